@@ -1,0 +1,52 @@
+// Writing files that hold the operator's work: the new content goes to a
+// temporary file in the same folder, is flushed to disk and then renamed over
+// the old file, so a failed write never destroys what was there.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "win/types.h"
+
+namespace win {
+
+struct AtomicWriteResult {
+  bool ok = false;
+  int error = 0;        // errno of the failing step
+  std::string message;  // short description of the failing step
+};
+
+// Writes `data` to `path` atomically. A symlinked target is resolved first
+// (the link stays, its target is replaced); the old file's mode is kept
+// (new files get 0666 less the umask).
+VX_EXPORT AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data,
+                                                size_t size);
+inline AtomicWriteResult WriteFileAtomically(const std::string& path, std::string_view data) {
+  return WriteFileAtomically(path, data.data(), data.size());
+}
+
+// The same, for writers that produce a file themselves (libraries that take
+// a path): they write into TempPath(), then Commit() renames it over the
+// target. Without Commit() the temporary file is removed.
+class VX_EXPORT AtomicFileReplacer {
+ public:
+  explicit AtomicFileReplacer(const std::string& path);
+  AtomicFileReplacer(const AtomicFileReplacer&) = delete;
+  AtomicFileReplacer& operator=(const AtomicFileReplacer&) = delete;
+  ~AtomicFileReplacer();
+
+  // Empty when no temporary file could be created.
+  const std::string& TempPath() const { return temp_; }
+  const std::string& TargetPath() const { return target_; }
+  // fsyncs the temporary file, renames it over the target, fsyncs the folder.
+  AtomicWriteResult Commit();
+
+ private:
+  std::string target_;
+  std::string temp_;
+  int mode_ = -1;
+  bool committed_ = false;
+};
+
+}  // namespace win

@@ -1,0 +1,230 @@
+#include "win/strings.h"
+
+#include <cwchar>
+#include <vector>
+
+namespace win {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Decodes one code point; advances i. Overlong forms, surrogates and values
+// above U+10FFFF are malformed and consume one byte.
+char32_t DecodeUtf8(std::string_view s, size_t& i) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  if (b0 < 0x80) {
+    ++i;
+    return b0;
+  }
+  int extra;
+  char32_t cp;
+  char32_t min;
+  if ((b0 & 0xE0) == 0xC0) {
+    extra = 1, cp = b0 & 0x1F, min = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    extra = 2, cp = b0 & 0x0F, min = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    extra = 3, cp = b0 & 0x07, min = 0x10000;
+  } else {
+    ++i;
+    return kReplacement;
+  }
+  if (i + extra >= s.size()) {
+    ++i;
+    return kReplacement;
+  }
+  for (int k = 1; k <= extra; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xC0) != 0x80) {
+      ++i;
+      return kReplacement;
+    }
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++i;
+    return kReplacement;
+  }
+  i += extra + 1;
+  return cp;
+}
+
+char32_t DecodeUtf16(std::u16string_view s, size_t& i) {
+  const char16_t u = s[i++];
+  if (u < 0xD800 || u > 0xDFFF) return u;
+  if (u <= 0xDBFF && i < s.size() && s[i] >= 0xDC00 && s[i] <= 0xDFFF) {
+    const char16_t lo = s[i++];
+    return 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (lo - 0xDC00);
+  }
+  return kReplacement;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+void AppendUtf16(std::u16string& out, char32_t cp) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
+  if (cp < 0x10000) {
+    out.push_back(static_cast<char16_t>(cp));
+  } else {
+    cp -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+  }
+}
+
+}  // namespace
+
+std::u16string Utf8ToUtf16(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    // ASCII runs are the common case.
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      out.push_back(b);
+      ++i;
+      continue;
+    }
+    AppendUtf16(out, DecodeUtf8(s, i));
+  }
+  return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view s) {
+  std::string out;
+  out.reserve(s.size() + s.size() / 2);
+  size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] < 0x80) {
+      out.push_back(static_cast<char>(s[i++]));
+      continue;
+    }
+    AppendUtf8(out, DecodeUtf16(s, i));
+  }
+  return out;
+}
+
+std::wstring Utf16ToWide(std::u16string_view s) {
+  std::wstring out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) out.push_back(static_cast<wchar_t>(DecodeUtf16(s, i)));
+  return out;
+}
+
+std::u16string WideToUtf16(std::wstring_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  for (wchar_t c : s) AppendUtf16(out, static_cast<char32_t>(c));
+  return out;
+}
+
+std::wstring Utf8ToWide(std::string_view s) {
+  std::wstring out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) out.push_back(static_cast<wchar_t>(DecodeUtf8(s, i)));
+  return out;
+}
+
+std::string WideToUtf8(std::wstring_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (wchar_t c : s) AppendUtf8(out, static_cast<char32_t>(c));
+  return out;
+}
+
+int ParseInt(std::u16string_view s) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == u' ' || (s[i] >= u'\t' && s[i] <= u'\r'))) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) negative = s[i++] == u'-';
+  long long v = 0;
+  for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i) {
+    v = v * 10 + (s[i] - u'0');
+    if (v > 0x80000000LL) v = 0x80000000LL;  // saturate; stays within int below
+  }
+  if (negative) v = -v;
+  if (v > 0x7FFFFFFFLL) v = 0x7FFFFFFFLL;
+  return static_cast<int>(v);
+}
+
+namespace {
+
+// Rewrites the original platform's wide-printf conventions into glibc's:
+// %s/%c without a length modifier take wide arguments there, narrow here.
+std::wstring TranslateFormat(const wchar_t* f) {
+  std::wstring out;
+  for (const wchar_t* p = f; *p; ++p) {
+    out.push_back(*p);
+    if (*p != L'%') continue;
+    ++p;
+    if (*p == L'%') {
+      out.push_back(L'%');
+      continue;
+    }
+    // flags, width, precision
+    while (*p && std::wcschr(L"-+ #0123456789.*", *p)) out.push_back(*p++);
+    std::wstring length;
+    while (*p && std::wcschr(L"hlLqjzt", *p)) length.push_back(*p++);
+    if (!*p) break;
+    const bool hasLength = !length.empty();
+    if (length == L"h" && (*p == L's' || *p == L'c')) {  // %hs: a narrow string
+      out.push_back(*p);
+      continue;
+    }
+    out += length;
+    if ((*p == L's' || *p == L'c') && !hasLength) out.push_back(L'l');
+    if (*p == L'S' || *p == L'C') {  // the original's "other width": narrow
+      out.push_back(*p == L'S' ? L's' : L'c');
+      continue;
+    }
+    out.push_back(*p);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::wstring FormatWideV(const wchar_t* format, va_list args) {
+  if (format == nullptr) return {};
+  const std::wstring f = TranslateFormat(format);
+  std::vector<wchar_t> buf(256);
+  for (;;) {
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vswprintf(buf.data(), buf.size(), f.c_str(), copy);
+    va_end(copy);
+    if (n >= 0) return std::wstring(buf.data(), static_cast<size_t>(n));
+    if (buf.size() >= (1u << 24)) return format;  // refused: give the format itself
+    buf.resize(buf.size() * 4);
+  }
+}
+
+std::wstring FormatWideC(const wchar_t* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::wstring s = FormatWideV(format, args);
+  va_end(args);
+  return s;
+}
+
+}  // namespace win

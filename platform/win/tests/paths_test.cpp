@@ -1,0 +1,85 @@
+#include "win/paths.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "testsupport/TempDir.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+TEST(Paths, ResolverMatchesComponentsIgnoringCase) {
+  TempDir dir;
+  testsupport::WriteFile(dir / "Resource/Language/English.xml", "x");
+  testsupport::WriteFile(dir / "resource/image/Switch/hover_show.png", "x");
+
+  struct Case {
+    const char* relative;
+    std::string expected;
+  } cases[] = {
+      {"Resource\\Language\\English.xml", dir / "Resource/Language/English.xml"},
+      {"resource\\language\\english.XML", dir / "Resource/Language/English.xml"},
+      {"resource\\image\\switch\\hover_show.png", dir / "resource/image/Switch/hover_show.png"},
+      {"RESOURCE\\IMAGE\\Switch\\", dir / "resource/image/Switch/"},
+      // Missing components are kept as written: where a new file would go.
+      {"resource\\image\\new\\a.png", dir / "resource/image/new/a.png"},
+      {"Resource\\\\Language\\missing.xml", dir / "Resource/Language/missing.xml"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(win::ResolvePath(dir.path(), c.relative), c.expected) << c.relative;
+}
+
+TEST(Paths, ResolverPrefersExactAndLeavesAbsolutePaths) {
+  TempDir dir;
+  testsupport::WriteFile(dir / "a/Bg.png", "1");
+  testsupport::WriteFile(dir / "a/bg.png", "2");
+  EXPECT_EQ(win::ResolvePath(dir.path(), "a\\bg.png"), dir / "a/bg.png");
+  EXPECT_EQ(win::ResolvePath(dir.path(), "a\\BG.png"), dir / "a/Bg.png");  // first in order
+  EXPECT_EQ(win::ResolvePath(dir.path(), "/etc\\passwd"), "/etc/passwd");
+}
+
+TEST(Paths, ProgramFolderIsTheExecutablesUnlessOverridden) {
+  const std::string real = win::ProgramFolder();
+  EXPECT_TRUE(win::FileExists(win::JoinPath(real, "platform_win_tests")));
+  TempDir dir;
+  win::OverrideProgramFolder(dir.path() + "/");
+  EXPECT_EQ(win::ProgramFolder(), dir.path());
+  EXPECT_EQ(win::ResolveProgramPath("Config.xml"), dir / "Config.xml");
+  EXPECT_EQ(win::WritableProgramFolder(), dir.path());
+  win::OverrideProgramFolder("");
+  EXPECT_EQ(win::ProgramFolder(), real);
+}
+
+TEST(Paths, ReadOnlyProgramFolderWritesToTheDataFolder) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
+  TempDir dir;
+  TempDir data;
+  testsupport::ScopedEnv env("XDG_DATA_HOME", data.path());
+  chmod(dir.path().c_str(), 0555);
+  win::OverrideProgramFolder(dir.path());
+  EXPECT_EQ(win::WritableProgramFolder(), data / "vellox");
+  win::OverrideProgramFolder("");
+}
+
+TEST(Paths, XdgFolders) {
+  TempDir home;
+  testsupport::ScopedEnv h("HOME", home.path());
+  testsupport::ScopedEnv c("XDG_CONFIG_HOME", home / "cfg");
+  EXPECT_EQ(win::ConfigFolder(), home / "cfg");
+  EXPECT_EQ(win::DocumentsFolder(), home / "Documents");
+  testsupport::WriteFile(home / "cfg/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+  EXPECT_EQ(win::DocumentsFolder(), home / "Dokumente");
+  testsupport::ScopedEnv t("TMPDIR", home.path() + "/");
+  EXPECT_EQ(win::TempFolder(), home.path());
+}
+
+TEST(Paths, JoinAndMakeDirectories) {
+  EXPECT_EQ(win::JoinPath("/a/", "/b"), "/a/b");
+  EXPECT_EQ(win::JoinPath("/", "b"), "/b");
+  EXPECT_EQ(win::NormalizeSeparators("a\\\\b//c"), "a/b/c");
+  TempDir dir;
+  EXPECT_TRUE(win::MakeDirectories(dir / "x/y/z"));
+  EXPECT_TRUE(win::DirectoryExists(dir / "x/y/z"));
+}
+
+}  // namespace

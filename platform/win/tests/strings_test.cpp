@@ -1,0 +1,42 @@
+#include "win/strings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Strings, Utf8AndUtf16RoundTrip) {
+  const std::u16string text = u"A中\U0001F600é";
+  EXPECT_EQ(win::Utf8ToUtf16(win::Utf16ToUtf8(text)), text);
+  EXPECT_EQ(win::WideToUtf16(win::Utf16ToWide(text)), text);
+  EXPECT_EQ(win::Utf8ToWide("中"), L"中");
+}
+
+TEST(Strings, MalformedUtf8BecomesReplacement) {
+  // Overlong '/', a surrogate, a truncated sequence.
+  EXPECT_EQ(win::Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");
+  EXPECT_EQ(win::Utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");
+  EXPECT_EQ(win::Utf8ToUtf16("a\xE4\xB8"), u"a\uFFFD\uFFFD");
+}
+
+TEST(Strings, ParseIntReadsLeadingNumber) {
+  EXPECT_EQ(win::ParseInt(u"200"), 200);
+  EXPECT_EQ(win::ParseInt(u"  -7x"), -7);
+  EXPECT_EQ(win::ParseInt(u""), 0);
+  EXPECT_EQ(win::ParseInt(u"abc"), 0);
+  EXPECT_EQ(win::ParseInt(u"99999999999"), 2147483647);
+}
+
+TEST(Strings, FormatTakesEveryStringTypeForPercentS) {
+  const std::u16string u16 = u"页";
+  const std::string u8 = "\xE4\xB8\xAD";
+  EXPECT_EQ(win::Format(L"[%s|%s|%s|%d]", u16, u8, L"w", 5), L"[页|中|w|5]");
+  EXPECT_EQ(win::Format(L"%-4s|%c|%%", std::u16string(u"ab"), L'x'), L"ab  |x|%");
+  EXPECT_EQ(win::Format(L"no arguments %%d"), L"no arguments %d");
+}
+
+TEST(Strings, FormatGrowsForLongTexts) {
+  const std::string big(5000, 'z');
+  EXPECT_EQ(win::Format(L"%s", big).size(), 5000u);
+}
+
+}  // namespace
