@@ -31,3 +31,31 @@ function(vellox_shared_library target)
     LIBRARY_OUTPUT_DIRECTORY "${VELLOX_PROGRAM_DIR}"
     BUILD_RPATH "$ORIGIN")
 endfunction()
+
+# vellox_add_subdirectories(<dirs...>)
+# Adds each folder of the list that has a CMakeLists.txt, so that a module
+# joins the build by existing.
+function(vellox_add_subdirectories)
+  foreach(dir IN LISTS ARGN)
+    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# vellox_stage_directory(<target> <source folder> <folder in the program folder>)
+# Copies a folder of data files (language files, help documents, models)
+# into the program folder whenever one of them changes.
+function(vellox_stage_directory target source dest)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS "${source}/*")
+  set(outputs)
+  foreach(f IN LISTS files)
+    file(RELATIVE_PATH rel "${source}" "${f}")
+    set(out "${VELLOX_PROGRAM_DIR}/${dest}/${rel}")
+    add_custom_command(OUTPUT "${out}"
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different "${f}" "${out}"
+      DEPENDS "${f}" VERBATIM)
+    list(APPEND outputs "${out}")
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${outputs})
+endfunction()
