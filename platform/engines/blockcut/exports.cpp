@@ -1,0 +1,44 @@
+// blockcut exports: segPath, DelLink and skew.
+#include <cmath>
+
+#include "SkewEstimate.h"
+#include "engines/blockcut/blockcut.h"
+
+namespace {
+// Denominator of the slope ratio: q / p resolves about 0.006 degrees.
+constexpr int32_t kSlopeDenominator = 10000;
+}  // namespace
+
+extern "C" {
+
+VX_EXPORT BlockLink* segPath(const uint8_t*, int32_t, int32_t, int32_t, int32_t, char*) {
+  return nullptr;
+}
+
+VX_EXPORT void DelLink(BlockLink* list) {
+  while (list != nullptr) {
+    BlockLink* next = list->next;
+    delete list;
+    list = next;
+  }
+}
+
+VX_EXPORT int32_t skew(const uint8_t* bits, HGLOBAL bitonal, int32_t width, int32_t height,
+                       int32_t, int32_t* p, int32_t* q) {
+  if (p) *p = 1;
+  if (q) *q = 0;
+  if (p == nullptr || q == nullptr || width <= 0 || height <= 0) return 1;
+  win::GlobalLockGuard lock(bits == nullptr ? bitonal : nullptr);
+  if (bits == nullptr) {
+    const size_t need = static_cast<size_t>((width + 7) / 8) * static_cast<size_t>(height);
+    if (!lock || GlobalSize(bitonal) < need) return 1;
+    bits = lock.as<const uint8_t>();
+  }
+  const blockcut::SkewResult r = blockcut::EstimateSkew(bits, width, height);
+  if (!r.measured) return 1;
+  *p = kSlopeDenominator;
+  *q = static_cast<int32_t>(std::lround(r.slope * kSlopeDenominator));
+  return 0;
+}
+
+}  // extern "C"
