@@ -1,0 +1,36 @@
+// Ruling lines of tables on 1-bit images: long horizontal and vertical ink
+// runs picked out by morphological opening (OpenCV), and the bands of rows
+// or columns they form. Shared by zoner (cells) and blockcut (where tables
+// are on a page).
+#pragma once
+
+#include <cstdint>
+#include <opencv2/core.hpp>
+#include <vector>
+
+namespace rules {
+
+// Unpacks packed 1-bit rows (bit 1 = black) to 8-bit, 255 = ink.
+cv::Mat Unpack(const uint8_t* bits, int width, int height);
+// Packs 8-bit (non-zero = ink) back into packed rows.
+void Pack(const cv::Mat& ink, uint8_t* bits);
+
+struct LineMasks {
+  cv::Mat horizontal;  // 255 on rules running across
+  cv::Mat vertical;    // 255 on rules running down
+};
+// Ink in straight runs of at least minLength pixels. Rules broken by a
+// pixel or two (scanning, binarisation) are bridged first.
+LineMasks FindRulingLines(const cv::Mat& ink, int minLength);
+
+// A band of neighbouring rows (or columns) carrying a rule: [from, to].
+struct Band {
+  int from;
+  int to;
+  int Width() const { return to - from + 1; }
+};
+// Rows of `mask` (or columns, when `columns`) holding at least `minInk`
+// rule pixels, grouped into bands; bands closer than `join` are one rule.
+std::vector<Band> RuleBands(const cv::Mat& mask, bool columns, int minInk, int join);
+
+}  // namespace rules
