@@ -1,0 +1,93 @@
+// Page segmentation (see Segment.h).
+#include "Segment.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include "PageLayout.h"
+#include "ReadingOrder.h"
+#include "RulingLines.h"
+#include "TableFinder.h"
+#include "engines/blockcut/blockcut.h"
+
+namespace blockcut {
+namespace {
+
+// Text kinds join with text kinds of the same direction, pictures with
+// pictures; tables stay as found.
+int JoinClass(int type) {
+  switch (type) {
+    case kBlockText:
+    case kBlockHeading:
+      return 0;
+    case kBlockVerticalText:
+      return 1;
+    case kBlockPicture:
+      return 2;
+    default:
+      return -1;
+  }
+}
+
+void JoinOverlapping(std::vector<Block>& blocks) {
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < blocks.size() && !joined; ++i)
+      for (size_t j = i + 1; j < blocks.size() && !joined; ++j) {
+        const int ci = JoinClass(blocks[i].type);
+        if (ci < 0 || ci != JoinClass(blocks[j].type) || !blocks[i].Overlaps(blocks[j])) continue;
+        // A heading joined with body text is body text.
+        if (blocks[i].type != blocks[j].type) blocks[i].type = kBlockText;
+        blocks[i].Unite(blocks[j]);
+        blocks.erase(blocks.begin() + static_cast<long>(j));
+        joined = true;
+      }
+  }
+}
+
+void ClipToPage(std::vector<Block>& blocks, int width, int height) {
+  std::vector<Block> kept;
+  for (Block b : blocks) {
+    b.left = std::max(b.left, 0);
+    b.top = std::max(b.top, 0);
+    b.right = std::min(b.right, width - 1);
+    b.bottom = std::min(b.bottom, height - 1);
+    if (b.right >= b.left && b.bottom >= b.top) kept.push_back(b);
+  }
+  blocks = std::move(kept);
+}
+
+}  // namespace
+
+std::vector<Block> SegmentPage(const uint8_t* bits, int width, int height, int dpi,
+                               bool fullLayout) {
+  cv::Mat ink = rules::Unpack(bits, width, height);
+  std::vector<Block> blocks = FindRuledTables(ink, dpi);
+  const uint8_t* analysed = bits;
+  std::vector<uint8_t> withoutTables;
+  if (!blocks.empty()) {
+    for (const Block& t : blocks)
+      ink(cv::Rect(t.left, t.top, t.Width(), t.Height())).setTo(0);
+    withoutTables.resize(static_cast<size_t>((width + 7) / 8) * height);
+    rules::Pack(ink, withoutTables.data());
+    analysed = withoutTables.data();
+  }
+  std::vector<Block> found = AnalyseLayout(analysed, width, height, dpi);
+  blocks.insert(blocks.end(), found.begin(), found.end());
+  ClipToPage(blocks, width, height);
+  JoinOverlapping(blocks);
+  if (!fullLayout && !blocks.empty()) {
+    long vertical = 0, horizontal = 0;
+    Block all = blocks.front();
+    for (const Block& b : blocks) {
+      all.Unite(b);
+      if (b.type == kBlockVerticalText) vertical += b.Area();
+      if (b.type == kBlockText || b.type == kBlockHeading) horizontal += b.Area();
+    }
+    all.type = vertical > horizontal ? kBlockVerticalText : kBlockText;
+    return {all};
+  }
+  SortReadingOrder(blocks);
+  return blocks;
+}
+
+}  // namespace blockcut
