@@ -25,6 +25,11 @@ int CRectRoot::IndexOf(const CRectRoot* child) const {
   return -1;
 }
 
+void CRectRoot::Offset(int dx, int dy) {
+  Move(dx, dy);
+  for (int i = 0; i < count_; ++i) children_[i]->Offset(dx, dy);
+}
+
 void CRectRoot::RemoveCurrent() {
   if (cursor >= 0 && cursor < count_) RemoveAt(cursor);
 }

@@ -24,6 +24,9 @@ class CRectRoot : public CBox {
   explicit CRectRoot(const RECT& r, int kind = kKindRoot) : CBox(r), kind(kind) {}
   ~CRectRoot() override;
 
+  // Slot 3: moves the node and, recursively, every child.
+  void Offset(int dx, int dy) override;
+
   // Slot 4: removes the child at `cursor` when that index is valid.
   virtual void RemoveCurrent();
   // Slot 5: clears and deletes the child at `index`; false for a bad index.
