@@ -1,0 +1,192 @@
+#include "SkinTable.h"
+
+#include "Painting.h"
+
+namespace skins {
+namespace {
+
+using Draw = std::function<void(QPainter&, const QSize&, int)>;
+
+Draw Still(std::function<void(QPainter&, const QSize&)> f) {
+  return [f](QPainter& p, const QSize& s, int) { f(p, s); };
+}
+
+Draw Icon(QString icon, State st, double pad = 0.2) {
+  return Still([=](QPainter& p, const QSize& s) { DrawIconButton(p, s, icon, st, pad); });
+}
+
+// "normal.png", "hover.png", "down.png" and "disabled.png" of a folder.
+void Set4(std::vector<SkinFile>& t, const std::string& folder, int w, int h, const QString& icon,
+          double pad = 0.2) {
+  t.push_back({folder + "\\normal.png", {w, h}, Icon(icon, State::Normal, pad)});
+  t.push_back({folder + "\\hover.png", {w, h}, Icon(icon, State::Hover, pad)});
+  t.push_back({folder + "\\down.png", {w, h}, Icon(icon, State::Down, pad)});
+  t.push_back({folder + "\\disabled.png", {w, h}, Icon(icon, State::Disabled, pad)});
+}
+
+Draw Window(QString icon, State st, bool danger) {
+  return Still([=](QPainter& p, const QSize& s) { DrawWindowButton(p, s, icon, st, danger); });
+}
+
+Draw Round(QString icon, State st, bool danger) {
+  return Still([=](QPainter& p, const QSize& s) { DrawRoundButton(p, s, icon, st, danger); });
+}
+
+Draw Tile(QString icon, State st) {
+  return Still([=](QPainter& p, const QSize& s) { DrawProductTile(p, s, icon, st); });
+}
+
+Draw Capture(QString icon, State st) {
+  return Still([=](QPainter& p, const QSize& s) {
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = st == State::Hover ? kAccent.lighter(115)
+                  : st == State::Down ? kAccentDown
+                  : st == State::Disabled ? kLight
+                                          : kAccent;
+    p.setPen(QPen(st == State::Disabled ? kMid : QColor(0xFF, 0xFF, 0xFF, 90), 2));
+    p.setBrush(fill);
+    p.drawEllipse(QRectF(1, 1, s.width() - 2, s.height() - 2));
+    const double g = s.width() * 0.5;
+    DrawThemeIcon(p, icon, QRectF((s.width() - g) / 2, (s.height() - g) / 2, g, g),
+                  st == State::Disabled ? kIconDim : Qt::white);
+  });
+}
+
+Draw Background(int top, int bottom, QColor body) {
+  return Still([=](QPainter& p, const QSize& s) { DrawDialogBackground(p, s, top, bottom, body); });
+}
+
+Draw Frame(QColor border, QColor fill) {
+  return Still([=](QPainter& p, const QSize& s) { DrawFrame(p, s, border, fill); });
+}
+
+}  // namespace
+
+std::vector<SkinFile> SkinTable() {
+  std::vector<SkinFile> t;
+  const State N = State::Normal, H = State::Hover, D = State::Down, X = State::Disabled;
+
+  // Dialog backgrounds (nine-grid; margins left, top, right, bottom in the
+  // file name's comment).
+  t.push_back({"bg\\bg.png", {240, 220}, Background(45, 90, kMid)});                    // 1 45 1 90
+  t.push_back({"bg\\bg_small.png", {120, 100}, Background(33, 31, kMid)});              // 1 33 1 31
+  t.push_back({"bg\\bg_small_bigToolbar.png", {160, 140}, Background(33, 61, kMid)});   // 1 33 1 61
+  t.push_back({"bg\\bg_small_NoToolBar.png", {120, 100}, Background(33, 0, kMid)});     // 1 33 1 31/60
+  t.push_back({"bg\\bg_small_NoToolBar_white.png", {120, 100}, Background(33, 0, Qt::white)});  // 1 33 1 33
+  t.push_back({"OperatorPanel\\OperatorPanel.png", {430, 64},
+               Still([](QPainter& p, const QSize& s) { DrawOperatorPanel(p, s); })});
+
+  // Title-bar buttons; the disabled state reuses the normal file.
+  t.push_back({"SystemButton\\close_normal.png", {40, 30}, Window("window-close", N, true)});
+  t.push_back({"SystemButton\\close_hover.png", {40, 30}, Window("window-close", H, true)});
+  t.push_back({"SystemButton\\close_down.png", {40, 30}, Window("window-close", D, true)});
+  t.push_back({"SystemButton\\min_normal.png", {40, 30}, Window("window-minimize", N, false)});
+  t.push_back({"SystemButton\\min_hover.png", {40, 30}, Window("window-minimize", H, false)});
+  t.push_back({"SystemButton\\min_down.png", {40, 30}, Window("window-minimize", D, false)});
+  t.push_back({"SystemButton\\option_normal.png", {40, 30}, Window("open-menu", N, false)});
+  t.push_back({"SystemButton\\option_hover.png", {40, 30}, Window("open-menu", H, false)});
+  t.push_back({"SystemButton\\option_down.png", {40, 30}, Window("open-menu", D, false)});
+  t.push_back({"logo.ico", {32, 32}, Still([](QPainter& p, const QSize& s) { DrawLogo(p, s); })});
+
+  // Main window tool bar and side buttons.
+  Set4(t, "FitFrame", 32, 32, "zoom-fit-best");
+  Set4(t, "SourceImageSize", 32, 32, "zoom-original");
+  Set4(t, "rotate\\left", 32, 32, "object-rotate-left");
+  Set4(t, "rotate\\right", 32, 32, "object-rotate-right");
+  Set4(t, "FrontAfterImage\\FrontImage", 32, 32, "go-previous");
+  Set4(t, "FrontAfterImage\\AfterImage", 32, 32, "go-next");
+  Set4(t, "print", 32, 32, "printer");
+  Set4(t, "ocr", 32, 32, "insert-text");
+  Set4(t, "AutoFlat", 48, 48, "view-paged", 0.22);
+  Set4(t, "AssistFunction\\AssistMode", 48, 48, "view-dual", 0.22);
+  Set4(t, "AssistFunction\\AdjustAfterFlat", 48, 48, "image-x-generic", 0.22);
+  Set4(t, "AssistFunction\\Manual", 48, 48, "emblem-system", 0.22);
+  Set4(t, "pen", 48, 48, "document-edit", 0.24);
+  Set4(t, "crop", 48, 48, "view-fullscreen", 0.24);
+  Set4(t, "curve\\new", 48, 48, "display-brightness", 0.24);
+  Set4(t, "rotate\\ex", 48, 48, "rotation-allowed", 0.24);
+
+  // Capture button: "normal.png" in the camera view, "normalScan.png" in the preview.
+  t.push_back({"StartScan\\normal.png", {64, 64}, Capture("camera-photo", N)});
+  t.push_back({"StartScan\\normalScan.png", {64, 64}, Capture("scanner", N)});
+  t.push_back({"StartScan\\hover.png", {64, 64}, Capture("camera-photo", H)});
+  t.push_back({"StartScan\\down.png", {64, 64}, Capture("camera-photo", D)});
+  t.push_back({"StartScan\\disabled.png", {64, 64}, Capture("camera-photo", X)});
+
+  // Tree switch: "show" while the tree is shown (click hides it).
+  t.push_back({"Switch\\show.png", {20, 40}, Icon("pan-start", N, 0.1)});
+  t.push_back({"Switch\\hover_show.png", {20, 40}, Icon("pan-start", H, 0.1)});
+  t.push_back({"Switch\\hide.png", {20, 40}, Icon("pan-end", N, 0.1)});
+  t.push_back({"Switch\\hover_hide.png", {20, 40}, Icon("pan-end", H, 0.1)});
+  t.push_back({"Switch\\disabled.png", {20, 40}, Icon("pan-start", X, 0.1)});
+
+  // Radio buttons and check boxes.
+  auto radio = [](bool c, bool h) { return Still([=](QPainter& p, const QSize& s) { DrawRadio(p, s, c, h); }); };
+  auto check = [](bool c, bool h) { return Still([=](QPainter& p, const QSize& s) { DrawCheck(p, s, c, h); }); };
+  t.push_back({"RadioButton\\normal.png", {16, 16}, radio(false, false)});
+  t.push_back({"RadioButton\\Normal_Selected.png", {16, 16}, radio(true, false)});
+  t.push_back({"RadioButton\\hover.png", {16, 16}, radio(false, true)});
+  t.push_back({"RadioButton\\Down_Selected.png", {16, 16}, radio(true, true)});
+  t.push_back({"CheckBox\\normal.png", {16, 16}, check(false, false)});
+  t.push_back({"CheckBox\\Normal_Selected.png", {16, 16}, check(true, false)});
+  t.push_back({"CheckBox\\hover.png", {16, 16}, check(false, true)});
+  t.push_back({"CheckBox\\Down_Selected.png", {16, 16}, check(true, true)});
+  t.push_back({"CheckBox-Big\\Normal.png", {22, 22}, check(false, false)});
+  t.push_back({"CheckBox-Big\\hover.png", {22, 22}, check(false, true)});
+  t.push_back({"CheckBox-Big\\Normal_selected.png", {22, 22}, check(true, false)});
+  t.push_back({"CheckBox-Big\\Down_selected.png", {22, 22}, check(true, true)});
+
+  // Page list rows: frames (one-pixel nine-grid), row buttons, scroll bar.
+  t.push_back({"ListBox\\ItemNormal.png", {8, 8}, Frame(kMid, kMid)});
+  t.push_back({"ListBox\\ItemHover.png", {8, 8}, Frame(QColor(0x80, 0x80, 0x80), kLight)});
+  t.push_back({"ListBox\\ItemSelect.png", {8, 8}, Frame(kAccent, QColor(0x3E, 0x58, 0x6E))});
+  t.push_back({"ListBox\\back.png", {8, 8}, Frame(kMid, kMid)});
+  t.push_back({"deleteItem\\delete_normal.png", {20, 20}, Round("window-close", N, true)});
+  t.push_back({"deleteItem\\delete_hover.png", {20, 20}, Round("window-close", H, true)});
+  t.push_back({"deleteItem\\delete_down.png", {20, 20}, Round("window-close", D, true)});
+  t.push_back({"deleteItem\\delete_disabled.png", {20, 20}, Round("window-close", X, true)});
+  const std::pair<const char*, const char*> scans[] = {
+      {"Scan\\Scan_front", "go-up"}, {"Scan\\Scan_replace", "view-refresh"}, {"Scan\\Scan_after", "go-down"}};
+  for (const auto& [name, icon] : scans) {
+    const std::string n = name;
+    t.push_back({n + "_normal.png", {20, 20}, Round(icon, N, false)});
+    t.push_back({n + "_hover.png", {20, 20}, Round(icon, H, false)});
+    t.push_back({n + "_down.png", {20, 20}, Round(icon, D, false)});
+    t.push_back({n + "_disabled.png", {20, 20}, Round(icon, X, false)});
+  }
+  t.push_back({"ScrollBar\\Vscroll.bmp", {65, 80},
+               Still([](QPainter& p, const QSize& s) { DrawScrollBarSkin(p, s); })});
+
+  // Message box and tip pictures.
+  t.push_back({"tooltip\\light.png", {32, 32}, Still([](QPainter& p, const QSize& s) {
+                 DrawThemeIcon(p, "dialog-information", QRectF(0, 0, s.width(), s.height()), kAccent);
+               })});
+  t.push_back({"tooltip\\warning.png", {32, 32}, Still([](QPainter& p, const QSize& s) {
+                 DrawThemeIcon(p, "dialog-warning", QRectF(0, 0, s.width(), s.height()),
+                               QColor(0xF0, 0xB0, 0x30));
+               })});
+  t.push_back({"tooltip\\startscan\\startscan.png", {308, 124},
+               Still([](QPainter& p, const QSize& s) { DrawTipBubble(p, s); })});
+
+  // Start-up picture and launcher tiles ("disalbe.png" as the launcher spells it).
+  t.push_back({"startup\\Startup_zendrik.jpeg", {544, 382},
+               Still([](QPainter& p, const QSize& s) { DrawSplash(p, s); })});
+  const std::pair<const char*, const char*> products[] = {{"startup\\tomeport", "scanner"},
+                                                          {"startup\\Lumicast", "camera-video"},
+                                                          {"startup\\VelloxPrint", "printer"}};
+  for (const auto& [folder, icon] : products) {
+    const std::string f = folder;
+    const QSize size = f == "startup\\VelloxPrint" ? QSize(58, 54) : QSize(206, 182);
+    t.push_back({f + "\\normal.png", size, Tile(icon, N)});
+    t.push_back({f + "\\hover.png", size, Tile(icon, H)});
+    t.push_back({f + "\\down.png", size, Tile(icon, D)});
+    t.push_back({f + "\\disalbe.png", size, Tile(icon, X)});
+  }
+
+  // Busy animation: 12 frames of 80 ms.
+  t.push_back({"loading\\loading.gif", {64, 64},
+               [](QPainter& p, const QSize& s, int frame) { DrawSpinnerFrame(p, s, frame, 12); }, 12, 8});
+  return t;
+}
+
+}  // namespace skins

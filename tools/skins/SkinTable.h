@@ -1,0 +1,25 @@
+// The skin image set: every file the program's windows name under
+// "resource\image\", with its size and how it is drawn.
+#pragma once
+
+#include <QPainter>
+#include <QSize>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace skins {
+
+struct SkinFile {
+  // As the system spells it, relative to "resource\image\".
+  std::string path;
+  QSize size;
+  // Draws frame `frame` (0 for still images) onto a transparent surface.
+  std::function<void(QPainter&, const QSize&, int frame)> draw;
+  int frames = 1;     // more than 1: an animated GIF
+  int delayCs = 0;    // frame delay of an animation, hundredths of a second
+};
+
+std::vector<SkinFile> SkinTable();
+
+}  // namespace skins
