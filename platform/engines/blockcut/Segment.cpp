@@ -1,11 +1,8 @@
 // Page segmentation (see Segment.h).
 #include "Segment.h"
 
-#include <opencv2/imgproc.hpp>
-
 #include "PageLayout.h"
 #include "ReadingOrder.h"
-#include "RulingLines.h"
 #include "TableFinder.h"
 #include "engines/blockcut/blockcut.h"
 
@@ -56,19 +53,25 @@ void ClipToPage(std::vector<Block>& blocks, int width, int height) {
   blocks = std::move(kept);
 }
 
+void ClearBox(uint8_t* bits, int width, const Block& b) {
+  const size_t stride = static_cast<size_t>((width + 7) / 8);
+  for (int y = b.top; y <= b.bottom; ++y) {
+    uint8_t* row = bits + stride * y;
+    for (int x = b.left; x <= b.right; ++x) row[x >> 3] &= static_cast<uint8_t>(~(0x80 >> (x & 7)));
+  }
+}
+
 }  // namespace
 
 std::vector<Block> SegmentPage(const uint8_t* bits, int width, int height, int dpi,
                                bool fullLayout) {
-  cv::Mat ink = rules::Unpack(bits, width, height);
-  std::vector<Block> blocks = FindRuledTables(ink, dpi);
+  std::vector<Block> blocks = FindRuledTables(bits, width, height, dpi);
+  // The layout analysis sees the page without its tables.
   const uint8_t* analysed = bits;
   std::vector<uint8_t> withoutTables;
   if (!blocks.empty()) {
-    for (const Block& t : blocks)
-      ink(cv::Rect(t.left, t.top, t.Width(), t.Height())).setTo(0);
-    withoutTables.resize(static_cast<size_t>((width + 7) / 8) * height);
-    rules::Pack(ink, withoutTables.data());
+    withoutTables.assign(bits, bits + static_cast<size_t>((width + 7) / 8) * height);
+    for (const Block& t : blocks) ClearBox(withoutTables.data(), width, t);
     analysed = withoutTables.data();
   }
   std::vector<Block> found = AnalyseLayout(analysed, width, height, dpi);

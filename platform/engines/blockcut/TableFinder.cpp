@@ -7,16 +7,15 @@
 #include "engines/blockcut/blockcut.h"
 
 namespace blockcut {
+namespace {
 
-std::vector<Block> FindRuledTables(const cv::Mat& ink, int dpi) {
-  std::vector<Block> tables;
-  // Rules of a fifth of an inch and more; letters have no such strokes.
-  const int minLength = std::max(20, dpi / 5);
+// Grids with six crossings or more on `ink`; boxes in `ink`'s pixels.
+std::vector<cv::Rect> Grids(const cv::Mat& ink, int minLength, int minSide) {
+  std::vector<cv::Rect> grids;
   const rules::LineMasks masks = rules::FindRulingLines(ink, minLength);
-  if (cv::countNonZero(masks.horizontal) == 0 || cv::countNonZero(masks.vertical) == 0)
-    return tables;
+  if (cv::countNonZero(masks.horizontal) == 0 || cv::countNonZero(masks.vertical) == 0) return grids;
 
-  const cv::Mat joint = cv::getStructuringElement(cv::MORPH_RECT, {5, 5});
+  const cv::Mat joint = cv::getStructuringElement(cv::MORPH_RECT, {3, 3});
   cv::Mat h, v, crossings, grid;
   cv::dilate(masks.horizontal, h, joint);
   cv::dilate(masks.vertical, v, joint);
@@ -30,18 +29,39 @@ std::vector<Block> FindRuledTables(const cv::Mat& ink, int dpi) {
                                                  crossingCentres, 8, CV_32S);
   std::vector<int> crossingsOf(n, 0);
   for (int i = 1; i < m; ++i) {
-    const int x = static_cast<int>(crossingCentres.at<double>(i, 0));
-    const int y = static_cast<int>(crossingCentres.at<double>(i, 1));
+    const int x = crossingStats.at<int>(i, cv::CC_STAT_LEFT);
+    const int y = crossingStats.at<int>(i, cv::CC_STAT_TOP);
     const int owner = labels.at<int>(y, x);
     if (owner > 0) ++crossingsOf[owner];
   }
-  const int minSide = std::max(16, dpi / 6);
   for (int i = 1; i < n; ++i) {
-    const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), hgt = stats.at<int>(i, cv::CC_STAT_HEIGHT);
-    if (crossingsOf[i] < 6 || w < minSide || hgt < minSide) continue;
-    // The dilation widened the grid by two pixels on every side.
-    const int l = stats.at<int>(i, cv::CC_STAT_LEFT) + 2, t = stats.at<int>(i, cv::CC_STAT_TOP) + 2;
-    tables.push_back({l, t, l + w - 5, t + hgt - 5, kBlockTable});
+    const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                       stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+    if (crossingsOf[i] >= 6 && box.width >= minSide && box.height >= minSide) grids.push_back(box);
+  }
+  return grids;
+}
+
+}  // namespace
+
+std::vector<Block> FindRuledTables(const uint8_t* bits, int width, int height, int dpi) {
+  std::vector<Block> tables;
+  // Rules of a fifth of an inch and more; letters have no such strokes.
+  const int minLength = std::max(20, dpi / 5);
+  const int minSide = std::max(16, dpi / 6);
+  const cv::Mat half = rules::UnpackHalf(bits, width, height);
+  const cv::Rect page(0, 0, width, height);
+  for (const cv::Rect& g : Grids(half, minLength / 2, minSide / 2)) {
+    // The rules' own extent on the page, near the grid found at half size.
+    const cv::Rect near = cv::Rect(g.x * 2 - 4, g.y * 2 - 4, g.width * 2 + 8, g.height * 2 + 8) & page;
+    const cv::Mat ink = rules::Unpack(bits, width, height, near);
+    const rules::LineMasks masks = rules::FindRulingLines(ink, minLength);
+    cv::Mat ruled;
+    cv::bitwise_or(masks.horizontal, masks.vertical, ruled);
+    cv::Rect box = cv::boundingRect(ruled);
+    box = box.empty() ? cv::Rect(g.x * 2, g.y * 2, g.width * 2, g.height * 2) & page
+                      : box + near.tl();
+    tables.push_back({box.x, box.y, box.x + box.width - 1, box.y + box.height - 1, kBlockTable});
   }
   return tables;
 }

@@ -1,15 +1,17 @@
 // Ruled tables on a page: connected grids of long horizontal and vertical
-// rules with at least six crossings (two cells or more).
+// rules with at least six crossings (two cells or more). Grids are found at
+// half resolution and their boxes refined on the page itself.
 #pragma once
 
-#include <opencv2/core.hpp>
+#include <cstdint>
 #include <vector>
 
 #include "Block.h"
 
 namespace blockcut {
 
-// `ink` is the page, 8-bit, 255 = ink. Boxes of the tables, type kBlockTable.
-std::vector<Block> FindRuledTables(const cv::Mat& ink, int dpi);
+// `bits` is the packed page (bit 1 = black). Boxes of the tables, type
+// kBlockTable.
+std::vector<Block> FindRuledTables(const uint8_t* bits, int width, int height, int dpi);
 
 }  // namespace blockcut

@@ -2,19 +2,47 @@
 #include "RulingLines.h"
 
 #include <opencv2/imgproc.hpp>
+#include <vector>
 
 namespace rules {
 
 cv::Mat Unpack(const uint8_t* bits, int width, int height) {
-  cv::Mat ink(height, width, CV_8UC1);
+  return Unpack(bits, width, height, cv::Rect(0, 0, width, height));
+}
+
+cv::Mat Unpack(const uint8_t* bits, int width, int height, const cv::Rect& region) {
+  const cv::Rect r = region & cv::Rect(0, 0, width, height);
+  cv::Mat ink(r.height, r.width, CV_8UC1);
   const int stride = (width + 7) / 8;
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* src = bits + static_cast<size_t>(y) * stride;
+  for (int y = 0; y < r.height; ++y) {
+    const uint8_t* src = bits + static_cast<size_t>(y + r.y) * stride;
     uint8_t* dst = ink.ptr<uint8_t>(y);
-    int x = 0;
-    for (int b = 0; b < stride; ++b) {
-      const uint8_t v = src[b];
-      for (int k = 7; k >= 0 && x < width; --k, ++x) dst[x] = ((v >> k) & 1) ? 255 : 0;
+    for (int x = 0; x < r.width; ++x) {
+      const int px = x + r.x;
+      dst[x] = ((src[px >> 3] >> (7 - (px & 7))) & 1) ? 255 : 0;
+    }
+  }
+  return ink;
+}
+
+cv::Mat UnpackHalf(const uint8_t* bits, int width, int height) {
+  const int stride = (width + 7) / 8;
+  const int w = (width + 1) / 2, h = (height + 1) / 2;
+  cv::Mat ink(h, w, CV_8UC1);
+  std::vector<uint8_t> row(stride);
+  const uint8_t tail = width % 8 ? static_cast<uint8_t>(0xFF << (8 - width % 8)) : 0xFF;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* a = bits + static_cast<size_t>(2 * y) * stride;
+    const uint8_t* b = 2 * y + 1 < height ? a + stride : a;
+    for (int i = 0; i < stride; ++i) row[i] = a[i] | b[i];
+    row[stride - 1] &= tail;
+    uint8_t* dst = ink.ptr<uint8_t>(y);
+    for (int i = 0; i < stride; ++i) {
+      const uint8_t v = row[i];
+      for (int k = 0; k < 4; ++k) {
+        const int x = i * 4 + k;
+        if (x < w) dst[x] = ((v >> (6 - 2 * k)) & 3) ? 255 : 0;
+      }
     }
   }
   return ink;

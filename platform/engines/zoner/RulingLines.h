@@ -10,8 +10,12 @@
 
 namespace rules {
 
-// Unpacks packed 1-bit rows (bit 1 = black) to 8-bit, 255 = ink.
+// Unpacks packed 1-bit rows (bit 1 = black) to 8-bit, 255 = ink; the whole
+// page or the part `region` of it.
 cv::Mat Unpack(const uint8_t* bits, int width, int height);
+cv::Mat Unpack(const uint8_t* bits, int width, int height, const cv::Rect& region);
+// Half size, a pixel inked when any of its 2 x 2 pixels is: thin rules stay.
+cv::Mat UnpackHalf(const uint8_t* bits, int width, int height);
 // Packs 8-bit (non-zero = ink) back into packed rows.
 void Pack(const cv::Mat& ink, uint8_t* bits);
 

@@ -71,6 +71,8 @@ TEST(SegPath, VerticalColumnsAreVerticalTextInTiers) {
   ExpectLayout(testpages::VerticalTextPage());
 }
 
+TEST(SegPath, A4PageWithColumnsPictureAndTable) { ExpectLayout(testpages::MixedA4Page()); }
+
 TEST(SegPath, LayoutFlagZeroGivesOneBlockOverAllInk) {
   const testpages::Page two = testpages::TwoColumnPage();
   const std::vector<Found> found = Segment(testpages::Pack(two.image), 0);

@@ -62,6 +62,38 @@ QRect Paragraph(QPainter& p, QRect box, int lines, int seed, int pixelSize = 38)
   return ink;
 }
 
+// A photo, as a binarised page shows one: an ordered-dither halftone of
+// smooth shading with a dark object in it.
+void Halftone(QImage& image, const QRect& picture) {
+  static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  for (int y = picture.top(); y <= picture.bottom(); ++y) {
+    uchar* row = image.scanLine(y);
+    for (int x = picture.left(); x <= picture.right(); ++x) {
+      const double u = double(x - picture.left()) / picture.width();
+      const double v = double(y - picture.top()) / picture.height();
+      double shade = 0.25 + 0.5 * u + 0.2 * std::sin(v * 6.0);
+      const double dx = u - 0.6, dy = v - 0.45;
+      if (dx * dx + dy * dy < 0.04) shade = 0.08;
+      const double level = (kBayer[y % 4][x % 4] + 0.5) / 16.0;
+      row[x] = shade < level ? 0 : 255;
+    }
+  }
+}
+
+// A ruled grid of rows x columns at (left, top) with a word in each cell.
+QRect Grid(QPainter& p, int left, int top, int rows, int columns, int colWidth, int rowHeight) {
+  const int rule = 4;
+  for (int r = 0; r <= rows; ++r) p.fillRect(QRect(left, top + r * rowHeight, colWidth * columns + rule, rule), Qt::black);
+  for (int c = 0; c <= columns; ++c) p.fillRect(QRect(left + c * colWidth, top, rule, rows * rowHeight + rule), Qt::black);
+  p.setFont(TextFont(36));
+  const QFontMetrics fm(p.font());
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c)
+      p.drawText(left + c * colWidth + 24, top + r * rowHeight + rowHeight / 2 + fm.ascent() / 2 - 4,
+                 Words(1, r * columns + c));
+  return QRect(left, top, colWidth * columns + rule, rowHeight * rows + rule);
+}
+
 }  // namespace
 
 PackedPage Pack(const QImage& image, int threshold) {
@@ -123,22 +155,8 @@ Page PicturePage() {
   QPainter p(&page.image);
   p.setPen(Qt::black);
   const QRect top = Paragraph(p, QRect(150, 150, 1400, 600), 8, 5);
-  // A photo, as a binarised page shows one: an ordered-dither halftone of
-  // smooth shading with a dark object in it.
   const QRect picture(350, 800, 1000, 700);
-  static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-  for (int y = picture.top(); y <= picture.bottom(); ++y) {
-    uchar* row = page.image.scanLine(y);
-    for (int x = picture.left(); x <= picture.right(); ++x) {
-      const double u = double(x - picture.left()) / picture.width();
-      const double v = double(y - picture.top()) / picture.height();
-      double shade = 0.25 + 0.5 * u + 0.2 * std::sin(v * 6.0);
-      const double dx = u - 0.6, dy = v - 0.45;
-      if (dx * dx + dy * dy < 0.04) shade = 0.08;
-      const double level = (kBayer[y % 4][x % 4] + 0.5) / 16.0;
-      row[x] = shade < level ? 0 : 255;
-    }
-  }
+  Halftone(page.image, picture);
   const QRect bottom = Paragraph(p, QRect(150, 1600, 1400, 500), 7, 17);
   page.blocks = {{top, 0}, {picture, 1}, {bottom, 0}};
   return page;
@@ -213,6 +231,21 @@ Page VerticalTextPage() {
   const QRect upper = block(1550, 150, 16, 14, 0);
   const QRect lower = block(1550, 1150, 16, 14, 9);
   page.blocks = {{upper, 3}, {lower, 3}};
+  return page;
+}
+
+Page MixedA4Page() {
+  Page page;
+  page.image = Blank(2480, 3508);
+  QPainter p(&page.image);
+  p.setPen(Qt::black);
+  const QRect heading = Paragraph(p, QRect(200, 180, 2000, 120), 1, 2, 72);
+  const QRect left = Paragraph(p, QRect(200, 420, 980, 1500), 24, 3);
+  const QRect right = Paragraph(p, QRect(1300, 420, 980, 1500), 24, 21);
+  const QRect picture(400, 1950, 1680, 700);
+  Halftone(page.image, picture);
+  const QRect table = Grid(p, 300, 2780, 5, 4, 460, 110);
+  page.blocks = {{heading, 2}, {left, 0}, {right, 0}, {picture, 1}, {table, 4}};
   return page;
 }
 

@@ -57,6 +57,10 @@ TablePage RuledTablePage(int rows, int columns, bool mergeFirstColumn = false);
 // Vertical Japanese columns, read right to left.
 Page VerticalTextPage();
 
+// An A4 page at 300 dpi (2480 x 3508): a heading, two text columns, a
+// picture across the page and a ruled table of 5 x 4 cells.
+Page MixedA4Page();
+
 // Overlap of two boxes over the smaller one's area (0 to 1).
 double Overlap(const QRect& a, const QRect& b);
 
