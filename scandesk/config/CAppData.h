@@ -155,8 +155,11 @@ class CAppData {
   void LoadChildNodes(XmlDocument& doc, BookNode* parent);
   void ReadTreeFrom(XmlDocument& doc);
 
- private:
+ // False when the node or an ancestor carries an unsafe name: no folder
+  // operation may touch its folder.
   bool FolderOperationAllowed(const BookNode* node) const;
+
+ private:
   void Notice(std::u16string text) { notices_.push_back(std::move(text)); }
   bool Salvage(XmlDocument& doc, bool indexed);
 

@@ -20,5 +20,4 @@ class CRegistry {
 
  private:
   HKEY key_;
-  bool opened_ = false;  // only an opened sub-key is closed
 };

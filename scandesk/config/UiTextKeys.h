@@ -8,17 +8,17 @@
 #include <string_view>
 
 enum class UiTextSection : uint8_t {
-  M,
-  W,
-  S,
-  E,
-  C,
-  T,
-  M,
-  T,
-  S,
-  W,
-  P,
+  MainDialog,
+  Wizard,
+  Setting,
+  ExportSetting,
+  CameraSetting,
+  Tooltip,
+  MessageBox,
+  TreeMenu,
+  ScanOperator,
+  WaittingDlg,
+  PrintSetting,
 };
 inline constexpr size_t kUiTextSectionCount = 11;
 
