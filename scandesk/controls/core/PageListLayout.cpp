@@ -1,0 +1,112 @@
+#include "controls/core/PageListLayout.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace controls {
+
+RECT ListBarRect(const RECT& client, int marginX, int marginY, int barWidth) {
+  const LONG right = client.right - marginX;
+  return RECT{right - barWidth, client.top + marginY, right, client.bottom - marginY};
+}
+
+RECT ListItemsRect(const RECT& client, int marginX, int marginY, bool barShown, const RECT& bar) {
+  RECT r{client.left + marginX, client.top + marginY, client.right - marginX,
+         client.bottom - marginY};
+  if (barShown) r.right = bar.left;
+  return r;
+}
+
+int ListSurfaceRows(int itemsHeight, int itemHeight) {
+  return itemHeight > 0 ? itemsHeight / itemHeight + 2 : 0;
+}
+
+VisibleRows ListVisibleRows(int itemsHeight, int itemHeight, int scrollPos, int count) {
+  if (itemHeight <= 0 || count <= 0) return {0, -1};
+  const int first = scrollPos / itemHeight;
+  const int last = std::min(first + ListSurfaceRows(itemsHeight, itemHeight), count - 1);
+  return {first, last};
+}
+
+RECT ListRowRect(const RECT& items, int index, int first, int itemHeight, int remainder) {
+  const LONG top = items.top + (index - first) * itemHeight - remainder;
+  return RECT{items.left, top, items.right, top + itemHeight};
+}
+
+RowLayout LayoutListItem(const RECT& row, bool checkShown, SIZE checkImage, bool barShown,
+                         SIZE deleteImage) {
+  RowLayout l{};
+  if (checkShown && checkImage.cx > 0 && checkImage.cy > 0) {
+    const LONG top = row.top + (Height(row) - checkImage.cy) / 2;
+    l.check = RECT{row.left + 1, top, row.left + 1 + checkImage.cx, top + checkImage.cy};
+  }
+  const LONG contentLeft = (IsRectEmpty(l.check) ? row.left : l.check.right) + 4;
+  LONG contentRight = row.right - 28;
+  if (barShown) contentRight -= 8;
+  l.content = RECT{contentLeft, row.top + kCaptionStripHeight, contentRight, row.bottom};
+  const LONG delTop = row.top + (Height(row) - deleteImage.cy) / 2;
+  l.del = RECT{l.content.right + 3, delTop, l.content.right + 3 + 20, delTop + deleteImage.cy};
+  return l;
+}
+
+std::u16string PageCaption(std::u16string_view prefix, int index, int itemType,
+                           const std::u16string* typeTexts) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%04d", index + 1);
+  std::u16string s(prefix);
+  for (const char* c = digits; *c; ++c) s.push_back(static_cast<char16_t>(*c));
+  s.push_back(u'_');
+  if (typeTexts && itemType >= 0 && itemType <= 3) s += typeTexts[itemType];
+  return s;
+}
+
+std::u16string PageExtension(const std::u16string& filePath) {
+  const size_t sep = filePath.find_last_of(u"/\\");
+  const std::u16string name = sep == std::u16string::npos ? filePath : filePath.substr(sep + 1);
+  const size_t dot = name.rfind(u'.');
+  return dot == std::u16string::npos ? name : name.substr(dot);
+}
+
+namespace {
+
+std::u16string WithSeparator(const std::u16string& folder) {
+  if (folder.empty() || folder.back() == u'/' || folder.back() == u'\\') return folder;
+  return folder + u'/';
+}
+
+std::u16string PagePath(const std::u16string& folder, const PageRecord& page, bool source,
+                        bool left, bool thumbnail) {
+  std::u16string s = WithSeparator(folder);
+  s += source ? u"Source/" : u"Processed/";
+  if (thumbnail) s += u"KelvoThumbnail/";
+  s += page.baseName;
+  if (!source) s += left ? u"_left" : u"_right";
+  s += PageExtension(page.filePath);
+  return s;
+}
+
+}  // namespace
+
+std::u16string PageThumbnailPath(const std::u16string& folder, const PageRecord* page,
+                                 bool source, bool left) {
+  if (folder.empty() || !page) return {};
+  return PagePath(folder, *page, source, left, true);
+}
+
+// Without a folder the path would start at the file-system root, where no
+// page lives: it stays empty instead.
+std::u16string PageImagePath(const std::u16string& folder, const PageRecord* page, bool source,
+                             bool left) {
+  if (folder.empty() || !page) return {};
+  return PagePath(folder, *page, source, left, false);
+}
+
+std::u16string PageSplitSourcePath(const std::u16string& folder, const PageRecord* page, bool left) {
+  if (folder.empty() || !page) return {};
+  std::u16string s = WithSeparator(folder) + u"Source/" + page->baseName;
+  s += left ? u"_left" : u"_right";
+  s += PageExtension(page->filePath);
+  return s;
+}
+
+}  // namespace controls
