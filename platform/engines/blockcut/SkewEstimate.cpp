@@ -11,9 +11,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kSweepDegrees = 12.0;
-constexpr double kCoarseStep = 0.25;
-constexpr double kFineHalfRange = 0.3;
-constexpr double kFineStep = 0.02;
+constexpr double kCoarseStep = 0.5;
+constexpr double kFineHalfRange = 0.5;
+constexpr double kFineStep = 0.05;
 // Below this the profile cannot tell a slope from level.
 constexpr double kLevelDegrees = 0.05;
 constexpr double kMinConfidence = 3.0;
@@ -25,7 +25,7 @@ struct Strips {
   int bins = 0;
   double binSize = 1;           // pixels per bin along the profile
   std::vector<double> centre;   // strip centre from the page centre, pixels
-  std::vector<uint32_t> counts;  // strips * bins
+  std::vector<int32_t> counts;  // strips * bins
   long ink = 0;
 };
 
@@ -68,7 +68,7 @@ Strips ColumnStrips(const uint8_t* bits, int width, int height, int stripRows, i
   const uint8_t groupMask = static_cast<uint8_t>((1u << binColumns) - 1);
   for (int y = 0; y < height; ++y) {
     const uint8_t* row = bits + static_cast<size_t>(y) * stride;
-    uint32_t* strip = s.counts.data() + static_cast<size_t>(y / stripRows) * s.bins;
+    int32_t* strip = s.counts.data() + static_cast<size_t>(y / stripRows) * s.bins;
     for (int b = 0; b < stride; ++b) {
       const uint8_t v = row[b];
       if (v == 0) continue;
@@ -96,12 +96,12 @@ int Margin(const Strips& s, double maxSlope) {
 // Profile sharpness for the shear `slope` (bins move by -slope * centre).
 // Only the stretch every strip covers at every slope of the sweep is scored,
 // so that the ends of the page do not favour the unsheared profile.
-double Score(const Strips& s, double slope, int margin, std::vector<int64_t>& profile) {
+double Score(const Strips& s, double slope, int margin, std::vector<int32_t>& profile) {
   profile.assign(static_cast<size_t>(s.bins) + 2 * margin, 0);
   for (int k = 0; k < s.strips; ++k) {
     const int shift = static_cast<int>(std::lround(-slope * s.centre[k] / s.binSize)) + margin;
-    const uint32_t* c = s.counts.data() + static_cast<size_t>(k) * s.bins;
-    int64_t* p = profile.data() + shift;
+    const int32_t* c = s.counts.data() + static_cast<size_t>(k) * s.bins;
+    int32_t* p = profile.data() + shift;
     for (int j = 0; j < s.bins; ++j) p[j] += c[j];
   }
   double sum = 0;
@@ -119,7 +119,7 @@ struct Sweep {
   double confidence = 1;
 };
 
-Sweep Coarse(const Strips& s, std::vector<int64_t>& profile) {
+Sweep Coarse(const Strips& s, std::vector<int32_t>& profile) {
   Sweep best;
   double bestScore = -1, worstScore = -1;
   const int steps = static_cast<int>(std::lround(kSweepDegrees / kCoarseStep));
@@ -137,7 +137,7 @@ Sweep Coarse(const Strips& s, std::vector<int64_t>& profile) {
   return best;
 }
 
-double Fine(const Strips& s, double around, std::vector<int64_t>& profile) {
+double Fine(const Strips& s, double around, std::vector<int32_t>& profile) {
   const int steps = static_cast<int>(std::lround(kFineHalfRange / kFineStep));
   std::vector<double> scores;
   int bestIndex = 0;
@@ -162,12 +162,12 @@ double Fine(const Strips& s, double around, std::vector<int64_t>& profile) {
 SkewResult EstimateSkew(const uint8_t* bits, int width, int height) {
   SkewResult result;
   if (bits == nullptr || width < 32 || height < 32) return result;
-  std::vector<int64_t> profile;
+  std::vector<int32_t> profile;
 
   const Strips rows = RowStrips(bits, width, height, 4, 4);
   if (rows.ink < kMinInk) return result;
   const Sweep h = Coarse(rows, profile);
-  const Strips columns = ColumnStrips(bits, width, height, 32, 4);
+  const Strips columns = ColumnStrips(bits, width, height, 64, 8);
   const Sweep v = Coarse(columns, profile);
 
   const bool vertical = v.confidence > h.confidence;
