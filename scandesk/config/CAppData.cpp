@@ -57,10 +57,15 @@ void CAppData::Open(const std::string& path) {
     if (!model_.root) ReadTreeFrom(doc);
   } else if (!noSave_) {
     Salvage(doc, HasElements(doc));
-  } else if (HasElements(doc)) {
+  } else {
     // Read-only use: take what can be read, remember no file to save into.
-    settings_.ReadFrom(doc);
-    if (!model_.root) ReadTreeFrom(doc);
+    AppSettings fresh = AppSettings::FileDefaults(LanguageModeFromRegistry());
+    fresh.cardSideFlag = settings_.cardSideFlag;
+    settings_ = fresh;
+    if (HasElements(doc)) {
+      settings_.ReadFrom(doc);
+      if (!model_.root) ReadTreeFrom(doc);
+    }
   }
   LoadUiTexts(settings_.LanguageMode);
 }

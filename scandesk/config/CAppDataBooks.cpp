@@ -140,9 +140,11 @@ bool CAppData::DeleteNode(BookNode* node, BookNode* parent, const std::u16string
     bool shared = false;
     if (!isRoot && parent != nullptr)
       for (const BookNode* s : parent->children) shared |= s != node && s->name == node->name;
-    if (!shared && FolderExists(folder)) {
-      if (!IsAbsoluteFolder(base) || !FolderOperationAllowed(node) ||
-          !IsStrictlyInside(Utf8(folder), Utf8(base))) {
+    if (!shared) {
+      const bool safe = IsAbsoluteFolder(base) && FolderOperationAllowed(node);
+      if (safe && !FolderExists(folder)) {
+        // Nothing on disk to delete.
+      } else if (!safe || !IsStrictlyInside(Utf8(folder), Utf8(base))) {
         folderDone = false;
         Notice(settings_.LanguageMode == kChineseLanguageMode
                    ? u"文件夹 " + folder + u" 不在书籍目录内或名称不安全，未删除。"

@@ -1,0 +1,319 @@
+// The book store: node folders, pages, thumbnails, the stored tree and the
+// safety rules around names and recursive deletes.
+#include <QImage>
+#include <filesystem>
+
+#include "StoreFixture.h"
+#include "config/CAppData.h"
+#include "config/xml/XmlDocument.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class BookStore : public StoreTest {
+ protected:
+  BookStore() {
+    app_.Open(ConfigPath());
+    books_ = Documents() + "/KelvoOutput Books";
+  }
+  BookNode* MakeBook(const std::u16string& category = u"Cat", const std::u16string& book = u"Book") {
+    BookNode* root = app_.GetRootNode();
+    if (!root) root = app_.CreateNode(u"Root", kBookNodeRoot, nullptr, u"2024-01-01 00:00:00_000");
+    BookNode* cat = nullptr;
+    for (BookNode* c : root->children)
+      if (c->name == category) cat = c;
+    if (!cat) cat = app_.CreateNode(category, kBookNodeCategory, root, u"2024-01-01 00:00:00_001");
+    return app_.CreateNode(book, kBookNodeBook, cat, u"2024-01-01 00:00:00_002");
+  }
+  void WriteImage(const std::string& path, int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(QString::fromStdString(path), "JPEG"));
+  }
+
+  CAppData app_;
+  std::string books_;
+};
+
+TEST_F(BookStore, FoldersFollowTheTree) {
+  BookNode* root = app_.CreateNode(u"", kBookNodeRoot, nullptr, u"t0");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->name, u"Books");  // RootName has no default: the fallback
+  EXPECT_FALSE(fs::exists(books_));  // the root alone makes no folder
+  BookNode* cat = app_.CreateNode(u"History", kBookNodeCategory, root, u"t1");
+  ASSERT_NE(cat, nullptr);
+  EXPECT_TRUE(fs::is_directory(books_ + "/Books/History"));
+  EXPECT_TRUE(fs::is_empty(books_ + "/Books/History"));
+  BookNode* book = app_.CreateNode(u"Rome", kBookNodeBook, cat, u"t2");
+  ASSERT_NE(book, nullptr);
+  for (const char* sub : {"Source/KelvoThumbnail", "Processed/KelvoThumbnail"})
+    EXPECT_TRUE(fs::is_directory(books_ + "/Books/History/Rome/" + sub)) << sub;
+  EXPECT_EQ(CAppData::GetNodeFolderPath(book, U(books_)), U(books_ + "/Books/History/Rome/"));
+  EXPECT_EQ(CAppData::GetNodeFolderPath(nullptr, u"/x"), u"/x");
+  EXPECT_EQ(app_.CountCategories(), 1);
+  EXPECT_EQ(app_.GetCategoryName(0), u"History");
+  EXPECT_EQ(app_.GetCategoryName(1), u"");
+  EXPECT_EQ(CAppData::GetNodeItemCount(cat), 1);
+  EXPECT_EQ(app_.CreateNode(u"Second", kBookNodeRoot, nullptr, u"t"), nullptr);  // one root
+}
+
+TEST_F(BookStore, NamesFromTheOperatorAreChecked) {
+  BookNode* book = MakeBook();
+  BookNode* cat = book->parent;
+  for (std::u16string_view bad : {u"", u".", u"..", u"a/b", u"a\\b", u"a:b", u"tab\there", u"q?",
+                                  u"Book"}) {
+    EXPECT_EQ(app_.CreateNode(std::u16string(bad), kBookNodeBook, cat, u"t"), nullptr) << U8(bad);
+    EXPECT_FALSE(app_.RenameNode(book, std::u16string(bad)) && bad != u"Book") << U8(bad);
+  }
+  EXPECT_EQ(cat->children.GetSize(), 1);
+  EXPECT_FALSE(fs::exists(books_ + "/Root/a"));
+  EXPECT_TRUE(app_.RenameNode(book, u"Book"));  // its own name is no clash
+  EXPECT_TRUE(app_.RenameNode(book, u"中文 书"));
+  EXPECT_EQ(book->name, u"中文 书");
+}
+
+TEST_F(BookStore, FoldersNeedAnAbsoluteBooksFolder) {
+  BookNode* root = app_.CreateNode(u"Root", kBookNodeRoot, nullptr, u"t");
+  app_.Settings().OutputDir = u"relative/books";
+  EXPECT_EQ(app_.CreateNode(u"Cat", kBookNodeCategory, root, u"t"), nullptr);
+  app_.Settings().OutputDir = u"";
+  EXPECT_EQ(app_.CreateNode(u"Cat", kBookNodeCategory, root, u"t"), nullptr);
+  EXPECT_FALSE(fs::exists(dir_ / "relative"));
+}
+
+TEST_F(BookStore, PagesThumbnailsAndRestart) {
+  BookNode* book = MakeBook();
+  const std::string source = books_ + "/Root/Cat/Book/Source/";
+  WriteImage(source + "20240101_1.jpg", 100, 50);
+  WriteImage(source + "20240101_2.jpg", 4000, 3000);
+  app_.Settings().TQProcessMode = u"2";
+  app_.Settings().cardSideFlag = false;
+  PageRecord* p1 = app_.AppendPageFile(U("/elsewhere/20240101_1.jpg"), book, u"Book", true, false,
+                                       false, 0, 1);
+  ASSERT_NE(p1, nullptr);
+  EXPECT_EQ(p1->filePath, U(source + "20240101_1.jpg"));
+  EXPECT_EQ(p1->baseName, u"20240101_1");
+  EXPECT_EQ(p1->ItemType, 3);          // card
+  EXPECT_EQ(p1->ShenFenZhengType, 2);  // flag clear: second side
+  PageRecord* p2 = app_.InsertPageFile(U(source + "20240101_2.jpg"), book, 0, u"Book", false, true,
+                                       true, 1, 5);
+  EXPECT_EQ(book->pages.GetAt(0), p2);
+  EXPECT_EQ(p2->id, 1);
+  PageRecord* p3 = app_.AppendPageRecord(U(source + "x.jpg"), book, u"Book", true, true, false, 0,
+                                         2, 1);
+  EXPECT_EQ(p3->ShenFenZhengType, 1);
+
+  EXPECT_TRUE(app_.MakeThumbnail(p1->filePath));
+  EXPECT_TRUE(app_.MakeThumbnail(p2->filePath, book, 0, u"Book"));
+  const QImage t1(QString::fromStdString(source + "KelvoThumbnail/20240101_1.jpg"));
+  const QImage t2(QString::fromStdString(source + "KelvoThumbnail/20240101_2.jpg"));
+  EXPECT_EQ(t1.size(), QSize(200, 100));
+  EXPECT_EQ(t2.size(), QSize(200, 150));
+  EXPECT_FALSE(app_.MakeThumbnail(U(source + "nodot")));
+
+  // Remove the middle page, save, and read everything back.
+  RemoveArrayItem(1, &book->pages);
+  delete p1;
+  RemoveArrayItem(book->pages.GetSize(), &book->pages);  // index == size: unchanged
+  EXPECT_EQ(book->pages.GetSize(), 2);
+  ASSERT_TRUE(app_.SaveAll());
+  CAppData again;
+  again.SetNoSave(true);
+  again.Open(ConfigPath());
+  ASSERT_NE(again.GetRootNode(), nullptr);
+  const BookNode* book2 = again.GetRootNode()->children.GetAt(0)->children.GetAt(0);
+  ASSERT_EQ(book2->pages.GetSize(), 2);
+  const PageRecord* r0 = book2->pages.GetAt(0);
+  EXPECT_EQ(r0->filePath, p2->filePath);
+  EXPECT_EQ(r0->id, 0);  // ids are given afresh
+  EXPECT_EQ(r0->bookName, u"Book");
+  EXPECT_FALSE(r0->PaperType);
+  EXPECT_TRUE(r0->Seal);
+  EXPECT_FALSE(r0->extraFlag);
+  EXPECT_EQ(r0->ScanPaperType, 1);
+  EXPECT_EQ(r0->ColorMode, 5);
+  EXPECT_EQ(book2->pages.GetAt(1)->ItemType, 1);
+  EXPECT_EQ(book2->createTime, u"2024-01-01 00:00:00_002");
+}
+
+TEST_F(BookStore, NextPageId) {
+  CPtrArray_ex<PageRecord> pages;
+  EXPECT_EQ(CAppData::NextPageId(pages), 0);
+  PageRecord a, b, c;
+  a.id = 0, b.id = 5, c.id = 2;
+  pages.Add(&a), pages.Add(&b), pages.Add(&c);
+  EXPECT_EQ(CAppData::NextPageId(pages), 6);
+  EXPECT_EQ(CAppData::BaseNameOf(u"/a.b/c"), u"c");
+  EXPECT_EQ(CAppData::BaseNameOf(u"/x/y.tar.gz"), u"y.tar");
+}
+
+TEST_F(BookStore, DeleteRemovesFoldersInsideTheBooksFolder) {
+  BookNode* book = MakeBook();
+  const std::string folder = books_ + "/Root/Cat/Book";
+  testsupport::WriteFile(folder + "/Source/a.jpg", "x");
+  EXPECT_TRUE(app_.DeleteNodeAndFolder(book, book->parent));
+  EXPECT_FALSE(fs::exists(folder));
+  BookNode* root = app_.GetRootNode();
+  EXPECT_TRUE(app_.DeleteNodeAndFolder(root, nullptr));
+  EXPECT_TRUE(fs::is_directory(books_ + "/Root"));  // emptied, kept
+  EXPECT_TRUE(fs::is_empty(books_ + "/Root"));
+  EXPECT_EQ(app_.GetRootNode(), nullptr);
+}
+
+TEST_F(BookStore, DeleteNeverLeavesTheBooksFolder) {
+  BookNode* book = MakeBook();
+  // The book folder is a symlink to a folder outside.
+  const std::string outside = dir_ / "outside";
+  testsupport::WriteFile(outside + "/precious.txt", "keep");
+  const std::string folder = books_ + "/Root/Cat/Book";
+  fs::remove_all(folder);
+  fs::create_directory_symlink(outside, folder);
+  EXPECT_FALSE(app_.DeleteNodeAndFolder(book, book->parent));
+  EXPECT_EQ(Read(outside + "/precious.txt"), "keep");
+  EXPECT_EQ(book != nullptr, true);
+  EXPECT_EQ(app_.GetRootNode()->children.GetAt(0)->children.GetSize(), 0);  // gone from the tree
+  EXPECT_FALSE(app_.TakeNotices().empty());
+
+  // A symlink inside a book is removed, not followed.
+  BookNode* other = MakeBook(u"Cat", u"Other");
+  fs::create_directory_symlink(outside, books_ + "/Root/Cat/Other/link");
+  EXPECT_TRUE(app_.DeleteNodeAndFolder(other, other->parent));
+  EXPECT_EQ(Read(outside + "/precious.txt"), "keep");
+
+  // A relative books folder refuses the delete.
+  BookNode* third = MakeBook(u"Cat", u"Third");
+  app_.Settings().OutputDir = u"Documents/KelvoOutput Books";
+  EXPECT_FALSE(app_.DeleteNodeAndFolder(third, third->parent));
+  EXPECT_TRUE(fs::is_directory(books_ + "/Root/Cat/Third"));
+}
+
+// A Config.xml from elsewhere: a category named "..", and two same-named
+// books that share one folder.
+constexpr char kOldTree[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Setting>\r\n<OutputDir>@BOOKS@</OutputDir>\r\n"
+    "<Node name=\"Root\" type=\"0\" createTime=\"r\">\r\n"
+    "<Node name=\"..\" type=\"1\" createTime=\"c0\">\r\n<Node name=\"B\" type=\"2\" createTime=\"b0\"/>\r\n</Node>\r\n"
+    "<Node name=\"Cat\" type=\"1\" createTime=\"c1\">\r\n"
+    "<Node name=\"Twin\" type=\"2\" createTime=\"first\"/>\r\n"
+    "<Node name=\"Twin\" type=\"2\" createTime=\"second\"/>\r\n</Node>\r\n</Node>\r\n</Setting>\r\n";
+
+TEST_F(BookStore, OldFilesKeepUnsafeNodesButNoFolderOperationTouchesThem) {
+  app_.SetNoSave(true);
+  std::string text = kOldTree;
+  text.replace(text.find("@BOOKS@"), 7, books_);
+  testsupport::WriteFile(ConfigPath(), text);
+  win::MakeDirectories(books_ + "/Root/Cat/Twin/Source");
+  testsupport::WriteFile(books_ + "/keep.txt", "x");
+  CAppData app;
+  app.Open(ConfigPath());
+  BookNode* root = app.GetRootNode();
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->children.GetSize(), 2);
+  BookNode* dots = root->children.GetAt(0);
+  EXPECT_TRUE(dots->unsafeName);
+  EXPECT_FALSE(app.FolderOperationAllowed(dots->children.GetAt(0)));
+  EXPECT_EQ(app.CreateNode(u"New", kBookNodeBook, dots, u"t"), nullptr);
+  EXPECT_FALSE(app.DeleteNodeAndFolder(dots, root));
+  EXPECT_TRUE(fs::exists(books_ + "/keep.txt"));
+
+  // Twins: the chosen one leaves the tree; the shared folder stays for the other.
+  BookNode* cat = root->children.GetAt(0);
+  BookNode* second = cat->children.GetAt(1);
+  EXPECT_EQ(second->createTime, u"second");
+  EXPECT_TRUE(app.DeleteNodeAndFolder(second, cat));
+  ASSERT_EQ(cat->children.GetSize(), 1);
+  EXPECT_EQ(cat->children.GetAt(0)->createTime, u"first");
+  EXPECT_TRUE(fs::is_directory(books_ + "/Root/Cat/Twin/Source"));
+  EXPECT_TRUE(app.DeleteNodeAndFolder(cat->children.GetAt(0), cat));
+  EXPECT_FALSE(fs::exists(books_ + "/Root/Cat/Twin"));
+
+  // An unsafe node is saved back, never dropped.
+  testsupport::WriteFile(ConfigPath(), text);
+  CAppData keep;
+  keep.Open(ConfigPath());
+  keep.SaveAll();
+  keep.SetNoSave(true);
+  EXPECT_NE(Read(ConfigPath()).find("<Node name=\"..\" type=\"1\" createTime=\"c0\">"), std::string::npos);
+}
+
+TEST_F(BookStore, DeletedRootStaysDeletedAfterRestart) {
+  MakeBook();
+  ASSERT_TRUE(app_.SaveAll());
+  ASSERT_NE(Read(ConfigPath()).find("<Node "), std::string::npos);
+  app_.DeleteNodeAndFolder(app_.GetRootNode(), nullptr);
+  ASSERT_TRUE(app_.SaveAll());
+  EXPECT_EQ(Read(ConfigPath()).find("<Node "), std::string::npos);
+  CAppData again;
+  again.SetNoSave(true);
+  again.Open(ConfigPath());
+  EXPECT_EQ(again.GetRootNode(), nullptr);
+}
+
+TEST_F(BookStore, StoredTreeWithoutRootIsLeftAlone) {
+  app_.SetNoSave(true);
+  testsupport::WriteFile(ConfigPath(),
+                         "<Setting>\r\n<Node name=\"x\" type=\"1\" createTime=\"c\"/>\r\n</Setting>\r\n");
+  CAppData app;
+  app.Open(ConfigPath());
+  EXPECT_EQ(app.GetRootNode(), nullptr);
+  app.SaveAll();
+  app.SetNoSave(true);
+  EXPECT_NE(Read(ConfigPath()).find("<Node name=\"x\" type=\"1\" createTime=\"c\"/>"), std::string::npos);
+}
+
+TEST_F(BookStore, ReadingTheStoredTree) {
+  app_.SetNoSave(true);
+  testsupport::WriteFile(
+      ConfigPath(),
+      "<Setting>\r\n<Node name=\"early\" type=\"1\"/>\r\n"
+      "<Node name=\"R\" type=\"0\" createTime=\"r\">\r\n"
+      "<Node name=\"C\" type=\"1\">\r\n<Node name=\"B\" type=\"2\">\r\n"
+      "<Node name=\"/p/C.jpg\" type=\"3\" Seal=\"1\"/>\r\n<Node name=\"/p/A.jpg\" type=\"3\" PaperType=\"1\"/>\r\n"
+      "<Node name=\"/p/B.jpg\" type=\"3\"/>\r\n<Node name=\"skip\" type=\"-1\"><Node name=\"inner\" type=\"2\"/></Node>\r\n"
+      "</Node>\r\n</Node>\r\n</Node>\r\n<Node name=\"R2\" type=\"0\"/>\r\n</Setting>\r\n");
+  CAppData app;
+  app.SetNoSave(true);
+  app.Open(ConfigPath());
+  ASSERT_NE(app.GetRootNode(), nullptr);
+  EXPECT_EQ(app.GetRootNode()->name, u"R");
+  const BookNode* book = app.GetRootNode()->children.GetAt(0)->children.GetAt(0);
+  ASSERT_EQ(book->pages.GetSize(), 3);
+  EXPECT_EQ(book->children.GetSize(), 0);
+  const char16_t* order[] = {u"C", u"A", u"B"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(book->pages.GetAt(i)->baseName, order[i]);
+    EXPECT_EQ(book->pages.GetAt(i)->id, i);
+  }
+  EXPECT_FALSE(book->pages.GetAt(0)->PaperType);  // missing attribute: 0
+  EXPECT_TRUE(book->pages.GetAt(0)->Seal);
+  EXPECT_TRUE(book->pages.GetAt(1)->PaperType);
+}
+
+TEST_F(BookStore, SaveWritesTheTreeAfterTheSettings) {
+  app_.SetNoSave(true);
+  testsupport::WriteFile(ConfigPath(),
+                         "<Setting>\r\n<Log>0</Log>\r\n<Node name=\"old\" type=\"0\"/>\r\n<DPIX>1</DPIX>\r\n"
+                         "<Node name=\"old2\" type=\"0\"/>\r\n</Setting>\r\n");
+  CAppData app;
+  app.Open(ConfigPath());
+  BookNode* root = app.GetRootNode();
+  ASSERT_NE(root, nullptr);
+  app.Settings().OutputDir = U(books_);
+  BookNode* c1 = app.CreateNode(u"A", kBookNodeCategory, root, u"1");
+  app.CreateNode(u"B", kBookNodeCategory, root, u"2");
+  BookNode* book = app.CreateNode(u"Bk", kBookNodeBook, c1, u"3");
+  app.AppendPageRecord(u"/p/1.jpg", book, u"Bk", true, false, false, 0, 1, 0);
+  ASSERT_TRUE(app.SaveBookTree());
+  app.SetNoSave(true);
+  const std::string text = Read(ConfigPath());
+  EXPECT_NE(text.find("<Log>0</Log>\r\n<DPIX>1</DPIX>\r\n<Node name=\"old\" type=\"0\" createTime=\"\">\r\n"
+                      "<Node name=\"A\" type=\"1\" createTime=\"1\">\r\n<Node name=\"Bk\" type=\"2\" createTime=\"3\">\r\n"
+                      "<Node name=\"/p/1.jpg\" type=\"3\" Seal=\"0\" PaperType=\"1\" ScanPaperType=\"0\" "
+                      "ColorMode=\"1\" ItemType=\"0\" ShenFenZhengType=\"1\"/>\r\n</Node>\r\n</Node>\r\n"
+                      "<Node name=\"B\" type=\"1\" createTime=\"2\"/>\r\n</Node>\r\n</Setting>\r\n"),
+            std::string::npos)
+      << text;
+}
+
+}  // namespace
