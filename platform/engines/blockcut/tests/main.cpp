@@ -1,8 +1,11 @@
-// Test entry: the rendered pages need a QGuiApplication for their fonts.
+// Test entry: the rendered pages need a QGuiApplication for their fonts; it
+// runs offscreen (also when CTest lists the tests without the test
+// environment).
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
