@@ -2,7 +2,7 @@
 
 #include "app/Geometry.h"
 
-namespace layout {
+namespace mainlayout {
 
 using geom::FromSize;
 
@@ -26,4 +26,4 @@ std::array<ImagePiece, 9> MainBackgroundPieces(SIZE image, SIZE client) {
   }};
 }
 
-}  // namespace layout
+}  // namespace mainlayout

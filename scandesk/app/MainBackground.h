@@ -8,7 +8,7 @@
 
 #include "win/types.h"
 
-namespace layout {
+namespace mainlayout {
 
 struct ImagePiece {
   RECT source;       // in the image
@@ -20,4 +20,4 @@ struct ImagePiece {
 // top edge, right edge, bottom edge, centre.
 std::array<ImagePiece, 9> MainBackgroundPieces(SIZE image, SIZE client);
 
-}  // namespace layout
+}  // namespace mainlayout

@@ -2,7 +2,7 @@
 
 #include "app/Geometry.h"
 
-namespace layout {
+namespace mainlayout {
 
 using geom::FromSize;
 using geom::Height;
@@ -138,4 +138,4 @@ RECT BatchPanelRect(SIZE client, const RECT& titleLabel, SIZE panel) {
   return FromSize(left, (45 - panel.cy) / 2, panel);
 }
 
-}  // namespace layout
+}  // namespace mainlayout

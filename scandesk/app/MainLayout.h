@@ -12,7 +12,7 @@
 
 #include "win/types.h"
 
-namespace layout {
+namespace mainlayout {
 
 // Pixel sizes of the skin images the tool bar is laid out by.
 struct ToolbarImages {
@@ -91,4 +91,4 @@ RECT AutoScanPanelRect(const RECT& camera, SIZE panel);
 RECT StartTipRect(SIZE client, const RECT& capture, SIZE tip);
 RECT BatchPanelRect(SIZE client, const RECT& titleLabel, SIZE panel);
 
-}  // namespace layout
+}  // namespace mainlayout

@@ -1,6 +1,6 @@
 #include "app/TreeSwitch.h"
 
-namespace layout {
+namespace mainlayout {
 
 TreeState ToggleTree(TreeState s) {
   if (s.collapsed) {
@@ -32,4 +32,4 @@ TreeState RestoreTreeAfterCamera(TreeState s) {
   return s;
 }
 
-}  // namespace layout
+}  // namespace mainlayout

@@ -4,7 +4,7 @@
 // collapsed for the camera and expanded again afterwards.
 #pragma once
 
-namespace layout {
+namespace mainlayout {
 
 struct TreeState {
   bool collapsed = false;     // m_bTreeCollapsed: the operator's choice
@@ -21,4 +21,4 @@ TreeState CollapseTreeForCamera(TreeState s);
 // operator had not collapsed.
 TreeState RestoreTreeAfterCamera(TreeState s);
 
-}  // namespace layout
+}  // namespace mainlayout

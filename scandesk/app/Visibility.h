@@ -1,7 +1,7 @@
 // Which of the main window's controls are shown in which state.
 #pragma once
 
-namespace layout {
+namespace mainlayout {
 
 // The browse tool bar (page navigation, view, rotation, image processing,
 // capture, OCR, print, colour modes, correction mode and their labels)
@@ -11,4 +11,4 @@ constexpr bool EditButtonsShown(bool requested, int pageCount, int previewMode) 
   return requested && pageCount > 0 && previewMode != 0;
 }
 
-}  // namespace layout
+}  // namespace mainlayout

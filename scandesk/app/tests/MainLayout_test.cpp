@@ -23,8 +23,8 @@ void ExpectRect(const char* what, const RECT& got, const RECT& want) {
 
 constexpr SIZE kClient{1600, 900};
 
-layout::ToolbarImages SampleImages() {
-  layout::ToolbarImages i;
+mainlayout::ToolbarImages SampleImages() {
+  mainlayout::ToolbarImages i;
   i.fit = i.actualSize = i.rotate = i.previous = i.next = i.print = i.ocr = SIZE{32, 32};
   i.correction = i.processing = SIZE{40, 40};
   i.startScan = SIZE{70, 70};
@@ -33,10 +33,10 @@ layout::ToolbarImages SampleImages() {
 }
 
 TEST(MainLayout, ToolbarChainFromTheOperatorPanel) {
-  const RECT panel = layout::OperatorPanelRect(kClient, SIZE{900, 80});
+  const RECT panel = mainlayout::OperatorPanelRect(kClient, SIZE{900, 80});
   ExpectRect("operator panel", panel, {350, 823, 1250, 903});
 
-  const layout::Toolbar t = layout::LayoutToolbar(kClient, panel, SampleImages());
+  const mainlayout::Toolbar t = mainlayout::LayoutToolbar(kClient, panel, SampleImages());
   const struct {
     const char* name;
     RECT got, want;
@@ -59,7 +59,7 @@ TEST(MainLayout, ToolbarChainFromTheOperatorPanel) {
   };
   for (const auto& r : rows) ExpectRect(r.name, r.got, r.want);
 
-  const layout::SideButtons s = layout::LayoutSideButtons(t.processing, SIZE{30, 30});
+  const mainlayout::SideButtons s = mainlayout::LayoutSideButtons(t.processing, SIZE{30, 30});
   ExpectRect("curve", s.curve, {839, 846, 869, 886});
   ExpectRect("pen", s.pen, {803, 846, 833, 886});
   ExpectRect("free rotation", s.rotate, {767, 846, 797, 886});
@@ -67,74 +67,74 @@ TEST(MainLayout, ToolbarChainFromTheOperatorPanel) {
 }
 
 TEST(MainLayout, HalvingsTruncateTowardZero) {
-  layout::ToolbarImages i = SampleImages();
+  mainlayout::ToolbarImages i = SampleImages();
   const struct {
     LONG side, top;
   } rows[] = {{71, 809}, {95, 798}, {90, 800}};  // (90 - 71) / 2 = 9, (90 - 95) / 2 = -2
   for (const auto& r : rows) {
     i.startScan = SIZE{r.side, r.side};
-    const RECT c = layout::LayoutToolbar(kClient, RECT{}, i).capture;
+    const RECT c = mainlayout::LayoutToolbar(kClient, RECT{}, i).capture;
     EXPECT_EQ(c.top, r.top) << "side " << r.side;
     EXPECT_EQ(c.right, 1500);
     EXPECT_EQ(geom::Width(c), r.side);
   }
   // An operator-panel picture wider than the window overhangs both sides.
-  ExpectRect("wide panel", layout::OperatorPanelRect(SIZE{800, 600}, SIZE{1001, 81}),
+  ExpectRect("wide panel", mainlayout::OperatorPanelRect(SIZE{800, 600}, SIZE{1001, 81}),
              {-100, 522, 901, 603});
 }
 
 TEST(MainLayout, MissingImagesCollapseButtonsAndMoveNeighboursLeft) {
-  layout::ToolbarImages i = SampleImages();
+  mainlayout::ToolbarImages i = SampleImages();
   i.actualSize = SIZE{};
-  const layout::Toolbar t = layout::LayoutToolbar(kClient, RECT{350, 823, 1250, 903}, i);
+  const mainlayout::Toolbar t = mainlayout::LayoutToolbar(kClient, RECT{350, 823, 1250, 903}, i);
   ExpectRect("actual size", t.actualSize, {395, 846, 395, 846});
   ExpectRect("rotate right", t.rotateRight, {410, 846, 442, 878});
 }
 
 TEST(MainLayout, TitleButtonsAndColourLabels) {
-  const layout::TitleButtons b = layout::LayoutTitleButtons(kClient, SIZE{30, 22});
+  const mainlayout::TitleButtons b = mainlayout::LayoutTitleButtons(kClient, SIZE{30, 22});
   ExpectRect("close", b.close, {1570, 0, 1600, 22});
   ExpectRect("minimise", b.minimise, {1540, 0, 1570, 22});
   ExpectRect("menu", b.menu, {1510, 0, 1540, 22});
 
-  const layout::ColorModeLabels c = layout::LayoutColorModeLabels(kClient, SIZE{70, 25});
+  const mainlayout::ColorModeLabels c = mainlayout::LayoutColorModeLabels(kClient, SIZE{70, 25});
   const LONG lefts[5] = {615, 695, 775, 855, 935};
   for (int k = 0; k < 5; ++k) ExpectRect("colour label", c.labels[k], {lefts[k], 813, lefts[k] + 70, 838});
 }
 
 TEST(MainLayout, PanelRectangles) {
-  const RECT tree = layout::TreePanelRect(kClient, 270, false);
-  const RECT list = layout::PageListPanelRect(kClient);
+  const RECT tree = mainlayout::TreePanelRect(kClient, 270, false);
+  const RECT list = mainlayout::PageListPanelRect(kClient);
   ExpectRect("tree", tree, {1, 45, 271, 809});
-  ExpectRect("tree collapsed", layout::TreePanelRect(kClient, 270, true), {1, 45, 3, 809});
+  ExpectRect("tree collapsed", mainlayout::TreePanelRect(kClient, 270, true), {1, 45, 3, 809});
   ExpectRect("page list", list, {1310, 45, 1599, 809});
-  ExpectRect("centre", layout::CenterRect(tree, list, {}), {272, 45, 1309, 809});
-  ExpectRect("centre, two docked", layout::CenterRect(tree, list, {300, 200}), {272, 45, 809, 809});
+  ExpectRect("centre", mainlayout::CenterRect(tree, list, {}), {272, 45, 1309, 809});
+  ExpectRect("centre, two docked", mainlayout::CenterRect(tree, list, {300, 200}), {272, 45, 809, 809});
   // Three wide docked panels leave a centre narrower than zero.
-  EXPECT_LT(geom::Width(layout::CenterRect(tree, list, {400, 400, 400})), 0);
-  ExpectRect("wide centre", layout::WideCenterRect(tree, list), {1, 45, 1599, 809});
+  EXPECT_LT(geom::Width(mainlayout::CenterRect(tree, list, {400, 400, 400})), 0);
+  ExpectRect("wide centre", mainlayout::WideCenterRect(tree, list), {1, 45, 1599, 809});
 
   const RECT centre{272, 45, 1309, 809};
-  const layout::CameraView v = layout::LayoutCameraView(centre, 40);
+  const mainlayout::CameraView v = mainlayout::LayoutCameraView(centre, 40);
   ExpectRect("camera settings", v.settings, {272, 45, 517, 809});
   ExpectRect("camera", v.camera, {517, 45, 1309, 769});
   ExpectRect("zoom slider", v.slider, {517, 769, 1309, 809});
-  ExpectRect("capture tool bar", layout::CaptureToolbarRect(v.slider, SIZE{300, 50}),
+  ExpectRect("capture tool bar", mainlayout::CaptureToolbarRect(v.slider, SIZE{300, 50}),
              {763, 829, 1063, 879});
-  ExpectRect("automatic scan", layout::AutoScanPanelRect(v.camera, SIZE{400, 60}),
+  ExpectRect("automatic scan", mainlayout::AutoScanPanelRect(v.camera, SIZE{400, 60}),
              {713, 784, 1113, 844});
 
-  ExpectRect("start tip", layout::StartTipRect(kClient, RECT{1430, 810, 1500, 880}, SIZE{308, 114}),
+  ExpectRect("start tip", mainlayout::StartTipRect(kClient, RECT{1430, 810, 1500, 880}, SIZE{308, 114}),
              {1292, 693, 1600, 807});
   const RECT title{39, 0, 439, 45};
-  ExpectRect("batch, centred", layout::BatchPanelRect(kClient, title, SIZE{500, 30}), {550, 7, 1050, 37});
-  ExpectRect("batch, after the title", layout::BatchPanelRect(kClient, title, SIZE{1400, 30}),
+  ExpectRect("batch, centred", mainlayout::BatchPanelRect(kClient, title, SIZE{500, 30}), {550, 7, 1050, 37});
+  ExpectRect("batch, after the title", mainlayout::BatchPanelRect(kClient, title, SIZE{1400, 30}),
              {589, 7, 1989, 37});
 }
 
 TEST(MainLayout, PlacementAndGrip) {
-  ExpectRect("exact work area", layout::RestoreRect(RECT{0, 0, 1100, 700}), {0, 0, 1100, 700});
-  ExpectRect("work area below a panel", layout::RestoreRect(RECT{0, 27, 1920, 1080}),
+  ExpectRect("exact work area", mainlayout::RestoreRect(RECT{0, 0, 1100, 700}), {0, 0, 1100, 700});
+  ExpectRect("work area below a panel", mainlayout::RestoreRect(RECT{0, 27, 1920, 1080}),
              {410, 203, 1510, 903});
 
   const struct {
@@ -142,11 +142,11 @@ TEST(MainLayout, PlacementAndGrip) {
     int hit;
   } rows[] = {{{1590, 890}, 17}, {{1599, 899}, 17}, {{1589, 899}, 0}, {{1599, 889}, 0}, {{10, 10}, 0}};
   for (const auto& r : rows)
-    EXPECT_EQ(layout::GripHit(kClient, r.cursor), r.hit) << r.cursor.x << "," << r.cursor.y;
+    EXPECT_EQ(mainlayout::GripHit(kClient, r.cursor), r.hit) << r.cursor.x << "," << r.cursor.y;
 }
 
 TEST(MainBackground, NinePiecesInDrawingOrder) {
-  const auto pieces = layout::MainBackgroundPieces(SIZE{300, 200}, SIZE{1601, 901});
+  const auto pieces = mainlayout::MainBackgroundPieces(SIZE{300, 200}, SIZE{1601, 901});
   const RECT want[9][2] = {
       {{0, 0, 1, 45}, {0, 0, 1, 45}},                  // top-left
       {{210, 0, 300, 45}, {1510, 0, 1600, 45}},        // top-right
@@ -165,24 +165,24 @@ TEST(MainBackground, NinePiecesInDrawingOrder) {
 }
 
 TEST(TreeSwitch, CameraViewKeepsTheOperatorsChoice) {
-  using layout::TreeState;
+  using mainlayout::TreeState;
   // Expanded: collapsed for the camera, expanded again afterwards.
   TreeState s;
-  s = layout::CollapseTreeForCamera(s);
+  s = mainlayout::CollapseTreeForCamera(s);
   EXPECT_TRUE(s.panelNarrow);
   EXPECT_FALSE(s.collapsed);
   EXPECT_FALSE(s.switchVisible);
-  s = layout::RestoreTreeAfterCamera(s);
+  s = mainlayout::RestoreTreeAfterCamera(s);
   EXPECT_FALSE(s.panelNarrow);
   EXPECT_FALSE(s.collapsed);
   EXPECT_TRUE(s.switchVisible);
 
   // Collapsed by the operator: stays collapsed through both.
-  s = layout::ToggleTree(TreeState{});
+  s = mainlayout::ToggleTree(TreeState{});
   EXPECT_TRUE(s.collapsed && s.panelNarrow);
-  s = layout::RestoreTreeAfterCamera(layout::CollapseTreeForCamera(s));
+  s = mainlayout::RestoreTreeAfterCamera(mainlayout::CollapseTreeForCamera(s));
   EXPECT_TRUE(s.collapsed && s.panelNarrow && s.switchVisible);
-  s = layout::ToggleTree(s);
+  s = mainlayout::ToggleTree(s);
   EXPECT_FALSE(s.collapsed || s.panelNarrow);
 }
 

@@ -1,0 +1,50 @@
+// The first-use tip beside the capture button: a speech-bubble picture
+// (CDlg_TooltipBK, a popup whose transparent pixels let the window behind
+// show through) and over it a small popup (CDlg_Tooltip) with a text and an
+// acknowledgement check box. Acknowledging, or starting the first scan,
+// hides both for good and records it in the settings.
+#pragma once
+
+#include "app/SkinnedDialog.h"
+#include "controls/FRadioButton.h"
+#include "controls/FStatic.h"
+
+class CDlg_Tooltip : public SkinnedDialog {
+ public:
+  static constexpr int IDD = 142;
+  explicit CDlg_Tooltip(QWidget* parent);
+  ~CDlg_Tooltip() override;
+
+  // The check box (1002): records the acknowledgement and hides the tip and
+  // its bubble.
+  void OnIKnow();
+  // The check box caption and the tip text from the current UI texts.
+  void ApplyTexts();
+
+  int m_nTipKind = 1;  // the start-scan tip, the only kind
+
+  controls::FCheckBox& CheckBox() { return m_chkIKnow; }
+  controls::FStatic& TipText() { return m_lblText; }
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnCommand(int id) override;
+
+ private:
+  controls::FCheckBox m_chkIKnow;
+  controls::FStatic m_lblText;
+};
+
+class CDlg_TooltipBK : public SkinnedDialog {
+ public:
+  static constexpr int IDD = 140;
+  explicit CDlg_TooltipBK(QWidget* parent);
+  ~CDlg_TooltipBK() override;
+
+  CDlg_Tooltip m_dlgTip;
+
+ protected:
+  BOOL OnInitDialog() override;
+  void moveEvent(QMoveEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+};

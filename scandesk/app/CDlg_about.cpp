@@ -1,0 +1,49 @@
+#include "app/CDlg_about.h"
+
+#include "app/DialogFunctions.h"
+#include "app/DialogUnits.h"
+#include "app/MainWindow.h"
+#include "app/TextRules.h"
+#include "config/UiTextTable.h"
+#include "controls/SkinImage.h"
+#include "ui/gdi.h"
+#include "win/messagebox.h"
+
+CDlg_about::CDlg_about(QWidget* parent)
+    : SkinnedDialog(parent, dlu::Size(238, 93)),
+      m_btnClose(this, 1004),
+      m_picLogo(this, 1003),
+      m_lblText(this, 1007) {
+  m_btnClose.setGeometry(dlu::Rect(207, 1, 27, 17));
+  m_picLogo.setGeometry(dlu::Rect(12, 25, 47, 43));
+  m_lblText.setGeometry(dlu::Rect(68, 26, 162, 41));
+}
+
+CDlg_about::~CDlg_about() = default;
+
+BOOL CDlg_about::OnInitDialog() {
+  PaintBackgroundImage(u"bg_small.png", 1, 33, 1, 31);
+  m_btnClose.SetImages(controls::SkinPath(u"SystemButton\\close_normal.png"),
+                       controls::SkinPath(u"SystemButton\\close_hover.png"),
+                       controls::SkinPath(u"SystemButton\\close_down.png"),
+                       controls::SkinPath(u"SystemButton\\close_normal.png"));
+  m_btnClose.SetParentMemDC(&m_memDC);
+  m_picLogo.SetImage(controls::SkinPath(u"logo.ico"));
+  m_picLogo.SetParentMemDC(&m_memDC);
+
+  const UiTextTable& texts = MainUiTexts();
+  m_lblText.SetText(text::AboutText(texts[UiTextId::MainDialog_Caption], texts[UiTextId::MainDialog_Version],
+                                    texts[UiTextId::MainDialog_CopyRight]));
+  m_lblText.SetTextFormat(DT_LEFT);
+  m_lblText.SetTextColor(0xFFFFFF);
+  m_lblText.SetFont(u"Tahoma", 10, FALSE, 0, 0);
+  m_lblText.SetParentMemDC(&m_memDC);
+  m_lblText.SetMultiLine();
+
+  PlaceCloseButtonTopRight(this, &m_btnClose);
+  return TRUE;
+}
+
+void CDlg_about::OnCommand(int id) {
+  if (id == 1004) EndDialog(IDOK);
+}

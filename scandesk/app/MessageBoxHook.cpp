@@ -1,0 +1,62 @@
+#include "app/MessageBoxHook.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QThread>
+
+#include "app/CDlg_MessageBox.h"
+#include "app/MainWindow.h"
+#include "app/ScanDeskDlg.h"
+#include "win/messagebox.h"
+
+namespace {
+
+QString Q(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<int>(s.size())); }
+
+int ShowOnGuiThread(const std::u16string& text, const std::u16string& caption, UINT type) {
+  CScanDeskDlg* main = GetMainDlg();
+  if (main) main->m_log.Printf(L"message box: %s: %s", caption, text);
+  QWidget* owner = main ? static_cast<QWidget*>(main) : QApplication::activeWindow();
+
+  const UINT kind = type & MB_TYPEMASK;
+  if (kind == MB_OK || kind == MB_OKCANCEL) {
+    CDlg_MessageBox box(owner);
+    box.m_strTitle = caption;
+    box.m_strMessage = text;
+    box.m_bTwoButtons = kind == MB_OKCANCEL;
+    const UINT icon = type & MB_ICONMASK;
+    box.m_nIconKind = icon == MB_ICONERROR || icon == MB_ICONWARNING ? 1 : 0;
+    const int r = box.DoModal();
+    // One-button boxes have only OK to give, whichever way they closed.
+    return kind == MB_OK ? IDOK : r;
+  }
+
+  QMessageBox box(owner);
+  box.setWindowTitle(Q(caption));
+  box.setText(Q(text));
+  box.setIcon((type & MB_ICONMASK) == MB_ICONQUESTION ? QMessageBox::Question : QMessageBox::Warning);
+  box.setStandardButtons(kind == MB_YESNOCANCEL ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
+                                                : QMessageBox::Yes | QMessageBox::No);
+  switch (box.exec()) {
+    case QMessageBox::Yes:
+      return IDYES;
+    case QMessageBox::No:
+      return IDNO;
+    default:
+      return kind == MB_YESNOCANCEL ? IDCANCEL : IDNO;
+  }
+}
+
+}  // namespace
+
+void InstallMessageBoxHook() {
+  win::SetMessageBoxHook([](HWND, const std::u16string& text, const std::u16string& caption, UINT type) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return (type & MB_TYPEMASK) == MB_YESNO || (type & MB_TYPEMASK) == MB_YESNOCANCEL ? IDYES : IDOK;
+    if (QThread::currentThread() == app->thread()) return ShowOnGuiThread(text, caption, type);
+    int result = IDOK;
+    QMetaObject::invokeMethod(
+        app, [&] { result = ShowOnGuiThread(text, caption, type); }, Qt::BlockingQueuedConnection);
+    return result;
+  });
+}

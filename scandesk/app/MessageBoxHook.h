@@ -1,0 +1,8 @@
+// Message boxes raised inside libraries, shown by the program: OK and
+// OK/Cancel boxes in the program's own message box, other kinds in a plain
+// box, always on the GUI thread (a worker waits for the answer), and each
+// text noted in the log.
+#pragma once
+
+// Installs the hook for the life of the process.
+void InstallMessageBoxHook();

@@ -1,0 +1,254 @@
+// CScanDeskDlg: the main window of the scanner program and the owner of
+// everything that lives for the whole run: every panel, the application
+// data (settings, UI texts, book tree), the log, the hardware-key monitors,
+// the hover texts and the shared brushes. Panels reach it through
+// GetMainDlg() and use its members directly.
+//
+// Its concerns lie in one file each: members, start-up and shut-down
+// (ScanDeskDlg.cpp), layout and skin (ScanDeskDlgLayout.cpp), commands and
+// UI modes (ScanDeskDlgCommands.cpp), messages, main menu and help
+// (ScanDeskDlgMessages.cpp), and the page commands
+// (ScanDeskDlgPageCommands.cpp).
+#pragma once
+
+#include <QBrush>
+#include <QDialog>
+#include <QIcon>
+#include <string>
+
+#include "app/CDlg_Tooltip.h"
+#include "app/LogWriter.h"
+#include "app/MainWindow.h"
+#include "app/SingleInstanceGuard.h"
+#include "app/ToolTipCtrl.h"
+#include "app/UiMode.h"
+#include "book/CDlg_FileList.h"
+#include "book/CDlg_ImgPreview.h"
+#include "book/CDlg_tree.h"
+#include "capture/BtnSenseClient.h"
+#include "capture/CDlg_AutoScanPage.h"
+#include "capture/CDlg_Camera.h"
+#include "capture/CDlg_CameraScale.h"
+#include "capture/CDlg_CameraSetting.h"
+#include "capture/CDlg_ScanOperator.h"
+#include "capture/CameraButtonMonitor.h"
+#include "capture/HidKeyMonitor.h"
+#include "config/CAppData.h"
+#include "controls/FButton.h"
+#include "controls/FMemDC.h"
+#include "controls/FPictureCtrl.h"
+#include "controls/FRadioButton.h"
+#include "controls/FStatic.h"
+#include "imaging/CDlg_BatchProcess.h"
+#include "imaging/CDlg_CropParamSetting.h"
+#include "imaging/CDlg_FillHole.h"
+#include "imaging/CDlg_SaturationContrastSharpen.h"
+#include "imaging/CDlg_WaterMark.h"
+#include "jobs/CTQOnlineOcr.h"
+#include "jobs/VxocrClient.h"
+#include "ui/message.h"
+
+class CScanDeskDlg : public QDialog, public ui::MessageTarget {
+ public:
+  static constexpr int IDD = 102;
+  explicit CScanDeskDlg(QWidget* parent = nullptr);
+  ~CScanDeskDlg() override;
+
+  // Initialises the window and runs it modally until it closes.
+  int DoModal();
+  // The initialisation on its own (tests drive the window without a loop).
+  BOOL OnInitDialog();
+  // Closes the program: monitors stopped, instance mark removed, the
+  // automatic page turn told to stop, the modal run ended.
+  void OnClose();
+
+  // --- Start-up steps (members, start-up and shut-down) ----------------------
+  void EnsureSingleInstance();
+  void RemoveInstanceMark();
+  void StoreProgramFolder();
+  void LoadConfig();
+  void OpenLog();
+  void StartDeviceMonitors();
+  void StopDeviceMonitors();
+
+  // --- Layout and skin ------------------------------------------------------
+  void InitWindowPlacement();
+  void UpdateResizeGrip(QPoint cursor);
+  void PaintBackground();
+  RECT GetOperatorPanelRect() const;
+  void SetToolbarState(int noPanelBackground);
+  void ApplySkin();
+  void SetStartScanImages(bool scanImage);
+  void SetManualFlatButtonImages();
+  void SetAdjustAfterFlatButtonImages();
+  // The switch's images for a shown (expanded) or hidden (collapsed) tree.
+  void SetSwitchButtonImages(bool treeShown);
+  // The camera/browse switch's images for the view now shown.
+  void SetCameraSwitchImages();
+  void InitColorModeLabels();
+  // Creating form: the hover texts of every button; updating form: the
+  // texts again, then the panels register theirs anew.
+  void InitToolTips(bool updating = false);
+  void AddToolTip(QWidget* control, const std::u16string& text);
+  void UpdateToolTipText(QWidget* control, const std::u16string& text);
+  void LayoutTitleButtons();
+  void LayoutToolbar();
+  void LayoutSideButtons();
+  void LayoutColorModeLabels();
+  void LayoutTreePanel();
+  void LayoutPageListPanel();
+  RECT CalcCenterRect() const;
+  void LayoutPreviewPanel();
+  void LayoutCameraView();
+  void LayoutCaptureToolbar();
+  void PlaceAutoScanPanel();
+  void LayoutStartScanTip();
+  void LayoutBatchPanel();
+  void PlaceCameraSwitch();
+  void OnMove();
+  void OnToggleTree();
+  void ShowEditButtons(bool show);
+  void ShowSideButtons(bool show);
+  void CollapseTreeForCamera();
+  void RestoreTreeAfterCamera();
+
+  // --- Commands and UI modes -------------------------------------------------
+  void OnCommand(int id);
+  void OnMainMenu();
+  void OnBack();
+  void ConfirmExit();
+  void OnScan();
+  void OnStartScan() { OnScan(); }
+  bool EnsureBookSelected();
+  bool ShowCameraView();
+  void ShowPreviewView();
+  void OnToggleCameraView();
+  void OnAssistMode() { EnterAssistMode(); }
+  void OnCorrectionLabel();
+  void EnterAssistMode();
+  void ExitAssistMode();
+  void UpdateAssistTitle();
+
+  // --- Messages, main menu and help documents -------------------------------
+  LRESULT OnKeyScan(WPARAM, LPARAM);
+  LRESULT OnGrabStill(WPARAM, LPARAM);
+  LRESULT OnKeyRecordStart(WPARAM, LPARAM);
+  LRESULT OnKeyRecordStop(WPARAM, LPARAM);
+  LRESULT OnKeyZoomIn(WPARAM, LPARAM);
+  LRESULT OnKeyZoomOut(WPARAM, LPARAM);
+  // True when the event (an arrow key for this window) was consumed.
+  bool PreTranslateMessage(QObject* receiver, QEvent* event);
+  void OnOptions();
+  void OnShowAttention();
+  void OnHelpDocument();
+  void OnAbout();
+  void ApplyTitleTexts();
+
+  // --- Page commands --------------------------------------------------------
+  bool HasCurrentPageFile() const;
+  void OnPrevPage();
+  void OnNextPage();
+  void OnFitView();
+  void OnActualSize();
+  void OnRotateLeft();
+  void OnRotateRight();
+  void OnCurveTool();
+  void OnPenTool();
+  void OnCropTool();
+  void OnRotateTool();
+  void OnAutoFlat();
+  void OnOcr();
+  void OnImageProcessing();
+  void OnPrint();
+  void OnColorMode(int control);
+  void FlattenCurrentPage();
+  void ClearColorModeHighlight();
+  void HighlightColorMode(int colorCode);
+  void UpdateCorrectionButton(int scanPaperType);
+  bool CommitPreviewEdit();
+  void OnShowSource();
+
+  // The program folder with a trailing '/'.
+  const std::u16string& ProgramFolder() const { return m_strProgramFolder; }
+
+  // --- Members, in construction order ----------------------------------------
+  QIcon m_hIcon;
+  SingleInstanceGuard m_instanceGuard;
+  controls::FMemDC m_memDC{false};
+  std::u16string m_strProgramFolder;
+  controls::FButton m_btnClose, m_btnMin, m_btnMenu, m_btnMax;
+  controls::FCheckBox m_chkShowLeft, m_chkShowRight;
+  BYTE m_bMaximised = 0;
+  RECT m_rcRestore{};
+  int m_nGripHit = 0;
+  controls::FStatic m_lblTitle;
+  controls::FButton m_btnScan;
+  CDlg_tree m_dlgTree;
+  CDlg_FileList m_dlgFileList;
+  controls::FPictureCtrl m_picLogo;
+  controls::FStatic m_lblScan;
+  controls::FButton m_btnAssistMode, m_btnSource, m_btnPrev, m_btnNext, m_btnZoomIn, m_btnZoomOut,
+      m_btnRedo, m_btnUndo, m_btnDelete, m_btnFit, m_btnActualSize, m_btnRotateLeft,
+      m_btnRotateRight, m_btnSaveAs, m_btnCurve, m_btnCrop, m_btnPen, m_btnFreeRotate,
+      m_btnAutoFlat, m_btnImageProcess, m_btnOcr, m_btnPrint, m_btnTreeSwitch;
+  int m_bTreeCollapsed = 0;
+  int m_nTreeWidth = 270;
+  int m_bPreviewMode = 1;
+  CDlg_ImgPreview m_dlgPreview;
+  CDlg_Camera m_dlgCamera;
+  CDlg_CameraSetting m_dlgCameraSetting;
+  CDlg_SaturationContrastSharpen m_dlgSaturation;
+  CDlg_WaterMark m_dlgWaterMark;
+  CDlg_FillHole m_dlgFillHole;
+  CDlg_BatchProcess m_dlgBatch;
+  CDlg_CropParamSetting m_dlgCropParam;
+  CDlg_TooltipBK m_dlgTooltipBK;
+  CAppData m_appData;
+  BYTE m_bNoPanelBackground = 0;
+  ToolTipCtrl m_toolTip;
+  HidKeyMonitor m_hidKeys;
+  CameraButtonMonitor m_cameraButton;
+  controls::FButton m_btnCameraSwitch;
+  CDlg_ScanOperator m_dlgScanOperator;
+  CDlg_AutoScanPage m_dlgAutoScan;
+  BYTE m_bSideToolsShown = 0;
+  QBrush m_brDark, m_brMid, m_brWhite;  // 0x464646, 0x646464, 0xFFFFFF
+  LogWriter m_log;
+  VxocrClient m_vxocr{&m_log};
+  BYTE m_bHalfFocus = 0;
+  controls::FStatic_ColorMode m_lblClrColor, m_lblClrGray, m_lblClrBw, m_lblClrRemoveBg, m_lblClrSeal;
+  int m_nUiMode = uimode::kBrowsing;
+  controls::FStatic m_lblCorrection, m_lblImageProcess;
+  BYTE m_bMergeBusy = 0;
+  int m_nMergeStep = 0;
+  CDlg_CameraScale m_dlgCameraScale;
+  BYTE m_bFirstUse = 1;
+  BtnSenseClient m_btnSense;
+  CTQOnlineOcr m_dlgOnlineOcr;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void paintEvent(QPaintEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void reject() override {}
+  void accept() override {}
+
+ private:
+  // The five colour-mode labels in label order.
+  controls::FStatic_ColorMode* ColorModeLabel(int index);
+  // Re-lays everything out at the window's current size.
+  void LayoutAll();
+  void ShowNotices();
+  bool initialised_ = false;
+  bool closing_ = false;
+};
+
+// The product and vendor ids of the scanner's HID key device.
+inline constexpr WORD kKeyDeviceProductId = 0x0101;
+inline constexpr WORD kKeyDeviceVendorId = 0x2E1A;

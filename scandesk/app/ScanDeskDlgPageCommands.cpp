@@ -1,0 +1,173 @@
+// CScanDeskDlg: the commands that act on the page the preview shows, and
+// the operations the edit panels save or discard their result with.
+#include "app/ColorModes.h"
+#include "app/ScanDeskDlg.h"
+#include "config/dialogs/CDlg_OcrSetting.h"
+#include "jobs/CDlg_Print.h"
+#include "jobs/CDlg_Waitting.h"
+#include "win/messagebox.h"
+#include "win/paths.h"
+#include "win/strings.h"
+
+bool CScanDeskDlg::HasCurrentPageFile() const {
+  std::u16string path;
+  switch (m_dlgPreview.GetShowMode()) {
+    case 0: path = m_dlgPreview.m_strSingleImage; break;
+    case 1: path = m_dlgPreview.m_strLeftImage; break;
+    case 2: path = m_dlgPreview.m_strRightImage; break;
+    default: return false;
+  }
+  return !path.empty() && win::FileExists(win::Utf16ToUtf8(path));
+}
+
+void CScanDeskDlg::OnFitView() {
+  if (HasCurrentPageFile()) m_dlgPreview.FitActiveView();
+}
+
+void CScanDeskDlg::OnActualSize() {
+  if (HasCurrentPageFile()) m_dlgPreview.ShowActiveViewActualSize();
+}
+
+void CScanDeskDlg::OnCurveTool() {
+  if (m_bPreviewMode) m_dlgPreview.ToggleCurveMode();
+}
+
+void CScanDeskDlg::OnPenTool() { m_dlgPreview.ToggleAnnotateMode(); }
+void CScanDeskDlg::OnCropTool() { m_dlgPreview.EnterCropMode(); }
+void CScanDeskDlg::OnRotateTool() { m_dlgPreview.ToggleRotateMode(); }
+
+namespace {
+
+void AfterPageChange(CScanDeskDlg& d) {
+  d.m_dlgSaturation.OnPageChanged();
+  if (d.m_nUiMode != uimode::kCorrection) return;
+  d.m_dlgPreview.ExitOperatorMode();
+  d.m_dlgPreview.DrawSelFrame(true, false, false);
+  d.m_dlgPreview.m_nAssistState = 0;
+  d.UpdateAssistTitle();
+  d.m_dlgPreview.m_dlgAssist.OnBnClickedCurve();
+}
+
+}  // namespace
+
+void CScanDeskDlg::OnPrevPage() {
+  for (int view = 0; view < 3; ++view) m_dlgPreview.ConfirmSaveView(view);
+  m_dlgFileList.ShowPreviousPage();
+  AfterPageChange(*this);
+}
+
+void CScanDeskDlg::OnNextPage() {
+  for (int view = 0; view < 3; ++view) m_dlgPreview.ConfirmSaveView(view);
+  m_dlgFileList.ShowNextPage();
+  AfterPageChange(*this);
+}
+
+namespace {
+
+void RotatePage(CScanDeskDlg& d, int filter) {
+  PageRecord* page = d.m_dlgFileList.GetCurrentPage();
+  if (!d.HasCurrentPageFile() || !page) return;
+  d.m_dlgPreview.SetLeftImage(u"");
+  d.m_dlgPreview.SetRightImage(u"");
+  d.m_dlgPreview.ApplyFilterToPage(page, filter);
+  d.m_dlgFileList.ShowPage(page);
+}
+
+}  // namespace
+
+void CScanDeskDlg::OnRotateLeft() { RotatePage(*this, 1); }
+void CScanDeskDlg::OnRotateRight() { RotatePage(*this, 2); }
+
+void CScanDeskDlg::OnImageProcessing() {
+  if (!HasCurrentPageFile() || m_dlgPreview.GetShowMode() == -1) return;
+  m_bSideToolsShown = m_bSideToolsShown ? 0 : 1;
+  m_dlgPreview.HideToolPanels();
+  m_dlgPreview.ShowAssistBar(m_bSideToolsShown != 0);
+  if (!m_bSideToolsShown) m_dlgPreview.ExitOperatorMode();
+  m_dlgPreview.PlaceAssistBar();
+}
+
+void CScanDeskDlg::OnAutoFlat() { FlattenCurrentPage(); }
+
+void CScanDeskDlg::FlattenCurrentPage() {
+  const PageRecord* page = m_dlgFileList.GetCurrentPage();
+  if (!page || page->ScanPaperType == 2) return;
+  CDlg_Waitting busy(this);
+  busy.SetJob(0, page->PaperType ? 1 : 0, 1, 0, page->Seal ? 1 : 0, 0);
+  busy.DoModal();
+}
+
+void CScanDeskDlg::OnOcr() {
+  if (!HasCurrentPageFile()) return;
+  CDlg_OcrSetting settings(this);
+  if (settings.DoModal() == IDCANCEL) return;
+  CDlg_Waitting busy(this);
+  busy.ocrLanguageCode = settings.m_nLanguageCode;
+  busy.ocrLanguageText = settings.m_strLanguageList;
+  busy.SetJob(13, 0, 0, 0, 0, 0);
+  busy.DoModal();
+}
+
+void CScanDeskDlg::OnPrint() {
+  if (!HasCurrentPageFile()) return;
+  CDlg_Print print(this);
+  print.SetImagePath(m_dlgPreview.GetActiveImagePath());
+  print.DoModal();
+}
+
+void CScanDeskDlg::ClearColorModeHighlight() {
+  for (int i = 0; i < 5; ++i) {
+    ColorModeLabel(i)->SetChecked(FALSE);
+  }
+}
+
+void CScanDeskDlg::OnColorMode(int control) {
+  const colormode::Entry* entry = colormode::ForControl(control);
+  PageRecord* page = m_dlgFileList.GetCurrentPage();
+  if (!entry) return;
+  if (!page || page->ColorMode == entry->code) {
+    // The click checked the label; the page's own colour stays lit.
+    HighlightColorMode(page ? page->ColorMode : 0);
+    return;
+  }
+  ClearColorModeHighlight();
+  for (int i = 0; i < 5; ++i)
+    if (colormode::kEntries[i].control == control) ColorModeLabel(i)->SetChecked(TRUE);
+  CDlg_Waitting busy(nullptr);
+  busy.jobCode = 17;
+  busy.p1 = static_cast<BYTE>(entry->code);
+  busy.DoModal();
+  m_log.Printf(L"%s", entry->logLine);
+  page->ColorMode = entry->code;
+}
+
+void CScanDeskDlg::HighlightColorMode(int colorCode) {
+  ClearColorModeHighlight();
+  for (int i = 0; i < 5; ++i)
+    if (colormode::kEntries[i].code == colorCode) ColorModeLabel(i)->SetChecked(TRUE);
+}
+
+void CScanDeskDlg::UpdateCorrectionButton(int scanPaperType) {
+  m_btnAssistMode.SetDisabled(scanPaperType == 2);
+  m_btnAssistMode.update();
+}
+
+bool CScanDeskDlg::CommitPreviewEdit() {
+  const QImage image = m_dlgPreview.GetActiveBitmap();
+  if (image.isNull()) return false;
+  switch (m_dlgPreview.GetShowMode()) {
+    case 0: m_dlgFileList.SaveEditedSourceImage(image); break;
+    case 1: m_dlgFileList.SaveEditedSplitImage(image, true); break;
+    case 2: m_dlgFileList.SaveEditedSplitImage(image, false); break;
+    default: break;
+  }
+  m_dlgPreview.ClearActiveViewModified();
+  if (PageRecord* page = m_dlgFileList.GetCurrentPage()) m_dlgFileList.ShowPage(page);
+  return true;
+}
+
+void CScanDeskDlg::OnShowSource() {
+  m_dlgPreview.ShowActiveViewSource();
+  m_dlgPreview.m_dlgRotate.ResetAngle();
+  m_dlgPreview.ClearActiveViewModified();
+}

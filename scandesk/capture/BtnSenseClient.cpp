@@ -1,0 +1,4 @@
+#include "capture/BtnSenseClient.h"
+
+BtnSenseClient::BtnSenseClient() = default;
+BtnSenseClient::~BtnSenseClient() = default;

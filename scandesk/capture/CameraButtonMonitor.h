@@ -1,0 +1,25 @@
+// The camera's own button (its UVC extension unit): polled while a scanner
+// camera is bound, it starts and stops recordings and grabs stills through
+// messages to the owner window. This build binds no camera yet, so Start
+// finds none and nothing is polled.
+#pragma once
+
+#include "win/types.h"
+
+class CameraButtonMonitor {
+ public:
+  CameraButtonMonitor();
+  ~CameraButtonMonitor();
+  CameraButtonMonitor(const CameraButtonMonitor&) = delete;
+  CameraButtonMonitor& operator=(const CameraButtonMonitor&) = delete;
+
+  void Start(HWND owner);
+  void Stop();
+  bool IsRunning() const { return m_bRunning; }
+  // The record toggle: 1 after a start, 0 after a stop.
+  int m_nToggle = 0;
+
+ private:
+  HWND m_hOwner = nullptr;
+  bool m_bRunning = false;
+};

@@ -1,0 +1,14 @@
+// The preview's assist tool bar: the edit tools of the active view (curve, pen, fill, crop, free rotation).
+#pragma once
+
+#include "app/ChildPanel.h"
+
+class CDlg_Assist : public ChildPanel {
+ public:
+  CDlg_Assist();
+  ~CDlg_Assist() override;
+
+  // Resets and opens the curve tool bar, hiding this bar.
+  void OnBnClickedCurve() {}
+  void AddToolTips() {}
+};

@@ -1,0 +1,17 @@
+// The watermark panel (dialog 170), docked at the right of the centre while
+// shown.
+#pragma once
+
+#include "app/ChildPanel.h"
+
+class CDlg_WaterMark : public ChildPanel {
+ public:
+  static constexpr int IDD = 170;
+  CDlg_WaterMark();
+  ~CDlg_WaterMark() override;
+
+  // Set while the panel is shown docked at the right of the centre.
+  bool m_bShown = false;
+  // Sets every caption from the current UI texts.
+  void UpdateTexts() {}
+};

@@ -1,0 +1,4 @@
+#include "jobs/CTQOnlineOcr.h"
+
+CTQOnlineOcr::CTQOnlineOcr(QWidget*) {}
+CTQOnlineOcr::~CTQOnlineOcr() = default;
