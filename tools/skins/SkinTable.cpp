@@ -138,8 +138,10 @@ std::vector<SkinFile> SkinTable() {
 
   // Page list rows: frames (one-pixel nine-grid), row buttons, scroll bar.
   t.push_back({"ListBox\\ItemNormal.png", {8, 8}, Frame(kMid, kMid)});
-  t.push_back({"ListBox\\ItemHover.png", {8, 8}, Frame(QColor(0x80, 0x80, 0x80), kLight)});
-  t.push_back({"ListBox\\ItemSelect.png", {8, 8}, Frame(kAccent, QColor(0x3E, 0x58, 0x6E))});
+  // The list draws the frames over the whole row after its check box: their
+  // centres only tint.
+  t.push_back({"ListBox\\ItemHover.png", {8, 8}, Frame(QColor(0x80, 0x80, 0x80), QColor(255, 255, 255, 18))});
+  t.push_back({"ListBox\\ItemSelect.png", {8, 8}, Frame(kAccent, QColor(0x2F, 0x9B, 0xEA, 48))});
   t.push_back({"ListBox\\back.png", {8, 8}, Frame(kMid, kMid)});
   t.push_back({"deleteItem\\delete_normal.png", {20, 20}, Round("window-close", N, true)});
   t.push_back({"deleteItem\\delete_hover.png", {20, 20}, Round("window-close", H, true)});
