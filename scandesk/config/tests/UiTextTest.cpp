@@ -2,6 +2,9 @@
 #include "StoreFixture.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
+#include "config/xml/XmlDocument.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -86,6 +89,39 @@ TEST_F(UiTexts, LanguageModeNamesAFileInTheProgramFolder) {
     app.UiTexts() = fresh;
     app.LoadUiTexts(std::u16string(mode));
     EXPECT_EQ(app.UiTexts()[UiTextId::MessageBox_MBConfirm], u"OK") << U8(mode);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped language files name every text; each keeps the built-in
+// defaults of its own language.
+TEST(LanguageFiles, NameEveryText) {
+  struct File {
+    const char* name;
+    bool chinese;
+  } files[] = {{"English.xml", false}, {"中文.xml", true}};
+  for (const File& f : files) {
+    const std::string path = std::string(VELLOX_CONFIG_LANGUAGE_DIR) + "/" + f.name;
+    XmlDocument doc;
+    EXPECT_TRUE(doc.LoadFile(path)) << f.name;
+    UiTextTable t;
+    t.Load(path);
+    UiTextTable empty;
+    for (size_t i = 0; i < kUiTextCount; ++i) empty.Set(static_cast<UiTextId>(i), u"");
+    empty.Load(path);
+    for (size_t i = 0; i < kUiTextCount; ++i) {
+      const UiTextId id = static_cast<UiTextId>(i);
+      EXPECT_FALSE(empty[id].empty()) << f.name << " " << U8(kUiTextKeys[i].key);
+      const std::u16string_view d = kUiTextKeys[i].defaultText;
+      const bool chineseDefault =
+          std::any_of(d.begin(), d.end(), [](char16_t c) { return c >= 0x2E80; });
+      if (!d.empty() && chineseDefault == f.chinese) {
+        EXPECT_EQ(t[id], d) << f.name << " " << U8(kUiTextKeys[i].key);
+      }
+    }
   }
 }
 
