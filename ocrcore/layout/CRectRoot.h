@@ -67,8 +67,6 @@ class CRectRoot : public CBox {
   int Capacity() const { return capacity_; }
   // Index of `child` among the children, or -1.
   int IndexOf(const CRectRoot* child) const;
-  // Takes the child at `index` out of the array without deleting it.
-  std::unique_ptr<CRectRoot> Detach(int index);
   // Replaces the child at `index`, returning the old one.
   std::unique_ptr<CRectRoot> Replace(int index, std::unique_ptr<CRectRoot> child);
   // Deletes every child and frees the array.
@@ -90,6 +88,9 @@ class CRectRoot : public CBox {
   void ClipTo(const RECT& r);
 
  private:
+  // Takes the child at `index` out of the array without deleting it.
+  std::unique_ptr<CRectRoot> Detach(int index);
+
   std::unique_ptr<std::unique_ptr<CRectRoot>[]> children_;
   int capacity_ = 0;
   int count_ = 0;

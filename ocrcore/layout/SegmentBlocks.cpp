@@ -88,6 +88,8 @@ int BuildTable(CTable& table, OcrPageImage& page) {
   PasteRegionBits(rect, page, bits);
   table.zonerTable = grid;
   table.ownsCells = 0;
+  // Cells are relative to the copied bitmap, which starts on the page.
+  const LONG originX = std::max<LONG>(rect.left, 0), originY = std::max<LONG>(rect.top, 0);
 
   for (int r = 0; r < grid->rows; ++r) {
     for (int k = 0; k < grid->cellCounts[r]; ++k) {
@@ -109,8 +111,8 @@ int BuildTable(CTable& table, OcrPageImage& page) {
         bottom = piece->bottom;
         continued = piece;
       }
-      const RECT box{rect.left + cell.left, rect.top + cell.top, rect.left + cell.right,
-                     rect.top + bottom};
+      const RECT box{originX + cell.left, originY + cell.top, originX + cell.right,
+                     originY + bottom};
       std::unique_ptr<CRectRoot> child = table.CreateChild(box, kKindHorizontalText);
       if (!child || table.InsertAt(std::move(child), table.GetCount()) == nullptr) return 0;
     }

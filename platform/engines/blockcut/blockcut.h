@@ -32,7 +32,8 @@ struct BlockLink {
 // Segments the page into blocks. `layoutFlag` 1 analyses the layout
 // (columns, pictures, tables, vertical text); 0 reads all ink as one text
 // block. `dataFolder` is a 260-character buffer holding the caller's data
-// folder. Null when nothing was found; free the list with DelLink.
+// folder; it is left as it is (the layout analysis needs no data files).
+// Null when nothing was found; free the list with DelLink.
 VX_EXPORT BlockLink* segPath(const uint8_t* bits, int32_t width, int32_t height, int32_t dpi,
                              int32_t layoutFlag, char* dataFolder);
 VX_EXPORT void DelLink(BlockLink* list);
