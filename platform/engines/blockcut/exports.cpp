@@ -15,15 +15,17 @@ constexpr int32_t kSlopeDenominator = 10000;
 
 extern "C" {
 
+VX_EXPORT void DelLink(BlockLink* list);
+
 VX_EXPORT BlockLink* segPath(const uint8_t* bits, int32_t width, int32_t height, int32_t dpi,
                              int32_t layoutFlag, char*) {
   if (bits == nullptr || width <= 0 || height <= 0 ||
       static_cast<int64_t>(width) * height > std::numeric_limits<int32_t>::max())
     return nullptr;
+  BlockLink* first = nullptr;
   try {
     const std::vector<blockcut::Block> blocks =
         blockcut::SegmentPage(bits, width, height, dpi > 0 ? dpi : 300, layoutFlag != 0);
-    BlockLink* first = nullptr;
     BlockLink** tail = &first;
     for (const blockcut::Block& b : blocks) {
       *tail = new BlockLink{b.left, b.top, b.right, b.bottom, b.type, nullptr};
@@ -31,6 +33,7 @@ VX_EXPORT BlockLink* segPath(const uint8_t* bits, int32_t width, int32_t height,
     }
     return first;
   } catch (...) {
+    DelLink(first);
     return nullptr;
   }
 }
