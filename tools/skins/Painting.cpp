@@ -6,6 +6,7 @@
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QSvgRenderer>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -23,9 +24,10 @@ QString FindIcon(const QString& name) {
   return {};
 }
 
+// A square icon box centred in the image, inset by `pad` of the shorter side.
 QRectF Inset(const QSize& s, double pad) {
-  const double dx = s.width() * pad, dy = s.height() * pad;
-  return QRectF(dx, dy, s.width() - 2 * dx, s.height() - 2 * dy);
+  const double side = std::min(s.width(), s.height()) * (1 - 2 * pad);
+  return QRectF((s.width() - side) / 2, (s.height() - side) / 2, side, side);
 }
 
 QFont TitleFont(int px, bool bold) {

@@ -173,7 +173,7 @@ std::vector<SkinFile> SkinTable() {
   // Start-up picture and launcher tiles ("disalbe.png" as the launcher spells it).
   t.push_back({"startup\\Startup_zendrik.jpeg", {544, 382},
                Still([](QPainter& p, const QSize& s) { DrawSplash(p, s); })});
-  const std::pair<const char*, const char*> products[] = {{"startup\\tomeport", "scanner"},
+  const std::pair<const char*, const char*> products[] = {{"startup\\tomeport", "accessories-dictionary"},
                                                           {"startup\\Lumicast", "camera-video"},
                                                           {"startup\\VelloxPrint", "printer"}};
   for (const auto& [folder, icon] : products) {
