@@ -2,25 +2,25 @@
 
 namespace controls {
 
-CScrollBarTree::CScrollBarTree(QWidget* parent) : QTreeWidget(parent) {
+CScrollBarTree::CScrollBarTree(QWidget* parent)
+    : QTreeWidget(parent), m_pHorzBar(new CScrollBarEx), m_pVertBar(new CScrollBarEx) {
   if (parent) PreSubclassWindow();
 }
 
 CScrollBarTree::~CScrollBarTree() {
-  // The overlays are members: take them out of the parent's children first.
-  m_horzBar.setParent(nullptr);
-  m_vertBar.setParent(nullptr);
+  delete m_pHorzBar.data();
+  delete m_pVertBar.data();
 }
 
 void CScrollBarTree::PreSubclassWindow() {
-  m_horzBar.Attach(this, 0);
-  m_vertBar.Attach(this, 1);
+  if (m_pHorzBar) m_pHorzBar->Attach(this, 0);
+  if (m_pVertBar) m_pVertBar->Attach(this, 1);
 }
 
 void CScrollBarTree::paintEvent(QPaintEvent* e) {
   QTreeWidget::paintEvent(e);
-  m_horzBar.UpdatePosition();
-  m_vertBar.UpdatePosition();
+  if (m_pHorzBar) m_pHorzBar->UpdatePosition();
+  if (m_pVertBar) m_pVertBar->UpdatePosition();
 }
 
 }  // namespace controls

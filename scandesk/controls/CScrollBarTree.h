@@ -2,6 +2,7 @@
 // (CScrollBarEx), kept in place at every paint of the tree.
 #pragma once
 
+#include <QPointer>
 #include <QTreeWidget>
 
 #include "controls/CScrollBarEx.h"
@@ -17,15 +18,16 @@ class CScrollBarTree : public QTreeWidget {
 
   void PreSubclassWindow();
 
-  CScrollBarEx& HorizontalOverlay() { return m_horzBar; }
-  CScrollBarEx& VerticalOverlay() { return m_vertBar; }
+  CScrollBarEx& HorizontalOverlay() { return *m_pHorzBar; }
+  CScrollBarEx& VerticalOverlay() { return *m_pVertBar; }
 
  protected:
   void paintEvent(QPaintEvent* e) override;
 
  private:
-  CScrollBarEx m_horzBar;
-  CScrollBarEx m_vertBar;
+  // Siblings of the tree in its parent, which may delete them first.
+  QPointer<CScrollBarEx> m_pHorzBar;
+  QPointer<CScrollBarEx> m_pVertBar;
 };
 
 }  // namespace controls
