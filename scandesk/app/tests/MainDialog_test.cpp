@@ -1,0 +1,228 @@
+// The main window: start-up state, close button per mode, the capture road
+// without a book or camera, tree switch, first-use tip, arrow keys and the
+// save at shut-down.
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTest>
+
+#include "app/MainLayout.h"
+#include "app/ScanDeskApp.h"
+#include "app/ScanDeskDlg.h"
+#include "controls/QtRect.h"
+#include "tests/FrameFixture.h"
+#include "testsupport/TempDir.h"
+#include "win/messagebox.h"
+
+namespace {
+
+class MainDialogTest : public FrameTest {
+ protected:
+  // A started main window; `shown` also shows it as the modal run would.
+  std::unique_ptr<CScanDeskDlg> Start(bool shown = false) {
+    auto d = std::make_unique<CScanDeskDlg>();
+    SetMainDlg(d.get());
+    d->OnInitDialog();
+    if (shown) {
+      d->show();
+      QApplication::processEvents();
+    }
+    return d;
+  }
+  void TearDown() override { SetMainDlg(nullptr); }
+  std::string ConfigXml() const { return testsupport::ReadFile(Bin("Config.xml")); }
+};
+
+TEST_F(MainDialogTest, StartUpLeavesTheBrowseStateAsTheTemplateHasIt) {
+  auto d = Start();
+  EXPECT_TRUE(win::FileExists(Bin("Config.xml")));
+  EXPECT_EQ(d->m_nUiMode, 0);
+  EXPECT_EQ(d->m_bPreviewMode, 1);
+  EXPECT_EQ(d->m_bMaximised, 1);
+  EXPECT_EQ(d->geometry(), QGuiApplication::primaryScreen()->availableGeometry());
+
+  for (QWidget* shown : std::initializer_list<QWidget*>{&d->m_dlgTree, &d->m_dlgFileList, &d->m_dlgPreview,
+                                                        &d->m_dlgBatch})
+    EXPECT_FALSE(shown->isHidden());
+  for (QWidget* hidden : std::initializer_list<QWidget*>{
+           &d->m_dlgCamera, &d->m_dlgCameraSetting, &d->m_dlgCameraScale, &d->m_dlgScanOperator,
+           &d->m_dlgSaturation, &d->m_dlgWaterMark, &d->m_dlgFillHole, &d->m_dlgCropParam, &d->m_dlgAutoScan,
+           &d->m_btnCurve, &d->m_btnPen, &d->m_btnFreeRotate, &d->m_btnCrop, &d->m_btnMax, &d->m_btnSource,
+           &d->m_btnCameraSwitch})
+    EXPECT_TRUE(hidden->isHidden());
+  EXPECT_EQ(d->m_bSideToolsShown, 0);
+  EXPECT_FALSE(d->m_btnScan.isHidden());
+  EXPECT_EQ(d->m_lblTitle.x(), d->m_picLogo.width() + 15);
+
+  const SIZE client{d->width(), d->height()};
+  EXPECT_EQ(d->m_dlgTree.geometry(), controls::ToQRect(mainlayout::TreePanelRect(client, 270, false)));
+  EXPECT_EQ(d->m_dlgFileList.geometry(), controls::ToQRect(mainlayout::PageListPanelRect(client)));
+  EXPECT_EQ(d->m_dlgPreview.geometry(), controls::ToQRect(d->CalcCenterRect()));
+  // The title is the product title, lower-cased and without the brand word.
+  EXPECT_EQ(d->windowTitle(), QString::fromUtf16(u" 书刊扫描"));
+}
+
+TEST_F(MainDialogTest, CloseButtonPerMode) {
+  auto d = Start();
+  // Recording: a warning, and the mode stays until the recording stops.
+  d->m_nUiMode = uimode::kRecording;
+  {
+    BoxAnswerer answer({true});
+    d->OnBack();
+    ASSERT_EQ(answer.seen().size(), 1u);
+    EXPECT_FALSE(answer.seen()[0].twoButtons);
+  }
+  EXPECT_EQ(d->m_nUiMode, uimode::kRecording);
+
+  // The page list busy: nothing at all.
+  d->m_nUiMode = uimode::kListBusy;
+  {
+    BoxAnswerer answer({});
+    d->OnBack();
+    Spin(50);
+    EXPECT_TRUE(answer.seen().empty());
+  }
+  EXPECT_EQ(d->m_nUiMode, uimode::kListBusy);
+
+  // Browsing: asks; Cancel keeps the program, OK closes it.
+  d->m_nUiMode = uimode::kBrowsing;
+  d->show();
+  {
+    BoxAnswerer answer({false});
+    d->OnBack();
+    ASSERT_EQ(answer.seen().size(), 1u);
+    EXPECT_TRUE(answer.seen()[0].twoButtons);
+  }
+  EXPECT_TRUE(d->isVisible());
+  {
+    BoxAnswerer answer({true});
+    d->OnBack();
+  }
+  EXPECT_FALSE(d->isVisible());
+  EXPECT_FALSE(d->m_hidKeys.IsRunning());
+  EXPECT_EQ(d->m_dlgCamera.m_bStopAutoTurn, 1);
+}
+
+TEST_F(MainDialogTest, CorrectionLabelDoesNothingOutsideBrowsingAndCorrection) {
+  auto d = Start();
+  for (int mode : {1, 3, 4, 5, 6}) {
+    d->m_nUiMode = mode;
+    d->OnCorrectionLabel();
+    EXPECT_EQ(d->m_nUiMode, mode);
+    EXPECT_FALSE(d->m_dlgTree.isHidden());
+  }
+  // Browsing without a current page: the correction mode does not start.
+  d->m_nUiMode = 0;
+  d->OnCorrectionLabel();
+  EXPECT_EQ(d->m_nUiMode, 0);
+  EXPECT_FALSE(d->m_btnAssistMode.isHidden());
+}
+
+TEST_F(MainDialogTest, CaptureWithoutBookAsksForTheFolderThenTheWizardAndChangesNothing) {
+  auto d = Start();
+  BoxAnswerer answer({true, true});
+  d->OnScan();
+  // Both dialogs tell the operator they cannot work yet; the output folder comes first.
+  EXPECT_EQ(answer.seen().size(), 2u);
+  EXPECT_EQ(d->m_nUiMode, 0);
+  EXPECT_EQ(d->m_bPreviewMode, 1);
+  EXPECT_FALSE(d->m_dlgPreview.isHidden());
+  EXPECT_FALSE(d->m_btnScan.isHidden());
+}
+
+TEST_F(MainDialogTest, CameraSwitchWithoutCameraWarnsAndKeepsThePreview) {
+  auto d = Start();
+  BoxAnswerer answer({true});
+  d->OnToggleCameraView();
+  ASSERT_EQ(answer.seen().size(), 1u);
+  EXPECT_EQ(answer.seen()[0].message, d->m_appData.UiTexts()[UiTextId::MessageBox_CameraDetect]);
+  // The keys must not act as if the camera were shown.
+  EXPECT_EQ(d->m_bPreviewMode, 1);
+  EXPECT_FALSE(d->m_btnScan.isHidden());
+  EXPECT_FALSE(d->m_dlgPreview.isHidden());
+}
+
+TEST_F(MainDialogTest, TreeSwitchCollapsesAndRestores) {
+  auto d = Start();
+  d->OnToggleTree();
+  EXPECT_EQ(d->m_bTreeCollapsed, 1);
+  EXPECT_EQ(d->m_dlgTree.width(), 2);
+  EXPECT_EQ(d->m_dlgPreview.x(), d->m_dlgTree.geometry().right() + 2);
+  EXPECT_EQ(d->m_btnTreeSwitch.toolTip().toStdU16String(), d->m_appData.UiTexts()[UiTextId::Tooltip_ShowTreeDlg]);
+  d->OnToggleTree();
+  EXPECT_EQ(d->m_bTreeCollapsed, 0);
+  EXPECT_EQ(d->m_dlgTree.width(), 270);
+}
+
+TEST_F(MainDialogTest, EditButtonsStayHiddenWithoutPages) {
+  auto d = Start();
+  d->ShowEditButtons(true);
+  for (QWidget* w : std::initializer_list<QWidget*>{&d->m_btnPrev, &d->m_btnNext, &d->m_btnScan, &d->m_lblClrColor,
+                                                    &d->m_btnAssistMode, &d->m_lblImageProcess})
+    EXPECT_TRUE(w->isHidden());
+}
+
+TEST_F(MainDialogTest, ColourLabelWithoutPageLeavesNoLabelLit) {
+  auto d = Start(true);
+  QTest::mouseClick(&d->m_lblClrGray, Qt::LeftButton);
+  for (auto* l : {&d->m_lblClrColor, &d->m_lblClrGray, &d->m_lblClrBw, &d->m_lblClrRemoveBg, &d->m_lblClrSeal})
+    EXPECT_FALSE(l->IsChecked());
+  d->HighlightColorMode(6);
+  EXPECT_TRUE(d->m_lblClrRemoveBg.IsChecked());
+  d->HighlightColorMode(4);
+  EXPECT_FALSE(d->m_lblClrRemoveBg.IsChecked());
+}
+
+TEST_F(MainDialogTest, FirstUseTipShowsUntilAcknowledgedAndIsSavedOnceAtTheEnd) {
+  {
+    auto d = Start(true);
+    EXPECT_TRUE(d->m_dlgTooltipBK.isVisible());
+    EXPECT_TRUE(d->m_dlgTooltipBK.m_dlgTip.isVisible());
+    // The bubble's bottom lies 3 pixels above the capture button.
+    const QPoint bottom = d->mapFromGlobal(d->m_dlgTooltipBK.geometry().bottomRight());
+    EXPECT_EQ(bottom.y() + 1, d->m_btnScan.y() - 3);
+
+    QTest::mouseClick(&d->m_dlgTooltipBK.m_dlgTip.CheckBox(), Qt::LeftButton);
+    EXPECT_TRUE(d->m_appData.GetStartScanTipShown());
+    EXPECT_FALSE(d->m_dlgTooltipBK.isVisible());
+    EXPECT_FALSE(d->m_dlgTooltipBK.m_dlgTip.isVisible());
+
+    const std::string before = ConfigXml();
+    d->OnClose();
+    EXPECT_EQ(ConfigXml(), before) << "closing must leave the save to the end of the run";
+  }
+  EXPECT_NE(ConfigXml().find("hasClick=\"1\""), std::string::npos);
+
+  // Acknowledged in an earlier run: never shown.
+  auto again = Start(true);
+  EXPECT_FALSE(again->m_dlgTooltipBK.isVisible());
+  again->OnMove();
+  EXPECT_FALSE(again->m_dlgTooltipBK.m_dlgTip.isVisible());
+}
+
+TEST_F(MainDialogTest, ArrowKeysForTheWindowAreConsumedOthersPass) {
+  auto d = Start(true);
+  CScanDeskApp app;
+  QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Left, Qt::NoModifier);
+  EXPECT_TRUE(app.PreTranslateMessage(&d->m_dlgTree, &left));
+  EXPECT_TRUE(app.PreTranslateMessage(d.get(), &down));
+  EXPECT_FALSE(app.PreTranslateMessage(&d->m_dlgTree, &letter));
+  EXPECT_FALSE(app.PreTranslateMessage(&d->m_dlgTree, &release));
+  // A window of its own (a box over the main window) keeps its arrows.
+  QWidget other;
+  EXPECT_FALSE(app.PreTranslateMessage(&other, &left));
+}
+
+TEST_F(MainDialogTest, LaterStartBringsTheMarkedWindowForward) {
+  auto d = Start(true);
+  d->showMinimized();
+  QApplication::processEvents();
+  ASSERT_TRUE(d->isMinimized());
+  EXPECT_TRUE(BringInstanceForward());
+  EXPECT_FALSE(d->isMinimized());
+  EXPECT_TRUE(d->isVisible());
+}
+
+}  // namespace
