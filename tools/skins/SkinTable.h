@@ -1,5 +1,10 @@
 // The skin image set: every file the program's windows name under
 // "resource\image\", with its size and how it is drawn.
+//
+// To add a file, add a row to SkinTable() in SkinTable.cpp with the path as
+// the program spells it (backslashes, case and spelling kept), its size in
+// pixels and a drawing from Painting.h; Set4() adds the usual "normal",
+// "hover", "down" and "disabled" images of a tool button at once.
 #pragma once
 
 #include <QPainter>
