@@ -20,7 +20,6 @@ FButtonBase::FButtonBase(QWidget* parent, int id)
     : QWidget(parent), ui::MessageTarget(this), m_nID(id) {
   setMouseTracking(true);
   setFocusPolicy(Qt::NoFocus);
-  setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 FButtonBase::~FButtonBase() = default;

@@ -15,7 +15,6 @@ namespace controls {
 
 FScrollBar::FScrollBar(QWidget* parent) : QWidget(parent), ui::MessageTarget(this) {
   setMouseTracking(true);
-  setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 FScrollBar::~FScrollBar() { ReleaseSkin(); }
