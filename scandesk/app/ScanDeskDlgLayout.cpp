@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "app/DialogFunctions.h"
 #include "app/MainBackground.h"
 #include "app/MainLayout.h"
 #include "app/ScanDeskDlg.h"
@@ -107,6 +108,7 @@ void CScanDeskDlg::moveEvent(QMoveEvent* e) {
 }
 
 void CScanDeskDlg::LayoutAll() {
+  ApplyRoundCorners(this);
   LayoutTitleButtons();
   PaintBackground();
   LayoutTreePanel();

@@ -4,7 +4,10 @@
 #include <QKeyEvent>
 #include <QTest>
 
+#include <thread>
+
 #include "app/CDlg_MessageBox.h"
+#include "app/MessageBoxHook.h"
 #include "app/DialogUnits.h"
 #include "tests/FrameFixture.h"
 #include "win/messagebox.h"
@@ -89,6 +92,29 @@ TEST_F(MessageBoxTest, IconByKind) {
     });
     box.DoModal();
   }
+}
+
+TEST_F(MessageBoxTest, LibraryBoxesAreShownOnTheGuiThreadAndAnswered) {
+  InstallMessageBoxHook();
+  {
+    BoxAnswerer answer({true});
+    EXPECT_EQ(MessageBoxW(nullptr, u"Saved", u"pdfmaker", MB_OK), IDOK);
+    ASSERT_EQ(answer.seen().size(), 1u);
+    EXPECT_EQ(answer.seen()[0].title, u"pdfmaker");
+    EXPECT_FALSE(answer.seen()[0].twoButtons);
+  }
+  {
+    // A worker waits for the operator's answer.
+    BoxAnswerer answer({false});
+    int result = 0;
+    std::thread worker([&] { result = MessageBoxA(nullptr, "Overwrite?", "ocrcore", MB_OKCANCEL); });
+    while (answer.seen().empty()) Spin(10);
+    worker.join();
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(answer.seen()[0].message, u"Overwrite?");
+    EXPECT_TRUE(answer.seen()[0].twoButtons);
+  }
+  win::SetMessageBoxHook({});
 }
 
 }  // namespace
