@@ -61,6 +61,17 @@ TEST_F(MainDialogTest, StartUpLeavesTheBrowseStateAsTheTemplateHasIt) {
   EXPECT_EQ(d->windowTitle(), QString::fromUtf16(u" 书刊扫描"));
 }
 
+TEST_F(MainDialogTest, ResizedWindowIsLaidOutAgain) {
+  auto d = Start(true);
+  d->resize(1200, 800);
+  QApplication::processEvents();
+  const SIZE client{1200, 800};
+  EXPECT_EQ(d->m_dlgFileList.geometry(), controls::ToQRect(mainlayout::PageListPanelRect(client)));
+  EXPECT_EQ(d->m_dlgTree.geometry(), controls::ToQRect(mainlayout::TreePanelRect(client, 270, false)));
+  EXPECT_EQ(d->m_btnClose.geometry().right(), 1199);
+  EXPECT_EQ(d->m_memDC.Surface().size(), QSize(1200, 800));
+}
+
 TEST_F(MainDialogTest, CloseButtonPerMode) {
   auto d = Start();
   // Recording: a warning, and the mode stays until the recording stops.
@@ -197,6 +208,16 @@ TEST_F(MainDialogTest, FirstUseTipShowsUntilAcknowledgedAndIsSavedOnceAtTheEnd) 
   EXPECT_FALSE(again->m_dlgTooltipBK.isVisible());
   again->OnMove();
   EXPECT_FALSE(again->m_dlgTooltipBK.m_dlgTip.isVisible());
+}
+
+TEST_F(MainDialogTest, OcrAddOnShutDownIsLoggedWhileTheLogStillExists) {
+  {
+    CAppData data;
+    data.Open(Bin("Config.xml"));
+    data.Settings().Log = u"1";
+  }
+  Start().reset();
+  EXPECT_NE(testsupport::ReadFile(Bin("vellox.log")).find("vxocrDeinitOcr\r\n"), std::string::npos);
 }
 
 TEST_F(MainDialogTest, ArrowKeysForTheWindowAreConsumedOthersPass) {
