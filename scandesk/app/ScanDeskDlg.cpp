@@ -99,7 +99,7 @@ CScanDeskDlg::CScanDeskDlg(QWidget* parent)
   // Template sizes of the controls the layout keeps the size of.
   m_picLogo.setGeometry(12, 10, 24, 24);
   m_lblTitle.setGeometry(40, 0, 420, 45);
-  for (int i = 0; i < 5; ++i) ColorModeLabel(i)->resize(84, 26);
+  for (int i = 0; i < 5; ++i) ColorModeLabel(i)->resize(180, 24);
   m_chkShowLeft.resize(60, 20);
   m_chkShowRight.resize(60, 20);
 }
