@@ -14,7 +14,7 @@ int g_ticks = 0;
 
 }  // namespace
 
-CDlg_Splash::CDlg_Splash() : SkinnedDialog(nullptr, dlu::Size(362, 235)) {}
+CDlg_Splash::CDlg_Splash() : SkinnedDialog(nullptr, dlu::Size(362, 235)) { m_bDraggable = false; }
 CDlg_Splash::~CDlg_Splash() = default;
 
 int CDlg_Splash::TickCount() { return g_ticks; }

@@ -23,6 +23,8 @@ void MakeToolWindow(QWidget* w) {
 CDlg_Tooltip::CDlg_Tooltip(QWidget* parent)
     : SkinnedDialog(parent, dlu::Size(202, 49)), m_chkIKnow(this, 1002), m_lblText(this, 1003) {
   MakeToolWindow(this);
+  // Only the bubble is dragged; the tip follows it.
+  m_bDraggable = false;
   m_chkIKnow.setGeometry(dlu::Rect(0, 28, 50, 16));
   m_lblText.setGeometry(dlu::Rect(0, 3, 202, 22));
 }

@@ -75,7 +75,7 @@ void SkinnedDialog::paintEvent(QPaintEvent*) {
 }
 
 void SkinnedDialog::mousePressEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton) {
+  if (e->button() == Qt::LeftButton && m_bDraggable) {
     dragging_ = true;
     dragOffset_ = e->globalPos() - frameGeometry().topLeft();
   }

@@ -54,6 +54,8 @@ class SkinnedDialog : public QDialog, public ui::MessageTarget {
   void accept() override {}
 
   controls::FMemDC m_memDC{false};
+  // Whether a press on the free area drags the window.
+  bool m_bDraggable = true;
 
  private:
   bool Initialise();
