@@ -54,15 +54,16 @@ PackedBits RedChannelMask(const RgbRows& rgb) {
   }
   int t = ClippedOtsuThreshold(hist);
   if (t > kTextThresholdCap) t = kTextThresholdFallback;
+  // Otsu's dark class is the values up to and including the threshold.
   uint64_t dark = 0, bright = 0;
-  for (int v = 0; v < 256; ++v) (v < t ? dark : bright) += hist[v];
+  for (int v = 0; v < 256; ++v) (v <= t ? dark : bright) += hist[v];
   const bool darkDominant = bright < dark;
   const int32_t whole = rgb.width / 8 * 8;
   for (int32_t y = 0; y < rgb.height; ++y) {
     const uint8_t* p = rgb.Row(y);
     uint8_t* out = mask.Row(y);
     for (int32_t x = 0; x < whole; ++x)
-      if ((p[3 * x + 2] < t) != darkDominant) out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+      if ((p[3 * x + 2] <= t) != darkDominant) out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
   }
   return mask;
 }

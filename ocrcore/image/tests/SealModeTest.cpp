@@ -104,6 +104,26 @@ TEST(SealModeTest, PageWithoutRedHasNoSeal) {
   EXPECT_EQ(g.seal.right, 0);
 }
 
+TEST(SealModeTest, SolidInkOfOneValueIsText) {
+  // Text of exactly one grey value sits on Otsu's threshold itself.
+  cv::Mat m(400, 600, CV_8UC3, cv::Scalar(250, 250, 250));
+  for (int y = 60; y < 380; y += 50)
+    cv::putText(m, "solid ink words", cv::Point(20, y), cv::FONT_HERSHEY_SIMPLEX, 1.0,
+                cv::Scalar(20, 20, 20), 3, cv::LINE_8);
+  Loaded l;
+  ASSERT_EQ(LoadPageFromDib(l.page, fixtures::DibOfMat(m)), 0);
+  BinarizePageColorMode(l.page, &l.seal);
+  int ink = 0, black = 0;
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 592; ++x)
+      if (m.at<cv::Vec3b>(y, x)[2] == 20) {
+        ++ink;
+        black += Black(l.page, x, y);
+      }
+  EXPECT_GT(ink, 3000);
+  EXPECT_EQ(black, ink);
+}
+
 TEST(SealModeTest, PicturesAreNotSeals) {
   // A large dark photo with reddish parts is a picture: no seal comes of it.
   cv::Mat m = SealPage(false);
