@@ -12,6 +12,7 @@ namespace ocr {
 namespace {
 
 void QuietPngWarning(png_structp, png_const_charp) {}
+[[noreturn]] void QuietPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 bool IsBlackThenWhite(const RGBQUAD* t) {
   return t[0].rgbRed == 0 && t[0].rgbGreen == 0 && t[0].rgbBlue == 0 && t[1].rgbRed == 255 &&
@@ -57,7 +58,7 @@ bool PlanFor(const DibImage& img, PngPlan* plan) {
 bool Encode(const DibImage& img, std::FILE* f, const PngPlan& plan, bool interlace,
             std::vector<png_bytep>& rows, std::vector<png_color>& colours) {
   png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, QuietPngWarning);
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietPngError, QuietPngWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {

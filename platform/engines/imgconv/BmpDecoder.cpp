@@ -122,7 +122,10 @@ HGLOBAL DecodeBmp(std::FILE* f, uint64_t fileSize) {
     const uint32_t full = 1u << bits;
     const uint32_t entries = colours == 0 || colours > full ? full : colours;
     const uint32_t entryBytes = core ? 3 : 4;
-    const uint64_t available = fileSize > tableAt ? (fileSize - tableAt) / entryBytes : 0;
+    // The table ends where the pixels begin.
+    const uint64_t available = offBits > tableAt && fileSize > tableAt
+                                   ? (std::min(offBits, fileSize) - tableAt) / entryBytes
+                                   : 0;
     if (available == 0) return nullptr;
     const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(entries, available));
     std::vector<uint8_t> raw(size_t{n} * entryBytes);

@@ -16,6 +16,7 @@ namespace imgconv {
 namespace {
 
 void QuietWarning(png_structp, png_const_charp) {}
+[[noreturn]] void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 enum class Layout { kDirect, kGreyAlpha, kRgbAlpha };
 
@@ -143,7 +144,7 @@ struct PngReader {
   png_structp png = nullptr;
   png_infop info = nullptr;
   PngReader() {
-    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, QuietWarning);
+    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
     if (png != nullptr) info = png_create_info_struct(png);
   }
   ~PngReader() { png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr); }
