@@ -21,27 +21,51 @@ constexpr int32_t kMeasureDpi = 300;
 
 bool IsEmpty(const RECT& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
 
+inline uint64_t LoadBe64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return __builtin_bswap64(v);
+}
+inline void StoreBe64(uint8_t* p, uint64_t v) {
+  v = __builtin_bswap64(v);
+  std::memcpy(p, &v, 8);
+}
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
 // Shifts one packed row in place by `s` pixels (left when `toLeft`), filling
-// with white, and clears the pixels from `right` on.
+// with white, and clears the pixels from `right` on. Eight bytes at a time.
 void ShiftRow(uint8_t* row, int32_t rowBytes, int32_t s, bool toLeft, int32_t right) {
-  const int32_t bytes = s / 8, bits = s % 8;
+  const int32_t bytes = s / 8;
+  const unsigned bits = static_cast<unsigned>(s % 8);
+  auto at = [&](int32_t i) -> unsigned { return i >= 0 && i < rowBytes ? row[i] : 0u; };
   if (toLeft) {
-    for (int32_t i = 0; i < rowBytes; ++i) {
-      const int32_t a = i + bytes;
-      const unsigned hi = a < rowBytes ? row[a] : 0u;
-      const unsigned lo = bits != 0 && a + 1 < rowBytes ? row[a + 1] : 0u;
-      row[i] = static_cast<uint8_t>((hi << bits) | (bits != 0 ? lo >> (8 - bits) : 0u));
+    int32_t i = 0;
+    for (; i + bytes + 9 <= rowBytes; i += 8) {
+      const uint64_t v = LoadBe64(row + i + bytes);
+      const unsigned next = row[i + bytes + 8];
+      StoreBe64(row + i, bits != 0 ? (v << bits) | (next >> (8 - bits)) : v);
     }
+    for (; i < rowBytes; ++i)
+      row[i] = static_cast<uint8_t>(((at(i + bytes) << bits) | (bits != 0 ? at(i + bytes + 1) >> (8 - bits) : 0u)) & 0xFF);
   } else {
-    for (int32_t i = rowBytes - 1; i >= 0; --i) {
-      const int32_t a = i - bytes;
-      const unsigned lo = a >= 0 ? row[a] : 0u;
-      const unsigned hi = bits != 0 && a - 1 >= 0 ? row[a - 1] : 0u;
-      row[i] = static_cast<uint8_t>((lo >> bits) | (bits != 0 ? (hi << (8 - bits)) & 0xFF : 0u));
+    int32_t i = rowBytes - 8;
+    for (; i - bytes - 1 >= 0; i -= 8) {
+      const uint64_t v = LoadBe64(row + i - bytes);
+      const uint64_t before = row[i - bytes - 1];
+      StoreBe64(row + i, bits != 0 ? (v >> bits) | (before << (64 - bits)) : v);
     }
+    for (int32_t j = i + 7; j >= 0; --j)
+      row[j] = static_cast<uint8_t>(((at(j - bytes) >> bits) | (bits != 0 ? at(j - bytes - 1) << (8 - bits) : 0u)) & 0xFF);
   }
-  for (int32_t x = right; x < rowBytes * 8; ++x)
-    row[x >> 3] &= static_cast<uint8_t>(~(0x80 >> (x & 7)));
+  // Pixels moved beyond the rectangle are lost.
+  if (right < rowBytes * 8) {
+    row[right >> 3] &= static_cast<uint8_t>(0xFF00u >> (right & 7));
+    std::memset(row + (right >> 3) + 1, 0, static_cast<size_t>(rowBytes - (right >> 3) - 1));
+  }
 }
 
 int RotateBilevel(const OcrPageImage& page, HGLOBAL destination, int32_t p, int32_t q,
@@ -60,36 +84,49 @@ int RotateBilevel(const OcrPageImage& page, HGLOBAL destination, int32_t p, int3
   const uint8_t* in = src.as<const uint8_t>();
   uint8_t* out = dst.as<uint8_t>();
   std::memset(out, 0, bytes);
+  if (right <= left || bottom <= top) return 0;
 
-  // Columns: the bits of a byte column that share an offset move together.
+  // Columns: the pixels of each run of eight bytes that share an offset
+  // move together, as one masked word (masks in memory byte order).
   struct Group {
-    uint8_t mask;
+    uint64_t mask;
     int32_t offset;
   };
+  const int32_t firstWord = left / 64, lastWord = (right - 1) / 64;
   std::vector<Group> groups;
   std::vector<int32_t> groupStart;
-  for (int32_t bx = left / 8; bx * 8 < right; ++bx) {
+  for (int32_t wc = firstWord; wc <= lastWord; ++wc) {
     groupStart.push_back(static_cast<int32_t>(groups.size()));
-    for (int32_t b = 0; b < 8; ++b) {
-      const int32_t x = bx * 8 + b;
-      if (x < left || x >= right) continue;
+    const int32_t x0 = std::max(left, wc * 64), x1 = std::min(right, wc * 64 + 64);
+    for (int32_t x = x0; x < x1; ++x) {
       if (groups.size() == static_cast<size_t>(groupStart.back()) || groups.back().offset != S[x])
         groups.push_back(Group{0, S[x]});
-      groups.back().mask |= static_cast<uint8_t>(0x80 >> b);
+      groups.back().mask |= uint64_t{0x80u >> (x & 7)} << (8 * ((x - wc * 64) >> 3));
     }
   }
   groupStart.push_back(static_cast<int32_t>(groups.size()));
-  const int32_t firstByte = left / 8;
   for (int32_t y = top; y < bottom; ++y) {
     uint8_t* d = out + static_cast<size_t>(rb) * y;
-    for (size_t k = 0; k + 1 < groupStart.size(); ++k) {
-      const int32_t bx = firstByte + static_cast<int32_t>(k);
-      unsigned v = 0;
+    for (int32_t wc = firstWord; wc <= lastWord; ++wc) {
+      const int32_t at = wc * 8;
+      const int32_t n = std::min<int32_t>(8, rb - at);  // bytes of this word inside the row
+      const int32_t k = wc - firstWord;
+      uint64_t v = 0;
       for (int32_t g = groupStart[k]; g < groupStart[k + 1]; ++g) {
         const int32_t sy = clockwise ? y - groups[g].offset : y + groups[g].offset;
-        if (sy >= top && sy < bottom) v |= in[static_cast<size_t>(rb) * sy + bx] & groups[g].mask;
+        if (sy < top || sy >= bottom) continue;
+        const uint8_t* s = in + static_cast<size_t>(rb) * sy + at;
+        uint64_t word = 0;
+        if (n == 8)
+          word = Load64(s);
+        else
+          std::memcpy(&word, s, static_cast<size_t>(n));
+        v |= word & groups[g].mask;
       }
-      d[bx] = static_cast<uint8_t>(v);
+      if (n == 8)
+        std::memcpy(d + at, &v, 8);
+      else
+        std::memcpy(d + at, &v, static_cast<size_t>(n));
     }
   }
   // Rows: each row moves sideways by its offset and one.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <opencv2/imgproc.hpp>
 
 #include "Fixtures.h"
@@ -174,6 +175,56 @@ TEST(DeskewTest, BilevelShearKeepsTheSizeAndClearsTheEdge) {
   EXPECT_TRUE(black(2, 40));
   // A steeper ratio is refused.
   EXPECT_NE(RotatePageByRatio(page, dest.get(), 4, 1, RECT{0, 0, w, h}), 0);
+}
+
+// The two shears pixel by pixel, as plainly as they can be written.
+std::vector<uint8_t> ReferenceShear(const std::vector<uint8_t>& src, int w, int h, int32_t p,
+                                    int32_t q) {
+  const bool clockwise = p >= 0;
+  p = std::abs(p);
+  const std::vector<int32_t> S = ShearOffsets(p, q, std::max(w, h));
+  const int rb = (w + 7) / 8, right = w - 9, bottom = h - 9;
+  auto get = [&](const std::vector<uint8_t>& b, int x, int y) { return (b[y * rb + x / 8] >> (7 - x % 8)) & 1; };
+  auto set = [&](std::vector<uint8_t>& b, int x, int y, int v) {
+    if (v) b[y * rb + x / 8] |= 0x80 >> (x % 8);
+    else b[y * rb + x / 8] &= ~(0x80 >> (x % 8));
+  };
+  std::vector<uint8_t> cols(src.size(), 0), out(src.size(), 0);
+  for (int x = 0; x < right; ++x)
+    for (int y = 0; y < bottom; ++y) {
+      const int sy = clockwise ? y - S[x] : y + S[x];
+      if (sy >= 0 && sy < bottom) set(cols, x, y, get(src, x, sy));
+    }
+  for (int y = 0; y < bottom; ++y)
+    for (int x = 0; x < right; ++x) {
+      const int sx = clockwise ? x + S[y] + 1 : x - S[y] - 1;
+      if (sx >= 0 && sx < right) set(out, x, y, get(cols, sx, y));
+    }
+  return out;
+}
+
+TEST(DeskewTest, BilevelShearMatchesThePixelByPixelShear) {
+  const int w = 203, h = 150, rb = (w + 7) / 8;
+  std::mt19937 rng(11);
+  std::vector<uint8_t> bits(size_t(rb) * h);
+  for (auto& b : bits) b = static_cast<uint8_t>(rng());
+  for (int y = 0; y < h; ++y) bits[y * rb + rb - 1] &= 0xE0;  // no ink in the padding
+  OcrPageImage page;
+  page.width = w;
+  page.height = h;
+  page.bitsPerPixel = 1;
+  page.bitonal = GlobalAlloc(GHND, bits.size());
+  {
+    win::GlobalLockGuard lock(page.bitonal);
+    std::memcpy(lock.get(), bits.data(), bits.size());
+  }
+  for (auto [p, q] : {std::pair{10, 1}, {-10, 1}, {37, 3}, {-523, 100}, {5, 1}, {10000, 349}}) {
+    win::GlobalHandle dest(GlobalAlloc(GHND, bits.size()));
+    ASSERT_EQ(RotatePageByRatio(page, dest.get(), p, q, RECT{0, 0, w, h}), 0);
+    win::GlobalLockGuard lock(dest.get());
+    const std::vector<uint8_t> expected = ReferenceShear(bits, w, h, p, q);
+    EXPECT_EQ(std::memcmp(lock.get(), expected.data(), expected.size()), 0) << p << "/" << q;
+  }
 }
 
 TEST(DeskewTest, ShearOffsetsGrowOneStepAboutEveryRatio) {
