@@ -170,9 +170,13 @@ BENCHMARK(BM_Deskew_Leptonica)->Unit(benchmark::kMillisecond);
 // Console output plus the time of each run, for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(OO_None) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    // One time per benchmark: the median when runs are repeated.
+    for (const Run& r : runs)
+      if (r.aggregate_name.empty() || r.aggregate_name == "median")
+        times_[r.run_name.function_name] = r.GetAdjustedRealTime();
   }
   void PrintRatios() const {
     for (const char* task : {"Binarize", "Deskew", "Turn", "SkewOnly"}) {
