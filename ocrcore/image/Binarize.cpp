@@ -2,7 +2,6 @@
 #include "image/Binarize.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 namespace ocr {
@@ -59,10 +58,9 @@ TileGrid MakeGrid(int extent) {
   return g;
 }
 
-// Packs one row: pixel v becomes black when v <= threshold of its tile.
-void PackRow(const uint8_t* px, int32_t width, const TileGrid& cols, const int* thresholds,
-             uint8_t* out) {
-  std::memset(out, 0, static_cast<size_t>((width + 7) / 8));
+// Packs one row into cleared bytes: pixel v becomes black when v <= the
+// threshold of its tile.
+void PackRow(const uint8_t* px, const TileGrid& cols, const int* thresholds, uint8_t* out) {
   for (int c = 0; c < cols.count; ++c) {
     const int t = thresholds[c];
     const int x0 = cols.Start(c), x1 = x0 + cols.Length(c);
@@ -162,7 +160,7 @@ int BinarizeGreyRows(const uint8_t* top, ptrdiff_t step, int32_t width, int32_t 
                                    : TileThreshold(origin + step * y0 + cols.Start(c), step,
                                                    cols.Length(c), th, global);
     for (int y = y0; y < y0 + th; ++y)
-      PackRow(origin + step * y, w, cols, thresholds, out->data() + rowBytes * y);
+      PackRow(origin + step * y, cols, thresholds, out->data() + rowBytes * y);
   }
 
   // A page that came out mostly black is white on black: complement it.
