@@ -97,14 +97,14 @@ std::vector<SkinFile> SkinTable() {
   Set4(t, "FrontAfterImage\\AfterImage", 32, 32, "go-next");
   Set4(t, "print", 32, 32, "printer");
   Set4(t, "ocr", 32, 32, "insert-text");
-  Set4(t, "AutoFlat", 48, 48, "view-paged", 0.22);
-  Set4(t, "AssistFunction\\AssistMode", 48, 48, "view-dual", 0.22);
-  Set4(t, "AssistFunction\\AdjustAfterFlat", 48, 48, "image-x-generic", 0.22);
-  Set4(t, "AssistFunction\\Manual", 48, 48, "emblem-system", 0.22);
-  Set4(t, "pen", 48, 48, "document-edit", 0.24);
-  Set4(t, "crop", 48, 48, "view-fullscreen", 0.24);
-  Set4(t, "curve\\new", 48, 48, "display-brightness", 0.24);
-  Set4(t, "rotate\\ex", 48, 48, "rotation-allowed", 0.24);
+  Set4(t, "AutoFlat", 24, 24, "view-paged", 0.22);
+  Set4(t, "AssistFunction\\AssistMode", 24, 24, "view-dual", 0.22);
+  Set4(t, "AssistFunction\\AdjustAfterFlat", 24, 24, "image-x-generic", 0.22);
+  Set4(t, "AssistFunction\\Manual", 24, 24, "emblem-system", 0.22);
+  Set4(t, "pen", 24, 24, "document-edit", 0.24);
+  Set4(t, "crop", 24, 24, "view-fullscreen", 0.24);
+  Set4(t, "curve\\new", 24, 24, "display-brightness", 0.24);
+  Set4(t, "rotate\\ex", 24, 24, "rotation-allowed", 0.24);
 
   // Capture button: "normal.png" in the camera view, "normalScan.png" in the preview.
   t.push_back({"StartScan\\normal.png", {64, 64}, Capture("camera-photo", N)});
