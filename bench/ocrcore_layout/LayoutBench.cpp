@@ -1,6 +1,7 @@
 // Segmentation of an A4 page at 300 dpi: blockcut's segPath (ruled tables,
 // Tesseract layout analysis, joining, reading order) beside Tesseract's
-// layout analysis alone; blockcut's skew beside Leptonica's pixFindSkew.
+// layout analysis alone; blockcut's skew beside Leptonica's pixFindSkew, and
+// blockcut's skew on vertical text.
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
@@ -21,21 +22,30 @@ const testpages::PackedPage& Page() {
   return page;
 }
 
+QImage Turned(const QImage& upright, double degrees) {
+  QImage turned(upright.size(), QImage::Format_Grayscale8);
+  turned.fill(255);
+  QPainter p(&turned);
+  QTransform t;
+  t.translate(turned.width() / 2.0, turned.height() / 2.0);
+  t.rotate(degrees);
+  t.translate(-turned.width() / 2.0, -turned.height() / 2.0);
+  p.setTransform(t);
+  p.drawImage(0, 0, upright);
+  p.end();
+  return turned;
+}
+
 const testpages::PackedPage& TurnedPage() {
-  static const testpages::PackedPage page = [] {
-    const QImage upright = testpages::MixedA4Page().image;
-    QImage turned(upright.size(), QImage::Format_Grayscale8);
-    turned.fill(255);
-    QPainter p(&turned);
-    QTransform t;
-    t.translate(turned.width() / 2.0, turned.height() / 2.0);
-    t.rotate(2.5);
-    t.translate(-turned.width() / 2.0, -turned.height() / 2.0);
-    p.setTransform(t);
-    p.drawImage(0, 0, upright);
-    p.end();
-    return testpages::Pack(turned);
-  }();
+  static const testpages::PackedPage page =
+      testpages::Pack(Turned(testpages::MixedA4Page().image, 2.5));
+  return page;
+}
+
+// Vertical columns (1700 x 2200): the sweep refines on columns instead.
+const testpages::PackedPage& TurnedVerticalPage() {
+  static const testpages::PackedPage page =
+      testpages::Pack(Turned(testpages::VerticalTextPage().image, 2.5));
   return page;
 }
 
@@ -89,13 +99,17 @@ void BM_TesseractAnalyseLayout(benchmark::State& state) {
 }
 BENCHMARK(BM_TesseractAnalyseLayout)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_BlockcutSkew(benchmark::State& state) {
-  const auto& page = TurnedPage();
+void Skew(benchmark::State& state, const testpages::PackedPage& page) {
   int32_t p = 0, q = 0;
   for (auto _ : state) benchmark::DoNotOptimize(skew(page.bits.data(), nullptr, page.width, page.height, 300, &p, &q));
   state.counters["degrees"] = std::atan2(double(q), double(p)) * 180.0 / 3.14159265358979323846;
 }
+
+void BM_BlockcutSkew(benchmark::State& state) { Skew(state, TurnedPage()); }
 BENCHMARK(BM_BlockcutSkew)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BlockcutSkewVertical(benchmark::State& state) { Skew(state, TurnedVerticalPage()); }
+BENCHMARK(BM_BlockcutSkewVertical)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LeptonicaFindSkew(benchmark::State& state) {
   Pix* pix = ToPix(TurnedPage());
