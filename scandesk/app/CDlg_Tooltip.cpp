@@ -2,6 +2,8 @@
 
 #include <QBitmap>
 #include <QMoveEvent>
+#include <QPainter>
+#include <algorithm>
 
 #include "app/DialogUnits.h"
 #include "app/MainWindow.h"
@@ -17,6 +19,22 @@ void MakeToolWindow(QWidget* w) {
   w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
   w->setAttribute(Qt::WA_ShowWithoutActivating);
 }
+
+// The pixels of `image` that are at least half opaque.
+QRegion OpaqueRegion(const QImage& image) {
+  if (image.isNull()) return {};
+  return QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::ThresholdAlphaDither)));
+}
+
+// The tip's width: the template's, narrowed so that the tip, placed by
+// CDlg_TooltipBK::TipOffset, ends no further right than the bubble.
+int FittedTipWidth(int bubbleWidth, int tipWidth) {
+  return std::max(0, std::min(tipWidth, bubbleWidth - 20));
+}
+
+// What the bubble window shows where the picture is partly transparent: no
+// compositor blends it, so it is flattened onto the main window's dark fill.
+constexpr COLORREF kBubbleBackdrop = 0x464646;
 
 }  // namespace
 
@@ -55,6 +73,20 @@ void CDlg_Tooltip::ApplyTexts() {
   m_lblText.update();
 }
 
+void CDlg_Tooltip::LieOver(const QImage& bubble, const QRegion& shape, QPoint offset) {
+  FillBackground(0x535353);
+  if (!m_memDC.Surface().isNull() && !bubble.isNull()) m_memDC.dc().drawImage(-offset, bubble);
+  // The text ends with the tip, where its ellipsis can show.
+  m_lblText.resize(std::min(m_lblText.width(), width()), m_lblText.height());
+  const QRegion visible = shape.translated(-offset) & rect();
+  if (visible.isEmpty())
+    clearMask();
+  else
+    setMask(visible);
+  m_chkIKnow.update();
+  m_lblText.update();
+}
+
 void CDlg_Tooltip::OnIKnow() {
   if (m_nTipKind == 1)
     if (CScanDeskDlg* main = GetMainDlg()) main->m_appData.SetStartScanTipShown(true);
@@ -69,32 +101,45 @@ void CDlg_Tooltip::OnCommand(int id) {
 CDlg_TooltipBK::CDlg_TooltipBK(QWidget* parent)
     : SkinnedDialog(parent, dlu::Size(205, 76)), m_dlgTip(this) {
   MakeToolWindow(this);
-  setAttribute(Qt::WA_TranslucentBackground);
 }
 
 CDlg_TooltipBK::~CDlg_TooltipBK() = default;
 
+QPoint CDlg_TooltipBK::TipOffset(QSize bubble, QSize tip) {
+  return QPoint((bubble.width() - tip.width()) / 2 + 10, 0);
+}
+
 BOOL CDlg_TooltipBK::OnInitDialog() {
   m_dlgTip.Create();
-  m_memDC.Create(this, QRect(), false, false);
-  if (m_memDC.Surface().isNull()) return TRUE;
-  const QImage bubble = controls::LoadSkinImage(controls::SkinPath(u"tooltip\\startscan\\startscan.png"));
-  QPainter& dc = m_memDC.dc();
-  dc.setCompositionMode(QPainter::CompositionMode_Source);
-  dc.fillRect(rect(), Qt::transparent);
-  if (!bubble.isNull()) dc.drawImage(QPoint(0, 0), bubble);
-  dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  // Only the bubble's own pixels belong to the window, also where no
-  // compositor blends the transparent ones.
-  const QImage shape = m_memDC.Surface().createAlphaMask();
-  if (!shape.isNull()) setMask(QBitmap::fromImage(shape));
+  m_dlgTip.resize(FittedTipWidth(width(), m_dlgTip.width()), m_dlgTip.height());
+  const QPoint tipAt = TipOffset(size(), m_dlgTip.size());
+
+  // The picture at its own size from the top-left corner, cut to the window.
+  QImage bubble(size(), QImage::Format_ARGB32_Premultiplied);
+  bubble.fill(Qt::transparent);
+  {
+    const QImage picture =
+        controls::LoadSkinImage(controls::SkinPath(u"tooltip\\startscan\\startscan.png"));
+    QPainter p(&bubble);
+    if (!picture.isNull()) p.drawImage(QPoint(0, 0), picture);
+  }
+  // The window is cut to the bubble's shape rather than blended, so that it
+  // also shows right without a compositor. Without a picture only the
+  // part under the tip remains: nothing of the bubble is seen.
+  QRegion shape = OpaqueRegion(bubble);
+  if (shape.isEmpty()) shape = QRegion(QRect(tipAt, m_dlgTip.size())) & rect();
+  setMask(shape);
+
+  FillBackground(kBubbleBackdrop);
+  if (!m_memDC.Surface().isNull()) m_memDC.dc().drawImage(QPoint(0, 0), bubble);
+  m_dlgTip.LieOver(m_memDC.Surface(), shape, tipAt);
   return TRUE;
 }
 
 void CDlg_TooltipBK::moveEvent(QMoveEvent* e) {
   SkinnedDialog::moveEvent(e);
   if (!m_dlgTip.IsInitialised()) return;
-  m_dlgTip.move(x() + (width() - m_dlgTip.width()) / 2 + 10, y());
+  m_dlgTip.move(pos() + TipOffset(size(), m_dlgTip.size()));
   m_dlgTip.show();
 }
 

@@ -1,9 +1,15 @@
 // The first-use tip beside the capture button: a speech-bubble picture
-// (CDlg_TooltipBK, a popup whose transparent pixels let the window behind
-// show through) and over it a small popup (CDlg_Tooltip) with a text and an
-// acknowledgement check box. Acknowledging, or starting the first scan,
-// hides both for good and records it in the settings.
+// (CDlg_TooltipBK, a popup cut to the picture's shape, so that the window
+// behind shows around it with or without a compositor) and over it a small
+// popup (CDlg_Tooltip) with a text and an acknowledgement check box.
+// Acknowledging, or starting the first scan, hides both for good and records
+// it in the settings.
 #pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRegion>
+#include <QSize>
 
 #include "app/SkinnedDialog.h"
 #include "controls/FRadioButton.h"
@@ -20,6 +26,10 @@ class CDlg_Tooltip : public SkinnedDialog {
   void OnIKnow();
   // The check box caption and the tip text from the current UI texts.
   void ApplyTexts();
+  // Makes the tip part of the bubble it lies over at `offset`: the bubble's
+  // picture under it becomes its background and it is cut to the bubble's
+  // `shape`, so nothing of it shows beyond the bubble.
+  void LieOver(const QImage& bubble, const QRegion& shape, QPoint offset);
 
   int m_nTipKind = 1;  // the start-scan tip, the only kind
 
@@ -42,6 +52,9 @@ class CDlg_TooltipBK : public SkinnedDialog {
   ~CDlg_TooltipBK() override;
 
   CDlg_Tooltip m_dlgTip;
+
+  // Where the tip lies on the bubble: centred, then 10 pixels to the right.
+  static QPoint TipOffset(QSize bubble, QSize tip);
 
  protected:
   BOOL OnInitDialog() override;

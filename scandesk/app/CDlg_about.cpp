@@ -1,5 +1,7 @@
 #include "app/CDlg_about.h"
 
+#include <algorithm>
+
 #include "app/DialogFunctions.h"
 #include "app/DialogUnits.h"
 #include "app/MainWindow.h"
@@ -9,6 +11,13 @@
 #include "ui/gdi.h"
 #include "win/messagebox.h"
 
+namespace {
+
+// The bottom margin of the background's nine-grid.
+constexpr int kBackgroundBottom = 31;
+
+}  // namespace
+
 CDlg_about::CDlg_about(QWidget* parent)
     : SkinnedDialog(parent, dlu::Size(238, 93)),
       m_btnClose(this, 1004),
@@ -16,13 +25,18 @@ CDlg_about::CDlg_about(QWidget* parent)
       m_lblText(this, 1007) {
   m_btnClose.setGeometry(dlu::Rect(207, 1, 27, 17));
   m_picLogo.setGeometry(dlu::Rect(12, 25, 47, 43));
-  m_lblText.setGeometry(dlu::Rect(68, 26, 162, 41));
+  // Four lines need more than the template's 41 units in the fonts found
+  // here (lines holding Chinese are taller): the text reaches down to the
+  // background's bottom margin, which the template leaves free.
+  QRect text = dlu::Rect(68, 26, 162, 41);
+  text.setBottom(std::max(text.bottom(), height() - kBackgroundBottom - 1));
+  m_lblText.setGeometry(text);
 }
 
 CDlg_about::~CDlg_about() = default;
 
 BOOL CDlg_about::OnInitDialog() {
-  PaintBackgroundImage(u"bg_small.png", 1, 33, 1, 31);
+  PaintBackgroundImage(u"bg_small.png", 1, 33, 1, kBackgroundBottom);
   m_btnClose.SetImages(controls::SkinPath(u"SystemButton\\close_normal.png"),
                        controls::SkinPath(u"SystemButton\\close_hover.png"),
                        controls::SkinPath(u"SystemButton\\close_down.png"),

@@ -171,7 +171,10 @@ void DrawFrame(QPainter& p, const QSize& size, const QColor& border, const QColo
 
 void DrawProductTile(QPainter& p, const QSize& size, const QString& icon, State s) {
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF card(1.5, 1.5, size.width() - 3, size.height() - 3);
+  // The launcher draws the caption along the bottom edge: the card ends above
+  // it, so the caption stands on the white under the card.
+  const double caption = size.height() >= 120 ? 34 : 0;
+  const QRectF card(1.5, 1.5, size.width() - 3, size.height() - caption - 3);
   QColor fill(0xF6, 0xF6, 0xF6), border(0xDD, 0xDD, 0xDD), glyph = kDark;
   switch (s) {
     case State::Normal: break;
@@ -182,9 +185,8 @@ void DrawProductTile(QPainter& p, const QSize& size, const QString& icon, State 
   p.setPen(QPen(border, s == State::Normal || s == State::Disabled ? 1.0 : 2.0));
   p.setBrush(fill);
   p.drawRoundedRect(card, 8, 8);
-  // The icon in the upper part; the launcher draws the caption at the bottom.
-  const double g = std::min(size.width(), size.height()) * 0.45;
-  DrawThemeIcon(p, icon, QRectF((size.width() - g) / 2, size.height() * 0.14, g, g), glyph);
+  const double g = std::min(card.width(), card.height()) * 0.55;
+  DrawThemeIcon(p, icon, QRectF(card.center().x() - g / 2, card.center().y() - g / 2, g, g), glyph);
 }
 
 void DrawScrollBarSkin(QPainter& p, const QSize& size) {
@@ -263,13 +265,19 @@ void DrawLogo(QPainter& p, const QSize& size) {
 
 void DrawTipBubble(QPainter& p, const QSize& size) {
   p.setRenderHint(QPainter::Antialiasing);
-  const double w = size.width(), h = size.height(), tail = 18;
+  const double w = size.width(), h = size.height(), tail = 30;
+  const double body = h - tail;
+  // The bubble ends a little short of the window's right edge, on which it
+  // is placed.
   QPainterPath path;
-  path.addRoundedRect(QRectF(1, 1, w - 2, h - tail - 1), 8, 8);
+  path.addRoundedRect(QRectF(1, 1, w - 8, body - 1), 8, 8);
+  // The tail points at the middle of the capture button, whose right edge
+  // lies 100 pixels left of the bubble's right edge.
+  const double tip = w - 100 - kCaptureButtonSide / 2.0;
   QPainterPath t;
-  t.moveTo(w - 70, h - tail - 2);
-  t.lineTo(w - 46, h - 1);
-  t.lineTo(w - 44, h - tail - 2);
+  t.moveTo(tip - 15, body - 2);
+  t.lineTo(tip, h - 1);
+  t.lineTo(tip + 15, body - 2);
   t.closeSubpath();
   path = path.united(t);
   p.setPen(QPen(kLight, 1.5));
@@ -281,7 +289,9 @@ void DrawOperatorPanel(QPainter& p, const QSize& size) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(kLight, 1));
   p.setBrush(kMid);
-  p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 10, 10);
+  p.drawRoundedRect(QRectF(0.5, kOperatorPanelClearTop + 0.5, size.width() - 1,
+                           size.height() - kOperatorPanelClearTop - 1),
+                    10, 10);
 }
 
 void DrawSpinnerFrame(QPainter& p, const QSize& size, int index, int count) {

@@ -21,6 +21,9 @@ inline const QColor kDangerDown(0xB0, 0x30, 0x30);
 inline const QColor kIcon(0xE2, 0xE2, 0xE2);
 inline const QColor kIconDim(0x7A, 0x7A, 0x7A);
 
+// The capture button's side: the tip bubble's tail points at its middle.
+inline constexpr int kCaptureButtonSide = 64;
+
 // States of a four-image button set.
 enum class State { Normal, Hover, Down, Disabled };
 
@@ -50,7 +53,8 @@ void DrawDialogBackground(QPainter& p, const QSize& size, int top, int bottom, c
 // A list row frame: 1-pixel border around a filled centre.
 void DrawFrame(QPainter& p, const QSize& size, const QColor& border, const QColor& fill);
 
-// A large product tile of the start-up launcher, on white.
+// A large product tile of the start-up launcher, on white: a card with the
+// icon above a free band for the caption.
 void DrawProductTile(QPainter& p, const QSize& size, const QString& icon, State s);
 
 // The scroll-bar skin: 5 columns (up, down, thumb, track, grip) by 4 rows
@@ -67,7 +71,9 @@ void DrawLogo(QPainter& p, const QSize& size);
 // button below right; transparent around it.
 void DrawTipBubble(QPainter& p, const QSize& size);
 
-// The plate behind the bottom tool bar.
+// The plate behind the bottom tool bar, below a clear band of
+// kOperatorPanelClearTop rows.
+inline constexpr int kOperatorPanelClearTop = 8;
 void DrawOperatorPanel(QPainter& p, const QSize& size);
 
 // Frame `index` of `count` of the loading spinner on the dark fill.

@@ -69,11 +69,15 @@ std::vector<SkinFile> SkinTable() {
   // Dialog backgrounds (nine-grid; margins left, top, right, bottom in the
   // file name's comment).
   t.push_back({"bg\\bg.png", {240, 220}, Background(45, 90, kMid)});                    // 1 45 1 90
-  t.push_back({"bg\\bg_small.png", {120, 100}, Background(33, 31, kMid)});              // 1 33 1 31
+  // The bottom margin of "bg_small.png" keeps the body: the message box's
+  // buttons end where it begins.
+  t.push_back({"bg\\bg_small.png", {120, 100}, Background(33, 0, kMid)});               // 1 33 1 31
   t.push_back({"bg\\bg_small_bigToolbar.png", {160, 140}, Background(33, 61, kMid)});   // 1 33 1 61
   t.push_back({"bg\\bg_small_NoToolBar.png", {120, 100}, Background(33, 0, kMid)});     // 1 33 1 31/60
   t.push_back({"bg\\bg_small_NoToolBar_white.png", {120, 100}, Background(33, 0, Qt::white)});  // 1 33 1 33
-  t.push_back({"OperatorPanel\\OperatorPanel.png", {430, 64},
+  // The plate holds the whole tool bar, from fit to image processing with its
+  // label; its top 8 rows stay clear of the colour-mode labels above.
+  t.push_back({"OperatorPanel\\OperatorPanel.png", {616, 70},
                Still([](QPainter& p, const QSize& s) { DrawOperatorPanel(p, s); })});
 
   // Title-bar buttons; the disabled state reuses the normal file.
@@ -97,21 +101,22 @@ std::vector<SkinFile> SkinTable() {
   Set4(t, "FrontAfterImage\\AfterImage", 32, 32, "go-next");
   Set4(t, "print", 32, 32, "printer");
   Set4(t, "ocr", 32, 32, "insert-text");
-  Set4(t, "AutoFlat", 24, 24, "view-paged", 0.22);
-  Set4(t, "AssistFunction\\AssistMode", 24, 24, "view-dual", 0.22);
-  Set4(t, "AssistFunction\\AdjustAfterFlat", 24, 24, "image-x-generic", 0.22);
-  Set4(t, "AssistFunction\\Manual", 24, 24, "emblem-system", 0.22);
+  Set4(t, "AutoFlat", 24, 24, "view-paged", 0.1);
+  Set4(t, "AssistFunction\\AssistMode", 24, 24, "view-dual", 0.1);
+  Set4(t, "AssistFunction\\AdjustAfterFlat", 24, 24, "image-x-generic", 0.1);
+  Set4(t, "AssistFunction\\Manual", 24, 24, "emblem-system", 0.1);
   Set4(t, "pen", 24, 24, "document-edit", 0.24);
   Set4(t, "crop", 24, 24, "view-fullscreen", 0.24);
   Set4(t, "curve\\new", 24, 24, "display-brightness", 0.24);
   Set4(t, "rotate\\ex", 24, 24, "rotation-allowed", 0.24);
 
   // Capture button: "normal.png" in the camera view, "normalScan.png" in the preview.
-  t.push_back({"StartScan\\normal.png", {64, 64}, Capture("camera-photo", N)});
-  t.push_back({"StartScan\\normalScan.png", {64, 64}, Capture("scanner", N)});
-  t.push_back({"StartScan\\hover.png", {64, 64}, Capture("camera-photo", H)});
-  t.push_back({"StartScan\\down.png", {64, 64}, Capture("camera-photo", D)});
-  t.push_back({"StartScan\\disabled.png", {64, 64}, Capture("camera-photo", X)});
+  const QSize capture(kCaptureButtonSide, kCaptureButtonSide);
+  t.push_back({"StartScan\\normal.png", capture, Capture("camera-photo", N)});
+  t.push_back({"StartScan\\normalScan.png", capture, Capture("scanner", N)});
+  t.push_back({"StartScan\\hover.png", capture, Capture("camera-photo", H)});
+  t.push_back({"StartScan\\down.png", capture, Capture("camera-photo", D)});
+  t.push_back({"StartScan\\disabled.png", capture, Capture("camera-photo", X)});
 
   // Tree switch: "show" while the tree is shown (click hides it).
   t.push_back({"Switch\\show.png", {20, 40}, Icon("pan-start", N, 0.1)});

@@ -210,6 +210,47 @@ TEST_F(MainDialogTest, FirstUseTipShowsUntilAcknowledgedAndIsSavedOnceAtTheEnd) 
   EXPECT_FALSE(again->m_dlgTooltipBK.m_dlgTip.isVisible());
 }
 
+// The bubble is cut to its picture's shape instead of relying on a
+// compositor, and the tip stays inside the bubble (so also on the screen when
+// the bubble is at the screen's right edge).
+TEST_F(MainDialogTest, FirstUseTipIsCutToTheBubbleAndStaysInsideIt) {
+  // A bubble of 300 x 100 opaque pixels in the top-left of its window.
+  win::MakeDirectories(Bin("resource/image/tooltip/startscan"));
+  QImage picture(308, 124, QImage::Format_ARGB32);
+  picture.fill(Qt::transparent);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 300; ++x) picture.setPixel(x, y, 0xFF535353);
+  picture.save(QString::fromStdString(Bin("resource/image/tooltip/startscan/startscan.png")));
+
+  auto d = Start(true);
+  const CDlg_TooltipBK& bubble = d->m_dlgTooltipBK;
+  const CDlg_Tooltip& tip = bubble.m_dlgTip;
+  EXPECT_EQ(bubble.size(), QSize(308, 124));
+  EXPECT_TRUE(bubble.mask().contains(QPoint(10, 10)));
+  EXPECT_TRUE(bubble.mask().contains(QPoint(299, 99)));
+  EXPECT_FALSE(bubble.mask().contains(QPoint(300, 10)));
+  EXPECT_FALSE(bubble.mask().contains(QPoint(10, 100)));
+
+  EXPECT_TRUE(bubble.geometry().contains(tip.geometry())) << "the tip overhangs its bubble";
+  EXPECT_EQ(tip.pos(), bubble.pos() + QPoint((bubble.width() - tip.width()) / 2 + 10, 0));
+  const QPoint tipAt = tip.pos() - bubble.pos();
+  EXPECT_TRUE(tip.mask().contains(QPoint(299, 10) - tipAt));
+  EXPECT_FALSE(tip.mask().contains(QPoint(300, 10) - tipAt)) << "the tip shows beyond the bubble";
+
+  // Dragged elsewhere, the tip follows with the same offset.
+  d->m_dlgTooltipBK.move(bubble.pos() - QPoint(200, 100));
+  QApplication::processEvents();
+  EXPECT_EQ(tip.pos() - bubble.pos(), tipAt);
+}
+
+TEST_F(MainDialogTest, FirstUseTipWithoutItsPictureShowsOnlyTheTip) {
+  auto d = Start(true);
+  const CDlg_TooltipBK& bubble = d->m_dlgTooltipBK;
+  const QRect tipInBubble(bubble.m_dlgTip.pos() - bubble.pos(), bubble.m_dlgTip.size());
+  EXPECT_FALSE(bubble.mask().isEmpty());
+  EXPECT_TRUE((bubble.mask() - QRegion(tipInBubble)).isEmpty()) << "the bubble shows beside the tip";
+}
+
 TEST_F(MainDialogTest, OcrAddOnShutDownIsLoggedWhileTheLogStillExists) {
   {
     CAppData data;

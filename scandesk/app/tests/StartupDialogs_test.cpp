@@ -10,6 +10,7 @@
 #include "app/CDlg_Startup.h"
 #include "app/CDlg_about.h"
 #include "config/CAppData.h"
+#include "config/UiTextTable.h"
 #include "tests/FrameFixture.h"
 #include "win/messagebox.h"
 
@@ -121,6 +122,19 @@ TEST_F(StartupDialogsTest, AboutEndsOnlyThroughItsCloseButton) {
     QTest::mouseClick(&a->CloseButton(), Qt::LeftButton);
   });
   EXPECT_EQ(about.DoModal(), IDOK);
+}
+
+// The about box appends the version number to the text `Version`: each
+// shipped language ends that text where the number can follow it.
+TEST(ShippedLanguages, VersionTextEndsBeforeTheNumber) {
+  for (const char* file : {"English.xml", "中文.xml"}) {
+    UiTextTable texts;
+    texts.Load(std::string(VELLOX_LANGUAGE_DIR) + "/" + file);
+    const std::u16string& version = texts[UiTextId::MainDialog_Version];
+    ASSERT_FALSE(version.empty()) << file;
+    const char16_t last = version.back();
+    EXPECT_FALSE((last >= u'0' && last <= u'9') || last == u'.') << file;
+  }
 }
 
 }  // namespace
