@@ -153,7 +153,9 @@ void DrawDialogBackground(QPainter& p, const QSize& size, int top, int bottom, c
   const int w = size.width(), h = size.height();
   p.fillRect(0, 0, w, h, body);
   p.fillRect(0, 0, w, top, kDark);
-  p.fillRect(0, top, w, 1, kDark.darker(115));
+  // The separator is the band's last row: a row below it would belong to the
+  // stretched centre and grow with the window.
+  p.fillRect(0, top - 1, w, 1, kDark.darker(115));
   if (bottom > 0) {
     p.fillRect(0, h - bottom, w, bottom, kDark);
     p.fillRect(0, h - bottom, w, 1, kLight);
