@@ -26,8 +26,11 @@ QRegion OpaqueRegion(const QImage& image) {
   return QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::ThresholdAlphaDither)));
 }
 
+// Where the tip lies on the bubble: centred, then 10 pixels to the right.
+QPoint TipOffset(QSize bubble, QSize tip) { return QPoint((bubble.width() - tip.width()) / 2 + 10, 0); }
+
 // The tip's width: the template's, narrowed so that the tip, placed by
-// CDlg_TooltipBK::TipOffset, ends no further right than the bubble.
+// TipOffset, ends no further right than the bubble.
 int FittedTipWidth(int bubbleWidth, int tipWidth) {
   return std::max(0, std::min(tipWidth, bubbleWidth - 20));
 }
@@ -104,10 +107,6 @@ CDlg_TooltipBK::CDlg_TooltipBK(QWidget* parent)
 }
 
 CDlg_TooltipBK::~CDlg_TooltipBK() = default;
-
-QPoint CDlg_TooltipBK::TipOffset(QSize bubble, QSize tip) {
-  return QPoint((bubble.width() - tip.width()) / 2 + 10, 0);
-}
 
 BOOL CDlg_TooltipBK::OnInitDialog() {
   m_dlgTip.Create();

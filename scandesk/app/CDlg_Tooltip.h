@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QPoint>
 #include <QRegion>
-#include <QSize>
 
 #include "app/SkinnedDialog.h"
 #include "controls/FRadioButton.h"
@@ -52,9 +51,6 @@ class CDlg_TooltipBK : public SkinnedDialog {
   ~CDlg_TooltipBK() override;
 
   CDlg_Tooltip m_dlgTip;
-
-  // Where the tip lies on the bubble: centred, then 10 pixels to the right.
-  static QPoint TipOffset(QSize bubble, QSize tip);
 
  protected:
   BOOL OnInitDialog() override;

@@ -67,8 +67,8 @@ void DrawSplash(QPainter& p, const QSize& size);
 // The program logo.
 void DrawLogo(QPainter& p, const QSize& size);
 
-// The speech bubble behind the start-scan tip, its tail toward the capture
-// button below right; transparent around it.
+// The speech bubble behind the start-scan tip, its tail down toward the
+// middle of the capture button; transparent around it.
 void DrawTipBubble(QPainter& p, const QSize& size);
 
 // The plate behind the bottom tool bar, below a clear band of
