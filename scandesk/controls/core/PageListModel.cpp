@@ -73,42 +73,22 @@ PageRecord* PageListModel::SelectItem(int index) {
   return p;
 }
 
-PageRecord* PageListModel::SelectPrevItem(Effects& fx) {
-  if (GetCount() == 0) return nullptr;
-  atFirst_ = false;
-  int k = -1;
-  for (int i = 0; i < GetCount(); ++i)
-    if (pages_->GetAt(i)->isCurrent) {
-      k = i;
-      break;
-    }
-  if (k < 0) return nullptr;
-  ClearCurrent();
-  int to = k - 1;
-  if (k == 0) {
-    to = 0;
-    atFirst_ = true;
-  }
-  pages_->GetAt(to)->isCurrent = true;
-  fx.invalidate = true;
-  return pages_->GetAt(to);
-}
+PageRecord* PageListModel::SelectPrevItem(Effects& fx) { return StepCurrent(-1, atFirst_, fx); }
 
-PageRecord* PageListModel::SelectNextItem(Effects& fx) {
+PageRecord* PageListModel::SelectNextItem(Effects& fx) { return StepCurrent(+1, atLast_, fx); }
+
+// Moves the current mark one row; at either end it stays and atEnd is set.
+PageRecord* PageListModel::StepCurrent(int delta, bool& atEnd, Effects& fx) {
   if (GetCount() == 0) return nullptr;
-  atLast_ = false;
-  int k = -1;
-  for (int i = 0; i < GetCount(); ++i)
-    if (pages_->GetAt(i)->isCurrent) {
-      k = i;
-      break;
-    }
-  if (k < 0) return nullptr;
+  atEnd = false;
+  PageRecord* current = GetCurrentItem();
+  if (!current) return nullptr;
+  const int k = pages_->Find(current);
   ClearCurrent();
-  int to = k + 1;
-  if (k == GetCount() - 1) {
+  int to = k + delta;
+  if (to < 0 || to >= GetCount()) {
     to = k;
-    atLast_ = true;
+    atEnd = true;
   }
   pages_->GetAt(to)->isCurrent = true;
   fx.invalidate = true;

@@ -129,6 +129,7 @@ class PageListModel {
   int DownAmount() const { return downAmount_; }
 
  private:
+  PageRecord* StepCurrent(int delta, bool& atEnd, Effects& fx);
   void DispatchClick(POINT p, PageRecord* page, const RowLayout& layout, Effects& fx);
   void TrackDeleteButtonHover(POINT p, PageRecord* page, const RowLayout& layout, Effects& fx);
   void ClearCurrent();
