@@ -7,8 +7,6 @@
 #include <tesseract/baseapi.h>
 
 #include <QGuiApplication>
-#include <QPainter>
-#include <QTransform>
 #include <cmath>
 #include <cstring>
 
@@ -22,30 +20,16 @@ const testpages::PackedPage& Page() {
   return page;
 }
 
-QImage Turned(const QImage& upright, double degrees) {
-  QImage turned(upright.size(), QImage::Format_Grayscale8);
-  turned.fill(255);
-  QPainter p(&turned);
-  QTransform t;
-  t.translate(turned.width() / 2.0, turned.height() / 2.0);
-  t.rotate(degrees);
-  t.translate(-turned.width() / 2.0, -turned.height() / 2.0);
-  p.setTransform(t);
-  p.drawImage(0, 0, upright);
-  p.end();
-  return turned;
-}
-
 const testpages::PackedPage& TurnedPage() {
   static const testpages::PackedPage page =
-      testpages::Pack(Turned(testpages::MixedA4Page().image, 2.5));
+      testpages::Pack(testpages::Turned(testpages::MixedA4Page().image, 2.5));
   return page;
 }
 
 // Vertical columns (1700 x 2200): the sweep refines on columns instead.
 const testpages::PackedPage& TurnedVerticalPage() {
   static const testpages::PackedPage page =
-      testpages::Pack(Turned(testpages::VerticalTextPage().image, 2.5));
+      testpages::Pack(testpages::Turned(testpages::VerticalTextPage().image, 2.5));
   return page;
 }
 

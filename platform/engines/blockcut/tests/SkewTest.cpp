@@ -2,8 +2,6 @@
 // pages, and vertical columns.
 #include <gtest/gtest.h>
 
-#include <QPainter>
-#include <QTransform>
 #include <cmath>
 #include <random>
 
@@ -86,17 +84,7 @@ TEST(Skew, NothingToMeasureIsReportedNotGuessed) {
 TEST(Skew, VerticalColumnsGiveTheSlopeOfThePage) {
   const QImage upright = testpages::VerticalTextPage().image;
   for (double degrees : {-3.0, 2.5}) {
-    QImage turned(upright.size(), QImage::Format_Grayscale8);
-    turned.fill(255);
-    QPainter p(&turned);
-    QTransform t;
-    t.translate(turned.width() / 2.0, turned.height() / 2.0);
-    t.rotate(degrees);
-    t.translate(-turned.width() / 2.0, -turned.height() / 2.0);
-    p.setTransform(t);
-    p.drawImage(0, 0, upright);
-    p.end();
-    const Measured m = Skew(testpages::Pack(turned));
+    const Measured m = Skew(testpages::Pack(testpages::Turned(upright, degrees)));
     ASSERT_EQ(m.result, 0);
     EXPECT_NEAR(m.Degrees(), degrees, 0.15);
   }

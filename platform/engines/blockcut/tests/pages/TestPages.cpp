@@ -121,6 +121,20 @@ QImage Unpack(const PackedPage& page) {
   return img;
 }
 
+QImage Turned(const QImage& upright, double degrees) {
+  QImage turned(upright.size(), QImage::Format_Grayscale8);
+  turned.fill(255);
+  QPainter p(&turned);
+  QTransform t;
+  t.translate(turned.width() / 2.0, turned.height() / 2.0);
+  t.rotate(degrees);
+  t.translate(-turned.width() / 2.0, -turned.height() / 2.0);
+  p.setTransform(t);
+  p.drawImage(0, 0, upright);
+  p.end();
+  return turned;
+}
+
 QImage TextLinesPage(int width, int height, double degrees) {
   QImage img = Blank(width, height);
   QPainter p(&img);

@@ -38,6 +38,9 @@ struct Page {
   std::vector<Expected> blocks;  // in reading order
 };
 
+// A copy of a white-background page turned by `degrees` about its centre
+// (positive: clockwise on screen), same size, corners filled white.
+QImage Turned(const QImage& upright, double degrees);
 // Lines of running text over most of the page, turned by `degrees`
 // (positive: clockwise on screen, lines falling to the right).
 QImage TextLinesPage(int width, int height, double degrees);
