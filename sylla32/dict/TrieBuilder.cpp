@@ -251,7 +251,8 @@ int OpenStore(TrieDictCreator* dict, const char* wordListPath) {
 }
 
 int CreateStates(TrieDictCreator* dict) {
-  if (dict == nullptr) return -1;
+  // A reader record (cells set) points into its file image and stays read-only.
+  if (dict == nullptr || dict->cells != nullptr) return -1;
   ReleaseStates(dict);
   const bool mode1 = dict->secondTrie != nullptr;
   dict->nodeTable = static_cast<TrieTransitionList**>(std::calloc(kTrieMaxNodes, sizeof(TrieTransitionList*)));
@@ -313,7 +314,8 @@ int CreateStates(TrieDictCreator* dict) {
 }
 
 int CreateDict(TrieDictCreator* dict, const char* dictPath) {
-  if (dict == nullptr || dictPath == nullptr || dict->letterColumns == nullptr || dict->nodeTable == nullptr)
+  if (dict == nullptr || dictPath == nullptr || dict->cells != nullptr || dict->letterColumns == nullptr ||
+      dict->nodeTable == nullptr)
     return 0;
   try {
     const bool mode1 = dict->secondTrie != nullptr;

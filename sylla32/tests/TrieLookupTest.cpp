@@ -128,4 +128,12 @@ TEST(TrieLookupTest, UnopenedAndMissingRecordsFindNothing) {
   EXPECT_EQ(DeleteTrieDictCreator(nullptr), -1);
 }
 
+TEST(TrieLookupTest, ReaderRecordIsNotRebuilt) {
+  testsupport::TempDir dir;
+  Record r = BuiltDictionary(dir);
+  EXPECT_EQ(CreateStates(r.get()), -1);
+  EXPECT_EQ(CreateDict(r.get(), (dir / "again.db").c_str()), 0);
+  EXPECT_EQ(IsWord(r.get(), Euc("가나다")), 1);
+}
+
 }  // namespace
