@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/xml/XmlElementTable.h"
 #include "config/xml/XmlResult.h"
@@ -21,6 +22,13 @@ enum class XmlByteOrderMark : uint8_t { kNone, kUtf8, kUtf16Le, kUtf16Be };
 
 struct XmlFileFlags {
   XmlByteOrderMark mark = XmlByteOrderMark::kNone;
+};
+
+// While parsing: an element whose start tag is open, and where its name is.
+struct XmlOpenElement {
+  int element;
+  size_t nameStart;
+  size_t nameLength;
 };
 
 class XmlDocument {
@@ -88,7 +96,7 @@ class XmlDocument {
   bool Parse();
   void ParseElements();
   int NewRecord();
-  void Unend(int element, size_t offset2, std::u16string_view name);
+  void UnendOpen(const std::vector<XmlOpenElement>& open, size_t from, size_t offset2);
 
   XmlElementRecord& Rec(int i) { return table_[static_cast<size_t>(i)]; }
   const XmlElementRecord& Rec(int i) const { return table_[static_cast<size_t>(i)]; }
