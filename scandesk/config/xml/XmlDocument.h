@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +21,19 @@
 // The byte-order mark of the file a text was read from, written back on save.
 enum class XmlByteOrderMark : uint8_t { kNone, kUtf8, kUtf16Le, kUtf16Be };
 
+// What a text was read from when its encoding could not decode every byte
+// (each such byte became a substitute character): saving writes these bytes
+// again where the text still holds what was read from them.
+struct XmlReadOriginal {
+  std::string bytes;        // after the mark, NUL bytes removed
+  std::u16string text;      // what was read from them
+  std::u16string encoding;  // the conversion used ("" = the system code page)
+};
+
 struct XmlFileFlags {
   XmlByteOrderMark mark = XmlByteOrderMark::kNone;
+  // Null when the text was read without substitutes.
+  std::shared_ptr<const XmlReadOriginal> original;
 };
 
 // While parsing: an element whose start tag is open, and where its name is.
