@@ -4,6 +4,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <fstream>
 #include <thread>
@@ -19,6 +20,10 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// The virtual camera alone, whatever cameras the machine has; set before
+// the runtime first looks.
+const bool kVirtualOnly = setenv("VX_CAMERA", "test", 1) == 0;
 
 struct Recorder {
   std::mutex mutex;
