@@ -14,4 +14,7 @@ class CDlg_WaterMark : public ChildPanel {
   bool m_bShown = false;
   // Sets every caption from the current UI texts.
   void UpdateTexts() {}
+  // The angle and transparency rows, which some cameras do without.
+  void ShowOptionalControls(bool show) { m_bOptionalControlsShown = show; }
+  bool m_bOptionalControlsShown = true;
 };
