@@ -5,12 +5,14 @@
 
 #include <opencv2/core.hpp>
 
+#include "win/types.h"
+
 namespace pageview {
 
 // BGR source; the result has the source's size, paper white, ink darker.
-void NormalizeByBackground(const cv::Mat& bgr, cv::Mat* normalized);
+VX_EXPORT void NormalizeByBackground(const cv::Mat& bgr, cv::Mat* normalized);
 // Normalised page with every value at or above `whitePoint` (1..255) turned
 // white and the rest stretched below it.
-void RemoveBackground(const cv::Mat& bgr, cv::Mat* out, int whitePoint);
+VX_EXPORT void RemoveBackground(const cv::Mat& bgr, cv::Mat* out, int whitePoint);
 
 }  // namespace pageview
