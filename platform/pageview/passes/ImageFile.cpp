@@ -5,14 +5,18 @@
 #include <cstdint>
 #include <fstream>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <vector>
 
+#include "pageview/passes/JpegCodec.h"
 #include "win/atomicfile.h"
 
 namespace pageview {
 namespace {
 
 constexpr double kInchPerMetre = 0.0254;
+// OpenCV's default, which the pages were always written with.
+constexpr int kJpegQuality = 95;
 
 uint16_t Be16(std::string_view b, size_t o) {
   return static_cast<uint16_t>((static_cast<uint8_t>(b[o]) << 8) | static_cast<uint8_t>(b[o + 1]));
@@ -85,21 +89,6 @@ Resolution JpegResolution(std::string_view b) {
   if (units == 1) return {x, y};
   if (units == 2) return {x * 2.54, y * 2.54};
   return {};
-}
-
-void StampJpeg(std::string& b, const Resolution& r) {
-  const auto x = static_cast<uint16_t>(std::clamp(r.x + 0.5, 1.0, 65535.0));
-  const auto y = static_cast<uint16_t>(std::clamp(r.y + 0.5, 1.0, 65535.0));
-  size_t jfif = std::string_view::npos;
-  JpegScanOffset(b, &jfif);
-  if (jfif == std::string_view::npos) {
-    std::string app0("\xFF\xE0\x00\x10JFIF\x00\x01\x01\x01\x00\x00\x00\x00\x00\x00", 18);
-    b.insert(2, app0);
-    jfif = 2;
-  }
-  b[jfif + 11] = 1;  // dots per inch
-  PutBe16(b, jfif + 12, x);
-  PutBe16(b, jfif + 14, y);
 }
 
 Resolution PngResolution(std::string_view b) {
@@ -218,7 +207,15 @@ Resolution ReadResolution(std::string_view b) {
 LoadedImage DecodeImage(std::string_view bytes) {
   LoadedImage out;
   if (bytes.empty()) return out;
-  if (IsJpeg(bytes) && !JpegComplete(bytes)) return out;
+  if (IsJpeg(bytes)) {
+    switch (DecodeJpeg(bytes, &out.image, &out.resolution)) {
+      case JpegDecodeResult::kOk: return out;
+      case JpegDecodeResult::kBroken: return {};
+      case JpegDecodeResult::kUnsupported:
+        if (!JpegComplete(bytes)) return {};
+        break;
+    }
+  }
   const cv::Mat buf(1, static_cast<int>(bytes.size()), CV_8UC1, const_cast<char*>(bytes.data()));
   try {
     out.image = cv::imdecode(buf, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
@@ -237,6 +234,15 @@ bool EncodeImage(const std::string& path, const cv::Mat& image, const Resolution
   std::string ext = LowerExtension(path);
   if (ext == ".jpeg" || ext == ".jpe" || ext == ".jfif") ext = ".jpg";
   if (ext == ".tiff") ext = ".tif";
+  if (ext == ".jpg") {
+    // Pages are JPEG nearly always: the direct path is the quick one.
+    if (image.channels() == 4) {
+      cv::Mat bgr;
+      cv::cvtColor(image, bgr, cv::COLOR_BGRA2BGR);
+      return EncodeJpeg(bgr, kJpegQuality, resolution, bytes);
+    }
+    return EncodeJpeg(image, kJpegQuality, resolution, bytes);
+  }
   std::vector<int> params;
   if (ext == ".tif" && resolution.valid())
     params = {cv::IMWRITE_TIFF_RESUNIT, 2, cv::IMWRITE_TIFF_XDPI, static_cast<int>(resolution.x + 0.5),
@@ -249,8 +255,7 @@ bool EncodeImage(const std::string& path, const cv::Mat& image, const Resolution
   }
   bytes->assign(reinterpret_cast<const char*>(buf.data()), buf.size());
   if (resolution.valid()) {
-    if (IsJpeg(*bytes)) StampJpeg(*bytes, resolution);
-    else if (IsPng(*bytes)) StampPng(*bytes, resolution);
+    if (IsPng(*bytes)) StampPng(*bytes, resolution);
     else if (IsBmp(*bytes)) StampBmp(*bytes, resolution);
   }
   return true;

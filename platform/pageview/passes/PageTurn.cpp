@@ -19,18 +19,23 @@ constexpr double kChangeShare = 0.04;
 // Still snapshots needed before a page counts as lying at rest.
 constexpr int kStillSnapshots = 3;
 
-// Grey, reduced by an integer factor (OpenCV's fast area path) and scaled to
-// a mean of 128, so that a lamp's flicker does not read as motion.
+// Grey, reduced to about kSmallWidth columns and scaled to a mean of 128,
+// so that a lamp's flicker does not read as motion.
 bool Shrink(const cv::Mat& src, cv::Mat* out) {
   if (src.empty() || src.depth() != CV_8U) return false;
   const int channels = src.channels();
   if (channels != 1 && channels != 3 && channels != 4) return false;
-  const int factor = std::max(1, src.cols / kSmallWidth);
+  // A sparse pick of pixels first (a 16 MP snapshot is read only in part),
+  // then area averaging of 4 x 4 picks, which still evens out sensor noise.
+  cv::Mat picked = src;
+  const int pick = std::max(1, src.cols / (kSmallWidth * 4));
+  if (pick > 1) cv::resize(src, picked, cv::Size(src.cols / pick, src.rows / pick), 0, 0, cv::INTER_NEAREST);
+  const int factor = std::max(1, picked.cols / kSmallWidth);
   cv::Mat small;
   if (factor > 1)
-    cv::resize(src, small, cv::Size(src.cols / factor, src.rows / factor), 0, 0, cv::INTER_AREA);
+    cv::resize(picked, small, cv::Size(picked.cols / factor, picked.rows / factor), 0, 0, cv::INTER_AREA);
   else
-    small = src;
+    small = picked;
   cv::Mat grey;
   if (channels == 3)
     cv::cvtColor(small, grey, cv::COLOR_BGR2GRAY);

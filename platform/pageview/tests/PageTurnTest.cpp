@@ -65,6 +65,21 @@ TEST(AutoPage, FiresOnceWhenTheTurnedPageComesToRest) {
   }
 }
 
+TEST(AutoPage, FullSizeNoisySnapshotsBehaveAlike) {
+  // Camera-sized snapshots, with fresh sensor noise on every one.
+  std::vector<cv::Mat> frames;
+  unsigned seed = 50;
+  for (const cv::Mat& f : TurnSequence()) {
+    cv::Mat big;
+    cv::resize(f, big, cv::Size(), 6, 6, cv::INTER_LINEAR);
+    AddNoise(big, 10, seed++);
+    frames.push_back(big);
+  }
+  const Playback run = Play(frames);
+  ASSERT_EQ(run.fired.size(), 1u);
+  EXPECT_GE(run.fired[0], 13);
+}
+
 TEST(AutoPage, SnapshotsOfOneOrFourChannelsWork) {
   for (int code : {cv::COLOR_BGR2GRAY, cv::COLOR_BGR2BGRA}) {
     std::vector<cv::Mat> frames;

@@ -112,11 +112,15 @@ void PageViewWidget::paintEvent(QPaintEvent*) {
       p.drawImage(at, s.watermark.image);
     }
     auto toWindow = [&](const cv::Point2d& pt) { return QPointF(pt.x * m.scale, pt.y * m.scale) + m.offset; };
-    if (!s.frame.empty()) {
-      p.setPen(QPen(Qt::white, 1, Qt::DashLine));
+    // Frames are drawn dark under a white dash so they show on any page.
+    auto drawFrame = [&p](const QRectF& r) {
       p.setBrush(Qt::NoBrush);
-      p.drawRect(QRectF(toWindow(s.frame.tl()), toWindow(s.frame.br())));
-    }
+      p.setPen(QPen(Qt::black, 1));
+      p.drawRect(r);
+      p.setPen(QPen(Qt::white, 1, Qt::DashLine));
+      p.drawRect(r);
+    };
+    if (!s.frame.empty()) drawFrame(QRectF(toWindow(s.frame.tl()), toWindow(s.frame.br())));
     if (drag_ == Drag::kShape || drag_ == Drag::kFrame) {
       const QRectF band = QRectF(dragStart_, dragLast_).normalized();
       if (drag_ == Drag::kShape) {
@@ -127,8 +131,7 @@ void PageViewWidget::paintEvent(QPaintEvent*) {
         else
           p.drawRect(band);
       } else {
-        p.setPen(QPen(Qt::white, 1, Qt::DashLine));
-        p.drawRect(band);
+        drawFrame(band);
       }
     }
   }
