@@ -20,8 +20,7 @@ int PageView_bw(const cv::Mat& src, cv::Mat& dst, int value) {
   }
   int block = std::clamp(value, 3, 101);
   if (block % 2 == 0) ++block;
-  cv::Mat out;
-  cv::adaptiveThreshold(grey, out, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY, block, kOffset);
-  dst = out;
+  // Into the caller's buffer (reused when it fits; OpenCV allows dst == src).
+  cv::adaptiveThreshold(grey, dst, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY, block, kOffset);
   return 0;
 }
