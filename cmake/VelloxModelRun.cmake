@@ -1,5 +1,8 @@
 # Runs one model builder through the model cache (see VelloxModel.cmake).
 # -DTOOL -DOUTPUT -DCACHE_DIR -DNAME -DSOURCES -DINPUTS -DARGS ('|'-joined).
+# Script mode starts with old policies: without this, "@OUTPUT@" below
+# would be expanded as a variable reference (CMP0053).
+cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" sources "${SOURCES}")
 string(REPLACE "|" ";" inputs "${INPUTS}")
 string(REPLACE "|" ";" args "${ARGS}")
