@@ -138,6 +138,18 @@ void MapProfile(const int* v, int n, int* pos) {
   }
 }
 
+int GlyphStrokeWidth(const uint8_t* g, int w, int h) {
+  auto ink = [&](int x, int y) { return g[size_t(y) * size_t(w) + size_t(x)] != 0; };
+  long n = 0, e = 0;
+  for (int y = 1; y <= h - 2; ++y)
+    for (int x = 1; x <= w - 2; ++x)
+      if (ink(x, y)) {
+        ++n;
+        if (!ink(x - 1, y) || !ink(x + 1, y) || !ink(x, y - 1) || !ink(x, y + 1)) ++e;
+      }
+  return (e == 0 || h < 3) ? 2 : int(n / e);
+}
+
 void NormaliseGlyph(const uint8_t* image, int w, int h, SquareImage& sq) {
   sq.fill(0);
   if (w > 256 || h > 256) {
@@ -151,14 +163,7 @@ void NormaliseGlyph(const uint8_t* image, int w, int h, SquareImage& sq) {
   std::vector<uint8_t>& g = s.before;
   auto ink = [&](int x, int y) { return g[size_t(y) * size_t(w) + size_t(x)] != 0; };
 
-  long n = 0, e = 0;
-  for (int y = 1; y <= h - 2; ++y)
-    for (int x = 1; x <= w - 2; ++x)
-      if (ink(x, y)) {
-        ++n;
-        if (!ink(x - 1, y) || !ink(x + 1, y) || !ink(x, y - 1) || !ink(x, y + 1)) ++e;
-      }
-  const long width = (e == 0 || h < 3) ? 2 : n / e;
+  const long width = GlyphStrokeWidth(g.data(), w, h);
   if (width >= 4) {
     std::vector<uint8_t> eroded(g.size(), 0);
     for (int y = 1; y <= h - 2; ++y)

@@ -25,6 +25,9 @@ void ProjectGlyphFeatures(const RawFeatures& in, std::span<const int16_t> matrix
 
 // The 62 source positions of a profile's quadratic map (exposed for tests).
 void MapProfile(const int* v, int n, int* positions);
+// Stroke width estimate: interior ink pixels over those with a background
+// 4-neighbour (2 when none or h < 3); 4 or more erodes before mapping.
+int GlyphStrokeWidth(const uint8_t* image, int w, int h);
 // Direction table value of a plane (0..7) for a neighbour ring code.
 int DirectionValue(int plane, int code);
 
