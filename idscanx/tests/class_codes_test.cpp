@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
+#include <string>
 
 #include "class_codes.h"
 #include "model_layout.h"
@@ -55,6 +57,27 @@ TEST(ClassCodeTable, CharacterCodesAreAsciiOrGbk) {
   for (int c = 0; c < kClassCount; ++c) {
     const uint16_t code = CharacterCodeOfClass(c);
     EXPECT_TRUE((code >= 32 && code < 127) || code > 0x8100) << c;
+  }
+}
+
+}  // namespace
+
+#include "narrow_templates.h"
+
+namespace {
+
+TEST(NarrowTemplates, SixtySevenLettersAndDistinctShapes) {
+  EXPECT_EQ(std::string(kNarrowTemplateLetters).size(), 67u);
+  EXPECT_EQ(kNarrowTemplateLetters[36], 'I');
+  EXPECT_EQ(kNarrowTemplateLetters[41], '&');
+  EXPECT_EQ(kNarrowTemplateLetters[66], '}');
+  // Every template says something: not all "any", and no two alike.
+  for (int t = 0; t < kNarrowTemplateCount; ++t) {
+    int any = 0;
+    for (int i = 0; i < 64; ++i) any += (kNarrowTemplates[t][i] >> 4) == 15;
+    EXPECT_LT(any, 64) << t;
+    for (int u = 0; u < t; ++u)
+      EXPECT_NE(std::memcmp(kNarrowTemplates[t], kNarrowTemplates[u], 64), 0) << t << " " << u;
   }
 }
 
