@@ -1,5 +1,6 @@
 # Runs one model builder through the model cache (see VelloxModel.cmake).
 # -DTOOL -DOUTPUT -DCACHE_DIR -DNAME -DSOURCES -DINPUTS -DARGS ('|'-joined).
+cmake_policy(VERSION 3.25)
 string(REPLACE "|" ";" sources "${SOURCES}")
 string(REPLACE "|" ";" inputs "${INPUTS}")
 string(REPLACE "|" ";" args "${ARGS}")
