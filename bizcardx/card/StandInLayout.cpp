@@ -1,5 +1,6 @@
 // Stand-ins for the block finder, the line builder and the field classifier,
-// kept until those stages are built: the card box is one block, each row run
+// kept until those stages are built: the card box (tightened to its edges)
+// is one block, each row run
 // of a block is a horizontal line, and each recognised line is one record of
 // type 16.
 #include <algorithm>
@@ -19,6 +20,10 @@ int32_t Layout_FindTextBlocks(const uint8_t* map, int width, int height, int sca
   box.right = std::min<int>(box.right, width - 1);
   box.bottom = std::min<int>(box.bottom, height - 1);
   if (box.right < box.left || box.bottom < box.top) return 0;
+  // The box's own edges: the desk and the borders stay out of the block.
+  int empty = 1;
+  const CardBox inked = Layout_TightenBox(map, width, box, 2, &empty);
+  if (!empty) box = inked;
   LayoutRegion* r = Layout_NewRegion();
   if (r == nullptr) return kCardNoMemory;
   r->SetBox(box);
