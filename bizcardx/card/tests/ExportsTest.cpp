@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -214,8 +214,14 @@ TEST_F(ExportsTest, SetLangWords) {
 
 TEST_F(ExportsTest, VersionTextAndOrdinals) {
   const std::string v = Card50_GetVersion();
-  EXPECT_TRUE(std::regex_match(v, std::regex(R"(.+ R1361 compiled: [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2})")))
+  const size_t at = v.find(" R1361 compiled: ");
+  ASSERT_NE(at, std::string::npos) << v;
+  EXPECT_GT(at, 0u);
+  char month[4] = {};
+  int day = 0, year = 0, hh = 0, mm = 0, ss = 0;
+  EXPECT_EQ(std::sscanf(v.c_str() + at + 17, "%3s %d %d %d:%d:%d", month, &day, &year, &hh, &mm, &ss), 6)
       << v;
+  EXPECT_TRUE(day >= 1 && day <= 31 && year > 2000 && hh < 24 && mm < 60 && ss < 61) << v;
   EXPECT_STREQ(kCard50Ordinals[3].name, "Card50_RecogniseSingleCardN");
   EXPECT_EQ(kCard50Ordinals[5].ordinal, 6);
 }
