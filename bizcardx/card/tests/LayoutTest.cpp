@@ -70,6 +70,57 @@ TEST(Profiles, SpecksAreLeftOutOnlyInsideTheRow) {
   EXPECT_EQ(Layout_BoxInk(nullptr, width, box), 0);
 }
 
+TEST(BoxTools, TightenCropAndMerge) {
+  const int width = 40, stride = BilevelStride(width);
+  std::vector<uint8_t> img(stride * 20, 0);
+  SetBit(img.data(), stride, 12, 5);
+  SetBit(img.data(), stride, 20, 9);
+  int empty = 0;
+  CardBox t = Layout_TightenBox(img.data(), width, {0, 0, 39, 19}, 2, &empty);
+  EXPECT_EQ(empty, 0);
+  EXPECT_EQ(t.left, 10);
+  EXPECT_EQ(t.top, 3);
+  EXPECT_EQ(t.right, 22);
+  EXPECT_EQ(t.bottom, 11);
+  t = Layout_TightenBox(img.data(), width, {25, 0, 39, 19}, 2, &empty);
+  EXPECT_EQ(empty, 1);
+  EXPECT_EQ(t.left, 25);
+  // Cropping columns 13..20 of rows 5..9: bytes 1 and 2, bits outside cleared.
+  std::vector<uint8_t> crop(2 * 5, 0xAA);
+  SetBit(img.data(), stride, 8, 5);  // left of the box, in its first byte
+  EXPECT_EQ(Layout_CropBox(img.data(), width, {13, 5, 20, 9}, crop.data()), 2);
+  EXPECT_EQ(crop[0], 0);          // pixels 8 and 12 lie left of column 13
+  EXPECT_EQ(crop[4 * 2 + 1], 0x08);  // pixel 20 of row 9
+  // Regions become their inked boxes; an empty one keeps its box.
+  LayoutRegion* a = Layout_NewRegion();
+  a->SetBox({0, 0, 39, 19});
+  a->level = 3;
+  Layout_AppendPiece(a, Layout_NewPiece({0, 0, 39, 19}));
+  LayoutRegion* b = Layout_NewRegion();
+  b->SetBox({30, 0, 39, 19});
+  b->inkCount = 9;
+  a->next = b;
+  b->prev = a;
+  EXPECT_EQ(Layout_TightenRegions(img.data(), width, a, 0), 0);
+  EXPECT_EQ(a->left, 8);
+  EXPECT_EQ(a->pieces->right, 20);
+  EXPECT_EQ(a->level, 0);
+  EXPECT_EQ(b->left, 30);
+  EXPECT_EQ(b->inkCount, 0);
+  Layout_FreeRegionList(&a);
+  // Runs closer than the limit join.
+  ProfileRun* list = nullptr;
+  int16_t count = 0;
+  std::vector<int16_t> p = {0, 3, 3, 0, 0, 3, 3, 0, 0, 0, 0, 3, 3, 0};
+  ASSERT_EQ(Layout_FindRuns(p.data(), 14, 2, 0, 0, 0, &list, &count, nullptr), 0);
+  ASSERT_EQ(count, 3);
+  Layout_MergeCloseRuns(list, 1, &count);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(list->end, 7);
+  EXPECT_EQ(list->next->start, 11);
+  Layout_FreeRuns(&list);
+}
+
 TEST(NoiseLevel, ShortStretchesAndWideSums) {
   std::vector<int16_t> p(60, 0);
   for (int i = 10; i < 50; ++i) p[i] = 3;  // ink over 40 entries

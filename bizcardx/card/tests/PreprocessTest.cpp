@@ -69,6 +69,20 @@ TEST(PrepareCard, RenderedCards) {
   }
 }
 
+TEST(PrepareCard, TurnedCardIsSearchedDownItsText) {
+  // Text running down: the skew search turns the map, and the index found
+  // there applies to the image as it is.
+  cardtest::CardSpec spec;
+  spec.imageWidth = 1200;
+  spec.imageHeight = 1600;
+  spec.quarterTurns = 1;
+  spec.skewDegrees = 1.0;
+  const Prepared p = Prepare(cardtest::RenderCard(spec));
+  EXPECT_EQ(p.angle, 1144);
+  EXPECT_EQ(p.width, 1228);
+  EXPECT_EQ(p.height, 1620);
+}
+
 TEST(PrepareCard, OneLineIsTooFewForACard) {
   cardtest::CardSpec spec;
   spec.lines = {"Example Trading Ltd"};
