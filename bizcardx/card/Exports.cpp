@@ -65,6 +65,11 @@ int32_t LoadEngine(const char* directory) {
   return Card_LoadFieldModel(ModelBlock + offset, ModelBlockSize - offset);
 }
 
+// Sides are 16-bit inside the engine; larger ones would wrap.
+bool FitsSixteenBits(int32_t width, int32_t height) {
+  return width >= 1 && width <= 32767 && height >= 1 && height <= 32767;
+}
+
 // Shared ending of both pipelines.
 struct PipelineScratch {
   uint8_t* callerImage = nullptr;
@@ -154,6 +159,7 @@ int32_t Card50_RecogniseSingleCardN(CardField* fields, uint16_t* count, uint8_t*
   scratch.callerImage = image;
   int16_t gw = 0;
   int16_t gh = 0;
+  if (!FitsSixteenBits(width, height)) return kCardBadArgument;
   int32_t rc = Card_ConvertInput(image, static_cast<int16_t>(width), static_cast<int16_t>(height),
                                  format, &scratch.grey, &gw, &gh);
   if (rc != 0) return rc;
@@ -230,6 +236,7 @@ int32_t Card50_RecogniseBlockN(CardField* fields, uint16_t* count, uint8_t* imag
   scratch.callerImage = image;
   int16_t gw = 0;
   int16_t gh = 0;
+  if (!FitsSixteenBits(width, height)) return kCardBadArgument;
   int32_t rc = Card_ConvertInput(image, static_cast<int16_t>(width), static_cast<int16_t>(height),
                                  format, &scratch.grey, &gw, &gh);
   if (rc != 0) return rc;

@@ -271,6 +271,15 @@ TEST_F(ExportsTest, SmallImagesAndOneLineCards) {
   uint16_t count = 0;
   cv::Mat tiny(200, 50, CV_8UC1, cv::Scalar(200));
   EXPECT_EQ(RunCard(tiny, fields, &count), kCardBadArgument);
+  // A side past 16 bits would wrap to a small one: refused.
+  uint8_t* out = nullptr;
+  uint16_t ow = 0, oh = 0;
+  int32_t angle = 0;
+  float scale = 0;
+  cv::Mat square(200, 200, CV_8UC1, cv::Scalar(200));
+  EXPECT_EQ(Card50_RecogniseSingleCardN(fields.data(), &count, &out, &ow, &oh, &angle, &scale,
+                                        square.data, 65536 + 200, 200, 1),
+            kCardBadArgument);
   CardSpec spec;
   spec.lines = {"Example Trading Ltd"};
   cv::Mat oneLine = RenderCard(spec);
