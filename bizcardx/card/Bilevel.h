@@ -28,7 +28,15 @@ inline uint8_t BitSpanMask(int a, int b) {
   return static_cast<uint8_t>((0xFF >> a) & (0xFF << (7 - b)));
 }
 
-inline int PopCount8(uint8_t v) { return __builtin_popcount(v); }
+// Population count of each byte value.
+struct PopCountTable {
+  uint8_t v[256];
+  constexpr PopCountTable() : v{} {
+    for (int i = 0; i < 256; ++i) v[i] = static_cast<uint8_t>((i & 1) + v[i >> 1]);
+  }
+};
+inline constexpr PopCountTable kPopCount;
+inline int PopCount8(uint8_t v) { return kPopCount.v[v]; }
 
 // Ink pixels of row y between columns x0 and x1 (inclusive), byte-wise with
 // the partial bytes at both ends masked.
