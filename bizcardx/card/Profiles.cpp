@@ -115,7 +115,7 @@ int Layout_RowProfileNoSpecks(const uint8_t* img, int width, const CardBox& box,
       const uint8_t left = (b == b0 + 1) ? v : row[b - 1];
       const uint8_t right = row[b + 1];
       const bool speck = (PopCount8(v) <= 2 && right == 0 && left == 0) ||
-                         (v == 0x80 && right == 0 && row[b - 1] == 0x01);
+                         (v == 0x80 && right == 0 && left == 0x01);
       if (!speck) n += PopCount8(v);
     }
     out[y - box.top] = static_cast<int16_t>(n);

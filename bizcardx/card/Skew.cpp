@@ -83,7 +83,8 @@ int32_t Card_ColumnInkProfile(const uint8_t* map, int sw, int sh, const CardBox&
   for (int y = y0; y <= y1; ++y) {
     const uint8_t* row = map + static_cast<size_t>(y) * stride;
     for (int b = b0; b <= b1; ++b) {
-      if (row[b] == 0 || !CountsAsInk(row, b, 0, stride - 1)) continue;
+      if (row[b] == 0) continue;
+      if (b != b0 && b != b1 && !CountsAsInk(row, b, b0, b1)) continue;
       for (int bit = 0; bit < 8; ++bit) {
         const int x = b * 8 + bit;
         if (x < box.left || x > box.right) continue;
