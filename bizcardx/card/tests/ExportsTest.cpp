@@ -29,6 +29,7 @@ uint8_t g_orientation = 255;
 std::vector<ScriptedLine> g_chars;
 std::vector<int> g_progress;
 int g_cancelAfter = -1;
+int32_t g_classifyResult = 0;
 
 int32_t CapturingLoader(const char*, LatinLangDesc request) {
   g_request = request;
@@ -45,7 +46,7 @@ int32_t ScriptedClassifier(CharBuffer* result, CardField* fields, uint16_t* coun
     std::memset(f.text, 0, sizeof f.text);
     std::memcpy(f.text, text.data(), text.size());
   }
-  return 0;
+  return g_classifyResult;
 }
 
 int32_t ScriptedRecogniser(CharBuffer* result, uint8_t* orientation, int, int, LineImage*, int count) {
@@ -75,6 +76,7 @@ class ExportsTest : public EngineTest {
     g_chars.clear();
     g_progress.clear();
     g_cancelAfter = -1;
+    g_classifyResult = 0;
   }
   void Ready() {
     ASSERT_EQ(Card50_Initialize(ModelFolder().c_str(), CancelAfter, RecordProgress, nullptr, nullptr), 0);
@@ -244,6 +246,10 @@ TEST_F(ExportsTest, CardRunsClassificationWhenNothingWasReadAndReportsProgress) 
   EXPECT_EQ(angle, 0);
   EXPECT_FLOAT_EQ(scale, 1.0f);
   EXPECT_THAT(g_progress, ::testing::ElementsAre(0, 10, 20, 30, 35, 45, 50, 60, 90, 100));
+  // The classification's own code is what the card returns.
+  g_classifyResult = kCardUnsupported;
+  EXPECT_EQ(RunCard(card, fields, &count), kCardUnsupported);
+  EXPECT_EQ(g_classifyCalls, 2);
 }
 
 TEST_F(ExportsTest, CancelStopsBothExportsWithNoRecords) {
