@@ -19,11 +19,11 @@ const cv::Mat& Card(int skewIndex) {
   static cv::Mat cards[2];
   cv::Mat& c = cards[skewIndex];
   if (c.empty()) {
-    cardtest::CardSpec spec;
-    spec.imageWidth = 4000;
-    spec.imageHeight = 3000;
-    spec.skewDegrees = skewIndex == 0 ? 0.0 : 2.0;
-    c = cardtest::RenderCard(spec);
+    cardtest::CardScene scene;
+    scene.imageWidth = 4000;
+    scene.imageHeight = 3000;
+    scene.skewDegrees = skewIndex == 0 ? 0.0 : 2.0;
+    c = cardtest::RenderCard(scene);
   }
   return c;
 }

@@ -78,41 +78,41 @@ void DrawText(cv::Mat& grey, const std::string& text, int x, int baseline, int p
   }
 }
 
-cv::Mat RenderCard(const CardSpec& spec) {
-  const bool turned = spec.quarterTurns % 2 != 0;
+cv::Mat RenderCard(const CardScene& scene) {
+  const bool turned = scene.quarterTurns % 2 != 0;
   // Draw upright, then turn: the upright image has the turned sizes swapped.
-  const int iw = turned ? spec.imageHeight : spec.imageWidth;
-  const int ih = turned ? spec.imageWidth : spec.imageHeight;
-  const int cw = static_cast<int>(iw * spec.cardShare);
-  const int ch = static_cast<int>(ih * spec.cardShare);
-  cv::Mat card(ch, cw, CV_8UC1, cv::Scalar(spec.paper));
-  const int n = static_cast<int>(spec.lines.size());
-  const int px = spec.textPixels > 0 ? spec.textPixels : ch / 12;
+  const int iw = turned ? scene.imageHeight : scene.imageWidth;
+  const int ih = turned ? scene.imageWidth : scene.imageHeight;
+  const int cw = static_cast<int>(iw * scene.cardShare);
+  const int ch = static_cast<int>(ih * scene.cardShare);
+  cv::Mat card(ch, cw, CV_8UC1, cv::Scalar(scene.paper));
+  const int n = static_cast<int>(scene.lines.size());
+  const int px = scene.textPixels > 0 ? scene.textPixels : ch / 12;
   const int pitch = std::min(px * 9 / 4, (ch * 7 / 10) / std::max(n, 1));
   const int x0 = cw / 10;
   for (int i = 0; i < n; ++i) {
     const int baseline = ch / 5 + px + i * pitch;
-    const bool inverse = spec.invertLast && i == n - 1;
+    const bool inverse = scene.invertLast && i == n - 1;
     if (inverse) {
-      const int w = TextWidth(spec.lines[i], px);
+      const int w = TextWidth(scene.lines[i], px);
       cv::rectangle(card, cv::Rect(x0 - px / 2, baseline - px * 5 / 4, w + px, px * 7 / 4),
-                    cv::Scalar(spec.ink), cv::FILLED);
+                    cv::Scalar(scene.ink), cv::FILLED);
     }
-    DrawText(card, spec.lines[i], x0, baseline, px, inverse ? spec.paper : spec.ink);
-    if (spec.rules && i == 0) {
+    DrawText(card, scene.lines[i], x0, baseline, px, inverse ? scene.paper : scene.ink);
+    if (scene.rules && i == 0) {
       const int y = baseline + px / 2;
       cv::rectangle(card, cv::Rect(cw / 20, y, cw * 9 / 10, std::max(2, px / 10)),
-                    cv::Scalar(spec.ink), cv::FILLED);
+                    cv::Scalar(scene.ink), cv::FILLED);
     }
   }
-  if (spec.rules)
+  if (scene.rules)
     cv::rectangle(card, cv::Rect(cw / 20, ch / 8, std::max(2, px / 10), ch * 3 / 4),
-                  cv::Scalar(spec.ink), cv::FILLED);
-  cv::Mat desk(ih, iw, CV_8UC1, cv::Scalar(spec.desk));
+                  cv::Scalar(scene.ink), cv::FILLED);
+  cv::Mat desk(ih, iw, CV_8UC1, cv::Scalar(scene.desk));
   // Card centred on the desk, turned about its centre.
   cv::Mat placed(ih, iw, CV_8UC1, cv::Scalar(0));
   cv::Mat maskSrc(ch, cw, CV_8UC1, cv::Scalar(255));
-  cv::Mat m = cv::getRotationMatrix2D(cv::Point2f(cw / 2.0f, ch / 2.0f), -spec.skewDegrees, 1.0);
+  cv::Mat m = cv::getRotationMatrix2D(cv::Point2f(cw / 2.0f, ch / 2.0f), -scene.skewDegrees, 1.0);
   m.at<double>(0, 2) += (iw - cw) / 2.0;
   m.at<double>(1, 2) += (ih - ch) / 2.0;
   cv::Mat mask;
@@ -123,9 +123,9 @@ cv::Mat RenderCard(const CardSpec& spec) {
     for (int x = 0; x < iw; ++x) {
       const int a = mask.at<uint8_t>(y, x);
       out.at<uint8_t>(y, x) =
-          static_cast<uint8_t>((spec.desk * (255 - a) + placed.at<uint8_t>(y, x) * a) / 255);
+          static_cast<uint8_t>((scene.desk * (255 - a) + placed.at<uint8_t>(y, x) * a) / 255);
     }
-  switch (((spec.quarterTurns % 4) + 4) % 4) {
+  switch (((scene.quarterTurns % 4) + 4) % 4) {
     case 1:
       cv::rotate(out, out, cv::ROTATE_90_CLOCKWISE);
       break;

@@ -9,7 +9,7 @@
 
 namespace cardtest {
 
-struct CardSpec {
+struct CardScene {
   int imageWidth = 1600;
   int imageHeight = 1200;
   // Card size as a share of the image (the desk shows around it).
@@ -29,7 +29,7 @@ struct CardSpec {
 };
 
 // 8-bit grey, top row first, no padding.
-cv::Mat RenderCard(const CardSpec& spec);
+cv::Mat RenderCard(const CardScene& scene);
 
 // Text drawn into a grey image at (x, baseline y) in the given pixel height.
 void DrawText(cv::Mat& grey, const std::string& text, int x, int baseline, int pixels, int value);

@@ -286,9 +286,9 @@ TEST_F(ExportsTest, SmallImagesAndOneLineCards) {
   EXPECT_EQ(Card50_RecogniseSingleCardN(fields.data(), &count, &out, &ow, &oh, &angle, &scale,
                                         square.data, 65536 + 200, 200, 1),
             kCardBadArgument);
-  CardSpec spec;
-  spec.lines = {"Example Trading Ltd"};
-  cv::Mat oneLine = RenderCard(spec);
+  CardScene scene;
+  scene.lines = {"Example Trading Ltd"};
+  cv::Mat oneLine = RenderCard(scene);
   EXPECT_EQ(RunCard(oneLine, fields, &count), kCardUnsupported);
   EXPECT_EQ(Card50_RecogniseBlockN(fields.data(), &count, oneLine.data, oneLine.cols, oneLine.rows,
                                    1, CardBlockRectOf(200, 250, 1100, 450)),

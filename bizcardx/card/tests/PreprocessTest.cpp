@@ -39,17 +39,17 @@ TEST(PrepareCard, SizeCheck) {
 TEST(PrepareCard, RenderedCards) {
   struct Case {
     const char* what;
-    cardtest::CardSpec spec;
+    cardtest::CardScene scene;
     int32_t angle;
     int width, height;
     float scale;
   };
-  cardtest::CardSpec big;
+  cardtest::CardScene big;
   big.imageWidth = 4000;
   big.imageHeight = 3000;
-  cardtest::CardSpec skewed;
+  cardtest::CardScene skewed;
   skewed.skewDegrees = 1.0;
-  cardtest::CardSpec ruled;
+  cardtest::CardScene ruled;
   ruled.rules = true;
   ruled.invertLast = true;
   const Case cases[] = {
@@ -59,7 +59,7 @@ TEST(PrepareCard, RenderedCards) {
       {"ruled, one inverted line", ruled, 0, 1600, 1200, 1.0f},
   };
   for (const Case& c : cases) {
-    const Prepared p = Prepare(cardtest::RenderCard(c.spec));
+    const Prepared p = Prepare(cardtest::RenderCard(c.scene));
     EXPECT_EQ(p.rc, 0) << c.what;
     EXPECT_EQ(p.angle, c.angle) << c.what;
     EXPECT_EQ(p.width, c.width) << c.what;
@@ -72,21 +72,21 @@ TEST(PrepareCard, RenderedCards) {
 TEST(PrepareCard, TurnedCardIsSearchedDownItsText) {
   // Text running down: the skew search turns the map, and the index found
   // there applies to the image as it is.
-  cardtest::CardSpec spec;
-  spec.imageWidth = 1200;
-  spec.imageHeight = 1600;
-  spec.quarterTurns = 1;
-  spec.skewDegrees = 1.0;
-  const Prepared p = Prepare(cardtest::RenderCard(spec));
+  cardtest::CardScene scene;
+  scene.imageWidth = 1200;
+  scene.imageHeight = 1600;
+  scene.quarterTurns = 1;
+  scene.skewDegrees = 1.0;
+  const Prepared p = Prepare(cardtest::RenderCard(scene));
   EXPECT_EQ(p.angle, 1144);
   EXPECT_EQ(p.width, 1228);
   EXPECT_EQ(p.height, 1620);
 }
 
 TEST(PrepareCard, OneLineIsTooFewForACard) {
-  cardtest::CardSpec spec;
-  spec.lines = {"Example Trading Ltd"};
-  EXPECT_EQ(Prepare(cardtest::RenderCard(spec)).rc, kCardUnsupported);
+  cardtest::CardScene scene;
+  scene.lines = {"Example Trading Ltd"};
+  EXPECT_EQ(Prepare(cardtest::RenderCard(scene)).rc, kCardUnsupported);
 }
 
 TEST(CutLineImages, VerticalLinesAreTurned) {
