@@ -187,7 +187,18 @@ std::vector<std::vector<double>> LineHeightsPerStrip(const cv::Mat& page, int li
         sum = mass = 0;
       }
     }
-    if (int(centres.size()) == lines) out.push_back(centres);
+    if (lines < 0 || int(centres.size()) == lines) out.push_back(centres);
+  }
+  if (lines < 0 && !out.empty()) {
+    // The most common count across the strips.
+    std::vector<size_t> counts;
+    for (const auto& c : out) counts.push_back(c.size());
+    std::sort(counts.begin(), counts.end());
+    const size_t common = counts[counts.size() / 2];
+    std::vector<std::vector<double>> same;
+    for (auto& c : out)
+      if (c.size() == common) same.push_back(std::move(c));
+    return same;
   }
   return out;
 }

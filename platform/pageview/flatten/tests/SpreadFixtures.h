@@ -31,7 +31,8 @@ struct Rendered {
 Rendered Render(const Spec& spec);
 
 // Centres of the text lines across vertical strips of a page image: one
-// vector of line heights per strip (same order). Empty strips are left out.
+// vector of line heights per strip (same order). Strips that do not show
+// `lines` lines are left out; lines < 0 keeps those of the most common count.
 std::vector<std::vector<double>> LineHeightsPerStrip(const cv::Mat& page, int lines, int strips);
 // Largest spread of one line's height across the strips, less its straight
 // trend (a level or evenly sloped line gives 0).
