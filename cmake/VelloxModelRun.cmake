@@ -1,5 +1,8 @@
 # Runs one model builder through the model cache (see VelloxModel.cmake).
 # -DTOOL -DOUTPUT -DCACHE_DIR -DNAME -DSOURCES -DINPUTS -DARGS ('|'-joined).
+# Script mode starts with old policies; without CMP0053 "@OUTPUT@" below
+# would expand as a variable reference to OUTPUT itself.
+cmake_policy(VERSION 3.25)
 string(REPLACE "|" ";" sources "${SOURCES}")
 string(REPLACE "|" ";" inputs "${INPUTS}")
 string(REPLACE "|" ";" args "${ARGS}")

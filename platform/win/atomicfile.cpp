@@ -1,6 +1,8 @@
 #include "win/atomicfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,7 +73,68 @@ mode_t CurrentUmask() {
   return mask;
 }
 
+std::string NameOf(const std::string& p) {
+  const auto slash = p.find_last_of('/');
+  return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+// ".<name>." and the six letters or digits mkostemp puts in place of XXXXXX.
+bool IsTemporaryOf(std::string_view entry, const std::string& name) {
+  constexpr size_t kSuffix = 6;
+  if (entry.size() != name.size() + 2 + kSuffix || entry[0] != '.' ||
+      entry.substr(1, name.size()) != name || entry[1 + name.size()] != '.')
+    return false;
+  for (char c : entry.substr(name.size() + 2)) {
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
+// Removes the regular files of `name`'s temporary pattern in the folder.
+// The caller holds the folder's exclusive lock.
+int SweepTemporaries(int folder, const std::string& name) {
+  const int listing = dup(folder);
+  if (listing < 0) return 0;
+  DIR* dir = fdopendir(listing);
+  if (dir == nullptr) {
+    close(listing);
+    return 0;
+  }
+  int removed = 0;
+  while (const dirent* e = readdir(dir)) {
+    if (!IsTemporaryOf(e->d_name, name)) continue;
+    struct stat st;
+    if (fstatat(folder, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (unlinkat(folder, e->d_name, 0) == 0) ++removed;
+  }
+  closedir(dir);
+  return removed;
+}
+
+int OpenFolder(const std::string& target) {
+  return open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+int LockRetrying(int fd, int operation) {
+  int r;
+  do {
+    r = flock(fd, operation);
+  } while (r != 0 && errno == EINTR);
+  return r;
+}
+
 }  // namespace
+
+int RemoveStaleTemporaryFiles(const std::string& path) {
+  const std::string target = FinalTarget(path);
+  const int folder = OpenFolder(target);
+  if (folder < 0) return 0;
+  int removed = 0;
+  if (LockRetrying(folder, LOCK_EX | LOCK_NB) == 0) removed = SweepTemporaries(folder, NameOf(target));
+  close(folder);  // releases the lock
+  return removed;
+}
 
 AtomicFileReplacer::AtomicFileReplacer(const std::string& path) : target_(FinalTarget(path)) {
   struct stat st;
@@ -82,6 +145,17 @@ AtomicFileReplacer::AtomicFileReplacer(const std::string& path) : target_(FinalT
                          ? std::string()
                          : FolderOf(target_) + "/";
   tmpl += "." + name + ".XXXXXX";
+  // Alone in the folder: sweep the stale temporaries of this target first.
+  // Then hold the shared lock until the temporary file is gone. A folder
+  // that cannot be locked (some network file systems) is written unswept.
+  folderLock_ = OpenFolder(target_);
+  if (folderLock_ >= 0) {
+    if (LockRetrying(folderLock_, LOCK_EX | LOCK_NB) == 0) SweepTemporaries(folderLock_, name);
+    if (LockRetrying(folderLock_, LOCK_SH) != 0) {
+      close(folderLock_);
+      folderLock_ = -1;
+    }
+  }
   std::string buf = tmpl;
   const int fd = mkostemp(buf.data(), O_CLOEXEC);
   if (fd < 0) return;
@@ -91,6 +165,7 @@ AtomicFileReplacer::AtomicFileReplacer(const std::string& path) : target_(FinalT
 
 AtomicFileReplacer::~AtomicFileReplacer() {
   if (!committed_ && !temp_.empty()) unlink(temp_.c_str());
+  if (folderLock_ >= 0) close(folderLock_);
 }
 
 AtomicWriteResult AtomicFileReplacer::Commit() {
@@ -110,6 +185,10 @@ AtomicWriteResult AtomicFileReplacer::Commit() {
   close(fd);
   if (rename(temp_.c_str(), target_.c_str()) != 0) return Fail("rename");
   committed_ = true;
+  if (folderLock_ >= 0) {
+    close(folderLock_);
+    folderLock_ = -1;
+  }
   SyncFolder(FolderOf(target_));
   AtomicWriteResult r;
   r.ok = true;

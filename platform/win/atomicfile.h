@@ -1,6 +1,13 @@
 // Writing files that hold the operator's work: the new content goes to a
 // temporary file in the same folder, is flushed to disk and then renamed over
 // the old file, so a failed write never destroys what was there.
+//
+// The temporary file is ".<name>.XXXXXX" beside the target. A writer killed
+// between creating and renaming it leaves it behind; such stale files are
+// removed before the next write of the same target. Writers hold a shared
+// flock on the folder while their temporary file exists and a sweep needs
+// the exclusive one, so a file another live writer (in any process) is
+// filling is never taken for stale.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +33,11 @@ inline AtomicWriteResult WriteFileAtomically(const std::string& path, std::strin
   return WriteFileAtomically(path, data.data(), data.size());
 }
 
+// Removes the stale temporary files of the target's own pattern (regular
+// files only) when no writer is active in its folder; returns how many were
+// removed. Programs call it once at start-up for the files they keep.
+VX_EXPORT int RemoveStaleTemporaryFiles(const std::string& path);
+
 // The same, for writers that produce a file themselves (libraries that take
 // a path): they write into TempPath(), then Commit() renames it over the
 // target. Without Commit() the temporary file is removed.
@@ -47,6 +59,7 @@ class VX_EXPORT AtomicFileReplacer {
   std::string temp_;
   int mode_ = -1;
   bool committed_ = false;
+  int folderLock_ = -1;  // shared flock on the folder while temp_ exists
 };
 
 }  // namespace win

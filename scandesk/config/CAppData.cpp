@@ -47,6 +47,8 @@ CAppData::~CAppData() {
 
 void CAppData::Open(const std::string& path) {
   configPath_ = path;
+  // Temporary files of saves that were killed midway.
+  if (!noSave_) win::RemoveStaleTemporaryFiles(path);
   WriteDefaultConfig(path);
   XmlDocument doc;
   const bool wellFormed = doc.LoadFile(path);

@@ -251,7 +251,7 @@ TEST_F(PageReaderTest, PdfGivesItsFirstPageAt300Dpi) {
 }
 
 TEST_F(PageReaderTest, FailuresLeaveAnEmptyPage) {
-  // A run-length BMP: the bitmap is compressed, which pages do not take.
+  // A run-length BMP whose rows hold two runs of 4 pixels in a width of 4.
   std::string rle = "BM";
   const std::string data = std::string("\x04\x01\x04\x02\x00\x00\x04\x03\x04\x04\x00\x01", 12);
   auto put32 = [](std::string& s, uint32_t v) {

@@ -1,8 +1,8 @@
 // BMP files: core (12-byte), info (40-byte) and later headers; 1-, 4-, 8-,
-// 16-, 24- and 32-bit pixels; run-length data passed on as it is. Every size
-// is checked against the file before it is used; top-down files come out
+// 16-, 24- and 32-bit pixels; run-length data expanded. Every size is
+// checked against the file before it is used; top-down files come out
 // bottom-up; bit-field pixels other than 5-5-5, 5-6-5 and 8-8-8 become
-// 24-bit.
+// 24-bit. What comes out is always uncompressed.
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -48,6 +48,68 @@ struct Field {
     return static_cast<uint8_t>((v * 255u + max / 2) / max);
   }
 };
+
+// Expands run-length data (4 or 8 bits per pixel, rows bottom-up as the
+// file stores them) into the builder's zero-filled rows. Pixels that the
+// data skips (end-of-line, delta, early end) keep index 0. False when a
+// run, a literal run or a delta leaves the row or the picture, or the data
+// ends inside a code or before the last row.
+bool ExpandRunLength(const uint8_t* data, size_t size, int bits, DibBuilder& out) {
+  const uint32_t width = static_cast<uint32_t>(out.Width());
+  const uint32_t height = static_cast<uint32_t>(out.Height());
+  uint32_t x = 0, y = 0;  // y counts file rows, 0 = bottom; x <= width always
+  auto put = [&](uint32_t index) {
+    uint8_t* row = out.Bits() + size_t{y} * out.RowBytes();
+    if (bits == 8) {
+      row[x] = static_cast<uint8_t>(index);
+    } else {
+      uint8_t& b = row[x / 2];
+      b = (x % 2) == 0 ? static_cast<uint8_t>((b & 0x0F) | (index << 4))
+                       : static_cast<uint8_t>((b & 0xF0) | (index & 0x0F));
+    }
+    ++x;
+  };
+  size_t i = 0;
+  while (i + 2 <= size) {
+    const uint32_t count = data[i], value = data[i + 1];
+    i += 2;
+    if (count > 0) {
+      if (y >= height || count > width - x) return false;
+      for (uint32_t k = 0; k < count; ++k)
+        put(bits == 8 ? value : (k % 2 == 0 ? value >> 4 : value & 0x0F));
+      continue;
+    }
+    switch (value) {
+      case 0:  // end of line
+        if (y >= height) return false;
+        ++y;
+        x = 0;
+        break;
+      case 1:  // end of bitmap
+        return true;
+      case 2: {  // delta: right and up
+        if (i + 2 > size) return false;
+        const uint32_t dx = data[i], dy = data[i + 1];
+        i += 2;
+        // It must land inside the picture (or just after a row's last pixel).
+        if (dx > width - x || dy >= height - y) return false;
+        x += dx;
+        y += dy;
+        break;
+      }
+      default: {  // a literal run of `value` pixels, padded to 16 bits
+        const size_t bytes = bits == 8 ? value : (value + 1) / 2;
+        if (i + bytes > size || y >= height || value > width - x) return false;
+        for (uint32_t k = 0; k < value; ++k)
+          put(bits == 8 ? data[i + k] : (k % 2 == 0 ? data[i + k / 2] >> 4 : data[i + k / 2] & 0x0F));
+        i += (bytes + 1) & ~size_t{1};
+        break;
+      }
+    }
+  }
+  // Data without an end-of-bitmap code must at least have reached the top.
+  return i == size && y >= height;
+}
 
 }  // namespace
 
@@ -144,10 +206,13 @@ HGLOBAL DecodeBmp(std::FILE* f, uint64_t fileSize) {
   DibBuilder out;
   if (rle) {
     if (!out.Start(width, height, static_cast<int>(bits), static_cast<uint32_t>(table.size()),
-                   xppm, yppm, compression, static_cast<uint32_t>(dataBytes)))
+                   xppm, yppm))
       return nullptr;
-    std::memcpy(out.Table(), table.data(), table.size() * sizeof(RGBQUAD));
-    if (!ReadAt(f, offBits, out.Bits(), static_cast<size_t>(dataBytes))) return nullptr;
+    if (!table.empty()) std::memcpy(out.Table(), table.data(), table.size() * sizeof(RGBQUAD));
+    std::vector<uint8_t> data(static_cast<size_t>(dataBytes));
+    if (!ReadAt(f, offBits, data.data(), data.size()) ||
+        !ExpandRunLength(data.data(), data.size(), static_cast<int>(bits), out))
+      return nullptr;
     return out.Finish();
   }
 
@@ -161,7 +226,8 @@ HGLOBAL DecodeBmp(std::FILE* f, uint64_t fileSize) {
                    xppm, yppm, outCompression))
       return nullptr;
     if (outCompression == BI_BITFIELDS) std::memcpy(out.Masks(), masks, sizeof masks);
-    std::memcpy(out.Table(), table.data(), table.size() * sizeof(RGBQUAD));
+    // Deeper pixels have no table (and an empty vector no storage to copy).
+    if (!table.empty()) std::memcpy(out.Table(), table.data(), table.size() * sizeof(RGBQUAD));
     if (!topDown) {
       if (!ReadAt(f, offBits, out.Bits(), out.ImageBytes())) return nullptr;
     } else {

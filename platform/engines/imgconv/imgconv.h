@@ -11,9 +11,10 @@ extern "C" {
 
 // Decodes the first image of a BMP, TIFF (also a deskewed page copy), JPEG or
 // PNG file, recognised by its content, into a movable global-memory handle
-// holding one packed bitmap (40-byte header, colour table, bottom-up rows).
-// The caller owns the handle. Null when the file is missing, of another type,
-// truncated or corrupt. The two integers are reserved (0).
+// holding one uncompressed packed bitmap (40-byte header, colour table,
+// bottom-up rows), whatever the file's compression. The caller owns the
+// handle. Null when the file is missing, of another type, truncated or
+// corrupt. The two integers are reserved (0).
 VX_EXPORT HGLOBAL Bmp2HDIB(int32_t reserved, const char* path, int32_t reserved2);
 
 // Writes a baseline JPEG file of a packed bitmap handle (unchanged): 8-bit

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -84,6 +85,109 @@ TEST(AtomicFile, ReplacerCommitsOrCleansUp) {
     EXPECT_TRUE(r.Commit().ok);
   }
   EXPECT_EQ(ReadFile(f), "whole");
+}
+
+// Temporary files of killed writers beside the target, and files that only
+// look alike.
+struct Leftovers {
+  explicit Leftovers(const TempDir& dir) : dir(dir) {
+    testsupport::WriteFile(dir / "Config.xml", "old");
+    for (const char* stale : {".Config.xml.Ab12Cd", ".Config.xml.zzzzzz"})
+      testsupport::WriteFile(dir / stale, "half");
+    for (const char* other : {".Config.xml.abc", ".Config.xml.Ab12Cd7", ".Config.xml.Ab-2Cd",
+                              "Config.xml.Ab12Cd", ".Other.xml.Ab12Cd", ".Config.xm.Ab12Cd"})
+      testsupport::WriteFile(dir / other, "keep");
+    std::filesystem::create_directory(dir / ".Config.xml.Dir123");
+    std::filesystem::create_symlink(dir / "Config.xml", dir / ".Config.xml.Lnk123");
+  }
+  bool Exists(const std::string& name) const {
+    struct stat st;
+    return lstat((dir / name).c_str(), &st) == 0;
+  }
+  // Everything but the two stale files is still there.
+  void ExpectOthersKept() const {
+    for (const char* other : {".Config.xml.abc", ".Config.xml.Ab12Cd7", ".Config.xml.Ab-2Cd",
+                              "Config.xml.Ab12Cd", ".Other.xml.Ab12Cd", ".Config.xm.Ab12Cd",
+                              ".Config.xml.Dir123", ".Config.xml.Lnk123", "Config.xml"})
+      EXPECT_TRUE(Exists(other)) << other;
+  }
+  const TempDir& dir;
+};
+
+TEST(AtomicFile, StaleTemporaryFilesAreRemovedBeforeAWrite) {
+  TempDir dir;
+  Leftovers left(dir);
+  ASSERT_TRUE(win::WriteFileAtomically(dir / "Config.xml", std::string_view("new")).ok);
+  EXPECT_FALSE(left.Exists(".Config.xml.Ab12Cd"));
+  EXPECT_FALSE(left.Exists(".Config.xml.zzzzzz"));
+  left.ExpectOthersKept();
+  EXPECT_EQ(ReadFile(dir / "Config.xml"), "new");
+  EXPECT_EQ(win::RemoveStaleTemporaryFiles(dir / "Config.xml"), 0);
+}
+
+// A writer in another process that created its temporary file and then
+// waits (as one that is still writing); it reports the file's path.
+class LiveWriter {
+ public:
+  explicit LiveWriter(const std::string& target) {
+    int toParent[2], toChild[2];
+    if (pipe(toParent) != 0 || pipe(toChild) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(toParent[0]);
+      close(toChild[1]);
+      auto* replacer = new win::AtomicFileReplacer(target);
+      const std::string& temp = replacer->TempPath();
+      if (write(toParent[1], temp.data(), temp.size()) < 0) _exit(2);
+      close(toParent[1]);
+      char c;
+      (void)!read(toChild[0], &c, 1);
+      _exit(0);  // killed, as it were: the temporary file stays
+    }
+    close(toParent[1]);
+    close(toChild[0]);
+    release_ = toChild[1];
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(toParent[0], buf, sizeof buf)) > 0) temp_.append(buf, static_cast<size_t>(n));
+    close(toParent[0]);
+  }
+  ~LiveWriter() { End(); }
+  const std::string& TempPath() const { return temp_; }
+  void End() {
+    if (pid_ <= 0) return;
+    close(release_);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  std::string temp_;
+};
+
+TEST(AtomicFile, FilesOfALiveWriterAreLeftAlone) {
+  TempDir dir;
+  Leftovers left(dir);
+  const std::string target = dir / "Config.xml";
+  LiveWriter writer(target);
+  ASSERT_FALSE(writer.TempPath().empty());
+  // The writer swept the stale files before creating its own.
+  EXPECT_FALSE(left.Exists(".Config.xml.Ab12Cd"));
+  testsupport::WriteFile(dir / ".Config.xml.Ab12Cd", "half");
+  // While it lives, neither a start-up sweep nor another write takes its
+  // file (or anything else).
+  EXPECT_EQ(win::RemoveStaleTemporaryFiles(target), 0);
+  ASSERT_TRUE(win::WriteFileAtomically(target, std::string_view("new")).ok);
+  EXPECT_TRUE(std::filesystem::exists(writer.TempPath()));
+  EXPECT_TRUE(left.Exists(".Config.xml.Ab12Cd"));
+  // Once it is gone, its file and the stale one are.
+  writer.End();
+  EXPECT_EQ(win::RemoveStaleTemporaryFiles(target), 2);
+  EXPECT_FALSE(std::filesystem::exists(writer.TempPath()));
+  left.ExpectOthersKept();
+  EXPECT_EQ(ReadFile(target), "new");
 }
 
 }  // namespace

@@ -93,4 +93,26 @@ TEST_F(StoreTest, LauncherCopyNeverSaves) {
   EXPECT_EQ(Read(ConfigPath()), first);
 }
 
+TEST_F(StoreTest, StartRemovesTemporaryFilesOfKilledSaves) {
+  { CAppData first; first.Open(ConfigPath()); }
+  const std::string folder = fs::path(ConfigPath()).parent_path();
+  const std::string stale = folder + "/.Config.xml.Q1w2E3";
+  testsupport::WriteFile(stale, "<?xml version=\"1.0\"?>\r\n<Con");
+  testsupport::WriteFile(folder + "/.Config.xml.note", "keep");
+  testsupport::WriteFile(folder + "/Config.xml.Q1w2E3", "keep");
+  {
+    // A read-only start writes nothing.
+    CAppData launcher;
+    launcher.SetNoSave(true);
+    launcher.Open(ConfigPath());
+    EXPECT_TRUE(fs::exists(stale));
+  }
+  CAppData app;
+  app.Open(ConfigPath());
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(folder + "/.Config.xml.note"));
+  EXPECT_TRUE(fs::exists(folder + "/Config.xml.Q1w2E3"));
+  EXPECT_TRUE(app.TakeNotices().empty());
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // writes, and the reference decoding and escaping rules.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "config/xml/XmlDocument.h"
 #include "config/xml/XmlEscape.h"
 #include "config/xml/XmlTokenizer.h"
@@ -182,6 +184,17 @@ TEST(XmlParser, EndTagClosesNearestOpenName) {
   EXPECT_EQ(inner.endTagLength, 4u);
 }
 
+TEST(XmlParser, EndTagClosesANameItBegins) {
+  // "</x>" closes an open "x=1" or "x[y" (a name continued past the end
+  // tag's name), the nearest first; "</x=>" closes neither.
+  XmlDocument doc;
+  EXPECT_TRUE(doc.SetDocumentText(u"<x=1><x[y><x>t</x></x></x>"));
+  EXPECT_EQ(doc.ElementRecord(1).length, 26);
+  EXPECT_EQ(doc.ElementRecord(2).endTagLength, 4u);
+  EXPECT_FALSE(doc.SetDocumentText(u"<x=1><x[y></x=></x></x>"));
+  EXPECT_EQ(doc.GetResultLog(), u"<lone_end_tag tagname=\"x=\" offset=\"10\"/>");
+}
+
 TEST(XmlReferences, Decoding) {
   struct Case {
     std::u16string_view in;
@@ -231,6 +244,79 @@ TEST(XmlTokenizer, NodeKinds) {
   EXPECT_EQ(kinds, (std::vector<int>{kXmlBlankRun, kXmlStartTag, kXmlText, kXmlText, kXmlComment,
                                      kXmlCdataSection, kXmlProcessingInstruction, kXmlEndTag,
                                      kXmlBlankRun, kXmlDocumentType}));
+}
+
+// Damaged texts of many unended tags: the records of a 200,000-tag text
+// follow those of the same pattern at 2,000 tags, whose records and log are
+// pinned by a digest.
+struct UnendedPattern {
+  const char* name;
+  std::u16string head, repeat, tail;
+  int tagsPerRepeat;
+  uint64_t digest;
+};
+
+std::u16string Build(const UnendedPattern& p, int tags) {
+  std::u16string text = p.head;
+  for (int i = 0; i < tags / p.tagsPerRepeat; ++i) text += p.repeat;
+  return text + p.tail;
+}
+
+uint64_t Digest(const XmlDocument& doc) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  for (int i = 0; i < doc.ElementRecordCount(); ++i) {
+    const XmlElementRecord& r = doc.ElementRecord(i);
+    for (int64_t v : {int64_t{r.start}, int64_t{r.length}, int64_t{r.startTagLength},
+                      int64_t{r.endTagLength}, int64_t{r.flags}, int64_t{r.parent},
+                      int64_t{r.firstChild}, int64_t{r.nextSibling}, int64_t{r.prevSibling}})
+      mix(static_cast<uint64_t>(v));
+  }
+  for (char16_t c : doc.GetResultLog()) mix(c);
+  return h;
+}
+
+TEST(XmlParser, ManyUnendedTagsKeepTheirRecords) {
+  const UnendedPattern patterns[] = {
+      {"open to the end", u"", u"<a>", u"", 1, 0x2ef0ff20867a5f46ull},
+      {"root closed after its breaks", u"<root>", u"<br>", u"</root>", 1, 0xf631dfe5151fd337ull},
+      {"unclosed root of breaks", u"<root>", u"<br>", u"", 1, 0x54b39eb699d24e68ull},
+      {"unended inside unended", u"<r>", u"<p><i>t</i><q x='1'>", u"</r>", 3, 0xb8abaedf27be86feull},
+      {"closed around unended", u"<r>", u"<s><u><e/></s>", u"</r>", 3, 0xaca0d264249301b4ull},
+      {"lone end tags over open ones", u"<r>", u"<a></x>", u"</r>", 1, 0x1d1811275b49706bull},
+  };
+  constexpr int kSmall = 2000, kLarge = 200000;
+  constexpr int kWindow = 40;
+  for (const UnendedPattern& p : patterns) {
+    XmlDocument small, large;
+    small.SetDocumentText(Build(p, kSmall));
+    EXPECT_EQ(Digest(small), p.digest) << p.name;
+    large.SetDocumentText(Build(p, kLarge));
+    const int n = small.ElementRecordCount();
+    const int growth = large.ElementRecordCount() - n;
+    ASSERT_EQ(growth, kLarge / p.tagsPerRepeat * p.tagsPerRepeat - kSmall / p.tagsPerRepeat * p.tagsPerRepeat)
+        << p.name;
+    const int32_t smallText = static_cast<int32_t>(small.GetDocumentText().size());
+    const int32_t textGrowth = static_cast<int32_t>(large.GetDocumentText().size()) - smallText;
+    // The first records and the last ones: links into the second half and
+    // offsets of the last records move with the growth, as does the length
+    // of an element closed at the end of the text.
+    auto expect = [&](int i, bool tail) {
+      XmlElementRecord r = small.ElementRecord(i);
+      for (int32_t* link : {&r.parent, &r.firstChild, &r.nextSibling, &r.prevSibling})
+        if (*link >= n / 2) *link += growth;
+      if ((i == 0 || r.endTagLength != 0) && r.start + r.length == smallText) r.length += textGrowth;
+      if (tail) r.start += textGrowth;
+      const XmlElementRecord& b = large.ElementRecord(tail ? i + growth : i);
+      EXPECT_EQ(std::tie(r.start, r.length, r.startTagLength, r.endTagLength, r.flags, r.parent,
+                         r.firstChild, r.nextSibling, r.prevSibling),
+                std::tie(b.start, b.length, b.startTagLength, b.endTagLength, b.flags, b.parent,
+                         b.firstChild, b.nextSibling, b.prevSibling))
+          << p.name << " record " << i;
+    };
+    for (int i = 0; i < kWindow; ++i) expect(i, false);
+    for (int i = n - kWindow; i < n; ++i) expect(i, true);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include "testsupport/TempDir.h"
 #include "config/xml/XmlDocument.h"
@@ -202,6 +203,81 @@ TEST(XmlTextFile, ConversionLossOnSave) {
   ASSERT_TRUE(doc.SaveFile(dir / "w.xml"));
   EXPECT_NE(doc.GetResultLog().find(u"<conversion_loss/>"), std::u16string::npos);
   EXPECT_NE(ReadFile(dir / "w.xml").find("<r>\xE9?</r>"), std::string::npos);
+}
+
+// An encoding without a converter reads as UTF-8, where these bytes do not
+// decode: saving keeps them wherever their lines are left as read, and
+// reports the loss where an edited line holds them.
+TEST(XmlTextFile, UndecodableBytesSurviveSaving) {
+  TempDir dir;
+  const std::string a = "<a v=\"1\">\x8A\x8E\x8C</a>\r\n", c = "<c>\xE0\xEF</c>\r\n";
+  const std::string original = "<?xml version=\"1.0\" encoding=\"MacCyrillic\"?>\r\n<Config>\r\n" + a +
+                               "<b v=\"2\"/>\r\n" + c + "</Config>\r\n";
+  auto enter = [](XmlDocument& doc) {
+    doc.ResetPosition();
+    doc.FindNextElement(u"Config");
+    doc.EnterElement();
+  };
+  auto set = [&](const char16_t* element, const char16_t* value) {
+    return [=](XmlDocument& doc) {
+      enter(doc);
+      ASSERT_TRUE(doc.FindNextElement(element));
+      ASSERT_TRUE(doc.SetAttribute(u"v", value));
+    };
+  };
+  auto replaced = [&](const std::string& from, const std::string& to, std::string s = {}) {
+    if (s.empty()) s = original;
+    s.replace(s.find(from), from.size(), to);
+    return s;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(XmlDocument&)> edit;
+    std::string expected;
+    bool loss;
+  } cases[] = {
+      {"unchanged", [](XmlDocument&) {}, original, false},
+      {"clean line edited", set(u"b", u"3"), replaced("v=\"2\"", "v=\"3\""), false},
+      {"edits before and after the undecodable lines",
+       [&](XmlDocument& doc) {
+         doc.ResetPosition();
+         doc.FindNextElement(u"Config");
+         ASSERT_TRUE(doc.SetAttribute(u"n", u"1"));
+         enter(doc);
+         ASSERT_TRUE(doc.AddElement(u"d"));
+       },
+       replaced("</Config>", "<d/>\r\n</Config>", replaced("<Config>", "<Config n=\"1\">")), false},
+      {"undecodable line removed",
+       [&](XmlDocument& doc) {
+         enter(doc);
+         ASSERT_TRUE(doc.FindNextElement(u"c"));
+         ASSERT_TRUE(doc.RemoveElement());
+       },
+       replaced(c, ""), false},
+      {"undecodable line edited", set(u"a", u"9"),
+       replaced(a, "<a v=\"9\">\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD</a>\r\n"), true},
+  };
+  WriteFile(dir / "in.xml", original);
+  for (const Case& k : cases) {
+    XmlDocument doc;
+    doc.LoadFile(dir / "in.xml");
+    ASSERT_NE(doc.GetDocumentText().find(u'\uFFFD'), std::u16string::npos);
+    k.edit(doc);
+    ASSERT_TRUE(doc.SaveFile(dir / "out.xml")) << k.what;
+    EXPECT_EQ(ReadFile(dir / "out.xml"), k.expected) << k.what;
+    EXPECT_EQ(doc.GetResultLog().find(u"<conversion_loss/>") != std::u16string::npos, k.loss)
+        << k.what << " " << U8(doc.GetResultLog());
+  }
+}
+
+TEST(XmlTextFile, BytesAConverterCannotDecodeSurviveSaving) {
+  // 0x81 has no character in windows-1252: it reads as '?', and comes back.
+  TempDir dir;
+  const std::string bytes = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<r>\xE9\x81?</r>\r\n";
+  std::u16string text, log;
+  EXPECT_EQ(RoundTrip(dir, bytes, &text, &log), bytes);
+  EXPECT_NE(text.find(u"<r>\u00E9?" u"?</r>"), std::u16string::npos) << U8(text);
+  EXPECT_EQ(log.find(u"conversion_loss"), std::u16string::npos);
 }
 
 TEST(XmlTextFile, FailedSaveKeepsTheOldFile) {

@@ -10,8 +10,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/xml/XmlElementTable.h"
 #include "config/xml/XmlResult.h"
@@ -19,8 +21,26 @@
 // The byte-order mark of the file a text was read from, written back on save.
 enum class XmlByteOrderMark : uint8_t { kNone, kUtf8, kUtf16Le, kUtf16Be };
 
+// What a text was read from when its encoding could not decode every byte
+// (each such byte became a substitute character): saving writes these bytes
+// again where the text still holds what was read from them.
+struct XmlReadOriginal {
+  std::string bytes;        // after the mark, NUL bytes removed
+  std::u16string text;      // what was read from them
+  std::u16string encoding;  // the conversion used ("" = the system code page)
+};
+
 struct XmlFileFlags {
   XmlByteOrderMark mark = XmlByteOrderMark::kNone;
+  // Null when the text was read without substitutes.
+  std::shared_ptr<const XmlReadOriginal> original;
+};
+
+// While parsing: an element whose start tag is open, and where its name is.
+struct XmlOpenElement {
+  int element;
+  size_t nameStart;
+  size_t nameLength;
 };
 
 class XmlDocument {
@@ -88,7 +108,7 @@ class XmlDocument {
   bool Parse();
   void ParseElements();
   int NewRecord();
-  void Unend(int element, size_t offset2, std::u16string_view name);
+  void UnendOpen(const std::vector<XmlOpenElement>& open, size_t from, size_t offset2);
 
   XmlElementRecord& Rec(int i) { return table_[static_cast<size_t>(i)]; }
   const XmlElementRecord& Rec(int i) const { return table_[static_cast<size_t>(i)]; }

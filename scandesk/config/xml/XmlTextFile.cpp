@@ -9,10 +9,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "config/xml/XmlDocument.h"
 #include "config/xml/XmlEncoding.h"
 #include "win/atomicfile.h"
+#include "win/codepage.h"
 #include "win/strings.h"
 
 namespace {
@@ -59,6 +63,121 @@ std::u16string_view Effective(std::u16string_view encoding) {
   return encoding;
 }
 
+std::string Encode(std::u16string_view text, std::u16string_view encoding, bool* lost = nullptr) {
+  XmlTextConverter converter(u"UTF-16", encoding, text.data(), text.size());
+  std::string bytes(converter.Convert(nullptr), '\0');
+  converter.Convert(bytes.data());
+  if (lost != nullptr) *lost = converter.LostCharacter();
+  return bytes;
+}
+
+std::u16string Decode(std::string_view bytes, std::u16string_view encoding) {
+  XmlTextConverter converter(encoding, u"UTF-16", bytes.data(), bytes.size());
+  std::u16string text(converter.Convert(nullptr), u'\0');
+  converter.Convert(text.data());
+  return text;
+}
+
+unsigned ConversionCodePage(std::u16string_view encoding) {
+  return XmlEncodingCodePage(encoding).value_or(GetACP());
+}
+
+// What the conversion puts in place of bytes it cannot decode.
+bool HoldsSubstitute(std::u16string_view text, unsigned codePage) {
+  return text.find(codePage == CP_UTF8 ? u'\uFFFD' : u'?') != std::u16string_view::npos;
+}
+
+// The original's lines (each through its '\n'), decoded one by one.
+struct OriginalLine {
+  std::string_view bytes;
+  std::u16string text;
+  bool substituted;  // its bytes do not come back from its text
+};
+
+// Empty when lines do not decode on their own into the text as read
+// (a stateful encoding): then the text is one piece.
+std::vector<OriginalLine> LinesOf(const XmlReadOriginal& original) {
+  std::vector<OriginalLine> lines;
+  std::u16string joined;
+  std::string_view rest(original.bytes);
+  while (!rest.empty()) {
+    const size_t end = std::min(rest.find('\n'), rest.size() - 1) + 1;
+    OriginalLine line{rest.substr(0, end), Decode(rest.substr(0, end), original.encoding), false};
+    line.substituted = Encode(line.text, original.encoding) != line.bytes;
+    joined += line.text;
+    lines.push_back(std::move(line));
+    rest.remove_prefix(end);
+  }
+  if (joined != original.text) lines.clear();
+  return lines;
+}
+
+std::vector<std::u16string_view> LinesOf(std::u16string_view text) {
+  std::vector<std::u16string_view> lines;
+  while (!text.empty()) {
+    const size_t end = std::min(text.find(u'\n'), text.size() - 1) + 1;
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end);
+  }
+  return lines;
+}
+
+// The bytes of `text` in the original's encoding, keeping the original
+// bytes of every line that still reads as it was read (the lines before
+// and after the edits, and, between them, lines with undecodable bytes met
+// again in order). `lost`: a line whose undecodable bytes were not kept
+// was written with substitutes, or the conversion lost a character.
+std::string KeepUndecodable(const XmlReadOriginal& original, std::u16string_view text, bool& lost) {
+  lost = false;
+  if (text == original.text) return original.bytes;
+  const unsigned codePage = ConversionCodePage(original.encoding);
+  const std::vector<OriginalLine> old = LinesOf(original);
+  const std::vector<std::u16string_view> now = LinesOf(text);
+  size_t head = 0;
+  while (head < old.size() && head < now.size() && old[head].text == now[head]) ++head;
+  size_t tail = 0;
+  while (tail < old.size() - head && tail < now.size() - head &&
+         old[old.size() - 1 - tail].text == now[now.size() - 1 - tail])
+    ++tail;
+
+  std::string out;
+  out.reserve(original.bytes.size() + text.size());
+  for (size_t i = 0; i < head; ++i) out += old[i].bytes;
+  // Old lines with undecodable bytes between the edits, by their text.
+  struct Candidates {
+    std::vector<size_t> lines;
+    size_t first = 0;
+  };
+  std::unordered_map<std::u16string_view, Candidates> substituted;
+  for (size_t k = head; k < old.size() - tail; ++k)
+    if (old[k].substituted) substituted[old[k].text].lines.push_back(k);
+  size_t next = head;  // the first old line between the edits not passed yet
+  bool substituteWritten = false, substitutedLeft = false;
+  for (size_t i = head; i < now.size() - tail; ++i) {
+    if (auto it = substituted.find(now[i]); it != substituted.end()) {
+      Candidates& c = it->second;
+      while (c.first < c.lines.size() && c.lines[c.first] < next) ++c.first;
+      if (c.first < c.lines.size()) {
+        const size_t match = c.lines[c.first++];
+        for (size_t k = next; k < match; ++k) substitutedLeft |= old[k].substituted;
+        out += old[match].bytes;
+        next = match + 1;
+        continue;
+      }
+    }
+    bool lineLost = false;
+    out += Encode(now[i], original.encoding, &lineLost);
+    lost |= lineLost;
+    substituteWritten |= HoldsSubstitute(now[i], codePage);
+  }
+  for (size_t k = next; k < old.size() - tail; ++k) substitutedLeft |= old[k].substituted;
+  for (size_t i = old.size() - tail; i < old.size(); ++i) out += old[i].bytes;
+  // Without lines, `old` is empty and the whole text was converted.
+  if (old.empty()) substitutedLeft = true;
+  lost |= substitutedLeft && substituteWritten;
+  return out;
+}
+
 bool ReadAll(int fd, std::string& bytes, int& error) {
   struct stat st {};
   if (fstat(fd, &st) != 0) {
@@ -84,6 +203,7 @@ bool ReadAll(int fd, std::string& bytes, int& error) {
 bool XmlDocument::ReadTextFile(const std::string& path, std::u16string& text,
                                std::u16string& log, XmlFileFlags& flags) {
   text.clear();
+  flags.original.reset();
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     FileError(log, errno, {});
@@ -163,13 +283,23 @@ bool XmlDocument::ReadTextFile(const std::string& path, std::u16string& text,
     }
     Record(log, xml_result::kUtf8Detection);
   }
-  XmlTextConverter converter(Effective(encoding), u"UTF-16", body.data(), body.size());
+  const std::u16string_view conversion = Effective(encoding);
+  XmlTextConverter converter(conversion, u"UTF-16", body.data(), body.size());
   const size_t needed = converter.Convert(nullptr);
   text.reserve(needed + needed / 100);
   text.resize(needed);
   converter.Convert(text.data());
   Record(log, xml_result::kConvertedTo, u"encoding", u"UTF-16", u"length",
          static_cast<long long>(text.size()));
+  // Bytes that did not decode became substitutes: keep what was read, so
+  // that saving does not write the substitutes in their place.
+  if (HoldsSubstitute(text, ConversionCodePage(conversion)) && Encode(text, conversion) != body) {
+    auto original = std::make_shared<XmlReadOriginal>();
+    original->bytes.assign(body);
+    original->text = text;
+    original->encoding.assign(conversion);
+    flags.original = std::move(original);
+  }
   return true;
 }
 
@@ -205,6 +335,16 @@ bool XmlDocument::WriteTextFile(const std::string& path, std::u16string_view tex
       }
       if (bigEndian) Record(log, xml_result::kEndianSwap);
       units = text.size();
+    } else if (const XmlReadOriginal* original = flags.original.get();
+               original != nullptr &&
+               ConversionCodePage(original->encoding) == ConversionCodePage(Effective(encoding))) {
+      bool lost = false;
+      const std::string kept = KeepUndecodable(*original, text, lost);
+      bytes += kept;
+      units = kept.size();
+      Record(log, xml_result::kConvertedFrom, u"encoding", u"UTF-16", u"length",
+             static_cast<long long>(text.size()));
+      if (lost) Record(log, xml_result::kConversionLoss);
     } else {
       XmlTextConverter converter(u"UTF-16", Effective(encoding), text.data(), text.size());
       const size_t at = bytes.size();
@@ -213,7 +353,12 @@ bool XmlDocument::WriteTextFile(const std::string& path, std::u16string_view tex
       converter.Convert(bytes.data() + at);
       Record(log, xml_result::kConvertedFrom, u"encoding", u"UTF-16", u"length",
              static_cast<long long>(text.size()));
-      if (converter.LostCharacter()) Record(log, xml_result::kConversionLoss);
+      // A text read with substitutes now written in another encoding: the
+      // bytes they stand for are lost where the text still holds them.
+      const bool substitutesWritten =
+          flags.original != nullptr &&
+          HoldsSubstitute(text, ConversionCodePage(flags.original->encoding));
+      if (converter.LostCharacter() || substitutesWritten) Record(log, xml_result::kConversionLoss);
     }
   }
 

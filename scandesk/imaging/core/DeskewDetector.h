@@ -1,0 +1,99 @@
+// Document detection on camera frames: finds bright pages (or several cards)
+// lying on a darker desk, their corners and skew, and cuts them out straight.
+//
+//   auto_rotate        one page: corners, angle, crop box on the rotated canvas
+//   multiAutoRotate    up to 8 documents in scan order, contained ones dropped
+//   image_rotate_crop  turns the source by the angle and copies a box out
+//
+// Images are 8-bit cv::Mat with 1 or 3 (BGR) channels. Corners are in source
+// pixels, origin top-left, y down. The angle is in radians, positive when the
+// page's edges run down to the right; turning the image counter-clockwise by it
+// straightens the page. Boxes (left, top, right, bottom) are coordinates on the
+// canvas image_rotate_crop builds for the same source and angle.
+//
+// The detector holds no state: calls may run at once on any threads.
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace scandesk::imaging {
+
+class DeskewDetector {
+public:
+  // Results of auto_rotate and multiAutoRotate.
+  enum Result : int {
+    kFound = 0,
+    kBadArguments = 1,
+    kRejected = 2,
+    kNoSeed = 3,
+    kOutOfMemory = -1,
+  };
+  // Results of image_rotate_crop.
+  enum CropResult : int { kCropDone = 0, kCropBadArguments = 1, kCropOutOfMemory = 2 };
+
+  static constexpr int kMaxDocuments = 8;
+
+  // flag 1 asks for the inner box (no black canvas corners), anything else for
+  // the outer bounding box. On a non-zero result the outputs are not to be used;
+  // on 1 (bad arguments) they are untouched.
+  int auto_rotate(const cv::Mat& src, float* angle, cv::Point corners[4], int box[4], int flag) const;
+
+  // corners hold 4 per document, boxes 4 per document; reserved, angles,
+  // corners and boxes need room for kMaxDocuments documents.
+  int multiAutoRotate(const cv::Mat& src, int* count, int* reserved, float* angles, cv::Point* corners,
+                      int* boxes, int flag) const;
+
+  // dst must already be (right - left) x (bottom - top) with src's depth and
+  // channels; it is written in place and left untouched on any failure.
+  int image_rotate_crop(const cv::Mat& src, cv::Mat& dst, float angle, int left, int top, int right,
+                        int bottom) const;
+
+  // Working data of one call, shared by the stages below.
+  struct Work {
+    cv::Mat grey;                  // boosted grey image at the working scale
+    int scale = 1;                 // source pixels per working pixel
+    int left = 0, top = 0, right = 0, bottom = 0;  // search box
+    int level = 0;                 // Otsu level
+    std::vector<uint8_t> region;   // one byte per working pixel, stride = grey.cols
+  };
+
+  // Stages, exposed for the tests and the benchmark.
+  // Scale, grey image and contrast boost; kFound or an error result.
+  static int prepare(const cv::Mat& src, Work& w);
+  static void find_search_box(Work& w);
+  static int otsu_level(const cv::Mat& grey);
+  // kFound with the centroid, or kRejected when nothing is brighter than level.
+  static int bright_centroid(const Work& w, int& cx, int& cy);
+  // Region buffer: 0 for the page grown from seeds around the centroid, 1 elsewhere.
+  static int grow_page_region(Work& w, int cx, int cy);
+  // Corners (working pixels, diagonals C0-C1 and C2-C3) and angle of the
+  // pixels of the region buffer holding label.
+  static void find_page_corners(const Work& w, uint8_t label, cv::Point corners[4], float& angle);
+  // Mean slope of the long sides of corners (diagonals C0-C1, C2-C3), folded
+  // into [-pi/4, pi/4]; 0 when both sides are vertical.
+  static float page_angle(const cv::Point corners[4]);
+  // Rectangle fit over the label's largest contour not touching the border;
+  // false when there is none (the corners stay).
+  static bool fit_page_rect(const Work& w, uint8_t label, cv::Point corners[4]);
+
+  // Labels documents n = 0.. as n + 2 in the region buffer (1 = seen, not a
+  // document) and finds each one's corners and angle at the working scale.
+  static int label_documents(Work& w, cv::Point* corners, float* angles);
+  // Drops documents whose corner box lies strictly inside another kept one's;
+  // the rest move down in order. Returns the new count.
+  static int drop_contained_documents(int count, cv::Point* corners, float* angles);
+
+  // Size of the canvas that turning a width x height image by angle gives.
+  static cv::Size rotated_canvas(int width, int height, float angle);
+  // Box of four source-pixel corners on that canvas, clamped to it.
+  static void canvas_box(const cv::Point corners[4], cv::Size source, float angle, int flag, int box[4]);
+  // Sorts four corners by polar angle about their centre, counter-clockwise on
+  // screen from the right: a level page gives top-right, top-left, bottom-left,
+  // bottom-right.
+  static void sort_corners(cv::Point corners[4]);
+};
+
+}  // namespace scandesk::imaging

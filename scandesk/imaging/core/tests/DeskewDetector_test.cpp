@@ -1,0 +1,280 @@
+#include "imaging/core/DeskewDetector.h"
+
+#include "DeskFixtures.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+#include <thread>
+
+using scandesk::imaging::DeskewDetector;
+
+namespace {
+
+constexpr double kDeg = CV_PI / 180.0;
+
+cv::Mat Frame(const deskfix::Sheet& sheet, cv::Size size = {4896, 3672}, int channels = 3) {
+  cv::Mat frame = deskfix::Desk(size, channels);
+  deskfix::DrawSheet(frame, sheet);
+  return frame;
+}
+
+void ExpectCornersNear(const cv::Point* got, const deskfix::Sheet& sheet, double tolerance) {
+  const auto want = deskfix::SortedCorners(sheet);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(got[i].x, want[i].x, tolerance) << "corner " << i;
+    EXPECT_NEAR(got[i].y, want[i].y, tolerance) << "corner " << i;
+  }
+}
+
+struct PageCase {
+  float degrees;         // the page's turn, clockwise on screen
+  double expectDegrees;  // what the detector reports (long sides, folded)
+};
+
+class PageOnDesk : public testing::TestWithParam<PageCase> {};
+
+// An 18 MP capture of a landscape page on a dark desk: angle and corners in
+// polar order, corners on the working grid, and a cut-out that is straight.
+TEST_P(PageOnDesk, FindsPageAndCutsItStraight) {
+  const PageCase c = GetParam();
+  const deskfix::Sheet sheet{{2448, 1836}, {2600, 1800}, c.degrees};
+  const cv::Mat frame = Frame(sheet);
+
+  DeskewDetector d;
+  float angle = 99;
+  cv::Point corners[4];
+  int box[4] = {};
+  ASSERT_EQ(d.auto_rotate(frame, &angle, corners, box, 0), 0);
+  EXPECT_NEAR(angle / kDeg, c.expectDegrees, 0.5);
+  ExpectCornersNear(corners, sheet, 14);
+  for (const cv::Point& p : corners) {
+    EXPECT_EQ(p.x % 4, 0);
+    EXPECT_EQ(p.y % 4, 0);
+  }
+
+  const cv::Size canvas = DeskewDetector::rotated_canvas(frame.cols, frame.rows, angle);
+  ASSERT_LE(box[2], canvas.width);
+  ASSERT_LE(box[3], canvas.height);
+  cv::Mat cut(box[3] - box[1], box[2] - box[0], frame.type());
+  ASSERT_EQ(d.image_rotate_crop(frame, cut, angle, box[0], box[1], box[2], box[3]), 0);
+  // The cut-out holds the page, about as large as it is.
+  const bool swapped = std::fabs(c.expectDegrees - c.degrees) > 45;
+  const cv::Size page = swapped ? cv::Size(1800, 2600) : cv::Size(2600, 1800);
+  EXPECT_NEAR(cut.cols, page.width, 40);
+  EXPECT_NEAR(cut.rows, page.height, 40);
+
+  // Deskewing the cut-out again, on a dark border, finds it level.
+  cv::Mat padded;
+  cv::copyMakeBorder(cut, padded, 300, 300, 300, 300, cv::BORDER_CONSTANT, cv::Scalar(45, 48, 52));
+  float again = 99;
+  ASSERT_EQ(d.auto_rotate(padded, &again, corners, box, 0), 0);
+  EXPECT_NEAR(again / kDeg, 0.0, 0.4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, PageOnDesk,
+                         testing::Values(PageCase{7, 7}, PageCase{-7, -7}, PageCase{44, 44}, PageCase{50, -40}));
+
+TEST(DeskewDetector, LevelPageGivesZeroAngleAndItsBoundingBox) {
+  const deskfix::Sheet sheet{{800, 600}, {900, 640}, 0};
+  const cv::Mat frame = Frame(sheet, {1600, 1200});
+  DeskewDetector d;
+  float angle = 99;
+  cv::Point corners[4];
+  int box[4];
+  ASSERT_EQ(d.auto_rotate(frame, &angle, corners, box, 0), 0);
+  EXPECT_EQ(angle, 0.0f);
+  // Top-right, top-left, bottom-left, bottom-right.
+  EXPECT_GT(corners[0].x, corners[1].x);
+  EXPECT_LT(corners[1].y, corners[2].y);
+  EXPECT_LT(corners[2].x, corners[3].x);
+  const cv::Rect bounds = cv::boundingRect(std::vector<cv::Point>(corners, corners + 4));
+  // Identity up to the float turn by 2 pi - 0.
+  EXPECT_NEAR(box[0], bounds.x, 1);
+  EXPECT_NEAR(box[1], bounds.y, 1);
+  EXPECT_NEAR(box[2], bounds.x + bounds.width - 1, 1);
+  EXPECT_NEAR(box[3], bounds.y + bounds.height - 1, 1);
+  ExpectCornersNear(corners, sheet, 3);
+}
+
+TEST(DeskewDetector, PageAngleFromCorners) {
+  struct Case {
+    const char* what;
+    cv::Point c[4];
+    float expect;
+  };
+  const int r44 = int(std::lround(10000 * std::tan(44 * kDeg)));
+  const int r50 = int(std::lround(10000 * std::tan(50 * kDeg)));
+  const Case cases[] = {
+      // A rectangle whose long sides slope exactly 45 degrees: atan(1) is one
+      // unit above the fold and comes back as -45.
+      {"45", {{0, 0}, {150, 250}, {200, 200}, {-50, 50}}, 0.7853982f - 1.5707963f},
+      {"44 stays", {{0, 0}, {10000 - 100, r44 + 100}, {10000, r44}, {-100, 100}}, float(44 * kDeg)},
+      {"50 folds", {{0, 0}, {10000 - 100, r50 + 100}, {10000, r50}, {-100, 100}}, float(-40 * kDeg)},
+      {"vertical long sides", {{0, 0}, {100, 300}, {100, 0}, {0, 300}}, 0.0f},
+      {"level", {{0, 0}, {300, 100}, {300, 0}, {0, 100}}, 0.0f},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(DeskewDetector::page_angle(c.c), c.expect, 1e-4) << c.what;
+  EXPECT_EQ(DeskewDetector::page_angle(cases[0].c), 0.7853982f - 1.5707963f);
+}
+
+// OpenCV may list a fitted rectangle's vertices from any of them: the angle
+// and the sorted corners must not depend on it.
+TEST(DeskewDetector, ResultDoesNotDependOnFirstVertex) {
+  for (float degrees : {-30.0f, -7.0f, 0.0f, 3.0f, 20.0f, 44.0f}) {
+    cv::Point2f v[4];
+    cv::RotatedRect({500, 400}, {400, 260}, degrees).points(v);
+    cv::Point ref[4];
+    float refAngle = 0;
+    for (int start = 0; start < 4; ++start) {
+      auto at = [&](int k) { return cv::Point(int(v[(start + k) % 4].x), int(v[(start + k) % 4].y)); };
+      cv::Point c[4] = {at(0), at(2), at(1), at(3)};
+      const float a = DeskewDetector::page_angle(c);
+      DeskewDetector::sort_corners(c);
+      if (start == 0) {
+        refAngle = a;
+        std::copy(c, c + 4, ref);
+        continue;
+      }
+      EXPECT_NEAR(a, refAngle, 0.01) << degrees << " from vertex " << start;
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(c[i].x, ref[i].x, 1) << degrees << " from vertex " << start;
+        EXPECT_NEAR(c[i].y, ref[i].y, 1) << degrees << " from vertex " << start;
+      }
+    }
+  }
+}
+
+TEST(DeskewDetector, BadArgumentsLeaveOutputsUntouched) {
+  const cv::Mat good(200, 200, CV_8UC3, cv::Scalar(40, 40, 40));
+  const cv::Mat four(200, 200, CV_8UC4, cv::Scalar::all(40));
+  const cv::Mat wide(200, 200, CV_16UC1, cv::Scalar(40));
+  DeskewDetector d;
+  float angle = 7;
+  cv::Point corners[4] = {{1, 2}, {3, 4}, {5, 6}, {7, 8}};
+  int box[4] = {9, 9, 9, 9};
+  EXPECT_EQ(d.auto_rotate(cv::Mat(), &angle, corners, box, 0), 1);
+  EXPECT_EQ(d.auto_rotate(four, &angle, corners, box, 0), 1);
+  EXPECT_EQ(d.auto_rotate(wide, &angle, corners, box, 0), 1);
+  EXPECT_EQ(d.auto_rotate(good, nullptr, corners, box, 0), 1);
+  EXPECT_EQ(d.auto_rotate(good, &angle, nullptr, box, 0), 1);
+  EXPECT_EQ(d.auto_rotate(good, &angle, corners, nullptr, 0), 1);
+  EXPECT_EQ(angle, 7);
+  EXPECT_EQ(corners[3], cv::Point(7, 8));
+  EXPECT_EQ(box[0], 9);
+
+  // Too small to search.
+  EXPECT_EQ(d.auto_rotate(cv::Mat(3, 50, CV_8UC1, cv::Scalar(200)), &angle, corners, box, 0), 2);
+}
+
+TEST(DeskewDetector, RejectsDarkFramesSmallCardsAndSeedlessRegions) {
+  DeskewDetector d;
+  float angle;
+  cv::Point corners[4];
+  int box[4];
+  // Two flat dark halves: the Otsu level lands between 1 and 14.
+  cv::Mat dark(600, 800, CV_8UC1, cv::Scalar(4));
+  dark.colRange(400, 800).setTo(12);
+  EXPECT_GE(DeskewDetector::otsu_level(dark), 1);
+  EXPECT_LE(DeskewDetector::otsu_level(dark), 14);
+  EXPECT_EQ(d.auto_rotate(dark, &angle, corners, box, 0), 2);
+  // A flat frame has no variance: level 0, not rejected by the level test.
+  EXPECT_EQ(DeskewDetector::otsu_level(cv::Mat(50, 50, CV_8UC1, cv::Scalar(90))), 0);
+
+  // A card whose corners lie closer than 128 pixels.
+  const cv::Mat card = Frame({{400, 300}, {110, 90}, 5, 228, false}, {800, 600});
+  EXPECT_EQ(d.auto_rotate(card, &angle, corners, box, 0), 2);
+
+  // Bright lines one pixel wide: bright pixels but no seed with four bright neighbours.
+  cv::Mat lines = deskfix::Desk({800, 600}, 1);
+  for (int x = 100; x < 700; x += 4) lines.col(x).rowRange(100, 500).setTo(240);
+  EXPECT_EQ(d.auto_rotate(lines, &angle, corners, box, 0), 3);
+}
+
+TEST(DeskewDetector, BoxIsClampedToTheCanvas) {
+  // Corners past the canvas (the fit's +1 times the working scale).
+  const cv::Size source(4899, 3673);
+  const cv::Point corners[4] = {{4900, -2}, {-3, -2}, {-3, 3676}, {4900, 3676}};
+  int box[4];
+  DeskewDetector::canvas_box(corners, source, 0.0f, 0, box);
+  EXPECT_EQ(box[0], 0);
+  EXPECT_EQ(box[1], 0);
+  EXPECT_EQ(box[2], 4899);
+  EXPECT_EQ(box[3], 3673);
+
+  // A page running off the frame's right and bottom edges still cuts out.
+  const cv::Mat frame = Frame({{1300, 1000}, {1200, 900}, 6}, {1600, 1200});
+  DeskewDetector d;
+  float angle;
+  cv::Point c[4];
+  if (d.auto_rotate(frame, &angle, c, box, 0) == 0) {
+    const cv::Size canvas = DeskewDetector::rotated_canvas(frame.cols, frame.rows, angle);
+    EXPECT_LE(box[2], canvas.width);
+    EXPECT_LE(box[3], canvas.height);
+    cv::Mat cut(box[3] - box[1], box[2] - box[0], frame.type());
+    EXPECT_EQ(d.image_rotate_crop(frame, cut, angle, box[0], box[1], box[2], box[3]), 0);
+  }
+}
+
+TEST(DeskewDetector, RotateCropChecksBoxAndDestination) {
+  const cv::Mat src(300, 400, CV_8UC3, cv::Scalar(200, 200, 200));
+  DeskewDetector d;
+  const cv::Scalar mark(77, 77, 77);
+  auto untouched = [&](const cv::Mat& m) { return cv::countNonZero(m.reshape(1) != 77) == 0; };
+
+  cv::Mat dst(100, 100, CV_8UC3, mark);
+  EXPECT_EQ(d.image_rotate_crop(src, dst, 0, -1, 0, 99, 100), 1);
+  EXPECT_EQ(d.image_rotate_crop(src, dst, 0, 0, -1, 100, 99), 1);
+  EXPECT_EQ(d.image_rotate_crop(src, dst, 0, 50, 0, 40, 100), 1);
+  EXPECT_EQ(d.image_rotate_crop(src, dst, 0, 350, 0, 450, 100), 1);  // past the canvas
+  EXPECT_EQ(d.image_rotate_crop(src, dst, 0, 0, 0, 101, 100), 1);    // wrong width
+  cv::Mat grey(100, 100, CV_8UC1, cv::Scalar(77));
+  EXPECT_EQ(d.image_rotate_crop(src, grey, 0, 0, 0, 100, 100), 1);  // wrong channels
+  cv::Mat empty;
+  EXPECT_EQ(d.image_rotate_crop(src, empty, 0, 0, 0, 0, 0), 1);
+  EXPECT_TRUE(untouched(dst));
+  EXPECT_TRUE(untouched(grey));
+
+  // Angle 0 copies the box itself.
+  cv::Mat pattern(300, 400, CV_8UC1);
+  cv::randu(pattern, 0, 256);
+  cv::Mat part(50, 60, CV_8UC1);
+  ASSERT_EQ(d.image_rotate_crop(pattern, part, 0, 10, 20, 70, 70), 0);
+  EXPECT_EQ(cv::countNonZero(part != pattern(cv::Rect(10, 20, 60, 50))), 0);
+}
+
+TEST(DeskewDetector, CallsOnTwoThreadsGiveTheResultsOfOne) {
+  const deskfix::Sheet a{{900, 700}, {1100, 800}, 4};
+  const deskfix::Sheet b{{1000, 650}, {900, 1000}, -9};
+  const cv::Mat fa = Frame(a, {1900, 1400}), fb = Frame(b, {1900, 1400});
+  struct Out {
+    int r = -9;
+    float angle = 0;
+    cv::Point c[4];
+    int box[4] = {};
+  };
+  auto run = [](const cv::Mat& f, Out& o) { o.r = DeskewDetector().auto_rotate(f, &o.angle, o.c, o.box, 0); };
+  Out sa, sb;
+  run(fa, sa);
+  run(fb, sb);
+  ASSERT_EQ(sa.r, 0);
+  ASSERT_EQ(sb.r, 0);
+  for (int round = 0; round < 5; ++round) {
+    Out ta, tb;
+    std::thread t1([&] { run(fa, ta); });
+    std::thread t2([&] { run(fb, tb); });
+    t1.join();
+    t2.join();
+    for (auto [got, want] : {std::pair{&ta, &sa}, std::pair{&tb, &sb}}) {
+      EXPECT_EQ(got->r, want->r);
+      EXPECT_EQ(got->angle, want->angle);
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(got->c[i], want->c[i]);
+        EXPECT_EQ(got->box[i], want->box[i]);
+      }
+    }
+  }
+}
+
+}  // namespace
