@@ -12,7 +12,7 @@
 namespace pageview::flatten {
 namespace {
 
-constexpr int kDotsPerLine = 24;
+constexpr int kDotsPerLine = 9;
 
 cv::Mat ThreeChannels(const cv::Mat& src) {
   if (src.channels() == 3) return src;
