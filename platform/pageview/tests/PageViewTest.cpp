@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PageFixtures.h"
+#include "PageViewParent.h"
 #include "pageview/PreTranslate.h"
 #include "pageview/passes/ImageFile.h"
 #include "pageview/view/PageViewWidget.h"
@@ -19,31 +20,7 @@
 
 namespace {
 
-struct Sent {
-  UINT message;
-  WPARAM index;
-};
-
-class Parent : public QWidget, public ui::MessageTarget {
- public:
-  Parent() : ui::MessageTarget(this) {
-    resize(400, 300);
-    show();
-  }
-  std::vector<Sent> sent;
-
- protected:
-  LRESULT WindowProc(UINT m, WPARAM w, LPARAM) override {
-    if (m >= 0x2B14 && m <= 0x2B18) sent.push_back({m, w});
-    return 0;
-  }
-};
-
-void Pump() {
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-std::u16string Wide(const std::string& s) { return QString::fromStdString(s).toStdU16String(); }
+using namespace viewtest;
 
 cv::Mat ToMat(const QImage& image) {
   const QImage rgb = image.convertToFormat(QImage::Format_RGB888);

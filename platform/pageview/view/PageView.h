@@ -115,4 +115,44 @@ VX_EXPORT void PageView_Watermark_Exit(int view);
 // Background removal of strength 1..100, from the loaded image.
 VX_EXPORT int PageView_Threshold_DelBack(int view, int threshold);
 
+// Curves for the manual flatten, in the loaded page's pixels: StartCurve 1
+// enters curve mode (0 leaves it); the three dot calls choose what the next
+// presses do; removeCurve drops every curve; ExitCurve leaves the mode and
+// keeps the curves. SetCurveDotAuto proposes curves along the text lines it
+// finds (0 on success, -1 when it finds none); remove-edge is accepted and
+// does not change them.
+VX_EXPORT void PageView_StartCurve(int view, BYTE flag);
+VX_EXPORT void PageView_ExitCurve(int view);
+VX_EXPORT void PageView_addCurveDot(int view);
+VX_EXPORT void PageView_removeCurveDot(int view);
+VX_EXPORT void PageView_moveCurveDot(int view);
+VX_EXPORT void PageView_removeCurve(int view);
+VX_EXPORT int PageView_SetCurveDotAuto(int view, BYTE spread, BYTE removeEdge);
+
+// Flattening a photographed book into its two result files (UTF-8 paths,
+// each written in the format of its extension, atomically, the source's
+// resolution stamp kept): 0 when both are written, -1 for every failure
+// (nothing is left half-written).
+//   removeFinger  fill the operator's fingers at the page edges
+//   format        2 (colour); threshold, c, e and the preview's 100 are
+//                 accepted and not used (they concern outputs not made here)
+//   spread        1 a two-page spread split at the gutter; 0 one page: the
+//                 left file gets the flattened page, the right file the
+//                 source as captured
+//   seal          the page bears a red stamp, which finger removal spares
+//   order         2 a right-to-left book: the spread's right page goes to
+//                 the left file; anything else keeps the spread's order
+//   removeEdge    crop to the page; 0 keeps a margin of desk around it
+// ManualFlat flattens along the view's curves, or from the page's outline
+// when it has none.
+VX_EXPORT int PageView_AutoFlat(int view, const char* source, const char* left, const char* right,
+                                BYTE removeFinger, int format, BYTE c, BYTE spread, BYTE seal, BYTE e,
+                                int threshold, int order, BYTE removeEdge);
+VX_EXPORT int PageView_ManualFlat(int view, const char* source, const char* left, const char* right,
+                                  BYTE removeFinger, int format, BYTE spread, BYTE seal, BYTE e, int threshold,
+                                  int order, BYTE removeEdge);
+VX_EXPORT int PageView_AutoFlat_FlatPreview(HWND window, const char* source, const char* left, const char* right,
+                                            BYTE removeFinger, int format, BYTE c, BYTE spread, BYTE seal, BYTE e,
+                                            int hundred);
+
 }  // extern "C"

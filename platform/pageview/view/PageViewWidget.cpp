@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPolygonF>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,8 @@ namespace {
 
 const QColor kBackground(0x46, 0x46, 0x46);
 const QColor kSelection(0x1E, 0x90, 0xFF);
+const QColor kCurveLine(0xFF, 0xA0, 0x00);
+const QColor kCurveDot(0x00, 0x78, 0xFF);
 constexpr double kZoomStep = 1.25;
 
 QImage Wrap(const cv::Mat& bgr) {
@@ -121,6 +124,17 @@ void PageViewWidget::paintEvent(QPaintEvent*) {
       p.drawRect(r);
     };
     if (!s.frame.empty()) drawFrame(QRectF(toWindow(s.frame.tl()), toWindow(s.frame.br())));
+    // Curves: a line through the dots, each dot a ring.
+    for (const auto& curve : s.curves) {
+      QPolygonF line;
+      for (const cv::Point2f& d : curve) line << toWindow(cv::Point2d(d.x, d.y));
+      p.setBrush(Qt::NoBrush);
+      p.setPen(QPen(kCurveLine, 2));
+      p.drawPolyline(line);
+      p.setPen(Qt::NoPen);
+      p.setBrush(kCurveDot);
+      for (const QPointF& d : line) p.drawEllipse(d, 4, 4);
+    }
     if (drag_ == Drag::kShape || drag_ == Drag::kFrame) {
       const QRectF band = QRectF(dragStart_, dragLast_).normalized();
       if (drag_ == Drag::kShape) {
@@ -154,7 +168,13 @@ void PageViewWidget::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const ViewMode mode = view_->Mode();
   dragStart_ = dragLast_ = event->localPos();
-  if (mode == ViewMode::kAnnotate)
+  if (mode == ViewMode::kCurve) {
+    // Dots are picked within a few screen pixels, whatever the zoom.
+    const double scale = MappingFor(view_->Snapshot()).scale;
+    const cv::Point2d at = ToPage(dragStart_);
+    drag_ = Drag::kCurve;
+    if (view_->Curves().Press(cv::Point2f(float(at.x), float(at.y)), float(8.0 / scale))) view_->CurvesChanged();
+  } else if (mode == ViewMode::kAnnotate)
     drag_ = Drag::kShape;
   else if (mode == ViewMode::kCrop || mode == ViewMode::kAIFill || mode == ViewMode::kFillHole)
     drag_ = Drag::kFrame;
@@ -166,7 +186,10 @@ void PageViewWidget::mousePressEvent(QMouseEvent* event) {
 void PageViewWidget::mouseMoveEvent(QMouseEvent* event) {
   if (drag_ == Drag::kNone) return;
   const QPointF pos = event->localPos();
-  if (drag_ == Drag::kPan) {
+  if (drag_ == Drag::kCurve) {
+    const cv::Point2d at = ToPage(pos);
+    if (view_->Curves().Drag(cv::Point2f(float(at.x), float(at.y)))) view_->CurvesChanged();
+  } else if (drag_ == Drag::kPan) {
     const Mapping m = MappingFor(view_->Snapshot());
     const QPointF d = (pos - dragLast_) / m.scale;
     view_->Pan(cv::Point2d(d.x(), d.y()), cv::Size(width(), height()));
@@ -180,6 +203,10 @@ void PageViewWidget::mouseReleaseEvent(QMouseEvent* event) {
   const Drag drag = drag_;
   drag_ = Drag::kNone;
   dragLast_ = event->localPos();
+  if (drag == Drag::kCurve) {
+    view_->Curves().Release();
+    return;
+  }
   update();
   const cv::Point2d a = ToPage(dragStart_), b = ToPage(dragLast_);
   const cv::Point pa(static_cast<int>(std::lround(a.x)), static_cast<int>(std::lround(a.y)));

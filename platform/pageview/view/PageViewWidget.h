@@ -48,7 +48,7 @@ class PageViewWidget final : public QWidget, public ui::MessageTarget {
     double scale = 1;
     QPointF offset;  // window = page * scale + offset
   };
-  enum class Drag { kNone, kPan, kShape, kFrame };
+  enum class Drag { kNone, kPan, kShape, kFrame, kCurve };
 
   Mapping MappingFor(const ViewSnapshot& s) const;
   void Tell(UINT message) const;

@@ -65,6 +65,7 @@ ViewSnapshot View::Snapshot() const {
   s.selFrame = selFrame_;
   s.annotating = mode_ == ViewMode::kAnnotate;
   s.annotate = annotate_;
+  if (mode_ == ViewMode::kCurve) s.curves = curves_.Get();
   return s;
 }
 
@@ -112,6 +113,9 @@ int View::SetImage(const std::string& path) {
   bool watermark;
   {
     std::lock_guard lock(mutex_);
+    // Curves belong to their page; a reload of the same page keeps them.
+    if (path != path_) curves_.Clear();
+    path_ = path;
     loaded_ = page.image;
     resolution_ = page.resolution;
     SetCurrentLocked(loaded_);
@@ -139,6 +143,8 @@ void View::Clear() {
     std::lock_guard lock(mutex_);
     loaded_.release();
     resolution_ = {};
+    path_.clear();
+    curves_.Clear();
     SetCurrentLocked(cv::Mat());
     hasDoneFill_ = false;
     frame_ = {};
@@ -211,6 +217,11 @@ void View::BackToSource() {
     watermark_ = {};
   }
   Changed();
+}
+
+cv::Size View::LoadedSize() const {
+  std::lock_guard lock(mutex_);
+  return loaded_.size();
 }
 
 cv::Mat View::CurrentImage() const {

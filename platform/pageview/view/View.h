@@ -14,6 +14,7 @@
 #include <string>
 
 #include "pageview/passes/ImageFile.h"
+#include "pageview/view/CurveModel.h"
 #include "pageview/view/Watermark.h"
 #include "win/types.h"
 
@@ -40,6 +41,7 @@ struct ViewSnapshot {
   bool selFrame = false;
   bool annotating = false;
   AnnotateStyle annotate;
+  std::vector<CurveModel::Curve> curves;  // shown while in curve mode
 };
 
 class View {
@@ -97,6 +99,14 @@ class View {
   int Enhance(int saturation, int contrast, int sharpen);
   int RemoveBackground(int threshold);
 
+  // The operator's curves of the loaded page; they stay when curve mode is
+  // left and go when another page is loaded.
+  CurveModel& Curves() { return curves_; }
+  // The page the view loaded (not the edits), for the flatten's curves.
+  cv::Size LoadedSize() const;
+  // Tells the window that the curves changed.
+  void CurvesChanged() { Changed(); }
+
   void DrawWatermark(const WatermarkStyle& style);
   void BurnWatermark();
   void DropWatermark();
@@ -117,7 +127,9 @@ class View {
   cv::Rect FrameLocked() const;
 
   const int index_;
+  CurveModel curves_;  // locks itself
   mutable std::mutex mutex_;
+  std::string path_;  // of the loaded page
   cv::Mat loaded_;
   Resolution resolution_;
   cv::Mat current_;
