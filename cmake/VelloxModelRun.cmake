@@ -1,5 +1,8 @@
 # Runs one model builder through the model cache (see VelloxModel.cmake).
 # -DTOOL -DOUTPUT -DCACHE_DIR -DNAME -DSOURCES -DINPUTS -DARGS ('|'-joined).
+# Policies as the project sets them: under the old ones "@OUTPUT@" below
+# would be read as a variable reference and never match the argument.
+cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" sources "${SOURCES}")
 string(REPLACE "|" ";" inputs "${INPUTS}")
 string(REPLACE "|" ";" args "${ARGS}")
