@@ -6,16 +6,23 @@
 
 namespace glyph_training {
 
+namespace {
+
+float Value(const cv::Mat& m, int r, int c) {
+  return m.type() == CV_8U ? static_cast<float>(m.ptr<uint8_t>(r)[c]) : m.ptr<float>(r)[c];
+}
+
+}  // namespace
+
 cv::Mat DiscriminantBasis(const cv::Mat& samples, const std::vector<int>& labels, int classes,
-                          int outDim, cv::Mat* mean) {
+                          int outDim, cv::Mat* mean, cv::Mat* scatter) {
   const int N = samples.rows;
   const int D = samples.cols;
   cv::Mat sums = cv::Mat::zeros(classes, D, CV_64F);
   std::vector<int> counts(classes, 0);
   for (int i = 0; i < N; ++i) {
-    const float* row = samples.ptr<float>(i);
     double* s = sums.ptr<double>(labels[i]);
-    for (int d = 0; d < D; ++d) s[d] += row[d];
+    for (int d = 0; d < D; ++d) s[d] += Value(samples, i, d);
     ++counts[labels[i]];
   }
   cv::Mat global = cv::Mat::zeros(1, D, CV_64F);
@@ -38,23 +45,25 @@ cv::Mat DiscriminantBasis(const cv::Mat& samples, const std::vector<int>& labels
   cv::mulTransposed(centred, Sb, true);
   Sb /= std::max<size_t>(1, present.size());
 
-  // Within-class scatter, in chunks.
+  // Within-class scatter, in chunks (float products, double sums).
   cv::Mat Sw = cv::Mat::zeros(D, D, CV_64F);
   const int chunk = 4096;
   for (int start = 0; start < N; start += chunk) {
     const int n = std::min(chunk, N - start);
-    cv::Mat diff(n, D, CV_64F);
+    cv::Mat diff(n, D, CV_32F);
     for (int i = 0; i < n; ++i) {
-      const float* row = samples.ptr<float>(start + i);
       const double* m = classMeans.ptr<double>(labels[start + i]);
-      double* out = diff.ptr<double>(i);
-      for (int d = 0; d < D; ++d) out[d] = row[d] - m[d];
+      float* out = diff.ptr<float>(i);
+      for (int d = 0; d < D; ++d) out[d] = static_cast<float>(Value(samples, start + i, d) - m[d]);
     }
     cv::Mat part;
-    cv::mulTransposed(diff, part, true);
-    Sw += part;
+    cv::gemm(diff, diff, 1.0, cv::noArray(), 0.0, part, cv::GEMM_1_T);
+    cv::Mat part64;
+    part.convertTo(part64, CV_64F);
+    Sw += part64;
   }
   Sw /= std::max(1, N);
+  if (scatter) *scatter = Sw + Sb + global.t() * global;
   // Regularised, so that features that never vary within a class do not
   // blow up the whitening.
   const double ridge = 0.05 * cv::trace(Sw)[0] / D + 1e-6;
