@@ -29,6 +29,9 @@ std::vector<JapaneseClass> Build() {
     for (int cell = 1; cell <= 94; ++cell)
       if (char32_t c = DecodeEucJp(0xA0 + row, 0xA0 + cell)) plain(c);
   if (v.size() != 6355) throw std::runtime_error("EUC-JP gave " + std::to_string(v.size()) + " kanji, not 6355");
+  // The flat and wide lists name these kanji by index.
+  if (v[75].render != U'一' || v[2985].render != U'亠' || v[3102].render != U'冖' || v[3497].render != U'宀')
+    throw std::runtime_error("kanji out of JIS order");
   for (char32_t c = 0x3041; c <= 0x3093; ++c) plain(c);  // hiragana
   for (char32_t c = 0x30A1; c <= 0x30F6; ++c) plain(c);  // katakana
   for (char32_t c = 0xFF10; c <= 0xFF19; ++c) plain(c);  // digits
