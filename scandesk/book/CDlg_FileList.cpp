@@ -2,6 +2,7 @@
 // selection, navigation and the button groups.
 #include "book/CDlg_FileList.h"
 
+#include <QFontMetrics>
 #include <filesystem>
 #include <system_error>
 
@@ -72,6 +73,10 @@ CDlg_FileList::CDlg_FileList()
     b->hide();
   }
   m_chkOrderAdjust.resize(dlu::Size(60, 14));
+  // Template positions in the top band; the layout leaves them in place.
+  m_btnListView.move(dlu::X(2), dlu::Y(2));
+  m_btnThumbnailView.move(dlu::X(18), dlu::Y(2));
+  m_btnImportSettings.move(dlu::X(36), dlu::Y(2));
 }
 
 CDlg_FileList::~CDlg_FileList() = default;
@@ -111,21 +116,22 @@ BOOL CDlg_FileList::OnInitDialog() {
 void CDlg_FileList::InitListSkin() {
   m_strAppDir = win::Utf8ToUtf16(win::ProgramFolder());
   if (m_strAppDir.empty() || m_strAppDir.back() != u'/') m_strAppDir.push_back(u'/');
-  m_list.SetItemFrameImages(SkinPath(u"ListBox\\ItemNormal.png"), SkinPath(u"ListBox\\ItemSelect.png"),
-                            SkinPath(u"ListBox\\ItemHover.png"), SkinPath(u"ListBox\\ItemNormal.png"));
-  m_list.SetCheckImages(SkinPath(u"CheckBox-Big\\Down_selected.png"), SkinPath(u"CheckBox-Big\\Normal_selected.png"),
-                        SkinPath(u"CheckBox-Big\\hover.png"), SkinPath(u"CheckBox-Big\\Normal.png"));
+  // The sets are listed disabled, down, hover, normal; the list takes them
+  // the other way round.
+  m_list.SetItemFrameImages(SkinPath(u"ListBox\\ItemNormal.png"), SkinPath(u"ListBox\\ItemHover.png"),
+                            SkinPath(u"ListBox\\ItemSelect.png"), SkinPath(u"ListBox\\ItemNormal.png"));
+  m_list.SetCheckImages(SkinPath(u"CheckBox-Big\\Normal.png"), SkinPath(u"CheckBox-Big\\hover.png"),
+                        SkinPath(u"CheckBox-Big\\Normal_selected.png"), SkinPath(u"CheckBox-Big\\Down_selected.png"));
   auto scan = [](const char16_t* kind, const char16_t* state) {
     return SkinPath(std::u16string(u"Scan\\") + kind + state);
   };
-  m_list.SetScanFrontImages(scan(u"Scan_front", u"_disabled.png"), scan(u"Scan_front", u"_down.png"),
-                            scan(u"Scan_front", u"_hover.png"), scan(u"Scan_front", u"_normal.png"));
-  m_list.SetScanReplaceImages(scan(u"Scan_replace", u"_disabled.png"), scan(u"Scan_replace", u"_down.png"),
-                              scan(u"Scan_replace", u"_hover.png"), scan(u"Scan_replace", u"_normal.png"));
-  m_list.SetScanAfterImages(scan(u"Scan_after", u"_disabled.png"), scan(u"Scan_after", u"_down.png"),
-                            scan(u"Scan_after", u"_hover.png"), scan(u"Scan_after", u"_normal.png"));
-  m_list.SetDeleteImages(SkinPath(u"deleteItem\\delete_disabled.png"), SkinPath(u"deleteItem\\delete_down.png"),
-                         SkinPath(u"deleteItem\\delete_hover.png"), SkinPath(u"deleteItem\\delete_normal.png"));
+  for (auto [set, kind] : {std::pair{&controls::FListBox::SetScanFrontImages, u"Scan_front"},
+                           std::pair{&controls::FListBox::SetScanReplaceImages, u"Scan_replace"},
+                           std::pair{&controls::FListBox::SetScanAfterImages, u"Scan_after"}})
+    (m_list.*set)(scan(kind, u"_normal.png"), scan(kind, u"_hover.png"), scan(kind, u"_down.png"),
+                  scan(kind, u"_disabled.png"));
+  m_list.SetDeleteImages(SkinPath(u"deleteItem\\delete_normal.png"), SkinPath(u"deleteItem\\delete_hover.png"),
+                         SkinPath(u"deleteItem\\delete_down.png"), SkinPath(u"deleteItem\\delete_disabled.png"));
   m_list.SetItemHeight(kThumbnailRowHeight);
   m_list.SetMargins(1, 1);
   m_list.SetVScrollBarImage(SkinPath(u"ScrollBar\\Vscroll.bmp"));
@@ -195,6 +201,11 @@ void CDlg_FileList::InitToolTips(bool updating) {
       main->AddToolTip(control, t[text]);
   }
   m_chkOrderAdjust.SetWindowText(t[UiTextId::Tooltip_OrderAdjust]);
+  // Wide enough for its caption beside the 16-pixel box.
+  const QString caption = QString::fromUtf16(m_chkOrderAdjust.GetWindowText().data(),
+                                             static_cast<int>(m_chkOrderAdjust.GetWindowText().size()));
+  m_chkOrderAdjust.resize(std::min(QFontMetrics(m_font).horizontalAdvance(caption) + 26, dlu::X(90)),
+                          m_chkOrderAdjust.height());
   m_chkOrderAdjust.update();
 }
 
@@ -214,7 +225,7 @@ void CDlg_FileList::InitOrderControls() {
                              SkinPath(u"CheckBox\\normal.png"));
   m_chkOrderAdjust.SetParentMemDC(&m_memDC);
   m_chkOrderAdjust.SetFontName(u"tahoma");
-  m_chkOrderAdjust.SetFontSize(8);
+  m_chkOrderAdjust.SetFontSize(11);
   m_chkOrderAdjust.SetTextAlign(0);
   m_chkOrderAdjust.SetChecked(OrderAdjustOn());
   ShowMoveButtons(m_chkOrderAdjust.IsChecked());
