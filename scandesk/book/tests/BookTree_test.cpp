@@ -1,6 +1,8 @@
 // The new-book wizard and the book tree: first start, default names,
 // create, rename and delete with the folders and Config.xml following, the
 // refusals that leave both alone, and the restored selection.
+#include <QLineEdit>
+#include <QTest>
 #include <QTreeWidgetItem>
 
 #include "book/CDlg_CreateBookNode.h"
@@ -197,6 +199,31 @@ TEST_F(BookTest, RenameMovesTheFolderAndSavesRefusalsChangeNothing) {
   EXPECT_FALSE(m.tree.OnEndLabelEdit(root, u"Shelf"));
   EXPECT_EQ(data_.GetRootNode()->name, u"Books");
   EXPECT_EQ(ConfigXml(), before);
+}
+
+TEST_F(BookTest, LabelEditorCommitsOnEnterAndDropsOnEscape) {
+  MakeFixtureBooks();
+  FakeMainWindow& m = StartPanels();
+  m.window.show();
+  Select(bookB_);
+  auto edit = [&m](const QString& text, Qt::Key key) {
+    m.tree.OnRenameNode();
+    QApplication::processEvents();
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : m.tree.Tree().findChildren<QLineEdit*>())
+      if (e->isVisible()) editor = e;  // a closed editor waits for deletion
+    ASSERT_NE(editor, nullptr);
+    editor->setText(text);
+    QTest::keyClick(editor, key);
+    QApplication::processEvents();
+  };
+  edit(QStringLiteral("Dropped"), Qt::Key_Escape);
+  EXPECT_EQ(bookB_->name, u"Book B");
+  edit(QStringLiteral("Kept"), Qt::Key_Return);
+  EXPECT_EQ(bookB_->name, u"Kept");
+  EXPECT_EQ(ItemOf(bookB_)->text(0), QStringLiteral("Kept"));
+  EXPECT_TRUE(Has("Books/Cat/Kept/Source"));
+  EXPECT_TRUE(m.tree.isVisible());
 }
 
 TEST_F(BookTest, DeleteRemovesTheFolderAndTheNodeAndSelectsANeighbour) {
