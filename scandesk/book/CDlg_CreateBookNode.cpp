@@ -72,12 +72,12 @@ CDlg_CreateBookNode::CDlg_CreateBookNode(QWidget* parent)
   m_lblTitle.setGeometry(dlu::Rect(22, 0, 150, 17));
   m_picHint.setGeometry(dlu::Rect(12, 28, 22, 22));
   m_lblHint.setGeometry(dlu::Rect(40, 26, 214, 28));
-  m_lblCategory.setGeometry(dlu::Rect(12, 62, 70, 12));
-  m_editCategory.setGeometry(dlu::Rect(86, 60, 164, 14));
-  m_lblBook.setGeometry(dlu::Rect(12, 84, 70, 12));
-  m_editBook.setGeometry(dlu::Rect(86, 82, 164, 14));
+  m_lblCategory.setGeometry(dlu::Rect(12, 62, 86, 12));
+  m_editCategory.setGeometry(dlu::Rect(100, 60, 150, 14));
+  m_lblBook.setGeometry(dlu::Rect(12, 84, 86, 12));
+  m_editBook.setGeometry(dlu::Rect(100, 82, 150, 14));
   m_lblNum.setGeometry(dlu::Rect(12, 104, 30, 12));
-  m_spinNum.setGeometry(dlu::Rect(86, 102, 40, 14));
+  m_spinNum.setGeometry(dlu::Rect(100, 102, 40, 14));
   m_btnCreate.setGeometry(dlu::Rect(124, 124, 60, 17));
   m_btnCancel.setGeometry(dlu::Rect(190, 124, 60, 17));
   m_btnCreate.setText(QStringLiteral("Create"));

@@ -579,7 +579,14 @@ void CDlg_tree::SaveStore() {
 void CDlg_tree::ShowStoreNotices() {
   MainWindow* main = GetMainWindow();
   if (!main) return;
-  for (const std::u16string& notice : main->AppData().TakeNotices()) ShowError(notice);
+  for (const std::u16string& notice : main->AppData().TakeNotices()) {
+    CDlg_MessageBox box(main->Window());
+    box.m_strTitle = MainUiTexts()[UiTextId::MessageBox_Warning];
+    box.m_strMessage = notice;
+    box.m_bTwoButtons = false;
+    box.m_nIconKind = 1;
+    box.DoModal();
+  }
 }
 
 void CDlg_tree::ShowError(const std::u16string& message) {
