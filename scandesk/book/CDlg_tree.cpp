@@ -58,8 +58,9 @@ std::u16string NameRefusedText(const std::u16string& name) {
 }
 
 std::u16string CreateFailedText(const std::u16string& name) {
-  if (Chinese()) return u"无法创建“" + name + u"”：书籍目录未设置或不可用。";
-  return u"\"" + name + u"\" could not be created: the books folder is not set or cannot be used.";
+  if (Chinese()) return u"无法创建“" + name + u"”：书籍目录未设置，或其文件夹无法安全地放在书籍目录内。";
+  return u"\"" + name +
+         u"\" could not be created: the books folder is not set, or its folder cannot be placed safely inside it.";
 }
 
 std::u16string SaveFailedText() {
