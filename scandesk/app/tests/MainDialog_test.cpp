@@ -13,6 +13,8 @@
 #include "tests/FrameFixture.h"
 #include "testsupport/TempDir.h"
 #include "win/messagebox.h"
+#include "win/paths.h"
+#include "win/strings.h"
 
 namespace {
 
@@ -148,6 +150,23 @@ TEST_F(MainDialogTest, CaptureWithoutBookAsksForTheFolderThenTheWizardAndChanges
   EXPECT_EQ(d->m_bPreviewMode, 1);
   EXPECT_FALSE(d->m_dlgPreview.isHidden());
   EXPECT_FALSE(d->m_btnScan.isHidden());
+}
+
+TEST_F(MainDialogTest, WizardMakesTheFirstBookAndSelectsIt) {
+  testsupport::ScopedEnv home("HOME", dir_ / "home");
+  auto d = Start();
+  d->m_bFirstUse = 0;
+  WhenModal<CDlg_CreateBookNode>([](CDlg_CreateBookNode* w) { w->OnCreate(); });
+  EXPECT_TRUE(d->EnsureBookSelected());
+  EXPECT_EQ(d->m_dlgTree.GetItemCount(), 3);
+  const BookNode* book = d->m_dlgTree.GetSelectedNode();
+  ASSERT_NE(book, nullptr);
+  EXPECT_EQ(book->type, kBookNodeBook);
+  EXPECT_EQ(d->m_dlgFileList.GetBookNode(), book);
+  EXPECT_TRUE(win::DirectoryExists(win::Utf16ToUtf8(d->m_dlgTree.GetSelectedNodeSourceDir())));
+  // With a book selected the wizard does not open again.
+  EXPECT_TRUE(d->EnsureBookSelected());
+  EXPECT_EQ(d->m_dlgTree.GetItemCount(), 3);
 }
 
 TEST_F(MainDialogTest, CameraSwitchWithoutCameraWarnsAndKeepsThePreview) {
