@@ -14,4 +14,6 @@ class CDlg_WaterMark : public ChildPanel {
   bool m_bShown = false;
   // Sets every caption from the current UI texts.
   void UpdateTexts() {}
+  // Draws the watermark over the page just selected; nothing is drawn yet.
+  void ApplyWatermark() {}
 };
