@@ -11,6 +11,14 @@ constexpr int kTileSpan = 65;   // a tile per 65 pixels ...
 constexpr int kMaxTiles = 20;   // ... and at most 20 in either direction
 constexpr int kFewGreys = 80;   // fewer grey values: one global threshold
 constexpr int kFlatSpread = 16;
+// Grey levels between paper and the darkest ink below which nothing on the
+// paper is ink: show-through and dust stay white, faint pencil (about 40
+// levels under the paper) still counts.
+constexpr int kContrastFloor = 40;
+// The darkest and brightest levels of a region leave out this part of its
+// pixels at either end, so that a speck of dust or a glint does not count.
+constexpr uint64_t kDarkestPart = 10000;  // 0.01 %
+constexpr uint64_t kPaperPart = 100;      // 1 %
 
 // Otsu over the candidates first, first + stride, ... <= last, with the
 // classes counted over the values lo..hi only.
@@ -69,6 +77,59 @@ void PackRow(const uint8_t* px, const TileGrid& cols, const int* thresholds, uin
   }
 }
 
+// Darkest level, leaving out the darkest kDarkestPart of the pixels.
+int DarkestLevel(const Histogram hist, uint64_t total) {
+  uint64_t run = 0;
+  int v = 0;
+  for (; v < 255; ++v)
+    if ((run += hist[v]) > total / kDarkestPart) break;
+  return v;
+}
+
+// Paper level: the brightest level but for the brightest kPaperPart.
+int PaperLevel(const Histogram hist, uint64_t total) {
+  uint64_t run = 0;
+  int v = 255;
+  for (; v > 0; --v)
+    if ((run += hist[v]) > total / kPaperPart) break;
+  return v;
+}
+
+struct PolarityCounts {
+  uint64_t black = 0, white = 0, mixed = 0;
+};
+
+// Output bytes that are all black, all white and mixed, over the tiles that
+// hold anything but black. A byte straddling two tiles counts in both.
+PolarityCounts CountPolarity(const std::vector<uint8_t>& bits, size_t rowBytes,
+                             const TileGrid& rows, const TileGrid& cols) {
+  PolarityCounts total;
+  for (int r = 0; r < rows.count; ++r) {
+    const int y0 = rows.Start(r), y1 = y0 + rows.Length(r);
+    for (int c = 0; c < cols.count; ++c) {
+      const size_t b0 = static_cast<size_t>(cols.Start(c)) / 8;
+      const size_t b1 = static_cast<size_t>(cols.Start(c) + cols.Length(c) - 1) / 8;
+      PolarityCounts tile;
+      for (int y = y0; y < y1; ++y) {
+        const uint8_t* row = bits.data() + rowBytes * y;
+        for (size_t i = b0; i <= b1; ++i) {
+          if (row[i] == 0xFF)
+            ++tile.black;
+          else if (row[i] == 0)
+            ++tile.white;
+          else
+            ++tile.mixed;
+        }
+      }
+      if (tile.white + tile.mixed == 0) continue;
+      total.black += tile.black;
+      total.white += tile.white;
+      total.mixed += tile.mixed;
+    }
+  }
+  return total;
+}
+
 }  // namespace
 
 int OtsuThreshold(const Histogram hist) { return OtsuOver(hist, 0, 255, 0, 255, 1); }
@@ -99,6 +160,8 @@ int TileThreshold(const uint8_t* pixels, ptrdiff_t step, int32_t tw, int32_t th,
   for (int v = 0; v < 256; ++v) values += hist[v] != 0;
   if (distinct != nullptr) *distinct = values;
   int t = OtsuOver(hist, 0, 255, 0, 254, 2);
+  int darkest = 0;
+  while (darkest < 255 && hist[darkest] == 0) ++darkest;
 
   double c0 = 0, s0 = 0, c1 = 0, s1 = 0;
   for (int v = 0; v < 256; ++v) {
@@ -115,7 +178,10 @@ int TileThreshold(const uint8_t* pixels, ptrdiff_t step, int32_t tw, int32_t th,
   // An empty class takes the overall mean, so a one-valued tile is flat.
   const double m0 = c0 > 0 ? s0 / c0 : m;
   const double m1 = c1 > 0 ? s1 / c1 : m;
-  if (m1 - m0 < kFlatSpread) return m >= global / 2 && m >= global - 64 ? 0 : 255;
+  // A tile whose darkest pixel is within the contrast floor of its paper
+  // (show-through, shading) is as flat as one of a single grey.
+  if (m1 - m0 < kFlatSpread || m1 - darkest < kContrastFloor)
+    return m >= global / 2 && m >= global - 64 ? 0 : 255;
   if (c0 > 10 * c1 && values > 10 && m > global - 16) return 0;
   return t;
 }
@@ -144,10 +210,16 @@ int BinarizeGreyRows(const uint8_t* top, ptrdiff_t step, int32_t width, int32_t 
     const uint8_t* row = origin + step * y;
     for (int32_t x = 0; x < w; ++x) ++hist[row[x]];
   }
+  *outWidth = w;
+  *outHeight = h;
+  const uint64_t total = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+  // A region without ink darker than the floor under its paper is blank.
+  if (PaperLevel(hist, total) - DarkestLevel(hist, total) < kContrastFloor) return kBinarizeOk;
+
   int values = 0;
   uint64_t extremes = hist[0] + uint64_t{hist[255]};
   for (int v = 0; v < 256; ++v) values += hist[v] != 0;
-  const bool blackAndWhite = extremes == static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+  const bool blackAndWhite = extremes == total;
   const int global = blackAndWhite ? 128 : OtsuThreshold(hist);
   const bool oneThreshold = blackAndWhite || values < kFewGreys;
 
@@ -163,17 +235,12 @@ int BinarizeGreyRows(const uint8_t* top, ptrdiff_t step, int32_t width, int32_t 
       PackRow(origin + step * y, cols, thresholds, out->data() + rowBytes * y);
   }
 
-  // A page that came out mostly black is white on black: complement it.
-  uint64_t black = 0, white = 0, mixed = 0;
-  for (uint8_t b : *out) {
-    if (b == 0xFF)
-      ++black;
-    else if (b == 0)
-      ++white;
-    else
-      ++mixed;
-  }
-  if (black > (mixed + white) / 9 && 1.5 * static_cast<double>(white) < black) {
+  // A region that came out mostly black is white on black: complement it.
+  // Only the page's content votes: tiles that came out solid black (a dark
+  // desk, a cover or a margin around a light page) are left out, so that a
+  // light page photographed on a dark surface is not turned into a negative.
+  const PolarityCounts n = CountPolarity(*out, rowBytes, rows, cols);
+  if (n.black > (n.mixed + n.white) / 9 && 1.5 * static_cast<double>(n.white) < n.black) {
     const uint8_t tail = w % 8 == 0 ? 0xFF : static_cast<uint8_t>(0xFF00u >> (w % 8));
     for (int32_t y = 0; y < h; ++y) {
       uint8_t* row = out->data() + rowBytes * y;
@@ -181,8 +248,6 @@ int BinarizeGreyRows(const uint8_t* top, ptrdiff_t step, int32_t width, int32_t 
       row[rowBytes - 1] &= tail;
     }
   }
-  *outWidth = w;
-  *outHeight = h;
   return kBinarizeOk;
 }
 
