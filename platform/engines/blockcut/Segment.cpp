@@ -1,8 +1,12 @@
 // Page segmentation (see Segment.h).
 #include "Segment.h"
 
+#include <algorithm>
+
 #include "PageLayout.h"
 #include "ReadingOrder.h"
+#include "SparseText.h"
+#include "Surround.h"
 #include "TableFinder.h"
 #include "engines/blockcut/blockcut.h"
 
@@ -65,16 +69,23 @@ void ClearBox(uint8_t* bits, int width, const Block& b) {
 
 std::vector<Block> SegmentPage(const uint8_t* bits, int width, int height, int dpi,
                                bool fullLayout) {
+  // A dark surround around the page is no content.
+  std::vector<uint8_t> page = WithoutSurround(bits, width, height);
+  if (!page.empty()) bits = page.data();
   std::vector<Block> blocks = FindRuledTables(bits, width, height, dpi);
   // The layout analysis sees the page without its tables.
   const uint8_t* analysed = bits;
-  std::vector<uint8_t> withoutTables;
   if (!blocks.empty()) {
-    withoutTables.assign(bits, bits + static_cast<size_t>((width + 7) / 8) * height);
-    for (const Block& t : blocks) ClearBox(withoutTables.data(), width, t);
-    analysed = withoutTables.data();
+    if (page.empty()) page.assign(bits, bits + static_cast<size_t>((width + 7) / 8) * height);
+    for (const Block& t : blocks) ClearBox(page.data(), width, t);
+    analysed = page.data();
   }
   std::vector<Block> found = AnalyseLayout(analysed, width, height, dpi);
+  // A page of a few lines is too sparse for the layout analysis.
+  if (std::none_of(found.begin(), found.end(), [](const Block& b) { return b.type != kBlockPicture; })) {
+    const std::vector<Block> lines = SparseTextBlocks(analysed, width, height, dpi);
+    found.insert(found.end(), lines.begin(), lines.end());
+  }
   blocks.insert(blocks.end(), found.begin(), found.end());
   ClipToPage(blocks, width, height);
   JoinOverlapping(blocks);

@@ -122,9 +122,26 @@ std::optional<Grid> FindGrid(const cv::Mat& ink) {
   Grid g;
   g.horizontal = masks.horizontal;
   g.vertical = masks.vertical;
-  cv::bitwise_or(masks.horizontal, masks.vertical, g.rules);
-  cv::Mat text;
-  cv::subtract(ink, g.rules, text);
+  cv::Mat lines, text;
+  cv::bitwise_or(masks.horizontal, masks.vertical, lines);
+  cv::subtract(ink, lines, text);
+  // The rules are the pixels of the bands that make the grid, with a pixel
+  // of ragged edge on either side; long strokes of the text in the cells
+  // are not rules.
+  g.rules = cv::Mat::zeros(ink.size(), CV_8UC1);
+  cv::Mat h, v;
+  cv::dilate(masks.horizontal, h, cv::getStructuringElement(cv::MORPH_RECT, {1, 3}));
+  cv::dilate(masks.vertical, v, cv::getStructuringElement(cv::MORPH_RECT, {3, 1}));
+  cv::bitwise_and(h, ink, h);
+  cv::bitwise_and(v, ink, v);
+  for (const rules::Band& b : across) {
+    const cv::Range r(std::max(b.from - 1, 0), std::min(b.to + 2, ink.rows));
+    cv::bitwise_or(g.rules.rowRange(r), h.rowRange(r), g.rules.rowRange(r));
+  }
+  for (const rules::Band& b : down) {
+    const cv::Range c(std::max(b.from - 1, 0), std::min(b.to + 2, ink.cols));
+    cv::bitwise_or(g.rules.colRange(c), v.colRange(c), g.rules.colRange(c));
+  }
   g.rows = Boundaries(across, text, true);
   g.columns = Boundaries(down, text, false);
   const int R = g.RowCount(), C = g.ColumnCount();
