@@ -2,6 +2,7 @@
 #include "image/Binarize.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace ocr {
@@ -66,16 +67,43 @@ TileGrid MakeGrid(int extent) {
   return g;
 }
 
-// Packs one row into cleared bytes: pixel v becomes black when v <= the
-// threshold of its tile.
-void PackRow(const uint8_t* px, const TileGrid& cols, const int* thresholds, uint8_t* out) {
-  for (int c = 0; c < cols.count; ++c) {
-    const int t = thresholds[c];
-    const int x0 = cols.Start(c), x1 = x0 + cols.Length(c);
-    for (int x = x0; x < x1; ++x)
-      if (px[x] <= t) out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+// Packs one row: pixel v becomes black when v <= its column's threshold.
+// The comparisons run over the whole row at once; eight 0/1 flags become a
+// byte by one multiplication (flag k lands on bit 7 - k of the top byte,
+// no two products share a bit).
+void PackRow(const uint8_t* __restrict px, const uint8_t* __restrict thresholds, int32_t width,
+             uint8_t* __restrict flags, uint8_t* __restrict out) {
+  for (int32_t x = 0; x < width; ++x) flags[x] = px[x] <= thresholds[x];
+  const int32_t whole = width / 8;
+  for (int32_t i = 0; i < whole; ++i) {
+    uint64_t v;
+    std::memcpy(&v, flags + 8 * i, 8);
+    out[i] = static_cast<uint8_t>((v * 0x8040201008040201ull) >> 56);
   }
+  uint8_t last = 0;
+  for (int32_t x = whole * 8; x < width; ++x) last |= static_cast<uint8_t>(flags[x] << (7 - (x & 7)));
+  if (width % 8) out[whole] = last;
 }
+
+// Histogram of a tile counted in four interleaved copies, so that a run of
+// one grey (paper) does not wait on its own increments; Fold sums them into
+// the first.
+struct TileHistogram {
+  uint32_t counts[4][256] = {};
+  void Add(const uint8_t* px, int n) {
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+      ++counts[0][px[x]];
+      ++counts[1][px[x + 1]];
+      ++counts[2][px[x + 2]];
+      ++counts[3][px[x + 3]];
+    }
+    for (; x < n; ++x) ++counts[0][px[x]];
+  }
+  void Fold() {
+    for (int v = 0; v < 256; ++v) counts[0][v] += counts[1][v] + counts[2][v] + counts[3][v];
+  }
+};
 
 // Darkest level, leaving out the darkest kDarkestPart of the pixels.
 int DarkestLevel(const Histogram hist, uint64_t total) {
@@ -156,6 +184,10 @@ int TileThreshold(const uint8_t* pixels, ptrdiff_t step, int32_t tw, int32_t th,
     const uint8_t* row = pixels + step * y;
     for (int32_t x = 0; x < tw; ++x) ++hist[row[x]];
   }
+  return TileThresholdOf(hist, global, distinct);
+}
+
+int TileThresholdOf(const Histogram hist, int global, int* distinct) {
   int values = 0;
   for (int v = 0; v < 256; ++v) values += hist[v] != 0;
   if (distinct != nullptr) *distinct = values;
@@ -205,10 +237,23 @@ int BinarizeGreyRows(const uint8_t* top, ptrdiff_t step, int32_t width, int32_t 
   }
   const uint8_t* origin = top + step * topRow + left;
 
+  // One pass counts every tile; the region's histogram is their sum.
+  const TileGrid rows = MakeGrid(h), cols = MakeGrid(w);
+  std::vector<TileHistogram> tiles;
+  try {
+    tiles.resize(static_cast<size_t>(rows.count) * cols.count);
+  } catch (const std::bad_alloc&) {
+    return kBinarizeNoMemory;
+  }
+  for (int r = 0; r < rows.count; ++r)
+    for (int y = rows.Start(r); y < rows.Start(r) + rows.Length(r); ++y) {
+      const uint8_t* row = origin + step * y;
+      for (int c = 0; c < cols.count; ++c) tiles[r * cols.count + c].Add(row + cols.Start(c), cols.Length(c));
+    }
   Histogram hist = {};
-  for (int32_t y = 0; y < h; ++y) {
-    const uint8_t* row = origin + step * y;
-    for (int32_t x = 0; x < w; ++x) ++hist[row[x]];
+  for (TileHistogram& t : tiles) {
+    t.Fold();
+    for (int v = 0; v < 256; ++v) hist[v] += t.counts[0][v];
   }
   *outWidth = w;
   *outHeight = h;
@@ -223,16 +268,15 @@ int BinarizeGreyRows(const uint8_t* top, ptrdiff_t step, int32_t width, int32_t 
   const int global = blackAndWhite ? 128 : OtsuThreshold(hist);
   const bool oneThreshold = blackAndWhite || values < kFewGreys;
 
-  const TileGrid rows = MakeGrid(h), cols = MakeGrid(w);
-  int thresholds[kMaxTiles];
+  std::vector<uint8_t> thresholds(static_cast<size_t>(w)), flags(static_cast<size_t>(w) + 8);
   for (int r = 0; r < rows.count; ++r) {
     const int y0 = rows.Start(r), th = rows.Length(r);
-    for (int c = 0; c < cols.count; ++c)
-      thresholds[c] = oneThreshold ? global
-                                   : TileThreshold(origin + step * y0 + cols.Start(c), step,
-                                                   cols.Length(c), th, global);
+    for (int c = 0; c < cols.count; ++c) {
+      const int t = oneThreshold ? global : TileThresholdOf(tiles[r * cols.count + c].counts[0], global);
+      std::fill_n(thresholds.begin() + cols.Start(c), cols.Length(c), static_cast<uint8_t>(t));
+    }
     for (int y = y0; y < y0 + th; ++y)
-      PackRow(origin + step * y, cols, thresholds, out->data() + rowBytes * y);
+      PackRow(origin + step * y, thresholds.data(), w, flags.data(), out->data() + rowBytes * y);
   }
 
   // A region that came out mostly black is white on black: complement it.

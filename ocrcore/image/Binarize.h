@@ -27,6 +27,8 @@ int ClippedOtsuThreshold(const Histogram hist);
 // receives the number of grey values in the tile.
 int TileThreshold(const uint8_t* pixels, ptrdiff_t step, int32_t tileWidth, int32_t tileHeight,
                   int globalThreshold, int* distinct = nullptr);
+// The same from the tile's histogram.
+int TileThresholdOf(const Histogram hist, int globalThreshold, int* distinct = nullptr);
 
 // Binarises the inclusive region (left, top, right, bottom) of grey rows
 // `stride` pixels wide and `height` rows high. `out` receives the region's
