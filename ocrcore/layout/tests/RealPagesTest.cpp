@@ -147,26 +147,36 @@ TEST(RealPages, BoldCjkHeadingIsNoTableAndKeepsItsInk) {
 }
 
 TEST(RealPages, ColumnsUnderASpanningHeadingAreReadWhole) {
-  const testpages::Page page = testpages::AlignedColumnsPage(false);
-  Read r(page.image);
-  const auto root = r.Segment();
-  ASSERT_GE(root->GetCount(), 3);
-  // Heading first, then every block of the left column, then the right.
-  EXPECT_LT(root->Child(0)->Rect().bottom, page.blocks[1].box.top());
-  const int gutter = (page.blocks[1].box.right() + page.blocks[4].box.left()) / 2;
-  bool right = false;
-  int lastTop = -1;
-  for (int i = 1; i < root->GetCount(); ++i) {
-    const RECT b = root->Child(i)->Rect();
-    const bool inRight = b.left > gutter;
-    EXPECT_TRUE(inRight || b.right < gutter) << "block " << i << " crosses the gutter";
-    EXPECT_FALSE(right && !inRight) << "block " << i << " goes back to the left column";
-    if (inRight != right) lastTop = -1;
-    right = inRight;
-    EXPECT_GT(b.top, lastTop) << "block " << i;
-    lastTop = b.top;
+  // Heading, the left column's paragraphs, the right column's; vertical:
+  // heading column, the upper tier right to left, the lower tier.
+  for (bool vertical : {false, true}) {
+    SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+    const testpages::Page page = testpages::AlignedColumnsPage(vertical);
+    Read r(page.image);
+    const auto root = r.Segment();
+    ASSERT_GE(root->GetCount(), 3);
+    // The expected blocks each found block holds must follow those of the
+    // block before it: the page is read in the expected order, whichever
+    // paragraphs the segmentation joins.
+    int last = -1;
+    size_t covered = 0;
+    for (int i = 0; i < root->GetCount(); ++i) {
+      const RECT b = root->Child(i)->Rect();
+      const QRect found(QPoint(b.left, b.top), QPoint(b.right, b.bottom));
+      int first = -1, end = -1;
+      for (size_t e = 0; e < page.blocks.size(); ++e)
+        if (testpages::Overlap(found, page.blocks[e].box) > 0.5 &&
+            (found & page.blocks[e].box).width() * 2 > page.blocks[e].box.width()) {
+          if (first < 0) first = int(e);
+          end = int(e);
+          ++covered;
+        }
+      ASSERT_GE(first, 0) << "block " << i << " holds no expected block";
+      EXPECT_GT(first, last) << "block " << i;
+      last = end;
+    }
+    EXPECT_EQ(covered, page.blocks.size());
   }
-  EXPECT_TRUE(right);
 }
 
 TEST(RealPages, SparsePhotographedPageGivesTextBlocks) {

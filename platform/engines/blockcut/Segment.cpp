@@ -2,6 +2,7 @@
 #include "Segment.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "PageLayout.h"
 #include "ReadingOrder.h"
@@ -29,13 +30,27 @@ int JoinClass(int type) {
   }
 }
 
-void JoinOverlapping(std::vector<Block>& blocks) {
+// Pieces of one column of vertical text (the layout analysis breaks a long
+// heading column where its characters leave a gap): single columns, up to
+// half an inch wide, over the same stretch across, closer than their width.
+bool OneColumn(const Block& a, const Block& b, int dpi) {
+  const int width = std::max(a.Width(), b.Width());
+  const int slack = std::max(8, width / 6);
+  if (width > dpi / 2 || std::abs(a.left - b.left) > slack || std::abs(a.right - b.right) > slack)
+    return false;
+  const int gap = std::max(a.top, b.top) - std::min(a.bottom, b.bottom) - 1;
+  return gap < std::min(a.Width(), b.Width());
+}
+
+void JoinOverlapping(std::vector<Block>& blocks, int dpi) {
   for (bool joined = true; joined;) {
     joined = false;
     for (size_t i = 0; i < blocks.size() && !joined; ++i)
       for (size_t j = i + 1; j < blocks.size() && !joined; ++j) {
         const int ci = JoinClass(blocks[i].type);
-        if (ci < 0 || ci != JoinClass(blocks[j].type) || !blocks[i].Overlaps(blocks[j])) continue;
+        if (ci < 0 || ci != JoinClass(blocks[j].type)) continue;
+        if (!blocks[i].Overlaps(blocks[j]) && !(ci == 1 && OneColumn(blocks[i], blocks[j], dpi)))
+          continue;
         // A heading joined with body text is body text.
         if (blocks[i].type != blocks[j].type) blocks[i].type = kBlockText;
         blocks[i].Unite(blocks[j]);
@@ -88,7 +103,7 @@ std::vector<Block> SegmentPage(const uint8_t* bits, int width, int height, int d
   }
   blocks.insert(blocks.end(), found.begin(), found.end());
   ClipToPage(blocks, width, height);
-  JoinOverlapping(blocks);
+  JoinOverlapping(blocks, dpi);
   if (!fullLayout && !blocks.empty()) {
     long vertical = 0, horizontal = 0;
     Block all = blocks.front();

@@ -205,11 +205,11 @@ Page AlignedColumnsPage(bool vertical) {
             {Lines(p, QRect(150 + column * 750, 330 + para * 600, 650, 500), 9, 3 + para * 5 + column), 0});
     return page;
   }
-  page.blocks.push_back({VerticalColumns(p, 1600, 150, 1, 26, 3, 64), 3});
+  page.blocks.push_back({VerticalColumns(p, 1640, 150, 1, 26, 3, 64), 3});
   for (int tier = 0; tier < 2; ++tier)
     for (int para = 0; para < 3; ++para)
       page.blocks.push_back(
-          {VerticalColumns(p, 1420 - para * 440, 150 + tier * 1000, 4, 14, tier * 40 + para * 9), 3});
+          {VerticalColumns(p, 1400 - para * 440, 150 + tier * 1050, 4, 14, tier * 40 + para * 9), 3});
   return page;
 }
 
