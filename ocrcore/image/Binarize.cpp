@@ -210,9 +210,11 @@ int TileThresholdOf(const Histogram hist, int global, int* distinct) {
   // An empty class takes the overall mean, so a one-valued tile is flat.
   const double m0 = c0 > 0 ? s0 / c0 : m;
   const double m1 = c1 > 0 ? s1 / c1 : m;
-  // A tile whose darkest pixel is within the contrast floor of its paper
-  // (show-through, shading) is as flat as one of a single grey.
-  if (m1 - m0 < kFlatSpread || m1 - darkest < kContrastFloor)
+  // A tile of paper (its light class lighter than the region's threshold)
+  // whose darkest pixel is within the contrast floor of that paper holds
+  // show-through or shading only: as flat as one of a single grey. Darker
+  // tiles (a binding's shadow) keep their split.
+  if (m1 - m0 < kFlatSpread || (m1 - darkest < kContrastFloor && m1 > global))
     return m >= global / 2 && m >= global - 64 ? 0 : 255;
   if (c0 > 10 * c1 && values > 10 && m > global - 16) return 0;
   return t;
