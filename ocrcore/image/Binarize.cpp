@@ -123,41 +123,6 @@ int PaperLevel(const Histogram hist, uint64_t total) {
   return v;
 }
 
-struct PolarityCounts {
-  uint64_t black = 0, white = 0, mixed = 0;
-};
-
-// Output bytes that are all black, all white and mixed, over the tiles that
-// hold anything but black. A byte straddling two tiles counts in both.
-PolarityCounts CountPolarity(const std::vector<uint8_t>& bits, size_t rowBytes,
-                             const TileGrid& rows, const TileGrid& cols) {
-  PolarityCounts total;
-  for (int r = 0; r < rows.count; ++r) {
-    const int y0 = rows.Start(r), y1 = y0 + rows.Length(r);
-    for (int c = 0; c < cols.count; ++c) {
-      const size_t b0 = static_cast<size_t>(cols.Start(c)) / 8;
-      const size_t b1 = static_cast<size_t>(cols.Start(c) + cols.Length(c) - 1) / 8;
-      PolarityCounts tile;
-      for (int y = y0; y < y1; ++y) {
-        const uint8_t* row = bits.data() + rowBytes * y;
-        for (size_t i = b0; i <= b1; ++i) {
-          if (row[i] == 0xFF)
-            ++tile.black;
-          else if (row[i] == 0)
-            ++tile.white;
-          else
-            ++tile.mixed;
-        }
-      }
-      if (tile.white + tile.mixed == 0) continue;
-      total.black += tile.black;
-      total.white += tile.white;
-      total.mixed += tile.mixed;
-    }
-  }
-  return total;
-}
-
 }  // namespace
 
 int OtsuThreshold(const Histogram hist) { return OtsuOver(hist, 0, 255, 0, 255, 1); }
@@ -218,6 +183,37 @@ int TileThresholdOf(const Histogram hist, int global, int* distinct) {
     return m >= global / 2 && m >= global - 64 ? 0 : 255;
   if (c0 > 10 * c1 && values > 10 && m > global - 16) return 0;
   return t;
+}
+
+PolarityCounts CountPolarity(const uint8_t* bits, size_t rowBytes, int32_t width,
+                             int32_t height) {
+  PolarityCounts total;
+  if (bits == nullptr || width <= 0 || height <= 0) return total;
+  const TileGrid rows = MakeGrid(height), cols = MakeGrid(width);
+  for (int r = 0; r < rows.count; ++r) {
+    const int y0 = rows.Start(r), y1 = y0 + rows.Length(r);
+    for (int c = 0; c < cols.count; ++c) {
+      const size_t b0 = static_cast<size_t>(cols.Start(c)) / 8;
+      const size_t b1 = static_cast<size_t>(cols.Start(c) + cols.Length(c) - 1) / 8;
+      PolarityCounts tile;
+      for (int y = y0; y < y1; ++y) {
+        const uint8_t* row = bits + rowBytes * y;
+        for (size_t i = b0; i <= b1; ++i) {
+          if (row[i] == 0xFF)
+            ++tile.black;
+          else if (row[i] == 0)
+            ++tile.white;
+          else
+            ++tile.mixed;
+        }
+      }
+      if (tile.white + tile.mixed == 0) continue;
+      total.black += tile.black;
+      total.white += tile.white;
+      total.mixed += tile.mixed;
+    }
+  }
+  return total;
 }
 
 int BinarizeGreyRows(const uint8_t* top, ptrdiff_t step, int32_t width, int32_t height,
@@ -285,7 +281,7 @@ int BinarizeGreyRows(const uint8_t* top, ptrdiff_t step, int32_t width, int32_t 
   // Only the page's content votes: tiles that came out solid black (a dark
   // desk, a cover or a margin around a light page) are left out, so that a
   // light page photographed on a dark surface is not turned into a negative.
-  const PolarityCounts n = CountPolarity(*out, rowBytes, rows, cols);
+  const PolarityCounts n = CountPolarity(out->data(), rowBytes, w, h);
   if (n.black > (n.mixed + n.white) / 9 && 1.5 * static_cast<double>(n.white) < n.black) {
     const uint8_t tail = w % 8 == 0 ? 0xFF : static_cast<uint8_t>(0xFF00u >> (w % 8));
     for (int32_t y = 0; y < h; ++y) {

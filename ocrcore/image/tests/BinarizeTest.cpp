@@ -278,6 +278,26 @@ TEST_F(PageBitonalTest, AutoInversionFollowsTheSetting) {
                                 [](int x, int) { return static_cast<uint32_t>(x > 2); }));
   AutoInvertPage(white, kInvertAuto);
   EXPECT_TRUE(Black(white, 1, 5));
+  // A bilevel scan of a light page inside a solid black surround (three
+  // quarters of it): the surround does not vote, the page stays.
+  const auto framed = [] {
+    return fixtures::MakeDib({.width = 400, .height = 400, .bits = 1,
+                              .table = fixtures::Table({0, 0xFFFFFF})},
+                             [](int x, int y) {
+                               const bool paper = x >= 100 && x < 300 && y >= 100 && y < 300;
+                               const bool text = paper && y % 20 < 6 && x % 10 < 5;
+                               return static_cast<uint32_t>(paper && !text);
+                             });
+  };
+  OcrPageImage scan;
+  Load(scan, framed());
+  AutoInvertPage(scan, kInvertAuto);
+  EXPECT_FALSE(Black(scan, 150, 110));
+  EXPECT_TRUE(Black(scan, 20, 20));
+  OcrPageImage forced;
+  Load(forced, framed());
+  AutoInvertPage(forced, kInvertAlways);
+  EXPECT_TRUE(Black(forced, 150, 110));
 }
 
 TEST_F(PageBitonalTest, RegionCopiesRoundTripAtAnyBitOffset) {
