@@ -60,6 +60,13 @@ void JoinOverlapping(std::vector<Block>& blocks, int dpi) {
   }
 }
 
+void ClipToPage(Block& b, int width, int height) {
+  b.left = std::max(b.left, 0);
+  b.top = std::max(b.top, 0);
+  b.right = std::min(b.right, width - 1);
+  b.bottom = std::min(b.bottom, height - 1);
+}
+
 void ClipToPage(std::vector<Block>& blocks, int width, int height) {
   std::vector<Block> kept;
   for (Block b : blocks) {
@@ -97,8 +104,18 @@ std::vector<Block> SegmentPage(const uint8_t* bits, int width, int height, int d
   }
   std::vector<Block> found = AnalyseLayout(analysed, width, height, dpi);
   // A page of a few lines is too sparse for the layout analysis.
+  // Its lines are looked for outside the pictures it found.
   if (std::none_of(found.begin(), found.end(), [](const Block& b) { return b.type != kBlockPicture; })) {
-    const std::vector<Block> lines = SparseTextBlocks(analysed, width, height, dpi);
+    std::vector<uint8_t> text;
+    if (!found.empty()) {
+      text.assign(analysed, analysed + static_cast<size_t>((width + 7) / 8) * height);
+      for (Block picture : found) {
+        ClipToPage(picture, width, height);
+        ClearBox(text.data(), width, picture);
+      }
+    }
+    const std::vector<Block> lines =
+        SparseTextBlocks(text.empty() ? analysed : text.data(), width, height, dpi);
     found.insert(found.end(), lines.begin(), lines.end());
   }
   blocks.insert(blocks.end(), found.begin(), found.end());

@@ -2,9 +2,11 @@
 // reading order; the one-block mode; refusals.
 #include <gtest/gtest.h>
 
+
 #include <chrono>
 #include <vector>
 
+#include "RealPages.h"
 #include "TestPages.h"
 #include "engines/blockcut/blockcut.h"
 
@@ -72,6 +74,16 @@ TEST(SegPath, VerticalColumnsAreVerticalTextInTiers) {
 }
 
 TEST(SegPath, A4PageWithColumnsPictureAndTable) { ExpectLayout(testpages::MixedA4Page()); }
+
+TEST(SegPath, SparsePageGivesItsHeadingAndText) {
+  // Too few lines for the layout analysis: the lines are found on their own.
+  ExpectLayout(testpages::SparseKoreanPage());
+}
+
+TEST(SegPath, BoldCjkHeadingIsNoTable) {
+  for (const Found& f : Segment(testpages::Pack(testpages::CjkHeadingPage().image)))
+    EXPECT_NE(f.type, kBlockTable) << Describe({f});
+}
 
 TEST(SegPath, LayoutFlagZeroGivesOneBlockOverAllInk) {
   const testpages::Page two = testpages::TwoColumnPage();
