@@ -2,7 +2,6 @@
 // reading order; the one-block mode; refusals.
 #include <gtest/gtest.h>
 
-
 #include <chrono>
 #include <vector>
 
