@@ -30,16 +30,22 @@ int JoinClass(int type) {
   }
 }
 
-// Pieces of one column of vertical text (the layout analysis breaks a long
-// heading column where its characters leave a gap): single columns, up to
-// half an inch wide, over the same stretch across, closer than their width.
-bool OneColumn(const Block& a, const Block& b, int dpi) {
-  const int width = std::max(a.Width(), b.Width());
-  const int slack = std::max(8, width / 6);
-  if (width > dpi / 2 || std::abs(a.left - b.left) > slack || std::abs(a.right - b.right) > slack)
-    return false;
-  const int gap = std::max(a.top, b.top) - std::min(a.bottom, b.bottom) - 1;
-  return gap < std::min(a.Width(), b.Width());
+// Pieces of one line of text or one column of vertical text: the layout
+// analysis breaks a heading where its words or characters leave a gap.
+// Single lines (columns), up to half an inch high (wide), over the same
+// stretch, closer than half their height (a column: than its width).
+bool OnePiece(const Block& a, const Block& b, int joinClass, int dpi) {
+  if (joinClass > 1) return false;
+  const bool column = joinClass == 1;
+  const int aSize = column ? a.Width() : a.Height(), bSize = column ? b.Width() : b.Height();
+  const int size = std::max(aSize, bSize);
+  const int slack = std::max(8, size / 6);
+  const int aFrom = column ? a.left : a.top, aTo = column ? a.right : a.bottom;
+  const int bFrom = column ? b.left : b.top, bTo = column ? b.right : b.bottom;
+  if (size > dpi / 2 || std::abs(aFrom - bFrom) > slack || std::abs(aTo - bTo) > slack) return false;
+  const int gap = column ? std::max(a.top, b.top) - std::min(a.bottom, b.bottom) - 1
+                         : std::max(a.left, b.left) - std::min(a.right, b.right) - 1;
+  return gap < (column ? std::min(aSize, bSize) : std::min(aSize, bSize) / 2);
 }
 
 void JoinOverlapping(std::vector<Block>& blocks, int dpi) {
@@ -47,12 +53,20 @@ void JoinOverlapping(std::vector<Block>& blocks, int dpi) {
     joined = false;
     for (size_t i = 0; i < blocks.size() && !joined; ++i)
       for (size_t j = i + 1; j < blocks.size() && !joined; ++j) {
-        const int ci = JoinClass(blocks[i].type);
-        if (ci < 0 || ci != JoinClass(blocks[j].type)) continue;
-        if (!blocks[i].Overlaps(blocks[j]) && !(ci == 1 && OneColumn(blocks[i], blocks[j], dpi)))
+        const int ci = JoinClass(blocks[i].type), cj = JoinClass(blocks[j].type);
+        if (ci < 0 || cj < 0) continue;
+        const bool text = ci <= 1 && cj <= 1;
+        if (ci == cj ? !blocks[i].Overlaps(blocks[j]) && !OnePiece(blocks[i], blocks[j], ci, dpi)
+                     : !(text && blocks[i].Overlaps(blocks[j])))
           continue;
-        // A heading joined with body text is body text.
-        if (blocks[i].type != blocks[j].type) blocks[i].type = kBlockText;
+        // Text of both directions over one another takes the direction of
+        // the larger; a heading joined with body text is body text.
+        if (ci != cj) {
+          if (blocks[j].Area() > blocks[i].Area()) blocks[i].type = blocks[j].type;
+          if (blocks[i].type == kBlockHeading) blocks[i].type = kBlockText;
+        } else if (blocks[i].type != blocks[j].type) {
+          blocks[i].type = kBlockText;
+        }
         blocks[i].Unite(blocks[j]);
         blocks.erase(blocks.begin() + static_cast<long>(j));
         joined = true;
