@@ -1,6 +1,7 @@
 // Binarisation and deskew of an A4 page at 300 dpi (2480 x 3508, text lines
 // turned by 2 degrees), ocrcore beside Leptonica on the same page. After the
-// runs the ratio of each pair is printed; the aim is at most 1.5.
+// runs the ratio of each pair is printed; the aim is at most 1.0 for
+// binarising and 1.5 for the rest.
 //   build/bench/ocrcore_image/ocrcore_image_bench
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <opencv2/core.hpp>
 
 #include "Fixtures.h"
@@ -184,8 +186,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (ours == times_.end()) ours = times_.find(std::string("BM_") + task + "_Blockcut");
       const auto theirs = times_.find(std::string("BM_") + task + "_Leptonica");
       if (ours == times_.end() || theirs == times_.end() || theirs->second <= 0) continue;
-      std::printf("%-9s ours / Leptonica = %.2f (aim: at most 1.5)\n", task,
-                  ours->second / theirs->second);
+      std::printf("%-9s ours / Leptonica = %.2f (aim: at most %.1f)\n", task,
+                  ours->second / theirs->second, std::string(task) == "Binarize" ? 1.0 : 1.5);
     }
   }
 

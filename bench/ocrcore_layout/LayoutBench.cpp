@@ -7,9 +7,12 @@
 #include <tesseract/baseapi.h>
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "RealPages.h"
 #include "TestPages.h"
 #include "engines/blockcut/blockcut.h"
 
@@ -104,6 +107,75 @@ void BM_LeptonicaFindSkew(benchmark::State& state) {
   pixDestroy(&pix);
 }
 BENCHMARK(BM_LeptonicaFindSkew)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Skew accuracy over rendered pages turned by known angles: flat scans, and
+// the same pages photographed (keystoned, light falling off, JPEG noise, on
+// a dark desk). Each run measures every page once (the time is for all ten;
+// items_per_second counts pages); the counters give the mean and the largest
+// error in degrees.
+struct KnownSkew {
+  testpages::PackedPage bits;
+  double degrees;
+};
+
+const std::vector<KnownSkew>& SkewSet(bool photographed) {
+  static const auto make = [](bool photo) {
+    std::vector<KnownSkew> pages;
+    const QImage upright = testpages::TwoColumnPage().image;
+    for (double degrees : {-9.0, -5.0, -2.5, -1.0, -0.3, 0.3, 1.0, 2.5, 5.0, 9.0}) {
+      const QImage grey =
+          photo ? testpages::Photographed(upright, {.margin = 150, .falloff = 0.2, .keystone = 0.02,
+                                                    .degrees = degrees})
+                : testpages::Turned(upright, degrees);
+      pages.push_back({testpages::Pack(grey), degrees});
+    }
+    return pages;
+  };
+  static const std::vector<KnownSkew> flat = make(false), photo = make(true);
+  return photographed ? photo : flat;
+}
+
+template <class Measure>
+void SkewAccuracy(benchmark::State& state, const std::vector<KnownSkew>& pages, Measure measure) {
+  double sum = 0, largest = 0;
+  for (auto _ : state) {
+    sum = largest = 0;
+    for (const KnownSkew& p : pages) {
+      const double error = std::abs(measure(p.bits) - p.degrees);
+      sum += error;
+      largest = std::max(largest, error);
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pages.size()));
+  state.counters["mean_error"] = sum / pages.size();
+  state.counters["max_error"] = largest;
+}
+
+double BlockcutDegrees(const testpages::PackedPage& page) {
+  int32_t p = 0, q = 0;
+  if (skew(page.bits.data(), nullptr, page.width, page.height, 300, &p, &q) != 0) return 0;
+  return std::atan2(double(q), double(p)) * 180.0 / 3.14159265358979323846;
+}
+
+double LeptonicaDegrees(const testpages::PackedPage& page) {
+  Pix* pix = ToPix(page);
+  l_float32 angle = 0, conf = 0;
+  // Sweep at 4x reduction over +-15 degrees in 1-degree steps, then the
+  // binary search at 2x down to 0.01 degrees.
+  const bool found = pixFindSkewSweepAndSearch(pix, &angle, &conf, 4, 2, 15.0f, 1.0f, 0.01f) == 0;
+  pixDestroy(&pix);
+  // Leptonica's angle turns the page straight: the opposite sign.
+  return found && conf > 0 ? -angle : 0;
+}
+
+void BM_SkewScans_Blockcut(benchmark::State& state) { SkewAccuracy(state, SkewSet(false), BlockcutDegrees); }
+BENCHMARK(BM_SkewScans_Blockcut)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_SkewScans_Leptonica(benchmark::State& state) { SkewAccuracy(state, SkewSet(false), LeptonicaDegrees); }
+BENCHMARK(BM_SkewScans_Leptonica)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_SkewPhotos_Blockcut(benchmark::State& state) { SkewAccuracy(state, SkewSet(true), BlockcutDegrees); }
+BENCHMARK(BM_SkewPhotos_Blockcut)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_SkewPhotos_Leptonica(benchmark::State& state) { SkewAccuracy(state, SkewSet(true), LeptonicaDegrees); }
+BENCHMARK(BM_SkewPhotos_Leptonica)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include "image/Binarize.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace ocr {
@@ -11,6 +12,14 @@ constexpr int kTileSpan = 65;   // a tile per 65 pixels ...
 constexpr int kMaxTiles = 20;   // ... and at most 20 in either direction
 constexpr int kFewGreys = 80;   // fewer grey values: one global threshold
 constexpr int kFlatSpread = 16;
+// Grey levels between paper and the darkest ink below which nothing on the
+// paper is ink: show-through and dust stay white, faint pencil (about 40
+// levels under the paper) still counts.
+constexpr int kContrastFloor = 40;
+// The darkest and brightest levels of a region leave out this part of its
+// pixels at either end, so that a speck of dust or a glint does not count.
+constexpr uint64_t kDarkestPart = 10000;  // 0.01 %
+constexpr uint64_t kPaperPart = 100;      // 1 %
 
 // Otsu over the candidates first, first + stride, ... <= last, with the
 // classes counted over the values lo..hi only.
@@ -58,15 +67,60 @@ TileGrid MakeGrid(int extent) {
   return g;
 }
 
-// Packs one row into cleared bytes: pixel v becomes black when v <= the
-// threshold of its tile.
-void PackRow(const uint8_t* px, const TileGrid& cols, const int* thresholds, uint8_t* out) {
-  for (int c = 0; c < cols.count; ++c) {
-    const int t = thresholds[c];
-    const int x0 = cols.Start(c), x1 = x0 + cols.Length(c);
-    for (int x = x0; x < x1; ++x)
-      if (px[x] <= t) out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+// Packs one row: pixel v becomes black when v <= its column's threshold.
+// The comparisons run over the whole row at once; eight 0/1 flags become a
+// byte by one multiplication (flag k lands on bit 7 - k of the top byte,
+// no two products share a bit).
+void PackRow(const uint8_t* __restrict px, const uint8_t* __restrict thresholds, int32_t width,
+             uint8_t* __restrict flags, uint8_t* __restrict out) {
+  for (int32_t x = 0; x < width; ++x) flags[x] = px[x] <= thresholds[x];
+  const int32_t whole = width / 8;
+  for (int32_t i = 0; i < whole; ++i) {
+    uint64_t v;
+    std::memcpy(&v, flags + 8 * i, 8);
+    out[i] = static_cast<uint8_t>((v * 0x8040201008040201ull) >> 56);
   }
+  uint8_t last = 0;
+  for (int32_t x = whole * 8; x < width; ++x) last |= static_cast<uint8_t>(flags[x] << (7 - (x & 7)));
+  if (width % 8) out[whole] = last;
+}
+
+// Histogram of a tile counted in four interleaved copies, so that a run of
+// one grey (paper) does not wait on its own increments; Fold sums them into
+// the first.
+struct TileHistogram {
+  uint32_t counts[4][256] = {};
+  void Add(const uint8_t* px, int n) {
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+      ++counts[0][px[x]];
+      ++counts[1][px[x + 1]];
+      ++counts[2][px[x + 2]];
+      ++counts[3][px[x + 3]];
+    }
+    for (; x < n; ++x) ++counts[0][px[x]];
+  }
+  void Fold() {
+    for (int v = 0; v < 256; ++v) counts[0][v] += counts[1][v] + counts[2][v] + counts[3][v];
+  }
+};
+
+// Darkest level, leaving out the darkest kDarkestPart of the pixels.
+int DarkestLevel(const Histogram hist, uint64_t total) {
+  uint64_t run = 0;
+  int v = 0;
+  for (; v < 255; ++v)
+    if ((run += hist[v]) > total / kDarkestPart) break;
+  return v;
+}
+
+// Paper level: the brightest level but for the brightest kPaperPart.
+int PaperLevel(const Histogram hist, uint64_t total) {
+  uint64_t run = 0;
+  int v = 255;
+  for (; v > 0; --v)
+    if ((run += hist[v]) > total / kPaperPart) break;
+  return v;
 }
 
 }  // namespace
@@ -95,10 +149,16 @@ int TileThreshold(const uint8_t* pixels, ptrdiff_t step, int32_t tw, int32_t th,
     const uint8_t* row = pixels + step * y;
     for (int32_t x = 0; x < tw; ++x) ++hist[row[x]];
   }
+  return TileThresholdOf(hist, global, distinct);
+}
+
+int TileThresholdOf(const Histogram hist, int global, int* distinct) {
   int values = 0;
   for (int v = 0; v < 256; ++v) values += hist[v] != 0;
   if (distinct != nullptr) *distinct = values;
   int t = OtsuOver(hist, 0, 255, 0, 254, 2);
+  int darkest = 0;
+  while (darkest < 255 && hist[darkest] == 0) ++darkest;
 
   double c0 = 0, s0 = 0, c1 = 0, s1 = 0;
   for (int v = 0; v < 256; ++v) {
@@ -115,9 +175,45 @@ int TileThreshold(const uint8_t* pixels, ptrdiff_t step, int32_t tw, int32_t th,
   // An empty class takes the overall mean, so a one-valued tile is flat.
   const double m0 = c0 > 0 ? s0 / c0 : m;
   const double m1 = c1 > 0 ? s1 / c1 : m;
-  if (m1 - m0 < kFlatSpread) return m >= global / 2 && m >= global - 64 ? 0 : 255;
+  // A tile of paper (its light class lighter than the region's threshold)
+  // whose darkest pixel is within the contrast floor of that paper holds
+  // show-through or shading only: as flat as one of a single grey. Darker
+  // tiles (a binding's shadow) keep their split.
+  if (m1 - m0 < kFlatSpread || (m1 - darkest < kContrastFloor && m1 > global))
+    return m >= global / 2 && m >= global - 64 ? 0 : 255;
   if (c0 > 10 * c1 && values > 10 && m > global - 16) return 0;
   return t;
+}
+
+PolarityCounts CountPolarity(const uint8_t* bits, size_t rowBytes, int32_t width,
+                             int32_t height) {
+  PolarityCounts total;
+  if (bits == nullptr || width <= 0 || height <= 0) return total;
+  const TileGrid rows = MakeGrid(height), cols = MakeGrid(width);
+  for (int r = 0; r < rows.count; ++r) {
+    const int y0 = rows.Start(r), y1 = y0 + rows.Length(r);
+    for (int c = 0; c < cols.count; ++c) {
+      const size_t b0 = static_cast<size_t>(cols.Start(c)) / 8;
+      const size_t b1 = static_cast<size_t>(cols.Start(c) + cols.Length(c) - 1) / 8;
+      PolarityCounts tile;
+      for (int y = y0; y < y1; ++y) {
+        const uint8_t* row = bits + rowBytes * y;
+        for (size_t i = b0; i <= b1; ++i) {
+          if (row[i] == 0xFF)
+            ++tile.black;
+          else if (row[i] == 0)
+            ++tile.white;
+          else
+            ++tile.mixed;
+        }
+      }
+      if (tile.white + tile.mixed == 0) continue;
+      total.black += tile.black;
+      total.white += tile.white;
+      total.mixed += tile.mixed;
+    }
+  }
+  return total;
 }
 
 int BinarizeGreyRows(const uint8_t* top, ptrdiff_t step, int32_t width, int32_t height,
@@ -139,41 +235,54 @@ int BinarizeGreyRows(const uint8_t* top, ptrdiff_t step, int32_t width, int32_t 
   }
   const uint8_t* origin = top + step * topRow + left;
 
-  Histogram hist = {};
-  for (int32_t y = 0; y < h; ++y) {
-    const uint8_t* row = origin + step * y;
-    for (int32_t x = 0; x < w; ++x) ++hist[row[x]];
+  // One pass counts every tile; the region's histogram is their sum.
+  const TileGrid rows = MakeGrid(h), cols = MakeGrid(w);
+  std::vector<TileHistogram> tiles;
+  try {
+    tiles.resize(static_cast<size_t>(rows.count) * cols.count);
+  } catch (const std::bad_alloc&) {
+    return kBinarizeNoMemory;
   }
+  for (int r = 0; r < rows.count; ++r)
+    for (int y = rows.Start(r); y < rows.Start(r) + rows.Length(r); ++y) {
+      const uint8_t* row = origin + step * y;
+      for (int c = 0; c < cols.count; ++c) tiles[r * cols.count + c].Add(row + cols.Start(c), cols.Length(c));
+    }
+  Histogram hist = {};
+  for (TileHistogram& t : tiles) {
+    t.Fold();
+    for (int v = 0; v < 256; ++v) hist[v] += t.counts[0][v];
+  }
+  *outWidth = w;
+  *outHeight = h;
+  const uint64_t total = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+  // A region without ink darker than the floor under its paper is blank.
+  if (PaperLevel(hist, total) - DarkestLevel(hist, total) < kContrastFloor) return kBinarizeOk;
+
   int values = 0;
   uint64_t extremes = hist[0] + uint64_t{hist[255]};
   for (int v = 0; v < 256; ++v) values += hist[v] != 0;
-  const bool blackAndWhite = extremes == static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+  const bool blackAndWhite = extremes == total;
   const int global = blackAndWhite ? 128 : OtsuThreshold(hist);
   const bool oneThreshold = blackAndWhite || values < kFewGreys;
 
-  const TileGrid rows = MakeGrid(h), cols = MakeGrid(w);
-  int thresholds[kMaxTiles];
+  std::vector<uint8_t> thresholds(static_cast<size_t>(w)), flags(static_cast<size_t>(w) + 8);
   for (int r = 0; r < rows.count; ++r) {
     const int y0 = rows.Start(r), th = rows.Length(r);
-    for (int c = 0; c < cols.count; ++c)
-      thresholds[c] = oneThreshold ? global
-                                   : TileThreshold(origin + step * y0 + cols.Start(c), step,
-                                                   cols.Length(c), th, global);
+    for (int c = 0; c < cols.count; ++c) {
+      const int t = oneThreshold ? global : TileThresholdOf(tiles[r * cols.count + c].counts[0], global);
+      std::fill_n(thresholds.begin() + cols.Start(c), cols.Length(c), static_cast<uint8_t>(t));
+    }
     for (int y = y0; y < y0 + th; ++y)
-      PackRow(origin + step * y, cols, thresholds, out->data() + rowBytes * y);
+      PackRow(origin + step * y, thresholds.data(), w, flags.data(), out->data() + rowBytes * y);
   }
 
-  // A page that came out mostly black is white on black: complement it.
-  uint64_t black = 0, white = 0, mixed = 0;
-  for (uint8_t b : *out) {
-    if (b == 0xFF)
-      ++black;
-    else if (b == 0)
-      ++white;
-    else
-      ++mixed;
-  }
-  if (black > (mixed + white) / 9 && 1.5 * static_cast<double>(white) < black) {
+  // A region that came out mostly black is white on black: complement it.
+  // Only the page's content votes: tiles that came out solid black (a dark
+  // desk, a cover or a margin around a light page) are left out, so that a
+  // light page photographed on a dark surface is not turned into a negative.
+  const PolarityCounts n = CountPolarity(out->data(), rowBytes, w, h);
+  if (n.black > (n.mixed + n.white) / 9 && 1.5 * static_cast<double>(n.white) < n.black) {
     const uint8_t tail = w % 8 == 0 ? 0xFF : static_cast<uint8_t>(0xFF00u >> (w % 8));
     for (int32_t y = 0; y < h; ++y) {
       uint8_t* row = out->data() + rowBytes * y;
@@ -181,8 +290,6 @@ int BinarizeGreyRows(const uint8_t* top, ptrdiff_t step, int32_t width, int32_t 
       row[rowBytes - 1] &= tail;
     }
   }
-  *outWidth = w;
-  *outHeight = h;
   return kBinarizeOk;
 }
 

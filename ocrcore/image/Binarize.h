@@ -27,6 +27,18 @@ int ClippedOtsuThreshold(const Histogram hist);
 // receives the number of grey values in the tile.
 int TileThreshold(const uint8_t* pixels, ptrdiff_t step, int32_t tileWidth, int32_t tileHeight,
                   int globalThreshold, int* distinct = nullptr);
+// The same from the tile's histogram.
+int TileThresholdOf(const Histogram hist, int globalThreshold, int* distinct = nullptr);
+
+// Bytes of packed rows that are all black, all white and mixed, counted over
+// the binarisation's tiles of the picture, leaving out the tiles that hold
+// nothing but black: a dark desk, cover or margin around a light page is not
+// the page's content and does not decide its polarity. A byte straddling two
+// tiles counts in both.
+struct PolarityCounts {
+  uint64_t black = 0, white = 0, mixed = 0;
+};
+PolarityCounts CountPolarity(const uint8_t* bits, size_t rowBytes, int32_t width, int32_t height);
 
 // Binarises the inclusive region (left, top, right, bottom) of grey rows
 // `stride` pixels wide and `height` rows high. `out` receives the region's

@@ -151,23 +151,17 @@ void AutoInvertPage(OcrPageImage& page, int setting) {
     return;
   }
   if (setting != kInvertAuto) return;
-  uint64_t black = 0, white = 0, mixed = 0;
+  // Only the page's content votes, as in binarisation: solid black tiles
+  // (a dark surround scanned with the page) are left out.
+  PolarityCounts n;
   {
     win::GlobalLockGuard lock(page.bitonal);
     if (!lock) return;
-    const size_t bytes = std::min(GlobalSize(page.bitonal),
-                                  static_cast<size_t>(page.BitonalRowBytes()) * page.height);
-    const uint8_t* bits = lock.as<const uint8_t>();
-    for (size_t i = 0; i < bytes; ++i) {
-      if (bits[i] == 0xFF)
-        ++black;
-      else if (bits[i] == 0)
-        ++white;
-      else
-        ++mixed;
-    }
+    const size_t rowBytes = static_cast<size_t>(page.BitonalRowBytes());
+    if (GlobalSize(page.bitonal) < rowBytes * page.height) return;
+    n = CountPolarity(lock.as<const uint8_t>(), rowBytes, page.width, page.height);
   }
-  if (black > (mixed + white) / 9 && black > 2 * white) InvertBitonal(page);
+  if (n.black > (n.mixed + n.white) / 9 && n.black > 2 * n.white) InvertBitonal(page);
 }
 
 PackedBits CopyRegionBits(const RECT& rect, const OcrPageImage& page) {

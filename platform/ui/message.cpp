@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QThread>
 #include <QTimerEvent>
+#include <QWidget>
 #include <atomic>
 #include <future>
 #include <mutex>
@@ -119,6 +120,14 @@ bool MessageWindow::StopTimer(UINT_PTR id) {
 BOOL IsWindow(HWND hwnd) {
   std::lock_guard lock(g_mutex);
   return g_windows.count(hwnd) != 0 ? TRUE : FALSE;
+}
+
+QWidget* WidgetOfHwnd(HWND hwnd) {
+  std::lock_guard lock(g_mutex);
+  auto it = g_windows.find(hwnd);
+  if (it == g_windows.end()) return nullptr;
+  QObject* owner = it->second->parent();
+  return owner && owner->isWidgetType() ? static_cast<QWidget*>(owner) : nullptr;
 }
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -16,6 +16,8 @@
 
 #include "win/types.h"
 
+class QWidget;
+
 inline constexpr UINT WM_NULL = 0x0000;
 inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_CLOSE = 0x0010;
@@ -58,6 +60,10 @@ class MessageWindow final : public QObject {
 
 // True while the window exists.
 VX_EXPORT BOOL IsWindow(HWND hwnd);
+// The widget that owns the window (its Qt parent), or null when the window
+// does not exist or belongs to an object that is no widget. Call it on the
+// GUI thread, where the widget may be used.
+VX_EXPORT QWidget* WidgetOfHwnd(HWND hwnd);
 // Queues the message; FALSE when the window does not exist.
 VX_EXPORT BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 // Runs the handler on the window's thread and returns its result; 0 when the

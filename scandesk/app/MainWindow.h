@@ -1,18 +1,74 @@
-// How every window of the program reaches the main window: the
-// application's main-window pointer, and the few things of it that windows
-// read before or without it (UI texts, language mode).
+// How every window of the program reaches the main window. Panels that have
+// moved onto it see only the small abstract MainWindow below, which the main
+// dialog implements and tests replace with a fake; the others still take the
+// main dialog itself from GetMainDlg().
 #pragma once
 
 #include <string>
 
+#include "win/types.h"
+
+class CAppData;
+class CDlg_FileList;
+class CDlg_ImgPreview;
+class CDlg_SaturationContrastSharpen;
+class CDlg_WaterMark;
+class CDlg_tree;
 class CScanDeskDlg;
+class QWidget;
 class UiTextTable;
 
-// The main dialog while it runs, else null.
+class MainWindow {
+ public:
+  virtual ~MainWindow();
+
+  // The window itself, parent of the boxes panels open.
+  virtual QWidget* Window() = 0;
+  virtual CAppData& AppData() = 0;
+  // Panels of the main window; the two edit tool panels may be missing.
+  virtual CDlg_tree& BookTree() = 0;
+  virtual CDlg_FileList& PageList() = 0;
+  virtual CDlg_ImgPreview& Preview() = 0;
+  virtual CDlg_SaturationContrastSharpen* SaturationPanel() = 0;
+  virtual CDlg_WaterMark* WaterMarkPanel() = 0;
+  // The page preview, not the live camera view, fills the centre.
+  virtual bool IsPreviewMode() const = 0;
+
+  // Page buttons and colour-mode labels (they stay hidden while no page is
+  // listed), the side tool buttons, the tool bar state (1 while no page is
+  // shown), the scan buttons 1007 and 1039, and the camera view's panels.
+  virtual void HighlightColorMode(int colorCode) = 0;
+  virtual void UpdateCorrectionButton(int scanPaperType) = 0;
+  virtual void ShowEditButtons(bool show) = 0;
+  virtual void ShowSideButtons(bool show) = 0;
+  virtual void SetToolbarState(int state) = 0;
+  virtual void ShowScanButtons(bool show) = 0;
+  virtual void ShowCapturePanels(bool show) = 0;
+  virtual void OnPrevPage() = 0;
+  virtual void OnNextPage() = 0;
+
+  // Layout of the centre and the left panel.
+  virtual void LayoutPageListPanel() = 0;
+  virtual void LayoutPreviewPanel() = 0;
+  virtual RECT CalcCenterRect() const = 0;
+  virtual void SetSwitchButtonImages(bool treeShown) = 0;
+  // The left panel's width, kept while it is wider than 200 pixels.
+  virtual void SetTreeWidth(int width) = 0;
+
+  // Hover texts of controls on panels.
+  virtual void AddToolTip(QWidget* control, const std::u16string& text) = 0;
+  virtual void UpdateToolTipText(QWidget* control, const std::u16string& text) = 0;
+};
+
+// The main window while it runs, else null.
+MainWindow* GetMainWindow();
+void SetMainWindow(MainWindow* window);
+
+// The main dialog while it runs, else null (panels not yet on MainWindow).
 CScanDeskDlg* GetMainDlg();
 void SetMainDlg(CScanDeskDlg* dialog);
 
-// The main dialog's UI texts; the built-in defaults while it does not exist.
+// The main window's UI texts; the built-in defaults while it does not exist.
 const UiTextTable& MainUiTexts();
-// The main dialog's language mode; empty while it does not exist.
+// The main window's language mode; empty while it does not exist.
 std::u16string MainLanguageMode();

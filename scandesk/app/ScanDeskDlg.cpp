@@ -26,14 +26,10 @@ constexpr UINT kMsgShowNotices = WM_APP + 1;
 }  // namespace
 
 CScanDeskDlg* GetMainDlg() { return g_mainDlg; }
-void SetMainDlg(CScanDeskDlg* dialog) { g_mainDlg = dialog; }
-
-const UiTextTable& MainUiTexts() {
-  static const UiTextTable defaults;
-  return g_mainDlg ? g_mainDlg->m_appData.UiTexts() : defaults;
+void SetMainDlg(CScanDeskDlg* dialog) {
+  g_mainDlg = dialog;
+  SetMainWindow(dialog);
 }
-
-std::u16string MainLanguageMode() { return g_mainDlg ? g_mainDlg->m_appData.GetLanguageMode() : std::u16string(); }
 
 CScanDeskDlg::CScanDeskDlg(QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
@@ -106,6 +102,7 @@ CScanDeskDlg::CScanDeskDlg(QWidget* parent)
 
 CScanDeskDlg::~CScanDeskDlg() {
   if (g_mainDlg == this) g_mainDlg = nullptr;
+  if (GetMainWindow() == this) SetMainWindow(nullptr);
 }
 
 int CScanDeskDlg::DoModal() {

@@ -1,8 +1,9 @@
 // CScanDeskDlg: the main window of the scanner program and the owner of
 // everything that lives for the whole run: every panel, the application
 // data (settings, UI texts, book tree), the log, the hardware-key monitors,
-// the hover texts and the shared brushes. Panels reach it through
-// GetMainDlg() and use its members directly.
+// the hover texts and the shared brushes. Panels that have moved onto
+// MainWindow reach it through that interface; the others through
+// GetMainDlg() and its members.
 //
 // Its concerns lie in one file each: members, start-up and shut-down
 // (ScanDeskDlg.cpp), layout and skin (ScanDeskDlgLayout.cpp), commands and
@@ -48,7 +49,7 @@
 #include "jobs/VxocrClient.h"
 #include "ui/message.h"
 
-class CScanDeskDlg : public QDialog, public ui::MessageTarget {
+class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow {
  public:
   static constexpr int IDD = 102;
   explicit CScanDeskDlg(QWidget* parent = nullptr);
@@ -76,29 +77,29 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget {
   void UpdateResizeGrip(QPoint cursor);
   void PaintBackground();
   RECT GetOperatorPanelRect() const;
-  void SetToolbarState(int noPanelBackground);
+  void SetToolbarState(int noPanelBackground) override;
   void ApplySkin();
   void SetStartScanImages(bool scanImage);
   void SetManualFlatButtonImages();
   void SetAdjustAfterFlatButtonImages();
   // The switch's images for a shown (expanded) or hidden (collapsed) tree.
-  void SetSwitchButtonImages(bool treeShown);
+  void SetSwitchButtonImages(bool treeShown) override;
   // The camera/browse switch's images for the view now shown.
   void SetCameraSwitchImages();
   void InitColorModeLabels();
   // Creating form: the hover texts of every button; updating form: the
   // texts again, then the panels register theirs anew.
   void InitToolTips(bool updating = false);
-  void AddToolTip(QWidget* control, const std::u16string& text);
-  void UpdateToolTipText(QWidget* control, const std::u16string& text);
+  void AddToolTip(QWidget* control, const std::u16string& text) override;
+  void UpdateToolTipText(QWidget* control, const std::u16string& text) override;
   void LayoutTitleButtons();
   void LayoutToolbar();
   void LayoutSideButtons();
   void LayoutColorModeLabels();
   void LayoutTreePanel();
-  void LayoutPageListPanel();
-  RECT CalcCenterRect() const;
-  void LayoutPreviewPanel();
+  void LayoutPageListPanel() override;
+  RECT CalcCenterRect() const override;
+  void LayoutPreviewPanel() override;
   void LayoutCameraView();
   void LayoutCaptureToolbar();
   void PlaceAutoScanPanel();
@@ -107,8 +108,8 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget {
   void PlaceCameraSwitch();
   void OnMove();
   void OnToggleTree();
-  void ShowEditButtons(bool show);
-  void ShowSideButtons(bool show);
+  void ShowEditButtons(bool show) override;
+  void ShowSideButtons(bool show) override;
   void CollapseTreeForCamera();
   void RestoreTreeAfterCamera();
 
@@ -146,8 +147,8 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget {
 
   // --- Page commands --------------------------------------------------------
   bool HasCurrentPageFile() const;
-  void OnPrevPage();
-  void OnNextPage();
+  void OnPrevPage() override;
+  void OnNextPage() override;
   void OnFitView();
   void OnActualSize();
   void OnRotateLeft();
@@ -163,10 +164,23 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget {
   void OnColorMode(int control);
   void FlattenCurrentPage();
   void ClearColorModeHighlight();
-  void HighlightColorMode(int colorCode);
-  void UpdateCorrectionButton(int scanPaperType);
+  void HighlightColorMode(int colorCode) override;
+  void UpdateCorrectionButton(int scanPaperType) override;
   bool CommitPreviewEdit();
   void OnShowSource();
+
+  // --- MainWindow ------------------------------------------------------------
+  QWidget* Window() override { return this; }
+  CAppData& AppData() override { return m_appData; }
+  CDlg_tree& BookTree() override { return m_dlgTree; }
+  CDlg_FileList& PageList() override { return m_dlgFileList; }
+  CDlg_ImgPreview& Preview() override { return m_dlgPreview; }
+  CDlg_SaturationContrastSharpen* SaturationPanel() override { return &m_dlgSaturation; }
+  CDlg_WaterMark* WaterMarkPanel() override { return &m_dlgWaterMark; }
+  bool IsPreviewMode() const override { return m_bPreviewMode != 0; }
+  void ShowScanButtons(bool show) override;
+  void ShowCapturePanels(bool show) override;
+  void SetTreeWidth(int width) override { m_nTreeWidth = width; }
 
   // The program folder with a trailing '/'.
   const std::u16string& ProgramFolder() const { return m_strProgramFolder; }

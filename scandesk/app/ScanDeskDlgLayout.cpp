@@ -513,3 +513,14 @@ void CScanDeskDlg::ShowSideButtons(bool show) {
   for (QWidget* w : std::initializer_list<QWidget*>{&m_btnFreeRotate, &m_btnPen, &m_btnCurve, &m_btnCrop})
     w->setVisible(show);
 }
+
+void CScanDeskDlg::ShowScanButtons(bool show) {
+  m_btnScan.setVisible(show);
+  m_lblScan.setVisible(show);
+}
+
+void CScanDeskDlg::ShowCapturePanels(bool show) {
+  m_dlgCamera.setVisible(show);
+  m_dlgCameraScale.setVisible(show);
+  m_dlgCameraSetting.setVisible(show);
+}

@@ -3,6 +3,7 @@
 // title texts.
 #include <QCursor>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 
 #include "app/CDlg_about.h"
@@ -65,6 +66,8 @@ bool CScanDeskDlg::PreTranslateMessage(QObject* receiver, QEvent* event) {
   // Only keys for this window and its panels, not for a dialog over it.
   auto* widget = qobject_cast<QWidget*>(receiver);
   if (!widget || widget->window() != this) return false;
+  // A text being edited (a tree label) keeps its arrow keys.
+  if (qobject_cast<QLineEdit*>(widget)) return false;
   switch (static_cast<QKeyEvent*>(event)->key()) {
     case Qt::Key_Left:
     case Qt::Key_Up:

@@ -1,12 +1,237 @@
 #include "book/CDlg_CreateBookNode.h"
 
-#include "app/NotAvailable.h"
+#include <QKeyEvent>
+
+#include "app/DialogFunctions.h"
+#include "app/DialogUnits.h"
+#include "app/MainWindow.h"
+#include "app/TextRules.h"
+#include "book/CDlg_tree.h"
+#include "book/CreateTime.h"
+#include "config/CAppData.h"
+#include "controls/SkinImage.h"
 #include "win/messagebox.h"
 
-CDlg_CreateBookNode::CDlg_CreateBookNode(QWidget* parent) : parent_(parent) {}
+namespace {
+
+constexpr char kButtonStyle[] =
+    "QPushButton { background: #464646; color: white; border: 1px solid #8a8a8a;"
+    " font-family: tahoma; font-size: 9pt; }"
+    "QPushButton:hover { background: #535353; }"
+    "QPushButton:pressed { background: #646464; }"
+    "QPushButton:focus { border: 1px solid #d8d8d8; }"
+    "QPushButton:disabled { color: #8a8a8a; }";
+constexpr char kEditStyle[] =
+    "QLineEdit { background: #3a3a3a; color: white; border: 1px solid #8a8a8a; font-family: tahoma;"
+    " font-size: 9pt; padding: 1px 3px; }"
+    "QLineEdit:disabled { color: #b0b0b0; background: #4a4a4a; }";
+
+QString Q(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<int>(s.size())); }
+std::u16string U(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size()); }
+
+const UiTextTable& Texts() { return MainUiTexts(); }
+
+std::u16string TextOr(UiTextId id, const char16_t* fallback) {
+  const std::u16string& t = Texts()[id];
+  return t.empty() ? std::u16string(fallback) : t;
+}
+
+std::u16string Number(int n) {
+  const std::string s = std::to_string(n);
+  return std::u16string(s.begin(), s.end());
+}
+
+void SetLabel(controls::FStatic& label, const std::u16string& text, controls::FMemDC* dc) {
+  label.SetText(text);
+  label.SetFont(u"Tahoma", 10, FALSE, 0, 0);
+  label.SetTextColor(0xFFFFFF);
+  label.SetTextFormat(0);
+  label.SetParentMemDC(dc);
+  label.update();
+}
+
+}  // namespace
+
+CDlg_CreateBookNode::CDlg_CreateBookNode(QWidget* parent)
+    : SkinnedDialog(parent, dlu::Size(262, 150)),
+      m_btnClose(this, 1004),
+      m_lblTitle(this, 1005),
+      m_picLogo(this, 1008),
+      m_lblCategory(this, 1002),
+      m_lblBook(this, 1003),
+      m_editCategory(this),
+      m_editBook(this),
+      m_btnCreate(this),
+      m_btnCancel(this),
+      m_picHint(this, 1009),
+      m_lblHint(this, 1012),
+      m_lblNum(this, 1055),
+      m_spinNum(this) {
+  m_btnClose.setGeometry(dlu::Rect(232, 0, 27, 17));
+  m_picLogo.setGeometry(dlu::Rect(4, 2, 14, 14));
+  m_lblTitle.setGeometry(dlu::Rect(22, 0, 150, 17));
+  m_picHint.setGeometry(dlu::Rect(12, 28, 22, 22));
+  m_lblHint.setGeometry(dlu::Rect(40, 26, 214, 28));
+  m_lblCategory.setGeometry(dlu::Rect(12, 62, 86, 12));
+  m_editCategory.setGeometry(dlu::Rect(100, 60, 150, 14));
+  m_lblBook.setGeometry(dlu::Rect(12, 84, 86, 12));
+  m_editBook.setGeometry(dlu::Rect(100, 82, 150, 14));
+  m_lblNum.setGeometry(dlu::Rect(12, 104, 30, 12));
+  m_spinNum.setGeometry(dlu::Rect(100, 102, 40, 14));
+  m_btnCreate.setGeometry(dlu::Rect(124, 124, 60, 17));
+  m_btnCancel.setGeometry(dlu::Rect(190, 124, 60, 17));
+  m_btnCreate.setText(QStringLiteral("Create"));
+  m_btnCancel.setText(QStringLiteral("Cancel"));
+  for (QPushButton* b : {&m_btnCreate, &m_btnCancel}) {
+    b->setStyleSheet(kButtonStyle);
+    b->setAutoDefault(false);
+  }
+  for (QLineEdit* e : {&m_editCategory, &m_editBook}) e->setStyleSheet(kEditStyle);
+  QObject::connect(&m_btnCreate, &QPushButton::clicked, this, [this] { OnCreate(); });
+  QObject::connect(&m_btnCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+}
+
 CDlg_CreateBookNode::~CDlg_CreateBookNode() = default;
 
-int CDlg_CreateBookNode::DoModal() {
-  ShowNotAvailable(parent_);
-  return IDCANCEL;
+std::u16string CDlg_CreateBookNode::ConvertLineBreaks(const std::u16string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\\' && i + 1 < text.size() && text[i + 1] == u'n') {
+      out += u"\r\n";
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+bool CDlg_CreateBookNode::CategoryNameExists(const std::u16string& name) {
+  MainWindow* main = GetMainWindow();
+  if (!main) return false;
+  const CAppData& data = main->AppData();
+  const int n = data.CountCategories();
+  for (int i = 0; i < n; ++i)
+    if (data.GetCategoryName(i) == name) return true;
+  return false;
+}
+
+std::u16string CDlg_CreateBookNode::MakeDefaultCategoryName() {
+  const std::u16string base = TextOr(UiTextId::Wizard_DefaultCategoryName, u"Default Category");
+  MainWindow* main = GetMainWindow();
+  const int n = main ? main->AppData().CountCategories() : 0;
+  if (n == 0) return base;
+  for (int i = 1; i <= n + 1; ++i) {
+    std::u16string candidate = base + Number(i);
+    if (!CategoryNameExists(candidate)) return candidate;
+  }
+  return base + Number(n + 1);
+}
+
+std::u16string CDlg_CreateBookNode::MakeDefaultBookName(const BookNode* node) {
+  const std::u16string base = TextOr(UiTextId::Wizard_DefaultBookName, u"Default Book");
+  if (!node || node->children.IsEmpty()) return base;
+  auto taken = [node](const std::u16string& name) {
+    for (const BookNode* c : node->children)
+      if (c->name == name) return true;
+    return false;
+  };
+  if (!taken(base)) return base;
+  const int c = node->children.GetSize();
+  for (int i = 2; i <= c + 1; ++i)
+    if (!taken(base + Number(i))) return base + Number(i);
+  return base + Number(c + 2);
+}
+
+BOOL CDlg_CreateBookNode::OnInitDialog() {
+  PaintBackgroundImage(u"bg_small.png", 1, 33, 1, 31);
+  m_btnClose.SetImages(controls::SkinPath(u"SystemButton\\close_normal.png"),
+                       controls::SkinPath(u"SystemButton\\close_hover.png"),
+                       controls::SkinPath(u"SystemButton\\close_down.png"),
+                       controls::SkinPath(u"SystemButton\\close_normal.png"));
+  m_btnClose.SetParentMemDC(&m_memDC);
+  m_picLogo.SetImage(controls::SkinPath(u"logo.ico"));
+  m_picLogo.SetFitMode(1);
+  m_picLogo.SetParentMemDC(&m_memDC);
+  const UiTextTable& t = Texts();
+  SetLabel(m_lblTitle, TextOr(UiTextId::Wizard_Caption, u"Create wizard"), &m_memDC);
+  SetLabel(m_lblCategory, TextOr(UiTextId::Wizard_LabelCategoryName, u"CategoryName"), &m_memDC);
+  SetLabel(m_lblBook, TextOr(UiTextId::Wizard_LabelBookName, u"BookName"), &m_memDC);
+  m_strHint = ConvertLineBreaks(t[UiTextId::Wizard_WizardTooltip_Welcome]);
+  m_picHint.SetImage(controls::SkinPath(u"tooltip\\light.png"));
+  m_picHint.SetFitMode(1);
+  m_picHint.SetParentMemDC(&m_memDC);
+  PlaceCloseButtonTopRight(this, &m_btnClose);
+
+  m_spinNum.setRange(1, 100);
+  m_spinNum.setValue(1);
+  SetLabel(m_lblNum, t[UiTextId::Wizard_Num], &m_memDC);
+  m_lblNum.hide();
+  m_spinNum.hide();
+
+  MainWindow* main = GetMainWindow();
+  CDlg_tree* tree = main ? &main->BookTree() : nullptr;
+  const BookNode* selected = tree ? tree->GetSelectedNode() : nullptr;
+  m_editCategory.setText(Q(MakeDefaultCategoryName()));
+  m_editBook.setText(Q(MakeDefaultBookName(nullptr)));
+  if (!tree || tree->GetItemCount() == 0) {
+    // The welcome hint stands.
+  } else if (!selected) {
+    m_strHint = ConvertLineBreaks(t[UiTextId::Wizard_WizardTooltip_Default]);
+  } else if (selected->type == kBookNodeCategory) {
+    m_strHint = ConvertLineBreaks(t[UiTextId::Wizard_WizardTooltip_Category]);
+    m_editCategory.setText(Q(tree->GetSelectedItemText()));
+    m_editCategory.setEnabled(false);
+  } else {
+    m_strHint = ConvertLineBreaks(t[UiTextId::Wizard_WizardTooltip_Root]);
+  }
+  m_strHint = text::StripBrandWords(m_strHint);
+  SetLabel(m_lblHint, m_strHint, &m_memDC);
+  m_lblHint.SetMultiLine();
+  m_btnCreate.setText(Q(TextOr(UiTextId::Wizard_ButtonCreate, u"Confirm")));
+  m_btnCancel.setText(Q(TextOr(UiTextId::Wizard_ButtonCancel, u"Cancel")));
+  m_btnCreate.setFocus();
+  return FALSE;
+}
+
+void CDlg_CreateBookNode::OnCommand(int id) {
+  if (id == 1004) OnCancel();
+}
+
+void CDlg_CreateBookNode::keyPressEvent(QKeyEvent* e) {
+  // Create is the default button; Esc does not close the wizard.
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !m_btnCancel.hasFocus()) {
+    e->accept();
+    OnCreate();
+    return;
+  }
+  SkinnedDialog::keyPressEvent(e);
+}
+
+void CDlg_CreateBookNode::OnCreate() {
+  MainWindow* main = GetMainWindow();
+  if (!main) return;
+  CDlg_tree& tree = main->BookTree();
+  CAppData& data = main->AppData();
+  const std::u16string category = U(m_editCategory.text());
+  const std::u16string book = U(m_editBook.text());
+  bool done = false;
+  if (tree.GetItemCount() == 0) {
+    // A store read without items (none shown yet) keeps its root.
+    if (!tree.AcceptNewNames(data.GetRootNode(), category, book)) return;
+    BookNode* root = data.GetRootNode();
+    if (!root) root = data.CreateNode(Texts()[UiTextId::MainDialog_RootName], kBookNodeRoot, nullptr,
+                                      FormatCreateTime(ReadNodeClock()));
+    if (!root) return;
+    tree.InsertRootItem(root);
+    done = tree.CreateCategoryAndBook(category, book);
+  } else {
+    const BookNode* selected = tree.GetSelectedNode();
+    if (selected && selected->type == kBookNodeCategory)
+      done = tree.CreateChildNode(book) != nullptr;
+    else
+      done = tree.CreateCategoryAndBook(category, book);
+  }
+  if (done) EndDialog(IDOK);
 }

@@ -1,16 +1,63 @@
-// The new-book wizard: names a new category and book and creates them. It
-// cannot create books yet: it tells the operator so and ends with IDCANCEL.
+// The new-book wizard (dialog 146): names a new category and book, proposes
+// unique default names, and on Create adds the nodes to the book store and
+// the book tree, selecting the new book. On a first start it makes the
+// store's root too. Its default-name rules also serve the tree's command
+// that makes a category with a book.
 #pragma once
 
-class QWidget;
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <string>
 
-class CDlg_CreateBookNode {
+#include "app/SkinnedDialog.h"
+#include "controls/FButton.h"
+#include "controls/FPictureCtrl.h"
+#include "controls/FStatic.h"
+#include "win/messagebox.h"
+
+class BookNode;
+
+class CDlg_CreateBookNode : public SkinnedDialog {
  public:
-  explicit CDlg_CreateBookNode(QWidget* parent);
-  ~CDlg_CreateBookNode();
+  static constexpr int IDD = 146;
+  explicit CDlg_CreateBookNode(QWidget* parent = nullptr);
+  ~CDlg_CreateBookNode() override;
 
-  int DoModal();
+  // UI text DefaultCategoryName ("Default Category" when empty) while no
+  // category exists, else that text followed by the first of 1, 2, ... that
+  // names no category.
+  static std::u16string MakeDefaultCategoryName();
+  // UI text DefaultBookName ("Default Book" when empty), unless a child of
+  // the node has that name: then followed by the first of 2, 3, ... free.
+  static std::u16string MakeDefaultBookName(const BookNode* node);
+  static bool CategoryNameExists(const std::u16string& name);
+  static std::u16string ConvertLineBreaks(const std::u16string& text);
+
+  // Create: the nodes are made and the dialog ends with IDOK; a refused
+  // name keeps the dialog open.
+  void OnCreate();
+  void OnCancel() { EndDialog(IDCANCEL); }
+
+  QLineEdit& CategoryField() { return m_editCategory; }
+  QLineEdit& BookField() { return m_editBook; }
+  const std::u16string& HintText() const { return m_strHint; }
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnCommand(int id) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
-  QWidget* parent_;
+  controls::FButton m_btnClose;
+  controls::FStatic m_lblTitle;
+  controls::FPictureCtrl m_picLogo;
+  controls::FStatic m_lblCategory, m_lblBook;
+  QLineEdit m_editCategory, m_editBook;
+  QPushButton m_btnCreate, m_btnCancel;
+  controls::FPictureCtrl m_picHint;
+  controls::FStatic m_lblHint;
+  controls::FStatic m_lblNum;
+  QSpinBox m_spinNum;  // the number field with its spin buttons
+  std::u16string m_strHint;
 };

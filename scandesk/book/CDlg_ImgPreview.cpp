@@ -14,10 +14,10 @@ BOOL CDlg_ImgPreview::OnInitDialog() {
   return TRUE;
 }
 
-// No view window is open, so no path is taken.
-void CDlg_ImgPreview::SetSingleImage(const std::u16string&) {}
-void CDlg_ImgPreview::SetLeftImage(const std::u16string&) {}
-void CDlg_ImgPreview::SetRightImage(const std::u16string&) {}
+// No view window is open yet: the paths are only remembered.
+void CDlg_ImgPreview::SetSingleImage(const std::u16string& path) { m_strSingleImage = path; }
+void CDlg_ImgPreview::SetLeftImage(const std::u16string& path) { m_strLeftImage = path; }
+void CDlg_ImgPreview::SetRightImage(const std::u16string& path) { m_strRightImage = path; }
 
 void CDlg_ImgPreview::ToggleHalfFocus() {
   CScanDeskDlg* main = GetMainDlg();

@@ -1,6 +1,644 @@
+// CDlg_tree: filling, selection, the right-click commands and the sizing
+// grip.
 #include "book/CDlg_tree.h"
 
-#include "app/DialogUnits.h"
+#include <fcntl.h>
+#include <stdio.h>
 
-CDlg_tree::CDlg_tree() : ChildPanel(dlu::Size(180, 300), 0x464646) {}
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+#include <cerrno>
+
+#include "app/CDlg_MessageBox.h"
+#include "app/DialogUnits.h"
+#include "app/MainWindow.h"
+#include "book/CDlg_CreateBookNode.h"
+#include "book/CDlg_FileList.h"
+#include "book/CDlg_ImgPreview.h"
+#include "book/CreateTime.h"
+#include "config/CAppData.h"
+#include "config/LanguageMode.h"
+#include "config/NodeNames.h"
+#include "win/messagebox.h"
+#include "win/shell.h"
+#include "win/strings.h"
+
+bool CDlg_tree::s_bDragging = false;
+
+namespace {
+
+constexpr int kNodeRole = Qt::UserRole + 1;
+
+QString Q(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<int>(s.size())); }
+std::u16string U(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size()); }
+
+constexpr char kTreeStyle[] =
+    "QTreeWidget { background: #535353; color: white; border: 1px solid #3c3c3c; }"
+    "QTreeWidget::item { height: 28px; }"
+    "QTreeWidget::item:selected { background: #2f6fa8; color: white; }"
+    "QLineEdit { background: white; color: black; }";
+
+constexpr char kMenuStyle[] =
+    "QMenu { background: #464646; color: white; border: 1px solid #8a8a8a; font-family: tahoma; }"
+    "QMenu::item { padding: 4px 24px 4px 20px; }"
+    "QMenu::item:selected { background: #2f6fa8; }"
+    "QMenu::separator { height: 1px; background: #8a8a8a; margin: 2px 6px; }";
+
+bool Chinese() { return MainLanguageMode() == kChineseLanguageMode; }
+
+std::u16string NameRefusedText(const std::u16string& name) {
+  if (Chinese())
+    return u"名称“" + name + u"”不能使用：名称不能为空，不能含有 \\ / : * ? \" < > | 或控制字符，也不能与同级名称相同。";
+  return u"The name \"" + name +
+         u"\" cannot be used: it must not be empty, contain \\ / : * ? \" < > | or control characters, or be "
+         u"the name of another item at the same level.";
+}
+
+std::u16string CreateFailedText(const std::u16string& name) {
+  if (Chinese()) return u"无法创建“" + name + u"”：书籍目录未设置，或其文件夹无法安全地放在书籍目录内。";
+  return u"\"" + name +
+         u"\" could not be created: the books folder is not set, or its folder cannot be placed safely inside it.";
+}
+
+std::u16string SaveFailedText() {
+  if (Chinese()) return u"无法保存 Config.xml，更改将在下次成功保存时写入。";
+  return u"Config.xml could not be saved; the change is written with the next successful save.";
+}
+
+std::u16string OpenFailedText(const std::u16string& path, const std::string& why) {
+  if (Chinese()) return u"无法打开文件夹 " + path + u"：" + win::Utf8ToUtf16(why);
+  return u"The folder " + path + u" could not be opened: " + win::Utf8ToUtf16(why);
+}
+
+std::u16string WithSlash(std::u16string path) {
+  if (path.empty() || path.back() != u'/') path += u'/';
+  return path;
+}
+
+// Label edits end here: the panel, not the model, takes the new text.
+class LabelDelegate : public QStyledItemDelegate {
+ public:
+  LabelDelegate(CDlg_tree* panel, QObject* parent) : QStyledItemDelegate(parent), panel_(panel) {}
+
+  void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+    auto* edit = qobject_cast<QLineEdit*>(editor);
+    if (!edit) return;
+    QTreeWidgetItem* item = FindItem(panel_->Tree(), index);
+    panel_->OnEndLabelEdit(item, U(edit->text()));
+  }
+
+ private:
+  static QTreeWidgetItem* FindItem(QTreeWidget& tree, const QModelIndex& index) {
+    // The row path from the top gives the item without the protected lookup.
+    std::vector<int> rows;
+    for (QModelIndex i = index; i.isValid(); i = i.parent()) rows.push_back(i.row());
+    QTreeWidgetItem* item = nullptr;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+      item = item ? item->child(*it) : tree.topLevelItem(*it);
+    return item;
+  }
+
+  CDlg_tree* panel_;
+};
+
+}  // namespace
+
+CDlg_tree::CDlg_tree() : ChildPanel(dlu::Size(180, 300), 0x535353), m_tree(this) {
+  m_opener = [](const std::string& path) {
+    const win::LaunchResult r = win::ShellOpen(path);
+    return r.ok ? std::string() : (r.error.empty() ? std::string("no program opened it") : r.error);
+  };
+  setMouseTracking(true);
+}
+
 CDlg_tree::~CDlg_tree() = default;
+
+BOOL CDlg_tree::OnInitDialog() {
+  m_font = QFont(QStringLiteral("tahoma"));
+  m_font.setPixelSize(11 * logicalDpiY() / 72);
+  m_font.setStyleHint(QFont::SansSerif);
+  m_tree.setFont(m_font);
+  m_tree.setStyleSheet(kTreeStyle);
+  m_tree.setHeaderHidden(true);
+  m_tree.setColumnCount(1);
+  m_tree.setRootIsDecorated(true);
+  m_tree.setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_tree.setSelectionMode(QAbstractItemView::SingleSelection);
+  m_tree.setContextMenuPolicy(Qt::CustomContextMenu);
+  m_tree.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  m_tree.header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  m_tree.header()->setStretchLastSection(false);
+  m_tree.setItemDelegate(new LabelDelegate(this, &m_tree));
+  QObject::connect(&m_tree, &QTreeWidget::currentItemChanged, this,
+                   [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnSelChanged(current); });
+  QObject::connect(&m_tree, &QTreeWidget::customContextMenuRequested, this,
+                   [this](const QPoint& pos) { OnRightClick(pos); });
+  FillFromBookStore();
+  ShowSelectedNode();
+  m_bInitialised = 1;
+  m_tree.setGeometry(0, 0, std::max(0, width() - 3), height());
+  m_tree.show();
+  return TRUE;
+}
+
+// --- Queries ----------------------------------------------------------------------
+
+BookNode* CDlg_tree::NodeOf(const QTreeWidgetItem* item) {
+  return item ? reinterpret_cast<BookNode*>(item->data(0, kNodeRole).value<quintptr>()) : nullptr;
+}
+
+int CDlg_tree::GetItemCount() const {
+  int count = 0;
+  std::vector<const QTreeWidgetItem*> stack;
+  for (int i = 0; i < m_tree.topLevelItemCount(); ++i) stack.push_back(m_tree.topLevelItem(i));
+  while (!stack.empty()) {
+    const QTreeWidgetItem* item = stack.back();
+    stack.pop_back();
+    ++count;
+    for (int i = 0; i < item->childCount(); ++i) stack.push_back(item->child(i));
+  }
+  return count;
+}
+
+BookNode* CDlg_tree::GetSelectedNode() const { return NodeOf(m_tree.currentItem()); }
+
+std::u16string CDlg_tree::GetSelectedItemText() const {
+  const QTreeWidgetItem* item = m_tree.currentItem();
+  return item ? U(item->text(0)) : std::u16string();
+}
+
+std::u16string CDlg_tree::GetParentItemText() const {
+  const QTreeWidgetItem* item = m_tree.currentItem();
+  return item && item->parent() ? U(item->parent()->text(0)) : std::u16string();
+}
+
+std::u16string CDlg_tree::GetSelectedNodeDir() const {
+  MainWindow* main = GetMainWindow();
+  if (!main) return {};
+  const std::u16string base = WithSlash(main->AppData().GetOutputDir());
+  return CAppData::GetNodeFolderPath(GetSelectedNode(), base);
+}
+
+std::u16string CDlg_tree::GetSelectedNodeSourceDir() const {
+  MainWindow* main = GetMainWindow();
+  if (!main) return {};
+  return WithSlash(CAppData::GetNodeFolderPath(GetSelectedNode(), main->AppData().GetOutputDir())) + u"Source/";
+}
+
+std::u16string CDlg_tree::GetSelectedNodeProcessedDir() const {
+  MainWindow* main = GetMainWindow();
+  if (!main) return {};
+  return WithSlash(CAppData::GetNodeFolderPath(GetSelectedNode(), main->AppData().GetOutputDir())) +
+         u"Processed/";
+}
+
+QTreeWidgetItem* CDlg_tree::RootItem() const { return m_tree.topLevelItemCount() ? m_tree.topLevelItem(0) : nullptr; }
+
+// --- Filling --------------------------------------------------------------------------
+
+QTreeWidgetItem* CDlg_tree::InsertRootItem(BookNode* root) {
+  auto* item = new QTreeWidgetItem(QStringList(Q(root->name)));
+  item->setData(0, kNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(root)));
+  // The root's name is the first folder level of every book: it is not edited.
+  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  m_tree.insertTopLevelItem(0, item);
+  return item;
+}
+
+QTreeWidgetItem* CDlg_tree::InsertItem(BookNode* node, QTreeWidgetItem* parent) {
+  if (!parent) return InsertRootItem(node);
+  auto* item = new QTreeWidgetItem(QStringList(Q(node->name)));
+  item->setData(0, kNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
+  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+  parent->addChild(item);
+  return item;
+}
+
+void CDlg_tree::FillFromBookStore() {
+  MainWindow* main = GetMainWindow();
+  if (!main || !main->AppData().GetRootNode()) return;
+  AddNodeItems(main->AppData().GetRootNode(), nullptr);
+}
+
+void CDlg_tree::AddNodeItems(BookNode* node, QTreeWidgetItem* parent) {
+  if (!node || node->type == kBookNodeNone || node->type == kBookNodePage) return;
+  QTreeWidgetItem* item = InsertItem(node, parent);
+  MainWindow* main = GetMainWindow();
+  if (main && !node->createTime.empty() && node->createTime == main->AppData().Settings().lastSelNode)
+    SelectItem(item);
+  for (BookNode* child : node->children) AddNodeItems(child, item);
+}
+
+void CDlg_tree::SelectItem(QTreeWidgetItem* item) {
+  m_tree.setCurrentItem(item);
+  if (item) m_tree.scrollToItem(item);
+}
+
+void CDlg_tree::SetRootItemText() {
+  QTreeWidgetItem* root = RootItem();
+  if (!root) return;
+  const std::u16string& text = MainUiTexts()[UiTextId::MainDialog_RootName];
+  root->setText(0, Q(text.empty() ? std::u16string(u"Books") : text));
+}
+
+// --- Selection ---------------------------------------------------------------------------
+
+void CDlg_tree::OnSelChanged(QTreeWidgetItem* current) {
+  if (!m_bInitialised) return;
+  MainWindow* main = GetMainWindow();
+  if (main && current && current == RootItem()) {
+    CDlg_FileList& list = main->PageList();
+    list.SetBookNode(nullptr);
+    list.RedrawList();
+    list.ShowListButtons(false);
+    list.ShowViewButtons(false);
+    list.ShowExportButtons(false);
+    if (main->Preview().IsCreated()) main->Preview().hide();
+    main->ShowEditButtons(false);
+    main->SetToolbarState(1);
+    return;
+  }
+  ShowSelectedNode();
+}
+
+void CDlg_tree::ShowNoNode() {
+  MainWindow* main = GetMainWindow();
+  CDlg_FileList& list = main->PageList();
+  list.SetBookNode(nullptr);
+  list.RedrawList();
+  list.ShowListButtons(false);
+  list.ShowViewButtons(false);
+  list.UpdateExportButtons();
+  main->ShowEditButtons(false);
+  main->SetToolbarState(1);
+  main->ShowScanButtons(true);
+}
+
+void CDlg_tree::ShowSelectedNode() {
+  MainWindow* main = GetMainWindow();
+  if (!main) return;
+  BookNode* node = GetSelectedNode();
+  if (!node) {
+    ShowNoNode();
+    return;
+  }
+  main->AppData().Settings().lastSelNode = node->createTime;
+  CDlg_ImgPreview& preview = main->Preview();
+  CDlg_FileList& list = main->PageList();
+  const bool previewExists = preview.IsCreated();
+  if (previewExists) {
+    preview.ExitOperatorMode();
+    preview.HideToolPanels();
+    main->ShowSideButtons(false);
+  }
+  if (node->type != kBookNodeBook) {
+    if (previewExists) {
+      preview.hide();
+      main->ShowCapturePanels(!main->IsPreviewMode());
+    }
+    main->SetToolbarState(1);
+    main->ShowEditButtons(false);
+    list.ShowListButtons(false);
+    list.ShowViewButtons(false);
+    list.ShowExportButtons(false);
+    list.SetBookNode(nullptr);
+    list.RedrawList();
+    if (previewExists) preview.HideToolPanels();
+    return;
+  }
+  if (previewExists) {
+    preview.setVisible(main->IsPreviewMode());
+    main->ShowCapturePanels(!main->IsPreviewMode());
+  }
+  list.SetBookNode(node);
+  list.UpdateButtonsAfterLoad();
+  list.UpdateExportButtons();
+  list.ShowViewButtons(true);
+  list.SetCheckAllState(true);
+  list.SetListScrollPos(node->listScrollPos);
+  if (CAppData::GetNodeItemCount(node) > 0) {
+    PageRecord* page = list.SelectPageAt(0);
+    list.RedrawList();
+    const std::u16string source = list.GetPagePath(page, true, false);
+    const std::u16string left = list.GetPagePath(page, false, true);
+    const std::u16string right = list.GetPagePath(page, false, false);
+    if (previewExists) {
+      preview.SetSingleImage(source);
+      preview.SetLeftImage(left);
+      preview.SetRightImage(right);
+      preview.DrawSelFrame(false, true, false);
+    } else {
+      preview.m_strSingleImage = source;
+      preview.m_strLeftImage = left;
+      preview.m_strRightImage = right;
+    }
+    // The first page is shown now: a click on it needs no reload.
+    if (page) CDlg_FileList::SetLastShownPageId(page->id);
+    main->HighlightColorMode(page ? page->ColorMode : 0);
+    main->UpdateCorrectionButton(page ? page->ScanPaperType : 0);
+    main->ShowEditButtons(true);
+    main->SetToolbarState(0);
+  } else {
+    preview.SetSingleImage(u"");
+    preview.SetLeftImage(u"");
+    preview.SetRightImage(u"");
+    list.RedrawList();
+    main->ShowEditButtons(false);
+    main->ShowScanButtons(true);
+    main->SetToolbarState(1);
+  }
+}
+
+// --- Creating -------------------------------------------------------------------------------
+
+std::u16string CDlg_tree::MakeUniqueChildName() const {
+  const BookNode* node = GetSelectedNode();
+  if (!node) return {};
+  const UiTextTable& t = MainUiTexts();
+  std::u16string base = node->type == kBookNodeBook ? t[UiTextId::Wizard_AddNewFolder] : t[UiTextId::Wizard_DefaultBookName];
+  if (base.empty()) base = node->type == kBookNodeBook ? u"New Folder" : u"Default Book";
+  auto taken = [node](const std::u16string& name) {
+    for (const BookNode* c : node->children)
+      if (c->name == name) return true;
+    return false;
+  };
+  if (!taken(base)) return base;
+  for (int i = 1; i <= node->children.GetSize(); ++i) {
+    const std::string n = std::to_string(i);
+    std::u16string candidate = base + std::u16string(n.begin(), n.end());
+    if (!taken(candidate)) return candidate;
+  }
+  return base;  // unreachable: n children leave one of n + 1 names free
+}
+
+BookNode* CDlg_tree::CreateChildNode(const std::u16string& name) {
+  MainWindow* main = GetMainWindow();
+  QTreeWidgetItem* parentItem = m_tree.currentItem();
+  BookNode* parent = NodeOf(parentItem);
+  if (!main || !parent) return nullptr;
+  CAppData& data = main->AppData();
+  if (!data.CanUseNodeName(parent, name)) {
+    ShowError(NameRefusedText(name));
+    return nullptr;
+  }
+  const int type = parent->type == kBookNodeRoot ? kBookNodeCategory : kBookNodeBook;
+  BookNode* node = data.CreateNode(name, type, parent, FormatCreateTime(ReadNodeClock()));
+  ShowStoreNotices();
+  if (!node) {
+    ShowError(CreateFailedText(name));
+    return nullptr;
+  }
+  QTreeWidgetItem* item = InsertItem(node, parentItem);
+  SelectItem(item);
+  parentItem->setExpanded(true);
+  SaveStore();
+  return node;
+}
+
+bool CDlg_tree::CreateCategoryAndBook(const std::u16string& categoryName, const std::u16string& bookName) {
+  MainWindow* main = GetMainWindow();
+  QTreeWidgetItem* rootItem = RootItem();
+  if (!main || !rootItem) return false;
+  CAppData& data = main->AppData();
+  BookNode* root = data.GetRootNode();
+  if (!root || NodeOf(rootItem) != root) return false;
+  if (!AcceptNewNames(root, categoryName, bookName)) return false;
+  const NodeClock clock = ReadNodeClock();
+  BookNode* category = data.CreateNode(categoryName, kBookNodeCategory, root, FormatCreateTime(clock));
+  BookNode* book = category ? data.CreateNode(bookName, kBookNodeBook, category, FormatCreateTime(clock, 1)) : nullptr;
+  if (category && !book) data.DeleteNodeAndFolder(category, root);
+  ShowStoreNotices();
+  if (!book) {
+    ShowError(CreateFailedText(category ? bookName : categoryName));
+    return false;
+  }
+  QTreeWidgetItem* categoryItem = InsertItem(category, rootItem);
+  QTreeWidgetItem* bookItem = InsertItem(book, categoryItem);
+  SelectItem(bookItem);
+  rootItem->setExpanded(true);
+  categoryItem->setExpanded(true);
+  SaveStore();
+  return true;
+}
+
+bool CDlg_tree::AcceptNewNames(const BookNode* root, const std::u16string& categoryName,
+                               const std::u16string& bookName) {
+  MainWindow* main = GetMainWindow();
+  if (!main) return false;
+  const bool categoryOk =
+      root ? main->AppData().CanUseNodeName(root, categoryName) : IsSafeNodeName(categoryName);
+  if (!categoryOk || !IsSafeNodeName(bookName)) {
+    ShowError(NameRefusedText(categoryOk ? bookName : categoryName));
+    return false;
+  }
+  return true;
+}
+
+void CDlg_tree::OnNewCategoryAndBook() {
+  MainWindow* main = GetMainWindow();
+  if (!main || !main->AppData().GetRootNode()) return;
+  CreateCategoryAndBook(CDlg_CreateBookNode::MakeDefaultCategoryName(),
+                        CDlg_CreateBookNode::MakeDefaultBookName(main->AppData().GetRootNode()));
+}
+
+void CDlg_tree::OnNewChildNode() {
+  if (!CreateChildNode(MakeUniqueChildName())) return;
+  if (QTreeWidgetItem* item = m_tree.currentItem()) m_tree.editItem(item, 0);
+}
+
+// --- Renaming and deleting --------------------------------------------------------------------
+
+void CDlg_tree::OnRenameNode() {
+  QTreeWidgetItem* item = m_tree.currentItem();
+  if (!item || item == RootItem()) return;
+  m_tree.editItem(item, 0);
+}
+
+bool CDlg_tree::MoveFolderNoReplace(const std::string& from, const std::string& to) {
+  // rename(2) would replace an empty folder at the target.
+  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+bool CDlg_tree::OnEndLabelEdit(QTreeWidgetItem* item, const std::u16string& text) {
+  MainWindow* main = GetMainWindow();
+  QTreeWidgetItem* selected = m_tree.currentItem();
+  if (!main || !selected || !item || text.empty()) return false;
+  BookNode* node = NodeOf(selected);
+  if (!node || selected == RootItem() || node->type == kBookNodeRoot) return false;
+  const std::u16string oldText = U(selected->text(0));
+  if (text == oldText) return false;
+  CAppData& data = main->AppData();
+  const UiTextTable& t = data.UiTexts();
+  if (!data.CanUseNodeName(node->parent, text, node) || !data.FolderOperationAllowed(node)) {
+    ShowError(data.CanUseNodeName(node->parent, text, node) ? t[UiTextId::MessageBox_FailToRename]
+                                                             : NameRefusedText(text));
+    return false;
+  }
+  const std::u16string parentFolder = CAppData::GetNodeFolderPath(node->parent, data.GetOutputDir());
+  if (node->type == kBookNodeCategory || node->type == kBookNodeBook) {
+    main->Preview().SetSingleImage(u"");
+    main->Preview().SetLeftImage(u"");
+    main->Preview().SetRightImage(u"");
+    if (!MoveFolderNoReplace(win::Utf16ToUtf8(parentFolder + oldText), win::Utf16ToUtf8(parentFolder + text))) {
+      ShowError(t[UiTextId::MessageBox_FailToRename]);
+      return false;
+    }
+  }
+  data.RenameNode(node, text);
+  item->setText(0, Q(text));
+  SaveStore();
+  ShowSelectedNode();
+  return true;
+}
+
+void CDlg_tree::OnDeleteNode() {
+  MainWindow* main = GetMainWindow();
+  QTreeWidgetItem* item = m_tree.currentItem();
+  BookNode* node = NodeOf(item);
+  if (!main || !node || item == RootItem()) return;
+  BookNode* parent = NodeOf(item->parent());
+  const UiTextTable& t = main->AppData().UiTexts();
+  CDlg_MessageBox box(main->Window());
+  box.m_strTitle = t[UiTextId::MessageBox_Warning];
+  box.m_strMessage = t[UiTextId::MessageBox_RemoveAllImageUnderNode] + U(item->text(0)) + u"\n" +
+                     t[UiTextId::MessageBox_Click_Tooltip] + u"\n" + t[UiTextId::MessageBox_CannotRestore];
+  box.m_bTwoButtons = true;
+  box.m_nIconKind = 1;
+  if (box.DoModal() != IDOK) return;
+  main->Preview().SetSingleImage(u"");
+  main->Preview().SetLeftImage(u"");
+  main->Preview().SetRightImage(u"");
+  main->PageList().SetBookNode(nullptr);
+  main->AppData().DeleteNodeAndFolder(node, parent);
+  // The item's subtree points at freed nodes: unbind it before the tree
+  // moves the selection to a neighbour.
+  std::vector<QTreeWidgetItem*> stack{item};
+  while (!stack.empty()) {
+    QTreeWidgetItem* i = stack.back();
+    stack.pop_back();
+    i->setData(0, kNodeRole, QVariant::fromValue(quintptr{0}));
+    for (int c = 0; c < i->childCount(); ++c) stack.push_back(i->child(c));
+  }
+  delete item;
+  SaveStore();
+  ShowStoreNotices();
+}
+
+void CDlg_tree::OnOpenNodeFolder() {
+  const std::u16string path = GetSelectedNodeDir();
+  if (path.empty()) return;
+  const std::string why = m_opener(win::Utf16ToUtf8(path));
+  if (!why.empty()) ShowError(OpenFailedText(path, why));
+}
+
+// --- Menus and commands ---------------------------------------------------------------------
+
+void CDlg_tree::OnRightClick(const QPoint& pos) {
+  QTreeWidgetItem* item = m_tree.itemAt(pos);
+  BookNode* node = NodeOf(item);
+  if (!item || !node) return;
+  SelectItem(item);
+  const UiTextTable& t = MainUiTexts();
+  QMenu menu(this);
+  menu.setStyleSheet(kMenuStyle);
+  auto add = [&menu, &t](UiTextId text, int id) { menu.addAction(Q(t[text]))->setData(id); };
+  if (node->type == kBookNodeRoot) {
+    add(UiTextId::TreeMenu_CreateCategory, 1041);
+    add(UiTextId::TreeMenu_OpenInIE, 1045);
+  } else {
+    add(UiTextId::TreeMenu_CreateSubNode, 1058);
+    menu.addSeparator();
+    add(UiTextId::TreeMenu_Rename, 1043);
+    add(UiTextId::TreeMenu_Remove, 1044);
+    menu.addSeparator();
+    add(UiTextId::TreeMenu_OpenInIE, 1045);
+  }
+  if (QAction* chosen = menu.exec(m_tree.viewport()->mapToGlobal(pos))) OnCommand(chosen->data().toInt());
+}
+
+void CDlg_tree::OnCommand(int id) {
+  switch (id) {
+    case 1041: OnNewCategoryAndBook(); break;
+    case 1043: OnRenameNode(); break;
+    case 1044: OnDeleteNode(); break;
+    case 1045: OnOpenNodeFolder(); break;
+    case 1058: OnNewChildNode(); break;
+    default: break;  // IDOK and IDCANCEL: the panel never closes
+  }
+}
+
+// --- Store and messages -------------------------------------------------------------------------
+
+void CDlg_tree::SaveStore() {
+  MainWindow* main = GetMainWindow();
+  if (main && !main->AppData().SaveAll()) ShowError(SaveFailedText());
+}
+
+void CDlg_tree::ShowStoreNotices() {
+  MainWindow* main = GetMainWindow();
+  if (!main) return;
+  for (const std::u16string& notice : main->AppData().TakeNotices()) {
+    CDlg_MessageBox box(main->Window());
+    box.m_strTitle = MainUiTexts()[UiTextId::MessageBox_Warning];
+    box.m_strMessage = notice;
+    box.m_bTwoButtons = false;
+    box.m_nIconKind = 1;
+    box.DoModal();
+  }
+}
+
+void CDlg_tree::ShowError(const std::u16string& message) {
+  MainWindow* main = GetMainWindow();
+  CDlg_MessageBox box(main ? main->Window() : nullptr);
+  box.m_strTitle = MainUiTexts()[UiTextId::MessageBox_Error];
+  box.m_strMessage = message;
+  box.m_bTwoButtons = false;
+  box.DoModal();
+}
+
+// --- Resizing -------------------------------------------------------------------------------------
+
+void CDlg_tree::resizeEvent(QResizeEvent* e) {
+  ChildPanel::resizeEvent(e);
+  if (!IsCreated()) return;
+  m_tree.setGeometry(0, 0, std::max(0, width() - 3), height());
+  m_tree.show();
+  MainWindow* main = GetMainWindow();
+  if (!main) return;
+  if (main->IsPreviewMode())
+    main->LayoutPageListPanel();
+  else
+    main->LayoutPreviewPanel();
+  main->SetSwitchButtonImages(width() >= 3);
+  if (width() > 200) main->SetTreeWidth(width());
+}
+
+void CDlg_tree::mouseMoveEvent(QMouseEvent* e) {
+  if (e->pos().x() >= width() - 10) {
+    setCursor(Qt::SizeHorCursor);
+    m_nGripCode = 11;
+  } else if (!s_bDragging) {
+    unsetCursor();
+  }
+  if (s_bDragging && parentWidget()) {
+    QRect r = geometry();
+    r.setRight(r.left() + std::max(0, e->pos().x()));
+    setGeometry(r);
+  }
+}
+
+void CDlg_tree::mousePressEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return;
+  if (m_nGripCode == 11) setCursor(Qt::SizeHorCursor);
+  s_bDragging = true;
+  grabMouse();
+}
+
+void CDlg_tree::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return;
+  s_bDragging = false;
+  releaseMouse();
+}

@@ -80,7 +80,9 @@ class CAppData {
                       const BookNode* self = nullptr) const;
   // Creates the node's folder (not for the root), then the node. Null when
   // the name is refused or the folder cannot be placed safely. An empty
-  // root name becomes RootNodeName().
+  // root name becomes RootNodeName(). When a folder of the name exists
+  // already, the node gets the name followed by 2, 3, ... (the first free
+  // one) and a notice tells the operator.
   BookNode* CreateNode(const std::u16string& name, int type, BookNode* parent,
                        const std::u16string& createTime);
   // OutputDir/ancestors/name with all missing levels; a book also gets its

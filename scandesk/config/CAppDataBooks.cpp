@@ -60,6 +60,19 @@ BookNode* CAppData::CreateNode(const std::u16string& name, int type, BookNode* p
     if (nodeName.empty()) nodeName = RootNodeName();
   }
   if (!CanUseNodeName(parent, nodeName)) return nullptr;
+  if (parent != nullptr && IsAbsoluteFolder(settings_.OutputDir)) {
+    // A folder of that name that no node uses (an earlier tree's) is not
+    // shared: deleting one node would delete the other's pages.
+    const std::u16string parentFolder = GetNodeFolderPath(parent, settings_.OutputDir);
+    const std::u16string wanted = nodeName;
+    for (int n = 2; FolderExists(parentFolder + nodeName) || !CanUseNodeName(parent, nodeName); ++n)
+      nodeName = wanted + win::Utf8ToUtf16(std::to_string(n));
+    if (nodeName != wanted)
+      Notice(settings_.LanguageMode == kChineseLanguageMode
+                 ? u"文件夹 " + parentFolder + wanted + u" 已存在，新建的项目命名为“" + nodeName + u"”。"
+                 : u"The folder " + parentFolder + wanted + u" already exists: the new item is named \"" +
+                       nodeName + u"\".");
+  }
   if (parent != nullptr && !CreateNodeFolder(nodeName, parent, type)) return nullptr;
   return AttachNewNode(nodeName, type, parent, createTime);
 }

@@ -14,6 +14,8 @@ class CDlg_WaterMark : public ChildPanel {
   bool m_bShown = false;
   // Sets every caption from the current UI texts.
   void UpdateTexts() {}
+  // Draws the watermark over the page just selected; nothing is drawn yet.
+  void ApplyWatermark() {}
   // The angle and transparency rows, which some cameras do without.
   void ShowOptionalControls(bool show) { m_bOptionalControlsShown = show; }
   bool m_bOptionalControlsShown = true;

@@ -161,6 +161,40 @@ std::vector<SkinFile> SkinTable() {
     t.push_back({n + "_down.png", {20, 20}, Round(icon, D, false)});
     t.push_back({n + "_disabled.png", {20, 20}, Round(icon, X, false)});
   }
+  // Page list panel buttons. "sel" files are the pressed-in look of a mode
+  // that is on (check all done, the view in use).
+  auto selected = [](QString icon, State st) {
+    return Still([=](QPainter& p, const QSize& s) {
+      p.setRenderHint(QPainter::Antialiasing);
+      const double r = std::min(s.width(), s.height()) / 8.0;
+      p.setPen(Qt::NoPen);
+      p.setBrush(st == State::Disabled ? kMid : st == State::Hover ? kAccent.lighter(115) : kAccent);
+      p.drawRoundedRect(QRectF(0.5, 0.5, s.width() - 1, s.height() - 1), r, r);
+      DrawThemeIcon(p, icon, QRectF(s.width() * 0.2, s.height() * 0.2, s.width() * 0.6, s.height() * 0.6),
+                    st == State::Disabled ? kIconDim : Qt::white);
+    });
+  };
+  Set4(t, "CheckAll", 24, 24, "edit-select-all");
+  t.push_back({"CheckAll\\normal_sel.png", {24, 24}, selected("edit-select-all", N)});
+  t.push_back({"CheckAll\\hover_sel.png", {24, 24}, selected("edit-select-all", H)});
+  t.push_back({"CheckAll\\disabled_sel.png", {24, 24}, selected("edit-select-all", X)});
+  Set4(t, "Remove", 24, 24, "edit-delete");
+  Set4(t, "LoadFiles", 24, 24, "document-open");
+  Set4(t, "export", 26, 26, "document-properties");
+  Set4(t, "export\\exportPart", 26, 26, "document-send");
+  Set4(t, "export\\exportAll", 26, 26, "document-save-as");
+  const std::pair<const char*, const char*> views[] = {{"ListBoxView\\ListView", "view-list"},
+                                                       {"ListBoxView\\ThumbnailView", "view-grid"}};
+  for (const auto& [folder, icon] : views) {
+    const std::string f = folder;
+    t.push_back({f + "\\normal.png", {24, 24}, Icon(icon, N)});
+    t.push_back({f + "\\hover.png", {24, 24}, Icon(icon, H)});
+    t.push_back({f + "\\sel.png", {24, 24}, selected(icon, N)});
+  }
+  Set4(t, "Move\\toTop", 22, 22, "go-top");
+  Set4(t, "Move\\up", 22, 22, "go-up");
+  Set4(t, "Move\\down", 22, 22, "go-down");
+  Set4(t, "Move\\toBottom", 22, 22, "go-bottom");
   t.push_back({"ScrollBar\\Vscroll.bmp", {65, 80},
                Still([](QPainter& p, const QSize& s) { DrawScrollBarSkin(p, s); })});
 

@@ -137,6 +137,65 @@ TEST(BinarizeGreyTest, WhiteTextOnBlackComesOutBlackOnWhite) {
   for (int y = 0; y < h; ++y) EXPECT_EQ(out[y * rb + rb - 1] & 0x03, 0);
 }
 
+TEST(BinarizeGreyTest, ALightPageOnADarkSurroundIsNoNegative) {
+  // Paper with text lines in the middle third, solid dark desk around it:
+  // two thirds of the output is solid black, yet only the paper votes.
+  const int W = 600, H = 600;
+  std::mt19937 rng(3);
+  std::vector<uint8_t> g(W * H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const bool paper = x >= 150 && x < 450 && y >= 100 && y < 500;
+      const bool text = paper && y % 24 < 8 && x % 12 < 7 && x > 170 && x < 430;
+      g[y * W + x] = static_cast<uint8_t>((paper ? (text ? 30 : 235) : 35) + rng() % 9);
+    }
+  std::vector<uint8_t> out;
+  int32_t w, h;
+  ASSERT_EQ(BinarizeGrey(g.data(), W, H, 0, 0, W - 1, H - 1, &out, &w, &h), kBinarizeOk);
+  const int rb = (W + 7) / 8;
+  EXPECT_FALSE(Bit(out, rb, 300, 115));  // paper between the lines
+  EXPECT_TRUE(Bit(out, rb, 300, 98 + 24 * 2 + 4));  // a text stroke
+  EXPECT_TRUE(Bit(out, rb, 20, 20));     // the desk stays dark
+}
+
+TEST(BinarizeGreyTest, NothingBelowTheContrastFloorIsInk) {
+  // Faint marks on white paper: the darkest level decides.
+  struct Case {
+    int darkest;
+    bool ink;
+  } cases[] = {{243, false}, {240, false}, {220, false}, {200, true}, {120, true}};
+  for (const Case& c : cases) {
+    const int W = 300, H = 200;
+    std::vector<uint8_t> g(W * H, 255);
+    for (int y = 40; y < 160; ++y)
+      for (int x = 30; x < 270; ++x)
+        if (x % 9 < 3 && y % 20 < 12) g[y * W + x] = static_cast<uint8_t>(c.darkest + (x + y) % 4);
+    std::vector<uint8_t> out;
+    int32_t w, h;
+    ASSERT_EQ(BinarizeGrey(g.data(), W, H, 0, 0, W - 1, H - 1, &out, &w, &h), kBinarizeOk);
+    long ink = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) ink += Bit(out, (w + 7) / 8, x, y);
+    EXPECT_EQ(ink > 0, c.ink) << c.darkest;
+    if (c.ink) {
+      EXPECT_TRUE(Bit(out, (w + 7) / 8, 37, 45)) << c.darkest;
+    }
+  }
+  // A tile of paper with show-through beside real text: white, though its
+  // classes differ by more than a flat tile's.
+  std::vector<uint8_t> page(130 * 65, 250);
+  for (int y = 5; y < 60; ++y)
+    for (int x = 0; x < 65; ++x) {
+      if (x % 6 < 3) page[y * 130 + x] = 20;            // text on the left tile
+      if (x % 7 < 2) page[y * 130 + 65 + x] = 226;      // show-through on the right
+    }
+  Histogram hist = {};
+  for (uint8_t v : page) ++hist[v];
+  const int global = OtsuThreshold(hist);
+  EXPECT_EQ(TileThreshold(page.data() + 65, 130, 65, 65, global), 0);
+  EXPECT_GE(TileThreshold(page.data(), 130, 65, 65, global), 20);
+}
+
 class PageBitonalTest : public ::testing::Test {
  protected:
   // A page from a bitmap handle, as LoadPageFromDib fills it.
@@ -219,6 +278,26 @@ TEST_F(PageBitonalTest, AutoInversionFollowsTheSetting) {
                                 [](int x, int) { return static_cast<uint32_t>(x > 2); }));
   AutoInvertPage(white, kInvertAuto);
   EXPECT_TRUE(Black(white, 1, 5));
+  // A bilevel scan of a light page inside a solid black surround (three
+  // quarters of it): the surround does not vote, the page stays.
+  const auto framed = [] {
+    return fixtures::MakeDib({.width = 400, .height = 400, .bits = 1,
+                              .table = fixtures::Table({0, 0xFFFFFF})},
+                             [](int x, int y) {
+                               const bool paper = x >= 100 && x < 300 && y >= 100 && y < 300;
+                               const bool text = paper && y % 20 < 6 && x % 10 < 5;
+                               return static_cast<uint32_t>(paper && !text);
+                             });
+  };
+  OcrPageImage scan;
+  Load(scan, framed());
+  AutoInvertPage(scan, kInvertAuto);
+  EXPECT_FALSE(Black(scan, 150, 110));
+  EXPECT_TRUE(Black(scan, 20, 20));
+  OcrPageImage forced;
+  Load(forced, framed());
+  AutoInvertPage(forced, kInvertAlways);
+  EXPECT_TRUE(Black(forced, 150, 110));
 }
 
 TEST_F(PageBitonalTest, RegionCopiesRoundTripAtAnyBitOffset) {

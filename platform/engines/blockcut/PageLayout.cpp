@@ -12,6 +12,8 @@
 namespace blockcut {
 namespace {
 
+constexpr int kAnalysisDpi = 150;
+
 struct PixDeleter {
   void operator()(Pix* p) const { pixDestroy(&p); }
 };
@@ -61,6 +63,17 @@ std::vector<Block> AnalyseLayout(const uint8_t* bits, int width, int height, int
   std::vector<Block> blocks;
   std::unique_ptr<Pix, PixDeleter> pix = ToPix(bits, width, height);
   if (!pix) return blocks;
+  // Blocks need no more than 150 dpi: a finer page is analysed at half size
+  // (a pixel black when any of its four is), four times less work.
+  int scale = 1;
+  if (dpi >= 2 * kAnalysisDpi) {
+    std::unique_ptr<Pix, PixDeleter> half(pixReduceRankBinary2(pix.get(), 1, nullptr));
+    if (half) {
+      pix = std::move(half);
+      scale = 2;
+      dpi /= 2;
+    }
+  }
   pixSetResolution(pix.get(), dpi, dpi);
   tesseract::TessBaseAPI api;
   api.InitForAnalysePage();
@@ -81,7 +94,7 @@ std::vector<Block> AnalyseLayout(const uint8_t* bits, int width, int height, int
         TypeOf(it->BlockType(), direction == tesseract::WRITING_DIRECTION_TOP_TO_BOTTOM);
     if (type < 0 || r <= l || b <= t) continue;
     // Tesseract's boxes end one past the last pixel.
-    blocks.push_back({l, t, r - 1, b - 1, type});
+    blocks.push_back({l * scale, t * scale, r * scale - 1, b * scale - 1, type});
   } while (it->Next(tesseract::RIL_BLOCK));
   return blocks;
 }

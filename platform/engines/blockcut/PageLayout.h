@@ -2,7 +2,8 @@
 // segmentation without recognition; no language data needed). Tesseract's
 // block types map onto blockcut's: flowing, pull-out, equation and unruled
 // table text to text, headings and captions to headings, vertical writing to
-// vertical text, images to pictures; rules and noise are dropped.
+// vertical text, images to pictures; rules and noise are dropped. Pages of
+// 300 dpi and more are analysed at half size, boxes given at full size.
 #pragma once
 
 #include <cstdint>

@@ -8,25 +8,31 @@
 namespace blockcut {
 namespace {
 
-// Groups of blocks separated by blank gaps along x (`down`) or y; in order
-// of position. One group when there is no gap.
-std::vector<std::vector<Block>> Split(const std::vector<Block>& blocks, bool down) {
+// The extent of a block across (`alongX`: its x range) or down the page.
+int From(const Block& b, bool alongX) { return alongX ? b.left : b.top; }
+int To(const Block& b, bool alongX) { return alongX ? b.right : b.bottom; }
+
+// Groups of blocks separated by blank gaps along x (`alongX`) or y, in order
+// of position (reversed: from the right or the bottom). One group when there
+// is no gap.
+std::vector<std::vector<Block>> Split(const std::vector<Block>& blocks, bool alongX,
+                                      bool reversed = false) {
   std::vector<Block> sorted = blocks;
-  std::sort(sorted.begin(), sorted.end(), [down](const Block& a, const Block& b) {
-    return down ? a.left < b.left : a.top < b.top;
+  std::sort(sorted.begin(), sorted.end(), [alongX](const Block& a, const Block& b) {
+    return From(a, alongX) < From(b, alongX);
   });
   std::vector<std::vector<Block>> groups;
   int reach = 0;
   for (const Block& b : sorted) {
-    const int from = down ? b.left : b.top, to = down ? b.right : b.bottom;
-    if (groups.empty() || from > reach) {
+    if (groups.empty() || From(b, alongX) > reach) {
       groups.emplace_back();
-      reach = to;
+      reach = To(b, alongX);
     } else {
-      reach = std::max(reach, to);
+      reach = std::max(reach, To(b, alongX));
     }
     groups.back().push_back(b);
   }
+  if (reversed) std::reverse(groups.begin(), groups.end());
   return groups;
 }
 
@@ -39,18 +45,43 @@ bool Vertical(const std::vector<Block>& blocks) {
   return vertical > horizontal;
 }
 
+// Tiers of a group that has no column gap: its bands (cut at every gap
+// across the columns) are joined while the joined blocks still fall into
+// columns; a band that spans the columns ends the tier and is a tier of its
+// own.
+std::vector<std::vector<Block>> Tiers(const std::vector<std::vector<Block>>& bands,
+                                      bool columnsAlongX, bool columnsReversed) {
+  std::vector<std::vector<Block>> tiers;
+  for (const auto& band : bands) {
+    if (!tiers.empty()) {
+      std::vector<Block> joined = tiers.back();
+      joined.insert(joined.end(), band.begin(), band.end());
+      if (Split(joined, columnsAlongX, columnsReversed).size() > 1) {
+        tiers.back() = std::move(joined);
+        continue;
+      }
+    }
+    tiers.push_back(band);
+  }
+  return tiers;
+}
+
 void Order(const std::vector<Block>& blocks, std::vector<Block>& out) {
   if (blocks.size() <= 1) {
     out.insert(out.end(), blocks.begin(), blocks.end());
     return;
   }
   const bool vertical = Vertical(blocks);
-  // Columns of horizontal writing, tiers of vertical writing.
-  std::vector<std::vector<Block>> groups = Split(blocks, !vertical);
+  // Columns of horizontal writing (left to right), tiers of vertical
+  // writing (top to bottom).
+  const bool primaryAlongX = !vertical;
+  std::vector<std::vector<Block>> groups = Split(blocks, primaryAlongX);
   if (groups.size() == 1) {
-    // Bands of horizontal writing, columns (right to left) of vertical.
-    groups = Split(blocks, vertical);
-    if (vertical) std::reverse(groups.begin(), groups.end());
+    // A block spans the columns (or tiers): cut the other way, bands of
+    // horizontal writing top to bottom, columns of vertical writing right
+    // to left, and join the bands into tiers that read column by column.
+    const std::vector<std::vector<Block>> bands = Split(blocks, !primaryAlongX, vertical);
+    groups = bands.size() > 1 ? Tiers(bands, primaryAlongX, false) : bands;
   }
   if (groups.size() == 1) {
     // Overlapping blocks: top to bottom, then by the writing direction.

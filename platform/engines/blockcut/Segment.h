@@ -1,6 +1,8 @@
-// Page segmentation behind segPath: ruled tables first (erased from the
-// page the layout analysis sees), then text and picture blocks, overlapping
-// blocks of one kind joined, all in reading order.
+// Page segmentation behind segPath: a dark surround cleared, ruled tables
+// first (erased from the page the layout analysis sees), then text and
+// picture blocks (the lines of a page too sparse for the analysis), blocks
+// of one kind that overlap or are pieces of one line or column joined, all
+// in reading order.
 #pragma once
 
 #include <cstdint>

@@ -19,6 +19,8 @@ constexpr double kFineStep = 0.05;
 // Below this the profile cannot tell a slope from level.
 constexpr double kLevelDegrees = 0.05;
 constexpr double kMinConfidence = 3.0;
+// Text lines score several times the sweep's median; noise about the same.
+constexpr double kMinProminence = 1.5;
 constexpr long kMinInk = 200;
 
 // Largest shift (in bins) any strip takes for slopes up to `maxSlope`.
@@ -73,25 +75,31 @@ double Slope(double degrees) { return std::tan(degrees * kPi / 180.0); }
 
 struct Sweep {
   double degrees = 0;
-  double confidence = 1;
+  double confidence = 1;  // sharpest over the weakest
+  double prominence = 0;  // sharpest over the sweep's median, less one
+  bool edge = false;      // the sharpest lies at an end of the sweep
 };
 
 template <class Cell>
 Sweep Coarse(const Strips<Cell>& s, Profiles& profile) {
   Sweep best;
-  double bestScore = -1, worstScore = -1;
   const int steps = static_cast<int>(std::lround(kSweepDegrees / kCoarseStep));
   const int margin = Margin(s, Slope(kSweepDegrees));
+  std::vector<double> scores;
+  int bestIndex = 0;
   for (int i = -steps; i <= steps; ++i) {
-    const double deg = i * kCoarseStep;
-    const double score = Score(s, Slope(deg), margin, profile);
-    if (score > bestScore) {
-      bestScore = score;
-      best.degrees = deg;
-    }
-    if (worstScore < 0 || score < worstScore) worstScore = score;
+    scores.push_back(Score(s, Slope(i * kCoarseStep), margin, profile));
+    if (scores.back() > scores[bestIndex]) bestIndex = static_cast<int>(scores.size()) - 1;
   }
-  best.confidence = worstScore > 0 ? bestScore / worstScore : 1.0;
+  const double top = scores[bestIndex];
+  best.degrees = (bestIndex - steps) * kCoarseStep;
+  best.edge = bestIndex == 0 || bestIndex + 1 == static_cast<int>(scores.size());
+  std::vector<double> sorted = scores;
+  std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+  const double median = sorted[sorted.size() / 2];
+  const double worst = *std::min_element(scores.begin(), scores.end());
+  best.confidence = worst > 0 ? top / worst : 1.0;
+  best.prominence = median > 0 ? top / median - 1 : 0;
   return best;
 }
 
@@ -132,11 +140,16 @@ SkewResult EstimateSkew(const uint8_t* bits, int width, int height) {
   const Sweep& chosen = vertical ? v : h;
   result.confidence = chosen.confidence;
   result.vertical = vertical;
-  if (chosen.confidence < kMinConfidence) return result;
+  // No skew rather than a guess: a peak at the end of the sweep may lie
+  // beyond it (an edge, a frame), and a peak hardly above the sweep's
+  // median is noise.
+  if (chosen.confidence < kMinConfidence || chosen.prominence < kMinProminence || chosen.edge)
+    return result;
 
   // A column sheared by s = dx / dy belongs to a page turned by -atan(s).
   const double deg = vertical ? -Fine(CountColumns(bits, width, height), chosen.degrees, profiles)
                               : Fine(page.rows, chosen.degrees, profiles);
+  if (std::abs(deg) > kSweepDegrees) return result;
   result.measured = true;
   result.slope = std::abs(deg) < kLevelDegrees ? 0.0 : Slope(deg);
   return result;

@@ -5,7 +5,9 @@
 // strips against one another by a trial slope and summing them gives the
 // page's profile, which is sharpest (largest sum of squared differences of
 // neighbouring bins) when the slope matches the text lines. A coarse sweep
-// over +-12 degrees is refined around its best slope.
+// over +-12 degrees is refined around its best slope. Nothing is measured
+// when the sharpest slope lies at the end of the sweep or beyond it, or when
+// its peak does not stand clearly above the sweep's median.
 #pragma once
 
 #include <cstdint>

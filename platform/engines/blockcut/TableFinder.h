@@ -1,6 +1,7 @@
 // Ruled tables on a page: connected grids of long horizontal and vertical
-// rules with at least six crossings (two cells or more). Grids are found at
-// half resolution and their boxes refined on the page itself.
+// rules with at least six crossings, whose rules make 2 x 2 cells or more
+// with text in two of their rows and two of their columns. Grids are found at
+// half resolution, checked and their boxes refined on the page itself.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 
 #include "Segment.h"
 #include "SkewEstimate.h"
+#include "Surround.h"
 #include "engines/blockcut/blockcut.h"
 
 namespace {
@@ -57,7 +58,10 @@ VX_EXPORT int32_t skew(const uint8_t* bits, HGLOBAL bitonal, int32_t width, int3
     if (!lock || GlobalSize(bitonal) < need) return 1;
     bits = lock.as<const uint8_t>();
   }
-  const blockcut::SkewResult r = blockcut::EstimateSkew(bits, width, height);
+  // The lines of the page, not the edges of a dark surround.
+  const std::vector<uint8_t> page = blockcut::WithoutSurround(bits, width, height);
+  const blockcut::SkewResult r =
+      blockcut::EstimateSkew(page.empty() ? bits : page.data(), width, height);
   if (!r.measured) return 1;
   *p = kSlopeDenominator;
   *q = static_cast<int32_t>(std::lround(r.slope * kSlopeDenominator));

@@ -70,6 +70,24 @@ std::vector<Boundary> Boundaries(const std::vector<rules::Band>& bands, const cv
   return merged;
 }
 
+// Height of the letters on a table image: the upper quartile of the heights
+// of the connected pieces of ink that are neither specks nor the grid itself
+// (a CJK glyph falls apart into pieces lower than itself); 0 when there are
+// none.
+int TextHeight(const cv::Mat& ink) {
+  cv::Mat labels, stats, centroids;
+  const int n = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+  std::vector<int> heights;
+  for (int i = 1; i < n; ++i) {
+    const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+    if (h >= 4 && h * 2 < ink.rows && w * 2 < ink.cols) heights.push_back(h);
+  }
+  if (heights.empty()) return 0;
+  const auto quartile = heights.begin() + heights.size() * 3 / 4;
+  std::nth_element(heights.begin(), quartile, heights.end());
+  return *quartile;
+}
+
 struct UnionFind {
   std::vector<int> parent;
   explicit UnionFind(int n) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
@@ -95,7 +113,10 @@ bool Grid::RuledDown(int boundary, int from, int to) const {
 
 std::optional<Grid> FindGrid(const cv::Mat& ink) {
   if (ink.rows < 8 || ink.cols < 8) return std::nullopt;
-  const int minLength = std::min(50, std::max(15, std::min(ink.cols, ink.rows) / 4));
+  // Rules are long against the text: at least twice the height of the
+  // table's letters, so that no stroke of a glyph, however bold, passes.
+  const int minLength =
+      std::max(std::min(50, std::max(15, std::min(ink.cols, ink.rows) / 4)), 2 * TextHeight(ink));
   rules::LineMasks masks = rules::FindRulingLines(ink, minLength);
   std::vector<rules::Band> across = rules::RuleBands(masks.horizontal, false, minLength, 2);
   std::vector<rules::Band> down = rules::RuleBands(masks.vertical, true, minLength, 2);
@@ -122,9 +143,26 @@ std::optional<Grid> FindGrid(const cv::Mat& ink) {
   Grid g;
   g.horizontal = masks.horizontal;
   g.vertical = masks.vertical;
-  cv::bitwise_or(masks.horizontal, masks.vertical, g.rules);
-  cv::Mat text;
-  cv::subtract(ink, g.rules, text);
+  cv::Mat lines, text;
+  cv::bitwise_or(masks.horizontal, masks.vertical, lines);
+  cv::subtract(ink, lines, text);
+  // The rules are the pixels of the bands that make the grid, with a pixel
+  // of ragged edge on either side; long strokes of the text in the cells
+  // are not rules.
+  g.rules = cv::Mat::zeros(ink.size(), CV_8UC1);
+  cv::Mat h, v;
+  cv::dilate(masks.horizontal, h, cv::getStructuringElement(cv::MORPH_RECT, {1, 3}));
+  cv::dilate(masks.vertical, v, cv::getStructuringElement(cv::MORPH_RECT, {3, 1}));
+  cv::bitwise_and(h, ink, h);
+  cv::bitwise_and(v, ink, v);
+  for (const rules::Band& b : across) {
+    const cv::Range r(std::max(b.from - 1, 0), std::min(b.to + 2, ink.rows));
+    cv::bitwise_or(g.rules.rowRange(r), h.rowRange(r), g.rules.rowRange(r));
+  }
+  for (const rules::Band& b : down) {
+    const cv::Range c(std::max(b.from - 1, 0), std::min(b.to + 2, ink.cols));
+    cv::bitwise_or(g.rules.colRange(c), v.colRange(c), g.rules.colRange(c));
+  }
   g.rows = Boundaries(across, text, true);
   g.columns = Boundaries(down, text, false);
   const int R = g.RowCount(), C = g.ColumnCount();

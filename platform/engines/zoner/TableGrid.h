@@ -24,7 +24,7 @@ struct Grid {
   std::vector<Boundary> rows;     // horizontal boundaries, top to bottom
   std::vector<Boundary> columns;  // vertical boundaries, left to right
   std::vector<GridCell> cells;    // each merged cell once, row-major by origin
-  cv::Mat rules;                  // 255 on the rule pixels found
+  cv::Mat rules;                  // 255 on the pixels of the grid's rules
   int RowCount() const { return static_cast<int>(rows.size()) - 1; }
   int ColumnCount() const { return static_cast<int>(columns.size()) - 1; }
   // Whether a rule covers the boundary between grid positions, measured

@@ -87,10 +87,9 @@ VX_EXPORT ZonerTable* ZonerTableOp3(uint8_t* bits, int32_t width, int32_t height
     const std::optional<zoner::Grid> grid = zoner::FindGrid(ink);
     if (!grid) return nullptr;
     std::unique_ptr<ZonerTable, TableDeleter> table = MakeTable(*grid);
-    // The line engines read the cells without their rules.
-    cv::Mat rules;
-    cv::dilate(grid->rules, rules, cv::Mat());
-    ink.setTo(0, rules);
+    // The line engines read the cells without their rules; nothing but the
+    // rules' pixels is erased.
+    ink.setTo(0, grid->rules);
     rules::Pack(ink, bits);
     *result = table.release();
     return *result;

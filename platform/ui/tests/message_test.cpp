@@ -138,6 +138,17 @@ TEST(Messages, TimerStartedFromAWorker) {
   r.KillTimer(9);
 }
 
+TEST(Messages, WidgetOfHwndIsNullForObjectsAndGoneWindows) {
+  HWND hwnd;
+  {
+    Receiver r;
+    hwnd = r.GetSafeHwnd();
+    EXPECT_EQ(ui::WidgetOfHwnd(hwnd), nullptr);  // a QObject, no widget
+  }
+  EXPECT_EQ(ui::WidgetOfHwnd(hwnd), nullptr);
+  EXPECT_EQ(ui::WidgetOfHwnd(nullptr), nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -8,10 +8,13 @@
 #include "app/MainLayout.h"
 #include "app/ScanDeskApp.h"
 #include "app/ScanDeskDlg.h"
+#include "book/CDlg_CreateBookNode.h"
 #include "controls/QtRect.h"
 #include "tests/FrameFixture.h"
 #include "testsupport/TempDir.h"
 #include "win/messagebox.h"
+#include "win/paths.h"
+#include "win/strings.h"
 
 namespace {
 
@@ -125,19 +128,45 @@ TEST_F(MainDialogTest, CorrectionLabelDoesNothingOutsideBrowsingAndCorrection) {
   d->m_nUiMode = 0;
   d->OnCorrectionLabel();
   EXPECT_EQ(d->m_nUiMode, 0);
-  EXPECT_FALSE(d->m_btnAssistMode.isHidden());
+  // No book is selected: the page buttons stay hidden.
+  EXPECT_TRUE(d->m_btnAssistMode.isHidden());
 }
 
 TEST_F(MainDialogTest, CaptureWithoutBookAsksForTheFolderThenTheWizardAndChangesNothing) {
   auto d = Start();
-  BoxAnswerer answer({true, true});
+  BoxAnswerer answer({true});
+  bool wizardShown = false;
+  WhenModal<CDlg_CreateBookNode>([&wizardShown](CDlg_CreateBookNode* w) {
+    wizardShown = true;
+    w->OnCancel();
+  });
   d->OnScan();
-  // Both dialogs tell the operator they cannot work yet; the output folder comes first.
-  EXPECT_EQ(answer.seen().size(), 2u);
+  // The output folder dialog tells the operator it cannot work yet; the
+  // wizard, cancelled, creates nothing and the capture does not start.
+  EXPECT_EQ(answer.seen().size(), 1u);
+  EXPECT_TRUE(wizardShown);
+  EXPECT_EQ(d->m_dlgTree.GetItemCount(), 0);
   EXPECT_EQ(d->m_nUiMode, 0);
   EXPECT_EQ(d->m_bPreviewMode, 1);
   EXPECT_FALSE(d->m_dlgPreview.isHidden());
   EXPECT_FALSE(d->m_btnScan.isHidden());
+}
+
+TEST_F(MainDialogTest, WizardMakesTheFirstBookAndSelectsIt) {
+  testsupport::ScopedEnv home("HOME", dir_ / "home");
+  auto d = Start();
+  d->m_bFirstUse = 0;
+  WhenModal<CDlg_CreateBookNode>([](CDlg_CreateBookNode* w) { w->OnCreate(); });
+  EXPECT_TRUE(d->EnsureBookSelected());
+  EXPECT_EQ(d->m_dlgTree.GetItemCount(), 3);
+  const BookNode* book = d->m_dlgTree.GetSelectedNode();
+  ASSERT_NE(book, nullptr);
+  EXPECT_EQ(book->type, kBookNodeBook);
+  EXPECT_EQ(d->m_dlgFileList.GetBookNode(), book);
+  EXPECT_TRUE(win::DirectoryExists(win::Utf16ToUtf8(d->m_dlgTree.GetSelectedNodeSourceDir())));
+  // With a book selected the wizard does not open again.
+  EXPECT_TRUE(d->EnsureBookSelected());
+  EXPECT_EQ(d->m_dlgTree.GetItemCount(), 3);
 }
 
 TEST_F(MainDialogTest, CameraSwitchWithoutCameraWarnsAndKeepsThePreview) {

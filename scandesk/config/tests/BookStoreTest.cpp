@@ -2,6 +2,7 @@
 // safety rules around names and recursive deletes.
 #include <QImage>
 #include <filesystem>
+#include <fstream>
 
 #include "StoreFixture.h"
 #include "config/CAppData.h"
@@ -71,6 +72,27 @@ TEST_F(BookStore, NamesFromTheOperatorAreChecked) {
   EXPECT_TRUE(app_.RenameNode(book, u"Book"));  // its own name is no clash
   EXPECT_TRUE(app_.RenameNode(book, u"中文 书"));
   EXPECT_EQ(book->name, u"中文 书");
+}
+
+TEST_F(BookStore, AFolderNoNodeUsesIsNotShared) {
+  BookNode* book = MakeBook();
+  BookNode* cat = book->parent;
+  app_.TakeNotices();
+  // Left by an earlier tree: "New" holds pages, "New2" is empty.
+  fs::create_directories(books_ + "/Root/Cat/New/Source");
+  std::ofstream(books_ + "/Root/Cat/New/Source/old.jpg") << "old";
+  fs::create_directories(books_ + "/Root/Cat/New2");
+  BookNode* made = app_.CreateNode(u"New", kBookNodeBook, cat, u"t3");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->name, u"New3");
+  EXPECT_TRUE(fs::is_directory(books_ + "/Root/Cat/New3/Source"));
+  EXPECT_EQ(app_.TakeNotices().size(), 1u);
+  EXPECT_TRUE(app_.DeleteNodeAndFolder(made, cat));
+  EXPECT_TRUE(fs::exists(books_ + "/Root/Cat/New/Source/old.jpg"));
+  EXPECT_TRUE(fs::is_directory(books_ + "/Root/Cat/New2"));
+  // A free name is taken as it stands, without a notice.
+  ASSERT_NE(app_.CreateNode(u"Fresh", kBookNodeCategory, app_.GetRootNode(), u"t4"), nullptr);
+  EXPECT_TRUE(app_.TakeNotices().empty());
 }
 
 TEST_F(BookStore, FoldersNeedAnAbsoluteBooksFolder) {

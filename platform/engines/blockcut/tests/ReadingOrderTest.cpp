@@ -32,7 +32,7 @@ TEST_P(ReadingOrderTest, SortsIntoReadingOrder) {
   std::vector<Block> input;
   for (int i : c.shuffled) input.push_back(c.blocks[i]);
   SortReadingOrder(input);
-  EXPECT_EQ(Letters(input, c.blocks), std::string("abcdefgh").substr(0, c.blocks.size()));
+  EXPECT_EQ(Letters(input, c.blocks), std::string("abcdefghij").substr(0, c.blocks.size()));
 }
 
 constexpr int T = kBlockText, H = kBlockHeading, P = kBlockPicture, V = kBlockVerticalText,
@@ -51,6 +51,25 @@ INSTANTIATE_TEST_SUITE_P(
              {{100, 50, 1000, 90, H}, {100, 100, 500, 800, T}, {600, 100, 1000, 800, T},
               {200, 850, 900, 1200, P}, {100, 1250, 1000, 1500, G}},
              {4, 2, 0, 3, 1}},
+        // A heading across columns whose paragraph gaps line up: the heading
+        // ends a tier, then each column whole.
+        Case{"HeadingOverColumnsWithLevelParagraphs",
+             {{100, 50, 1000, 90, H}, {100, 100, 500, 400, T}, {100, 450, 500, 800, T},
+              {100, 850, 500, 1000, T}, {600, 100, 1000, 400, T}, {600, 450, 1000, 800, T}},
+             {4, 2, 5, 0, 3, 1}},
+        // Two tiers of columns under two headings, the lower tier's columns
+        // level too.
+        Case{"TwoTiersOfColumns",
+             {{100, 50, 1000, 90, H}, {100, 100, 500, 400, T}, {100, 450, 500, 800, T},
+              {600, 100, 1000, 400, T}, {600, 450, 1000, 800, T}, {100, 850, 1000, 890, H},
+              {100, 900, 500, 1200, T}, {600, 900, 1000, 1200, T}},
+             {7, 6, 5, 4, 3, 2, 1, 0}},
+        // The vertical mirror: a heading column beside two tiers whose
+        // paragraph gaps line up; heading, then each tier right to left.
+        Case{"VerticalHeadingBesideLevelTiers",
+             {{1100, 100, 1160, 1000, V}, {700, 100, 1000, 450, V}, {300, 100, 600, 450, V},
+              {700, 550, 1000, 1000, V}, {300, 550, 600, 1000, V}},
+             {4, 3, 2, 1, 0}},
         // Vertical writing: the upper tier first, each tier right to left.
         Case{"VerticalTiers",
              {{600, 100, 1000, 500, V}, {100, 100, 500, 500, V}, {600, 600, 1000, 1000, V},

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <vector>
 
+#include "RealPages.h"
 #include "TestPages.h"
 #include "engines/blockcut/blockcut.h"
 
@@ -72,6 +73,23 @@ TEST(SegPath, VerticalColumnsAreVerticalTextInTiers) {
 }
 
 TEST(SegPath, A4PageWithColumnsPictureAndTable) { ExpectLayout(testpages::MixedA4Page()); }
+
+TEST(SegPath, SparsePageGivesItsHeadingAndText) {
+  // Too few lines for the layout analysis to read the page as it reads a
+  // full one: the heading and the two lines still come out as text.
+  const testpages::Page page = testpages::SparseKoreanPage();
+  const std::vector<Found> found = Segment(testpages::Pack(page.image));
+  ASSERT_EQ(found.size(), 2u) << Describe(found);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_TRUE(found[i].type == kBlockText || found[i].type == kBlockHeading) << Describe(found);
+    EXPECT_GT(testpages::Overlap(found[i].box, page.blocks[i].box), 0.9) << Describe(found);
+  }
+}
+
+TEST(SegPath, BoldCjkHeadingIsNoTable) {
+  for (const Found& f : Segment(testpages::Pack(testpages::CjkHeadingPage().image)))
+    EXPECT_NE(f.type, kBlockTable) << Describe({f});
+}
 
 TEST(SegPath, LayoutFlagZeroGivesOneBlockOverAllInk) {
   const testpages::Page two = testpages::TwoColumnPage();

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <QPainter>
+#include <algorithm>
 #include <random>
+#include <string>
 
+#include "RealPages.h"
 #include "TestPages.h"
 #include "engines/blockcut/blockcut.h"
 
@@ -37,6 +41,47 @@ TEST_P(SkewAngles, RecoversTheSlopeOfTurnedTextLines) {
 
 INSTANTIATE_TEST_SUITE_P(BothDirections, SkewAngles,
                          testing::Values(-11.0, -6.5, -2.0, -0.4, 0.3, 1.0, 4.0, 9.0));
+
+// Camera photos: the page on a dark desk, keystoned, lit unevenly, JPEG
+// noise. The benchmark prints the errors; this bounds them loosely.
+TEST(Skew, PhotographedPagesAreMeasuredCloseToTheirRoll) {
+  const QImage upright = testpages::TextLinesPage(1200, 1600, 0.0);
+  double worst = 0;
+  for (double degrees : {-9.0, -2.5, -0.3, 1.0, 5.0}) {
+    const testpages::Photo photo{.margin = 120, .falloff = 0.2, .keystone = 0.02, .degrees = degrees};
+    const Measured m = Skew(testpages::Pack(testpages::Photographed(upright, photo)));
+    ASSERT_EQ(m.result, 0) << degrees;
+    EXPECT_NEAR(m.Degrees(), degrees, 0.3);
+    worst = std::max(worst, std::abs(m.Degrees() - degrees));
+  }
+  RecordProperty("worst_error_degrees", std::to_string(worst));
+}
+
+TEST(Skew, NoAnswerOutsideTheSweepOrWithoutAClearPeak) {
+  // A page of nothing but a frame turned beyond the sweep: its edges are
+  // the only lines, and their slope is out of range.
+  QImage framed(1200, 1600, QImage::Format_Grayscale8);
+  framed.fill(255);
+  {
+    QPainter p(&framed);
+    p.setPen(QPen(Qt::black, 6));
+    p.drawRect(QRect(200, 200, 800, 1200));
+  }
+  EXPECT_NE(Skew(testpages::Pack(testpages::Turned(framed, 14.0))).result, 0);
+  // A few scattered specks: no line direction at all.
+  testpages::PackedPage specks;
+  specks.width = 1200;
+  specks.height = 1600;
+  specks.bits.assign(size_t(specks.Stride()) * specks.height, 0);
+  std::mt19937 rng(3);
+  for (int i = 0; i < 400; ++i) {
+    const int x = int(rng() % 1190), y = int(rng() % 1590);
+    for (int d = 0; d < 3; ++d) specks.bits[size_t(y + d) * specks.Stride() + x / 8] |= uint8_t(0x80 >> (x % 8));
+  }
+  const Measured m = Skew(specks);
+  EXPECT_NE(m.result, 0);
+  EXPECT_EQ(m.q, 0);
+}
 
 TEST(Skew, LevelPageGivesZeroSlope) {
   const auto page = testpages::Pack(testpages::TextLinesPage(1700, 2200, 0.0));

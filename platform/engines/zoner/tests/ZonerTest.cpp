@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <cstdlib>
 #include <vector>
 
 #include "TestPages.h"
@@ -86,6 +87,39 @@ TEST(Zoner, ErasesTheRulesAndKeepsTheText) {
   EXPECT_GT(textBefore, 1000);
   EXPECT_EQ(textAfter, textBefore);
   EXPECT_EQ(ruleLeft, 0);
+}
+
+TEST(Zoner, LongStrokesOfCellTextAreNotErased) {
+  // A 2 x 2 table whose cells hold bold CJK words and a long dash: strokes
+  // as long as the finder's shortest rule, but no rule of the grid.
+  QImage img(900, 400, QImage::Format_Grayscale8);
+  img.fill(255);
+  QPainter p(&img);
+  for (int y : {0, 198, 396}) p.fillRect(0, y, 900, 4, Qt::black);
+  for (int x : {0, 448, 896}) p.fillRect(x, 0, 4, 400, Qt::black);
+  QFont f("Noto Sans CJK JP");
+  f.setWeight(QFont::Black);
+  f.setPixelSize(72);
+  p.setFont(f);
+  p.drawText(40, 140, QString::fromUtf8("国語目録"));
+  p.drawText(490, 340, QString::fromUtf8("田園"));
+  p.fillRect(500, 90, 120, 5, Qt::black);  // a dash
+  p.end();
+  const PackedPage before = testpages::Pack(img);
+  PackedPage bitmap = before;
+  Result r;
+  ASSERT_NE(ZonerTableOp3(bitmap.bits.data(), bitmap.width, bitmap.height, 0, &r.table), nullptr);
+  EXPECT_EQ(r.table->rows, 2);
+  EXPECT_EQ(r.table->columns, 2);
+  int textBefore = 0, textAfter = 0;
+  for (int y = 10; y < 390; ++y)
+    for (int x = 10; x < 890; ++x) {
+      if (std::abs(y - 199) < 8 || std::abs(x - 449) < 8) continue;
+      textBefore += before.Black(x, y);
+      textAfter += bitmap.Black(x, y);
+    }
+  EXPECT_GT(textBefore, 10000);
+  EXPECT_EQ(textAfter, textBefore);
 }
 
 TEST(Zoner, MergedCellContinuesIntoTheNextRow) {

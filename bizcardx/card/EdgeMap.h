@@ -1,0 +1,68 @@
+// Canny edge map of the working image and block-wise binarisation of the
+// card into the recognition image.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "card/Bilevel.h"
+#include "card/LayoutRecords.h"
+
+// Windows of at most 256 x 256 (plus 8 overlap) over a box of bw x bh.
+struct CardWindow {
+  CardBox window;  // pixels the window reads, box-relative
+  CardBox output;  // pixels it writes, box-relative
+};
+std::vector<CardWindow> Card_WindowGrid(int bw, int bh);
+
+// New edge map (malloc) of the box's size.
+int32_t Card_EdgeMap(const uint8_t* grey, int width, int height, const CardBox& box,
+                     uint8_t** map);
+// Canny on the window (grey coordinates); writes the output box (grey
+// coordinates) into map, whose pixel (0, 0) is grey pixel (xMargin, yMargin).
+int32_t Card_CannyWindow(const uint8_t* grey, int width, int height, const CardBox& window,
+                         uint8_t* map, int stride, int xMargin, int yMargin,
+                         const CardBox& output);
+// Sobel gradients of the window, window-sized, border rows and columns 0.
+int32_t Card_SobelGradients(const uint8_t* grey, int width, int height, const CardBox& window,
+                            std::vector<int16_t>& gx, std::vector<int16_t>& gy);
+int32_t Card_CannyThresholds(const int16_t* gx, const int16_t* gy, int width, int height,
+                             int* high, int* low);
+
+int32_t Card_GradientMagnitude(const uint8_t* grey, int width, int height, const CardBox& window,
+                               std::vector<int16_t>& magnitude);
+int32_t Card_MaskThreshold(const int16_t* magnitude, int width, int height, int* threshold);
+int32_t Card_EdgeMaskWindow(const uint8_t* grey, int width, int height, const CardBox& window,
+                            uint8_t* mask, int stride, int xMargin, int yMargin,
+                            const CardBox& output);
+// New mask (malloc) of the box's size: pixels on strokes' edges.
+int32_t Card_EdgeMask(const uint8_t* grey, int width, int height, const CardBox& box,
+                      uint8_t** mask);
+
+// Thresholds the source box (grey of srcWidth x srcHeight) into rec (stride
+// bytes per row) at the output box's position, cell by cell.
+int32_t Card_ThresholdBlock(const uint8_t* grey, int srcWidth, int srcHeight, const CardBox& src,
+                            const uint8_t* mask, uint8_t* rec, int stride, const CardBox& output,
+                            int* uniform, int* value, int32_t* ink);
+// Scratch of the rotated blocks: scaled grey cache and its flags.
+struct RotatedSampleCache {
+  std::vector<uint8_t> values;
+  std::vector<uint8_t> flags;
+  int width = 0;
+  int height = 0;
+};
+int32_t Card_ThresholdRotatedBlock(uint8_t* rec, int recWidth, int recHeight, CardBox* box,
+                                   int stride, const uint8_t* grey, int width, int height,
+                                   int angleIndex, RotatedSampleCache& cache, float r,
+                                   int* uniform, int32_t* ink);
+void Card_FixInverseBlocks(uint8_t* rec, int recWidth, int recHeight, LayoutRegion* blocks);
+// Resamples the box of the grey image by r into out (trunc(bw r) x trunc(bh r)).
+int32_t Card_ResampleGrey(const uint8_t* grey, int width, int height, const CardBox& box, float r,
+                          uint8_t* out, int* outWidth, int* outHeight);
+int32_t Card_ScaleBlock(const uint8_t* grey, int width, int height, const CardBox& box, float r,
+                        uint8_t* out, int* outWidth, int* outHeight);
+
+// New recognition image (malloc) of recWidth x recHeight from the blocks.
+int32_t Card_BinariseBlocks(int recWidth, int recHeight, LayoutRegion* blocks, int count,
+                            int angleIndex, const uint8_t* grey, int width, int height, float r,
+                            uint8_t** rec);

@@ -1,0 +1,29 @@
+// Process-global state of the card engine, shared by the exports and the
+// line recognition: language words, callbacks and the loaded model block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "card/Card50.h"
+
+// Recognition language set by Card50_SetLang (initial 0).
+extern int32_t Card_LanguageCode;
+// 0 for the Chinese languages, 16 for the Latin-script ones (initial 0).
+extern int32_t Card_ScriptMode;
+// The line-recognition language word (initial 255); line recognition
+// rewrites it on every call.
+extern int32_t Card_CardScript;
+
+extern OcrProgressProc Card_ProgressProc;
+extern OcrCancelProc Card_CancelProc;
+
+// The whole content of the model file, and its size.
+extern uint8_t* ModelBlock;
+extern size_t ModelBlockSize;
+
+// Polls the cancel callback, then reports a progress value. Returns 0 or
+// kCardCancelled (nothing is reported then).
+int32_t Card_Progress(int percent);
+// Polls the cancel callback only.
+bool Card_Cancelled();

@@ -1,0 +1,275 @@
+// The seven exports: engine life cycle, language, the card and block
+// pipelines, output image release and the version text.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "card/Card50.h"
+#include "card/EngineState.h"
+#include "card/FieldModel.h"
+#include "card/ImageConvert.h"
+#include "card/ModelFile.h"
+#include "card/Preprocess.h"
+#include "card/ReleaseMarker.h"
+#include "card/Stages.h"
+
+namespace {
+
+void* g_word4 = nullptr;
+void* g_word5 = nullptr;
+bool g_ready = false;
+char g_version[128];
+
+constexpr int kBuildNumber = 1361;
+constexpr const char* kProductTitle = "Vellox business-card engine";
+
+void ReleaseEngine() {
+  g_ready = false;
+  Card_FreeFieldModel();
+  Card_ClearModelSections();
+  Card_Stages().freeLatinDictionaries();
+  std::free(ModelBlock);
+  ModelBlock = nullptr;
+  ModelBlockSize = 0;
+}
+
+int32_t LoadEngine(const char* directory) {
+  if (directory == nullptr) return kCardBadArgument;
+  LatinLangDesc request{};
+  if (!Card_BuildLatinLangDesc(Card_LanguageCode, directory, &request)) return kCardBadArgument;
+  const std::string path = std::string(directory) + kCardModelFileName;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return kCardModelMissing;
+  long size = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+  if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
+    std::fclose(f);
+    return kCardBadArgument;
+  }
+  ModelBlock = static_cast<uint8_t*>(std::malloc(size > 0 ? size : 1));
+  if (ModelBlock == nullptr) {
+    std::fclose(f);
+    return kCardNoMemory;
+  }
+  const size_t got = std::fread(ModelBlock, 1, size, f);
+  std::fclose(f);
+  ModelBlockSize = static_cast<size_t>(size);
+  if (got != static_cast<size_t>(size)) return kCardBadArgument;
+  // Shorter than the sections and the field model's header: not a model.
+  if (ModelBlockSize < kFieldModelOffset + kFieldModelHeaderBytes) return kCardBadArgument;
+  const int offset = Card_BindModelSections();
+  if (offset == 0) return kCardNoMemory;
+  if (Card_Stages().loadLatinDictionaries(directory, request) != 0) return kCardNoMemory;
+  return Card_LoadFieldModel(ModelBlock + offset, ModelBlockSize - offset);
+}
+
+// Sides are 16-bit inside the engine; larger ones would wrap.
+bool FitsSixteenBits(int32_t width, int32_t height) {
+  return width >= 1 && width <= 32767 && height >= 1 && height <= 32767;
+}
+
+// Shared ending of both pipelines.
+struct PipelineScratch {
+  uint8_t* callerImage = nullptr;
+  uint8_t* grey = nullptr;
+  LineImage* lines = nullptr;
+  int lineCount = 0;
+  CharBuffer chars{};
+  LayoutRegion* region = nullptr;
+
+  void FreeGrey() {
+    if (grey != nullptr && grey != callerImage) std::free(grey);
+    grey = nullptr;
+  }
+  ~PipelineScratch() {
+    Card_FreeLineImages(&lines, lineCount);
+    if (chars.chars != nullptr || chars.codes != nullptr || chars.classes != nullptr)
+      Card_Stages().freeCharBuffer(&chars);
+    Layout_FreeRegionList(&region);
+    FreeGrey();
+  }
+};
+
+}  // namespace
+
+extern "C" {
+
+int32_t Card50_Initialize(const char* directory, OcrCancelProc cancel, OcrProgressProc progress,
+                          void* word4, void* word5) {
+  Card_CancelProc = cancel;
+  Card_ProgressProc = progress;
+  g_word4 = word4;
+  g_word5 = word5;
+  ReleaseEngine();
+  const int32_t rc = LoadEngine(directory);
+  if (rc != 0) {
+    ReleaseEngine();
+    return rc;
+  }
+  g_ready = true;
+  return 0;
+}
+
+int32_t Card50_UnInitialize() {
+  ReleaseEngine();
+  Card_CancelProc = nullptr;
+  Card_ProgressProc = nullptr;
+  g_word4 = nullptr;
+  g_word5 = nullptr;
+  return 0;
+}
+
+int32_t Card50_SetLang(int32_t language) {
+  if (language == 255) {
+    Card_LanguageCode = 255;
+  } else if (language == 0 || language == 1) {
+    Card_LanguageCode = language;
+    Card_ScriptMode = 0;
+    Card_CardScript = 255;
+  } else if (language >= 16 && language <= 26) {
+    Card_LanguageCode = language;
+    Card_ScriptMode = 16;
+    Card_CardScript = 16;
+  } else {
+    return kCardBadLanguage;
+  }
+  return 0;
+}
+
+int32_t Card50_RecogniseSingleCardN(CardField* fields, uint16_t* count, uint8_t** outImage,
+                                    uint16_t* outWidth, uint16_t* outHeight, int32_t* angle,
+                                    float* scale, uint8_t* image, int32_t width, int32_t height,
+                                    int32_t format) {
+  if (fields == nullptr || count == nullptr || outImage == nullptr || outWidth == nullptr ||
+      outHeight == nullptr || angle == nullptr || scale == nullptr)
+    return kCardBadArgument;
+  std::memset(fields, 0, sizeof(CardField) * kCardMaxFields);
+  *count = 0;
+  *outImage = nullptr;
+  *outWidth = 0;
+  *outHeight = 0;
+  *angle = 0;
+  *scale = 1.0f;
+  if (!g_ready) return kCardBadArgument;
+  if (int32_t rc = Card_Progress(0); rc != 0) return rc;
+
+  PipelineScratch scratch;
+  scratch.callerImage = image;
+  int16_t gw = 0;
+  int16_t gh = 0;
+  if (!FitsSixteenBits(width, height)) return kCardBadArgument;
+  int32_t rc = Card_ConvertInput(image, static_cast<int16_t>(width), static_cast<int16_t>(height),
+                                 format, &scratch.grey, &gw, &gh);
+  if (rc != 0) return rc;
+
+  uint16_t lineCount = 0;
+  int32_t skew = 0;
+  uint16_t W = 0;
+  uint16_t H = 0;
+  float recScale = 1.0f;
+  CardBox box{};
+  rc = Card_PrepareCard(scratch.grey, gw, gh, &scratch.lines, &lineCount, &skew, &W, &H,
+                        &recScale, &box);
+  scratch.lineCount = lineCount;
+  if (rc != 0) return rc;
+
+  uint8_t orientation = 255;
+  rc = Card_Stages().recogniseLines(&scratch.chars, &orientation, W, H, scratch.lines,
+                                    scratch.lineCount);
+  scratch.FreeGrey();
+  if (rc < 0 && rc != kCardNoCharacter) return rc;
+
+  const int w = W;
+  const int h = H;
+  switch (orientation) {
+    case 1:
+      box = {static_cast<int16_t>(h - 1 - box.bottom), box.left, static_cast<int16_t>(h - 1 - box.top),
+             box.right};
+      std::swap(W, H);
+      break;
+    case 2:
+      box = {static_cast<int16_t>(w - 1 - box.right), static_cast<int16_t>(h - 1 - box.bottom),
+             static_cast<int16_t>(w - 1 - box.left), static_cast<int16_t>(h - 1 - box.top)};
+      break;
+    case 3:
+      box = {box.top, static_cast<int16_t>(w - 1 - box.right), box.bottom,
+             static_cast<int16_t>(w - 1 - box.left)};
+      std::swap(W, H);
+      break;
+    default:
+      break;
+  }
+
+  uint16_t written = 0;
+  rc = Card_Stages().classifyFields(&scratch.chars, fields, &written, &box,
+                                    static_cast<int16_t>(W), static_cast<int16_t>(H));
+  *count = written;
+  if (rc < 0) return rc;
+  Card_ApplyReleaseMarker(fields, *count);
+  if (Card_Cancelled()) return kCardCancelled;
+
+  const int turns = orientation == 255 ? 0 : orientation;
+  *angle = skew - static_cast<int32_t>(turns * 3.14159265 * 0.5 * 65536);
+  const int32_t out = Card_MakeOutputImage(image, width, height, format, *angle, outImage,
+                                           outWidth, outHeight);
+  if (out == 0 && *outHeight > 0) *scale = static_cast<float>(H) / static_cast<float>(*outHeight);
+  // The texts leave as UTF-16 whether or not the output image was made.
+  Card_FieldsToUtf16(fields, *count);
+  if (out != 0) rc = out;
+  if (int32_t p = Card_Progress(100); p != 0) rc = p;
+  return rc;
+}
+
+int32_t Card50_RecogniseBlockN(CardField* fields, uint16_t* count, uint8_t* image, int32_t width,
+                               int32_t height, int32_t format, CardBlockRect rect) {
+  if (fields == nullptr || count == nullptr) return kCardBadArgument;
+  *count = 0;
+  if (!g_ready) return kCardBadArgument;
+  const CardBox block{static_cast<int16_t>(rect.leftTop & 0xFFFF), static_cast<int16_t>(rect.leftTop >> 16),
+                      static_cast<int16_t>(rect.rightBottom & 0xFFFF),
+                      static_cast<int16_t>(rect.rightBottom >> 16)};
+  if (int32_t rc = Card_Progress(0); rc != 0) return rc;
+
+  PipelineScratch scratch;
+  scratch.callerImage = image;
+  int16_t gw = 0;
+  int16_t gh = 0;
+  if (!FitsSixteenBits(width, height)) return kCardBadArgument;
+  int32_t rc = Card_ConvertInput(image, static_cast<int16_t>(width), static_cast<int16_t>(height),
+                                 format, &scratch.grey, &gw, &gh);
+  if (rc != 0) return rc;
+  if (block.left < 0 || block.top < 0 || block.right < block.left || block.bottom < block.top ||
+      block.right >= gw || block.bottom >= gh)
+    return kCardBadArgument;
+  rc = Card_PrepareBlock(scratch.grey, gw, gh, block, &scratch.lines, &scratch.region);
+  scratch.lineCount = scratch.lines != nullptr ? 1 : 0;
+  if (rc != 0) return rc;
+  uint8_t orientation = 255;
+  rc = Card_Stages().recogniseLines(&scratch.chars, &orientation, gw, gh, scratch.lines, 1);
+  scratch.FreeGrey();
+  if (rc < 0 && rc != kCardNoCharacter) return rc;
+
+  uint16_t written = 0;
+  rc = Card_Stages().classifyFields(&scratch.chars, fields, &written, &block, gw, gh);
+  if (rc >= 0 && written == 0 && scratch.chars.count > 0 && scratch.chars.chars != nullptr) {
+    Card_FillRecordFromChars(&fields[0], scratch.chars, 0, scratch.chars.count);
+    written = 1;
+  }
+  *count = written;
+  if (Card_Cancelled()) return kCardCancelled;
+  if (int32_t p = Card_Progress(100); p != 0) return p;
+  if (rc >= 0) Card_FieldsToUtf16(fields, *count);
+  return rc;
+}
+
+void Card50_FreeImage(uint8_t* image) { Card_ReleaseOutputImage(image); }
+
+const char* Card50_GetVersion() {
+  std::snprintf(g_version, sizeof g_version, "%s R%d compiled: %s %s", kProductTitle, kBuildNumber,
+                __DATE__, __TIME__);
+  return g_version;
+}
+
+}  // extern "C"

@@ -1,0 +1,144 @@
+#include "testsupport/CardRenderer.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <opencv2/imgproc.hpp>
+#include <stdexcept>
+
+namespace cardtest {
+
+namespace {
+
+constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+struct Face {
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  Face() {
+    if (FT_Init_FreeType(&lib) != 0 || FT_New_Face(lib, kFont, 0, &face) != 0)
+      throw std::runtime_error("card renderer: cannot load the font");
+  }
+  ~Face() {
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+  }
+};
+
+FT_Face TheFace() {
+  static Face f;
+  return f.face;
+}
+
+std::u32string Decode(const std::string& s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = s[i];
+    int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+    char32_t v = n == 1 ? c : c & (0x3F >> (n - 1));
+    for (int k = 1; k < n && i + k < s.size(); ++k) v = (v << 6) | (s[i + k] & 0x3F);
+    out.push_back(v);
+    i += n;
+  }
+  return out;
+}
+
+}  // namespace
+
+int TextWidth(const std::string& text, int pixels) {
+  FT_Face face = TheFace();
+  FT_Set_Pixel_Sizes(face, 0, pixels);
+  int w = 0;
+  for (char32_t ch : Decode(text)) {
+    if (FT_Load_Char(face, ch, FT_LOAD_DEFAULT) != 0) continue;
+    w += face->glyph->advance.x >> 6;
+  }
+  return w;
+}
+
+void DrawText(cv::Mat& grey, const std::string& text, int x, int baseline, int pixels, int value) {
+  FT_Face face = TheFace();
+  FT_Set_Pixel_Sizes(face, 0, pixels);
+  int pen = x;
+  for (char32_t ch : Decode(text)) {
+    if (FT_Load_Char(face, ch, FT_LOAD_RENDER) != 0) continue;
+    const FT_GlyphSlot g = face->glyph;
+    for (unsigned r = 0; r < g->bitmap.rows; ++r)
+      for (unsigned c = 0; c < g->bitmap.width; ++c) {
+        const int yy = baseline - g->bitmap_top + static_cast<int>(r);
+        const int xx = pen + g->bitmap_left + static_cast<int>(c);
+        if (yy < 0 || xx < 0 || yy >= grey.rows || xx >= grey.cols) continue;
+        const int a = g->bitmap.buffer[r * g->bitmap.pitch + c];
+        uint8_t& p = grey.at<uint8_t>(yy, xx);
+        p = static_cast<uint8_t>((p * (255 - a) + value * a) / 255);
+      }
+    pen += g->advance.x >> 6;
+  }
+}
+
+cv::Mat RenderCard(const CardScene& scene) {
+  const bool turned = scene.quarterTurns % 2 != 0;
+  // Draw upright, then turn: the upright image has the turned sizes swapped.
+  const int iw = turned ? scene.imageHeight : scene.imageWidth;
+  const int ih = turned ? scene.imageWidth : scene.imageHeight;
+  const int cw = static_cast<int>(iw * scene.cardShare);
+  const int ch = static_cast<int>(ih * scene.cardShare);
+  cv::Mat card(ch, cw, CV_8UC1, cv::Scalar(scene.paper));
+  const int n = static_cast<int>(scene.lines.size());
+  const int px = scene.textPixels > 0 ? scene.textPixels : ch / 12;
+  const int pitch = std::min(px * 9 / 4, (ch * 7 / 10) / std::max(n, 1));
+  const int x0 = cw / 10;
+  for (int i = 0; i < n; ++i) {
+    const int baseline = ch / 5 + px + i * pitch;
+    const bool inverse = scene.invertLast && i == n - 1;
+    if (inverse) {
+      const int w = TextWidth(scene.lines[i], px);
+      cv::rectangle(card, cv::Rect(x0 - px / 2, baseline - px * 5 / 4, w + px, px * 7 / 4),
+                    cv::Scalar(scene.ink), cv::FILLED);
+    }
+    DrawText(card, scene.lines[i], x0, baseline, px, inverse ? scene.paper : scene.ink);
+    if (scene.rules && i == 0) {
+      const int y = baseline + px / 2;
+      cv::rectangle(card, cv::Rect(cw / 20, y, cw * 9 / 10, std::max(2, px / 10)),
+                    cv::Scalar(scene.ink), cv::FILLED);
+    }
+  }
+  if (scene.rules)
+    cv::rectangle(card, cv::Rect(cw / 20, ch / 8, std::max(2, px / 10), ch * 3 / 4),
+                  cv::Scalar(scene.ink), cv::FILLED);
+  cv::Mat desk(ih, iw, CV_8UC1, cv::Scalar(scene.desk));
+  // Card centred on the desk, turned about its centre.
+  cv::Mat placed(ih, iw, CV_8UC1, cv::Scalar(0));
+  cv::Mat maskSrc(ch, cw, CV_8UC1, cv::Scalar(255));
+  cv::Mat m = cv::getRotationMatrix2D(cv::Point2f(cw / 2.0f, ch / 2.0f), -scene.skewDegrees, 1.0);
+  m.at<double>(0, 2) += (iw - cw) / 2.0;
+  m.at<double>(1, 2) += (ih - ch) / 2.0;
+  cv::Mat mask;
+  cv::warpAffine(card, placed, m, desk.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
+  cv::warpAffine(maskSrc, mask, m, desk.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
+  cv::Mat out = desk.clone();
+  for (int y = 0; y < ih; ++y)
+    for (int x = 0; x < iw; ++x) {
+      const int a = mask.at<uint8_t>(y, x);
+      out.at<uint8_t>(y, x) =
+          static_cast<uint8_t>((scene.desk * (255 - a) + placed.at<uint8_t>(y, x) * a) / 255);
+    }
+  switch (((scene.quarterTurns % 4) + 4) % 4) {
+    case 1:
+      cv::rotate(out, out, cv::ROTATE_90_CLOCKWISE);
+      break;
+    case 2:
+      cv::rotate(out, out, cv::ROTATE_180);
+      break;
+    case 3:
+      cv::rotate(out, out, cv::ROTATE_90_COUNTERCLOCKWISE);
+      break;
+    default:
+      break;
+  }
+  return out;
+}
+
+}  // namespace cardtest

@@ -1,0 +1,113 @@
+// The five card exports: argument checks, engine state and the calling
+// order Init, card calls, Exit.
+#include <cstring>
+
+#include "card_steps.h"
+#include "engine_state.h"
+#include "idscanx.h"
+#include "language_table.h"
+#include "model_file.h"
+#include "test_card.h"
+
+namespace idscanx {
+
+EngineState& Engine() {
+  static EngineState state;
+  return state;
+}
+
+const int16_t* ListOf(ProtoList which) {
+  static const int16_t kEmpty[1] = {-1};
+  const auto& list = Engine().lists[size_t(which)];
+  return list.empty() ? kEmpty : list.data();
+}
+
+void ApplyTestCardRule(IdCardResult& r) {
+  if (r.nameLen != 3 || r.numberLen != 18) return;
+  for (int i = 0; i < 3; ++i)
+    if (r.name[i] != kTestCardNameChar) return;
+  for (int i = 0; i < 18; ++i)
+    if (r.number[i] != kTestCardNumber[i]) return;
+  for (int i = 0; i < 5; ++i) r.name[i] = kTestCardMarker[i];
+  r.nameLen = 5;
+}
+
+}  // namespace idscanx
+
+using namespace idscanx;
+
+extern "C" {
+
+int TQOCR_IdScanXInit(const char* folder) {
+  ReleaseModel();
+  if (folder == nullptr) return kErrModelFile;
+  int rc = BuildLanguageTable(folder);
+  if (rc != 0) return rc;
+  const int ids[] = {1, -1};
+  rc = SelectLanguages(ids);
+  if (rc == 0) rc = LoadPrototypeLists(std::string(folder) + kListFileName,
+                                       Engine().model.prototypeCount, Engine().lists);
+  if (rc != 0) ReleaseModel();
+  return rc;
+}
+
+void TQOCR_IdScanXExit() { ReleaseModel(); }
+
+int TQOCR_IdScanX(const unsigned char* grey, int w, int h, int type, int left, int top, int right,
+                  int bottom, IdCardResult* result) {
+  if (result == nullptr) return kErrBadArgument;
+  std::memset(result, 0, sizeof *result);
+  if (right - left < w / 3 || bottom - top < h / 3) return 0;
+  if (grey == nullptr) return kErrBadArgument;
+  int rc = ReadFrontFields(grey, w, h, left, top, right, bottom, result);
+  if (rc != 0) return rc;
+  ApplyTestCardRule(*result);
+  return 0;
+}
+
+int TQOCR_IDNumberRcg(const unsigned char* grey, int w, int h, int type, int left, int top,
+                      int right, int bottom, unsigned short* number, short* length) {
+  if (length != nullptr) *length = 0;
+  if (number == nullptr || length == nullptr) return kErrBadArgument;
+  number[0] = 0;
+  IdCardResult own;
+  int rc = TQOCR_IdScanX(grey, w, h, type, left, top, right, bottom, &own);
+  if (rc != 0) return rc;
+  *length = short(own.numberLen);
+  std::memcpy(number, own.number, size_t(own.numberLen) * 2);
+  return 0;
+}
+
+int TQOCR_IdScanXBoth(const unsigned char* bgr, int w, int h, int type, int left, int top,
+                      int right, int bottom, int* side, IdCardResult* result) {
+  if (side != nullptr) *side = 0;
+  if (result != nullptr) std::memset(result, 0, sizeof *result);
+  if (bgr == nullptr || side == nullptr || result == nullptr || right - left < w / 3 ||
+      bottom - top < h / 3 || type != 2)
+    return kErrBadArgument;
+  EngineState& s = Engine();
+  s.side = 0;
+  s.variant = 0;
+  s.skewAngle = 0.0;
+  s.image = bgr;
+  s.imageWidth = w;
+  s.imageHeight = h;
+
+  PreparedCard card;
+  int rc = PrepareCardImage(bgr, w, h, left, top, right, bottom, card);
+  if (rc != 0) return rc;
+  int fieldCode = 0;
+  if (s.side == 1) {
+    fieldCode = TQOCR_IdScanX(card.grey, card.width, card.height, 1, 0, 0, card.width - 1,
+                              card.height - 1, result);
+  } else {
+    fieldCode = ReadBackFields(card.grey, card.width, card.height, 0, 0, card.width - 1,
+                               card.height - 1, result);
+  }
+  *side = s.side;
+  // Unlike the fields' absence, a failed reading is reported (the side and
+  // the fields read so far stay).
+  return fieldCode;
+}
+
+}  // extern "C"

@@ -1,0 +1,279 @@
+#include "line_classify.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "class_codes.h"
+#include "classifier.h"
+#include "engine_state.h"
+#include "glyph_features.h"
+#include "glyph_rules.h"
+
+namespace idscanx {
+namespace {
+
+uint16_t CodeOf(int cls) { return Engine().model.CodeOf(cls); }
+
+bool IsAddressClass(int x) {
+  static constexpr int kAddress[] = {2444, 2491, 2249, 1714, 1275, 976, 1696, 1369, 711, 856, 17, 579};
+  return std::find(std::begin(kAddress), std::end(kAddress), x) != std::end(kAddress);
+}
+bool IsRoundCode(uint16_t code) { return code == 48 || code == 81 || code == 97 || code == 111; }
+bool IsDigitClass(int x) { return x >= kFirstDigit && x <= kFirstDigit + 9; }
+
+int ValidCount(const CharRecord& r) {
+  int n = 0;
+  while (n < 10 && r.codes[n] != kNoClass) ++n;
+  return n;
+}
+
+// Pair test of records a then b, giving each matching candidate its bonus once.
+bool TestPair(CharRecord& a, CharRecord& b, std::array<bool, 10>& bonusA, std::array<bool, 10>& bonusB) {
+  const ModelSections& m = Engine().model;
+  bool matched = false;
+  const int na = ValidCount(a), nb = ValidCount(b);
+  for (int i = 0; i < na; ++i) {
+    const uint16_t start = m.pairStart[CodeOf(a.codes[i]) & 0x7FFF];
+    if (start == 0) continue;
+    for (size_t k = start; k < m.successors.size() && m.successors[k] != 0; ++k) {
+      const auto want = uint16_t(m.successors[k]);
+      for (int j = 0; j < nb; ++j) {
+        if (CodeOf(b.codes[j]) != want) continue;
+        auto bonus = [](uint16_t& d, bool& flag) {
+          if (flag) return;
+          flag = true;
+          d = d < 9 ? 0 : uint16_t(d - 9);
+        };
+        bonus(a.distances[i], bonusA[size_t(i)]);
+        bonus(b.distances[j], bonusB[size_t(j)]);
+        matched = true;
+        break;
+      }
+    }
+  }
+  return matched;
+}
+
+bool PairHolds(int prev, int x, int next) { return MayFollow(prev, x) || MayFollow(x, next); }
+
+}  // namespace
+
+bool MayFollow(int a, int b) {
+  const ModelSections& m = Engine().model;
+  if (m.pairStart.empty() || a == kNoClass || b == kNoClass) return false;
+  const uint16_t start = m.pairStart[CodeOf(a) & 0x7FFF];
+  if (start == 0) return false;
+  const uint16_t want = CodeOf(b);
+  for (size_t k = start; k < m.successors.size() && m.successors[k] != 0; ++k)
+    if (uint16_t(m.successors[k]) == want) return true;
+  return false;
+}
+
+LineMetrics MeasureLineMetrics(const CharRecord* r, int count) {
+  LineMetrics out;
+  if (count <= 0) return out;
+  const int L = r[0].lineHeight;
+  long sumH = 0, sumW = 0, n = 0;
+  int maxH = 0, maxW = 0;
+  for (int i = 0; i < count; ++i) {
+    maxH = std::max<int>(maxH, r[i].height);
+    maxW = std::max<int>(maxW, r[i].width);
+    if (count < 3 || r[i].height > L / 3) sumH += r[i].height, sumW += r[i].width, ++n;
+  }
+  const int c = n ? int((sumH + n - 1) / n) : 0;
+  const int b = n ? int((sumW + n - 1) / n) : 0;
+
+  long sum = c, num = 1;
+  for (int i = 0; i < count; ++i)
+    if (r[i].height >= (2 * c) / 3 && r[i].height <= L) sum += r[i].height, ++num;
+  int T = std::min<int>(int(sum / num), maxH);
+  T = T * 11 / 12;
+
+  int m = std::max((2 * b) / 3, maxW);
+  const int slack = (c + 3) / 4;
+  long wsum = 0, wn = 0;
+  for (int i = 0; i < count; ++i)
+    if (std::abs(int(r[i].width) - int(r[i].height)) <= slack && r[i].width >= c - slack)
+      wsum += r[i].width, ++wn;
+  int W = wn >= 5 ? int((wsum - m + b) / (wn - 1)) : m;
+  if (W >= 200 || W <= 10) W = T;
+  out.typicalHeight = T;
+  out.typicalWidth = W;
+  return out;
+}
+
+uint16_t ApplyLetterCase(uint16_t x, int height, int width, int T) {
+  if (x < kFirstSymbol || x == kNoClass) return x;
+  const int t = (2 * T) / 3;
+  const bool small = height <= t;
+  auto pair = [&](char upper) -> int {
+    const uint16_t U = ClassOf(upper), l = ClassOf(char(upper + 32));
+    return x == U || x == l ? (small ? l : U) : -1;
+  };
+  if (x == ClassOf('O') || x == ClassOf('o'))
+    return ((height > t || width > t) && height > width) ? ClassOf('O') : ClassOf('o');
+  for (char u : {'C', 'S', 'U', 'V', 'W', 'X', 'Z'}) {
+    const int v = pair(u);
+    if (v >= 0) return uint16_t(v);
+  }
+  return x;
+}
+
+int ClassifyLineRecords(CharRecord* records, const uint8_t* image, int stride, int count, int mode) {
+  if (count <= 0 || records == nullptr) return -1;
+  bool anyH = false, anyW = false;
+  for (int i = 0; i < count; ++i) anyH |= records[i].height != 0, anyW |= records[i].width != 0;
+  if (!anyH || !anyW) return -1;
+  if (mode < 0 || mode > 4) mode = 0;  // other modes read as general text
+
+  const LineMetrics metrics = MeasureLineMetrics(records, count);
+  const int T = metrics.typicalHeight;
+  const int W = metrics.typicalWidth;
+  thread_local std::vector<uint8_t> crop;
+  for (int i = 0; i < count; ++i) {
+    CharRecord& r = records[i];
+    r.height = std::min<uint16_t>(r.height, 256);
+    r.width = std::min<uint16_t>(r.width, 256);
+  }
+  for (int i = 0; i < count; ++i) {
+    CharRecord& r = records[i];
+    const int w = r.width, h = r.height;
+    if (w == 0 || h == 0) continue;
+    const bool narrow = (h >= (5 * w) / 2 && w <= 20) || (h >= 2 * w - 2 && w <= 20 && w < W / 2) ||
+                        (w < 8 && h < 8) || (1.15 * h < T / 2 && h < 16);
+    if (mode == 0) {
+      const bool unclassified = r.codes[0] == kNoClass;
+      if (!unclassified && !narrow) continue;
+      if (!unclassified && CodeOf(r.codes[0]) < 128) continue;
+    }
+    crop.assign(size_t(w) * size_t(h), 0);
+    for (int y = 0; y < h; ++y) {
+      const uint8_t* src = image + size_t(r.top + y) * size_t(stride) + r.left;
+      for (int x = 0; x < w; ++x) crop[size_t(y * w + x)] = src[x] != 0;
+    }
+    uint16_t area[10] = {r.lineTop, uint16_t(r.lineTop + r.lineHeight - 1), r.top,
+                         uint16_t(r.top + h - 1), uint16_t(T)};
+    uint16_t dist[10] = {};
+    int n = 0;
+    if (mode == 0) {
+      CleanGlyph(crop.data(), w, h);
+      n = (narrow || h >= 4 * w) ? ClassifyNarrowGlyph(crop.data(), w, h, area, dist)
+                                 : ClassifyGeneralGlyph(crop.data(), w, h, area, dist);
+    } else if (mode != 2 && 2 * h < r.lineHeight) {
+      area[0] = w > 2 * h + 2 ? kDash : kDot;
+      dist[0] = 1;
+      n = 1;
+    } else {
+      const ProtoList lists[] = {ProtoList::Field1, ProtoList::Field2, ProtoList::Field3,
+                                 ProtoList::Field4};
+      n = ClassifyListedGlyph(crop.data(), w, h, ListOf(lists[mode - 1]), area, dist);
+    }
+    // Slots past the count carry no candidate.
+    for (int k = n; k < 10; ++k) area[k] = kNoClass, dist[k] = 0;
+    std::memcpy(r.codes, area, sizeof area);
+    std::memcpy(r.distances, dist, sizeof dist);
+    for (int k = 1; k < n; ++k)
+      if (r.distances[k] > r.distances[0] + 20) {
+        for (int j = k; j < 10; ++j) r.codes[j] = kNoClass;
+        break;
+      }
+  }
+  if (mode != 0) return count;
+  if (count < 128) RunPairPass(records, count);
+  ApplyContextRules(records, count, T);
+  return count;
+}
+
+void RunPairPass(CharRecord* records, int count) {
+  if (Engine().model.pairStart.empty()) return;
+  std::vector<std::array<bool, 10>> flags(static_cast<size_t>(count), std::array<bool, 10>{});
+  auto test = [&](int a, int b) {
+    return TestPair(records[a], records[b], flags[size_t(a)], flags[size_t(b)]);
+  };
+  int s = 0;
+  for (int i = 0; i < count; ++i) {
+    if (s == 1) {
+      s = test(i - 1, i) ? 0 : 2;
+    } else if (s == 2) {
+      if (i >= 1) s = test(i - 1, i) ? 0 : 2;
+      if (i >= 2) s = test(i - 2, i - 1) ? 1 : 2;
+    } else {
+      s = 1;
+    }
+  }
+  for (int i = 0; i < count; ++i) ResortCandidates(records[i].codes, records[i].distances);
+}
+
+void ApplyContextRules(CharRecord* rec, int count, int T) {
+  for (int i = 0; i < count; ++i) {
+    CharRecord& r = rec[i];
+    const CharRecord* prev = i > 0 ? &rec[i - 1] : nullptr;
+    const CharRecord* next = i + 1 < count ? &rec[i + 1] : nullptr;
+    const bool last = next == nullptr;
+    const int h = r.height, w = r.width, top = r.top, bottom = r.top + r.height - 1;
+    bool mark = false;
+    for (int k = 0; k < 10 && r.codes[k] != kNoClass; ++k) {
+      uint16_t& x = r.codes[k];
+      int d = r.distances[k];
+      if (x == kNotEqual) x = kHanziZi;
+      x = ApplyLetterCase(x, h, w, T);
+      if (x == kIdeoFullStop && h >= (3 * T) / 4) d += 20, mark = true;
+      if (IsAddressClass(x)) d = d <= 20 ? 0 : d - 20;
+      if (x >= kLevelTwoFirst && x <= 6720) d += 5, mark = true;
+      if ((x == kApostrophe || x == kLeftSingleQuote || x == kRightSingleQuote) &&
+          (last || top > next->top + 4) && !(prev && top <= prev->top + 4))
+        d += 50, mark = true;
+      if (IsRoundCode(CodeOf(x))) {
+        if (prev && next && prev->codes[0] < kFirstSymbol && next->codes[0] < kFirstSymbol &&
+            2 * h < T)
+          d += 20, mark = true;
+        if (last && prev && prev->codes[0] < kFirstSymbol && 3 * h < T) d += 20, mark = true;
+      }
+      if ((x == kLenticularClose || x == kCornerClose) && h <= (11 * w) / 10) d += 20, mark = true;
+      if (x == kBraceClose && h <= 3 * w) d += 14, mark = true;
+      r.distances[k] = uint16_t(std::min(d, 0xFFFF));
+    }
+
+    uint16_t& first = r.codes[0];
+    if (first == kDeLookalike1 || first == kDeLookalike2) {
+      first = kHanziDe;
+      mark = false;
+    }
+    if (first == kHanziYue &&
+        (h >= (12 * w) / 10 || (prev && CodeOf(prev->codes[0]) >= 48 && CodeOf(prev->codes[0]) <= 57 && h >= w)))
+      first = kHanziRi;
+    if ((first == ClassOf('l') || first == ClassOf('I')) &&
+        ((prev && next && CodeOf(prev->codes[0]) >= 255 && CodeOf(next->codes[0]) >= 255) ||
+         (prev && IsDigitClass(prev->codes[0])) || (next && IsDigitClass(next->codes[0]))))
+      first = ClassOf('1');
+    if (first != kNoClass && r.codes[1] != kNoClass && r.distances[0] == r.distances[1] && prev &&
+        next) {
+      const int p = prev->codes[0], q = next->codes[0];
+      if (!PairHolds(p, first, q) && PairHolds(p, r.codes[1], q)) std::swap(r.codes[0], r.codes[1]);
+    }
+    // Conditions of a small round mark after hanzi, shared by rules n and o.
+    const bool afterHanzi = prev && (h < 20 || 5 * h < 2 * T) && prev->codes[0] < kFirstSymbol &&
+                            (last || next->codes[0] < kFirstSymbol);
+    const bool lastAfterHanzi = last && prev && prev->codes[0] < kFirstSymbol && 5 * h < 2 * T;
+    bool resort = mark;
+    if (first != kNoClass && IsRoundCode(CodeOf(first))) {
+      bool change = false;
+      if (prev) {
+        change = h < 22 && (bottom < prev->top + (3 * prev->height) / 4 ||
+                            top > prev->top + (2 * prev->height) / 3);
+        if (!change) change = afterHanzi;
+      }
+      if (!change) change = lastAfterHanzi;
+      if (change) first = kIdeoFullStop, resort = false;
+    } else if (first == kHanziKou && (afterHanzi || lastAfterHanzi)) {
+      first = kIdeoFullStop;
+      resort = false;
+    }
+    if (resort) ResortCandidates(r.codes, r.distances);
+  }
+}
+
+}  // namespace idscanx

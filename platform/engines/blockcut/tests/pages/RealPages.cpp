@@ -1,0 +1,243 @@
+// Camera and scanner pages for the tests (see RealPages.h).
+#include "RealPages.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPolygonF>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace testpages {
+namespace {
+
+constexpr int kDpi = 300;
+
+QImage Blank(int width, int height, int grey = 255) {
+  QImage img(width, height, QImage::Format_Grayscale8);
+  img.setDotsPerMeterX(static_cast<int>(kDpi / 0.0254));
+  img.setDotsPerMeterY(static_cast<int>(kDpi / 0.0254));
+  img.fill(grey);
+  return img;
+}
+
+const char* const kWords[] = {"scanner", "pages",  "book",   "camera", "light",  "text",
+                              "column",  "reading", "paper", "layout", "block",  "image",
+                              "line",    "word",   "letter", "print",  "margin", "shadow"};
+
+// Lines of words filling `box`'s width; the ink's box.
+QRect Lines(QPainter& p, const QRect& box, int lines, int seed, int pixelSize = 38) {
+  QFont f("DejaVu Serif");
+  f.setPixelSize(pixelSize);
+  p.setFont(f);
+  const QFontMetrics fm(f);
+  const int step = fm.height() + pixelSize / 4;
+  QRect ink;
+  for (int l = 0; l < lines; ++l) {
+    QString line;
+    for (int w = 0;; ++w) {
+      const QString word = kWords[(seed * 7 + l * 13 + w * 5 + w * w) % std::size(kWords)];
+      const QString next = line.isEmpty() ? word : line + ' ' + word;
+      if (fm.horizontalAdvance(next) > box.width()) break;
+      line = next;
+    }
+    const int y = box.top() + l * step;
+    p.drawText(box.left(), y + fm.ascent(), line);
+    ink |= QRect(box.left(), y, fm.horizontalAdvance(line), fm.height());
+  }
+  return ink;
+}
+
+const QString kJapanese = QString::fromUtf8(
+    "本を一頁ずつ撮影して文字を読み取る装置の説明書です縦書きの段組みを右から左へ読みます"
+    "頁の画像は白黒に変換されてから文字の並びが調べられます見出しは段をまたいで置かれます");
+
+// Vertical columns of CJK characters, the first column's right edge at
+// `right`; the ink's box.
+QRect VerticalColumns(QPainter& p, int right, int top, int columns, int chars, int seed,
+                      int size = 48) {
+  QFont f("Noto Serif CJK JP");
+  f.setPixelSize(size);
+  p.setFont(f);
+  const int columnStep = size * 5 / 3, charStep = size * 7 / 6;
+  QRect box;
+  for (int c = 0; c < columns; ++c) {
+    const int x = right - c * columnStep - size;
+    for (int i = 0; i < chars; ++i) {
+      const QRect cell(x, top + i * charStep, size, size);
+      p.drawText(cell, Qt::AlignCenter, QString(kJapanese[(seed + c * chars + i) % kJapanese.size()]));
+      box |= cell;
+    }
+  }
+  return box;
+}
+
+}  // namespace
+
+QImage Photographed(const QImage& page, const Photo& o) {
+  const int W = page.width() + 2 * o.margin, H = page.height() + 2 * o.margin;
+  QImage out = Blank(W, H, o.surround);
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> grain(-6, 6);
+  if (o.texture)
+    for (int y = 0; y < H; ++y) {
+      uchar* row = out.scanLine(y);
+      for (int x = 0; x < W; ++x) {
+        const double wave = 10 * std::sin(x * 0.045 + 3 * std::sin(y * 0.011));
+        row[x] = static_cast<uchar>(std::clamp(o.surround + int(wave) + grain(rng), 0, 255));
+      }
+    }
+  {
+    QPainter p(&out);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double w = page.width(), h = page.height(), inset = o.keystone * w / 2;
+    QPolygonF dst({QPointF(o.margin + inset, o.margin), QPointF(o.margin + w - inset, o.margin),
+                   QPointF(o.margin + w, o.margin + h), QPointF(o.margin, o.margin + h)});
+    QTransform roll;
+    roll.translate(W / 2.0, H / 2.0);
+    roll.rotate(o.degrees);
+    roll.translate(-W / 2.0, -H / 2.0);
+    dst = roll.map(dst);
+    QTransform t;
+    QTransform::quadToQuad(QPolygonF({QPointF(0, 0), QPointF(w, 0), QPointF(w, h), QPointF(0, h)}), dst, t);
+    p.setTransform(t);
+    p.drawImage(0, 0, page);
+  }
+  for (int y = 0; y < H; ++y) {
+    uchar* row = out.scanLine(y);
+    for (int x = 0; x < W; ++x) {
+      const double light = 1.0 - o.falloff * (double(x) / W + double(y) / H) / 2;
+      row[x] = static_cast<uchar>(std::clamp(int(row[x] * light + grain(rng) / 3), 0, 255));
+    }
+  }
+  if (o.jpegQuality > 0) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    out.save(&buffer, "JPEG", o.jpegQuality);
+    QImage decoded;
+    decoded.loadFromData(bytes, "JPEG");
+    out = decoded.convertToFormat(QImage::Format_Grayscale8);
+    out.setDotsPerMeterX(static_cast<int>(kDpi / 0.0254));
+    out.setDotsPerMeterY(static_cast<int>(kDpi / 0.0254));
+  }
+  return out;
+}
+
+QImage ShowThrough(const QImage& behind, int darkest) {
+  // Seen through the paper the page is mirrored and blurred.
+  const QImage mirrored = behind.convertToFormat(QImage::Format_Grayscale8).mirrored(true, false);
+  QImage out = Blank(mirrored.width(), mirrored.height());
+  const int W = mirrored.width(), H = mirrored.height(), r = 2;
+  std::vector<int> blurred(size_t(W) * H, 255);
+  int lowest = 255;
+  for (int y = r; y < H - r; ++y)
+    for (int x = r; x < W - r; ++x) {
+      int sum = 0;
+      for (int dy = -r; dy <= r; ++dy) {
+        const uchar* row = mirrored.constScanLine(y + dy);
+        for (int dx = -r; dx <= r; ++dx) sum += row[x + dx];
+      }
+      blurred[size_t(y) * W + x] = sum / ((2 * r + 1) * (2 * r + 1));
+      lowest = std::min(lowest, blurred[size_t(y) * W + x]);
+    }
+  const double scale = lowest < 255 ? double(255 - darkest) / (255 - lowest) : 0;
+  for (int y = 0; y < H; ++y) {
+    uchar* row = out.scanLine(y);
+    for (int x = 0; x < W; ++x)
+      row[x] = static_cast<uchar>(std::lround(255 - (255 - blurred[size_t(y) * W + x]) * scale));
+  }
+  return out;
+}
+
+QImage Faint(const QImage& page, int darkest) {
+  QImage out = page.convertToFormat(QImage::Format_Grayscale8);
+  for (int y = 0; y < out.height(); ++y) {
+    uchar* row = out.scanLine(y);
+    for (int x = 0; x < out.width(); ++x)
+      row[x] = static_cast<uchar>(255 - (255 - row[x]) * (255 - darkest) / 255);
+  }
+  return out;
+}
+
+Page CjkHeadingPage() {
+  Page page;
+  page.image = Blank(1700, 2200);
+  QPainter p(&page.image);
+  p.setPen(Qt::black);
+  QFont heading("Noto Sans CJK JP");
+  heading.setWeight(QFont::Black);
+  heading.setPixelSize(72);
+  p.setFont(heading);
+  const QString title = QString::fromUtf8("国語図書目録　田園");
+  const QFontMetrics fm(heading);
+  const QRect titleBox(150, 150, fm.horizontalAdvance(title), fm.height());
+  p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter, title);
+  QFont body("Noto Serif CJK JP");
+  body.setPixelSize(40);
+  p.setFont(body);
+  const QFontMetrics bm(body);
+  QRect bodyBox;
+  for (int l = 0; l < 24; ++l) {
+    const QString line = kJapanese.mid((l * 11) % 40, 32);
+    const QRect r(150, 340 + l * 64, bm.horizontalAdvance(line), bm.height());
+    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, line);
+    bodyBox |= r;
+  }
+  page.blocks = {{titleBox, 2}, {bodyBox, 0}};
+  return page;
+}
+
+Page AlignedColumnsPage(bool vertical) {
+  Page page;
+  page.image = Blank(1700, 2200);
+  QPainter p(&page.image);
+  p.setPen(Qt::black);
+  if (!vertical) {
+    page.blocks.push_back({Lines(p, QRect(150, 120, 1400, 100), 1, 1, 64), 2});
+    for (int column = 0; column < 2; ++column)
+      for (int para = 0; para < 3; ++para)
+        page.blocks.push_back(
+            {Lines(p, QRect(150 + column * 750, 330 + para * 600, 650, 500), 9, 3 + para * 5 + column), 0});
+    return page;
+  }
+  page.blocks.push_back({VerticalColumns(p, 1640, 150, 1, 26, 3, 64), 3});
+  for (int tier = 0; tier < 2; ++tier)
+    for (int para = 0; para < 3; ++para)
+      page.blocks.push_back(
+          {VerticalColumns(p, 1400 - para * 440, 150 + tier * 1050, 4, 14, tier * 40 + para * 9), 3});
+  return page;
+}
+
+Page SparseKoreanPage() {
+  Page page;
+  page.image = Blank(1700, 2200);
+  QPainter p(&page.image);
+  p.setPen(Qt::black);
+  QFont heading("Noto Sans CJK KR");
+  heading.setBold(true);
+  heading.setPixelSize(64);
+  QFont body("Noto Sans CJK KR");
+  body.setPixelSize(40);
+  const QString title = QString::fromUtf8("책 읽기의 즐거움");
+  const QString lines[] = {QString::fromUtf8("카메라로 책을 한 쪽씩 찍어 글자를 읽습니다"),
+                           QString::fromUtf8("빈 쪽에는 아무것도 없어야 합니다")};
+  p.setFont(heading);
+  const QRect titleBox(200, 300, QFontMetrics(heading).horizontalAdvance(title), QFontMetrics(heading).height());
+  p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter, title);
+  p.setFont(body);
+  QRect bodyBox;
+  for (int i = 0; i < 2; ++i) {
+    const QRect r(200, 500 + i * 70, QFontMetrics(body).horizontalAdvance(lines[i]), QFontMetrics(body).height());
+    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
+    bodyBox |= r;
+  }
+  page.blocks = {{titleBox, 2}, {bodyBox, 0}};
+  return page;
+}
+
+}  // namespace testpages

@@ -1,0 +1,256 @@
+#include "flatten/Dewarp.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pageview::flatten {
+namespace {
+
+constexpr int kFieldTerms = 9;
+constexpr double kMaxField = 0.15;  // a fit that moves rows further is a misreading
+constexpr double kMargin = 0.04;    // desk kept on each side without remove-edge
+constexpr int kGridStep = 8;        // the remap is computed on this grid, then interpolated
+
+double PageX(const PageOutline& p, double x) { return 2.0 * (x - p.x0) / std::max(1, p.width() - 1) - 1.0; }
+
+double NormalisedHeight(const PageOutline& p, const cv::Point2f& q) {
+  const double t = p.TopAt(q.x), b = p.BottomAt(q.x);
+  return (q.y - t) / std::max(1.0, b - t);
+}
+
+void FieldTerms(double x, double v, double* t) {
+  int k = 0;
+  double xi = x;
+  for (int i = 1; i <= 3; ++i, xi *= x) {
+    double vj = 1;
+    for (int j = 0; j <= 2; ++j, vj *= v) t[k++] = xi * vj;
+  }
+}
+
+// Least squares for the field and one level per line; two rounds drop
+// samples far off their line's level.
+std::vector<double> FitField(const PageOutline& page, const std::vector<Polyline>& lines) {
+  std::vector<double> field(kFieldTerms, 0.0);
+  struct Sample {
+    double x, v;
+    int line;
+  };
+  std::vector<Sample> samples;
+  int nLines = 0;
+  for (const Polyline& l : lines) {
+    bool any = false;
+    for (const cv::Point2f& q : l) {
+      if (q.x < page.x0 || q.x >= page.x1) continue;
+      const double v = NormalisedHeight(page, q);
+      if (v < -0.05 || v > 1.05) continue;
+      samples.push_back({PageX(page, q.x), v, nLines});
+      any = true;
+    }
+    if (any) ++nLines;
+  }
+  if (nLines < 2 || samples.size() < 20) return field;
+
+  std::vector<uint8_t> use(samples.size(), 1);
+  for (int round = 0; round < 3; ++round) {
+    int rows = 0;
+    for (uint8_t u : use) rows += u;
+    const int cols = kFieldTerms + nLines;
+    cv::Mat a = cv::Mat::zeros(rows + kFieldTerms, cols, CV_64F), b = cv::Mat::zeros(rows + kFieldTerms, 1, CV_64F);
+    int r = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+      if (!use[i]) continue;
+      double t[kFieldTerms];
+      FieldTerms(samples[i].x, samples[i].v, t);
+      for (int k = 0; k < kFieldTerms; ++k) a.at<double>(r, k) = t[k];
+      a.at<double>(r, kFieldTerms + samples[i].line) = -1.0;
+      b.at<double>(r, 0) = -samples[i].v;
+      ++r;
+    }
+    // A light ridge keeps the field small where lines say little.
+    const double ridge = 0.02 * std::sqrt(double(rows));
+    for (int k = 0; k < kFieldTerms; ++k) a.at<double>(r + k, k) = ridge;
+    cv::Mat sol;
+    cv::solve(a, b, sol, cv::DECOMP_SVD);
+    for (int k = 0; k < kFieldTerms; ++k) field[size_t(k)] = sol.at<double>(k, 0);
+    if (round == 2) break;
+    std::vector<double> res;
+    for (size_t i = 0; i < samples.size(); ++i) {
+      double t[kFieldTerms];
+      FieldTerms(samples[i].x, samples[i].v, t);
+      double s = samples[i].v - sol.at<double>(kFieldTerms + samples[i].line, 0);
+      for (int k = 0; k < kFieldTerms; ++k) s += t[k] * field[size_t(k)];
+      res.push_back(std::fabs(s));
+    }
+    std::vector<double> sorted = res;
+    std::nth_element(sorted.begin(), sorted.begin() + ptrdiff_t(sorted.size() / 2), sorted.end());
+    const double limit = std::max(0.002, 3.0 * 1.4826 * sorted[sorted.size() / 2]);
+    for (size_t i = 0; i < samples.size(); ++i) use[i] = res[i] <= limit;
+  }
+  // Refuse a field that would move rows by more than a page's sliver.
+  PageModel probe;
+  probe.field = field;
+  for (double x = -1; x <= 1.0001; x += 0.1)
+    for (double v = 0; v <= 1.0001; v += 0.1)
+      if (std::fabs(probe.Field(x, v)) > kMaxField) return std::vector<double>(kFieldTerms, 0.0);
+  return field;
+}
+
+std::vector<float> Smooth(const std::vector<float>& v, int r) {
+  std::vector<float> out(v.size());
+  const int n = int(v.size());
+  for (int i = 0; i < n; ++i) {
+    double s = 0;
+    int c = 0;
+    for (int j = std::max(0, i - r); j <= std::min(n - 1, i + r); ++j) {
+      s += v[size_t(j)];
+      ++c;
+    }
+    out[size_t(i)] = float(s / c);
+  }
+  return out;
+}
+
+// Height of the sheet above the desk per column, from the bulge of its top
+// and bottom edges against their chords: a point raised by z appears moved
+// away from the optical centre by distance * z / camera height.
+std::vector<float> SheetHeight(const PageOutline& p, int rows, int cols) {
+  const int w = p.width();
+  std::vector<float> z(size_t(w), 0.0f);
+  if (w < 3) return z;
+  const double camera = 1.1 * cols;  // a document camera sees the desk at about 50 degrees
+  const double cy = rows / 2.0;
+  const double t0 = p.top.front(), t1 = p.top.back(), b0 = p.bottom.front(), b1 = p.bottom.back();
+  for (int i = 0; i < w; ++i) {
+    const double f = double(i) / (w - 1);
+    const double chordTop = t0 + (t1 - t0) * f, chordBottom = b0 + (b1 - b0) * f;
+    double sum = 0;
+    int n = 0;
+    const double dTop = cy - p.top[size_t(i)], dBottom = p.bottom[size_t(i)] - cy;
+    if (dTop > 0.15 * rows) {
+      sum += camera * std::max(0.0, chordTop - p.top[size_t(i)]) / dTop;
+      ++n;
+    }
+    if (dBottom > 0.15 * rows) {
+      sum += camera * std::max(0.0, p.bottom[size_t(i)] - chordBottom) / dBottom;
+      ++n;
+    }
+    z[size_t(i)] = n ? float(std::min(sum / n, 0.5 * camera)) : 0.0f;
+  }
+  return Smooth(z, std::max(1, w / 150));
+}
+
+}  // namespace
+
+double PageModel::Field(double x, double v) const {
+  if (field.empty()) return 0;
+  double t[kFieldTerms];
+  FieldTerms(x, v, t);
+  double s = 0;
+  for (int k = 0; k < kFieldTerms; ++k) s += t[k] * field[size_t(k)];
+  return s;
+}
+
+PageModel BuildPageModel(const SpreadLayout& layout, const PageOutline& page, const std::vector<Polyline>& lines) {
+  PageModel m;
+  m.outline = page;
+  m.analysis = layout.grey.size();
+  m.field = FitField(page, lines);
+
+  const int rows = layout.grey.rows, cols = layout.grey.cols;
+  const double camera = 1.1 * cols;
+  const std::vector<float> z = SheetHeight(page, rows, cols);
+  const int w = page.width();
+  m.arc.assign(size_t(w), 0.0);
+  for (int i = 1; i < w; ++i) {
+    const double dz = z[size_t(i)] - z[size_t(i - 1)];
+    const double dx = 1.0 - 0.5 * (z[size_t(i)] + z[size_t(i - 1)]) / camera;
+    m.arc[size_t(i)] = m.arc[size_t(i - 1)] + std::sqrt(dx * dx + dz * dz);
+  }
+  m.width = std::max(1.0, m.arc.back() + 1.0);
+
+  // Height where the sheet lies lowest (least magnified).
+  std::vector<float> sorted = z;
+  std::sort(sorted.begin(), sorted.end());
+  const float low = sorted[sorted.size() / 5];
+  std::vector<double> heights;
+  for (int i = 0; i < w; ++i)
+    if (z[size_t(i)] <= low)
+      heights.push_back((page.bottom[size_t(i)] - page.top[size_t(i)] + 1) * (1.0 - z[size_t(i)] / camera));
+  std::nth_element(heights.begin(), heights.begin() + ptrdiff_t(heights.size() / 2), heights.end());
+  m.height = std::max(1.0, heights[heights.size() / 2]);
+  return m;
+}
+
+cv::Mat RenderPage(const cv::Mat& src, const PageModel& m, bool keepMargin) {
+  const PageOutline& p = m.outline;
+  const double sx = double(src.cols) / std::max(1, m.analysis.width);
+  const double sy = double(src.rows) / std::max(1, m.analysis.height);
+  const double margin = keepMargin ? kMargin : 0.0;
+  const int outW = std::max(1, int(std::lround(m.width * sx * (1 + 2 * margin))));
+  const int outH = std::max(1, int(std::lround(m.height * sy * (1 + 2 * margin))));
+  const int gw = std::max(2, (outW + kGridStep - 1) / kGridStep), gh = std::max(2, (outH + kGridStep - 1) / kGridStep);
+
+  // Column of the source for each grid column: arc length inverted.
+  const double total = m.arc.back();
+  std::vector<double> colX(static_cast<size_t>(gw));
+  size_t j = 0;
+  for (int k = 0; k < gw; ++k) {
+    const double u = ((k + 0.5) * outW / gw - 0.5) / std::max(1, outW - 1);
+    const double s = (u * (1 + 2 * margin) - margin) * total;
+    double x;
+    if (s <= 0) {
+      x = p.x0 + s;
+    } else if (s >= total) {
+      x = p.x1 - 1 + (s - total);
+    } else {
+      while (j + 1 < m.arc.size() && m.arc[j + 1] < s) ++j;
+      while (j > 0 && m.arc[j] > s) --j;
+      const double a = m.arc[j], b = m.arc[std::min(j + 1, m.arc.size() - 1)];
+      x = p.x0 + double(j) + (b > a ? (s - a) / (b - a) : 0.0);
+    }
+    colX[size_t(k)] = x;
+  }
+
+  cv::Mat gridX(gh, gw, CV_32FC1), gridY(gh, gw, CV_32FC1);
+  for (int r = 0; r < gh; ++r) {
+    const double vo = (((r + 0.5) * outH / gh - 0.5) / std::max(1, outH - 1)) * (1 + 2 * margin) - margin;
+    float* gx = gridX.ptr<float>(r);
+    float* gy = gridY.ptr<float>(r);
+    for (int k = 0; k < gw; ++k) {
+      const double x = colX[size_t(k)];
+      const double px = PageX(p, x);
+      double v = vo;
+      for (int it = 0; it < 4; ++it) v = vo - m.Field(std::clamp(px, -1.0, 1.0), std::clamp(v, 0.0, 1.0));
+      const double t = p.TopAt(float(x)), b = p.BottomAt(float(x));
+      const double y = t + v * (b - t);
+      gx[k] = float((x + 0.5) * sx - 0.5);
+      gy[k] = float((y + 0.5) * sy - 0.5);
+    }
+  }
+  cv::Mat mapX, mapY;
+  cv::resize(gridX, mapX, cv::Size(outW, outH), 0, 0, cv::INTER_LINEAR);
+  cv::resize(gridY, mapY, cv::Size(outW, outH), 0, 0, cv::INTER_LINEAR);
+  cv::Mat out;
+  cv::remap(src, out, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  return out;
+}
+
+double ResidualBend(const PageModel& m, const std::vector<Polyline>& lines) {
+  double worst = 0;
+  for (const Polyline& l : lines) {
+    std::vector<double> level;
+    for (const cv::Point2f& q : l) {
+      if (q.x < m.outline.x0 || q.x >= m.outline.x1) continue;
+      const double v = NormalisedHeight(m.outline, q);
+      level.push_back(v + m.Field(PageX(m.outline, q.x), v));
+    }
+    if (level.size() < 2) continue;
+    const auto [lo, hi] = std::minmax_element(level.begin(), level.end());
+    worst = std::max(worst, (*hi - *lo) * m.height);
+  }
+  return worst;
+}
+
+}  // namespace pageview::flatten

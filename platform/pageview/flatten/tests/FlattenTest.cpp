@@ -1,0 +1,198 @@
+#include "flatten/Flatten.h"
+#include "flatten/FingerRemoval.h"
+#include "flatten/SpreadLayout.h"
+
+#include "SpreadFixtures.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+#include <thread>
+
+using namespace pageview::flatten;
+
+namespace {
+
+const spreadfix::Rendered& Curled() {
+  static const spreadfix::Rendered r = spreadfix::Render({});
+  return r;
+}
+
+double Aspect(const cv::Mat& m) { return double(m.cols) / m.rows; }
+
+// Text baselines of both pages come out straight, the page's aspect is
+// kept and the split lies at the gutter.
+TEST(Flatten, CurledSpreadComesOutStraight) {
+  const spreadfix::Spec spec;
+  const auto& r = Curled();
+  const double before = spreadfix::SourceBend(r.left);
+  ASSERT_GT(before, 14.0);  // the fixture is bent
+
+  SpreadLayout layout;
+  ASSERT_TRUE(AnalyseSpread(r.image, true, layout));
+  EXPECT_NEAR(layout.gutter * layout.scale, r.gutterX, 0.015 * spec.frame.width);
+
+  FlattenOutput out;
+  ASSERT_TRUE(FlattenImage(r.image, {}, nullptr, out));
+  const double pageAspect = double(spec.page.width) / spec.page.height;
+  for (const cv::Mat* page : {&out.first, &out.second}) {
+    const auto strips = spreadfix::LineHeightsPerStrip(*page, spec.lines, 8);
+    ASSERT_GE(strips.size(), 5u) << "lines not found in most strips";
+    const double gap = double(page->rows) / spec.lines;
+    EXPECT_LT(spreadfix::Bend(strips), 0.2 * gap);
+    EXPECT_NEAR(Aspect(*page), pageAspect, 0.06 * pageAspect);
+  }
+}
+
+TEST(Flatten, RightToLeftBookSwapsThePages) {
+  const auto& r = Curled();
+  FlattenOutput ltr, rtl;
+  FlattenOptions o;
+  ASSERT_TRUE(FlattenImage(r.image, o, nullptr, ltr));
+  o.rightToLeft = true;
+  ASSERT_TRUE(FlattenImage(r.image, o, nullptr, rtl));
+  EXPECT_EQ(cv::norm(ltr.first, rtl.second, cv::NORM_INF), 0);
+  EXPECT_EQ(cv::norm(ltr.second, rtl.first, cv::NORM_INF), 0);
+}
+
+TEST(Flatten, SparseBlankAndVerticalPages) {
+  for (int lines : {0, 3}) {
+    spreadfix::Spec spec;
+    spec.lines = lines;
+    FlattenOutput out;
+    ASSERT_TRUE(FlattenImage(spreadfix::Render(spec).image, {}, nullptr, out)) << lines;
+    const double pageAspect = double(spec.page.width) / spec.page.height;
+    EXPECT_NEAR(Aspect(out.first), pageAspect, 0.08 * pageAspect) << lines;
+  }
+  // Vertical columns of text: they come out straight too.
+  spreadfix::Spec spec;
+  spec.vertical = true;
+  spec.lines = 20;
+  const auto r = spreadfix::Render(spec);
+  FlattenOutput out;
+  ASSERT_TRUE(FlattenImage(r.image, {}, nullptr, out));
+  const double gap = double(out.second.cols) / spec.lines;
+  EXPECT_LT(spreadfix::ColumnBend(out.second, spec.lines, 8), 0.25 * gap);
+}
+
+TEST(Flatten, FlatSinglePagePassesThrough) {
+  spreadfix::Spec spec;
+  spec.spread = false;
+  spec.curl = 0;
+  const auto r = spreadfix::Render(spec);
+  FlattenOptions o;
+  o.spread = false;
+  FlattenOutput out;
+  ASSERT_TRUE(FlattenImage(r.image, o, nullptr, out));
+  EXPECT_NEAR(out.first.cols, spec.page.width, 0.03 * spec.page.width);
+  EXPECT_NEAR(out.first.rows, spec.page.height, 0.03 * spec.page.height);
+  const auto strips = spreadfix::LineHeightsPerStrip(out.first, spec.lines, 8);
+  ASSERT_GE(strips.size(), 5u);
+  EXPECT_LT(spreadfix::Bend(strips), 3.0);
+  // The second image is the capture as it was.
+  EXPECT_EQ(cv::norm(out.second, r.image, cv::NORM_INF), 0);
+}
+
+TEST(Flatten, FingersAreRemovedAndAStampBesideThemStays) {
+  spreadfix::Spec spec;
+  auto r = spreadfix::Render(spec);
+  // Fingers over the outer edges of both pages, the hands beyond them
+  // reaching to the frame's border.
+  const cv::Scalar skin(140, 172, 222);
+  const int right = int(r.gutterX + spec.page.width * 0.97), left = int(r.gutterX - spec.page.width * 0.97);
+  auto finger = [&](cv::Point tip, int towardsX) {
+    cv::line(r.image, tip, {towardsX, tip.y + 40}, skin, 70, cv::LINE_AA);
+    cv::ellipse(r.image, tip, {45, 32}, 0, 0, 360, skin, cv::FILLED, cv::LINE_AA);
+  };
+  finger({right - 120, 700}, r.image.cols - 1);
+  finger({right - 120, 1150}, r.image.cols - 1);
+  finger({left + 120, 900}, 0);
+  // A red stamp close to a finger on the right page.
+  cv::circle(r.image, {right - 230, 900}, 55, cv::Scalar(70, 60, 205), 9);
+
+  auto skinShare = [](const cv::Mat& m) { return cv::countNonZero(SkinMask(m, false)) / double(m.total()); };
+  auto redShare = [](const cv::Mat& m) {
+    cv::Mat red;
+    cv::inRange(m, cv::Scalar(0, 0, 150), cv::Scalar(120, 110, 255), red);
+    return cv::countNonZero(red) / double(m.total());
+  };
+  FlattenOptions o;
+  FlattenOutput kept, removed;
+  ASSERT_TRUE(FlattenImage(r.image, o, nullptr, kept));
+  o.removeFinger = true;
+  o.seal = true;
+  ASSERT_TRUE(FlattenImage(r.image, o, nullptr, removed));
+  ASSERT_GT(skinShare(kept.second), 0.0008);
+  EXPECT_LT(skinShare(removed.second), 0.0002);
+  EXPECT_LT(skinShare(removed.first), 0.0002);
+  ASSERT_GT(redShare(kept.second), 0.001);
+  EXPECT_GT(redShare(removed.second), 0.8 * redShare(kept.second));
+}
+
+TEST(Flatten, ManualAlongTrueCurvesAndProposedDots) {
+  spreadfix::Spec spec;
+  const auto& r = Curled();
+  std::vector<Polyline> curves(r.left.begin(), r.left.begin() + 6);
+  curves.insert(curves.end(), r.left.end() - 6, r.left.end());
+  curves.insert(curves.end(), r.right.begin(), r.right.begin() + 6);
+  curves.insert(curves.end(), r.right.end() - 6, r.right.end());
+  FlattenOutput manual;
+  ASSERT_TRUE(FlattenImage(r.image, {}, &curves, manual));
+  for (const cv::Mat* page : {&manual.first, &manual.second}) {
+    const auto strips = spreadfix::LineHeightsPerStrip(*page, spec.lines, 8);
+    ASSERT_GE(strips.size(), 5u);
+    EXPECT_LT(spreadfix::Bend(strips), 0.2 * double(page->rows) / spec.lines);
+  }
+
+  // With the dots the curve tool proposes, the manual flatten matches the automatic one.
+  const std::vector<Polyline> dots = ProposeCurves(r.image, true);
+  ASSERT_GE(dots.size(), size_t(2 * spec.lines - 8));
+  FlattenOutput fromDots, automatic;
+  ASSERT_TRUE(FlattenImage(r.image, {}, &dots, fromDots));
+  ASSERT_TRUE(FlattenImage(r.image, {}, nullptr, automatic));
+  for (int k = 0; k < 2; ++k) {
+    const cv::Mat& a = k ? automatic.second : automatic.first;
+    const cv::Mat& b = k ? fromDots.second : fromDots.first;
+    ASSERT_EQ(a.size(), b.size());
+    cv::Mat ga, gb;
+    cv::cvtColor(a, ga, cv::COLOR_BGR2GRAY);
+    cv::cvtColor(b, gb, cv::COLOR_BGR2GRAY);
+    cv::GaussianBlur(ga, ga, {9, 9}, 0);
+    cv::GaussianBlur(gb, gb, {9, 9}, 0);
+    EXPECT_LT(cv::norm(ga, gb, cv::NORM_L1) / double(ga.total()), 6.0) << k;
+  }
+
+  // No curves at all: the outline alone still flattens.
+  const std::vector<Polyline> none;
+  FlattenOutput outline;
+  EXPECT_TRUE(FlattenImage(r.image, {}, &none, outline));
+}
+
+TEST(Flatten, TwoAtOnceGiveTheFilesOfOneAfterTheOther) {
+  spreadfix::Spec other;
+  other.curl = 0.14;
+  other.seed = 11;
+  const cv::Mat a = Curled().image, b = spreadfix::Render(other).image;
+  FlattenOutput sa, sb, ta, tb;
+  ASSERT_TRUE(FlattenImage(a, {}, nullptr, sa));
+  ASSERT_TRUE(FlattenImage(b, {}, nullptr, sb));
+  std::thread t1([&] { FlattenImage(a, {}, nullptr, ta); });
+  std::thread t2([&] { FlattenImage(b, {}, nullptr, tb); });
+  t1.join();
+  t2.join();
+  EXPECT_EQ(cv::norm(sa.first, ta.first, cv::NORM_INF), 0);
+  EXPECT_EQ(cv::norm(sb.second, tb.second, cv::NORM_INF), 0);
+}
+
+TEST(Flatten, NoBookNoResult) {
+  FlattenOutput out;
+  EXPECT_FALSE(FlattenImage(cv::Mat(), {}, nullptr, out));
+  EXPECT_FALSE(FlattenImage(cv::Mat(20, 20, CV_8UC3, cv::Scalar(200, 200, 200)), {}, nullptr, out));
+  cv::Mat desk(1200, 1600, CV_8UC3);
+  cv::randn(desk, cv::Scalar(50, 52, 56), cv::Scalar(5, 5, 5));
+  EXPECT_FALSE(FlattenImage(desk, {}, nullptr, out));
+  EXPECT_TRUE(ProposeCurves(desk, true).empty());
+}
+
+}  // namespace

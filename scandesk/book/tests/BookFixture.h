@@ -1,0 +1,134 @@
+// The book panels on a fake main window: a store opened on a private
+// Config.xml with its books folder, the tree, the page list and the preview
+// created on a plain parent window, and the frame calls recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTreeWidgetItemIterator>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "app/MainWindow.h"
+#include "app/tests/FrameFixture.h"
+#include "book/CDlg_FileList.h"
+#include "book/CDlg_ImgPreview.h"
+#include "book/CDlg_tree.h"
+#include "config/CAppData.h"
+#include "testsupport/TempDir.h"
+#include "win/paths.h"
+#include "win/strings.h"
+
+inline std::u16string U(std::string_view utf8) { return win::Utf8ToUtf16(utf8); }
+inline std::string U8(std::u16string_view text) { return win::Utf16ToUtf8(text); }
+
+class FakeMainWindow : public MainWindow {
+ public:
+  explicit FakeMainWindow(CAppData& data) : data_(data) {}
+
+  QWidget* Window() override { return &window; }
+  CAppData& AppData() override { return data_; }
+  CDlg_tree& BookTree() override { return tree; }
+  CDlg_FileList& PageList() override { return list; }
+  CDlg_ImgPreview& Preview() override { return preview; }
+  CDlg_SaturationContrastSharpen* SaturationPanel() override { return nullptr; }
+  CDlg_WaterMark* WaterMarkPanel() override { return nullptr; }
+  bool IsPreviewMode() const override { return previewMode; }
+  void HighlightColorMode(int code) override { colorMode = code; }
+  void UpdateCorrectionButton(int type) override { correction = type; }
+  void ShowEditButtons(bool show) override { editButtons = show; }
+  void ShowSideButtons(bool show) override { sideButtons = show; }
+  void SetToolbarState(int state) override { toolbarState = state; }
+  void ShowScanButtons(bool show) override { scanButtons = show; }
+  void ShowCapturePanels(bool show) override { capturePanels = show; }
+  void OnPrevPage() override { list.ShowPreviousPage(); }
+  void OnNextPage() override { list.ShowNextPage(); }
+  void LayoutPageListPanel() override {}
+  void LayoutPreviewPanel() override {}
+  RECT CalcCenterRect() const override { return {}; }
+  void SetSwitchButtonImages(bool shown) override { switchShown = shown; }
+  void SetTreeWidth(int width) override { treeWidth = width; }
+  void AddToolTip(QWidget*, const std::u16string&) override { ++toolTips; }
+  void UpdateToolTipText(QWidget*, const std::u16string&) override {}
+
+  // Creates the panels in the main window's order.
+  void Start() {
+    window.resize(1200, 800);
+    list.Create(&window);
+    list.setGeometry(900, 0, 300, 800);
+    list.show();
+    tree.Create(&window);
+    tree.setGeometry(0, 0, 270, 800);
+    tree.show();
+    preview.Create(&window);
+    preview.setGeometry(270, 0, 630, 800);
+    preview.show();
+  }
+
+  QWidget window;
+  CDlg_FileList list;
+  CDlg_tree tree;
+  CDlg_ImgPreview preview;
+  bool previewMode = true;
+  int colorMode = -1, correction = -1, toolbarState = -1, treeWidth = 270, toolTips = 0;
+  bool editButtons = false, sideButtons = false, scanButtons = false, capturePanels = false, switchShown = true;
+
+ private:
+  CAppData& data_;
+};
+
+class BookTest : public FrameTest {
+ protected:
+  BookTest() : home_("HOME", dir_.path()) {
+    // A first run: the default Config.xml, books under a private folder.
+    data_.Open(Bin("Config.xml"));
+    data_.Settings().OutputDir = U(Books());
+    win::MakeDirectories(Books());
+  }
+  ~BookTest() override { SetMainWindow(nullptr); }
+
+  std::string Books() const { return dir_ / "books"; }
+  std::string BooksPath(const std::string& relative) const { return Books() + "/" + relative; }
+  std::string ConfigXml() const { return testsupport::ReadFile(Bin("Config.xml")); }
+  bool Has(const std::string& relative) const { return win::DirectoryExists(BooksPath(relative)); }
+
+  // A store with Books > Cat > {Book A (pages p1, p2), Book B (no pages)}.
+  void MakeFixtureBooks() {
+    BookNode* root = data_.CreateNode(u"", kBookNodeRoot, nullptr, u"2024-01-01 10:00:00_000");
+    BookNode* cat = data_.CreateNode(u"Cat", kBookNodeCategory, root, u"2024-01-01 10:00:00_001");
+    bookA_ = data_.CreateNode(u"Book A", kBookNodeBook, cat, u"2024-01-01 10:00:00_002");
+    bookB_ = data_.CreateNode(u"Book B", kBookNodeBook, cat, u"2024-01-01 10:00:00_003");
+    for (const char* name : {"p1", "p2"}) {
+      const std::string file = BooksPath(std::string("Books/Cat/Book A/Source/") + name + ".jpg");
+      testsupport::WriteFile(file, "jpeg");
+      PageRecord* page = data_.AddPageRecord(U(file), bookA_, bookA_->pages.GetSize(), u"Book A", true,
+                                             false, false, 0, 2, 0, 1);
+      page->ColorMode = name[1] == '1' ? 2 : 3;
+      page->ScanPaperType = name[1] == '1' ? 0 : 2;
+    }
+    ASSERT_TRUE(data_.SaveAll());
+  }
+
+  // The fake main window with its panels created.
+  FakeMainWindow& StartPanels() {
+    main_ = std::make_unique<FakeMainWindow>(data_);
+    SetMainWindow(main_.get());
+    main_->Start();
+    return *main_;
+  }
+
+  QTreeWidgetItem* ItemOf(const BookNode* node) {
+    for (QTreeWidgetItemIterator it(&main_->tree.Tree()); *it; ++it)
+      if (CDlg_tree::NodeOf(*it) == node) return *it;
+    return nullptr;
+  }
+  void Select(const BookNode* node) { main_->tree.SelectItem(ItemOf(node)); }
+
+  testsupport::ScopedEnv home_;
+  CAppData data_;
+  std::unique_ptr<FakeMainWindow> main_;
+  BookNode* bookA_ = nullptr;
+  BookNode* bookB_ = nullptr;
+};

@@ -1,0 +1,312 @@
+#include "model_builder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <numeric>
+#include <set>
+#include <sstream>
+
+#include <opencv2/core.hpp>
+
+#include "card_words.h"
+#include "class_codes.h"
+#include "glyph_features.h"
+#include "win/codepage.h"
+
+namespace idscanx::model {
+namespace {
+
+template <typename T>
+void Put(std::vector<uint8_t>& out, T v) {
+  for (size_t i = 0; i < sizeof(T); ++i) out.push_back(uint8_t(uint64_t(v) >> (8 * i)));
+}
+
+// LDA on the raw features, restricted to directions orthogonal to the mean
+// feature vector (the engine's projection has no offset: the mean must map
+// to 127). Returns kDims x kRawFeatures directions.
+cv::Mat LdaDirections(const std::vector<Sample>& samples) {
+  const int n = int(samples.size());
+  std::map<int, std::pair<cv::Mat, int>> classSums;
+  cv::Mat mean = cv::Mat::zeros(1, kRawFeatures, CV_64F);
+  for (const auto& s : samples) {
+    auto& e = classSums[s.cls];
+    if (e.first.empty()) e.first = cv::Mat::zeros(1, kRawFeatures, CV_64F);
+    double* p = e.first.ptr<double>(0);
+    double* m = mean.ptr<double>(0);
+    for (int k = 0; k < kRawFeatures; ++k) p[k] += s.raw[size_t(k)], m[k] += s.raw[size_t(k)];
+    ++e.second;
+  }
+  mean /= n;
+  cv::Mat classMeans(int(classSums.size()), kRawFeatures, CV_64F);
+  cv::Mat weights(int(classSums.size()), 1, CV_64F);
+  std::map<int, int> row;
+  int r = 0;
+  for (auto& [cls, e] : classSums) {
+    cv::Mat m = e.first / e.second;
+    m.copyTo(classMeans.row(r));
+    weights.at<double>(r) = e.second;
+    row[cls] = r++;
+  }
+  // Within-class scatter in chunks, so the samples are never held as floats.
+  cv::Mat Sw = cv::Mat::zeros(kRawFeatures, kRawFeatures, CV_64F);
+  constexpr int kChunk = 4096;
+  cv::Mat chunk(kChunk, kRawFeatures, CV_32F);
+  for (int first = 0; first < n; first += kChunk) {
+    const int rows = std::min(kChunk, n - first);
+    for (int i = 0; i < rows; ++i) {
+      const Sample& s = samples[size_t(first + i)];
+      const double* cm = classMeans.ptr<double>(row[s.cls]);
+      float* out = chunk.ptr<float>(i);
+      for (int k = 0; k < kRawFeatures; ++k) out[k] = float(s.raw[size_t(k)] - cm[k]);
+    }
+    cv::Mat part;
+    cv::gemm(chunk.rowRange(0, rows), chunk.rowRange(0, rows), 1.0, cv::noArray(), 0.0, part,
+             cv::GEMM_1_T);
+    cv::Mat part64;
+    part.convertTo(part64, CV_64F);
+    Sw += part64;
+  }
+  Sw /= n;  // within-class covariance: whitened directions have unit spread
+  cv::Mat between = classMeans - cv::repeat(mean, classMeans.rows, 1);
+  for (int i = 0; i < between.rows; ++i) between.row(i) *= std::sqrt(weights.at<double>(i));
+  cv::Mat Sb;
+  cv::mulTransposed(between, Sb, true);
+  Sb /= n;
+
+  cv::Mat u = mean.t() / cv::norm(mean);
+  cv::Mat P = cv::Mat::eye(kRawFeatures, kRawFeatures, CV_64F) - u * u.t();
+  Sw = P * Sw * P;
+  Sb = P * Sb * P;
+  const double eps = cv::trace(Sw)[0] / kRawFeatures * 1e-2;
+  Sw += cv::Mat::eye(kRawFeatures, kRawFeatures, CV_64F) * eps;
+  cv::Mat evals, evecs;
+  cv::eigen(Sw, evals, evecs);  // rows of evecs are eigenvectors
+  cv::Mat W(kRawFeatures, kRawFeatures, CV_64F);
+  for (int i = 0; i < kRawFeatures; ++i)
+    W.col(i) = evecs.row(i).t() / std::sqrt(std::max(evals.at<double>(i), eps));
+  cv::Mat Sbw = W.t() * Sb * W;
+  cv::Mat bvals, bvecs;
+  cv::eigen(Sbw, bvals, bvecs);
+  cv::Mat dirs(kDims, kRawFeatures, CV_64F);
+  for (int j = 0; j < kDims; ++j) {
+    cv::Mat d = P * (W * bvecs.row(j).t());
+    cv::Mat(d.t()).copyTo(dirs.row(j));
+  }
+  return dirs;
+}
+
+// Scales the directions into the int16 matrix: each row so that nearly all
+// projections stay inside 0..255 around 127, none above `gain`.
+std::vector<int16_t> QuantiseProjection(const cv::Mat& dirs, const std::vector<Sample>& samples) {
+  constexpr double kGain = 7.0;
+  std::vector<int16_t> matrix(size_t(kDims) * kRawFeatures);
+  std::vector<double> values(samples.size());
+  for (int j = 0; j < kDims; ++j) {
+    const double* d = dirs.ptr<double>(j);
+    for (size_t i = 0; i < samples.size(); ++i) {
+      double s = 0;
+      for (int k = 0; k < kRawFeatures; ++k) s += d[k] * samples[i].raw[size_t(k)];
+      values[i] = std::abs(s);
+    }
+    auto nth = values.begin() + long(values.size() * 995 / 1000);
+    std::nth_element(values.begin(), nth, values.end());
+    double gain = std::min(kGain, 120.0 / std::max(*nth, 1e-9));
+    double peak = 0;
+    for (int k = 0; k < kRawFeatures; ++k) peak = std::max(peak, std::abs(d[k] * gain * 32768.0));
+    if (peak > 32767.0) gain *= 32767.0 / peak;
+    for (int k = 0; k < kRawFeatures; ++k)
+      matrix[size_t(j * kRawFeatures + k)] = int16_t(std::lround(d[k] * gain * 32768.0));
+  }
+  return matrix;
+}
+
+using Vec = std::array<uint8_t, kDims>;
+
+// k-means of a few vectors, deterministic; centres rounded to bytes.
+std::vector<Vec> Cluster(const std::vector<Vec>& vecs, int k, uint64_t seed, int iterations) {
+  k = std::min<int>(k, int(vecs.size()));
+  if (k <= 0) return {};
+  cv::Mat data(int(vecs.size()), kDims, CV_32F);
+  for (size_t i = 0; i < vecs.size(); ++i)
+    for (int d = 0; d < kDims; ++d) data.at<float>(int(i), d) = vecs[i][size_t(d)];
+  cv::Mat labels, centres;
+  cv::theRNG() = cv::RNG(seed);
+  cv::kmeans(data, k, labels, cv::TermCriteria(cv::TermCriteria::MAX_ITER + cv::TermCriteria::EPS, iterations, 0.1),
+             1, cv::KMEANS_PP_CENTERS, centres);
+  std::vector<Vec> out(static_cast<size_t>(k));
+  for (int c = 0; c < k; ++c)
+    for (int d = 0; d < kDims; ++d)
+      out[size_t(c)][size_t(d)] = uint8_t(std::clamp(std::lround(centres.at<float>(c, d)), 0L, 255L));
+  return out;
+}
+
+int Dist(const Vec& a, const Vec& b) {
+  int s = 0;
+  for (int d = 0; d < kDims; ++d) s += (int(a[size_t(d)]) - b[size_t(d)]) * (int(a[size_t(d)]) - b[size_t(d)]);
+  return s;
+}
+
+// Character pairs: adjacent characters of the card's words and of the most
+// frequent words of the word list.
+std::map<uint16_t, std::vector<uint16_t>> PairLists(const std::string& wordList, int& pairCount) {
+  std::map<uint16_t, std::vector<uint16_t>> lists;
+  pairCount = 0;
+  auto addWord = [&](const std::u16string& w) {
+    for (size_t i = 0; i + 1 < w.size(); ++i) {
+      const int a = ClassOfUnit(w[i]), b = ClassOfUnit(w[i + 1]);
+      if (a < 0 || b < 0) continue;
+      const uint16_t ca = CharacterCodeOfClass(a), cb = CharacterCodeOfClass(b);
+      auto& l = lists[uint16_t(ca & 0x7FFF)];
+      if (std::find(l.begin(), l.end(), cb) == l.end()) l.push_back(cb), ++pairCount;
+    }
+  };
+  for (const auto& w : CardLabels()) addWord(w);
+  for (const auto& w : NationNames()) addWord(w + u"族");
+  for (const auto& w : AuthorityWords()) addWord(w);
+  std::vector<std::pair<long, std::u16string>> words;
+  std::ifstream in(wordList);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream ls(line);
+    std::string word;
+    long count = 0;
+    if (!(ls >> word >> count)) continue;
+    std::u16string w = win::ToUtf16(word, CP_UTF8);
+    if (w.size() >= 2) words.emplace_back(count, w);
+  }
+  std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [count, w] : words) {
+    if (pairCount >= 50000) break;
+    addWord(w);
+  }
+  return lists;
+}
+
+}  // namespace
+
+std::array<std::vector<uint8_t>, kSectionCount> TrainModel(const std::vector<Sample>& samples,
+                                                          const std::string& wordList, int threads,
+                                                          BuildReport& report) {
+  const auto start = std::chrono::steady_clock::now();
+  cv::setNumThreads(threads);
+  // The projection is learnt on a subset (every fourth sample) to keep the build short.
+  std::vector<Sample> subset;
+  for (size_t i = 0; i < samples.size(); i += 4) subset.push_back(samples[i]);
+  const std::vector<int16_t> matrix = QuantiseProjection(LdaDirections(subset), subset);
+
+  std::map<int, std::vector<Vec>> byClass;
+  for (const auto& s : samples) {
+    ProjectedFeatures p;
+    ProjectGlyphFeatures(s.raw, matrix, p);
+    Vec v;
+    std::copy(p.begin(), p.end(), v.begin());
+    byClass[s.cls].push_back(v);
+  }
+
+  struct Proto {
+    Vec v;
+    int cls;
+    int cluster = 0;
+  };
+  std::vector<Proto> protos;
+  for (const auto& [cls, vecs] : byClass)
+    for (const auto& c : Cluster(vecs, 3, uint64_t(cls) + 1, 10)) protos.push_back({c, cls});
+
+  std::vector<Vec> all;
+  for (const auto& p : protos) all.push_back(p.v);
+  std::vector<Vec> centres = Cluster(all, kClusters, 12345, 12);
+  centres.resize(kClusters, centres.empty() ? Vec{} : centres.back());
+  for (auto& p : protos) {
+    int best = 0;
+    for (int c = 1; c < kClusters; ++c)
+      if (Dist(p.v, centres[size_t(c)]) < Dist(p.v, centres[size_t(best)])) best = c;
+    p.cluster = best;
+  }
+  std::stable_sort(protos.begin(), protos.end(), [](const Proto& a, const Proto& b) { return a.cluster < b.cluster; });
+
+  // Narrow prototypes: the 721 searched slots shared among the narrow classes.
+  const std::vector<int> narrowClasses = NarrowClasses();
+  std::vector<std::pair<Vec, int>> narrow;
+  for (size_t i = 0; i < narrowClasses.size(); ++i) {
+    const int quota = int(kNarrowSearched / narrowClasses.size()) +
+                      (int(i) < int(kNarrowSearched % narrowClasses.size()) ? 1 : 0);
+    auto it = byClass.find(narrowClasses[i]);
+    if (it == byClass.end()) continue;
+    for (const auto& c : Cluster(it->second, quota, uint64_t(narrowClasses[i]) * 7 + 3, 10))
+      narrow.emplace_back(c, narrowClasses[i]);
+  }
+  for (size_t i = 0; narrow.size() < size_t(kNarrowSlots) && !narrow.empty(); ++i)
+    narrow.push_back(narrow[i]);
+
+  std::array<std::vector<uint8_t>, kSectionCount> s;
+  std::vector<int> counts(kClusters, 0);
+  for (const auto& p : protos) ++counts[size_t(p.cluster)];
+  int end = 0;
+  for (int c = 0; c < kClusters; ++c) Put(s[0], uint16_t(end += counts[size_t(c)]));
+  for (int16_t v : matrix) Put(s[1], v);
+  for (const auto& p : protos) s[2].insert(s[2].end(), p.v.begin(), p.v.end());
+  for (const auto& p : protos) Put(s[3], int16_t(p.cls));
+  for (const auto& c : centres) s[4].insert(s[4].end(), c.begin(), c.end());
+  for (int i = 0; i < kNarrowSlots; ++i) {
+    s[5].insert(s[5].end(), narrow[size_t(i)].first.begin(), narrow[size_t(i)].first.end());
+    Put(s[6], int16_t(narrow[size_t(i)].second));
+  }
+  for (int c = 0; c < kClassCount; ++c) Put(s[7], CharacterCodeOfClass(c));
+
+  int pairCount = 0;
+  const auto pairs = PairLists(wordList, pairCount);
+  std::vector<uint16_t> starts(kPairStarts, 0);
+  std::vector<int16_t> succ{0};  // start 0 means "no list"
+  for (const auto& [key, list] : pairs) {
+    starts[key] = uint16_t(succ.size());
+    for (uint16_t c : list) succ.push_back(int16_t(c));
+    succ.push_back(0);
+  }
+  for (int16_t v : succ) Put(s[8], v);
+  for (uint16_t v : starts) Put(s[9], v);
+
+  report.prototypes = int(protos.size());
+  report.pairs = pairCount;
+  report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return s;
+}
+
+PrototypeLists MakePrototypeLists(const ModelSections& m) {
+  auto classesOf = [](const char16_t* units) {
+    std::set<int> out;
+    for (const char16_t* p = units; *p; ++p) {
+      const int c = ClassOfUnit(*p);
+      if (c >= 0) out.insert(c);
+    }
+    return out;
+  };
+  std::set<int> field2 = classesOf(u"男女族");
+  for (const auto& w : NationNames())
+    for (char16_t ch : w) field2.insert(ClassOfUnit(ch));
+  std::set<int> field4;
+  for (const auto& w : CardLabels())
+    for (char16_t ch : w) field4.insert(ClassOfUnit(ch));
+  const std::set<int> sets[kListCount] = {
+      classesOf(u"\u4E00-_=~\u2014\uFF5E\u2026\uFF1D\uFF0D"),              // A: wide
+      classesOf(u"1lIi!|()[]jft\uFF08\uFF09\u3010\u3011'\u2018\u2019:;"),  // B: tall
+      classesOf(u".,_\u3002\uFF0C\u3001\uFF0E\uFF3F"),                   // C: low
+      classesOf(u"'\"`^\u2018\u2019\u201C\u201D\u00A8\u00B0"),             // D: high
+      classesOf(u".,:;'-\u00B7\u3002\uFF0C\u3001\uFF1A\uFF1B\u2018\u2019\uFF0E\u00B0~"),  // E: small marks
+      classesOf(u"0123456789X"),                                           // field 1
+      field2,                                                              // field 2
+      classesOf(u"0123456789.-\u957F\u671F"),                              // field 3
+      field4,                                                              // field 4
+  };
+  PrototypeLists lists;
+  for (int l = 0; l < kListCount; ++l) {
+    for (int p = 0; p < m.prototypeCount; ++p)
+      if (sets[l].count(m.prototypeClass[size_t(p)])) lists[size_t(l)].push_back(int16_t(p));
+    lists[size_t(l)].push_back(-1);
+  }
+  return lists;
+}
+
+}  // namespace idscanx::model

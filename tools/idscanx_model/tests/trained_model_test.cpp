@@ -1,0 +1,58 @@
+// The model built for the program folder, on glyphs no training sample has.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "card_words.h"
+#include "class_codes.h"
+#include "engine_state.h"
+#include "heldout_eval.h"
+#include "idscanx.h"
+
+using namespace idscanx;
+using namespace idscanx::model;
+
+namespace {
+
+class TrainedModel : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_EQ(TQOCR_IdScanXInit(IDSCANX_MODEL_FOLDER), 0); }
+  static void TearDownTestSuite() { TQOCR_IdScanXExit(); }
+};
+
+TEST_F(TrainedModel, HeldOutHanziAndDigitsReadWell) {
+  std::vector<int> hanzi;
+  for (int c = 0; c < 6763; c += 23) hanzi.push_back(c);
+  const Accuracy general = EvaluateSingleBox(HeldOutGlyphs(hanzi, 2));
+  EXPECT_GT(general.glyphs, 250);
+  EXPECT_GE(general.Top1(), 0.80);
+  EXPECT_GE(general.Top10(), 0.95);
+  EXPECT_LT(general.medianCorrectDistance, 85) << "correct readings score as good readings";
+
+  std::vector<int> digits;
+  for (char c : std::string("0123456789X0123456789X")) digits.push_back(ClassOf(c));
+  const Accuracy field = EvaluateListed(HeldOutGlyphs(digits, 1), ProtoList::Field1);
+  EXPECT_GE(field.Top1(), 0.85);
+}
+
+TEST_F(TrainedModel, ShapeAndListsFollowTheClasses) {
+  const ModelSections& m = Engine().model;
+  EXPECT_GT(m.prototypeCount, 2 * 9576);
+  std::set<int> classes(m.prototypeClass.begin(), m.prototypeClass.end());
+  EXPECT_EQ(classes.count(kDeLookalike1), 0u);
+  EXPECT_EQ(classes.count(kDeLookalike2), 0u);
+  EXPECT_EQ(m.CodeOf(kHanziDe), 0xB5C4);
+  const std::set<int> digitsAndX = {ClassOf('0'), ClassOf('1'), ClassOf('2'), ClassOf('3'),
+                                    ClassOf('4'), ClassOf('5'), ClassOf('6'), ClassOf('7'),
+                                    ClassOf('8'), ClassOf('9'), ClassOf('X')};
+  const auto& field1 = Engine().lists[size_t(ProtoList::Field1)];
+  ASSERT_GT(field1.size(), 11u);
+  for (size_t i = 0; i + 1 < field1.size(); ++i)
+    EXPECT_EQ(digitsAndX.count(m.prototypeClass[size_t(field1[i])]), 1u);
+  for (const auto& list : Engine().lists) EXPECT_GT(list.size(), 1u);
+  EXPECT_EQ(NationNames().size(), 56u);
+  // Pairs of the card's labels are known to the pair pass.
+  EXPECT_NE(m.pairStart[CharacterCodeOfClass(ClassOfUnit(u'姓')) & 0x7FFF], 0);
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+// Training and held-out glyphs of the ID-card model: every class rendered
+// in the training fonts at several sizes, lightly degraded, reduced to the
+// engine's own raw features.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "glyph_features.h"
+#include "glyph_image.h"
+
+namespace idscanx::model {
+
+struct Sample {
+  int cls = 0;
+  int font = 0;
+  RawFeatures raw{};
+};
+
+// The classes that get prototypes (all but the two look-alikes that the
+// context rules fold into U+7684, and classes no font has).
+bool TrainedClass(int cls);
+// Narrow classes: digits, Latin letters, marks and brackets.
+std::vector<int> NarrowClasses();
+
+// Training samples (deterministic; `threads` workers).
+std::vector<Sample> TrainingSamples(const std::vector<int>& classes, int threads);
+// Held-out samples: another size and degradation than any training sample.
+std::vector<Sample> HeldOutSamples(const std::vector<int>& classes, int threads);
+
+struct LabelledGlyph {
+  int cls = 0;
+  GlyphImage glyph;
+};
+// Held-out glyph images of the given classes (one font in `fontStep`).
+std::vector<LabelledGlyph> HeldOutGlyphs(const std::vector<int>& classes, int fontStep = 1);
+
+}  // namespace idscanx::model
