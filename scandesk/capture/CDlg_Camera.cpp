@@ -5,7 +5,11 @@
 #include <QString>
 
 #include "app/DialogUnits.h"
+#include "book/CDlg_ImgPreview.h"
+#include "capture/CDlg_ScanOperator.h"
 #include "capture/CameraMessages.h"
+#include "config/CAppData.h"
+#include "imaging/CDlg_WaterMark.h"
 #include "capture/LiveFrame.h"
 #include "capture/core/LiveLayout.h"
 #include "capture/core/Snapshot.h"
@@ -30,16 +34,15 @@ CDlg_Camera::CDlg_Camera() : ChildPanel(dlu::Size(400, 300), 0x464646) {
 
 CDlg_Camera::~CDlg_Camera() { Teardown(); }
 
-CameraHost* CDlg_Camera::Host() const { return host_ != nullptr ? host_ : MainCameraHost(); }
 
 BOOL CDlg_Camera::OnInitDialog() {
   m_hwnd = GetSafeHwnd();
   const int dpi = logicalDpiY();
   m_fontLarge = ui::CreateFont(ui::PointFont(u"tahoma", 18, FW_NORMAL, false, false, dpi));
   m_fontZoom = ui::CreateFont(ui::PointFont(u"tahoma", 14, FW_NORMAL, false, false, dpi));
-  CameraHost* host = Host();
-  m_bHasHost = host != nullptr;
-  if (host) m_bCropFrameShown = ToInt(host->Settings().ShowFlag) > 0;
+  MainWindow* host = Main();
+  m_bHasMain = host != nullptr;
+  if (host) m_bCropFrameShown = ToInt(host->AppData().Settings().ShowFlag) > 0;
   m_outlineThread = std::thread(&CDlg_Camera::OutlineLoop, this);
   // Cameras already present arrive through the callback like new ones.
   vxInitDevs(&CDlg_Camera::OnDeviceCallback, this);
@@ -56,12 +59,13 @@ void CDlg_Camera::OnDeviceCallback(int kind, int index, int event, void* user) {
 
 void CDlg_Camera::OnDeviceChange(int index, int event) {
   if (m_bTornDown) return;
+  m_bHasMain = Main() != nullptr;
   if (event == 1) {
     if (devices_.Contains(index)) return;  // announced twice
     devices_.Append(index, vxCreateDevice(1, index));
     DetectCameraModel();
     StartPreview();
-    if (CameraHost* host = Host()) host->ApplyArrivalControls(capture::ArrivalControlsFor(m_nCameraModel));
+    if (MainWindow* host = Main()) ApplyArrivalControls(*host, capture::ArrivalControlsFor(m_nCameraModel));
     return;
   }
   if (event != 2) return;
@@ -84,6 +88,14 @@ void CDlg_Camera::OnDeviceChange(int index, int event) {
   }
 }
 
+void CDlg_Camera::ApplyArrivalControls(MainWindow& main, const capture::ArrivalControls& c) {
+  if (CDlg_ScanOperator* toolbar = main.CaptureToolbar(); toolbar && toolbar->IsCreated())
+    toolbar->ShowCameraButtons(!c.hideRotateAndRefocus);
+  if (CDlg_WaterMark* watermark = main.WaterMarkPanel(); watermark && watermark->IsCreated())
+    watermark->ShowOptionalControls(c.showWatermarkOptional);
+  if (CDlg_Assist& assist = main.Preview().m_dlgAssist; assist.IsCreated()) assist.ShowFillHoleButton(c.showFillHole);
+}
+
 void CDlg_Camera::DetectCameraModel() {
   const int device = devices_.Active();
   char name[128] = {};
@@ -104,12 +116,12 @@ void CDlg_Camera::DetectCameraModel() {
 
 void CDlg_Camera::StartPreview() {
   if (devices_.Empty()) return;
-  CameraHost* host = Host();
-  const int settingsIndex = host ? ToInt(host->Settings().ResolutionIndex) : 0;
+  MainWindow* host = Main();
+  const int settingsIndex = host ? ToInt(host->AppData().Settings().ResolutionIndex) : 0;
   const int device = devices_.Active();
   if (device == 0) return;
   const capture::PreviewStart p = capture::PreviewStartFor(m_nCameraModel, settingsIndex, m_nMediaFormat);
-  if (p.storeIndex5 && host) host->Settings().ResolutionIndex = u"5";
+  if (p.storeIndex5 && host) host->AppData().Settings().ResolutionIndex = u"5";
   m_nMediaFormat = p.mediaFormat;
   m_activeHandle = device;
   vxStartPreview(device, &CDlg_Camera::PreviewFrameCallback, this, 0, 0, p.resolutionIndex, p.mediaFormat, 0,
@@ -126,10 +138,10 @@ void CDlg_Camera::StopPreview() {
 
 void CDlg_Camera::RestartPreview() {
   if (devices_.Empty() || devices_.Active() == 0) return;
-  CameraHost* host = Host();
-  const int settingsIndex = host ? ToInt(host->Settings().ResolutionIndex) : 0;
+  MainWindow* host = Main();
+  const int settingsIndex = host ? ToInt(host->AppData().Settings().ResolutionIndex) : 0;
   const capture::PreviewStart p = capture::PreviewStartFor(m_nCameraModel, settingsIndex, m_nMediaFormat);
-  if (p.storeIndex5 && host) host->Settings().ResolutionIndex = u"5";
+  if (p.storeIndex5 && host) host->AppData().Settings().ResolutionIndex = u"5";
   const int device = devices_.Active();
   if (m_restartThread.joinable()) m_restartThread.join();
   m_restartThread = std::thread([this, device, p] {
@@ -147,7 +159,7 @@ void CDlg_Camera::PreviewFrameCallback(int, int frame, int event, void* user) {
 }
 
 void CDlg_Camera::OnPreviewFrame(int frame, int event) {
-  if (!m_bHasHost || m_bFramesOff) return;
+  if (!m_bHasMain || m_bFramesOff) return;
   const int device = m_activeHandle;
   switch (capture::FocusKickFor(m_activeModel, event)) {
     case capture::FocusKick::kAutoOn: vxSetCameraControl(device, VX_CONTROL_FOCUS, 0, 1); break;
@@ -190,8 +202,8 @@ void CDlg_Camera::OnFramesReady() {
     if (f.captureTarget >= 0) CaptureFromPreviewFrame(f.frame, f.captureTarget);
   }
   if (frames.empty()) return;
-  CameraHost* host = Host();
-  if (!(host && host->InPagePreviewMode()) && !m_bHoldRedraw) update();
+  MainWindow* host = Main();
+  if (!(host && host->IsPreviewMode()) && !m_bHoldRedraw) update();
 }
 
 void CDlg_Camera::ShowFrame(const QImage& frame) {
@@ -223,9 +235,9 @@ void CDlg_Camera::ShowFrame(const QImage& frame) {
 // --- Live document outline -----------------------------------------------------
 
 bool CDlg_Camera::OutlineWanted(bool* multi, bool* single) const {
-  CameraHost* host = Host();
+  MainWindow* host = Main();
   if (!host) return false;
-  const AppSettings& s = host->Settings();
+  const AppSettings& s = host->AppData().Settings();
   *multi = s.MultiDeskewCrop == u"1";
   *single = s.DeskewCrop == u"1";
   return ToInt(s.ImageProcessType) == 2 && (*multi || *single);

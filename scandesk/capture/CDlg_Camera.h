@@ -28,7 +28,8 @@
 #include <vector>
 
 #include "app/ChildPanel.h"
-#include "capture/CameraHost.h"
+#include "app/MainWindow.h"
+#include "capture/core/CameraModels.h"
 #include "capture/core/CameraModels.h"
 #include "capture/core/CropFrameTracker.h"
 #include "capture/core/DeviceList.h"
@@ -40,9 +41,6 @@ class CDlg_Camera : public ChildPanel {
   static constexpr int IDD = 139;
   CDlg_Camera();
   ~CDlg_Camera() override;
-
-  // Tests put a stand-in in place of the main window (before Create).
-  void SetHost(CameraHost* host) { host_ = host; }
 
   // --- Devices and preview -------------------------------------------------
   bool HasDevice() const { return !devices_.Empty() && devices_.Active() != 0; }
@@ -125,7 +123,8 @@ class CDlg_Camera : public ChildPanel {
   };
   enum Road { kStillRoad, kFrameRoad };
 
-  CameraHost* Host() const;
+  MainWindow* Main() const { return GetMainWindow(); }
+  void ApplyArrivalControls(MainWindow& main, const capture::ArrivalControls& controls);
   void OnDeviceChange(int index, int event);
   void OnFramesReady();
   void OnOutlineReady();
@@ -147,7 +146,6 @@ class CDlg_Camera : public ChildPanel {
   void DrawCropOverlay(QPainter& p);
   void DrawMergeHint(QPainter& p);
 
-  CameraHost* host_ = nullptr;
   capture::CameraModelConfig m_models;
   capture::DeviceList devices_;
   int m_nMediaFormat = 2;
@@ -158,7 +156,7 @@ class CDlg_Camera : public ChildPanel {
   // Shared with the capture thread.
   std::atomic<bool> m_bFramesOff{false};
   std::atomic<bool> m_bHoldRedraw{false};
-  std::atomic<bool> m_bHasHost{false};
+  std::atomic<bool> m_bHasMain{false};  // frames wait for the main window
   std::atomic<int> m_nCaptureRequest{-1};
   std::atomic<bool> m_bCaptureInProgress{false};
   std::mutex m_frameMutex;

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "capture/CDlg_Camera.h"
+#include "config/CAppData.h"
 #include "capture/CameraMessages.h"
 #include "capture/LiveFrame.h"
 #include "capture/core/CaptureCut.h"
@@ -12,9 +13,9 @@
 
 namespace {
 
-int ScanTypeOf(CameraHost* host) {
+int ScanTypeOf(MainWindow* host) {
   bool ok = false;
-  const int v = host ? QString::fromStdU16String(host->Settings().ScanType).toInt(&ok) : 0;
+  const int v = host ? QString::fromStdU16String(host->AppData().Settings().ScanType).toInt(&ok) : 0;
   return ok ? v : 0;
 }
 
@@ -37,14 +38,14 @@ void CDlg_Camera::GrabStillImage() {
   if (cut && capture::FrameTooNarrow(m_tracker.GetFrameRect(), m_tracker.GetLeftMaskWidth(),
                                      m_tracker.GetRightMaskWidth()))
     return;
-  CameraHost* host = Host();
+  MainWindow* host = Main();
   if (host) host->SetCameraButtonBusy(true);
   // Every exit below that posts nothing clears the busy flag again.
   auto endWithoutPosting = [&](const char16_t* why) {
     m_bFramesOff = false;
     if (host) {
       host->SetCameraButtonBusy(false);
-      if (why) host->Log(why);
+      if (why) host->WriteLog(why);
     }
   };
   const int device = devices_.Active();
@@ -69,7 +70,7 @@ void CDlg_Camera::GrabStillImage() {
 }
 
 void CDlg_Camera::CaptureFromPreviewFrame(const QImage& frame, int target) {
-  CameraHost* host = Host();
+  MainWindow* host = Main();
   m_slots[kFrameRoad] = CaptureSlot{};
   QImage image = frame;
   if (m_bCropFrameShown && m_tracker.GetPointCount() == 8) {
@@ -81,7 +82,7 @@ void CDlg_Camera::CaptureFromPreviewFrame(const QImage& frame, int target) {
     image = CutCapture(frame);
   }
   if (image.isNull()) {
-    if (host) host->Log(u"error m_pBitmap == null");
+    if (host) host->WriteLog(u"error m_pBitmap == null");
     m_bCaptureInProgress = false;
     return;
   }
@@ -89,8 +90,8 @@ void CDlg_Camera::CaptureFromPreviewFrame(const QImage& frame, int target) {
 }
 
 void CDlg_Camera::PostCapture(Road road, QImage image, int target) {
-  CameraHost* host = Host();
-  if (host) capture::SetImageDpi(image, host->Settings().DpiX(), host->Settings().DpiY());
+  MainWindow* host = Main();
+  if (host) capture::SetImageDpi(image, host->AppData().Settings().DpiX(), host->AppData().Settings().DpiY());
   CaptureSlot& slot = m_slots[road];
   slot = CaptureSlot{m_nextToken++, target, std::move(image)};
   const HWND receiver = host ? host->CaptureReceiver(target) : nullptr;
@@ -98,7 +99,7 @@ void CDlg_Camera::PostCapture(Road road, QImage image, int target) {
     // Nobody to take it: the capture ends here.
     slot = CaptureSlot{};
     m_bCaptureInProgress = false;
-    if (host) host->Log(u"capture: no window receives the capture");
+    if (host) host->WriteLog(u"capture: no window receives the capture");
   }
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "capture/CDlg_Camera.h"
+#include "config/CAppData.h"
 #include "config/AppSettings.h"
 #include "controls/core/Geometry.h"
 
@@ -42,9 +43,9 @@ void CDlg_Camera::ToggleCropFrame() {
 }
 
 void CDlg_Camera::PlaceCropFrameFromSettings() {
-  CameraHost* host = Host();
+  MainWindow* host = Main();
   if (!host) return;
-  const AppSettings& s = host->Settings();
+  const AppSettings& s = host->AppData().Settings();
   const RECT saved{ToInt(s.Left), ToInt(s.Top), ToInt(s.Right), ToInt(s.Bottom)};
   if (controls::IsRectEmpty(saved)) {
     ResetCropFrame();
@@ -54,10 +55,10 @@ void CDlg_Camera::PlaceCropFrameFromSettings() {
 }
 
 void CDlg_Camera::SaveCropFrameToSettings() {
-  CameraHost* host = Host();
+  MainWindow* host = Main();
   if (!host) return;
   const RECT f = m_tracker.GetFrameRect();
-  AppSettings& s = host->Settings();
+  AppSettings& s = host->AppData().Settings();
   s.Left = Decimal(f.left);
   s.Top = Decimal(f.top);
   s.Right = Decimal(f.right);
@@ -94,6 +95,6 @@ void CDlg_Camera::mouseReleaseEvent(QMouseEvent* e) {
   m_bDownOnImage = false;
   if (m_bCropDragged) {
     m_bCropDragged = false;
-    if (CameraHost* host = Host()) host->SaveSettings();
+    if (MainWindow* host = Main()) host->AppData().SaveAll();
   }
 }

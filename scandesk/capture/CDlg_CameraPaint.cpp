@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "capture/CDlg_Camera.h"
+#include "config/CAppData.h"
 #include "capture/LiveFrame.h"
 #include "capture/core/LiveLayout.h"
 #include "config/UiTextTable.h"
@@ -102,12 +103,12 @@ void CDlg_Camera::DrawCropOverlay(QPainter& p) {
 }
 
 void CDlg_Camera::DrawMergeHint(QPainter& p) {
-  CameraHost* host = Host();
-  if (controls::IsRectEmpty(m_rcFit) || !host || host->MergeCount() != 1) return;
+  MainWindow* host = Main();
+  if (controls::IsRectEmpty(m_rcFit) || !host || host->MergeStep() != 1) return;
   QFont probe = ui::CreateFont(ui::PointFont(u"tahoma", 16, FW_NORMAL, false, false, logicalDpiY()));
   const int boxHeight = 2 * QFontMetrics(probe).height();
   p.setFont(m_fontLarge);
   p.setPen(ui::ColorFromRef(kGreen));
   const QRect box(m_rcFit.left, m_rcFit.top, m_rcFit.right - m_rcFit.left, boxHeight);
-  ui::DrawText(p, host->Texts()[UiTextId::CameraSetting_ImageMerge_tooltip], box, DT_LEFT | DT_SINGLELINE);
+  ui::DrawText(p, host->AppData().UiTexts()[UiTextId::CameraSetting_ImageMerge_tooltip], box, DT_LEFT | DT_SINGLELINE);
 }

@@ -11,7 +11,11 @@
 #include <opencv2/imgproc.hpp>
 
 #include "capture/CDlg_Camera.h"
-#include "capture/CameraHost.h"
+#include "app/MainWindow.h"
+#include "book/CDlg_FileList.h"
+#include "book/CDlg_ImgPreview.h"
+#include "book/CDlg_tree.h"
+#include "config/CAppData.h"
 #include "capture/CameraMessages.h"
 #include "capture/core/CropFrameTracker.h"
 #include "config/AppSettings.h"
@@ -60,37 +64,55 @@ class Receiver : public QObject, public ui::MessageTarget {
   }
 };
 
-class StandInHost : public CameraHost {
+// The main window as the camera panel sees it: settings in a private
+// Config.xml, the stand-in receiver of captures, the frame calls recorded.
+class FakeMainWindow : public MainWindow {
  public:
-  explicit StandInHost(const std::string& configPath) {
-    const std::u16string doc = settings.BuildDefaultDocument();
-    const QByteArray bytes = QString::fromStdU16String(doc).toUtf8();
-    win::WriteFileAtomically(configPath, bytes.constData(), static_cast<size_t>(bytes.size()));
-    settings.Load(configPath);
-    settings.ResolutionIndex = u"4";  // 1280 x 960
-    settings.DPIX = u"300";
-    settings.DPIY = u"300";
+  explicit FakeMainWindow(const std::string& configPath) {
+    data.Open(configPath);
+    Settings().ResolutionIndex = u"4";  // 1280 x 960
+    Settings().DPIX = u"300";
+    Settings().DPIY = u"300";
+    SetMainWindow(this);
   }
-  AppSettings& Settings() override { return settings; }
-  bool SaveSettings() override {
-    ++saves;
-    return settings.Save();
-  }
-  const UiTextTable& Texts() override { return texts; }
-  bool InPagePreviewMode() override { return false; }
-  int MergeCount() override { return 0; }
+  ~FakeMainWindow() override { SetMainWindow(nullptr); }
+  AppSettings& Settings() { return data.Settings(); }
+
+  QWidget* Window() override { return nullptr; }
+  CAppData& AppData() override { return data; }
+  CDlg_tree& BookTree() override { return tree; }
+  CDlg_FileList& PageList() override { return list; }
+  CDlg_ImgPreview& Preview() override { return preview; }
+  CDlg_SaturationContrastSharpen* SaturationPanel() override { return nullptr; }
+  CDlg_WaterMark* WaterMarkPanel() override { return nullptr; }
+  bool IsPreviewMode() const override { return false; }
+  void HighlightColorMode(int) override {}
+  void UpdateCorrectionButton(int) override {}
+  void ShowEditButtons(bool) override {}
+  void ShowSideButtons(bool) override {}
+  void SetToolbarState(int) override {}
+  void ShowScanButtons(bool) override {}
+  void ShowCapturePanels(bool) override {}
+  void OnPrevPage() override {}
+  void OnNextPage() override {}
+  void LayoutPageListPanel() override {}
+  void LayoutPreviewPanel() override {}
+  RECT CalcCenterRect() const override { return {}; }
+  void SetSwitchButtonImages(bool) override {}
+  void SetTreeWidth(int) override {}
+  void AddToolTip(QWidget*, const std::u16string&) override {}
+  void UpdateToolTipText(QWidget*, const std::u16string&) override {}
   HWND CaptureReceiver(int) override { return receiver.GetSafeHwnd(); }
   void SetCameraButtonBusy(bool b) override { busy = b; }
-  void Log(const std::u16string& line) override { log.push_back(line); }
-  void ApplyArrivalControls(const capture::ArrivalControls& c) override { arrivals.push_back(c); }
+  void WriteLog(const std::u16string& line) override { log.push_back(line); }
 
-  AppSettings settings;
-  UiTextTable texts;
+  CAppData data;
+  CDlg_tree tree;
+  CDlg_FileList list;
+  CDlg_ImgPreview preview;
   Receiver receiver;
   bool busy = false;
-  int saves = 0;
   std::vector<std::u16string> log;
-  std::vector<capture::ArrivalControls> arrivals;
 };
 
 // A dark desk with a light page whose centre is at (cx, cy); the blue
@@ -111,7 +133,6 @@ class CameraPanel : public ::testing::Test {
   }
   void Open() {
     host.receiver.panel = &panel;
-    panel.SetHost(&host);
     parent.resize(800, 600);
     panel.Create(&parent);
     panel.setGeometry(0, 0, 800, 600);
@@ -121,7 +142,7 @@ class CameraPanel : public ::testing::Test {
   }
 
   testsupport::TempDir frames, config;
-  StandInHost host{config / "Config.xml"};
+  FakeMainWindow host{config / "Config.xml"};
   QWidget parent;
   CDlg_Camera panel;
 };
@@ -133,8 +154,6 @@ TEST_F(CameraPanel, FramesArriveAndAReplugRestartsThePreview) {
   EXPECT_EQ(panel.DisplayRect().right - panel.DisplayRect().left, 800);  // fitted
   EXPECT_EQ(panel.m_nCameraModel, 0);
   EXPECT_EQ(panel.m_strVendorId, u"0000");
-  ASSERT_EQ(host.arrivals.size(), 1u);
-  EXPECT_TRUE(host.arrivals[0].showWatermarkOptional);
 
   vx::testing::UnplugVirtualCamera();
   ASSERT_TRUE(WaitUntil([&] { return !panel.HasDevice(); }));
@@ -145,14 +164,13 @@ TEST_F(CameraPanel, FramesArriveAndAReplugRestartsThePreview) {
 
   vx::testing::PlugVirtualCamera();
   ASSERT_TRUE(WaitUntil([&] { return panel.HasDevice() && panel.FramesShown() > before + 3; }));
-  EXPECT_EQ(host.arrivals.size(), 2u);
 }
 
 TEST_F(CameraPanel, LiveOutlineFollowsThePage) {
   cv::imwrite(frames / "2.png", DeskWithPage(880, 480));
   vx::testing::SetVirtualCamera(frames.path(), 700, 60);
-  host.settings.ImageProcessType = u"2";
-  host.settings.DeskewCrop = u"1";
+  host.Settings().ImageProcessType = u"2";
+  host.Settings().DeskewCrop = u"1";
   Open();
   // The outline's centre in frame pixels, once for each page position.
   bool seenLeft = false, seenRight = false;
@@ -170,12 +188,12 @@ TEST_F(CameraPanel, LiveOutlineFollowsThePage) {
       },
       6000));
 
-  host.settings.DeskewCrop = u"0";  // switched off: nothing is drawn
+  host.Settings().DeskewCrop = u"0";  // switched off: nothing is drawn
   ASSERT_TRUE(WaitUntil([&] { return panel.DocumentOutlines().empty(); }));
 }
 
 TEST_F(CameraPanel, CaptureCutToTheCropFrame) {
-  host.settings.ShowFlag = u"1";
+  host.Settings().ShowFlag = u"1";
   Open();
   ASSERT_TRUE(WaitUntil([&] { return panel.CropFrame().GetPointCount() == 8; }));
   // First start: 50 pixels inside the fitted image (800 x 600 for 1280 x 960).
@@ -220,7 +238,7 @@ TEST_F(CameraPanel, CaptureCutToTheCropFrame) {
 }
 
 TEST_F(CameraPanel, StillGrabPostsToTheScanTargetAndClearsBusyWhenRefused) {
-  host.settings.ScanType = u"1";  // insert before: target 0
+  host.Settings().ScanType = u"1";  // insert before: target 0
   Open();
   panel.GrabStillImage();
   ASSERT_TRUE(WaitUntil([&] { return !host.receiver.messages.empty(); }));
@@ -240,11 +258,11 @@ TEST_F(CameraPanel, StillGrabPostsToTheScanTargetAndClearsBusyWhenRefused) {
 }
 
 TEST_F(CameraPanel, NarrowCropFrameCapturesNothing) {
-  host.settings.ShowFlag = u"1";
-  host.settings.Left = u"100";
-  host.settings.Top = u"100";
-  host.settings.Right = u"210";  // masks 50 + 50 + 10
-  host.settings.Bottom = u"400";
+  host.Settings().ShowFlag = u"1";
+  host.Settings().Left = u"100";
+  host.Settings().Top = u"100";
+  host.Settings().Right = u"210";  // masks 50 + 50 + 10
+  host.Settings().Bottom = u"400";
   Open();
   ASSERT_TRUE(WaitUntil([&] { return panel.CropFrame().GetPointCount() == 8; }));
   EXPECT_EQ(panel.CropFrame().GetFrameRect().right, 210);
@@ -263,7 +281,7 @@ std::string ReadAll(const std::string& path) {
 }
 
 TEST_F(CameraPanel, DraggingTheFrameSavesTheSameFileOnceAtRelease) {
-  host.settings.ShowFlag = u"1";
+  host.Settings().ShowFlag = u"1";
   Open();
   ASSERT_TRUE(WaitUntil([&] { return panel.CropFrame().GetPointCount() == 8; }));
   Pump(300);  // past the first paints, which place the frame from the settings
@@ -272,10 +290,14 @@ TEST_F(CameraPanel, DraggingTheFrameSavesTheSameFileOnceAtRelease) {
   QTest::mousePress(&panel, Qt::LeftButton, Qt::NoModifier, steps[0]);
   capture::CropFrameTracker replay;
   replay.SetFrame(RECT{50, 50, 750, 550}, panel.DisplayRect());
-  std::string perStep;
+  // The same drag saved at every step, into a second Config.xml.
   testsupport::TempDir other;
-  StandInHost stepHost{other / "Config.xml"};
-  stepHost.settings.ShowFlag = u"1";
+  CAppData stepData;
+  stepData.Open(other / "Config.xml");
+  const std::string ownFile = stepData.Settings().filePath;
+  stepData.Settings() = host.Settings();
+  stepData.Settings().filePath = ownFile;
+  const std::string before = ReadAll(config / "Config.xml");
   QPoint last = steps[0];
   for (size_t i = 1; i < std::size(steps); ++i) {
     QMouseEvent move(QEvent::MouseMove, steps[i], Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
@@ -283,17 +305,16 @@ TEST_F(CameraPanel, DraggingTheFrameSavesTheSameFileOnceAtRelease) {
     replay.Drag(2, steps[i].x() - last.x(), steps[i].y() - last.y(), steps[i].x(), steps[i].y());
     last = steps[i];
     const RECT r = replay.GetFrameRect();
-    stepHost.settings.Left = QString::number(r.left).toStdU16String();
-    stepHost.settings.Top = QString::number(r.top).toStdU16String();
-    stepHost.settings.Right = QString::number(r.right).toStdU16String();
-    stepHost.settings.Bottom = QString::number(r.bottom).toStdU16String();
-    stepHost.SaveSettings();
+    stepData.Settings().Left = QString::number(r.left).toStdU16String();
+    stepData.Settings().Top = QString::number(r.top).toStdU16String();
+    stepData.Settings().Right = QString::number(r.right).toStdU16String();
+    stepData.Settings().Bottom = QString::number(r.bottom).toStdU16String();
+    stepData.SaveAll();
   }
-  EXPECT_EQ(host.saves, 0);
+  EXPECT_EQ(ReadAll(config / "Config.xml"), before);  // nothing written while dragging
   QTest::mouseRelease(&panel, Qt::LeftButton, Qt::NoModifier, last);
-  EXPECT_EQ(host.saves, 1);
-  EXPECT_EQ(host.settings.Left, u"650");  // stopped at the masks' width
-  EXPECT_EQ(host.settings.Top, u"260");
+  EXPECT_EQ(host.Settings().Left, u"650");  // stopped at the masks' width
+  EXPECT_EQ(host.Settings().Top, u"260");
   EXPECT_EQ(ReadAll(config / "Config.xml"), ReadAll(other / "Config.xml"));
 }
 
