@@ -214,7 +214,7 @@ void CDlg_Camera::ShowFrame(const QImage& frame) {
   const RECT client{0, 0, width(), height()};
   m_rcDisplay = capture::LayoutImage(client, m_nImageWidth, m_nImageHeight, m_dZoom, m_rcDisplay);
   controls::FitRect(0, 0, width(), height(), m_nImageWidth, m_nImageHeight, &m_rcFit);
-  m_frameBuffer = capture::ComposeFrame(frame, size(), m_rcDisplay);
+  capture::ComposeFrame(frame, size(), m_rcDisplay, m_frameBuffer);
   if (m_bCropResetRequest.exchange(false)) {
     ResetCropFrame();
     update();

@@ -2,6 +2,9 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <QPainter>
+#include <QRegion>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -41,16 +44,26 @@ QImage ImageFromDib(HGLOBAL dib) {
   return image;
 }
 
-QImage ComposeFrame(const QImage& frame, QSize client, const RECT& d) {
-  QImage out(client, QImage::Format_RGB32);
-  out.fill(kLiveBackground);
+void ComposeFrame(const QImage& frame, QSize client, const RECT& d, QImage& out) {
+  if (out.size() != client || out.format() != QImage::Format_RGB32) out = QImage(client, QImage::Format_RGB32);
+  if (out.isNull()) return;
+  uchar* bits = out.bits();  // detaches from a copy a paint still holds
+  (void)bits;
   const int dw = d.right - d.left, dh = d.bottom - d.top;
-  if (frame.isNull() || dw <= 0 || dh <= 0 || client.isEmpty()) return out;
+  // Only the part the picture leaves free takes the background.
+  const QRect picture = QRect(d.left, d.top, dw, dh).intersected(out.rect());
+  {
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    const QRegion free = QRegion(out.rect()).subtracted(frame.isNull() ? QRegion() : QRegion(picture));
+    for (const QRect& r : free) p.fillRect(r, QColor(kLiveBackground));
+  }
+  if (frame.isNull() || dw <= 0 || dh <= 0 || client.isEmpty()) return;
   // The visible part of the display rectangle, and the source pixels that
   // land there: only those are scaled (zoomed pictures reach past the panel).
   const int vx0 = std::max<int>(0, d.left), vy0 = std::max<int>(0, d.top);
   const int vx1 = std::min<int>(client.width(), d.right), vy1 = std::min<int>(client.height(), d.bottom);
-  if (vx1 <= vx0 || vy1 <= vy0) return out;
+  if (vx1 <= vx0 || vy1 <= vy0) return;
   const double sx = double(frame.width()) / dw, sy = double(frame.height()) / dh;
   const int fx0 = std::clamp(int(std::floor((vx0 - d.left) * sx)), 0, frame.width() - 1);
   const int fy0 = std::clamp(int(std::floor((vy0 - d.top) * sy)), 0, frame.height() - 1);
@@ -60,12 +73,14 @@ QImage ComposeFrame(const QImage& frame, QSize client, const RECT& d) {
                     static_cast<size_t>(frame.bytesPerLine()));
   cv::Mat scaled;
   const cv::Size size(vx1 - vx0, vy1 - vy0);
-  const bool shrink = size.width < fx1 - fx0;
+  // Area averaging only where the picture shrinks a lot; below half size
+  // bilinear sampling would alias, above it it looks the same and is several
+  // times faster.
+  const bool strongShrink = size.width * 2 <= fx1 - fx0;
   cv::resize(src(cv::Rect(fx0, fy0, fx1 - fx0, fy1 - fy0)), scaled, size, 0, 0,
-             shrink ? cv::INTER_AREA : cv::INTER_LINEAR);
+             strongShrink ? cv::INTER_AREA : cv::INTER_LINEAR);
   cv::Mat dst(out.height(), out.width(), CV_8UC4, out.bits(), static_cast<size_t>(out.bytesPerLine()));
   cv::cvtColor(scaled, dst(cv::Rect(vx0, vy0, size.width, size.height)), cv::COLOR_BGR2BGRA);
-  return out;
 }
 
 QImage CutToCropFrame(const QImage& source, const RECT& frame, const RECT& display, int leftMask,

@@ -20,8 +20,9 @@ inline constexpr QRgb kLiveBackground = 0xFF464646;
 QImage ImageFromDib(HGLOBAL dib);
 
 // The client-size picture: the background, and the frame scaled into the
-// display rectangle.
-QImage ComposeFrame(const QImage& frame, QSize client, const RECT& display);
+// display rectangle. `out` is reused when it already has the size and is
+// not shared.
+void ComposeFrame(const QImage& frame, QSize client, const RECT& display, QImage& out);
 
 // The capture of `source` cut to the frame as laid out in `display`: the
 // crop rectangle at full resolution on the background colour, the masks'

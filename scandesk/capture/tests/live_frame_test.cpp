@@ -64,13 +64,19 @@ TEST(LiveFrame, CutKeepsTheFrameAtFullResolutionWithBlackMasks) {
 
 TEST(LiveFrame, ComposeScalesIntoTheDisplayRectangle) {
   const QImage source = ImageFromDib(MakeDib(200, 100));
-  const QImage out = ComposeFrame(source, QSize(120, 80), RECT{10, 15, 110, 65});
+  QImage out;
+  ComposeFrame(source, QSize(120, 80), RECT{10, 15, 110, 65}, out);
   ASSERT_EQ(out.size(), QSize(120, 80));
   EXPECT_EQ(out.pixel(5, 5), kLiveBackground);
   EXPECT_EQ(qRed(out.pixel(60, 40)), 200);
   EXPECT_NEAR(qBlue(out.pixel(60, 40)), 100, 2);  // source x of the middle
   // Zoomed past the panel: only the visible part is drawn.
-  const QImage zoomed = ComposeFrame(source, QSize(100, 50), RECT{-100, -50, 300, 150});
+  QImage zoomed;
+  ComposeFrame(source, QSize(100, 50), RECT{-100, -50, 300, 150}, zoomed);
+  // Reused for a smaller picture: the freed part is background again.
+  ComposeFrame(source, QSize(120, 80), RECT{40, 30, 80, 50}, out);
+  EXPECT_EQ(out.pixel(20, 40), kLiveBackground);
+  EXPECT_EQ(qRed(out.pixel(60, 40)), 200);
   EXPECT_NEAR(qBlue(zoomed.pixel(0, 0)), 50, 2);
 }
 
