@@ -23,6 +23,7 @@
 #include "testsupport/TempDir.h"
 #include "ui/message.h"
 #include "vx/VxTesting.h"
+#include "vx/vx.h"
 #include "win/atomicfile.h"
 
 namespace {
@@ -316,6 +317,32 @@ TEST_F(CameraPanel, DraggingTheFrameSavesTheSameFileOnceAtRelease) {
   EXPECT_EQ(host.Settings().Left, u"650");  // stopped at the masks' width
   EXPECT_EQ(host.Settings().Top, u"260");
   EXPECT_EQ(ReadAll(config / "Config.xml"), ReadAll(other / "Config.xml"));
+}
+
+
+TEST_F(CameraPanel, RestartTakesTheNewResolution) {
+  Open();
+  host.Settings().ResolutionIndex = u"8";
+  ui::PostMessage(panel.GetSafeHwnd(), WM_CAMERA_RESTART_PREVIEW);
+  EXPECT_TRUE(WaitUntil([&] { return panel.ImageSize() == QSize(640, 480); }));
+  host.Settings().ResolutionIndex = u"-3";  // counts as 0: the largest size
+  ui::PostMessage(panel.GetSafeHwnd(), WM_CAMERA_RESTART_PREVIEW);
+  EXPECT_TRUE(WaitUntil([&] { return panel.ImageSize() == QSize(2592, 1944); }));
+}
+
+TEST_F(CameraPanel, ClosingStopsThePreviewAndReleasesTheCamera) {
+  auto own = std::make_unique<CDlg_Camera>();
+  host.receiver.panel = own.get();
+  parent.resize(400, 300);
+  own->Create(&parent);
+  own->setGeometry(0, 0, 400, 300);
+  ASSERT_TRUE(WaitUntil([&] { return own->FramesShown() >= 2; }));
+  const int device = own->GetActiveDevice();
+  ASSERT_NE(vxGetSubtype(device), -1);
+  own.reset();
+  EXPECT_EQ(vxGetSubtype(device), -1);  // released
+  EXPECT_EQ(vx::testing::LiveImageCount(), 0u);  // no frame left in flight
+  Pump(50);  // messages posted to the closed panel are dropped
 }
 
 }  // namespace
