@@ -345,4 +345,23 @@ TEST_F(CameraPanel, ClosingStopsThePreviewAndReleasesTheCamera) {
   Pump(50);  // messages posted to the closed panel are dropped
 }
 
+TEST_F(CameraPanel, RotatedPreviewCapturesTurnedStillGrabsDoNot) {
+  Open();
+  panel.m_nRotation = 270;  // a quarter turn clockwise
+  ASSERT_TRUE(WaitUntil([&] { return panel.ImageSize() == QSize(960, 1280); }));
+  panel.RequestCapture(3);
+  ASSERT_TRUE(WaitUntil([&] { return host.receiver.messages.size() == 1; }));
+  const QImage& turned = host.receiver.images[0];
+  ASSERT_EQ(turned.size(), QSize(960, 1280));
+  // Clockwise: the desk's left edge (dark blue ramp start) is now at the top.
+  EXPECT_LT(qBlue(turned.pixel(480, 0)), qBlue(turned.pixel(480, 1279)));
+
+  panel.GrabStillImage();
+  ASSERT_TRUE(WaitUntil([&] { return host.receiver.messages.size() == 2; }));
+  EXPECT_EQ(host.receiver.images[1].size(), QSize(1280, 960));
+
+  panel.m_nRotation = 1080;  // four steps of 270: three full turns
+  ASSERT_TRUE(WaitUntil([&] { return panel.ImageSize() == QSize(1280, 960); }));
+}
+
 }  // namespace
