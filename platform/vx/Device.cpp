@@ -24,17 +24,24 @@ Device::~Device() {
 
 bool Device::StartPreview(vxFrameCallback callback, void* user, int resolutionIndex, int format) {
   std::unique_lock lock(mutex_);
+  if (released_) return false;
   if (streaming_ && !stop_) {
     paused_ = false;
     wake_.notify_all();
     return true;
   }
+  if (thread_.joinable() && thread_.get_id() == std::this_thread::get_id()) return false;
+  // A stream that ended by itself, or one another thread is stopping.
+  stop_ = true;
+  wake_.notify_all();
   if (thread_.joinable()) {
-    if (thread_.get_id() == std::this_thread::get_id()) return false;
+    std::thread ended = std::move(thread_);
     lock.unlock();
-    thread_.join();
+    ended.join();
     lock.lock();
   }
+  wake_.wait(lock, [&] { return !streaming_; });
+  if (released_ || thread_.joinable()) return false;
   const int mask = source_->SubtypeMask();
   if (mask <= 0) return false;
   if ((mask & format) == 0 || (format & (format - 1)) != 0) format = mask & -mask;
@@ -60,12 +67,24 @@ void Device::StopPreview() {
   std::unique_lock lock(mutex_);
   stop_ = true;
   wake_.notify_all();
-  if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id()) return;
-  lock.unlock();
-  thread_.join();
-  lock.lock();
-  streaming_ = false;
+  if (thread_.joinable() && thread_.get_id() == std::this_thread::get_id()) return;
+  if (thread_.joinable()) {
+    std::thread running = std::move(thread_);
+    lock.unlock();
+    running.join();
+    lock.lock();
+  }
+  // Another thread may be joining it: wait for the loop's end either way.
+  wake_.wait(lock, [&] { return !streaming_; });
   source_->Close();
+}
+
+void Device::Release() {
+  {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+  }
+  StopPreview();
 }
 
 void Device::Loop(std::shared_ptr<Device> self) {

@@ -27,7 +27,11 @@ class Device : public std::enable_shared_from_this<Device> {
   // Idempotent while the preview runs; resumes a paused one.
   bool StartPreview(vxFrameCallback callback, void* user, int resolutionIndex, int format);
   void PausePreview();
+  // Returns once the frame callback has run for the last time (at once on
+  // the preview thread itself), also while another thread is stopping it.
   void StopPreview();
+  // Stops the preview for good: a later start is refused.
+  void Release();
   // A still: the next preview frame while streaming, else the source's own.
   cv::Mat GrabStill();
 
@@ -42,6 +46,7 @@ class Device : public std::enable_shared_from_this<Device> {
   bool streaming_ = false;  // thread started and not yet ended
   bool paused_ = false;
   bool stop_ = false;
+  bool released_ = false;
   vxFrameCallback callback_ = nullptr;
   void* user_ = nullptr;
   bool stillWanted_ = false;

@@ -73,7 +73,7 @@ int vxCreateDevice(int type, int index) {
 }
 
 void vxReleaseDevice(int device) {
-  if (auto d = DeviceTable::Get().Take(device)) d->StopPreview();
+  if (auto d = DeviceTable::Get().Take(device)) d->Release();
 }
 
 int vxGetDevDisplayName(int device, char* buffer128) {

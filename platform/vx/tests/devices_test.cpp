@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "testsupport/TempDir.h"
+#include "vx/Device.h"
 #include "vx/ImageStore.h"
+#include "vx/VirtualCamera.h"
 #include "vx/VxTesting.h"
 #include "vx/vx.h"
 
@@ -155,6 +157,24 @@ TEST_F(VxDevices, AFolderWithoutReadableImagesDeliversNoFrames) {
   vxReleaseDevice(device);
   std::lock_guard lock(rec.mutex);
   EXPECT_EQ(rec.frames, 0);
+}
+
+TEST_F(VxDevices, StopsFromTwoThreadsBothWaitAndAReleasedDeviceStaysStopped) {
+  auto device = std::make_shared<vx::Device>(0, std::make_unique<vx::VirtualCamera>(dir.path(), 100, 100));
+  ASSERT_TRUE(device->StartPreview(&OnFrame, &rec, 8, VX_FORMAT_MJPEG));
+  ASSERT_TRUE(rec.WaitFor([&] { return rec.frames > 2; }));
+  int seenByOther = -1;
+  std::thread other([&] {
+    device->StopPreview();
+    std::lock_guard lock(rec.mutex);
+    seenByOther = rec.frames;
+  });
+  device->Release();
+  other.join();
+  std::this_thread::sleep_for(30ms);
+  std::lock_guard lock(rec.mutex);
+  EXPECT_EQ(rec.frames, seenByOther);  // no frame after either stop returned
+  EXPECT_FALSE(device->StartPreview(&OnFrame, &rec, 8, VX_FORMAT_MJPEG));
 }
 
 }  // namespace
