@@ -10,7 +10,7 @@ tesslines::ReaderSet& Readers() {
   return readers;
 }
 
-const tesslines::CjkModels kModels{"kor", "kor_vert"};
+const tesslines::CjkModels kModels{"kor", "kor_vert", true};
 
 }  // namespace
 

@@ -17,9 +17,16 @@ struct SegBlock {
 
 SegBlock* SegOf(const _seg_regioninfo* r) { return static_cast<SegBlock*>(r->engineData); }
 
-int16_t Spaces(const Symbol& s, const Symbol* previous, bool english) {
+int16_t Spaces(const Symbol& s, const Symbol* previous, const Line& line, bool vertical,
+               bool wordSpaces) {
   if (!s.wordStart || previous == nullptr) return 0;
-  if (english) return 1;
+  if (wordSpaces) {
+    // Tesseract splits Hangul words too eagerly: a space is a gap of about
+    // a fifth of the line's height or more.
+    const int gap = vertical ? s.top - previous->bottom : s.left - previous->right;
+    const int size = vertical ? line.right - line.left : line.bottom - line.top;
+    return gap * 5 >= size ? 1 : 0;
+  }
   // CJK text runs on without spaces; Latin words inside it keep theirs.
   const auto ascii = [](const Choice& c) {
     return c.utf8.size() == 1 && static_cast<unsigned char>(c.utf8[0]) < 0x80;
@@ -55,7 +62,7 @@ struct EnglishDeleter {
 };
 
 // One result region from a block's lines.
-_regioninfo* MakeRegion(const Block& block, const Box& box, unsigned codePage) {
+_regioninfo* MakeRegion(const Block& block, const Box& box, unsigned codePage, bool wordSpaces) {
   auto* region = new _regioninfo{};
   std::unique_ptr<_regioninfo, RegionsDeleter> guard(region);
   region->left = box.left;
@@ -85,7 +92,7 @@ _regioninfo* MakeRegion(const Block& block, const Box& box, unsigned codePage) {
       c->distance = distances[0];
       c->distance2 = distances[1];
       c->distance3 = distances[2];
-      c->spaces = Spaces(s, previous, false);
+      c->spaces = Spaces(s, previous, l, block.vertical, wordSpaces);
       c->left = s.left;
       c->top = s.top;
       c->right = s.right;
@@ -178,7 +185,7 @@ _regioninfo* RecognizeCjk(ReaderSet& readers, const CjkModels& models, const _se
           box.bottom = std::max(box.bottom, l.bottom);
         }
       }
-      _regioninfo* region = MakeRegion(*block, box, codePage);
+      _regioninfo* region = MakeRegion(*block, box, codePage, models.wordSpaces);
       if (!head) {
         head.reset(region);
       } else {

@@ -18,6 +18,7 @@ namespace tesslines {
 struct CjkModels {
   std::string horizontal;
   std::string vertical;
+  bool wordSpaces = false;  // words stand apart (Korean), else text runs on
 };
 
 // Reads every block of `blocks` on the packed page held by `image` and

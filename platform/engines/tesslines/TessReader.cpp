@@ -134,7 +134,10 @@ bool Reader::ReadBlock(const PagePicture& page, const Box& box, bool vertical, B
 
 bool Reader::ReadLine(const PagePicture& page, const Box& box, bool vertical, Line* out) {
   std::vector<Line> lines;
-  if (!Read(page, box, vertical ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_LINE,
+  // A line reads best with some paper around it.
+  const int pad = std::max(4, (vertical ? box.right - box.left : box.bottom - box.top) / 4);
+  const Box padded{box.left - pad, box.top - pad, box.right + pad, box.bottom + pad};
+  if (!Read(page, padded, vertical ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_LINE,
             true, &lines))
     return false;
   *out = Line{box.left, box.top, box.right, box.bottom, {}};
@@ -181,8 +184,9 @@ bool Reader::Read(const PagePicture& page, const Box& box, int segMode, bool one
     if (!text || text[0] == 0) continue;
     Symbol s;
     it->BoundingBox(RIL_SYMBOL, &s.left, &s.top, &s.right, &s.bottom);
-    --s.right;
-    --s.bottom;
+    // Inclusive boxes of at least one pixel.
+    s.right = std::max(s.right - 1, s.left);
+    s.bottom = std::max(s.bottom - 1, s.top);
     s.wordStart = wordStart;
     s.choices.push_back({text.get(), it->Confidence(RIL_SYMBOL)});
     tesseract::ChoiceIterator ci(*it);
