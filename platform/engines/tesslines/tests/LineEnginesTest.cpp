@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "RowSplit.h"
@@ -116,7 +117,10 @@ struct CjkCase {
   bool vertical;
   std::function<CjkEngine()> engine;
   double maxErrorRate;
+  int rounds = 1;  // pages read one after the other
 };
+
+void PrintTo(const CjkCase& c, std::ostream* os) { *os << c.name; }
 
 // Reads `page` through `engine` and checks every region against its block.
 void CheckCjkPage(const CjkCase& c, const textpages::TextPage& page) {
@@ -189,17 +193,17 @@ TEST_P(CjkPages, CharactersMatchTheRenderedText) {
   const textpages::TextPage page = c.vertical
                                        ? textpages::VerticalPage(c.script, 900, 1100, 4)
                                        : textpages::HorizontalPage(c.script, 1400, 1300, 2, 3, true);
-  CheckCjkPage(c, page);
+  for (int i = 0; i < c.rounds; ++i) CheckCjkPage(c, page);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, CjkPages,
     testing::Values(
         CjkCase{"simplified", Script::Simplified, false, [] { return Chinese(false, 'G', 936); }, 0.1},
-        // The segmentation reads with the last recognition's model; the
-        // first traditional recognition reads its blocks again.
-        CjkCase{"traditional", Script::Traditional, false, [] { return Chinese(true, 'B', 950); }, 0.1},
-        CjkCase{"traditional again", Script::Traditional, false, [] { return Chinese(true, 'B', 950); }, 0.1},
+        // The segmentation reads with the last recognition's model: the
+        // first traditional page is read again line by line, the second
+        // is read once.
+        CjkCase{"traditional", Script::Traditional, false, [] { return Chinese(true, 'B', 950); }, 0.1, 2},
         CjkCase{"japanese", Script::Japanese, false, Japanese, 0.1},
         CjkCase{"korean", Script::Korean, false, Korean, 0.1},
         CjkCase{"vertical japanese", Script::Japanese, true, Japanese, 0.15}),
