@@ -49,12 +49,13 @@ const BenchPage& PageOf(Script script) {
   auto it = pages.find(script);
   if (it != pages.end()) return it->second;
   BenchPage& p = pages[script];
-  const textpages::TextPage page = textpages::HorizontalPage(script, 2480, 3508, 5, 8, false, 44);
+  const textpages::TextPage page = textpages::HorizontalPage(script, 2480, 3508, 4, 7, false, 44);
   p.packed = testpages::Pack(page.image);
   for (const auto& b : page.blocks)
     for (const auto& l : b.lines) p.text += l;
   p.png = "/tmp/ocrcore_engines_bench_" + std::string(LanguageOf(script)) + ".png";
-  page.image.save(QString::fromStdString(p.png), "PNG");
+  // The command line reads the same bilevel page the engines get.
+  testpages::Unpack(p.packed).convertToFormat(QImage::Format_Mono).save(QString::fromStdString(p.png), "PNG");
   char folder[260] = "";
   BlockLink* list = segPath(p.packed.bits.data(), p.packed.width, p.packed.height, 300, 1, folder);
   for (BlockLink* b = list; b != nullptr; b = b->next)

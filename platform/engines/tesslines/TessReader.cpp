@@ -119,8 +119,10 @@ bool Reader::Start() {
     return false;
   }
   api->SetVariable("debug_file", "/dev/null");
-  // Alternates for each character.
-  api->SetVariable("lstm_choice_mode", "2");
+  // No per-character alternates: Tesseract's choice tracking costs about
+  // half as much time again as the reading itself. The choice iterator then
+  // gives the best character alone.
+  api->SetVariable("lstm_choice_mode", "0");
   api_ = std::move(api);
   return true;
 }
@@ -128,7 +130,10 @@ bool Reader::Start() {
 bool Reader::ReadBlock(const PagePicture& page, const Box& box, bool vertical, Block* out) {
   out->vertical = vertical;
   out->lines.clear();
-  return Read(page, box, vertical ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_BLOCK,
+  // Block boxes end at the ink; Tesseract reads better with paper around it.
+  const int pad = 12;
+  const Box padded{box.left - pad, box.top - pad, box.right + pad, box.bottom + pad};
+  return Read(page, padded, vertical ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_BLOCK,
               false, &out->lines);
 }
 

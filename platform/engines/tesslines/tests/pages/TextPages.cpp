@@ -119,7 +119,10 @@ TextPage HorizontalPage(Script script, int width, int height, int blocks, int li
       y += lineStep * 3;
     }
     TextBlock block;
-    block.lines = BreakLines(script, fm, width - 2 * margin, linesPerBlock, b * 3 + 1);
+    // Only the lines that fit on the page.
+    const int room = (height - height / 24 - y - fm.height()) / lineStep + 1;
+    if (room <= 0) break;
+    block.lines = BreakLines(script, fm, width - 2 * margin, std::min(linesPerBlock, room), b * 3 + 1);
     const int top = y;
     for (const QString& line : block.lines) {
       p.drawText(margin, y + fm.ascent(), line);

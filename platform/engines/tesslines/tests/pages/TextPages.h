@@ -29,6 +29,7 @@ std::vector<QString> SampleLines(Script script, int lines, int seed = 0);
 
 // Blocks of sample text, one under the other, `linesPerBlock` lines each;
 // with `blankBetween` an empty block (no ink) sits between the first two.
+// Lines and blocks that would run off the page are left out.
 TextPage HorizontalPage(Script script, int width, int height, int blocks, int linesPerBlock,
                         bool blankBetween = false, int pixelSize = 44);
 // One block of vertical columns, right to left.
