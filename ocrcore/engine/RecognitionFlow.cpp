@@ -304,9 +304,11 @@ _seg_regioninfo* BuildRecBlocks(COCREngine& engine) {
   OcrPageImage& page = *engine.page;
   CImageBound& root = *engine.layoutRoot;
   BinarizeForEngines(engine);
-  if (!MakeWorkImage(page)) return nullptr;
+  // Tables are rebuilt before the engines' copy is made, so that the copy
+  // has their rules erased.
   for (int i = 0; i < root.GetCount(); ++i)
     if (auto* table = dynamic_cast<CTable*>(root.Child(i))) BuildTable(*table, page);
+  if (!MakeWorkImage(page)) return nullptr;
   const std::vector<CRectRoot*> blocks = LineBlocks(root);
   if (blocks.empty()) return nullptr;
   std::vector<_recblock> list;

@@ -10,6 +10,10 @@
 #include "TextPages.h"
 #include "engine/ProcessState.h"
 #include "engine/RecognitionFlow.h"
+#include "layout/CTable.h"
+#include <QPainter>
+#include "TestPages.h"
+#include "Westrec.h"
 #include "ocrcore/ocrcore.h"
 
 namespace {
@@ -93,6 +97,54 @@ TEST_F(Flow, EnglishPageReadsEveryTextBlock) {
   EXPECT_NE(code, kOcrLayoutFileFailed);
   EXPECT_TRUE(engine->resultsLoaded);
   ExpectLineCounts(page);
+}
+
+TEST_F(Flow, TableCellsAreReadOneByOne) {
+  const testpages::TablePage tp = testpages::RuledTablePage(3, 3);
+  textpages::TextPage page;
+  page.image = tp.page.image;
+  Load(page, 'G');
+  const QRect& t = tp.table;
+  auto* table = engine->layoutRoot->Append(
+      engine->layoutRoot->CreateChild(RECT{t.left(), t.top(), t.right(), t.bottom()}, ocr::kKindTable));
+  ASSERT_NE(table, nullptr);
+  _seg_regioninfo* seg = ocr::BuildRecBlocks(*engine);
+  ASSERT_NE(seg, nullptr);
+  // The grid was built from the page, and every cell took its own region
+  // of one line (a word per cell), in cell order.
+  ASSERT_EQ(table->GetCount(), 9);
+  int regions = 0;
+  for (const _seg_regioninfo* r = seg; r != nullptr; r = r->next) ++regions;
+  EXPECT_EQ(regions, 9);
+  for (int c = 0; c < 9; ++c) EXPECT_EQ(table->Child(c)->textLines, 1) << "cell " << c;
+  ocr::FreeSegResult('G', seg);
+}
+
+TEST_F(Flow, EnglishBlocksOfAChinesePageGoToTheEnglishEngine) {
+  // A Chinese block above an English one.
+  textpages::TextPage page = textpages::HorizontalPage(Script::Simplified, 1400, 1300, 2, 3);
+  const textpages::TextPage english = textpages::HorizontalPage(Script::English, 1400, 1300, 2, 3);
+  {
+    QPainter p(&page.image);
+    const QRect lower = page.blocks[1].box.united(english.blocks[1].box);
+    p.fillRect(lower, Qt::white);
+    p.drawImage(english.blocks[1].box.topLeft(), english.image.copy(english.blocks[1].box));
+  }
+  page.blocks[1] = english.blocks[1];
+  Load(page, 'G');
+  ocr::CRectRoot* englishBlock = engine->layoutRoot->Child(1);
+  englishBlock->kind = ocr::kKindEnglishText;
+  _regioninfoeng* result = nullptr;
+  ASSERT_TRUE(ocr::RecognizeEnglishBlocks(*engine, &result));
+  EXPECT_EQ(englishBlock->textLines, 3);
+  EXPECT_EQ(engine->page->work, nullptr);
+  // The line engines get the Chinese block alone.
+  _seg_regioninfo* seg = ocr::BuildRecBlocks(*engine);
+  ASSERT_NE(seg, nullptr);
+  EXPECT_EQ(seg->next, nullptr);
+  EXPECT_EQ(engine->layoutRoot->Child(0)->textLines, 3);
+  ocr::FreeSegResult('G', seg);
+  TQ_WESTREC_FREERGNINFO_ENGSTR(result);
 }
 
 TEST_F(Flow, PageWithoutBlocksHasNothingToRecognise) {
