@@ -1,13 +1,15 @@
 // The line engines on an A4 page at 300 dpi per language: segmentation and
 // recognition of the blocks blockcut's segPath finds (RowSplit, rowsplitj,
 // rowsplitk; Westrec for English), beside the tesseract command line on the
-// same page with the same data. Both run single-threaded (the command line
-// with OMP_THREAD_LIMIT=1), and both print their character error rate
+// same bilevel page with the same data. Both run single-threaded (the
+// command line with OMP_THREAD_LIMIT=1; it loads its model for every page,
+// the engines once per process), and both print their character error rate
 // against the rendered text.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QImage>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -73,68 +75,97 @@ QString Decode(uint16_t code, unsigned codePage) {
   return QString::fromUtf16(w.data(), static_cast<int>(w.size()));
 }
 
-void BM_StandIn(benchmark::State& state, Script script) {
-  const BenchPage& page = PageOf(script);
+// The blocks in the two list forms, and the page in a global-memory handle.
+struct EngineInput {
   std::vector<_recblock> blocks;
-  for (const BlockLink& b : page.blocks)
-    blocks.push_back({b.type == kBlockVerticalText ? 1 : 0, b.left, b.top, b.right, b.bottom, nullptr});
-  for (size_t i = 0; i + 1 < blocks.size(); ++i) blocks[i].next = &blocks[i + 1];
   std::vector<_recblockeng> english;
-  for (const BlockLink& b : page.blocks)
-    english.push_back({static_cast<int16_t>(b.top), static_cast<int16_t>(b.bottom),
-                       static_cast<int16_t>(b.left), static_cast<int16_t>(b.right), nullptr});
-  for (size_t i = 0; i + 1 < english.size(); ++i) english[i].next = &english[i + 1];
-  HGLOBAL image = GlobalAlloc(GHND, page.packed.bits.size());
-  std::memcpy(GlobalLock(image), page.packed.bits.data(), page.packed.bits.size());
-  GlobalUnlock(image);
-  const auto w = static_cast<short>(page.packed.width), h = static_cast<short>(page.packed.height);
+  HGLOBAL image = nullptr;
+  short width = 0, height = 0;
+};
+
+EngineInput InputOf(const BenchPage& page) {
+  EngineInput in;
+  for (const BlockLink& b : page.blocks) {
+    in.blocks.push_back({b.type == kBlockVerticalText ? 1 : 0, b.left, b.top, b.right, b.bottom, nullptr});
+    in.english.push_back({static_cast<int16_t>(b.top), static_cast<int16_t>(b.bottom),
+                          static_cast<int16_t>(b.left), static_cast<int16_t>(b.right), nullptr});
+  }
+  for (size_t i = 0; i + 1 < in.blocks.size(); ++i) {
+    in.blocks[i].next = &in.blocks[i + 1];
+    in.english[i].next = &in.english[i + 1];
+  }
+  in.image = GlobalAlloc(GHND, page.packed.bits.size());
+  std::memcpy(GlobalLock(in.image), page.packed.bits.data(), page.packed.bits.size());
+  GlobalUnlock(in.image);
+  in.width = static_cast<short>(page.packed.width);
+  in.height = static_cast<short>(page.packed.height);
+  return in;
+}
+
+// One page through the engine of `script`: segmentation, recognition, the
+// text of the result, the lists freed.
+QString ReadPage(Script script, const BenchPage& page, EngineInput& in) {
   char folder[] = "/";
-  if (script == Script::Simplified || script == Script::Traditional) TQ_CHN40_Init(folder);
   QString got;
-  for (auto _ : state) {
-    got.clear();
-    if (script == Script::English) {
-      std::vector<uint8_t> bits = page.packed.bits;
-      _regioninfoeng* r = TQ_WESTREC_RECOGIMG_ENGSTR(bits.data(), w, h, english.data(), nullptr, nullptr);
-      for (auto* g = r; g; g = g->next)
-        for (auto* l = g->first; l; l = l->next)
-          for (auto* wd = l->first; wd; wd = wd->next)
-            for (auto* c = wd->first; c; c = c->next) got += QChar(c->codes[0]);
-      TQ_WESTREC_FREERGNINFO_ENGSTR(r);
-      continue;
-    }
-    _seg_regioninfo* seg = nullptr;
-    _regioninfo* r = nullptr;
-    unsigned cp = 936;
-    if (script == Script::Japanese) {
-      seg = TQ_JPN40_SegImg(image, w, h, blocks.data(), folder);
-      r = TQ_JPN40_Recog(seg, image, w, h, folder, 0, 0, 0, nullptr, nullptr);
-      cp = 932;
-    } else if (script == Script::Korean) {
-      seg = TQ_KR40_SegImg(image, w, h, blocks.data(), folder);
-      r = TQ_KR40_Recog(seg, image, w, h, folder, 0, 0, 0, nullptr, nullptr);
-      cp = 949;
-    } else {
-      const bool traditional = script == Script::Traditional;
-      cp = traditional ? 950 : 936;
-      seg = TQ_CHN40_SegImg(image, w, h, blocks.data(), folder);
-      r = TQ_CHN40_Recog(seg, image, w, h, folder, traditional ? 'B' : 'G', traditional, 0, nullptr, nullptr);
-    }
+  const short w = in.width, h = in.height;
+  if (script == Script::English) {
+    std::vector<uint8_t> bits = page.packed.bits;
+    _regioninfoeng* r = TQ_WESTREC_RECOGIMG_ENGSTR(bits.data(), w, h, in.english.data(), nullptr, nullptr);
     for (auto* g = r; g; g = g->next)
       for (auto* l = g->first; l; l = l->next)
-        for (auto* c = l->first; c; c = c->next) got += Decode(c->codes[0], cp);
-    if (script == Script::Japanese) {
-      TQ_JPN40_FREERGNINFO(r);
-      TQ_JPN40_FreeSegInfo(seg);
-    } else if (script == Script::Korean) {
-      TQ_KR40_FREERGNINFO(r);
-      TQ_KR40_FreeSegInfo(seg);
-    } else {
-      TQ_CHN40_FreeRgnInfo(r);
-      TQ_CHN40_FreeSegInfo(seg);
-    }
+        for (auto* wd = l->first; wd; wd = wd->next)
+          for (auto* c = wd->first; c; c = c->next) got += QChar(c->codes[0]);
+    TQ_WESTREC_FREERGNINFO_ENGSTR(r);
+    return got;
   }
-  GlobalFree(image);
+  _seg_regioninfo* seg = nullptr;
+  _regioninfo* r = nullptr;
+  unsigned cp = 936;
+  if (script == Script::Japanese) {
+    seg = TQ_JPN40_SegImg(in.image, w, h, in.blocks.data(), folder);
+    r = TQ_JPN40_Recog(seg, in.image, w, h, folder, 0, 0, 0, nullptr, nullptr);
+    cp = 932;
+  } else if (script == Script::Korean) {
+    seg = TQ_KR40_SegImg(in.image, w, h, in.blocks.data(), folder);
+    r = TQ_KR40_Recog(seg, in.image, w, h, folder, 0, 0, 0, nullptr, nullptr);
+    cp = 949;
+  } else {
+    const bool traditional = script == Script::Traditional;
+    cp = traditional ? 950 : 936;
+    seg = TQ_CHN40_SegImg(in.image, w, h, in.blocks.data(), folder);
+    r = TQ_CHN40_Recog(seg, in.image, w, h, folder, traditional ? 'B' : 'G', traditional, 0, nullptr, nullptr);
+  }
+  for (auto* g = r; g; g = g->next)
+    for (auto* l = g->first; l; l = l->next)
+      for (auto* c = l->first; c; c = c->next) got += Decode(c->codes[0], cp);
+  if (script == Script::Japanese) {
+    TQ_JPN40_FREERGNINFO(r);
+    TQ_JPN40_FreeSegInfo(seg);
+  } else if (script == Script::Korean) {
+    TQ_KR40_FREERGNINFO(r);
+    TQ_KR40_FreeSegInfo(seg);
+  } else {
+    TQ_CHN40_FreeRgnInfo(r);
+    TQ_CHN40_FreeSegInfo(seg);
+  }
+  return got;
+}
+
+void BM_StandIn(benchmark::State& state, Script script) {
+  const BenchPage& page = PageOf(script);
+  EngineInput in = InputOf(page);
+  char folder[] = "/";
+  if (script == Script::Simplified || script == Script::Traditional) TQ_CHN40_Init(folder);
+  // One page before timing: the engines keep their models from page to
+  // page, and the first traditional page after a simplified one is read
+  // twice (once per model).
+  const auto start = std::chrono::steady_clock::now();
+  ReadPage(script, page, in);
+  state.counters["first_page_ms"] =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  QString got;
+  for (auto _ : state) got = ReadPage(script, page, in);
+  GlobalFree(in.image);
   state.counters["blocks"] = static_cast<double>(page.blocks.size());
   state.counters["cer"] = textpages::CharacterErrorRate(got, page.text);
 }
