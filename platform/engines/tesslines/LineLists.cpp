@@ -157,18 +157,19 @@ _regioninfo* RecognizeCjk(ReaderSet& readers, const CjkModels& models, const _se
       if (sb == nullptr) return nullptr;
       const Block* block = &sb->block;
       Block again;
-      if (!block->vertical && sb->model != models.horizontal && !block->lines.empty()) {
+      const std::string& wanted = block->vertical ? models.vertical : models.horizontal;
+      if (sb->model != wanted && !block->lines.empty()) {
         if (!page) {
           win::GlobalLockGuard lock(image);
           if (!LockedPage(image, width, height, lock)) return nullptr;
           page = std::make_unique<PagePicture>(lock.as<unsigned char>(), width, height);
         }
-        Reader* reader = readers.Get(models.horizontal);
+        Reader* reader = readers.Get(wanted);
         if (reader == nullptr) return nullptr;
-        again.vertical = false;
+        again.vertical = block->vertical;
         for (const Line& l : block->lines) {
           Line fresh;
-          if (!reader->ReadLine(*page, {l.left, l.top, l.right, l.bottom}, false, &fresh))
+          if (!reader->ReadLine(*page, {l.left, l.top, l.right, l.bottom}, block->vertical, &fresh))
             return nullptr;
           again.lines.push_back(std::move(fresh));
         }

@@ -13,8 +13,8 @@
 
 namespace tesslines {
 
-// The models of one CJK engine; `horizontal` may change between calls
-// (simplified or traditional Chinese).
+// The models of one CJK engine; they may change between calls (simplified
+// or traditional Chinese).
 struct CjkModels {
   std::string horizontal;
   std::string vertical;
@@ -27,9 +27,8 @@ struct CjkModels {
 _seg_regioninfo* SegmentCjk(ReaderSet& readers, const CjkModels& models, HGLOBAL image,
                             int width, int height, const _recblock* blocks);
 // Turns a segmentation list into the result list, its codes in `codePage`.
-// A block read with another horizontal model than `models` names is read
-// again line by line with that one, so that every region keeps its line
-// count. Null when `seg` is null or a reading fails.
+// A block read with another model than `models` names is read again line
+// by line with that one, so that every region keeps its line count. Null when `seg` is null or a reading fails.
 _regioninfo* RecognizeCjk(ReaderSet& readers, const CjkModels& models, const _seg_regioninfo* seg,
                           HGLOBAL image, int width, int height, unsigned codePage);
 void FreeSegRegions(_seg_regioninfo* list);

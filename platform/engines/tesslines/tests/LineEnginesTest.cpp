@@ -204,6 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
         // first traditional page is read again line by line, the second
         // is read once.
         CjkCase{"traditional", Script::Traditional, false, [] { return Chinese(true, 'B', 950); }, 0.1, 2},
+        CjkCase{"vertical traditional", Script::Traditional, true, [] { return Chinese(true, 'B', 950); }, 0.15, 2},
         CjkCase{"japanese", Script::Japanese, false, Japanese, 0.1},
         CjkCase{"korean", Script::Korean, false, Korean, 0.1},
         CjkCase{"vertical japanese", Script::Japanese, true, Japanese, 0.15}),
