@@ -111,7 +111,7 @@ TEST_F(DocWriterTest, LettersAndRtfVariants) {
   EXPECT_EQ(readers::Count(plain, "\\par\n"), 2);  // a paragraph a line
   EXPECT_EQ(readers::Count(flow, "\\par\n"), 1);   // one flowing paragraph
   EXPECT_EQ(flow.find("\\line"), std::string::npos);
-  EXPECT_NE(a4.find("\\posx"), std::string::npos);
+  EXPECT_NE(a4.find("\\li"), std::string::npos);
   EXPECT_NE(a4.find("\\paperw11906\\paperh16838"), std::string::npos);
   // In the letter's code page: 第 is B5 DA in GBK.
   EXPECT_NE(plain.find("\\ansicpg936"), std::string::npos);

@@ -38,10 +38,11 @@ inline std::string Quote(const std::string& s) {
   return q + "'";
 }
 
-// NFKC with all whitespace removed, through Python's unicodedata.
+// NFKC with all whitespace and byte-order marks removed, through Python's
+// unicodedata.
 inline std::string Normalised(const std::string& path) {
   return RunCommand("python3 -c 'import sys,unicodedata;"
-                    "s=open(sys.argv[1],encoding=\"utf-8\",errors=\"replace\").read();"
+                    "s=open(sys.argv[1],encoding=\"utf-8\",errors=\"replace\").read().replace(\"\\ufeff\",\"\");"
                     "sys.stdout.write(\"\".join(unicodedata.normalize(\"NFKC\",s).split()))' " +
                     Quote(path))
       .output;

@@ -1,4 +1,4 @@
-// RtfA4: RTF in the letter's code page; A4 pages with each block in a frame at its place.
+// RtfA4: RTF in the letter's code page; A4 pages with each block indented and spaced to its place.
 #include "RtfDocument.h"
 
 namespace {

@@ -119,8 +119,9 @@ std::string WriteRtf(const std::vector<FlowPage>& pages, int32_t letter, RtfLayo
           std::to_string(Charset(cp)) + " " + FontName(cp) + ";}}\n";
   // A4 with 2 cm margins.
   constexpr int kPaperW = 11906, kPaperH = 16838, kMargin = 1134;
-  r.out += "\\paperw" + std::to_string(kPaperW) + "\\paperh" + std::to_string(kPaperH) +
-           "\\margl1134\\margr1134\\margt1134\\margb1134\n";
+  if (layout == RtfLayout::A4)
+    r.out += "\\paperw" + std::to_string(kPaperW) + "\\paperh" + std::to_string(kPaperH) +
+             "\\margl1134\\margr1134\\margt1134\\margb1134\n";
   const int textWidth = kPaperW - 2 * kMargin;
   const int textHeight = kPaperH - 2 * kMargin;
   for (size_t p = 0; p < pages.size(); ++p) {
@@ -131,7 +132,10 @@ std::string WriteRtf(const std::vector<FlowPage>& pages, int32_t letter, RtfLayo
     if (page.width > 0 && page.height > 0)
       scale = std::min(static_cast<double>(textWidth) / page.width,
                        static_cast<double>(textHeight) / page.height);
+    int pageBottom = 0;  // lowest edge of the blocks so far
     for (const FlowBlock& b : page.blocks) {
+      const int blockTop = pageBottom;
+      pageBottom = std::max(pageBottom, b.top + b.height);
       if (b.isTable) {
         if (layout == RtfLayout::Plain) {
           for (int row = 0; row < b.table.rows; ++row) {
@@ -175,12 +179,13 @@ std::string WriteRtf(const std::vector<FlowPage>& pages, int32_t letter, RtfLayo
           r.out += "\\par\n";
           break;
         case RtfLayout::A4: {
-          const int x = static_cast<int>(b.left * scale), y = static_cast<int>(b.top * scale);
-          const int w = std::max(1, static_cast<int>(b.width * scale));
+          // The block where it lies on the page: indented to its left edge,
+          // below the previous block by the gap between them, at its size.
+          const int indent = std::max(0, static_cast<int>(b.left * scale));
+          const int before = std::max(0, static_cast<int>((b.top - blockTop) * scale));
           const int fs = std::clamp(static_cast<int>(b.fontSize * scale / 10), 8, 144);
-          r.out += "\\pard\\pvmrg\\phmrg\\posx" + std::to_string(x) + "\\posy" +
-                   std::to_string(y) + "\\absw" + std::to_string(w) + "\\fs" +
-                   std::to_string(fs) + " ";
+          r.out += "\\pard\\li" + std::to_string(indent) + "\\sb" + std::to_string(before) +
+                   "\\fs" + std::to_string(fs) + " ";
           for (size_t i = 0; i < b.lines.size(); ++i) {
             if (i > 0) r.out += "\\line ";
             r.Text(b.lines[i].bytes);

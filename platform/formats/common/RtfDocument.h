@@ -12,7 +12,7 @@ enum class RtfLayout {
   Standard,  // blocks as paragraphs keeping their lines, tables as tables
   Plain,     // text only: every line a paragraph, table rows tab-separated
   Flow,      // each block one flowing paragraph, tables as tables
-  A4,        // A4 pages, each block in a frame at its place on the page
+  A4,        // A4 pages, each block indented and spaced to its place on the page
 };
 
 std::string WriteRtf(const std::vector<FlowPage>& pages, int32_t letter, RtfLayout layout);
