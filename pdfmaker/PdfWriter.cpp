@@ -118,7 +118,6 @@ void PdfWriter::Init() {
   }
   state_ = 2;
   pages_.clear();
-  pageOrder_.clear();
   currentPage_ = highestPage_ = 0;
   current_ = nullptr;
   document_ = std::make_unique<MemoryStream>();
@@ -172,7 +171,6 @@ int PdfWriter::PageInit(int page, std::string_view mediaBox, std::string_view cr
   slot->cropBox = std::string(cropBox.substr(0, 62));
   currentPage_ = page;
   if (page > highestPage_) highestPage_ = page;
-  pageOrder_.push_back(page);
   current_ = &slot->content;
   return 0;
 }
@@ -525,7 +523,6 @@ void PdfWriter::Close() {
   pages_.clear();
   fonts_.clear();
   images_.clear();
-  pageOrder_.clear();
   document_.reset();
   current_ = nullptr;
   state_ = 0;

@@ -84,9 +84,6 @@ class PdfWriter {
 
   // True after a fatal error: the document cannot be completed.
   bool Failed() const { return failed_; }
-  // The assembled document of the last WriteFile (until Close).
-  const MemoryStream* Document() const { return document_.get(); }
-
  private:
   struct Page;
   struct Font;
@@ -108,7 +105,6 @@ class PdfWriter {
   int currentPage_ = 0;
   int highestPage_ = 0;
   std::vector<std::unique_ptr<Page>> pages_;  // indexed by page number
-  std::vector<int> pageOrder_;                 // numbers in the order they were started
   std::vector<std::unique_ptr<Font>> fonts_;
   std::vector<std::unique_ptr<Image>> images_;
   unsigned procSet_ = 0;  // bit 0 CCITT placed, bit 1 colour DCT placed
