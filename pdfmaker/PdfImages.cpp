@@ -231,8 +231,9 @@ bool DrawImage(PdfDocument& doc, DocImage& image, int backgroundMode) {
   } else {
     return true;  // no other kind has a picture this writer can embed
   }
-  doc.writer.ImportImage(embedded, image.left, image.top, 0, image.width, image.height, true,
-                         image.width, image.height, kind, components);
+  if (doc.writer.ImportImage(embedded, image.left, image.top, 0, image.width, image.height, true,
+                             image.width, image.height, kind, components) == 2)
+    ErrorBox("打开临时文件失败");  // the picture's file is gone or empty
   return true;
 }
 

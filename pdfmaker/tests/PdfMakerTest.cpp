@@ -191,6 +191,26 @@ TEST_F(PdfMakerTest, LinePitchesFromBoxes) {
   }
 }
 
+TEST_F(PdfMakerTest, VerticalColumnsRunRightToLeft) {
+  fixture::DocBuilder b;
+  DocTextBlock* t = b.AddText(b.AddPage(1000, 1000), 100, 100, 300, 600, {"ab", "cd", "ef"}, 'G');
+  t->flags = kDocTextVertical;
+  const std::string out = dir_ / "vertical.pdf";
+  ASSERT_EQ(PdfMaker(b.First(), out.c_str(), 'G'), 1);
+  EXPECT_EQ(t->width, 325);  // grown by a quarter column
+  EXPECT_EQ(t->fontSize, 108);
+  // Columns of 109, 108 and 108 pixels from the right edge; characters
+  // downwards from the top.
+  std::vector<std::pair<int, int>> at;
+  const std::regex tm("1 0 0 1 (-?\\d+) (-?\\d+) Tm");
+  const std::string s = readers::FlateStreams(testsupport::ReadFile(out)).at(0);
+  for (auto it = std::sregex_iterator(s.begin(), s.end(), tm); it != std::sregex_iterator(); ++it)
+    at.emplace_back(std::stoi((*it)[1]), std::stoi((*it)[2]));
+  const std::vector<std::pair<int, int>> expected = {{75, 190}, {75, 164}, {49, 190},
+                                                     {49, 164}, {24, 190}, {24, 164}};
+  EXPECT_EQ(at, expected);
+}
+
 TEST_F(PdfMakerTest, FontSelectionAndEmptyBlocks) {
   struct Case {
     int letter;

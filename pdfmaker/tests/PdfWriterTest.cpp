@@ -8,6 +8,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 
 #include "ReaderTools.h"
@@ -269,6 +270,22 @@ TEST_F(PdfWriterTest, PageSwitchingAndWarnings) {
   EXPECT_EQ(messages_.back(),
             "警告错误:Cannot open output file:" + (dir_ / "no/such/folder/x.pdf") +
                 "\n出错模块:SaveFile()");
+}
+
+TEST_F(PdfWriterTest, FatalErrorsAndFailedSavesAreFailures) {
+  PdfWriter early(Fixed());
+  early.Init();  // before Open
+  EXPECT_TRUE(early.Failed());
+  EXPECT_EQ(early.WriteFile(dir_ / "early.pdf", 'G'), -1);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], "致命错误:cpdf_open() has not been called.\n出错模块:Init()");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "early.pdf"));
+
+  // A full disk shows only when the file is closed.
+  PdfWriter full(Fixed());
+  full.Open();
+  full.PageInit(1, "0 0 10 10", "0 0 10 10");
+  EXPECT_EQ(full.WriteFile("/dev/full", 'G'), -1);
 }
 
 TEST(MemoryStreamTest, GrowthKeepsDataAndTerminator) {
