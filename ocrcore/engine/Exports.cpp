@@ -8,7 +8,7 @@
 
 #include "RowSplit.h"
 #include "docpage/DocPageBuild.h"
-#include "docwriter/docwriter.h"
+#include "DocWriter.h"
 #include "engine/ProcessState.h"
 #include "engine/RecognitionFlow.h"
 #include "ocrcore/ocrcore.h"

@@ -6,7 +6,7 @@
 #include <cctype>
 
 #include "docpage/DocPageBuild.h"
-#include "docwriter/docwriter.h"
+#include "DocWriter.h"
 
 namespace ocr {
 
