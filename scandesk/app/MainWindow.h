@@ -9,6 +9,7 @@
 #include "win/types.h"
 
 class CAppData;
+class CDlg_ScanOperator;
 class CDlg_FileList;
 class CDlg_ImgPreview;
 class CDlg_SaturationContrastSharpen;
@@ -58,6 +59,19 @@ class MainWindow {
   // Hover texts of controls on panels.
   virtual void AddToolTip(QWidget* control, const std::u16string& text) = 0;
   virtual void UpdateToolTipText(QWidget* control, const std::u16string& text) = 0;
+
+  // What the camera panel reaches. The window a capture of `target` is
+  // posted to: the page list for 0..3, the capture tool bar for 4 and 5
+  // (null when there is none).
+  virtual HWND CaptureReceiver(int target);
+  virtual CDlg_ScanOperator* CaptureToolbar() { return nullptr; }
+  // 1 once the two-image merge holds its first image.
+  virtual int MergeStep() const { return 0; }
+  // The camera button's busy flag, set while a still grab's capture is on
+  // its way to the page list.
+  virtual void SetCameraButtonBusy(bool busy) {}
+  // One line of the diagnostic log.
+  virtual void WriteLog(const std::u16string& line) {}
 };
 
 // The main window while it runs, else null.

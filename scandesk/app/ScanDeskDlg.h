@@ -181,6 +181,10 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   void ShowScanButtons(bool show) override;
   void ShowCapturePanels(bool show) override;
   void SetTreeWidth(int width) override { m_nTreeWidth = width; }
+  CDlg_ScanOperator* CaptureToolbar() override { return &m_dlgScanOperator; }
+  int MergeStep() const override { return m_nMergeStep; }
+  void SetCameraButtonBusy(bool busy) override { m_cameraButton.SetBusy(busy); }
+  void WriteLog(const std::u16string& line) override { m_log.Printf(L"%s", line); }
 
   // The program folder with a trailing '/'.
   const std::u16string& ProgramFolder() const { return m_strProgramFolder; }

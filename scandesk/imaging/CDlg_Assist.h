@@ -11,4 +11,7 @@ class CDlg_Assist : public ChildPanel {
   // Resets and opens the curve tool bar, hiding this bar.
   void OnBnClickedCurve() {}
   void AddToolTips() {}
+  // The fill-hole button (1010), shown for the cameras that offer it.
+  void ShowFillHoleButton(bool show) { m_bFillHoleShown = show; }
+  bool m_bFillHoleShown = false;
 };
