@@ -9,6 +9,7 @@
 #include "win/types.h"
 
 class CAppData;
+class CDlg_Camera;
 class CDlg_FileList;
 class CDlg_ImgPreview;
 class CDlg_SaturationContrastSharpen;
@@ -58,6 +59,29 @@ class MainWindow {
   // Hover texts of controls on panels.
   virtual void AddToolTip(QWidget* control, const std::u16string& text) = 0;
   virtual void UpdateToolTipText(QWidget* control, const std::u16string& text) = 0;
+
+  // --- What the settings dialogs use; a window without it does nothing ---
+  // The camera panel; null when there is none.
+  virtual CDlg_Camera* CameraPanel();
+  // The scan settings panel reloads the CameraSetting values; the capture
+  // tool bar's flattening boxes follow AutoFlat and RemoveFinger; the page
+  // list imports image files into the current book.
+  virtual void LoadScanSettings();
+  virtual void LoadFlatOptions();
+  virtual void ImportFiles();
+  // The UI mode (0 browsing, 1 capture, ...).
+  virtual int UiMode() const;
+  // Reads the settings, the book tree and the UI texts from Config.xml again.
+  virtual void LoadConfig();
+  // The title band's texts, the hover texts (updating form), and the texts
+  // of the first-use tip and of the capture and image panels.
+  virtual void ApplyTitleTexts();
+  virtual void InitToolTips(bool updating);
+  virtual void UpdatePanelTexts();
+  // Leaves the current UI mode.
+  virtual void OnBack();
+  // While set, a scan without a selected book asks for the books folder.
+  virtual void SetFirstUse(bool firstUse);
 };
 
 // The main window while it runs, else null.

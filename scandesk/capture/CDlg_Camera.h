@@ -6,6 +6,8 @@
 
 #include "app/ChildPanel.h"
 
+class QComboBox;
+
 class CDlg_Camera : public ChildPanel {
  public:
   static constexpr int IDD = 139;
@@ -23,6 +25,23 @@ class CDlg_Camera : public ChildPanel {
   void HoldRedraw() { m_bHoldRedraw = true; }
   void ReleaseRedraw() { m_bHoldRedraw = false; }
   bool IsRedrawHeld() const { return m_bHoldRedraw; }
+
+  // Camera controls of the first device (CDlg_CameraControls.cpp). Without
+  // a device: no range (false), -1 for a value, nothing set, an empty list.
+  bool GetExposureRange(int& min, int& max);
+  int GetExposure();
+  void SetExposure(int value);
+  void SetExposureAuto(bool on);
+  bool GetFocusRange(int& min, int& max);
+  int GetFocus();
+  void SetFocus(int value);
+  void SetFocusAuto(bool on);
+  void ShowPropertyPage();
+  // Fills `list` with the device's resolutions for the media format and
+  // selects ResolutionIndex.
+  void FillResolutionList(int mediaFormat, QComboBox* list);
+  // The camera model number of the device that arrived; 0 without one.
+  int GetCameraModel() const;
 
   // The automatic page turn stops at its next test of this flag.
   volatile BYTE m_bStopAutoTurn = 0;
