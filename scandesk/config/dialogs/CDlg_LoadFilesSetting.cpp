@@ -65,6 +65,8 @@ CDlg_LoadFilesSetting::CDlg_LoadFilesSetting(QWidget* parent)
   for (QPushButton* b : {&m_btnOk, &m_btnCancel}) {
     b->setStyleSheet(dialogs::kButtonStyle);
     b->setAutoDefault(false);
+    // Enter and Esc do nothing: no button holds the focus to take Enter.
+    b->setFocusPolicy(Qt::ClickFocus);
   }
   QObject::connect(&m_btnOk, &QPushButton::clicked, this, [this] { OnOK(); });
   QObject::connect(&m_btnCancel, &QPushButton::clicked, this, [this] { OnCancel(); });

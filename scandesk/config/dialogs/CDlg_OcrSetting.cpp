@@ -116,6 +116,8 @@ CDlg_OcrSetting::CDlg_OcrSetting(QWidget* parent)
   m_btnConfirm.setText(QStringLiteral("Confirm"));
   m_btnConfirm.setStyleSheet(dialogs::kButtonStyle);
   m_btnConfirm.setAutoDefault(false);
+  // Enter and Esc do nothing: the button never holds the focus to take Enter.
+  m_btnConfirm.setFocusPolicy(Qt::ClickFocus);
   QObject::connect(&m_btnConfirm, &QPushButton::clicked, this, [this] { OnConfirm(); });
   m_frame.lower();
 }

@@ -259,6 +259,8 @@ CDlg_Option::CDlg_Option(QWidget* parent)
   for (QPushButton* b : {&m_btnBrowse, &m_btnRecord, &m_btnCameraProperty, &m_btnOk, &m_btnCancel}) {
     b->setStyleSheet(dialogs::kButtonStyle);
     b->setAutoDefault(false);
+    // Enter and Esc do nothing: no button holds the focus to take Enter.
+    b->setFocusPolicy(Qt::ClickFocus);
   }
 
   QObject::connect(&m_cmbLanguage, qOverload<int>(&QComboBox::activated), this, [this](int) { OnLanguageChanged(); });

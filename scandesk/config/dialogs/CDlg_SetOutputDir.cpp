@@ -52,6 +52,8 @@ CDlg_SetOutputDir::CDlg_SetOutputDir(QWidget* parent)
   for (QPushButton* b : {&m_btnConfirm, &m_btnBrowse}) {
     b->setStyleSheet(dialogs::kButtonStyle);
     b->setAutoDefault(false);
+    // Enter and Esc do nothing: no button holds the focus to take Enter.
+    b->setFocusPolicy(Qt::ClickFocus);
   }
   QObject::connect(&m_btnConfirm, &QPushButton::clicked, this, [this] { OnConfirm(); });
   QObject::connect(&m_btnBrowse, &QPushButton::clicked, this, [this] { OnBrowse(); });
@@ -93,7 +95,6 @@ BOOL CDlg_SetOutputDir::OnInitDialog() {
   m_btnConfirm.setText(Q(Text(UiTextId::Setting_ButtonConfirm)));
   ShowCurrentFolder();
   PlaceCloseButtonTopRight(this, &m_btnClose);
-  m_btnConfirm.setFocus();
   return TRUE;
 }
 
