@@ -47,11 +47,12 @@ CDlg_LoadFilesSetting::CDlg_LoadFilesSetting(QWidget* parent)
   m_btnOk.setGeometry(dlu::Rect(40, 129, 55, 16));
   m_btnCancel.setGeometry(dlu::Rect(128, 129, 55, 16));
   m_lblColour.setGeometry(dlu::Rect(17, 29, 95, 14));
-  for (int i = 0; i < 5; ++i) m_colourGroup[static_cast<size_t>(i)]->setGeometry(dlu::Rect(17, 43 + 14 * i, 95, 14));
-  m_lblProcessing.setGeometry(dlu::Rect(124, 29, 95, 14));
-  for (int i = 0; i < 3; ++i) m_processGroup[static_cast<size_t>(i)]->setGeometry(dlu::Rect(124, 43 + 14 * i, 95, 14));
-  m_lblFileType.setGeometry(dlu::Rect(233, 29, 95, 14));
-  for (int i = 0; i < 4; ++i) m_fileTypeGroup[static_cast<size_t>(i)]->setGeometry(dlu::Rect(233, 43 + 14 * i, 95, 14));
+  for (int i = 0; i < 5; ++i) m_colourGroup[static_cast<size_t>(i)]->setGeometry(dlu::Rect(17, 43 + 14 * i, 110, 14));
+  // The columns are widened from the template so long captions fit.
+  m_lblProcessing.setGeometry(dlu::Rect(130, 29, 95, 14));
+  for (int i = 0; i < 3; ++i) m_processGroup[static_cast<size_t>(i)]->setGeometry(dlu::Rect(130, 43 + 14 * i, 100, 14));
+  m_lblFileType.setGeometry(dlu::Rect(236, 29, 95, 14));
+  for (int i = 0; i < 4; ++i) m_fileTypeGroup[static_cast<size_t>(i)]->setGeometry(dlu::Rect(236, 43 + 14 * i, 92, 14));
   // The import-mode group lies out of sight; nothing shows it.
   m_lblImportMode.setGeometry(dlu::Rect(0, 138, 14, 12));
   m_radAppend.setGeometry(dlu::Rect(1, 137, 9, 13));

@@ -97,7 +97,9 @@ CDlg_OcrSetting::CDlg_OcrSetting(QWidget* parent)
   for (size_t i = 0; i < m_radLanguage.size(); ++i) {
     m_radLanguage[i].setParent(this);
     m_radLanguage[i].SetDlgCtrlID(kLanguageIds[i]);
-    m_radLanguage[i].setGeometry(dlu::Rect(22, 52 + 18 * static_cast<int>(i), 110, 14));
+    // The shown presets one under another; the hidden ones below them.
+    constexpr int kRow[8] = {0, 5, 6, 1, 2, 3, 4, 7};
+    m_radLanguage[i].setGeometry(dlu::Rect(22, 52 + 18 * kRow[i], 110, 14));
   }
   for (size_t i = 0; i < m_chkLanguage.size(); ++i) {
     m_chkLanguage[i].setParent(this);
