@@ -10,6 +10,7 @@
 
 class CAppData;
 class CDlg_ScanOperator;
+class CDlg_Camera;
 class CDlg_FileList;
 class CDlg_ImgPreview;
 class CDlg_SaturationContrastSharpen;
@@ -72,6 +73,28 @@ class MainWindow {
   virtual void SetCameraButtonBusy(bool busy) {}
   // One line of the diagnostic log.
   virtual void WriteLog(const std::u16string& line) {}
+  // --- What the settings dialogs use; a window without it does nothing ---
+  // The camera panel; null when there is none.
+  virtual CDlg_Camera* CameraPanel();
+  // The scan settings panel reloads the CameraSetting values; the capture
+  // tool bar's flattening boxes follow AutoFlat and RemoveFinger; the page
+  // list imports image files into the current book.
+  virtual void LoadScanSettings();
+  virtual void LoadFlatOptions();
+  virtual void ImportFiles();
+  // The UI mode (0 browsing, 1 capture, ...).
+  virtual int UiMode() const;
+  // Reads the settings, the book tree and the UI texts from Config.xml again.
+  virtual void LoadConfig();
+  // The title band's texts, the hover texts (updating form), and the texts
+  // of the first-use tip and of the capture and image panels.
+  virtual void ApplyTitleTexts();
+  virtual void InitToolTips(bool updating);
+  virtual void UpdatePanelTexts();
+  // Leaves the current UI mode.
+  virtual void OnBack();
+  // While set, a scan without a selected book asks for the books folder.
+  virtual void SetFirstUse(bool firstUse);
 };
 
 // The main window while it runs, else null.

@@ -67,7 +67,7 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   void EnsureSingleInstance();
   void RemoveInstanceMark();
   void StoreProgramFolder();
-  void LoadConfig();
+  void LoadConfig() override;
   void OpenLog();
   void StartDeviceMonitors();
   void StopDeviceMonitors();
@@ -89,7 +89,7 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   void InitColorModeLabels();
   // Creating form: the hover texts of every button; updating form: the
   // texts again, then the panels register theirs anew.
-  void InitToolTips(bool updating = false);
+  void InitToolTips(bool updating = false) override;
   void AddToolTip(QWidget* control, const std::u16string& text) override;
   void UpdateToolTipText(QWidget* control, const std::u16string& text) override;
   void LayoutTitleButtons();
@@ -116,7 +116,7 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   // --- Commands and UI modes -------------------------------------------------
   void OnCommand(int id);
   void OnMainMenu();
-  void OnBack();
+  void OnBack() override;
   void ConfirmExit();
   void OnScan();
   void OnStartScan() { OnScan(); }
@@ -143,7 +143,7 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   void OnShowAttention();
   void OnHelpDocument();
   void OnAbout();
-  void ApplyTitleTexts();
+  void ApplyTitleTexts() override;
 
   // --- Page commands --------------------------------------------------------
   bool HasCurrentPageFile() const;
@@ -185,6 +185,13 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   int MergeStep() const override { return m_nMergeStep; }
   void SetCameraButtonBusy(bool busy) override { m_cameraButton.SetBusy(busy); }
   void WriteLog(const std::u16string& line) override { m_log.Printf(L"%s", line); }
+  CDlg_Camera* CameraPanel() override { return &m_dlgCamera; }
+  void LoadScanSettings() override { m_dlgCameraSetting.LoadScanSettings(); }
+  void LoadFlatOptions() override { m_dlgScanOperator.LoadFlatOptions(); }
+  void ImportFiles() override { m_dlgFileList.ImportFiles(); }
+  int UiMode() const override { return m_nUiMode; }
+  void UpdatePanelTexts() override;
+  void SetFirstUse(bool firstUse) override { m_bFirstUse = firstUse ? 1 : 0; }
 
   // The program folder with a trailing '/'.
   const std::u16string& ProgramFolder() const { return m_strProgramFolder; }

@@ -138,3 +138,15 @@ void CScanDeskDlg::ApplyTitleTexts() {
   }
   for (QWidget* w : std::initializer_list<QWidget*>{&m_lblScan, &m_lblImageProcess, &m_lblCorrection}) w->update();
 }
+
+void CScanDeskDlg::UpdatePanelTexts() {
+  m_dlgTooltipBK.m_dlgTip.ApplyTexts();
+  m_dlgScanOperator.UpdateTexts();
+  m_dlgCameraSetting.UpdateTexts();
+  m_dlgPreview.m_dlgCurve.UpdateTexts();
+  m_dlgSaturation.UpdateTexts();
+  m_dlgWaterMark.UpdateTexts();
+  m_dlgAutoScan.UpdateTexts();
+  m_dlgFillHole.UpdateTexts();
+  m_dlgBatch.UpdateTexts();
+}

@@ -36,6 +36,8 @@
 #include "capture/core/DocumentOutline.h"
 #include "win/types.h"
 
+class QComboBox;
+
 class CDlg_Camera : public ChildPanel {
  public:
   static constexpr int IDD = 139;
@@ -92,6 +94,23 @@ class CDlg_Camera : public ChildPanel {
   std::atomic<bool> m_bCropResetRequest{false};
   double m_dZoom = 1.0;
   bool m_bCropFrameShown = false;
+  // Camera controls of the first device (CDlg_CameraControls.cpp). Without
+  // a device: no range (false), -1 for a value, nothing set, an empty list.
+  bool GetExposureRange(int& min, int& max);
+  int GetExposure();
+  void SetExposure(int value);
+  void SetExposureAuto(bool on);
+  bool GetFocusRange(int& min, int& max);
+  int GetFocus();
+  void SetFocus(int value);
+  void SetFocusAuto(bool on);
+  void ShowPropertyPage();
+  // Fills `list` with the device's resolutions for the media format and
+  // selects ResolutionIndex.
+  void FillResolutionList(int mediaFormat, QComboBox* list);
+  // The camera model number of the device that arrived; 0 without one.
+  int GetCameraModel() const;
+
   // The automatic page turn stops at its next test of this flag.
   volatile BYTE m_bStopAutoTurn = 0;
 

@@ -9,6 +9,7 @@
 #include "app/ScanDeskApp.h"
 #include "app/ScanDeskDlg.h"
 #include "book/CDlg_CreateBookNode.h"
+#include "config/dialogs/CDlg_SetOutputDir.h"
 #include "controls/QtRect.h"
 #include "tests/FrameFixture.h"
 #include "testsupport/TempDir.h"
@@ -134,16 +135,19 @@ TEST_F(MainDialogTest, CorrectionLabelDoesNothingOutsideBrowsingAndCorrection) {
 
 TEST_F(MainDialogTest, CaptureWithoutBookAsksForTheFolderThenTheWizardAndChangesNothing) {
   auto d = Start();
-  BoxAnswerer answer({true});
-  bool wizardShown = false;
+  bool folderShown = false, wizardShown = false;
+  WhenModal<CDlg_SetOutputDir>([&folderShown](CDlg_SetOutputDir* f) {
+    folderShown = true;
+    f->OnConfirm();
+  });
   WhenModal<CDlg_CreateBookNode>([&wizardShown](CDlg_CreateBookNode* w) {
     wizardShown = true;
     w->OnCancel();
   });
   d->OnScan();
-  // The output folder dialog tells the operator it cannot work yet; the
-  // wizard, cancelled, creates nothing and the capture does not start.
-  EXPECT_EQ(answer.seen().size(), 1u);
+  // The output folder dialog, confirmed unchanged, then the wizard,
+  // cancelled: nothing is created and the capture does not start.
+  EXPECT_TRUE(folderShown);
   EXPECT_TRUE(wizardShown);
   EXPECT_EQ(d->m_dlgTree.GetItemCount(), 0);
   EXPECT_EQ(d->m_nUiMode, 0);

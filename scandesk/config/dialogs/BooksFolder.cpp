@@ -1,0 +1,148 @@
+#include "config/dialogs/BooksFolder.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/MainWindow.h"
+#include "book/CDlg_FileList.h"
+#include "book/CDlg_ImgPreview.h"
+#include "book/CDlg_tree.h"
+#include "config/CAppData.h"
+#include "config/LanguageMode.h"
+#include "config/dialogs/DialogSkin.h"
+#include "controls/CPathDialog.h"
+#include "win/atomicfile.h"
+#include "win/paths.h"
+#include "win/strings.h"
+
+namespace fs = std::filesystem;
+
+namespace booksfolder {
+
+namespace {
+
+FolderChooser g_chooser;
+
+bool Chinese() { return MainLanguageMode() == kChineseLanguageMode; }
+
+const char16_t* MissingText() {
+  return Chinese() ? u"所选文件夹不存在。" : u"The chosen folder does not exist.";
+}
+const char16_t* NotWritableText() {
+  return Chinese() ? u"无法写入所选文件夹，请选择其他文件夹。"
+                   : u"The chosen folder cannot be written. Please choose another folder.";
+}
+const char16_t* NotChangedText() {
+  return Chinese() ? u"无法保存设置或备份书籍列表，书籍文件夹未更改。"
+                   : u"The settings could not be saved or the book list could not be backed up; the books "
+                     u"folder was not changed.";
+}
+
+std::string Stamp(const char* format) {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char text[64];
+  std::strftime(text, sizeof text, format, &tm);
+  return text;
+}
+
+// Config.xml as it stands, kept beside it under a new name.
+bool KeepCopyOfConfig(const std::string& config) {
+  std::ifstream in(config, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (!in.good() && !in.eof()) return false;
+  const std::string base = config + ".books-" + Stamp("%Y%m%d-%H%M%S");
+  std::string name = base;
+  for (int i = 2; win::FileExists(name); ++i) name = base + "-" + std::to_string(i);
+  return win::WriteFileAtomically(name, bytes.str()).ok;
+}
+
+std::optional<std::u16string> ChooseWithBrowser(QWidget* owner) {
+  controls::CPathDialog dlg(owner, nullptr, dialogs::Text(UiTextId::Tooltip_ChooseDstDir), u"*.*",
+                            controls::BIF_RETURNONLYFSDIRS | controls::BIF_RETURNFSANCESTORS);
+  if (dlg.DoModal() != 1) return std::nullopt;
+  return dlg.GetPathName();
+}
+
+}  // namespace
+
+std::u16string MakeOutputDir(const std::u16string& chosen, const std::u16string& languageMode, const std::tm& now) {
+  std::u16string path = chosen;
+  if (path.empty() || path.back() != u'/') path += u'/';
+  const bool chinese = dialogs::Q(languageMode).toUpper() == dialogs::Q(std::u16string(kChineseLanguageMode));
+  const std::u16string list = chinese ? u"书籍列表" : u"Books";
+  if (FolderExists(path + list)) {
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H%M%S", &now);
+    path += win::Utf8ToUtf16(stamp);
+    path += u'/';
+  }
+  return path;
+}
+
+bool SameFolder(const std::u16string& a, const std::u16string& b) {
+  if (a.empty() || b.empty()) return false;
+  std::error_code ec1, ec2;
+  const fs::path pa = fs::weakly_canonical(fs::path(win::Utf16ToUtf8(a)), ec1);
+  const fs::path pb = fs::weakly_canonical(fs::path(win::Utf16ToUtf8(b)), ec2);
+  if (ec1 || ec2) return false;
+  auto bare = [](fs::path p) {
+    std::string s = p.string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+  };
+  return bare(pa) == bare(pb);
+}
+
+FolderProblem CheckFolder(const std::u16string& path) {
+  const std::string p = win::Utf16ToUtf8(path);
+  if (p.empty() || !win::DirectoryExists(p)) return FolderProblem::kMissing;
+  if (access(p.c_str(), W_OK | X_OK) != 0) return FolderProblem::kNotWritable;
+  return FolderProblem::kNone;
+}
+
+void SetFolderChooser(FolderChooser chooser) { g_chooser = std::move(chooser); }
+
+std::optional<std::u16string> ChooseFolder(QWidget* owner) {
+  std::optional<std::u16string> chosen = g_chooser ? g_chooser(owner) : ChooseWithBrowser(owner);
+  if (!chosen) return std::nullopt;
+  const FolderProblem problem = CheckFolder(*chosen);
+  if (problem == FolderProblem::kNone) return chosen;
+  dialogs::ShowMessage(owner, dialogs::Text(UiTextId::MessageBox_Warning),
+                       problem == FolderProblem::kMissing ? MissingText() : NotWritableText(), false, true);
+  return std::nullopt;
+}
+
+bool ChangeBooksFolder(MainWindow& main, const std::u16string& outputDir, QWidget* owner) {
+  CAppData& data = main.AppData();
+  // Values changed before (in this dialog or elsewhere) would be lost when
+  // the settings are read again, and the old tree is kept aside: both need
+  // the file written first.
+  if (!data.SaveAll() || !KeepCopyOfConfig(data.ConfigPath()) || !data.RemoveBookTreeFromFile()) {
+    dialogs::ShowMessage(owner, dialogs::Text(UiTextId::MessageBox_Warning), NotChangedText(), false, true);
+    return false;
+  }
+  CDlg_ImgPreview& preview = main.Preview();
+  preview.SetSingleImage(u"");
+  preview.SetLeftImage(u"");
+  preview.SetRightImage(u"");
+  // The panels let go of the nodes before the tree is freed.
+  main.PageList().SetBookNode(nullptr);
+  main.BookTree().Tree().clear();
+  data.ClearBookTree();
+  preview.DrawSelFrame(false, false, false);
+  main.LoadConfig();
+  data.Settings().OutputDir = outputDir;
+  main.BookTree().FillFromBookStore();
+  main.BookTree().ShowSelectedNode();
+  main.SetFirstUse(false);
+  return true;
+}
+
+}  // namespace booksfolder
