@@ -230,7 +230,8 @@ void Annotation::mouseReleaseEvent(QMouseEvent* event) {
   if (!m_shapes.empty()) {
     if (m_currentTool == 3 || m_currentTool == 4) {
       auto* s = static_cast<shapeRectangle*>(m_shapes.back());
-      s->rect = s->rect.normalized();
+      // A click without a move keeps its unset corner: the shape stays invisible.
+      if (s->rect.right() != -1 && s->rect.bottom() != -1) s->rect = s->rect.normalized();
     } else if (m_currentTool == 1 || m_currentTool == 2) {
       m_shapes.back()->active = false;
     }
