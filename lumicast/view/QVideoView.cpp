@@ -172,7 +172,22 @@ QImage QVideoView::frameToPixmap(void* image) {
   // Rows run top to bottom as the runtime lays them out; the copy detaches
   // the picture from the runtime's buffer, valid only during the callback.
   if (channels == 1) return QImage(data, w, h, stride, QImage::Format_Grayscale8).copy();
-  if (channels == 3) return QImage(data, w, h, stride, QImage::Format_BGR888).copy();
+  if (channels == 3) {
+    // Blue, green, red bytes are a 32-bit pixel's first three in memory:
+    // widened here, on the runtime's thread, so that a paint is a plain copy.
+    QImage out(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+      const uint8_t* src = data + static_cast<size_t>(y) * stride;
+      auto* dst = reinterpret_cast<uint8_t*>(out.scanLine(y));
+      for (int x = 0; x < w; ++x, src += 3, dst += 4) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+        dst[3] = 0xFF;
+      }
+    }
+    return out;
+  }
   return QImage();
 }
 
