@@ -218,6 +218,8 @@ std::vector<SkinFile> SkinTable() {
   t.push_back({kiosko + "question.png", {27, 22}, Window("help-about", N, false)});
   t.push_back({kiosko + "question_hover.png", {27, 22}, Window("help-about", H, false)});
   t.push_back({kiosko + "arrow.png", {12, 12}, Icon("pan-down", N, 0.05)});
+  t.push_back({kiosko + "ImageCompare_scan.png", {64, 64}, Icon("camera-photo", N, 0.2)});
+  t.push_back({kiosko + "ImageCompare_open.png", {64, 64}, Icon("document-open", N, 0.2)});
   t.push_back({kiosko + "vellox.png", {20, 20}, Still([](QPainter& p, const QSize& s) { DrawLogo(p, s); })});
   t.push_back({kiosko + "vellox.ico", {32, 32}, Still([](QPainter& p, const QSize& s) { DrawLogo(p, s); })});
   const std::string anno = "lumicast\\Annotation\\Annotation\\";
