@@ -6,6 +6,7 @@
 #include "tests/BoothFixture.h"
 #include "tests/ScriptedCamera.h"
 #include "view/QVideoView.h"
+#include "view/QViewBar.h"
 #include "view/ViewTransform.h"
 
 namespace {
@@ -112,6 +113,34 @@ TEST_F(ViewCommandsTest, ReadoutRotationAndPanFollowTheCamera) {
   const QMatrix after = view.viewMatrix();
   QApplication::sendEvent(&view, &move);
   EXPECT_EQ(view.viewMatrix(), after) << "no pan without the button held";
+}
+
+TEST_F(ViewCommandsTest, DrawingMapsThroughTheViewAndTurningItOffDeletesTheShapes) {
+  QVideoView view;
+  view.resize(1000, 570);
+  Spin();
+  camera.Plug(0);
+  Spin();
+  view.viewBar()->marking->click();
+  EXPECT_TRUE(view.toolBar()->isVisible() || !view.isVisible());
+  view.toolBar()->toolButton(3)->click();
+  // The default transform: scale 0.8, moved 10 to the right.
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(92, 82), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&view, &press);
+  QMouseEvent move(QEvent::MouseMove, QPointF(412, 402), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&view, &move);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(412, 402), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&view, &release);
+  ASSERT_EQ(view.shapes().size(), 1u);
+  EXPECT_EQ(static_cast<shapeRectangle*>(view.shapes()[0])->rect, QRect(QPoint(102, 102), QPoint(502, 502)));
+  EXPECT_EQ(view.viewMatrix(), QMatrix(0.8, 0, 0, 0.8, 10, 0)) << "drawing does not pan";
+
+  view.forward();
+  view.backward();
+  view.viewBar()->marking->click();
+  EXPECT_TRUE(view.shapes().empty());
+  EXPECT_EQ(view.toolBar()->checkedTool(), 0);
+  EXPECT_FALSE(view.toolBar()->isVisible());
 }
 
 TEST_F(ViewCommandsTest, TheTurnedFrameIsPaintedWithItsMarkedCornerTopRight) {
