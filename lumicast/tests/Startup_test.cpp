@@ -1,6 +1,7 @@
 // Start-up: the language, one instance, the main window and its title bar.
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -106,6 +107,33 @@ TEST_F(StartupTest, MaximiseTakesTheAvailableAreaAndRestoreGivesTheGeometryBack)
   Spin();
   EXPECT_EQ(maximize->property("maximizeProperty").toString(), "restore");
   EXPECT_EQ(maximize->toolTip(), "S13");
+}
+
+TEST_F(StartupTest, DraggingTheTitleBarMovesTheWindowWithoutASystemMoveLoop) {
+  Kiosko window;
+  window.setMinimumSize(200, 200);
+  window.setGeometry(50, 60, 400, 300);
+  window.show();
+  Spin();
+  QWidget* bar = window.findChild<QTitleBar*>();
+  ASSERT_NE(bar, nullptr);
+  const QPoint from = bar->mapToGlobal(QPoint(100, 10));
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(100, 10), from, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(bar, &press);
+  QMouseEvent move(QEvent::MouseMove, QPointF(130, 30), from + QPoint(30, 20), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(bar, &move);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(130, 30), from + QPoint(30, 20), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(bar, &release);
+  Spin();
+  EXPECT_EQ(window.pos(), QPoint(80, 80));
+  // A double click neither maximises nor restores.
+  QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(100, 10), from, Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(bar, &twice);
+  Spin();
+  EXPECT_EQ(window.size(), QSize(400, 300));
 }
 
 }  // namespace
