@@ -224,6 +224,64 @@ std::vector<SkinFile> SkinTable() {
     t.push_back({f + "\\disalbe.png", size, Tile(icon, X)});
   }
 
+  // Video booth: compiled into its resource tree from here.
+  const std::string kiosko = "lumicast\\Kiosko\\Resources\\";
+  const std::pair<const char*, const char*> booth[] = {
+      {"original", "zoom-original"},     {"adapt", "zoom-fit-best"},
+      {"zoomin", "zoom-in"},             {"zoomout", "zoom-out"},
+      {"rotateleft", "object-rotate-left"}, {"rotateright", "object-rotate-right"},
+      {"video_attributes", "preferences-system"}, {"marking", "document-edit"},
+      {"watermark", "format-text-bold"}, {"videocapture", "camera-video"},
+      {"videoEdit", "view-restore"},     {"screen_recording", "video-display"},
+      {"Compare", "view-dual"}};
+  for (const auto& [name, icon] : booth) t.push_back({kiosko + name + ".png", {50, 40}, Icon(icon, N, 0.22)});
+  t.push_back({kiosko + "capture.png", {50, 40}, Capture("camera-photo", N)});
+  t.push_back({kiosko + "view_bar_hover.png", {50, 40}, Frame(kLight, QColor(255, 255, 255, 30))});
+  t.push_back({kiosko + "view_bar_pressed.png", {50, 40}, Frame(kAccent, QColor(0x2F, 0x9B, 0xEA, 90))});
+  t.push_back({kiosko + "view_bar_sep.png", {10, 40}, Still([](QPainter& p, const QSize& s) {
+                 p.fillRect(QRect(s.width() / 2, 8, 1, s.height() - 16), kIconDim);
+               })});
+  const std::pair<const char*, const char*> titleButtons[] = {
+      {"minimize", "window-minimize"}, {"maximize", "window-maximize"}, {"close", "window-close"}};
+  for (const auto& [name, icon] : titleButtons) {
+    const bool danger = std::string(name) == "close";
+    t.push_back({kiosko + name + ".png", {27, 22}, Window(icon, N, danger)});
+    t.push_back({kiosko + name + "_hover.png", {27, 22}, Window(icon, H, danger)});
+    t.push_back({kiosko + name + "_pressed.png", {27, 22}, Window(icon, D, danger)});
+  }
+  t.push_back({kiosko + "question.png", {27, 22}, Window("help-about", N, false)});
+  t.push_back({kiosko + "question_hover.png", {27, 22}, Window("help-about", H, false)});
+  t.push_back({kiosko + "arrow.png", {12, 12}, Icon("pan-down", N, 0.05)});
+  t.push_back({kiosko + "ImageCompare_scan.png", {64, 64}, Icon("camera-photo", N, 0.2)});
+  t.push_back({kiosko + "ImageCompare_open.png", {64, 64}, Icon("document-open", N, 0.2)});
+  t.push_back({kiosko + "vellox.png", {20, 20}, Still([](QPainter& p, const QSize& s) { DrawLogo(p, s); })});
+  t.push_back({kiosko + "vellox.ico", {32, 32}, Still([](QPainter& p, const QSize& s) { DrawLogo(p, s); })});
+  const std::string anno = "lumicast\\Annotation\\Annotation\\";
+  const std::pair<const char*, const char*> tools[] = {
+      {"move", "input-mouse"},   {"rectangular", "checkbox"}, {"oval", "radio"},
+      {"line", "document-edit"}, {"text", "insert-text"},     {"undo", "edit-undo"},
+      {"redo", "edit-redo"},     {"clear", "edit-clear"},     {"finish", "emblem-ok"},
+      {"Eraser", "edit-clear"},  {"Eraser2", "selection-mode"}};
+  for (const auto& [name, icon] : tools) t.push_back({anno + name + ".png", {28, 28}, Icon(icon, N, 0.2)});
+  for (int i = 1; i <= 3; ++i)
+    t.push_back({anno + "size-" + std::to_string(i) + ".png", {28, 28}, Still([i](QPainter& p, const QSize& s) {
+                   p.setRenderHint(QPainter::Antialiasing);
+                   p.setPen(Qt::NoPen);
+                   p.setBrush(kIcon);
+                   const double d = 4 + 4 * i;
+                   p.drawEllipse(QRectF((s.width() - d) / 2, (s.height() - d) / 2, d, d));
+                 })});
+  t.push_back({anno + "background.png", {16, 16}, Frame(kLight, kDark)});
+  t.push_back({anno + "select.png", {28, 28}, Frame(kLight, QColor(255, 255, 255, 30))});
+  t.push_back({anno + "down.png", {28, 28}, Frame(kAccent, QColor(0x2F, 0x9B, 0xEA, 90))});
+  t.push_back({anno + "sep.png", {9, 28}, Still([](QPainter& p, const QSize& s) {
+                 p.fillRect(QRect(s.width() / 2, 4, 1, s.height() - 8), kIconDim);
+               })});
+  t.push_back({anno + "Cursor_pen.png", {32, 32}, Still([](QPainter& p, const QSize& s) {
+                 // The tip at the bottom left, where the hot spot (0, 28) lies.
+                 DrawThemeIcon(p, "document-edit", QRectF(0, 4, 24, 24), Qt::black);
+               })});
+
   // Busy animation: 12 frames of 80 ms.
   t.push_back({"loading\\loading.gif", {64, 64},
                [](QPainter& p, const QSize& s, int frame) { DrawSpinnerFrame(p, s, frame, 12); }, 12, 8});

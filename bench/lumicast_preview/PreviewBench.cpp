@@ -1,0 +1,157 @@
+// Run: xvfb-run -s "-screen 0 1920x1200x24" build/bench/lumicast_preview/lumicast_preview_bench
+// Counters: painted frames per second and CPU cores used over 10 s.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QEventLoop>
+#include <QPainter>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "settings/settingsStore.h"
+#include "tests/ScriptedCamera.h"
+#include "testsupport/TempDir.h"
+#include "view/QVideoView.h"
+
+namespace {
+
+constexpr int kSeconds = 10;
+const QSize kFrame(1600, 1200);
+
+double CpuSeconds(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Counts the view's paints.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// A moving pattern with its top left corner marked, 30 frames a second.
+std::vector<QImage> Frames() {
+  std::vector<QImage> frames;
+  for (int i = 0; i < 30; ++i) {
+    QImage f = ScriptedCamera::Pattern(kFrame);
+    QPainter(&f).fillRect(i * kFrame.width() / 30, kFrame.height() / 3, 80, kFrame.height() / 3, Qt::blue);
+    // As the camera delivers them: blue, green, red.
+    frames.push_back(f.convertToFormat(QImage::Format_BGR888));
+  }
+  return frames;
+}
+
+void BM_PreviewPaint1600x1200(benchmark::State& state) {
+  ScriptedCamera camera;
+  // One to one at the top left, the frame as big as it paints.
+  settingsStore()->setValue("matrix", QMatrix(1, 0, 0, 1, 0, 0));
+  const std::vector<QImage> frames = Frames();
+  for (auto _ : state) {
+    auto view = std::make_unique<QVideoView>();
+    view->resize(1600, 1200);
+    view->show();
+    QApplication::processEvents();
+    camera.Plug(0, {{kFrame}, 6, 1});
+    QApplication::processEvents();
+    PaintCounter counter;
+    view->installEventFilter(&counter);
+    std::atomic<bool> stop{false};
+    const double cpu0 = CpuSeconds(RUSAGE_SELF);
+    std::thread feeder([&] {
+      auto next = std::chrono::steady_clock::now();
+      for (size_t i = 0; !stop; ++i) {
+        camera.Deliver(0, frames[i % frames.size()]);
+        next += std::chrono::microseconds(33333);
+        std::this_thread::sleep_until(next);
+      }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer::singleShot(kSeconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    stop = true;
+    feeder.join();
+    const double wall = clock.elapsed() / 1000.0;
+    state.counters["painted_fps"] = counter.paints / wall;
+    state.counters["cpu_cores"] = (CpuSeconds(RUSAGE_SELF) - cpu0) / wall;
+    view.reset();
+  }
+}
+BENCHMARK(BM_PreviewPaint1600x1200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Runs ffmpeg for kSeconds and reports its CPU use.
+void RunFfmpeg(benchmark::State& state, const std::vector<std::string>& input) {
+  for (auto _ : state) {
+    std::vector<std::string> args = {"ffmpeg", "-loglevel", "error", "-y"};
+    args.insert(args.end(), input.begin(), input.end());
+    for (const char* a : {"-t", "10", "-f", "null", "-"}) args.push_back(a);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execvp("ffmpeg", argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    rusage u{};
+    wait4(pid, &status, 0, &u);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("ffmpeg failed");
+      return;
+    }
+    const double cpu = u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    state.counters["cpu_cores"] = cpu / wall;
+  }
+}
+
+void BM_FfmpegX11Grab1600x1200(benchmark::State& state) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr) {
+    state.SkipWithError("no DISPLAY");
+    return;
+  }
+  RunFfmpeg(state, {"-f", "x11grab", "-framerate", "30", "-video_size", "1600x1200", "-i", display});
+}
+BENCHMARK(BM_FfmpegX11Grab1600x1200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_FfmpegV4l2(benchmark::State& state) {
+  if (!std::filesystem::exists("/dev/video0")) {
+    state.SkipWithError("no camera at /dev/video0");
+    return;
+  }
+  // 1080p is beyond the preview's limit; the camera's 1600 x 1200 where it has one.
+  RunFfmpeg(state, {"-f", "v4l2", "-framerate", "30", "-video_size", "1600x1200", "-i", "/dev/video0"});
+}
+BENCHMARK(BM_FfmpegV4l2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testsupport::TempDir home;
+  setenv("HOME", home.path().c_str(), 1);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

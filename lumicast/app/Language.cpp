@@ -1,0 +1,34 @@
+#include "app/Language.h"
+
+#include <vector>
+
+#include "win/registry.h"
+
+namespace lumicast {
+
+UiLanguage ChooseLanguage(const QString& value) {
+  if (value.compare("chinesesimple", Qt::CaseInsensitive) == 0) return UiLanguage::Chinese;
+  if (value.compare("english", Qt::CaseInsensitive) == 0) return UiLanguage::English;
+  return UiLanguage::Chinese;
+}
+
+QString ReadRegistryLanguage() {
+  HKEY key = nullptr;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, u"Software\\Vellox\\Vellox Book Scanner", 0, KEY_READ, &key) !=
+      ERROR_SUCCESS)
+    return {};
+  DWORD type = 0, size = 0;
+  QString result;
+  if (RegQueryValueEx(key, u"Language", nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+      size > 0) {
+    std::vector<char16_t> data(size / 2 + 1, 0);
+    DWORD cb = static_cast<DWORD>(data.size() * 2);
+    if (RegQueryValueEx(key, u"Language", nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &cb) ==
+        ERROR_SUCCESS)
+      result = QString::fromUtf16(data.data());
+  }
+  RegCloseKey(key);
+  return result;
+}
+
+}  // namespace lumicast

@@ -1,0 +1,23 @@
+// The video booth's settings: one INI file, Kiosko.ini in the user's
+// Documents folder, general section only. Callers read a key with its
+// default whenever they need it and write it as soon as it changes; nothing
+// is cached here.
+#pragma once
+
+#include <QMatrix>
+#include <QRect>
+#include <QSettings>
+#include <QString>
+
+// The process-wide settings object (made on first use, never deleted).
+QSettings* settingsStore();
+
+namespace lumicast {
+
+// Path of the settings file.
+QString SettingsFilePath();
+
+// The matrix under `key`; a value that is not a matrix gives the identity.
+QMatrix ReadMatrix(const QString& key, const QMatrix& fallback);
+
+}  // namespace lumicast

@@ -1,0 +1,137 @@
+// Cameras arriving and leaving, the preview size, and frames from the
+// runtime's thread.
+#include <QImage>
+#include <thread>
+
+#include "tests/BoothFixture.h"
+#include "tests/ScriptedCamera.h"
+#include "view/QVideoView.h"
+
+namespace {
+
+class PreviewTest : public BoothTest {
+ protected:
+  std::unique_ptr<QVideoView> Open() {
+    auto view = std::make_unique<QVideoView>();
+    view->resize(1000, 570);
+    Spin();  // the start-up timer registers the device callback
+    return view;
+  }
+  ScriptedCamera camera;
+};
+
+TEST_F(PreviewTest, PreviewSizeIsTheFirstUpTo1920000PixelsAndSizeProblemsReport) {
+  struct Case {
+    const char* name;
+    std::vector<QSize> sizes;
+    int subtype;
+    QSize preview;
+    QStringList boxes;
+  } cases[] = {
+      {"usual list", {{2592, 1944}, {1920, 1080}, {1600, 1200}, {640, 480}}, 6, {1600, 1200}, {}},
+      {"only larger sizes", {{2592, 1944}, {1920, 1080}}, 6, {}, {}},
+      {"no sizes", {}, 6, {}, {"S28/S29"}},
+      {"no format 2", {{640, 480}}, 4, {}, {"S30/S31"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes.clear();
+    auto view = Open();
+    camera.Plug(3, {c.sizes, c.subtype, 1});
+    Spin();
+    EXPECT_EQ(view->frameSize(), c.preview.isValid() ? c.preview : QSize(0, 0));
+    EXPECT_EQ(view->currentDevice() != 0, c.preview.isValid());
+    EXPECT_EQ(boxes, c.boxes);
+    // Opened whatever followed.
+    EXPECT_EQ(view->devices().size(), 1u);
+    camera.Unplug(3);
+    Spin();
+  }
+}
+
+TEST_F(PreviewTest, CamerasPresentAtStartArriveAndOtherTypesAreNotPreviewed) {
+  ScriptedCamera::Camera other;
+  other.type = 2;
+  camera.Plug(0, other);
+  auto view = Open();
+  Spin();
+  EXPECT_EQ(view->devices().size(), 1u);
+  EXPECT_EQ(view->currentDevice(), 0);
+  EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(PreviewTest, FramesFromTheRuntimeThreadBecomeTheCurrentFrame) {
+  auto view = Open();
+  camera.Plug(0);
+  Spin();
+  int frames = 0;
+  QObject::connect(view.get(), &QVideoView::sgn_frame, [&] { ++frames; });
+  std::thread runtime([&] { camera.Deliver(0, ScriptedCamera::Pattern({1600, 1200})); });
+  runtime.join();
+  ASSERT_TRUE(WaitFor([&] { return frames == 1; }));
+  const QImage frame = view->currentFrame();
+  ASSERT_EQ(frame.size(), QSize(1600, 1200));
+  EXPECT_EQ(QColor(frame.pixel(5, 5)), QColor(Qt::red));
+  EXPECT_EQ(QColor(frame.pixel(800, 600)), QColor(128, 128, 128));
+  // A grey frame, and a frame marked with no channels empties the picture.
+  camera.Deliver(0, ScriptedCamera::Pattern({1600, 1200}), 1);
+  EXPECT_EQ(view->currentFrame().format(), QImage::Format_Grayscale8);
+  EXPECT_LT(qGray(view->currentFrame().pixel(5, 5)), qGray(view->currentFrame().pixel(800, 600)));
+  camera.Deliver(0, ScriptedCamera::Pattern({1600, 1200}), 0);
+  EXPECT_TRUE(view->currentFrame().isNull());
+}
+
+TEST_F(PreviewTest, UnpluggingKeepsTheLastPictureAndReleasesTheDevice) {
+  auto view = Open();
+  camera.Plug(0);
+  Spin();
+  camera.Deliver(0, ScriptedCamera::Pattern({1600, 1200}));
+  const int handle = view->currentDevice();
+  camera.Unplug(0);
+  Spin();
+  EXPECT_EQ(view->currentDevice(), 0);
+  EXPECT_FALSE(camera.Previewing(handle));
+  EXPECT_TRUE(view->devices().empty());
+  EXPECT_EQ(camera.Released(), 1);
+  EXPECT_FALSE(view->currentFrame().isNull());
+  EXPECT_EQ(view->frameSize(), QSize(1600, 1200));
+}
+
+TEST_F(PreviewTest, OneCameraPreviewsAtATimeAndTheOtherTakesOverWhenItGoes) {
+  auto view = Open();
+  camera.Plug(0);
+  Spin();
+  const int first = view->currentDevice();
+  camera.Plug(1, {{{640, 480}}, 6, 1});
+  Spin();
+  const int second = view->currentDevice();
+  EXPECT_NE(second, first);
+  EXPECT_FALSE(camera.Previewing(first)) << "the first camera would paint into the second one's frame";
+  EXPECT_TRUE(camera.Previewing(second));
+  EXPECT_EQ(view->frameSize(), QSize(640, 480));
+
+  camera.Unplug(1);
+  Spin();
+  EXPECT_EQ(view->currentDevice(), first);
+  EXPECT_TRUE(camera.Previewing(first));
+  EXPECT_EQ(view->frameSize(), QSize(1600, 1200));
+}
+
+TEST_F(PreviewTest, TheViewsEndStopsUnregistersReleasesAndSavesTheTransform) {
+  auto view = Open();
+  camera.Plug(0);
+  camera.Plug(1, {{{640, 480}}, 4, 1});  // opened, not previewed
+  Spin();
+  view->ZoomIn_clicked();
+  const QMatrix m = view->viewMatrix();
+  view.reset();
+  EXPECT_FALSE(camera.Registered());
+  EXPECT_EQ(camera.OpenHandles(), 0);
+  EXPECT_EQ(settingsStore()->value("matrix").value<QMatrix>(), m);
+  EXPECT_EQ(settingsStore()->value("showRect").toRect(), QRect(0, 0, -1, -1));
+  // A device event after the end reaches nobody.
+  camera.Plug(2);
+  Spin();
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// The settings file: where it lives, what it holds after a change, and
+// values that cannot be read.
+#include <QFile>
+
+#include "tests/BoothFixture.h"
+
+namespace {
+
+class SettingsTest : public BoothTest {};
+
+TEST_F(SettingsTest, KeysLandInKioskoIniInDocumentsAndReadBack) {
+  EXPECT_EQ(lumicast::SettingsFilePath(), Documents() + "/Kiosko.ini");
+  QSettings* s = settingsStore();
+  EXPECT_EQ(s, settingsStore());
+  s->setValue("image_index", 7);
+  s->setValue("text", QString::fromUtf8("水印 text"));
+  s->setValue("matrix", QMatrix(2, 0, 0, 2, 5, 6));
+  s->setValue("showRect", QRect(1, 2, 3, 4));
+  s->sync();
+  QFile f(lumicast::SettingsFilePath());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray text = f.readAll();
+  EXPECT_TRUE(text.startsWith("[General]")) << text.toStdString();
+  EXPECT_TRUE(text.contains("image_index=7"));
+  QSettings again(lumicast::SettingsFilePath(), QSettings::IniFormat);
+  EXPECT_EQ(again.value("text").toString(), QString::fromUtf8("水印 text"));
+  EXPECT_EQ(again.value("matrix").value<QMatrix>(), QMatrix(2, 0, 0, 2, 5, 6));
+  EXPECT_EQ(again.value("showRect").toRect(), QRect(1, 2, 3, 4));
+}
+
+TEST_F(SettingsTest, AMatrixThatIsNotOneReadsAsIdentityAndAMissingOneAsItsDefault) {
+  const QMatrix fallback(0.8, 0, 0, 0.8, 10, 0);
+  EXPECT_EQ(lumicast::ReadMatrix("matrix", fallback), fallback);
+  settingsStore()->setValue("matrix", "garbage");
+  EXPECT_TRUE(lumicast::ReadMatrix("matrix", fallback).isIdentity());
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// The capture button: the latest frame, turned as on screen, with the
+// watermark text, saved as the next numbered JPEG.
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <vector>
+
+#include "app/Messages.h"
+#include "camera/CameraRuntime.h"
+#include "settings/settingsStore.h"
+#include "view/QVideoView.h"
+#include "watermark/WatermarkRules.h"
+#include "win/paths.h"
+#include "win/shell.h"
+
+using lumicast::Runtime;
+
+namespace {
+
+// The frame as a runtime image of blue-green-red rows; null on failure.
+void* pixmapToImage(const QImage& frame) {
+  if (frame.isNull()) return nullptr;
+  const QImage bgr = frame.convertToFormat(QImage::Format_BGR888);
+  const int w = bgr.width(), h = bgr.height();
+  std::vector<uint8_t> buffer(static_cast<size_t>(w) * h * 3);
+  for (int y = 0; y < h; ++y)
+    std::copy_n(bgr.constScanLine(y), static_cast<size_t>(w) * 3, buffer.data() + static_cast<size_t>(y) * w * 3);
+  return Runtime().CreateImage(w, h, buffer.data(), w * 3);
+}
+
+// Releases the runtime image on every path.
+struct ImageGuard {
+  void* image;
+  ~ImageGuard() {
+    if (image != nullptr) Runtime().ReleaseImage(image);
+  }
+};
+
+}  // namespace
+
+void QVideoView::capture_clicked() {
+  if (m_currentDevice == 0) return;
+  // No frame yet: nothing to copy, and the number stays.
+  savePhoto(currentFrame());
+}
+
+void QVideoView::savePhoto(const QImage& frame) {
+  ImageGuard image{pixmapToImage(frame)};
+  if (image.image == nullptr) {
+    lumicast::InfoBox(this, tr("S48"), tr("S49"));
+    return;
+  }
+  QSettings* s = settingsStore();
+  const int quality = lumicast::SaveQuality(s->value("image_quality", 0).toInt());
+  const std::string folder =
+      s->value("image_path", QString::fromStdString(win::DocumentsFolder())).toString().toStdString();
+  int number = s->value("image_index", 0).toInt() + 1;
+  // An index set back must not overwrite earlier photos.
+  while (win::FileExists(lumicast::PhotoPath(folder, number))) ++number;
+  const std::string path = lumicast::PhotoPath(folder, number);
+  s->setValue("image_index", number);
+
+  switch (rotation()) {
+    case 1:
+    case -3:
+      Runtime().RotateImage(image.image, 270.0f);
+      break;
+    case 2:
+    case -2:
+      Runtime().RotateImage(image.image, 180.0f);
+      break;
+    case 3:
+    case -1:
+      Runtime().RotateImage(image.image, 90.0f);
+      break;
+    default:
+      break;
+  }
+
+  if (s->value("WaterMark", false).toBool()) {
+    const QString text = s->value("text", tr("S50")).toString();
+    const int sizeIndex = s->value("size", s->value("size", 8).toInt()).toInt();
+    const int px = s->value("poxX", 50).toInt();
+    const int py = s->value("poxY", 50).toInt();
+    const uint32_t color = lumicast::WatermarkColor(s->value("color", 2).toInt());
+    const int angle = s->value("angle", 0).toString().toInt(nullptr, 10);
+    const int transparent = s->value("transparent", 0).toInt();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
+    const int h = lumicast::PointsToPixels(lumicast::CaptureFontSize(sizeIndex), dpi);
+    lumicast::TextFont font;
+    font.face = "微软雅黑";
+    font.pixelHeight = h - 1;
+    font.escapement = angle * 10;
+    font.weight = 2;
+    // The point is taken of the unturned frame, as the settings were picked.
+    const int x = lumicast::PercentOf(m_width, px);
+    const int y = lumicast::PercentOf(m_height, py);
+    if (Runtime().DrawText(image.image, font, x, y, text.toStdString(), color, transparent) != 0) {
+      // Without its watermark the photo is not saved; say so.
+      lumicast::InfoBox(this, tr("S53"), tr("S54"));
+      return;
+    }
+  }
+
+  if (Runtime().SaveImage(image.image, path, quality) == -1) {
+    lumicast::InfoBox(this, tr("S53"), tr("S54"));
+    return;
+  }
+  if (lumicast::AskOpenPhoto(tr("S51"), tr("S52"), QString::fromStdString(path))) win::ShellOpen(path);
+}

@@ -1,0 +1,431 @@
+#include "view/QVideoView.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTimer>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "app/Messages.h"
+#include "camera/CameraRuntime.h"
+#include "compare/QImageCompare.h"
+#include "recording/DotWidget.h"
+#include "recording/QScreenRecRect.h"
+#include "settings/settingsStore.h"
+#include "view/QViewBar.h"
+#include "view/ViewTransform.h"
+#include "watermark/QWaterMarkWidget.h"
+
+using lumicast::Runtime;
+
+namespace {
+// The preview's largest frame: 1600 x 1200 passes, 1920 x 1080 does not.
+constexpr long long kMaxPreviewPixels = 1920000;
+}  // namespace
+
+QVideoView::QVideoView(QWidget* parent) : Annotation(parent) {
+  QSettings* s = settingsStore();
+  m_showRect = s->value("showRect", QRect(0, 0, -1, -1)).toRect();
+  m_matrix = lumicast::ReadMatrix("matrix", QMatrix(0.8, 0, 0, 0.8, 10, 0));
+  m_pMatrix = &m_matrix;
+  m_quarterTurns = s->value("ratote", 0).toInt();
+
+  m_pViewBar = new QViewBar(this);
+  m_pViewBar->hide();
+  m_pDot = new DotWidget(this);
+  m_pDot->hide();
+  m_pViewBar->videoEdit->hide();
+
+  m_pToolBar->finishButton()->hide();
+  m_pToolBar->hideAll();
+
+  QViewBar* bar = m_pViewBar;
+  connect(bar->original, &QPushButton::clicked, this, &QVideoView::Original_clicked);
+  connect(bar->adapt, &QPushButton::clicked, this, &QVideoView::Adapt_clicked);
+  connect(bar->ZoomIn, &QPushButton::clicked, this, &QVideoView::ZoomIn_clicked);
+  connect(bar->ZoomOut, &QPushButton::clicked, this, &QVideoView::ZoomOut_clicked);
+  connect(bar->rotate_left, &QPushButton::clicked, this, &QVideoView::RotateLeft_clicked);
+  connect(bar->rotate_right, &QPushButton::clicked, this, &QVideoView::RotateRight_clicked);
+  connect(bar->video_attributes, &QPushButton::clicked, this, &QVideoView::video_attributes_clicked);
+  connect(bar->marking, &QPushButton::clicked, this, &QVideoView::marking_clicked);
+  connect(bar->watermark, &QPushButton::clicked, this, &QVideoView::watermark_clicked);
+  connect(bar->video_recording, &QPushButton::clicked, this, &QVideoView::video_recording_clicked);
+  connect(bar->videoEdit, &QPushButton::clicked, this, &QVideoView::videoEdit_clicked);
+  connect(bar->screen_recording, &QPushButton::clicked, this, &QVideoView::screen_recording_clicked);
+  connect(bar->Compare, &QPushButton::clicked, this, &QVideoView::videoCompare_clicked);
+  connect(bar->capture, &QPushButton::clicked, this, [this] { capture_clicked(); });
+
+  QTimer::singleShot(0, this, &QVideoView::timer_initDevice);
+  connect(this, &QVideoView::sgn_frame, this, &QVideoView::view_frame, Qt::AutoConnection);
+  setMouseTracking(true);
+}
+
+QVideoView::~QVideoView() {
+  // No device event may reach a dead view, and no device stays open.
+  Runtime().InitDevs(nullptr, nullptr);
+  if (m_currentDevice != 0) {
+    Runtime().StopPreview(m_currentDevice);
+    QSettings* s = settingsStore();
+    s->setValue("matrix", m_matrix);
+    s->setValue("showRect", m_showRect);
+    s->sync();
+  }
+  for (int handle : m_devices) Runtime().ReleaseDevice(handle);
+  m_devices.clear();
+  m_currentDevice = 0;
+  delete m_pScreenRec;
+}
+
+QImage QVideoView::currentFrame() const {
+  std::lock_guard<std::mutex> lock(m_frameLock);
+  return m_frame;
+}
+
+int QVideoView::rotation() const { return lumicast::Rotation(m_quarterTurns); }
+
+// ---- devices ----
+
+void QVideoView::timer_initDevice() { Runtime().InitDevs(&QVideoView::deviceCallback, this); }
+
+void QVideoView::deviceCallback(int kind, int index, int state, void* user) {
+  if (kind != 1) return;
+  auto* view = static_cast<QVideoView*>(user);
+  // The runtime may call from its own thread: widgets and boxes belong to
+  // the GUI thread. The view as context drops events after its end.
+  QMetaObject::invokeMethod(
+      view, [view, index, state] { view->onDeviceEvent(index, state); }, Qt::QueuedConnection);
+}
+
+void QVideoView::onDeviceEvent(int index, int state) {
+  if (state == 1) {
+    const int handle = Runtime().CreateDevice(1, index);
+    if (handle == 0) return;
+    m_devices.push_back(handle);
+    tryPreview(handle, true);
+  } else if (state == 2) {
+    bool lostCurrent = false;
+    for (auto it = m_devices.begin(); it != m_devices.end();) {
+      if (Runtime().GetDevIndex(*it) != index) {
+        ++it;
+        continue;
+      }
+      if (*it == m_currentDevice) {
+        stopCurrent();
+        lostCurrent = true;
+      }
+      Runtime().ReleaseDevice(*it);
+      it = m_devices.erase(it);
+    }
+    // Another camera still attached takes over, the latest first.
+    if (lostCurrent)
+      for (auto it = m_devices.rbegin(); it != m_devices.rend(); ++it)
+        if (tryPreview(*it, false)) break;
+  }
+}
+
+bool QVideoView::tryPreview(int handle, bool report) {
+  if (Runtime().GetDevVelloxType(handle) != 1) return false;
+  const int subtype = Runtime().GetSubtype(handle);
+  if (subtype == -1 || (subtype & 2) == 0) {
+    if (report) lumicast::InfoBox(nullptr, tr("S30"), tr("S31"));
+    return false;
+  }
+  const int count = Runtime().GetResolutionCountEx(handle, m_subtype);
+  for (int i = 0; i < count; ++i) {
+    const int w = Runtime().GetResolutionWidthEx(handle, m_subtype, i);
+    const int h = Runtime().GetResolutionHeightEx(handle, m_subtype, i);
+    if (static_cast<long long>(w) * h > kMaxPreviewPixels) continue;
+    // One preview at a time: a second camera must not paint into the
+    // first one's frame.
+    if (m_currentDevice != 0 && m_currentDevice != handle) stopCurrent();
+    m_width = w;
+    m_height = h;
+    m_resolutionIndex = i;
+    m_currentDevice = handle;
+    Runtime().StartPreview(handle, &QVideoView::previewFrameCallback, this, i, m_subtype);
+    return true;
+  }
+  if (count <= 0 && report) lumicast::InfoBox(nullptr, tr("S28"), tr("S29"));
+  return false;
+}
+
+void QVideoView::stopCurrent() {
+  if (m_currentDevice == 0) return;
+  Runtime().StopPreview(m_currentDevice);
+  m_currentDevice = 0;
+}
+
+// ---- frames ----
+
+QImage QVideoView::frameToPixmap(void* image) {
+  auto& rt = Runtime();
+  const int w = rt.GetImageProperty(image, 1);
+  const int h = rt.GetImageProperty(image, 2);
+  const int channels = rt.GetImageProperty(image, 3);
+  const int stride = rt.GetImageProperty(image, 4);
+  const uint8_t* data = rt.GetImageData(image);
+  if (channels == 0 || data == nullptr || w <= 0 || h <= 0) return QImage();
+  // Rows run top to bottom as the runtime lays them out; the copy detaches
+  // the picture from the runtime's buffer, valid only during the callback.
+  if (channels == 1) return QImage(data, w, h, stride, QImage::Format_Grayscale8).copy();
+  if (channels == 3) {
+    // Blue, green, red bytes are a 32-bit pixel's first three in memory:
+    // widened here, on the runtime's thread, so that a paint is a plain copy.
+    QImage out(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+      const uint8_t* src = data + static_cast<size_t>(y) * stride;
+      auto* dst = reinterpret_cast<uint8_t*>(out.scanLine(y));
+      for (int x = 0; x < w; ++x, src += 3, dst += 4) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+        dst[3] = 0xFF;
+      }
+    }
+    return out;
+  }
+  return QImage();
+}
+
+void QVideoView::previewFrameCallback(int, void* image, int flag, void* user) {
+  auto* view = static_cast<QVideoView*>(user);
+  if (flag == 1) emit view->sgn_ready();
+  QImage frame = frameToPixmap(image);
+  {
+    std::lock_guard<std::mutex> lock(view->m_frameLock);
+    view->m_frame.swap(frame);
+  }
+  emit view->sgn_frame();
+}
+
+void QVideoView::view_frame() { update(); }
+
+void QVideoView::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  QStyleOption opt;
+  opt.initFrom(this);
+  style()->drawPrimitive(QStyle::PE_Widget, &opt, &painter, this);
+  painter.setTransform(lumicast::ToTransform(m_matrix));
+  {
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    if (!m_frame.isNull()) {
+      // The frame is drawn turned through the painter rather than copied
+      // turned; the shapes lie in the turned picture's coordinates.
+      const int rot = rotation();
+      const QSize turned = lumicast::TurnedSize(rot, m_frame.size());
+      painter.save();
+      painter.setClipRect(QRect(QPoint(0, 0), turned));
+      painter.setTransform(lumicast::TurnTransform(rot, m_frame.size()), true);
+      painter.drawImage(0, 0, m_frame);
+      painter.restore();
+      painter.save();
+      painter.setClipRect(QRect(QPoint(0, 0), turned));
+      painter.setRenderHint(QPainter::Antialiasing);
+      for (annoObj* s : m_shapes) s->draw(&painter);
+      painter.restore();
+    }
+  }
+  if (m_zoomReadout) {
+    const double s = lumicast::ViewScale(m_matrix);
+    painter.resetTransform();
+    QFont font("微软雅黑");
+    font.setPointSize(24);
+    painter.setFont(font);
+    painter.setPen(QPen(Qt::white, 1, Qt::SolidLine));
+    painter.drawText(width() / 2, height() / 2, QString("%1%").arg(static_cast<int>(s * 100), 2));
+  }
+  painter.end();
+  QWidget::paintEvent(event);
+}
+
+// ---- transform ----
+
+void QVideoView::transformed() {
+  m_zoomReadout = true;
+  QTimer::singleShot(1000, this, &QVideoView::timer_text);
+}
+
+void QVideoView::timer_text() { m_zoomReadout = false; }
+
+void QVideoView::Original_clicked() {
+  if (m_currentDevice != 0) {
+    lumicast::OneToOne(m_matrix, frameSize());
+    transformed();
+  }
+  update();
+}
+
+void QVideoView::Adapt_clicked() {
+  if (m_currentDevice != 0) {
+    lumicast::Fit(m_matrix, frameSize(), size());
+    transformed();
+  }
+  update();
+}
+
+void QVideoView::ZoomIn_clicked() {
+  if (m_currentDevice != 0 && lumicast::ZoomIn(m_matrix, frameSize())) transformed();
+  update();
+}
+
+void QVideoView::ZoomOut_clicked() {
+  if (m_currentDevice != 0 && lumicast::ZoomOut(m_matrix, frameSize())) transformed();
+  update();
+}
+
+void QVideoView::RotateLeft_clicked() {
+  if (m_currentDevice != 0) {
+    --m_quarterTurns;
+    settingsStore()->setValue("ratote", m_quarterTurns);
+  }
+  update();
+}
+
+void QVideoView::RotateRight_clicked() {
+  if (m_currentDevice != 0) {
+    ++m_quarterTurns;
+    settingsStore()->setValue("ratote", m_quarterTurns);
+  }
+  update();
+}
+
+void QVideoView::video_attributes_clicked() {
+  if (m_currentDevice != 0) Runtime().ShowProperty(m_currentDevice, this);
+}
+
+void QVideoView::marking_clicked(bool on) {
+  if (m_currentDevice == 0) return;
+  if (on) {
+    m_pToolBar->show();
+  } else {
+    m_pToolBar->hideAll();
+    m_pToolBar->toolButton(0)->setChecked(true);
+    emit m_pToolBar->clear();
+    emit m_pToolBar->shape_changed();
+  }
+}
+
+void QVideoView::video_recording_clicked(bool) {
+  // Camera recording joins with the recorder; until then the button stays off.
+  m_pViewBar->video_recording->setChecked(false);
+}
+
+void QVideoView::screen_recording_clicked(bool on) {
+  if (on) {
+    m_pScreenRec = new QScreenRecRect(nullptr);
+    m_pViewBar->setEnabled(false);
+    connect(m_pScreenRec, &QScreenRecRect::close_clecked, this, &QVideoView::screen_recording_close_clecked);
+    connect(m_pScreenRec, &QScreenRecRect::start_ScreenRec, this, &QVideoView::start_ScreenRec);
+    m_pScreenRec->show();
+  } else if (m_pScreenRec != nullptr) {
+    m_pScreenRec->stop();
+    m_pScreenRec->close();
+    m_pScreenRec->deleteLater();
+    m_pScreenRec = nullptr;
+    lumicast::InfoBox(this, tr("S46"), tr("S47"));
+  }
+}
+
+void QVideoView::screen_recording_close_clecked() {
+  m_pViewBar->setEnabled(true);
+  m_pViewBar->screen_recording->setChecked(false);
+  if (m_pScreenRec != nullptr) {
+    m_pScreenRec->deleteLater();
+    m_pScreenRec = nullptr;
+  }
+}
+
+void QVideoView::start_ScreenRec() { m_pViewBar->setEnabled(true); }
+
+void QVideoView::videoEdit_clicked() {}
+void QVideoView::Focus_clicked() {}
+
+void QVideoView::videoCompare_clicked() {
+  if (m_currentDevice == 0) return;
+  QImageCompare compare(nullptr, this);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) compare.setGeometry(screen->availableGeometry());
+  compare.exec();
+}
+
+void QVideoView::watermark_clicked() {
+  if (m_currentDevice == 0) return;
+  // Before the first frame the dialog opens without a picture.
+  const QImage frame = currentFrame();
+  QPixmap copy;
+  QSize size;
+  if (!frame.isNull()) {
+    const QImage turned =
+        rotation() == 0 ? frame : frame.transformed(lumicast::TurnTransform(rotation(), frame.size()), Qt::SmoothTransformation);
+    copy = QPixmap::fromImage(turned);
+    size = copy.size();
+  }
+  QWaterMarkWidget dialog(nullptr, size.width(), size.height());
+  dialog.setPreviewPixmap(copy.isNull() ? nullptr : &copy);
+  dialog.exec();
+}
+
+// ---- mouse and placement ----
+
+void QVideoView::mousePressEvent(QMouseEvent* event) {
+  const QPoint p = lumicast::MapToImage(m_matrix, event->pos());
+  m_panX = p.x();
+  m_panY = p.y();
+  QMouseEvent mapped(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  Annotation::mousePressEvent(&mapped);
+}
+
+void QVideoView::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint p = lumicast::MapToImage(m_matrix, event->pos());
+  QMouseEvent mapped(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  Annotation::mouseReleaseEvent(&mapped);
+}
+
+void QVideoView::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint p = lumicast::MapToImage(m_matrix, event->pos());
+  QMouseEvent mapped(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  if (m_pToolBar->checkedTool() != 0) {
+    Annotation::mouseMoveEvent(&mapped);
+  } else if (m_mouseDown) {
+    m_matrix.translate(p.x() - m_panX, p.y() - m_panY);
+    update();
+  }
+}
+
+void QVideoView::wheelEvent(QWheelEvent* event) {
+  if (m_currentDevice == 0 || m_pToolBar->checkedTool() != 0) return;
+  if (event->angleDelta().y() > 0)
+    ZoomIn_clicked();
+  else
+    ZoomOut_clicked();
+  update();
+  QWidget::wheelEvent(event);
+}
+
+void QVideoView::enterEvent(QEvent* event) {
+  QTimer::singleShot(100, m_pViewBar, &QWidget::show);
+  if (m_pViewBar->marking->isChecked()) QTimer::singleShot(100, m_pToolBar, &QWidget::show);
+  QWidget::enterEvent(event);
+}
+
+void QVideoView::leaveEvent(QEvent* event) {
+  m_pViewBar->hide();
+  m_pToolBar->hideAll();
+  QWidget::leaveEvent(event);
+}
+
+void QVideoView::moveEvent(QMoveEvent*) {}
+
+void QVideoView::resizeEvent(QResizeEvent* event) {
+  if (m_currentDevice != 0) {
+    m_pDot->move(width() - 200, 10);
+    m_pViewBar->move(width() / 2 - m_pViewBar->width() / 2, height() - m_pViewBar->height());
+  }
+  Annotation::resizeEvent(event);
+}
+
+void QVideoView::closeEvent(QCloseEvent* event) { QWidget::closeEvent(event); }
