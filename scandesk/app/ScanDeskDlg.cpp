@@ -7,6 +7,7 @@
 
 #include "app/CDlg_MessageBox.h"
 #include "app/DialogFunctions.h"
+#include "app/HardwareKeyTarget.h"
 #include "app/MainLayout.h"
 #include "app/MainWindow.h"
 #include "app/PrivateMessages.h"
@@ -130,7 +131,8 @@ void CScanDeskDlg::OpenLog() {
 }
 
 void CScanDeskDlg::StartDeviceMonitors() {
-  m_hidKeys.Start(GetSafeHwnd(), kKeyDeviceProductId, kKeyDeviceVendorId);
+  const hwkeys::HardwareKeySettings& keys = hwkeys::DefaultHardwareKeySettings();
+  m_hidKeys.Start(GetSafeHwnd(), keys.keyProductId, keys.keyVendorId);
   m_cameraButton.Start(GetSafeHwnd());
   m_btnSense.Open(GetSafeHwnd());
 }
@@ -244,6 +246,11 @@ LRESULT CScanDeskDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return OnKeyZoomIn(wParam, lParam);
     case WM_KEY_ZOOM_OUT:
       return OnKeyZoomOut(wParam, lParam);
+    case hwkeys::WM_HARDWARE_KEY: {
+      FrameKeyTarget target(*this);
+      hwkeys::RunHardwareKey(target, wParam, lParam);
+      return 0;
+    }
     case kMsgShowNotices:
       ShowNotices();
       return 0;

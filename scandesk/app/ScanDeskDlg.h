@@ -274,6 +274,3 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   bool closing_ = false;
 };
 
-// The product and vendor ids of the scanner's HID key device.
-inline constexpr WORD kKeyDeviceProductId = 0x0101;
-inline constexpr WORD kKeyDeviceVendorId = 0x2E1A;
