@@ -14,6 +14,7 @@
 #include "card/Preprocess.h"
 #include "card/ReleaseMarker.h"
 #include "card/Stages.h"
+#include "linerec/chinese/ModelSections.h"
 
 namespace {
 
@@ -59,6 +60,10 @@ int32_t LoadEngine(const char* directory) {
   if (got != static_cast<size_t>(size)) return kCardBadArgument;
   // Shorter than the sections and the field model's header: not a model.
   if (ModelBlockSize < kFieldModelOffset + kFieldModelHeaderBytes) return kCardBadArgument;
+  // The recogniser sections and their cluster table are checked before
+  // anything points into them.
+  if (int32_t rc = Card_CheckRecogniserSections(ModelBlock, ModelBlockSize, directory); rc != 0)
+    return rc;
   const int offset = Card_BindModelSections();
   if (offset == 0) return kCardNoMemory;
   if (Card_Stages().loadLatinDictionaries(directory, request) != 0) return kCardNoMemory;

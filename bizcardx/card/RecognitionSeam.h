@@ -21,24 +21,28 @@ struct LineImage {
   uint8_t* bits;
 };
 
-// One recognised character.
+// One recognised character. Boxes in page pixels; codeWord holds the GBK
+// code as drawn (lead byte in the low half) after recognition, 0x20 none.
 struct CharRecord {
-  uint8_t lineNumber;
-  uint8_t lineLength;
-  uint8_t indexInLine;
-  uint8_t flags;  // 0x10 space follows, 0x20/0x40 field-stage marks, 0x80 vertical line
+  int16_t rowTop;     // top of the character's row band (vertical: its first page row)
+  int16_t rowExtent;  // thickness of the row band across the text
+  uint8_t row;        // row number over the whole result
+  uint8_t rowLength;  // characters in the row
+  uint8_t indexInRow;
+  uint8_t flags;  // 0x10 last of a Latin word, 0x20/0x40 field-stage marks, 0x80 vertical line
   int16_t top;
   int16_t left;
   int16_t height;
   int16_t width;
-  uint8_t reserved12[4];
-  uint8_t codeWord[2];  // traditional form of a double-byte character, 0 when none
-  uint8_t reserved18[4];
-  int16_t digitCode;  // a digit '0'..'9' the recogniser also considered, or another value
+  uint16_t codeWord;
+  int16_t classWord;  // during a run the raw class (+10000 when corrected); 0 or -1 after
+  int16_t rowLeft;
+  uint16_t digitCode;  // the first digit among the candidates (its text code), 0 when none
 };
 static_assert(sizeof(CharRecord) == 24);
-static_assert(offsetof(CharRecord, top) == 4 && offsetof(CharRecord, codeWord) == 16 &&
-              offsetof(CharRecord, digitCode) == 22);
+static_assert(offsetof(CharRecord, row) == 4 && offsetof(CharRecord, top) == 8 &&
+              offsetof(CharRecord, codeWord) == 16 && offsetof(CharRecord, classWord) == 18 &&
+              offsetof(CharRecord, rowLeft) == 20 && offsetof(CharRecord, digitCode) == 22);
 
 inline constexpr uint8_t kCharSpaceAfter = 0x10;
 inline constexpr uint8_t kCharVerticalLine = 0x80;

@@ -43,10 +43,10 @@ void Card_FillRecordFromChars(CardField* field, const CharBuffer& result, int fi
   for (int i = first; i < first + n; ++i) {
     uint8_t lead = result.codes[2 * i];
     uint8_t trail = result.codes[2 * i + 1];
-    if (Card_LanguageCode == 1 && (lead & 0x80) &&
-        (result.chars[i].codeWord[0] != 0 || result.chars[i].codeWord[1] != 0)) {
-      lead = result.chars[i].codeWord[0];
-      trail = result.chars[i].codeWord[1];
+    const uint16_t drawn = result.chars[i].codeWord;
+    if (Card_LanguageCode == 1 && (lead & 0x80) && drawn != 0 && drawn != 0x20) {
+      lead = static_cast<uint8_t>(drawn & 0xFF);
+      trail = static_cast<uint8_t>(drawn >> 8);
     }
     field->text[at++] = lead;
     if (lead & 0x80) field->text[at++] = trail;

@@ -89,7 +89,7 @@ int32_t Card_ClassifyFields(CharBuffer* result, CardField* fields, uint16_t* cou
   int i = 0;
   while (i < result->count && written < kCardMaxFields) {
     int j = i + 1;
-    while (j < result->count && result->chars[j].lineNumber == result->chars[i].lineNumber) ++j;
+    while (j < result->count && result->chars[j].row == result->chars[i].row) ++j;
     Card_FillRecordFromChars(&fields[written++], *result, i, j - i);
     i = j;
   }

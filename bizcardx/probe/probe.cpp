@@ -3,6 +3,7 @@
 //   bizcardx-probe prep <image> [dump folder]   stages, box, angle, scale
 //   bizcardx-probe card <data folder> <image>
 //   bizcardx-probe block <data folder> <image> <left> <top> <right> <bottom>
+//   bizcardx-probe glyph|classify|model|lines ...   (RecogniserCommands.cpp)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "card/Card50.h"
 #include "card/Preprocess.h"
+#include "RecogniserCommands.h"
 #include "card/Stages.h"
 #include "win/codepage.h"
 
@@ -58,7 +60,11 @@ int Usage() {
                "usage: bizcardx-probe init <data folder>\n"
                "       bizcardx-probe prep <image> [dump folder]\n"
                "       bizcardx-probe card <data folder> <image>\n"
-               "       bizcardx-probe block <data folder> <image> <left> <top> <right> <bottom>\n");
+               "       bizcardx-probe block <data folder> <image> <left> <top> <right> <bottom>\n"
+               "       bizcardx-probe glyph <font> <char>\n"
+               "       bizcardx-probe classify <data folder> <font> <text> [pixel size]\n"
+               "       bizcardx-probe model <data folder>\n"
+               "       bizcardx-probe lines <data folder> <image>\n");
   return 2;
 }
 
@@ -80,6 +86,7 @@ int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   const std::string cmd = argv[1];
   std::printf("%s\n", Card50_GetVersion());
+  if (const int rc = RunRecogniserCommand(argc, argv); rc >= 0) return rc == 2 ? Usage() : rc;
   if (cmd == "init") {
     const int32_t rc = Card50_Initialize(Folder(argv[2]).c_str(), nullptr, nullptr, nullptr, nullptr);
     std::printf("Card50_Initialize: 0x%08X\n", static_cast<unsigned>(rc));

@@ -13,23 +13,37 @@ namespace cardtest {
 namespace {
 
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// Chinese characters, which the Latin font lacks.
+constexpr const char* kChineseFont = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
 
 struct Face {
   FT_Library lib = nullptr;
   FT_Face face = nullptr;
+  FT_Face chinese = nullptr;
   Face() {
     if (FT_Init_FreeType(&lib) != 0 || FT_New_Face(lib, kFont, 0, &face) != 0)
       throw std::runtime_error("card renderer: cannot load the font");
+    if (FT_New_Face(lib, kChineseFont, 0, &chinese) != 0) chinese = nullptr;
   }
   ~Face() {
+    if (chinese != nullptr) FT_Done_Face(chinese);
     FT_Done_Face(face);
     FT_Done_FreeType(lib);
   }
 };
 
-FT_Face TheFace() {
+Face& Faces() {
   static Face f;
-  return f.face;
+  return f;
+}
+
+// The face that draws ch at the given size.
+FT_Face FaceFor(char32_t ch, int pixels) {
+  Face& f = Faces();
+  FT_Face face = f.face;
+  if (FT_Get_Char_Index(face, ch) == 0 && f.chinese != nullptr) face = f.chinese;
+  FT_Set_Pixel_Sizes(face, 0, pixels);
+  return face;
 }
 
 std::u32string Decode(const std::string& s) {
@@ -48,10 +62,9 @@ std::u32string Decode(const std::string& s) {
 }  // namespace
 
 int TextWidth(const std::string& text, int pixels) {
-  FT_Face face = TheFace();
-  FT_Set_Pixel_Sizes(face, 0, pixels);
   int w = 0;
   for (char32_t ch : Decode(text)) {
+    FT_Face face = FaceFor(ch, pixels);
     if (FT_Load_Char(face, ch, FT_LOAD_DEFAULT) != 0) continue;
     w += face->glyph->advance.x >> 6;
   }
@@ -59,10 +72,9 @@ int TextWidth(const std::string& text, int pixels) {
 }
 
 void DrawText(cv::Mat& grey, const std::string& text, int x, int baseline, int pixels, int value) {
-  FT_Face face = TheFace();
-  FT_Set_Pixel_Sizes(face, 0, pixels);
   int pen = x;
   for (char32_t ch : Decode(text)) {
+    FT_Face face = FaceFor(ch, pixels);
     if (FT_Load_Char(face, ch, FT_LOAD_RENDER) != 0) continue;
     const FT_GlyphSlot g = face->glyph;
     for (unsigned r = 0; r < g->bitmap.rows; ++r)

@@ -1,43 +1,102 @@
-// cardmodel <output> <table0> <table1> <table2> <table3>
+// cardmodel recogniser <output> <words> <font file> <family part> ...
+//   trains the Chinese recogniser's sections and cluster table
+// cardmodel model <output> <recogniser> <table0> <table1> <table2> <table3>
+//   writes "TQCardreader.db": the trained sections, then the field model
+// cardmodel clusters <output> <recogniser>
+//   writes the cluster table "TQCardreader.cls"
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string>
 
 #include "KeywordModel.h"
+#include "RecogniserModel.h"
+#include "card/ModelFile.h"
 
-int main(int argc, char** argv) {
-  if (argc != 6) {
-    std::cerr << "usage: cardmodel <output> <table0> <table1> <table2> <table3>\n";
-    return 2;
-  }
+namespace {
+
+bool ReadFile(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return true;
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
+}
+
+bool ReadRecogniser(const std::string& path, RecogniserModel* model) {
+  std::string text;
+  if (!ReadFile(path, text)) return false;
+  return ParseRecogniser(std::vector<uint8_t>(text.begin(), text.end()), model);
+}
+
+int Fail(const std::string& message) {
+  std::cerr << "cardmodel: " << message << "\n";
+  return 1;
+}
+
+int Recogniser(int argc, char** argv) {
+  if (argc < 6 || (argc - 4) % 2 != 0) return Fail("recogniser <output> <words> (<font> <family>)...");
+  std::string text;
+  if (!ReadFile(argv[3], text)) return Fail(std::string("cannot read ") + argv[3]);
+  std::vector<std::string> words;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && line[0] != '#') words.push_back(line);
+  std::vector<FontSpec> fonts;
+  for (int i = 4; i + 1 < argc; i += 2) fonts.push_back({argv[i], argv[i + 1] == std::string("-") ? "" : argv[i + 1]});
+  RecogniserModel model;
+  std::string error;
+  if (!TrainRecogniser(fonts, words, TrainingOptions{}, &model, error)) return Fail(error);
+  if (!WriteFile(argv[2], SerialiseRecogniser(model))) return Fail(std::string("cannot write ") + argv[2]);
+  return 0;
+}
+
+int Model(int argc, char** argv) {
+  if (argc != 8) return Fail("model <output> <recogniser> <table0> <table1> <table2> <table3>");
+  RecogniserModel model;
+  if (!ReadRecogniser(argv[3], &model)) return Fail(std::string("bad recogniser file ") + argv[3]);
   std::vector<KeywordLine> tables[4];
   for (int t = 0; t < 4; ++t) {
-    std::ifstream in(argv[2 + t], std::ios::binary);
-    if (!in) {
-      std::cerr << "cardmodel: cannot read " << argv[2 + t] << "\n";
-      return 1;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    if (!ParseKeywordList(text.str(), tables[t], error)) {
-      std::cerr << "cardmodel: " << argv[2 + t] << ": " << error << "\n";
-      return 1;
-    }
+    std::string text, error;
+    if (!ReadFile(argv[4 + t], text)) return Fail(std::string("cannot read ") + argv[4 + t]);
+    if (!ParseKeywordList(text, tables[t], error)) return Fail(std::string(argv[4 + t]) + ": " + error);
   }
   std::vector<uint8_t> section;
   std::string error;
-  if (!BuildFieldModelSection(tables, section, error)) {
-    std::cerr << "cardmodel: " << error << "\n";
-    return 1;
-  }
-  const std::vector<uint8_t> file = BuildModelFile(section);
-  std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-  if (!out.flush()) {
-    std::cerr << "cardmodel: cannot write " << argv[1] << "\n";
-    return 1;
-  }
+  if (!BuildFieldModelSection(tables, section, error)) return Fail(error);
+  std::vector<uint8_t> file = model.sections;
+  file.insert(file.end(), section.begin(), section.end());
+  if (!WriteFile(argv[2], file)) return Fail(std::string("cannot write ") + argv[2]);
   return 0;
+}
+
+int Clusters(int argc, char** argv) {
+  if (argc != 4) return Fail("clusters <output> <recogniser>");
+  RecogniserModel model;
+  if (!ReadRecogniser(argv[3], &model)) return Fail(std::string("bad recogniser file ") + argv[3]);
+  std::vector<uint8_t> bytes(640);
+  for (int c = 0; c < 320; ++c) {
+    bytes[2 * c] = static_cast<uint8_t>(model.clusterEnds[c] & 0xFF);
+    bytes[2 * c + 1] = static_cast<uint8_t>(model.clusterEnds[c] >> 8);
+  }
+  if (!WriteFile(argv[2], bytes)) return Fail(std::string("cannot write ") + argv[2]);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "recogniser") return Recogniser(argc, argv);
+  if (command == "model") return Model(argc, argv);
+  if (command == "clusters") return Clusters(argc, argv);
+  return Fail("usage: cardmodel recogniser|model|clusters ...");
 }

@@ -29,6 +29,14 @@ std::vector<uint8_t> ModelFileWith(const std::vector<uint8_t>& section) {
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  // A model file travels with its cluster table.
+  if (path.size() > 3 && path.compare(path.size() - 3, 3, ".db") == 0) {
+    std::ofstream cls(path.substr(0, path.size() - 3) + ".cls", std::ios::binary | std::ios::trunc);
+    for (int c = 0; c < 320; ++c) {
+      const int end = c == 319 ? 19470 : (c + 1) * 60;
+      cls.put(static_cast<char>(end & 0xFF)).put(static_cast<char>(end >> 8));
+    }
+  }
 }
 
 void PutWord(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
@@ -50,8 +58,8 @@ void FillCharBuffer(CharBuffer* result, const std::vector<ScriptedLine>& lines) 
     int index = 0;
     for (size_t i = 0; i < l.gbk.size(); ++i, ++k, ++index) {
       CharRecord& c = result->chars[k];
-      c.lineNumber = static_cast<uint8_t>(line);
-      c.indexInLine = static_cast<uint8_t>(index);
+      c.row = static_cast<uint8_t>(line);
+      c.indexInRow = static_cast<uint8_t>(index);
       c.top = l.top;
       c.left = static_cast<int16_t>(l.left + index * l.charWidth);
       c.width = l.charWidth;

@@ -245,7 +245,9 @@ TEST_F(ExportsTest, CardRunsClassificationWhenNothingWasReadAndReportsProgress) 
   EXPECT_EQ(out, card.data);
   EXPECT_EQ(angle, 0);
   EXPECT_FLOAT_EQ(scale, 1.0f);
-  EXPECT_THAT(g_progress, ::testing::ElementsAre(0, 10, 20, 30, 35, 45, 50, 60, 90, 100));
+  // Line recognition reports 60 to 90 as it passes the thirds of its lines.
+  EXPECT_THAT(g_progress,
+              ::testing::ElementsAre(0, 10, 20, 30, 35, 45, 50, 60, 70, 80, 90, 100));
   // The classification's own code is what the card returns.
   g_classifyResult = kCardUnsupported;
   EXPECT_EQ(RunCard(card, fields, &count), kCardUnsupported);
