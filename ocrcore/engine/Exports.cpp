@@ -3,6 +3,8 @@
 // throws. The working directory is left alone: every library ocrcore loads
 // is loaded by absolute path, and the directory belongs to the whole
 // process.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -37,6 +39,13 @@ void SetMode(COCREngine& engine, int deskew, int mode) {
 }
 
 void Log(const char* text) { std::fprintf(stderr, "ocrcore: %s\n", text); }
+
+// Whether a file can be made in the folder of `path`.
+bool FolderWritable(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
 
 }  // namespace
 }  // namespace ocr
@@ -147,22 +156,13 @@ int TQOCRRecognizeMultiFile70(int count, char** imageFiles, char* outputFile, in
   if (count < 0 || (count > 0 && imageFiles == nullptr) || outputFile == nullptr)
     return kOcrBadArgument;
   const int type = ocr::TypeCodeFor(engine->outputLetter, outputFile);
-  std::FILE* text = nullptr;
+  if (type == ocr::kTypeUnknown) return kOcrUnknownOutput;
+  if (!ocr::FolderWritable(outputFile)) return kOcrOutputNotWritten;
+  // The text file is gathered and written once, through a temporary file.
+  std::string text = type == ocr::kTypeText ? ocr::ByteOrderMark(engine->textCode) : std::string();
   DocPage* first = nullptr;
   DocPage** tail = &first;
-  const auto closeText = [&text] {
-    const bool ok = text == nullptr || std::fclose(text) == 0;
-    text = nullptr;
-    return ok;
-  };
   try {
-    bool written = true;
-    if (type == ocr::kTypeText) {
-      text = std::fopen(outputFile, "wb");
-      if (text == nullptr) return kOcrOutputNotWritten;
-      const std::string bom = ocr::ByteOrderMark(engine->textCode);
-      written = std::fwrite(bom.data(), 1, bom.size(), text) == bom.size();
-    }
     for (int i = 0; i < count; ++i) {
       if (imageFiles[i] == nullptr) continue;
       ocr::SetMode(*engine, deskew, mode);
@@ -170,26 +170,26 @@ int TQOCRRecognizeMultiFile70(int count, char** imageFiles, char* outputFile, in
       if (page == nullptr) continue;
       *tail = page;
       tail = &page->next;
-      if (text != nullptr) written = ocr::WriteTextFile(*engine, text) && written;
+      if (type == ocr::kTypeText) ocr::WriteTextFile(*engine, text);
       if (s.progress != nullptr) s.progress((i + 1) * 95 / count);
       if (s.cancel != nullptr && s.cancel() == 1) {
-        closeText();
         ocr::DocPageFree(first);
+        // The pages read so far stay in the text file.
+        if (type == ocr::kTypeText && !ocr::WriteFileReplacing(outputFile, text))
+          return kOcrOutputNotWritten;
         return kOcrCancelled;
       }
     }
-    if (type == ocr::kTypeText) {
-      written = closeText() && written;
-    } else if (first != nullptr && type != ocr::kTypeUnknown) {
-      DocWriter(first, outputFile, type);
-    }
+    bool written = false;
+    if (type == ocr::kTypeText)
+      written = ocr::WriteFileReplacing(outputFile, text);
+    else if (first != nullptr)
+      written = DocWriter(first, outputFile, static_cast<uint32_t>(type)) == 1;
     ocr::DocPageFree(first);
     first = nullptr;
     if (s.progress != nullptr) s.progress(100);
-    if (type == ocr::kTypeUnknown) return kOcrUnknownOutput;
     return written ? kOcrOk : kOcrOutputNotWritten;
   } catch (...) {
-    closeText();
     ocr::DocPageFree(first);
     return kOcrCancelled;
   }

@@ -230,8 +230,9 @@ int RecognizePage(COCREngine& engine, const std::string& imagePath, const std::s
   int code = ReadAndRecognise(engine, imagePath);
   if (code != kOcrInputUnreadable) {
     const int written = WriteOutput(engine, outputPath);
-    // Only the text file is written here; DocWriter reports its own failures.
-    if (outputType == kTypeText && written == 0) code = kOcrOutputNotWritten;
+    // A text file is always written; a document only for a recognised page
+    // (a page without anything to write has its own code).
+    if (written == 0 && (outputType == kTypeText || code == kOcrOk)) code = kOcrOutputNotWritten;
   }
   engine.FreePage();
   return code;
