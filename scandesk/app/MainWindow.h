@@ -9,12 +9,14 @@
 #include "win/types.h"
 
 class CAppData;
+class CDlg_CameraSetting;
 class CDlg_FileList;
 class CDlg_ImgPreview;
 class CDlg_SaturationContrastSharpen;
 class CDlg_WaterMark;
 class CDlg_tree;
 class CScanDeskDlg;
+class LogWriter;
 class QWidget;
 class UiTextTable;
 
@@ -58,6 +60,30 @@ class MainWindow {
   // Hover texts of controls on panels.
   virtual void AddToolTip(QWidget* control, const std::u16string& text) = 0;
   virtual void UpdateToolTipText(QWidget* control, const std::u16string& text) = 0;
+
+  // --- What the page preview uses ---------------------------------------------
+  // The UI mode word (app/UiMode.h), the half-focus flag and the assist
+  // bar's shown state.
+  virtual int GetUiMode() const = 0;
+  virtual void SetUiMode(int mode) = 0;
+  virtual void SetHalfFocus(bool on) = 0;
+  virtual void SetSideToolsShown(bool shown) = 0;
+  // Leaving and coming back from one half shown alone.
+  virtual void EnterCaptureView() = 0;
+  virtual void ExitCaptureView() = 0;
+  // The active view's remembered file exists.
+  virtual bool GetCurrentPagePath() const = 0;
+  // Stores the view's edited image into the current page; true only when it
+  // was saved (the view's unsaved flag is cleared then, and only then).
+  virtual bool CommitPreviewEdit(int view) = 0;
+  // The view shows its source image again, its edits dropped.
+  virtual void OnShowSource(int view) = 0;
+  virtual void OnShowAttention() = 0;
+  virtual void SetManualFlatButtonImages() = 0;
+  virtual void SetAdjustAfterFlatButtonImages() = 0;
+  virtual CDlg_CameraSetting& ScanSettings() = 0;
+  // The diagnostic log; may be null.
+  virtual LogWriter* Log() = 0;
 };
 
 // The main window while it runs, else null.

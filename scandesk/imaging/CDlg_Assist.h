@@ -11,4 +11,10 @@ class CDlg_Assist : public ChildPanel {
   // Resets and opens the curve tool bar, hiding this bar.
   void OnBnClickedCurve() {}
   void AddToolTips() {}
+  // Shows or hides the curve button and the saturation/contrast/sharpen
+  // button (control 1008).
+  void ShowCurveButton(bool show) {}
+  void ShowSaturationButton(bool show) {}
+  // One of the bar's tools is open.
+  bool m_bToolActive = false;
 };

@@ -1,0 +1,7 @@
+#include "book/FlattenCamera.h"
+
+namespace flattencamera {
+
+Camera Current() { return {}; }
+
+}  // namespace flattencamera
