@@ -87,8 +87,8 @@ bool StampJpegDensity(std::string* jpeg, int dpiX, int dpiY) {
   }
   // No JFIF header: insert one right after the start marker.
   std::string app0("\xFF\xE0\x00\x10JFIF\x00\x01\x01\x01\x00\x00\x00\x00\x00\x00", 18);
-  PutBigEndian16(app0, 14, dpiX);
-  PutBigEndian16(app0, 16, dpiY);
+  PutBigEndian16(app0, 12, dpiX);
+  PutBigEndian16(app0, 14, dpiY);
   s.insert(2, app0);
   return true;
 }

@@ -224,6 +224,12 @@ std::vector<SkinFile> SkinTable() {
     t.push_back({f + "\\disalbe.png", size, Tile(icon, X)});
   }
 
+  // Page halves while the flatten works and after it failed.
+  t.push_back({"Flat\\Loading.jpg", {800, 600},
+               Still([](QPainter& p, const QSize& s) { DrawFlatPlaceholder(p, s, false); })});
+  t.push_back({"Flat\\Fail.jpg", {800, 600},
+               Still([](QPainter& p, const QSize& s) { DrawFlatPlaceholder(p, s, true); })});
+
   // Busy animation: 12 frames of 80 ms.
   t.push_back({"loading\\loading.gif", {64, 64},
                [](QPainter& p, const QSize& s, int frame) { DrawSpinnerFrame(p, s, frame, 12); }, 12, 8});
