@@ -316,8 +316,6 @@ void DrawSpinnerFrame(QPainter& p, const QSize& size, int index, int count) {
   }
 }
 
-}  // namespace skins
-
 void DrawFlatPlaceholder(QPainter& p, const QSize& size, bool failed) {
   p.setRenderHint(QPainter::Antialiasing);
   p.fillRect(QRect(QPoint(0, 0), size), QColor(0xF4, 0xF4, 0xF2));
@@ -325,3 +323,5 @@ void DrawFlatPlaceholder(QPainter& p, const QSize& size, bool failed) {
   const QRectF box((size.width() - side) / 2.0, (size.height() - side) / 2.0, side, side);
   DrawThemeIcon(p, failed ? "dialog-error" : "view-refresh", box, failed ? kDanger : kAccent);
 }
+
+}  // namespace skins
