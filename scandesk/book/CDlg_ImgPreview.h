@@ -185,6 +185,8 @@ class CDlg_ImgPreview : public ChildPanel {
                           BYTE p16, int p20, BYTE p24, BYTE p28, BYTE p32, BYTE p36);
   int AutoCurveDots(BYTE spread);
   bool SaveThumbnail(const std::u16string& imagePath, int colorCode);
+  // The same into processedDir + "KelvoThumbnail/".
+  static bool SaveThumbnailIn(const std::u16string& processedDir, const std::u16string& imagePath, int colorCode);
   void StampImageDpi(const std::u16string& path);
   // The writer format for a file extension ("jpg", "TIF", ...): the page
   // list's thumbnails use it too.
@@ -251,7 +253,6 @@ class CDlg_ImgPreview : public ChildPanel {
   void PrepareFlattenInput(FlattenRequest* r);
   int RunFlatten(const FlattenRequest& r, bool automatic, bool thumbnails);
   int ApplyColorPass(const std::u16string& left, const std::u16string& right, int colorCode, int threshold) const;
-  bool SaveThumbnailIn(const std::u16string& processedDir, const std::u16string& imagePath, int colorCode) const;
   void LogLine(const std::wstring& text) const;
   // Serialises the flattens and passes of one page (by its Source file).
   std::shared_ptr<std::mutex> PageLock(const std::u16string& source);

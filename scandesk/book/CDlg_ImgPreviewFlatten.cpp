@@ -448,7 +448,7 @@ bool CDlg_ImgPreview::SaveThumbnail(const std::u16string& imagePath, int colorCo
 }
 
 bool CDlg_ImgPreview::SaveThumbnailIn(const std::u16string& processedDir, const std::u16string& imagePath,
-                                      int colorCode) const {
+                                      int colorCode) {
   if (!Exists(imagePath) || processedDir.empty()) return false;
   const std::u16string folder = processedDir + u"KelvoThumbnail/";
   win::MakeDirectories(U8(folder));
