@@ -1,6 +1,6 @@
-// Result records of the line engines: the region, line and character lists
-// that the Chinese, Japanese and Korean recognition calls return and free
-// through their own free operations. The record names are part of the
+// Records that ocrcore exchanges with the line engines: the block lists it
+// hands in, and the segmentation and result lists that the engines return and
+// free through their own free operations. The record names are part of the
 // engines' exported function names and their fields keep the order of the
 // 32-bit originals; pointers widen, so the offsets asserted below are those
 // of this build. Boxes are inclusive page pixels.
@@ -68,3 +68,107 @@ static_assert(offsetof(_regioninfo, first) == sizeof(void*));
 static_assert(offsetof(_regioninfo, left) == 2 * sizeof(void*));
 static_assert(offsetof(_regioninfo, flags) == 2 * sizeof(void*) + 16);
 static_assert(offsetof(_regioninfo, next) == 3 * sizeof(void*) + 16);
+
+// Block list handed to the segmentation of the Chinese, Japanese and Korean
+// engines: one record per text block or table cell, in layout order. Built
+// and freed by ocrcore.
+struct _recblock {
+  int32_t kind;  // 0 horizontal text (also table cells), 1 vertical text
+  int32_t left;
+  int32_t top;
+  int32_t right;
+  int32_t bottom;
+  _recblock* next;
+};
+
+// Block list handed to the English engine, built and freed by ocrcore.
+struct _recblockeng {
+  int16_t top;
+  int16_t bottom;
+  int16_t left;
+  int16_t right;
+  _recblockeng* next;
+};
+
+// A segmentation call's result: one region per _recblock, in order. ocrcore
+// reads the line count and the next pointer; the bytes between belong to the
+// engine that made the list, which hands them to its own recognition call.
+struct _seg_regioninfo {
+  int32_t lineCount;
+  int32_t engineWord;  // engine's own
+  void* engineData;    // engine's own
+  int32_t engineReserved[4];
+  _seg_regioninfo* next;
+};
+
+// The English engine's result: regions of lines of words of characters, one
+// region per _recblockeng, in order.
+struct ResultCharEng {
+  int16_t candidateCount;  // 1 plus the valid alternates, at most 10
+  uint16_t codes[10];      // ASCII, best first
+  uint16_t distance;       // of codes[0]; smaller is surer
+  uint16_t distance2;
+  uint16_t distance3;
+  uint16_t reserved[7];
+  int16_t left;
+  int16_t right;
+  int16_t top;
+  int16_t bottom;
+  int16_t reserved2;
+  uint32_t flags;  // bits 0-6 a class letter; bits 8, 9 marks
+  ResultCharEng* next;
+};
+
+struct ResultWordEng {
+  int32_t charCount;
+  ResultCharEng* first;
+  int16_t reserved;
+  int16_t spaces;  // spaces before the word
+  int16_t reserved2[6];
+  ResultWordEng* next;
+};
+
+struct ResultLineEng {
+  int32_t wordCount;
+  ResultWordEng* first;
+  int16_t top;
+  int16_t bottom;
+  int16_t left;
+  int16_t right;
+  ResultLineEng* next;
+};
+
+struct _regioninfoeng {
+  int32_t lineCount;
+  ResultLineEng* first;
+  int32_t reserved[2];
+  _regioninfoeng* next;
+};
+
+// Progress and cancel callbacks of the line engines' recognition calls.
+using LineProgressProc = void (*)(char* text);
+using LineCancelProc = int (*)();
+
+// 32-bit offsets of the originals; a pointer there is 4 bytes, here P.
+inline constexpr size_t kRecordPointerExtra = sizeof(void*) - 4;
+static_assert(sizeof(_recblock) == 20 + sizeof(void*) + (sizeof(void*) == 8 ? 4 : 0));
+static_assert(offsetof(_recblock, bottom) == 16 && offsetof(_recblock, next) == 20 + (sizeof(void*) == 8 ? 4 : 0));
+static_assert(offsetof(_recblockeng, right) == 6 && offsetof(_recblockeng, next) == 8);
+static_assert(offsetof(_seg_regioninfo, next) == 28 + kRecordPointerExtra);
+static_assert(offsetof(ResultCharEng, codes) == 2);
+static_assert(offsetof(ResultCharEng, distance) == 22);
+static_assert(offsetof(ResultCharEng, left) == 42);
+static_assert(offsetof(ResultCharEng, right) == 44);
+static_assert(offsetof(ResultCharEng, top) == 46);
+static_assert(offsetof(ResultCharEng, bottom) == 48);
+static_assert(offsetof(ResultCharEng, flags) == 52);
+static_assert(offsetof(ResultCharEng, next) == 56);
+static_assert(offsetof(ResultWordEng, first) == sizeof(void*));
+static_assert(offsetof(ResultWordEng, spaces) == 10 + 2 * kRecordPointerExtra);
+static_assert(offsetof(ResultWordEng, next) == 24 + 2 * kRecordPointerExtra);
+static_assert(offsetof(ResultLineEng, first) == sizeof(void*));
+static_assert(offsetof(ResultLineEng, top) == 8 + 2 * kRecordPointerExtra);
+static_assert(offsetof(ResultLineEng, right) == 14 + 2 * kRecordPointerExtra);
+static_assert(offsetof(ResultLineEng, next) == 16 + 2 * kRecordPointerExtra);
+static_assert(offsetof(_regioninfoeng, first) == sizeof(void*));
+static_assert(offsetof(_regioninfoeng, next) == 16 + 2 * kRecordPointerExtra);

@@ -1,5 +1,7 @@
 #include "flatten/Dewarp.h"
 
+#include "flatten/Polyfit.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -97,21 +99,6 @@ std::vector<double> FitField(const PageOutline& page, const std::vector<Polyline
   return field;
 }
 
-std::vector<float> Smooth(const std::vector<float>& v, int r) {
-  std::vector<float> out(v.size());
-  const int n = int(v.size());
-  for (int i = 0; i < n; ++i) {
-    double s = 0;
-    int c = 0;
-    for (int j = std::max(0, i - r); j <= std::min(n - 1, i + r); ++j) {
-      s += v[size_t(j)];
-      ++c;
-    }
-    out[size_t(i)] = float(s / c);
-  }
-  return out;
-}
-
 // Height of the sheet above the desk per column, from the bulge of its top
 // and bottom edges against their chords: a point raised by z appears moved
 // away from the optical centre by distance * z / camera height.
@@ -138,7 +125,7 @@ std::vector<float> SheetHeight(const PageOutline& p, int rows, int cols) {
     }
     z[size_t(i)] = n ? float(std::min(sum / n, 0.5 * camera)) : 0.0f;
   }
-  return Smooth(z, std::max(1, w / 150));
+  return MovingAverage(z, std::max(1, w / 150));
 }
 
 }  // namespace

@@ -49,4 +49,26 @@ Poly RobustPolyfit(const std::vector<double>& x, const std::vector<double>& y, i
   return p;
 }
 
+float Median(std::vector<float> v) {
+  if (v.empty()) return 0;
+  auto mid = v.begin() + ptrdiff_t(v.size() / 2);
+  std::nth_element(v.begin(), mid, v.end());
+  return *mid;
+}
+
+std::vector<float> MovingAverage(const std::vector<float>& v, int radius) {
+  std::vector<float> out(v.size());
+  const int n = int(v.size());
+  for (int i = 0; i < n; ++i) {
+    double s = 0;
+    int c = 0;
+    for (int j = std::max(0, i - radius); j <= std::min(n - 1, i + radius); ++j) {
+      s += v[size_t(j)];
+      ++c;
+    }
+    out[size_t(i)] = float(s / c);
+  }
+  return out;
+}
+
 }  // namespace pageview::flatten

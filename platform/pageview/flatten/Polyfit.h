@@ -1,5 +1,6 @@
-// Least-squares polynomials with outlier rejection, for page edges and
-// text-line profiles.
+// Fitting and smoothing of sampled curves (page edges, text-line profiles,
+// sheet heights): least-squares polynomials with outlier rejection and a
+// moving average.
 #pragma once
 
 #include <cstddef>
@@ -20,5 +21,11 @@ struct Poly {
 // two further rounds drop points farther than 3 median deviations. Empty
 // input gives the zero polynomial.
 Poly RobustPolyfit(const std::vector<double>& x, const std::vector<double>& y, int degree);
+
+// Median of the values (0 for none).
+float Median(std::vector<float> v);
+
+// Moving average over a window of 2 * radius + 1, shortened at the ends.
+std::vector<float> MovingAverage(const std::vector<float>& v, int radius);
 
 }  // namespace pageview::flatten

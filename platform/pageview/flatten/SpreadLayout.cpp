@@ -14,29 +14,6 @@ namespace {
 
 constexpr double kAnalysisSide = 1400.0;
 
-// Moving average over a window of 2r + 1.
-std::vector<float> Smooth(const std::vector<float>& v, int r) {
-  std::vector<float> out(v.size());
-  const int n = int(v.size());
-  for (int i = 0; i < n; ++i) {
-    double s = 0;
-    int c = 0;
-    for (int j = std::max(0, i - r); j <= std::min(n - 1, i + r); ++j) {
-      s += v[size_t(j)];
-      ++c;
-    }
-    out[size_t(i)] = float(s / c);
-  }
-  return out;
-}
-
-float Median(std::vector<float> v) {
-  if (v.empty()) return 0;
-  auto mid = v.begin() + ptrdiff_t(v.size() / 2);
-  std::nth_element(v.begin(), mid, v.end());
-  return *mid;
-}
-
 // The largest bright component, closed over text and with its holes filled.
 cv::Mat BookMask(const cv::Mat& grey, const cv::Mat& fingers, bool& surround) {
   cv::Mat blurred, bin;
@@ -112,7 +89,7 @@ int FindGutter(const cv::Mat& grey, const cv::Mat& mask, int x0, int x1, const s
     shade[size_t(x - x0)] = float(*at);
   }
   const int r = std::max(2, w / 200);
-  const std::vector<float> hs = Smooth(height, r), ss = Smooth(shade, r);
+  const std::vector<float> hs = MovingAverage(height, r), ss = MovingAverage(shade, r);
   const float hMax = *std::max_element(hs.begin(), hs.end());
   const float sMax = *std::max_element(ss.begin(), ss.end());
   if (hMax <= 0 || sMax <= 0) return (x0 + x1) / 2;
@@ -161,8 +138,8 @@ PageOutline FitPage(int x0, int x1, const std::vector<float>& top, const std::ve
     b[size_t(x - x0)] = valid[i] ? bottom[i] : float(fb(u));
   }
   const int r = std::max(2, w / 150);
-  t = Smooth(t, r);
-  b = Smooth(b, r);
+  t = MovingAverage(t, r);
+  b = MovingAverage(b, r);
   p.top.resize(size_t(w));
   p.bottom.resize(size_t(w));
   for (int i = 0; i < w; ++i) {

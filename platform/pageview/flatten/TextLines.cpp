@@ -1,5 +1,7 @@
 #include "flatten/TextLines.h"
 
+#include "flatten/Polyfit.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -7,13 +9,6 @@
 
 namespace pageview::flatten {
 namespace {
-
-float Median(std::vector<float> v) {
-  if (v.empty()) return 0;
-  auto mid = v.begin() + ptrdiff_t(v.size() / 2);
-  std::nth_element(v.begin(), mid, v.end());
-  return *mid;
-}
 
 // Ink of the page, inside its outline less a margin.
 cv::Mat PageInk(const SpreadLayout& layout, const PageOutline& page, cv::Rect& roi) {

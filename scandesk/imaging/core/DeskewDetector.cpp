@@ -438,7 +438,7 @@ void DeskewDetector::sort_corners(cv::Point corners[4]) {
 int DeskewDetector::auto_rotate(const cv::Mat& src, float* angle, cv::Point corners[4], int box[4],
                                 int flag) const {
   if (!ValidImage(src) || !angle || !corners || !box) return kBadArguments;
-  try {
+  return WithMemoryGuard(kOutOfMemory, [&]() -> int {
     Work w;
     if (const int r = prepare(src, w); r != kFound) return r;
     find_search_box(w);
@@ -460,12 +460,7 @@ int DeskewDetector::auto_rotate(const cv::Mat& src, float* angle, cv::Point corn
       for (int j = i + 1; j < 4; ++j)
         if (std::sqrt(double(SquaredDistance(found[i], found[j]))) < kMinCornerSeparation) return kRejected;
     return kFound;
-  } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
-  } catch (const cv::Exception& e) {
-    if (e.code == cv::Error::StsNoMem) return kOutOfMemory;
-    throw;
-  }
+  });
 }
 
 int DeskewDetector::image_rotate_crop(const cv::Mat& src, cv::Mat& dst, float angle, int left, int top, int right,
@@ -476,7 +471,7 @@ int DeskewDetector::image_rotate_crop(const cv::Mat& src, cv::Mat& dst, float an
   const cv::Size canvas = rotated_canvas(width, height, angle);
   if (right > canvas.width || bottom > canvas.height) return kCropBadArguments;
   if (dst.cols != right - left || dst.rows != bottom - top || dst.type() != src.type()) return kCropBadArguments;
-  try {
+  return WithMemoryGuard(kCropOutOfMemory, [&]() -> int {
     const cv::Point2f centre(float(width / 2) + 0.5f, float(height / 2) + 0.5f);
     cv::Mat m = cv::getRotationMatrix2D(centre, double(angle) * 180.0 / kCropPi, 1.0);
     // Centre the turned image on the enlarged canvas, then warp only the box:
@@ -488,12 +483,7 @@ int DeskewDetector::image_rotate_crop(const cv::Mat& src, cv::Mat& dst, float an
     cv::warpAffine(src, dst, m, dst.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar::all(0));
     CV_Assert(dst.data == before);
     return kCropDone;
-  } catch (const std::bad_alloc&) {
-    return kCropOutOfMemory;
-  } catch (const cv::Exception& e) {
-    if (e.code == cv::Error::StsNoMem) return kCropOutOfMemory;
-    throw;
-  }
+  });
 }
 
 }  // namespace scandesk::imaging

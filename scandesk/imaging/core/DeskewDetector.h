@@ -17,6 +17,7 @@
 #include <opencv2/core.hpp>
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace scandesk::imaging {
@@ -94,6 +95,20 @@ public:
   // screen from the right: a level page gives top-right, top-left, bottom-left,
   // bottom-right.
   static void sort_corners(cv::Point corners[4]);
+
+ private:
+  // Runs a call; a failed allocation gives outOfMemory.
+  template <class F>
+  static int WithMemoryGuard(int outOfMemory, F&& call) {
+    try {
+      return call();
+    } catch (const std::bad_alloc&) {
+      return outOfMemory;
+    } catch (const cv::Exception& e) {
+      if (e.code == cv::Error::StsNoMem) return outOfMemory;
+      throw;
+    }
+  }
 };
 
 }  // namespace scandesk::imaging

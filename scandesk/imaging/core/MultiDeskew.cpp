@@ -105,7 +105,7 @@ int DeskewDetector::multiAutoRotate(const cv::Mat& src, int* count, int* reserve
   if (src.empty() || src.depth() != CV_8U || (src.channels() != 1 && src.channels() != 3) || !count ||
       !reserved || !angles || !corners || !boxes)
     return kBadArguments;
-  try {
+  return WithMemoryGuard(kOutOfMemory, [&]() -> int {
     Work w;
     if (const int r = prepare(src, w); r != kFound) return r;
     find_search_box(w);
@@ -128,12 +128,7 @@ int DeskewDetector::multiAutoRotate(const cv::Mat& src, int* count, int* reserve
     }
     *count = n;
     return kFound;
-  } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
-  } catch (const cv::Exception& e) {
-    if (e.code == cv::Error::StsNoMem) return kOutOfMemory;
-    throw;
-  }
+  });
 }
 
 }  // namespace scandesk::imaging

@@ -1,0 +1,69 @@
+// RowSplit's exports on Tesseract's chi_sim and chi_tra models (and their
+// vertical forms).
+#include "RowSplit.h"
+
+#include "LineLists.h"
+
+namespace {
+
+tesslines::ReaderSet& Readers() {
+  static tesslines::ReaderSet readers;
+  return readers;
+}
+
+// The segmentation call is not told which Chinese it reads: it reads with
+// the model of the last recognition call (simplified before the first), and
+// a recognition that asks for the other one reads those blocks again.
+bool& LastTraditional() {
+  static bool traditional = false;
+  return traditional;
+}
+
+tesslines::CjkModels Models(bool traditional) {
+  return traditional ? tesslines::CjkModels{"chi_tra", "chi_tra_vert"}
+                     : tesslines::CjkModels{"chi_sim", "chi_sim_vert"};
+}
+
+unsigned CodePageOf(char letter) {
+  switch (letter) {
+    case 'B': return 950;
+    case 'J': return 932;
+    case 'H': return 949;
+    default: return 936;
+  }
+}
+
+}  // namespace
+
+int TQ_CHN40_Init(char* /*dataFolder*/) {
+  try {
+    return Readers().Get("chi_sim") != nullptr ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+void TQ_CHN40_Term() {
+  Readers().Clear();
+}
+
+_seg_regioninfo* TQ_CHN40_SegImg(HGLOBAL image, short width, short height, _recblock* blocks,
+                                 char* /*dataFolder*/) {
+  return tesslines::SegmentCjk(Readers(), Models(LastTraditional()), image, width, height, blocks);
+}
+
+_regioninfo* TQ_CHN40_Recog(_seg_regioninfo* seg, HGLOBAL image, short width, short height,
+                            char* /*dataFolder*/, char letter, int traditional, int /*reserved*/,
+                            LineProgressProc /*progress*/, LineCancelProc /*cancel*/) {
+  LastTraditional() = traditional != 0;
+  return tesslines::RecognizeCjk(Readers(), Models(traditional != 0), seg, image, width, height,
+                                 CodePageOf(letter));
+}
+
+void TQ_CHN40_FreeSegInfo(_seg_regioninfo* seg) {
+  tesslines::FreeSegRegions(seg);
+}
+
+void TQ_CHN40_FreeRgnInfo(_regioninfo* regions) {
+  tesslines::FreeRegions(regions);
+}

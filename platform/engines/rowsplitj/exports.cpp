@@ -1,0 +1,35 @@
+// rowsplitj's exports on Tesseract's jpn and jpn_vert models.
+#include "rowsplitj.h"
+
+#include "LineLists.h"
+
+namespace {
+
+tesslines::ReaderSet& Readers() {
+  static tesslines::ReaderSet readers;
+  return readers;
+}
+
+const tesslines::CjkModels kModels{"jpn", "jpn_vert"};
+
+}  // namespace
+
+_seg_regioninfo* TQ_JPN40_SegImg(HGLOBAL image, short width, short height, _recblock* blocks,
+                                char* /*dataFolder*/) {
+  return tesslines::SegmentCjk(Readers(), kModels, image, width, height, blocks);
+}
+
+_regioninfo* TQ_JPN40_Recog(_seg_regioninfo* seg, HGLOBAL image, short width, short height,
+                           char* /*dataFolder*/, char /*letter*/, int /*traditional*/,
+                           int /*reserved*/, LineProgressProc /*progress*/,
+                           LineCancelProc /*cancel*/) {
+  return tesslines::RecognizeCjk(Readers(), kModels, seg, image, width, height, 932);
+}
+
+void TQ_JPN40_FreeSegInfo(_seg_regioninfo* seg) {
+  tesslines::FreeSegRegions(seg);
+}
+
+void TQ_JPN40_FREERGNINFO(_regioninfo* regions) {
+  tesslines::FreeRegions(regions);
+}

@@ -1,0 +1,319 @@
+// Result lists of the line engines (see LineLists.h).
+#include "LineLists.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace tesslines {
+namespace {
+
+// What a segmentation region keeps for the recognition call.
+struct SegBlock {
+  Block block;
+  std::string model;  // the model that read it
+};
+
+SegBlock* SegOf(const _seg_regioninfo* r) { return static_cast<SegBlock*>(r->engineData); }
+
+int16_t Spaces(const Symbol& s, const Symbol* previous, const Line& line, bool vertical,
+               bool wordSpaces) {
+  if (!s.wordStart || previous == nullptr) return 0;
+  if (wordSpaces) {
+    // Tesseract splits Hangul words too eagerly: a space is a gap of about
+    // a fifth of the line's height or more.
+    const int gap = vertical ? s.top - previous->bottom : s.left - previous->right;
+    const int size = vertical ? line.right - line.left : line.bottom - line.top;
+    return gap * 5 >= size ? 1 : 0;
+  }
+  // CJK text runs on without spaces; Latin words inside it keep theirs.
+  const auto ascii = [](const Choice& c) {
+    return c.utf8.size() == 1 && static_cast<unsigned char>(c.utf8[0]) < 0x80;
+  };
+  return ascii(s.choices.front()) && ascii(previous->choices.front()) ? 1 : 0;
+}
+
+// The codes of one character: the best choice the code page holds first,
+// then the alternates; the replacement when nothing fits.
+int FillCodes(const Symbol& s, unsigned codePage, bool english, uint16_t codes[10],
+              uint16_t distances[3]) {
+  int sources[10] = {};
+  int n = EncodeChoices(s.choices, codePage, english, codes, sources);
+  if (n == 0) {
+    codes[0] = kReplacementCode;
+    sources[0] = 0;
+    n = 1;
+  }
+  for (int i = 0; i < 3; ++i)
+    distances[i] = i < n ? static_cast<uint16_t>(DistanceOf(s.choices[sources[i]].confidence, english))
+                         : 0;
+  return n;
+}
+
+struct RegionsDeleter {
+  void operator()(_regioninfo* r) const { FreeRegions(r); }
+};
+struct SegDeleter {
+  void operator()(_seg_regioninfo* r) const { FreeSegRegions(r); }
+};
+struct EnglishDeleter {
+  void operator()(_regioninfoeng* r) const { FreeEnglishRegions(r); }
+};
+
+// One result region from a block's lines.
+_regioninfo* MakeRegion(const Block& block, const Box& box, unsigned codePage, bool wordSpaces) {
+  auto* region = new _regioninfo{};
+  std::unique_ptr<_regioninfo, RegionsDeleter> guard(region);
+  region->left = box.left;
+  region->top = box.top;
+  region->right = box.right;
+  region->bottom = box.bottom;
+  region->flags = block.vertical ? 1 : 0;
+  ResultLine** lineTail = &region->first;
+  for (const Line& l : block.lines) {
+    auto* line = new ResultLine{};
+    *lineTail = line;
+    lineTail = &line->next;
+    ++region->lineCount;
+    line->left = l.left;
+    line->top = l.top;
+    line->right = l.right;
+    line->bottom = l.bottom;
+    ResultChar** charTail = &line->first;
+    const Symbol* previous = nullptr;
+    for (const Symbol& s : l.symbols) {
+      auto* c = new ResultChar{};
+      *charTail = c;
+      charTail = &c->next;
+      ++line->charCount;
+      uint16_t distances[3];
+      c->candidateCount = static_cast<int16_t>(FillCodes(s, codePage, false, c->codes, distances));
+      c->distance = distances[0];
+      c->distance2 = distances[1];
+      c->distance3 = distances[2];
+      c->spaces = Spaces(s, previous, l, block.vertical, wordSpaces);
+      c->left = s.left;
+      c->top = s.top;
+      c->right = s.right;
+      c->bottom = s.bottom;
+      c->flags = 'S';  // the default face: Tesseract reports none
+      previous = &s;
+    }
+  }
+  return guard.release();
+}
+
+bool LockedPage(HGLOBAL image, int width, int height, win::GlobalLockGuard& lock) {
+  if (lock.get() == nullptr || width <= 0 || height <= 0) return false;
+  return GlobalSize(image) >= static_cast<size_t>((width + 7) / 8) * height;
+}
+
+}  // namespace
+
+_seg_regioninfo* SegmentCjk(ReaderSet& readers, const CjkModels& models, HGLOBAL image,
+                            int width, int height, const _recblock* blocks) {
+  try {
+    win::GlobalLockGuard lock(image);
+    if (!LockedPage(image, width, height, lock)) return nullptr;
+    const PagePicture page(lock.as<unsigned char>(), width, height);
+    if (page.get() == nullptr) return nullptr;
+    std::unique_ptr<_seg_regioninfo, SegDeleter> head;
+    _seg_regioninfo** tail = nullptr;
+    for (const _recblock* b = blocks; b != nullptr; b = b->next) {
+      const bool vertical = b->kind == 1;
+      const std::string& model = vertical ? models.vertical : models.horizontal;
+      Reader* reader = readers.Get(model);
+      if (reader == nullptr) return nullptr;
+      auto seg = std::make_unique<SegBlock>();
+      seg->model = model;
+      if (!reader->ReadBlock(page, {b->left, b->top, b->right, b->bottom}, vertical, &seg->block))
+        return nullptr;
+      auto* region = new _seg_regioninfo{};
+      region->lineCount = static_cast<int32_t>(seg->block.lines.size());
+      region->engineData = seg.release();
+      if (!head) {
+        head.reset(region);
+      } else {
+        *tail = region;
+      }
+      tail = &region->next;
+    }
+    return head.release();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+_regioninfo* RecognizeCjk(ReaderSet& readers, const CjkModels& models, const _seg_regioninfo* seg,
+                          HGLOBAL image, int width, int height, unsigned codePage) {
+  if (seg == nullptr) return nullptr;
+  try {
+    std::unique_ptr<PagePicture> page;  // only for blocks read again
+    std::unique_ptr<_regioninfo, RegionsDeleter> head;
+    _regioninfo** tail = nullptr;
+    for (const _seg_regioninfo* r = seg; r != nullptr; r = r->next) {
+      const SegBlock* sb = SegOf(r);
+      if (sb == nullptr) return nullptr;
+      const Block* block = &sb->block;
+      Block again;
+      const std::string& wanted = block->vertical ? models.vertical : models.horizontal;
+      if (sb->model != wanted && !block->lines.empty()) {
+        if (!page) {
+          win::GlobalLockGuard lock(image);
+          if (!LockedPage(image, width, height, lock)) return nullptr;
+          page = std::make_unique<PagePicture>(lock.as<unsigned char>(), width, height);
+        }
+        Reader* reader = readers.Get(wanted);
+        if (reader == nullptr) return nullptr;
+        again.vertical = block->vertical;
+        for (const Line& l : block->lines) {
+          Line fresh;
+          if (!reader->ReadLine(*page, {l.left, l.top, l.right, l.bottom}, block->vertical, &fresh))
+            return nullptr;
+          again.lines.push_back(std::move(fresh));
+        }
+        block = &again;
+      }
+      Box box;
+      if (!block->lines.empty()) {
+        box = {block->lines[0].left, block->lines[0].top, block->lines[0].right,
+               block->lines[0].bottom};
+        for (const Line& l : block->lines) {
+          box.left = std::min(box.left, l.left);
+          box.top = std::min(box.top, l.top);
+          box.right = std::max(box.right, l.right);
+          box.bottom = std::max(box.bottom, l.bottom);
+        }
+      }
+      _regioninfo* region = MakeRegion(*block, box, codePage, models.wordSpaces);
+      if (!head) {
+        head.reset(region);
+      } else {
+        *tail = region;
+      }
+      tail = &region->next;
+    }
+    return head.release();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void FreeSegRegions(_seg_regioninfo* list) {
+  while (list != nullptr) {
+    _seg_regioninfo* next = list->next;
+    delete SegOf(list);
+    delete list;
+    list = next;
+  }
+}
+
+void FreeRegions(_regioninfo* list) {
+  while (list != nullptr) {
+    for (ResultLine* l = list->first; l != nullptr;) {
+      for (ResultChar* c = l->first; c != nullptr;) {
+        ResultChar* next = c->next;
+        delete c;
+        c = next;
+      }
+      ResultLine* next = l->next;
+      delete l;
+      l = next;
+    }
+    _regioninfo* next = list->next;
+    delete list;
+    list = next;
+  }
+}
+
+_regioninfoeng* RecognizeEnglish(ReaderSet& readers, const unsigned char* bits, int width,
+                                 int height, const _recblockeng* blocks) {
+  try {
+    if (bits == nullptr || width <= 0 || height <= 0) return nullptr;
+    Reader* reader = readers.Get("eng");
+    if (reader == nullptr) return nullptr;
+    const PagePicture page(bits, width, height);
+    if (page.get() == nullptr) return nullptr;
+    std::unique_ptr<_regioninfoeng, EnglishDeleter> head;
+    _regioninfoeng** tail = nullptr;
+    for (const _recblockeng* b = blocks; b != nullptr; b = b->next) {
+      Block block;
+      if (!reader->ReadBlock(page, {b->left, b->top, b->right, b->bottom}, false, &block))
+        return nullptr;
+      auto* region = new _regioninfoeng{};
+      if (!head) {
+        head.reset(region);
+      } else {
+        *tail = region;
+      }
+      tail = &region->next;
+      ResultLineEng** lineTail = &region->first;
+      for (const Line& l : block.lines) {
+        auto* line = new ResultLineEng{};
+        *lineTail = line;
+        lineTail = &line->next;
+        ++region->lineCount;
+        line->left = static_cast<int16_t>(l.left);
+        line->top = static_cast<int16_t>(l.top);
+        line->right = static_cast<int16_t>(l.right);
+        line->bottom = static_cast<int16_t>(l.bottom);
+        ResultWordEng** wordTail = &line->first;
+        ResultWordEng* word = nullptr;
+        ResultCharEng** charTail = nullptr;
+        for (const Symbol& s : l.symbols) {
+          if (word == nullptr || s.wordStart) {
+            word = new ResultWordEng{};
+            *wordTail = word;
+            wordTail = &word->next;
+            ++line->wordCount;
+            word->spaces = line->wordCount > 1 ? 1 : 0;
+            charTail = &word->first;
+          }
+          auto* c = new ResultCharEng{};
+          *charTail = c;
+          charTail = &c->next;
+          ++word->charCount;
+          uint16_t distances[3];
+          c->candidateCount = static_cast<int16_t>(FillCodes(s, 0, true, c->codes, distances));
+          c->distance = distances[0];
+          c->distance2 = distances[1];
+          c->distance3 = distances[2];
+          c->left = static_cast<int16_t>(s.left);
+          c->top = static_cast<int16_t>(s.top);
+          c->right = static_cast<int16_t>(s.right);
+          c->bottom = static_cast<int16_t>(s.bottom);
+          c->flags = 'S';
+        }
+      }
+    }
+    return head.release();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void FreeEnglishRegions(_regioninfoeng* list) {
+  while (list != nullptr) {
+    for (ResultLineEng* l = list->first; l != nullptr;) {
+      for (ResultWordEng* w = l->first; w != nullptr;) {
+        for (ResultCharEng* c = w->first; c != nullptr;) {
+          ResultCharEng* next = c->next;
+          delete c;
+          c = next;
+        }
+        ResultWordEng* next = w->next;
+        delete w;
+        w = next;
+      }
+      ResultLineEng* next = l->next;
+      delete l;
+      l = next;
+    }
+    _regioninfoeng* next = list->next;
+    delete list;
+    list = next;
+  }
+}
+
+}  // namespace tesslines

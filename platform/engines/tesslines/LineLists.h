@@ -1,0 +1,42 @@
+// The line engines' result lists built from Tesseract's reading: the
+// segmentation list of the CJK engines (each region keeps its block's
+// reading for the recognition call), their _regioninfo result in a code
+// page, and the English engine's _regioninfoeng result. Lists are built
+// whole or not at all, and freed only through the Free calls here.
+#pragma once
+
+#include <string>
+
+#include "TessReader.h"
+#include "ocrcore/linerecords.h"
+#include "win/globalmem.h"
+
+namespace tesslines {
+
+// The models of one CJK engine; they may change between calls (simplified
+// or traditional Chinese).
+struct CjkModels {
+  std::string horizontal;
+  std::string vertical;
+  bool wordSpaces = false;  // words stand apart (Korean), else text runs on
+};
+
+// Reads every block of `blocks` on the packed page held by `image` and
+// returns one region per block, in order, with its line count; null when
+// the page or a reading fails.
+_seg_regioninfo* SegmentCjk(ReaderSet& readers, const CjkModels& models, HGLOBAL image,
+                            int width, int height, const _recblock* blocks);
+// Turns a segmentation list into the result list, its codes in `codePage`.
+// A block read with another model than `models` names is read again line
+// by line with that one, so that every region keeps its line count. Null when `seg` is null or a reading fails.
+_regioninfo* RecognizeCjk(ReaderSet& readers, const CjkModels& models, const _seg_regioninfo* seg,
+                          HGLOBAL image, int width, int height, unsigned codePage);
+void FreeSegRegions(_seg_regioninfo* list);
+void FreeRegions(_regioninfo* list);
+
+// Reads every block with the English model; null when a reading fails.
+_regioninfoeng* RecognizeEnglish(ReaderSet& readers, const unsigned char* bits, int width,
+                                 int height, const _recblockeng* blocks);
+void FreeEnglishRegions(_regioninfoeng* list);
+
+}  // namespace tesslines

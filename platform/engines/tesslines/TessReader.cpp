@@ -1,0 +1,270 @@
+// Tesseract behind the line engines (see TessReader.h).
+#include "TessReader.h"
+
+#include <leptonica/allheaders.h>
+#include <omp.h>
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "win/codepage.h"
+
+namespace tesslines {
+namespace {
+
+// UTF-8 code points of `text`; a broken sequence ends the list.
+std::vector<std::string> CodePoints(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > text.size()) break;
+    out.push_back(text.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+char32_t Decode(const std::string& cp) {
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(cp.data());
+  switch (cp.size()) {
+    case 1: return s[0];
+    case 2: return (char32_t(s[0] & 0x1F) << 6) | (s[1] & 0x3F);
+    case 3: return (char32_t(s[0] & 0x0F) << 12) | (char32_t(s[1] & 0x3F) << 6) | (s[2] & 0x3F);
+    case 4:
+      return (char32_t(s[0] & 0x07) << 18) | (char32_t(s[1] & 0x3F) << 12) |
+             (char32_t(s[2] & 0x3F) << 6) | (s[3] & 0x3F);
+    default: return 0;
+  }
+}
+
+// ASCII stand-ins of the non-ASCII characters English print shows most.
+char FoldToAscii(char32_t c) {
+  if (c < 0x80) return static_cast<char>(c);
+  switch (c) {
+    case 0x2018: case 0x2019: case 0x201A: case 0x2032: case 0x00B4: return '\'';
+    case 0x201C: case 0x201D: case 0x201E: case 0x2033: return '"';
+    case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2212: return '-';
+    case 0x00A0: return ' ';
+    case 0x00B7: case 0x2022: return '.';
+    default: break;
+  }
+  // Latin-1 letters with marks: their base letter.
+  static const char kLatin1[] =
+      "AAAAAAACEEEEIIII"  // C0-CF
+      "DNOOOOOxOUUUUYPs"  // D0-DF
+      "aaaaaaaceeeeiiii"  // E0-EF
+      "dnooooo/ouuuuypy"; // F0-FF
+  if (c >= 0xC0 && c <= 0xFF) return kLatin1[c - 0xC0];
+  return 0;
+}
+
+// The single code of `utf8` in `codePage`, or 0 when it has none.
+uint16_t CodeOf(const std::string& utf8, unsigned codePage, bool english) {
+  const auto points = CodePoints(utf8);
+  if (points.size() != 1) return 0;
+  if (english) {
+    const char c = FoldToAscii(Decode(points[0]));
+    return c > 0x20 && c < 0x7F ? static_cast<uint16_t>(c) : 0;
+  }
+  bool lost = false;
+  const std::string bytes = win::FromUtf16(win::ToUtf16(utf8, CP_UTF8), codePage, &lost);
+  if (lost || bytes.empty() || bytes.size() > 2) return 0;
+  const auto b0 = static_cast<unsigned char>(bytes[0]);
+  if (bytes.size() == 1) return b0 > 0x20 && b0 < 0x80 ? b0 : 0;
+  const auto b1 = static_cast<unsigned char>(bytes[1]);
+  if (b0 <= 0x80) return 0;
+  return static_cast<uint16_t>(b0 | (b1 << 8));
+}
+
+}  // namespace
+
+PagePicture::PagePicture(const unsigned char* bits, int width, int height)
+    : width_(width), height_(height) {
+  if (bits == nullptr || width <= 0 || height <= 0) return;
+  pix_ = pixCreate(width, height, 1);
+  if (pix_ == nullptr) return;
+  pixSetResolution(pix_, 300, 300);
+  const int stride = (width + 7) / 8;
+  const int wpl = pixGetWpl(pix_);
+  l_uint32* data = pixGetData(pix_);
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* row = bits + static_cast<size_t>(y) * stride;
+    l_uint32* dst = data + static_cast<size_t>(y) * wpl;
+    for (int b = 0; b < stride; ++b) dst[b / 4] |= l_uint32(row[b]) << (24 - 8 * (b % 4));
+    // Padding bits past the width stay white.
+    if (width % 32) dst[(width - 1) / 32] &= ~l_uint32(0) << (32 - width % 32);
+  }
+}
+
+PagePicture::~PagePicture() {
+  if (pix_ != nullptr) pixDestroy(&pix_);
+}
+
+Reader::Reader(std::string model) : model_(std::move(model)) {}
+
+Reader::~Reader() {
+  if (api_) api_->End();
+}
+
+bool Reader::Start() {
+  if (api_) return true;
+  if (failed_) return false;
+  auto api = std::make_unique<tesseract::TessBaseAPI>();
+  // The system's tessdata folder (TESSDATA_PREFIX when set).
+  if (api->Init(nullptr, model_.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
+    failed_ = true;
+    return false;
+  }
+  api->SetVariable("debug_file", "/dev/null");
+  // No per-character alternates: Tesseract's choice tracking costs about
+  // half as much time again as the reading itself. The choice iterator then
+  // gives the best character alone.
+  api->SetVariable("lstm_choice_mode", "0");
+  api_ = std::move(api);
+  return true;
+}
+
+bool Reader::ReadBlock(const PagePicture& page, const Box& box, bool vertical, Block* out) {
+  out->vertical = vertical;
+  out->lines.clear();
+  // Block boxes end at the ink; Tesseract reads better with paper around it.
+  const int pad = 12;
+  const Box padded{box.left - pad, box.top - pad, box.right + pad, box.bottom + pad};
+  return Read(page, padded, vertical ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_BLOCK,
+              false, &out->lines);
+}
+
+bool Reader::ReadLine(const PagePicture& page, const Box& box, bool vertical, Line* out) {
+  std::vector<Line> lines;
+  // A line reads best with some paper around it.
+  const int pad = std::max(4, (vertical ? box.right - box.left : box.bottom - box.top) / 4);
+  const Box padded{box.left - pad, box.top - pad, box.right + pad, box.bottom + pad};
+  if (!Read(page, padded, vertical ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_LINE,
+            true, &lines))
+    return false;
+  *out = Line{box.left, box.top, box.right, box.bottom, {}};
+  for (auto& l : lines)
+    out->symbols.insert(out->symbols.end(), std::make_move_iterator(l.symbols.begin()),
+                        std::make_move_iterator(l.symbols.end()));
+  if (!out->symbols.empty()) out->symbols.front().wordStart = false;
+  return true;
+}
+
+bool Reader::Read(const PagePicture& page, const Box& box, int segMode, bool oneLine,
+                  std::vector<Line>* lines) {
+  if (!Start() || page.get() == nullptr) return false;
+  Box b = box;
+  b.left = std::max(b.left, 0);
+  b.top = std::max(b.top, 0);
+  b.right = std::min(b.right, page.Width() - 1);
+  b.bottom = std::min(b.bottom, page.Height() - 1);
+  if (b.Empty()) return true;
+  // Tesseract's own threads stay idle: the caller owns the threading.
+  omp_set_num_threads(1);
+  omp_set_max_active_levels(0);
+  api_->SetPageSegMode(static_cast<tesseract::PageSegMode>(segMode));
+  api_->SetImage(page.get());
+  api_->SetRectangle(b.left, b.top, b.right - b.left + 1, b.bottom - b.top + 1);
+  if (api_->Recognize(nullptr) != 0) return false;
+  std::unique_ptr<tesseract::ResultIterator> it(api_->GetIterator());
+  if (!it) return true;
+  using tesseract::RIL_SYMBOL;
+  using tesseract::RIL_TEXTLINE;
+  using tesseract::RIL_WORD;
+  Line* line = nullptr;
+  do {
+    if (it->Empty(RIL_SYMBOL)) continue;
+    if (line == nullptr || it->IsAtBeginningOf(RIL_TEXTLINE)) {
+      lines->emplace_back();
+      line = &lines->back();
+      it->BoundingBox(RIL_TEXTLINE, &line->left, &line->top, &line->right, &line->bottom);
+      --line->right;
+      --line->bottom;
+    }
+    const bool wordStart = it->IsAtBeginningOf(RIL_WORD) && !line->symbols.empty();
+    std::unique_ptr<char[]> text(it->GetUTF8Text(RIL_SYMBOL));
+    if (!text || text[0] == 0) continue;
+    Symbol s;
+    it->BoundingBox(RIL_SYMBOL, &s.left, &s.top, &s.right, &s.bottom);
+    // Inclusive boxes of at least one pixel.
+    s.right = std::max(s.right - 1, s.left);
+    s.bottom = std::max(s.bottom - 1, s.top);
+    s.wordStart = wordStart;
+    s.choices.push_back({text.get(), it->Confidence(RIL_SYMBOL)});
+    tesseract::ChoiceIterator ci(*it);
+    do {
+      const char* alt = ci.GetUTF8Text();
+      if (alt == nullptr || !*alt || s.choices.front().utf8 == alt) continue;
+      s.choices.push_back({alt, ci.Confidence()});
+    } while (s.choices.size() < 10 && ci.Next());
+    // A symbol of several characters (a ligature) becomes one per
+    // character, sharing its box out along the line.
+    const auto points = CodePoints(s.choices.front().utf8);
+    if (points.size() <= 1) {
+      line->symbols.push_back(std::move(s));
+      continue;
+    }
+    const int n = static_cast<int>(points.size());
+    const bool down = segMode == tesseract::PSM_SINGLE_BLOCK_VERT_TEXT;
+    for (int i = 0; i < n; ++i) {
+      Symbol part = s;
+      part.choices = {{points[i], s.choices.front().confidence}};
+      part.wordStart = i == 0 && wordStart;
+      if (down) {
+        const int h = s.bottom - s.top + 1;
+        part.top = s.top + h * i / n;
+        part.bottom = s.top + h * (i + 1) / n - 1;
+      } else {
+        const int w = s.right - s.left + 1;
+        part.left = s.left + w * i / n;
+        part.right = s.left + w * (i + 1) / n - 1;
+      }
+      line->symbols.push_back(std::move(part));
+    }
+  } while (it->Next(RIL_SYMBOL));
+  (void)oneLine;
+  return true;
+}
+
+ReaderSet::ReaderSet() = default;
+ReaderSet::~ReaderSet() = default;
+void ReaderSet::Clear() { readers_.clear(); }
+
+Reader* ReaderSet::Get(const std::string& model) {
+  for (auto& r : readers_)
+    if (r->Model() == model) return r->Start() ? r.get() : nullptr;
+  readers_.push_back(std::make_unique<Reader>(model));
+  return readers_.back()->Start() ? readers_.back().get() : nullptr;
+}
+
+unsigned DistanceOf(float confidence, bool english) {
+  const float c = std::clamp(confidence, 0.0f, 100.0f);
+  const float sure = english ? 100.0f : 80.0f;      // top of class 'A'
+  const float doubtful = english ? 126.0f : 150.0f;  // top of class 'D'
+  float d;
+  if (c >= 90.0f)
+    d = (100.0f - c) / 10.0f * sure;
+  else if (c >= 60.0f)
+    d = sure + (90.0f - c) / 30.0f * (doubtful - sure);
+  else
+    d = doubtful + 1.0f + (60.0f - c) / 60.0f * (250.0f - doubtful);
+  return static_cast<unsigned>(d + 0.5f);
+}
+
+int EncodeChoices(const std::vector<Choice>& choices, unsigned codePage, bool english,
+                  uint16_t codes[10], int sources[10]) {
+  int n = 0;
+  for (size_t i = 0; i < choices.size() && n < 10; ++i) {
+    const uint16_t code = CodeOf(choices[i].utf8, codePage, english);
+    if (code == 0 || std::find(codes, codes + n, code) != codes + n) continue;
+    codes[n] = code;
+    sources[n] = static_cast<int>(i);
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace tesslines
