@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+#include "book/CDlg_FileList.h"
+#include "capture/CDlg_ScanOperator.h"
 #include "config/CAppData.h"
 
 namespace {
@@ -14,6 +16,15 @@ MainWindow::~MainWindow() {
 
 MainWindow* GetMainWindow() { return g_mainWindow; }
 void SetMainWindow(MainWindow* window) { g_mainWindow = window; }
+
+HWND MainWindow::CaptureReceiver(int target) {
+  if (target >= 0 && target <= 3) return PageList().GetSafeHwnd();
+  if (target == 4 || target == 5) {
+    CDlg_ScanOperator* toolbar = CaptureToolbar();
+    return toolbar ? toolbar->GetSafeHwnd() : nullptr;
+  }
+  return nullptr;
+}
 
 const UiTextTable& MainUiTexts() {
   static const UiTextTable defaults;

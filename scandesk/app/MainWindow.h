@@ -10,6 +10,7 @@
 
 class CAppData;
 class CDlg_CameraSetting;
+class CDlg_ScanOperator;
 class CDlg_FileList;
 class CDlg_ImgPreview;
 class CDlg_SaturationContrastSharpen;
@@ -64,26 +65,39 @@ class MainWindow {
   // --- What the page preview uses ---------------------------------------------
   // The UI mode word (app/UiMode.h), the half-focus flag and the assist
   // bar's shown state.
-  virtual int GetUiMode() const = 0;
-  virtual void SetUiMode(int mode) = 0;
-  virtual void SetHalfFocus(bool on) = 0;
-  virtual void SetSideToolsShown(bool shown) = 0;
+  virtual int GetUiMode() const { return 0; }
+  virtual void SetUiMode(int mode) {}
+  virtual void SetHalfFocus(bool on) {}
+  virtual void SetSideToolsShown(bool shown) {}
   // Leaving and coming back from one half shown alone.
-  virtual void EnterCaptureView() = 0;
-  virtual void ExitCaptureView() = 0;
+  virtual void EnterCaptureView() {}
+  virtual void ExitCaptureView() {}
   // The active view's remembered file exists.
-  virtual bool GetCurrentPagePath() const = 0;
+  virtual bool GetCurrentPagePath() const { return false; }
   // Stores the view's edited image into the current page; true only when it
   // was saved (the view's unsaved flag is cleared then, and only then).
-  virtual bool CommitPreviewEdit(int view) = 0;
+  virtual bool CommitPreviewEdit(int view) { return false; }
   // The view shows its source image again, its edits dropped.
-  virtual void OnShowSource(int view) = 0;
-  virtual void OnShowAttention() = 0;
-  virtual void SetManualFlatButtonImages() = 0;
-  virtual void SetAdjustAfterFlatButtonImages() = 0;
-  virtual CDlg_CameraSetting& ScanSettings() = 0;
+  virtual void OnShowSource(int view) {}
+  virtual void OnShowAttention() {}
+  virtual void SetManualFlatButtonImages() {}
+  virtual void SetAdjustAfterFlatButtonImages() {}
+  // The scan settings panel; may be null.
+  virtual CDlg_CameraSetting* ScanSettings() { return nullptr; }
   // The diagnostic log; may be null.
-  virtual LogWriter* Log() = 0;
+  virtual LogWriter* Log() { return nullptr; }
+  // What the camera panel reaches. The window a capture of `target` is
+  // posted to: the page list for 0..3, the capture tool bar for 4 and 5
+  // (null when there is none).
+  virtual HWND CaptureReceiver(int target);
+  virtual CDlg_ScanOperator* CaptureToolbar() { return nullptr; }
+  // 1 once the two-image merge holds its first image.
+  virtual int MergeStep() const { return 0; }
+  // The camera button's busy flag, set while a still grab's capture is on
+  // its way to the page list.
+  virtual void SetCameraButtonBusy(bool busy) {}
+  // One line of the diagnostic log.
+  virtual void WriteLog(const std::u16string& line) {}
 };
 
 // The main window while it runs, else null.

@@ -175,7 +175,7 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   void SetUiMode(int mode) override { m_nUiMode = mode; }
   void SetHalfFocus(bool on) override { m_bHalfFocus = on ? 1 : 0; }
   void SetSideToolsShown(bool shown) override { m_bSideToolsShown = shown ? 1 : 0; }
-  CDlg_CameraSetting& ScanSettings() override { return m_dlgCameraSetting; }
+  CDlg_CameraSetting* ScanSettings() override { return &m_dlgCameraSetting; }
   LogWriter* Log() override { return &m_log; }
 
   // --- MainWindow ------------------------------------------------------------
@@ -190,6 +190,10 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   void ShowScanButtons(bool show) override;
   void ShowCapturePanels(bool show) override;
   void SetTreeWidth(int width) override { m_nTreeWidth = width; }
+  CDlg_ScanOperator* CaptureToolbar() override { return &m_dlgScanOperator; }
+  int MergeStep() const override { return m_nMergeStep; }
+  void SetCameraButtonBusy(bool busy) override { m_cameraButton.SetBusy(busy); }
+  void WriteLog(const std::u16string& line) override { m_log.Printf(L"%s", line); }
 
   // The program folder with a trailing '/'.
   const std::u16string& ProgramFolder() const { return m_strProgramFolder; }

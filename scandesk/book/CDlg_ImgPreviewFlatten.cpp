@@ -120,9 +120,10 @@ int CDlg_ImgPreview::MakeRequest(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e, Flatten
   }
   const AppSettings& s = main->AppData().Settings();
   const int mode = main->GetUiMode();
-  if (mode == uimode::kCapture || mode == uimode::kAutoScan) {
-    r.splitKind = main->ScanSettings().GetImageProcessType();
-    r.colorCode = main->ScanSettings().m_nColorCode;
+  const CDlg_CameraSetting* scan = main->ScanSettings();
+  if (scan && (mode == uimode::kCapture || mode == uimode::kAutoScan)) {
+    r.splitKind = scan->GetImageProcessType();
+    r.colorCode = scan->m_nColorCode;
   } else if (mode == uimode::kListBusy) {
     // A file import takes the page mode and colour of the import settings.
     static constexpr int kColorCodes[] = {1, 2, 3, 6, 5};
@@ -140,7 +141,7 @@ int CDlg_ImgPreview::MakeRequest(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e, Flatten
   // The model resize, unless the capture was deskewed and cropped, the page
   // is imported, or the camera is model 1.
   const flattencamera::Camera camera = flattencamera::Current();
-  if (!main->ScanSettings().IsDeskewCropChecked() && !main->ScanSettings().IsMultiDeskewCropChecked() &&
+  if (!(scan && (scan->IsDeskewCropChecked() || scan->IsMultiDeskewCropChecked())) &&
       mode != uimode::kListBusy && camera.model != 1) {
     r.resizeWidth = camera.largeSensor ? 5413 : 4896;
     r.resizeHeight = camera.largeSensor ? 4052 : 3672;

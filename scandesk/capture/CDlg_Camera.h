@@ -1,10 +1,40 @@
-// The live camera panel (dialog 139): devices, preview, still grab, zoom and
-// camera controls. Created modeless and hidden by the main window. It opens
-// no capture device yet, so HasDevice is false, the device operations do
-// nothing, and the main window reports that no camera was found.
+// The live camera panel (dialog 139): owns every camera the capture runtime
+// reports, decides each one's model from its USB ids, previews the active
+// camera (element 0 of the device list) with the document outline, the
+// centre guide and the crop frame over it, and captures pages.
+//
+// Threads: the runtime's device callback only posts a message; its frame
+// callback (the capture thread) turns the frame, makes a bitmap of it and
+// queues it as an image for the GUI thread, which lays it out, cuts
+// captures and paints. Stale preview frames are dropped from the queue, a
+// frame that serves a capture never. The document outline is detected on a
+// worker of the panel. Flags shared with the capture thread are atomics.
+//
+// Captures are value images kept by the panel (one per road: still grab
+// and preview frame) and announced by a posted message whose wParam is a
+// token; the receiver redeems it with TakeCapture and ends the capture with
+// EndCapture. Nothing is released by hand and a dropped message leaks
+// nothing: the next capture of the road, or the panel's end, drops it.
 #pragma once
 
+#include <QFont>
+#include <QImage>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
 #include "app/ChildPanel.h"
+#include "app/MainWindow.h"
+#include "capture/core/CameraModels.h"
+#include "capture/core/CameraModels.h"
+#include "capture/core/CropFrameTracker.h"
+#include "capture/core/DeviceList.h"
+#include "capture/core/DocumentOutline.h"
+#include "win/types.h"
 
 class CDlg_Camera : public ChildPanel {
  public:
@@ -12,21 +42,163 @@ class CDlg_Camera : public ChildPanel {
   CDlg_Camera();
   ~CDlg_Camera() override;
 
-  // True when at least one device is open.
-  bool HasDevice() const { return false; }
-  // Grabs a still from the first device.
-  void GrabStillImage() {}
+  // --- Devices and preview -------------------------------------------------
+  bool HasDevice() const { return !devices_.Empty() && devices_.Active() != 0; }
+  int GetActiveDevice() const { return devices_.Active(); }
+  BOOL HoldRedraw() {
+    m_bHoldRedraw = true;
+    return 0;
+  }
+  BOOL ReleaseRedraw() {
+    m_bHoldRedraw = false;
+    return 0;
+  }
+  bool IsRedrawHeld() const { return m_bHoldRedraw; }
+  void StartPreview();
+  void PausePreview();
+  void StopPreview();
+  void DetectCameraModel();
+
+  static void OnDeviceCallback(int kind, int index, int event, void* user);
+  static void PreviewFrameCallback(int ignored, int frame, int event, void* user);
+
+  // --- Capture -------------------------------------------------------------
+  void GrabStillImage();
+  // Asks for the next preview frame to be captured for `target` (0..5).
+  int RequestCapture(int target);
+  // The capture a posted message's token names; null once taken or
+  // replaced. Targets 0..3 hand it over, 4 and 5 leave it with the panel.
+  QImage TakeCapture(WPARAM token);
+  // The receiver has handled the capture: the next one may start.
+  void EndCapture() { m_bCaptureInProgress = false; }
+  bool IsCaptureInProgress() const { return m_bCaptureInProgress; }
+
+  // --- Crop frame ----------------------------------------------------------
+  void ResetCropFrame();
+  void ToggleCropFrame();
+  const capture::CropFrameTracker& CropFrame() const { return m_tracker; }
+
+  // An OpenCV image of a frame, as the detectors take it.
+  static cv::Mat SnapshotFromBitmap(const QImage& frame);
+
   // Preview zoom about the mouse cursor.
   void ZoomInAtCursor() {}
   void ZoomOutAtCursor() {}
-  // Stop or resume redrawing the camera picture on every frame.
-  void HoldRedraw() { m_bHoldRedraw = true; }
-  void ReleaseRedraw() { m_bHoldRedraw = false; }
-  bool IsRedrawHeld() const { return m_bHoldRedraw; }
 
+  // --- State other panels read or write ------------------------------------
+  int m_nCameraModel = 0;
+  std::u16string m_strVendorId, m_strProductId;
+  std::atomic<int> m_nRotation{0};
+  std::atomic<bool> m_bCropResetRequest{false};
+  double m_dZoom = 1.0;
+  bool m_bCropFrameShown = false;
   // The automatic page turn stops at its next test of this flag.
   volatile BYTE m_bStopAutoTurn = 0;
 
+  // Read by tests and the screenshot.
+  const RECT& DisplayRect() const { return m_rcDisplay; }
+  const RECT& FitRect() const { return m_rcFit; }
+  QSize ImageSize() const { return {m_nImageWidth, m_nImageHeight}; }
+  int FramesShown() const { return m_nFramesShown; }
+  const std::vector<capture::Outline>& DocumentOutlines() const { return m_outlines; }
+
+ protected:
+  BOOL OnInitDialog() override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
  private:
-  bool m_bHoldRedraw = false;
+  struct FramePacket {
+    QImage frame;
+    int captureTarget = -1;  // >= 0: this frame serves a capture
+  };
+  struct CaptureSlot {
+    WPARAM token = 0;
+    int target = -1;
+    QImage image;
+  };
+  enum Road { kStillRoad, kFrameRoad };
+
+  MainWindow* Main() const { return GetMainWindow(); }
+  void ApplyArrivalControls(MainWindow& main, const capture::ArrivalControls& controls);
+  void OnDeviceChange(int index, int event);
+  void OnFramesReady();
+  void OnOutlineReady();
+  void OnPreviewFrame(int frame, int event);
+  void ShowFrame(const QImage& frame);
+  void CaptureFromPreviewFrame(const QImage& frame, int target);
+  void PostCapture(Road road, QImage image, int target);
+  QImage CutCapture(const QImage& source) const;
+  bool OutlineWanted(bool* multi, bool* single) const;
+  void OutlineLoop();
+  void RestartPreview();
+  void Teardown();
+  void PlaceCropFrameFromSettings();
+  void SaveCropFrameToSettings();
+
+  void DrawPlaceholder(QPainter& p);
+  void DrawDocumentOutline(QPainter& p);
+  void DrawCenterGuide(QPainter& p);
+  void DrawCropOverlay(QPainter& p);
+  void DrawMergeHint(QPainter& p);
+
+  capture::CameraModelConfig m_models;
+  capture::DeviceList devices_;
+  int m_nMediaFormat = 2;
+  std::atomic<int> m_activeHandle{0};
+  std::atomic<int> m_activeModel{0};
+  std::atomic<HWND> m_hwnd{nullptr};
+
+  // Shared with the capture thread.
+  std::atomic<bool> m_bFramesOff{false};
+  std::atomic<bool> m_bHoldRedraw{false};
+  std::atomic<bool> m_bHasMain{false};  // frames wait for the main window
+  std::atomic<int> m_nCaptureRequest{-1};
+  std::atomic<bool> m_bCaptureInProgress{false};
+  std::mutex m_frameMutex;
+  std::deque<FramePacket> m_frames;
+  std::atomic<bool> m_bFramePosted{false};
+
+  // GUI-thread picture state.
+  QImage m_frame;        // the last frame shown
+  QImage m_frameBuffer;  // composed at the client size
+  int m_nImageWidth = 0, m_nImageHeight = 0;
+  RECT m_rcFit{}, m_rcDisplay{};
+  int m_nFramesShown = 0;
+  QFont m_fontLarge, m_fontZoom;
+
+  // Live outline worker.
+  std::thread m_outlineThread;
+  std::mutex m_outlineMutex;
+  std::condition_variable m_outlineWake;
+  bool m_bOutlineStop = false;
+  struct OutlineJob {
+    QImage frame;
+    bool multi = false, single = false;
+  };
+  std::optional<OutlineJob> m_outlineJob;
+  bool m_bOutlineBusy = false;
+  std::vector<capture::Outline> m_outlineResult;
+  QSize m_outlineResultSize;
+  std::vector<capture::Outline> m_outlines;  // what paint draws
+  QSize m_outlineSize;                       // the frame size they belong to
+
+  // Captures.
+  CaptureSlot m_slots[2];
+  WPARAM m_nextToken = 1;
+
+  // Crop frame.
+  capture::CropFrameTracker m_tracker;
+  int m_nPaintCount = 0;
+  int m_nDragHit = 0;
+  QPoint m_lastPoint;
+  bool m_bDownOnImage = false;
+  bool m_bCropDragged = false;
+
+  std::thread m_restartThread;
+  bool m_bTornDown = false;
 };

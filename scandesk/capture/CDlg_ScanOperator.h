@@ -18,4 +18,7 @@ class CDlg_ScanOperator : public ChildPanel {
   void AddToolTips() {}
   void LoadFlatOptions() {}
   void UpdateTexts() {}
+  // The rotate (1007) and refocus (1013) buttons, hidden for still-grab cameras.
+  void ShowCameraButtons(bool show) { m_bCameraButtonsShown = show; }
+  bool m_bCameraButtonsShown = true;
 };

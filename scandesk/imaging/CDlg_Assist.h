@@ -17,4 +17,7 @@ class CDlg_Assist : public ChildPanel {
   void ShowSaturationButton(bool show) {}
   // One of the bar's tools is open.
   bool m_bToolActive = false;
+  // The fill-hole button (1010), shown for the cameras that offer it.
+  void ShowFillHoleButton(bool show) { m_bFillHoleShown = show; }
+  bool m_bFillHoleShown = false;
 };

@@ -16,4 +16,7 @@ class CDlg_WaterMark : public ChildPanel {
   void UpdateTexts() {}
   // Draws the watermark over the page just selected; nothing is drawn yet.
   void ApplyWatermark() {}
+  // The angle and transparency rows, which some cameras do without.
+  void ShowOptionalControls(bool show) { m_bOptionalControlsShown = show; }
+  bool m_bOptionalControlsShown = true;
 };

@@ -73,7 +73,7 @@ class FakeMainWindow : public MainWindow {
   void OnShowAttention() override { ++attention; }
   void SetManualFlatButtonImages() override {}
   void SetAdjustAfterFlatButtonImages() override {}
-  CDlg_CameraSetting& ScanSettings() override { return scanSettings; }
+  CDlg_CameraSetting* ScanSettings() override { return &scanSettings; }
   LogWriter* Log() override { return nullptr; }
 
   // Creates the panels in the main window's order.

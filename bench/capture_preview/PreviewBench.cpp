@@ -1,0 +1,109 @@
+// One 1920 x 1080 preview frame through the camera panel's per-frame work:
+// the runtime's bitmap of the frame, the picture shown at the panel's size,
+// and the document outline (the detection runs on the panel's worker, so
+// it is timed apart as well). Beside the bare OpenCV read-and-convert of
+// the same frames: a copy out of the capture buffer and a BGR-to-RGB
+// conversion, the least any preview does per frame.
+#include <benchmark/benchmark.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <QImage>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "DeskFixtures.h"
+#include "capture/LiveFrame.h"
+#include "capture/core/DocumentOutline.h"
+#include "capture/core/LiveLayout.h"
+#include "capture/core/Snapshot.h"
+#include "vx/vx.h"
+
+namespace {
+
+constexpr int kFrames = 4;
+const QSize kClient(1280, 800);
+
+const std::vector<cv::Mat>& Frames() {
+  static const std::vector<cv::Mat> frames = [] {
+    std::vector<cv::Mat> out;
+    for (int i = 0; i < kFrames; ++i) {
+      cv::Mat f = deskfix::Desk({1920, 1080}, 3, 1 + i);
+      deskfix::DrawSheet(f, {{900.0f + 40 * i, 540.0f}, {700, 900}, float(-6 + 4 * i)});
+      out.push_back(f);
+    }
+    return out;
+  }();
+  return frames;
+}
+
+// The frames as runtime images, as the frame callback receives them.
+const std::vector<int>& FrameImages() {
+  static const std::vector<int> images = [] {
+    std::vector<int> out;
+    const std::string dir = std::filesystem::temp_directory_path() / "capture_preview_bench";
+    std::filesystem::create_directories(dir);
+    for (int i = 0; i < kFrames; ++i) {
+      const std::string path = dir + "/frame" + std::to_string(i) + ".png";
+      cv::imwrite(path, Frames()[i]);
+      out.push_back(vxLoadImage(path.c_str(), 0));
+    }
+    return out;
+  }();
+  return images;
+}
+
+RECT Display() {
+  return capture::LayoutImage(RECT{0, 0, kClient.width(), kClient.height()}, 1920, 1080, 1.0, RECT{});
+}
+
+void PreviewFrame(benchmark::State& state, bool outline) {
+  const RECT display = Display();
+  QImage shown;  // the panel's frame buffer, kept from frame to frame
+  size_t i = 0;
+  for (auto _ : state) {
+    const int image = FrameImages()[i++ % kFrames];
+    const QImage frame = capture::ImageFromDib(vxCreateDIB(image));
+    capture::ComposeFrame(frame, kClient, display, shown);
+    benchmark::DoNotOptimize(shown.constBits());
+    if (outline) {
+      const cv::Mat snapshot = capture::SnapshotFromBits(frame.constBits(), frame.width(), frame.height(),
+                                                         static_cast<int>(frame.bytesPerLine()), 24);
+      auto outlines = capture::DetectDocumentOutlines(snapshot, false, true);
+      benchmark::DoNotOptimize(outlines.data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_PreviewFrameWithOutline(benchmark::State& state) { PreviewFrame(state, true); }
+void BM_PreviewFrameShownOnly(benchmark::State& state) { PreviewFrame(state, false); }
+
+void BM_OutlineDetectionOnly(benchmark::State& state) {
+  size_t i = 0;
+  for (auto _ : state) {
+    auto outlines = capture::DetectDocumentOutlines(Frames()[i++ % kFrames], false, true);
+    benchmark::DoNotOptimize(outlines.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_OpenCvReadAndConvert(benchmark::State& state) {
+  size_t i = 0;
+  cv::Mat rgb;
+  for (auto _ : state) {
+    const cv::Mat read = Frames()[i++ % kFrames].clone();
+    cv::cvtColor(read, rgb, cv::COLOR_BGR2RGB);
+    benchmark::DoNotOptimize(rgb.data);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(BM_PreviewFrameWithOutline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewFrameShownOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutlineDetectionOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvReadAndConvert)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,106 @@
+// The capture and imaging runtime: camera devices, live preview, still grab,
+// camera controls, image files and Base64, as plain C exports.
+//
+// Handles are positive integers; 0 means failure. Devices are announced to
+// the callback registered with vxInitDevs by a runtime index that names one
+// device for as long as it is plugged in and is never reused. Every callback
+// runs on a thread of the runtime, never on the caller's.
+//
+// Cameras are V4L2 devices (hot-plug through udev). When none is present a
+// virtual camera stands in, playing the demo pages of the program folder;
+// VX_CAMERA=test lists the virtual camera alone, VX_CAMERA=none nothing.
+//
+// Preview frames reach the frame callback as an image handle that is valid
+// for the duration of the call; the callback may turn it in place
+// (vxRotateImage) and make a bitmap of it (vxCreateDIB). The event argument
+// is 0, except on the 10th, 30th and 50th frame after the preview started,
+// where it is 10, 30 and 50 (camera models time their focus kicks on them).
+#pragma once
+
+#include "win/globalmem.h"
+#include "win/types.h"
+
+extern "C" {
+
+// kind 1: device `index` arrived (event 1) or was removed (event 2).
+using vxDeviceCallback = void (*)(int kind, int index, int event, void* user);
+// (reserved 0, frame image, frame event, user)
+using vxFrameCallback = void (*)(int reserved, int image, int event, void* user);
+
+// Media formats, the bits of vxGetSubtype's mask.
+inline constexpr int VX_FORMAT_YUYV = 1;
+inline constexpr int VX_FORMAT_MJPEG = 2;
+inline constexpr int VX_FORMAT_NV12 = 4;
+
+// Camera controls and what is asked of them.
+inline constexpr int VX_CONTROL_EXPOSURE = 1;  // log2 seconds
+inline constexpr int VX_CONTROL_FOCUS = 7;
+inline constexpr int VX_CONTROL_MIN = 1;
+inline constexpr int VX_CONTROL_MAX = 2;
+inline constexpr int VX_CONTROL_CURRENT = 5;
+
+// Image properties.
+inline constexpr int VX_PROPERTY_DPI_X = 5;
+inline constexpr int VX_PROPERTY_DPI_Y = 6;
+
+// Registers the device callback (one per process; a new one replaces the
+// old) and announces the devices present through it. A null callback
+// unregisters `user`'s: once the call returns no callback of it runs.
+VX_EXPORT int vxInitDevs(vxDeviceCallback callback, void* user);
+
+// type 1 (video device); 0 when the index names no present device.
+VX_EXPORT int vxCreateDevice(int type, int index);
+// Stops the device's preview, then closes it.
+VX_EXPORT void vxReleaseDevice(int device);
+// "usb#vid_xxxx&pid_yyyy&#<node>" (at most 127 bytes and a NUL); 0 on failure.
+VX_EXPORT int vxGetDevDisplayName(int device, char* buffer128);
+VX_EXPORT int vxGetDevFriendlyName(int device, char* buffer128);
+
+// Mask of the formats offered, -1 on failure.
+VX_EXPORT int vxGetSubtype(int device);
+// Resolutions of one format, largest first.
+VX_EXPORT int vxGetResolutionCountEx(int device, int format);
+VX_EXPORT int vxGetResolutionWidthEx(int device, int format, int index);
+VX_EXPORT int vxGetResolutionHeightEx(int device, int format, int index);
+VX_EXPORT int vxGetFrameRate(int device);
+
+// Starts delivering frames at resolution `index` (clamped into the list) of
+// `format` (the first one offered when the device lacks it). Starting a
+// running preview changes nothing and succeeds; a paused one resumes.
+// Returns 1, or 0 on failure.
+VX_EXPORT int vxStartPreview(int device, vxFrameCallback callback, void* user, int reserved1,
+                             int reserved2, int index, int format, int reserved3, int reserved4,
+                             int flag, int buffers);
+VX_EXPORT int vxPausePreview(int device);
+// Waits until the frame callback has returned for the last time, unless it
+// is called from the callback itself.
+VX_EXPORT int vxStopPreview(int device);
+
+// A still image: the next preview frame while the preview runs, else one
+// frame at the largest size. 0 when the device fails or is gone.
+VX_EXPORT int vxGetImageFromDev(int device);
+// A new packed DIB (24-bit, top-down rows, resolution in the header) of the
+// image; the caller frees it with GlobalFree. Null on failure.
+VX_EXPORT HGLOBAL vxCreateDIB(int image);
+// Turns the image in place, counter-clockwise for positive angles.
+VX_EXPORT int vxRotateImage(int image, float degrees, int expand, int reserved1, int reserved2);
+// Path in the system code page (UTF-8).
+VX_EXPORT int vxLoadImage(const char* path, int flags);
+// size[0] x size[1]; a 0 keeps the aspect ratio from the other.
+VX_EXPORT int vxResizeImage(int image, int* size, int flags);
+VX_EXPORT int vxSetImageProperty(int image, int property, int value);
+// Format by extension (jpg, png, bmp, tif); the resolution goes with it.
+VX_EXPORT int vxSaveImage(int image, const char* path, int flags);
+VX_EXPORT void vxReleaseImage(int image);
+
+// what: VX_CONTROL_MIN, _MAX or _CURRENT; 0 when the control is missing.
+VX_EXPORT int vxGetCameraControl(int device, int control, int what);
+VX_EXPORT int vxSetCameraControl(int device, int control, int value, int automatic);
+
+// 0 when video recording is available.
+VX_EXPORT int vxVideoCapInit();
+
+// Base64 of the bytes, freed with vxReleaseBase64; null on failure.
+VX_EXPORT char* vxCreateBase64(const unsigned char* bytes, int length);
+VX_EXPORT void vxReleaseBase64(char* text);
+}
