@@ -13,8 +13,8 @@ struct Camera {
   bool largeSensor = false;
 };
 
-// The camera the camera panel has open; no camera while that panel opens
-// no device.
+// The camera the main window's camera panel has open; model 0 and no ids
+// without a main window or a camera.
 Camera Current();
 
 }  // namespace flattencamera
