@@ -9,6 +9,7 @@
 #include "win/types.h"
 
 class CAppData;
+class CDlg_CameraSetting;
 class CDlg_ScanOperator;
 class CDlg_Camera;
 class CDlg_FileList;
@@ -17,6 +18,7 @@ class CDlg_SaturationContrastSharpen;
 class CDlg_WaterMark;
 class CDlg_tree;
 class CScanDeskDlg;
+class LogWriter;
 class QWidget;
 class UiTextTable;
 
@@ -61,6 +63,30 @@ class MainWindow {
   virtual void AddToolTip(QWidget* control, const std::u16string& text) = 0;
   virtual void UpdateToolTipText(QWidget* control, const std::u16string& text) = 0;
 
+  // --- What the page preview uses ---------------------------------------------
+  // The UI mode word (app/UiMode.h), the half-focus flag and the assist
+  // bar's shown state.
+  virtual int GetUiMode() const { return 0; }
+  virtual void SetUiMode(int mode) {}
+  virtual void SetHalfFocus(bool on) {}
+  virtual void SetSideToolsShown(bool shown) {}
+  // Leaving and coming back from one half shown alone.
+  virtual void EnterCaptureView() {}
+  virtual void ExitCaptureView() {}
+  // The active view's remembered file exists.
+  virtual bool GetCurrentPagePath() const { return false; }
+  // Stores the view's edited image into the current page; true only when it
+  // was saved (the view's unsaved flag is cleared then, and only then).
+  virtual bool CommitPreviewEdit(int view) { return false; }
+  // The view shows its source image again, its edits dropped.
+  virtual void OnShowSource(int view) {}
+  virtual void OnShowAttention() {}
+  virtual void SetManualFlatButtonImages() {}
+  virtual void SetAdjustAfterFlatButtonImages() {}
+  // The scan settings panel; may be null.
+  virtual CDlg_CameraSetting* ScanSettings() { return nullptr; }
+  // The diagnostic log; may be null.
+  virtual LogWriter* Log() { return nullptr; }
   // What the camera panel reaches. The window a capture of `target` is
   // posted to: the page list for 0..3, the capture tool bar for 4 and 5
   // (null when there is none).

@@ -80,8 +80,8 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   void SetToolbarState(int noPanelBackground) override;
   void ApplySkin();
   void SetStartScanImages(bool scanImage);
-  void SetManualFlatButtonImages();
-  void SetAdjustAfterFlatButtonImages();
+  void SetManualFlatButtonImages() override;
+  void SetAdjustAfterFlatButtonImages() override;
   // The switch's images for a shown (expanded) or hidden (collapsed) tree.
   void SetSwitchButtonImages(bool treeShown) override;
   // The camera/browse switch's images for the view now shown.
@@ -140,7 +140,7 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   // True when the event (an arrow key for this window) was consumed.
   bool PreTranslateMessage(QObject* receiver, QEvent* event);
   void OnOptions();
-  void OnShowAttention();
+  void OnShowAttention() override;
   void OnHelpDocument();
   void OnAbout();
   void ApplyTitleTexts() override;
@@ -166,8 +166,17 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   void ClearColorModeHighlight();
   void HighlightColorMode(int colorCode) override;
   void UpdateCorrectionButton(int scanPaperType) override;
-  bool CommitPreviewEdit();
-  void OnShowSource();
+  bool CommitPreviewEdit(int view) override;
+  void OnShowSource(int view) override;
+  bool GetCurrentPagePath() const override { return HasCurrentPageFile(); }
+  void EnterCaptureView() override;
+  void ExitCaptureView() override;
+  int GetUiMode() const override { return m_nUiMode; }
+  void SetUiMode(int mode) override { m_nUiMode = mode; }
+  void SetHalfFocus(bool on) override { m_bHalfFocus = on ? 1 : 0; }
+  void SetSideToolsShown(bool shown) override { m_bSideToolsShown = shown ? 1 : 0; }
+  CDlg_CameraSetting* ScanSettings() override { return &m_dlgCameraSetting; }
+  LogWriter* Log() override { return &m_log; }
 
   // --- MainWindow ------------------------------------------------------------
   QWidget* Window() override { return this; }

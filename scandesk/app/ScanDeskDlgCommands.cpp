@@ -36,7 +36,7 @@ void CScanDeskDlg::OnCommand(int id) {
     case 1020: OnToggleTree(); break;
     case 1021: OnRotateLeft(); break;
     case 1022: OnRotateRight(); break;
-    case 1023: OnShowSource(); break;
+    case 1023: OnShowSource(m_dlgPreview.GetShowMode()); break;
     case 1024: OnCurveTool(); break;
     case 1025: OnPenTool(); break;
     case 1026: OnCropTool(); break;

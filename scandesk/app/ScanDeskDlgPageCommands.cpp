@@ -2,6 +2,7 @@
 // the operations the edit panels save or discard their result with.
 #include "app/ColorModes.h"
 #include "app/ScanDeskDlg.h"
+#include "pageview/view/PageView.h"
 #include "config/dialogs/CDlg_OcrSetting.h"
 #include "jobs/CDlg_Print.h"
 #include "jobs/CDlg_Waitting.h"
@@ -130,15 +131,16 @@ void CScanDeskDlg::OnColorMode(int control) {
     HighlightColorMode(page ? page->ColorMode : 0);
     return;
   }
-  ClearColorModeHighlight();
-  for (int i = 0; i < 5; ++i)
-    if (colormode::kEntries[i].control == control) ColorModeLabel(i)->SetChecked(TRUE);
   CDlg_Waitting busy(nullptr);
   busy.jobCode = 17;
   busy.p1 = static_cast<BYTE>(entry->code);
-  busy.DoModal();
-  m_log.Printf(L"%s", entry->logLine);
-  page->ColorMode = entry->code;
+  // The page takes the mode, and its label lights, only when the job
+  // turned the page's files into it.
+  if (busy.DoModal() == IDOK && busy.jobResult == 0) {
+    m_log.Printf(L"%s", entry->logLine);
+    page->ColorMode = entry->code;
+  }
+  HighlightColorMode(page->ColorMode);
 }
 
 void CScanDeskDlg::HighlightColorMode(int colorCode) {
@@ -152,22 +154,37 @@ void CScanDeskDlg::UpdateCorrectionButton(int scanPaperType) {
   m_btnAssistMode.update();
 }
 
-bool CScanDeskDlg::CommitPreviewEdit() {
-  const QImage image = m_dlgPreview.GetActiveBitmap();
+bool CScanDeskDlg::CommitPreviewEdit(int view) {
+  const QImage image = m_dlgPreview.GetViewBitmap(view);
   if (image.isNull()) return false;
-  switch (m_dlgPreview.GetShowMode()) {
-    case 0: m_dlgFileList.SaveEditedSourceImage(image); break;
-    case 1: m_dlgFileList.SaveEditedSplitImage(image, true); break;
-    case 2: m_dlgFileList.SaveEditedSplitImage(image, false); break;
+  bool saved = false;
+  switch (view) {
+    case 0: saved = m_dlgFileList.SaveEditedSourceImage(image); break;
+    case 1: saved = m_dlgFileList.SaveEditedSplitImage(image, true); break;
+    case 2: saved = m_dlgFileList.SaveEditedSplitImage(image, false); break;
     default: break;
   }
-  m_dlgPreview.ClearActiveViewModified();
+  // A failed save keeps the edit in the view and its unsaved flag.
+  if (!saved) return false;
+  m_dlgPreview.ClearViewModified(view);
   if (PageRecord* page = m_dlgFileList.GetCurrentPage()) m_dlgFileList.ShowPage(page);
   return true;
 }
 
-void CScanDeskDlg::OnShowSource() {
-  m_dlgPreview.ShowActiveViewSource();
+void CScanDeskDlg::OnShowSource(int view) {
+  PageView_ShowSrcImage(m_dlgPreview.ViewHandle(view));
   m_dlgPreview.m_dlgRotate.ResetAngle();
-  m_dlgPreview.ClearActiveViewModified();
+  m_dlgPreview.ClearViewModified(view);
+}
+
+// Half focus: one half fills the preview without the capture switch and
+// tool bar, and comes back to the browsing layout with them.
+void CScanDeskDlg::ExitCaptureView() {
+  m_dlgScanOperator.hide();
+  m_btnCameraSwitch.hide();
+}
+
+void CScanDeskDlg::EnterCaptureView() {
+  m_btnCameraSwitch.show();
+  LayoutPreviewPanel();
 }

@@ -80,8 +80,9 @@ class CDlg_FileList : public ChildPanel {
   void LayoutButtons();
 
   // --- Page operations built elsewhere -----------------------------------------
-  void SaveEditedSourceImage(const QImage& image) {}
-  void SaveEditedSplitImage(const QImage& image, bool left) {}
+  // True when the image was stored into the current page's file.
+  bool SaveEditedSourceImage(const QImage& image) { return false; }
+  bool SaveEditedSplitImage(const QImage& image, bool left) { return false; }
   void ImportFiles() {}
   void QueueReplaceTarget(PageRecord* page) {}
 

@@ -1,12 +1,23 @@
 // The three-view page preview (dialog 138) in the centre of the main window:
-// the page's source image alone, or its processed left and right halves,
-// each in a view window of the page-view library, with the edit tool panels
-// over the active view. It opens no view window yet: nothing is shown (show
-// mode -1) and the view operations do nothing.
+// the page's Source image in the single view (index 0), its Processed left
+// and right halves in the left (1) and right (2) views, each a view window
+// of the page-view library, with the edit tool panels over the active view.
+//
+// The panel also carries the flatten of a page (CDlg_ImgPreviewFlatten.cpp)
+// and the per-page passes (CDlg_ImgPreviewPasses.cpp), which the busy jobs
+// run on a worker thread: they touch files on the calling thread and hand
+// every view update and message box to the GUI thread.
 #pragma once
 
 #include <QImage>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/ChildPanel.h"
 #include "imaging/CDlg_AIFill.h"
@@ -15,8 +26,37 @@
 #include "imaging/CDlg_ImgOperator_AlphaBK.h"
 #include "imaging/CDlg_PenFill.h"
 #include "imaging/CDlg_Rotate.h"
+#include "win/types.h"
 
+class BookNode;
+class CDlg_FileList;
 struct PageRecord;
+
+// What a flatten works on, fixed when it is asked for: a later request, a
+// change of book or of the active view never reaches a running flatten.
+struct FlattenRequest {
+  std::u16string source;  // the page's Source file
+  std::u16string input;   // the file the library reads (the Source or its resized work copy)
+  std::u16string left, right, sourceLeft, sourceRight, processedDir;
+  int format = 2;
+  BYTE a = 0, b = 0, c = 0, d = 0, e = 0;  // remove finger, spread, c, seal, e
+  int splitKind = 0;
+  int colorCode = 1;
+  int view = 0;  // the view handed to the library
+  // Settings read when the request was made.
+  int threshold = 51, order = 0, dpiX = 200, dpiY = 200;
+  bool removeEdge = false;
+  // The size the library's input is fitted into; 0 reads the Source as it is.
+  int resizeWidth = 0, resizeHeight = 0;
+  std::u16string bookCreateTime;
+};
+
+// The end of a flatten worker, delivered on the GUI thread.
+struct FlattenEnd {
+  int result = 0;              // 0, -1 (the library failed, fallback files written), -2 (a copy failed)
+  std::u16string bookCreateTime;  // the book the page belongs to
+  std::u16string source;       // the page's Source file
+};
 
 class CDlg_ImgPreview : public ChildPanel {
  public:
@@ -24,60 +64,207 @@ class CDlg_ImgPreview : public ChildPanel {
   CDlg_ImgPreview();
   ~CDlg_ImgPreview() override;
 
-  // 0 single, 1 left, 2 right, -1 nothing shown.
-  int GetShowMode() const { return m_nShowMode; }
-  // Each remembers the path and loads it into its view, when that view
-  // exists; an empty path leaves the view without image.
+  // --- Views and layout ---------------------------------------------------------
+  // Create mode makes the three views; move mode places them by the shown
+  // flags (nothing before they exist).
+  void LayoutViews(bool create);
+  // Each remembers the path and loads it into its view when the view
+  // exists; an empty path empties the view. From another thread the call
+  // is handed to the GUI thread.
   void SetSingleImage(const std::u16string& path);
   void SetLeftImage(const std::u16string& path);
   void SetRightImage(const std::u16string& path);
-  void DrawSelFrame(bool single, bool left, bool right) {}
-  // Asks to save the view's unsaved edits; true when saved or nothing was
-  // unsaved, false when the operator reverted.
-  bool ConfirmSaveView(int view) { return true; }
-  // Mode 0 shows only the active half (mode 6); mode 6 both again (mode 0).
+  void DrawSelFrame(bool single, bool left, bool right);
+  void ShowViews(bool show);
+  void SetViewLayout(bool single, bool left, bool right);
+  void ResetSingleViewPosition();
+  // UI mode 0 shows only the active half (mode 6); mode 6 both again (0).
   void ToggleHalfFocus();
-  void ClearActiveViewModified() { m_bActiveViewModified = false; }
-  void ExitOperatorMode() {}
-  void HideToolPanels();
-  void ShowCurvePanel(bool show);
-  void PlaceCurvePanel() {}
-  void PlaceFillPanel() {}
-  void PlaceRotatePanel() {}
-  void PlaceCropPanel() {}
-  void PlaceAIFillPanel() {}
-  void PlaceAssistBar() {}
-  // Shows or hides the assist tool bar and stores the state in the main
-  // window's m_bSideToolsShown.
-  void ShowAssistBar(bool show);
-  void ResetSingleViewPosition() {}
-  void FitActiveView() {}
-  void ShowActiveViewActualSize() {}
-  void ShowActiveViewSource() {}
-  void ToggleCurveMode() {}
-  void ToggleAnnotateMode() {}
-  void EnterCropMode() {}
-  void ToggleRotateMode() {}
-  // Filter 1 rotates the page's files left by 90 degrees, 2 right.
-  void ApplyFilterToPage(PageRecord* page, int filter) {}
+  // 0 single, 1 left, 2 right, -1 none.
+  int GetShowMode() const { return m_nShowMode; }
+  int GetActiveView() const;
   const std::u16string& GetActiveImagePath() const;
   // The edited image of the active view; null when there is none.
-  QImage GetActiveBitmap() const { return QImage(); }
+  QImage GetActiveBitmap() const;
+  // The edited image of view 0, 1 or 2; null when it has none.
+  QImage GetViewBitmap(int view) const;
+  RECT GetActiveViewRect() const;
+  int ViewHandle(int index) const { return index >= 0 && index < 3 ? m_hView[index] : 0; }
+  const RECT& ViewRect(int index) const { return m_rcView[index]; }
 
-  int m_nShowMode = -1;
-  std::u16string m_strSingleImage, m_strLeftImage, m_strRightImage;
-  bool m_bToolOpen = false;            // an edit tool is open
-  bool m_bActiveViewModified = false;  // the active view has unsaved edits
-  int m_nAssistState = 1;              // 0 manual adjustment, 1 or 2 after flattening
+  // --- Zoom and display of the active view -----------------------------------
+  int FitActiveView();
+  int ShowActiveViewActualSize();
+  int ZoomInActiveView();
+  int ZoomOutActiveView();
+  void ShowActiveViewSource();
+  // -1 without an active view or a usable path; else the library's result.
+  int SaveActiveViewAs(const std::u16string& path);
+
+  // --- Edit modes ----------------------------------------------------------------
+  void ToggleCurveMode();
+  void ExitCurveMode();
+  void AddCurveDot();
+  void RemoveCurveDot();
+  void RemoveCurve();
+  void MoveCurveDot();
+  void ToggleAnnotateMode();
+  void EndAnnotate();
+  int DrawAnnotate(int size, COLORREF colour, int shapeType);
+  void EnterCropMode();
+  void ApplyCrop();
+  void ToggleRotateMode();
+  void RotateActiveView(float angle);
+  void EnterAIFillMode();
+  bool IsAIFilling() const;
+  void StartAIFill();
+  void EndAIFill();
+  int ApplyAIFill();
+  void ExitOperatorMode();
+
+  // --- Tool panels ---------------------------------------------------------------
+  void HideToolPanels();
+  void ShowCurvePanel(bool show);
+  void ShowFillPanel(bool show);
+  void ShowRotatePanel(bool show);
+  void ShowCropPanel(bool show);
+  void ShowAIFillPanel(bool show);
+  void PlaceCurvePanel();
+  void PlaceFillPanel();
+  void PlaceRotatePanel();
+  void PlaceCropPanel();
+  void PlaceAIFillPanel();
+  void PlaceAssistBar();
+  // Shows or hides the assist tool bar and stores the state in the main
+  // window.
+  void ShowAssistBar(bool show);
+  void UpdateAssistFunctionButton(int index);
+  void RefreshTrackers();
+  void RefreshAnnotateTracker();
+  // Where a tool panel of the size goes over the active view (screen
+  // coordinates): centred on the view, its bottom 2 px above the panel's.
+  QRect PanelPlacement(QSize panel) const;
+
+  // --- Unsaved edits ---------------------------------------------------------------
+  void SetActiveViewModified();
+  void ClearActiveViewModified();
+  void ClearViewModified(int view);
+  bool IsViewModified(int view) const { return view >= 0 && view < 3 && m_bModified[view]; }
+  // Asks to save the view's unsaved edits. True when nothing was unsaved or
+  // the edit was saved; false when the operator reverted it or the save
+  // failed (the edit and its flag then stay).
+  bool ConfirmSaveView(int view);
+
+  // --- View windows of other dialogs ---------------------------------------------
+  int CreateView(QWidget* parent, int x, int y, int width, int height, int index);
+  void ShowView(int view, bool show);
+  int SetViewImage(int view, const std::u16string& path);
+  void DestroyView(int view);
+  void DrawViewSelFrame(int view, bool draw);
+  int ViewThresholdDelBack(int view, int threshold);
+
+  // --- Messages of the view windows ------------------------------------------------
+  LRESULT OnViewActivate(int index);
+  LRESULT OnViewSelect(int index);
+  LRESULT OnViewDblClk(int index);
+  LRESULT OnViewPrevPage(int index);
+  LRESULT OnViewNextPage(int index);
+
+  // --- Flatten (CDlg_ImgPreviewFlatten.cpp) -----------------------------------------
+  // Return codes: 0 success (or a worker started), -1 nothing to do or the
+  // library failed, -2 a file copy failed, -3 no worker started, -4 a path
+  // that cannot be used (the operator is told of every failure but -1 from
+  // an empty single view).
+  int AutoFlatCurrentPage(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e);
+  int FlattenPage(bool automatic, const std::u16string& source, const std::u16string& left,
+                  const std::u16string& right, BYTE p5, int p6, BYTE p7, BYTE p8, BYTE p9, BYTE p10);
+  int FlattenPageLogged(const std::u16string& source, const std::u16string& left, const std::u16string& right,
+                        int format, BYTE a, BYTE b, BYTE c, BYTE d, BYTE e);
+  int ReflattenCurrentPage(BYTE a, BYTE b, BYTE c);
+  int FlattenPreviewFiles(const std::u16string& source, const std::u16string& left, const std::u16string& right,
+                          BYTE p16, int p20, BYTE p24, BYTE p28, BYTE p32, BYTE p36);
+  int AutoCurveDots(BYTE spread);
+  bool SaveThumbnail(const std::u16string& imagePath, int colorCode);
+  // The same into processedDir + "KelvoThumbnail/".
+  static bool SaveThumbnailIn(const std::u16string& processedDir, const std::u16string& imagePath, int colorCode);
+  void StampImageDpi(const std::u16string& path);
+  // The writer format for a file extension ("jpg", "TIF", ...): the page
+  // list's thumbnails use it too.
+  static bool GetEncoderClsid(const std::u16string& extension, std::string* writerFormat);
+  // The colour pass on a page's two halves; 0 when every existing half
+  // took it (code 1 changes nothing).
+  int ApplyColorPass(const std::u16string& left, const std::u16string& right, int colorCode) const;
+  // Called on the GUI thread when a flatten worker ends.
+  void SetFlattenEndHandler(std::function<void(const FlattenEnd&)> handler) { m_onFlattenEnd = std::move(handler); }
+  // Flatten workers still running.
+  int RunningFlattens() const { return m_nRunningFlattens.load(); }
+  // The start delay of a worker (500 ms).
+  int m_nFlattenDelayMs = 500;
+
+  // --- Per-page passes (CDlg_ImgPreviewPasses.cpp) ---------------------------------
+  // Colour change: 0 when the page's files are in the new mode (also when
+  // they already were), -1 when a half could not be made (the Processed
+  // halves stay as they were for that half).
+  int ChangeCurrentPageColorMode(int colorCode);
+  int ChangePageColorMode(PageRecord* page, int colorCode);
+  void ApplyFilterToPage(PageRecord* page, int filter);
+  void CropPageMargins(PageRecord* page, int kind, int left, int right, int top, int bottom);
+  void ApplySaturationContrastSharpenToPage(PageRecord* page, int saturation, int contrast, int sharpen);
+  void PreparePageSplitPaths(PageRecord* page);
+  static int CropImageFileMargins(const std::string& path, int kind, int left, int right, int top, int bottom);
+
+  // --- State -----------------------------------------------------------------------
+  int m_hView[3] = {0, 0, 0};
+  RECT m_rcView[3] = {};
   bool m_bShowSingle = false, m_bShowLeft = true, m_bShowRight = true;
+  int m_nShowMode = 1;
+  std::u16string m_strSingleImage, m_strLeftImage, m_strRightImage;
+  bool m_bModified[3] = {false, false, false};
+  bool m_bToolOpen = false;  // an edit tool is open
+  int m_nAssistState = 1;    // 0 manual adjustment, 1 or 2 after flattening
 
-  CDlg_Assist m_dlgAssist;
   CDlg_ImgOperator_AlphaBK m_dlgCurve;
   CDlg_PenFill m_dlgPenFill;
   CDlg_Rotate m_dlgRotate;
   CDlg_Crop m_dlgCrop;
   CDlg_AIFill m_dlgAIFill;
+  CDlg_Assist m_dlgAssist;
 
  protected:
   BOOL OnInitDialog() override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  friend class PreviewFlattenWorker;
+  void PlacePanel(QWidget& panel);
+  // Runs `task` on the GUI thread (at once when already there); dropped
+  // when the panel is gone by then.
+  void OnGuiThread(std::function<void()> task);
+  void Tell(const std::u16string& message);
+  void FlattenThread(FlattenRequest request);
+  // Steps after the library's flatten: resolution stamp, Source halves,
+  // colour pass, thumbnails, views.
+  void FinishFlatten(const FlattenRequest& r, bool repaintMain);
+  // The request for the single view's page with the settings in force;
+  // -1 for an empty single view, -4 (operator told) for an unusable path.
+  int MakeRequest(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e, FlattenRequest* r);
+  // The resized work copy when the model rule asks for one: r->input.
+  void PrepareFlattenInput(FlattenRequest* r);
+  int RunFlatten(const FlattenRequest& r, bool automatic, bool thumbnails);
+  int ApplyColorPass(const std::u16string& left, const std::u16string& right, int colorCode, int threshold) const;
+  void LogLine(const std::wstring& text) const;
+  // Serialises the flattens and passes of one page (by its Source file).
+  std::shared_ptr<std::mutex> PageLock(const std::u16string& source);
+  std::vector<int> m_ownViews;  // views made for other dialogs, closed with the panel
+
+  std::function<void(const FlattenEnd&)> m_onFlattenEnd;
+  std::mutex m_flattenLock;  // the workers and the page locks
+  std::map<std::u16string, std::weak_ptr<std::mutex>> m_pageLocks;
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::vector<Worker> m_workers;
+  std::atomic<int> m_nRunningFlattens{0};
 };

@@ -9,4 +9,8 @@ class CDlg_AIFill : public ChildPanel {
   ~CDlg_AIFill() override;
 
   void AddToolTips() {}
+  // Shows the mode button pressed or released.
+  void SetModeButtonState(bool pressed) {}
+  // The panel's hand tool is selected.
+  bool m_bHandTool = false;
 };

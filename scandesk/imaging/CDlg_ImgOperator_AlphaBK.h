@@ -9,5 +9,11 @@ class CDlg_ImgOperator_AlphaBK : public ChildPanel {
   ~CDlg_ImgOperator_AlphaBK() override;
 
   void AddToolTips() {}
+  // Shows or hides the bar.
+  void ShowPanel(bool show) { setVisible(show); }
+  // Makes adding dots the curve tool's next action.
+  void OnBnClickedAddDot() {}
+  // The bar's hand tool is selected.
+  bool m_bHandTool = false;
   void UpdateTexts() {}
 };

@@ -9,4 +9,8 @@ class CDlg_PenFill : public ChildPanel {
   ~CDlg_PenFill() override;
 
   void AddToolTips() {}
+  // Enables or disables the Save and Reset buttons.
+  void EnableApplyButtons(bool enable) {}
+  // The panel's hand tool is selected.
+  bool m_bHandTool = false;
 };

@@ -17,4 +17,6 @@ class CDlg_SaturationContrastSharpen : public ChildPanel {
 
   // A new page is shown: the levels start again unless they are kept.
   void OnPageChanged() {}
+  // Applies the sliders to the preview's image again.
+  void ApplyToPreview() {}
 };

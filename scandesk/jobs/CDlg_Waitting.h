@@ -18,6 +18,8 @@ class CDlg_Waitting {
   int DoModal();
 
   int jobCode = -1;
+  // What the job returned; -1 while no job ran.
+  int jobResult = -1;
   BYTE p1 = 1, p2 = 1, p3 = 1, p4 = 0, p5 = 0;
   // The recognition language of the OCR job: its code and language list.
   int ocrLanguageCode = 0;

@@ -316,4 +316,12 @@ void DrawSpinnerFrame(QPainter& p, const QSize& size, int index, int count) {
   }
 }
 
+void DrawFlatPlaceholder(QPainter& p, const QSize& size, bool failed) {
+  p.setRenderHint(QPainter::Antialiasing);
+  p.fillRect(QRect(QPoint(0, 0), size), QColor(0xF4, 0xF4, 0xF2));
+  const double side = std::min(size.width(), size.height()) * 0.3;
+  const QRectF box((size.width() - side) / 2.0, (size.height() - side) / 2.0, side, side);
+  DrawThemeIcon(p, failed ? "dialog-error" : "view-refresh", box, failed ? kDanger : kAccent);
+}
+
 }  // namespace skins

@@ -79,4 +79,8 @@ void DrawOperatorPanel(QPainter& p, const QSize& size);
 // Frame `index` of `count` of the loading spinner on the dark fill.
 void DrawSpinnerFrame(QPainter& p, const QSize& size, int index, int count);
 
+// The picture a page half shows while it is flattened, or after its flatten
+// failed: a pale page with a large symbol.
+void DrawFlatPlaceholder(QPainter& p, const QSize& size, bool failed);
+
 }  // namespace skins

@@ -281,6 +281,11 @@ std::vector<SkinFile> SkinTable() {
                  // The tip at the bottom left, where the hot spot (0, 28) lies.
                  DrawThemeIcon(p, "document-edit", QRectF(0, 4, 24, 24), Qt::black);
                })});
+  // Page halves while the flatten works and after it failed.
+  t.push_back({"Flat\\Loading.jpg", {800, 600},
+               Still([](QPainter& p, const QSize& s) { DrawFlatPlaceholder(p, s, false); })});
+  t.push_back({"Flat\\Fail.jpg", {800, 600},
+               Still([](QPainter& p, const QSize& s) { DrawFlatPlaceholder(p, s, true); })});
 
   // Busy animation: 12 frames of 80 ms.
   t.push_back({"loading\\loading.gif", {64, 64},

@@ -216,6 +216,39 @@ TEST_F(MainDialogTest, ColourLabelWithoutPageLeavesNoLabelLit) {
   EXPECT_FALSE(d->m_lblClrRemoveBg.IsChecked());
 }
 
+TEST_F(MainDialogTest, ColourModeAndEditsStayWhileTheirJobsAreNotAvailable) {
+  testsupport::ScopedEnv home("HOME", dir_ / "home");
+  auto d = Start(true);
+  d->m_bFirstUse = 0;
+  WhenModal<CDlg_CreateBookNode>([](CDlg_CreateBookNode* w) { w->OnCreate(); });
+  ASSERT_TRUE(d->EnsureBookSelected());
+  BookNode* book = d->m_dlgTree.GetSelectedNode();
+  const std::u16string source = d->m_dlgTree.GetSelectedNodeSourceDir() + u"page.jpg";
+  QImage picture(300, 200, QImage::Format_RGB888);
+  picture.fill(Qt::white);
+  ASSERT_TRUE(picture.save(QString::fromStdU16String(source)));
+  ASSERT_TRUE(picture.save(QString::fromStdU16String(d->m_dlgTree.GetSelectedNodeProcessedDir() + u"page_left.jpg")));
+  PageRecord* page = d->m_appData.AddPageRecord(source, book, 0, book->name, true, false, false, 0, 2, 0, 1);
+  d->m_dlgTree.ShowSelectedNode();
+  ASSERT_EQ(d->m_dlgFileList.GetCurrentPage(), page);
+  {
+    // The colour job tells the operator it is not available: the page
+    // keeps its mode and its label stays lit.
+    BoxAnswerer answer({true});
+    d->OnColorMode(1080);
+    EXPECT_EQ(answer.seen().size(), 1u);
+  }
+  EXPECT_EQ(page->ColorMode, 2);
+  EXPECT_TRUE(d->m_lblClrGray.IsChecked());
+  EXPECT_FALSE(d->m_lblClrBw.IsChecked());
+  // Storing an edit of the left half is not built yet: the edit keeps its flag.
+  d->m_dlgPreview.m_bModified[1] = true;
+  EXPECT_FALSE(d->CommitPreviewEdit(1));
+  EXPECT_TRUE(d->m_dlgPreview.IsViewModified(1));
+  d->OnShowSource(1);
+  EXPECT_FALSE(d->m_dlgPreview.IsViewModified(1));
+}
+
 TEST_F(MainDialogTest, FirstUseTipShowsUntilAcknowledgedAndIsSavedOnceAtTheEnd) {
   {
     auto d = Start(true);

@@ -16,6 +16,7 @@
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
+#include "capture/CDlg_CameraSetting.h"
 #include "config/CAppData.h"
 #include "testsupport/TempDir.h"
 #include "win/paths.h"
@@ -52,6 +53,28 @@ class FakeMainWindow : public MainWindow {
   void SetTreeWidth(int width) override { treeWidth = width; }
   void AddToolTip(QWidget*, const std::u16string&) override { ++toolTips; }
   void UpdateToolTipText(QWidget*, const std::u16string&) override {}
+  int GetUiMode() const override { return uiMode; }
+  void SetUiMode(int mode) override { uiMode = mode; }
+  void SetHalfFocus(bool on) override { halfFocus = on; }
+  void SetSideToolsShown(bool shown) override { sideTools = shown; }
+  void EnterCaptureView() override { ++enterCapture; }
+  void ExitCaptureView() override { ++exitCapture; }
+  bool GetCurrentPagePath() const override {
+    const std::u16string& path = preview.GetActiveImagePath();
+    return !path.empty() && win::FileExists(win::Utf16ToUtf8(path));
+  }
+  bool CommitPreviewEdit(int view) override {
+    commits.push_back(view);
+    if (!commitSucceeds) return false;
+    preview.ClearViewModified(view);
+    return true;
+  }
+  void OnShowSource(int view) override { shownSource.push_back(view); }
+  void OnShowAttention() override { ++attention; }
+  void SetManualFlatButtonImages() override {}
+  void SetAdjustAfterFlatButtonImages() override {}
+  CDlg_CameraSetting* ScanSettings() override { return &scanSettings; }
+  LogWriter* Log() override { return nullptr; }
 
   // Creates the panels in the main window's order.
   void Start() {
@@ -71,7 +94,11 @@ class FakeMainWindow : public MainWindow {
   CDlg_FileList list;
   CDlg_tree tree;
   CDlg_ImgPreview preview;
+  CDlg_CameraSetting scanSettings;
   bool previewMode = true;
+  int uiMode = 0, enterCapture = 0, exitCapture = 0, attention = 0;
+  bool halfFocus = false, sideTools = false, commitSucceeds = true;
+  std::vector<int> commits, shownSource;
   int colorMode = -1, correction = -1, toolbarState = -1, treeWidth = 270, toolTips = 0;
   bool editButtons = false, sideButtons = false, scanButtons = false, capturePanels = false, switchShown = true;
 

@@ -1,0 +1,487 @@
+// CDlg_ImgPreview: the flatten of a page into its two Processed halves, with
+// its preparation (a resized work copy for some cameras), the placeholder
+// pictures while a worker runs, and the finishing steps (resolution stamp,
+// Source halves, colour pass, thumbnails, views).
+#include <unistd.h>
+
+#include <QImageReader>
+#include <QImageWriter>
+#include <atomic>
+#include <chrono>
+
+#include "app/CDlg_MessageBox.h"
+#include "app/LogWriter.h"
+#include "app/MainWindow.h"
+#include "app/UiMode.h"
+#include "book/CDlg_FileList.h"
+#include "book/CDlg_ImgPreview.h"
+#include "book/CDlg_tree.h"
+#include "book/FlattenCamera.h"
+#include "book/PageFiles.h"
+#include "book/PreviewNotices.h"
+#include "capture/CDlg_CameraSetting.h"
+#include "config/CAppData.h"
+#include "config/UiTextTable.h"
+#include "imaging/core/ColorModeFilter.h"
+#include "pageview/view/PageView.h"
+#include "win/atomicfile.h"
+#include "win/messagebox.h"
+#include "win/paths.h"
+#include "win/strings.h"
+
+namespace {
+
+std::string U8(const std::u16string& s) { return win::Utf16ToUtf8(s); }
+bool Exists(const std::u16string& path) { return !path.empty() && win::FileExists(U8(path)); }
+
+std::u16string WithSlash(std::u16string dir) {
+  if (!dir.empty() && dir.back() != u'/' && dir.back() != u'\\') dir += u'/';
+  return dir;
+}
+
+// The placeholder pictures under the program folder.
+std::string FlatPicture(const char* name) {
+  return win::ResolveProgramPath(std::string("resource\\image\\Flat\\") + name);
+}
+
+// A work file beside nothing the operator keeps, with the extension that
+// decides its format.
+std::u16string NewWorkPath(const std::u16string& extension) {
+  static std::atomic<unsigned> counter{0};
+  const std::string name = "flatten-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".";
+  return win::Utf8ToUtf16(win::JoinPath(win::TempFolder(), name)) + extension;
+}
+
+}  // namespace
+
+void CDlg_ImgPreview::LogLine(const std::wstring& text) const {
+  if (MainWindow* main = GetMainWindow())
+    if (LogWriter* log = main->Log()) log->Printf(L"%s", text);
+}
+
+void CDlg_ImgPreview::Tell(const std::u16string& message) {
+  OnGuiThread([this, message] {
+    CDlg_MessageBox box(this);
+    box.m_strTitle = MainUiTexts()[UiTextId::MessageBox_Error];
+    box.m_strMessage = message;
+    box.m_bTwoButtons = false;
+    box.m_nIconKind = 1;
+    box.DoModal();
+  });
+}
+
+std::shared_ptr<std::mutex> CDlg_ImgPreview::PageLock(const std::u16string& source) {
+  std::lock_guard lock(m_flattenLock);
+  std::shared_ptr<std::mutex> m = m_pageLocks[source].lock();
+  if (!m) {
+    m = std::make_shared<std::mutex>();
+    m_pageLocks[source] = m;
+  }
+  return m;
+}
+
+bool CDlg_ImgPreview::GetEncoderClsid(const std::u16string& extension, std::string* writerFormat) {
+  return CAppData::GetEncoderClsid(extension, writerFormat);
+}
+
+// --- The request ------------------------------------------------------------------------------
+
+int CDlg_ImgPreview::MakeRequest(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e, FlattenRequest* out) {
+  if (m_strSingleImage.empty()) return -1;
+  MainWindow* main = GetMainWindow();
+  if (!main) return -1;
+  FlattenRequest r;
+  r.source = m_strSingleImage;
+  const BookNode* book = main->BookTree().GetSelectedNode();
+  r.processedDir = WithSlash(main->BookTree().GetSelectedNodeProcessedDir());
+  const std::u16string sourceDir = WithSlash(main->BookTree().GetSelectedNodeSourceDir());
+  pagefiles::HalfPaths h;
+  if (!book || !pagefiles::MakeHalfPaths(r.source, r.processedDir, sourceDir, &h)) {
+    Tell(previewnotice::UnusablePath(MainLanguageMode(), r.source));
+    return -4;
+  }
+  r.bookCreateTime = book->createTime;
+  r.left = h.left;
+  r.right = h.right;
+  r.sourceLeft = h.sourceLeft;
+  r.sourceRight = h.sourceRight;
+  r.input = r.source;
+  r.a = a;
+  r.b = b;
+  r.c = c;
+  r.d = d;
+  r.e = e;
+
+  r.splitKind = 0;
+  r.colorCode = 1;
+  if (const PageRecord* page = main->PageList().GetCurrentPage()) {
+    r.splitKind = page->ScanPaperType;
+    r.colorCode = page->ColorMode;
+  }
+  const AppSettings& s = main->AppData().Settings();
+  const int mode = main->GetUiMode();
+  const CDlg_CameraSetting* scan = main->ScanSettings();
+  if (scan && (mode == uimode::kCapture || mode == uimode::kAutoScan)) {
+    r.splitKind = scan->GetImageProcessType();
+    r.colorCode = scan->m_nColorCode;
+  } else if (mode == uimode::kListBusy) {
+    // A file import takes the page mode and colour of the import settings.
+    static constexpr int kColorCodes[] = {1, 2, 3, 6, 5};
+    const int type = win::ParseInt(s.ImageProcessType);
+    if (type >= 0 && type <= 2) r.splitKind = type;
+    const int clr = win::ParseInt(s.ClrMode);
+    if (clr >= 0 && clr <= 4) r.colorCode = kColorCodes[clr];
+  }
+  r.threshold = pagefiles::FlattenThreshold(s.Threshold_FlatToBlackWhite);
+  r.order = win::ParseInt(s.ImageXuLie);
+  r.removeEdge = win::ParseInt(s.RemoveEdge) > 0;
+  r.dpiX = s.DpiX();
+  r.dpiY = s.DpiY();
+  r.view = GetActiveView();
+  // The model resize, unless the capture was deskewed and cropped, the page
+  // is imported, or the camera is model 1.
+  const flattencamera::Camera camera = flattencamera::Current();
+  if (!(scan && (scan->IsDeskewCropChecked() || scan->IsMultiDeskewCropChecked())) &&
+      mode != uimode::kListBusy && camera.model != 1) {
+    r.resizeWidth = camera.largeSensor ? 5413 : 4896;
+    r.resizeHeight = camera.largeSensor ? 4052 : 3672;
+  }
+  *out = std::move(r);
+  return 0;
+}
+
+void CDlg_ImgPreview::PrepareFlattenInput(FlattenRequest* r) {
+  if (r->resizeWidth <= 0 || r->resizeHeight <= 0) return;
+  const size_t dot = r->source.rfind(u'.');
+  const std::u16string work = NewWorkPath(r->source.substr(dot + 1));
+  // The Source stays as captured; the flatten reads the fitted copy. When
+  // no copy can be made the flatten reads the Source itself.
+  if (pagefiles::WriteResizedWorkCopy(U8(r->source), U8(work), {r->resizeWidth, r->resizeHeight}))
+    r->input = work;
+}
+
+// --- The library call ---------------------------------------------------------------------------
+
+int CDlg_ImgPreview::RunFlatten(const FlattenRequest& r, bool automatic, bool thumbnails) {
+  // Nothing is deleted first: the library writes both halves or neither,
+  // so a failed flatten leaves the page's old halves in place.
+  const std::string source = U8(r.input), left = U8(r.left), right = U8(r.right);
+  int result;
+  if (automatic) {
+    LogLine(L"PageView_AutoFlat start");
+    result = PageView_AutoFlat(r.view, source.c_str(), left.c_str(), right.c_str(), r.a != 0, r.format, r.c, r.b,
+                               r.d, r.e, r.threshold, r.order, r.removeEdge);
+    LogLine(win::Format(L"PageView_AutoFlat end   RetValue:%d", result));
+  } else {
+    result = PageView_ManualFlat(r.view, source.c_str(), left.c_str(), right.c_str(), r.a != 0, r.format, r.b, r.d,
+                                 r.e, r.threshold, r.order, r.removeEdge);
+  }
+  if (thumbnails && result == 0) {
+    SaveThumbnailIn(r.processedDir, r.left, 1);
+    SaveThumbnailIn(r.processedDir, r.right, 1);
+  }
+  return result;
+}
+
+int CDlg_ImgPreview::FlattenPage(bool automatic, const std::u16string& source, const std::u16string& left,
+                                 const std::u16string& right, BYTE p5, int p6, BYTE p7, BYTE p8, BYTE p9,
+                                 BYTE p10) {
+  FlattenRequest r;
+  if (MainWindow* main = GetMainWindow()) {
+    const AppSettings& s = main->AppData().Settings();
+    r.threshold = pagefiles::FlattenThreshold(s.Threshold_FlatToBlackWhite);
+    r.order = win::ParseInt(s.ImageXuLie);
+    r.removeEdge = win::ParseInt(s.RemoveEdge) > 0;
+    r.processedDir = WithSlash(main->BookTree().GetSelectedNodeProcessedDir());
+  }
+  r.source = r.input = source;
+  r.left = left;
+  r.right = right;
+  r.a = p5;
+  r.format = p6;
+  r.c = p7;
+  r.b = p8;
+  r.d = p9;
+  r.e = p10;
+  r.view = GetActiveView();
+  std::shared_ptr<std::mutex> page = PageLock(source);
+  std::lock_guard lock(*page);
+  return RunFlatten(r, automatic, true);
+}
+
+int CDlg_ImgPreview::FlattenPageLogged(const std::u16string& source, const std::u16string& left,
+                                       const std::u16string& right, int format, BYTE a, BYTE b, BYTE c, BYTE d,
+                                       BYTE e) {
+  return FlattenPage(true, source, left, right, a, format, c, b, d, e);
+}
+
+// --- The flatten of the single view's page --------------------------------------------------------
+
+int CDlg_ImgPreview::AutoFlatCurrentPage(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e) {
+  if (m_strSingleImage.empty()) return -1;
+  LogLine(L"+++AutoFlat begin+++");
+  FlattenRequest r;
+  if (const int made = MakeRequest(a, b, c, d, e, &r); made != 0) return made;
+  win::MakeDirectories(U8(r.processedDir) + "KelvoThumbnail");
+  win::MakeDirectories(U8(r.sourceLeft.substr(0, r.sourceLeft.find_last_of(u'/') + 1)));
+  if (Exists(r.left)) SetLeftImage(u"");
+  if (Exists(r.right)) SetRightImage(u"");
+  MainWindow* main = GetMainWindow();
+  const std::u16string lang = MainLanguageMode();
+
+  if (r.splitKind == 2) {
+    std::shared_ptr<std::mutex> page = PageLock(r.source);
+    std::lock_guard lock(*page);
+    PrepareFlattenInput(&r);
+    std::string why;
+    const bool copied = pagefiles::CopyFileOver(U8(r.input), U8(r.left), &why);
+    if (r.input != r.source) CDlg_FileList::DeleteFileIfExists(r.input);
+    if (!copied) {
+      LogLine(win::Format(L"AutoFlat CopyFile ret:%d  [0 is false]", 0));
+      Tell(previewnotice::FileNotWritten(lang, r.left));
+      return -2;
+    }
+    FinishFlatten(r, false);
+    LogLine(L"+++AutoFlat end+++");
+    return 0;
+  }
+
+  if (main && main->GetUiMode() == uimode::kListBusy) {
+    // A file import flattens on the calling thread and then finishes the
+    // page as a capture is finished, so its halves match its colour mode.
+    std::shared_ptr<std::mutex> page = PageLock(r.source);
+    std::lock_guard lock(*page);
+    const int result = RunFlatten(r, true, false);
+    if (result == 0) FinishFlatten(r, false);
+    return result;
+  }
+
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  try {
+    std::lock_guard lock(m_flattenLock);
+    // Workers that ended are joined here, the rest when the panel goes.
+    std::erase_if(m_workers, [](Worker& w) {
+      if (!w.done->load()) return false;
+      w.thread.join();
+      return true;
+    });
+    ++m_nRunningFlattens;
+    m_workers.push_back({std::thread([this, r, done] {
+                           FlattenThread(r);
+                           --m_nRunningFlattens;
+                           done->store(true);
+                         }),
+                         done});
+  } catch (const std::system_error&) {
+    --m_nRunningFlattens;
+    LogLine(L"开启展平线程失败！");
+    Tell(previewnotice::FlattenNotStarted(lang));
+    return -3;
+  }
+  return 0;
+}
+
+void CDlg_ImgPreview::FlattenThread(FlattenRequest r) {
+  std::shared_ptr<std::mutex> page = PageLock(r.source);
+  std::lock_guard pageLock(*page);
+  std::this_thread::sleep_for(std::chrono::milliseconds(m_nFlattenDelayMs));
+  const std::u16string lang = MainLanguageMode();
+  auto end = [this, &r](int result) {
+    if (r.input != r.source) CDlg_FileList::DeleteFileIfExists(r.input);
+    LogLine(win::Format(L"展平结果：nSplitW = %d", result));
+    FlattenEnd fe{result, r.bookCreateTime, r.source};
+    OnGuiThread([this, fe] {
+      if (m_onFlattenEnd) m_onFlattenEnd(fe);
+    });
+  };
+  auto uiMode = [] {
+    MainWindow* main = GetMainWindow();
+    return main ? main->GetUiMode() : -1;
+  };
+
+  std::string why;
+  if (!pagefiles::CopyFileOver(FlatPicture("Loading.jpg"), U8(r.left), &why)) {
+    LogLine(win::Format(L"sAutoSource CopyFile ret:%d  [0 is false]", 0));
+    Tell(previewnotice::FileNotWritten(lang, r.left));
+    return end(-2);
+  }
+  SaveThumbnailIn(r.processedDir, r.left, r.colorCode);
+  OnGuiThread([this, left = r.left, uiMode] {
+    if (uiMode() == uimode::kCorrection) SetLeftImage(left);
+    if (MainWindow* main = GetMainWindow()) main->Window()->update();
+  });
+
+  PrepareFlattenInput(&r);
+  int result = RunFlatten(r, true, false);
+  if (result == -1) {
+    // The halves become the picture as captured and the failure picture,
+    // and the operator is asked whether to read how to photograph a book.
+    if (!pagefiles::CopyFileOver(U8(r.input), U8(r.left), &why)) {
+      LogLine(win::Format(L"AutoFlat CopyFile ret:%d  [0 is false]", 0));
+      // No half keeps the loading picture.
+      CDlg_FileList::DeleteFileIfExists(r.left);
+      Tell(previewnotice::FileNotWritten(lang, r.left));
+      return end(-2);
+    }
+    if (!pagefiles::CopyFileOver(FlatPicture("Fail.jpg"), U8(r.right), &why)) {
+      LogLine(win::Format(L"sAutoSource CopyFile ret:%d  [0 is false]", 0));
+      Tell(previewnotice::FileNotWritten(lang, r.right));
+      FinishFlatten(r, true);
+      return end(-2);
+    }
+    OnGuiThread([this] {
+      const UiTextTable& t = MainUiTexts();
+      CDlg_MessageBox box(this);
+      box.m_strTitle = t[UiTextId::MessageBox_Warning];
+      box.m_strMessage = t[UiTextId::MessageBox_FlatFailTooltip];
+      box.m_bTwoButtons = true;
+      if (box.DoModal() == IDOK)
+        if (MainWindow* main = GetMainWindow()) main->OnShowAttention();
+    });
+  }
+  FinishFlatten(r, true);
+  end(result);
+}
+
+void CDlg_ImgPreview::FinishFlatten(const FlattenRequest& r, bool repaintMain) {
+  const bool hasLeft = Exists(r.left), hasRight = Exists(r.right);
+  if (hasLeft) pagefiles::StampResolution(U8(r.left), r.dpiX, r.dpiY);
+  if (hasRight) pagefiles::StampResolution(U8(r.right), r.dpiX, r.dpiY);
+  if (hasLeft) pagefiles::CopyFileOver(U8(r.left), U8(r.sourceLeft));
+  if (hasRight) pagefiles::CopyFileOver(U8(r.right), U8(r.sourceRight));
+  if (r.splitKind == 1) CDlg_FileList::DeleteFileIfExists(r.sourceRight);
+  ApplyColorPass(r.left, r.right, r.colorCode, r.threshold);
+  SaveThumbnailIn(r.processedDir, r.left, r.colorCode);
+  SaveThumbnailIn(r.processedDir, r.right, r.colorCode);
+  OnGuiThread([this, r, repaintMain] {
+    MainWindow* main = GetMainWindow();
+    if (main && main->GetUiMode() == uimode::kCorrection) {
+      SetSingleImage(m_strSingleImage);
+      SetLeftImage(r.left);
+      SetRightImage(r.right);
+    }
+    if (main && repaintMain) main->Window()->update();
+  });
+}
+
+// --- Re-flatten, flatten preview, curve dots --------------------------------------------------------
+
+int CDlg_ImgPreview::ReflattenCurrentPage(BYTE a, BYTE b, BYTE c) {
+  FlattenRequest r;
+  if (const int made = MakeRequest(a, b, c, 0, 0, &r); made != 0) return made;
+  MainWindow* main = GetMainWindow();
+  r.splitKind = -1;
+  r.colorCode = 0;
+  if (const PageRecord* page = main->PageList().GetCurrentPage()) {
+    r.splitKind = page->ScanPaperType;
+    r.colorCode = page->ColorMode;
+  }
+  if (Exists(r.left)) SetLeftImage(u"");
+  if (Exists(r.right)) SetRightImage(u"");
+  int result;
+  {
+    std::shared_ptr<std::mutex> page = PageLock(r.source);
+    std::lock_guard lock(*page);
+    r.format = 2;
+    result = RunFlatten(r, false, false);
+    if (result == 0) {
+      pagefiles::CopyFileOver(U8(r.left), U8(r.sourceLeft));
+      pagefiles::CopyFileOver(U8(r.right), U8(r.sourceRight));
+      if (r.splitKind == 1) CDlg_FileList::DeleteFileIfExists(r.sourceRight);
+      ApplyColorPass(r.left, r.right, r.colorCode, r.threshold);
+      SaveThumbnailIn(r.processedDir, r.left, r.colorCode);
+      SaveThumbnailIn(r.processedDir, r.right, r.colorCode);
+    }
+  }
+  // After a failure the views show the page's old halves again.
+  SetLeftImage(r.left);
+  SetRightImage(r.right);
+  return result;
+}
+
+int CDlg_ImgPreview::FlattenPreviewFiles(const std::u16string& source, const std::u16string& left,
+                                         const std::u16string& right, BYTE p16, int p20, BYTE p24, BYTE p28,
+                                         BYTE p32, BYTE p36) {
+  if (source.empty() || left.empty() || right.empty()) return -1;
+  return PageView_AutoFlat_FlatPreview(GetSafeHwnd(), U8(source).c_str(), U8(left).c_str(), U8(right).c_str(),
+                                       p16 != 0, p20, p24, p28, p32, p36, 100);
+}
+
+int CDlg_ImgPreview::AutoCurveDots(BYTE spread) {
+  MainWindow* main = GetMainWindow();
+  const bool removeEdge = main && win::ParseInt(main->AppData().Settings().RemoveEdge) > 0;
+  if (PageView_SetCurveDotAuto(GetActiveView(), spread, removeEdge) == 0) return 0;
+  OnGuiThread([this] {
+    const UiTextTable& t = MainUiTexts();
+    CDlg_MessageBox box(this);
+    box.m_strTitle = t[UiTextId::MessageBox_Error];
+    box.m_strMessage = t[UiTextId::MessageBox_FailToAutoGenCurveDot];
+    box.m_bTwoButtons = false;
+    box.DoModal();
+  });
+  return -1;
+}
+
+// --- Colour pass, thumbnails, resolution ---------------------------------------------------------------
+
+int CDlg_ImgPreview::ApplyColorPass(const std::u16string& left, const std::u16string& right, int colorCode) const {
+  MainWindow* main = GetMainWindow();
+  const int threshold =
+      pagefiles::FlattenThreshold(main ? main->AppData().Settings().Threshold_FlatToBlackWhite : u"");
+  return ApplyColorPass(left, right, colorCode, threshold);
+}
+
+int CDlg_ImgPreview::ApplyColorPass(const std::u16string& left, const std::u16string& right, int colorCode,
+                                    int threshold) const {
+  if (colorCode == 1) return 0;
+  imaging::ColorModeFilter filter;
+  if (colorCode == 3) filter.MakeOddFilterSize(threshold);
+  int result = 0;
+  for (const std::u16string* half : {&left, &right})
+    if (Exists(*half) && filter.ApplyColorModeToFile(U8(*half), colorCode) != 0) result = -1;
+  return result;
+}
+
+bool CDlg_ImgPreview::SaveThumbnail(const std::u16string& imagePath, int colorCode) {
+  MainWindow* main = GetMainWindow();
+  if (!main) return false;
+  return SaveThumbnailIn(WithSlash(main->BookTree().GetSelectedNodeProcessedDir()), imagePath, colorCode);
+}
+
+bool CDlg_ImgPreview::SaveThumbnailIn(const std::u16string& processedDir, const std::u16string& imagePath,
+                                      int colorCode) {
+  if (!Exists(imagePath) || processedDir.empty()) return false;
+  const std::u16string folder = processedDir + u"KelvoThumbnail/";
+  win::MakeDirectories(U8(folder));
+  const size_t slash = imagePath.find_last_of(u"/\\");
+  const std::u16string name = slash == std::u16string::npos ? imagePath : imagePath.substr(slash + 1);
+  const std::string thumbnail = U8(folder + name);
+  if (colorCode == 2) return pagefiles::CopyFileOver(U8(imagePath), thumbnail);
+
+  const size_t dot = name.rfind(u'.');
+  std::string format;
+  if (dot == std::u16string::npos || !GetEncoderClsid(name.substr(dot + 1), &format)) return false;
+  QImageReader reader(QString::fromStdString(U8(imagePath)));
+  reader.setAutoTransform(false);
+  const QSize size = reader.size();
+  if (size.width() <= 0 || size.height() <= 0) return false;
+  const float scale = 200.0f / static_cast<float>(std::max(size.width(), size.height()));
+  const int w = std::max(1, static_cast<int>(static_cast<float>(size.width()) * scale));
+  const int h = std::max(1, static_cast<int>(static_cast<float>(size.height()) * scale));
+  // The reader decodes a JPEG straight at a reduced size.
+  reader.setScaledSize(QSize(w, h));
+  const QImage image = reader.read();
+  if (image.isNull()) return false;
+  win::AtomicFileReplacer file(thumbnail);
+  if (file.TempPath().empty()) return false;
+  QImageWriter writer(QString::fromStdString(file.TempPath()), QByteArray(format.c_str()));
+  if (!writer.write(image)) return false;
+  return file.Commit().ok;
+}
+
+void CDlg_ImgPreview::StampImageDpi(const std::u16string& path) {
+  MainWindow* main = GetMainWindow();
+  if (!main || !Exists(path)) return;
+  const AppSettings& s = main->AppData().Settings();
+  pagefiles::StampResolution(U8(path), s.DpiX(), s.DpiY());
+}

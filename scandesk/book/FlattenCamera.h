@@ -1,0 +1,20 @@
+// What the flatten needs to know of the open camera: its model index (0
+// when no camera is open) and whether it has one of the large sensors,
+// whose pictures the flatten resizes to a larger size.
+#pragma once
+
+#include <string>
+
+namespace flattencamera {
+
+struct Camera {
+  int model = 0;
+  std::u16string vendorId, productId;
+  bool largeSensor = false;
+};
+
+// The camera the main window's camera panel has open; model 0 and no ids
+// without a main window or a camera.
+Camera Current();
+
+}  // namespace flattencamera
