@@ -1,0 +1,128 @@
+#include "snapgrab/snapgrab.h"
+
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "encoder/AudioDevices.h"
+#include "encoder/Recorder.h"
+#include "snapgrab/ScreenGrab.h"
+
+namespace {
+
+using Clock = encoder::Recorder::Clock;
+
+// One recording: the grab thread films the rectangle at the frame rate and
+// hands each picture to the recorder, which encodes on its own thread.
+struct Session {
+  std::unique_ptr<snapgrab::ScreenGrab> grab;
+  std::unique_ptr<encoder::Recorder> recorder;
+  std::thread thread;
+  std::atomic_bool stop{false};
+  int fps = 20;
+
+  void Run() {
+    const auto period = std::chrono::nanoseconds(1000000000 / fps);
+    auto next = Clock::now();
+    encoder::FrameView frame;
+    while (!stop) {
+      const auto taken = Clock::now();
+      if (grab->Grab(frame)) recorder->Push(frame, taken);
+      next += period;
+      // A grab slower than the rate skips its slots; the recorder repeats.
+      const auto now = Clock::now();
+      if (next < now) next += (now - next) / period * period + period;
+      std::this_thread::sleep_until(next);
+    }
+  }
+
+  int Stop() {
+    if (!thread.joinable()) return -1;
+    stop = true;
+    thread.join();
+    std::string error;
+    const bool ok = recorder->Stop(error);
+    recorder.reset();
+    grab.reset();
+    return ok ? 0 : -1;
+  }
+};
+
+std::mutex gLock;
+std::map<int, std::shared_ptr<Session>> gSessions;
+int gNext = 1;
+
+std::shared_ptr<Session> Find(int handle) {
+  std::lock_guard lock(gLock);
+  const auto it = gSessions.find(handle);
+  return it == gSessions.end() ? nullptr : it->second;
+}
+
+}  // namespace
+
+extern "C" {
+
+int snapgrab_Init() { return 0; }
+
+int snapgrab_CreateSnapgrab() {
+  std::lock_guard lock(gLock);
+  const int handle = gNext++;
+  gSessions[handle] = std::make_shared<Session>();
+  return handle;
+}
+
+int snapgrab_GetAudioDevNum() { return static_cast<int>(encoder::ListAudioDevices().size()); }
+
+int snapgrab_PreCap(int handle, const SnapgrabParams* params) {
+  const auto s = Find(handle);
+  if (!s || !params || s->thread.joinable()) return -1;
+  if (memchr(params->path, 0, sizeof params->path) == nullptr || params->path[0] == 0) return -1;
+  if (params->frameRate < 1 || params->frameRate > 120) return -1;
+  std::string error;
+  auto grab = snapgrab::ScreenGrab::Open(params->left, params->top, params->width, params->height, error);
+  if (!grab) return -1;
+  encoder::RecorderOptions o;
+  o.path = params->path;
+  o.width = params->width;
+  o.height = params->height;
+  o.fps = params->frameRate;
+  o.quality = params->quality;
+  o.audioDevice = params->audioDevice < 0 ? -1 : params->audioDevice;
+  auto recorder = encoder::Recorder::Open(o, error);
+  if (!recorder) return -1;
+  s->grab = std::move(grab);
+  s->recorder = std::move(recorder);
+  s->fps = params->frameRate;
+  return 0;
+}
+
+int snapgrab_Start(int handle) {
+  const auto s = Find(handle);
+  if (!s || !s->recorder || s->thread.joinable()) return -1;
+  s->stop = false;
+  s->recorder->Start();
+  s->thread = std::thread([s] { s->Run(); });
+  return 0;
+}
+
+int snapgrab_Stop(int handle) {
+  const auto s = Find(handle);
+  return s ? s->Stop() : -1;
+}
+
+int snapgrab_DestroySnapgrab(int handle) {
+  std::shared_ptr<Session> s;
+  {
+    std::lock_guard lock(gLock);
+    const auto it = gSessions.find(handle);
+    if (it == gSessions.end()) return -1;
+    s = std::move(it->second);
+    gSessions.erase(it);
+  }
+  if (s->thread.joinable()) s->Stop();
+  return 0;
+}
+}
