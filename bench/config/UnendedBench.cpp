@@ -10,6 +10,7 @@
 #include <fstream>
 #include <pugixml.hpp>
 
+#include "BestOf.h"
 #include "config/xml/XmlDocument.h"
 
 namespace {
@@ -53,17 +54,6 @@ void BM_LoadUnended_pugixml(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Bytes().size()));
 }
 BENCHMARK(BM_LoadUnended_pugixml)->Unit(benchmark::kMillisecond);
-
-template <class F>
-double BestOf(int runs, F f) {
-  double best = 1e30;
-  for (int i = 0; i < runs; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
-  return best;
-}
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 
 #include "ConfigText.h"
+#include "BestOf.h"
 #include "config/xml/XmlDocument.h"
 #include "win/strings.h"
 
@@ -84,17 +85,6 @@ void BM_SaveFile_pugixml(benchmark::State& state) {
   std::remove(out.c_str());
 }
 BENCHMARK(BM_SaveFile_pugixml)->Unit(benchmark::kMillisecond);
-
-template <class F>
-double BestOf(int runs, F f) {
-  double best = 1e30;
-  for (int i = 0; i < runs; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
-  return best;
-}
 
 }  // namespace
 
