@@ -2,6 +2,9 @@
 // frames (pages and cards on a desk, or a spread) go through the four
 // handlers into Book A; files and Config.xml are checked on disk.
 #include <QElapsedTimer>
+#include <QProcess>
+#include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <filesystem>
 #include <opencv2/imgproc.hpp>
@@ -315,4 +318,71 @@ TEST_F(IntakeTest, ScanToPositionRequestsSwitchTheCamera) {
   m.list.OnScanAfter(bookA_->pages.GetAt(0));
   EXPECT_EQ(m.cameraSwitches, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(m.list.GetTrackedPage(), bookA_->pages.GetAt(0));
+}
+
+// Run by the test below in a child process: captures in a loop, reporting
+// each page whose handler has returned.
+TEST_F(IntakeTest, DISABLED_CaptureLoopChild) {
+  FakeMainWindow& m = Start(2, true, true);
+  const QImage capture = ToCapture(TiltedPage());
+  std::printf("CONFIG %s\nREADY\n", Bin("Config.xml").c_str());
+  std::fflush(stdout);
+  for (int i = 0; i < 400; ++i) {
+    m.list.Custom_ScanAppend_ImgBack(capture);
+    std::printf("FILED %s\n", U8(bookA_->pages.GetAt(bookA_->pages.GetSize() - 1)->baseName).c_str());
+    std::fflush(stdout);
+  }
+}
+
+TEST_F(IntakeTest, KilledDuringCapturesConfigHoldsEveryReturnedPage) {
+  std::srand(20);
+  size_t total = 0;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=IntakeTest.DISABLED_CaptureLoopChild"});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    QByteArray out;
+    QElapsedTimer t;
+    t.start();
+    while (!out.contains("READY") && t.elapsed() < 20000 && child.state() == QProcess::Running) {
+      child.waitForReadyRead(100);
+      out += child.readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains("READY"));
+    const int delay = 20 + std::rand() % 600;
+    t.restart();
+    while (t.elapsed() < delay) {
+      child.waitForReadyRead(5);
+      out += child.readAllStandardOutput();
+    }
+    child.kill();
+    child.waitForFinished(10000);
+    out += child.readAllStandardOutput();
+
+    std::string config;
+    std::vector<std::string> filed;
+    for (const QByteArray& line : out.split('\n')) {
+      if (line.startsWith("CONFIG ")) config = line.mid(7).toStdString();
+      if (line.startsWith("FILED ")) filed.push_back(line.mid(6).toStdString());
+    }
+    ASSERT_FALSE(config.empty());
+    CAppData stored;
+    stored.SetNoSave(true);
+    stored.Open(config);
+    EXPECT_TRUE(stored.TakeNotices().empty());  // read as it was written, nothing salvaged
+    std::vector<std::string> pages;
+    ASSERT_NE(stored.GetRootNode(), nullptr);
+    for (BookNode* book : stored.GetRootNode()->children.GetAt(0)->children)
+      if (book->name == u"Book A")
+        for (const PageRecord* p : book->pages) pages.push_back(U8(p->baseName));
+    total += filed.size();
+    for (const std::string& name : filed) EXPECT_NE(std::find(pages.begin(), pages.end(), name), pages.end()) << name;
+    std::filesystem::remove_all(config.substr(0, config.rfind("/bin/")));
+  }
+  EXPECT_GT(total, 20u);  // the kills landed among captures, not before them
 }
