@@ -79,12 +79,17 @@ void CDlg_AutoDeskewAnimation::SetDeskewImage(const cv::Mat& image, const int* c
 }
 
 void CDlg_AutoDeskewAnimation::GetDeskewPreviewPoint(int srcW, int srcH, const cv::Point corners[4]) {
+  // The live picture's rectangle in the camera panel; without a camera
+  // panel the main window's client area stands in for it.
   AnimRect display;
-  if (MainWindow* main = GetMainWindow())
+  if (MainWindow* main = GetMainWindow()) {
     if (CDlg_Camera* camera = main->CameraPanel()) {
       const RECT& r = camera->DisplayRect();
       display = {r.left, r.top, r.right, r.bottom};
+    } else if (QWidget* w = main->Window()) {
+      display = {0, 0, w->width(), w->height()};
     }
+  }
   AnimPoint in[4];
   for (int i = 0; i < 4; ++i) in[i] = {corners[i].x, corners[i].y};
   scandesk::imaging::MapPreviewPoints(display, srcW, srcH, in, m_ptDeskewSrc);
@@ -97,11 +102,14 @@ void CDlg_AutoDeskewAnimation::GetDeskewPreviewPoint(int srcW, int srcH, const c
 
 AnimRect CDlg_AutoDeskewAnimation::GetImageShowRect() {
   AnimPoint offset;
-  if (MainWindow* main = GetMainWindow())
-    if (CDlg_Camera* camera = main->CameraPanel()) {
-      const AnimRect r = ScreenRectOf(*camera);
+  if (MainWindow* main = GetMainWindow()) {
+    QWidget* panel = main->CameraPanel();
+    if (!panel) panel = main->Window();
+    if (panel) {
+      const AnimRect r = ScreenRectOf(*panel);
       offset = {r.left - m_origin.x(), r.top - m_origin.y()};
     }
+  }
   m_rcImageShowRectSrc =
       scandesk::imaging::ImageShowRect(m_ptDeskewSrc, offset, m_pageImage.width(), m_pageImage.height());
   const AnimRect& s = m_rcImageShowRectSrc;

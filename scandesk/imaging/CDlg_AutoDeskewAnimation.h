@@ -42,6 +42,7 @@ class CDlg_AutoDeskewAnimation : public SkinnedDialog {
   int FramesDrawn() const { return m_nFrames; }
   const std::vector<float>& AnglesDrawn() const { return m_anglesDrawn; }
   const scandesk::imaging::AnimPoint* DeskewPoints() const { return m_ptDeskewSrc; }
+  const scandesk::imaging::AnimRect& ImageRect() const { return m_rcImageShowRectSrc; }
   // The page list's screen rectangle and page count the flight aims at;
   // by default read from the main window.
   void SetFlightTarget(const scandesk::imaging::AnimRect& pageList, int pageCount);
