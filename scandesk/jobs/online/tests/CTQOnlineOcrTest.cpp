@@ -6,10 +6,15 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <filesystem>
+#include <thread>
 
 #include "config/CAppData.h"
 #include "jobs/CTQOnlineOcr.h"
+#include "app/CDlg_MessageBox.h"
+#include "jobs/online/OnlineJobDialogs.h"
 #include "jobs/online/OnlineJobs.h"
 #include "jobs/online/OnlineText.h"
 #include "jobs/online/tests/TlsStandInServer.h"
@@ -153,6 +158,35 @@ TEST_F(LoginDialogTest, DrawsItsSkinAndTexts) {
   // The title band of the skin is drawn; the body differs from it.
   EXPECT_NE(shot.pixel(shot.width() / 2, 5), shot.pixel(shot.width() / 2, shot.height() / 2));
   if (const char* out = std::getenv("VELLOX_SCREENSHOT")) shot.save(out);
+}
+
+// A job on a worker thread asks on the GUI thread and gets the answer back.
+TEST(OnlineJobDialogs, ProgramBoxesShowOnTheGuiThreadForAWorker) {
+  for (const bool ok : {true, false}) {
+    online::OnlineJobDialogs dialogs(nullptr);
+    std::atomic<int> answer{-1};
+    std::thread worker([&] { answer = dialogs.AskOpenResult() ? 1 : 0; });
+    // The box runs its own loop: answer it from a timer inside that loop.
+    bool seen = false, twoButtons = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (auto* box = dynamic_cast<CDlg_MessageBox*>(QApplication::activeModalWidget())) {
+        seen = true;
+        twoButtons = box->m_bTwoButtons;
+        QTest::mouseClick(ok ? &box->OkButton() : &box->CancelButton(), Qt::LeftButton);
+      }
+    });
+    poll.start();
+    QElapsedTimer t;
+    t.start();
+    while (answer < 0 && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    poll.stop();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(twoButtons);
+    worker.join();
+    EXPECT_EQ(answer, ok ? 1 : 0);
+  }
 }
 
 }  // namespace

@@ -223,6 +223,8 @@ TEST_F(OnlineClientTest, FailuresGiveAMessageAndNoFile) {
     EXPECT_FALSE(online::OnlineRecognizeFormula(client_, MakePage()));
     EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_EQ(ui_.messages.size(), 1u) << ui_.AllMessages();
+    for (const std::string& secret : {kToken, kSecret})
+      EXPECT_EQ(ui_.AllMessages().find(secret), std::string::npos);
     EXPECT_EQ(Count("/api/ocr/formularReco"), c.recognitions);
     if (c.tokenStatus == 500 || c.recognition.status == 500) {
       EXPECT_NE(ui_.AllMessages().find("500"), std::string::npos);
