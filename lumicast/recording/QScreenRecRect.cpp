@@ -131,9 +131,10 @@ void QScreenRecRect::layoutParts() {
   }
   if (m_masked) {
     QRegion shape = QRegion(rect()).subtracted(QRegion(rect().adjusted(3, 3, -3, -3)));
-    for (const QRect& r : {m_left, m_top, m_right, m_bottom, m_close, m_startRect, m_fullRect, m_oneRect,
-                           m_twoRect, m_threeRect})
-      shape += r;
+    for (const QRect& r : {m_left, m_top, m_right, m_bottom}) shape += r;
+    // Buttons count by their own shape where they have one.
+    for (const auto& [button, r] : placed)
+      shape += button->mask().isEmpty() ? QRegion(r) : button->mask().translated(r.topLeft());
     setMask(shape);
   }
   update();
