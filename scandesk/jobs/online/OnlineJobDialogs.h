@@ -4,8 +4,11 @@
 // boxes owned by the busy dialog, and the .docx save dialog.
 #pragma once
 
+#include <atomic>
+
 #include "jobs/online/OnlineJobs.h"
 
+class CAppData;
 class QWidget;
 
 namespace online {
@@ -22,6 +25,22 @@ class OnlineJobDialogs : public OnlineJobUi {
 
  private:
   QWidget* busyDialog_;
+};
+
+// What one busy dialog holds for the online jobs, made when it opens and
+// dropped when it closes: the easy handle, the credentials the last token
+// request read, the operator's side and the client over them.
+struct OnlineBusyState {
+  OnlineBusyState(QWidget* busyDialog, CAppData& appData, const std::atomic<int>* cancel)
+      : ui(busyDialog),
+        client{curlHandle, onlineClientId, onlineClientSecret, appData, ui, {{}, 0, cancel}} {}
+  OnlineBusyState(const OnlineBusyState&) = delete;
+  OnlineBusyState& operator=(const OnlineBusyState&) = delete;
+
+  CurlHandle curlHandle;  // Get() null: the dialog says "curl_easy_init failed"
+  std::string onlineClientId, onlineClientSecret;
+  OnlineJobDialogs ui;
+  OnlineClient client;
 };
 
 }  // namespace online

@@ -163,9 +163,12 @@ TEST_F(LoginDialogTest, DrawsItsSkinAndTexts) {
 // A job on a worker thread asks on the GUI thread and gets the answer back.
 TEST(OnlineJobDialogs, ProgramBoxesShowOnTheGuiThreadForAWorker) {
   for (const bool ok : {true, false}) {
-    online::OnlineJobDialogs dialogs(nullptr);
+    CAppData appData;
+    appData.SetNoSave(true);
+    online::OnlineBusyState state(nullptr, appData, nullptr);
+    EXPECT_TRUE(state.curlHandle);
     std::atomic<int> answer{-1};
-    std::thread worker([&] { answer = dialogs.AskOpenResult() ? 1 : 0; });
+    std::thread worker([&] { answer = state.client.ui.AskOpenResult() ? 1 : 0; });
     // The box runs its own loop: answer it from a timer inside that loop.
     bool seen = false, twoButtons = false;
     QTimer poll;
