@@ -44,7 +44,13 @@ int vxShowProperty(int device, HWND parent) {
   auto d = vx::DeviceTable::Get().Find(device);
   if (!d) return 0;
   QWidget* owner = nullptr;
-  if (parent != nullptr && (owner = ui::WidgetOfHwnd(parent)) == nullptr) return 0;
+  if (parent != nullptr) {
+    QWidget* widget = ui::WidgetOfHwnd(parent);
+    if (widget == nullptr) return 0;
+    // A dialog is owned by a top-level window, whichever child is given (a
+    // child's translucent or live-painted surface must not be the owner's).
+    owner = widget->window();
+  }
   std::unique_ptr<vxbooth::CameraControls> controls = ControlsOf(d);
   if (!controls) return 0;
   vxbooth::PropertyDialog dialog(*controls, QString::fromStdString(d->source().FriendlyName()), owner);

@@ -42,15 +42,16 @@ PropertyDialog::PropertyDialog(CameraControls& controls, const QString& camera, 
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::RestoreDefaults | QDialogButtonBox::Close);
-  QPushButton* defaults = buttons->button(QDialogButtonBox::RestoreDefaults);
-  defaults->setText(Text("Defaults"));
-  defaults->setVisible(std::any_of(rows_.begin(), rows_.end(), [](const Row& r) {
-    return r.control.defaultValue.has_value() && !r.control.readOnly;
-  }));
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
   buttons->button(QDialogButtonBox::Close)->setText(Text("Close"));
-  connect(defaults, &QPushButton::clicked, this, [this] { RestoreDefaults(); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  // Only where the driver names defaults (the box would show a hidden button again).
+  if (std::any_of(rows_.begin(), rows_.end(),
+                  [](const Row& r) { return r.control.defaultValue.has_value() && !r.control.readOnly; })) {
+    QPushButton* defaults = buttons->addButton(QDialogButtonBox::RestoreDefaults);
+    defaults->setText(Text("Defaults"));
+    connect(defaults, &QPushButton::clicked, this, [this] { RestoreDefaults(); });
+  }
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(scroll);

@@ -96,8 +96,10 @@ TEST_F(DeviceCalls, TypeAndIndexAnswerUntilTheHandleIsReleased) {
 }
 
 TEST_F(DeviceCalls, ThePropertyPageShowsTheVirtualCamerasControlsAndChangesThem) {
-  QWidget panel;
-  PanelWindow window(&panel);
+  // The panel is a child: its top-level window owns the dialog.
+  QWidget frame;
+  auto* panel = new QWidget(&frame);
+  PanelWindow window(panel);
   QWidget* owner = nullptr;
   int exposureMin = 0, focusMax = 0;
   QTimer::singleShot(0, [&] {
@@ -114,7 +116,7 @@ TEST_F(DeviceCalls, ThePropertyPageShowsTheVirtualCamerasControlsAndChangesThem)
     dialog->close();
   });
   EXPECT_EQ(vxShowProperty(device, window.GetSafeHwnd()), 1);
-  EXPECT_EQ(owner, &panel);
+  EXPECT_EQ(owner, &frame);
   EXPECT_EQ(exposureMin, vxGetCameraControl(device, VX_CONTROL_EXPOSURE, VX_CONTROL_MIN));
   EXPECT_EQ(focusMax, 255);
   EXPECT_EQ(vxGetCameraControl(device, VX_CONTROL_FOCUS, VX_CONTROL_CURRENT), 40);

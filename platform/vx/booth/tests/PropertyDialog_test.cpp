@@ -58,6 +58,7 @@ TEST(PropertyDialog, DefaultsSetEveryControlBackButSkipOnesMadeInactive) {
   driver.values[V4L2_CID_AUTO_WHITE_BALANCE] = 0;
   auto controls = vxbooth::V4l2ControlsOver(driver.Ioctl());
   vxbooth::PropertyDialog dialog(*controls, "Cam", nullptr);
+  ASSERT_NE(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::RestoreDefaults), nullptr);
   dialog.RestoreDefaults();
   // Automatic white balance comes back first, so the temperature is left alone.
   EXPECT_EQ(driver.writes, (std::vector<std::pair<uint32_t, int>>{{V4L2_CID_BRIGHTNESS, 0},
@@ -77,8 +78,7 @@ TEST(PropertyDialog, ACameraWithoutControlsSaysSo) {
   vxbooth::PropertyDialog dialog(*controls, "Cam", nullptr);
   EXPECT_EQ(dialog.findChildren<QSlider*>().size(), 0);
   ASSERT_EQ(dialog.findChildren<QLabel*>().size(), 1);
-  EXPECT_EQ(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::RestoreDefaults)->isVisibleTo(&dialog),
-            false);
+  EXPECT_EQ(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::RestoreDefaults), nullptr);
 }
 
 }  // namespace
