@@ -66,7 +66,7 @@ QVideoView::QVideoView(QWidget* parent) : Annotation(parent) {
 
 QVideoView::~QVideoView() {
   // No device event may reach a dead view, and no device stays open.
-  Runtime().InitDevs(nullptr, nullptr);
+  Runtime().InitDevs(nullptr, this);
   if (m_currentDevice != 0) {
     Runtime().StopPreview(m_currentDevice);
     QSettings* s = settingsStore();
