@@ -38,6 +38,7 @@ inline constexpr int VX_CONTROL_FOCUS = 7;
 inline constexpr int VX_CONTROL_MIN = 1;
 inline constexpr int VX_CONTROL_MAX = 2;
 inline constexpr int VX_CONTROL_CURRENT = 5;
+inline constexpr int VX_CONTROL_AUTOMATIC = 6;  // 1 while the camera sets it itself
 
 // Image properties.
 inline constexpr int VX_PROPERTY_DPI_X = 5;
@@ -96,9 +97,6 @@ VX_EXPORT void vxReleaseImage(int image);
 // what: VX_CONTROL_MIN, _MAX or _CURRENT; 0 when the control is missing.
 VX_EXPORT int vxGetCameraControl(int device, int control, int what);
 VX_EXPORT int vxSetCameraControl(int device, int control, int value, int automatic);
-
-// 0 when video recording is available.
-VX_EXPORT int vxVideoCapInit();
 
 // Base64 of the bytes, freed with vxReleaseBase64; null on failure.
 VX_EXPORT char* vxCreateBase64(const unsigned char* bytes, int length);
