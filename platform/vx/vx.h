@@ -91,6 +91,7 @@ VX_EXPORT int vxLoadImage(const char* path, int flags);
 VX_EXPORT int vxResizeImage(int image, int* size, int flags);
 VX_EXPORT int vxSetImageProperty(int image, int property, int value);
 // Format by extension (jpg, png, bmp, tif); the resolution goes with it.
+// flags 128, 256, 512: low, medium, high JPEG quality (else high).
 VX_EXPORT int vxSaveImage(int image, const char* path, int flags);
 VX_EXPORT void vxReleaseImage(int image);
 
