@@ -54,10 +54,9 @@ int TesseractOrientation(const std::string& image) {
 
 auto Tie(const RECT& r) { return std::tuple(r.left, r.top, r.right, r.bottom); }
 
-size_t ProbeFolders() {
+size_t Entries(const std::string& folder) {
   size_t n = 0;
-  for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
-    if (e.path().filename().string().rfind("ocrcore-probe-", 0) == 0) ++n;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
   return n;
 }
 
@@ -84,7 +83,10 @@ TEST_F(Orientation, RenderedPageInEveryTurnAgreesWithTesseract) {
     int answer;
     int passes;
   } kCases[] = {{0, 0, 1}, {180, 2, 2}, {270, 1, 3}, {90, 3, 4}};
-  const size_t foldersBefore = ProbeFolders();
+  // The probe's work folder goes under TMPDIR.
+  const std::string tmp = dir / "tmp";
+  fs::create_directory(tmp);
+  testsupport::ScopedEnv tmpdir("TMPDIR", tmp);
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.storedAngle);
     const std::string path = dir / ("page" + std::to_string(c.storedAngle) + ".png");
@@ -96,10 +98,8 @@ TEST_F(Orientation, RenderedPageInEveryTurnAgreesWithTesseract) {
     EXPECT_EQ(TesseractOrientation(path), c.answer);
   }
   // Nothing is left behind: no layout file beside the pages, no work folder.
-  size_t files = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++files;
-  EXPECT_EQ(files, std::size(kCases));
-  EXPECT_EQ(ProbeFolders(), foldersBefore);
+  EXPECT_EQ(Entries(dir.path()), std::size(kCases) + 1);
+  EXPECT_EQ(Entries(tmp), 0u);
   // The engine holds no page afterwards, and recognises as before.
   EXPECT_EQ(ocr::State().engine->page, nullptr);
   std::string image = dir / "page0.png", out = dir / "out.txt";
