@@ -2,8 +2,8 @@
 // command line on the same page files and the same language data:
 // - one page to TXT per language (TQOCRRecognizeFile70), with the character
 //   error rate of both;
-// - twenty pages into one TXT and one PDF (TQOCRRecognizeMultiFile70, the
-//   call the scanner program's OCR export makes) beside one tesseract run
+// - twenty pages into one TXT and one PDF through the scanner program's
+//   local OCR worker (TQOCRRecognizeMultiFile70) beside one tesseract run
 //   over the same list of pages;
 // - the orientation probe on an upright and an upside-down page beside
 //   `tesseract --psm 0`.
@@ -25,7 +25,10 @@
 #include <vector>
 
 #include "TextPages.h"
+#include "ocr/LocalOcrWorker.h"
 #include "ocrcore/ocrcore.h"
+#include "win/paths.h"
+#include "win/strings.h"
 
 namespace {
 
@@ -133,15 +136,27 @@ std::vector<std::string> ExportPages() {
   return files;
 }
 
-void BM_ExportTwentyPages(benchmark::State& state, const char* extension) {
-  std::vector<std::string> files = ExportPages();
-  std::vector<char*> names;
-  for (auto& f : files) names.push_back(f.data());
-  Start(Script::Simplified, 3);
-  std::string out = kFolder + "/export." + extension;
-  int code = 0;
-  for (auto _ : state) code = TQOCRRecognizeMultiFile70(kExportPages, names.data(), out.data(), 0, 1);
-  if (code != kOcrOk) state.SkipWithError("TQOCRRecognizeMultiFile70 failed");
+// The export as the scanner program runs it: the local OCR worker queues
+// the pages and recognises them into one file on its own thread.
+void BM_ExportTwentyPages(benchmark::State& state, int format) {
+  const std::vector<std::string> files = ExportPages();
+  TQOCRTerm70();
+  win::OverrideProgramFolder(VELLOX_PROGRAM_DIR);
+  int result = 0;
+  for (auto _ : state) {
+    LocalOcrWorker worker;
+    worker.SetOutputFormat(format);
+    worker.SetLanguage(u"chineseprc");
+    if (worker.Start() != 0) state.SkipWithError("TQOCRInit70 failed");
+    worker.SetOutputDir(win::Utf8ToUtf16(kFolder + "/"));
+    for (const auto& f : files) worker.AddJob(win::Utf8ToUtf16(f), u"");
+    worker.Wake();
+    worker.WaitDone();
+    result = worker.LastResult();
+    worker.Stop();
+    worker.WaitDone();
+  }
+  if (result != kOcrOk) state.SkipWithError("the export failed");
   PagesPerMinute(state, kExportPages);
 }
 
@@ -186,9 +201,9 @@ TXT_BENCH(english, Script::English);
 TXT_BENCH(japanese, Script::Japanese);
 TXT_BENCH(korean, Script::Korean);
 
-BENCHMARK_CAPTURE(BM_ExportTwentyPages, txt, "txt")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_ExportTwentyPages, txt, kOcrFormatTxt)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_TesseractTwentyPages, txt, "txt")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_ExportTwentyPages, pdf, "pdf")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_ExportTwentyPages, pdf, kOcrFormatPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_TesseractTwentyPages, pdf, "pdf")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 BENCHMARK_CAPTURE(BM_Probe, upright, 0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

@@ -105,6 +105,24 @@ std::u16string OcrExportLanguage(int ocrOptions, const std::u16string& exporOcrL
   return ocrOptions != 0 ? u"chineseprc" : exporOcrLanguage;
 }
 
+std::u16string OcrPageSource(int showMode, const std::u16string& single, const std::u16string& left,
+                             const std::u16string& right) {
+  switch (showMode) {
+    case 0: return single;
+    case 1: return left;
+    case 2: return right;
+    default: return u"";
+  }
+}
+
+std::u16string OcrProposedName(const std::u16string& baseName, std::time_t now) {
+  std::tm t{};
+  localtime_r(&now, &t);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "-%Y%m%d%H%M%S", &t);
+  return baseName + win::Utf8ToUtf16(stamp);
+}
+
 bool OcrOutputHeldOpen(const std::u16string& path) {
   const std::string p = win::Utf16ToUtf8(path);
   if (!win::FileExists(p)) return false;

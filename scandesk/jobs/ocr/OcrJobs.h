@@ -5,6 +5,7 @@
 // through an OcrJobHost, which the busy dialog implements.
 #pragma once
 
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +59,13 @@ int OcrRequiredItemType(int ocrOptions);
 std::u16string OcrSaveFilter(int ocrOptions);
 // The language of the export branch.
 std::u16string OcrExportLanguage(int ocrOptions, const std::u16string& exporOcrLanguage);
+// Job 13's source: the file of the preview's active view (show mode 0 the
+// single view, 1 the left, 2 the right); empty for another mode.
+std::u16string OcrPageSource(int showMode, const std::u16string& single, const std::u16string& left,
+                             const std::u16string& right);
+// Job 13's proposed name: the page's base name and "-%Y%m%d%H%M%S" of the
+// local time `now`.
+std::u16string OcrProposedName(const std::u16string& baseName, std::time_t now);
 // Whether an existing output file is held open by another program (it
 // cannot be opened for reading and writing).
 bool OcrOutputHeldOpen(const std::u16string& path);

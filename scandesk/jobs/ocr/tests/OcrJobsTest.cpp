@@ -34,6 +34,12 @@ TEST(OcrJobTables, FormatsFiltersAndLanguage) {
             u"Doc File(*.rtf)|*.rtf|Xls File(*.xls;)|*.xls;|Searchable Pdf File(*.pdf;)|*.pdf;|Txt File(*.txt;)|*.txt;||");
   EXPECT_EQ(OcrExportLanguage(1, u"english"), u"chineseprc");
   EXPECT_EQ(OcrExportLanguage(0, u"english"), u"english");
+  EXPECT_EQ(OcrPageSource(2, u"whole.png", u"left.png", u"right.png"), u"right.png");
+  EXPECT_EQ(OcrPageSource(0, u"whole.png", u"left.png", u"right.png"), u"whole.png");
+  EXPECT_EQ(OcrPageSource(3, u"whole.png", u"left.png", u"right.png"), u"");
+  std::tm t{};
+  t.tm_year = 126, t.tm_mon = 11, t.tm_mday = 15, t.tm_hour = 9, t.tm_min = 5, t.tm_sec = 7, t.tm_isdst = -1;
+  EXPECT_EQ(OcrProposedName(u"book_0001", std::mktime(&t)), u"book_0001-20261215090507");
 }
 
 class Jobs : public testing::Test {
