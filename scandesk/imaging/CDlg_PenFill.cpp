@@ -41,7 +41,9 @@ BOOL CDlg_PenFill::OnInitDialog() {
   SetButtonSkin(m_btnSave, u"save\\");
   SetButtonSkin(m_btnCancel, u"cancel\\");
   EnableApplyButtons(false);
-  DarkControl(&m_cmbSize);
+  // Two digits and the arrow in 27 dialog units.
+  m_cmbSize.setStyleSheet(QStringLiteral("QComboBox{background-color:#464646;color:white;padding:0 1px;}"
+                                         "QComboBox::drop-down{width:11px;}"));
 
   // Template places.
   m_btnRect.setGeometry(dlu::Rect(0, 3, 22, 19));

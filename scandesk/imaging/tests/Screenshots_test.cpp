@@ -15,6 +15,7 @@ TEST_F(EditToolsTest, PanelScreenshots) {
   WriteImage(BookAPath("Source/p1.jpg"), Picture(800, 600, 0));
   WriteImage(BookAPath("Source/p2.jpg"), Picture(800, 600, 3));
   win::OverrideProgramFolder(program);
+  data_.UiTexts().Load(std::string(program) + "/Resource/Language/English.xml");
   main_ = std::make_unique<EditMainWindow>(data_);
   auto& m = static_cast<EditMainWindow&>(*main_);
   SetMainWindow(&m);
@@ -55,8 +56,10 @@ TEST_F(EditToolsTest, PanelScreenshots) {
   m.saturation.OnBnClickedCancel();
   m.AppData().Settings().Type = u"1";
   m.waterMark.LoadSettings();
+  p.SetViewLayout(true, false, false);
   p.m_dlgAssist.SendMessage(WM_COMMAND, 1009, 0);
   shot(m.waterMark, "watermark");
+  shot(p, "preview_watermark");
   shot(m.window, "window_watermark");
   m.waterMark.OnBnClickedCancel();
 }
