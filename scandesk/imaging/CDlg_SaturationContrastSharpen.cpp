@@ -1,5 +1,6 @@
 #include "imaging/CDlg_SaturationContrastSharpen.h"
 
+#include <QTimer>
 #include <string>
 
 #include "app/DialogUnits.h"
@@ -113,6 +114,11 @@ void CDlg_SaturationContrastSharpen::UpdateTexts() {
 }
 
 void CDlg_SaturationContrastSharpen::ApplyToPreview() {
+  ShowLevels();
+  Render();
+}
+
+void CDlg_SaturationContrastSharpen::ShowLevels() {
   const int s = m_sldSaturation.value(), c = m_sldContrast.value(), h = m_sldSharpen.value();
   m_lblSatLevel.SetText(Level(s));
   m_lblConLevel.SetText(Level(c));
@@ -121,6 +127,11 @@ void CDlg_SaturationContrastSharpen::ApplyToPreview() {
   const bool neutral = s == 3 && c == 3 && h == 3;
   m_btnSave.setEnabled(!neutral);
   m_btnDefault.setEnabled(!neutral);
+}
+
+void CDlg_SaturationContrastSharpen::Render() {
+  m_bRenderPending = false;
+  const int s = m_sldSaturation.value(), c = m_sldContrast.value(), h = m_sldSharpen.value();
   if (CDlg_ImgPreview* p = ActivePreview())
     PageView_SaturaionContrastSharpen(p->GetActiveView(), edittools::SliderLevel(s), edittools::SliderLevel(c),
                                       edittools::SliderLevel(h));
@@ -143,7 +154,17 @@ void CDlg_SaturationContrastSharpen::OnPageChanged() {
   ApplyToPreview();
 }
 
-void CDlg_SaturationContrastSharpen::OnHScroll() { ApplyToPreview(); }
+void CDlg_SaturationContrastSharpen::OnHScroll() {
+  // A full-size render takes longer than a dragged thumb moves: the levels
+  // show at once, and the render of the latest levels runs once the queued
+  // slider notifications are through.
+  ShowLevels();
+  if (m_bRenderPending) return;
+  m_bRenderPending = true;
+  QTimer::singleShot(0, this, [this] {
+    if (m_bRenderPending) Render();
+  });
+}
 
 void CDlg_SaturationContrastSharpen::OnBnClickedDefault() {
   ResetSliders();
@@ -162,6 +183,7 @@ void CDlg_SaturationContrastSharpen::OnBnClickedKeepValues() {
 void CDlg_SaturationContrastSharpen::OnBnClickedSave() {
   MainWindow* main = GetMainWindow();
   if (!main || !sidepanel::ConfirmSave(main->Window())) return;
+  if (m_bRenderPending) Render();
   // Only a stored adjustment resets the sliders.
   if (!sidepanel::CommitActiveView(*main)) return;
   ResetSliders();
@@ -172,6 +194,7 @@ void CDlg_SaturationContrastSharpen::OnBnClickedSave() {
 void CDlg_SaturationContrastSharpen::OnBnClickedCancel() {
   hide();
   m_bShown = false;
+  m_bRenderPending = false;
   MainWindow* main = GetMainWindow();
   if (!main) return;
   CDlg_ImgPreview* p = ActivePreview();

@@ -23,6 +23,8 @@ class CDlg_SaturationContrastSharpen : public ChildPanel {
   void UpdateTexts();
   // Shows the three levels and renders them on the active view.
   void ApplyToPreview();
+  // A slider render still waiting for the event loop; Save renders it first.
+  bool RenderPending() const { return m_bRenderPending; }
   // All sliders to the middle, levels "0".
   void ResetSliders();
   // Another page is shown: the kept levels or neutral ones are rendered.
@@ -47,4 +49,7 @@ class CDlg_SaturationContrastSharpen : public ChildPanel {
 
  private:
   void Layout();
+  void ShowLevels();
+  void Render();
+  bool m_bRenderPending = false;
 };

@@ -166,6 +166,31 @@ TEST_F(EditToolsTest, LevelsRenderLiveAndKeepValuesCarriesThemToTheNextPage) {
   (void)loaded0;
 }
 
+TEST_F(EditToolsTest, ABurstOfSliderMovesRendersTheLatestLevels) {
+  EditMainWindow& m = ShowEditBook();
+  CDlg_ImgPreview& p = m.preview;
+  CDlg_SaturationContrastSharpen& s = m.saturation;
+  Command(p.m_dlgAssist, 1008);
+  for (int v : {4, 5, 6}) s.m_sldSaturation.setValue(v);
+  s.m_sldSharpen.setValue(1);
+  EXPECT_EQ(s.m_lblSatLevel.GetText(), u"3");
+  EXPECT_TRUE(s.RenderPending());
+  Spin(30);
+  EXPECT_FALSE(s.RenderPending());
+  const int fresh = p.CreateView(&p, 0, 0, 50, 50, 7);
+  p.SetViewImage(fresh, U(BookAPath("Source/p1.jpg")));
+  PageView_SaturaionContrastSharpen(fresh, 3, 0, -2);
+  EXPECT_EQ(PageView_GetCurBitmap(p.GetActiveView()), PageView_GetCurBitmap(fresh));
+  p.DestroyView(fresh);
+
+  // A move just before Cancel renders nothing after it.
+  s.m_sldContrast.setValue(0);
+  s.OnBnClickedCancel();
+  Spin(30);
+  EXPECT_EQ(PageView_GetCurBitmap(p.GetActiveView()), QImage(QString::fromStdString(BookAPath("Source/p1.jpg")))
+                                                          .convertToFormat(PageView_GetCurBitmap(p.GetActiveView()).format()));
+}
+
 TEST_F(EditToolsTest, ASavedAdjustmentResetsTheSlidersOnlyWhenStored) {
   EditMainWindow& m = ShowEditBook();
   CDlg_SaturationContrastSharpen& s = m.saturation;
