@@ -242,8 +242,6 @@ int vxSetCameraControl(int device, int control, int value, int automatic) {
   return d ? d->source().SetControl(control, value, automatic) : 0;
 }
 
-int vxVideoCapInit() { return -1; }  // no recorder in this runtime yet
-
 char* vxCreateBase64(const unsigned char* bytes, int length) {
   if (length < 0 || (bytes == nullptr && length > 0)) return nullptr;
   static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

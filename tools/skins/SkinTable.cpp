@@ -282,6 +282,52 @@ std::vector<SkinFile> SkinTable() {
   t.push_back({kiosko + "ImageCompare_open.png", {64, 64}, Icon("document-open", N, 0.2)});
   t.push_back({kiosko + "vellox.png", {20, 20}, Still([](QPainter& p, const QSize& s) { DrawLogo(p, s); })});
   t.push_back({kiosko + "vellox.ico", {32, 32}, Still([](QPainter& p, const QSize& s) { DrawLogo(p, s); })});
+  // Screen-recording frame: the round start button, its triangle mask, the
+  // four size buttons and the cancel button.
+  const auto play = [](bool on) {
+    return Still([on](QPainter& p, const QSize& s) {
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(QPen(kIcon, 2));
+      p.setBrush(on ? kAccent : QColor(0x46, 0x46, 0x46, 200));
+      p.drawEllipse(QRectF(1, 1, s.width() - 2, s.height() - 2));
+      const double w = s.width(), h = s.height();
+      p.setPen(Qt::NoPen);
+      p.setBrush(kIcon);
+      p.drawPolygon(QPolygonF({QPointF(w * 0.38, h * 0.28), QPointF(w * 0.74, h * 0.5), QPointF(w * 0.38, h * 0.72)}));
+    });
+  };
+  t.push_back({kiosko + "startscreenpre.png", {65, 65}, play(false)});
+  t.push_back({kiosko + "startscreenon.png", {65, 65}, play(true)});
+  t.push_back({kiosko + "triangle.png", {65, 65}, Still([](QPainter& p, const QSize& s) {
+                 p.setRenderHint(QPainter::Antialiasing);
+                 p.setPen(Qt::NoPen);
+                 p.setBrush(Qt::black);
+                 p.drawEllipse(QRectF(0, 0, s.width(), s.height()));
+               })});
+  const auto sizeButton = [](QString label, bool on) {
+    return Still([=](QPainter& p, const QSize& s) {
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(QPen(on ? kAccent : kLight, 1));
+      p.setBrush(on ? kAccent : kDark);
+      p.drawRoundedRect(QRectF(0.5, 0.5, s.width() - 1, s.height() - 1), 4, 4);
+      p.setPen(kIcon);
+      QFont f = p.font();
+      f.setPixelSize(12);
+      p.setFont(f);
+      p.drawText(QRect(QPoint(0, 0), s), Qt::AlignCenter, label);
+    });
+  };
+  const std::tuple<const char*, const char*, const char*, int> sizes[] = {
+      {"fullscreenarelpress.png", "fullscreenarelon.png", "Full", 71},
+      {"onearelpre.png", "onearelon.png", "1024", 69},
+      {"twoarelpre.png", "twoarelon.png", "800", 69},
+      {"threearelpre.png", "threearelon.png", "640", 69}};
+  for (const auto& [off, on, label, width] : sizes) {
+    t.push_back({kiosko + off, {width, 29}, sizeButton(label, false)});
+    t.push_back({kiosko + on, {width, 29}, sizeButton(label, true)});
+  }
+  t.push_back({kiosko + "closescreenpre.png", {29, 27}, Window("window-close", N, true)});
+  t.push_back({kiosko + "closescreenon.png", {29, 27}, Window("window-close", H, true)});
   const std::string anno = "lumicast\\Annotation\\Annotation\\";
   const std::pair<const char*, const char*> tools[] = {
       {"move", "input-mouse"},   {"rectangular", "checkbox"}, {"oval", "radio"},
