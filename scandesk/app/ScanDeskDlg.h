@@ -213,6 +213,9 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   int UiMode() const override { return m_nUiMode; }
   void UpdatePanelTexts() override;
   void SetFirstUse(bool firstUse) override { m_bFirstUse = firstUse ? 1 : 0; }
+  // The page list's capture intake.
+  void OnCameraSwitch(int target) override;
+  void ShowPagePreview() override { ShowPreviewView(); }
 
   // The program folder with a trailing '/'.
   const std::u16string& ProgramFolder() const { return m_strProgramFolder; }
