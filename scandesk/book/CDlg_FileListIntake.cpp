@@ -399,8 +399,9 @@ bool CDlg_FileList::WriteCaptureFiles(const QImage& image, BookNode* node, bool 
   const bool deskew = DeskewApplies(multi);
   std::u16string path;
   if (!deskew) {
+    // Import workers never read the tree; they file into the node given.
     MainWindow* main = GetMainWindow();
-    if (main && node == main->BookTree().GetSelectedNode()) {
+    if (main && QThread::currentThread() == thread() && node == main->BookTree().GetSelectedNode()) {
       if (!SaveImage_ByTimestamp(image, &path)) return false;
     } else {
       path = NewTimestampPath(node);

@@ -19,6 +19,7 @@
 #include "config/CAppData.h"
 #include "config/dialogs/CDlg_LoadFilesSetting.h"
 #include "controls/core/PageListLayout.h"
+#include "imaging/CDlg_FillHole.h"
 #include "imaging/CDlg_SaturationContrastSharpen.h"
 #include "imaging/CDlg_WaterMark.h"
 #include "jobs/CDlg_Export.h"
@@ -100,9 +101,10 @@ void CDlg_FileList::EmptyListReset() {
 void CDlg_FileList::CloseEditButtons() {
   MainWindow* main = GetMainWindow();
   if (!main) return;
-  // The open edit panels are closed as their cancel does.
-  if (CDlg_WaterMark* w = main->WaterMarkPanel(); w && w->isVisible()) w->hide();
-  if (CDlg_SaturationContrastSharpen* s = main->SaturationPanel(); s && s->isVisible()) s->hide();
+  // The open edit panels are closed through their cancel commands.
+  if (CDlg_WaterMark* w = main->WaterMarkPanel(); w && w->m_bShown) w->OnBnClickedCancel();
+  if (CDlg_SaturationContrastSharpen* s = main->SaturationPanel(); s && s->m_bShown) s->OnBnClickedCancel();
+  if (CDlg_FillHole* f = main->FillHolePanel(); f && f->m_bShown) f->OnBnClickedCancel();
 }
 
 void CDlg_FileList::AfterSingleDelete(int position) {

@@ -226,3 +226,14 @@ TEST_F(PageOpsTest, EditedViewsAreSavedOrReportedAsNotSaved) {
   for (PageRecord* p : bookA_->pages) p->isCurrent = false;
   EXPECT_FALSE(m.list.SaveEditedSourceImage(edited));
 }
+
+TEST_F(PageOpsTest, OpeningMissingFilesIsTold) {
+  FakeMainWindow& m = FiveBook();
+  m.list.SelectPageAt(1);
+  for (const char* side : {"_left", "_right"}) std::filesystem::remove(BookAPath(std::string("Processed/b") + side + ".jpg"));
+  BoxAnswerer boxes({true, true});
+  m.list.OnOpenPageFiles();
+  ASSERT_EQ(boxes.seen().size(), 2u);
+  EXPECT_NE(boxes.seen()[0].message.find(U(BookAPath("Processed/b_left.jpg"))), std::u16string::npos);
+  EXPECT_NE(boxes.seen()[1].message.find(U(BookAPath("Processed/b_right.jpg"))), std::u16string::npos);
+}
