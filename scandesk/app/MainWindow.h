@@ -141,6 +141,19 @@ class MainWindow {
   virtual RECT PageListRect() const { return {}; }
   // The fill-hole panel; may be null.
   virtual CDlg_FillHole* FillHolePanel() { return nullptr; }
+
+  // --- What the batch menu, the curves bar, the flatten preview and the
+  // image merge use (CDlg_BatchProcess, CDlg_ImgOperator_AlphaBK,
+  // CDlg_FlatPreview, CDlg_ImageMerge); a window without them does nothing ---
+  // Back to the capture controls: the normal layout, the preview's tool
+  // panels hidden, UI mode 0.
+  virtual void ShowCaptureControls() {}
+  // The model number of the active camera; 0 without one.
+  virtual int CameraModelNumber() const { return 0; }
+  // While set, the page list neither deskews nor crops new captures.
+  virtual void SetImageMergeFlag(bool on) {}
+  // The capture tool bar's merge is busy filing the joined image.
+  virtual void SetMergeBusy(bool busy) {}
 };
 
 // The main window while it runs, else null.
