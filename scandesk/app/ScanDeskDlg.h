@@ -218,7 +218,11 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   int CameraModelNumber() const override { return m_dlgCamera.GetCameraModel(); }
   void SetImageMergeFlag(bool on) override { m_bImageMergeFlag = on ? 1 : 0; }
   void SetMergeBusy(bool busy) override { m_bMergeBusy = busy ? 1 : 0; }
+  bool ImageMergeFlag() const override { return m_bImageMergeFlag != 0; }
   BYTE m_bImageMergeFlag = 0;
+  // The page list's capture intake.
+  void OnCameraSwitch(int target) override;
+  void ShowPagePreview() override { ShowPreviewView(); }
 
   // The program folder with a trailing '/'.
   const std::u16string& ProgramFolder() const { return m_strProgramFolder; }
