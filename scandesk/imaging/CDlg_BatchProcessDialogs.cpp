@@ -193,8 +193,8 @@ BOOL CDlg_BatchProcess_Crop::OnInitDialog() {
   m_lblMargins.SetText(T()[UiTextId::Setting_BatchProcess_Crop_MarginSetting]);
   SkinRadio(m_radWhite);
   SkinRadio(m_radRemove);
-  m_radWhite.SetCaption(T()[UiTextId::Setting_BatchProcess_Crop_SetWhite]);
-  m_radRemove.SetCaption(T()[UiTextId::Setting_BatchProcess_Crop_Remove]);
+  m_radWhite.SetWindowText(T()[UiTextId::Setting_BatchProcess_Crop_SetWhite]);
+  m_radRemove.SetWindowText(T()[UiTextId::Setting_BatchProcess_Crop_Remove]);
   static constexpr UiTextId labels[] = {
       UiTextId::Setting_BatchProcess_Crop_LeftMargin, UiTextId::Setting_BatchProcess_Crop_RightMargin,
       UiTextId::Setting_BatchProcess_Crop_TopMargin, UiTextId::Setting_BatchProcess_Crop_BottomMargin};

@@ -1,6 +1,7 @@
 #include "imaging/CDlg_FlatPreview.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 
@@ -118,6 +119,7 @@ BOOL CDlg_FlatPreview::OnInitDialog() {
 
 void CDlg_FlatPreview::LayoutControls() {
   PlaceCloseButtonTopRight(this, &m_btnClose);
+  m_lblCaption.resize(std::max(0, m_btnClose.x() - m_lblCaption.x() - 8), m_lblCaption.height());
   const int bandTop = height() - kControlBand;
   const int y = bandTop + (kControlBand - m_sldThreshold.height()) / 2;
   m_sldThreshold.move((width() - m_sldThreshold.width()) / 2, y);

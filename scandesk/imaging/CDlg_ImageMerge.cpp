@@ -104,8 +104,8 @@ BOOL CDlg_ImageMerge::OnInitDialog() {
   const UiTextTable& t = MainUiTexts();
   m_lblTitle.SetText(t[UiTextId::CameraSetting_ImageMerge]);
   m_lblGap.SetText(t[UiTextId::Setting_ImageMerge_jianju]);
-  m_radHorizontal.SetCaption(t[UiTextId::Setting_ImageMerge_shuiping]);
-  m_radVertical.SetCaption(t[UiTextId::Setting_ImageMerge_chuizhi]);
+  m_radHorizontal.SetWindowText(t[UiTextId::Setting_ImageMerge_shuiping]);
+  m_radVertical.SetWindowText(t[UiTextId::Setting_ImageMerge_chuizhi]);
   m_btnSave.setText(QString::fromStdU16String(t[UiTextId::Tooltip_Save] + u" " + t[UiTextId::Tooltip_Image]));
   RenderPreview();
   MainWindow* main = GetMainWindow();

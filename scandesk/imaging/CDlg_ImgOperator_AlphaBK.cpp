@@ -1,5 +1,7 @@
 #include "imaging/CDlg_ImgOperator_AlphaBK.h"
 
+#include <algorithm>
+
 #include "app/CDlg_MessageBox.h"
 #include "app/DialogUnits.h"
 #include "app/MainWindow.h"
@@ -74,8 +76,8 @@ BOOL CDlg_ImgOperator_AlphaBK::OnInitDialog() {
   m_lblRemoveFinger.SetTextColor(0xFFFFFF);
   m_lblRemoveFinger.SetTextFormat(DT_LEFT);
   m_lblRemoveFinger.SetParentMemDC(&m_memDC);
-  Layout();
   UpdateTexts();
+  Layout();
   RegisterToolTips();
   LoadRemoveFinger();
   return TRUE;
@@ -101,7 +103,9 @@ void CDlg_ImgOperator_AlphaBK::Layout() {
   place(m_tools[2], tool, 1, top);
   place(m_separators[2], split, 1, splitTop);
   place(m_chkRemoveFinger, QSize(14, 14), 5, 10);
-  m_lblRemoveFinger.setGeometry(x + 2, 10, 70, 14);
+  const int labelWidth = std::max(40, m_lblRemoveFinger.fontMetrics().horizontalAdvance(
+                                          QString::fromStdU16String(m_lblRemoveFinger.GetText())) + 6);
+  m_lblRemoveFinger.setGeometry(x + 2, 6, labelWidth, 16);
   x = m_lblRemoveFinger.geometry().right() + 1;
   place(m_btnFlat, tool, 1, top);
   place(m_separators[3], split, 2, splitTop);
