@@ -36,6 +36,36 @@ std::vector<int> PdfImageWidths(const std::string& pdf) {
   return widths;
 }
 
+// The x resolution each page's image is drawn at.
+std::vector<double> PdfImagePpi(const std::string& pdf) {
+  std::istringstream lines(Shell("pdfimages -list '" + pdf + "' 2>/dev/null"));
+  std::vector<double> ppi;
+  std::string line;
+  for (int i = 0; std::getline(lines, line); ++i) {
+    if (i < 2) continue;
+    std::istringstream f(line);
+    std::string skip;
+    for (int k = 0; k < 12; ++k) f >> skip;  // page .. object ID
+    double x = 0;
+    f >> x;
+    ppi.push_back(x);
+  }
+  return ppi;
+}
+
+// The box of dark pixels on a page rendered at 20 dpi.
+QRect DarkBox(const std::string& pdf, int page) {
+  const std::string prefix = pdf + ".p";
+  Shell("pdftoppm -r 20 -f " + std::to_string(page) + " -l " + std::to_string(page) + " -singlefile '" + pdf + "' '" +
+        prefix + "'");
+  const QImage img(QString::fromStdString(prefix + ".ppm"));
+  QRect box;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qGray(img.pixel(x, y)) < 100) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
 template <class D>
 int Drive(D& dialog, std::function<void(D*)> step) {
   WhenModal<D>(step);
@@ -161,6 +191,27 @@ TEST_F(BatchTest, PrintsTickedHalvesInBookOrderOnePerSheet) {
   print::SetPrintDialogHook([&](QWidget*) { return print::CreatePdfDC(U(pdf), 600); });
   batch_.OnPrint();
   EXPECT_EQ(PdfImageWidths(pdf), (std::vector<int>{101, 102, 103, 104, 105}));
+}
+
+TEST_F(BatchTest, SmallImagesKeepTheirSizeCentredAndLargeOnesFitTheSheet) {
+  WriteImage(BookAPath("Processed/p1_left.jpg"), cv::Mat(1500, 1000, CV_8UC3, cv::Scalar(10, 10, 10)), 600);
+  WriteImage(BookAPath("Processed/p1_right.jpg"), cv::Mat(8000, 6000, CV_8UC3, cv::Scalar(10, 10, 10)), 600);
+  Tick({0});
+  const std::string pdf = dir_ / "sizes.pdf";
+  print::SetPrintDialogHook([&](QWidget*) { return print::CreatePdfDC(U(pdf), 600); });
+  batch_.OnPrint();
+  const std::vector<double> ppi = PdfImagePpi(pdf);
+  ASSERT_EQ(ppi.size(), 2u);
+  EXPECT_NEAR(ppi[0], 600, 2);            // 1000 px on 1000 device pixels
+  EXPECT_NEAR(ppi[1], 600 / 0.8267, 3);  // 6000 px on the sheet's 4960
+  // At 20 dpi the sheet is about 165 x 234 pixels.
+  const QRect small = DarkBox(pdf, 1);
+  EXPECT_NEAR(small.width(), 33, 2);
+  EXPECT_NEAR(small.center().x(), 82, 2);
+  EXPECT_NEAR(small.center().y(), 117, 2);
+  const QRect large = DarkBox(pdf, 2);
+  EXPECT_NEAR(large.width(), 165, 2);
+  EXPECT_NEAR(large.center().y(), 117, 2);
 }
 
 TEST_F(BatchTest, UnreadableFilesAreSkippedAndNamed) {
