@@ -107,8 +107,9 @@ TEST_F(BatchTest, NothingTickedOpensNoDialogAndPrintsNothing) {
     ++dialogs;
     return print::HPRINTDC{};
   });
-  batch_.OnBatchCommand(1002);
-  batch_.OnPrint();
+  batch_.show();
+  Click(batch_.CommandLabel(1002));  // the labels are the commands
+  Click(batch_.CommandLabel(1006));
   EXPECT_EQ(boxes.seen().size(), 2u);
   EXPECT_EQ(dialogs, 0);
   EXPECT_TRUE(jobs_.empty());
