@@ -21,6 +21,7 @@ class CScanDeskDlg;
 class LogWriter;
 class QWidget;
 class UiTextTable;
+class VxocrClient;
 
 class MainWindow {
  public:
@@ -121,6 +122,9 @@ class MainWindow {
   virtual void OnBack();
   // While set, a scan without a selected book asks for the books folder.
   virtual void SetFirstUse(bool firstUse);
+  // --- What the busy dialog uses -----------------------------------------------
+  // The OCR add-on client its close button stops; null when there is none.
+  virtual VxocrClient* OcrAddOn() { return nullptr; }
 };
 
 // The main window while it runs, else null.

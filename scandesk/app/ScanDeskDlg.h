@@ -198,6 +198,8 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   void LoadScanSettings() override { m_dlgCameraSetting.LoadScanSettings(); }
   void LoadFlatOptions() override { m_dlgScanOperator.LoadFlatOptions(); }
   void ImportFiles() override { m_dlgFileList.ImportFiles(); }
+  // The busy dialog's close button stops the OCR add-on through it.
+  VxocrClient* OcrAddOn() override { return &m_vxocr; }
   int UiMode() const override { return m_nUiMode; }
   void UpdatePanelTexts() override;
   void SetFirstUse(bool firstUse) override { m_bFirstUse = firstUse ? 1 : 0; }
