@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QThread>
 #include <QPainter>
@@ -28,6 +30,40 @@ constexpr int kMinFrameDelayMs = 20;
 
 std::mutex g_openLock;
 CDlg_Waitting* g_open = nullptr;
+
+// The frame delays of a GIF in hundredths of a second, from its graphic
+// control extensions (the image reader substitutes its own value for 0).
+std::vector<int> GifDelays(const QByteArray& gif) {
+  std::vector<int> delays;
+  const auto* b = reinterpret_cast<const unsigned char*>(gif.constData());
+  const size_t n = static_cast<size_t>(gif.size());
+  if (n < 13 || gif.left(3) != "GIF") return delays;
+  size_t at = 13;
+  if (b[10] & 0x80) at += 3u * (1u << ((b[10] & 7) + 1));
+  int pending = 0;
+  auto skipSubBlocks = [&] {
+    while (at < n && b[at] != 0) at += 1u + b[at];
+    ++at;
+  };
+  while (at < n) {
+    if (b[at] == 0x21 && at + 1 < n) {
+      if (b[at + 1] == 0xF9 && at + 7 < n) pending = b[at + 4] | (b[at + 5] << 8);
+      at += 2;
+      skipSubBlocks();
+    } else if (b[at] == 0x2C && at + 10 < n) {
+      const unsigned char flags = b[at + 9];
+      at += 10;
+      if (flags & 0x80) at += 3u * (1u << ((flags & 7) + 1));
+      ++at;  // LZW minimum code size
+      skipSubBlocks();
+      delays.push_back(pending);
+      pending = 0;
+    } else {
+      break;
+    }
+  }
+  return delays;
+}
 
 }  // namespace
 
@@ -71,12 +107,19 @@ void CDlg_Waitting::RunOnGuiThread(const std::function<void()>& task) {
 void CDlg_Waitting::LoadAnimation() {
   frames_.clear();
   delays_.clear();
-  QImageReader reader(QString::fromStdString(win::Utf16ToUtf8(gifPath)));
+  QFile file(QString::fromStdString(win::Utf16ToUtf8(gifPath)));
+  const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  const std::vector<int> stored = GifDelays(bytes);
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
   while (reader.canRead()) {
     QImage frame = reader.read();
     if (frame.isNull()) break;
+    const size_t i = frames_.size();
     frames_.push_back(std::move(frame));
-    delays_.push_back(std::max(kMinFrameDelayMs, reader.nextImageDelay()));
+    delays_.push_back(std::max(kMinFrameDelayMs, i < stored.size() ? stored[i] * 10 : reader.nextImageDelay()));
   }
   animationSize_ = frames_.empty() ? QSize(160, 10) : frames_.front().size();
 }

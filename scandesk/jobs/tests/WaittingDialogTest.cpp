@@ -121,7 +121,7 @@ TEST(WaittingDialog, FramesWithoutDelayStillWait) {
   win::OverrideProgramFolder("");
   ASSERT_EQ(dialog.FrameCount(), 2);
   EXPECT_EQ(dialog.FrameDelayMs(0), 20);
-  EXPECT_GE(dialog.FrameDelayMs(1), 20);
+  EXPECT_EQ(dialog.FrameDelayMs(1), 50);
   EXPECT_EQ(dialog.size(), QSize(8 + 40, 8 + 40));
 }
 
