@@ -51,8 +51,10 @@ BOOL CDlg_ExportPart::OnInitDialog() {
   exportskin::SetupPageList(m_list);
   m_list.setGeometry(10, 70, width() - 20, height() - 110);
   SetCheckAllLook(1);
-  const QSize checkAll = QImage(Q(SkinPath(u"CheckAll\\normal.png"))).size();
+  const QSize checkAll = controls::LoadSkinImage(SkinPath(u"CheckAll\\normal.png")).size();
   m_btnCheckAll.setGeometry(10, 40, checkAll.isValid() ? checkAll.width() : 80, 24);
+  m_btnCheckAll.SetParentMemDC(&m_memDC);
+  m_btnCheckAll.show();
 
   MainWindow* main = GetMainWindow();
   BookNode* node = main ? main->BookTree().GetSelectedNode() : nullptr;

@@ -139,10 +139,14 @@ BOOL CDlg_Waitting::OnInitDialog() {
   rounded.addRoundedRect(QRectF(rect()), 2, 2);
   setMask(QRegion(rounded.toFillPolygon().toPolygon()));
 
-  closeButton.SetImages(controls::SkinPath(u"SystemButton\\close_normal_2.png"),
-                        controls::SkinPath(u"SystemButton\\close_hover_2.png"),
-                        controls::SkinPath(u"SystemButton\\close_down_2.png"),
-                        controls::SkinPath(u"SystemButton\\close_normal_2.png"));
+  // The small close images; a skin without them lends the dialogs' own.
+  const std::u16string suffix =
+      win::FileExists(controls::ResolveSkinPath(controls::SkinPath(u"SystemButton\\close_normal_2.png"))) ? u"_2"
+                                                                                                   : u"";
+  closeButton.SetImages(controls::SkinPath(u"SystemButton\\close_normal" + suffix + u".png"),
+                        controls::SkinPath(u"SystemButton\\close_hover" + suffix + u".png"),
+                        controls::SkinPath(u"SystemButton\\close_down" + suffix + u".png"),
+                        controls::SkinPath(u"SystemButton\\close_normal" + suffix + u".png"));
   const QSize image = closeButton.NormalImage().isNull() ? QSize(40, 40) : closeButton.NormalImage().size();
   closeButton.setGeometry(width() - image.width() / 2 - 2, 0, image.width() / 2, image.height() / 2);
   closeButton.SetParentMemDC(&m_memDC);

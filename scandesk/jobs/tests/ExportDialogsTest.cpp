@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <filesystem>
 
 #include "book/tests/BookFixture.h"
 #include "config/AppSettings.h"
@@ -15,6 +16,10 @@ namespace {
 class ExportDialogsTest : public BookTest {
  protected:
   void SetUp() override {
+    // Screenshots take the program's skins.
+    const QByteArray skins = qgetenv("VELLOX_PROGRAM_DIR");
+    if (!qgetenv("VELLOX_SHOTS").isEmpty() && !skins.isEmpty())
+      std::filesystem::create_directory_symlink(skins.toStdString() + "/resource", Bin("resource"));
     MakeFixtureBooks();
     StartPanels();
     Select(bookA_);

@@ -107,6 +107,39 @@ TEST(WaittingDialog, AFailedJobStaysOpenUntilClosed) {
   EXPECT_EQ(dialog.ProgressText(), u"Fail");
 }
 
+// Screenshots of the running and the failed dialog when VELLOX_SHOTS names a
+// folder and VELLOX_PROGRAM_DIR the program folder with its skins.
+TEST(WaittingDialog, Screenshots) {
+  const QByteArray shots = qgetenv("VELLOX_SHOTS");
+  if (shots.isEmpty()) GTEST_SKIP() << "no screenshot folder";
+  win::OverrideProgramFolder(qgetenv("VELLOX_PROGRAM_DIR").toStdString());
+  CDlg_Waitting dialog(nullptr);
+  auto owned = std::make_unique<FakeJobHost>();
+  owned->AddPage(50, false);
+  owned->onPage = [&](PageRecord*) {
+    QThread::msleep(400);
+    dialog.RunOnGuiThread([&] { dialog.grab().save(QString::fromUtf8(shots) + "/busy-running.png"); });
+  };
+  owned->failFlatten[owned->BookFolder() + u"Page0001.jpg"] = 1;
+  dialog.UseHost(std::move(owned));
+  dialog.SetJob(22, 1, 1, 1, 0, 0);
+  dialog.DoModal();
+  CDlg_Waitting failed(nullptr);
+  auto host = std::make_unique<FakeJobHost>();
+  host->AddPage(50, false);
+  host->failFlatten[host->BookFolder() + u"Page0001.jpg"] = 1;
+  failed.UseHost(std::move(host));
+  failed.SetJob(4, 1, 1, 1, 0, 0);
+  Poll(&failed, [&] {
+    if (!failed.IsShowingFinalText()) return false;
+    failed.grab().save(QString::fromUtf8(shots) + "/busy-failed.png");
+    QTest::mouseClick(&failed.CloseButton(), Qt::LeftButton);
+    return true;
+  });
+  failed.DoModal();
+  win::OverrideProgramFolder("");
+}
+
 TEST(WaittingDialog, FramesWithoutDelayStillWait) {
   testsupport::TempDir dir;
   QImage a(8, 8, QImage::Format_RGB32), b(8, 8, QImage::Format_RGB32);
