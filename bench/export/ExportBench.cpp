@@ -13,6 +13,7 @@
 #include <random>
 
 #include "config/AppSettings.h"
+#include "jobs/ExportFiles.h"
 #include "jobs/WaittingCore.h"
 #include "tests/FakeJobHost.h"
 
@@ -153,11 +154,12 @@ void BM_MultiTiffExportJob(benchmark::State& state) {
 
 void BM_MultiTiffTiffcp(benchmark::State& state) {
   Fixture f(kHalves / 2, 1200, 1600, true);
-  // The peer starts from the halves as single (uncompressed) TIFFs.
+  // The peer starts from the halves as single TIFFs.
   std::string command = "tiffcp -c lzw";
   for (size_t i = 0; i < f.pages.size(); ++i) {
     const std::string tif = f.out + "/half" + std::to_string(i) + ".tif";
-    QImage(QString::fromStdString(f.pages[i])).save(QString::fromStdString(tif), "TIFF");
+    std::u16string error;
+    exportfiles::ExportImage(U(f.pages[i]), U(tif), "tiff", &error);
     command += " " + Quote(tif);
   }
   command += " " + Quote(f.out + "/peer.tiff");

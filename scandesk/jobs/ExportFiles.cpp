@@ -34,6 +34,16 @@ bool ExportImage(const std::u16string& from, const std::u16string& to, const std
     return false;
   }
   const QByteArray bytes = in.readAll();
+  if (format == "tiff") {
+    // TIFF goes through libtiff (the image reader has no TIFF writer here).
+    if (bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4))) {
+      const win::AtomicWriteResult r = win::WriteFileAtomically(win::Utf16ToUtf8(to), bytes.constData(), bytes.size());
+      if (!r.ok) *error = Why(to, r.message.empty() ? "cannot be written" : r.message);
+      return r.ok;
+    }
+    MultiTiffWriter tiff(to);
+    return tiff.AddFrame(from, error) && tiff.Close(error);
+  }
   QByteArray out;
   QBuffer probe(const_cast<QByteArray*>(&bytes));
   probe.open(QIODevice::ReadOnly);

@@ -51,7 +51,8 @@ void ImageKind(int image, bool books, std::u16string* ext, std::string* format) 
     case 4: *ext = books ? u"jpg" : u"TIFF"; break;
     default: *ext = u"jpg"; break;
   }
-  if (!WaittingCore::GetEncoderClsid(*ext, format)) *format = "jpeg";
+  if (*ext == u"tif" || *ext == u"TIFF") *format = "tiff";  // written through libtiff
+  else if (!WaittingCore::GetEncoderClsid(*ext, format)) *format = "jpeg";
 }
 
 int ImageWidth(const std::u16string& path) {

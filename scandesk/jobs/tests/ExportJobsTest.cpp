@@ -77,6 +77,26 @@ TEST_F(ExportJobsTest, CheckedPagesAsPngKeepTheirBookNumbersAndJpegIsCopied) {
             testsupport::ReadFile(U8(host.book->pages[2]->filePath)));
 }
 
+TEST_F(ExportJobsTest, EveryImageFormatWritesItsOwnBytes) {
+  host.AddPage(64, false);
+  const struct {
+    const char* image;
+    std::string file, magic;
+  } cases[] = {{"0", "Image0001.jpg", "\xFF\xD8"}, {"1", "Image0001.png", "\x89PNG"},
+               {"2", "Image0001.bmp", "BM"}, {"3", "Image0001.tif", std::string("II*\0", 4)}};
+  for (const auto& c : cases) {
+    WaittingCore one;
+    one.SetHost(&host);
+    host.app.Settings().Image = U(c.image);
+    host.app.Settings().ExportType = u"0";
+    one.jobCode = 10;
+    one.ProcessWaittingModeJob();
+    EXPECT_EQ(testsupport::ReadFile(out + "/Source/" + c.file).substr(0, c.magic.size()), c.magic) << c.image;
+    EXPECT_FALSE(one.ShouldStayOpen()) << c.image;
+  }
+  EXPECT_NE(Shell("tiffinfo '" + out + "/Source/Image0001.tif'").find("Image Width: 64"), std::string::npos);
+}
+
 TEST_F(ExportJobsTest, HalvesGoBelowProcessedSplitOrStraightIntoTheFolder) {
   host.AddPage(100, true);
   host.app.Settings().ImageType_SourceCheck = u"0";
