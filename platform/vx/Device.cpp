@@ -96,19 +96,26 @@ void Device::Loop(std::shared_ptr<Device> self) {
       if (stop_) break;
     }
     cv::Mat frame;
-    if (!source_->Read(frame)) {
+    const bool read = source_->Read(frame);
+    const auto readAt = std::chrono::steady_clock::now();
+    if (!read) {
       Log("preview of device %d stopped: the camera delivers no more frames", index_);
       break;
     }
     {
       std::lock_guard lock(mutex_);
-      if (stillWanted_) {
+      // A frame read just before an unplug is not handed out as a still.
+      if (stillWanted_ && !source_->IsGone()) {
         still_ = frame.clone();
         stillWanted_ = false;
         stillDone_ = true;
         wake_.notify_all();
       }
       if (paused_ || stop_) continue;
+    }
+    {
+      std::lock_guard taps(tapMutex_);
+      for (auto& [id, tap] : taps_) tap(frame, readAt);
     }
     ++ordinal;
     const int event = ordinal == 10 || ordinal == 30 || ordinal == 50 ? ordinal : 0;
@@ -122,6 +129,18 @@ void Device::Loop(std::shared_ptr<Device> self) {
   wake_.notify_all();
 }
 
+int Device::AddTap(FrameTap tap) {
+  std::lock_guard lock(tapMutex_);
+  const int id = nextTap_++;
+  taps_.emplace(id, std::move(tap));
+  return id;
+}
+
+void Device::RemoveTap(int id) {
+  std::lock_guard lock(tapMutex_);
+  taps_.erase(id);
+}
+
 cv::Mat Device::GrabStill() {
   std::unique_lock lock(mutex_);
   if (streaming_ && !stop_) {
@@ -129,8 +148,9 @@ cv::Mat Device::GrabStill() {
     stillDone_ = false;
     stillWanted_ = true;
     wake_.notify_all();
-    wake_.wait_for(lock, std::chrono::seconds(3), [&] { return stillDone_; });
+    wake_.wait_for(lock, std::chrono::seconds(3), [&] { return stillDone_ || source_->IsGone(); });
     stillWanted_ = false;
+    if (source_->IsGone()) still_.release();
     cv::Mat out = std::move(still_);
     still_.release();
     return out;

@@ -33,6 +33,7 @@ class VirtualCamera final : public FrameSource {
   int GetControl(int control, int what) override;
   int SetControl(int control, int value, int automatic) override;
   void MarkGone() override { gone_ = true; }
+  bool IsGone() const override { return gone_; }
 
  private:
   // The page for this moment at `size`; false when no image is readable.
@@ -50,6 +51,7 @@ class VirtualCamera final : public FrameSource {
   std::vector<cv::Mat> scaled_;  // per file, at size_; empty until decoded
   std::vector<bool> unreadable_;
   int exposure_ = -6, focus_ = 128;
+  bool exposureAuto_ = true, focusAuto_ = true;
 };
 
 }  // namespace vx

@@ -1,6 +1,7 @@
 // The main window: start-up state, close button per mode, the capture road
 // without a book or camera, tree switch, first-use tip, arrow keys and the
 // save at shut-down.
+#include <filesystem>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTest>
@@ -217,7 +218,7 @@ TEST_F(MainDialogTest, ColourLabelWithoutPageLeavesNoLabelLit) {
   EXPECT_FALSE(d->m_lblClrRemoveBg.IsChecked());
 }
 
-TEST_F(MainDialogTest, ColourModeRunsItsJobAndEditsStayWhileNotAvailable) {
+TEST_F(MainDialogTest, ColourModeRunsItsJobAndEditsAreStored) {
   testsupport::ScopedEnv home("HOME", dir_ / "home");
   auto d = Start(true);
   d->m_bFirstUse = 0;
@@ -252,7 +253,14 @@ TEST_F(MainDialogTest, ColourModeRunsItsJobAndEditsStayWhileNotAvailable) {
   EXPECT_EQ(page->ColorMode, 3);
   EXPECT_TRUE(d->m_lblClrBw.IsChecked());
   EXPECT_FALSE(d->m_lblClrGray.IsChecked());
-  // Storing an edit of the left half is not built yet: the edit keeps its flag.
+  // An edit of the left half is stored and its flag cleared; a save that
+  // cannot be written keeps the flag.
+  d->m_dlgPreview.m_bModified[1] = true;
+  EXPECT_TRUE(d->CommitPreviewEdit(1));
+  EXPECT_FALSE(d->m_dlgPreview.IsViewModified(1));
+  const std::string processed = win::Utf16ToUtf8(d->m_dlgTree.GetSelectedNodeProcessedDir());
+  std::filesystem::remove_all(processed);
+  testsupport::WriteFile(processed.substr(0, processed.size() - 1), "not a folder");
   d->m_dlgPreview.m_bModified[1] = true;
   EXPECT_FALSE(d->CommitPreviewEdit(1));
   EXPECT_TRUE(d->m_dlgPreview.IsViewModified(1));
