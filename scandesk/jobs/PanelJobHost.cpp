@@ -1,6 +1,7 @@
 #include "jobs/PanelJobHost.h"
 
 #include <QFileDialog>
+#include <QImage>
 #include <QStringList>
 #include <filesystem>
 
@@ -51,26 +52,13 @@ std::u16string PanelJobHost::SelectedItemText() {
   return text;
 }
 
-// Until the page list imports files itself: the file is copied into the
-// book's Source folder under a free name and appended as a page.
+// The page list files the picture itself (it may run on this worker; its
+// widget work goes to the GUI thread).
 int PanelJobHost::AppendFile(const std::u16string& imagePath, BookNode* node, const std::u16string& sourceDir,
                              const std::u16string& itemText, int importKind) {
-  (void)importKind;
-  int result = 1;
-  dialog_->RunOnGuiThread([&] {
-    const fs::path from(win::Utf16ToUtf8(imagePath));
-    const fs::path folder(win::Utf16ToUtf8(sourceDir));
-    fs::path to = folder / from.filename();
-    for (int n = 2; fs::exists(to); ++n)
-      to = folder / (from.stem().string() + "_" + std::to_string(n) + from.extension().string());
-    std::error_code ec;
-    if (!fs::copy_file(from, to, ec) || ec) return;
-    const std::u16string dest = win::Utf8ToUtf16(to.string());
-    if (!Main().AppData().AppendPageFile(dest, node, itemText, true, false, false, 0, 1)) return;
-    Main().AppData().MakeThumbnail(dest);
-    result = 0;
-  });
-  return result;
+  const QImage image(QString::fromStdU16String(imagePath));
+  if (image.isNull()) return -1;
+  return Main().PageList().AppendFile(image, node, sourceDir, itemText, importKind != 0) == 0 ? 0 : -1;
 }
 
 void PanelJobHost::RefreshPageList() {
