@@ -32,6 +32,12 @@ class ExportDialogsTest : public BookTest {
   }
 };
 
+TEST_F(ExportDialogsTest, PageListExportButtonsStartUsableWithTheSplitBoxSet) {
+  ASSERT_EQ(S().SplitCheck, u"1");  // the default
+  EXPECT_FALSE(main_->list.Button(1010)->IsDisabled());
+  EXPECT_FALSE(main_->list.Button(1011)->IsDisabled());
+}
+
 TEST_F(ExportDialogsTest, ExportSettingsKindRulesPickTheirOnlyFormat) {
   S().ExportType = u"2";
   S().ExporOcrLanguage = u"klingon";
