@@ -22,6 +22,7 @@ class CScanDeskDlg;
 class LogWriter;
 class QWidget;
 class UiTextTable;
+class VxocrClient;
 
 class MainWindow {
  public:
@@ -162,6 +163,9 @@ class MainWindow {
   virtual bool ImageMergeFlag() const { return false; }
   // Switches from the camera view to the page preview.
   virtual void ShowPagePreview() {}
+  // --- What the busy dialog uses -----------------------------------------------
+  // The OCR add-on client its close button stops; null when there is none.
+  virtual VxocrClient* OcrAddOn() { return nullptr; }
 };
 
 // The main window while it runs, else null.
