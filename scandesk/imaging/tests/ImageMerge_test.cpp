@@ -28,6 +28,8 @@ class ImageMergeTest : public PreviewTest {
  protected:
   void SetUp() override {
     MakeFixtureBooks();
+    // No flatten worker: its late notices would open boxes nobody answers.
+    data_.SetAutoFlat(0);
     auto main = std::make_unique<MergeMainWindow>(data_);
     merge_ = main.get();
     main_ = std::move(main);
