@@ -201,6 +201,15 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   int UiMode() const override { return m_nUiMode; }
   void UpdatePanelTexts() override;
   void SetFirstUse(bool firstUse) override { m_bFirstUse = firstUse ? 1 : 0; }
+  // The capture panels' calls.
+  HWND MessageWindow() override { return GetSafeHwnd(); }
+  CDlg_AutoScanPage* AutoScanPanel() override { return &m_dlgAutoScan; }
+  CDlg_CameraScale* CameraScale() override { return &m_dlgCameraScale; }
+  void SetMergeCaptureCount(int count) override { m_nMergeStep = count; }
+  void LayoutAutoScanPanel() override { PlaceAutoScanPanel(); }
+  void LayoutCameraScale() override { LayoutCameraView(); }
+  void OnToggleEditMode() override { OnToggleCameraView(); }
+  void SetRecordToggle(bool recording) override { m_cameraButton.SetRecordToggle(recording ? 1 : 0); }
 
   // The program folder with a trailing '/'.
   const std::u16string& ProgramFolder() const { return m_strProgramFolder; }
