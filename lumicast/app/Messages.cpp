@@ -21,6 +21,16 @@ void InfoBox(QWidget* parent, const QString& title, const QString& text) {
   QMessageBox::information(parent, title, text, QMessageBox::Ok);
 }
 
+void InfoBox(QWidget* parent, const QString& title, const QString& text, const QString& button) {
+  if (Hook().show) {
+    Hook().show(title, text);
+    return;
+  }
+  QMessageBox box(QMessageBox::Information, title, text, QMessageBox::NoButton, parent);
+  box.addButton(button, QMessageBox::AcceptRole);
+  box.exec();
+}
+
 bool AskOpenPhoto(const QString& title, const QString& text, const QString& path) {
   if (Hook().show) return Hook().show(title, text + "\n" + path);
   QMessageBox box;

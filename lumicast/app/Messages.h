@@ -11,6 +11,8 @@ namespace lumicast {
 
 // An information box with the single button OK.
 void InfoBox(QWidget* parent, const QString& title, const QString& text);
+// An information box whose single button reads `button`.
+void InfoBox(QWidget* parent, const QString& title, const QString& text, const QString& button);
 
 // The saved-photo box: true when the operator chooses Open.
 bool AskOpenPhoto(const QString& title, const QString& text, const QString& path);

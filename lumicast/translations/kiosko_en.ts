@@ -376,4 +376,142 @@
         <translation>Size</translation>
     </message>
 </context>
+<!-- The recordings. -->
+<context>
+    <name>QVideoView</name>
+    <message>
+        <source>S32</source>
+        <translation>Video recording</translation>
+    </message>
+    <message>
+        <source>S33</source>
+        <translation>Video recording is not available.</translation>
+    </message>
+    <message>
+        <source>S34</source>
+        <translation>Video recording</translation>
+    </message>
+    <message>
+        <source>S35</source>
+        <translation>The recorder could not be created.</translation>
+    </message>
+    <message>
+        <source>S36</source>
+        <translation>Video recording settings</translation>
+    </message>
+    <message>
+        <source>S37</source>
+        <translation>Video recording</translation>
+    </message>
+    <message>
+        <source>S38</source>
+        <translation>The video file could not be prepared.</translation>
+    </message>
+    <message>
+        <source>S39</source>
+        <translation>Video recording</translation>
+    </message>
+    <message>
+        <source>S40</source>
+        <translation>The recording could not be started.</translation>
+    </message>
+    <message>
+        <source>S41</source>
+        <translation>Video recording</translation>
+    </message>
+    <message>
+        <source>S42</source>
+        <translation>The video has been saved in </translation>
+    </message>
+    <message>
+        <source>S43</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>S44</source>
+        <translation>Video recording</translation>
+    </message>
+    <message>
+        <source>S45</source>
+        <translation>The recording could not be stopped.</translation>
+    </message>
+</context>
+<context>
+    <name>QVideoRecordCfg</name>
+    <message>
+        <source>S15</source>
+        <translation>Change...</translation>
+    </message>
+    <message>
+        <source>S16</source>
+        <translation>Save to</translation>
+    </message>
+    <message>
+        <source>S17</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>S18</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>S19</source>
+        <translation>Frame rate</translation>
+    </message>
+    <message>
+        <source>S20</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>S21</source>
+        <translation>Medium</translation>
+    </message>
+    <message>
+        <source>S22</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>S23</source>
+        <translation>Compression</translation>
+    </message>
+    <message>
+        <source>S24</source>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>S25</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>S26</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Open Directory</source>
+        <translation>Choose a folder</translation>
+    </message>
+</context>
+<context>
+    <name>QScreenRecRect</name>
+    <message>
+        <source>107</source>
+        <translation>Start recording</translation>
+    </message>
+    <message>
+        <source>Screen recording</source>
+        <translation>Screen recording</translation>
+    </message>
+    <message>
+        <source>The screen recording could not be started.</source>
+        <translation>The screen recording could not be started.</translation>
+    </message>
+    <message>
+        <source>The file path is too long for a recording.</source>
+        <translation>The file path is too long for a recording.</translation>
+    </message>
+    <message>
+        <source>The screen recording could not be saved.</source>
+        <translation>The screen recording could not be saved.</translation>
+    </message>
+</context>
 </TS>

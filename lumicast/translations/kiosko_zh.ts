@@ -376,4 +376,142 @@
         <translation>字号</translation>
     </message>
 </context>
+<!-- The recordings. -->
+<context>
+    <name>QVideoView</name>
+    <message>
+        <source>S32</source>
+        <translation>录像</translation>
+    </message>
+    <message>
+        <source>S33</source>
+        <translation>无法使用录像功能。</translation>
+    </message>
+    <message>
+        <source>S34</source>
+        <translation>录像</translation>
+    </message>
+    <message>
+        <source>S35</source>
+        <translation>无法创建录像器。</translation>
+    </message>
+    <message>
+        <source>S36</source>
+        <translation>录像设置</translation>
+    </message>
+    <message>
+        <source>S37</source>
+        <translation>录像</translation>
+    </message>
+    <message>
+        <source>S38</source>
+        <translation>无法准备视频文件。</translation>
+    </message>
+    <message>
+        <source>S39</source>
+        <translation>录像</translation>
+    </message>
+    <message>
+        <source>S40</source>
+        <translation>无法开始录像。</translation>
+    </message>
+    <message>
+        <source>S41</source>
+        <translation>录像</translation>
+    </message>
+    <message>
+        <source>S42</source>
+        <translation>视频已保存到 </translation>
+    </message>
+    <message>
+        <source>S43</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>S44</source>
+        <translation>录像</translation>
+    </message>
+    <message>
+        <source>S45</source>
+        <translation>无法停止录像。</translation>
+    </message>
+</context>
+<context>
+    <name>QVideoRecordCfg</name>
+    <message>
+        <source>S15</source>
+        <translation>更改...</translation>
+    </message>
+    <message>
+        <source>S16</source>
+        <translation>保存到</translation>
+    </message>
+    <message>
+        <source>S17</source>
+        <translation>格式</translation>
+    </message>
+    <message>
+        <source>S18</source>
+        <translation>尺寸</translation>
+    </message>
+    <message>
+        <source>S19</source>
+        <translation>帧率</translation>
+    </message>
+    <message>
+        <source>S20</source>
+        <translation>高</translation>
+    </message>
+    <message>
+        <source>S21</source>
+        <translation>中</translation>
+    </message>
+    <message>
+        <source>S22</source>
+        <translation>低</translation>
+    </message>
+    <message>
+        <source>S23</source>
+        <translation>压缩</translation>
+    </message>
+    <message>
+        <source>S24</source>
+        <translation>麦克风</translation>
+    </message>
+    <message>
+        <source>S25</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>S26</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Open Directory</source>
+        <translation>选择文件夹</translation>
+    </message>
+</context>
+<context>
+    <name>QScreenRecRect</name>
+    <message>
+        <source>107</source>
+        <translation>开始录制</translation>
+    </message>
+    <message>
+        <source>Screen recording</source>
+        <translation>录屏</translation>
+    </message>
+    <message>
+        <source>The screen recording could not be started.</source>
+        <translation>无法开始录屏。</translation>
+    </message>
+    <message>
+        <source>The file path is too long for a recording.</source>
+        <translation>文件路径过长，无法录制。</translation>
+    </message>
+    <message>
+        <source>The screen recording could not be saved.</source>
+        <translation>录屏无法保存。</translation>
+    </message>
+</context>
 </TS>

@@ -15,6 +15,7 @@
 #include "compare/QImageCompare.h"
 #include "recording/DotWidget.h"
 #include "recording/QScreenRecRect.h"
+#include "recording/RecordingCalls.h"
 #include "settings/settingsStore.h"
 #include "view/QViewBar.h"
 #include "view/ViewTransform.h"
@@ -66,7 +67,11 @@ QVideoView::QVideoView(QWidget* parent) : Annotation(parent) {
 
 QVideoView::~QVideoView() {
   // No device event may reach a dead view, and no device stays open.
-  Runtime().InitDevs(nullptr, nullptr);
+  Runtime().InitDevs(nullptr, this);
+  // Recordings under way are finished, so their files play.
+  finishVideoRecording(false);
+  if (m_recorder != 0) lumicast::VideoRecorder().destroy(m_recorder);
+  finishScreenRecording();
   if (m_currentDevice != 0) {
     Runtime().StopPreview(m_currentDevice);
     QSettings* s = settingsStore();
@@ -77,7 +82,6 @@ QVideoView::~QVideoView() {
   for (int handle : m_devices) Runtime().ReleaseDevice(handle);
   m_devices.clear();
   m_currentDevice = 0;
-  delete m_pScreenRec;
 }
 
 QImage QVideoView::currentFrame() const {
@@ -114,6 +118,7 @@ void QVideoView::onDeviceEvent(int index, int state) {
         continue;
       }
       if (*it == m_currentDevice) {
+        finishVideoRecording(true);
         stopCurrent();
         lostCurrent = true;
       }
@@ -310,37 +315,7 @@ void QVideoView::marking_clicked(bool on) {
   }
 }
 
-void QVideoView::video_recording_clicked(bool) {
-  // Camera recording joins with the recorder; until then the button stays off.
-  m_pViewBar->video_recording->setChecked(false);
-}
-
-void QVideoView::screen_recording_clicked(bool on) {
-  if (on) {
-    m_pScreenRec = new QScreenRecRect(nullptr);
-    m_pViewBar->setEnabled(false);
-    connect(m_pScreenRec, &QScreenRecRect::close_clecked, this, &QVideoView::screen_recording_close_clecked);
-    connect(m_pScreenRec, &QScreenRecRect::start_ScreenRec, this, &QVideoView::start_ScreenRec);
-    m_pScreenRec->show();
-  } else if (m_pScreenRec != nullptr) {
-    m_pScreenRec->stop();
-    m_pScreenRec->close();
-    m_pScreenRec->deleteLater();
-    m_pScreenRec = nullptr;
-    lumicast::InfoBox(this, tr("S46"), tr("S47"));
-  }
-}
-
-void QVideoView::screen_recording_close_clecked() {
-  m_pViewBar->setEnabled(true);
-  m_pViewBar->screen_recording->setChecked(false);
-  if (m_pScreenRec != nullptr) {
-    m_pScreenRec->deleteLater();
-    m_pScreenRec = nullptr;
-  }
-}
-
-void QVideoView::start_ScreenRec() { m_pViewBar->setEnabled(true); }
+// The recording slots are in view/Recording.cpp.
 
 void QVideoView::videoEdit_clicked() {}
 void QVideoView::Focus_clicked() {}

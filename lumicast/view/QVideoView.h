@@ -36,6 +36,9 @@ class QVideoView : public Annotation {
   const QMatrix& viewMatrix() const { return m_matrix; }
   QViewBar* viewBar() const { return m_pViewBar; }
   bool zoomReadout() const { return m_zoomReadout; }
+  DotWidget* recordingIndicator() const { return m_pDot; }
+  QScreenRecRect* screenRecordingFrame() const { return m_pScreenRec; }
+  bool videoRecording() const { return m_videoRecording; }
 
   // Runtime callbacks (public so that the runtime reaches them).
   static void deviceCallback(int kind, int index, int state, void* user);
@@ -90,10 +93,16 @@ class QVideoView : public Annotation {
   void transformed();
   // The photo: the frame copy turned, watermarked and saved.
   void savePhoto(const QImage& frame);
+  // Recording: the start after the dialog; the stop of a camera recording
+  // (with the saved-file box when `report`), also at the camera's removal and
+  // at the end; the stop and end of a screen recording at the end.
+  bool startVideoRecording();
+  void finishVideoRecording(bool report);
+  void finishScreenRecording();
 
   int m_width = 0;
   int m_height = 0;
-  void* m_recorder = nullptr;
+  int m_recorder = 0;  // the runtime's recorder, 0 for none
   QViewBar* m_pViewBar = nullptr;
   QImage m_frame;  // the latest frame; an image so it can be built on the runtime's thread
   mutable std::mutex m_frameLock;
@@ -108,5 +117,6 @@ class QVideoView : public Annotation {
   int m_subtype = 2;
   int m_quarterTurns = 0;
   QScreenRecRect* m_pScreenRec = nullptr;
+  bool m_videoRecording = false;
   QMatrix m_matrix;
 };

@@ -10,6 +10,7 @@
 #include "encoder/AudioDevices.h"
 #include "encoder/Recorder.h"
 #include "snapgrab/ScreenGrab.h"
+#include "snapgrab/SnapgrabStats.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ struct Session {
   std::thread thread;
   std::atomic_bool stop{false};
   int fps = 20;
+  std::atomic<int64_t> grabbed{0}, skipped{0};
+  encoder::RecorderStats last;  // of the recording that ended
 
   void Run() {
     const auto period = std::chrono::nanoseconds(1000000000 / fps);
@@ -30,11 +33,18 @@ struct Session {
     encoder::FrameView frame;
     while (!stop) {
       const auto taken = Clock::now();
-      if (grab->Grab(frame)) recorder->Push(frame, taken);
+      if (grab->Grab(frame)) {
+        recorder->Push(frame, taken);
+        ++grabbed;
+      }
       next += period;
       // A grab slower than the rate skips its slots; the recorder repeats.
       const auto now = Clock::now();
-      if (next < now) next += (now - next) / period * period + period;
+      if (next < now) {
+        const int64_t behind = (now - next) / period + 1;
+        skipped += behind;
+        next += behind * period;
+      }
       std::this_thread::sleep_until(next);
     }
   }
@@ -45,6 +55,7 @@ struct Session {
     thread.join();
     std::string error;
     const bool ok = recorder->Stop(error);
+    last = recorder->stats();
     recorder.reset();
     grab.reset();
     return ok ? 0 : -1;
@@ -62,6 +73,19 @@ std::shared_ptr<Session> Find(int handle) {
 }
 
 }  // namespace
+
+namespace snapgrab {
+
+bool SessionStats(int handle, Stats& out) {
+  const auto s = Find(handle);
+  if (!s) return false;
+  out.grabbed = s->grabbed;
+  out.skipped = s->skipped;
+  out.recorder = s->last;
+  return true;
+}
+
+}  // namespace snapgrab
 
 extern "C" {
 

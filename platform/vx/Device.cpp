@@ -96,7 +96,9 @@ void Device::Loop(std::shared_ptr<Device> self) {
       if (stop_) break;
     }
     cv::Mat frame;
-    if (!source_->Read(frame)) {
+    const bool read = source_->Read(frame);
+    const auto readAt = std::chrono::steady_clock::now();
+    if (!read) {
       Log("preview of device %d stopped: the camera delivers no more frames", index_);
       break;
     }
@@ -110,6 +112,10 @@ void Device::Loop(std::shared_ptr<Device> self) {
       }
       if (paused_ || stop_) continue;
     }
+    {
+      std::lock_guard taps(tapMutex_);
+      for (auto& [id, tap] : taps_) tap(frame, readAt);
+    }
     ++ordinal;
     const int event = ordinal == 10 || ordinal == 30 || ordinal == 50 ? ordinal : 0;
     const int image = AddImage(std::move(frame));
@@ -120,6 +126,18 @@ void Device::Loop(std::shared_ptr<Device> self) {
   streaming_ = false;
   stillDone_ = true;  // a waiting still grab ends empty
   wake_.notify_all();
+}
+
+int Device::AddTap(FrameTap tap) {
+  std::lock_guard lock(tapMutex_);
+  const int id = nextTap_++;
+  taps_.emplace(id, std::move(tap));
+  return id;
+}
+
+void Device::RemoveTap(int id) {
+  std::lock_guard lock(tapMutex_);
+  taps_.erase(id);
 }
 
 cv::Mat Device::GrabStill() {

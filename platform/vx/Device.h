@@ -5,11 +5,13 @@
 #pragma once
 
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 #include "vx/FrameSource.h"
+#include "vx/PreviewTap.h"
 #include "vx/vx.h"
 
 namespace vx {
@@ -35,6 +37,12 @@ class Device : public std::enable_shared_from_this<Device> {
   // A still: the next preview frame while streaming, else the source's own.
   cv::Mat GrabStill();
 
+  // Further readers of the preview (vx/PreviewTap.h). RemoveTap returns once
+  // the tap no longer runs; it must not be called from a tap.
+  using FrameTap = PreviewTap;
+  int AddTap(FrameTap tap);
+  void RemoveTap(int id);
+
  private:
   void Loop(std::shared_ptr<Device> self);
 
@@ -52,6 +60,9 @@ class Device : public std::enable_shared_from_this<Device> {
   bool stillWanted_ = false;
   bool stillDone_ = false;
   cv::Mat still_;
+  std::mutex tapMutex_;  // held while the taps run
+  std::map<int, FrameTap> taps_;
+  int nextTap_ = 1;
 };
 
 }  // namespace vx

@@ -208,6 +208,11 @@ int V4l2Camera::GetControl(int control, int what) {
                                                      : 0;
   if (id == 0) return 0;
   int minimum = 0, maximum = 0, value = 0;
+  if (what == VX_CONTROL_AUTOMATIC) {
+    const uint32_t autoId = control == VX_CONTROL_EXPOSURE ? V4L2_CID_EXPOSURE_AUTO : V4L2_CID_FOCUS_AUTO;
+    if (!GetValue(autoId, value)) return 0;
+    return control == VX_CONTROL_EXPOSURE ? (value != V4L2_EXPOSURE_MANUAL ? 1 : 0) : (value != 0 ? 1 : 0);
+  }
   if (what == VX_CONTROL_CURRENT) {
     if (!GetValue(id, value)) return 0;
   } else {

@@ -122,19 +122,27 @@ bool VirtualCamera::Grab(cv::Mat& frame) {
 
 int VirtualCamera::GetControl(int control, int what) {
   std::lock_guard lock(mutex_);
-  if (control == VX_CONTROL_EXPOSURE)
+  if (control == VX_CONTROL_EXPOSURE) {
+    if (what == VX_CONTROL_AUTOMATIC) return exposureAuto_ ? 1 : 0;
     return what == VX_CONTROL_MIN ? -14 : what == VX_CONTROL_MAX ? -3 : exposure_;
-  if (control == VX_CONTROL_FOCUS) return what == VX_CONTROL_MIN ? 0 : what == VX_CONTROL_MAX ? 255 : focus_;
+  }
+  if (control == VX_CONTROL_FOCUS) {
+    if (what == VX_CONTROL_AUTOMATIC) return focusAuto_ ? 1 : 0;
+    return what == VX_CONTROL_MIN ? 0 : what == VX_CONTROL_MAX ? 255 : focus_;
+  }
   return 0;
 }
 
+// Automatic mode keeps the last value: the camera has no lens to move.
 int VirtualCamera::SetControl(int control, int value, int automatic) {
   std::lock_guard lock(mutex_);
   if (control == VX_CONTROL_EXPOSURE) {
+    exposureAuto_ = automatic != 0;
     if (!automatic) exposure_ = std::clamp(value, -14, -3);
     return 1;
   }
   if (control == VX_CONTROL_FOCUS) {
+    focusAuto_ = automatic != 0;
     if (!automatic) focus_ = std::clamp(value, 0, 255);
     return 1;
   }

@@ -50,6 +50,7 @@ class VirtualCamera final : public FrameSource {
   std::vector<cv::Mat> scaled_;  // per file, at size_; empty until decoded
   std::vector<bool> unreadable_;
   int exposure_ = -6, focus_ = 128;
+  bool exposureAuto_ = true, focusAuto_ = true;
 };
 
 }  // namespace vx

@@ -220,10 +220,10 @@ int vxSetImageProperty(int image, int property, int value) {
   return 1;
 }
 
-int vxSaveImage(int image, const char* path, int) {
+int vxSaveImage(int image, const char* path, int flags) {
   auto img = vx::FindImage(image);
   if (!img || path == nullptr) return 0;
-  if (!vx::SaveImageFile(img->pixels, path, img->dpiX, img->dpiY)) {
+  if (!vx::SaveImageFile(img->pixels, path, img->dpiX, img->dpiY, vx::JpegQualityOfFlags(flags))) {
     vx::Log("cannot save image %s", path);
     return 0;
   }
@@ -241,8 +241,6 @@ int vxSetCameraControl(int device, int control, int value, int automatic) {
   auto d = DeviceTable::Get().Find(device);
   return d ? d->source().SetControl(control, value, automatic) : 0;
 }
-
-int vxVideoCapInit() { return -1; }  // no recorder in this runtime yet
 
 char* vxCreateBase64(const unsigned char* bytes, int length) {
   if (length < 0 || (bytes == nullptr && length > 0)) return nullptr;

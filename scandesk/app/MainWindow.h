@@ -15,6 +15,7 @@ class CDlg_CameraSetting;
 class CDlg_ScanOperator;
 class CDlg_Camera;
 class CDlg_FileList;
+class CDlg_FillHole;
 class CDlg_ImgPreview;
 class CDlg_SaturationContrastSharpen;
 class CDlg_WaterMark;
@@ -123,6 +124,25 @@ class MainWindow {
   virtual void OnBack();
   // While set, a scan without a selected book asks for the books folder.
   virtual void SetFirstUse(bool firstUse);
+
+  // --- What the edit tool panels use (CDlg_Assist, CDlg_AIFill, CDlg_Crop,
+  // CDlg_Rotate, CDlg_PenFill, CDlg_FillHole, CDlg_SaturationContrastSharpen,
+  // CDlg_WaterMark); a window without them does nothing ---
+  // The tool commands 1024 (curve), 1025 (pen), 1026 (crop), 1029 (rotate).
+  virtual void OnCurveTool() {}
+  virtual void OnPenTool() {}
+  virtual void OnCropTool() {}
+  virtual void OnRotateTool() {}
+  // The batch menu panel shown or hidden.
+  virtual void ShowBatchPanel(bool show) {}
+  // Buttons 1007, 1033, 1035 and labels 1039, 1040, 1041 (scan, image
+  // processing, assist mode, start scan, correction mode), which a side
+  // panel hides while it is open.
+  virtual void ShowToolControls(bool show) {}
+  // The page list window in the main window's client coordinates.
+  virtual RECT PageListRect() const { return {}; }
+  // The fill-hole panel; may be null.
+  virtual CDlg_FillHole* FillHolePanel() { return nullptr; }
 
   // --- What the capture panels use (scan settings, capture tool bar, page
   // scan, zoom slider); a window without them does nothing ---------------

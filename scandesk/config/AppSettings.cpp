@@ -60,6 +60,7 @@ constexpr Key kExportKeys[] = {
     {u"TQOnlineOcrRegister", &AppSettings::TQOnlineOcrRegister},
     {u"TQOnlineOcrClientId", &AppSettings::TQOnlineOcrClientId},
     {u"TQOnlineOcrClientSecret", &AppSettings::TQOnlineOcrClientSecret},
+    {u"TQOnlineOcrHost", &AppSettings::TQOnlineOcrHost},
 };
 
 constexpr Key kVideoKeys[] = {

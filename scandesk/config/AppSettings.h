@@ -67,6 +67,7 @@ class AppSettings {
   std::u16string TQOnlineOcrRegister;
   std::u16string TQOnlineOcrClientId;
   std::u16string TQOnlineOcrClientSecret;  // plain in memory, protected in the file
+  std::u16string TQOnlineOcrHost;          // the online OCR service's host[:port]; empty: none
   // CameraTracker
   std::u16string ShowFlag;
   std::u16string Left;

@@ -110,6 +110,32 @@ std::vector<SkinFile> SkinTable() {
   Set4(t, "curve\\new", 24, 24, "display-brightness", 0.24);
   Set4(t, "rotate\\ex", 24, 24, "rotation-allowed", 0.24);
 
+  // Edit tool panels of the preview: the assist bar's tools, the panels'
+  // Reset / Save / Cancel, the pen panel's picker, brush and hand, and the
+  // reference images their windows are sized from ("crop\normal2.png",
+  // "curve\add\normal.png", "IntelligentFill\2\normal.png").
+  Set4(t, "IntelligentFill\\1", 24, 24, "edit-select-all", 0.24);
+  Set4(t, "IntelligentFill\\2", 26, 26, "edit-select-all", 0.24);
+  Set4(t, "SaturationContrastSharpen", 24, 24, "color-select", 0.24);
+  Set4(t, "WaterMark", 24, 24, "format-text-rich", 0.24);
+  Set4(t, "FillHole", 24, 24, "media-record", 0.24);
+  Set4(t, "cancel", 24, 24, "window-close", 0.24);
+  Set4(t, "reset", 24, 24, "edit-undo", 0.24);
+  Set4(t, "save", 24, 24, "document-save", 0.24);
+  Set4(t, "ColorPicker", 24, 24, "color-select", 0.24);
+  Set4(t, "Brush", 24, 24, "document-edit", 0.24);
+  Set4(t, "curve\\add", 22, 22, "list-add", 0.24);
+  t.push_back({"crop\\normal2.png", {24, 24}, Icon("view-fullscreen", N, 0.24)});
+  t.push_back({"curve\\hand\\normal.png", {24, 24}, Icon("input-mouse", N, 0.24)});
+  t.push_back({"curve\\hand\\normalSel.png", {24, 24}, Icon("input-mouse", D, 0.24)});
+  t.push_back({"curve\\hand\\hover.png", {24, 24}, Icon("input-mouse", H, 0.24)});
+  t.push_back({"curve\\hand\\downSel.png", {24, 24}, Icon("input-mouse", D, 0.24)});
+  t.push_back({"curve\\hand\\disabled.png", {24, 24}, Icon("input-mouse", X, 0.24)});
+  t.push_back({"splitLine.png", {2, 22}, Still([](QPainter& p, const QSize& s) {
+                 p.fillRect(QRect(0, 2, 1, s.height() - 4), QColor(0x2A, 0x2A, 0x2A));
+                 p.fillRect(QRect(1, 2, 1, s.height() - 4), QColor(0x6A, 0x6A, 0x6A));
+               })});
+
   // Capture button: "normal.png" in the camera view, "normalScan.png" in the preview.
   const QSize capture(kCaptureButtonSide, kCaptureButtonSide);
   t.push_back({"StartScan\\normal.png", capture, Capture("camera-photo", N)});
@@ -256,6 +282,52 @@ std::vector<SkinFile> SkinTable() {
   t.push_back({kiosko + "ImageCompare_open.png", {64, 64}, Icon("document-open", N, 0.2)});
   t.push_back({kiosko + "vellox.png", {20, 20}, Still([](QPainter& p, const QSize& s) { DrawLogo(p, s); })});
   t.push_back({kiosko + "vellox.ico", {32, 32}, Still([](QPainter& p, const QSize& s) { DrawLogo(p, s); })});
+  // Screen-recording frame: the round start button, its triangle mask, the
+  // four size buttons and the cancel button.
+  const auto play = [](bool on) {
+    return Still([on](QPainter& p, const QSize& s) {
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(QPen(kIcon, 2));
+      p.setBrush(on ? kAccent : QColor(0x46, 0x46, 0x46, 200));
+      p.drawEllipse(QRectF(1, 1, s.width() - 2, s.height() - 2));
+      const double w = s.width(), h = s.height();
+      p.setPen(Qt::NoPen);
+      p.setBrush(kIcon);
+      p.drawPolygon(QPolygonF({QPointF(w * 0.38, h * 0.28), QPointF(w * 0.74, h * 0.5), QPointF(w * 0.38, h * 0.72)}));
+    });
+  };
+  t.push_back({kiosko + "startscreenpre.png", {65, 65}, play(false)});
+  t.push_back({kiosko + "startscreenon.png", {65, 65}, play(true)});
+  t.push_back({kiosko + "triangle.png", {65, 65}, Still([](QPainter& p, const QSize& s) {
+                 p.setRenderHint(QPainter::Antialiasing);
+                 p.setPen(Qt::NoPen);
+                 p.setBrush(Qt::black);
+                 p.drawEllipse(QRectF(0, 0, s.width(), s.height()));
+               })});
+  const auto sizeButton = [](QString label, bool on) {
+    return Still([=](QPainter& p, const QSize& s) {
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(QPen(on ? kAccent : kLight, 1));
+      p.setBrush(on ? kAccent : kDark);
+      p.drawRoundedRect(QRectF(0.5, 0.5, s.width() - 1, s.height() - 1), 4, 4);
+      p.setPen(kIcon);
+      QFont f = p.font();
+      f.setPixelSize(12);
+      p.setFont(f);
+      p.drawText(QRect(QPoint(0, 0), s), Qt::AlignCenter, label);
+    });
+  };
+  const std::tuple<const char*, const char*, const char*, int> sizes[] = {
+      {"fullscreenarelpress.png", "fullscreenarelon.png", "Full", 71},
+      {"onearelpre.png", "onearelon.png", "1024", 69},
+      {"twoarelpre.png", "twoarelon.png", "800", 69},
+      {"threearelpre.png", "threearelon.png", "640", 69}};
+  for (const auto& [off, on, label, width] : sizes) {
+    t.push_back({kiosko + off, {width, 29}, sizeButton(label, false)});
+    t.push_back({kiosko + on, {width, 29}, sizeButton(label, true)});
+  }
+  t.push_back({kiosko + "closescreenpre.png", {29, 27}, Window("window-close", N, true)});
+  t.push_back({kiosko + "closescreenon.png", {29, 27}, Window("window-close", H, true)});
   const std::string anno = "lumicast\\Annotation\\Annotation\\";
   const std::pair<const char*, const char*> tools[] = {
       {"move", "input-mouse"},   {"rectangular", "checkbox"}, {"oval", "radio"},

@@ -1,0 +1,36 @@
+#include "recording/VideoRecordSettings.h"
+
+#include <QFileInfo>
+
+#include "settings/settingsStore.h"
+#include "win/paths.h"
+
+namespace lumicast {
+
+QString VideoFolder() {
+  return settingsStore()->value("video_path", QString::fromStdString(win::DocumentsFolder())).toString();
+}
+
+QString VideoFileName(const QString& folder, int format, const QDateTime& now) {
+  if (format < 0 || format > 3) return {};
+  const QString stem = QString("%1/%2").arg(folder, now.toString("yyyy-MM-dd-hh-mm-ss"));
+  const QString ext = kVideoFormats[format];
+  QString name = QString("%1.%2").arg(stem, ext);
+  for (int n = 2; QFileInfo::exists(name); ++n) name = QString("%1-%2.%3").arg(stem).arg(n).arg(ext);
+  return name;
+}
+
+QSize VideoSize(int sizeIndex, int frameWidth, int frameHeight) {
+  if (sizeIndex < 0 || sizeIndex > 3) return {0, 0};
+  const int w = kVideoWidths[sizeIndex];
+  return {w, VideoHeight(w, frameWidth, frameHeight)};
+}
+
+int VideoRate(int rateIndex) { return rateIndex < 0 || rateIndex > 3 ? 0 : kVideoRates[rateIndex]; }
+
+int VideoQuality(int compressIndex) {
+  if (compressIndex < 0) return 2;
+  return compressIndex > 2 ? 4 : compressIndex * 2;
+}
+
+}  // namespace lumicast

@@ -1,0 +1,21 @@
+// What a screen recording did, for the benchmark: screens grabbed, frame
+// slots the grab thread skipped because a grab ran late, and the recorder's
+// counts of the last recording that stopped. Not exported: the static
+// library holds it.
+#pragma once
+
+#include <cstdint>
+
+#include "encoder/Recorder.h"
+
+namespace snapgrab {
+
+struct Stats {
+  int64_t grabbed = 0;
+  int64_t skipped = 0;
+  encoder::RecorderStats recorder;
+};
+
+bool SessionStats(int handle, Stats& out);
+
+}  // namespace snapgrab
