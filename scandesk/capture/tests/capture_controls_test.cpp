@@ -6,10 +6,13 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
+#include <QScreen>
+#include <QGuiApplication>
 #include <deque>
 #include <mutex>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -461,6 +464,70 @@ TEST_F(CaptureControls, SecondScreenStaysUnmappedWithOneMonitor) {
   ASSERT_NE(host.camera.SecondScreen(), nullptr);
   EXPECT_FALSE(host.camera.SecondScreen()->isVisible());
   EXPECT_FALSE(host.camera.SecondScreen()->IsMirrored());  // model 0 is never mirrored
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures of the capture view and of a model-1 camera's mirror on the
+// second screen, for a person to look at: written when CAPTURE_SHOTS names
+// a folder (run under an X server with two Xinerama screens).
+TEST(CaptureScreenshots, CaptureViewAndSecondScreenMirror) {
+  const QByteArray shots = qgetenv("CAPTURE_SHOTS");
+  if (shots.isEmpty()) GTEST_SKIP() << "CAPTURE_SHOTS not set";
+  testsupport::TempDir frames, config, program;
+  // The real program folder's skins and texts, with a model table that
+  // makes the virtual camera a model-1 camera.
+  for (const char* folder : {"resource", "Resource"})
+    fs::copy(fs::path(VELLOX_PROGRAM_DIR) / folder, fs::path(program.path()) / folder, fs::copy_options::recursive);
+  {
+    std::ofstream xml(program / "CameraModels.xml");
+    xml << "<?xml version=\"1.0\"?><CameraModels><CameraModelTable>"
+           "<Camera vid=\"0000\" pid=\"0000\" model=\"1\"/></CameraModelTable></CameraModels>";
+  }
+  cv::Mat page(960, 1280, CV_8UC3, cv::Scalar(50, 45, 40));
+  cv::rectangle(page, cv::Rect(260, 80, 760, 800), cv::Scalar(236, 238, 240), cv::FILLED);
+  for (int y = 160; y < 820; y += 48)
+    cv::putText(page, "The quick brown fox jumps over", {300, y}, cv::FONT_HERSHEY_SIMPLEX, 1.3, cv::Scalar(40, 40, 40), 2);
+  cv::imwrite(frames / "1.png", page);
+  vx::testing::SetVirtualCamera(frames.path(), 100000, 30);
+  win::OverrideProgramFolder(program.path());
+  {
+    QWidget parent;
+    FakeMain host(program / "Config.xml");
+    host.data.Settings().ShowFlag = u"1";
+    parent.resize(1000, 700);
+    host.camera.Create(&parent);
+    host.camera.setGeometry(0, 0, 780, 560);
+    host.settings.Create(&parent);
+    host.settings.setGeometry(780, 0, 220, 700);
+    host.scale.Create(&parent);
+    host.scale.setGeometry(0, 560, 780, 40);
+    host.toolbar.Create(&parent);
+    host.toolbar.setGeometry(0, 600, 780, 100);
+    parent.show();
+    host.camera.show();
+    host.settings.show();
+    host.scale.show();
+    host.toolbar.show();
+    ASSERT_TRUE(WaitUntil([&] { return host.camera.FramesShown() >= 5; }));
+    EXPECT_EQ(host.camera.m_nCameraModel, 1);
+    Pump(500);
+    const std::string dir = shots.toStdString();
+    EXPECT_TRUE(parent.grab().save(QString::fromStdString(dir + "/capture_view.png")));
+    CDlg_CameraForSecScreen* second = host.camera.SecondScreen();
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return second->IsMirrored(); }));
+    Pump(300);
+    EXPECT_TRUE(second->isVisible());
+    // It covers the second screen (Xvfb puts every Xinerama head at 0,0).
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  ASSERT_GE(screens.size(), 2);
+  EXPECT_EQ(second->geometry(), screens[1]->geometry());
+    EXPECT_TRUE(second->grab().save(QString::fromStdString(dir + "/second_screen.png")));
+  }
+  win::OverrideProgramFolder({});
 }
 
 }  // namespace
