@@ -45,9 +45,10 @@ void BM_SnapshotAndPageTurnCheck(benchmark::State& state) {
   float value = 0;
   PageView_AutoPage(nullptr, &turning, &value, 1);
   size_t i = 0;
+  cv::Mat snapshot;  // the worker hands the checked buffer back for the next copy
   for (auto _ : state) {
     const cv::Mat& f = frames[i++ % frames.size()];
-    cv::Mat snapshot = capture::SnapshotFromBits(f.data, f.cols, f.rows, static_cast<int>(f.step), 24);
+    capture::CopySnapshotInto(f.data, f.cols, f.rows, static_cast<int>(f.step), 24, snapshot);
     turning = 0;
     value = 0;
     benchmark::DoNotOptimize(PageView_AutoPage(&snapshot, &turning, &value, 0));
@@ -56,14 +57,25 @@ void BM_SnapshotAndPageTurnCheck(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotAndPageTurnCheck)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_SnapshotCopyOnly(benchmark::State& state) {
+// The copy alone, into a reused buffer and into a fresh one each time.
+void BM_SnapshotCopyReused(benchmark::State& state) {
+  const cv::Mat& f = Frames()[0];
+  cv::Mat snapshot;
+  for (auto _ : state) {
+    capture::CopySnapshotInto(f.data, f.cols, f.rows, static_cast<int>(f.step), 24, snapshot);
+    benchmark::DoNotOptimize(snapshot.data);
+  }
+}
+BENCHMARK(BM_SnapshotCopyReused)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SnapshotCopyFresh(benchmark::State& state) {
   const cv::Mat& f = Frames()[0];
   for (auto _ : state) {
     cv::Mat snapshot = capture::SnapshotFromBits(f.data, f.cols, f.rows, static_cast<int>(f.step), 24);
     benchmark::DoNotOptimize(snapshot.data);
   }
 }
-BENCHMARK(BM_SnapshotCopyOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SnapshotCopyFresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The peer: absdiff of consecutive frames and its mean.
 void BM_OpenCvFrameDifference(benchmark::State& state) {

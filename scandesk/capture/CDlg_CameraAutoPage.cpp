@@ -7,6 +7,7 @@
 #include "capture/CDlg_AutoScanPage.h"
 #include "capture/CDlg_Camera.h"
 #include "capture/CameraMessages.h"
+#include "capture/core/Snapshot.h"
 #include "pageview/passes/PageViewPasses.h"
 
 void CDlg_Camera::StartAutoPage() {
@@ -54,5 +55,9 @@ void CDlg_Camera::CloseAutoPage() {
 
 void CDlg_Camera::TakeSnapshotForAutoPage(const QImage& frame) {
   if (!m_autoPage || !m_autoPage->WantsSnapshot() || m_bCaptureInProgress) return;
-  m_autoPage->OfferSnapshot(SnapshotFromBitmap(frame));
+  if (frame.format() != QImage::Format_BGR888) return m_autoPage->OfferSnapshot(SnapshotFromBitmap(frame));
+  cv::Mat snapshot = m_autoPage->TakeSpare();
+  if (capture::CopySnapshotInto(frame.constBits(), frame.width(), frame.height(),
+                                static_cast<int>(frame.bytesPerLine()), 24, snapshot))
+    m_autoPage->OfferSnapshot(std::move(snapshot));
 }

@@ -49,6 +49,7 @@ int AutoPageScanner::Stop() {
   m_bRequested = false;
   std::lock_guard lock(m_snapshotMutex);
   m_snapshot.release();
+  m_spare.release();
   return 0;
 }
 
@@ -71,6 +72,13 @@ void AutoPageScanner::OfferSnapshot(cv::Mat snapshot) {
   m_bRequested = false;
 }
 
+cv::Mat AutoPageScanner::TakeSpare() {
+  std::lock_guard lock(m_snapshotMutex);
+  cv::Mat spare = std::move(m_spare);
+  m_spare = cv::Mat();
+  return spare;
+}
+
 void AutoPageScanner::AutoPageThread(unsigned generation) {
   {
     std::lock_guard lock(m_detectMutex);
@@ -90,6 +98,10 @@ void AutoPageScanner::AutoPageThread(unsigned generation) {
       continue;
     }
     CheckAutoPage(snapshot, generation);
+    {
+      std::lock_guard lock(m_snapshotMutex);
+      if (snapshot.u == nullptr || snapshot.u->refcount == 1) m_spare = std::move(snapshot);
+    }
     snapshot.release();
     // Asked for again only now, so the next snapshot is of a later frame.
     if (Current(generation)) m_bRequested = true;

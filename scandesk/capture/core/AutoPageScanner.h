@@ -59,6 +59,9 @@ class AutoPageScanner {
   // Frame thread: keeps the snapshot when one is wanted. An empty one keeps
   // the request set, so a failed snapshot does not end the mode.
   void OfferSnapshot(cv::Mat snapshot);
+  // Frame thread: the buffer of a snapshot already checked, to copy the
+  // next one into (empty when there is none).
+  cv::Mat TakeSpare();
 
   bool IsRunning() const { return m_running.load() > 0 && !m_bStop.load(); }
   // Workers still alive (an old one may finish its countdown).
@@ -79,6 +82,7 @@ class AutoPageScanner {
   std::atomic<int> m_running{0};
   std::mutex m_snapshotMutex;
   cv::Mat m_snapshot;
+  cv::Mat m_spare;
   std::mutex m_detectMutex;
   struct Worker {
     std::thread thread;

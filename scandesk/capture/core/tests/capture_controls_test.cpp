@@ -16,6 +16,7 @@
 #include "capture/core/Recording.h"
 #include "capture/core/ResolutionList.h"
 #include "capture/core/ScanSettingsRules.h"
+#include "capture/core/Snapshot.h"
 
 namespace capture {
 namespace {
@@ -264,6 +265,21 @@ TEST_F(PageScan, AFailedSnapshotKeepsTheRequestAndStopDropsAHeldOne) {
   EXPECT_FALSE(scan.WantsSnapshot());
   scan.OfferSnapshot(cv::Mat(2, 2, CV_8UC1));  // nothing kept once stopped
   EXPECT_FALSE(scan.WantsSnapshot());
+}
+
+TEST_F(PageScan, ACheckedSnapshotsBufferServesTheNextCopy) {
+  AutoPageScanner scan(hooks);
+  scan.Start();
+  ASSERT_TRUE(Feed(scan, [&] { return script.checks >= 1 && scan.WantsSnapshot(); }));
+  cv::Mat spare = scan.TakeSpare();
+  ASSERT_EQ(spare.size(), cv::Size(4, 4));
+  const uchar* buffer = spare.data;
+  const cv::Mat frame(4, 4, CV_8UC3, cv::Scalar(9, 8, 7));
+  ASSERT_TRUE(CopySnapshotInto(frame.data, 4, 4, static_cast<int>(frame.step), 24, spare));
+  EXPECT_EQ(spare.data, buffer);  // no new allocation
+  EXPECT_EQ(spare.at<cv::Vec3b>(3, 3), cv::Vec3b(9, 8, 7));
+  EXPECT_TRUE(scan.TakeSpare().empty());
+  scan.Close();
 }
 
 TEST_F(PageScan, AnOutsideStopEndsTheWorker) {
