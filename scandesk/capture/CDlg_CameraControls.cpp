@@ -2,6 +2,7 @@
 // active device, its property page, frame rate and resolution list.
 #include <QComboBox>
 #include <QString>
+#include <QThread>
 #include <algorithm>
 
 #include "capture/CDlg_Camera.h"
@@ -56,7 +57,9 @@ void CDlg_Camera::SetFocus(int value) {
 // Also called from the refocus worker: the runtime's controls are
 // thread-safe and nothing of the panel's widgets is touched.
 int CDlg_Camera::SetFocusAuto(bool on) {
-  const int device = m_activeHandle.load() ? m_activeHandle.load() : GetActiveDevice();
+  // Off the GUI thread only the previewed device's handle may be read.
+  const bool gui = QThread::currentThread() == thread();
+  const int device = m_activeHandle.load() ? m_activeHandle.load() : gui ? GetActiveDevice() : 0;
   if (device == 0) return 0;
   int value = vxGetCameraControl(device, VX_CONTROL_FOCUS, VX_CONTROL_CURRENT);
   if (on) {

@@ -24,7 +24,8 @@ QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.b
 
 void CDlg_Camera::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  const bool mirror = m_pSecScreen && m_nCameraModel == 1 && !m_frameBuffer.isNull() && m_nImageWidth > 0;
+  const bool mirror = m_pSecScreen && m_pSecScreen->isVisible() && m_nCameraModel == 1 && !m_frameBuffer.isNull() &&
+                      m_nImageWidth > 0;
   if (!mirror) return PaintView(p);
   // The second screen shows what this view shows, overlays included.
   QImage view(size(), QImage::Format_RGB32);
