@@ -144,6 +144,14 @@ class MainWindow {
   // The fill-hole panel; may be null.
   virtual CDlg_FillHole* FillHolePanel() { return nullptr; }
 
+  // --- What the page list's capture intake uses ---
+  // Shows the live camera view, or, while it is shown, asks the camera for
+  // a capture with the target (0 before, 1 replace, 2 after the page).
+  virtual void OnCameraSwitch(int target) {}
+  // Set while a two-image merge owns the captures (no deskew then).
+  virtual bool ImageMergeFlag() const { return false; }
+  // Switches from the camera view to the page preview.
+  virtual void ShowPagePreview() {}
   // --- What the capture panels use (scan settings, capture tool bar, page
   // scan, zoom slider); a window without them does nothing ---------------
   // The window WM_KEY_SCAN and WM_GRAB_STILL go to; null when there is none.

@@ -213,6 +213,9 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   int UiMode() const override { return m_nUiMode; }
   void UpdatePanelTexts() override;
   void SetFirstUse(bool firstUse) override { m_bFirstUse = firstUse ? 1 : 0; }
+  // The page list's capture intake.
+  void OnCameraSwitch(int target) override;
+  void ShowPagePreview() override { ShowPreviewView(); }
   // The capture panels' calls.
   HWND MessageWindow() override { return GetSafeHwnd(); }
   CDlg_AutoScanPage* AutoScanPanel() override { return &m_dlgAutoScan; }
@@ -222,6 +225,10 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   void LayoutCameraScale() override { LayoutCameraView(); }
   void OnToggleEditMode() override { OnToggleCameraView(); }
   void SetRecordToggle(bool recording) override { m_cameraButton.SetRecordToggle(recording ? 1 : 0); }
+  bool DeskewAndCropFile(const std::u16string& path) override {
+    m_dlgFileList.DeskewAndCrop(path);
+    return true;
+  }
 
   // The program folder with a trailing '/'.
   const std::u16string& ProgramFolder() const { return m_strProgramFolder; }

@@ -197,8 +197,8 @@ void CDlg_CameraSetting::LoadScanSettings(const AppSettings& s) {
     m_btnMerge.show();
     m_btnKeepSrc.SetChecked(TRUE);
   }
-  m_chkDeskewCrop.SetChecked(win::ParseInt(s.DeskewCrop) != 0);
-  m_chkMultiDeskewCrop.SetChecked(win::ParseInt(s.MultiDeskewCrop) != 0);
+  CheckDeskew(win::ParseInt(s.DeskewCrop) != 0);
+  CheckMultiDeskew(win::ParseInt(s.MultiDeskewCrop) != 0);
   if (win::ParseInt(s.TQProcessMode) == capture::kOnline) {
     m_chkDeskewCrop.hide();
     m_chkMultiDeskewCrop.hide();
@@ -322,8 +322,8 @@ void CDlg_CameraSetting::OnPageModeDouble() {
   m_chkDeskewCrop.hide();
   m_chkMultiDeskewCrop.hide();
   m_btnMerge.hide();
-  m_chkDeskewCrop.SetChecked(FALSE);
-  m_chkMultiDeskewCrop.SetChecked(FALSE);
+  CheckDeskew(FALSE);
+  CheckMultiDeskew(FALSE);
   SetSetting(&AppSettings::ImageProcessType, 0);
 }
 
@@ -332,8 +332,8 @@ void CDlg_CameraSetting::OnPageModeSingle() {
   m_chkDeskewCrop.hide();
   m_chkMultiDeskewCrop.hide();
   m_btnMerge.hide();
-  m_chkDeskewCrop.SetChecked(FALSE);
-  m_chkMultiDeskewCrop.SetChecked(FALSE);
+  CheckDeskew(FALSE);
+  CheckMultiDeskew(FALSE);
   SetSetting(&AppSettings::ImageProcessType, 1);
 }
 
@@ -342,16 +342,27 @@ void CDlg_CameraSetting::OnPageModeKeepSource() {
   m_chkDeskewCrop.show();
   m_chkMultiDeskewCrop.show();
   m_btnMerge.show();
-  m_chkDeskewCrop.SetChecked(TRUE);
-  m_chkMultiDeskewCrop.SetChecked(FALSE);
+  CheckDeskew(TRUE);
+  CheckMultiDeskew(FALSE);
   const int mode = UiModeNow();
   if (mode == uimode::kAutoScan || mode == uimode::kRecording) m_btnMerge.hide();
   SetSetting(&AppSettings::ImageProcessType, 2);
 }
 
+void CDlg_CameraSetting::CheckDeskew(bool on) {
+  m_chkDeskewCrop.SetChecked(on ? TRUE : FALSE);
+  m_bDeskewCrop = on;
+}
+
+void CDlg_CameraSetting::CheckMultiDeskew(bool on) {
+  m_chkMultiDeskewCrop.SetChecked(on ? TRUE : FALSE);
+  m_bMultiDeskewCrop = on;
+}
+
 void CDlg_CameraSetting::OnDeskewCrop() {
-  if (m_chkDeskewCrop.IsChecked()) {
-    m_chkMultiDeskewCrop.SetChecked(FALSE);
+  m_bDeskewCrop = m_chkDeskewCrop.IsChecked();
+  if (m_bDeskewCrop) {
+    CheckMultiDeskew(FALSE);
     SetSetting(&AppSettings::DeskewCrop, 1);
     SetSetting(&AppSettings::MultiDeskewCrop, 0);
   } else {
@@ -360,8 +371,9 @@ void CDlg_CameraSetting::OnDeskewCrop() {
 }
 
 void CDlg_CameraSetting::OnMultiDeskewCrop() {
-  if (m_chkMultiDeskewCrop.IsChecked()) {
-    m_chkDeskewCrop.SetChecked(FALSE);
+  m_bMultiDeskewCrop = m_chkMultiDeskewCrop.IsChecked();
+  if (m_bMultiDeskewCrop) {
+    CheckDeskew(FALSE);
     SetSetting(&AppSettings::MultiDeskewCrop, 1);
     SetSetting(&AppSettings::DeskewCrop, 0);
   } else {
@@ -397,7 +409,7 @@ void CDlg_CameraSetting::OnProcessMode(int mode) {
     ShowPageModeControls(true);
     if (capture::HoldsKeepSource(mode)) {
       OnKeepSourceButton();
-      m_chkDeskewCrop.SetChecked(TRUE);
+      CheckDeskew(TRUE);
       OnDeskewCrop();
       if (mode == capture::kCertificate)
         if (AppSettings* s = Settings()) s->cardSideFlag = true;

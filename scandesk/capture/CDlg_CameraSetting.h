@@ -38,8 +38,9 @@ class CDlg_CameraSetting : public ChildPanel {
   // is ticked): 0 double page split into halves, 1 single page, 2 keep the
   // picture as captured.
   int GetImageProcessType() const;
-  bool IsDeskewCropChecked() const { return m_chkDeskewCrop.IsChecked(); }
-  bool IsMultiDeskewCropChecked() const { return m_chkMultiDeskewCrop.IsChecked(); }
+  // The ticks of boxes 1083 and 1094 (not the settings).
+  bool IsDeskewCropChecked() const { return m_bDeskewCrop; }
+  bool IsMultiDeskewCropChecked() const { return m_bMultiDeskewCrop; }
   // The flatten option flag the capture road passes on: always off.
   bool GetFlatOptionFlag() const { return false; }
   // The replace radio (scan type 3) is ticked.
@@ -91,6 +92,9 @@ class CDlg_CameraSetting : public ChildPanel {
   int m_nColorIndex = 0;
   int m_nRecognitionJob = 23;
   int m_nProcessMode = 0;
+  // What boxes 1083 and 1094 show; kept with them by every change.
+  bool m_bDeskewCrop = false;
+  bool m_bMultiDeskewCrop = false;
   int& CaptureTarget() { return m_nCaptureTarget; }
   int& PageMode() { return m_nImageProcessType; }
   int& ColorCode() { return m_nColorCode; }
@@ -119,6 +123,8 @@ class CDlg_CameraSetting : public ChildPanel {
 
  private:
   void OnColorMode(int index);
+  void CheckDeskew(bool on);
+  void CheckMultiDeskew(bool on);
   void OnScanType(int index);
   void ShowRecognitionControls(bool show);
   void ShowPageModeControls(bool show);
