@@ -144,6 +144,18 @@ class MainWindow {
   // The fill-hole panel; may be null.
   virtual CDlg_FillHole* FillHolePanel() { return nullptr; }
 
+  // --- What the batch menu, the curves bar, the flatten preview and the
+  // image merge use (CDlg_BatchProcess, CDlg_ImgOperator_AlphaBK,
+  // CDlg_FlatPreview, CDlg_ImageMerge); a window without them does nothing ---
+  // Back to the capture controls: the normal layout, the preview's tool
+  // panels hidden, UI mode 0.
+  virtual void ShowCaptureControls() {}
+  // The model number of the active camera; 0 without one.
+  virtual int CameraModelNumber() const { return 0; }
+  // While set, the page list neither deskews nor crops new captures.
+  virtual void SetImageMergeFlag(bool on) {}
+  // The capture tool bar's merge is busy filing the joined image.
+  virtual void SetMergeBusy(bool busy) {}
   // --- What the page list's capture intake uses ---
   // Shows the live camera view, or, while it is shown, asks the camera for
   // a capture with the target (0 before, 1 replace, 2 after the page).

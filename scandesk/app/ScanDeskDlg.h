@@ -213,6 +213,13 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   int UiMode() const override { return m_nUiMode; }
   void UpdatePanelTexts() override;
   void SetFirstUse(bool firstUse) override { m_bFirstUse = firstUse ? 1 : 0; }
+  // The curves bar, the flatten preview and the image merge.
+  void ShowCaptureControls() override { ExitAssistMode(); }
+  int CameraModelNumber() const override { return m_dlgCamera.GetCameraModel(); }
+  void SetImageMergeFlag(bool on) override { m_bImageMergeFlag = on ? 1 : 0; }
+  void SetMergeBusy(bool busy) override { m_bMergeBusy = busy ? 1 : 0; }
+  bool ImageMergeFlag() const override { return m_bImageMergeFlag != 0; }
+  BYTE m_bImageMergeFlag = 0;
   // The page list's capture intake.
   void OnCameraSwitch(int target) override;
   void ShowPagePreview() override { ShowPreviewView(); }

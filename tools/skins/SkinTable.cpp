@@ -136,6 +136,25 @@ std::vector<SkinFile> SkinTable() {
                  p.fillRect(QRect(1, 2, 1, s.height() - 4), QColor(0x6A, 0x6A, 0x6A));
                })});
 
+  // The curves bar's buttons and dot tools (a tool's five images), and the
+  // batch menu's picture.
+  Set4(t, "curve\\curveAuto", 22, 22, "tools-wizard", 0.24);
+  Set4(t, "curve\\RemoveAll", 22, 22, "edit-clear-all", 0.24);
+  Set4(t, "curve\\flat", 22, 22, "view-refresh", 0.24);
+  Set4(t, "Cancel", 22, 22, "window-close", 0.24);
+  for (const auto& [folder, icon] : {std::pair<std::string, QString>{"curve\\add", "list-add"},
+                                     {"curve\\remove", "list-remove"},
+                                     {"curve\\move", "transform-move"}}) {
+    if (folder != "curve\\add") {
+      t.push_back({folder + "\\normal.png", {22, 22}, Icon(icon, N, 0.24)});
+      t.push_back({folder + "\\hover.png", {22, 22}, Icon(icon, H, 0.24)});
+      t.push_back({folder + "\\disabled.png", {22, 22}, Icon(icon, X, 0.24)});
+    }
+    t.push_back({folder + "\\normalSel.png", {22, 22}, Icon(icon, D, 0.24)});
+    t.push_back({folder + "\\downSel.png", {22, 22}, Icon(icon, D, 0.24)});
+  }
+  t.push_back({"BatchProcess.png", {16, 16}, Icon("view-list-details", N, 0.1)});
+
   // Capture button: "normal.png" in the camera view, "normalScan.png" in the preview.
   const QSize capture(kCaptureButtonSide, kCaptureButtonSide);
   t.push_back({"StartScan\\normal.png", capture, Capture("camera-photo", N)});
