@@ -236,6 +236,9 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
     m_dlgFileList.DeskewAndCrop(path);
     return true;
   }
+  void OpenFlatPreview(const std::u16string& source, const std::u16string& left,
+                       const std::u16string& right) override;
+  void OpenImageMerge(const std::u16string& left, const std::u16string& right) override;
 
   // The program folder with a trailing '/'.
   const std::u16string& ProgramFolder() const { return m_strProgramFolder; }
