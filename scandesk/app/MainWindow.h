@@ -24,6 +24,7 @@ class CScanDeskDlg;
 class LogWriter;
 class QWidget;
 class UiTextTable;
+class VxocrClient;
 
 class MainWindow {
  public:
@@ -164,6 +165,9 @@ class MainWindow {
   virtual bool ImageMergeFlag() const { return false; }
   // Switches from the camera view to the page preview.
   virtual void ShowPagePreview() {}
+  // --- What the busy dialog uses -----------------------------------------------
+  // The OCR add-on client its close button stops; null when there is none.
+  virtual VxocrClient* OcrAddOn() { return nullptr; }
   // --- What the capture panels use (scan settings, capture tool bar, page
   // scan, zoom slider); a window without them does nothing ---------------
   // The window WM_KEY_SCAN and WM_GRAB_STILL go to; null when there is none.

@@ -210,6 +210,8 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
   }
   CDlg_FillHole* FillHolePanel() override { return &m_dlgFillHole; }
+  // The busy dialog's close button stops the OCR add-on through it.
+  VxocrClient* OcrAddOn() override { return &m_vxocr; }
   int UiMode() const override { return m_nUiMode; }
   void UpdatePanelTexts() override;
   void SetFirstUse(bool firstUse) override { m_bFirstUse = firstUse ? 1 : 0; }

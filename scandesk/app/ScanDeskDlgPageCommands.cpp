@@ -133,10 +133,10 @@ void CScanDeskDlg::OnColorMode(int control) {
   }
   CDlg_Waitting busy(nullptr);
   busy.jobCode = 17;
-  busy.p1 = static_cast<BYTE>(entry->code);
+  busy.colorMode = entry->code;
   // The page takes the mode, and its label lights, only when the job
   // turned the page's files into it.
-  if (busy.DoModal() == IDOK && busy.jobResult == 0) {
+  if (busy.DoModal() == IDOK && busy.resultCode == 0) {
     m_log.Printf(L"%s", entry->logLine);
     page->ColorMode = entry->code;
   }

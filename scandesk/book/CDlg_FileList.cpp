@@ -103,7 +103,8 @@ BOOL CDlg_FileList::OnInitDialog() {
   InitOrderControls();
   MainWindow* main = GetMainWindow();
   const AppSettings* s = main ? &main->AppData().Settings() : nullptr;
-  EnableExportButtons(s && win::ParseInt(s->SplitCheck) >= 1);
+  // The export buttons are of use while either kind of image is chosen.
+  EnableExportButtons(s && win::ParseInt(s->SplitCheck) == 0 && win::ParseInt(s->ImageType_SourceCheck) == 0);
   const bool order = OrderAdjustOn();
   ShowExportButtons(!order);
   m_btnCheckAll.setVisible(!order);

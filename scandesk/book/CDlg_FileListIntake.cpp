@@ -21,6 +21,7 @@
 #include "app/MainWindow.h"
 #include "app/UiMode.h"
 #include "book/CDlg_FileList.h"
+#include "jobs/CDlg_Waitting.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
 #include "book/FlattenCamera.h"
@@ -485,11 +486,20 @@ int CDlg_FileList::AutoFlatCapturedPage(const std::u16string& file, bool inBusyD
                                         bool flatOption, int extra) {
   MainWindow* main = GetMainWindow();
   if (!main || !main->AppData().IsAutoFlatOn()) return 0;
-  // The busy dialog's flatten job comes with the job runner; until then both
-  // roads flatten directly.
-  (void)inBusyDialog;
   (void)extra;
-  return FlattenDirect(file, doublePage, flatOption);
+  // Inside a busy dialog (an import job) the flatten runs on its worker;
+  // otherwise it runs as the busy dialog's job 0.
+  if (inBusyDialog) return FlattenDirect(file, doublePage, flatOption);
+  CDlg_ImgPreview& preview = main->Preview();
+  preview.SetFlattenEndHandler([this](const FlattenEnd& e) { OnFlattenEnd(e); });
+  preview.SetSingleImage(u"");
+  preview.m_strSingleImage = file;  // the flatten works on this path
+  preview.SetLeftImage(u"");
+  preview.SetRightImage(u"");
+  CDlg_Waitting busy(main->Window());
+  busy.SetJob(0, doublePage ? 1 : 0, main->AppData().IsRemoveFingerOn() ? 1 : 0, 0, flatOption ? 1 : 0, 0);
+  busy.DoModal();
+  return busy.resultCode;
 }
 
 void CDlg_FileList::RebindAfterLoad(BookNode* node) {

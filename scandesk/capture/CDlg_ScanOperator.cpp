@@ -410,7 +410,7 @@ LRESULT CDlg_ScanOperator::OnCaptureToOperator(WPARAM token) {
   const BYTE removeFinger = main->AppData().IsRemoveFingerOn() ? 1 : 0;
   const BYTE flatOption = settings && settings->GetFlatOptionFlag() ? 1 : 0;
   CDlg_Waitting wait(main->Window());
-  wait.SetJob(15, doublePage, removeFinger, 0, flatOption, 0);
+  wait.SetJobWithTexts(15, source, left, right, doublePage, removeFinger, 0, flatOption, 0);
   wait.DoModal();
   main->OpenFlatPreview(source, left, right);
   for (const auto& f : {source, left, right}) CDlg_FileList::DeleteFileIfExists(f);

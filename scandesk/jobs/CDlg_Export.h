@@ -1,21 +1,52 @@
-// The export settings dialog (dialog 151). Exports are not available on
-// this build yet: the dialog tells the operator so and ends.
+// The export settings dialog (dialog 151): what an export writes (image
+// files in one of five formats, PDF, or a recognised document with its
+// kind, language and format) and which images of a page it takes. Clicks
+// write their keys into the settings at once; Confirm creates the folder
+// and saves Config.xml; Cancel and the close button put back the settings
+// as they were when the dialog opened.
 #pragma once
 
-#include "win/types.h"
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 
-class QWidget;
+#include "app/SkinnedDialog.h"
+#include "config/AppSettings.h"
+#include "controls/FButton.h"
+#include "controls/FStatic.h"
 
-class CDlg_Export {
+class CDlg_Export : public SkinnedDialog {
  public:
   static constexpr int IDD = 151;
   explicit CDlg_Export(QWidget* parent = nullptr);
-  ~CDlg_Export();
+  ~CDlg_Export() override;
 
-  int DoModal();
-  // Shows the controls of the chosen export type and stores ExportType.
-  void ShowForExportType() {}
+  // Shows the controls of the checked export type and stores ExportType.
+  void ShowForExportType();
+  void StoreOcrChoices();
+  void OnConfirm();
+
+  // Controls by their ids (1040 image, 1041 PDF, 1056 OCR, ...).
+  QAbstractButton* Control(int id);
+  QLineEdit& FolderField() { return m_editFolder; }
+  QPushButton& ConfirmButton() { return m_btnConfirm; }
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnCommand(int id) override;
 
  private:
-  QWidget* parent_;
+  void OnKind(int id);
+  void SelectFormat(int index);
+  void CheckOnly(const std::vector<int>& group, int id);
+  void UpdateConfirm();
+  void Cancel();
+
+  controls::FStatic m_lblTitle;
+  controls::FButton m_btnClose;
+  QLineEdit m_editFolder;
+  QPushButton m_btnConfirm, m_btnCancel, m_btnBrowse;
+  std::map<int, QAbstractButton*> m_controls;
+  AppSettings m_saved;
 };

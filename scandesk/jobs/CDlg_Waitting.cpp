@@ -1,21 +1,279 @@
 #include "jobs/CDlg_Waitting.h"
 
-#include "app/NotAvailable.h"
+#include <pthread.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QThread>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <algorithm>
+#include <mutex>
+
+#include "app/MainWindow.h"
+#include "config/CAppData.h"
+#include "jobs/PanelJobHost.h"
+#include "jobs/VxocrClient.h"
+#include "controls/SkinImage.h"
+#include "ui/gdi.h"
+#include "win/paths.h"
+#include "win/strings.h"
 #include "win/messagebox.h"
 
-CDlg_Waitting::CDlg_Waitting(QWidget* parent) : parent_(parent) {}
-CDlg_Waitting::~CDlg_Waitting() = default;
+namespace {
 
-void CDlg_Waitting::SetJob(int job, BYTE a, BYTE b, BYTE c, BYTE d, BYTE e) {
-  jobCode = job;
-  p1 = a;
-  p2 = b;
-  p3 = c;
-  p4 = d;
-  p5 = e;
+constexpr UINT WM_RUN_ON_GUI = WM_APP + 0x150;
+// A frame delay of 0 would spin; frames last at least this long.
+constexpr int kMinFrameDelayMs = 20;
+
+std::mutex g_openLock;
+CDlg_Waitting* g_open = nullptr;
+
+// The frame delays of a GIF in hundredths of a second, from its graphic
+// control extensions (the image reader substitutes its own value for 0).
+std::vector<int> GifDelays(const QByteArray& gif) {
+  std::vector<int> delays;
+  const auto* b = reinterpret_cast<const unsigned char*>(gif.constData());
+  const size_t n = static_cast<size_t>(gif.size());
+  if (n < 13 || gif.left(3) != "GIF") return delays;
+  size_t at = 13;
+  if (b[10] & 0x80) at += 3u * (1u << ((b[10] & 7) + 1));
+  int pending = 0;
+  auto skipSubBlocks = [&] {
+    while (at < n && b[at] != 0) at += 1u + b[at];
+    ++at;
+  };
+  while (at < n) {
+    if (b[at] == 0x21 && at + 1 < n) {
+      if (b[at + 1] == 0xF9 && at + 7 < n) pending = b[at + 4] | (b[at + 5] << 8);
+      at += 2;
+      skipSubBlocks();
+    } else if (b[at] == 0x2C && at + 10 < n) {
+      const unsigned char flags = b[at + 9];
+      at += 10;
+      if (flags & 0x80) at += 3u * (1u << ((flags & 7) + 1));
+      ++at;  // LZW minimum code size
+      skipSubBlocks();
+      delays.push_back(pending);
+      pending = 0;
+    } else {
+      break;
+    }
+  }
+  return delays;
 }
 
-int CDlg_Waitting::DoModal() {
-  ShowNotAvailable(parent_);
-  return IDCANCEL;
+}  // namespace
+
+CDlg_Waitting::CDlg_Waitting(QWidget* parent)
+    : SkinnedDialog(parent, QSize(200, 90)), closeButton(this, 1002) {
+  closeButton.SetCaption(u"Esc");
+  animation_.setSingleShot(true);
+  QObject::connect(&animation_, &QTimer::timeout, this, [this] { Draw_GdiPlus(); });
+}
+
+CDlg_Waitting::~CDlg_Waitting() {
+  if (worker_.joinable()) worker_.join();
+  std::lock_guard<std::mutex> lock(g_openLock);
+  if (g_open == this) g_open = nullptr;
+}
+
+void CDlg_Waitting::UseHost(std::unique_ptr<JobHost> host) {
+  ownedHost_ = std::move(host);
+  SetHost(ownedHost_.get());
+}
+
+CDlg_Waitting* CDlg_Waitting::OpenDialog() {
+  std::lock_guard<std::mutex> lock(g_openLock);
+  return g_open;
+}
+
+void CDlg_Waitting::OcrProgressCallback(int percent) {
+  std::lock_guard<std::mutex> lock(g_openLock);
+  if (g_open) g_open->ShowProgress(percent);
+}
+
+void CDlg_Waitting::RunOnGuiThread(const std::function<void()>& task) {
+  if (QThread::currentThread() == thread()) {
+    task();
+    return;
+  }
+  auto copy = task;
+  SendMessage(WM_RUN_ON_GUI, reinterpret_cast<WPARAM>(&copy), 0);
+}
+
+void CDlg_Waitting::LoadAnimation() {
+  frames_.clear();
+  delays_.clear();
+  QFile file(QString::fromStdString(win::Utf16ToUtf8(gifPath)));
+  const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  const std::vector<int> stored = GifDelays(bytes);
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  while (reader.canRead()) {
+    QImage frame = reader.read();
+    if (frame.isNull()) break;
+    const size_t i = frames_.size();
+    frames_.push_back(std::move(frame));
+    delays_.push_back(std::max(kMinFrameDelayMs, i < stored.size() ? stored[i] * 10 : reader.nextImageDelay()));
+  }
+  animationSize_ = frames_.empty() ? QSize(160, 10) : frames_.front().size();
+}
+
+BOOL CDlg_Waitting::OnInitDialog() {
+  if (!host_) UseHost(std::make_unique<PanelJobHost>(this));
+  cancelRequested = false;
+  jobDone = false;
+  SetProgressText(MainLanguageMode() == u"中文" ? u"处理中..." : u"Processing...");
+
+  gifPath = win::Utf8ToUtf16(win::ResolveProgramPath("resource/image/loading/loading.gif"));
+  LoadAnimation();
+  resize(animationSize_.width() + margin, animationSize_.height() + margin);
+  FillBackground(0x464646);
+  setWindowOpacity(225.0 / 255.0);
+  QPainterPath rounded;
+  rounded.addRoundedRect(QRectF(rect()), 2, 2);
+  setMask(QRegion(rounded.toFillPolygon().toPolygon()));
+
+  // The small close images; a skin without them lends the dialogs' own.
+  const std::u16string suffix =
+      win::FileExists(controls::ResolveSkinPath(controls::SkinPath(u"SystemButton\\close_normal_2.png"))) ? u"_2"
+                                                                                                   : u"";
+  closeButton.SetImages(controls::SkinPath(u"SystemButton\\close_normal" + suffix + u".png"),
+                        controls::SkinPath(u"SystemButton\\close_hover" + suffix + u".png"),
+                        controls::SkinPath(u"SystemButton\\close_down" + suffix + u".png"),
+                        controls::SkinPath(u"SystemButton\\close_normal" + suffix + u".png"));
+  const QSize image = closeButton.NormalImage().isNull() ? QSize(40, 40) : closeButton.NormalImage().size();
+  closeButton.setGeometry(width() - image.width() / 2 - 2, 0, image.width() / 2, image.height() / 2);
+  closeButton.SetParentMemDC(&m_memDC);
+
+  {
+    std::lock_guard<std::mutex> lock(g_openLock);
+    g_open = this;
+  }
+  AnimationThread();
+  worker_ = std::thread([this] { WorkerThread(); });
+  return TRUE;
+}
+
+void CDlg_Waitting::WorkerThread() {
+  pthread_setname_np(pthread_self(), "busy-job");
+  ProcessWaittingModeJob();
+  SetJobDone();
+}
+
+void CDlg_Waitting::AnimationThread() {
+  if (host_) host_->Log(u"Draw_GdiPlus() begin");
+  closeButton.show();
+  frame_ = 0;
+  animation_.start(0);
+}
+
+// One step of the animation on the GUI thread: the next frame and the text,
+// or, once the job is done, the final text.
+void CDlg_Waitting::Draw_GdiPlus() {
+  if (!IsJobDone()) {
+    update();
+    const int delay = delays_.empty() ? 100 : delays_[static_cast<size_t>(frame_)];
+    if (!frames_.empty()) frame_ = (frame_ + 1) % static_cast<int>(frames_.size());
+    animation_.start(delay);
+    return;
+  }
+  if (worker_.joinable()) worker_.join();
+  finalShown_ = true;
+  if (host_) host_->Log(u"Draw_GdiPlus() end");
+  if (ShouldStayOpen()) {
+    // The operator reads what went wrong and closes the dialog.
+    std::vector<std::u16string> lines = Problems();
+    const int extra = std::min<int>(static_cast<int>(lines.size()), 12);
+    resize(std::max(width(), 520), height() + 18 * extra + 10);
+    closeButton.move(width() - closeButton.width() - 2, 0);
+    closeButton.show();
+    update();
+    return;
+  }
+  closeButton.hide();
+  update();
+  PostMessage(WM_CLOSE);
+}
+
+void CDlg_Waitting::DrawStatusText(QPainter& p, const std::u16string& text, const QRect& r, int points) {
+  p.setFont(ui::CreateFont(ui::PointFont(u"tahoma", points, 400, false, false, logicalDpiY())));
+  p.setPen(Qt::white);
+  ui::DrawText(p, text, r, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+}
+
+void CDlg_Waitting::OnPaint(QPainter& p) {
+  p.fillRect(rect(), ui::ColorFromRef(0x464646));
+  const std::u16string text = ProgressText();
+  if (finalShown_) {
+    const std::vector<std::u16string> lines = Problems();
+    if (lines.empty()) {
+      DrawStatusText(p, text, rect(), finalFontSize);
+      return;
+    }
+    DrawStatusText(p, text, QRect(0, 4, width(), 30), 12);
+    p.setFont(ui::CreateFont(ui::PointFont(u"tahoma", 9, 400, false, false, logicalDpiY())));
+    int y = 40;
+    for (size_t i = 0; i < lines.size() && i < 12; ++i, y += 18)
+      p.drawText(QRect(10, y, width() - 20, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                 QString::fromStdU16String(lines[i]));
+    if (lines.size() > 12) p.drawText(QRect(10, y, width() - 20, 18), Qt::AlignLeft, QStringLiteral("..."));
+    return;
+  }
+  const int inset = margin / 2;
+  if (!frames_.empty()) p.drawImage(QPoint(inset, inset), frames_[static_cast<size_t>(frame_)]);
+  DrawStatusText(p, text, QRect(0, height() - inset, width(), inset), 10);
+}
+
+void CDlg_Waitting::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  OnPaint(p);
+}
+
+LRESULT CDlg_Waitting::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_RUN_ON_GUI) {
+    (*reinterpret_cast<std::function<void()>*>(wParam))();
+    return 1;
+  }
+  if (message == WM_CLOSE) {
+    OnClose();
+    return 0;
+  }
+  return SkinnedDialog::WindowProc(message, wParam, lParam);
+}
+
+void CDlg_Waitting::OnCommand(int id) {
+  if (id == 1002) OnCloseButton();
+  // IDCANCEL (Esc) does nothing.
+}
+
+void CDlg_Waitting::OnCloseButton() {
+  if (finalShown_) {
+    OnClose();
+    return;
+  }
+  RequestCancel();
+  if (jobCode == 10 || jobCode == 13) {
+    if (MainWindow* main = GetMainWindow()) {
+      if (VxocrClient* addOn = main->OcrAddOn()) addOn->Stop();
+    }
+  }
+  update();
+}
+
+void CDlg_Waitting::OnClose() {
+  if (closing_ || !IsJobDone()) return;
+  closing_ = true;
+  animation_.stop();
+  {
+    std::lock_guard<std::mutex> lock(g_openLock);
+    if (g_open == this) g_open = nullptr;
+  }
+  if (host_) host_->Log(u"Dlg_Waitting OnClose()");
+  EndDialog(IDOK);
 }

@@ -1,30 +1,78 @@
-// The busy dialog (dialog 150) through which the long operations run: a
-// numbered job with five byte parameters, run modally. No job runs on this
-// build yet: the dialog tells the operator so and ends with IDCANCEL.
+// The busy dialog (dialog 150) through which the long operations run. The
+// job runs on a worker thread of its own; the GUI thread plays the loading
+// animation on a timer and paints the status text under it, and runs the
+// dialogs a job shows (the job waits for them by a blocking send). When the
+// job ends the dialog closes itself, unless the job failed or skipped
+// something: then it stays open with what went wrong until closed.
 #pragma once
 
+#include <QImage>
+#include <QTimer>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
-#include "win/types.h"
+#include "app/SkinnedDialog.h"
+#include "controls/FButton.h"
+#include "jobs/WaittingCore.h"
 
-class QWidget;
+class JobHost;
 
-class CDlg_Waitting {
+class CDlg_Waitting : public SkinnedDialog, public WaittingCore {
  public:
+  static constexpr int IDD = 150;
   explicit CDlg_Waitting(QWidget* parent);
-  ~CDlg_Waitting();
+  ~CDlg_Waitting() override;
 
-  void SetJob(int job, BYTE p1, BYTE p2, BYTE p3, BYTE p4, BYTE p5);
-  int DoModal();
+  // Runs `task` on the GUI thread and waits for it (at once when called
+  // there). Jobs show their dialogs through it.
+  void RunOnGuiThread(const std::function<void()>& task);
+  // The jobs' host; the main window's panels unless a test sets another.
+  void UseHost(std::unique_ptr<JobHost> host);
 
-  int jobCode = -1;
-  // What the job returned; -1 while no job ran.
-  int jobResult = -1;
-  BYTE p1 = 1, p2 = 1, p3 = 1, p4 = 0, p5 = 0;
-  // The recognition language of the OCR job: its code and language list.
+  // The progress of a recognition, reaching the open busy dialog.
+  static void OcrProgressCallback(int percent);
+  static CDlg_Waitting* OpenDialog();
+
+  // The caller's copy of the job result (the same field as resultCode).
+  int& jobResult = resultCode;
   int ocrLanguageCode = 0;
-  std::u16string ocrLanguageText;
+
+  std::u16string gifPath;
+  int finalFontSize = 16;
+  int margin = 40;
+
+  controls::FButton& CloseButton() { return closeButton; }
+  bool IsShowingFinalText() const { return finalShown_; }
+  int FrameCount() const { return static_cast<int>(frames_.size()); }
+  int FrameDelayMs(int frame) const { return delays_[static_cast<size_t>(frame)]; }
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnCommand(int id) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void paintEvent(QPaintEvent* e) override;
 
  private:
-  QWidget* parent_;
+  void WorkerThread();
+  void AnimationThread();
+  void Draw_GdiPlus();
+  void DrawStatusText(QPainter& p, const std::u16string& text, const QRect& r, int points);
+  void OnPaint(QPainter& p);
+  void OnClose();
+  void OnCloseButton();
+  void LoadAnimation();
+
+  controls::FButton closeButton;
+  std::unique_ptr<JobHost> ownedHost_;
+  std::thread worker_;
+  QTimer animation_;
+  std::vector<QImage> frames_;
+  std::vector<int> delays_;
+  int frame_ = 0;
+  QSize animationSize_;
+  bool finalShown_ = false;
+  bool closing_ = false;
 };

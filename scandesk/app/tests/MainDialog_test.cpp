@@ -12,6 +12,7 @@
 #include "book/CDlg_CreateBookNode.h"
 #include "config/dialogs/CDlg_SetOutputDir.h"
 #include "controls/QtRect.h"
+#include "jobs/CDlg_Waitting.h"
 #include "tests/FrameFixture.h"
 #include "testsupport/TempDir.h"
 #include "win/messagebox.h"
@@ -217,7 +218,7 @@ TEST_F(MainDialogTest, ColourLabelWithoutPageLeavesNoLabelLit) {
   EXPECT_FALSE(d->m_lblClrRemoveBg.IsChecked());
 }
 
-TEST_F(MainDialogTest, ColourModeAndEditsStayWhileTheirJobsAreNotAvailable) {
+TEST_F(MainDialogTest, ColourModeRunsItsJobAndEditsAreStored) {
   testsupport::ScopedEnv home("HOME", dir_ / "home");
   auto d = Start(true);
   d->m_bFirstUse = 0;
@@ -228,20 +229,30 @@ TEST_F(MainDialogTest, ColourModeAndEditsStayWhileTheirJobsAreNotAvailable) {
   QImage picture(300, 200, QImage::Format_RGB888);
   picture.fill(Qt::white);
   ASSERT_TRUE(picture.save(QString::fromStdU16String(source)));
-  ASSERT_TRUE(picture.save(QString::fromStdU16String(d->m_dlgTree.GetSelectedNodeProcessedDir() + u"page_left.jpg")));
+  // The halves and their split sources, which the colour pass starts from.
+  for (const char16_t* half : {u"page_left.jpg", u"page_right.jpg"}) {
+    ASSERT_TRUE(picture.save(QString::fromStdU16String(d->m_dlgTree.GetSelectedNodeProcessedDir() + half)));
+    ASSERT_TRUE(picture.save(QString::fromStdU16String(d->m_dlgTree.GetSelectedNodeSourceDir() + half)));
+  }
   PageRecord* page = d->m_appData.AddPageRecord(source, book, 0, book->name, true, false, false, 0, 2, 0, 1);
   d->m_dlgTree.ShowSelectedNode();
   ASSERT_EQ(d->m_dlgFileList.GetCurrentPage(), page);
-  {
-    // The colour job tells the operator it is not available: the page
-    // keeps its mode and its label stays lit.
-    BoxAnswerer answer({true});
-    d->OnColorMode(1080);
-    EXPECT_EQ(answer.seen().size(), 1u);
-  }
-  EXPECT_EQ(page->ColorMode, 2);
-  EXPECT_TRUE(d->m_lblClrGray.IsChecked());
-  EXPECT_FALSE(d->m_lblClrBw.IsChecked());
+  // A busy dialog left open by a failure is closed, so the test fails
+  // instead of waiting.
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (auto* w = dynamic_cast<CDlg_Waitting*>(QApplication::activeModalWidget()); w && w->IsShowingFinalText())
+      QTest::mouseClick(&w->CloseButton(), Qt::LeftButton);
+  });
+  closer.start(50);
+  // The colour job turns the page black and white; its label lights.
+  BoxAnswerer answer({true, true});
+  d->OnColorMode(1080);
+  closer.stop();
+  for (const auto& seen : answer.seen()) ADD_FAILURE() << win::Utf16ToUtf8(seen.message);
+  EXPECT_EQ(page->ColorMode, 3);
+  EXPECT_TRUE(d->m_lblClrBw.IsChecked());
+  EXPECT_FALSE(d->m_lblClrGray.IsChecked());
   // An edit of the left half is stored and its flag cleared; a save that
   // cannot be written keeps the flag.
   d->m_dlgPreview.m_bModified[1] = true;

@@ -1,0 +1,201 @@
+#include "jobs/PanelJobHost.h"
+
+#include <QFileDialog>
+#include <QImage>
+#include <QStringList>
+#include <filesystem>
+
+#include "app/CDlg_MessageBox.h"
+#include "app/MainWindow.h"
+#include "book/CDlg_FileList.h"
+#include "book/CDlg_ImgPreview.h"
+#include "book/CDlg_tree.h"
+#include "capture/CDlg_Camera.h"
+#include "config/BookModel.h"
+#include "config/CAppData.h"
+#include "controls/CPathDialog.h"
+#include "jobs/CDlg_ExportNode.h"
+#include "jobs/CDlg_ExportPart.h"
+#include "jobs/CDlg_Waitting.h"
+#include "win/shell.h"
+#include "win/strings.h"
+
+namespace fs = std::filesystem;
+
+PanelJobHost::PanelJobHost(CDlg_Waitting* dialog) : dialog_(dialog) {}
+
+MainWindow& PanelJobHost::Main() const { return *GetMainWindow(); }
+
+CAppData& PanelJobHost::AppData() { return Main().AppData(); }
+
+bool PanelJobHost::SaveAll() {
+  bool ok = false;
+  dialog_->RunOnGuiThread([&] { ok = Main().AppData().SaveAll(); });
+  return ok;
+}
+
+BookNode* PanelJobHost::SelectedNode() {
+  BookNode* node = nullptr;
+  dialog_->RunOnGuiThread([&] { node = Main().BookTree().GetSelectedNode(); });
+  return node;
+}
+
+std::u16string PanelJobHost::SelectedNodeSourceDir() {
+  std::u16string dir;
+  dialog_->RunOnGuiThread([&] { dir = Main().BookTree().GetSelectedNodeSourceDir(); });
+  return dir;
+}
+
+std::u16string PanelJobHost::SelectedItemText() {
+  std::u16string text;
+  dialog_->RunOnGuiThread([&] { text = Main().BookTree().GetSelectedItemText(); });
+  return text;
+}
+
+// The page list files the picture itself (it may run on this worker; its
+// widget work goes to the GUI thread).
+int PanelJobHost::AppendFile(const std::u16string& imagePath, BookNode* node, const std::u16string& sourceDir,
+                             const std::u16string& itemText, int importKind) {
+  const QImage image(QString::fromStdU16String(imagePath));
+  if (image.isNull()) return -1;
+  return Main().PageList().AppendFile(image, node, sourceDir, itemText, importKind != 0) == 0 ? 0 : -1;
+}
+
+void PanelJobHost::RefreshPageList() {
+  dialog_->RunOnGuiThread([&] {
+    CDlg_FileList& list = Main().PageList();
+    list.SetBookNode(list.GetBookNode());
+    list.RedrawList();
+    list.UpdateMainButtonsForPages();
+  });
+}
+
+void PanelJobHost::ResetCurrentPageId() { CDlg_FileList::ResetCurrentPageId(); }
+
+PageRecord* PanelJobHost::CurrentPage() {
+  PageRecord* page = nullptr;
+  dialog_->RunOnGuiThread([&] { page = Main().PageList().GetCurrentPage(); });
+  return page;
+}
+
+int PanelJobHost::AutoFlatCurrentPage(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e) {
+  return Main().Preview().AutoFlatCurrentPage(a, b, c, d, e);
+}
+int PanelJobHost::AutoCurveDots(BYTE spread) { return Main().Preview().AutoCurveDots(spread); }
+int PanelJobHost::ReflattenCurrentPage(BYTE a, BYTE b, BYTE c) { return Main().Preview().ReflattenCurrentPage(a, b, c); }
+int PanelJobHost::FlattenPreviewFiles(const std::u16string& source, const std::u16string& left,
+                                      const std::u16string& right, BYTE p16, int p20, BYTE p24, BYTE p28, BYTE p32,
+                                      BYTE p36) {
+  return Main().Preview().FlattenPreviewFiles(source, left, right, p16, p20, p24, p28, p32, p36);
+}
+int PanelJobHost::FlattenPageLogged(const std::u16string& source, const std::u16string& left,
+                                    const std::u16string& right, int format, BYTE a, BYTE b, BYTE c, BYTE d,
+                                    BYTE e) {
+  return Main().Preview().FlattenPageLogged(source, left, right, format, a, b, c, d, e);
+}
+int PanelJobHost::ChangeCurrentPageColorMode(int code) { return Main().Preview().ChangeCurrentPageColorMode(code); }
+int PanelJobHost::ChangePageColorMode(PageRecord* page, int code) {
+  return Main().Preview().ChangePageColorMode(page, code);
+}
+void PanelJobHost::ApplyFilterToPage(PageRecord* page, int filter) { Main().Preview().ApplyFilterToPage(page, filter); }
+void PanelJobHost::CropPageMargins(PageRecord* page, int kind, int left, int right, int top, int bottom) {
+  Main().Preview().CropPageMargins(page, kind, left, right, top, bottom);
+}
+void PanelJobHost::ApplySaturationContrastSharpenToPage(PageRecord* page, int s, int c, int sharpen) {
+  Main().Preview().ApplySaturationContrastSharpenToPage(page, s, c, sharpen);
+}
+void PanelJobHost::PreparePageSplitPaths(PageRecord* page) { Main().Preview().PreparePageSplitPaths(page); }
+int PanelJobHost::ApplyColorModeToFile(const std::u16string& path, int code) {
+  return Main().Preview().ApplyColorPass(path, std::u16string(), code);
+}
+bool PanelJobHost::SaveThumbnail(const std::u16string& path, int code) { return Main().Preview().SaveThumbnail(path, code); }
+
+void PanelJobHost::SetPreviewHalves(const std::u16string& left, const std::u16string& right) {
+  dialog_->RunOnGuiThread([&] {
+    Main().Preview().SetLeftImage(left);
+    Main().Preview().SetRightImage(right);
+  });
+}
+
+void PanelJobHost::ShowViews() {
+  dialog_->RunOnGuiThread([&] { Main().Preview().ShowViews(true); });
+}
+
+void PanelJobHost::SetFocusAuto(bool on) {
+  dialog_->RunOnGuiThread([&] {
+    if (CDlg_Camera* camera = Main().CameraPanel()) camera->SetFocusAuto(on);
+  });
+}
+
+int PanelJobHost::CameraModelIndex() {
+  int model = 0;
+  dialog_->RunOnGuiThread([&] {
+    if (CDlg_Camera* camera = Main().CameraPanel()) model = camera->GetCameraModel();
+  });
+  return model;
+}
+
+int PanelJobHost::MessageBox(const std::u16string& title, const std::u16string& text, bool twoButtons) {
+  int answer = IDCANCEL;
+  dialog_->RunOnGuiThread([&] {
+    CDlg_MessageBox box(nullptr);
+    box.m_strTitle = title;
+    box.m_strMessage = text;
+    box.m_bTwoButtons = twoButtons;
+    answer = box.DoModal();
+  });
+  return answer;
+}
+
+std::optional<std::u16string> PanelJobHost::ChooseFolder(const std::u16string& title) {
+  std::optional<std::u16string> chosen;
+  dialog_->RunOnGuiThread([&] {
+    controls::CPathDialog dialog(dialog_, nullptr, title, u"*.*", 9);
+    if (dialog.DoModal() == 1) chosen = dialog.GetPathName();
+  });
+  return chosen;
+}
+
+std::vector<std::u16string> PanelJobHost::ChooseImageFiles(const std::u16string& filter) {
+  std::vector<std::u16string> files;
+  dialog_->RunOnGuiThread([&] {
+    // "Name|patterns|Name|patterns||" as Qt's "Name (patterns);;Name (patterns)".
+    QStringList parts = QString::fromStdU16String(filter).split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+      if (parts[i].isEmpty()) break;
+      filters << parts[i].section('(', 0, 0) + " (" + parts[i + 1].split(';', Qt::SkipEmptyParts).join(' ') + ")";
+    }
+    for (const QString& f : QFileDialog::getOpenFileNames(nullptr, QString(), QString(), filters.join(";;")))
+      files.push_back(f.toStdU16String());
+  });
+  return files;
+}
+
+int PanelJobHost::RunExportPart() {
+  int result = IDCANCEL;
+  dialog_->RunOnGuiThread([&] {
+    CDlg_ExportPart part(nullptr);
+    result = part.DoModal();
+  });
+  return result;
+}
+
+int PanelJobHost::RunExportNode(std::vector<BookNode*>* chosen, std::vector<BookNode*>* flagged) {
+  int result = IDCANCEL;
+  dialog_->RunOnGuiThread([&] {
+    CDlg_ExportNode node(nullptr);
+    result = node.DoModal();
+    if (result == IDOK) {
+      *chosen = node.m_nodeList;
+      *flagged = node.m_exportFlagged;
+    }
+  });
+  return result;
+}
+
+void PanelJobHost::OpenWithShell(const std::u16string& path) { win::ShellOpen(win::Utf16ToUtf8(path)); }
+
+void PanelJobHost::Log(const std::u16string& line) {
+  if (MainWindow* main = GetMainWindow()) main->WriteLog(line);
+}

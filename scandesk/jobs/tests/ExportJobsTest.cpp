@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <filesystem>
+#include <memory>
+#include <regex>
+
+#include "config/AppSettings.h"
+#include "jobs/WaittingCore.h"
+#include "tests/FakeJobHost.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
+  char buffer[512];
+  while (pipe && fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
+  return out;
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  if (!fs::exists(folder)) return names;
+  for (auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Only(const std::string& folder, const std::string& prefix) {
+  for (const std::string& n : Names(folder))
+    if (n.rfind(prefix, 0) == 0) return folder + "/" + n;
+  return {};
+}
+
+class ExportJobsTest : public ::testing::Test {
+ protected:
+  ExportJobsTest() {
+    core.SetHost(&host);
+    AppSettings& s = host.app.Settings();
+    s.ImageNamePrefix = u"Image";
+    s.ImageType_SourceCheck = u"1";
+    s.SplitCheck = u"0";
+    s.PDFQuality = u"6";
+    out = host.dir / "out";
+    fs::create_directories(out);
+    host.folder = U(out);
+  }
+  void Export(const char* type, const char* image, int job = 6) {
+    host.app.Settings().ExportType = U(type);
+    host.app.Settings().Image = U(image);
+    core.jobCode = job;
+    core.ProcessWaittingModeJob();
+  }
+  FakeJobHost host;
+  WaittingCore core;
+  std::string out;
+};
+
+TEST_F(ExportJobsTest, CheckedPagesAsPngKeepTheirBookNumbersAndJpegIsCopied) {
+  for (int i = 1; i <= 5; ++i) host.AddPage(100, false, i == 2 || i == 5);
+  Export("0", "1");
+  EXPECT_EQ(Names(out + "/Source"), (std::vector<std::string>{"Image0002.png", "Image0005.png"}));
+  EXPECT_EQ(QImage(QString::fromStdString(out + "/Source/Image0002.png")).width(), 100);
+  EXPECT_EQ(core.ProgressText(), u"Success");
+
+  WaittingCore jpeg;
+  jpeg.SetHost(&host);
+  host.app.Settings().Image = u"0";
+  jpeg.jobCode = 10;
+  jpeg.ProcessWaittingModeJob();
+  EXPECT_EQ(testsupport::ReadFile(out + "/Source/Image0003.jpg"),
+            testsupport::ReadFile(U8(host.book->pages[2]->filePath)));
+}
+
+TEST_F(ExportJobsTest, EveryImageFormatWritesItsOwnBytes) {
+  host.AddPage(64, false);
+  const struct {
+    const char* image;
+    std::string file, magic;
+  } cases[] = {{"0", "Image0001.jpg", "\xFF\xD8"}, {"1", "Image0001.png", "\x89PNG"},
+               {"2", "Image0001.bmp", "BM"}, {"3", "Image0001.tif", std::string("II*\0", 4)}};
+  for (const auto& c : cases) {
+    WaittingCore one;
+    one.SetHost(&host);
+    host.app.Settings().Image = U(c.image);
+    host.app.Settings().ExportType = u"0";
+    one.jobCode = 10;
+    one.ProcessWaittingModeJob();
+    EXPECT_EQ(testsupport::ReadFile(out + "/Source/" + c.file).substr(0, c.magic.size()), c.magic) << c.image;
+    EXPECT_FALSE(one.ShouldStayOpen()) << c.image;
+  }
+  EXPECT_NE(Shell("tiffinfo '" + out + "/Source/Image0001.tif'").find("Image Width: 64"), std::string::npos);
+}
+
+TEST_F(ExportJobsTest, HalvesGoBelowProcessedSplitOrStraightIntoTheFolder) {
+  host.AddPage(100, true);
+  host.app.Settings().ImageType_SourceCheck = u"0";
+  host.app.Settings().SplitCheck = u"1";
+  host.answers = {IDOK};
+  Export("0", "0");
+  EXPECT_EQ(Names(out + "/ProcessedSplit"), (std::vector<std::string>{"Image0001_left.jpg", "Image0001_right.jpg"}));
+  host.answers = {IDCANCEL};
+  Export("0", "0");
+  EXPECT_TRUE(fs::exists(out + "/Image0001_left.jpg"));
+}
+
+TEST_F(ExportJobsTest, MultiPageTiffHoldsTheHalvesInOrderAndNeedsNoSplitFolder) {
+  host.AddPage(100, false);  // no halves: the document starts on page 2
+  host.AddPage(120, true);
+  host.AddPage(140, true);
+  host.app.Settings().SplitCheck = u"0";
+  Export("0", "4");
+  const std::string tiff = Only(out, "ExportMultiTiff-");
+  ASSERT_FALSE(tiff.empty()) << "the TIFF lands in the export folder";
+  const std::string info = Shell("tiffinfo '" + tiff + "'");
+  std::vector<std::string> widths;
+  std::regex width("Image Width: (\\d+)");
+  for (std::sregex_iterator it(info.begin(), info.end(), width), end; it != end; ++it) widths.push_back((*it)[1]);
+  EXPECT_EQ(widths, (std::vector<std::string>{"60", "70", "70", "80"}));
+  EXPECT_EQ(Names(out).size(), 2u);  // the TIFF and Source: no temporary file left
+}
+
+TEST_F(ExportJobsTest, PdfPagesTakeTheAverageWidthAndKeepJpegBytes) {
+  host.AddPage(100, false);
+  host.AddPage(300, false);
+  host.AddPage(200, false);
+  testsupport::WriteFile(U8(host.book->pages[2]->filePath), "not an image");
+  Export("1", "0");
+  const std::string pdf = Only(out, "Source_");
+  ASSERT_FALSE(pdf.empty());
+  EXPECT_NE(Shell("qpdf --check '" + pdf + "'").find("No syntax or stream encoding errors"), std::string::npos);
+  const std::string info = Shell("pdfinfo -f 1 -l 9 '" + pdf + "'");
+  EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+  EXPECT_NE(info.find("Page    1 size:  200 x 200 pts"), std::string::npos) << info;
+  EXPECT_NE(info.find("Page    2 size:  200 x 66.6667 pts"), std::string::npos) << info;
+  Shell("cd '" + out + "' && pdfimages -all '" + pdf + "' img");
+  EXPECT_EQ(testsupport::ReadFile(out + "/img-000.jpg"), testsupport::ReadFile(U8(host.book->pages[0]->filePath)));
+  EXPECT_EQ(testsupport::ReadFile(out + "/img-001.jpg"), testsupport::ReadFile(U8(host.book->pages[1]->filePath)));
+  ASSERT_EQ(core.Problems().size(), 1u);  // the unreadable page is named
+  EXPECT_NE(core.Problems()[0].find(u"Page0003"), std::u16string::npos);
+  EXPECT_TRUE(Names(U8(host.BookFolder())) == (std::vector<std::string>{"Page0001.jpg", "Page0002.jpg", "Page0003.jpg"}));
+}
+
+TEST_F(ExportJobsTest, FailedWritesLeaveNoFileAndTheBookUntouched) {
+  host.AddPage(100, false);
+  const std::string before = testsupport::ReadFile(U8(host.book->pages[0]->filePath));
+  fs::create_directories(out + "/Source/Image0001.png");  // the target name is taken by a folder
+  Export("0", "1");
+  EXPECT_TRUE(fs::is_directory(out + "/Source/Image0001.png"));
+  EXPECT_EQ(Names(out + "/Source").size(), 1u);
+  EXPECT_TRUE(core.ShouldStayOpen());
+
+  WaittingCore pdf;
+  pdf.SetHost(&host);
+  host.folder = U(host.dir / "missing/folder");
+  host.app.Settings().ExportType = u"1";
+  pdf.jobCode = 6;
+  pdf.ProcessWaittingModeJob();
+  EXPECT_FALSE(fs::exists(host.dir / "missing"));
+  EXPECT_TRUE(pdf.ShouldStayOpen());
+  EXPECT_EQ(testsupport::ReadFile(U8(host.book->pages[0]->filePath)), before);
+}
+
+TEST_F(ExportJobsTest, CancelledPdfIsValidWithThePagesDoneAndKeepsExit) {
+  for (int i = 0; i < 40; ++i) host.AddPage(100, false);
+  host.app.Settings().ExportType = u"1";
+  core.jobCode = 10;
+  std::atomic<bool> finished{false};
+  // The close button during the page loop: its text stays.
+  std::thread closer([&] {
+    while (!finished && core.ProgressText().find(u'/') == std::u16string::npos) std::this_thread::yield();
+    core.RequestCancel();
+  });
+  core.ProcessWaittingModeJob();
+  finished = true;
+  closer.join();
+  const std::string pdf = Only(out, "Source_");
+  ASSERT_FALSE(pdf.empty());
+  EXPECT_NE(Shell("qpdf --check '" + pdf + "'").find("No syntax or stream encoding errors"), std::string::npos);
+  EXPECT_EQ(core.ProgressText(), u"Exit");
+
+  // Cancelled before the first page: no pages, no file.
+  fs::remove(pdf);
+  WaittingCore early;
+  early.SetHost(&host);
+  early.RequestCancel();
+  early.jobCode = 10;
+  early.ProcessWaittingModeJob();
+  EXPECT_TRUE(Only(out, "Source_").empty());
+}
+
+TEST_F(ExportJobsTest, ChosenBooksGoBelowTheirBookFolders) {
+  host.AddPage(100, true);
+  host.app.Settings().SplitCheck = u"1";
+  host.answers = {IDCANCEL};  // job 8 still writes below ProcessedSplit
+  Export("0", "4", 8);
+  EXPECT_EQ(Names(out + "/Source/Book1"), (std::vector<std::string>{"Image0001.jpg"}));
+  EXPECT_EQ(Names(out + "/ProcessedSplit/Book1"),
+            (std::vector<std::string>{"Image0001_left.jpg", "Image0001_right.jpg"}));
+  EXPECT_EQ(core.ProgressText(), u"Success");
+}
+
+TEST_F(ExportJobsTest, RecognitionExportIsNotAvailableYet) {
+  host.AddPage(100, false);
+  Export("2", "0");
+  EXPECT_EQ(core.ProgressText(), u"Fail");
+  EXPECT_TRUE(core.ShouldStayOpen());
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "jobs/WaittingCore.h"
+#include "tests/FakeJobHost.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (auto& e : fs::recursive_directory_iterator(folder))
+    if (e.is_regular_file()) files[e.path().string()] = testsupport::ReadFile(e.path().string());
+  return files;
+}
+
+class PageJobsTest : public ::testing::Test {
+ protected:
+  PageJobsTest() { core.SetHost(&host); }
+  void Run(int job) {
+    core.jobCode = job;
+    core.ProcessWaittingModeJob();
+  }
+  FakeJobHost host;
+  WaittingCore core;
+};
+
+TEST_F(PageJobsTest, NoJobKeepsTheInitialText) {
+  Run(-1);
+  EXPECT_EQ(core.ProgressText(), u"Processing...");
+  EXPECT_FALSE(core.ShouldStayOpen());
+}
+
+TEST_F(PageJobsTest, FlattenSkipsType2CountsItKeepsOnlyLeftForType1AndLeavesFailedPagesAlone) {
+  host.AddPage(200, false);
+  PageRecord* single = host.AddPage(200, false);
+  single->ScanPaperType = 1;
+  PageRecord* skipped = host.AddPage(200, false);
+  skipped->ScanPaperType = 2;
+  PageRecord* failing = host.AddPage(200, true);
+  failing->ColorMode = 2;
+  host.failFlatten[core.PagePath(host.book, failing, true, false)] = 1;
+  // Old Source halves of the failing page must survive its failure.
+  testsupport::WriteFile(U8(host.BookFolder() + u"Page0004_left.jpg"), "old left");
+  const auto before = Snapshot(U8(host.BookFolder()));
+
+  Run(4);
+
+  EXPECT_EQ(host.flattened.size(), 3u);  // the type 2 page is not flattened
+  const std::u16string src = host.BookFolder();
+  EXPECT_TRUE(fs::exists(U8(src + u"Page0001_left.jpg")));
+  EXPECT_TRUE(fs::exists(U8(src + u"Page0001_right.jpg")));
+  EXPECT_TRUE(fs::exists(U8(src + u"Page0002_left.jpg")));
+  EXPECT_FALSE(fs::exists(U8(src + u"Page0002_right.jpg")));
+  EXPECT_FALSE(fs::exists(U8(src + u"Page0003_left.jpg")));
+  for (const auto& [path, bytes] : before)
+    if (path.find("Page0004") != std::string::npos) {
+      EXPECT_EQ(testsupport::ReadFile(path), bytes) << path;
+    }
+  EXPECT_TRUE(host.coloured.empty());  // the only page in colour mode 2 failed
+  EXPECT_EQ(host.thumbnails.size(), 4u);  // two halves each of pages 1 and 2
+  ASSERT_EQ(core.Problems().size(), 1u);
+  EXPECT_NE(core.Problems()[0].find(u"Page0004"), std::u16string::npos);
+  EXPECT_TRUE(core.ShouldStayOpen());
+  EXPECT_EQ(host.saves, 1);
+}
+
+TEST_F(PageJobsTest, FlattenAnsweredCancelOrNothingCheckedChangesNothing) {
+  host.AddPage(200, false, false);
+  Run(4);
+  EXPECT_EQ(core.ProgressText(), u"Cancel");
+  host.book->pages[0]->isChecked = true;
+  host.answers = {IDCANCEL};
+  Run(4);
+  EXPECT_EQ(core.ProgressText(), u"Cancel");
+  EXPECT_TRUE(host.flattened.empty());
+  EXPECT_EQ(host.saves, 0);
+}
+
+TEST_F(PageJobsTest, PreviewJobsReportFailure) {
+  struct Case {
+    int job, result;
+    std::u16string text;
+    int resultCode;
+  } cases[] = {{11, -1, u"Fail", 0}, {11, 0, u"Success", 0}, {7, 1, u"Fail", 0},   {15, -1, u"Fail", 0},
+               {17, -1, u"Fail", -1}, {17, 0, u"Success", 0}, {0, -2, u"Processing...", -2}};
+  for (const Case& c : cases) {
+    WaittingCore one;
+    one.SetHost(&host);
+    host.flattenResult = c.result;
+    one.jobCode = c.job;
+    one.ProcessWaittingModeJob();
+    EXPECT_EQ(one.ProgressText(), c.text) << c.job << " " << c.result;
+    EXPECT_EQ(one.resultCode, c.resultCode) << c.job;
+    EXPECT_EQ(one.ShouldStayOpen(), c.text == u"Fail") << c.job;
+  }
+}
+
+TEST_F(PageJobsTest, ColourPassStopsOnCancelAndStillSaves) {
+  for (int i = 0; i < 3; ++i) host.AddPage(100, true);
+  host.AddPage(100, true, false);
+  core.colorMode = 2;
+  host.onPage = [&](PageRecord*) { core.RequestCancel(); };
+  Run(18);
+  EXPECT_EQ(core.ProgressText(), u"Exit");
+  EXPECT_EQ(host.book->pages[0]->ColorMode, 2);
+  EXPECT_EQ(host.book->pages[1]->ColorMode, 1);
+  EXPECT_EQ(host.saves, 1);
+}
+
+TEST_F(PageJobsTest, CheckedPagePassesLeaveTheTextWithNothingChecked) {
+  host.AddPage(100, false, false);
+  for (int job : {18, 19, 20, 21, 22}) {
+    core.SetProgressText(u"before");
+    Run(job);
+    EXPECT_EQ(core.ProgressText(), u"before") << job;
+  }
+  EXPECT_EQ(host.saves, 0);
+}
+
+TEST_F(PageJobsTest, ImportStopsAtARefusedFileSavesWhatWasAddedAndNamesIt) {
+  host.files = {u"/in/a.jpg", u"/in/b.jpg", u"/in/c.jpg"};
+  host.refuse[u"/in/b.jpg"] = 1;
+  Run(2);
+  EXPECT_EQ(host.appended.size(), 2u);
+  EXPECT_EQ(core.resultCode, -1);
+  EXPECT_EQ(host.saves, 1);
+  ASSERT_EQ(core.Problems().size(), 1u);
+  EXPECT_NE(core.Problems()[0].find(u"b.jpg"), std::u16string::npos);
+
+  WaittingCore again;
+  again.SetHost(&host);
+  host.selected = host.app.Model().root.get();  // no book: nothing imported
+  again.jobCode = 2;
+  again.ProcessWaittingModeJob();
+  EXPECT_EQ(again.ProgressText(), u"Fail");
+  EXPECT_EQ(host.appended.size(), 2u);
+}
+
+TEST_F(PageJobsTest, FolderImportTakesOnlyVisibleImagesByExtension) {
+  const std::string in = host.dir / "in";
+  for (const char* name : {"A.JPG", ".hidden.png", "c.gif", "d.Png ", "e.bmp"}) testsupport::WriteFile(in + "/" + name, "x");
+  fs::create_directories(in + "/f.jpg");
+  host.folder = U(in);
+  Run(3);
+  ASSERT_EQ(host.appended.size(), 3u);
+  EXPECT_EQ(host.appended[0], U(in + "/A.JPG"));
+  EXPECT_EQ(host.appended[2], U(in + "/e.bmp"));
+  EXPECT_EQ(core.ProgressText(), u"Success");
+}
+
+TEST_F(PageJobsTest, PaperTypeAsksAndSetsCheckedPages) {
+  host.AddPage(100, false);
+  host.AddPage(100, false, false);
+  host.book->pages[0]->PaperType = false;
+  core.p1 = 1;
+  core.pageAttrValue = 1;
+  Run(16);
+  EXPECT_TRUE(host.book->pages[0]->PaperType);
+  EXPECT_EQ(host.book->pages[0]->ScanPaperType, 1);
+  EXPECT_EQ(host.book->pages[1]->ScanPaperType, 0);
+  EXPECT_EQ(core.ProgressText(), u"Success");
+  EXPECT_EQ(host.saves, 1);
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+
+#include "../../../tools/skins/GifWriter.h"
+#include "app/CDlg_MessageBox.h"
+#include "jobs/CDlg_Waitting.h"
+#include "tests/FakeJobHost.h"
+#include "win/paths.h"
+
+namespace {
+
+// Runs `check` on the GUI thread every 20 ms until it returns true.
+void Poll(QObject* context, std::function<bool()> check) {
+  auto* timer = new QTimer(context);
+  QObject::connect(timer, &QTimer::timeout, context, [timer, check] {
+    if (check()) timer->deleteLater();
+  });
+  timer->start(20);
+}
+
+TEST(WaittingDialog, WithoutAJobClosesByItselfShowingProcessing) {
+  CDlg_Waitting dialog(nullptr);
+  auto host = std::make_unique<FakeJobHost>();
+  dialog.UseHost(std::move(host));
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(dialog.ProgressText(), u"Processing...");
+  EXPECT_EQ(CDlg_Waitting::OpenDialog(), nullptr);
+}
+
+TEST(WaittingDialog, EscDoesNothingAndTheCloseButtonStopsTheLoopBeforePage2) {
+  CDlg_Waitting dialog(nullptr);
+  auto owned = std::make_unique<FakeJobHost>();
+  FakeJobHost& host = *owned;
+  for (int i = 0; i < 3; ++i) host.AddPage(50, false);
+  int pages = 0;
+  bool openAfterEsc = false;
+  host.onPage = [&](PageRecord*) {
+    ++pages;
+    dialog.RunOnGuiThread([&] {
+      QTest::keyClick(&dialog, Qt::Key_Escape);
+      openAfterEsc = dialog.isVisible();
+      QTest::mouseClick(&dialog.CloseButton(), Qt::LeftButton);
+    });
+  };
+  dialog.UseHost(std::move(owned));
+  dialog.SetJob(22, 1, 1, 1, 0, 0);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_TRUE(openAfterEsc);
+  EXPECT_EQ(pages, 1);
+  EXPECT_EQ(dialog.ProgressText(), u"Exit");
+}
+
+// A host whose confirmations are real message boxes on the GUI thread.
+class BoxHost : public FakeJobHost {
+ public:
+  explicit BoxHost(CDlg_Waitting* d) : dialog(d) {}
+  int MessageBox(const std::u16string& title, const std::u16string& text, bool) override {
+    int answer = 0;
+    dialog->RunOnGuiThread([&] {
+      onGuiThread = QThread::currentThread() == qApp->thread();
+      CDlg_MessageBox box(nullptr);
+      box.m_strTitle = title;
+      box.m_strMessage = text;
+      QTimer::singleShot(50, &box, [&box] { box.CancelButton().click(); });
+      answer = box.DoModal();
+    });
+    return answer;
+  }
+  CDlg_Waitting* dialog;
+  bool onGuiThread = false;
+};
+
+TEST(WaittingDialog, AWorkersMessageBoxRunsOnTheGuiThreadAndGetsItsAnswer) {
+  CDlg_Waitting dialog(nullptr);
+  auto owned = std::make_unique<BoxHost>(&dialog);
+  BoxHost& host = *owned;
+  host.AddPage(50, false);
+  dialog.UseHost(std::move(owned));
+  dialog.SetJob(4, 1, 1, 1, 0, 0);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_TRUE(host.onGuiThread);
+  EXPECT_EQ(dialog.ProgressText(), u"Cancel");
+  EXPECT_TRUE(host.flattened.empty());
+}
+
+TEST(WaittingDialog, AFailedJobStaysOpenUntilClosed) {
+  CDlg_Waitting dialog(nullptr);
+  auto owned = std::make_unique<FakeJobHost>();
+  owned->flattenResult = -1;
+  dialog.UseHost(std::move(owned));
+  dialog.SetJob(11, 1, 1, 1, 0, 0);
+  int ticksShown = 0;
+  Poll(&dialog, [&] {
+    if (!dialog.IsShowingFinalText()) return false;
+    EXPECT_TRUE(dialog.isVisible());
+    if (++ticksShown < 10) return false;  // still open 200 ms later
+    QTest::mouseClick(&dialog.CloseButton(), Qt::LeftButton);
+    return true;
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_GE(ticksShown, 10);
+  EXPECT_EQ(dialog.ProgressText(), u"Fail");
+}
+
+// Screenshots of the running and the failed dialog when VELLOX_SHOTS names a
+// folder and VELLOX_PROGRAM_DIR the program folder with its skins.
+TEST(WaittingDialog, Screenshots) {
+  const QByteArray shots = qgetenv("VELLOX_SHOTS");
+  if (shots.isEmpty()) GTEST_SKIP() << "no screenshot folder";
+  win::OverrideProgramFolder(qgetenv("VELLOX_PROGRAM_DIR").toStdString());
+  CDlg_Waitting dialog(nullptr);
+  auto owned = std::make_unique<FakeJobHost>();
+  owned->AddPage(50, false);
+  owned->onPage = [&](PageRecord*) {
+    QThread::msleep(400);
+    dialog.RunOnGuiThread([&] { dialog.grab().save(QString::fromUtf8(shots) + "/busy-running.png"); });
+  };
+  owned->failFlatten[owned->BookFolder() + u"Page0001.jpg"] = 1;
+  dialog.UseHost(std::move(owned));
+  dialog.SetJob(22, 1, 1, 1, 0, 0);
+  dialog.DoModal();
+  CDlg_Waitting failed(nullptr);
+  auto host = std::make_unique<FakeJobHost>();
+  host->AddPage(50, false);
+  host->failFlatten[host->BookFolder() + u"Page0001.jpg"] = 1;
+  failed.UseHost(std::move(host));
+  failed.SetJob(4, 1, 1, 1, 0, 0);
+  Poll(&failed, [&] {
+    if (!failed.IsShowingFinalText()) return false;
+    failed.grab().save(QString::fromUtf8(shots) + "/busy-failed.png");
+    QTest::mouseClick(&failed.CloseButton(), Qt::LeftButton);
+    return true;
+  });
+  failed.DoModal();
+  win::OverrideProgramFolder("");
+}
+
+TEST(WaittingDialog, FramesWithoutDelayStillWait) {
+  testsupport::TempDir dir;
+  QImage a(8, 8, QImage::Format_RGB32), b(8, 8, QImage::Format_RGB32);
+  a.fill(Qt::black);
+  b.fill(Qt::white);
+  testsupport::WriteFile(dir / "resource/image/loading/loading.gif",
+                         skins::EncodeGif({{a, 0}, {b, 5}}, {qRgb(0, 0, 0), qRgb(255, 255, 255)}).toStdString());
+  win::OverrideProgramFolder(dir.path());
+  CDlg_Waitting dialog(nullptr);
+  dialog.UseHost(std::make_unique<FakeJobHost>());
+  dialog.DoModal();
+  win::OverrideProgramFolder("");
+  ASSERT_EQ(dialog.FrameCount(), 2);
+  EXPECT_EQ(dialog.FrameDelayMs(0), 20);
+  EXPECT_EQ(dialog.FrameDelayMs(1), 50);
+  EXPECT_EQ(dialog.size(), QSize(8 + 40, 8 + 40));
+}
+
+}  // namespace
