@@ -9,6 +9,8 @@
 #include "win/types.h"
 
 class CAppData;
+class CDlg_AutoScanPage;
+class CDlg_CameraScale;
 class CDlg_CameraSetting;
 class CDlg_ScanOperator;
 class CDlg_Camera;
@@ -166,6 +168,29 @@ class MainWindow {
   // --- What the busy dialog uses -----------------------------------------------
   // The OCR add-on client its close button stops; null when there is none.
   virtual VxocrClient* OcrAddOn() { return nullptr; }
+  // --- What the capture panels use (scan settings, capture tool bar, page
+  // scan, zoom slider); a window without them does nothing ---------------
+  // The window WM_KEY_SCAN and WM_GRAB_STILL go to; null when there is none.
+  virtual HWND MessageWindow() { return nullptr; }
+  virtual CDlg_AutoScanPage* AutoScanPanel() { return nullptr; }
+  virtual CDlg_CameraScale* CameraScale() { return nullptr; }
+  // The two-image merge's capture count (MergeStep reads it).
+  virtual void SetMergeCaptureCount(int count) {}
+  // Places the page-scan panel above the tool bar; lays out the camera
+  // view with its zoom slider.
+  virtual void LayoutAutoScanPanel() {}
+  virtual void LayoutCameraScale() {}
+  // Switches between the camera view and the page preview.
+  virtual void OnToggleEditMode() {}
+  // Whether the camera button's record code next starts or stops.
+  virtual void SetRecordToggle(bool recording) {}
+  // Deskews and crops an image file in place (the page list's rule); false
+  // when nothing was done.
+  virtual bool DeskewAndCropFile(const std::u16string& path) { return false; }
+  // The flatten preview of a capture's halves and the two-image merge.
+  virtual void OpenFlatPreview(const std::u16string& source, const std::u16string& left,
+                               const std::u16string& right) {}
+  virtual void OpenImageMerge(const std::u16string& left, const std::u16string& right) {}
 };
 
 // The main window while it runs, else null.

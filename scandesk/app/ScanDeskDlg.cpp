@@ -13,6 +13,8 @@
 #include "app/PrivateMessages.h"
 #include "app/TextRules.h"
 #include "controls/SkinImage.h"
+#include "imaging/CDlg_FlatPreview.h"
+#include "imaging/CDlg_ImageMerge.h"
 #include "win/messagebox.h"
 #include "win/paths.h"
 #include "win/strings.h"
@@ -281,4 +283,21 @@ void CScanDeskDlg::OnCameraSwitch(int target) {
   }
   // The view switch clears the preview, or tells that no camera is present.
   OnToggleCameraView();
+}
+
+// The capture tool bar's flatten preview and two-image merge.
+void CScanDeskDlg::OpenFlatPreview(const std::u16string& source, const std::u16string& left,
+                                   const std::u16string& right) {
+  CDlg_FlatPreview preview(this);
+  preview.m_strSourcePath = source;
+  preview.m_strLeftPath = left;
+  preview.m_strRightPath = right;
+  preview.DoModal();
+}
+
+void CScanDeskDlg::OpenImageMerge(const std::u16string& left, const std::u16string& right) {
+  CDlg_ImageMerge merge(nullptr);
+  merge.m_strFirstImage = left;
+  merge.m_strSecondImage = right;
+  merge.DoModal();
 }

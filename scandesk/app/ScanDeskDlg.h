@@ -225,6 +225,22 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   // The page list's capture intake.
   void OnCameraSwitch(int target) override;
   void ShowPagePreview() override { ShowPreviewView(); }
+  // The capture panels' calls.
+  HWND MessageWindow() override { return GetSafeHwnd(); }
+  CDlg_AutoScanPage* AutoScanPanel() override { return &m_dlgAutoScan; }
+  CDlg_CameraScale* CameraScale() override { return &m_dlgCameraScale; }
+  void SetMergeCaptureCount(int count) override { m_nMergeStep = count; }
+  void LayoutAutoScanPanel() override { PlaceAutoScanPanel(); }
+  void LayoutCameraScale() override { LayoutCameraView(); }
+  void OnToggleEditMode() override { OnToggleCameraView(); }
+  void SetRecordToggle(bool recording) override { m_cameraButton.SetRecordToggle(recording ? 1 : 0); }
+  bool DeskewAndCropFile(const std::u16string& path) override {
+    m_dlgFileList.DeskewAndCrop(path);
+    return true;
+  }
+  void OpenFlatPreview(const std::u16string& source, const std::u16string& left,
+                       const std::u16string& right) override;
+  void OpenImageMerge(const std::u16string& left, const std::u16string& right) override;
 
   // The program folder with a trailing '/'.
   const std::u16string& ProgramFolder() const { return m_strProgramFolder; }

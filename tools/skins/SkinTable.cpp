@@ -378,6 +378,35 @@ std::vector<SkinFile> SkinTable() {
   t.push_back({"Flat\\Fail.jpg", {800, 600},
                Still([](QPainter& p, const QSize& s) { DrawFlatPlaceholder(p, s, true); })});
 
+  // Capture tool bar and scan settings panel.
+  Set4(t, "TakePicture", 48, 48, "camera-photo", 0.18);
+  Set4(t, "VideoSetting", 40, 40, "media-record", 0.2);
+  Set4(t, "VideoSetting\\StopVideo", 40, 40, "media-playback-stop", 0.2);
+  Set4(t, "RotateVideo", 40, 40, "object-rotate-right", 0.2);
+  Set4(t, "ReFocus", 40, 40, "camera-web", 0.2);
+  Set4(t, "SwitchToBrown", 40, 40, "go-previous", 0.2);
+  Set4(t, "FlatPreview", 40, 40, "view-paged", 0.2);
+  t.push_back({"OptionButton\\normal.png", {96, 24}, Frame(kLight, kMid)});
+  t.push_back({"OptionButton\\hover.png", {96, 24}, Frame(kAccent, kMid)});
+  t.push_back({"OptionButton\\down.png", {96, 24}, Frame(kAccent, kAccentDown)});
+  t.push_back({"OptionButton\\vline.png", {2, 120}, Still([](QPainter& p, const QSize& s) {
+                 p.fillRect(QRect(0, 0, 1, s.height()), kIconDim);
+               })});
+  t.push_back({"splitLineH.png", {200, 2}, Still([](QPainter& p, const QSize& s) {
+                 p.fillRect(QRect(0, 0, s.width(), 1), kIconDim);
+               })});
+  const std::pair<const char*, const char*> pageModes[] = {
+      {"ProcessMode\\Single", "document-new"}, {"ProcessMode\\Double", "view-dual"}, {"ProcessMode\\KeepSrc", "image-x-generic"}};
+  for (const auto& [folder, icon] : pageModes) {
+    const std::string f = folder;
+    t.push_back({f + "\\normal.png", {110, 30}, Frame(kLight, kMid)});
+    t.push_back({f + "\\Normal_Selected.png", {110, 30}, Frame(kAccent, kAccentDown)});
+    t.push_back({f + "\\hover.png", {110, 30}, Frame(kAccent, kMid)});
+    t.push_back({f + "\\Down_Selected.png", {110, 30}, Frame(kAccent, kAccent)});
+  }
+  // The camera view's zoom label plate (PNG resource 162).
+  t.push_back({"PNG\\162.png", {120, 30}, Frame(QColor(255, 255, 255, 60), QColor(0, 0, 0, 120))});
+
   // Busy animation: 12 frames of 80 ms.
   t.push_back({"loading\\loading.gif", {64, 64},
                [](QPainter& p, const QSize& s, int frame) { DrawSpinnerFrame(p, s, frame, 12); }, 12, 8});

@@ -6,12 +6,20 @@
 
 namespace capture {
 
-cv::Mat SnapshotFromBits(const uint8_t* bits, int width, int height, int stride, int bitCount) {
-  if (bits == nullptr || width <= 0 || height <= 0 || (bitCount != 8 && bitCount != 24 && bitCount != 32))
-    return {};
-  cv::Mat out(height, width, CV_8UC(bitCount / 8));
+bool CopySnapshotInto(const uint8_t* bits, int width, int height, int stride, int bitCount, cv::Mat& out) {
+  if (bits == nullptr || width <= 0 || height <= 0 || (bitCount != 8 && bitCount != 24 && bitCount != 32)) {
+    out.release();
+    return false;
+  }
+  out.create(height, width, CV_8UC(bitCount / 8));  // keeps a buffer of that size
   const size_t row = static_cast<size_t>(width) * static_cast<size_t>(bitCount / 8);
   for (int y = 0; y < height; ++y) std::memcpy(out.ptr(y), bits + static_cast<size_t>(y) * stride, row);
+  return true;
+}
+
+cv::Mat SnapshotFromBits(const uint8_t* bits, int width, int height, int stride, int bitCount) {
+  cv::Mat out;
+  CopySnapshotInto(bits, width, height, stride, bitCount, out);
   return out;
 }
 
