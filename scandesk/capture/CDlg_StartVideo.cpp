@@ -6,12 +6,14 @@
 #include "app/DialogFunctions.h"
 #include "app/DialogUnits.h"
 #include "app/MainWindow.h"
+#include "capture/CDlg_Camera.h"
 #include "capture/video/VideoRecordChoices.h"
 #include "config/AppSettings.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
 #include "controls/SkinImage.h"
 #include "win/messagebox.h"
+#include "vx/vx.h"
 #include "win/strings.h"
 
 namespace {
@@ -31,6 +33,13 @@ constexpr char kControlStyle[] =
     "QSlider::handle:horizontal { width: 10px; margin: -5px 0; background: white; }";
 
 }  // namespace
+
+int CameraPanelVideoInfo::GetActiveDevice() const { return panel_.GetActiveDevice(); }
+
+int CameraPanelVideoInfo::GetFrameRate() const {
+  const int device = panel_.GetActiveDevice();
+  return device != 0 ? vxGetFrameRate(device) : 0;
+}
 
 CDlg_StartVideo::CDlg_StartVideo(QWidget* parent, AppSettings* settings, const VideoCameraInfo* camera)
     : SkinnedDialog(parent, dlu::Size(230, 168)),
@@ -53,6 +62,12 @@ CDlg_StartVideo::CDlg_StartVideo(QWidget* parent, AppSettings* settings, const V
       m_btnStop(this),
       settings_(settings),
       camera_(camera) {
+  if (!camera_)
+    if (MainWindow* main = GetMainWindow())
+      if (const CDlg_Camera* panel = main->CameraPanel()) {
+        panelInfo_ = std::make_unique<CameraPanelVideoInfo>(*panel);
+        camera_ = panelInfo_.get();
+      }
   m_btnClose.setGeometry(dlu::Rect(203, 1, 27, 17));
   m_lblTitle.setGeometry(dlu::Rect(7, 3, 150, 14));
   const int labelX = 10, fieldX = 70, fieldW = 148;
