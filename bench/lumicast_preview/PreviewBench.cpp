@@ -1,5 +1,6 @@
 // Run: xvfb-run -s "-screen 0 1920x1200x24" build/bench/lumicast_preview/lumicast_preview_bench
-// Counters: painted frames per second and CPU cores used over 10 s.
+// Counters: painted frames per second and CPU cores used over 10 s, with
+// frames fed by a scripted camera and by the vx runtime's virtual camera.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -23,6 +25,7 @@
 #include "tests/ScriptedCamera.h"
 #include "testsupport/TempDir.h"
 #include "view/QVideoView.h"
+#include "vx/VxTesting.h"
 
 namespace {
 
@@ -57,22 +60,40 @@ std::vector<QImage> Frames() {
   return frames;
 }
 
-void BM_PreviewPaint1600x1200(benchmark::State& state) {
-  ScriptedCamera camera;
+// Paints the view for kSeconds; the camera is already previewing.
+void MeasurePaints(benchmark::State& state, QVideoView& view) {
+  PaintCounter counter;
+  view.installEventFilter(&counter);
+  const double cpu0 = CpuSeconds(RUSAGE_SELF);
+  QElapsedTimer clock;
+  clock.start();
+  QEventLoop loop;
+  QTimer::singleShot(kSeconds * 1000, &loop, &QEventLoop::quit);
+  loop.exec();
+  const double wall = clock.elapsed() / 1000.0;
+  state.counters["painted_fps"] = counter.paints / wall;
+  state.counters["cpu_cores"] = (CpuSeconds(RUSAGE_SELF) - cpu0) / wall;
+  view.removeEventFilter(&counter);
+}
+
+std::unique_ptr<QVideoView> ShownView() {
   // One to one at the top left, the frame as big as it paints.
   settingsStore()->setValue("matrix", QMatrix(1, 0, 0, 1, 0, 0));
+  auto view = std::make_unique<QVideoView>();
+  view->resize(kFrame);
+  view->show();
+  QApplication::processEvents();
+  return view;
+}
+
+void BM_PreviewPaint1600x1200(benchmark::State& state) {
+  ScriptedCamera camera;
   const std::vector<QImage> frames = Frames();
   for (auto _ : state) {
-    auto view = std::make_unique<QVideoView>();
-    view->resize(1600, 1200);
-    view->show();
-    QApplication::processEvents();
+    auto view = ShownView();
     camera.Plug(0, {{kFrame}, 6, 1});
     QApplication::processEvents();
-    PaintCounter counter;
-    view->installEventFilter(&counter);
     std::atomic<bool> stop{false};
-    const double cpu0 = CpuSeconds(RUSAGE_SELF);
     std::thread feeder([&] {
       auto next = std::chrono::steady_clock::now();
       for (size_t i = 0; !stop; ++i) {
@@ -81,20 +102,40 @@ void BM_PreviewPaint1600x1200(benchmark::State& state) {
         std::this_thread::sleep_until(next);
       }
     });
-    QElapsedTimer clock;
-    clock.start();
-    QEventLoop loop;
-    QTimer::singleShot(kSeconds * 1000, &loop, &QEventLoop::quit);
-    loop.exec();
+    MeasurePaints(state, *view);
     stop = true;
     feeder.join();
-    const double wall = clock.elapsed() / 1000.0;
-    state.counters["painted_fps"] = counter.paints / wall;
-    state.counters["cpu_cores"] = (CpuSeconds(RUSAGE_SELF) - cpu0) / wall;
     view.reset();
   }
 }
 BENCHMARK(BM_PreviewPaint1600x1200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The vx runtime's virtual camera plays the same moving pattern, one image
+// a frame, at 30 frames per second; it previews at 1600 x 1200.
+void BM_VirtualCameraPreviewPaint1600x1200(benchmark::State& state) {
+  testsupport::TempDir folder;
+  const std::vector<QImage> frames = Frames();
+  for (size_t i = 0; i < frames.size(); ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "f%02zu.png", i);
+    frames[i].save(QString::fromStdString(folder / name));
+  }
+  vx::testing::SetVirtualCamera(folder.path(), 33, 30);
+  for (auto _ : state) {
+    auto view = ShownView();
+    QElapsedTimer wait;
+    wait.start();
+    while ((view->currentDevice() == 0 || view->currentFrame().isNull()) && wait.elapsed() < 10000)
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (view->frameSize() != kFrame || view->currentFrame().isNull()) {
+      state.SkipWithError("the virtual camera did not preview at 1600 x 1200");
+      return;
+    }
+    MeasurePaints(state, *view);
+    view.reset();
+  }
+}
+BENCHMARK(BM_VirtualCameraPreviewPaint1600x1200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // Runs ffmpeg for kSeconds and reports its CPU use.
 void RunFfmpeg(benchmark::State& state, const std::vector<std::string>& input) {
@@ -149,6 +190,7 @@ BENCHMARK(BM_FfmpegV4l2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime()
 int main(int argc, char** argv) {
   testsupport::TempDir home;
   setenv("HOME", home.path().c_str(), 1);
+  setenv("VX_CAMERA", "test", 1);
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -26,8 +26,8 @@ class CameraRuntime {
  public:
   virtual ~CameraRuntime() = default;
 
-  // Registers the device callback (nullptr unregisters); cameras present
-  // then arrive through it.
+  // Registers the device callback; cameras present then arrive through it.
+  // A null callback unregisters the one registered for `user`.
   virtual void InitDevs(DeviceCallback callback, void* user) = 0;
   virtual int CreateDevice(int type, int index) = 0;
   virtual int GetDevVelloxType(int device) = 0;

@@ -1,5 +1,6 @@
 // The tests' own account: HOME (and with it Documents and Kiosko.ini) lies
-// in a temporary folder made before the settings store is first used.
+// in a temporary folder made before the settings store is first used. The
+// runtime sees the virtual camera alone, whatever cameras the machine has.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   setenv("HOME", home.path().c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", home.path().c_str(), 1);
+  setenv("VX_CAMERA", "test", 1);
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   ::testing::InitGoogleTest(&argc, argv);

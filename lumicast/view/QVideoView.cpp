@@ -67,7 +67,7 @@ QVideoView::QVideoView(QWidget* parent) : Annotation(parent) {
 
 QVideoView::~QVideoView() {
   // No device event may reach a dead view, and no device stays open.
-  Runtime().InitDevs(nullptr, nullptr);
+  Runtime().InitDevs(nullptr, this);
   // Recordings under way are finished, so their files play.
   finishVideoRecording(false);
   if (m_recorder != 0) lumicast::VideoRecorder().destroy(m_recorder);

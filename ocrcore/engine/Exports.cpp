@@ -11,6 +11,7 @@
 #include "RowSplit.h"
 #include "docpage/DocPageBuild.h"
 #include "DocWriter.h"
+#include "engine/OrientationProbe.h"
 #include "engine/ProcessState.h"
 #include "engine/RecognitionFlow.h"
 #include "ocrcore/ocrcore.h"
@@ -145,8 +146,15 @@ int TQOCRSetImageColorInvert70(int invert) {
   return kOcrOk;
 }
 
-int TQOCRGetImageOrientation70(char* /*imageFile*/) {
-  return -1;
+int TQOCRGetImageOrientation70(char* imageFile) {
+  ocr::COCREngine* engine = State().engine.get();
+  if (engine == nullptr || imageFile == nullptr) return ocr::kProbeFailed;
+  try {
+    return ocr::ProbeOrientation(*engine, imageFile);
+  } catch (...) {
+    engine->FreePage();
+    return ocr::kProbeFailed;
+  }
 }
 
 int TQOCRRecognizeMultiFile70(int count, char** imageFiles, char* outputFile, int deskew, int mode) {

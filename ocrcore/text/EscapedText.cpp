@@ -43,6 +43,25 @@ void AppendEscape(Bytes& text, uint8_t first, uint8_t second, uint16_t recordInd
   text.insert(text.end(), e, e + kEscapeBytes);
 }
 
+bool AppendCharacter(Bytes& text, uint16_t code, size_t index) {
+  const bool wide = code > 128;
+  const auto first = static_cast<uint8_t>(wide ? code & 0xFF : 0);
+  const auto second = static_cast<uint8_t>(wide ? code >> 8 : code);
+  if (index <= kMaxRecordIndex) {
+    AppendEscape(text, first, second, static_cast<uint16_t>(index));
+    return true;
+  }
+  // Plain text: a two-byte character needs a lead byte above the escape
+  // mark, a single byte must not be the mark or a lead byte.
+  if (wide && first > kEscapeMark) {
+    text.push_back(first);
+    text.push_back(second);
+  } else {
+    text.push_back(!wide && second < kEscapeMark ? second : '?');
+  }
+  return false;
+}
+
 size_t ItemLength(const uint8_t* p, const uint8_t* end) {
   if (p >= end) return 0;
   if (p[0] == kEscapeMark) return std::min<size_t>(kEscapeBytes, static_cast<size_t>(end - p));

@@ -25,6 +25,15 @@ using Bytes = std::vector<uint8_t>;
 
 // Appends the escape of a character: `first` 0 for a one-byte character.
 void AppendEscape(Bytes& text, uint8_t first, uint8_t second, uint16_t recordIndex);
+
+// The escape's record index is 16 bits: a page keeps records for its first
+// 65,536 characters.
+inline constexpr size_t kMaxRecordIndex = 0xFFFF;
+// Appends character `code` (one byte below 256, else low byte first) with
+// record `index`: as an escape while the index fits, else as plain text
+// without a record (a code plain text cannot hold becomes '?'). True when
+// the character takes a record.
+bool AppendCharacter(Bytes& text, uint16_t code, size_t index);
 // Bytes of the item starting at `p` (an escape, a two-byte character or a
 // single byte), never past `end`.
 size_t ItemLength(const uint8_t* p, const uint8_t* end);

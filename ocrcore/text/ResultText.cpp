@@ -85,13 +85,7 @@ void FillEnglish(const _regioninfoeng* regions, CertaintyLimits limits, bool kee
           const int n = std::clamp<int>(c->candidateCount, 0, 10);
           for (int k = 0; k < n; ++k) box.codes[k] = CandidateCode(EnglishCode(c->codes[k], keepHigh));
           box.flags = CharFlags(c->flags);
-          AppendRecord(records, box);
-          const uint16_t code = EnglishCode(c->codes[0], keepHigh);
-          if (code > 128)
-            AppendEscape(text, static_cast<uint8_t>(code & 0xFF), static_cast<uint8_t>(code >> 8),
-                         static_cast<uint16_t>(index));
-          else
-            AppendEscape(text, 0, static_cast<uint8_t>(code), static_cast<uint16_t>(index));
+          if (AppendCharacter(text, EnglishCode(c->codes[0], keepHigh), index)) AppendRecord(records, box);
           ++index;
         }
       }
@@ -228,14 +222,8 @@ void FillFromRegions(const _regioninfo* regions, Bytes& text, Bytes& records) {
         const int n = std::clamp<int>(c->candidateCount, 0, 10);
         for (int k = 0; k < n; ++k) box.codes[k] = CandidateCode(c->codes[k]);
         box.flags = CharFlags(c->flags);
-        AppendRecord(records, box);
         AppendSpaces(text, c->spaces);
-        const uint16_t code = c->codes[0];
-        if (code > 128)
-          AppendEscape(text, static_cast<uint8_t>(code & 0xFF), static_cast<uint8_t>(code >> 8),
-                       static_cast<uint16_t>(index));
-        else
-          AppendEscape(text, 0, static_cast<uint8_t>(code), static_cast<uint16_t>(index));
+        if (AppendCharacter(text, c->codes[0], index)) AppendRecord(records, box);
         ++index;
       }
       AppendLineEnd(text);
@@ -295,13 +283,25 @@ void AppendEnglishRecords(Bytes& records, size_t characters, Bytes& englishRecor
     std::memcpy(p, &b, sizeof b);
   }
   records.resize(characters * kCharRecordBytes);
-  records.insert(records.end(), englishRecords.begin(), englishRecords.end());
+  // Records past the 16-bit index are not kept; their characters become
+  // plain text.
+  const size_t room = characters > kMaxRecordIndex ? 0 : kMaxRecordIndex + 1 - characters;
+  const size_t kept = std::min(englishCount, room);
+  records.insert(records.end(), englishRecords.begin(), englishRecords.begin() + kept * kCharRecordBytes);
+  Bytes text;
+  text.reserve(englishText.size());
   const uint8_t* end = englishText.data() + englishText.size();
-  for (uint8_t* p = englishText.data(); p < end;) {
+  for (const uint8_t* p = englishText.data(); p < end;) {
     const size_t n = ItemLength(p, end);
-    if (IsEscape(p, end)) SetEscapeIndex(p, static_cast<uint16_t>(EscapeIndex(p) + characters));
+    if (IsEscape(p, end)) {
+      const uint16_t code = p[1] == 0 ? p[2] : static_cast<uint16_t>(p[1] | (p[2] << 8));
+      AppendCharacter(text, code, EscapeIndex(p) + characters);
+    } else {
+      text.insert(text.end(), p, p + n);
+    }
     p += n;
   }
+  englishText.swap(text);
 }
 
 bool MergeEnglishResults(const _regioninfoeng* regions, COCREngine& engine) {
@@ -313,7 +313,6 @@ bool MergeEnglishResults(const _regioninfoeng* regions, COCREngine& engine) {
     const auto oldRecords = RecordsOf(engine);
     Bytes records(oldRecords.begin(), oldRecords.end());
     records.resize(characters * kCharRecordBytes);
-    const size_t englishCount = englishRecords.size() / kCharRecordBytes;
     AppendEnglishRecords(records, characters, englishRecords, englishText);
     AppendSpare(records);
 
@@ -335,7 +334,7 @@ bool MergeEnglishResults(const _regioninfoeng* regions, COCREngine& engine) {
         }
       }
     }
-    if (!StoreResults(engine, text, records, characters + englishCount)) {
+    if (!StoreResults(engine, text, records, records.size() / kCharRecordBytes - 1)) {
       engine.FreeResults();
       return false;
     }

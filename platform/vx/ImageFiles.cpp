@@ -91,7 +91,17 @@ bool StampBmpDpi(std::vector<uint8_t>& bmp, int dpiX, int dpiY) {
   return true;
 }
 
-bool SaveImageFile(const cv::Mat& pixels, const std::string& path, int dpiX, int dpiY) {
+int JpegQualityOfFlags(int flags) {
+  switch (flags) {
+    case 128: return 60;
+    case 256: return 80;
+    case 512: return 95;
+    default: return 95;
+  }
+}
+
+bool SaveImageFile(const cv::Mat& pixels, const std::string& path, int dpiX, int dpiY,
+                   int jpegQuality) {
   if (pixels.empty() || path.empty()) return false;
   const std::string ext = LowerExtension(path);
   const bool stamp = dpiX > 0 && dpiY > 0;
@@ -109,7 +119,7 @@ bool SaveImageFile(const cv::Mat& pixels, const std::string& path, int dpiX, int
       params = {cv::IMWRITE_TIFF_RESUNIT, 2, cv::IMWRITE_TIFF_XDPI, dpiX, cv::IMWRITE_TIFF_YDPI, dpiY};
     if (!cv::imencode(".tiff", pixels, bytes, params)) return false;
   } else {
-    if (!cv::imencode(".jpg", pixels, bytes, {cv::IMWRITE_JPEG_QUALITY, 95})) return false;
+    if (!cv::imencode(".jpg", pixels, bytes, {cv::IMWRITE_JPEG_QUALITY, std::clamp(jpegQuality, 1, 100)})) return false;
     if (stamp) stamped = StampJpegDpi(bytes, dpiX, dpiY);
   }
   if (!stamped) return false;

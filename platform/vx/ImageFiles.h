@@ -21,7 +21,12 @@ bool StampBmpDpi(std::vector<uint8_t>& bmp, int dpiX, int dpiY);
 
 // Encodes by the path's extension (jpg/jpeg, png, bmp, tif/tiff; other
 // extensions as JPEG) and writes the file atomically. A resolution of 0 is
-// left as the encoder writes it.
-bool SaveImageFile(const cv::Mat& pixels, const std::string& path, int dpiX, int dpiY);
+// left as the encoder writes it. jpegQuality (1..100) applies to JPEG only.
+bool SaveImageFile(const cv::Mat& pixels, const std::string& path, int dpiX, int dpiY,
+                   int jpegQuality = 95);
+
+// The JPEG quality of a save's flags: 128, 256 and 512 are the low, medium and
+// high photo qualities; anything else saves at the default 95.
+int JpegQualityOfFlags(int flags);
 
 }  // namespace vx

@@ -220,10 +220,10 @@ int vxSetImageProperty(int image, int property, int value) {
   return 1;
 }
 
-int vxSaveImage(int image, const char* path, int) {
+int vxSaveImage(int image, const char* path, int flags) {
   auto img = vx::FindImage(image);
   if (!img || path == nullptr) return 0;
-  if (!vx::SaveImageFile(img->pixels, path, img->dpiX, img->dpiY)) {
+  if (!vx::SaveImageFile(img->pixels, path, img->dpiX, img->dpiY, vx::JpegQualityOfFlags(flags))) {
     vx::Log("cannot save image %s", path);
     return 0;
   }

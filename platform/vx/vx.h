@@ -91,6 +91,7 @@ VX_EXPORT int vxLoadImage(const char* path, int flags);
 VX_EXPORT int vxResizeImage(int image, int* size, int flags);
 VX_EXPORT int vxSetImageProperty(int image, int property, int value);
 // Format by extension (jpg, png, bmp, tif); the resolution goes with it.
+// flags 128, 256, 512: low, medium, high JPEG quality (else high).
 VX_EXPORT int vxSaveImage(int image, const char* path, int flags);
 VX_EXPORT void vxReleaseImage(int image);
 
@@ -101,4 +102,50 @@ VX_EXPORT int vxSetCameraControl(int device, int control, int value, int automat
 // Base64 of the bytes, freed with vxReleaseBase64; null on failure.
 VX_EXPORT char* vxCreateBase64(const unsigned char* bytes, int length);
 VX_EXPORT void vxReleaseBase64(char* text);
+
+// ---- Calls of the video booth (platform/vx/booth) ----
+
+// A font for vxDrawText: the wanted face (UTF-8; an installed CJK face
+// stands in when it is missing or null), the character height in pixels,
+// the escapement in tenths of a degree counterclockwise and the weight
+// (100..900; lower values draw regular).
+struct vxFont {
+  const char* face;
+  int height;
+  int escapement;
+  int weight;
+};
+
+// What vxGetImageProperty answers, besides the resolution (VX_PROPERTY_DPI_X, _Y).
+inline constexpr int VX_PROPERTY_WIDTH = 1;
+inline constexpr int VX_PROPERTY_HEIGHT = 2;
+inline constexpr int VX_PROPERTY_CHANNELS = 3;  // 1 grey, 3 blue-green-red; 0 none
+inline constexpr int VX_PROPERTY_STRIDE = 4;    // bytes per row
+
+// The camera type: 1 for every capture device, 0 for an unknown handle.
+VX_EXPORT int vxGetDevVelloxType(int device);
+// The runtime index the device was created from (also after the camera
+// was unplugged), -1 for an unknown handle.
+VX_EXPORT int vxGetDevIndex(int device);
+// The camera's controls in a modal dialog owned by `parent` (a window of
+// platform/ui, or null); changes apply at once. Call it on the GUI thread
+// of a QApplication. 1 once the dialog was closed, 0 when it cannot be
+// shown (unknown device or window, no application, another thread).
+VX_EXPORT int vxShowProperty(int device, HWND parent);
+
+// The first pixel's byte, rows VX_PROPERTY_STRIDE apart, top row first;
+// valid until the image is changed or released. Null for an unknown handle.
+VX_EXPORT unsigned char* vxGetImageData(int image);
+// 0 for an unknown handle or property.
+VX_EXPORT int vxGetImageProperty(int image, int property);
+// A new image of size[0] x size[1] pixels of 1 or 3 channels, copied from
+// rows `stride` bytes apart (blue, green, red for 3). 0 on bad arguments.
+VX_EXPORT int vxCreateImage(const int* size, int channels, const unsigned char* pixels, int stride,
+                            int reserved);
+// Draws UTF-8 text with its top left at point[0], point[1], turned about
+// that point by the font's escapement; colour 0x00BBGGRR, transparency 0
+// (opaque) to 255. 1 when drawn, 0 on bad arguments or when no font is
+// installed.
+VX_EXPORT int vxDrawText(int image, const vxFont* font, const int* point, const char* text,
+                         COLORREF color, int transparency, int reserved);
 }

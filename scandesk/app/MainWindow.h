@@ -9,10 +9,13 @@
 #include "win/types.h"
 
 class CAppData;
+class CDlg_AutoScanPage;
+class CDlg_CameraScale;
 class CDlg_CameraSetting;
 class CDlg_ScanOperator;
 class CDlg_Camera;
 class CDlg_FileList;
+class CDlg_FillHole;
 class CDlg_ImgPreview;
 class CDlg_SaturationContrastSharpen;
 class CDlg_WaterMark;
@@ -121,6 +124,49 @@ class MainWindow {
   virtual void OnBack();
   // While set, a scan without a selected book asks for the books folder.
   virtual void SetFirstUse(bool firstUse);
+
+  // --- What the edit tool panels use (CDlg_Assist, CDlg_AIFill, CDlg_Crop,
+  // CDlg_Rotate, CDlg_PenFill, CDlg_FillHole, CDlg_SaturationContrastSharpen,
+  // CDlg_WaterMark); a window without them does nothing ---
+  // The tool commands 1024 (curve), 1025 (pen), 1026 (crop), 1029 (rotate).
+  virtual void OnCurveTool() {}
+  virtual void OnPenTool() {}
+  virtual void OnCropTool() {}
+  virtual void OnRotateTool() {}
+  // The batch menu panel shown or hidden.
+  virtual void ShowBatchPanel(bool show) {}
+  // Buttons 1007, 1033, 1035 and labels 1039, 1040, 1041 (scan, image
+  // processing, assist mode, start scan, correction mode), which a side
+  // panel hides while it is open.
+  virtual void ShowToolControls(bool show) {}
+  // The page list window in the main window's client coordinates.
+  virtual RECT PageListRect() const { return {}; }
+  // The fill-hole panel; may be null.
+  virtual CDlg_FillHole* FillHolePanel() { return nullptr; }
+
+  // --- What the capture panels use (scan settings, capture tool bar, page
+  // scan, zoom slider); a window without them does nothing ---------------
+  // The window WM_KEY_SCAN and WM_GRAB_STILL go to; null when there is none.
+  virtual HWND MessageWindow() { return nullptr; }
+  virtual CDlg_AutoScanPage* AutoScanPanel() { return nullptr; }
+  virtual CDlg_CameraScale* CameraScale() { return nullptr; }
+  // The two-image merge's capture count (MergeStep reads it).
+  virtual void SetMergeCaptureCount(int count) {}
+  // Places the page-scan panel above the tool bar; lays out the camera
+  // view with its zoom slider.
+  virtual void LayoutAutoScanPanel() {}
+  virtual void LayoutCameraScale() {}
+  // Switches between the camera view and the page preview.
+  virtual void OnToggleEditMode() {}
+  // Whether the camera button's record code next starts or stops.
+  virtual void SetRecordToggle(bool recording) {}
+  // Deskews and crops an image file in place (the page list's rule); false
+  // when nothing was done.
+  virtual bool DeskewAndCropFile(const std::u16string& path) { return false; }
+  // The flatten preview of a capture's halves and the two-image merge.
+  virtual void OpenFlatPreview(const std::u16string& source, const std::u16string& left,
+                               const std::u16string& right) {}
+  virtual void OpenImageMerge(const std::u16string& left, const std::u16string& right) {}
 };
 
 // The main window while it runs, else null.

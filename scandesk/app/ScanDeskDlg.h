@@ -198,9 +198,30 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   void LoadScanSettings() override { m_dlgCameraSetting.LoadScanSettings(); }
   void LoadFlatOptions() override { m_dlgScanOperator.LoadFlatOptions(); }
   void ImportFiles() override { m_dlgFileList.ImportFiles(); }
+  // --- Edit tool panels (assist bar, fill hole, adjustments, watermark) -----
+  void ShowBatchPanel(bool show) override { m_dlgBatch.setVisible(show); }
+  void ShowToolControls(bool show) override {
+    for (QWidget* w : std::initializer_list<QWidget*>{&m_btnScan, &m_lblScan, &m_btnAssistMode, &m_btnImageProcess,
+                                                      &m_lblImageProcess, &m_lblCorrection})
+      w->setVisible(show);
+  }
+  RECT PageListRect() const override {
+    const QRect r = m_dlgFileList.geometry();
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+  }
+  CDlg_FillHole* FillHolePanel() override { return &m_dlgFillHole; }
   int UiMode() const override { return m_nUiMode; }
   void UpdatePanelTexts() override;
   void SetFirstUse(bool firstUse) override { m_bFirstUse = firstUse ? 1 : 0; }
+  // The capture panels' calls.
+  HWND MessageWindow() override { return GetSafeHwnd(); }
+  CDlg_AutoScanPage* AutoScanPanel() override { return &m_dlgAutoScan; }
+  CDlg_CameraScale* CameraScale() override { return &m_dlgCameraScale; }
+  void SetMergeCaptureCount(int count) override { m_nMergeStep = count; }
+  void LayoutAutoScanPanel() override { PlaceAutoScanPanel(); }
+  void LayoutCameraScale() override { LayoutCameraView(); }
+  void OnToggleEditMode() override { OnToggleCameraView(); }
+  void SetRecordToggle(bool recording) override { m_cameraButton.SetRecordToggle(recording ? 1 : 0); }
 
   // The program folder with a trailing '/'.
   const std::u16string& ProgramFolder() const { return m_strProgramFolder; }

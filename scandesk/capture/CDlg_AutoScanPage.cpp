@@ -1,13 +1,82 @@
 #include "capture/CDlg_AutoScanPage.h"
 
+#include <algorithm>
+
 #include "app/DialogUnits.h"
-#include "app/ScanDeskDlg.h"
+#include "app/MainWindow.h"
+#include "app/UiMode.h"
+#include "capture/CDlg_Camera.h"
+#include "capture/CDlg_CameraSetting.h"
+#include "capture/CDlg_ScanOperator.h"
+#include "capture/CameraMessages.h"
+#include "config/CAppData.h"
+#include "config/UiTextTable.h"
 
 CDlg_AutoScanPage::CDlg_AutoScanPage() : ChildPanel(dlu::Size(200, 40), 0x464646) {}
 CDlg_AutoScanPage::~CDlg_AutoScanPage() = default;
 
+BOOL CDlg_AutoScanPage::OnInitDialog() {
+  m_lblStatus.SetFont(u"Tahoma", 10, FALSE, 0, 0);
+  m_lblStatus.SetTextColor(RGB(255, 255, 255));
+  m_lblStatus.SetTextFormat(DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  m_lbl1008.hide();
+  m_progress.setRange(0, 30);
+  m_progress.setValue(0);
+  m_progress.setTextVisible(false);
+  QObject::connect(&m_btnStop, &QPushButton::clicked, this, [this] { OnBnClickedStop(); });
+  UpdateTexts();
+  return TRUE;
+}
+
+void CDlg_AutoScanPage::resizeEvent(QResizeEvent* e) {
+  ChildPanel::resizeEvent(e);
+  const int w = width(), h = height();
+  m_lblStatus.setGeometry(8, 2, w - 110, h / 2 - 2);
+  m_progress.setGeometry(8, h / 2 + 4, w - 110, std::max(8, h / 2 - 10));
+  m_btnStop.setGeometry(w - 95, (h - 28) / 2, 88, 28);
+}
+
+void CDlg_AutoScanPage::UpdateTexts() {
+  const UiTextTable& t = MainUiTexts();
+  m_btnStop.setText(QString::fromStdU16String(t[UiTextId::ScanOperator_AutoScan_Exit]));
+  SetStatusText(t[UiTextId::ScanOperator_AutoScan_Ready], RGB(255, 255, 255));
+}
+
+void CDlg_AutoScanPage::SetStatusText(const std::u16string& text, COLORREF color) {
+  m_clrStatus = color;
+  m_lblStatus.SetText(text);
+  m_lblStatus.SetTextColor(color);
+  m_lblStatus.update();
+}
+
+void CDlg_AutoScanPage::SetProgress(int position) { m_progress.setValue(std::clamp(position, 0, 30)); }
+
+LRESULT CDlg_AutoScanPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  const UiTextTable& t = MainUiTexts();
+  switch (message) {
+    case WM_AUTOSCAN_STATUS:
+      if (wParam == 1) SetStatusText(t[UiTextId::ScanOperator_AutoScan_Scanning], RGB(0, 255, 0));
+      else if (wParam == 2) SetStatusText(t[UiTextId::ScanOperator_AutoScan_DetecTurnPage], RGB(255, 255, 0));
+      else SetStatusText(t[UiTextId::ScanOperator_AutoScan_Ready], RGB(255, 255, 255));
+      return 0;
+    case WM_AUTOSCAN_PROGRESS:
+      SetProgress(static_cast<int>(wParam));
+      return 0;
+    default:
+      return ChildPanel::WindowProc(message, wParam, lParam);
+  }
+}
+
 void CDlg_AutoScanPage::OnBnClickedStop() {
   hide();
-  if (CScanDeskDlg* main = GetMainDlg())
-    main->m_nUiMode = uimode::Next(main->m_nUiMode, uimode::Event::kAutoScanStop).value_or(main->m_nUiMode);
+  MainWindow* main = GetMainWindow();
+  if (!main) return;
+  main->SetUiMode(uimode::kCapture);
+  if (CDlg_Camera* camera = main->CameraPanel()) camera->StopAutoPage();
+  if (CDlg_CameraSetting* settings = main->ScanSettings()) {
+    settings->ShowAutoScanButton(true);
+    settings->ShowMergeButton(settings->m_nImageProcessType == 2);
+  }
+  main->LayoutAutoScanPanel();
+  if (CDlg_ScanOperator* toolbar = main->CaptureToolbar()) toolbar->show();
 }

@@ -1,8 +1,16 @@
-// The automatic page-scan panel (dialog 171): progress and status of the
-// page-turn detection under the camera picture.
+// The automatic page-scan panel (dialog 171) above the capture tool bar: the
+// countdown, the detection's status, and the stop button.
+//
+// The page-scan worker never touches these widgets: its status and
+// progress arrive as posted messages.
 #pragma once
 
+#include <QProgressBar>
+#include <QPushButton>
+#include <string>
+
 #include "app/ChildPanel.h"
+#include "controls/FStatic.h"
 
 class CDlg_AutoScanPage : public ChildPanel {
  public:
@@ -10,7 +18,28 @@ class CDlg_AutoScanPage : public ChildPanel {
   CDlg_AutoScanPage();
   ~CDlg_AutoScanPage() override;
 
-  // Stops the automatic scan: hides the panel, back to the capture mode.
+  // Stops the scan: hides the panel, back to capture, the settings panel's
+  // buttons and the tool bar return.
   void OnBnClickedStop();
-  void UpdateTexts() {}
+  void UpdateTexts();
+  void SetStatusText(const std::u16string& text, COLORREF color);
+  // Clamped into 0..30.
+  void SetProgress(int position);
+
+  const std::u16string& StatusText() const { return m_lblStatus.GetText(); }
+  COLORREF StatusColor() const { return m_clrStatus; }
+  int Progress() const { return m_progress.value(); }
+  QPushButton& StopButton() { return m_btnStop; }
+
+ protected:
+  BOOL OnInitDialog() override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  QPushButton m_btnStop{this};
+  controls::FStatic m_lblStatus{this, 1007};
+  controls::FStatic m_lbl1008{this, 1008};
+  QProgressBar m_progress{this};
+  COLORREF m_clrStatus = RGB(255, 255, 255);
 };

@@ -4,9 +4,12 @@
 #include <QResizeEvent>
 #include <QString>
 
+#include "app/DialogFunctions.h"
 #include "app/DialogUnits.h"
 #include "book/CDlg_ImgPreview.h"
+#include "capture/CDlg_CameraForSecScreen.h"
 #include "capture/CDlg_ScanOperator.h"
+#include "capture/VxRecorderSeam.h"
 #include "capture/CameraMessages.h"
 #include "config/CAppData.h"
 #include "imaging/CDlg_WaterMark.h"
@@ -44,6 +47,9 @@ BOOL CDlg_Camera::OnInitDialog() {
   m_bHasMain = host != nullptr;
   if (host) m_bCropFrameShown = ToInt(host->AppData().Settings().ShowFlag) > 0;
   m_outlineThread = std::thread(&CDlg_Camera::OutlineLoop, this);
+  InitVideoRecorder();
+  CreateSecondScreen();
+  ui::SetTimer(GetSafeHwnd(), 1, 500);  // the zoom label
   // Cameras already present arrive through the callback like new ones.
   vxInitDevs(&CDlg_Camera::OnDeviceCallback, this);
   return TRUE;
@@ -79,6 +85,14 @@ void CDlg_Camera::OnDeviceChange(int index, int event) {
     vxReleaseDevice(*handle);
   }
   if (*handle == active) {
+    // A recording of the camera that went is finished through the tool
+    // bar's stop, which also puts the tool bar back.
+    if (m_nRecordingDevice == *handle) {
+      if (MainWindow* host = Main(); host && host->CaptureToolbar() && host->CaptureToolbar()->IsCreated())
+        host->CaptureToolbar()->OnBnClickedRecordStop();
+      else
+        StopRecording();
+    }
     m_activeHandle = 0;
     m_nCaptureRequest = -1;
     if (!devices_.Empty()) {
@@ -174,6 +188,8 @@ void CDlg_Camera::OnPreviewFrame(int frame, int event) {
   if (rotation > 0) vxRotateImage(frame, static_cast<float>(rotation), 1, 0, 0);
   QImage image = capture::ImageFromDib(vxCreateDIB(frame));
   if (image.isNull()) return;  // the last picture stays
+  if (m_nRecordingDevice == device) vxseam::VideoCapPushFrame(device, image);
+  TakeSnapshotForAutoPage(image);
   FramePacket packet{std::move(image), -1};
   // The request is consumed by this frame; a capture still in progress
   // drops it.
@@ -215,6 +231,7 @@ void CDlg_Camera::ShowFrame(const QImage& frame) {
   m_rcDisplay = capture::LayoutImage(client, m_nImageWidth, m_nImageHeight, m_dZoom, m_rcDisplay);
   controls::FitRect(0, 0, width(), height(), m_nImageWidth, m_nImageHeight, &m_rcFit);
   capture::ComposeFrame(frame, size(), m_rcDisplay, m_frameBuffer);
+  if (m_pSecScreen && m_nCameraModel == 1) m_pSecScreen->SetFrame(frame);
   if (m_bCropResetRequest.exchange(false)) {
     ResetCropFrame();
     update();
@@ -301,6 +318,9 @@ LRESULT CDlg_Camera::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CAMERA_OUTLINE_READY:
       OnOutlineReady();
       return 0;
+    case WM_TIMER:
+      if (wParam == 1) OnZoomTimer();
+      return 0;
     default:
       return ChildPanel::WindowProc(message, wParam, lParam);
   }
@@ -315,6 +335,7 @@ void CDlg_Camera::resizeEvent(QResizeEvent* e) {
 void CDlg_Camera::Teardown() {
   if (m_bTornDown) return;
   m_bTornDown = true;
+  CloseAutoPage();
   m_bFramesOff = true;
   // No device callback runs once this returns; then no preview thread runs
   // once each device is stopped.
@@ -337,4 +358,17 @@ void CDlg_Camera::Teardown() {
     m_frames.clear();
   }
   for (CaptureSlot& slot : m_slots) slot = CaptureSlot{};
+  if (m_nRecorder != 0) {
+    vxseam::vxVideoCapStop(m_nRecorder);
+    vxseam::vxDestroyVideoCap(m_nRecorder);
+    m_nRecorder = 0;
+    m_nRecordingDevice = 0;
+  }
+  m_pSecScreen.reset();
+}
+
+void CDlg_Camera::CreateSecondScreen() {
+  m_pSecScreen = std::make_unique<CDlg_CameraForSecScreen>();
+  MonitorList monitors;
+  m_pSecScreen->Create(monitors.GetSecondMonitorRect());
 }

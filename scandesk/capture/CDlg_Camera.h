@@ -22,6 +22,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -29,14 +31,16 @@
 
 #include "app/ChildPanel.h"
 #include "app/MainWindow.h"
+#include "capture/core/AutoPageScanner.h"
 #include "capture/core/CameraModels.h"
-#include "capture/core/CameraModels.h"
+#include "capture/core/CameraZoom.h"
 #include "capture/core/CropFrameTracker.h"
 #include "capture/core/DeviceList.h"
 #include "capture/core/DocumentOutline.h"
 #include "win/types.h"
 
 class QComboBox;
+class CDlg_CameraForSecScreen;
 
 class CDlg_Camera : public ChildPanel {
  public:
@@ -83,9 +87,38 @@ class CDlg_Camera : public ChildPanel {
   // An OpenCV image of a frame, as the detectors take it.
   static cv::Mat SnapshotFromBitmap(const QImage& frame);
 
-  // Preview zoom about the mouse cursor.
-  void ZoomInAtCursor() {}
-  void ZoomOutAtCursor() {}
+  // --- Zoom (CDlg_CameraZoom.cpp) ---------------------------------------------
+  // One zoom step about the mouse cursor; the zoom slider stays.
+  void ZoomInAtCursor() { ZoomStep(true); }
+  void ZoomOutAtCursor() { ZoomStep(false); }
+  void ZoomStep(bool in);
+  // The zoom slider's choice: the picture is laid out anew at the next frame.
+  void SetZoomFromSlider(double zoom);
+  bool IsZoomLabelShown() const { return m_zoomLabel.shown; }
+  // --- Recording (CDlg_CameraRecording.cpp) -------------------------------------
+  // At start-up: without recording the tool bar's record buttons are
+  // disabled and there is no recorder.
+  void InitVideoRecorder();
+  bool HasRecorder() const { return m_nRecorder != 0; }
+  // True when a recording of the active camera started; a refusal is told.
+  bool StartRecording();
+  // Ends the recording whenever one runs, even once its camera is gone.
+  void StopRecording();
+  bool IsRecording() const { return m_nRecordingDevice != 0; }
+  // The file the running or last recording writes.
+  const std::string& RecordingPath() const { return m_strRecordingPath; }
+  // --- Automatic page scan (CDlg_CameraAutoPage.cpp) ----------------------------
+  void StartAutoPage();
+  int StopAutoPage();
+  bool IsAutoPageRunning() const { return m_autoPage && m_autoPage->IsRunning(); }
+  int AutoPageWorkers() const { return m_autoPage ? m_autoPage->LiveWorkers() : 0; }
+  // The page-turn detector the scan feeds (the page view library's by default).
+  using PageTurnDetector = std::function<int(const cv::Mat*, BYTE*, float*, int)>;
+  void SetPageTurnDetector(PageTurnDetector detector) { m_pageTurnDetector = std::move(detector); }
+  // Countdown step of the scan, for tests.
+  void SetAutoPageStepSleep(std::function<void(int)> sleep) { m_autoPageSleep = std::move(sleep); }
+  // --- Second screen ------------------------------------------------------------
+  CDlg_CameraForSecScreen* SecondScreen() const { return m_pSecScreen.get(); }
 
   // --- State other panels read or write ------------------------------------
   int m_nCameraModel = 0;
@@ -105,8 +138,10 @@ class CDlg_Camera : public ChildPanel {
   bool GetFocusRange(int& min, int& max);
   int GetFocus();
   void SetFocus(int value);
-  void SetFocusAuto(bool on);
+  int SetFocusAuto(bool on);
   void ShowPropertyPage();
+  // Frames per second of the active device, 0 without one.
+  int GetFrameRate();
   // Fills `list` with the device's resolutions for the media format and
   // selects ResolutionIndex.
   void FillResolutionList(int mediaFormat, QComboBox* list);
@@ -131,6 +166,7 @@ class CDlg_Camera : public ChildPanel {
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
 
  private:
   struct FramePacket {
@@ -166,6 +202,13 @@ class CDlg_Camera : public ChildPanel {
   void DrawCenterGuide(QPainter& p);
   void DrawCropOverlay(QPainter& p);
   void DrawMergeHint(QPainter& p);
+  void DrawZoomLabel(QPainter& p);
+  void PaintView(QPainter& p);
+  void OnZoomTimer();
+  void CreateSecondScreen();
+  void TakeSnapshotForAutoPage(const QImage& frame);
+  void OnAutoPageMessage(UINT message, WPARAM wParam);
+  void CloseAutoPage();
 
   capture::CameraModelConfig m_models;
   capture::DeviceList devices_;
@@ -222,4 +265,18 @@ class CDlg_Camera : public ChildPanel {
 
   std::thread m_restartThread;
   bool m_bTornDown = false;
+  // Zoom.
+  capture::ZoomLabel m_zoomLabel;
+  double m_dLastZoom = 0;
+  QImage m_imgZoomLabel;
+  // Recording.
+  int m_nRecorder = 0;
+  std::atomic<int> m_nRecordingDevice{0};
+  std::string m_strRecordingPath;
+  // Automatic page scan.
+  std::unique_ptr<capture::AutoPageScanner> m_autoPage;
+  PageTurnDetector m_pageTurnDetector;
+  std::function<void(int)> m_autoPageSleep;
+  // Second screen.
+  std::unique_ptr<CDlg_CameraForSecScreen> m_pSecScreen;
 };

@@ -1,20 +1,101 @@
-// The camera controls of the live camera panel. No capture device is opened
-// yet, so every control reports that it has nothing to offer.
+// The camera controls of the live camera panel: exposure and focus of the
+// active device, its property page, frame rate and resolution list.
 #include <QComboBox>
+#include <QString>
+#include <algorithm>
 
 #include "capture/CDlg_Camera.h"
+#include "capture/VxRecorderSeam.h"
+#include "capture/core/ResolutionList.h"
+#include "config/AppSettings.h"
+#include "config/CAppData.h"
+#include "vx/vx.h"
+#include "win/strings.h"
 
-bool CDlg_Camera::GetExposureRange(int&, int&) { return false; }
-int CDlg_Camera::GetExposure() { return -1; }
-void CDlg_Camera::SetExposure(int) {}
-void CDlg_Camera::SetExposureAuto(bool) {}
-bool CDlg_Camera::GetFocusRange(int&, int&) { return false; }
-int CDlg_Camera::GetFocus() { return -1; }
-void CDlg_Camera::SetFocus(int) {}
-void CDlg_Camera::SetFocusAuto(bool) {}
-void CDlg_Camera::ShowPropertyPage() {}
+bool CDlg_Camera::GetExposureRange(int& min, int& max) {
+  const int device = GetActiveDevice();
+  if (device == 0) return false;
+  min = vxGetCameraControl(device, VX_CONTROL_EXPOSURE, VX_CONTROL_MIN);
+  max = vxGetCameraControl(device, VX_CONTROL_EXPOSURE, VX_CONTROL_MAX);
+  return true;
+}
+
+int CDlg_Camera::GetExposure() {
+  const int device = GetActiveDevice();
+  return device ? vxGetCameraControl(device, VX_CONTROL_EXPOSURE, VX_CONTROL_CURRENT) : -1;
+}
+
+void CDlg_Camera::SetExposure(int value) {
+  if (const int device = GetActiveDevice()) vxSetCameraControl(device, VX_CONTROL_EXPOSURE, value, 0);
+}
+
+void CDlg_Camera::SetExposureAuto(bool on) {
+  const int device = GetActiveDevice();
+  if (device == 0) return;
+  const int current = vxGetCameraControl(device, VX_CONTROL_EXPOSURE, VX_CONTROL_CURRENT);
+  vxSetCameraControl(device, VX_CONTROL_EXPOSURE, on ? 0 : current, on ? 1 : 0);
+}
+
+bool CDlg_Camera::GetFocusRange(int& min, int& max) {
+  const int device = GetActiveDevice();
+  if (device == 0) return false;
+  min = vxGetCameraControl(device, VX_CONTROL_FOCUS, VX_CONTROL_MIN);
+  max = vxGetCameraControl(device, VX_CONTROL_FOCUS, VX_CONTROL_MAX);
+  return true;
+}
+
+int CDlg_Camera::GetFocus() {
+  const int device = GetActiveDevice();
+  return device ? vxGetCameraControl(device, VX_CONTROL_FOCUS, VX_CONTROL_CURRENT) : -1;
+}
+
+void CDlg_Camera::SetFocus(int value) {
+  if (const int device = GetActiveDevice()) vxSetCameraControl(device, VX_CONTROL_FOCUS, value, 0);
+}
+
+// Also called from the refocus worker: the runtime's controls are
+// thread-safe and nothing of the panel's widgets is touched.
+int CDlg_Camera::SetFocusAuto(bool on) {
+  const int device = m_activeHandle.load() ? m_activeHandle.load() : GetActiveDevice();
+  if (device == 0) return 0;
+  int value = vxGetCameraControl(device, VX_CONTROL_FOCUS, VX_CONTROL_CURRENT);
+  if (on) {
+    value = 0;
+  } else {
+    const int lo = vxGetCameraControl(device, VX_CONTROL_FOCUS, VX_CONTROL_MIN);
+    const int hi = vxGetCameraControl(device, VX_CONTROL_FOCUS, VX_CONTROL_MAX);
+    if (lo <= hi) value = std::clamp(value, lo, hi);
+  }
+  return vxSetCameraControl(device, VX_CONTROL_FOCUS, value, on ? 1 : 0);
+}
+
+void CDlg_Camera::ShowPropertyPage() {
+  if (const int device = GetActiveDevice()) vxseam::vxShowProperty(device, GetSafeHwnd());
+}
+
+int CDlg_Camera::GetFrameRate() {
+  const int device = GetActiveDevice();
+  return device ? vxGetFrameRate(device) : 0;
+}
+
 int CDlg_Camera::GetCameraModel() const { return m_nCameraModel; }
 
-void CDlg_Camera::FillResolutionList(int, QComboBox* list) {
-  if (list) list->clear();
+void CDlg_Camera::FillResolutionList(int mediaFormat, QComboBox* list) {
+  if (!list) return;
+  list->clear();
+  MainWindow* host = Main();
+  const int settingsIndex = host ? win::ParseInt(host->AppData().Settings().ResolutionIndex) : 0;
+  const int format = mediaFormat == 1 || mediaFormat == 2 || mediaFormat == 4 ? mediaFormat : 2;
+  const int device = GetActiveDevice();
+  std::vector<std::pair<int, int>> sizes;
+  const int count = device ? vxGetResolutionCountEx(device, format) : 0;
+  for (int i = 0; i < count; ++i)
+    sizes.emplace_back(vxGetResolutionWidthEx(device, format, i), vxGetResolutionHeightEx(device, format, i));
+  const capture::ResolutionListing listing = capture::ListResolutions(m_nCameraModel, sizes, settingsIndex);
+  if (listing.fixed) {
+    if (host) host->AppData().Settings().ResolutionIndex = u"5";
+    list->setEnabled(false);
+  }
+  for (const std::u16string& entry : listing.entries) list->addItem(QString::fromStdU16String(entry));
+  list->setCurrentIndex(listing.selected < list->count() ? listing.selected : -1);
 }

@@ -4,6 +4,8 @@
 #include <QString>
 
 #include "capture/CDlg_Camera.h"
+#include "capture/LiveFrame.h"
+#include "capture/core/LiveLayout.h"
 #include "config/CAppData.h"
 #include "config/AppSettings.h"
 #include "controls/core/Geometry.h"
@@ -85,6 +87,11 @@ void CDlg_Camera::mouseMoveEvent(QMouseEvent* e) {
     // The record follows every step; the file is written once, at release.
     SaveCropFrameToSettings();
     m_bCropDragged = true;
+  } else if (m_nDragHit == 0) {
+    // Panning a zoomed picture.
+    const RECT client{0, 0, width(), height()};
+    m_rcDisplay = capture::PanDisplay(client, m_rcDisplay, delta.x(), delta.y());
+    if (!m_frame.isNull()) capture::ComposeFrame(m_frame, size(), m_rcDisplay, m_frameBuffer);
   }
   repaint();
 }

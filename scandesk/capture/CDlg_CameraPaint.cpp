@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "capture/CDlg_Camera.h"
+#include "capture/CDlg_CameraForSecScreen.h"
 #include "config/CAppData.h"
 #include "capture/LiveFrame.h"
 #include "capture/core/LiveLayout.h"
@@ -23,6 +24,20 @@ QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.b
 
 void CDlg_Camera::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  const bool mirror = m_pSecScreen && m_nCameraModel == 1 && !m_frameBuffer.isNull() && m_nImageWidth > 0;
+  if (!mirror) return PaintView(p);
+  // The second screen shows what this view shows, overlays included.
+  QImage view(size(), QImage::Format_RGB32);
+  {
+    QPainter vp(&view);
+    PaintView(vp);
+  }
+  p.drawImage(0, 0, view);
+  const QRect visible = rect().intersected(ToQRect(m_rcDisplay));
+  m_pSecScreen->MirrorCameraView(view, visible);
+}
+
+void CDlg_Camera::PaintView(QPainter& p) {
   if (m_nImageWidth == 0 || m_nImageHeight == 0 || m_frameBuffer.isNull()) {
     DrawPlaceholder(p);
     return;
@@ -39,6 +54,7 @@ void CDlg_Camera::paintEvent(QPaintEvent*) {
   DrawCenterGuide(p);
   if (m_bCropFrameShown && m_tracker.GetPointCount() == 8) DrawCropOverlay(p);
   DrawMergeHint(p);
+  DrawZoomLabel(p);
 }
 
 void CDlg_Camera::DrawPlaceholder(QPainter& p) {

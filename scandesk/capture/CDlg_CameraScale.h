@@ -1,5 +1,8 @@
-// The camera zoom slider panel (dialog 192) under the camera picture.
+// The camera zoom slider (dialog 192) over the camera view: sets the
+// camera panel's zoom and follows the zoom of the mouse wheel.
 #pragma once
+
+#include <QSlider>
 
 #include "app/ChildPanel.h"
 
@@ -8,4 +11,19 @@ class CDlg_CameraScale : public ChildPanel {
   static constexpr int IDD = 192;
   CDlg_CameraScale();
   ~CDlg_CameraScale() override;
+
+  // Moves the slider to the zoom's step count without feeding back.
+  void SetZoom(double zoom);
+  // The slider moved (not while the program moves it).
+  void OnZoomSliderScroll();
+
+  QSlider& Slider() { return m_slider; }
+
+ protected:
+  BOOL OnInitDialog() override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  QSlider m_slider{Qt::Horizontal, this};
+  bool m_bUpdating = false;
 };

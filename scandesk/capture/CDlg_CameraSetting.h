@@ -1,17 +1,23 @@
-// The scan settings panel (dialog 163) at the left of the camera view:
-// colour mode, capture target, page mode, deskew and crop.
+// The scan settings panel (dialog 163) at the left of the camera view: the
+// colour mode of new pages, where a capture goes in the book, the page mode,
+// single- and multi-document deskew, the process mode, and the automatic
+// page scan, two-image merge and online recognition buttons.
 //
-// Until its controls are built the panel holds the choices as the
-// CameraSetting values of the settings give them (LoadScanSettings), and
-// the capture road, the flatten and the camera panel read them through the
-// getters below.
+// Every choice is written into the settings record at once as decimal
+// text; the panel never saves Config.xml. The capture road reads the public
+// fields (capture target, page mode, colour code) and the getters.
 #pragma once
 
-#include <QWidget>
+#include <QPushButton>
+#include <array>
 
 #include "app/ChildPanel.h"
+#include "controls/FButton.h"
+#include "controls/FPictureCtrl.h"
+#include "controls/FRadioButton.h"
+#include "controls/FStatic.h"
 
-class AppSettings;
+#include "config/AppSettings.h"
 
 class CDlg_CameraSetting : public ChildPanel {
  public:
@@ -19,23 +25,62 @@ class CDlg_CameraSetting : public ChildPanel {
   CDlg_CameraSetting();
   ~CDlg_CameraSetting() override;
 
-  // Sets the panel's choices from the CameraSetting values of the main
-  // window's settings; values out of range keep the choice they concern.
+  // Applies ClrMode, ScanType, ImageProcessType, DeskewCrop and
+  // MultiDeskewCrop to the controls and the state; values out of range
+  // keep the choice they concern.
   void LoadScanSettings();
   void LoadScanSettings(const AppSettings& settings);
-  // Sets every caption from the current UI texts.
-  void UpdateTexts() {}
+  // Every caption from the UI texts and the fixed literals.
+  void UpdateTexts();
+  void LayoutControls();
 
-  // Page mode: 0 double page split into halves, 1 single page, 2 keep the
+  // Page mode from the visible page-mode buttons (the kept value when none
+  // is ticked): 0 double page split into halves, 1 single page, 2 keep the
   // picture as captured.
-  int GetImageProcessType() const { return m_nImageProcessType; }
-  bool IsDeskewCropChecked() const { return m_bDeskewCrop; }
-  bool IsMultiDeskewCropChecked() const { return m_bMultiDeskewCrop; }
+  int GetImageProcessType() const;
+  bool IsDeskewCropChecked() const { return m_chkDeskewCrop.IsChecked(); }
+  bool IsMultiDeskewCropChecked() const { return m_chkMultiDeskewCrop.IsChecked(); }
   // The flatten option flag the capture road passes on: always off.
   bool GetFlatOptionFlag() const { return false; }
   // The replace radio (scan type 3) is ticked.
   bool IsReplaceChecked() const { return m_nScanTypeIndex == 3; }
+  // Any page of the page list is ticked.
+  bool HasCheckedPages() const;
+  // Reads the radio groups into the state, then the capture target.
+  void UpdateCaptureTarget();
 
+  // --- Commands ---------------------------------------------------------------
+  void OnColorModeColor() { OnColorMode(0); }
+  void OnColorModeGray() { OnColorMode(1); }
+  void OnColorModeBlackWhite() { OnColorMode(2); }
+  void OnColorModeRemoveBackground() { OnColorMode(3); }
+  void OnColorModeWhitePaperSeal() { OnColorMode(4); }
+  void OnScanTypeAppend() { OnScanType(0); }
+  void OnScanTypeInsertBefore() { OnScanType(1); }
+  void OnScanTypeInsertAfter() { OnScanType(2); }
+  void OnScanTypeReplace() { OnScanType(3); }
+  void OnDoublePageButton();
+  void OnSinglePageButton();
+  void OnKeepSourceButton();
+  void OnPageModeDouble();
+  void OnPageModeSingle();
+  void OnPageModeKeepSource();
+  void OnDeskewCrop();
+  void OnMultiDeskewCrop();
+  // Process modes: 0 book, 1 certificate, 2 card, 3 document, 4 online.
+  void OnProcessMode(int mode);
+  void OnOcrOption(int job);  // 23..27
+  void OnStartRecognition();
+  void OnRegisterLogin();
+  void OnAutoPageScan();
+  void OnImageMerge();
+  void OnFlatPreviewCapture();
+
+  // Buttons 1016 and 1017, shown and hidden from the tool bar and the page scan.
+  void ShowAutoScanButton(bool show) { m_btnAutoScan.setVisible(show); }
+  void ShowMergeButton(bool show) { m_btnMerge.setVisible(show); }
+
+  // --- State the capture road reads -----------------------------------------
   // Capture target 0 to 3: insert before, replace, insert after, append.
   int m_nCaptureTarget = 3;
   // Colour code of new pages (1 colour, 2 grey, 3 black and white,
@@ -43,16 +88,43 @@ class CDlg_CameraSetting : public ChildPanel {
   int m_nColorCode = 1;
   int m_nImageProcessType = 0;
   int m_nScanTypeIndex = 0;
-  bool m_bDeskewCrop = false;
-  bool m_bMultiDeskewCrop = false;
+  int m_nColorIndex = 0;
+  int m_nRecognitionJob = 23;
+  int m_nProcessMode = 0;
+  int& CaptureTarget() { return m_nCaptureTarget; }
+  int& PageMode() { return m_nImageProcessType; }
+  int& ColorCode() { return m_nColorCode; }
+  int& RecognitionJob() { return m_nRecognitionJob; }
 
-  // The deskew-and-crop check box (control 1083), which the main window
-  // shows again after a two-image merge is abandoned.
-  QWidget m_chkDeskewCrop;
+  // --- Controls -----------------------------------------------------------------
+  controls::FStatic m_lblColor{this, 1075}, m_lblScanType{this, 1058}, m_lblScanMode{this, 1059},
+      m_lblElse{this, 1060}, m_lblFlatNote{this, 1015};
+  std::array<controls::FRadioButton, 5> m_rdoColor;       // 1076..1080
+  std::array<controls::FRadioButton, 4> m_rdoScanType;    // 1007, 1040, 1041, 1042
+  std::array<controls::FButton_WithCheckState, 5> m_btnMode;  // 1024, 1026, 1025, 1028, 1012
+  controls::FRadioButton_WithTextAlign m_btnSingle{this, 1019}, m_btnDouble{this, 1020}, m_btnKeepSrc{this, 1021};
+  controls::FCheckBox m_chkDeskewCrop{this, 1083}, m_chkMultiDeskewCrop{this, 1094};
+  std::array<controls::FRadioButton_WithTextAlign, 5> m_btnOcr;  // 1101..1105
+  controls::FPictureCtrl m_sep1090{this}, m_sep1091{this}, m_sep1092{this}, m_picVLine{this};
+  controls::FButton m_btnFlatPreview{this, 1014};
+  QPushButton m_btnStartOcr{this}, m_btnLogin{this}, m_btnAutoScan{this}, m_btnMerge{this};
+  // Never shown: the hidden page-mode radios and the forwarding buttons.
+  QPushButton m_rdoHiddenDouble{this}, m_rdoHiddenSingle{this}, m_rdoHiddenKeep{this}, m_btnRotate{this},
+      m_chkSeal{this}, m_chkCrop{this}, m_btnStartVideo{this}, m_btnStopVideo{this};
 
  protected:
-  BOOL OnInitDialog() override {
-    LoadScanSettings();
-    return TRUE;
-  }
+  BOOL OnInitDialog() override;
+  void OnCommand(int id) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void OnColorMode(int index);
+  void OnScanType(int index);
+  void ShowRecognitionControls(bool show);
+  void ShowPageModeControls(bool show);
+  void ApplyExposure(int mode, bool atStartUp);
+  void SetSetting(std::u16string AppSettings::*key, int value);
+  AppSettings* Settings() const;
+  int UiModeNow() const;
+  bool m_bInitialised = false;
 };

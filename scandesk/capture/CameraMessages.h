@@ -21,6 +21,12 @@ inline constexpr UINT WM_CAPTURE_TO_MERGE = 0x7FD;     // 5
 // Internal to the panel: frames and outlines waiting on the GUI thread.
 inline constexpr UINT WM_CAMERA_FRAME_READY = WM_APP + 0x170;
 inline constexpr UINT WM_CAMERA_OUTLINE_READY = WM_APP + 0x171;
+// From the page-scan worker to the page-scan panel: the status (wParam 0
+// ready, 1 scanning, 2 turning) and the progress (wParam the position).
+inline constexpr UINT WM_AUTOSCAN_STATUS = WM_APP + 0x172;
+inline constexpr UINT WM_AUTOSCAN_PROGRESS = WM_APP + 0x173;
+// From the refocus worker to the capture tool bar: the button comes back.
+inline constexpr UINT WM_REFOCUS_DONE = WM_APP + 0x174;
 
 constexpr UINT CaptureMessageOf(int target) {
   constexpr UINT kMessages[] = {WM_SCAN_INSERT_BEFORE, WM_SCAN_REPLACE, WM_SCAN_INSERT_AFTER,

@@ -1,6 +1,177 @@
 #include "imaging/CDlg_Assist.h"
 
 #include "app/DialogUnits.h"
+#include "app/MainWindow.h"
+#include "app/UiMode.h"
+#include "book/CDlg_ImgPreview.h"
+#include "config/UiTextTable.h"
+#include "imaging/CDlg_FillHole.h"
+#include "imaging/CDlg_SaturationContrastSharpen.h"
+#include "imaging/CDlg_WaterMark.h"
 
-CDlg_Assist::CDlg_Assist() : ChildPanel(dlu::Size(200, 24), 0x464646) {}
+CDlg_Assist::CDlg_Assist() : ToolPanel(dlu::Size(200, 24)) {
+  m_btnFillHole.hide();  // until a camera that offers it arrives
+}
 CDlg_Assist::~CDlg_Assist() = default;
+
+controls::FButton& CDlg_Assist::Button(int id) {
+  switch (id) {
+    case 1007: return m_btnAIFill;
+    case 1002: return m_btnCrop;
+    case 1005: return m_btnRotate;
+    case 1004: return m_btnPen;
+    case 1008: return m_btnSaturation;
+    case 1009: return m_btnWaterMark;
+    case 1010: return m_btnFillHole;
+    case 1003: return m_btnCurve;
+    default: return m_btnClose;
+  }
+}
+
+BOOL CDlg_Assist::OnInitDialog() {
+  if (auto* preview = dynamic_cast<CDlg_ImgPreview*>(parentWidget())) m_bToolActive.Bind(&preview->m_bToolOpen);
+  SetUpWindow(edittools::PopupKind::kAssistBar, u"crop\\normal.png");
+  RegisterToolTips();
+  SetButtonSkin(m_btnAIFill, u"IntelligentFill\\1\\");
+  SetButtonSkin(m_btnCrop, u"crop\\");
+  m_btnRotate.SetImages(Skin(u"rotate\\ex\\normal.png"), Skin(u"rotate\\ex\\hover.png"), Skin(u"rotate\\ex\\down.png"),
+                        Skin(u"rotate\\ex\\disabled.png"));
+  SetButtonSkin(m_btnPen, u"pen\\");
+  SetButtonSkin(m_btnSaturation, u"SaturationContrastSharpen\\");
+  SetButtonSkin(m_btnWaterMark, u"WaterMark\\");
+  SetButtonSkin(m_btnFillHole, u"FillHole\\");
+  SetButtonSkin(m_btnCurve, u"curve\\new\\");
+  SetButtonSkin(m_btnClose, u"cancel\\");
+  const QSize b = SkinSize(u"Crop\\normal.png");
+  int x = 3;
+  for (int id : {1007, 1002, 1005, 1004, 1008, 1009, 1010, 1003, 1006}) {
+    controls::FButton& button = Button(id);
+    button.SetParentMemDC(&m_memDC);
+    button.setGeometry(x, (height() - b.height()) / 2, b.width(), b.height());
+    x += b.width() + 2;
+  }
+  return TRUE;
+}
+
+namespace {
+
+struct TipRow {
+  int id;
+  UiTextId key;
+};
+constexpr TipRow kTips[] = {{1007, UiTextId::Tooltip_Pen_AI_Fill}, {1002, UiTextId::Tooltip_Crop},
+                            {1005, UiTextId::Tooltip_RotateManual}, {1004, UiTextId::Tooltip_Pen},
+                            {1009, UiTextId::Tooltip_WaterMark},   {1010, UiTextId::Tooltip_FillHole},
+                            {1003, UiTextId::Tooltip_Curve},       {1006, UiTextId::Tooltip_Exit}};
+
+std::u16string SaturationTip() {
+  const UiTextTable& t = MainUiTexts();
+  return t[UiTextId::Setting_Saturation] + u", " + t[UiTextId::Setting_Contrast] + u", " + t[UiTextId::Setting_Sharpen];
+}
+
+}  // namespace
+
+void CDlg_Assist::RegisterToolTips() {
+  for (const TipRow& r : kTips) Tip(&Button(r.id), MainUiTexts()[r.key], false);
+  Tip(&m_btnSaturation, SaturationTip(), false);
+}
+
+void CDlg_Assist::AddToolTips() {
+  for (const TipRow& r : kTips) Tip(&Button(r.id), MainUiTexts()[r.key], true);
+  Tip(&m_btnSaturation, SaturationTip(), true);
+}
+
+void CDlg_Assist::ShowCurveButton(bool show) { m_btnCurve.setVisible(show); }
+void CDlg_Assist::ShowSaturationButton(bool show) { m_btnSaturation.setVisible(show); }
+
+void CDlg_Assist::ShowFillHoleButton(bool show) {
+  m_bFillHoleShown = show;
+  m_btnFillHole.setVisible(show);
+}
+
+void CDlg_Assist::showEvent(QShowEvent* e) {
+  ToolPanel::showEvent(e);
+  MainWindow* main = GetMainWindow();
+  m_btnSaturation.setVisible(!(main && main->GetUiMode() == uimode::kCorrection));
+}
+
+void CDlg_Assist::OnBnClickedCurve() {
+  MainWindow* main = GetMainWindow();
+  if (!main) return;
+  CDlg_ImgOperator_AlphaBK& curves = main->Preview().m_dlgCurve;
+  curves.FillPageTypeBox();
+  curves.LoadRemoveFinger();
+  hide();
+  main->OnCurveTool();
+  curves.OnBnClickedAuto();
+  curves.OnBnClickedHand();
+}
+
+void CDlg_Assist::OpenPopupTool(int id) {
+  MainWindow* main = GetMainWindow();
+  if (!main) return;
+  hide();
+  main->ShowBatchPanel(false);
+  switch (id) {
+    case 1007: main->Preview().EnterAIFillMode(); break;
+    case 1002: main->OnCropTool(); break;
+    case 1005: main->OnRotateTool(); break;
+    case 1004: main->OnPenTool(); break;
+    default: break;
+  }
+  m_bToolActive = true;
+}
+
+void CDlg_Assist::OpenSidePanel(ChildPanel& panel, bool* activeFlag, int id) {
+  MainWindow* main = GetMainWindow();
+  if (!main) return;
+  CDlg_ImgPreview& preview = main->Preview();
+  main->ShowBatchPanel(false);
+  *activeFlag = true;
+  if (id == 1009) static_cast<CDlg_WaterMark&>(panel).EnterWatermarkMode();
+  if (id == 1010) static_cast<CDlg_FillHole&>(panel).EnterFillHoleMode();
+  m_bToolActive = true;
+  hide();
+  main->ShowToolControls(false);
+  const RECT centre = main->CalcCenterRect();
+  const RECT list = main->PageListRect();
+  panel.setGeometry(centre.right, centre.top, std::max(0, static_cast<int>(list.left - centre.right)),
+                    centre.bottom - centre.top);
+  panel.show();
+  const int mode = main->GetUiMode();
+  if (mode == uimode::kBrowsing) {
+    main->ExitCaptureView();
+    if (preview.GetShowMode() == 1) preview.SetViewLayout(false, true, false);
+    if (preview.GetShowMode() == 2) preview.SetViewLayout(false, false, true);
+  } else if (mode == uimode::kHalfShown) {
+    preview.setGeometry(centre.left, centre.top, centre.right - centre.left, centre.bottom - centre.top);
+  }
+}
+
+void CDlg_Assist::OnCommand(int id) {
+  MainWindow* main = GetMainWindow();
+  switch (id) {
+    case 1007:
+    case 1002:
+    case 1005:
+    case 1004: OpenPopupTool(id); break;
+    case 1003: OnBnClickedCurve(); break;
+    case 1008:
+      if (CDlg_SaturationContrastSharpen* p = main ? main->SaturationPanel() : nullptr) {
+        OpenSidePanel(*p, &p->m_bShown, id);
+        p->ResetSliders();
+      }
+      break;
+    case 1009:
+      if (CDlg_WaterMark* p = main ? main->WaterMarkPanel() : nullptr) OpenSidePanel(*p, &p->m_bShown, id);
+      break;
+    case 1010:
+      if (CDlg_FillHole* p = main ? main->FillHolePanel() : nullptr) OpenSidePanel(*p, &p->m_bShown, id);
+      break;
+    case 1006:
+      hide();
+      if (main) main->SetSideToolsShown(false);
+      break;
+    default: break;  // 1 and 2: Enter and Escape
+  }
+}

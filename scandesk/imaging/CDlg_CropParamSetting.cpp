@@ -2,5 +2,5 @@
 
 #include "app/DialogUnits.h"
 
-CDlg_CropParamSetting::CDlg_CropParamSetting() : ChildPanel(dlu::Size(150, 80), 0x464646) {}
+CDlg_CropParamSetting::CDlg_CropParamSetting() : ChildPanel(dlu::Size(160, 268), 0x464646) {}
 CDlg_CropParamSetting::~CDlg_CropParamSetting() = default;

@@ -1,4 +1,5 @@
-// The crop parameter panel (dialog 169) of the batch crop.
+// The crop parameter dialog (dialog 169): an empty pop-up the main window
+// keeps hidden; its OK and Cancel do nothing.
 #pragma once
 
 #include "app/ChildPanel.h"

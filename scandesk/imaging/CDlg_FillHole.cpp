@@ -1,6 +1,163 @@
 #include "imaging/CDlg_FillHole.h"
 
-#include "app/DialogUnits.h"
+#include <QRegularExpressionValidator>
 
-CDlg_FillHole::CDlg_FillHole() : ChildPanel(dlu::Size(120, 300), 0x464646) {}
+#include "app/DialogUnits.h"
+#include "app/MainWindow.h"
+#include "book/CDlg_ImgPreview.h"
+#include "config/UiTextTable.h"
+#include "controls/SkinImage.h"
+#include "imaging/SidePanel.h"
+#include "pageview/view/PageView.h"
+
+namespace {
+
+QString Q(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<int>(s.size())); }
+
+CDlg_ImgPreview* ActivePreview() {
+  MainWindow* main = GetMainWindow();
+  if (!main || main->Preview().GetShowMode() == -1) return nullptr;
+  return &main->Preview();
+}
+
+void Dark(QWidget& w) { w.setStyleSheet(QStringLiteral("background-color:#464646;color:white;")); }
+
+}  // namespace
+
+CDlg_FillHole::CDlg_FillHole() : ChildPanel(dlu::Size(120, 300), 0x464646) {
+  m_editRadius.setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), &m_editRadius));
+  m_spinRadius.setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+  QObject::connect(&m_spinRadius, QOverload<int>::of(&QSpinBox::valueChanged),
+                   [this](int v) { m_editRadius.setText(QString::number(v)); });
+  QObject::connect(&m_btnFill, &QPushButton::clicked, [this] { OnBnClickedFill(); });
+  QObject::connect(&m_btnSave, &QPushButton::clicked, [this] { OnBnClickedSave(); });
+  QObject::connect(&m_btnCancel, &QPushButton::clicked, [this] { OnBnClickedCancel(); });
+  m_btnSet.setText(QStringLiteral("设置"));
+}
 CDlg_FillHole::~CDlg_FillHole() = default;
+
+BOOL CDlg_FillHole::OnInitDialog() {
+  for (controls::FRadioButton* r : {&m_radDefault, &m_radManual}) {
+    r->SetImages(controls::SkinPath(u"RadioButton\\normal.png"), controls::SkinPath(u"RadioButton\\Normal_Selected.png"),
+                 controls::SkinPath(u"RadioButton\\hover.png"), controls::SkinPath(u"RadioButton\\Down_Selected.png"),
+                 controls::SkinPath(u"RadioButton\\normal.png"));
+    r->SetParentMemDC(&m_memDC);
+  }
+  m_radDefault.SetChecked(TRUE);
+  m_radManual.SetChecked(FALSE);
+  if (CDlg_ImgPreview* p = ActivePreview()) PageView_FillHole_ProcessType(p->GetActiveView(), 0);
+  m_lblRadius.SetTextColor(0xFFFFFF);
+  m_lblRadius.SetTextFormat(0);
+  m_lblRadius.SetParentMemDC(&m_memDC);
+  m_spinRadius.setRange(5, 100);
+  m_spinRadius.setValue(13);
+  m_editRadius.setText(QStringLiteral("13"));
+  for (QWidget* w : std::initializer_list<QWidget*>{&m_editRadius, &m_spinRadius, &m_btnSet, &m_btnFill, &m_btnSave,
+                                                    &m_btnCancel})
+    Dark(*w);
+  ShowRadiusControls(false);
+  UpdateTexts();
+  Layout();
+  m_bShown = false;
+  return TRUE;
+}
+
+void CDlg_FillHole::resizeEvent(QResizeEvent* e) {
+  ChildPanel::resizeEvent(e);
+  Layout();
+}
+
+void CDlg_FillHole::Layout() {
+  const int w = std::max(60, width() - 20);
+  int y = 12;
+  for (controls::FRadioButton* r : {&m_radDefault, &m_radManual}) {
+    r->setGeometry(10, y, w, 22);
+    y += 28;
+  }
+  m_lblRadius.setGeometry(10, y, w / 2, 22);
+  m_editRadius.setGeometry(10 + w / 2, y, w / 2 - 22, 22);
+  m_spinRadius.setGeometry(10 + w - 20, y, 20, 22);
+  y += 28;
+  m_btnSet.setGeometry(10, y, w, 26);
+  y += 40;
+  for (QPushButton* b : {&m_btnFill, &m_btnSave, &m_btnCancel}) {
+    b->setGeometry(10, y, w, 28);
+    y += 36;
+  }
+}
+
+void CDlg_FillHole::UpdateTexts() {
+  const UiTextTable& t = MainUiTexts();
+  m_radDefault.SetWindowText(t[UiTextId::Setting_FillHole_def]);
+  m_radManual.SetWindowText(t[UiTextId::Setting_FillHole_other]);
+  m_lblRadius.SetText(t[UiTextId::Setting_FillHole_banjing]);
+  m_btnFill.setText(Q(t[UiTextId::Setting_FillHole_fill]));
+  m_btnSave.setText(Q(t[UiTextId::Tooltip_Save] + t[UiTextId::Tooltip_Image]));
+  m_btnCancel.setText(Q(t[UiTextId::Tooltip_Exit]));
+  update();
+}
+
+void CDlg_FillHole::ShowRadiusControls(bool show) {
+  for (QWidget* w : std::initializer_list<QWidget*>{&m_lblRadius, &m_editRadius, &m_spinRadius, &m_btnSet})
+    w->setVisible(show);
+}
+
+void CDlg_FillHole::EnterFillHoleMode() {
+  if (CDlg_ImgPreview* p = ActivePreview()) PageView_FillHole_Entry(p->GetActiveView());
+}
+
+void CDlg_FillHole::LeaveFillHoleMode() {
+  if (CDlg_ImgPreview* p = ActivePreview()) PageView_FillHole_Exit(p->GetActiveView());
+}
+
+void CDlg_FillHole::OnCommand(int id) {
+  switch (id) {
+    case 1008: OnBnClickedDefault(); break;
+    case 1010: OnBnClickedManual(); break;
+    default: break;
+  }
+}
+
+void CDlg_FillHole::OnBnClickedDefault() {
+  m_radDefault.SetChecked(TRUE);
+  m_radManual.SetChecked(FALSE);
+  ShowRadiusControls(false);
+  if (CDlg_ImgPreview* p = ActivePreview()) PageView_FillHole_ProcessType(p->GetActiveView(), 0);
+}
+
+void CDlg_FillHole::OnBnClickedManual() {
+  m_radDefault.SetChecked(FALSE);
+  m_radManual.SetChecked(TRUE);
+  ShowRadiusControls(true);
+  if (CDlg_ImgPreview* p = ActivePreview()) PageView_FillHole_ProcessType(p->GetActiveView(), 1);
+}
+
+void CDlg_FillHole::OnBnClickedFill() {
+  CDlg_ImgPreview* p = ActivePreview();
+  if (!p) return;
+  // The radius goes in both detection types; text that is no number is 0.
+  const int radius = m_editRadius.text().toInt();
+  PageView_FillHole_Fill(p->GetActiveView(), radius);
+  p->SetActiveViewModified();
+  m_btnSave.setEnabled(true);
+}
+
+void CDlg_FillHole::OnBnClickedSave() {
+  MainWindow* main = GetMainWindow();
+  if (!main || !sidepanel::ConfirmSave(main->Window())) return;
+  if (!sidepanel::CommitActiveView(*main)) return;
+  m_btnSave.setEnabled(false);
+}
+
+void CDlg_FillHole::OnBnClickedCancel() {
+  hide();
+  m_bShown = false;
+  MainWindow* main = GetMainWindow();
+  if (!main) return;
+  CDlg_ImgPreview* p = ActivePreview();
+  if (p) PageView_BackToSrc(p->GetActiveView());
+  // The main window comes back whether or not a view is active.
+  RestoreMainViewAfterTool(*main);
+  if (p) LeaveFillHoleMode();
+  main->ShowBatchPanel(true);
+}

@@ -16,4 +16,10 @@ class CDlg_ImgOperator_AlphaBK : public ChildPanel {
   // The bar's hand tool is selected.
   bool m_bHandTool = false;
   void UpdateTexts() {}
+  // The bar's mode list and remove-finger box refreshed from the settings,
+  // and its mode (1008) and hand (1009) commands; the bar itself comes later.
+  void FillPageTypeBox() {}
+  void LoadRemoveFinger() {}
+  void OnBnClickedAuto() {}
+  void OnBnClickedHand() {}
 };

@@ -1,8 +1,15 @@
-// The saturation, contrast and sharpen panel (dialog 168), docked at the right
-// of the centre while shown.
+// The saturation, contrast and sharpen panel (dialog 168), docked at the
+// right of the centre while open: three seven-step sliders (-3..+3) render
+// the active view live; Save stores the result into the page.
 #pragma once
 
+#include <QGroupBox>
+#include <QPushButton>
+#include <QSlider>
+
 #include "app/ChildPanel.h"
+#include "controls/FRadioButton.h"
+#include "controls/FStatic.h"
 
 class CDlg_SaturationContrastSharpen : public ChildPanel {
  public:
@@ -10,13 +17,39 @@ class CDlg_SaturationContrastSharpen : public ChildPanel {
   CDlg_SaturationContrastSharpen();
   ~CDlg_SaturationContrastSharpen() override;
 
-  // Set while the panel is shown docked at the right of the centre.
+  // The active flag: set while the panel is open docked at the right.
   bool m_bShown = false;
-  // Sets every caption from the current UI texts.
-  void UpdateTexts() {}
 
-  // A new page is shown: the levels start again unless they are kept.
-  void OnPageChanged() {}
-  // Applies the sliders to the preview's image again.
-  void ApplyToPreview() {}
+  void UpdateTexts();
+  // Shows the three levels and renders them on the active view.
+  void ApplyToPreview();
+  // A slider render still waiting for the event loop; Save renders it first.
+  bool RenderPending() const { return m_bRenderPending; }
+  // All sliders to the middle, levels "0".
+  void ResetSliders();
+  // Another page is shown: the kept levels or neutral ones are rendered.
+  void OnPageChanged();
+  void OnHScroll();
+  void OnBnClickedDefault();
+  void OnBnClickedKeepValues();
+  void OnBnClickedSave();
+  void OnBnClickedCancel();
+
+  controls::FStatic m_lblSaturation{this, 1002}, m_lblContrast{this, 1003}, m_lblSharpen{this, 1004};
+  QSlider m_sldSaturation{Qt::Horizontal, this}, m_sldContrast{Qt::Horizontal, this}, m_sldSharpen{Qt::Horizontal, this};
+  controls::FStatic m_lblSatLevel{this, 1009}, m_lblConLevel{this, 1010}, m_lblShaLevel{this, 1011};
+  controls::FCheckBox m_chkKeep{this, 1008};
+  QPushButton m_btnDefault{this}, m_btnSave{this}, m_btnCancel{this};
+  QGroupBox m_grpFrame{this};
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnCommand(int id) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void Layout();
+  void ShowLevels();
+  void Render();
+  bool m_bRenderPending = false;
 };

@@ -110,6 +110,32 @@ std::vector<SkinFile> SkinTable() {
   Set4(t, "curve\\new", 24, 24, "display-brightness", 0.24);
   Set4(t, "rotate\\ex", 24, 24, "rotation-allowed", 0.24);
 
+  // Edit tool panels of the preview: the assist bar's tools, the panels'
+  // Reset / Save / Cancel, the pen panel's picker, brush and hand, and the
+  // reference images their windows are sized from ("crop\normal2.png",
+  // "curve\add\normal.png", "IntelligentFill\2\normal.png").
+  Set4(t, "IntelligentFill\\1", 24, 24, "edit-select-all", 0.24);
+  Set4(t, "IntelligentFill\\2", 26, 26, "edit-select-all", 0.24);
+  Set4(t, "SaturationContrastSharpen", 24, 24, "color-select", 0.24);
+  Set4(t, "WaterMark", 24, 24, "format-text-rich", 0.24);
+  Set4(t, "FillHole", 24, 24, "media-record", 0.24);
+  Set4(t, "cancel", 24, 24, "window-close", 0.24);
+  Set4(t, "reset", 24, 24, "edit-undo", 0.24);
+  Set4(t, "save", 24, 24, "document-save", 0.24);
+  Set4(t, "ColorPicker", 24, 24, "color-select", 0.24);
+  Set4(t, "Brush", 24, 24, "document-edit", 0.24);
+  Set4(t, "curve\\add", 22, 22, "list-add", 0.24);
+  t.push_back({"crop\\normal2.png", {24, 24}, Icon("view-fullscreen", N, 0.24)});
+  t.push_back({"curve\\hand\\normal.png", {24, 24}, Icon("input-mouse", N, 0.24)});
+  t.push_back({"curve\\hand\\normalSel.png", {24, 24}, Icon("input-mouse", D, 0.24)});
+  t.push_back({"curve\\hand\\hover.png", {24, 24}, Icon("input-mouse", H, 0.24)});
+  t.push_back({"curve\\hand\\downSel.png", {24, 24}, Icon("input-mouse", D, 0.24)});
+  t.push_back({"curve\\hand\\disabled.png", {24, 24}, Icon("input-mouse", X, 0.24)});
+  t.push_back({"splitLine.png", {2, 22}, Still([](QPainter& p, const QSize& s) {
+                 p.fillRect(QRect(0, 2, 1, s.height() - 4), QColor(0x2A, 0x2A, 0x2A));
+                 p.fillRect(QRect(1, 2, 1, s.height() - 4), QColor(0x6A, 0x6A, 0x6A));
+               })});
+
   // Capture button: "normal.png" in the camera view, "normalScan.png" in the preview.
   const QSize capture(kCaptureButtonSide, kCaptureButtonSide);
   t.push_back({"StartScan\\normal.png", capture, Capture("camera-photo", N)});
@@ -332,6 +358,35 @@ std::vector<SkinFile> SkinTable() {
                Still([](QPainter& p, const QSize& s) { DrawFlatPlaceholder(p, s, false); })});
   t.push_back({"Flat\\Fail.jpg", {800, 600},
                Still([](QPainter& p, const QSize& s) { DrawFlatPlaceholder(p, s, true); })});
+
+  // Capture tool bar and scan settings panel.
+  Set4(t, "TakePicture", 48, 48, "camera-photo", 0.18);
+  Set4(t, "VideoSetting", 40, 40, "media-record", 0.2);
+  Set4(t, "VideoSetting\\StopVideo", 40, 40, "media-playback-stop", 0.2);
+  Set4(t, "RotateVideo", 40, 40, "object-rotate-right", 0.2);
+  Set4(t, "ReFocus", 40, 40, "camera-web", 0.2);
+  Set4(t, "SwitchToBrown", 40, 40, "go-previous", 0.2);
+  Set4(t, "FlatPreview", 40, 40, "view-paged", 0.2);
+  t.push_back({"OptionButton\\normal.png", {96, 24}, Frame(kLight, kMid)});
+  t.push_back({"OptionButton\\hover.png", {96, 24}, Frame(kAccent, kMid)});
+  t.push_back({"OptionButton\\down.png", {96, 24}, Frame(kAccent, kAccentDown)});
+  t.push_back({"OptionButton\\vline.png", {2, 120}, Still([](QPainter& p, const QSize& s) {
+                 p.fillRect(QRect(0, 0, 1, s.height()), kIconDim);
+               })});
+  t.push_back({"splitLineH.png", {200, 2}, Still([](QPainter& p, const QSize& s) {
+                 p.fillRect(QRect(0, 0, s.width(), 1), kIconDim);
+               })});
+  const std::pair<const char*, const char*> pageModes[] = {
+      {"ProcessMode\\Single", "document-new"}, {"ProcessMode\\Double", "view-dual"}, {"ProcessMode\\KeepSrc", "image-x-generic"}};
+  for (const auto& [folder, icon] : pageModes) {
+    const std::string f = folder;
+    t.push_back({f + "\\normal.png", {110, 30}, Frame(kLight, kMid)});
+    t.push_back({f + "\\Normal_Selected.png", {110, 30}, Frame(kAccent, kAccentDown)});
+    t.push_back({f + "\\hover.png", {110, 30}, Frame(kAccent, kMid)});
+    t.push_back({f + "\\Down_Selected.png", {110, 30}, Frame(kAccent, kAccent)});
+  }
+  // The camera view's zoom label plate (PNG resource 162).
+  t.push_back({"PNG\\162.png", {120, 30}, Frame(QColor(255, 255, 255, 60), QColor(0, 0, 0, 120))});
 
   // Busy animation: 12 frames of 80 ms.
   t.push_back({"loading\\loading.gif", {64, 64},

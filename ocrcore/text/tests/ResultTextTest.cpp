@@ -195,3 +195,59 @@ TEST(ResultText, AssemblyFollowsLayoutAndSkipsPictures) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every escape's record holds the escape's own code.
+void ExpectEscapesMatchRecords(const ocr::COCREngine& engine, size_t* escapes) {
+  const auto text = ocr::TextOf(engine);
+  const uint8_t* end = text.data() + text.size();
+  *escapes = 0;
+  for (const uint8_t* p = text.data(); p < end; p += ocr::ItemLength(p, end)) {
+    if (!ocr::IsEscape(p, end)) continue;
+    ++*escapes;
+    const uint16_t code = p[1] == 0 ? static_cast<uint16_t>(p[2] << 8) : static_cast<uint16_t>(p[1] | (p[2] << 8));
+    ASSERT_EQ(ocr::RecordAt(engine, ocr::EscapeIndex(p)).codes[0], code) << ocr::EscapeIndex(p);
+  }
+}
+
+TEST(ResultText, CharactersPastTheRecordIndexBecomePlainText) {
+  // 70,000 characters: 700 lines of 100, each line its own two-byte code.
+  constexpr int kLines = 700, kPerLine = 100;
+  resultlists::Lists lists;
+  _regioninfo* r = lists.Region({0, 0, 30000, 30000});
+  std::string want;
+  for (int i = 0; i < kLines; ++i) {
+    ResultLine* l = lists.Line(r, {0, i * 40, 30000, i * 40 + 39});
+    const auto lead = static_cast<uint8_t>(0xB0 + i % 40), trail = static_cast<uint8_t>(0xA1 + i % 90);
+    for (int k = 0; k < kPerLine; ++k) {
+      lists.Char(l, Wide(lead, trail), {k * 40, i * 40, k * 40 + 39, i * 40 + 39});
+      want += static_cast<char>(lead);
+      want += static_cast<char>(trail);
+    }
+    want += "\r\n";
+  }
+  ocr::COCREngine engine;
+  ASSERT_TRUE(ocr::LoadLineResults(engine, lists.First()));
+  EXPECT_EQ(engine.charRecordCursor, ocr::kMaxRecordIndex + 1);
+  EXPECT_EQ(ocr::RecordsOf(engine).size(), (ocr::kMaxRecordIndex + 2) * 55);
+  EXPECT_EQ(Plain(engine), want);  // nothing lost
+  size_t escapes = 0;
+  ExpectEscapesMatchRecords(engine, &escapes);
+  EXPECT_EQ(escapes, ocr::kMaxRecordIndex + 1);
+
+  // The English pass appended to a nearly full page keeps records while
+  // indexes fit.
+  ocr::Bytes records((ocr::kMaxRecordIndex - 2) * 55, 0), englishRecords(5 * 55, 0), englishText;
+  for (size_t i = 0; i < 5; ++i) {
+    englishRecords[i * 55 + offsetof(DocCharBox, codes) + 1] = static_cast<uint8_t>('a' + i);
+    ocr::AppendEscape(englishText, 0, static_cast<uint8_t>('a' + i), static_cast<uint16_t>(i));
+  }
+  ocr::AppendEnglishRecords(records, ocr::kMaxRecordIndex - 2, englishRecords, englishText);
+  EXPECT_EQ(records.size(), (ocr::kMaxRecordIndex + 1) * 55);
+  EXPECT_EQ(ocr::DecodedBytes(englishText.data(), englishText.data() + englishText.size()), "abcde");
+  EXPECT_EQ(englishText.size(), 3 * 6 + 2u);
+  EXPECT_EQ(ocr::EscapeIndex(englishText.data() + 12), ocr::kMaxRecordIndex);
+}
+
+}  // namespace

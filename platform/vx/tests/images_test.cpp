@@ -159,3 +159,19 @@ TEST(VxV4l2, FormatCodesAndExposureUnits) {
 }
 
 }  // namespace
+
+TEST(VxImages, PhotoQualityFlagsChangeTheJpegSize) {
+  testsupport::TempDir dir;
+  cv::Mat noise(240, 320, CV_8UC3);
+  cv::randu(noise, cv::Scalar::all(0), cv::Scalar::all(255));
+  const int image = vx::AddImage(noise);
+  std::vector<size_t> sizes;
+  for (int flags : {128, 256, 512}) {
+    const std::string path = dir.path() + "/q" + std::to_string(flags) + ".jpg";
+    ASSERT_EQ(vxSaveImage(image, path.c_str(), flags), 1);
+    sizes.push_back(ReadFile(path).size());
+  }
+  EXPECT_LT(sizes[0], sizes[1]);
+  EXPECT_LT(sizes[1], sizes[2]);
+  vxReleaseImage(image);
+}

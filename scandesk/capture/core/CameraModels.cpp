@@ -1,5 +1,7 @@
 #include "capture/core/CameraModels.h"
 
+#include "capture/core/ResolutionList.h"
+
 #include "config/xml/XmlDocument.h"
 #include "win/paths.h"
 
@@ -93,7 +95,8 @@ bool CapturesByStillGrab(int model) {
 
 PreviewStart PreviewStartFor(int model, int settingsIndex, int mediaFormat) {
   PreviewStart p;
-  p.resolutionIndex = settingsIndex < 0 ? 0 : settingsIndex;
+  // The list's extra first entry stands for the largest size (index 0).
+  p.resolutionIndex = CameraResolutionIndex(model, settingsIndex);
   p.mediaFormat = mediaFormat;
   if (model == 2 || model == 4 || model == 6 || model == 8) {
     p.flag = 0;

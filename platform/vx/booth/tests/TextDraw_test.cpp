@@ -1,7 +1,6 @@
 // Watermark text in runtime pixel buffers.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <vector>
 
 #include "vx/booth/TextDraw.h"
@@ -59,10 +58,3 @@ TEST(TextDraw, BadArgumentsFail) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -67,12 +67,13 @@ TEST(CameraModels, WhatEachModelChanges) {
     bool store5;
     bool hideRotate, watermark, fillHole;
   } cases[] = {
-      {0, false, 3, 2, 1, false, false, true, false},  {1, false, 3, 1, 1, false, false, true, false},
-      {2, true, 5, 2, 0, true, true, true, false},     {3, false, 3, 1, 1, false, false, true, false},
-      {4, true, 5, 2, 0, true, true, true, false},     {5, false, 3, 1, 1, false, false, false, false},
-      {6, true, 5, 2, 0, true, true, false, false},    {7, false, 3, 1, 1, false, false, false, false},
-      {8, true, 5, 2, 0, true, true, false, false},    {11, false, 3, 1, 1, false, false, true, true},
-      {12, false, 3, 1, 1, false, false, true, true},  {13, false, 3, 1, 1, false, false, true, false},
+      // Models whose resolution list has the extra first entry start index - 1.
+      {0, false, 3, 2, 1, false, false, true, false},  {1, false, 2, 1, 1, false, false, true, false},
+      {2, true, 5, 2, 0, true, true, true, false},     {3, false, 2, 1, 1, false, false, true, false},
+      {4, true, 5, 2, 0, true, true, true, false},     {5, false, 2, 1, 1, false, false, false, false},
+      {6, true, 5, 2, 0, true, true, false, false},    {7, false, 2, 1, 1, false, false, false, false},
+      {8, true, 5, 2, 0, true, true, false, false},    {11, false, 2, 1, 1, false, false, true, true},
+      {12, false, 2, 1, 1, false, false, true, true},  {13, false, 3, 1, 1, false, false, true, false},
       {15, true, 3, 2, 0, false, true, true, false},
   };
   for (const Case& c : cases) {

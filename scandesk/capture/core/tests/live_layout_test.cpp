@@ -108,3 +108,30 @@ TEST(Snapshot, RowsCopiedAsTheyLie) {
 
 }  // namespace
 }  // namespace capture
+
+TEST(LiveLayout, ZoomKeepsThePointUnderTheCursorAndPanMovesOnlyLargeAxes) {
+  const RECT client{0, 0, 800, 600};
+  const RECT fitted = capture::LayoutImage(client, 1280, 960, 1.0, RECT{});
+  const POINT cursor{200, 150};
+  // The image point under the cursor before and after the step.
+  auto pointUnder = [&](const RECT& d) {
+    const float s = std::min(float(d.bottom - d.top) / 960, float(d.right - d.left) / 1280);
+    return POINT{LONG((cursor.x - d.left) / s), LONG((cursor.y - d.top) / s)};
+  };
+  const RECT zoomed = capture::ZoomDisplayAbout(client, 1280, 960, 1.2, fitted, cursor);
+  EXPECT_EQ(zoomed.right - zoomed.left, 960);
+  EXPECT_NEAR(pointUnder(zoomed).x, pointUnder(fitted).x, 2);
+  EXPECT_NEAR(pointUnder(zoomed).y, pointUnder(fitted).y, 2);
+  // Back at 1.0 the picture is centred again, wherever the cursor is.
+  const RECT back = capture::ZoomDisplayAbout(client, 1280, 960, 1.0, zoomed, cursor);
+  EXPECT_EQ(back.left, fitted.left);
+  EXPECT_EQ(back.top, fitted.top);
+
+  const RECT panned = capture::PanDisplay(client, zoomed, 30, -20);
+  EXPECT_EQ(panned.left - zoomed.left, std::min<LONG>(30, -zoomed.left));  // kept from leaving a gap
+  EXPECT_EQ(panned.top - zoomed.top, -20);
+  const RECT wide{0, 200, 1000, 400};  // wider than the client, not as tall
+  const RECT moved = capture::PanDisplay(client, wide, -50, 40);
+  EXPECT_EQ(moved.left, -50);
+  EXPECT_EQ(moved.top, 200);
+}

@@ -1,0 +1,226 @@
+// ocrcore's exports on rendered A4 pages at 300 dpi beside the tesseract
+// command line on the same page files and the same language data:
+// - one page to TXT per language (TQOCRRecognizeFile70), with the character
+//   error rate of both;
+// - twenty pages into one TXT and one PDF through the scanner program's
+//   local OCR worker (TQOCRRecognizeMultiFile70) beside one tesseract run
+//   over the same list of pages;
+// - the orientation probe on an upright and an upside-down page beside
+//   `tesseract --psm 0`.
+// Everything runs single-threaded (the command line with OMP_THREAD_LIMIT=1;
+// it loads its model on every run, ocrcore once per process). The counter
+// "ppm" is pages per minute.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QTransform>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "TextPages.h"
+#include "ocr/LocalOcrWorker.h"
+#include "ocrcore/ocrcore.h"
+#include "win/paths.h"
+#include "win/strings.h"
+
+namespace {
+
+using textpages::Script;
+
+const std::string kFolder = "/tmp/ocrcore_recognize_bench";
+
+struct Language {
+  const char* tesseract;
+  unsigned outputIndex;
+  int recognitionIndex;
+};
+
+Language LanguageOf(Script s) {
+  switch (s) {
+    case Script::Simplified: return {"chi_sim", 1, 0};
+    case Script::Traditional: return {"chi_tra", 2, 1};
+    case Script::English: return {"eng", 3, 2};
+    case Script::Japanese: return {"jpn", 4, 3};
+    case Script::Korean: return {"kor", 5, 4};
+  }
+  return {"eng", 3, 2};
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+struct BenchPage {
+  std::string png;
+  QString text;
+};
+
+// An A4 page of four blocks of seven lines; `variant` changes the type size.
+BenchPage PageOf(Script script, int variant = 0, int turn = 0) {
+  static std::map<std::tuple<Script, int, int>, BenchPage> pages;
+  const auto key = std::make_tuple(script, variant, turn);
+  if (auto it = pages.find(key); it != pages.end()) return it->second;
+  std::filesystem::create_directories(kFolder);
+  const textpages::TextPage page = textpages::HorizontalPage(script, 2480, 3508, 4, 7, false, 44 + 2 * (variant % 4));
+  BenchPage& p = pages[key];
+  for (const auto& b : page.blocks)
+    for (const auto& l : b.lines) p.text += l;
+  p.png = kFolder + "/" + LanguageOf(script).tesseract + "_" + std::to_string(variant) + "_" + std::to_string(turn) + ".png";
+  page.image.transformed(QTransform().rotate(turn)).save(QString::fromStdString(p.png), "PNG");
+  return p;
+}
+
+void Start(Script script, unsigned textCode) {
+  static std::string folder = VELLOX_PROGRAM_DIR;
+  const Language l = LanguageOf(script);
+  TQOCRTerm70();
+  if (TQOCRInit70(folder.data(), l.outputIndex, l.recognitionIndex, textCode) != kOcrOk)
+    std::fprintf(stderr, "TQOCRInit70 failed\n");
+}
+
+QString TextOfUtf8File(const std::string& path) {
+  std::string bytes = Slurp(path);
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
+  return QString::fromUtf8(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void PagesPerMinute(benchmark::State& state, int pages) {
+  state.counters["ppm"] = benchmark::Counter(pages * 60.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_RecognizeFileToTxt(benchmark::State& state, Script script) {
+  const BenchPage page = PageOf(script);
+  Start(script, 3);  // UTF-8
+  std::string image = page.png, out = kFolder + "/ocrcore.txt";
+  // The line engine loads its model on the first page; later pages of a run
+  // reuse it, so that page is not timed.
+  int code = TQOCRRecognizeFile70(image.data(), out.data(), 0, 1);
+  for (auto _ : state) code = TQOCRRecognizeFile70(image.data(), out.data(), 0, 1);
+  if (code != kOcrOk) state.SkipWithError("TQOCRRecognizeFile70 failed");
+  PagesPerMinute(state, 1);
+  state.counters["cer"] = textpages::CharacterErrorRate(TextOfUtf8File(out), page.text);
+}
+
+void BM_TesseractToTxt(benchmark::State& state, Script script) {
+  const BenchPage page = PageOf(script);
+  const std::string base = kFolder + "/tesseract";
+  const std::string command = "OMP_THREAD_LIMIT=1 tesseract " + page.png + " " + base + " -l " +
+                              LanguageOf(script).tesseract + " txt 2>/dev/null";
+  for (auto _ : state) Shell(command);
+  PagesPerMinute(state, 1);
+  state.counters["cer"] = textpages::CharacterErrorRate(TextOfUtf8File(base + ".txt"), page.text);
+}
+
+constexpr int kExportPages = 20;
+
+std::vector<std::string> ExportPages() {
+  std::vector<std::string> files;
+  for (int i = 0; i < kExportPages; ++i) files.push_back(PageOf(Script::Simplified, i).png);
+  return files;
+}
+
+// The export as the scanner program runs it: the local OCR worker queues
+// the pages and recognises them into one file on its own thread.
+void BM_ExportTwentyPages(benchmark::State& state, int format) {
+  const std::vector<std::string> files = ExportPages();
+  TQOCRTerm70();
+  win::OverrideProgramFolder(VELLOX_PROGRAM_DIR);
+  int result = 0;
+  for (auto _ : state) {
+    LocalOcrWorker worker;
+    worker.SetOutputFormat(format);
+    worker.SetLanguage(u"chineseprc");
+    if (worker.Start() != 0) state.SkipWithError("TQOCRInit70 failed");
+    worker.SetOutputDir(win::Utf8ToUtf16(kFolder + "/"));
+    for (const auto& f : files) worker.AddJob(win::Utf8ToUtf16(f), u"");
+    worker.Wake();
+    worker.WaitDone();
+    result = worker.LastResult();
+    worker.Stop();
+    worker.WaitDone();
+  }
+  if (result != kOcrOk) state.SkipWithError("the export failed");
+  PagesPerMinute(state, kExportPages);
+}
+
+void BM_TesseractTwentyPages(benchmark::State& state, const char* extension) {
+  const std::vector<std::string> files = ExportPages();
+  const std::string list = kFolder + "/pages.txt";
+  {
+    std::ofstream out(list);
+    for (const auto& f : files) out << f << "\n";
+  }
+  const std::string command = "OMP_THREAD_LIMIT=1 tesseract " + list + " " + kFolder +
+                              "/tesseract_export -l chi_sim " + extension + " 2>/dev/null";
+  for (auto _ : state) Shell(command);
+  PagesPerMinute(state, kExportPages);
+}
+
+void BM_Probe(benchmark::State& state, int turn) {
+  std::string image = PageOf(Script::Simplified, 0, turn).png;
+  Start(Script::Simplified, 0);
+  int answer = TQOCRGetImageOrientation70(image.data());
+  for (auto _ : state) answer = TQOCRGetImageOrientation70(image.data());
+  state.counters["answer"] = answer;
+  PagesPerMinute(state, 1);
+}
+
+void BM_TesseractPsm0(benchmark::State& state, int turn) {
+  const std::string image = PageOf(Script::Simplified, 0, turn).png;
+  std::string out;
+  for (auto _ : state) out = Shell("OMP_THREAD_LIMIT=1 tesseract " + image + " - --psm 0 2>&1");
+  const size_t at = out.find("Rotate: ");
+  state.counters["rotate"] = at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 8);
+  PagesPerMinute(state, 1);
+}
+
+#define TXT_BENCH(name, script)                                                                          \
+  BENCHMARK_CAPTURE(BM_RecognizeFileToTxt, name, script)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2); \
+  BENCHMARK_CAPTURE(BM_TesseractToTxt, name, script)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)
+
+TXT_BENCH(simplified, Script::Simplified);
+TXT_BENCH(traditional, Script::Traditional);
+TXT_BENCH(english, Script::English);
+TXT_BENCH(japanese, Script::Japanese);
+TXT_BENCH(korean, Script::Korean);
+
+BENCHMARK_CAPTURE(BM_ExportTwentyPages, txt, kOcrFormatTxt)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_TesseractTwentyPages, txt, "txt")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_ExportTwentyPages, pdf, kOcrFormatPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_TesseractTwentyPages, pdf, "pdf")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+BENCHMARK_CAPTURE(BM_Probe, upright, 0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK_CAPTURE(BM_TesseractPsm0, upright, 0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK_CAPTURE(BM_Probe, upside_down, 180)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK_CAPTURE(BM_TesseractPsm0, upside_down, 180)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  TQOCRTerm70();
+  return 0;
+}

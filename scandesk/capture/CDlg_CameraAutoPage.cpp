@@ -1,0 +1,58 @@
+// The camera panel's automatic page scan: snapshots from the frame pipeline
+// go to the page-scan worker, whose status and progress are posted to the
+// page-scan panel and whose capture is sent to the main window.
+#include <QCoreApplication>
+
+#include "app/PrivateMessages.h"
+#include "capture/CDlg_AutoScanPage.h"
+#include "capture/CDlg_Camera.h"
+#include "capture/CameraMessages.h"
+#include "pageview/passes/PageViewPasses.h"
+
+void CDlg_Camera::StartAutoPage() {
+  if (!m_autoPage) {
+    MainWindow* host = Main();
+    const HWND mainHwnd = host ? host->MessageWindow() : nullptr;
+    CDlg_AutoScanPage* panel = host ? host->AutoScanPanel() : nullptr;
+    const HWND panelHwnd = panel ? panel->GetSafeHwnd() : nullptr;
+    capture::AutoPageScanner::Hooks hooks;
+    hooks.detect = m_pageTurnDetector ? m_pageTurnDetector
+                                      : PageTurnDetector([](const cv::Mat* image, BYTE* turning, float* value, int reset) {
+                                          return PageView_AutoPage(image, turning, value, reset);
+                                        });
+    hooks.status = [panelHwnd](capture::AutoPageScanner::Status s) {
+      const WPARAM code = s == capture::AutoPageScanner::Status::kReady      ? 0
+                          : s == capture::AutoPageScanner::Status::kScanning ? 1
+                                                                              : 2;
+      ui::PostMessage(panelHwnd, WM_AUTOSCAN_STATUS, code);
+    };
+    hooks.progress = [panelHwnd](int position) {
+      ui::PostMessage(panelHwnd, WM_AUTOSCAN_PROGRESS, static_cast<WPARAM>(position));
+    };
+    // Sent, not posted: the capture is under way before the status returns.
+    hooks.capture = [mainHwnd] { ui::SendMessage(mainHwnd, WM_KEY_SCAN); };
+    hooks.sleep = m_autoPageSleep;
+    hooks.stopRequested = [this] { return m_bStopAutoTurn != 0; };
+    m_autoPage = std::make_unique<capture::AutoPageScanner>(std::move(hooks));
+  }
+  m_bStopAutoTurn = 0;
+  m_autoPage->Start();
+}
+
+int CDlg_Camera::StopAutoPage() {
+  m_bStopAutoTurn = 1;
+  return m_autoPage ? m_autoPage->Stop() : 0;
+}
+
+void CDlg_Camera::CloseAutoPage() {
+  if (!m_autoPage) return;
+  // A worker may be sending its capture to this thread: serve it while
+  // waiting.
+  m_autoPage->Close([] { QCoreApplication::sendPostedEvents(); });
+  m_autoPage.reset();
+}
+
+void CDlg_Camera::TakeSnapshotForAutoPage(const QImage& frame) {
+  if (!m_autoPage || !m_autoPage->WantsSnapshot() || m_bCaptureInProgress) return;
+  m_autoPage->OfferSnapshot(SnapshotFromBitmap(frame));
+}

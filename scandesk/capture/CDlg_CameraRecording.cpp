@@ -1,0 +1,69 @@
+// The camera panel's video recording of the active camera.
+#include <QString>
+#include <filesystem>
+
+#include "capture/CDlg_Camera.h"
+#include "capture/CaptureBoxes.h"
+#include "capture/VxRecorderSeam.h"
+#include "capture/core/Recording.h"
+#include "config/AppSettings.h"
+#include "config/CAppData.h"
+#include "config/UiTextTable.h"
+#include "win/messagebox.h"
+#include "win/shell.h"
+#include "win/strings.h"
+
+void CDlg_Camera::InitVideoRecorder() {
+  if (vxseam::vxVideoCapInit() != 0) {
+    m_nRecorder = 0;
+    return;
+  }
+  m_nRecorder = vxseam::vxCreatVideoCap();
+}
+
+bool CDlg_Camera::StartRecording() {
+  const int device = GetActiveDevice();
+  if (device == 0 || m_nRecorder == 0) return false;
+  MainWindow* host = Main();
+  if (!host) return false;
+  const AppSettings& s = host->AppData().Settings();
+  const UiTextTable& t = host->AppData().UiTexts();
+  // A recording never replaces the last one written to the same path.
+  const std::string wanted = win::Utf16ToUtf8(s.SavePath);
+  const std::string path = wanted.empty() ? wanted : capture::NextFreeRecordingPath(wanted, [](const std::string& p) {
+    std::error_code ec;
+    return std::filesystem::exists(p, ec);
+  });
+  const VideoCaptureParams params = capture::MakeVideoCaptureParams(
+      {s.Size, s.FrameRate, s.CompressionRatio, path}, static_cast<int>(reinterpret_cast<intptr_t>(GetSafeHwnd())));
+  vxseam::vxVideoCapRemoveAllVideoSrc(m_nRecorder);
+  vxseam::vxVideoCapAddVideoSrc(m_nRecorder, device, 0, 0, params.width, params.height, 255, 255);
+  if (vxseam::vxVideoCapPreCap(m_nRecorder, &params) == 0 && vxseam::vxVideoCapStart(m_nRecorder) == 0) {
+    m_strRecordingPath = path;
+    m_nRecordingDevice = device;
+    return true;
+  }
+  capture::ShowCaptureBox(this, t[UiTextId::MessageBox_Error],
+                          t[UiTextId::ScanOperator_StartVideo] + t[UiTextId::Tooltip_Fail], false);
+  return false;
+}
+
+void CDlg_Camera::StopRecording() {
+  // The file is finished whenever a recording runs, even when its camera
+  // has gone meanwhile.
+  if (m_nRecorder == 0 || m_nRecordingDevice == 0) return;
+  m_nRecordingDevice = 0;
+  MainWindow* host = Main();
+  const bool stopped = vxseam::vxVideoCapStop(m_nRecorder) == 0;
+  if (!host) return;
+  const UiTextTable& t = host->AppData().UiTexts();
+  if (stopped) {
+    const int answer = capture::ShowCaptureBox(
+        this, t[UiTextId::Tooltip_Success],
+        t[UiTextId::Tooltip_Tooltip_StopVideo] + u"\n" + t[UiTextId::MessageBox_OKOpenFileElseCancel], true);
+    if (answer == IDOK) win::ShellOpen(m_strRecordingPath);
+  } else {
+    capture::ShowCaptureBox(this, t[UiTextId::MessageBox_Error],
+                            t[UiTextId::ScanOperator_StopVideo] + t[UiTextId::Tooltip_Fail], false);
+  }
+}

@@ -1,0 +1,466 @@
+// The capture tool bar, the scan settings panel, the page scan, the zoom
+// slider and recording on the virtual camera, with a stand-in main window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+#include <deque>
+#include <mutex>
+#include <cstdio>
+#include <filesystem>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "app/MainWindow.h"
+#include "app/PrivateMessages.h"
+#include "app/UiMode.h"
+#include "book/CDlg_FileList.h"
+#include "book/CDlg_ImgPreview.h"
+#include "book/CDlg_tree.h"
+#include "capture/CDlg_AutoScanPage.h"
+#include "capture/CDlg_Camera.h"
+#include "capture/CDlg_CameraForSecScreen.h"
+#include "capture/CDlg_CameraScale.h"
+#include "capture/CDlg_CameraSetting.h"
+#include "capture/CDlg_ScanOperator.h"
+#include "capture/CameraMessages.h"
+#include "capture/CaptureBoxes.h"
+#include "config/AppSettings.h"
+#include "config/CAppData.h"
+#include "testsupport/TempDir.h"
+#include "ui/message.h"
+#include "vx/VxTesting.h"
+#include "win/messagebox.h"
+#include "win/paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+template <class Pred>
+bool WaitUntil(Pred pred, int ms = 6000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!pred()) {
+    if (timer.elapsed() > ms) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+void Pump(int ms) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+class FakeMain;
+
+// The page list's side of the capture road, and the main window's messages.
+class Target : public QObject, public ui::MessageTarget {
+ public:
+  explicit Target(FakeMain& m) : ui::MessageTarget(this), main(m) {}
+  FakeMain& main;
+  std::vector<UINT> messages;
+  std::vector<QImage> images;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM) override;
+};
+
+class FakeMain : public MainWindow {
+ public:
+  explicit FakeMain(const std::string& config) : pages(*this), frame(*this) {
+    data.Open(config);
+    data.Settings().ResolutionIndex = u"4";
+    SetMainWindow(this);
+  }
+  ~FakeMain() override { SetMainWindow(nullptr); }
+
+  QWidget* Window() override { return nullptr; }
+  CAppData& AppData() override { return data; }
+  CDlg_tree& BookTree() override { return tree; }
+  CDlg_FileList& PageList() override { return list; }
+  CDlg_ImgPreview& Preview() override { return preview; }
+  CDlg_SaturationContrastSharpen* SaturationPanel() override { return nullptr; }
+  CDlg_WaterMark* WaterMarkPanel() override { return nullptr; }
+  bool IsPreviewMode() const override { return false; }
+  void HighlightColorMode(int) override {}
+  void UpdateCorrectionButton(int) override {}
+  void ShowEditButtons(bool) override {}
+  void ShowSideButtons(bool) override {}
+  void SetToolbarState(int) override {}
+  void ShowScanButtons(bool) override {}
+  void ShowCapturePanels(bool) override {}
+  void OnPrevPage() override {}
+  void OnNextPage() override {}
+  void LayoutPageListPanel() override {}
+  void LayoutPreviewPanel() override {}
+  RECT CalcCenterRect() const override { return {}; }
+  void SetSwitchButtonImages(bool) override {}
+  void SetTreeWidth(int) override {}
+  void AddToolTip(QWidget*, const std::u16string&) override {}
+  void UpdateToolTipText(QWidget*, const std::u16string&) override {}
+
+  HWND CaptureReceiver(int target) override {
+    return target <= 3 ? pages.GetSafeHwnd() : toolbar.GetSafeHwnd();
+  }
+  HWND MessageWindow() override { return frame.GetSafeHwnd(); }
+  CDlg_Camera* CameraPanel() override { return &camera; }
+  CDlg_ScanOperator* CaptureToolbar() override { return &toolbar; }
+  CDlg_CameraSetting* ScanSettings() override { return &settings; }
+  CDlg_AutoScanPage* AutoScanPanel() override { return &autoScan; }
+  CDlg_CameraScale* CameraScale() override { return &scale; }
+  int GetUiMode() const override { return uiMode; }
+  void SetUiMode(int mode) override {
+    uiMode = mode;
+    uiModes.push_back(mode);
+  }
+  int UiMode() const override { return uiMode; }
+  int MergeStep() const override { return mergeCount; }
+  void SetMergeCaptureCount(int count) override { mergeCount = count; }
+  void SetRecordToggle(bool on) override { recordToggles.push_back(on); }
+  bool DeskewAndCropFile(const std::u16string& path) override {
+    deskewed.push_back(path);
+    return true;
+  }
+  void OpenImageMerge(const std::u16string& left, const std::u16string& right) override {
+    merged.push_back({left, right});
+    mergeFilesExisted = fs::exists(fs::path(left.begin(), left.end())) && fs::exists(fs::path(right.begin(), right.end()));
+  }
+
+  CAppData data;
+  CDlg_tree tree;
+  CDlg_FileList list;
+  CDlg_ImgPreview preview;
+  Target pages, frame;
+  CDlg_Camera camera;
+  CDlg_CameraSetting settings;
+  CDlg_ScanOperator toolbar;
+  CDlg_AutoScanPage autoScan;
+  CDlg_CameraScale scale;
+  int uiMode = uimode::kCapture;
+  std::vector<int> uiModes;
+  int mergeCount = 0;
+  std::vector<bool> recordToggles;
+  std::vector<std::u16string> deskewed;
+  std::vector<std::pair<std::u16string, std::u16string>> merged;
+  bool mergeFilesExisted = false;
+};
+
+LRESULT Target::WindowProc(UINT message, WPARAM wParam, LPARAM) {
+  messages.push_back(message);
+  if (message == WM_KEY_SCAN) {
+    main.toolbar.OnBnClickedCapture();
+  } else if (message == WM_GRAB_STILL) {
+    main.camera.GrabStillImage();
+  } else if (message >= WM_SCAN_INSERT_BEFORE && message <= WM_SCAN_APPEND_BACK) {
+    images.push_back(main.camera.TakeCapture(wParam));
+    main.camera.EndCapture();
+  }
+  return 0;
+}
+
+class CaptureControls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cv::Mat page(480, 640, CV_8UC3, cv::Scalar(40, 45, 50));
+    cv::rectangle(page, cv::Rect(160, 60, 320, 360), cv::Scalar(235, 235, 235), cv::FILLED);
+    cv::imwrite(frames / "1.png", page);
+    vx::testing::SetVirtualCamera(frames.path(), 100000, 60);
+    win::OverrideProgramFolder(program.path());
+    capture::SetCaptureBoxHook([this](const capture::CaptureBox& b) {
+      boxes.push_back(b);
+      return boxAnswer;
+    });
+  }
+  void TearDown() override {
+    capture::SetCaptureBoxHook(nullptr);
+    win::OverrideProgramFolder({});
+  }
+  void Open() {
+    parent.resize(900, 700);
+    host.camera.Create(&parent);
+    host.camera.setGeometry(0, 0, 640, 480);
+    host.settings.Create(&parent);
+    host.settings.setGeometry(640, 0, 200, 600);
+    host.toolbar.Create(&parent);
+    host.toolbar.setGeometry(0, 620, 640, 60);
+    host.autoScan.Create(&parent);
+    host.autoScan.setGeometry(100, 540, 400, 50);
+    host.scale.Create(&parent);
+    host.scale.setGeometry(0, 490, 640, 30);
+    parent.show();
+    host.camera.show();
+    host.toolbar.show();
+    ASSERT_TRUE(WaitUntil([&] { return host.camera.FramesShown() >= 2; }));
+  }
+  std::vector<UINT> PageMessages() const { return host.pages.messages; }
+
+  testsupport::TempDir frames, config, program;
+  QWidget parent;  // outlives nothing of the host's panels
+  FakeMain host{config / "Config.xml"};
+  std::vector<capture::CaptureBox> boxes;
+  int boxAnswer = IDCANCEL;
+};
+
+TEST_F(CaptureControls, ToolBarCapturesLandWhereTheScanTypeSays) {
+  Open();
+  struct Case {
+    void (CDlg_CameraSetting::*choose)();
+    int scanType;
+    UINT message;
+  } cases[] = {{&CDlg_CameraSetting::OnScanTypeAppend, 0, WM_SCAN_APPEND_BACK},
+               {&CDlg_CameraSetting::OnScanTypeInsertBefore, 1, WM_SCAN_INSERT_BEFORE},
+               {&CDlg_CameraSetting::OnScanTypeInsertAfter, 2, WM_SCAN_INSERT_AFTER},
+               {&CDlg_CameraSetting::OnScanTypeReplace, 3, WM_SCAN_REPLACE}};
+  size_t n = 0;
+  for (auto [choose, scanType, message] : cases) {
+    SCOPED_TRACE(scanType);
+    (host.settings.*choose)();
+    EXPECT_EQ(host.data.Settings().ScanType, QString::number(scanType).toStdU16String());
+    host.toolbar.OnBnClickedCapture();
+    ASSERT_TRUE(WaitUntil([&] { return host.pages.messages.size() == n + 1; }));
+    EXPECT_EQ(host.pages.messages[n], message);
+    EXPECT_FALSE(host.pages.images[n].isNull());
+    ++n;
+  }
+  // Online recognition mode files nothing and says why.
+  host.settings.OnProcessMode(4);
+  host.toolbar.OnBnClickedCapture();
+  Pump(200);
+  EXPECT_EQ(host.pages.messages.size(), n);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].message, u"Do not take photos in OCR option, please select other items!");
+  // A still-grab model asks the main window for a still, which is filed.
+  host.settings.OnProcessMode(0);
+  host.camera.m_nCameraModel = 2;
+  host.toolbar.OnBnClickedCapture();
+  ASSERT_TRUE(WaitUntil([&] { return host.pages.messages.size() == n + 1; }));
+  EXPECT_EQ(host.frame.messages.back(), WM_GRAB_STILL);
+  EXPECT_EQ(host.pages.messages[n], WM_SCAN_REPLACE);  // the stored scan type 3
+}
+
+TEST_F(CaptureControls, PageScanCountsDownCapturesOnceAndStopStartLeavesOneWorker) {
+  // Still, turning, still: the detector's script, one answer per check.
+  std::mutex m;
+  std::deque<std::pair<int, bool>> script{{0, false}, {0, true}, {1, false}};
+  host.camera.SetPageTurnDetector([&](const cv::Mat* image, BYTE* turning, float*, int reset) {
+    std::lock_guard lock(m);
+    if (reset || !image || script.empty()) return 0;
+    auto [r, t] = script.front();
+    script.pop_front();
+    *turning = t;
+    return r;
+  });
+  host.camera.SetAutoPageStepSleep([](int ms) { QThread::msleep(ms == 666 ? 30 : 5); });
+  Open();
+  std::vector<int> progress;
+  std::vector<COLORREF> colors;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (progress.empty() || progress.back() != host.autoScan.Progress()) progress.push_back(host.autoScan.Progress());
+    if (colors.empty() || colors.back() != host.autoScan.StatusColor()) colors.push_back(host.autoScan.StatusColor());
+  });
+  watch.start(1);
+  host.settings.OnAutoPageScan();
+  EXPECT_EQ(host.uiMode, uimode::kAutoScan);
+  EXPECT_FALSE(host.toolbar.isVisible());
+  EXPECT_TRUE(host.autoScan.isVisible());
+  ASSERT_TRUE(WaitUntil([&] { return host.pages.messages.size() == 1 && host.autoScan.Progress() == 0 &&
+                                     host.autoScan.StatusColor() == RGB(255, 255, 255) && progress.size() > 3; }));
+  watch.stop();
+  EXPECT_EQ(host.pages.messages[0], WM_SCAN_APPEND_BACK);
+  EXPECT_EQ(std::vector<int>(progress.end() - 4, progress.end()), (std::vector<int>{10, 20, 30, 0}));
+  const std::vector<COLORREF> seen{RGB(255, 255, 255), RGB(255, 255, 0), RGB(0, 255, 0), RGB(255, 255, 255)};
+  EXPECT_EQ(colors, seen);
+
+  // Stop and start again: one worker, which the stop button ends.
+  host.camera.StopAutoPage();
+  host.camera.StartAutoPage();
+  ASSERT_TRUE(WaitUntil([&] { return host.camera.AutoPageWorkers() == 1; }));
+  host.autoScan.OnBnClickedStop();
+  EXPECT_EQ(host.uiMode, uimode::kCapture);
+  EXPECT_TRUE(host.toolbar.isVisible());
+  EXPECT_FALSE(host.autoScan.isVisible());
+  ASSERT_TRUE(WaitUntil([&] { return host.camera.AutoPageWorkers() == 0; }));
+  EXPECT_EQ(host.pages.messages.size(), 1u);
+}
+
+TEST_F(CaptureControls, ZoomSliderAndWheelAgree) {
+  Open();
+  host.scale.Slider().setValue(16);
+  EXPECT_EQ(host.camera.m_dZoom, 16.0);
+  EXPECT_TRUE(host.camera.IsZoomLabelShown());
+  host.scale.SetZoom(1.44);
+  EXPECT_EQ(host.scale.Slider().value(), 2);
+  EXPECT_EQ(host.camera.m_dZoom, 16.0);  // moving the slider by program does not feed back
+  host.camera.m_dZoom = 1.0;
+  host.camera.ZoomInAtCursor();
+  host.camera.ZoomInAtCursor();
+  EXPECT_NEAR(host.camera.m_dZoom, 1.44, 1e-9);
+  EXPECT_EQ(host.scale.Slider().value(), 2);  // zoom keys leave the slider
+  // The label goes at the third 500 ms tick.
+  ASSERT_TRUE(WaitUntil([&] { return !host.camera.IsZoomLabelShown(); }, 3000));
+}
+
+TEST_F(CaptureControls, ScanSettingsRules) {
+  host.data.Settings().ClrMode = u"3";
+  host.data.Settings().ScanType = u"0";
+  host.data.Settings().ImageProcessType = u"0";
+  Open();
+  EXPECT_EQ(host.settings.m_nColorCode, 6);
+  EXPECT_EQ(host.settings.m_nCaptureTarget, 3);
+  host.settings.OnColorModeWhitePaperSeal();
+  EXPECT_EQ(host.settings.m_nColorCode, 5);
+  EXPECT_EQ(host.data.Settings().ClrMode, u"4");
+  host.data.Settings().ClrMode = u"9";  // out of range: the choice stays
+  host.settings.LoadScanSettings();
+  EXPECT_EQ(host.settings.m_nColorCode, 5);
+
+  // Certificate mode holds keep source: double and single are refused.
+  host.settings.OnProcessMode(1);
+  EXPECT_EQ(host.data.Settings().ImageProcessType, u"2");
+  EXPECT_EQ(host.data.Settings().DeskewCrop, u"1");
+  host.settings.OnDoublePageButton();
+  EXPECT_EQ(host.settings.GetImageProcessType(), 2);
+  EXPECT_EQ(host.data.Settings().ImageProcessType, u"2");
+
+  // Multi-document deskew unticks the single one.
+  host.settings.m_chkMultiDeskewCrop.SetChecked(TRUE);
+  host.settings.OnMultiDeskewCrop();
+  EXPECT_FALSE(host.settings.IsDeskewCropChecked());
+  EXPECT_EQ(host.data.Settings().DeskewCrop, u"0");
+  EXPECT_EQ(host.data.Settings().MultiDeskewCrop, u"1");
+
+  // Book mode, double page: the boxes go on screen, the settings stay.
+  host.settings.OnProcessMode(0);
+  host.settings.OnDoublePageButton();
+  EXPECT_FALSE(host.settings.IsMultiDeskewCropChecked());
+  EXPECT_EQ(host.data.Settings().MultiDeskewCrop, u"1");
+  EXPECT_EQ(host.settings.GetImageProcessType(), 0);
+
+  // Keep source while recording shows the boxes but not the merge button.
+  host.uiMode = uimode::kRecording;
+  host.settings.OnKeepSourceButton();
+  EXPECT_FALSE(host.settings.m_chkDeskewCrop.isHidden());
+  EXPECT_TRUE(host.settings.m_btnMerge.isHidden());
+  host.uiMode = uimode::kCapture;
+
+  // Online mode unregistered: only the login button; a cancelled or
+  // unreported login leaves it so.
+  host.data.Settings().TQOnlineOcrRegister = u"0";
+  host.settings.OnProcessMode(4);
+  EXPECT_FALSE(host.settings.m_btnLogin.isHidden());
+  EXPECT_TRUE(host.settings.m_btnStartOcr.isHidden());
+  host.settings.OnOcrOption(25);
+  EXPECT_EQ(host.settings.m_nRecognitionJob, 25);
+}
+
+TEST_F(CaptureControls, RecordingModesCropFrameTimeAndFiles) {
+  const std::string video = (program / "rec.avi");
+  host.data.Settings().SavePath = QString::fromStdString(video).toStdU16String();
+  host.data.Settings().Size = u"480P";
+  host.data.Settings().FrameRate = u"10";
+  host.data.Settings().CompressionRatio = u"2";
+  host.data.Settings().ShowFlag = u"1";
+  Open();
+  ASSERT_TRUE(host.camera.HasRecorder());
+  ASSERT_TRUE(host.toolbar.m_chkCrop.IsChecked());
+  auto now = CDlg_ScanOperator::Clock::now();
+  host.toolbar.SetClock([&] { return now; });
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    host.uiModes.clear();
+    host.toolbar.OnBnClickedRecordStart();
+    ASSERT_TRUE(host.camera.IsRecording());
+    host.toolbar.OnBnClickedRecordStart();  // a second start does nothing
+    EXPECT_FALSE(host.camera.m_bCropFrameShown);
+    EXPECT_FALSE(host.toolbar.m_btnRecordStop.isHidden());
+    EXPECT_TRUE(host.toolbar.m_btnCapture.isHidden());
+    Pump(1200);  // frames reach the file
+    now += std::chrono::seconds(1);
+    host.toolbar.OnRecordTimer();
+    EXPECT_EQ(host.toolbar.RecordTimeText(), u"[00:00:01]");
+    host.toolbar.OnBnClickedRecordStop();
+    host.toolbar.OnBnClickedRecordStop();  // and a second stop nothing
+    EXPECT_EQ(host.uiModes, (std::vector<int>{uimode::kRecording, uimode::kCapture}));
+    EXPECT_TRUE(host.camera.m_bCropFrameShown);
+    EXPECT_FALSE(host.camera.IsRecording());
+  }
+  EXPECT_EQ(host.recordToggles, (std::vector<bool>{true, false, true, false}));
+  // The success box, twice; the second recording kept the first.
+  ASSERT_EQ(boxes.size(), 2u);
+  const std::string second = (program / "rec-2.avi");
+  EXPECT_EQ(host.camera.RecordingPath(), second);
+  for (const std::string& file : {video, second}) {
+    ASSERT_TRUE(fs::exists(file)) << file;
+    const std::string cmd = "ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 '" +
+                            file + "' 2>&1";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[128] = {};
+    const bool read = fgets(line, sizeof line, pipe) != nullptr;
+    pclose(pipe);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(std::string(line), "720,480\n") << file;
+  }
+}
+
+TEST_F(CaptureControls, RemovalMidRecordingFinishesTheFileThroughTheToolBar) {
+  host.data.Settings().SavePath = QString::fromStdString(program / "gone.avi").toStdU16String();
+  host.data.Settings().Size = u"480P";
+  Open();
+  host.toolbar.OnBnClickedRecordStart();
+  ASSERT_TRUE(host.camera.IsRecording());
+  Pump(600);
+  vx::testing::UnplugVirtualCamera();
+  ASSERT_TRUE(WaitUntil([&] { return !host.camera.HasDevice(); }));
+  EXPECT_FALSE(host.camera.IsRecording());
+  EXPECT_FALSE(host.toolbar.m_bRecording);
+  EXPECT_EQ(host.uiMode, uimode::kCapture);
+  ASSERT_EQ(boxes.size(), 1u);  // the success box: the file was finished
+  vx::testing::PlugVirtualCamera();
+  ASSERT_TRUE(WaitUntil([&] { return host.camera.HasDevice(); }));
+}
+
+TEST_F(CaptureControls, MergeTakesTwoCapturesAndAFailedSaveBlocksNothing) {
+  Open();
+  const std::u16string dir = CDlg_ScanOperator::WorkFolder();
+  EXPECT_EQ(fs::path(dir.begin(), dir.end()), fs::path(program.path()) / "~Temp/");
+  host.settings.OnImageMerge();
+  EXPECT_FALSE(host.toolbar.isVisible());
+  ASSERT_TRUE(WaitUntil([&] { return host.mergeCount == 1 && !host.camera.IsCaptureInProgress(); }));
+  EXPECT_TRUE(host.merged.empty());
+  host.settings.OnImageMerge();
+  ASSERT_TRUE(WaitUntil([&] { return !host.merged.empty() && !host.camera.IsCaptureInProgress(); }));
+  EXPECT_EQ(host.mergeCount, 0);
+  EXPECT_TRUE(host.mergeFilesExisted);
+  EXPECT_EQ(host.deskewed, (std::vector<std::u16string>{dir + u"Left_ImageMerge.jpg", dir + u"Right_ImgeMerge.jpg"}));
+  EXPECT_FALSE(fs::exists(fs::path(program.path()) / "~Temp/Left_ImageMerge.jpg"));
+  EXPECT_FALSE(fs::exists(fs::path(program.path()) / "~Temp/Right_ImgeMerge.jpg"));
+  EXPECT_TRUE(host.toolbar.isVisible());
+
+  // A save that fails (a folder where the file goes) leaves the count and
+  // frees the capture road.
+  fs::create_directories(fs::path(program.path()) / "~Temp/Left_ImageMerge.jpg/x");
+  host.toolbar.CaptureToTarget(5);
+  Pump(300);
+  ASSERT_TRUE(WaitUntil([&] { return !host.camera.IsCaptureInProgress(); }));
+  EXPECT_EQ(host.mergeCount, 0);
+  host.toolbar.OnBnClickedCapture();
+  ASSERT_TRUE(WaitUntil([&] { return host.pages.messages.size() == 1; }));
+}
+
+TEST_F(CaptureControls, SecondScreenStaysUnmappedWithOneMonitor) {
+  Open();
+  ASSERT_NE(host.camera.SecondScreen(), nullptr);
+  EXPECT_FALSE(host.camera.SecondScreen()->isVisible());
+  EXPECT_FALSE(host.camera.SecondScreen()->IsMirrored());  // model 0 is never mirrored
+}
+
+}  // namespace

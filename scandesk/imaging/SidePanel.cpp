@@ -1,0 +1,46 @@
+#include "imaging/SidePanel.h"
+
+#include "app/CDlg_MessageBox.h"
+#include "win/messagebox.h"
+#include "app/MainWindow.h"
+#include "app/UiMode.h"
+#include "book/CDlg_ImgPreview.h"
+#include "config/UiTextTable.h"
+#include "imaging/ToolPanel.h"
+
+namespace sidepanel {
+
+bool ConfirmSave(QWidget* parent) {
+  const UiTextTable& t = MainUiTexts();
+  CDlg_MessageBox box(parent);
+  box.m_strTitle = t[UiTextId::MessageBox_Warning];
+  box.m_strMessage = t[UiTextId::Tooltip_Save] + t[UiTextId::Tooltip_Image] + u"\\n" +
+                     t[UiTextId::MessageBox_Click_Tooltip] + u"\\n" + t[UiTextId::MessageBox_CannotRestore];
+  box.m_bTwoButtons = true;
+  box.m_nIconKind = 1;
+  return box.DoModal() != IDCANCEL;
+}
+
+bool CommitActiveView(MainWindow& main) {
+  if (main.CommitPreviewEdit(main.Preview().GetShowMode())) return true;
+  TellSaveFailed(main.Window());
+  return false;
+}
+
+}  // namespace sidepanel
+
+void RestoreMainViewAfterTool(MainWindow& main) {
+  CDlg_ImgPreview& preview = main.Preview();
+  preview.m_dlgAssist.m_bToolActive = false;
+  main.ShowToolControls(true);
+  const int mode = main.GetUiMode();
+  if (mode == uimode::kBrowsing) {
+    preview.SetViewLayout(false, true, true);
+    main.EnterCaptureView();
+  } else if (mode == uimode::kHalfShown) {
+    preview.SetViewLayout(false, preview.GetShowMode() == 1, preview.GetShowMode() == 2);
+  }
+  const RECT centre = main.CalcCenterRect();
+  preview.setGeometry(centre.left, centre.top, centre.right - centre.left, centre.bottom - centre.top);
+  preview.ClearActiveViewModified();
+}

@@ -1,0 +1,24 @@
+// What the main window's docked side panels share (fill hole, saturation /
+// contrast / sharpen, watermark): the save question, the commit of the
+// active view's edit and the main window's state after a tool closes.
+#pragma once
+
+class MainWindow;
+class QWidget;
+
+namespace sidepanel {
+
+// The warning "save the image? ... cannot be restored": true unless the
+// operator cancels.
+bool ConfirmSave(QWidget* parent);
+
+// Stores the active view's edit into the page; on failure the operator is
+// told and false comes back (file, edit and flag unchanged).
+bool CommitActiveView(MainWindow& main);
+
+}  // namespace sidepanel
+
+// The main window after a side panel closed: the assist bar's tool flag
+// cleared, the main controls back, the views of the UI mode, the preview in
+// the centre, the active view's edited flag cleared.
+void RestoreMainViewAfterTool(MainWindow& main);

@@ -1,0 +1,67 @@
+// Pictures of the edit tool panels for a look by eye: written only when
+// VELLOX_SHOT_DIR names a folder, with the skins of the program folder
+// VELLOX_SKIN_PROGRAM_DIR (the build's bin folder).
+#include <cstdlib>
+
+#include "imaging/tests/EditToolsFixture.h"
+
+namespace {
+
+TEST_F(EditToolsTest, PanelScreenshots) {
+  const char* out = std::getenv("VELLOX_SHOT_DIR");
+  const char* program = std::getenv("VELLOX_SKIN_PROGRAM_DIR");
+  if (!out || !program) GTEST_SKIP() << "VELLOX_SHOT_DIR and VELLOX_SKIN_PROGRAM_DIR not set";
+  MakeFixtureBooks();
+  WriteImage(BookAPath("Source/p1.jpg"), Picture(800, 600, 0));
+  WriteImage(BookAPath("Source/p2.jpg"), Picture(800, 600, 3));
+  win::OverrideProgramFolder(program);
+  data_.UiTexts().Load(std::string(program) + "/Resource/Language/English.xml");
+  main_ = std::make_unique<EditMainWindow>(data_);
+  auto& m = static_cast<EditMainWindow&>(*main_);
+  SetMainWindow(&m);
+  m.StartAll();
+  m.window.show();
+  Select(bookA_);
+  CDlg_ImgPreview& p = m.preview;
+  p.m_nShowMode = 0;
+  p.SetViewLayout(true, false, false);
+  auto shot = [&](QWidget& w, const char* name) {
+    w.show();
+    Spin(100);
+    w.grab().save(QString::fromStdString(std::string(out) + "/" + name + ".png"));
+  };
+  shot(p.m_dlgAssist, "assist");
+  p.m_dlgAssist.SendMessage(WM_COMMAND, 1007, 0);
+  shot(p.m_dlgAIFill, "aifill");
+  p.m_dlgAIFill.SendMessage(WM_COMMAND, 1003, 0);
+  p.m_dlgAssist.SendMessage(WM_COMMAND, 1002, 0);
+  p.m_dlgCrop.SendMessage(WM_COMMAND, 1002, 0);
+  shot(p.m_dlgCrop, "crop");
+  shot(p, "preview_crop");
+  p.m_dlgCrop.SendMessage(WM_COMMAND, 1005, 0);
+  p.m_dlgCrop.SendMessage(WM_COMMAND, 1003, 0);
+  p.m_dlgAssist.SendMessage(WM_COMMAND, 1005, 0);
+  shot(p.m_dlgRotate, "rotate");
+  p.m_dlgRotate.SendMessage(WM_COMMAND, 1005, 0);
+  p.m_dlgAssist.SendMessage(WM_COMMAND, 1004, 0);
+  shot(p.m_dlgPenFill, "pen");
+  p.m_dlgPenFill.SendMessage(WM_COMMAND, 1019, 0);
+  p.m_dlgAssist.SendMessage(WM_COMMAND, 1010, 0);
+  m.fillHole.OnBnClickedManual();
+  shot(m.fillHole, "fillhole");
+  m.fillHole.OnBnClickedCancel();
+  p.m_dlgAssist.SendMessage(WM_COMMAND, 1008, 0);
+  m.saturation.m_sldContrast.setValue(5);
+  shot(m.saturation, "saturation");
+  m.saturation.OnBnClickedCancel();
+  m.AppData().Settings().Type = u"1";
+  m.waterMark.LoadSettings();
+  p.SetViewLayout(true, false, false);
+  p.m_dlgAssist.SendMessage(WM_COMMAND, 1009, 0);
+  shot(m.waterMark, "watermark");
+  shot(p, "preview_watermark");
+  shot(m.window, "window_watermark");
+  m.waterMark.OnBnClickedCancel();
+}
+
+}  // namespace

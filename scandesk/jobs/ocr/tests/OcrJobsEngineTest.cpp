@@ -1,0 +1,117 @@
+// The OCR jobs with the real ocrcore on rendered pages: the page job into
+// TXT and into a PDF with a text layer, four halves into one document, and
+// a start that ocrcore refuses.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <cstdio>
+
+#include "RecordingHost.h"
+#include "TextPages.h"
+#include "ocr/OcrJobs.h"
+#include "testsupport/TempDir.h"
+#include "win/paths.h"
+#include "win/strings.h"
+
+namespace {
+
+using textpages::Script;
+using Events = std::vector<std::string>;
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+QString Want(const textpages::TextPage& page) {
+  QString all;
+  for (const auto& b : page.blocks)
+    for (const QString& l : b.lines) all += l;
+  return all;
+}
+
+class JobsOnOcrcore : public testing::Test {
+ protected:
+  void SetUp() override { win::OverrideProgramFolder(VELLOX_PROGRAM_DIR); }
+  void TearDown() override { win::OverrideProgramFolder(""); }
+  std::u16string Save(const textpages::TextPage& page, const std::string& name) {
+    const std::string path = dir / name;
+    EXPECT_TRUE(page.image.save(QString::fromStdString(path), "PNG"));
+    return win::Utf8ToUtf16(path);
+  }
+  testsupport::TempDir dir;
+};
+
+TEST_F(JobsOnOcrcore, PageJobIntoTextAndPdf) {
+  const auto page = textpages::HorizontalPage(Script::Simplified, 1400, 1100, 2, 3);
+  const std::u16string source = Save(page, "page.png");
+  for (const char* extension : {"txt", "pdf"}) {
+    SCOPED_TRACE(extension);
+    RecordingHost host;
+    const std::string output = dir / (std::string("out.") + extension);
+    OcrRunSettings settings;
+    settings.outputFormat = OcrFormatFromExtension(win::Utf8ToUtf16(extension));
+    settings.language = u"ChinesePRC";
+    {
+      LocalOcrWorker worker;
+      ASSERT_EQ(RunPageOcr(worker, host, settings, source, win::Utf8ToUtf16(output)), OcrRunOutcome::kSucceeded);
+    }
+    EXPECT_EQ(host.events, (Events{"InitEngine", "Ocr", "open?", "Success", "ExitEngine"}));
+    const std::string text = extension == std::string("txt") ? testsupport::ReadFile(output)
+                                                             : Shell("pdftotext -q '" + output + "' -");
+    if (extension == std::string("pdf")) {
+      EXPECT_NE(Shell("qpdf --check '" + output + "' 2>&1").find("No syntax or stream encoding errors"),
+                std::string::npos);
+    }
+    // Text code 'T' (UTF-16) for TXT, the PDF's text layer through pdftotext.
+    const QString got = extension == std::string("txt")
+                            ? QString::fromUtf16(reinterpret_cast<const char16_t*>(text.data() + 2),
+                                                 static_cast<int>(text.size() / 2 - 1))
+                            : QString::fromUtf8(text.c_str()).normalized(QString::NormalizationForm_KC);
+    const double cer = textpages::CharacterErrorRate(got, Want(page));
+    std::printf("page job to %s: cer %.3f\n", extension, cer);
+    EXPECT_LT(cer, 0.2);
+  }
+}
+
+TEST_F(JobsOnOcrcore, FourHalvesIntoOneDocument) {
+  OcrExportRequest r;
+  r.ocrSaveType = 3;  // pdf
+  r.exporOcrLanguage = u"chineseprc";
+  r.exportDirectory = win::Utf8ToUtf16(dir.path());
+  for (int i = 0; i < 2; ++i) {
+    const auto left = textpages::HorizontalPage(Script::Simplified, 900, 500, 1, 2, false, 40 + i);
+    const auto right = textpages::HorizontalPage(Script::Simplified, 900, 500, 1, 2, false, 44 + i);
+    r.pages.push_back({true, 0, Save(left, std::to_string(i) + "_left.png"), Save(right, std::to_string(i) + "_right.png")});
+  }
+  RecordingHost host;
+  int queued = 0;
+  {
+    LocalOcrWorker worker;
+    ASSERT_EQ(RunExportOcr(worker, host, r, &queued), OcrRunOutcome::kSucceeded);
+  }
+  EXPECT_EQ(queued, 4);
+  ASSERT_EQ(host.offered.size(), 1u);
+  const std::string pdf = win::Utf16ToUtf8(host.offered[0]);
+  EXPECT_NE(Shell("qpdf --show-npages '" + pdf + "'"), "");
+  EXPECT_EQ(std::stoi(Shell("qpdf --show-npages '" + pdf + "'")), 4);
+}
+
+TEST_F(JobsOnOcrcore, FailedStartShowsFail) {
+  // ocrcore refuses a data folder of 255 characters or more.
+  win::OverrideProgramFolder(dir.path() + "/" + std::string(300, 'd'));
+  RecordingHost host;
+  {
+    LocalOcrWorker worker;
+    EXPECT_EQ(RunPageOcr(worker, host, {}, u"/in/a.png", win::Utf8ToUtf16(dir / "a.pdf")), OcrRunOutcome::kFailed);
+  }
+  EXPECT_EQ(host.events, (Events{"InitEngine", "Fail", "init failed 1"}));
+}
+
+}  // namespace
