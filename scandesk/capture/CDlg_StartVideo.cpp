@@ -13,7 +13,6 @@
 #include "config/UiTextTable.h"
 #include "controls/SkinImage.h"
 #include "win/messagebox.h"
-#include "vx/vx.h"
 #include "win/strings.h"
 
 namespace {
@@ -36,10 +35,7 @@ constexpr char kControlStyle[] =
 
 int CameraPanelVideoInfo::GetActiveDevice() const { return panel_.GetActiveDevice(); }
 
-int CameraPanelVideoInfo::GetFrameRate() const {
-  const int device = panel_.GetActiveDevice();
-  return device != 0 ? vxGetFrameRate(device) : 0;
-}
+int CameraPanelVideoInfo::GetFrameRate() const { return panel_.GetFrameRate(); }
 
 CDlg_StartVideo::CDlg_StartVideo(QWidget* parent, AppSettings* settings, const VideoCameraInfo* camera)
     : SkinnedDialog(parent, dlu::Size(230, 168)),
@@ -64,7 +60,7 @@ CDlg_StartVideo::CDlg_StartVideo(QWidget* parent, AppSettings* settings, const V
       camera_(camera) {
   if (!camera_)
     if (MainWindow* main = GetMainWindow())
-      if (const CDlg_Camera* panel = main->CameraPanel()) {
+      if (CDlg_Camera* panel = main->CameraPanel()) {
         panelInfo_ = std::make_unique<CameraPanelVideoInfo>(*panel);
         camera_ = panelInfo_.get();
       }

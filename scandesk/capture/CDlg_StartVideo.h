@@ -33,12 +33,12 @@ class VideoCameraInfo {
 // The camera panel as the dialog reads it.
 class CameraPanelVideoInfo final : public VideoCameraInfo {
  public:
-  explicit CameraPanelVideoInfo(const CDlg_Camera& panel) : panel_(panel) {}
+  explicit CameraPanelVideoInfo(CDlg_Camera& panel) : panel_(panel) {}
   int GetActiveDevice() const override;
   int GetFrameRate() const override;
 
  private:
-  const CDlg_Camera& panel_;
+  CDlg_Camera& panel_;
 };
 
 class CDlg_StartVideo : public SkinnedDialog {
