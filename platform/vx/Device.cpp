@@ -104,7 +104,8 @@ void Device::Loop(std::shared_ptr<Device> self) {
     }
     {
       std::lock_guard lock(mutex_);
-      if (stillWanted_) {
+      // A frame read just before an unplug is not handed out as a still.
+      if (stillWanted_ && !source_->IsGone()) {
         still_ = frame.clone();
         stillWanted_ = false;
         stillDone_ = true;
@@ -147,8 +148,9 @@ cv::Mat Device::GrabStill() {
     stillDone_ = false;
     stillWanted_ = true;
     wake_.notify_all();
-    wake_.wait_for(lock, std::chrono::seconds(3), [&] { return stillDone_; });
+    wake_.wait_for(lock, std::chrono::seconds(3), [&] { return stillDone_ || source_->IsGone(); });
     stillWanted_ = false;
+    if (source_->IsGone()) still_.release();
     cv::Mat out = std::move(still_);
     still_.release();
     return out;

@@ -40,6 +40,7 @@ class FrameSource {
   virtual int SetControl(int control, int value, int automatic) = 0;
   // The device was unplugged: Read and Grab fail from now on.
   virtual void MarkGone() = 0;
+  virtual bool IsGone() const = 0;
 };
 
 }  // namespace vx

@@ -40,6 +40,7 @@ class V4l2Camera final : public FrameSource {
   int GetControl(int control, int what) override;
   int SetControl(int control, int value, int automatic) override;
   void MarkGone() override { gone_ = true; }
+  bool IsGone() const override { return gone_; }
 
  private:
   void Enumerate();

@@ -33,6 +33,7 @@ class VirtualCamera final : public FrameSource {
   int GetControl(int control, int what) override;
   int SetControl(int control, int value, int automatic) override;
   void MarkGone() override { gone_ = true; }
+  bool IsGone() const override { return gone_; }
 
  private:
   // The page for this moment at `size`; false when no image is readable.

@@ -167,6 +167,14 @@ class MainWindow {
   virtual void OpenFlatPreview(const std::u16string& source, const std::u16string& left,
                                const std::u16string& right) {}
   virtual void OpenImageMerge(const std::u16string& left, const std::u16string& right) {}
+  // --- What the page list's capture intake uses ---
+  // Shows the live camera view, or, while it is shown, asks the camera for
+  // a capture with the target (0 before, 1 replace, 2 after the page).
+  virtual void OnCameraSwitch(int target) {}
+  // Set while a two-image merge owns the captures (no deskew then).
+  virtual bool ImageMergeFlag() const { return false; }
+  // Switches from the camera view to the page preview.
+  virtual void ShowPagePreview() {}
 };
 
 // The main window while it runs, else null.

@@ -277,3 +277,12 @@ void CScanDeskDlg::closeEvent(QCloseEvent* e) {
   e->ignore();
   OnClose();
 }
+
+void CScanDeskDlg::OnCameraSwitch(int target) {
+  if (m_bPreviewMode == 0) {
+    m_dlgCamera.RequestCapture(target);
+    return;
+  }
+  // The view switch clears the preview, or tells that no camera is present.
+  OnToggleCameraView();
+}

@@ -222,6 +222,9 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   void LayoutCameraScale() override { LayoutCameraView(); }
   void OnToggleEditMode() override { OnToggleCameraView(); }
   void SetRecordToggle(bool recording) override { m_cameraButton.SetRecordToggle(recording ? 1 : 0); }
+  // The page list's capture intake.
+  void OnCameraSwitch(int target) override;
+  void ShowPagePreview() override { ShowPreviewView(); }
 
   // The program folder with a trailing '/'.
   const std::u16string& ProgramFolder() const { return m_strProgramFolder; }

@@ -9,9 +9,10 @@
 #include "app/CDlg_MessageBox.h"
 #include "app/DialogUnits.h"
 #include "app/MainWindow.h"
-#include "app/NotAvailable.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
+#include "capture/CDlg_Camera.h"
+#include "capture/CameraMessages.h"
 #include "config/CAppData.h"
 #include "controls/PageListMessages.h"
 #include "controls/SkinImage.h"
@@ -538,41 +539,55 @@ void CDlg_FileList::SetCheckAllState(bool checkAllNext) {
 void CDlg_FileList::OnCommand(int id) {
   switch (id) {
     case 1003: OnButton1003(); break;
+    case 1005: OnImportSettings(); break;
+    case 1006: OnDeleteCheckedPages(); break;
+    case 1007: OnToggleCheckAll(); break;
+    case 1009: OnExportSettings(); break;
+    case 1010: OnExportAll(); break;
+    case 1011: OnExportChecked(); break;
     case 1014: OnListView(); break;
     case 1015: OnThumbnailView(); break;
-    case 1021:
-      // The check box flipped itself; page-order mode is not built yet.
-      m_chkOrderAdjust.SetChecked(OrderAdjustOn());
-      [[fallthrough]];
-    case 1005:
-    case 1006:
-    case 1007:
-    case 1009:
-    case 1010:
-    case 1011:
     case 1017:
     case 1018:
     case 1019:
-    case 1020:
-      if (MainWindow* main = GetMainWindow()) ShowNotAvailable(main->Window());
+    case 1020: {
+      if (id == 1017) OnMovePageToTop();
+      if (id == 1018) OnMovePageUp();
+      if (id == 1019) OnMovePageDown();
+      if (id == 1020) OnMovePageToBottom();
+      if (MainWindow* main = GetMainWindow())
+        if (CDlg_SaturationContrastSharpen* s = main->SaturationPanel()) s->OnPageChanged();
       break;
+    }
+    case 1021: OnToggleOrderAdjust(); break;
+    case 1087: OnShowInExplorer(); break;
+    case 1090: OnDeleteLeftHalf(); break;
+    case 1091: OnDeleteRightHalf(); break;
     default: break;
   }
 }
 
 LRESULT CDlg_FileList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  auto capture = [this, wParam] {
+    MainWindow* main = GetMainWindow();
+    CDlg_Camera* camera = main ? main->CameraPanel() : nullptr;
+    return camera ? camera->TakeCapture(wParam) : QImage();
+  };
   switch (message) {
     case WM_PAGELIST_BEFORE_SELECT: return OnBeforeSelect();
     case WM_PAGELIST_SELECT_PAGE: return OnSelectPage(m_list.FindNotifiedItem(wParam, lParam));
     case WM_PAGELIST_TOGGLE_CHECK: return OnToggleCheck(m_list.FindNotifiedItem(wParam, lParam));
     case WM_PAGELIST_SCROLLPOS: return OnListScrolled(static_cast<int>(wParam));
-    case WM_PAGELIST_DELETE_PAGE:
-    case WM_PAGELIST_CONTEXT_MENU:
-      if (!m_list.FindNotifiedItem(wParam, lParam)) return 0;
-      [[fallthrough]];
-    case WM_PAGELIST_OPEN_PAGE:
-      if (MainWindow* main = GetMainWindow()) ShowNotAvailable(main->Window());
-      return 0;
+    case WM_PAGELIST_DELETE_PAGE: return OnDeletePage(m_list.FindNotifiedItem(wParam, lParam));
+    case WM_PAGELIST_CONTEXT_MENU: return OnPageContextMenu(m_list.FindNotifiedItem(wParam, lParam));
+    case WM_PAGELIST_OPEN_PAGE: return OnOpenPageFiles();
+    case WM_PAGELIST_SCAN_BEFORE: return OnScanBefore(m_list.FindNotifiedItem(wParam, lParam));
+    case WM_PAGELIST_SCAN_REPLACE: return OnScanReplace(m_list.FindNotifiedItem(wParam, lParam));
+    case WM_PAGELIST_SCAN_AFTER: return OnScanAfter(m_list.FindNotifiedItem(wParam, lParam));
+    case WM_SCAN_INSERT_BEFORE: return OnScanInsertBefore(capture());
+    case WM_SCAN_REPLACE: return OnScanReplacePage(capture());
+    case WM_SCAN_INSERT_AFTER: return OnScanInsertAfter(capture());
+    case WM_SCAN_APPEND_BACK: return Custom_ScanAppend_ImgBack(capture());
     default: return ChildPanel::WindowProc(message, wParam, lParam);
   }
 }

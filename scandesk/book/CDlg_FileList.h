@@ -11,6 +11,9 @@
 
 #include <QFont>
 #include <QImage>
+#include <atomic>
+#include <functional>
+#include <opencv2/core.hpp>
 #include <string>
 #include <vector>
 
@@ -18,9 +21,17 @@
 #include "controls/FButton.h"
 #include "controls/FListBox.h"
 #include "controls/FRadioButton.h"
+#include "config/UiTextKeys.h"
+
+// Scan-to-position requests for a page (wParam and lParam name it as the
+// list's notifications do); nothing in the program sends them.
+inline constexpr UINT WM_PAGELIST_SCAN_BEFORE = 0x7E8;
+inline constexpr UINT WM_PAGELIST_SCAN_REPLACE = 0x7E9;
+inline constexpr UINT WM_PAGELIST_SCAN_AFTER = 0x7EA;
 
 class BookNode;
 class MainWindow;
+struct FlattenEnd;
 struct PageRecord;
 
 class CDlg_FileList : public ChildPanel {
@@ -79,12 +90,75 @@ class CDlg_FileList : public ChildPanel {
   void LayoutList();
   void LayoutButtons();
 
-  // --- Page operations built elsewhere -----------------------------------------
+  // --- Capture intake (CDlg_FileListIntake.cpp) --------------------------------
+  // The four capture handlers. Each takes the capture redeemed from its
+  // message; every exit ends the camera's capture and clears the camera
+  // button's busy flag. 0, or -1 when nothing was filed.
+  LRESULT Custom_ScanAppend_ImgBack(const QImage& image);
+  LRESULT OnScanInsertBefore(const QImage& image);
+  LRESULT OnScanInsertAfter(const QImage& image);
+  LRESULT OnScanReplacePage(const QImage& image);
+  // Files the picture as one or more pages at the end of the book selected
+  // in the tree: 0 filed, -1 not. The folder argument is not used. May run
+  // on a worker thread (import jobs): widget work then goes to the GUI thread.
+  int AppendFile(const QImage& image, BookNode* node, const std::u16string& folder,
+                 const std::u16string& bookName, bool inBusyDialog);
+  bool SaveImage_ByTimestamp(const QImage& image, std::u16string* path);
+  bool SaveImageOnModelCanvas(const QImage& image, const std::u16string& path);
+  // JPEG at the ImageQuality setting with the picture's resolution, written
+  // atomically; false (operator told) when the file was not written.
+  bool SaveImageEx(const QImage& image, const std::u16string& path);
+  static bool GetEncoderClsid(const std::u16string& formatName, std::string* writerFormat);
+  // Straightens and crops the document in the file in place (keep-the-
+  // picture mode with deskew on); the file stays as it was on any failure.
+  void DeskewAndCrop(const std::u16string& file);
+  // Cuts every document on the picture into its own file (the first over
+  // the file itself): m_arrDeskewFiles holds the files written.
+  void DeskewAndCropMulti(const std::u16string& file);
+  int AutoFlatCapturedPage(const std::u16string& file, bool inBusyDialog, bool doublePage, bool flatOption,
+                           int extra);
+  void ReplacePageImage(const QImage& image);
+  int CheckBlankPage(PageRecord* page);
+  // The blank-page test on a page of any book (the bound one or not).
+  int CheckBlankPageOf(BookNode* book, PageRecord* page);
+  void QueueReplaceTarget(PageRecord* page);
+  void ShowFlattenFailedMessage();
+  void ToggleIdCardSide();
+  LRESULT OnScanBefore(PageRecord* page);
+  LRESULT OnScanReplace(PageRecord* page);
+  LRESULT OnScanAfter(PageRecord* page);
+  // The files the last deskew wrote.
+  const std::vector<std::u16string>& DeskewFiles() const { return m_arrDeskewFiles; }
+  // The deskew animation after a single-document deskew (off for batch
+  // work and benchmarks).
+  void SetDeskewAnimationEnabled(bool on) { m_bDeskewAnimation = on; }
+
+  // --- Page operations (CDlg_FileListPages.cpp) ----------------------------------
+  void DeletePage(PageRecord* page);
+  void RemovePageSilently(PageRecord* page);
+  LRESULT OnDeletePage(PageRecord* page);
+  void OnDeleteCheckedPages();
+  LRESULT OnPageContextMenu(PageRecord* page);
+  void OnShowInExplorer();
+  LRESULT OnOpenPageFiles();
+  void OnDeleteLeftHalf();
+  void OnDeleteRightHalf();
+  void OnToggleCheckAll();
+  void OnToggleOrderAdjust();
+  void OnMovePageUp();
+  void OnMovePageDown();
+  void OnMovePageToTop();
+  void OnMovePageToBottom();
+  void OnImportSettings();
+  void ImportFiles();
+  void OnExportSettings();
+  void OnExportChecked();
+  void OnExportAll();
   // True when the image was stored into the current page's file.
-  bool SaveEditedSourceImage(const QImage& image) { return false; }
-  bool SaveEditedSplitImage(const QImage& image, bool left) { return false; }
-  void ImportFiles() {}
-  void QueueReplaceTarget(PageRecord* page) {}
+  bool SaveEditedSourceImage(const QImage& image);
+  bool SaveEditedSplitImage(const QImage& image, bool left);
+  // Deskew stays off while the import runs.
+  bool IsImportRunning() const { return m_bImporting; }
 
   // The thumbnail list's caption prefix and the position of a page in it
   // (-1 when not listed), for the correction-mode title.
@@ -126,6 +200,41 @@ class CDlg_FileList : public ChildPanel {
   void TrackPage(const PageRecord* page);
   void ShowNavigatedPage(PageRecord* page, bool atEnd, bool first);
   QSize UnitCell() const;
+  // Intake helpers.
+  struct ScanValues;
+  ScanValues ReadScanValues(bool fromScanPanel) const;
+  bool DeskewApplies(bool multi) const;
+  std::u16string NewTimestampPath(const BookNode* node) const;
+  // The capture's page files in the node's Source folder: one, or one per
+  // document cut; false (operator told) when none was written.
+  bool WriteCaptureFiles(const QImage& image, BookNode* node, bool multi, std::vector<std::u16string>* files);
+  LRESULT OnScanInsert(const QImage& image, bool after);
+  PageRecord* ReplaceOne(PageRecord* target, const std::u16string& file, BookNode* node,
+                         const std::u16string& bookName, const ScanValues& v, bool* stop);
+  bool CutDocuments(const cv::Mat& src, const std::u16string& firstPath, bool multi, std::vector<std::u16string>* files,
+                    bool animate);
+  bool WriteJpeg(const cv::Mat& image, const std::u16string& path, int dpiX, int dpiY);
+  int FileCaptureFiles(const std::vector<std::u16string>& files, BookNode* node, const std::u16string& bookName,
+                       const ScanValues& v, int mode, PageRecord* reference, bool inBusyDialog);
+  int FlattenDirect(const std::u16string& file, bool doublePage, bool flatOption);
+  void OnFlattenEnd(const FlattenEnd& end);
+  void EndCaptureGuards();
+  void Tell(const std::u16string& message);
+  void TellText(UiTextId title, UiTextId text);
+  void Log(const std::string& line) const;
+  void OnGuiThread(std::function<void()> task);
+  void RebindAfterLoad(BookNode* node);
+  // Page operations helpers.
+  void EmptyListReset();
+  void CloseEditButtons();
+  void AfterSingleDelete(int position);
+  void MovePageBy(int delta);
+  void MovePageToEnd(bool top);
+  bool RecognitionTypeTest(bool checkedOnly);
+  bool ConfirmMixedOcrTypes();
+  void ShowNoOcrTypeMessage();
+  void RunExportJob(int job, bool checkedOnly);
+  bool SaveEditedImage(const QImage& image, const std::u16string& path, const std::u16string& format);
 
   std::u16string m_strAppDir;
   controls::FListBox m_list;
@@ -133,8 +242,6 @@ class CDlg_FileList : public ChildPanel {
       m_btn1008, m_btnExportSettings, m_btnExportAll, m_btnExportChecked, m_btn1012, m_btn1013,
       m_btnListView, m_btnThumbnailView, m_btn1016;
   std::vector<std::u16string> m_arrDeskewFiles;
-  std::vector<std::u16string> m_arrReplaceNames;
-  std::vector<std::u16string> m_arrReplaceIndices;
   controls::FButton m_btnMoveTop, m_btnMoveUp, m_btnMoveDown, m_btnMoveBottom;
   controls::FCheckBox m_chkOrderAdjust;
   QFont m_font;
@@ -143,6 +250,9 @@ class CDlg_FileList : public ChildPanel {
   BookNode* m_pBookNode = nullptr;
   int m_nCurrentPageId = -1;  // the panel's current page, in m_pBookNode
   int m_nDeskewCount = 0;
+  bool m_bDeskewAnimation = true;
+  int m_nDpiX = 0, m_nDpiY = 0;  // resolution of the capture being cut
+  std::atomic<bool> m_bImporting{false};
   std::u16string m_strCaptionPrefix;
   static int s_nLastShownPageId;
 };

@@ -198,6 +198,9 @@ class CDlg_ImgPreview : public ChildPanel {
   void SetFlattenEndHandler(std::function<void(const FlattenEnd&)> handler) { m_onFlattenEnd = std::move(handler); }
   // Flatten workers still running.
   int RunningFlattens() const { return m_nRunningFlattens.load(); }
+  // Flatten workers started so far: a caller tells a flatten that goes on
+  // in a worker from one that ended before AutoFlatCurrentPage returned.
+  int StartedFlattens() const { return m_nStartedFlattens.load(); }
   // The start delay of a worker (500 ms).
   int m_nFlattenDelayMs = 500;
 
@@ -267,4 +270,5 @@ class CDlg_ImgPreview : public ChildPanel {
   };
   std::vector<Worker> m_workers;
   std::atomic<int> m_nRunningFlattens{0};
+  std::atomic<int> m_nStartedFlattens{0};
 };

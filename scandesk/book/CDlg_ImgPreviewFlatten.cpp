@@ -272,6 +272,7 @@ int CDlg_ImgPreview::AutoFlatCurrentPage(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e)
                            done->store(true);
                          }),
                          done});
+    ++m_nStartedFlattens;
   } catch (const std::system_error&) {
     --m_nRunningFlattens;
     LogLine(L"开启展平线程失败！");

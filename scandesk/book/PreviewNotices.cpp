@@ -1,5 +1,7 @@
 #include "book/PreviewNotices.h"
 
+#include "win/strings.h"
+
 namespace previewnotice {
 
 namespace {
@@ -31,6 +33,31 @@ std::u16string ColorModeNotChanged(const std::u16string& mode, const std::u16str
   if (Simplified(mode)) return u"无法转换色彩模式：" + path + u"\\n页面保持原色彩模式。";
   if (Traditional(mode)) return u"無法轉換色彩模式：" + path + u"\\n頁面保持原色彩模式。";
   return u"The colour mode could not be changed: " + path + u"\\nThe page keeps its colour mode.";
+}
+
+std::u16string NotABook(const std::u16string& mode) {
+  if (Simplified(mode)) return u"请先在左侧选择一本书，页面只能保存到书中。";
+  if (Traditional(mode)) return u"請先在左側選擇一本書，頁面只能保存到書中。";
+  return u"Select a book first: pages can only be filed into a book.";
+}
+
+std::u16string NotOpened(const std::u16string& mode, const std::u16string& path, const std::string& why) {
+  const std::u16string reason = why.empty() ? std::u16string() : u"\\n" + win::Utf8ToUtf16(why);
+  if (Simplified(mode)) return u"无法打开：" + path + reason;
+  if (Traditional(mode)) return u"無法開啟：" + path + reason;
+  return u"Could not open: " + path + reason;
+}
+
+std::u16string NotRenamed(const std::u16string& mode, const std::u16string& path) {
+  if (Simplified(mode)) return u"无法重命名页面文件：" + path + u"\\n页面保留原有文件。";
+  if (Traditional(mode)) return u"無法重新命名頁面檔案：" + path + u"\\n頁面保留原有檔案。";
+  return u"The page file could not be renamed: " + path + u"\\nThe page keeps its files.";
+}
+
+std::u16string NotDeleted(const std::u16string& mode, const std::u16string& path) {
+  if (Simplified(mode)) return u"无法删除页面文件：" + path;
+  if (Traditional(mode)) return u"無法刪除頁面檔案：" + path;
+  return u"The page file could not be deleted: " + path;
 }
 
 }  // namespace previewnotice

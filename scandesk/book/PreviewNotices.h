@@ -15,4 +15,12 @@ std::u16string FlattenNotStarted(const std::u16string& languageMode);
 // A half could not be turned to the new colour mode: the page keeps its mode.
 std::u16string ColorModeNotChanged(const std::u16string& languageMode, const std::u16string& path);
 
+// Pages go only into a book: the node selected in the tree is none.
+std::u16string NotABook(const std::u16string& languageMode);
+// A page file could not be opened with the desktop's program.
+std::u16string NotOpened(const std::u16string& languageMode, const std::u16string& path, const std::string& why);
+// A page file could not be renamed; the page keeps its files.
+std::u16string NotRenamed(const std::u16string& languageMode, const std::u16string& path);
+// A page file could not be deleted.
+std::u16string NotDeleted(const std::u16string& languageMode, const std::u16string& path);
 }  // namespace previewnotice

@@ -1,6 +1,7 @@
 // The main window: start-up state, close button per mode, the capture road
 // without a book or camera, tree switch, first-use tip, arrow keys and the
 // save at shut-down.
+#include <filesystem>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTest>
@@ -241,7 +242,14 @@ TEST_F(MainDialogTest, ColourModeAndEditsStayWhileTheirJobsAreNotAvailable) {
   EXPECT_EQ(page->ColorMode, 2);
   EXPECT_TRUE(d->m_lblClrGray.IsChecked());
   EXPECT_FALSE(d->m_lblClrBw.IsChecked());
-  // Storing an edit of the left half is not built yet: the edit keeps its flag.
+  // An edit of the left half is stored and its flag cleared; a save that
+  // cannot be written keeps the flag.
+  d->m_dlgPreview.m_bModified[1] = true;
+  EXPECT_TRUE(d->CommitPreviewEdit(1));
+  EXPECT_FALSE(d->m_dlgPreview.IsViewModified(1));
+  const std::string processed = win::Utf16ToUtf8(d->m_dlgTree.GetSelectedNodeProcessedDir());
+  std::filesystem::remove_all(processed);
+  testsupport::WriteFile(processed.substr(0, processed.size() - 1), "not a folder");
   d->m_dlgPreview.m_bModified[1] = true;
   EXPECT_FALSE(d->CommitPreviewEdit(1));
   EXPECT_TRUE(d->m_dlgPreview.IsViewModified(1));

@@ -75,6 +75,8 @@ class FakeMainWindow : public MainWindow {
   void SetAdjustAfterFlatButtonImages() override {}
   CDlg_CameraSetting* ScanSettings() override { return &scanSettings; }
   LogWriter* Log() override { return nullptr; }
+  void SetCameraButtonBusy(bool busy) override { busyCalls.push_back(busy); }
+  void OnCameraSwitch(int target) override { cameraSwitches.push_back(target); }
 
   // Creates the panels in the main window's order.
   void Start() {
@@ -98,7 +100,8 @@ class FakeMainWindow : public MainWindow {
   bool previewMode = true;
   int uiMode = 0, enterCapture = 0, exitCapture = 0, attention = 0;
   bool halfFocus = false, sideTools = false, commitSucceeds = true;
-  std::vector<int> commits, shownSource;
+  std::vector<int> commits, shownSource, cameraSwitches;
+  std::vector<bool> busyCalls;
   int colorMode = -1, correction = -1, toolbarState = -1, treeWidth = 270, toolTips = 0;
   bool editButtons = false, sideButtons = false, scanButtons = false, capturePanels = false, switchShown = true;
 

@@ -1,0 +1,191 @@
+// A 16 MP capture (4608 x 3456, a page tilted on the desk) filed by the page
+// list in keep-the-picture mode with deskew and automatic flattening on (no
+// animation): straightened in memory and encoded once, then the halves, the
+// thumbnail and Config.xml. Beside it, the road that saves first and deskews
+// the saved file, and one plain libjpeg-turbo encode of the frame.
+#include <benchmark/benchmark.h>
+#include <jpeglib.h>
+
+#include <QApplication>
+#include <QTreeWidgetItemIterator>
+#include <QWidget>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "DeskFixtures.h"
+#include "app/MainWindow.h"
+#include "book/CDlg_FileList.h"
+#include "book/CDlg_ImgPreview.h"
+#include "book/CDlg_tree.h"
+#include "capture/CDlg_CameraSetting.h"
+#include "config/CAppData.h"
+#include "win/paths.h"
+#include "win/strings.h"
+
+namespace {
+
+constexpr int kQuality = 90;
+
+class BenchWindow : public MainWindow {
+ public:
+  explicit BenchWindow(CAppData& data) : data_(data) {}
+  QWidget* Window() override { return &window; }
+  CAppData& AppData() override { return data_; }
+  CDlg_tree& BookTree() override { return tree; }
+  CDlg_FileList& PageList() override { return list; }
+  CDlg_ImgPreview& Preview() override { return preview; }
+  CDlg_SaturationContrastSharpen* SaturationPanel() override { return nullptr; }
+  CDlg_WaterMark* WaterMarkPanel() override { return nullptr; }
+  bool IsPreviewMode() const override { return false; }
+  void HighlightColorMode(int) override {}
+  void UpdateCorrectionButton(int) override {}
+  void ShowEditButtons(bool) override {}
+  void ShowSideButtons(bool) override {}
+  void SetToolbarState(int) override {}
+  void ShowScanButtons(bool) override {}
+  void ShowCapturePanels(bool) override {}
+  void OnPrevPage() override {}
+  void OnNextPage() override {}
+  void LayoutPageListPanel() override {}
+  void LayoutPreviewPanel() override {}
+  RECT CalcCenterRect() const override { return {}; }
+  void SetSwitchButtonImages(bool) override {}
+  void SetTreeWidth(int) override {}
+  void AddToolTip(QWidget*, const std::u16string&) override {}
+  void UpdateToolTipText(QWidget*, const std::u16string&) override {}
+  int GetUiMode() const override { return 1; }
+  CDlg_CameraSetting* ScanSettings() override { return &scan; }
+
+  QWidget window;
+  CDlg_FileList list;
+  CDlg_tree tree;
+  CDlg_ImgPreview preview;
+  CDlg_CameraSetting scan;
+
+ private:
+  CAppData& data_;
+};
+
+struct Setup {
+  std::string dir = (std::filesystem::temp_directory_path() / "intake_bench").string();
+  CAppData data;
+  std::unique_ptr<BenchWindow> main;
+  BookNode* book = nullptr;
+  QImage capture;
+  cv::Mat frame;
+
+  Setup() {
+    std::filesystem::remove_all(dir);
+    win::MakeDirectories(dir + "/bin");
+    win::MakeDirectories(dir + "/books");
+    win::OverrideProgramFolder(dir + "/bin");
+    data.Open(dir + "/bin/Config.xml");
+    AppSettings& s = data.Settings();
+    s.OutputDir = win::Utf8ToUtf16(dir + "/books");
+    s.ImageProcessType = u"2";
+    s.DeskewCrop = u"1";
+    s.ImageQuality = win::Utf8ToUtf16(std::to_string(kQuality));
+    data.SetAutoFlat(1);
+    BookNode* root = data.CreateNode(u"", kBookNodeRoot, nullptr, u"2024-01-01 10:00:00_000");
+    BookNode* cat = data.CreateNode(u"Cat", kBookNodeCategory, root, u"2024-01-01 10:00:00_001");
+    book = data.CreateNode(u"Book", kBookNodeBook, cat, u"2024-01-01 10:00:00_002");
+    main = std::make_unique<BenchWindow>(data);
+    SetMainWindow(main.get());
+    main->list.Create(&main->window);
+    main->tree.Create(&main->window);
+    main->preview.Create(&main->window);
+    for (QTreeWidgetItemIterator it(&main->tree.Tree()); *it; ++it)
+      if (CDlg_tree::NodeOf(*it) == book) main->tree.SelectItem(*it);
+    main->list.SetBookNode(book);
+    main->list.SetDeskewAnimationEnabled(false);
+    main->scan.m_nImageProcessType = 2;
+    main->scan.m_chkDeskewCrop.SetChecked(true);
+
+    frame = deskfix::Desk({4608, 3456});
+    deskfix::DrawSheet(frame, {{2304, 1728}, {2300, 3100}, 4});
+    capture = QImage(frame.data, frame.cols, frame.rows, static_cast<qsizetype>(frame.step), QImage::Format_BGR888);
+    capture.setDotsPerMeterX(11811);
+    capture.setDotsPerMeterY(11811);
+  }
+  ~Setup() {
+    SetMainWindow(nullptr);
+    main.reset();
+    std::filesystem::remove_all(dir);
+  }
+  // Removes what an iteration filed, so every capture meets the same book.
+  void Clear() {
+    while (!book->pages.IsEmpty()) main->list.RemovePageSilently(book->pages.GetAt(0));
+  }
+};
+
+Setup* g_setup = nullptr;
+
+void BM_IntakeKeepPictureDeskewFlatten(benchmark::State& state) {
+  Setup& s = *g_setup;
+  for (auto _ : state) {
+    s.main->list.Custom_ScanAppend_ImgBack(s.capture);
+    state.PauseTiming();
+    if (s.book->pages.GetSize() != 1) state.SkipWithError("nothing filed");
+    else
+      state.counters["page_width"] =
+          static_cast<double>(QImage(QString::fromStdU16String(s.book->pages.GetAt(0)->filePath)).width());
+    s.Clear();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_IntakeKeepPictureDeskewFlatten)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The save-then-deskew road: the capture encoded, decoded and encoded again.
+void BM_SaveThenDeskewFile(benchmark::State& state) {
+  Setup& s = *g_setup;
+  const std::u16string path = win::Utf8ToUtf16(s.dir + "/books/page.jpg");
+  for (auto _ : state) {
+    s.main->list.SaveImageEx(s.capture, path);
+    s.main->list.DeskewAndCrop(path);
+  }
+}
+BENCHMARK(BM_SaveThenDeskewFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OneJpegEncode(benchmark::State& state) {
+  const cv::Mat& f = g_setup->frame;
+  for (auto _ : state) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = static_cast<JDIMENSION>(f.cols);
+    c.image_height = static_cast<JDIMENSION>(f.rows);
+    c.input_components = 3;
+    c.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, kQuality, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+      JSAMPROW row = const_cast<JSAMPROW>(f.ptr(static_cast<int>(c.next_scanline)));
+      jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    benchmark::DoNotOptimize(size);
+    std::free(out);
+  }
+}
+BENCHMARK(BM_OneJpegEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  Setup setup;
+  g_setup = &setup;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  g_setup = nullptr;
+  return 0;
+}

@@ -1,0 +1,542 @@
+// CDlg_FileList: the page operations behind the list's buttons, context menu
+// and item notifications: deletes, half deletes, page order, check-all,
+// opening files, import, export and saving an edited view.
+//
+// Every operation that changes which files a page has rewrites Config.xml,
+// so the stored tree never lists files that are gone.
+#include <QCursor>
+#include <QImageWriter>
+#include <QMenu>
+#include <filesystem>
+
+#include "app/CDlg_MessageBox.h"
+#include "app/MainWindow.h"
+#include "app/UiMode.h"
+#include "book/CDlg_FileList.h"
+#include "book/CDlg_ImgPreview.h"
+#include "book/CDlg_tree.h"
+#include "book/PreviewNotices.h"
+#include "config/CAppData.h"
+#include "config/dialogs/CDlg_LoadFilesSetting.h"
+#include "controls/core/PageListLayout.h"
+#include "imaging/CDlg_FillHole.h"
+#include "imaging/CDlg_SaturationContrastSharpen.h"
+#include "imaging/CDlg_WaterMark.h"
+#include "jobs/CDlg_Export.h"
+#include "jobs/CDlg_Waitting.h"
+#include "win/atomicfile.h"
+#include "win/messagebox.h"
+#include "win/paths.h"
+#include "win/shell.h"
+#include "win/strings.h"
+
+namespace {
+
+std::string U8(const std::u16string& s) { return win::Utf16ToUtf8(s); }
+
+bool Exists(const std::u16string& path) { return !path.empty() && win::FileExists(U8(path)); }
+
+std::u16string WithSlash(std::u16string s) {
+  if (!s.empty() && s.back() != u'/') s.push_back(u'/');
+  return s;
+}
+
+std::u16string FileNameOf(const std::u16string& path) {
+  const size_t slash = path.find_last_of(u"/\\");
+  return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+// Renames over the target in one step; the target stays when it fails.
+bool MoveOver(const std::u16string& from, const std::u16string& to) {
+  std::error_code ec;
+  std::filesystem::rename(std::filesystem::path(U8(from)), std::filesystem::path(U8(to)), ec);
+  return !ec;
+}
+
+int AskWarning(MainWindow* main, const std::u16string& text, bool twoButtons) {
+  const UiTextTable& t = main->AppData().UiTexts();
+  CDlg_MessageBox box(main->Window());
+  box.m_strTitle = t[UiTextId::MessageBox_Warning];
+  box.m_strMessage = text;
+  box.m_bTwoButtons = twoButtons;
+  box.m_nIconKind = 1;
+  return box.DoModal();
+}
+
+}  // namespace
+
+// --- Deleting -----------------------------------------------------------------------
+
+void CDlg_FileList::DeletePage(PageRecord* page) {
+  MainWindow* main = GetMainWindow();
+  if (!page || !main) return;
+  CDlg_ImgPreview& preview = main->Preview();
+  preview.SetSingleImage(u"");
+  preview.SetLeftImage(u"");
+  preview.SetRightImage(u"");
+  const std::u16string files[] = {
+      GetThumbnailPath(page, true, false),  GetThumbnailPath(page, false, true),
+      GetThumbnailPath(page, false, false), GetPagePath(page, true, false),
+      GetPagePath(page, false, true),       GetPagePath(page, false, false),
+      m_list.GetSplitSourcePath(page, true), m_list.GetSplitSourcePath(page, false)};
+  for (const std::u16string& f : files)
+    if (!DeleteFileIfExists(f)) Tell(previewnotice::NotDeleted(MainLanguageMode(), f));
+  m_list.RemoveItem(page->id);
+}
+
+void CDlg_FileList::EmptyListReset() {
+  MainWindow* main = GetMainWindow();
+  if (!main) return;
+  if (main->IsPreviewMode()) {
+    main->SetToolbarState(1);
+    main->ShowScanButtons(true);
+  }
+  if (BookNode* node = main->BookTree().GetSelectedNode()) node->listScrollPos = 0;
+  m_list.SetScrollPos(0);
+  ResetCurrentPageId();
+  main->Preview().DrawSelFrame(false, false, false);
+  CloseEditButtons();
+}
+
+void CDlg_FileList::CloseEditButtons() {
+  MainWindow* main = GetMainWindow();
+  if (!main) return;
+  // The open edit panels are closed through their cancel commands.
+  if (CDlg_WaterMark* w = main->WaterMarkPanel(); w && w->m_bShown) w->OnBnClickedCancel();
+  if (CDlg_SaturationContrastSharpen* s = main->SaturationPanel(); s && s->m_bShown) s->OnBnClickedCancel();
+  if (CDlg_FillHole* f = main->FillHolePanel(); f && f->m_bShown) f->OnBnClickedCancel();
+}
+
+void CDlg_FileList::AfterSingleDelete(int position) {
+  MainWindow* main = GetMainWindow();
+  const int n = GetPageCount();
+  if (position >= n) position = n - 1;
+  PageRecord* next = position >= 0 ? SelectPageAt(position) : nullptr;
+  TrackPage(next);
+  if (next) {
+    ShowPage(next);
+    s_nLastShownPageId = next->id;
+  }
+  UpdateButtonsForCount();
+  UpdateMainButtonsForPages();
+  if (main && main->GetUiMode() == uimode::kCapture) ShowExportButtons(false);
+  CloseEditButtons();
+  if (n == 0) EmptyListReset();
+  if (main) main->BookTree().UpdateSelectedItemCount();
+  m_list.UpdateScrollBars();
+  RedrawList();
+  if (main) main->AppData().SaveAll();
+}
+
+LRESULT CDlg_FileList::OnDeletePage(PageRecord* page) {
+  MainWindow* main = GetMainWindow();
+  if (!page || !main) return 0;
+  const UiTextTable& t = main->AppData().UiTexts();
+  if (AskWarning(main, t[UiTextId::MessageBox_Remove_Tooltip] + u"\\n" + t[UiTextId::MessageBox_CannotRestore], true) !=
+      IDOK)
+    return 0;
+  RemovePageSilently(page);
+  return 0;
+}
+
+void CDlg_FileList::RemovePageSilently(PageRecord* page) {
+  const int position = m_list.FindItemIndex(page);
+  if (position < 0) return;
+  DeletePage(page);
+  AfterSingleDelete(position);
+}
+
+void CDlg_FileList::OnDeleteCheckedPages() {
+  MainWindow* main = GetMainWindow();
+  if (!main || !RequireCheckedPages()) return;
+  BookNode* node = main->BookTree().GetSelectedNode();
+  if (!node || node->type != kBookNodeBook || node->pages.IsEmpty() || node != m_pBookNode) return;
+  const UiTextTable& t = main->AppData().UiTexts();
+  if (AskWarning(main,
+                 t[UiTextId::MessageBox_RemoveAll] + u"\\n" + t[UiTextId::MessageBox_Click_Tooltip] + u"\\n" +
+                     t[UiTextId::MessageBox_CannotRestore],
+                 true) != IDOK)
+    return;
+  main->Preview().SetSingleImage(u"");
+  main->Preview().SetLeftImage(u"");
+  main->Preview().SetRightImage(u"");
+  int last = 0;
+  for (int i = 0; i < m_list.GetCount();) {
+    PageRecord* p = m_list.GetItemAt(i);
+    if (!p->isChecked) {
+      ++i;
+      continue;
+    }
+    last = i - 1;
+    DeletePage(p);
+  }
+  const int n = GetPageCount();
+  last = n == 0 ? 0 : std::clamp(last, 0, n - 1);
+  PageRecord* next = SelectPageAt(last);
+  if (next) {
+    ShowPage(next);
+    s_nLastShownPageId = next->id;
+  }
+  UpdateButtonsForCount();
+  UpdateMainButtonsForPages();
+  CloseEditButtons();
+  if (n == 0) EmptyListReset();
+  main->BookTree().UpdateSelectedItemCount();
+  m_list.UpdateScrollBars();
+  RedrawList();
+  main->AppData().SaveAll();
+}
+
+// --- Context menu, opening, halves ------------------------------------------------------
+
+LRESULT CDlg_FileList::OnPageContextMenu(PageRecord* page) {
+  MainWindow* main = GetMainWindow();
+  if (!page || !main) return 0;
+  TrackPage(page);
+  if (page->id != s_nLastShownPageId) ShowPage(page);
+  s_nLastShownPageId = page->id;
+  const UiTextTable& t = main->AppData().UiTexts();
+  QMenu menu(this);
+  auto add = [&](int id, UiTextId text) {
+    const std::u16string& s = t[text];
+    menu.addAction(QString::fromUtf16(s.data(), static_cast<int>(s.size())))->setData(id);
+  };
+  add(1087, UiTextId::Tooltip_OpenLeftImgInIE);
+  if (page->ScanPaperType == 0) {
+    menu.addSeparator();
+    add(1090, UiTextId::Tooltip_DelLeftImage);
+    add(1091, UiTextId::Tooltip_DelRightImage);
+  }
+  if (QAction* chosen = menu.exec(QCursor::pos())) OnCommand(chosen->data().toInt());
+  return 0;
+}
+
+void CDlg_FileList::OnShowInExplorer() {
+  PageRecord* page = GetTrackedPage();
+  if (!page) return;
+  // The folder of the Processed left half, opened in the file manager.
+  const std::u16string left = GetPagePath(page, false, true);
+  const std::u16string folder = left.substr(0, left.find_last_of(u'/') + 1);
+  const win::LaunchResult r = win::ShellOpen(U8(folder));
+  if (!r.ok) Tell(previewnotice::NotOpened(MainLanguageMode(), folder, r.error));
+}
+
+LRESULT CDlg_FileList::OnOpenPageFiles() {
+  PageRecord* page = GetCurrentPage();
+  if (!page) return 0;
+  const std::u16string left = GetPagePath(page, false, true), right = GetPagePath(page, false, false);
+  // A single page has no right half to open.
+  for (const std::u16string& f : {left, right}) {
+    if (&f == &right && !Exists(right) && page->ScanPaperType != 0) continue;
+    const win::LaunchResult r = win::ShellOpen(U8(f));
+    if (!r.ok) Tell(previewnotice::NotOpened(MainLanguageMode(), f, r.error));
+  }
+  return 0;
+}
+
+void CDlg_FileList::OnDeleteLeftHalf() {
+  MainWindow* main = GetMainWindow();
+  PageRecord* page = GetTrackedPage();
+  if (!page || !main) return;
+  main->Preview().SetLeftImage(u"");
+  main->Preview().SetRightImage(u"");
+  // The right trio is renamed over the left one, so a failed rename leaves
+  // both halves of that file as they were.
+  const std::pair<std::u16string, std::u16string> trios[] = {
+      {m_list.GetSplitSourcePath(page, false), m_list.GetSplitSourcePath(page, true)},
+      {GetPagePath(page, false, false), GetPagePath(page, false, true)},
+      {GetThumbnailPath(page, false, false), GetThumbnailPath(page, false, true)}};
+  bool ok = true;
+  for (const auto& [right, left] : trios) {
+    if (Exists(right)) {
+      if (!MoveOver(right, left)) {
+        ok = false;
+        Tell(previewnotice::NotRenamed(MainLanguageMode(), right));
+      }
+    } else if (!DeleteFileIfExists(left)) {
+      ok = false;
+      Tell(previewnotice::NotDeleted(MainLanguageMode(), left));
+    }
+  }
+  if (ok) page->ScanPaperType = 1;
+  ShowPage(page);
+  RedrawList();
+  main->AppData().SaveAll();
+}
+
+void CDlg_FileList::OnDeleteRightHalf() {
+  MainWindow* main = GetMainWindow();
+  PageRecord* page = GetTrackedPage();
+  if (!page || !main) return;
+  main->Preview().SetLeftImage(u"");
+  main->Preview().SetRightImage(u"");
+  bool ok = true;
+  for (const std::u16string& f :
+       {m_list.GetSplitSourcePath(page, false), GetPagePath(page, false, false), GetThumbnailPath(page, false, false)})
+    if (!DeleteFileIfExists(f)) {
+      ok = false;
+      Tell(previewnotice::NotDeleted(MainLanguageMode(), f));
+    }
+  if (ok) page->ScanPaperType = 1;
+  ShowPage(page);
+  RedrawList();
+  main->AppData().SaveAll();
+}
+
+// --- Check-all and page order ---------------------------------------------------------------
+
+void CDlg_FileList::OnToggleCheckAll() {
+  MainWindow* main = GetMainWindow();
+  const bool checkAll = m_bCheckAllMode;
+  SetCheckAllState(!checkAll);
+  m_list.CheckAllItems(checkAll);
+  if (main)
+    main->UpdateToolTipText(&m_btnCheckAll, main->AppData().UiTexts()[checkAll ? UiTextId::Tooltip_ChooseNone
+                                                                               : UiTextId::Tooltip_ChooseAll]);
+}
+
+void CDlg_FileList::OnToggleOrderAdjust() {
+  MainWindow* main = GetMainWindow();
+  const bool a = m_chkOrderAdjust.IsChecked();
+  ShowMoveButtons(a);
+  ShowExportButtons(!a);
+  const int mode = main ? main->GetUiMode() : 0;
+  if (mode == uimode::kCapture || mode == uimode::kAutoScan) ShowExportButtons(false);
+  if (mode == uimode::kBrowsing) ShowImportExportButtons(!a);
+  m_btnCheckAll.setVisible(!a);
+  m_btnDeleteChecked.setVisible(!a);
+  m_list.ShowCheckBoxes(!a);
+  RedrawList();
+  if (main) main->AppData().Settings().OrderAdjust = a ? u"1" : u"0";
+}
+
+void CDlg_FileList::MovePageBy(int delta) {
+  MainWindow* main = GetMainWindow();
+  PageRecord* page = GetTrackedPage();
+  const int at = m_list.FindItemIndex(page);
+  if (!main || !page || at < 0 || !m_pBookNode) return;
+  const int to = at + delta;
+  if (to < 0 || to >= GetPageCount()) {
+    TellText(UiTextId::MessageBox_Tooltip, delta < 0 ? UiTextId::MessageBox_FirstImageYet
+                                                     : UiTextId::MessageBox_LastImageYet);
+    return;
+  }
+  main->Preview().SetSingleImage(u"");
+  main->Preview().SetLeftImage(u"");
+  main->Preview().SetRightImage(u"");
+  // The whole record moves: its check mark and card side go with it.
+  m_pBookNode->pages.RemoveAt(at);
+  m_pBookNode->pages.InsertAt(to, page);
+  m_list.SelectItem(to);
+  TrackPage(page);
+  ShowPage(page);
+  s_nLastShownPageId = page->id;
+  EnsurePageVisible(page);
+  RedrawList();
+}
+
+void CDlg_FileList::OnMovePageUp() { MovePageBy(-1); }
+void CDlg_FileList::OnMovePageDown() { MovePageBy(1); }
+
+void CDlg_FileList::MovePageToEnd(bool top) {
+  MainWindow* main = GetMainWindow();
+  PageRecord* page = GetTrackedPage();
+  const int at = m_list.FindItemIndex(page);
+  if (!main || !page || at < 0) return;
+  const int n = GetPageCount();
+  if ((top && at == 0) || (!top && at == n - 1)) {
+    TellText(UiTextId::MessageBox_Tooltip, top ? UiTextId::MessageBox_FirstImageYet
+                                               : UiTextId::MessageBox_LastImageYet);
+    return;
+  }
+  BookNode* node = main->BookTree().GetSelectedNode();
+  if (!node || node != m_pBookNode) return;
+  const bool checked = page->isChecked;
+  main->Preview().SetSingleImage(u"");
+  main->Preview().SetLeftImage(u"");
+  main->Preview().SetRightImage(u"");
+  CAppData& data = main->AppData();
+  PageRecord* moved = data.AddPageRecord(page->filePath, node, top ? 0 : n, page->bookName, page->PaperType,
+                                         page->Seal, page->extraFlag, page->ScanPaperType, page->ColorMode,
+                                         page->ItemType, page->ShenFenZhengType);
+  RemoveArrayItem(top ? at + 1 : at, &node->pages);
+  delete page;
+  PageRecord* shown = m_list.SelectItem(top ? 0 : GetPageCount() - 1);
+  if (shown) shown->isChecked = checked;
+  TrackPage(moved);
+  ShowPage(moved);
+  s_nLastShownPageId = moved ? moved->id : -1;
+  m_list.UpdateScrollBars();
+  if (top)
+    m_list.ScrollToTop();
+  else
+    m_list.ScrollToEnd();
+  RedrawList();
+  data.SaveAll();
+}
+
+void CDlg_FileList::OnMovePageToTop() { MovePageToEnd(true); }
+void CDlg_FileList::OnMovePageToBottom() { MovePageToEnd(false); }
+
+// --- Import and export ---------------------------------------------------------------------
+
+void CDlg_FileList::OnImportSettings() {
+  CDlg_LoadFilesSetting dialog;
+  dialog.DoModal();
+}
+
+void CDlg_FileList::ImportFiles() {
+  MainWindow* main = GetMainWindow();
+  if (!main) return;
+  const int mode = main->GetUiMode();
+  main->SetUiMode(uimode::kListBusy);
+  m_bImporting = true;
+  CDlg_Waitting job(main->Window());
+  job.SetJob(2, 1, 1, 0, 0, 0);
+  job.DoModal();
+  const int result = job.jobResult;
+  m_bImporting = false;
+  if (result == -1) {
+    if (PageRecord* page = GetCurrentPage()) ShowPage(page);
+  } else if (result != 2) {
+    if (GetPageCount() > 0 && main->IsPreviewMode()) {
+      main->ShowPagePreview();
+      PageRecord* last = SelectPageAt(GetPageCount() - 1);
+      ShowPage(last);
+      m_list.ScrollToEnd();
+      main->Preview().DrawSelFrame(false, true, false);
+    }
+    UpdateButtonsForCount();
+  }
+  main->SetUiMode(mode);
+}
+
+void CDlg_FileList::OnExportSettings() {
+  MainWindow* main = GetMainWindow();
+  (void)main;
+  CDlg_Export dialog(nullptr);
+  dialog.DoModal();
+}
+
+bool CDlg_FileList::ConfirmMixedOcrTypes() {
+  MainWindow* main = GetMainWindow();
+  if (!main) return false;
+  const AppSettings& s = main->AppData().Settings();
+  const UiTextTable& t = main->AppData().UiTexts();
+  const int option = win::ParseInt(s.TQOCROptions);
+  static constexpr UiTextId kNames[] = {UiTextId::MainDialog_TQOcrOptions_normal,
+                                        UiTextId::MainDialog_TQOcrOptions_document,
+                                        UiTextId::MainDialog_TQOcrOptions_businessCard,
+                                        UiTextId::MainDialog_TQOcrOptions_idCard};
+  const std::u16string name = t[option >= 0 && option <= 3 ? kNames[option] : kNames[0]];
+  const std::u16string text = t[UiTextId::MainDialog_TQHasCurExportType] + name + u"\\n" +
+                              t[option == 3 ? UiTextId::MainDialog_TQIDCardTooltip
+                                            : UiTextId::MainDialog_TQHasDiffFileType] +
+                              t[UiTextId::MessageBox_Click_Tooltip];
+  return AskWarning(main, text, true) == IDOK;
+}
+
+void CDlg_FileList::ShowNoOcrTypeMessage() {
+  MainWindow* main = GetMainWindow();
+  if (!main) return;
+  const UiTextTable& t = main->AppData().UiTexts();
+  const int option = win::ParseInt(main->AppData().Settings().TQOCROptions);
+  static constexpr UiTextId kNames[] = {UiTextId::MainDialog_TQOcrOptions_normal,
+                                        UiTextId::MainDialog_TQOcrOptions_document,
+                                        UiTextId::MainDialog_TQOcrOptions_businessCard,
+                                        UiTextId::MainDialog_TQOcrOptions_idCard};
+  const std::u16string name = t[option >= 0 && option <= 3 ? kNames[option] : kNames[0]];
+  AskWarning(main, t[UiTextId::MainDialog_TQHasCurExportType] + name + u"\\n" + t[UiTextId::MainDialog_TQHasNoSameTypeFile],
+             false);
+}
+
+bool CDlg_FileList::RecognitionTypeTest(bool checkedOnly) {
+  MainWindow* main = GetMainWindow();
+  if (!main) return false;
+  int required = 0;
+  switch (win::ParseInt(main->AppData().Settings().TQOCROptions)) {
+    case 1: required = 1; break;
+    case 2: required = 3; break;
+    case 3: required = 2; break;
+    default: required = 0; break;
+  }
+  if (!m_list.AllItemsOfType(required, checkedOnly) && !ConfirmMixedOcrTypes()) return false;
+  if (m_list.CountItemsOfType(required, checkedOnly) == 0) {
+    ShowNoOcrTypeMessage();
+    return false;
+  }
+  return true;
+}
+
+void CDlg_FileList::RunExportJob(int job, bool checkedOnly) {
+  MainWindow* main = GetMainWindow();
+  if (!main) return;
+  if (win::ParseInt(main->AppData().Settings().ExportType) == 2 && !RecognitionTypeTest(checkedOnly)) return;
+  main->ShowEditButtons(false);
+  main->SetToolbarState(1);
+  CDlg_Waitting dialog(main->Window());
+  dialog.SetJob(job, 1, 1, 0, 0, 0);
+  dialog.DoModal();
+  main->ShowEditButtons(true);
+  main->SetToolbarState(0);
+}
+
+void CDlg_FileList::OnExportChecked() {
+  if (!RequireCheckedPages()) return;
+  RunExportJob(6, true);
+}
+
+void CDlg_FileList::OnExportAll() { RunExportJob(10, false); }
+
+// --- Saving an edited view ---------------------------------------------------------------------
+
+bool CDlg_FileList::SaveEditedImage(const QImage& image, const std::u16string& path, const std::u16string& format) {
+  std::string writerFormat;
+  if (!GetEncoderClsid(format, &writerFormat)) return false;
+  win::AtomicFileReplacer file(U8(path));
+  if (file.TempPath().empty()) return false;
+  QImageWriter writer(QString::fromStdString(file.TempPath()), QByteArray::fromStdString(writerFormat));
+  if (!writer.write(image)) return false;
+  return file.Commit().ok;
+}
+
+bool CDlg_FileList::SaveEditedSourceImage(const QImage& image) {
+  MainWindow* main = GetMainWindow();
+  PageRecord* page = GetCurrentPage();
+  BookNode* node = main ? main->BookTree().GetSelectedNode() : nullptr;
+  if (!page || image.isNull() || !node) return false;
+  TrackPage(page);
+  const std::u16string path = WithSlash(main->BookTree().GetSelectedNodeSourceDir()) + FileNameOf(page->filePath);
+  const int position = m_list.FindItemIndex(page);
+  main->Preview().SetSingleImage(u"");
+  if (!SaveEditedImage(image, path, u"jpg")) return false;
+  main->AppData().MakeThumbnail(path, node, position, main->BookTree().GetSelectedItemText());
+  m_list.SelectItem(position);
+  RedrawList();
+  main->AppData().SaveAll();
+  return true;
+}
+
+bool CDlg_FileList::SaveEditedSplitImage(const QImage& image, bool left) {
+  MainWindow* main = GetMainWindow();
+  PageRecord* page = GetCurrentPage();
+  BookNode* node = main ? main->BookTree().GetSelectedNode() : nullptr;
+  if (!page || image.isNull() || !node) return false;
+  TrackPage(page);
+  const std::u16string name = FileNameOf(page->filePath);
+  const size_t dot = name.rfind(u'.');
+  const std::u16string extension = dot == std::u16string::npos ? std::u16string() : name.substr(dot + 1);
+  const std::u16string path = WithSlash(main->BookTree().GetSelectedNodeProcessedDir()) + page->baseName +
+                              (left ? u"_left" : u"_right") + u"." + extension;
+  const int position = m_list.FindItemIndex(page);
+  if (left)
+    main->Preview().SetLeftImage(u"");
+  else
+    main->Preview().SetRightImage(u"");
+  if (!SaveEditedImage(image, path, extension)) return false;
+  main->AppData().MakeThumbnail(path, node, position, main->BookTree().GetSelectedItemText());
+  m_list.SelectItem(position);
+  RedrawList();
+  main->AppData().SaveAll();
+  return true;
+}

@@ -1,0 +1,388 @@
+// The capture intake on the fake main window: captures rendered as camera
+// frames (pages and cards on a desk, or a spread) go through the four
+// handlers into Book A; files and Config.xml are checked on disk.
+#include <QElapsedTimer>
+#include <QProcess>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <filesystem>
+#include <opencv2/imgproc.hpp>
+
+#include "DeskFixtures.h"
+#include "SpreadFixtures.h"
+#include "book/tests/PreviewFixture.h"
+
+namespace {
+
+QImage ToCapture(const cv::Mat& bgr, int dpi = 300) {
+  QImage image(bgr.cols, bgr.rows, QImage::Format_BGR888);
+  for (int y = 0; y < bgr.rows; ++y) std::memcpy(image.scanLine(y), bgr.ptr(y), static_cast<size_t>(bgr.cols) * 3);
+  image.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
+  image.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
+  return image;
+}
+
+// A page tilted on the desk.
+cv::Mat TiltedPage(float degrees = 5) {
+  cv::Mat frame = deskfix::Desk({1600, 1200});
+  deskfix::DrawSheet(frame, {{800, 600}, {700, 900}, degrees});
+  return frame;
+}
+
+// Three cards side by side.
+cv::Mat ThreeCards() {
+  cv::Mat frame = deskfix::Desk({1800, 1000});
+  for (int i = 0; i < 3; ++i) deskfix::DrawSheet(frame, {{300.0f + 600 * i, 500}, {420, 270}, 3.0f * (i - 1)});
+  return frame;
+}
+
+std::vector<std::string> ListFiles(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+    if (e.is_regular_file()) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+class IntakeTest : public PreviewTest {
+ protected:
+  IntakeTest() {
+    MakeSkin("Flat/Loading.jpg", 800, 600, 0xFF2F9BEA);
+    MakeSkin("Flat/Fail.jpg", 800, 600, 0xFFE04848);
+  }
+  // Book A in the capture view; the scan settings keep the picture with
+  // deskew on unless a test says otherwise.
+  FakeMainWindow& Start(int processType = 2, bool deskew = true, bool autoFlat = false) {
+    MakeFixtureBooks();
+    for (const char* name : {"p1", "p2"}) WriteImage(BookAPath(std::string("Source/") + name + ".jpg"), Picture(400, 300));
+    FakeMainWindow& m = ShowBookA();
+    m.uiMode = 1;
+    m.previewMode = false;
+    m.preview.m_nFlattenDelayMs = 0;
+    m.list.SetDeskewAnimationEnabled(false);
+    AppSettings& s = data_.Settings();
+    s.ImageProcessType = processType == 2 ? u"2" : processType == 1 ? u"1" : u"0";
+    s.DeskewCrop = deskew ? u"1" : u"0";
+    s.MultiDeskewCrop = u"1";
+    s.BlankPaperCheck = u"0";
+    data_.SetAutoFlat(autoFlat ? 1 : 0);
+    m.scanSettings.m_nImageProcessType = processType;
+    m.scanSettings.m_chkDeskewCrop.SetChecked(deskew);
+    m.scanSettings.m_chkMultiDeskewCrop.SetChecked(false);
+    return m;
+  }
+
+  // Back to a first run: no store, no books folder.
+  void Restart() {
+    main_.reset();
+    SetMainWindow(nullptr);
+    data_.ClearBookTree();
+    std::filesystem::remove_all(Books());
+    win::MakeDirectories(Books());
+  }
+
+  // Lets flatten workers end and their ends reach the GUI thread.
+  void Settle(FakeMainWindow& m) {
+    QElapsedTimer t;
+    t.start();
+    while (m.preview.RunningFlattens() > 0 && t.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    Spin(50);
+  }
+
+  std::vector<std::string> PageNames() const {
+    std::vector<std::string> names;
+    for (const PageRecord* p : bookA_->pages) names.push_back(U8(p->baseName));
+    return names;
+  }
+  std::vector<std::string> Source() const { return ListFiles(BookAPath("Source")); }
+  std::vector<std::string> Processed() const { return ListFiles(BookAPath("Processed")); }
+  std::vector<std::string> Thumbs() const { return ListFiles(BookAPath("Processed/KelvoThumbnail")); }
+
+  // The page names Config.xml holds for Book A, read by a fresh store.
+  std::vector<std::string> StoredPages() const {
+    CAppData fresh;
+    fresh.SetNoSave(true);
+    fresh.Open(Bin("Config.xml"));
+    std::vector<std::string> names;
+    BookNode* root = fresh.GetRootNode();
+    if (!root || root->children.IsEmpty()) return names;
+    for (BookNode* book : root->children.GetAt(0)->children)
+      if (book->name == u"Book A")
+        for (const PageRecord* p : book->pages) names.push_back(U8(p->baseName));
+    return names;
+  }
+};
+
+TEST_F(IntakeTest, KeepPictureWithDeskewAndFlattenFilesOneStraightPage) {
+  FakeMainWindow& m = Start(2, true, true);
+  const QImage capture = ToCapture(TiltedPage());
+  EXPECT_EQ(m.list.Custom_ScanAppend_ImgBack(capture), 0);
+  Settle(m);
+  ASSERT_EQ(bookA_->pages.GetSize(), 3);
+  const PageRecord* page = bookA_->pages.GetAt(2);
+  const std::string base = U8(page->baseName);
+  EXPECT_EQ(base.size(), std::string("20240101_101010_123").size());
+  EXPECT_EQ(page->ScanPaperType, 2);
+  EXPECT_FALSE(page->PaperType);
+  // The Source file is the cut page, not the frame, with the capture's resolution.
+  const cv::Size size = SizeOf(BookAPath("Source/" + base + ".jpg"));
+  EXPECT_NEAR(size.width, 700, 40);
+  EXPECT_NEAR(size.height, 900, 40);
+  EXPECT_NEAR(pageview::LoadImageFile(BookAPath("Source/" + base + ".jpg")).resolution.x, 300, 1);
+  EXPECT_EQ(Source(), (std::vector<std::string>{base + ".jpg", base + "_left.jpg", "p1.jpg", "p2.jpg"}));
+  EXPECT_EQ(Processed(), (std::vector<std::string>{base + "_left.jpg"}));
+  EXPECT_EQ(Thumbs(), (std::vector<std::string>{base + "_left.jpg"}));
+  EXPECT_EQ(StoredPages(), (std::vector<std::string>{"p1", "p2", base}));
+  EXPECT_EQ(m.list.GetCurrentPage(), page);
+  // The capture is ended and the camera button released.
+  EXPECT_EQ(m.busyCalls, std::vector<bool>{false});
+}
+
+TEST_F(IntakeTest, DoublePageWithFlattenKeepsTheSourceAsCapturedAndMakesBothHalves) {
+  FakeMainWindow& m = Start(0, true, true);
+  const cv::Mat spread = spreadfix::Render({}).image;
+  BoxAnswerer boxes({});
+  ASSERT_EQ(m.list.Custom_ScanAppend_ImgBack(ToCapture(spread)), 0);
+  Settle(m);
+  for (const auto& b : boxes.seen()) ADD_FAILURE() << U8(b.message);
+  ASSERT_EQ(bookA_->pages.GetSize(), 3);
+  const std::string base = U8(bookA_->pages.GetAt(2)->baseName);
+  EXPECT_TRUE(bookA_->pages.GetAt(2)->PaperType);
+  EXPECT_EQ(SizeOf(BookAPath("Source/" + base + ".jpg")), spread.size());
+  EXPECT_EQ(Source(), (std::vector<std::string>{base + ".jpg", base + "_left.jpg", base + "_right.jpg", "p1.jpg",
+                                                "p2.jpg"}));
+  EXPECT_EQ(Processed(), (std::vector<std::string>{base + "_left.jpg", base + "_right.jpg"}));
+  EXPECT_EQ(Thumbs(), (std::vector<std::string>{base + "_left.jpg", base + "_right.jpg"}));
+}
+
+TEST_F(IntakeTest, ThreeCardsAreAppendedInDetectorOrderAndInsertedAfterInReverse) {
+  for (const bool after : {false, true}) {
+    SCOPED_TRACE(after);
+    Restart();
+    FakeMainWindow& m = Start(2, false);
+    m.scanSettings.m_chkMultiDeskewCrop.SetChecked(true);
+    const QImage capture = ToCapture(ThreeCards());
+    if (after) {
+      m.list.SelectPageAt(0);
+      ASSERT_EQ(m.list.OnScanInsertAfter(capture), 0);
+    } else {
+      ASSERT_EQ(m.list.Custom_ScanAppend_ImgBack(capture), 0);
+    }
+    const std::vector<std::u16string>& cut = m.list.DeskewFiles();
+    ASSERT_EQ(cut.size(), 3u);
+    std::vector<std::string> cards;
+    for (const std::u16string& f : cut) {
+      const std::string name = U8(f.substr(f.rfind(u'/') + 1));
+      cards.push_back(name.substr(0, name.size() - 4));
+      const cv::Size size = SizeOf(U8(f));
+      EXPECT_NEAR(size.width, 420, 30);
+      EXPECT_NEAR(size.height, 270, 30);
+    }
+    // Later documents get later time names.
+    EXPECT_TRUE(std::is_sorted(cards.begin(), cards.end()));
+    const std::vector<std::string> expected =
+        after ? std::vector<std::string>{"p1", cards[2], cards[1], cards[0], "p2"}
+              : std::vector<std::string>{"p1", "p2", cards[0], cards[1], cards[2]};
+    EXPECT_EQ(PageNames(), expected);
+    EXPECT_EQ(StoredPages(), expected);
+    EXPECT_EQ(m.busyCalls, std::vector<bool>{false});
+  }
+}
+
+TEST_F(IntakeTest, ACutThatFindsNothingFilesTheCaptureUnchanged) {
+  // Multi-document box ticked in double-page mode, and in keep mode on a
+  // desk without a document.
+  struct Case {
+    int processType;
+    cv::Mat frame;
+  } cases[] = {{0, ThreeCards()}, {2, deskfix::Desk({1200, 900})}};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.processType);
+    Restart();
+    FakeMainWindow& m = Start(c.processType, false);
+    m.scanSettings.m_chkMultiDeskewCrop.SetChecked(true);
+    ASSERT_EQ(m.list.Custom_ScanAppend_ImgBack(ToCapture(c.frame)), 0);
+    ASSERT_EQ(bookA_->pages.GetSize(), 3);
+    EXPECT_EQ(SizeOf(BookAPath("Source/" + U8(bookA_->pages.GetAt(2)->baseName) + ".jpg")), c.frame.size());
+  }
+}
+
+TEST_F(IntakeTest, NoBookNoPageOrNoPictureFilesNothingAndEndsTheCapture) {
+  FakeMainWindow& m = Start();
+  const QImage capture = ToCapture(TiltedPage());
+  const std::vector<std::string> before = Source();
+  {
+    // A category is selected: told, nothing written anywhere.
+    Select(bookA_->parent);
+    BoxAnswerer boxes({true});
+    EXPECT_EQ(m.list.Custom_ScanAppend_ImgBack(capture), 0);
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_EQ(ListFiles(BooksPath("Books/Cat")), std::vector<std::string>{});
+  }
+  Select(bookA_);
+  for (PageRecord* p : bookA_->pages) p->isCurrent = false;
+  {
+    // Insert before with no current page.
+    BoxAnswerer boxes({true});
+    EXPECT_EQ(m.list.OnScanInsertBefore(capture), -1);
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_EQ(boxes.seen()[0].message, data_.UiTexts()[UiTextId::MessageBox_NoImageSelected]);
+  }
+  EXPECT_EQ(m.list.Custom_ScanAppend_ImgBack(QImage()), -1);
+  EXPECT_EQ(m.list.OnScanReplacePage(QImage()), -1);
+  EXPECT_EQ(Source(), before);
+  EXPECT_EQ(bookA_->pages.GetSize(), 2);
+  EXPECT_EQ(m.busyCalls, (std::vector<bool>{false, false, false, false}));
+}
+
+TEST_F(IntakeTest, AFailedFlattenCopyKeepsTheCaptureFiled) {
+  FakeMainWindow& m = Start(2, false, true);
+  // Processed is a file: the keep-picture copy into it fails (-2).
+  std::filesystem::remove_all(BookAPath("Processed"));
+  testsupport::WriteFile(BookAPath("Processed"), "not a folder");
+  BoxAnswerer boxes({true, true, true});
+  ASSERT_EQ(m.list.Custom_ScanAppend_ImgBack(ToCapture(TiltedPage())), 0);
+  ASSERT_EQ(bookA_->pages.GetSize(), 3);
+  EXPECT_TRUE(win::FileExists(BookAPath("Source/" + U8(bookA_->pages.GetAt(2)->baseName) + ".jpg")));
+  EXPECT_EQ(StoredPages().size(), 3u);
+  EXPECT_FALSE(boxes.seen().empty());  // the flatten told the operator
+}
+
+TEST_F(IntakeTest, BlankCapturesAreRemovedAfterTheirFlattenNotTheReferencePage) {
+  FakeMainWindow& m = Start(2, false, true);
+  data_.Settings().BlankPaperCheck = u"1";
+  m.list.SelectPageAt(0);
+  const cv::Mat white(900, 700, CV_8UC3, cv::Scalar(250, 250, 250));
+  ASSERT_EQ(m.list.OnScanInsertBefore(ToCapture(white)), 0);
+  Settle(m);
+  EXPECT_EQ(PageNames(), (std::vector<std::string>{"p1", "p2"}));
+  EXPECT_EQ(Source(), (std::vector<std::string>{"p1.jpg", "p2.jpg"}));
+  EXPECT_EQ(Processed(), std::vector<std::string>{});
+  EXPECT_EQ(StoredPages(), (std::vector<std::string>{"p1", "p2"}));
+  // A page with content stays.
+  ASSERT_EQ(m.list.OnScanInsertBefore(ToCapture(TiltedPage())), 0);
+  Settle(m);
+  EXPECT_EQ(bookA_->pages.GetSize(), 3);
+}
+
+TEST_F(IntakeTest, ReplaceTakesTheTickedPagesInListOrder) {
+  FakeMainWindow& m = Start(2, false);
+  m.scanSettings.m_chkMultiDeskewCrop.SetChecked(true);
+  m.scanSettings.m_nScanTypeIndex = 3;
+  m.list.SelectPageAt(0);
+  // Ticked out of order, one unticked and ticked again.
+  for (int i : {1, 0, 1, 1}) m.list.OnToggleCheck(bookA_->pages.GetAt(i));
+  cv::Mat frame = deskfix::Desk({1200, 1000});
+  for (int i = 0; i < 2; ++i) deskfix::DrawSheet(frame, {{300.0f + 600 * i, 500}, {420, 270}, 0});
+  ASSERT_EQ(m.list.OnScanReplacePage(ToCapture(frame)), 0);
+  const std::vector<std::u16string>& cut = m.list.DeskewFiles();
+  ASSERT_EQ(cut.size(), 2u);
+  auto base = [](const std::u16string& f) {
+    const std::string n = U8(f.substr(f.rfind(u'/') + 1));
+    return n.substr(0, n.size() - 4);
+  };
+  EXPECT_EQ(PageNames(), (std::vector<std::string>{base(cut[0]), base(cut[1])}));
+  EXPECT_EQ(Source(), (std::vector<std::string>{base(cut[0]) + ".jpg", base(cut[1]) + ".jpg"}));
+  EXPECT_EQ(m.list.GetCurrentPage(), bookA_->pages.GetAt(1));
+  EXPECT_EQ(StoredPages(), PageNames());
+  // Too few ticked pages: nothing replaced.
+  for (PageRecord* p : bookA_->pages) p->isChecked = false;
+  BoxAnswerer boxes({true});
+  const std::vector<std::string> names = PageNames();
+  ASSERT_EQ(m.list.OnScanReplacePage(ToCapture(frame)), 0);
+  EXPECT_EQ(PageNames(), names);
+  EXPECT_EQ(boxes.seen().size(), 1u);
+}
+
+TEST_F(IntakeTest, SingleReplaceSwapsTheCurrentPageInPlace) {
+  FakeMainWindow& m = Start(2, true);
+  m.list.SelectPageAt(0);
+  ASSERT_EQ(m.list.OnScanReplacePage(ToCapture(TiltedPage())), 0);
+  ASSERT_EQ(bookA_->pages.GetSize(), 2);
+  const std::string base = U8(bookA_->pages.GetAt(0)->baseName);
+  EXPECT_NE(base, "p1");
+  EXPECT_EQ(PageNames()[1], "p2");
+  EXPECT_EQ(Source(), (std::vector<std::string>{base + ".jpg", "p2.jpg"}));
+  EXPECT_EQ(m.list.GetCurrentPage(), bookA_->pages.GetAt(0));
+  EXPECT_EQ(StoredPages(), PageNames());
+}
+
+TEST_F(IntakeTest, ScanToPositionRequestsSwitchTheCamera) {
+  FakeMainWindow& m = Start();
+  m.list.OnScanBefore(bookA_->pages.GetAt(1));
+  m.list.OnScanReplace(nullptr);
+  m.list.OnScanAfter(bookA_->pages.GetAt(0));
+  EXPECT_EQ(m.cameraSwitches, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(m.list.GetTrackedPage(), bookA_->pages.GetAt(0));
+}
+
+// Run by the test below in a child process: captures in a loop, reporting
+// each page whose handler has returned.
+TEST_F(IntakeTest, DISABLED_CaptureLoopChild) {
+  FakeMainWindow& m = Start(2, true, true);
+  const QImage capture = ToCapture(TiltedPage());
+  std::printf("CONFIG %s\nREADY\n", Bin("Config.xml").c_str());
+  std::fflush(stdout);
+  for (int i = 0; i < 400; ++i) {
+    m.list.Custom_ScanAppend_ImgBack(capture);
+    std::printf("FILED %s\n", U8(bookA_->pages.GetAt(bookA_->pages.GetSize() - 1)->baseName).c_str());
+    std::fflush(stdout);
+  }
+}
+
+TEST_F(IntakeTest, KilledDuringCapturesConfigHoldsEveryReturnedPage) {
+  std::srand(20);
+  size_t total = 0;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=IntakeTest.DISABLED_CaptureLoopChild"});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    QByteArray out;
+    QElapsedTimer t;
+    t.start();
+    while (!out.contains("READY") && t.elapsed() < 20000 && child.state() == QProcess::Running) {
+      child.waitForReadyRead(100);
+      out += child.readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains("READY"));
+    const int delay = 20 + std::rand() % 600;
+    t.restart();
+    while (t.elapsed() < delay) {
+      child.waitForReadyRead(5);
+      out += child.readAllStandardOutput();
+    }
+    child.kill();
+    child.waitForFinished(10000);
+    out += child.readAllStandardOutput();
+
+    std::string config;
+    std::vector<std::string> filed;
+    for (const QByteArray& line : out.split('\n')) {
+      if (line.startsWith("CONFIG ")) config = line.mid(7).toStdString();
+      if (line.startsWith("FILED ")) filed.push_back(line.mid(6).toStdString());
+    }
+    ASSERT_FALSE(config.empty());
+    CAppData stored;
+    stored.SetNoSave(true);
+    stored.Open(config);
+    EXPECT_TRUE(stored.TakeNotices().empty());  // read as it was written, nothing salvaged
+    std::vector<std::string> pages;
+    ASSERT_NE(stored.GetRootNode(), nullptr);
+    for (BookNode* book : stored.GetRootNode()->children.GetAt(0)->children)
+      if (book->name == u"Book A")
+        for (const PageRecord* p : book->pages) pages.push_back(U8(p->baseName));
+    total += filed.size();
+    for (const std::string& name : filed) EXPECT_NE(std::find(pages.begin(), pages.end(), name), pages.end()) << name;
+    std::filesystem::remove_all(config.substr(0, config.rfind("/bin/")));
+  }
+  EXPECT_GT(total, 20u);  // the kills landed among captures, not before them
+}
