@@ -1,6 +1,7 @@
 #include "app/HardwareKeyTarget.h"
 
 #include "app/ScanDeskDlg.h"
+#include "win/strings.h"
 
 bool FrameKeyTarget::IsPreviewMode() const { return d_.m_bPreviewMode != 0; }
 int FrameKeyTarget::UiMode() const { return d_.m_nUiMode; }
@@ -11,9 +12,13 @@ int FrameKeyTarget::GetOutputImageFormat() const { return d_.m_appData.GetOutput
 void FrameKeyTarget::SetOutputImageFormat(int format) { d_.m_appData.SetOutputImageFormat(format); }
 void FrameKeyTarget::ShowMinimized() { d_.showMinimized(); }
 void FrameKeyTarget::ShowMaximized() { d_.showMaximized(); }
-// The camera panel keeps no preview rotation or camera ids yet: rotating
-// does nothing and no camera matches the scan-key model.
-void FrameKeyTarget::RotateCamera(int) {}
-hwkeys::UsbIds FrameKeyTarget::ActiveCameraIds() const { return {}; }
+// The panel applies the rotation and the crop reset with its next frame.
+void FrameKeyTarget::RotateCamera(int degrees) {
+  d_.m_dlgCamera.m_nRotation += degrees;
+  d_.m_dlgCamera.m_bCropResetRequest = true;
+}
+hwkeys::UsbIds FrameKeyTarget::ActiveCameraIds() const {
+  return {win::Utf16ToUtf8(d_.m_dlgCamera.m_strVendorId), win::Utf16ToUtf8(d_.m_dlgCamera.m_strProductId)};
+}
 CameraButtonMonitor& FrameKeyTarget::CameraButton() { return d_.m_cameraButton; }
-const hwkeys::HardwareKeySettings& FrameKeyTarget::KeySettings() const { return hwkeys::DefaultHardwareKeySettings(); }
+const hwkeys::HardwareKeySettings& FrameKeyTarget::KeySettings() const { return d_.m_keySettings; }

@@ -157,6 +157,7 @@ class MainWindow {
   virtual void SetImageMergeFlag(bool on) {}
   // The capture tool bar's merge is busy filing the joined image.
   virtual void SetMergeBusy(bool busy) {}
+
   // --- What the page list's capture intake uses ---
   // Shows the live camera view, or, while it is shown, asks the camera for
   // a capture with the target (0 before, 1 replace, 2 after the page).
@@ -165,9 +166,11 @@ class MainWindow {
   virtual bool ImageMergeFlag() const { return false; }
   // Switches from the camera view to the page preview.
   virtual void ShowPagePreview() {}
+
   // --- What the busy dialog uses -----------------------------------------------
   // The OCR add-on client its close button stops; null when there is none.
   virtual VxocrClient* OcrAddOn() { return nullptr; }
+
   // --- What the capture panels use (scan settings, capture tool bar, page
   // scan, zoom slider); a window without them does nothing ---------------
   // The window WM_KEY_SCAN and WM_GRAB_STILL go to; null when there is none.

@@ -133,8 +133,12 @@ void CScanDeskDlg::OpenLog() {
 }
 
 void CScanDeskDlg::StartDeviceMonitors() {
-  const hwkeys::HardwareKeySettings& keys = hwkeys::DefaultHardwareKeySettings();
-  m_hidKeys.Start(GetSafeHwnd(), keys.keyProductId, keys.keyVendorId);
+  std::vector<std::string> problems;
+  m_keySettings = hwkeys::LoadHardwareKeySettings(hwkeys::HardwareKeySettingsPath(), &problems);
+  for (const std::string& problem : problems) m_log.Printf(L"%s", win::Utf8ToUtf16(problem));
+  m_hidKeys.Start(GetSafeHwnd(), m_keySettings.keyProductId, m_keySettings.keyVendorId);
+  m_cameraButton.SetCameraList(m_keySettings.buttonCameras);
+  m_cameraButton.SetUnitGuid(m_keySettings.buttonUnitGuid);
   m_cameraButton.Start(GetSafeHwnd());
   m_btnSense.Open(GetSafeHwnd());
 }

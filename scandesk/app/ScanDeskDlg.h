@@ -298,6 +298,8 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   CDlg_CameraScale m_dlgCameraScale;
   BYTE m_bFirstUse = 1;
   BtnSenseClient m_btnSense;
+  // The hardware keys' settings, read when the monitors start.
+  hwkeys::HardwareKeySettings m_keySettings;
   CTQOnlineOcr m_dlgOnlineOcr;
 
  protected:

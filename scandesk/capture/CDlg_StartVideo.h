@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "controls/FStatic.h"
 
 class AppSettings;
+class CDlg_Camera;
 
 // What the dialog asks of the camera panel.
 class VideoCameraInfo {
@@ -28,10 +30,22 @@ class VideoCameraInfo {
   virtual int GetFrameRate() const = 0;
 };
 
+// The camera panel as the dialog reads it.
+class CameraPanelVideoInfo final : public VideoCameraInfo {
+ public:
+  explicit CameraPanelVideoInfo(CDlg_Camera& panel) : panel_(panel) {}
+  int GetActiveDevice() const override;
+  int GetFrameRate() const override;
+
+ private:
+  CDlg_Camera& panel_;
+};
+
 class CDlg_StartVideo : public SkinnedDialog {
  public:
   static constexpr int IDD = 1055;
-  // Null settings: the main window's; null camera: none active.
+  // Null settings: the main window's. Null camera: the main window's camera
+  // panel; none active without one.
   explicit CDlg_StartVideo(QWidget* parent, AppSettings* settings = nullptr, const VideoCameraInfo* camera = nullptr);
   ~CDlg_StartVideo() override;
 
@@ -62,5 +76,6 @@ class CDlg_StartVideo : public SkinnedDialog {
  private:
   AppSettings* Settings() const;
   AppSettings* settings_;
+  std::unique_ptr<CameraPanelVideoInfo> panelInfo_;
   const VideoCameraInfo* camera_;
 };

@@ -12,9 +12,9 @@ namespace {
 constexpr int kCycleSleepMs = 200;
 constexpr int kBusyReadBacks = 5;
 
-std::vector<CameraButtonMonitor::CameraCandidate> ListVideoCameras() {
+std::vector<CameraButtonMonitor::CameraCandidate> ListVideoCameras(const std::string& unitGuid) {
   std::vector<CameraButtonMonitor::CameraCandidate> out;
-  const std::optional<hid::Guid> guid = hid::ParseGuid(hwkeys::DefaultHardwareKeySettings().buttonUnitGuid);
+  const std::optional<hid::Guid> guid = hid::ParseGuid(unitGuid);
   if (!guid) return out;
   for (hid::VideoNode& node : hid::ListVideoCaptureNodes()) {
     const std::string name = node.displayName;
@@ -62,8 +62,9 @@ int SetXuProperty(hid::XuCamera* camera, int id, const void* data, int length) {
 }
 
 CameraButtonMonitor::CameraButtonMonitor()
-    : m_lister(&ListVideoCameras),
+    : m_lister([this] { return ListVideoCameras(m_unitGuid); }),
       m_cameras(hwkeys::DefaultHardwareKeySettings().buttonCameras),
+      m_unitGuid(hwkeys::DefaultHardwareKeySettings().buttonUnitGuid),
       m_link(hwkeys::WindowOwnerLink()) {}
 
 CameraButtonMonitor::~CameraButtonMonitor() { Stop(); }

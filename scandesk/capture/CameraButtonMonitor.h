@@ -75,6 +75,8 @@ class CameraButtonMonitor {
   // Set before Start.
   void SetCameraLister(CameraLister lister) { m_lister = std::move(lister); }
   void SetCameraList(std::vector<hwkeys::UsbIds> cameras) { m_cameras = std::move(cameras); }
+  // The GUID of the button's extension unit, as the settings write it.
+  void SetUnitGuid(std::string guid) { m_unitGuid = std::move(guid); }
   void SetOwnerLink(hwkeys::OwnerLink link) { m_link = link; }
 
  private:
@@ -90,6 +92,7 @@ class CameraButtonMonitor {
   bool m_bRunning = false;  // poll thread only
   CameraLister m_lister;
   std::vector<hwkeys::UsbIds> m_cameras;
+  std::string m_unitGuid;
   hwkeys::OwnerLink m_link;
 
   std::mutex m_mutex;

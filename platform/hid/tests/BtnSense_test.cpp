@@ -137,8 +137,16 @@ TEST(BtnSense, CloseFromTheCallbackEndsTheCallbacks) {
     if (writer < 0) std::this_thread::sleep_for(10ms);
   }
   ASSERT_GE(writer, 0);
-  WriteKey(writer, KEY_A, 1);
-  WriteKey(writer, KEY_A, 1);
+  // Both presses in one write, so that they are in the pipe before the
+  // first callback closes its read end.
+  input_event ev[4]{};
+  for (int i : {0, 2}) {
+    ev[i].type = EV_KEY;
+    ev[i].code = KEY_A;
+    ev[i].value = 1;
+    ev[i + 1].type = EV_SYN;
+  }
+  ASSERT_EQ(::write(writer, ev, sizeof ev), static_cast<ssize_t>(sizeof ev));
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(g_closeCalls, 1);
   ::close(writer);

@@ -79,11 +79,6 @@ void RunBtnSense(HardwareKeyTarget& t, int code) {
 
 }  // namespace
 
-const HardwareKeySettings& DefaultHardwareKeySettings() {
-  static const HardwareKeySettings settings;
-  return settings;
-}
-
 int NextOutputImageFormat(int format) {
   switch (format) {
     case 2:

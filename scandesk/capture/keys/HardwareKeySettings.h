@@ -1,6 +1,8 @@
 // Settings of the hardware keys, with their built-in values: the HID key
 // device's ids, the scanner cameras that carry the button unit, the unit's
-// GUID and the camera model whose BtnSense capture key scans a page.
+// GUID and the camera model whose BtnSense capture key scans a page. The
+// program folder's HardwareKeys.xml, beside the camera-model table, may
+// replace any of them.
 #pragma once
 
 #include <string>
@@ -24,5 +26,16 @@ struct HardwareKeySettings {
 };
 
 const HardwareKeySettings& DefaultHardwareKeySettings();
+
+// The settings file of the program folder.
+std::string HardwareKeySettingsPath();
+
+// The settings a file names over the built-in values. Each setting the file
+// gives replaces its built-in value; one it gives wrongly (an id that is not
+// four hexadecimal digits, a zero key device id, a malformed GUID) keeps the
+// built-in value and is named in `problems`. A missing file gives the
+// built-in values and no problem; a file that cannot be parsed or holds no
+// HardwareKeys element gives them with one problem.
+HardwareKeySettings LoadHardwareKeySettings(const std::string& path, std::vector<std::string>* problems = nullptr);
 
 }  // namespace hwkeys

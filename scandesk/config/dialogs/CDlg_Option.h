@@ -62,6 +62,7 @@ class CDlg_Option : public SkinnedDialog {
   controls::FStatic& NoCameraLabel() { return m_lblNoCamera; }
   QSlider& ExposureSlider() { return m_sldExposure; }
   QGroupBox& CameraArea() { return m_grpCamera; }
+  QPushButton& RecordButton() { return m_btnRecord; }  // 1023: the video recording settings
   // The radio buttons 1003, 1014, 1024, 1026, 1025, 1015, 1016, 1018; null
   // for other ids.
   controls::FRadioButton* Radio(int id);
