@@ -22,6 +22,7 @@
 #include "config/CAppData.h"
 #include "config/LanguageMode.h"
 #include "config/NodeNames.h"
+#include "jobs/CDlg_Waitting.h"
 #include "win/messagebox.h"
 #include "win/shell.h"
 #include "win/strings.h"
@@ -534,6 +535,14 @@ void CDlg_tree::OnOpenNodeFolder() {
   if (!why.empty()) ShowError(OpenFailedText(path, why));
 }
 
+void CDlg_tree::OnExportNode() {
+  MainWindow* main = GetMainWindow();
+  if (!main) return;
+  CDlg_Waitting busy(main->Window());
+  busy.SetJob(8, 1, 1, 0, 0, 0);
+  busy.DoModal();
+}
+
 // --- Menus and commands ---------------------------------------------------------------------
 
 void CDlg_tree::OnRightClick(const QPoint& pos) {
@@ -555,6 +564,7 @@ void CDlg_tree::OnRightClick(const QPoint& pos) {
     add(UiTextId::TreeMenu_Remove, 1044);
     menu.addSeparator();
     add(UiTextId::TreeMenu_OpenInIE, 1045);
+    add(UiTextId::TreeMenu_ExportNode, 1059);
   }
   if (QAction* chosen = menu.exec(m_tree.viewport()->mapToGlobal(pos))) OnCommand(chosen->data().toInt());
 }
@@ -566,6 +576,7 @@ void CDlg_tree::OnCommand(int id) {
     case 1044: OnDeleteNode(); break;
     case 1045: OnOpenNodeFolder(); break;
     case 1058: OnNewChildNode(); break;
+    case 1059: OnExportNode(); break;
     default: break;  // IDOK and IDCANCEL: the panel never closes
   }
 }

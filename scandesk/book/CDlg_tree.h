@@ -66,6 +66,8 @@ class CDlg_tree : public ChildPanel {
   bool OnEndLabelEdit(QTreeWidgetItem* item, const std::u16string& text);
   void OnDeleteNode();
   void OnOpenNodeFolder();
+  // Command 1059: busy-dialog job 8 exports the books chosen in its dialog.
+  void OnExportNode();
   void OnRightClick(const QPoint& pos);
 
   // Items: the root item is inserted at the top; the others under their
