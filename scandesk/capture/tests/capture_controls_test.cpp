@@ -386,6 +386,8 @@ TEST_F(CaptureControls, RecordingModesCropFrameTimeAndFiles) {
     EXPECT_FALSE(host.camera.m_bCropFrameShown);
     EXPECT_FALSE(host.toolbar.m_btnRecordStop.isHidden());
     EXPECT_TRUE(host.toolbar.m_btnCapture.isHidden());
+    const QString shown = QString::fromStdU16String(host.toolbar.RecordTimeText());
+    EXPECT_GE(host.toolbar.m_lblTime.width(), host.toolbar.m_lblTime.fontMetrics().horizontalAdvance(shown));
     Pump(1200);  // frames reach the file
     now += std::chrono::seconds(1);
     host.toolbar.OnRecordTimer();
