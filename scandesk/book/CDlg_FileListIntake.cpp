@@ -28,6 +28,7 @@
 #include "book/PageFiles.h"
 #include "book/PreviewNotices.h"
 #include "capture/CDlg_Camera.h"
+#include "capture/CDlg_CameraForSecScreen.h"
 #include "capture/CDlg_CameraSetting.h"
 #include "config/CAppData.h"
 #include "controls/core/PageListLayout.h"
@@ -568,6 +569,18 @@ void CDlg_FileList::OnFlattenEnd(const FlattenEnd& end) {
 int CDlg_FileList::AppendFile(const QImage& image, BookNode* node, const std::u16string& folder,
                               const std::u16string& bookName, bool inBusyDialog) {
   (void)folder;
+  // The second screen plays its loading animation while the append runs,
+  // on every way out of it too.
+  CDlg_CameraForSecScreen* second = nullptr;
+  if (MainWindow* main = GetMainWindow())
+    if (CDlg_Camera* camera = main->CameraPanel()) second = camera->SecondScreen();
+  struct BusyScope {
+    CDlg_CameraForSecScreen* screen;
+    ~BusyScope() {
+      if (screen) screen->SetBusy(false);
+    }
+  } const busy{second};
+  if (second) second->SetBusy(true);
   Log("AppendFile begin");
   if (!node || node->type != kBookNodeBook) {
     Tell(previewnotice::NotABook(MainLanguageMode()));

@@ -9,7 +9,6 @@
 #include "book/CDlg_ImgPreview.h"
 #include "capture/CDlg_CameraForSecScreen.h"
 #include "capture/CDlg_ScanOperator.h"
-#include "capture/VxRecorderSeam.h"
 #include "capture/CameraMessages.h"
 #include "config/CAppData.h"
 #include "imaging/CDlg_WaterMark.h"
@@ -19,6 +18,7 @@
 #include "config/AppSettings.h"
 #include "controls/core/Geometry.h"
 #include "ui/gdi.h"
+#include "vx/recorder/vxVideoCap.h"
 #include "vx/vx.h"
 
 namespace {
@@ -188,7 +188,6 @@ void CDlg_Camera::OnPreviewFrame(int frame, int event) {
   if (rotation > 0) vxRotateImage(frame, static_cast<float>(rotation), 1, 0, 0);
   QImage image = capture::ImageFromDib(vxCreateDIB(frame));
   if (image.isNull()) return;  // the last picture stays
-  if (m_nRecordingDevice == device) vxseam::VideoCapPushFrame(device, image);
   TakeSnapshotForAutoPage(image);
   FramePacket packet{std::move(image), -1};
   // The request is consumed by this frame; a capture still in progress
@@ -359,8 +358,8 @@ void CDlg_Camera::Teardown() {
   }
   for (CaptureSlot& slot : m_slots) slot = CaptureSlot{};
   if (m_nRecorder != 0) {
-    vxseam::vxVideoCapStop(m_nRecorder);
-    vxseam::vxDestroyVideoCap(m_nRecorder);
+    vxVideoCapStop(m_nRecorder);
+    vxDestroyVideoCap(m_nRecorder);
     m_nRecorder = 0;
     m_nRecordingDevice = 0;
   }

@@ -139,7 +139,9 @@ class CDlg_Camera : public ChildPanel {
   int GetFocus();
   void SetFocus(int value);
   int SetFocusAuto(bool on);
-  void ShowPropertyPage();
+  // The camera's property page, modal over this panel: 1 once it was shown
+  // and closed, 0 without a camera or when it cannot be shown.
+  int ShowPropertyPage();
   // Frames per second of the active device, 0 without one.
   int GetFrameRate();
   // Fills `list` with the device's resolutions for the media format and

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "capture/CDlg_Camera.h"
-#include "capture/VxRecorderSeam.h"
 #include "capture/core/ResolutionList.h"
 #include "config/AppSettings.h"
 #include "config/CAppData.h"
@@ -72,8 +71,9 @@ int CDlg_Camera::SetFocusAuto(bool on) {
   return vxSetCameraControl(device, VX_CONTROL_FOCUS, value, on ? 1 : 0);
 }
 
-void CDlg_Camera::ShowPropertyPage() {
-  if (const int device = GetActiveDevice()) vxseam::vxShowProperty(device, GetSafeHwnd());
+int CDlg_Camera::ShowPropertyPage() {
+  const int device = GetActiveDevice();
+  return device ? vxShowProperty(device, GetSafeHwnd()) : 0;
 }
 
 int CDlg_Camera::GetFrameRate() {

@@ -32,6 +32,7 @@ class CDlg_CameraForSecScreen : public QWidget {
   void SetFrame(const QImage& frame);
   // Set by the page list while it files a capture appended to the book.
   void SetBusy(bool busy) { m_bBusy = busy ? 1 : 0; }
+  bool IsBusy() const { return m_bBusy != 0; }
 
   bool IsMirrored() const { return m_bMirrored; }
   bool IsPlaying() const { return m_bPlaying; }

@@ -1,24 +1,25 @@
-// The camera panel's video recording of the active camera.
+// The camera panel's video recording of the active camera, through the
+// capture runtime's recorder: it reads the device's running preview itself.
 #include <QString>
 #include <filesystem>
 
 #include "capture/CDlg_Camera.h"
 #include "capture/CaptureBoxes.h"
-#include "capture/VxRecorderSeam.h"
 #include "capture/core/Recording.h"
 #include "config/AppSettings.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
+#include "vx/recorder/vxVideoCap.h"
 #include "win/messagebox.h"
 #include "win/shell.h"
 #include "win/strings.h"
 
 void CDlg_Camera::InitVideoRecorder() {
-  if (vxseam::vxVideoCapInit() != 0) {
+  if (vxVideoCapInit() != 0) {
     m_nRecorder = 0;
     return;
   }
-  m_nRecorder = vxseam::vxCreatVideoCap();
+  m_nRecorder = vxCreatVideoCap();
 }
 
 bool CDlg_Camera::StartRecording() {
@@ -36,9 +37,13 @@ bool CDlg_Camera::StartRecording() {
   });
   const VideoCaptureParams params = capture::MakeVideoCaptureParams(
       {s.Size, s.FrameRate, s.CompressionRatio, path}, static_cast<int>(reinterpret_cast<intptr_t>(GetSafeHwnd())));
-  vxseam::vxVideoCapRemoveAllVideoSrc(m_nRecorder);
-  vxseam::vxVideoCapAddVideoSrc(m_nRecorder, device, 0, 0, params.width, params.height, 255, 255);
-  if (vxseam::vxVideoCapPreCap(m_nRecorder, &params) == 0 && vxseam::vxVideoCapStart(m_nRecorder) == 0) {
+  vxVideoCapRemoveAllVideoSrc(m_nRecorder);
+  vxVideoCapAddVideoSrc(m_nRecorder, device, 0, 0, params.width, params.height, 255, 255);
+  // The recorder reads frames before the preview turns them (counter-
+  // clockwise), so it is given the same turn, clockwise. The turn holds
+  // for the whole recording.
+  vxVideoCapVideoSrcRotate(m_nRecorder, device, (360 - m_nRotation.load() % 360) % 360);
+  if (vxVideoCapPreCap(m_nRecorder, &params) == 0 && vxVideoCapStart(m_nRecorder) == 0) {
     m_strRecordingPath = path;
     m_nRecordingDevice = device;
     return true;
@@ -50,11 +55,11 @@ bool CDlg_Camera::StartRecording() {
 
 void CDlg_Camera::StopRecording() {
   // The file is finished whenever a recording runs, even when its camera
-  // has gone meanwhile.
+  // has gone meanwhile: the recorder keeps the last picture until now.
   if (m_nRecorder == 0 || m_nRecordingDevice == 0) return;
   m_nRecordingDevice = 0;
   MainWindow* host = Main();
-  const bool stopped = vxseam::vxVideoCapStop(m_nRecorder) == 0;
+  const bool stopped = vxVideoCapStop(m_nRecorder) == 0;
   if (!host) return;
   const UiTextTable& t = host->AppData().UiTexts();
   if (stopped) {

@@ -140,8 +140,11 @@ void CDlg_ScanOperator::LayoutButtons() {
                      sizeOf(m_btnRecordStart).width(), sizeOf(m_btnRecordStart).height());
   place(m_btnRecordStart, sizeOf(m_btnRecordStart));
   m_btnRecordStop.setGeometry(record);
-  m_lblTime.setGeometry(x, 0, 110, height());
-  x += 120;
+  // The time label takes its text's width in its own font, so the running
+  // time is never cut to an ellipsis.
+  const int timeWidth = std::max(110, m_lblTime.fontMetrics().horizontalAdvance(QStringLiteral("[00:00:00]")) + 8);
+  m_lblTime.setGeometry(x, 0, timeWidth, height());
+  x += timeWidth + 10;
   m_chkCrop.setGeometry(x, (height() - 16) / 2, 18, 16);
   x += 20;
   m_lblCrop.setGeometry(x, 0, 80, height());

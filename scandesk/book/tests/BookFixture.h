@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QTreeWidgetItemIterator>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -77,6 +78,10 @@ class FakeMainWindow : public MainWindow {
   LogWriter* Log() override { return nullptr; }
   void SetCameraButtonBusy(bool busy) override { busyCalls.push_back(busy); }
   void OnCameraSwitch(int target) override { cameraSwitches.push_back(target); }
+  CDlg_Camera* CameraPanel() override { return camera; }
+  void WriteLog(const std::u16string& line) override {
+    if (onLog) onLog(line);
+  }
 
   // Creates the panels in the main window's order.
   void Start() {
@@ -97,6 +102,8 @@ class FakeMainWindow : public MainWindow {
   CDlg_tree tree;
   CDlg_ImgPreview preview;
   CDlg_CameraSetting scanSettings;
+  CDlg_Camera* camera = nullptr;  // none unless a test makes one
+  std::function<void(const std::u16string&)> onLog;
   bool previewMode = true;
   int uiMode = 0, enterCapture = 0, exitCapture = 0, attention = 0;
   bool halfFocus = false, sideTools = false, commitSucceeds = true;

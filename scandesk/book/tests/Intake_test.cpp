@@ -12,6 +12,8 @@
 #include "DeskFixtures.h"
 #include "SpreadFixtures.h"
 #include "book/tests/PreviewFixture.h"
+#include "capture/CDlg_Camera.h"
+#include "capture/CDlg_CameraForSecScreen.h"
 
 namespace {
 
@@ -309,6 +311,36 @@ TEST_F(IntakeTest, SingleReplaceSwapsTheCurrentPageInPlace) {
   EXPECT_EQ(Source(), (std::vector<std::string>{base + ".jpg", "p2.jpg"}));
   EXPECT_EQ(m.list.GetCurrentPage(), bookA_->pages.GetAt(0));
   EXPECT_EQ(StoredPages(), PageNames());
+}
+
+TEST_F(IntakeTest, AnAppendKeepsTheSecondScreenBusyUntilItEndsEveryWay) {
+  setenv("VX_CAMERA", "none", 1);  // the panel without any camera
+  FakeMainWindow& m = Start(2, false);
+  CDlg_Camera camera;
+  camera.Create(&m.window);
+  m.camera = &camera;
+  CDlg_CameraForSecScreen* second = camera.SecondScreen();
+  ASSERT_NE(second, nullptr);
+  std::vector<bool> busyAtStart;
+  m.onLog = [&](const std::u16string& line) {
+    if (line == u"AppendFile begin") busyAtStart.push_back(second->IsBusy());
+  };
+  const QImage capture = ToCapture(TiltedPage());
+  // Filed, then refused on a category: set on entry, cleared both ways.
+  EXPECT_EQ(m.list.Custom_ScanAppend_ImgBack(capture), 0);
+  EXPECT_FALSE(second->IsBusy());
+  Select(bookA_->parent);
+  {
+    BoxAnswerer boxes({true});
+    EXPECT_EQ(m.list.AppendFile(capture, bookA_->parent, u"", u"Cat", false), -1);
+    EXPECT_EQ(boxes.seen().size(), 1u);
+  }
+  EXPECT_FALSE(second->IsBusy());
+  EXPECT_EQ(busyAtStart, (std::vector<bool>{true, true}));
+  EXPECT_EQ(bookA_->pages.GetSize(), 3);
+  m.onLog = nullptr;
+  m.camera = nullptr;
+  Settle(m);
 }
 
 TEST_F(IntakeTest, ScanToPositionRequestsSwitchTheCamera) {

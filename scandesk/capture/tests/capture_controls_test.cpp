@@ -11,6 +11,7 @@
 #include <deque>
 #include <mutex>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <opencv2/imgcodecs.hpp>
@@ -385,6 +386,8 @@ TEST_F(CaptureControls, RecordingModesCropFrameTimeAndFiles) {
     EXPECT_FALSE(host.camera.m_bCropFrameShown);
     EXPECT_FALSE(host.toolbar.m_btnRecordStop.isHidden());
     EXPECT_TRUE(host.toolbar.m_btnCapture.isHidden());
+    const QString shown = QString::fromStdU16String(host.toolbar.RecordTimeText());
+    EXPECT_GE(host.toolbar.m_lblTime.width(), host.toolbar.m_lblTime.fontMetrics().horizontalAdvance(shown));
     Pump(1200);  // frames reach the file
     now += std::chrono::seconds(1);
     host.toolbar.OnRecordTimer();
@@ -412,6 +415,56 @@ TEST_F(CaptureControls, RecordingModesCropFrameTimeAndFiles) {
     ASSERT_TRUE(read);
     EXPECT_EQ(std::string(line), "720,480\n") << file;
   }
+}
+
+// The first frame of a recorded file, decoded by ffmpeg.
+cv::Mat FirstFrame(const std::string& file, const std::string& png) {
+  const std::string cmd = "ffmpeg -v error -y -i '" + file + "' -frames:v 1 '" + png + "' 2>&1";
+  if (std::system(cmd.c_str()) != 0) return {};
+  return cv::imread(png);
+}
+
+TEST_F(CaptureControls, ARecordingFollowsThePreviewsTurn) {
+  // A red block marks the camera's top-left corner.
+  cv::Mat page(480, 640, CV_8UC3, cv::Scalar(40, 45, 50));
+  cv::rectangle(page, cv::Rect(0, 0, 160, 120), cv::Scalar(0, 0, 255), cv::FILLED);
+  cv::imwrite(frames / "1.png", page);
+  vx::testing::SetVirtualCamera(frames.path(), 100000, 60);
+  const std::string video = (program / "turned.mp4");
+  host.data.Settings().SavePath = QString::fromStdString(video).toStdU16String();
+  host.data.Settings().Size = u"480P";
+  host.data.Settings().FrameRate = u"10";
+  Open();
+  host.toolbar.OnRotateVideo();  // a quarter turn clockwise on screen
+  Pump(300);
+  host.toolbar.OnBnClickedRecordStart();
+  ASSERT_TRUE(host.camera.IsRecording());
+  Pump(1200);
+  host.toolbar.OnBnClickedRecordStop();
+  ASSERT_FALSE(host.camera.IsRecording());
+  const cv::Mat first = FirstFrame(video, program / "first.png");
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first.cols, 480);
+  EXPECT_EQ(first.rows, 720);
+  // The marked corner is now top right, as on screen.
+  const cv::Vec3b topRight = first.at<cv::Vec3b>(40, first.cols - 40);
+  const cv::Vec3b topLeft = first.at<cv::Vec3b>(40, 40);
+  EXPECT_GT(topRight[2], 180);
+  EXPECT_LT(topRight[1], 80);
+  EXPECT_LT(topLeft[2], 100);
+}
+
+TEST_F(CaptureControls, ThePropertyPageOpensOverThePanel) {
+  Open();
+  QWidget* owner = nullptr;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog) return;
+    owner = dialog->parentWidget();
+    dialog->close();
+  });
+  EXPECT_EQ(host.camera.ShowPropertyPage(), 1);
+  EXPECT_EQ(owner, &parent);
 }
 
 TEST_F(CaptureControls, RemovalMidRecordingFinishesTheFileThroughTheToolBar) {
