@@ -138,6 +138,9 @@ TEST_F(IntakeTest, KeepPictureWithDeskewAndFlattenFilesOneStraightPage) {
   EXPECT_EQ(Source(), (std::vector<std::string>{base + ".jpg", base + "_left.jpg", "p1.jpg", "p2.jpg"}));
   EXPECT_EQ(Processed(), (std::vector<std::string>{base + "_left.jpg"}));
   EXPECT_EQ(Thumbs(), (std::vector<std::string>{base + "_left.jpg"}));
+  // The list draws the thumbnail the intake wrote.
+  EXPECT_TRUE(win::FileExists(U8(m.list.List().GetThumbnailPath(page, false, true))))
+      << U8(m.list.List().GetThumbnailPath(page, false, true));
   EXPECT_EQ(StoredPages(), (std::vector<std::string>{"p1", "p2", base}));
   EXPECT_EQ(m.list.GetCurrentPage(), page);
   // The capture is ended and the camera button released.
