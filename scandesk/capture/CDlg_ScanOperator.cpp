@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <filesystem>
+#include <utility>
 
 #include "app/DialogUnits.h"
 #include "app/MainWindow.h"
@@ -162,30 +163,31 @@ void CDlg_ScanOperator::UpdateTexts() {
   m_chkAutoFlat.setText(QString::fromStdU16String(t[UiTextId::Setting_LabelAutoFlat]));
 }
 
+void CDlg_ScanOperator::ForEachToolTip(const std::function<void(QWidget*, UiTextId)>& apply) {
+  const std::pair<QWidget*, UiTextId> tips[] = {
+      {&m_btnCapture, UiTextId::ScanOperator_Scan},
+      {&m_btnRecordStart, UiTextId::ScanOperator_StartVideo},
+      {&m_btnRecordStop, UiTextId::ScanOperator_StopVideo},
+      {&m_btnRotate, UiTextId::ScanOperator_RotateVideo},
+      {&m_btnRefocus, UiTextId::ScanOperator_ReFocus},
+      {&m_btnExit, UiTextId::ScanOperator_SwitchToBrown},
+      {&m_btnFlatPreview, UiTextId::ScanOperator_FlatDelBKPreview},
+  };
+  for (const auto& [widget, text] : tips) apply(widget, text);
+}
+
 void CDlg_ScanOperator::AddToolTips() {
   MainWindow* main = Main();
   if (!main) return;
   const UiTextTable& t = main->AppData().UiTexts();
-  main->AddToolTip(&m_btnCapture, t[UiTextId::ScanOperator_Scan]);
-  main->AddToolTip(&m_btnRecordStart, t[UiTextId::ScanOperator_StartVideo]);
-  main->AddToolTip(&m_btnRecordStop, t[UiTextId::ScanOperator_StopVideo]);
-  main->AddToolTip(&m_btnRotate, t[UiTextId::ScanOperator_RotateVideo]);
-  main->AddToolTip(&m_btnRefocus, t[UiTextId::ScanOperator_ReFocus]);
-  main->AddToolTip(&m_btnExit, t[UiTextId::ScanOperator_SwitchToBrown]);
-  main->AddToolTip(&m_btnFlatPreview, t[UiTextId::ScanOperator_FlatDelBKPreview]);
+  ForEachToolTip([&](QWidget* w, UiTextId id) { main->AddToolTip(w, t[id]); });
 }
 
 void CDlg_ScanOperator::UpdateToolTipTexts() {
   MainWindow* main = Main();
   if (!main) return;
   const UiTextTable& t = main->AppData().UiTexts();
-  main->UpdateToolTipText(&m_btnCapture, t[UiTextId::ScanOperator_Scan]);
-  main->UpdateToolTipText(&m_btnRecordStart, t[UiTextId::ScanOperator_StartVideo]);
-  main->UpdateToolTipText(&m_btnRecordStop, t[UiTextId::ScanOperator_StopVideo]);
-  main->UpdateToolTipText(&m_btnRotate, t[UiTextId::ScanOperator_RotateVideo]);
-  main->UpdateToolTipText(&m_btnRefocus, t[UiTextId::ScanOperator_ReFocus]);
-  main->UpdateToolTipText(&m_btnExit, t[UiTextId::ScanOperator_SwitchToBrown]);
-  main->UpdateToolTipText(&m_btnFlatPreview, t[UiTextId::ScanOperator_FlatDelBKPreview]);
+  ForEachToolTip([&](QWidget* w, UiTextId id) { main->UpdateToolTipText(w, t[id]); });
 }
 
 void CDlg_ScanOperator::LoadFlatOptions() {

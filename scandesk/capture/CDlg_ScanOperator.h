@@ -20,6 +20,7 @@
 #include "controls/FButton.h"
 #include "controls/FRadioButton.h"
 #include "controls/FStatic.h"
+#include "config/UiTextKeys.h"
 
 class CDlg_ScanOperator : public ChildPanel {
  public:
@@ -83,6 +84,8 @@ class CDlg_ScanOperator : public ChildPanel {
   void mousePressEvent(QMouseEvent* e) override;
 
  private:
+  // The tool bar's hover texts, one row per button.
+  void ForEachToolTip(const std::function<void(QWidget*, UiTextId)>& apply);
   void LayoutButtons();
   void RefocusThread(int model);
   bool StillGrabModel() const;
