@@ -10,11 +10,19 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <mutex>
 
 #include "app/MainWindow.h"
 #include "config/CAppData.h"
+#include "config/BookModel.h"
+#include "jobs/CTQOnlineOcr.h"
+#include "jobs/JobHost.h"
 #include "jobs/PanelJobHost.h"
+#include "jobs/online/OnlineJobDialogs.h"
+#include "jobs/online/OnlineText.h"
 #include "jobs/VxocrClient.h"
 #include "controls/SkinImage.h"
 #include "ui/gdi.h"
@@ -76,6 +84,7 @@ CDlg_Waitting::CDlg_Waitting(QWidget* parent)
 
 CDlg_Waitting::~CDlg_Waitting() {
   if (worker_.joinable()) worker_.join();
+  ocrWorker.Stop();
   std::lock_guard<std::mutex> lock(g_openLock);
   if (g_open == this) g_open = nullptr;
 }
@@ -126,8 +135,12 @@ void CDlg_Waitting::LoadAnimation() {
 
 BOOL CDlg_Waitting::OnInitDialog() {
   if (!host_) UseHost(std::make_unique<PanelJobHost>(this));
-  cancelRequested = false;
+  cancelRequested = 0;
   jobDone = false;
+  // The online jobs' easy handle lives as long as the dialog is open.
+  online = std::make_unique<online::OnlineBusyState>(this, host_->AppData(), &cancelRequested);
+  online->client.transport.caFile = onlineCaFile;
+  if (!online->curlHandle.Get()) MessageBoxW(nullptr, u"curl_easy_init failed", nullptr, MB_OK);
   SetProgressText(MainLanguageMode() == u"中文" ? u"处理中..." : u"Processing...");
 
   gifPath = win::Utf8ToUtf16(win::ResolveProgramPath("resource/image/loading/loading.gif"));
@@ -240,6 +253,10 @@ LRESULT CDlg_Waitting::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     (*reinterpret_cast<std::function<void()>*>(wParam))();
     return 1;
   }
+  if (message == WM_OCR_RESULT_READY) {
+    OnOcrResultReady(*reinterpret_cast<const std::u16string*>(wParam));
+    return 1;
+  }
   if (message == WM_CLOSE) {
     OnClose();
     return 0;
@@ -275,5 +292,124 @@ void CDlg_Waitting::OnClose() {
     if (g_open == this) g_open = nullptr;
   }
   if (host_) host_->Log(u"Dlg_Waitting OnClose()");
+  online.reset();
   EndDialog(IDOK);
+}
+
+// --- OCR jobs ---------------------------------------------------------------------
+
+int CDlg_Waitting::IntSetting(const std::u16string& value) const {
+  const std::string text = win::Utf16ToUtf8(value);
+  return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+void CDlg_Waitting::SetProgressText(const char* key) {
+  static const std::pair<const char*, UiTextId> keys[] = {
+      {"InitEngine", UiTextId::WaittingDlg_InitEngine}, {"Ocr", UiTextId::WaittingDlg_Ocr},
+      {"Success", UiTextId::WaittingDlg_Success},       {"ExitEngine", UiTextId::WaittingDlg_ExitEngine},
+      {"Fail", UiTextId::WaittingDlg_Fail},             {"Cancel", UiTextId::WaittingDlg_Cancel}};
+  for (const auto& [name, id] : keys) {
+    if (std::strcmp(name, key) != 0) continue;
+    const std::u16string text = Text(id);
+    SetProgressText(text.empty() ? win::Utf8ToUtf16(key) : text);
+    return;
+  }
+  SetProgressText(win::Utf8ToUtf16(key));
+}
+
+void CDlg_Waitting::ResultReady(const std::u16string& path) {
+  if (QThread::currentThread() == thread()) {
+    OnOcrResultReady(path);
+    return;
+  }
+  SendMessage(WM_OCR_RESULT_READY, reinterpret_cast<WPARAM>(&path), 0);
+}
+
+void CDlg_Waitting::OnOcrResultReady(const std::u16string& path) {
+  if (!host_ || !win::FileExists(win::Utf16ToUtf8(path))) return;
+  if (host_->MessageBox(Text(UiTextId::MessageBox_Tooltip), Text(UiTextId::MessageBox_OKOpenFileElseCancel),
+                        true) == IDOK)
+    host_->OpenWithShell(path);
+}
+
+void CDlg_Waitting::ReportFailure(bool initFailed, int code) {
+  const std::u16string number = win::Utf8ToUtf16(std::to_string(code));
+  AddProblem(initFailed ? u"The recognition engine did not start (code " + number + u")."
+                        : u"The recognition failed (code " + number + u").");
+}
+
+void CDlg_Waitting::ReportBadSaveType(int saveType) {
+  Fail(u"OcrSaveType " + win::Utf8ToUtf16(std::to_string(saveType)) +
+       u" names no output format (0 to 3); nothing was recognised.");
+}
+
+void CDlg_Waitting::RunOcrJob(int job) {
+  if (job == 13) RecognizePreviewPage();
+  else RunOnlineJob(job);
+}
+
+void CDlg_Waitting::RecognizePreviewPage() {
+  PageRecord* page = host_->CurrentPage();
+  std::u16string active;
+  const int mode = host_->PreviewActiveView(&active);
+  const std::u16string source = OcrPageSource(mode, active, active, active);
+  if (!page || source.empty() || !win::FileExists(win::Utf16ToUtf8(source))) {
+    SetProgressText("Fail");
+    return;
+  }
+  const int options = IntSetting(host_->AppData().Settings().TQOCROptions);
+  const std::optional<std::u16string> output =
+      host_->ChooseSaveFile(OcrSaveFilter(options), u"rtf", OcrProposedName(page->baseName, std::time(nullptr)));
+  if (!output) {
+    SetProgressText("Cancel");
+    return;
+  }
+  if (OcrOutputHeldOpen(*output)) {
+    host_->MessageBox(Text(UiTextId::MessageBox_Warning), Text(UiTextId::MessageBox_FileHasOpenYet), false);
+    return;
+  }
+  const size_t slash = output->find_last_of(u"/\\");
+  const size_t dot = output->find_last_of(u'.');
+  const std::u16string extension =
+      dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash) ? u"" : output->substr(dot + 1);
+  ocrJobCount = 0;
+  RunPageOcr(ocrWorker, *this, {OcrProgressCallback, OcrFormatFromExtension(extension), ocrLanguageText, options},
+             source, *output);
+}
+
+void CDlg_Waitting::RunOcrExport(const OcrExportRequest& request) {
+  OcrExportRequest r = request;
+  r.progress = OcrProgressCallback;
+  ocrLanguageText = OcrExportLanguage(r.tqocrOptions, r.exporOcrLanguage);
+  RunExportOcr(ocrWorker, *this, r, &ocrJobCount);
+}
+
+// --- Online jobs ------------------------------------------------------------------
+
+std::string CDlg_Waitting::GetAccessToken() { return online ? online::GetAccessToken(online->client) : std::string(); }
+
+void CDlg_Waitting::RunOnlineJob(int job) {
+  if (!online) return;
+  online::OnlineClient& client = online->client;
+  if (job == 28 || job == 29) {
+    if (!onlineLogin) {
+      Fail(u"The online login dialog is not open.");
+      return;
+    }
+    if (job == 28) online::RequestSmsCode(client, onlineLogin->m_strPhone);
+    else online::QuickRegister(client, onlineLogin->m_strPhone, onlineLogin->m_strCode, &onlineLogin->m_nLoginResult);
+    return;
+  }
+  const std::optional<online::OnlinePage> page =
+      online::ChooseOnlinePage(host_->SelectedNode(), online::WideToAnsi(host_->SelectedNodeDir()));
+  if (!page) return;
+  host_->SelectPageInList(page->index);
+  switch (job) {
+    case 23: online::RunOnlineDocumentJob(client, *page); break;
+    case 24: online::OnlineRecognizeInvoice(client, *page); break;
+    case 25: online::OnlineRecognizeTicket(client, *page); break;
+    case 26: online::OnlineRecognizeCard(client, *page); break;
+    case 27: online::OnlineRecognizeFormula(client, *page); break;
+    default: break;
+  }
 }

@@ -17,12 +17,20 @@
 #include "app/SkinnedDialog.h"
 #include "controls/FButton.h"
 #include "jobs/WaittingCore.h"
+#include "ocr/LocalOcrWorker.h"
+#include "ocr/OcrJobs.h"
 
+class CTQOnlineOcr;
 class JobHost;
+namespace online {
+struct OnlineBusyState;
+}
 
-class CDlg_Waitting : public SkinnedDialog, public WaittingCore {
+class CDlg_Waitting : public SkinnedDialog, public WaittingCore, public OcrJobHost {
  public:
   static constexpr int IDD = 150;
+  // Sent by an OCR job (blocking) with a pointer to the written file's path.
+  static constexpr UINT WM_OCR_RESULT_READY = 0x271D;
   explicit CDlg_Waitting(QWidget* parent);
   ~CDlg_Waitting() override;
 
@@ -40,6 +48,27 @@ class CDlg_Waitting : public SkinnedDialog, public WaittingCore {
   int& jobResult = resultCode;
   int ocrLanguageCode = 0;
 
+  // The OCR jobs' worker; stopped and joined with the dialog.
+  LocalOcrWorker ocrWorker;
+  // The online jobs' part, made at open and dropped at close.
+  std::unique_ptr<online::OnlineBusyState> online;
+  // The CA bundle the online client trusts; empty: the system's.
+  std::string onlineCaFile;
+  // The login dialog whose phone and code jobs 28 and 29 use; not owned.
+  CTQOnlineOcr* onlineLogin = nullptr;
+  std::string GetAccessToken();
+
+  // Offers to open the recognised file (the handler of WM_OCR_RESULT_READY).
+  void OnOcrResultReady(const std::u16string& path);
+
+  // --- OcrJobHost ---
+  using WaittingCore::SetProgressText;
+  void SetProgressText(const char* key) override;
+  void ResultReady(const std::u16string& path) override;
+  void ReportFailure(bool initFailed, int code) override;
+  void ReportBadSaveType(int saveType) override;
+  bool CancelRequested() const override { return IsCancelRequested(); }
+
   std::u16string gifPath;
   int finalFontSize = 16;
   int margin = 40;
@@ -50,6 +79,8 @@ class CDlg_Waitting : public SkinnedDialog, public WaittingCore {
   int FrameDelayMs(int frame) const { return delays_[static_cast<size_t>(frame)]; }
 
  protected:
+  void RunOcrJob(int job) override;
+  void RunOcrExport(const OcrExportRequest& request) override;
   BOOL OnInitDialog() override;
   void OnCommand(int id) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -64,6 +95,9 @@ class CDlg_Waitting : public SkinnedDialog, public WaittingCore {
   void OnClose();
   void OnCloseButton();
   void LoadAnimation();
+  void RecognizePreviewPage();
+  void RunOnlineJob(int job);
+  int IntSetting(const std::u16string& value) const;
 
   controls::FButton closeButton;
   std::unique_ptr<JobHost> ownedHost_;

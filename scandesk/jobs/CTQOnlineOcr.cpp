@@ -68,6 +68,7 @@ CTQOnlineOcr::CTQOnlineOcr(QWidget* parent)
   m_runJob = [this](int job) {
     CDlg_Waitting busy(parentWidget());
     busy.SetJob(job, 1, 1, 0, 0, 0);
+    busy.onlineLogin = this;
     busy.DoModal();
   };
 }

@@ -105,9 +105,26 @@ void WaittingCore::FinalOpenPrompt(UiTextId message, const std::vector<std::u16s
     if (!path.empty()) host_->OpenWithShell(path);
 }
 
-void WaittingCore::ExportOcr(int scope) {
-  (void)scope;
-  RunOcrJob(jobCode);
+OcrExportPage WaittingCore::OcrPage(const BookNode* book, const PageRecord* page) const {
+  return {page->isChecked, page->ItemType, PagePath(book, page, false, true), PagePath(book, page, false, false)};
+}
+
+void WaittingCore::ExportOcr(BookNode* book, bool allPages, const std::vector<BookNode*>* books) {
+  const AppSettings& s = host_->AppData().Settings();
+  OcrExportRequest r;
+  r.tqocrOptions = Setting(s.TQOCROptions);
+  r.ocrSaveType = Setting(s.OcrSaveType);
+  r.exporOcrLanguage = s.ExporOcrLanguage;
+  r.exportDirectory = s.ExportDirectory;
+  r.allPages = allPages;
+  r.filterByItemType = books == nullptr;
+  if (book) {
+    for (const PageRecord* page : book->pages) r.pages.push_back(OcrPage(book, page));
+  } else if (books) {
+    for (const BookNode* b : *books)
+      for (const PageRecord* page : b->pages) r.pages.push_back(OcrPage(b, page));
+  }
+  RunOcrExport(r);
 }
 
 void WaittingCore::ExportPagesOfSelectedBook(bool allPages) {
@@ -128,7 +145,7 @@ void WaittingCore::ExportPagesOfSelectedBook(bool allPages) {
   switch (Setting(host_->AppData().Settings().ExportType)) {
     case 0: ExportPagesAsImages(book, total, allPages); break;
     case 1: ExportPagesAsPdf(book, total, allPages); break;
-    case 2: ExportOcr(0); return;
+    case 2: ExportOcr(book, allPages, nullptr); return;
     default: break;
   }
   // A cancelled export keeps the close button's text.
@@ -321,7 +338,7 @@ void WaittingCore::ExportChosenBooks() {
   switch (Setting(host_->AppData().Settings().ExportType)) {
     case 0: ExportBooksAsImages(chosen, flagged); break;
     case 1: ExportBooksAsPdf(chosen); break;
-    case 2: ExportOcr(1); return;
+    case 2: ExportOcr(nullptr, false, &chosen); return;
     default: break;
   }
   flagged.clear();

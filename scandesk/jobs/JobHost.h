@@ -57,6 +57,9 @@ class JobHost {
   // The colour filter on one half file; 0 when it took.
   virtual int ApplyColorModeToFile(const std::u16string& path, int colorCode) = 0;
   virtual bool SaveThumbnail(const std::u16string& imagePath, int colorCode) = 0;
+  // The preview's show mode (0 single, 1 left, 2 right, -1 none) and the
+  // file it remembers for its active view.
+  virtual int PreviewActiveView(std::u16string* path) = 0;
   // The preview's left and right views show these files (empty: cleared);
   // ShowViews shows its three views.
   virtual void SetPreviewHalves(const std::u16string& left, const std::u16string& right) = 0;
@@ -71,6 +74,14 @@ class JobHost {
   virtual std::optional<std::u16string> ChooseFolder(const std::u16string& title) = 0;
   // The chosen files; empty when cancelled.
   virtual std::vector<std::u16string> ChooseImageFiles(const std::u16string& filter) = 0;
+  // The save-file dialog ("Name|patterns|...||" filter, default extension,
+  // proposed name, overwrite prompt); nothing when cancelled.
+  virtual std::optional<std::u16string> ChooseSaveFile(const std::u16string& filter,
+                                                       const std::u16string& defaultExtension,
+                                                       const std::u16string& proposedName) = 0;
+  // Book tree: the selected node's own folder. Page list: selects a row.
+  virtual std::u16string SelectedNodeDir() = 0;
+  virtual void SelectPageInList(int index) = 0;
   // The export-part dialog on the selected book: IDOK or IDCANCEL.
   virtual int RunExportPart() = 0;
   // The export-node dialog: IDOK with the chosen books (their export flag

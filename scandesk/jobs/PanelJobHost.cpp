@@ -156,17 +156,60 @@ std::optional<std::u16string> PanelJobHost::ChooseFolder(const std::u16string& t
   return chosen;
 }
 
+namespace {
+
+// "Name|patterns|Name|patterns||" as Qt's "Name (patterns);;Name (patterns)".
+QString QtFilter(const std::u16string& filter) {
+  QStringList parts = QString::fromStdU16String(filter).split('|');
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    if (parts[i].isEmpty()) break;
+    filters << parts[i].section('(', 0, 0) + " (" + parts[i + 1].split(';', Qt::SkipEmptyParts).join(' ') + ")";
+  }
+  return filters.join(";;");
+}
+
+}  // namespace
+
+std::optional<std::u16string> PanelJobHost::ChooseSaveFile(const std::u16string& filter,
+                                                           const std::u16string& defaultExtension,
+                                                           const std::u16string& proposedName) {
+  std::optional<std::u16string> chosen;
+  dialog_->RunOnGuiThread([&] {
+    QFileDialog dlg(nullptr);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setNameFilter(QtFilter(filter));
+    dlg.setDefaultSuffix(QString::fromStdU16String(defaultExtension));
+    dlg.selectFile(QString::fromStdU16String(proposedName));
+    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+      chosen = dlg.selectedFiles().front().toStdU16String();
+  });
+  return chosen;
+}
+
+int PanelJobHost::PreviewActiveView(std::u16string* path) {
+  int mode = -1;
+  dialog_->RunOnGuiThread([&] {
+    mode = Main().Preview().GetShowMode();
+    *path = Main().Preview().GetActiveImagePath();
+  });
+  return mode;
+}
+
+std::u16string PanelJobHost::SelectedNodeDir() {
+  std::u16string dir;
+  dialog_->RunOnGuiThread([&] { dir = Main().BookTree().GetSelectedNodeDir(); });
+  return dir;
+}
+
+void PanelJobHost::SelectPageInList(int index) {
+  dialog_->RunOnGuiThread([&] { Main().PageList().List().SelectItem(index); });
+}
+
 std::vector<std::u16string> PanelJobHost::ChooseImageFiles(const std::u16string& filter) {
   std::vector<std::u16string> files;
   dialog_->RunOnGuiThread([&] {
-    // "Name|patterns|Name|patterns||" as Qt's "Name (patterns);;Name (patterns)".
-    QStringList parts = QString::fromStdU16String(filter).split('|');
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-      if (parts[i].isEmpty()) break;
-      filters << parts[i].section('(', 0, 0) + " (" + parts[i + 1].split(';', Qt::SkipEmptyParts).join(' ') + ")";
-    }
-    for (const QString& f : QFileDialog::getOpenFileNames(nullptr, QString(), QString(), filters.join(";;")))
+    for (const QString& f : QFileDialog::getOpenFileNames(nullptr, QString(), QString(), QtFilter(filter)))
       files.push_back(f.toStdU16String());
   });
   return files;

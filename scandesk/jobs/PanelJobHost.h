@@ -38,6 +38,7 @@ class PanelJobHost : public JobHost {
   void PreparePageSplitPaths(PageRecord* page) override;
   int ApplyColorModeToFile(const std::u16string& path, int colorCode) override;
   bool SaveThumbnail(const std::u16string& imagePath, int colorCode) override;
+  int PreviewActiveView(std::u16string* path) override;
   void SetPreviewHalves(const std::u16string& left, const std::u16string& right) override;
   void ShowViews() override;
   void SetFocusAuto(bool on) override;
@@ -45,6 +46,10 @@ class PanelJobHost : public JobHost {
   int MessageBox(const std::u16string& title, const std::u16string& text, bool twoButtons) override;
   std::optional<std::u16string> ChooseFolder(const std::u16string& title) override;
   std::vector<std::u16string> ChooseImageFiles(const std::u16string& filter) override;
+  std::optional<std::u16string> ChooseSaveFile(const std::u16string& filter, const std::u16string& defaultExtension,
+                                               const std::u16string& proposedName) override;
+  std::u16string SelectedNodeDir() override;
+  void SelectPageInList(int index) override;
   int RunExportPart() override;
   int RunExportNode(std::vector<BookNode*>* chosen, std::vector<BookNode*>* flagged) override;
   void OpenWithShell(const std::u16string& path) override;

@@ -136,7 +136,12 @@ BookNode* WaittingCore::SelectedBook(bool needPages) {
 
 void WaittingCore::RunOcrJob(int job) {
   (void)job;
-  Fail(u"Recognition is not available yet.");
+  Fail(u"Recognition runs only in the busy dialog.");
+}
+
+void WaittingCore::RunOcrExport(const OcrExportRequest& request) {
+  (void)request;
+  Fail(u"Recognition runs only in the busy dialog.");
 }
 
 void WaittingCore::ProcessWaittingModeJob() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "config/UiTextKeys.h"
+#include "ocr/OcrJobs.h"
 #include "win/types.h"
 
 class BookNode;
@@ -51,7 +52,7 @@ class WaittingCore {
   // The close button: the job's page loops stop before their next item, and
   // the text becomes WaittingDlg/Exit.
   void RequestCancel();
-  bool IsCancelRequested() const { return cancelRequested.load(); }
+  bool IsCancelRequested() const { return cancelRequested.load() != 0; }
   bool IsJobDone() const { return jobDone.load(); }
 
   // --- Job parameters ------------------------------------------------------------
@@ -120,8 +121,14 @@ class WaittingCore {
   static std::u16string Count(int done, int total);
 
  protected:
-  // A job the OCR road or the online client will run; until then it says so.
+  // Job 13 and the online jobs 23 to 29, which the busy dialog runs; without
+  // one they fail.
   virtual void RunOcrJob(int job);
+  // The OCR branch of the export jobs on the pages the job chose; without
+  // the busy dialog it fails.
+  virtual void RunOcrExport(const OcrExportRequest& request);
+  // A page of `book` for the OCR branch: its flags and processed halves.
+  OcrExportPage OcrPage(const BookNode* book, const PageRecord* page) const;
   std::u16string Text(UiTextId id) const;
   void AddProblem(std::u16string line);
   void Fail(std::u16string line);
@@ -131,7 +138,8 @@ class WaittingCore {
   BookNode* SelectedBook(bool needPages);
 
   JobHost* host_ = nullptr;
-  std::atomic<bool> cancelRequested{false};
+  // An int, so that the online client's transfers can watch it too.
+  std::atomic<int> cancelRequested{0};
   std::atomic<bool> jobDone{false};
 
  private:
@@ -139,7 +147,8 @@ class WaittingCore {
                           bool halvesProgress, int pageTotal, const PdfPageOptions& o);
   int Setting(const std::u16string& value) const;
   std::u16string ExportBase() const;
-  void ExportOcr(int scope);
+  // One book's pages (all or the checked ones), or the books of job 8.
+  void ExportOcr(BookNode* book, bool allPages, const std::vector<BookNode*>* books);
   void SetJobDone() { jobDone.store(true); }
   friend class CDlg_Waitting;
 

@@ -88,7 +88,7 @@ class FakeJobHost : public JobHost {
   }
   void RefreshPageList() override { ++refreshes; }
   void ResetCurrentPageId() override {}
-  PageRecord* CurrentPage() override { return nullptr; }
+  PageRecord* CurrentPage() override { return current; }
   int AutoFlatCurrentPage(BYTE, BYTE, BYTE, BYTE, BYTE) override { return flattenResult; }
   int AutoCurveDots(BYTE) override { return flattenResult; }
   int ReflattenCurrentPage(BYTE, BYTE, BYTE) override { return flattenResult; }
@@ -122,6 +122,10 @@ class FakeJobHost : public JobHost {
     thumbnails.push_back(path);
     return true;
   }
+  int PreviewActiveView(std::u16string* path) override {
+    *path = previewPath;
+    return previewMode;
+  }
   void SetPreviewHalves(const std::u16string&, const std::u16string&) override {}
   void ShowViews() override {}
   void SetFocusAuto(bool on) override { focus.push_back(on); }
@@ -135,6 +139,14 @@ class FakeJobHost : public JobHost {
   }
   std::optional<std::u16string> ChooseFolder(const std::u16string&) override { return folder; }
   std::vector<std::u16string> ChooseImageFiles(const std::u16string&) override { return files; }
+  std::optional<std::u16string> ChooseSaveFile(const std::u16string& filter, const std::u16string&,
+                                               const std::u16string& proposed) override {
+    saveFilters.push_back(filter);
+    proposedNames.push_back(proposed);
+    return saveAs;
+  }
+  std::u16string SelectedNodeDir() override { return U(dir / "books/Books/Book1"); }
+  void SelectPageInList(int index) override { selectedRows.push_back(index); }
   int RunExportPart() override { return IDOK; }
   int RunExportNode(std::vector<BookNode*>* chosen, std::vector<BookNode*>* flagged) override {
     if (folder) app.Settings().ExportDirectory = *folder;
@@ -158,5 +170,11 @@ class FakeJobHost : public JobHost {
   std::vector<bool> focus;
   std::deque<int> answers;
   std::optional<std::u16string> folder;
+  PageRecord* current = nullptr;
+  int previewMode = -1;
+  std::u16string previewPath;
+  std::optional<std::u16string> saveAs;
+  std::vector<std::u16string> saveFilters, proposedNames;
+  std::vector<int> selectedRows;
   std::function<void(PageRecord*)> onPage = [](PageRecord*) {};
 };
