@@ -4,7 +4,6 @@
 
 #include "app/DialogUnits.h"
 #include "app/MainWindow.h"
-#include "app/NotAvailable.h"
 #include "app/UiMode.h"
 #include "book/CDlg_FileList.h"
 #include "capture/CDlg_AutoScanPage.h"
@@ -14,6 +13,8 @@
 #include "capture/core/ScanSettingsRules.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
+#include "jobs/CDlg_Waitting.h"
+#include "jobs/CTQOnlineOcr.h"
 #include "controls/SkinImage.h"
 #include "win/strings.h"
 
@@ -433,16 +434,19 @@ void CDlg_CameraSetting::OnStartRecognition() {
                             false);
     return;
   }
-  // The recognition jobs come with the online recognition client.
-  ShowNotAvailable(main->Window());
+  const int job = m_nRecognitionJob;
+  if (job < 23 || job > 27) return;
+  CDlg_Waitting busy(main->Window());
+  busy.SetJob(job, 1, 1, 0, 0, 0);
+  busy.DoModal();
 }
 
 void CDlg_CameraSetting::OnRegisterLogin() {
   MainWindow* main = GetMainWindow();
   if (!main) return;
-  // The login dialog comes with the online recognition client; only a
-  // reported success, stored as "1", counts as logged in.
-  ShowNotAvailable(main->Window());
+  // Only a reported success, stored as "1", counts as logged in.
+  CTQOnlineOcr login(main->Window());
+  login.DoModal();
   const bool registered = main->AppData().Settings().TQOnlineOcrRegister == u"1";
   ShowRecognitionControls(registered);
   m_btnLogin.show();
