@@ -37,35 +37,36 @@ class MainWindow {
   virtual CDlg_tree& BookTree() = 0;
   virtual CDlg_FileList& PageList() = 0;
   virtual CDlg_ImgPreview& Preview() = 0;
-  virtual CDlg_SaturationContrastSharpen* SaturationPanel() = 0;
-  virtual CDlg_WaterMark* WaterMarkPanel() = 0;
+  virtual CDlg_SaturationContrastSharpen* SaturationPanel() { return nullptr; }
+  virtual CDlg_WaterMark* WaterMarkPanel() { return nullptr; }
   // The page preview, not the live camera view, fills the centre.
-  virtual bool IsPreviewMode() const = 0;
+  virtual bool IsPreviewMode() const { return false; }
 
+  // A window without the frame's controls below does nothing for them.
   // Page buttons and colour-mode labels (they stay hidden while no page is
   // listed), the side tool buttons, the tool bar state (1 while no page is
   // shown), the scan buttons 1007 and 1039, and the camera view's panels.
-  virtual void HighlightColorMode(int colorCode) = 0;
-  virtual void UpdateCorrectionButton(int scanPaperType) = 0;
-  virtual void ShowEditButtons(bool show) = 0;
-  virtual void ShowSideButtons(bool show) = 0;
-  virtual void SetToolbarState(int state) = 0;
-  virtual void ShowScanButtons(bool show) = 0;
-  virtual void ShowCapturePanels(bool show) = 0;
-  virtual void OnPrevPage() = 0;
-  virtual void OnNextPage() = 0;
+  virtual void HighlightColorMode(int colorCode) {}
+  virtual void UpdateCorrectionButton(int scanPaperType) {}
+  virtual void ShowEditButtons(bool show) {}
+  virtual void ShowSideButtons(bool show) {}
+  virtual void SetToolbarState(int state) {}
+  virtual void ShowScanButtons(bool show) {}
+  virtual void ShowCapturePanels(bool show) {}
+  virtual void OnPrevPage() {}
+  virtual void OnNextPage() {}
 
   // Layout of the centre and the left panel.
-  virtual void LayoutPageListPanel() = 0;
-  virtual void LayoutPreviewPanel() = 0;
-  virtual RECT CalcCenterRect() const = 0;
-  virtual void SetSwitchButtonImages(bool treeShown) = 0;
+  virtual void LayoutPageListPanel() {}
+  virtual void LayoutPreviewPanel() {}
+  virtual RECT CalcCenterRect() const { return {}; }
+  virtual void SetSwitchButtonImages(bool treeShown) {}
   // The left panel's width, kept while it is wider than 200 pixels.
-  virtual void SetTreeWidth(int width) = 0;
+  virtual void SetTreeWidth(int width) {}
 
   // Hover texts of controls on panels.
-  virtual void AddToolTip(QWidget* control, const std::u16string& text) = 0;
-  virtual void UpdateToolTipText(QWidget* control, const std::u16string& text) = 0;
+  virtual void AddToolTip(QWidget* control, const std::u16string& text) {}
+  virtual void UpdateToolTipText(QWidget* control, const std::u16string& text) {}
 
   // --- What the page preview uses ---------------------------------------------
   // The UI mode word (app/UiMode.h), the half-focus flag and the assist

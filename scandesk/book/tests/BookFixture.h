@@ -35,8 +35,6 @@ class FakeMainWindow : public MainWindow {
   CDlg_tree& BookTree() override { return tree; }
   CDlg_FileList& PageList() override { return list; }
   CDlg_ImgPreview& Preview() override { return preview; }
-  CDlg_SaturationContrastSharpen* SaturationPanel() override { return nullptr; }
-  CDlg_WaterMark* WaterMarkPanel() override { return nullptr; }
   bool IsPreviewMode() const override { return previewMode; }
   void HighlightColorMode(int code) override { colorMode = code; }
   void UpdateCorrectionButton(int type) override { correction = type; }
@@ -47,13 +45,9 @@ class FakeMainWindow : public MainWindow {
   void ShowCapturePanels(bool show) override { capturePanels = show; }
   void OnPrevPage() override { list.ShowPreviousPage(); }
   void OnNextPage() override { list.ShowNextPage(); }
-  void LayoutPageListPanel() override {}
-  void LayoutPreviewPanel() override {}
-  RECT CalcCenterRect() const override { return {}; }
   void SetSwitchButtonImages(bool shown) override { switchShown = shown; }
   void SetTreeWidth(int width) override { treeWidth = width; }
   void AddToolTip(QWidget*, const std::u16string&) override { ++toolTips; }
-  void UpdateToolTipText(QWidget*, const std::u16string&) override {}
   int GetUiMode() const override { return uiMode; }
   void SetUiMode(int mode) override { uiMode = mode; }
   void SetHalfFocus(bool on) override { halfFocus = on; }

@@ -37,25 +37,7 @@ class FakeMainWindow : public MainWindow {
   CDlg_tree& BookTree() override { return tree; }
   CDlg_FileList& PageList() override { return list; }
   CDlg_ImgPreview& Preview() override { return preview; }
-  CDlg_SaturationContrastSharpen* SaturationPanel() override { return nullptr; }
-  CDlg_WaterMark* WaterMarkPanel() override { return nullptr; }
   bool IsPreviewMode() const override { return previewMode; }
-  void HighlightColorMode(int) override {}
-  void UpdateCorrectionButton(int) override {}
-  void ShowEditButtons(bool) override {}
-  void ShowSideButtons(bool) override {}
-  void SetToolbarState(int) override {}
-  void ShowScanButtons(bool) override {}
-  void ShowCapturePanels(bool) override {}
-  void OnPrevPage() override {}
-  void OnNextPage() override {}
-  void LayoutPageListPanel() override {}
-  void LayoutPreviewPanel() override {}
-  RECT CalcCenterRect() const override { return {}; }
-  void SetSwitchButtonImages(bool) override {}
-  void SetTreeWidth(int) override {}
-  void AddToolTip(QWidget*, const std::u16string&) override {}
-  void UpdateToolTipText(QWidget*, const std::u16string&) override {}
 
   CDlg_Camera* CameraPanel() override { return &camera; }
   void LoadScanSettings() override { calls.push_back("LoadScanSettings ClrMode=" + U8(data_.Settings().ClrMode)); }
