@@ -109,6 +109,17 @@ bool LockedPage(HGLOBAL image, int width, int height, win::GlobalLockGuard& lock
   return GlobalSize(image) >= static_cast<size_t>((width + 7) / 8) * height;
 }
 
+// Deletes a `next`-linked chain, each node after `children` freed what it owns.
+template <typename Node, typename Children>
+void FreeChain(Node* node, Children children) {
+  while (node != nullptr) {
+    Node* next = node->next;
+    children(node);
+    delete node;
+    node = next;
+  }
+}
+
 }  // namespace
 
 _seg_regioninfo* SegmentCjk(ReaderSet& readers, const CjkModels& models, HGLOBAL image,
@@ -201,30 +212,13 @@ _regioninfo* RecognizeCjk(ReaderSet& readers, const CjkModels& models, const _se
 }
 
 void FreeSegRegions(_seg_regioninfo* list) {
-  while (list != nullptr) {
-    _seg_regioninfo* next = list->next;
-    delete SegOf(list);
-    delete list;
-    list = next;
-  }
+  FreeChain(list, [](_seg_regioninfo* r) { delete SegOf(r); });
 }
 
 void FreeRegions(_regioninfo* list) {
-  while (list != nullptr) {
-    for (ResultLine* l = list->first; l != nullptr;) {
-      for (ResultChar* c = l->first; c != nullptr;) {
-        ResultChar* next = c->next;
-        delete c;
-        c = next;
-      }
-      ResultLine* next = l->next;
-      delete l;
-      l = next;
-    }
-    _regioninfo* next = list->next;
-    delete list;
-    list = next;
-  }
+  FreeChain(list, [](_regioninfo* r) {
+    FreeChain(r->first, [](ResultLine* l) { FreeChain(l->first, [](ResultChar*) {}); });
+  });
 }
 
 _regioninfoeng* RecognizeEnglish(ReaderSet& readers, const unsigned char* bits, int width,
@@ -294,26 +288,11 @@ _regioninfoeng* RecognizeEnglish(ReaderSet& readers, const unsigned char* bits, 
 }
 
 void FreeEnglishRegions(_regioninfoeng* list) {
-  while (list != nullptr) {
-    for (ResultLineEng* l = list->first; l != nullptr;) {
-      for (ResultWordEng* w = l->first; w != nullptr;) {
-        for (ResultCharEng* c = w->first; c != nullptr;) {
-          ResultCharEng* next = c->next;
-          delete c;
-          c = next;
-        }
-        ResultWordEng* next = w->next;
-        delete w;
-        w = next;
-      }
-      ResultLineEng* next = l->next;
-      delete l;
-      l = next;
-    }
-    _regioninfoeng* next = list->next;
-    delete list;
-    list = next;
-  }
+  FreeChain(list, [](_regioninfoeng* r) {
+    FreeChain(r->first, [](ResultLineEng* l) {
+      FreeChain(l->first, [](ResultWordEng* w) { FreeChain(w->first, [](ResultCharEng*) {}); });
+    });
+  });
 }
 
 }  // namespace tesslines
