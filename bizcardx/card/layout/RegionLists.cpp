@@ -1,0 +1,96 @@
+#include "card/layout/RegionLists.h"
+
+namespace layout {
+
+int CountRegions(const LayoutRegion* head) {
+  int n = 0;
+  for (; head != nullptr; head = head->next) ++n;
+  return n;
+}
+
+int RunCount(const ProfileRun* runs) {
+  int n = 0;
+  for (; runs != nullptr; runs = runs->next) ++n;
+  return n;
+}
+
+void RegionChain::Append(LayoutRegion* r) {
+  r->prev = tail;
+  r->next = nullptr;
+  if (tail != nullptr) {
+    tail->next = r;
+  } else {
+    head = r;
+  }
+  tail = r;
+  ++count;
+}
+
+LayoutRegion* RegionChain::Add(const CardBox& box, int direction) {
+  LayoutRegion* r = Layout_NewRegion();
+  if (r == nullptr) return nullptr;
+  r->SetBox(box);
+  r->direction = direction;
+  Append(r);
+  return r;
+}
+
+LayoutRegion* RegionChain::Release() {
+  LayoutRegion* h = head;
+  head = tail = nullptr;
+  count = 0;
+  return h;
+}
+
+LayoutRegion* ReplaceRegion(LayoutRegion** head, LayoutRegion* region, RegionChain* parts) {
+  LayoutRegion* after = region->next;
+  if (parts->head == nullptr) {
+    Layout_DropRegion(head, region);
+  } else {
+    Layout_SpliceRegions(head, region, parts->Release());
+  }
+  return after;
+}
+
+void Unlink(LayoutRegion** head, LayoutRegion* r) {
+  if (r->prev != nullptr) r->prev->next = r->next;
+  if (r->next != nullptr) r->next->prev = r->prev;
+  if (*head == r) *head = r->next;
+  r->prev = r->next = nullptr;
+}
+
+void InsertAfter(LayoutRegion** head, LayoutRegion* after, LayoutRegion* r) {
+  if (after == nullptr) {
+    r->prev = nullptr;
+    r->next = *head;
+    if (*head != nullptr) (*head)->prev = r;
+    *head = r;
+    return;
+  }
+  r->prev = after;
+  r->next = after->next;
+  if (after->next != nullptr) after->next->prev = r;
+  after->next = r;
+}
+
+}  // namespace layout
+
+#include "card/Profiles.h"
+
+namespace layout {
+
+RunList::~RunList() { Layout_FreeRuns(&head); }
+
+int32_t RunsAcross(const uint8_t* img, int width, int d, const CardBox& box, int mode,
+                   ProfileRun** runs, int16_t* count) {
+  return d == 1 ? Layout_ColumnRuns(img, width, box, mode, runs, count)
+                : Layout_RowRuns(img, width, box, mode, runs, count);
+}
+
+int32_t RunsAlong(const uint8_t* img, int width, int d, const CardBox& box, int mode,
+                  ProfileRun** runs, int16_t* count) {
+  return d == 1 ? Layout_RowRuns(img, width, box, mode, runs, count)
+                : Layout_ColumnRuns(img, width, box, mode, runs, count);
+}
+
+}  // namespace layout
