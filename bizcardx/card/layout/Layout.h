@@ -95,6 +95,8 @@ LayoutRegion* Layout_MergeRowNeighbours(const LineCanvas& img, LayoutRegion** li
 LayoutRegion* Layout_MergeWithRowPartner(const LineCanvas& img, LayoutRegion** list, int16_t* count,
                                          LayoutRegion* line);
 void Layout_DropCoveredNeighbours(int mode, LayoutRegion** list, int16_t* count);
+void Layout_JoinNeighbourPairs(int d, LayoutRegion** list, int16_t* count);
+void Layout_AttachSmallToNeighbours(LayoutRegion** list, int16_t* count);
 // Gives keep the union box of the members and removes the others.
 void Layout_UniteMembers(LayoutRegion** list, int16_t* count, LayoutRegion** members, int n,
                          LayoutRegion* keep, int16_t state);

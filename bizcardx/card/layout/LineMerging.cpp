@@ -382,9 +382,7 @@ void Layout_DropCoveredNeighbours(int mode, LayoutRegion** list, int16_t* count)
   }
 }
 
-namespace {
-
-void JoinNeighbourPairs(int d, LayoutRegion** list, int16_t* count) {
+void Layout_JoinNeighbourPairs(int d, LayoutRegion** list, int16_t* count) {
   for (LayoutRegion* a = *list; a != nullptr && a->next != nullptr;) {
     LayoutRegion* b = a->next;
     const CardBox x = a->Box(), y = b->Box();
@@ -409,7 +407,7 @@ void JoinNeighbourPairs(int d, LayoutRegion** list, int16_t* count) {
   }
 }
 
-void AttachSmallToNeighbours(LayoutRegion** list, int16_t* count) {
+void Layout_AttachSmallToNeighbours(LayoutRegion** list, int16_t* count) {
   for (LayoutRegion* r = *list; r != nullptr;) {
     const CardBox b = r->Box();
     LayoutRegion* host = nullptr;
@@ -435,8 +433,6 @@ void AttachSmallToNeighbours(LayoutRegion** list, int16_t* count) {
   }
 }
 
-}  // namespace
-
 int32_t Layout_MergeAndOrderLines(const LineCanvas& img, int hint, LayoutRegion** list,
                                   int16_t* count) {
   try {
@@ -460,9 +456,9 @@ int32_t Layout_MergeAndOrderLines(const LineCanvas& img, int hint, LayoutRegion*
     if ((rc = Layout_MergeCharacterParts(img, d, list, count)) != 0) return rc;
     if ((rc = Layout_JoinSplitLines(img, list, count)) != 0) return rc;
     if ((rc = Layout_JoinLinePieces(img, list, count)) != 0) return rc;
-    JoinNeighbourPairs(d, list, count);
+    Layout_JoinNeighbourPairs(d, list, count);
     Layout_DropCoveredNeighbours(0, list, count);
-    AttachSmallToNeighbours(list, count);
+    Layout_AttachSmallToNeighbours(list, count);
     return 0;
   } catch (const std::bad_alloc&) {
     return kCardNoMemory;
