@@ -15,8 +15,6 @@ using namespace layout;
 
 namespace {
 
-int Thick(const CardBox& b) { return Ht(b); }
-int Gap(const CardBox& a, const CardBox& b) { return RangeGap(a.left, a.right, b.left, b.right); }
 int GapAcross(const CardBox& a, const CardBox& b) { return RangeGap(a.top, a.bottom, b.top, b.bottom); }
 bool OverlapsAcross(const CardBox& a, const CardBox& b) {
   return RangeOverlap(a.top, a.bottom, b.top, b.bottom) >= 0;
@@ -25,9 +23,6 @@ bool OverlapsAlong(const CardBox& a, const CardBox& b) {
   return RangeOverlap(a.left, a.right, b.left, b.right) >= 0;
 }
 int Extent(const LineCanvas& img, int d) { return d == 1 ? img.height : img.width; }
-
-// The region's image box, for the run builders.
-CardBox ImageBox(const LayoutRegion* r) { return r->direction == 1 ? Exchanged(r->Box()) : r->Box(); }
 
 bool MarkFragmentRow(LayoutRegion* r) {
   const CardBox b = r->Box();

@@ -12,12 +12,6 @@
 
 using namespace layout;
 
-namespace {
-
-CardBox ImageBox(const LayoutRegion* r) { return r->direction == 1 ? Exchanged(r->Box()) : r->Box(); }
-
-}  // namespace
-
 int32_t Layout_SplitLongLines(const LineCanvas& img, LayoutRegion** list, int16_t* count) {
   for (LayoutRegion* r = *list; r != nullptr; r = r->next) {
     const CardBox b = r->Box();  // horizontal frame

@@ -21,8 +21,6 @@ long Intersection(const CardBox& a, const CardBox& b) {
   if (w < 0 || h < 0) return -1;
   return static_cast<long>(w) * h;
 }
-int Thick(const CardBox& b) { return Ht(b); }
-int Gap(const CardBox& a, const CardBox& b) { return RangeGap(a.left, a.right, b.left, b.right); }
 
 }  // namespace
 

@@ -18,18 +18,9 @@ namespace {
 constexpr int kStripWidth = 150;
 constexpr int kStripOverlap = 37;
 
-int Along(const CardBox& b, int d) { return d == 1 ? Height1(b) : Width1(b); }
-int Across(const CardBox& b, int d) { return d == 1 ? Width1(b) : Height1(b); }
-
 // A frame box (along x, across y) back in image coordinates.
 CardBox Oriented(int d, int a0, int a1, int c0, int c1) {
   return FromFrame(MakeBox(a0, c0, a1, c1), d);
-}
-
-void Tighten(const LineCanvas& img, CardBox* b) {
-  int empty = 1;
-  const CardBox t = Layout_TightenBox(img.bits, img.width, *b, 0, &empty);
-  if (!empty) *b = t;
 }
 
 void Adopt(RegionChain* chain, LayoutRegion* head) {
@@ -409,13 +400,13 @@ int32_t GroupBoxes(const LineCanvas& img, const CardBox& region, int d, std::vec
   const CardBox f = ToFrame(region, d);
   for (const ProfileRun* r = runs.head; r != nullptr; r = r->next) {
     CardBox b = Oriented(d, f.left + r->start, std::min<int>(f.left + r->end, f.right), f.top, f.bottom);
-    Tighten(img, &b);
+    TightenToInk(img.bits, img.width, &b);
     groups->push_back({ToFrame(b, d)});
   }
   return 0;
 }
 
-int Thick(const CardBox& b) { return b.bottom - b.top + 1; }
+int GroupThick(const CardBox& b) { return b.bottom - b.top + 1; }
 int Long(const CardBox& b) { return b.right - b.left + 1; }
 
 int32_t CountAcrossRuns(const LineCanvas& img, const CardBox& frameBox, int d, int* n) {
@@ -435,7 +426,7 @@ int32_t SplitByGroups(const LineCanvas& img, int d, const std::vector<Group>& ru
   };
   std::vector<Class> classes;
   for (size_t i = 0; i < runs.size(); ++i) {
-    const int t = Thick(runs[i].box);
+    const int t = GroupThick(runs[i].box);
     if (!classes.empty() && classes.back().mean > 5 * std::abs(classes.back().mean - t)) {
       classes.back().mean = (classes.back().mean + t) / 2;
       classes.back().last = i;
@@ -479,23 +470,23 @@ int32_t SplitByGroups(const LineCanvas& img, int d, const std::vector<Group>& ru
 
 int32_t SplitGroupsAndJoin(const LineCanvas& img, int d, const std::vector<Group>& g,
                            std::vector<CardBox>* out) {
-  if (Thick(g[0].box) < 14 || Long(g[0].box) < 14) return 0;
+  if (GroupThick(g[0].box) < 14 || Long(g[0].box) < 14) return 0;
   std::vector<bool> breakBefore(g.size(), false);
   bool any = false;
   for (size_t i = 1; i < g.size(); ++i) {
     const CardBox& a = g[i - 1].box;
     const CardBox& b = g[i].box;
-    if (Thick(b) <= 13 || Long(b) <= 13) continue;
-    const int ta = Thick(a);
-    const int tb = Thick(b);
+    if (GroupThick(b) <= 13 || Long(b) <= 13) continue;
+    const int ta = GroupThick(a);
+    const int tb = GroupThick(b);
     const bool size = std::abs(ta - tb) > std::min(std::min(ta, tb) / 3, 20);
     const bool place = 3 * (std::abs(a.top - b.top) + std::abs(a.bottom - b.bottom)) > 2 * std::max(ta, tb);
     if (size || place) breakBefore[i] = any = true;
   }
   int32_t rc = 0;
   for (size_t i = 1; i < g.size() && !any; ++i) {
-    const int ta = Thick(g[i - 1].box);
-    const int tb = Thick(g[i].box);
+    const int ta = GroupThick(g[i - 1].box);
+    const int tb = GroupThick(g[i].box);
     if (std::abs(ta - tb) <= std::min(std::min(ta, tb) / 3, 20)) continue;
     int n = 0;
     if ((rc = CountAcrossRuns(img, Union(g[i - 1].box, g[i].box), d, &n)) != 0) return rc;
@@ -505,7 +496,7 @@ int32_t SplitGroupsAndJoin(const LineCanvas& img, int d, const std::vector<Group
     CardBox u = g[0].box;
     for (const Group& x : g) u = Union(u, x.box);
     const int extent = d == 1 ? img.height : img.width;
-    if (3 * Long(u) > 2 * extent && Thick(u) > 80) {
+    if (3 * Long(u) > 2 * extent && GroupThick(u) > 80) {
       int best = 0;
       size_t at = 0;
       for (size_t i = 1; i < g.size(); ++i) {
@@ -562,7 +553,7 @@ int32_t Layout_SplitTallLine(const LineCanvas& img, const LayoutRegion* region, 
   }
   std::vector<CardBox> parts;
   const CardBox f = ToFrame(region->Box(), d);
-  if (groups.size() == 1 && runCount >= 4 && Long(f) > 2 * Thick(f)) {
+  if (groups.size() == 1 && runCount >= 4 && Long(f) > 2 * GroupThick(f)) {
     rc = SplitByGroups(img, d, runs, &parts);
   } else if (groups.size() >= 2) {
     rc = SplitGroupsAndJoin(img, d, groups, &parts);
@@ -668,7 +659,7 @@ int32_t Layout_SplitWideSingleLines(const LineCanvas& img, LayoutRegion** list, 
     Layout_RepairPieces(b, d, tracked.head);
     for (LayoutRegion* t = tracked.head; t != nullptr; t = t->next) {
       CardBox tb = t->Box();
-      Tighten(img, &tb);
+      TightenToInk(img.bits, img.width, &tb);
       t->SetBox(tb);
     }
     *count = static_cast<int16_t>(*count - 1 + tracked.count);

@@ -14,13 +14,10 @@ using namespace layout;
 
 namespace {
 
-int Along(const CardBox& b, int d) { return d == 1 ? Height1(b) : Width1(b); }
-int Across(const CardBox& b, int d) { return d == 1 ? Width1(b) : Height1(b); }
-
 void Tighten(const LineCanvas& img, LayoutRegion* r) {
-  int empty = 1;
-  const CardBox t = Layout_TightenBox(img.bits, img.width, r->Box(), 0, &empty);
-  if (!empty) r->SetBox(t);
+  CardBox b = r->Box();
+  TightenToInk(img.bits, img.width, &b);
+  r->SetBox(b);
 }
 
 void MoveAll(RegionChain* from, RegionChain* to) {

@@ -81,6 +81,12 @@ namespace layout {
 
 RunList::~RunList() { Layout_FreeRuns(&head); }
 
+void TightenToInk(const uint8_t* img, int width, CardBox* b) {
+  int empty = 1;
+  const CardBox t = Layout_TightenBox(img, width, *b, 0, &empty);
+  if (!empty) *b = t;
+}
+
 int32_t RunsAcross(const uint8_t* img, int width, int d, const CardBox& box, int mode,
                    ProfileRun** runs, int16_t* count) {
   return d == 1 ? Layout_ColumnRuns(img, width, box, mode, runs, count)

@@ -68,16 +68,26 @@ struct RegionChain {
 // Replaces region by the chain's regions (region freed), or drops region
 // when the chain is empty; returns the first region after the replacement.
 LayoutRegion* ReplaceRegion(LayoutRegion** head, LayoutRegion* region, RegionChain* parts);
-// Moves every region of the list after `after` (null: to the front).
+// Links r into the list right after `after` (null: at the front).
 void InsertAfter(LayoutRegion** head, LayoutRegion* after, LayoutRegion* r);
 void Unlink(LayoutRegion** head, LayoutRegion* r);
 
-// Runs of a profile as a vector-free walk helper.
 int RunCount(const ProfileRun* runs);
 
 }  // namespace layout
 
 namespace layout {
+
+// Extents of a box along and across lines of direction d (inclusive).
+inline int Along(const CardBox& b, int d) { return d == 1 ? Height1(b) : Width1(b); }
+inline int Across(const CardBox& b, int d) { return d == 1 ? Width1(b) : Height1(b); }
+// Thickness and gap along of boxes in the horizontal frame.
+inline int Thick(const CardBox& b) { return Ht(b); }
+inline int Gap(const CardBox& a, const CardBox& b) { return RangeGap(a.left, a.right, b.left, b.right); }
+// A region's image box while vertical boxes are held exchanged.
+inline CardBox ImageBox(const LayoutRegion* r) { return r->direction == 1 ? Exchanged(r->Box()) : r->Box(); }
+// Shrinks a box to its ink (unchanged when it holds none).
+void TightenToInk(const uint8_t* img, int width, CardBox* b);
 
 // Lines of direction d seen along x: frame boxes exchange x and y for d = 1.
 inline CardBox ToFrame(const CardBox& b, int d) { return d == 1 ? Exchanged(b) : b; }
