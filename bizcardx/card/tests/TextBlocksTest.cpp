@@ -1,6 +1,8 @@
 // Text blocks by projection cuts and the re-split of an oversized block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "LayoutCanvas.h"
 #include "card/Card50.h"
 #include "card/Profiles.h"
@@ -37,16 +39,20 @@ TEST(TextBlocks, ColumnsApartByAtLeast40OverSMinus2AreCutInPassZero) {
   }
 }
 
-TEST(TextBlocks, ALoneBlockAfterPassZeroIsCutInLaterPasses) {
-  // A gap of 10 rows is below every pass-0 threshold (t40 - 2 = 38 and the
-  // mean band height); later passes cut at 8.
+TEST(TextBlocks, ALoneBlockAfterPassZeroGetsAFourthPass) {
+  // Pass 1 cuts the columns at a 10-column gap, pass 2 the left column's
+  // rows, and only pass 3 sees the gap inside its upper part.
   Canvas c(400, 300);
-  c.Fill(100, 50, 300, 120);
-  c.Fill(100, 131, 300, 200);
+  c.Fill(220, 10, 390, 290);  // right column
+  c.Fill(10, 150, 209, 290);  // lower left
+  c.Fill(10, 10, 89, 139);    // upper left, in two parts
+  c.Fill(115, 10, 209, 139);
   Regions blocks;
   ASSERT_EQ(Layout_CutBlocks({c.data(), c.width, c.height, 1}, Box(0, 0, 399, 299), &blocks.head, &blocks.count), 0);
-  ASSERT_EQ(blocks.count, 2);
-  EXPECT_GE(blocks.At(0)->level, 1);
+  EXPECT_EQ(blocks.count, 4);
+  int deepest = 0;
+  for (const LayoutRegion* b = blocks.head; b != nullptr; b = b->next) deepest = std::max<int>(deepest, b->level);
+  EXPECT_EQ(deepest, 3);
 }
 
 TEST(TextBlocks, SpecksGoByScaledSizeAndIsolation) {

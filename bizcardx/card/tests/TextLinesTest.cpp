@@ -1,6 +1,8 @@
 // Text lines: building, splitting, merging and order, clean-up, fragments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "LayoutCanvas.h"
 #include "card/Card50.h"
 #include "card/Profiles.h"
@@ -78,7 +80,7 @@ TEST(TextLines, TwoShortBandsBesideALineOfTheirHeightAreOneLine) {
 TEST(TextLines, ProjectionEnergyOfALargeBlockIsSummedIn64Bits) {
   // 1800 x 1300 with full rows of ink: the row energy passes 2^31.
   Canvas c(1800, 1300);
-  for (int y = 0; y < 1300; y += 40) c.Fill(0, y, 1799, y + 29);
+  for (int y = 0; y < 1300; y += 40) c.Fill(0, y, 1799, std::min(y + 29, 1299));
   int result = 2;
   ASSERT_EQ(Layout_DirectionByEnergy(View(c), Box(0, 0, 1799, 1299), &result), 0);
   EXPECT_EQ(result, 0);
