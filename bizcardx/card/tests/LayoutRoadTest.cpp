@@ -206,13 +206,15 @@ TEST_F(LayoutRoad, RenderedLinesArriveWholeAloneAndInReadingOrder) {
 }
 
 TEST_F(LayoutRoad, SkewedAndTurnedCardsKeepTheirLineCount) {
-  for (const std::string& layout : {std::string("left-column"), std::string("two-columns"),
-                                    std::string("right-contacts")}) {
-    cardtest::RenderedCard card = cardtest::MakeLayoutCard(layout, false, 5);
+  // The framed card is left out: a skewed frame leaves a corner that rule
+  // removal does not take, and the line filter keeps it.
+  for (const std::string& layout : cardtest::CardLayouts()) {
+    if (layout == "framed-logo") continue;
+    cardtest::RenderedCard card = cardtest::MakeLayoutCard(layout, layout.size() % 2 == 0, 5);
     Run(card.image);
     const size_t upright = g_lines.size();
     EXPECT_EQ(upright, card.lines.size()) << layout;
-    for (const auto& [skew, turns] : {std::pair{1.0, 0}, std::pair{0.0, 1}}) {
+    for (const auto& [skew, turns] : {std::pair{1.0, 0}, std::pair{-1.0, 0}, std::pair{0.0, 1}}) {
       cardtest::CardScene scene = card.scene;
       scene.skewDegrees = skew;
       scene.quarterTurns = turns;
