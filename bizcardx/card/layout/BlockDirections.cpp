@@ -169,15 +169,7 @@ int32_t SplitAtLargestGap(const BlockImage& img, LayoutRegion* b, int d, RegionC
 int32_t RegionsFromRuns(const BlockImage& img, const LayoutRegion* block, int d,
                         const RunList& runs, RegionChain* out) {
   for (const ProfileRun* r = runs.head; r != nullptr; r = r->next) {
-    CardBox b = block->Box();
-    if (d == 0) {
-      b.top = static_cast<int16_t>(block->top + r->start);
-      b.bottom = static_cast<int16_t>(block->top + r->end);
-    } else {
-      b.left = static_cast<int16_t>(block->left + r->start);
-      b.right = static_cast<int16_t>(block->left + r->end);
-    }
-    b = Clamped(b, img.width, img.height);
+    CardBox b = Clamped(SpanOnAxis(block->Box(), d == 0 ? 0 : 1, r->start, r->end), img.width, img.height);
     int empty = 1;
     const CardBox t = Layout_TightenBox(img.bits, img.width, b, 2, &empty);
     if (!empty) b = t;
@@ -220,15 +212,7 @@ int32_t ChooseCutAxis(const BlockImage& img, const LayoutRegion* block, RegionCh
   Layout_MergeCloseRuns(runs.head, G - 1, &runs.count);
   if (runs.count < 2) return 0;
   for (const ProfileRun* r = runs.head; r != nullptr; r = r->next) {
-    CardBox b = block->Box();
-    if (axis == 0) {
-      b.top = static_cast<int16_t>(block->top + r->start);
-      b.bottom = static_cast<int16_t>(block->top + r->end);
-    } else {
-      b.left = static_cast<int16_t>(block->left + r->start);
-      b.right = static_cast<int16_t>(block->left + r->end);
-    }
-    LayoutRegion* x = out->Add(Clamped(b, img.width, img.height), 2);
+    LayoutRegion* x = out->Add(Clamped(SpanOnAxis(block->Box(), axis, r->start, r->end), img.width, img.height), 2);
     if (x == nullptr) return kCardNoMemory;
     x->cutAxis = axis;
   }

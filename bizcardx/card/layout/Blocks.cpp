@@ -59,49 +59,26 @@ int Layout_CutAtGaps(const CutContext& c, const LayoutRegion* block, int axis,
 // parts; narrows it to its runs' span when nothing qualifies.
 int32_t Layout_SplitAtGaps(LayoutRegion* block, int axis, int pass, const ProfileRun* runs,
                            int minGap, RegionChain* parts) {
-  const int origin = axis == 0 ? block->top : block->left;
   const ProfileRun* last = runs;
   while (last->next != nullptr) last = last->next;
+  auto emit = [&](int from, int to) {
+    LayoutRegion* part = parts->Add(SpanOnAxis(block->Box(), axis, from, to), 2);
+    if (part == nullptr) return false;
+    part->cutAxis = axis;
+    part->level = static_cast<int16_t>(pass);
+    return true;
+  };
   int start = runs->start;
   for (const ProfileRun* r = runs; r->next != nullptr; r = r->next) {
     if (minGap < 0 || r->next->start - r->end - 1 < minGap) continue;
-    CardBox b = block->Box();
-    if (axis == 0) {
-      b.top = static_cast<int16_t>(origin + start);
-      b.bottom = static_cast<int16_t>(origin + r->end);
-    } else {
-      b.left = static_cast<int16_t>(origin + start);
-      b.right = static_cast<int16_t>(origin + r->end);
-    }
-    LayoutRegion* part = parts->Add(b, 2);
-    if (part == nullptr) return kCardNoMemory;
-    part->cutAxis = axis;
-    part->level = static_cast<int16_t>(pass);
+    if (!emit(start, r->end)) return kCardNoMemory;
     start = r->next->start;
   }
   if (parts->count == 0) {
-    if (axis == 0) {
-      block->top = static_cast<int16_t>(origin + runs->start);
-      block->bottom = static_cast<int16_t>(origin + last->end);
-    } else {
-      block->left = static_cast<int16_t>(origin + runs->start);
-      block->right = static_cast<int16_t>(origin + last->end);
-    }
+    block->SetBox(SpanOnAxis(block->Box(), axis, runs->start, last->end));
     return 0;
   }
-  CardBox b = block->Box();
-  if (axis == 0) {
-    b.top = static_cast<int16_t>(origin + start);
-    b.bottom = static_cast<int16_t>(origin + last->end);
-  } else {
-    b.left = static_cast<int16_t>(origin + start);
-    b.right = static_cast<int16_t>(origin + last->end);
-  }
-  LayoutRegion* part = parts->Add(b, 2);
-  if (part == nullptr) return kCardNoMemory;
-  part->cutAxis = axis;
-  part->level = static_cast<int16_t>(pass);
-  return 0;
+  return emit(start, last->end) ? 0 : kCardNoMemory;
 }
 
 // One cut of one block along rows (axis 0) or columns (axis 1).
@@ -147,13 +124,7 @@ int32_t CutBlock(const CutContext& c, LayoutRegion* block, int axis, bool* drop,
     return 0;
   }
   if (runs.count == 1) {
-    if (axis == 0) {
-      block->bottom = static_cast<int16_t>(block->top + runs.head->end);
-      block->top = static_cast<int16_t>(block->top + runs.head->start);
-    } else {
-      block->right = static_cast<int16_t>(block->left + runs.head->end);
-      block->left = static_cast<int16_t>(block->left + runs.head->start);
-    }
+    block->SetBox(SpanOnAxis(box, axis, runs.head->start, runs.head->end));
     return 0;
   }
   const int minGap = Layout_CutAtGaps(c, block, axis, runs.head, runs.count);

@@ -340,13 +340,7 @@ void Layout_RepairPieces(const CardBox& region, int d, LayoutRegion* lines) {
   }
   if (!flat) return;
   for (LayoutRegion* l = lines; l != nullptr; l = l->next) {
-    for (RegionPiece* p = l->pieces; p != nullptr;) {
-      RegionPiece* next = p->next;
-      delete p;
-      p = next;
-    }
-    l->pieces = nullptr;
-    l->pieceCount = 0;
+    Layout_FreePieces(l);
     CardBox b = ToFrame(l->Box(), d);
     b.left = f.left;
     b.right = f.right;

@@ -49,6 +49,20 @@ inline CardBox FrameBox(const LayoutRegion* r, int direction) {
 
 int CountRegions(const LayoutRegion* head);
 
+// b with its rows (axis 0) or columns (axis 1) set to the block-relative
+// span from..to of a block starting at b's own top or left.
+inline CardBox SpanOnAxis(CardBox b, int axis, int from, int to) {
+  const int origin = axis == 0 ? b.top : b.left;
+  if (axis == 0) {
+    b.top = static_cast<int16_t>(origin + from);
+    b.bottom = static_cast<int16_t>(origin + to);
+  } else {
+    b.left = static_cast<int16_t>(origin + from);
+    b.right = static_cast<int16_t>(origin + to);
+  }
+  return b;
+}
+
 // A list being built; frees whatever it still holds.
 struct RegionChain {
   LayoutRegion* head = nullptr;

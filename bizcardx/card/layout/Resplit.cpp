@@ -78,23 +78,14 @@ int32_t RecutAtGaps(LayoutRegion* block, int axis, int pass, int single, int s,
   } else if (pass == 1 && single && G * s > 11) {
     minGap = G - 1;
   }
-  const int origin = axis == 0 ? block->top : block->left;
   const ProfileRun* last = runs.head;
   while (last->next != nullptr) last = last->next;
-  int start = runs.head->start;
   auto emit = [&](int a, int b) -> bool {
-    CardBox box = block->Box();
-    if (axis == 0) {
-      box.top = static_cast<int16_t>(origin + a);
-      box.bottom = static_cast<int16_t>(origin + b);
-    } else {
-      box.left = static_cast<int16_t>(origin + a);
-      box.right = static_cast<int16_t>(origin + b);
-    }
-    LayoutRegion* r = parts->Add(box, block->direction);
+    LayoutRegion* r = parts->Add(SpanOnAxis(block->Box(), axis, a, b), block->direction);
     if (r != nullptr) r->cutAxis = axis;
     return r != nullptr;
   };
+  int start = runs.head->start;
   if (minGap >= 0) {
     for (const ProfileRun* r = runs.head; r->next != nullptr; r = r->next) {
       if (r->next->start - r->end - 1 < minGap) continue;
@@ -103,13 +94,7 @@ int32_t RecutAtGaps(LayoutRegion* block, int axis, int pass, int single, int s,
     }
   }
   if (parts->count == 0) {
-    if (axis == 0) {
-      block->top = static_cast<int16_t>(origin + runs.head->start);
-      block->bottom = static_cast<int16_t>(origin + last->end);
-    } else {
-      block->left = static_cast<int16_t>(origin + runs.head->start);
-      block->right = static_cast<int16_t>(origin + last->end);
-    }
+    block->SetBox(SpanOnAxis(block->Box(), axis, runs.head->start, last->end));
     return 0;
   }
   return emit(start, last->end) ? 0 : kCardNoMemory;
@@ -138,14 +123,7 @@ int32_t RecutCrop(const uint8_t* crop, int cropW, int cropH, int s, int directio
           continue;
         }
         if (runs.count == 1) {
-          const int origin = axis == 0 ? b->top : b->left;
-          if (axis == 0) {
-            b->top = static_cast<int16_t>(origin + runs.head->start);
-            b->bottom = static_cast<int16_t>(std::min(origin + runs.head->end, cropH - 1));
-          } else {
-            b->left = static_cast<int16_t>(origin + runs.head->start);
-            b->right = static_cast<int16_t>(std::min(origin + runs.head->end, cropW - 1));
-          }
+          b->SetBox(Clamped(SpanOnAxis(b->Box(), axis, runs.head->start, runs.head->end), cropW, cropH));
           b = b->next;
           continue;
         }
