@@ -184,13 +184,7 @@ int32_t RegionsFromRuns(const BlockImage& img, const LayoutRegion* block, int d,
       const int32_t rc = SplitAtLargestGap(img, line, d, &halves);
       if (rc != 0) return rc;
     }
-    RegionChain& take = halves.count > 0 ? halves : one;
-    while (take.head != nullptr) {
-      LayoutRegion* x = take.head;
-      Unlink(&take.head, x);
-      if (take.head == nullptr) take.tail = nullptr;
-      out->Append(x);
-    }
+    out->TakeAll(halves.count > 0 ? &halves : &one);
   }
   return 0;
 }

@@ -23,16 +23,6 @@ CardBox Oriented(int d, int a0, int a1, int c0, int c1) {
   return FromFrame(MakeBox(a0, c0, a1, c1), d);
 }
 
-void Adopt(RegionChain* chain, LayoutRegion* head) {
-  chain->head = head;
-  chain->tail = head;
-  chain->count = head != nullptr ? 1 : 0;
-  while (chain->tail != nullptr && chain->tail->next != nullptr) {
-    chain->tail = chain->tail->next;
-    ++chain->count;
-  }
-}
-
 void Hand(RegionChain* chain, LayoutRegion** out, int16_t* count) {
   *count = static_cast<int16_t>(chain->count);
   *out = chain->Release();
@@ -184,14 +174,8 @@ int32_t ProjectPart(const LineCanvas& img, const CardBox& part, int d, RegionCha
   int16_t t = 0;
   const int32_t rc = Layout_LinesByProjection(img, &tmp, d, &lines, &n, &t);
   RegionChain got;
-  Adopt(&got, lines);
-  while (got.head != nullptr) {
-    LayoutRegion* r = got.head;
-    Unlink(&got.head, r);
-    out->Append(r);
-  }
-  got.tail = nullptr;
-  got.count = 0;
+  got.Adopt(lines);
+  out->TakeAll(&got);
   return rc;
 }
 
@@ -362,7 +346,7 @@ int32_t Layout_TrackLinesInStrips(const LineCanvas& img, const LayoutRegion* reg
     return rc;
   }
   RegionChain tracked;
-  Adopt(&tracked, head);
+  tracked.Adopt(head);
   if (tracked.count < 2) return 0;
   RegionChain out;
   bool done = false;
@@ -560,13 +544,7 @@ int32_t Layout_SplitTallLine(const LineCanvas& img, const LayoutRegion* region, 
       RegionChain bands;
       if ((rc = ProjectPart(img, b, d, &bands)) != 0) return rc;
       if (bands.count >= 2) {
-        while (bands.head != nullptr) {
-          LayoutRegion* r = bands.head;
-          Unlink(&bands.head, r);
-          out.Append(r);
-        }
-        bands.tail = nullptr;
-        bands.count = 0;
+        out.TakeAll(&bands);
         continue;
       }
       if (bands.count == 0) continue;
@@ -643,7 +621,7 @@ int32_t Layout_SplitWideSingleLines(const LineCanvas& img, LayoutRegion** list, 
     int16_t n = 0;
     rc = Layout_TrackStrips(img, d, b, &head, &n);
     RegionChain tracked;
-    Adopt(&tracked, head);
+    tracked.Adopt(head);
     if (rc != 0) return rc;
     if (tracked.count == 1) {
       line = next;

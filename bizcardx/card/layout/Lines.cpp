@@ -20,16 +20,6 @@ void Tighten(const LineCanvas& img, LayoutRegion* r) {
   r->SetBox(b);
 }
 
-void MoveAll(RegionChain* from, RegionChain* to) {
-  while (from->head != nullptr) {
-    LayoutRegion* r = from->head;
-    Unlink(&from->head, r);
-    to->Append(r);
-  }
-  from->tail = nullptr;
-  from->count = 0;
-}
-
 }  // namespace
 
 void Layout_DropSparseBlocks(LayoutRegion** list, int16_t* count) {
@@ -120,8 +110,7 @@ int32_t LinesOfPart(const LineCanvas& img, LayoutRegion* part, int d, RegionChai
   int16_t t = 0;
   int32_t rc = Layout_LinesByProjection(img, part, d, &head, &n, &t);
   RegionChain lines;
-  lines.head = head;
-  lines.count = n;
+  lines.Adopt(head);
   if (rc != 0) return rc;
   const int extent = d == 1 ? img.height : img.width;
   for (LayoutRegion* line = lines.head; line != nullptr;) {
@@ -148,28 +137,22 @@ int32_t LinesOfPart(const LineCanvas& img, LayoutRegion* part, int d, RegionChai
       if (pieces == nullptr && along > std::min(extent / 2, 5 * thick)) {
         if ((rc = Layout_TrackLinesInStrips(img, line, d, &pieces, &k)) != 0) return rc;
       }
-      split.head = pieces;
-      split.count = k;
+      split.Adopt(pieces);
     }
     if (split.head == nullptr && 4 * along > 3 * extent) {
       LayoutRegion* parts = nullptr;
       int16_t k = 0;
       if ((rc = Layout_SplitAtWideGaps(img, d, line->Box(), &parts, &k)) != 0) return rc;
-      split.head = parts;
-      split.count = k;
+      split.Adopt(parts);
     }
     if (split.head != nullptr) {
       for (LayoutRegion* s = split.head; s != nullptr; s = s->next) s->direction = d;
-      split.tail = split.head;
-      while (split.tail->next != nullptr) split.tail = split.tail->next;
       ReplaceRegion(&lines.head, line, &split);
     }
     line = next;
   }
-  lines.tail = lines.head;
-  lines.count = CountRegions(lines.head);
-  while (lines.tail != nullptr && lines.tail->next != nullptr) lines.tail = lines.tail->next;
-  MoveAll(&lines, result);
+  lines.Adopt(lines.Release());  // the splits changed the list in place
+  result->TakeAll(&lines);
   return 0;
 }
 
@@ -190,8 +173,7 @@ int32_t SplitBlockIntoLines(const LineCanvas& img, LayoutRegion** list, LayoutRe
     LayoutRegion* head = nullptr;
     int16_t k = 0;
     if ((rc = Layout_SplitAtWideGaps(img, d, block->Box(), &head, &k)) != 0) return rc;
-    parts.head = head;
-    parts.count = k;
+    parts.Adopt(head);
   }
   if (parts.head == nullptr) {
     LayoutRegion* copy = parts.Add(block->Box(), d);

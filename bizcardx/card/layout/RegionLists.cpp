@@ -8,12 +8,6 @@ int CountRegions(const LayoutRegion* head) {
   return n;
 }
 
-int RunCount(const ProfileRun* runs) {
-  int n = 0;
-  for (; runs != nullptr; runs = runs->next) ++n;
-  return n;
-}
-
 void RegionChain::Append(LayoutRegion* r) {
   r->prev = tail;
   r->next = nullptr;
@@ -40,6 +34,25 @@ LayoutRegion* RegionChain::Release() {
   head = tail = nullptr;
   count = 0;
   return h;
+}
+
+void RegionChain::Adopt(LayoutRegion* list) {
+  head = tail = list;
+  count = list != nullptr ? 1 : 0;
+  while (tail != nullptr && tail->next != nullptr) {
+    tail = tail->next;
+    ++count;
+  }
+}
+
+void RegionChain::TakeAll(RegionChain* other) {
+  while (other->head != nullptr) {
+    LayoutRegion* r = other->head;
+    Unlink(&other->head, r);
+    Append(r);
+  }
+  other->tail = nullptr;
+  other->count = 0;
 }
 
 LayoutRegion* ReplaceRegion(LayoutRegion** head, LayoutRegion* region, RegionChain* parts) {

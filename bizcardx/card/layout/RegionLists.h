@@ -77,6 +77,10 @@ struct RegionChain {
   LayoutRegion* Add(const CardBox& box, int direction);
   // Hands the list over; the chain is empty afterwards.
   LayoutRegion* Release();
+  // Takes over a list (the chain must be empty).
+  void Adopt(LayoutRegion* list);
+  // Moves every region of other to the end of this chain.
+  void TakeAll(RegionChain* other);
 };
 
 // Replaces region by the chain's regions (region freed), or drops region
@@ -85,12 +89,6 @@ LayoutRegion* ReplaceRegion(LayoutRegion** head, LayoutRegion* region, RegionCha
 // Links r into the list right after `after` (null: at the front).
 void InsertAfter(LayoutRegion** head, LayoutRegion* after, LayoutRegion* r);
 void Unlink(LayoutRegion** head, LayoutRegion* r);
-
-int RunCount(const ProfileRun* runs);
-
-}  // namespace layout
-
-namespace layout {
 
 // Extents of a box along and across lines of direction d (inclusive).
 inline int Along(const CardBox& b, int d) { return d == 1 ? Height1(b) : Width1(b); }

@@ -132,13 +132,7 @@ int32_t RecutCrop(const uint8_t* crop, int cropW, int cropH, int s, int directio
         if (rc2 != 0) return rc2;
         b = parts.count > 0 ? ReplaceRegion(&list.head, b, &parts) : b->next;
       }
-  list.tail = list.head;
-  while (list.tail != nullptr && list.tail->next != nullptr) list.tail = list.tail->next;
-  list.count = CountRegions(list.head);
-  out->head = list.Release();
-  out->count = CountRegions(out->head);
-  out->tail = out->head;
-  while (out->tail != nullptr && out->tail->next != nullptr) out->tail = out->tail->next;
+  out->Adopt(list.Release());
   return 0;
 }
 
