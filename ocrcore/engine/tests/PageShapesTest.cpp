@@ -71,15 +71,19 @@ TEST_F(PageShapes, VerticalChineseReadsAsWellAsHorizontal) {
   int pages = 0;
   for (const Case c : {Case{false, "Noto Serif CJK SC"}, Case{false, "Noto Sans CJK SC"},
                        Case{true, "Noto Serif CJK TC"}, Case{true, "Noto Sans CJK TC"}}) {
-    const testpages::TextImage page = testpages::VerticalChinesePage(c.traditional, c.face);
     const Script script = c.traditional ? Script::Traditional : Script::Simplified;
+    // The same text in the same face set in horizontal lines.
+    const testpages::TextImage lines = testpages::HorizontalChinesePage(c.traditional, c.face);
+    const double horizontal = textpages::CharacterErrorRate(Read(lines.image, script), lines.text);
+    const testpages::TextImage page = testpages::VerticalChinesePage(c.traditional, c.face);
     for (bool photographed : {false, true}) {
       SCOPED_TRACE(std::string(c.face) + (photographed ? ", photographed" : ", scanned"));
       const QString got = Read(photographed ? testpages::Photographed(page.image, kCamera) : page.image, script);
       const double cer = textpages::CharacterErrorRate(got, page.text);
-      std::printf("%s %s: cer %.3f\n%s\n", c.face, photographed ? "photographed" : "scanned", cer,
-                  got.toUtf8().constData());
+      std::printf("%s %s: cer %.3f (horizontal lines %.3f)\n%s\n", c.face,
+                  photographed ? "photographed" : "scanned", cer, horizontal, got.toUtf8().constData());
       EXPECT_LE(cer, 0.1);
+      EXPECT_LE(cer, horizontal + (photographed ? 0.04 : 0.02));
       total += cer;
       ++pages;
     }

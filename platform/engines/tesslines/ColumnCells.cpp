@@ -208,7 +208,7 @@ enum class Shape { kUpright, kSmall, kTurned };
 Shape ShapeOf(const Box& cell, int size) {
   const int w = cell.right - cell.left + 1, h = cell.bottom - cell.top + 1;
   if (w * 100 <= size * 45 && h * 100 <= size * 45) return Shape::kSmall;
-  if (w * 100 >= size * 40 && h * 100 >= size * 12 && h * 100 <= size * 45) return Shape::kTurned;
+  if (w * 100 >= size * 40 && h * 100 >= size * 12 && h * 2 <= size) return Shape::kTurned;
   if (w * 10 <= size * 3 && h * 2 >= size) return Shape::kTurned;
   return Shape::kUpright;
 }
@@ -381,7 +381,8 @@ std::string BracketOf(const PagePicture& page, const Box& b) {
   const Bits bits(page.get());
   const int w = b.right - b.left + 1, h = b.bottom - b.top + 1;
   if (w < 2 * h) return {};
-  long top = 0, bottom = 0, left = 0, right = 0, middleTop = 0, middleBottom = 0;
+  long top = 0, bottom = 0, left = 0, right = 0, middleTop = 0, middleBottom = 0, leftTop = 0,
+       leftBottom = 0;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       if (!bits.Black(b.left + x, b.top + y)) continue;
@@ -392,14 +393,30 @@ std::string BracketOf(const PagePicture& page, const Box& b) {
       const bool middle = x * 3 >= w && x * 3 < 2 * w;
       middleTop += middle && y * 2 < h;
       middleBottom += middle && y * 2 >= h;
+      leftTop += x * 3 < w && y * 2 < h;
+      leftBottom += x * 3 < w && y * 2 >= h;
     }
-  const auto more = [](long a, long b) { return a * 2 > b * 3; };
-  if (more(top, bottom) && more(right, left)) return "「";
-  if (more(bottom, top) && more(left, right)) return "」";
-  if (!more(left, right) && !more(right, left)) {
-    if (more(middleTop, middleBottom)) return "《";
-    if (more(middleBottom, middleTop)) return "》";
+  // A box (曰) stands on strokes down both its sides; brackets do not.
+  int leftRows = 0, rightRows = 0;
+  for (int y = 0; y < h; ++y) {
+    bool l = false, r = false;
+    for (int x = 0; x < w; ++x)
+      if (bits.Black(b.left + x, b.top + y)) {
+        l |= x * 6 < w;
+        r |= x * 6 >= 5 * w;
+      }
+    leftRows += l;
+    rightRows += r;
   }
+  if (leftRows * 10 >= h * 7 && rightRows * 10 >= h * 7) return {};
+  const auto more = [](long a, long b) { return a * 2 > b * 3; };
+  // Chevrons: the point in the middle, the arms out to the other side's
+  // corners.
+  if (more(middleTop, middleBottom) && more(leftBottom, leftTop)) return "《";
+  if (more(middleBottom, middleTop) && more(leftTop, leftBottom)) return "》";
+  const auto some = [](long a, long b) { return a * 5 > b * 6; };
+  if (more(top, bottom) && some(right, left)) return "「";
+  if (more(bottom, top) && some(left, right)) return "」";
   return {};
 }
 

@@ -240,7 +240,10 @@ Page SparseKoreanPage() {
   return page;
 }
 
-TextImage VerticalChinesePage(bool traditional, const char* family, int pixelSize) {
+namespace {
+
+// A classical prose text: its title and body.
+std::pair<QString, QString> ChineseProse(bool traditional) {
   const QString title = QString::fromUtf8(traditional ? "岳陽樓記" : "岳阳楼记");
   const QString body = QString::fromUtf8(
       traditional ? "慶曆四年春，滕子京謫守巴陵郡。越明年，政通人和，百廢具興。乃重修岳陽樓，"
@@ -253,6 +256,13 @@ TextImage VerticalChinesePage(bool traditional, const char* family, int pixelSiz
                     "衔远山，吞长江，浩浩汤汤，横无际涯，朝晖夕阴，气象万千。此则岳阳楼之大观也，"
                     "前人之述备矣。友人问曰「《岳阳楼记》何以传世」答曰「先天下之忧而忧，"
                     "后天下之乐而乐」山、水、楼、人，皆在其中。");
+  return {title, body};
+}
+
+}  // namespace
+
+TextImage VerticalChinesePage(bool traditional, const char* family, int pixelSize) {
+  const auto [title, body] = ChineseProse(traditional);
   // The vertical forms of the punctuation.
   const auto upright = [](QChar c) -> QChar {
     switch (c.unicode()) {
@@ -287,6 +297,26 @@ TextImage VerticalChinesePage(bool traditional, const char* family, int pixelSiz
   int right = 1300 - 130 - titleSize - pixelSize * 3 / 2;
   for (int at = 0; at < body.size(); right -= pixelSize * 17 / 10)
     at = column(body, at, right, pixelSize, pixelSize * 21 / 20);
+  return out;
+}
+
+TextImage HorizontalChinesePage(bool traditional, const char* family, int pixelSize) {
+  const auto [title, body] = ChineseProse(traditional);
+  TextImage out;
+  out.image = Blank(1800, 1300);
+  out.text = title + body;
+  QPainter p(&out.image);
+  p.setPen(Qt::black);
+  QFont f(family);
+  f.setPixelSize(pixelSize * 3 / 2);
+  p.setFont(f);
+  p.drawText(QRect(150, 130, 1500, pixelSize * 2), Qt::AlignCenter, title);
+  f.setPixelSize(pixelSize);
+  p.setFont(f);
+  const int step = pixelSize * 21 / 20, perLine = (1800 - 300) / step;
+  for (int at = 0, y = 130 + pixelSize * 3; at < body.size(); at += perLine, y += pixelSize * 17 / 10)
+    for (int i = 0; i < perLine && at + i < body.size(); ++i)
+      p.drawText(QRect(150 + i * step, y, pixelSize, pixelSize), Qt::AlignCenter, QString(body[at + i]));
   return out;
 }
 

@@ -58,6 +58,8 @@ struct TextImage {
   QString text;
 };
 TextImage VerticalChinesePage(bool traditional, const char* family, int pixelSize = 46);
+// The same text set horizontally in lines, for comparison.
+TextImage HorizontalChinesePage(bool traditional, const char* family, int pixelSize = 46);
 
 // Two pages photographed as an open book on a desk: side by side, the paper
 // curling down into the fold (lines bend towards the gutter), a shadow and
