@@ -89,7 +89,7 @@ TEST_F(PageShapes, VerticalChineseReadsAsWellAsHorizontal) {
     }
   }
   // Read with the vertical models these pages lose 0.19 to 0.33.
-  EXPECT_LE(total / pages, 0.07);
+  EXPECT_LE(total / pages, 0.06);
 }
 
 TEST_F(PageShapes, VerticalJapaneseStillReads) {
