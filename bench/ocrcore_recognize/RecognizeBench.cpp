@@ -6,7 +6,10 @@
 //   local OCR worker (TQOCRRecognizeMultiFile70) beside one tesseract run
 //   over the same list of pages;
 // - the orientation probe on an upright and an upside-down page beside
-//   `tesseract --psm 0`.
+//   `tesseract --psm 0`;
+// - vertical Chinese pages (Song and Hei faces, scanned and photographed)
+//   beside `tesseract --psm 5` with the vertical models, and two-page
+//   spreads photographed as open books beside `tesseract --psm 3`.
 // Everything runs single-threaded (the command line with OMP_THREAD_LIMIT=1;
 // it loads its model on every run, ocrcore once per process). The counter
 // "ppm" is pages per minute.
@@ -24,6 +27,7 @@
 #include <tuple>
 #include <vector>
 
+#include "RealPages.h"
 #include "TextPages.h"
 #include "ocr/LocalOcrWorker.h"
 #include "ocrcore/ocrcore.h"
@@ -192,6 +196,90 @@ void BM_TesseractPsm0(benchmark::State& state, int turn) {
   state.counters["rotate"] = at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 8);
   PagesPerMinute(state, 1);
 }
+
+// A page shape: its PNG, its text, the language and the tesseract command's
+// model and page segmentation mode.
+struct ShapePage {
+  BenchPage page;
+  Script script;
+  const char* model;
+  int psm;
+};
+
+const testpages::Photo kCamera{.margin = 120, .falloff = 0.2, .keystone = 0.02, .degrees = 0.6,
+                               .jpegQuality = 75};
+
+ShapePage ShapeOf(const std::string& name) {
+  static std::map<std::string, ShapePage> shapes;
+  if (auto it = shapes.find(name); it != shapes.end()) return it->second;
+  std::filesystem::create_directories(kFolder);
+  ShapePage& s = shapes[name];
+  QImage image;
+  const bool photographed = name.find("photo") != std::string::npos;
+  if (name.rfind("vertical", 0) == 0) {
+    const bool traditional = name.find("tc") != std::string::npos;
+    const bool sans = name.find("hei") != std::string::npos;
+    const std::string face = std::string(sans ? "Noto Sans CJK " : "Noto Serif CJK ") + (traditional ? "TC" : "SC");
+    const testpages::TextImage page = testpages::VerticalChinesePage(traditional, face.c_str());
+    image = photographed ? testpages::Photographed(page.image, kCamera) : page.image;
+    s.page.text = page.text;
+    s.script = traditional ? Script::Traditional : Script::Simplified;
+    s.model = traditional ? "chi_tra_vert" : "chi_sim_vert";
+    s.psm = 5;
+  } else {
+    s.script = name.find("tc") != std::string::npos   ? Script::Traditional
+               : name.find("sc") != std::string::npos ? Script::Simplified
+                                                      : Script::English;
+    const auto left = textpages::HorizontalPage(s.script, 1400, 1900, 3, 6, false, 40);
+    const auto right = textpages::HorizontalPage(s.script, 1400, 1900, 3, 6, false, 40, 5);
+    for (const auto* page : {&left, &right})
+      for (const auto& b : page->blocks)
+        for (const auto& l : b.lines) s.page.text += l;
+    image = testpages::OpenBook(left.image, right.image, kCamera);
+    s.model = LanguageOf(s.script).tesseract;
+    s.psm = 3;
+  }
+  s.page.png = kFolder + "/" + name + ".png";
+  image.save(QString::fromStdString(s.page.png), "PNG");
+  return s;
+}
+
+void BM_ShapeToTxt(benchmark::State& state, const char* name) {
+  const ShapePage s = ShapeOf(name);
+  Start(s.script, 3);
+  std::string image = s.page.png, out = kFolder + "/ocrcore.txt";
+  int code = TQOCRRecognizeFile70(image.data(), out.data(), 0, 1);
+  for (auto _ : state) code = TQOCRRecognizeFile70(image.data(), out.data(), 0, 1);
+  if (code != kOcrOk) state.SkipWithError("TQOCRRecognizeFile70 failed");
+  PagesPerMinute(state, 1);
+  state.counters["cer"] = textpages::CharacterErrorRate(TextOfUtf8File(out), s.page.text);
+}
+
+void BM_TesseractShapeToTxt(benchmark::State& state, const char* name) {
+  const ShapePage s = ShapeOf(name);
+  const std::string base = kFolder + "/tesseract";
+  const std::string command = "OMP_THREAD_LIMIT=1 tesseract " + s.page.png + " " + base + " -l " + s.model +
+                              " --psm " + std::to_string(s.psm) + " txt 2>/dev/null";
+  for (auto _ : state) Shell(command);
+  PagesPerMinute(state, 1);
+  state.counters["cer"] = textpages::CharacterErrorRate(TextOfUtf8File(base + ".txt"), s.page.text);
+}
+
+#define SHAPE_BENCH(name)                                                                                      \
+  BENCHMARK_CAPTURE(BM_ShapeToTxt, name, #name)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1); \
+  BENCHMARK_CAPTURE(BM_TesseractShapeToTxt, name, #name)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)
+
+SHAPE_BENCH(vertical_sc_song);
+SHAPE_BENCH(vertical_sc_hei);
+SHAPE_BENCH(vertical_sc_song_photo);
+SHAPE_BENCH(vertical_sc_hei_photo);
+SHAPE_BENCH(vertical_tc_song);
+SHAPE_BENCH(vertical_tc_hei);
+SHAPE_BENCH(vertical_tc_song_photo);
+SHAPE_BENCH(vertical_tc_hei_photo);
+SHAPE_BENCH(spread_tc_photo);
+SHAPE_BENCH(spread_sc_photo);
+SHAPE_BENCH(spread_en_photo);
 
 #define TXT_BENCH(name, script)                                                                          \
   BENCHMARK_CAPTURE(BM_RecognizeFileToTxt, name, script)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2); \

@@ -1,5 +1,4 @@
-// RowSplit's exports on Tesseract's chi_sim and chi_tra models (and their
-// vertical forms).
+// RowSplit's exports on Tesseract's chi_sim and chi_tra models.
 #include "RowSplit.h"
 
 #include "LineLists.h"
@@ -19,9 +18,11 @@ bool& LastTraditional() {
   return traditional;
 }
 
+// Vertical columns are read cell by cell with the horizontal models, which
+// read Chinese much better than the vertical ones.
 tesslines::CjkModels Models(bool traditional) {
-  return traditional ? tesslines::CjkModels{"chi_tra", "chi_tra_vert"}
-                     : tesslines::CjkModels{"chi_sim", "chi_sim_vert"};
+  return traditional ? tesslines::CjkModels{"chi_tra", "chi_tra_vert", false, true}
+                     : tesslines::CjkModels{"chi_sim", "chi_sim_vert", false, true};
 }
 
 unsigned CodePageOf(char letter) {

@@ -36,15 +36,6 @@ std::vector<std::vector<Block>> Split(const std::vector<Block>& blocks, bool alo
   return groups;
 }
 
-bool Vertical(const std::vector<Block>& blocks) {
-  long vertical = 0, horizontal = 0;
-  for (const Block& b : blocks) {
-    if (b.type == kBlockVerticalText) vertical += b.Area();
-    if (b.type == kBlockText || b.type == kBlockHeading) horizontal += b.Area();
-  }
-  return vertical > horizontal;
-}
-
 // Tiers of a group that has no column gap: its bands (cut at every gap
 // across the columns) are joined while the joined blocks still fall into
 // columns; a band that spans the columns ends the tier and is a tier of its
@@ -71,7 +62,7 @@ void Order(const std::vector<Block>& blocks, std::vector<Block>& out) {
     out.insert(out.end(), blocks.begin(), blocks.end());
     return;
   }
-  const bool vertical = Vertical(blocks);
+  const bool vertical = VerticalWriting(blocks);
   // Columns of horizontal writing (left to right), tiers of vertical
   // writing (top to bottom).
   const bool primaryAlongX = !vertical;
@@ -97,6 +88,15 @@ void Order(const std::vector<Block>& blocks, std::vector<Block>& out) {
 }
 
 }  // namespace
+
+bool VerticalWriting(const std::vector<Block>& blocks) {
+  long vertical = 0, horizontal = 0;
+  for (const Block& b : blocks) {
+    if (b.type == kBlockVerticalText) vertical += b.Area();
+    if (b.type == kBlockText || b.type == kBlockHeading) horizontal += b.Area();
+  }
+  return vertical > horizontal;
+}
 
 void SortReadingOrder(std::vector<Block>& blocks) {
   std::vector<Block> out;

@@ -20,4 +20,7 @@ namespace blockcut {
 
 void SortReadingOrder(std::vector<Block>& blocks);
 
+// Vertical text covers more of `blocks` than horizontal text.
+bool VerticalWriting(const std::vector<Block>& blocks);
+
 }  // namespace blockcut

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Gutter.h"
 #include "PageLayout.h"
 #include "ReadingOrder.h"
 #include "SparseText.h"
@@ -135,19 +136,26 @@ std::vector<Block> SegmentPage(const uint8_t* bits, int width, int height, int d
   blocks.insert(blocks.end(), found.begin(), found.end());
   ClipToPage(blocks, width, height);
   JoinOverlapping(blocks, dpi);
-  if (!fullLayout && !blocks.empty()) {
-    long vertical = 0, horizontal = 0;
-    Block all = blocks.front();
-    for (const Block& b : blocks) {
-      all.Unite(b);
-      if (b.type == kBlockVerticalText) vertical += b.Area();
-      if (b.type == kBlockText || b.type == kBlockHeading) horizontal += b.Area();
+  if (blocks.empty()) return blocks;
+  // A two-page spread: each side on its own, the side read first first.
+  const std::optional<Gutter> gutter = FindGutter(bits, width, height, dpi, blocks);
+  std::vector<std::vector<Block>> sides = {blocks};
+  if (gutter) sides = SidesOf(blocks, *gutter, VerticalWriting(blocks));
+  std::vector<Block> out;
+  for (std::vector<Block>& side : sides) {
+    if (side.empty()) continue;
+    if (fullLayout) {
+      SortReadingOrder(side);
+      out.insert(out.end(), side.begin(), side.end());
+      continue;
     }
-    all.type = vertical > horizontal ? kBlockVerticalText : kBlockText;
-    return {all};
+    // One block over all ink of the side.
+    Block all = side.front();
+    for (const Block& b : side) all.Unite(b);
+    all.type = VerticalWriting(side) ? kBlockVerticalText : kBlockText;
+    out.push_back(all);
   }
-  SortReadingOrder(blocks);
-  return blocks;
+  return out;
 }
 
 }  // namespace blockcut

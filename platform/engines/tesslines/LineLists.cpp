@@ -1,6 +1,8 @@
 // Result lists of the line engines (see LineLists.h).
 #include "LineLists.h"
 
+#include "ColumnCells.h"
+
 #include <algorithm>
 #include <memory>
 #include <new>
@@ -13,6 +15,7 @@ namespace {
 struct SegBlock {
   Block block;
   std::string model;  // the model that read it
+  bool cells = false;  // only its columns found, to be read cell by cell
 };
 
 SegBlock* SegOf(const _seg_regioninfo* r) { return static_cast<SegBlock*>(r->engineData); }
@@ -133,13 +136,22 @@ _seg_regioninfo* SegmentCjk(ReaderSet& readers, const CjkModels& models, HGLOBAL
     _seg_regioninfo** tail = nullptr;
     for (const _recblock* b = blocks; b != nullptr; b = b->next) {
       const bool vertical = b->kind == 1;
-      const std::string& model = vertical ? models.vertical : models.horizontal;
+      const bool cells = vertical && models.verticalByCells;
+      const std::string& model = vertical && !cells ? models.vertical : models.horizontal;
       Reader* reader = readers.Get(model);
       if (reader == nullptr) return nullptr;
       auto seg = std::make_unique<SegBlock>();
       seg->model = model;
-      if (!reader->ReadBlock(page, {b->left, b->top, b->right, b->bottom}, vertical, &seg->block))
+      seg->cells = cells;
+      const Box box{b->left, b->top, b->right, b->bottom};
+      if (cells) {
+        std::vector<Box> columns;
+        if (!reader->FindLines(page, box, true, &columns)) return nullptr;
+        seg->block.vertical = true;
+        for (const Box& c : columns) seg->block.lines.push_back({c.left, c.top, c.right, c.bottom, {}});
+      } else if (!reader->ReadBlock(page, box, vertical, &seg->block)) {
         return nullptr;
+      }
       auto* region = new _seg_regioninfo{};
       region->lineCount = static_cast<int32_t>(seg->block.lines.size());
       region->engineData = seg.release();
@@ -168,14 +180,23 @@ _regioninfo* RecognizeCjk(ReaderSet& readers, const CjkModels& models, const _se
       if (sb == nullptr) return nullptr;
       const Block* block = &sb->block;
       Block again;
-      const std::string& wanted = block->vertical ? models.vertical : models.horizontal;
-      if (sb->model != wanted && !block->lines.empty()) {
+      const std::string& wanted = block->vertical && !sb->cells ? models.vertical : models.horizontal;
+      const auto pageAndReader = [&]() -> Reader* {
         if (!page) {
           win::GlobalLockGuard lock(image);
           if (!LockedPage(image, width, height, lock)) return nullptr;
           page = std::make_unique<PagePicture>(lock.as<unsigned char>(), width, height);
         }
-        Reader* reader = readers.Get(wanted);
+        return readers.Get(wanted);
+      };
+      if (sb->cells && !block->lines.empty()) {
+        Reader* reader = pageAndReader();
+        if (reader == nullptr) return nullptr;
+        again = *block;
+        if (!ReadColumnsByCells(*reader, *page, again.lines)) return nullptr;
+        block = &again;
+      } else if (sb->model != wanted && !block->lines.empty()) {
+        Reader* reader = pageAndReader();
         if (reader == nullptr) return nullptr;
         again.vertical = block->vertical;
         for (const Line& l : block->lines) {

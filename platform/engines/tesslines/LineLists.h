@@ -19,6 +19,9 @@ struct CjkModels {
   std::string horizontal;
   std::string vertical;
   bool wordSpaces = false;  // words stand apart (Korean), else text runs on
+  // Vertical blocks are read cell by cell with the horizontal model (see
+  // ColumnCells.h), not with the vertical one.
+  bool verticalByCells = false;
 };
 
 // Reads every block of `blocks` on the packed page held by `image` and

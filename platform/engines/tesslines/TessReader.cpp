@@ -127,23 +127,30 @@ bool Reader::Start() {
   return true;
 }
 
+namespace {
+
+// Block boxes end at the ink; Tesseract reads better with paper around it.
+constexpr int kBlockPad = 12;
+
+Box Padded(const Box& box, int pad) {
+  return {box.left - pad, box.top - pad, box.right + pad, box.bottom + pad};
+}
+
+}  // namespace
+
 bool Reader::ReadBlock(const PagePicture& page, const Box& box, bool vertical, Block* out) {
   out->vertical = vertical;
   out->lines.clear();
-  // Block boxes end at the ink; Tesseract reads better with paper around it.
-  const int pad = 12;
-  const Box padded{box.left - pad, box.top - pad, box.right + pad, box.bottom + pad};
-  return Read(page, padded, vertical ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_BLOCK,
-              false, &out->lines);
+  return Read(page, Padded(box, kBlockPad),
+              vertical ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_BLOCK, &out->lines);
 }
 
 bool Reader::ReadLine(const PagePicture& page, const Box& box, bool vertical, Line* out) {
   std::vector<Line> lines;
   // A line reads best with some paper around it.
   const int pad = std::max(4, (vertical ? box.right - box.left : box.bottom - box.top) / 4);
-  const Box padded{box.left - pad, box.top - pad, box.right + pad, box.bottom + pad};
-  if (!Read(page, padded, vertical ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_LINE,
-            true, &lines))
+  if (!Read(page, Padded(box, pad),
+            vertical ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_LINE, &lines))
     return false;
   *out = Line{box.left, box.top, box.right, box.bottom, {}};
   for (auto& l : lines)
@@ -153,22 +160,66 @@ bool Reader::ReadLine(const PagePicture& page, const Box& box, bool vertical, Li
   return true;
 }
 
-bool Reader::Read(const PagePicture& page, const Box& box, int segMode, bool oneLine,
-                  std::vector<Line>* lines) {
-  if (!Start() || page.get() == nullptr) return false;
-  Box b = box;
-  b.left = std::max(b.left, 0);
-  b.top = std::max(b.top, 0);
-  b.right = std::min(b.right, page.Width() - 1);
-  b.bottom = std::min(b.bottom, page.Height() - 1);
-  if (b.Empty()) return true;
+namespace {
+
+// `box` clipped to the page; empty when nothing of it is on the page.
+Box OnPage(const PagePicture& page, const Box& box) {
+  return {std::max(box.left, 0), std::max(box.top, 0), std::min(box.right, page.Width() - 1),
+          std::min(box.bottom, page.Height() - 1)};
+}
+
+void SingleThreaded() {
   // Tesseract's own threads stay idle: the caller owns the threading.
   omp_set_num_threads(1);
   omp_set_max_active_levels(0);
+}
+
+}  // namespace
+
+bool Reader::FindLines(const PagePicture& page, const Box& box, bool vertical,
+                       std::vector<Box>* out) {
+  out->clear();
+  if (!Start() || page.get() == nullptr) return false;
+  const Box b = OnPage(page, Padded(box, kBlockPad));
+  if (b.Empty()) return true;
+  SingleThreaded();
+  api_->SetPageSegMode(vertical ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_SINGLE_BLOCK);
+  api_->SetImage(page.get());
+  api_->SetRectangle(b.left, b.top, b.right - b.left + 1, b.bottom - b.top + 1);
+  std::unique_ptr<tesseract::PageIterator> it(api_->AnalyseLayout());
+  if (!it) return true;
+  do {
+    Box line;
+    if (!it->BoundingBox(tesseract::RIL_TEXTLINE, &line.left, &line.top, &line.right, &line.bottom))
+      continue;
+    --line.right;
+    --line.bottom;
+    if (!line.Empty()) out->push_back(line);
+  } while (it->Next(tesseract::RIL_TEXTLINE));
+  return true;
+}
+
+bool Reader::ReadPicture(Pix* picture, std::vector<Line>* lines) {
+  if (!Start() || picture == nullptr) return false;
+  SingleThreaded();
+  api_->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+  api_->SetImage(picture);
+  return api_->Recognize(nullptr) == 0 && Collect(false, lines);
+}
+
+bool Reader::Read(const PagePicture& page, const Box& box, int segMode, std::vector<Line>* lines) {
+  if (!Start() || page.get() == nullptr) return false;
+  const Box b = OnPage(page, box);
+  if (b.Empty()) return true;
+  SingleThreaded();
   api_->SetPageSegMode(static_cast<tesseract::PageSegMode>(segMode));
   api_->SetImage(page.get());
   api_->SetRectangle(b.left, b.top, b.right - b.left + 1, b.bottom - b.top + 1);
   if (api_->Recognize(nullptr) != 0) return false;
+  return Collect(segMode == tesseract::PSM_SINGLE_BLOCK_VERT_TEXT, lines);
+}
+
+bool Reader::Collect(bool down, std::vector<Line>* lines) {
   std::unique_ptr<tesseract::ResultIterator> it(api_->GetIterator());
   if (!it) return true;
   using tesseract::RIL_SYMBOL;
@@ -208,7 +259,6 @@ bool Reader::Read(const PagePicture& page, const Box& box, int segMode, bool one
       continue;
     }
     const int n = static_cast<int>(points.size());
-    const bool down = segMode == tesseract::PSM_SINGLE_BLOCK_VERT_TEXT;
     for (int i = 0; i < n; ++i) {
       Symbol part = s;
       part.choices = {{points[i], s.choices.front().confidence}};
@@ -225,7 +275,6 @@ bool Reader::Read(const PagePicture& page, const Box& box, int segMode, bool one
       line->symbols.push_back(std::move(part));
     }
   } while (it->Next(RIL_SYMBOL));
-  (void)oneLine;
   return true;
 }
 

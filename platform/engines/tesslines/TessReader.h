@@ -78,10 +78,15 @@ class Reader {
   bool ReadBlock(const PagePicture& page, const Box& box, bool vertical, Block* out);
   // The characters of one known line (a vertical line is a column).
   bool ReadLine(const PagePicture& page, const Box& box, bool vertical, Line* out);
+  // The boxes of the lines (columns) of a block, found without reading them.
+  bool FindLines(const PagePicture& page, const Box& box, bool vertical, std::vector<Box>* out);
+  // The lines of a whole 1-bit picture read as one block of horizontal text;
+  // boxes in the picture's pixels.
+  bool ReadPicture(Pix* picture, std::vector<Line>* lines);
 
  private:
-  bool Read(const PagePicture& page, const Box& box, int segMode, bool oneLine,
-            std::vector<Line>* lines);
+  bool Read(const PagePicture& page, const Box& box, int segMode, std::vector<Line>* lines);
+  bool Collect(bool down, std::vector<Line>* lines);
 
   std::string model_;
   std::unique_ptr<tesseract::TessBaseAPI> api_;

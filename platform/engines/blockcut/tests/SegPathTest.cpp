@@ -2,6 +2,7 @@
 // reading order; the one-block mode; refusals.
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <chrono>
 #include <vector>
 
@@ -103,6 +104,46 @@ TEST(SegPath, LayoutFlagZeroGivesOneBlockOverAllInk) {
   const std::vector<Found> vertical = Segment(testpages::Pack(testpages::VerticalTextPage().image), 0);
   ASSERT_EQ(vertical.size(), 1u);
   EXPECT_EQ(vertical[0].type, kBlockVerticalText);
+}
+
+TEST(SegPath, SpreadSidesAreReadWholeOneAfterTheOther) {
+  // Flat scans of two pages with a gutter of paper between them, and a
+  // photographed open book with a shadow and seam in the fold; in both
+  // layout modes no block crosses the gutter, and every block of the side
+  // read first comes before the other side's.
+  const QImage lines = testpages::TextLinesPage(1300, 1700, 0);
+  const QImage columns = testpages::VerticalTextPage().image;
+  struct Case {
+    const char* name;
+    QImage page;
+    bool leftFirst;
+  };
+  const auto flat = [](const QImage& page) {
+    QImage spread(page.width() * 2, page.height(), QImage::Format_Grayscale8);
+    QPainter p(&spread);
+    p.drawImage(0, 0, page);
+    p.drawImage(page.width(), 0, page);
+    return spread;
+  };
+  for (const Case& c : {Case{"flat lines", flat(lines), true}, Case{"flat columns", flat(columns), false},
+                        Case{"open book", testpages::OpenBook(lines, lines, {}), true}}) {
+    for (int layoutFlag : {1, 0}) {
+      SCOPED_TRACE(std::string(c.name) + " layout flag " + std::to_string(layoutFlag));
+      const std::vector<Found> found = Segment(testpages::Pack(c.page), layoutFlag);
+      const int middle = c.page.width() / 2;
+      bool second = false;
+      int sides = 0;
+      for (const Found& f : found) {
+        if (f.type == kBlockPicture) continue;
+        EXPECT_TRUE(f.box.right() < middle || f.box.left() > middle) << Describe(found);
+        const bool onSecond = (f.box.left() > middle) == c.leftFirst;
+        EXPECT_TRUE(onSecond || !second) << Describe(found);
+        sides += onSecond != second;
+        second = onSecond;
+      }
+      EXPECT_EQ(sides, 1) << Describe(found);
+    }
+  }
 }
 
 TEST(SegPath, EmptyPageAndBadArgumentsGiveNoList) {

@@ -240,4 +240,114 @@ Page SparseKoreanPage() {
   return page;
 }
 
+namespace {
+
+// A classical prose text: its title and body.
+std::pair<QString, QString> ChineseProse(bool traditional) {
+  const QString title = QString::fromUtf8(traditional ? "岳陽樓記" : "岳阳楼记");
+  const QString body = QString::fromUtf8(
+      traditional ? "慶曆四年春，滕子京謫守巴陵郡。越明年，政通人和，百廢具興。乃重修岳陽樓，"
+                    "增其舊制，刻唐賢今人詩賦於其上，屬予作文以記之。予觀夫巴陵勝狀，在洞庭一湖。"
+                    "銜遠山，吞長江，浩浩湯湯，橫無際涯，朝暉夕陰，氣象萬千。此則岳陽樓之大觀也，"
+                    "前人之述備矣。友人問曰「《岳陽樓記》何以傳世」答曰「先天下之憂而憂，"
+                    "後天下之樂而樂」山、水、樓、人，皆在其中。"
+                  : "庆历四年春，滕子京谪守巴陵郡。越明年，政通人和，百废具兴。乃重修岳阳楼，"
+                    "增其旧制，刻唐贤今人诗赋于其上，属予作文以记之。予观夫巴陵胜状，在洞庭一湖。"
+                    "衔远山，吞长江，浩浩汤汤，横无际涯，朝晖夕阴，气象万千。此则岳阳楼之大观也，"
+                    "前人之述备矣。友人问曰「《岳阳楼记》何以传世」答曰「先天下之忧而忧，"
+                    "后天下之乐而乐」山、水、楼、人，皆在其中。");
+  return {title, body};
+}
+
+}  // namespace
+
+TextImage VerticalChinesePage(bool traditional, const char* family, int pixelSize) {
+  const auto [title, body] = ChineseProse(traditional);
+  // The vertical forms of the punctuation.
+  const auto upright = [](QChar c) -> QChar {
+    switch (c.unicode()) {
+      case 0xFF0C: return QChar(0xFE10);  // ，
+      case 0x3001: return QChar(0xFE11);  // 、
+      case 0x3002: return QChar(0xFE12);  // 。
+      case 0x300C: return QChar(0xFE41);  // 「
+      case 0x300D: return QChar(0xFE42);  // 」
+      case 0x300A: return QChar(0xFE3D);  // 《
+      case 0x300B: return QChar(0xFE3E);  // 》
+      default: return c;
+    }
+  };
+  TextImage out;
+  out.image = Blank(1300, 1800);
+  out.text = title + body;
+  QPainter p(&out.image);
+  p.setPen(Qt::black);
+  const int top = 150, bottom = 1650;
+  // A column of `text` from `at` on, its right edge at `right`; the next
+  // character not set.
+  const auto column = [&](const QString& text, int at, int right, int size, int step) {
+    QFont f(family);
+    f.setPixelSize(size);
+    p.setFont(f);
+    for (int y = top; at < text.size() && y + size <= bottom; y += step, ++at)
+      p.drawText(QRect(right - size, y, size, size), Qt::AlignCenter, QString(upright(text[at])));
+    return at;
+  };
+  const int titleSize = pixelSize * 3 / 2;
+  column(title, 0, 1300 - 130, titleSize, titleSize * 5 / 4);
+  int right = 1300 - 130 - titleSize - pixelSize * 3 / 2;
+  for (int at = 0; at < body.size(); right -= pixelSize * 17 / 10)
+    at = column(body, at, right, pixelSize, pixelSize * 21 / 20);
+  return out;
+}
+
+TextImage HorizontalChinesePage(bool traditional, const char* family, int pixelSize) {
+  const auto [title, body] = ChineseProse(traditional);
+  TextImage out;
+  out.image = Blank(1800, 1300);
+  out.text = title + body;
+  QPainter p(&out.image);
+  p.setPen(Qt::black);
+  QFont f(family);
+  f.setPixelSize(pixelSize * 3 / 2);
+  p.setFont(f);
+  p.drawText(QRect(150, 130, 1500, pixelSize * 2), Qt::AlignCenter, title);
+  f.setPixelSize(pixelSize);
+  p.setFont(f);
+  const int step = pixelSize * 21 / 20, perLine = (1800 - 300) / step;
+  for (int at = 0, y = 130 + pixelSize * 3; at < body.size(); at += perLine, y += pixelSize * 17 / 10)
+    for (int i = 0; i < perLine && at + i < body.size(); ++i)
+      p.drawText(QRect(150 + i * step, y, pixelSize, pixelSize), Qt::AlignCenter, QString(body[at + i]));
+  return out;
+}
+
+QImage OpenBook(const QImage& left, const QImage& right, const Photo& photo) {
+  const int W = left.width(), H = left.height();
+  const QImage l = left.convertToFormat(QImage::Format_Grayscale8);
+  const QImage r = right.convertToFormat(QImage::Format_Grayscale8);
+  QImage spread = Blank(2 * W, H);
+  const double cy = H / 2.0, curl = W * 0.3;
+  for (int y = 0; y < H; ++y) {
+    uchar* row = spread.scanLine(y);
+    for (int x = 0; x < 2 * W; ++x) {
+      const bool onLeft = x < W;
+      const double fromFold = onLeft ? W - 0.5 - x : x - W + 0.5;
+      // Near the fold the paper bends away: its lines spread out from the
+      // middle and the page is foreshortened towards the fold.
+      const double bend = std::max(0.0, 1.0 - fromFold / curl);
+      const double sy = cy + (y - cy) / (1.0 + 0.05 * bend * bend);
+      const double along = fromFold + 0.15 * curl * bend * bend * bend;
+      const int sx = static_cast<int>(onLeft ? W - 1 - along : along);
+      const int iy = static_cast<int>(sy);
+      int grey = 255;
+      if (sx >= 0 && sx < W && iy >= 0 && iy < H)
+        grey = (onLeft ? l : r).constScanLine(iy)[sx];
+      // The fold's shadow, and a dark seam in it.
+      const double shade = 1.0 - 0.55 * std::exp(-fromFold * fromFold / (2.0 * 45 * 45));
+      grey = fromFold < 4 ? 35 : static_cast<int>(grey * shade);
+      row[x] = static_cast<uchar>(std::clamp(grey, 0, 255));
+    }
+  }
+  return Photographed(spread, photo);
+}
+
 }  // namespace testpages

@@ -49,4 +49,21 @@ Page AlignedColumnsPage(bool vertical);
 // A Korean heading and two short lines of text, nothing else.
 Page SparseKoreanPage();
 
+// A page of classical Chinese prose set vertically in `family` (a Song or
+// Hei face), right to left: a title column of larger type, then the body
+// columns, its punctuation 、。，「」《》 in the vertical forms of print.
+// `text` is what it reads, title first, in the ordinary forms.
+struct TextImage {
+  QImage image;
+  QString text;
+};
+TextImage VerticalChinesePage(bool traditional, const char* family, int pixelSize = 46);
+// The same text set horizontally in lines, for comparison.
+TextImage HorizontalChinesePage(bool traditional, const char* family, int pixelSize = 46);
+
+// Two pages photographed as an open book on a desk: side by side, the paper
+// curling down into the fold (lines bend towards the gutter), a shadow and
+// a dark seam along the fold. The pages are white and of one size.
+QImage OpenBook(const QImage& left, const QImage& right, const Photo& photo);
+
 }  // namespace testpages

@@ -100,7 +100,7 @@ std::vector<QString> SampleLines(Script script, int lines, int seed) {
 }
 
 TextPage HorizontalPage(Script script, int width, int height, int blocks, int linesPerBlock,
-                        bool blankBetween, int pixelSize) {
+                        bool blankBetween, int pixelSize, int seed) {
   TextPage page;
   page.image = Blank(width, height);
   QPainter p(&page.image);
@@ -122,7 +122,7 @@ TextPage HorizontalPage(Script script, int width, int height, int blocks, int li
     // Only the lines that fit on the page.
     const int room = (height - height / 24 - y - fm.height()) / lineStep + 1;
     if (room <= 0) break;
-    block.lines = BreakLines(script, fm, width - 2 * margin, std::min(linesPerBlock, room), b * 3 + 1);
+    block.lines = BreakLines(script, fm, width - 2 * margin, std::min(linesPerBlock, room), b * 3 + 1 + seed);
     const int top = y;
     for (const QString& line : block.lines) {
       p.drawText(margin, y + fm.ascent(), line);

@@ -29,9 +29,10 @@ std::vector<QString> SampleLines(Script script, int lines, int seed = 0);
 
 // Blocks of sample text, one under the other, `linesPerBlock` lines each;
 // with `blankBetween` an empty block (no ink) sits between the first two.
-// Lines and blocks that would run off the page are left out.
+// Lines and blocks that would run off the page are left out. `seed` picks
+// where in the sample text the blocks start.
 TextPage HorizontalPage(Script script, int width, int height, int blocks, int linesPerBlock,
-                        bool blankBetween = false, int pixelSize = 44);
+                        bool blankBetween = false, int pixelSize = 44, int seed = 0);
 // One block of vertical columns, right to left.
 TextPage VerticalPage(Script script, int width, int height, int columns, int pixelSize = 48);
 

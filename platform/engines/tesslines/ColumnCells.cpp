@@ -1,0 +1,489 @@
+// Vertical columns read cell by cell with a horizontal model (see ColumnCells.h).
+#include "ColumnCells.h"
+
+#include <leptonica/allheaders.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace tesslines {
+namespace {
+
+struct PixDeleter {
+  void operator()(Pix* p) const { pixDestroy(&p); }
+};
+
+class Bits {
+ public:
+  explicit Bits(Pix* pix) : data_(pixGetData(pix)), wpl_(pixGetWpl(pix)) {}
+  bool Black(int x, int y) const { return GET_DATA_BIT(data_ + static_cast<size_t>(y) * wpl_, x) != 0; }
+
+ private:
+  l_uint32* data_;
+  int wpl_;
+};
+
+// The pitch of a column's characters: the shortest lag, between 0.6 and
+// 1.7 character sizes, at which the row profile nearly repeats best.
+double Pitch(const std::vector<int>& rows, int size) {
+  const int n = static_cast<int>(rows.size());
+  const int from = std::max(2, size * 6 / 10), to = size * 17 / 10;
+  if (n < 3 * size) return size * 1.05;
+  double mean = 0;
+  for (int r : rows) mean += r;
+  mean /= n;
+  std::vector<double> score(to + 1, 0.0);
+  double best = 0;
+  for (int lag = from; lag <= to && lag < n; ++lag) {
+    double s = 0;
+    for (int y = 0; y + lag < n; ++y) s += (rows[y] - mean) * (rows[y + lag] - mean);
+    score[lag] = s / (n - lag);
+    best = std::max(best, score[lag]);
+  }
+  if (best <= 0) return size * 1.05;
+  // The first peak near the best.
+  for (int lag = from + 1; lag < to && lag + 1 < n; ++lag)
+    if (score[lag] >= best * 0.85 && score[lag] >= score[lag - 1] && score[lag] >= score[lag + 1])
+      return lag;
+  return size * 1.05;
+}
+
+struct Cut {
+  int y;           // first row below the cut
+  double penalty;  // for cutting through ink
+};
+
+// Cut places of a column's rows: every few rows of paper, and the middle of
+// thin rows where characters touch.
+std::vector<Cut> CutPlaces(const std::vector<int>& rows, int size, double pitch) {
+  const int n = static_cast<int>(rows.size());
+  const int thin = std::max(1, size / 25);
+  const int step = std::max(1, static_cast<int>(pitch / 10));
+  std::vector<Cut> cuts{{0, 0.0}};
+  for (int y = 1; y < n;) {
+    if (rows[y] > thin) {
+      ++y;
+      continue;
+    }
+    int end = y, least = rows[y];
+    while (end + 1 < n && rows[end + 1] <= thin) least = std::min(least, rows[++end]);
+    if (end + 1 >= n) break;  // the column's end
+    if (least == 0) {
+      for (int at = y; at < end + 1; at += step) cuts.push_back({at, 0.0});
+      cuts.push_back({end + 1, 0.0});
+    } else {
+      cuts.push_back({(y + end + 1) / 2, 0.5 * least / thin});
+    }
+    y = end + 1;
+  }
+  if (cuts.back().y != n) cuts.push_back({n, 0.0});
+  return cuts;
+}
+
+// The spans [first, last) of rows that hold one character each: the cuts
+// whose spans come closest to the pitch, their ink no taller than a
+// character.
+std::vector<std::pair<int, int>> Spans(const std::vector<int>& rows, int size) {
+  const int n = static_cast<int>(rows.size());
+  std::vector<int> nextInk(n + 1, n), lastInk(n + 1, -1);
+  for (int y = n - 1; y >= 0; --y) nextInk[y] = rows[y] > 0 ? y : nextInk[y + 1];
+  for (int y = 0; y < n; ++y) lastInk[y + 1] = rows[y] > 0 ? y : lastInk[y];
+  const double pitch = Pitch(rows, size);
+  const std::vector<Cut> cuts = CutPlaces(rows, size, pitch);
+  const size_t count = cuts.size();
+  std::vector<double> cost(count, 1e300);
+  std::vector<size_t> from(count, 0);
+  cost[0] = 0;
+  for (size_t j = 1; j < count; ++j)
+    for (size_t i = j; i-- > 0;) {
+      const int y0 = cuts[i].y, y1 = cuts[j].y;
+      // Spans of over three pitches are never one character.
+      if (i + 1 < j && y1 - y0 > 3 * pitch) break;
+      double span = 0;
+      if (nextInk[y0] < y1) {
+        // Spans at the column's ends start (end) at the ink, not at their
+        // cell's edge: those are short by any amount.
+        double d = (y1 - y0 - pitch) / pitch;
+        if ((i == 0 || j + 1 == count) && d < 0) d = 0;
+        const double ink = lastInk[y1] - nextInk[y0] + 1;
+        span = d * d + (ink > 1.12 * size ? 4.0 * ink / size : 0.0);
+      }
+      const double total = cost[i] + span + cuts[j].penalty;
+      if (total < cost[j]) {
+        cost[j] = total;
+        from[j] = i;
+      }
+    }
+  std::vector<size_t> path{count - 1};
+  while (path.back() != 0) path.push_back(from[path.back()]);
+  std::reverse(path.begin(), path.end());
+  std::vector<std::pair<int, int>> spans;
+  for (size_t k = 0; k + 1 < path.size(); ++k) {
+    const int y0 = cuts[path[k]].y, y1 = cuts[path[k + 1]].y;
+    if (nextInk[y0] < y1) spans.emplace_back(nextInk[y0], lastInk[y1] + 1);
+  }
+  return spans;
+}
+
+}  // namespace
+
+ColumnCells CutCells(const PagePicture& page, const Box& column) {
+  ColumnCells out;
+  if (page.get() == nullptr) return out;
+  const Box c{std::max(column.left, 0), std::max(column.top, 0), std::min(column.right, page.Width() - 1),
+              std::min(column.bottom, page.Height() - 1)};
+  if (c.Empty()) return out;
+  const Bits bits(page.get());
+  // The column's ink across: columns with a few pixels (specks) are paper.
+  std::vector<int> across(c.right - c.left + 1, 0);
+  for (int y = c.top; y <= c.bottom; ++y)
+    for (int x = c.left; x <= c.right; ++x) across[x - c.left] += bits.Black(x, y);
+  int left = 0, right = static_cast<int>(across.size()) - 1;
+  while (left <= right && across[left] < 2) ++left;
+  while (right >= left && across[right] < 2) --right;
+  if (right - left < 3) return out;
+  left += c.left;
+  right += c.left;
+
+  std::vector<int> rows(c.bottom - c.top + 1, 0);
+  for (int y = c.top; y <= c.bottom; ++y)
+    for (int x = left; x <= right; ++x) rows[y - c.top] += bits.Black(x, y);
+
+  // The cells' ink; a speck is no character.
+  const auto cellsOf = [&](int size) {
+    std::vector<Box> cells;
+    for (const auto& [y0, y1] : Spans(rows, size)) {
+      Box cell{right, y0 + c.top, left, y1 - 1 + c.top};
+      long ink = 0;
+      for (int y = y0; y < y1; ++y) {
+        if (rows[y] == 0) continue;
+        ink += rows[y];
+        for (int x = left; x <= right; ++x)
+          if (bits.Black(x, y + c.top)) {
+            cell.left = std::min(cell.left, x);
+            cell.right = std::max(cell.right, x);
+          }
+      }
+      const int w = cell.right - cell.left + 1, h = cell.bottom - cell.top + 1;
+      if (std::max(w, h) * 8 < size && ink * 200 < static_cast<long>(size) * size) continue;
+      cells.push_back(cell);
+    }
+    return cells;
+  };
+  // The column's width is the character size unless the column leans; the
+  // cells' own size, when it differs, cuts the column again.
+  int size = right - left + 1;
+  out.cells = cellsOf(size);
+  std::vector<int> sizes;
+  for (const Box& b : out.cells) {
+    const int s = std::max(b.right - b.left + 1, b.bottom - b.top + 1);
+    if (s * 2 >= size) sizes.push_back(s);
+  }
+  if (!sizes.empty()) {
+    std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
+    const int median = sizes[sizes.size() / 2];
+    if (median * 10 < size * 9) {
+      size = median;
+      out.cells = cellsOf(size);
+    }
+  }
+  out.size = size;
+  std::vector<int> middles;
+  for (const Box& b : out.cells)
+    if ((b.right - b.left + 1) * 2 >= size) middles.push_back((b.left + b.right) / 2);
+  if (middles.empty()) middles.push_back((left + right) / 2);
+  std::nth_element(middles.begin(), middles.begin() + middles.size() / 2, middles.end());
+  out.middle = middles[middles.size() / 2];
+  return out;
+}
+
+namespace {
+
+enum class Shape { kUpright, kSmall, kTurned };
+
+// What vertical print does with a cell's character, by its ink's shape:
+// small marks (、。，) sit high in their cell; flat wide marks (﹁﹂︽︾)
+// and thin tall ones (︱︙) are brackets and dashes turned a quarter.
+Shape ShapeOf(const Box& cell, int size) {
+  const int w = cell.right - cell.left + 1, h = cell.bottom - cell.top + 1;
+  if (w * 100 <= size * 45 && h * 100 <= size * 45) return Shape::kSmall;
+  if (w * 100 >= size * 40 && h * 100 >= size * 12 && h * 2 <= size) return Shape::kTurned;
+  if (w * 10 <= size * 3 && h * 2 >= size) return Shape::kTurned;
+  return Shape::kUpright;
+}
+
+// A cell is a full-width character: ASCII punctuation read in one is its
+// full-width form.
+void FullWidth(Symbol& s) {
+  static const std::pair<const char*, const char*> kForms[] = {
+      {",", "，"}, {".", "。"}, {":", "："}, {";", "；"}, {"!", "！"}, {"?", "？"}, {"(", "（"}, {")", "）"}};
+  for (Choice& c : s.choices)
+    for (const auto& [ascii, wide] : kForms)
+      if (c.utf8 == ascii) c.utf8 = wide;
+}
+
+// Characters that vertical print turns: brackets, dashes, ellipses.
+bool TurnedInPrint(const std::string& utf8) {
+  static const char* const kTurned[] = {"「", "」", "『", "』", "《", "》", "〈", "〉", "（", "）",
+                                        "【", "】", "〔", "〕", "〖", "〗", "｛", "｝", "—", "…",
+                                        "～", "－", "(", ")", "[", "]", "<", ">", "{", "}",
+                                        "-", "~", "―", "─", "‥"};
+  return std::any_of(std::begin(kTurned), std::end(kTurned), [&](const char* t) { return utf8 == t; });
+}
+
+struct Placed {
+  size_t column = 0, cell = 0;
+  bool turn = false;
+};
+
+// Slots of the picture: where each placed cell went.
+struct Slot {
+  int left, right, top, bottom;
+  size_t line;  // the line of placed cells it is in
+};
+
+// A picture of lines of cells, each line a column: cells side by side in
+// slots of the column's size, an eighth of it apart.
+class CellPicture {
+ public:
+  CellPicture(const PagePicture& page, const std::vector<ColumnCells>& columns,
+              const std::vector<std::vector<Placed>>& lines) {
+    int width = 1, height = 0;
+    std::vector<int> lineTop, lineLeft;
+    for (const auto& line : lines) {
+      int x = 0, tallest = 0;
+      if (!line.empty()) tallest = columns[line.front().column].size;
+      for (const Placed& p : line) {
+        const int size = columns[p.column].size;
+        const Box& b = columns[p.column].cells[p.cell];
+        const int w = b.right - b.left + 1, h = b.bottom - b.top + 1;
+        x += std::max(size, p.turn ? h : w) + size / 8;
+        tallest = std::max(tallest, p.turn ? w : h);
+      }
+      const int pad = tallest;
+      width = std::max(width, x + 2 * pad);
+      lineLeft.push_back(pad);
+      lineTop.push_back(height + pad / 2);
+      height += tallest * 9 / 5 + pad / 2;
+    }
+    height += 8;
+    pix_.reset(pixCreate(width, height, 1));
+    if (!pix_) return;
+    pixSetResolution(pix_.get(), 300, 300);
+    l_uint32* data = pixGetData(pix_.get());
+    const int wpl = pixGetWpl(pix_.get());
+    const Bits from(page.get());
+    for (size_t l = 0; l < lines.size(); ++l) {
+      if (lines[l].empty()) continue;
+      int x = lineLeft[l];
+      for (const Placed& p : lines[l]) {
+        const ColumnCells& column = columns[p.column];
+        const int size = column.size;
+        const Box& b = column.cells[p.cell];
+        const int w = b.right - b.left + 1, h = b.bottom - b.top + 1;
+        const int ow = p.turn ? h : w, oh = p.turn ? w : h;
+        const int slot = std::max(size, ow);
+        const int top = lineTop[l];
+        // Where the ink goes in its slot: upright characters stand in its
+        // middle; small marks sit at the lower left, as horizontal print
+        // sets them; turned marks keep their place across the column as
+        // their place up and down the line.
+        int dx = (slot - ow) / 2, dy = (size - oh) / 2;
+        if (p.turn) {
+          dy = size / 2 - (b.right - column.middle) - 1;
+        } else if (ShapeOf(b, size) == Shape::kSmall) {
+          dx = size / 10;
+          dy = size * 9 / 10 - oh;
+        }
+        dy = std::max(dy, -size / 2);
+        for (int y = 0; y < h; ++y)
+          for (int xx = 0; xx < w; ++xx) {
+            if (!from.Black(b.left + xx, b.top + y)) continue;
+            // A quarter turn back (anticlockwise): (x, y) to (y, w - 1 - x).
+            const int tx = x + dx + (p.turn ? y : xx);
+            const int ty = top + dy + (p.turn ? w - 1 - xx : y);
+            if (tx >= 0 && tx < width && ty >= 0 && ty < height)
+              SET_DATA_BIT(data + static_cast<size_t>(ty) * wpl, tx);
+          }
+        slots_.push_back({x, x + slot - 1, top, top + size - 1, l});
+        x += slot + size / 8;
+      }
+    }
+  }
+
+  Pix* get() const { return pix_.get(); }
+  const std::vector<Slot>& Slots() const { return slots_; }
+
+  // The slot (in placing order) whose box holds a symbol's centre, or the
+  // nearest one; -1 when there is none.
+  int SlotOf(const Symbol& s) const {
+    const int cx = (s.left + s.right) / 2, cy = (s.top + s.bottom) / 2;
+    int best = -1;
+    long bestDistance = 0;
+    for (size_t i = 0; i < slots_.size(); ++i) {
+      const Slot& sl = slots_[i];
+      const long dx = cx < sl.left ? sl.left - cx : cx > sl.right ? cx - sl.right : 0;
+      const long dy = cy < sl.top ? sl.top - cy : cy > sl.bottom ? cy - sl.bottom : 0;
+      const long d = dx * dx + 4 * dy * dy;
+      if (best < 0 || d < bestDistance) {
+        best = static_cast<int>(i);
+        bestDistance = d;
+      }
+    }
+    return best;
+  }
+
+ private:
+  std::unique_ptr<Pix, PixDeleter> pix_;
+  std::vector<Slot> slots_;
+};
+
+// Reads `lines` of placed cells; the symbols of each placed cell, in order.
+bool ReadPlaced(Reader& reader, const PagePicture& page, const std::vector<ColumnCells>& columns,
+                const std::vector<std::vector<Placed>>& lines, std::vector<std::vector<Symbol>>* bySlot) {
+  const CellPicture picture(page, columns, lines);
+  bySlot->assign(picture.Slots().size(), {});
+  if (picture.Slots().empty()) return true;
+  if (picture.get() == nullptr) return false;
+  std::vector<Line> read;
+  if (!reader.ReadPicture(picture.get(), &read)) return false;
+  // Tesseract's boxes of CJK characters are loose: the characters of a line
+  // go to its slots in reading order, one each when the counts agree, else
+  // each to the nearest slot not before the last one's.
+  std::vector<std::vector<Symbol>> byLine(lines.size());
+  for (Line& l : read)
+    for (Symbol& s : l.symbols) {
+      const int slot = picture.SlotOf(s);
+      if (slot >= 0) byLine[picture.Slots()[slot].line].push_back(std::move(s));
+    }
+  size_t first = 0;
+  for (size_t l = 0; l < lines.size(); ++l) {
+    const size_t slots = lines[l].size();
+    int last = static_cast<int>(first);
+    for (size_t k = 0; k < byLine[l].size(); ++k) {
+      Symbol& s = byLine[l][k];
+      int slot = byLine[l].size() == slots ? static_cast<int>(first + k) : std::max(picture.SlotOf(s), last);
+      slot = std::min(slot, static_cast<int>(first + slots) - 1);
+      last = slot;
+      (*bySlot)[slot].push_back(std::move(s));
+    }
+    first += slots;
+  }
+  return true;
+}
+
+// The bracket a flat turned mark is by its ink: vertical print turns 「
+// into a bar along the top with a hook down at the right, 」 into a bar
+// along the bottom with a hook up at the left, 《 and 》 into chevrons
+// pointing up and down. Empty for other marks.
+std::string BracketOf(const PagePicture& page, const Box& b) {
+  const Bits bits(page.get());
+  const int w = b.right - b.left + 1, h = b.bottom - b.top + 1;
+  if (w < 2 * h) return {};
+  long top = 0, bottom = 0, left = 0, right = 0, middleTop = 0, middleBottom = 0, leftTop = 0,
+       leftBottom = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (!bits.Black(b.left + x, b.top + y)) continue;
+      top += y * 3 < h;
+      bottom += y * 3 >= 2 * h;
+      left += x * 3 < w;
+      right += x * 3 >= 2 * w;
+      const bool middle = x * 3 >= w && x * 3 < 2 * w;
+      middleTop += middle && y * 2 < h;
+      middleBottom += middle && y * 2 >= h;
+      leftTop += x * 3 < w && y * 2 < h;
+      leftBottom += x * 3 < w && y * 2 >= h;
+    }
+  // A box (曰) stands on strokes down both its sides; brackets do not.
+  int leftRows = 0, rightRows = 0;
+  for (int y = 0; y < h; ++y) {
+    bool l = false, r = false;
+    for (int x = 0; x < w; ++x)
+      if (bits.Black(b.left + x, b.top + y)) {
+        l |= x * 6 < w;
+        r |= x * 6 >= 5 * w;
+      }
+    leftRows += l;
+    rightRows += r;
+  }
+  if (leftRows * 10 >= h * 7 && rightRows * 10 >= h * 7) return {};
+  const auto more = [](long a, long b) { return a * 2 > b * 3; };
+  // Chevrons: the point in the middle, the arms out to the other side's
+  // corners.
+  if (more(middleTop, middleBottom) && more(leftBottom, leftTop)) return "《";
+  if (more(middleBottom, middleTop) && more(leftTop, leftBottom)) return "》";
+  const auto some = [](long a, long b) { return a * 5 > b * 6; };
+  if (more(top, bottom) && some(right, left)) return "「";
+  if (more(bottom, top) && some(left, right)) return "」";
+  return {};
+}
+
+}  // namespace
+
+bool ReadColumnsByCells(Reader& reader, const PagePicture& page, std::vector<Line>& columns) {
+  std::vector<ColumnCells> cut;
+  std::vector<std::vector<Placed>> lines;
+  for (size_t c = 0; c < columns.size(); ++c) {
+    const Line& l = columns[c];
+    cut.push_back(CutCells(page, {l.left, l.top, l.right, l.bottom}));
+    lines.emplace_back();
+    for (size_t k = 0; k < cut.back().cells.size(); ++k)
+      lines.back().push_back({c, k, ShapeOf(cut.back().cells[k], cut.back().size) == Shape::kTurned});
+  }
+  std::vector<std::vector<Symbol>> bySlot;
+  if (!ReadPlaced(reader, page, cut, lines, &bySlot)) return false;
+
+  // Turned cells: corner brackets and double angle brackets by their shape,
+  // other brackets and dashes as read turned back; the others were upright characters after all (一,
+  // ！) and are read again upright.
+  std::vector<std::vector<Placed>> again(1);
+  std::vector<size_t> againSlot;
+  size_t slot = 0;
+  for (const auto& line : lines)
+    for (const Placed& p : line) {
+      std::vector<Symbol>& got = bySlot[slot];
+      if (p.turn) {
+        const std::string bracket = BracketOf(page, cut[p.column].cells[p.cell]);
+        if (!bracket.empty()) {
+          if (got.empty()) got.push_back({{{bracket, 90.0f}}});
+          got.resize(1);
+          got.front().choices = {{bracket, std::max(got.front().choices.front().confidence, 90.0f)}};
+        } else if (got.size() != 1 || !TurnedInPrint(got.front().choices.front().utf8)) {
+          again.front().push_back({p.column, p.cell, false});
+          againSlot.push_back(slot);
+        }
+      }
+      ++slot;
+    }
+  if (!againSlot.empty()) {
+    std::vector<std::vector<Symbol>> upright;
+    if (!ReadPlaced(reader, page, cut, again, &upright)) return false;
+    for (size_t i = 0; i < againSlot.size(); ++i) bySlot[againSlot[i]] = std::move(upright[i]);
+  }
+
+  slot = 0;
+  for (size_t c = 0; c < columns.size(); ++c) {
+    Line& column = columns[c];
+    column.symbols.clear();
+    for (const Box& cell : cut[c].cells) {
+      std::vector<Symbol>& got = bySlot[slot++];
+      // Symbols sharing a cell share its height out.
+      const int n = static_cast<int>(got.size()), h = cell.bottom - cell.top + 1;
+      for (int i = 0; i < n; ++i) {
+        Symbol s = std::move(got[i]);
+        FullWidth(s);
+        s.left = cell.left;
+        s.right = cell.right;
+        s.top = cell.top + h * i / n;
+        s.bottom = std::max(s.top, cell.top + h * (i + 1) / n - 1);
+        column.symbols.push_back(std::move(s));
+      }
+    }
+    if (!column.symbols.empty()) column.symbols.front().wordStart = false;
+  }
+  return true;
+}
+
+}  // namespace tesslines

@@ -1,0 +1,31 @@
+// Vertical CJK columns read with a horizontal model. CJK characters stand
+// upright in a column, square and evenly pitched: each column is cut into
+// character cells by its row profile, the cells are set side by side into
+// one horizontal line of a picture (a block's columns one line under the
+// other), the picture is read as horizontal text, and every character gets
+// its cell's box on the page back. Punctuation keeps its reading: the small
+// marks that vertical print sets high in their cell sit low at the start of
+// the slot as horizontal print has them, and the brackets and dashes that
+// vertical print turns a quarter are turned back.
+#pragma once
+
+#include <vector>
+
+#include "TessReader.h"
+
+namespace tesslines {
+
+struct ColumnCells {
+  int size = 0;            // the character size
+  int middle = 0;          // the x of the column's middle
+  std::vector<Box> cells;  // the ink of each cell, top to bottom
+};
+
+// The character cells of one column of `page` (`column`: its box).
+ColumnCells CutCells(const PagePicture& page, const Box& column);
+
+// Reads the characters of `columns` (boxes set, symbols empty, in reading
+// order) with `reader`'s horizontal model. False when Tesseract fails.
+bool ReadColumnsByCells(Reader& reader, const PagePicture& page, std::vector<Line>& columns);
+
+}  // namespace tesslines
