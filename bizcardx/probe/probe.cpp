@@ -14,6 +14,7 @@
 
 #include "card/Card50.h"
 #include "card/Preprocess.h"
+#include "LatinCommands.h"
 #include "RecogniserCommands.h"
 #include "card/Stages.h"
 #include "win/codepage.h"
@@ -64,7 +65,10 @@ int Usage() {
                "       bizcardx-probe glyph <font> <char>\n"
                "       bizcardx-probe classify <data folder> <font> <text> [pixel size]\n"
                "       bizcardx-probe model <data folder>\n"
-               "       bizcardx-probe lines <data folder> <image>\n");
+               "       bizcardx-probe lines <data folder> <image>\n"
+               "       bizcardx-probe latin-dict <folder/> [language]\n"
+               "       bizcardx-probe latin-word <folder/> <word>\n"
+               "       bizcardx-probe latin-classify <folder/> <glyph image>\n");
   return 2;
 }
 
@@ -87,6 +91,7 @@ int main(int argc, char** argv) {
   const std::string cmd = argv[1];
   std::printf("%s\n", Card50_GetVersion());
   if (const int rc = RunRecogniserCommand(argc, argv); rc >= 0) return rc == 2 ? Usage() : rc;
+  if (const int rc = RunLatinCommand(argc, argv); rc >= 0) return rc == 2 ? Usage() : rc;
   if (cmd == "init") {
     const int32_t rc = Card50_Initialize(Folder(argv[2]).c_str(), nullptr, nullptr, nullptr, nullptr);
     std::printf("Card50_Initialize: 0x%08X\n", static_cast<unsigned>(rc));
