@@ -109,7 +109,8 @@ int32_t Latin_BindModel(uint8_t* buffer, size_t size, int32_t code, LatinModel* 
 
   LatinModel m{};
   int32_t n = 0;
-  if (!count(&n)) return kLatinBadModel;
+  // Class numbers are 16-bit: more prototypes could not be told apart.
+  if (!count(&n) || n > 32767) return kLatinBadModel;
   const uint64_t un = static_cast<uint64_t>(n);
   m.protoCount = n;
   m.prototypes = take(64 * un);

@@ -97,6 +97,8 @@ TEST_F(DictionariesTest, BadModelFilesLoadNothing) {
   std::string truncated = bytesOf(good).substr(0, bytesOf(good).size() - 3);
   std::string hugeN = bytesOf(good);
   hugeN[16] = '\xFF', hugeN[17] = '\xFF', hugeN[18] = '\xFF', hugeN[19] = '\x7F';
+  std::string manyN = bytesOf(good);
+  manyN[16] = '\x00', manyN[17] = '\x80', manyN[18] = '\x00', manyN[19] = '\x00';
   std::string negative = bytesOf(good);
   std::memset(negative.data(), 0xFF, 4);
   const Case cases[] = {
@@ -107,6 +109,7 @@ TEST_F(DictionariesTest, BadModelFilesLoadNothing) {
       {"negative name length", negative, -1007},
       {"sections past the end", truncated, -1100},
       {"prototype count past the file", hugeN, -1100},
+      {"more prototypes than 16-bit classes", manyN, -1100},
       {"cluster ends falling", bytesOf(rising), -1100},
       {"cluster end past N", bytesOf(pastN), -1100},
       {"shortlist index past N", bytesOf(badShort), -1100},
