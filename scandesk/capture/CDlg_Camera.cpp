@@ -259,9 +259,17 @@ bool CDlg_Camera::OutlineWanted(bool* multi, bool* single) const {
   return ToInt(s.ImageProcessType) == 2 && (*multi || *single);
 }
 
+namespace {
+
+int SnapshotBits(const QImage& frame) {
+  if (frame.isNull()) return 0;
+  return frame.format() == QImage::Format_BGR888 ? 24 : frame.depth() == 8 ? 8 : 0;
+}
+
+}  // namespace
+
 cv::Mat CDlg_Camera::SnapshotFromBitmap(const QImage& frame) {
-  if (frame.isNull()) return {};
-  const int bits = frame.format() == QImage::Format_BGR888 ? 24 : frame.depth() == 8 ? 8 : 0;
+  const int bits = SnapshotBits(frame);
   if (bits == 0) return {};
   return capture::SnapshotFromBits(frame.constBits(), frame.width(), frame.height(),
                                    static_cast<int>(frame.bytesPerLine()), bits);
@@ -277,8 +285,15 @@ void CDlg_Camera::OutlineLoop() {
       job = std::move(*m_outlineJob);
       m_outlineJob.reset();
     }
-    std::vector<capture::Outline> found =
-        capture::DetectDocumentOutlines(SnapshotFromBitmap(job.frame), job.multi, job.single);
+    // The detector reads the job's frame where it lies (it reduces it to its
+    // working size itself): no copy of the whole frame per preview frame.
+    const int bits = SnapshotBits(job.frame);
+    std::vector<capture::Outline> found;
+    if (bits != 0)
+      found = capture::DetectDocumentOutlines(
+          capture::PixelsInPlace(job.frame.constBits(), job.frame.width(), job.frame.height(),
+                                 static_cast<int>(job.frame.bytesPerLine()), bits),
+          job.multi, job.single);
     {
       std::lock_guard lock(m_outlineMutex);
       m_outlineResult = std::move(found);
