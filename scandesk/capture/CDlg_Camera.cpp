@@ -140,10 +140,28 @@ void CDlg_Camera::StartPreview() {
   m_activeHandle = device;
   vxStartPreview(device, &CDlg_Camera::PreviewFrameCallback, this, 0, 0, p.resolutionIndex, p.mediaFormat, 0,
                  0, p.flag, 2);
+  // A camera that arrives while nothing shows its pictures stays open but
+  // idle; showing the panel lets the frames run.
+  if (!PreviewWanted()) vxPausePreview(device);
 }
 
 void CDlg_Camera::PausePreview() {
   if (const int device = devices_.Active()) vxPausePreview(device);
+}
+
+bool CDlg_Camera::PreviewWanted() const {
+  return isVisible() || IsRecording() || m_nCaptureRequest >= 0 ||
+         (m_pSecScreen && m_pSecScreen->isVisible() && m_nCameraModel == 1);
+}
+
+void CDlg_Camera::showEvent(QShowEvent* e) {
+  ChildPanel::showEvent(e);
+  if (!m_bTornDown && devices_.Active() != 0) StartPreview();
+}
+
+void CDlg_Camera::hideEvent(QHideEvent* e) {
+  ChildPanel::hideEvent(e);
+  if (!PreviewWanted()) PausePreview();
 }
 
 void CDlg_Camera::StopPreview() {
