@@ -187,7 +187,6 @@ void TurnUpright(SpreadLayout& out, double tilt) {
   const cv::Matx23d& s0 = out.toSource;  // still the plain scaling
   out.toSource = cv::Matx23d(s0(0, 0) * b(0, 0), s0(0, 0) * b(0, 1), s0(0, 0) * b(0, 2) + s0(0, 2),
                              s0(1, 1) * b(1, 0), s0(1, 1) * b(1, 1), s0(1, 1) * b(1, 2) + s0(1, 2));
-  out.tilt = tilt;
 }
 
 }  // namespace

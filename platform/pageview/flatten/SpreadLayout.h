@@ -28,7 +28,6 @@ struct PageOutline {
 
 struct SpreadLayout {
   double scale = 1;       // source pixels per analysis pixel
-  double tilt = 0;        // degrees the book lay turned counter-clockwise on the desk
   cv::Matx23d toSource;   // analysis pixel to source pixel
   cv::Size frame;         // the analysis image's size before it was turned
   cv::Mat colour;         // analysis image, 3 channels
