@@ -86,6 +86,19 @@ TEST(FieldRecords, PhoneSpacesGoAndWordGapsBecomeSeparators) {
   EXPECT_EQ(w.fields[1].reserved, 0);
 }
 
+TEST(FieldRecords, PhoneGapsComeFromTheBoxes) {
+  // Two numbers 60 px apart with no word end recognised between them.
+  BuiltContext b(Lines({"07551234567887654321"}));
+  b.result.ShiftFrom(12, 60);
+  Written w = WriteTyped(b, {kFieldPhone});
+  ASSERT_EQ(w.count, 2);
+  EXPECT_EQ(w.Text(0), "075512345678");
+  EXPECT_EQ(w.Text(1), "87654321");
+  EXPECT_EQ(w.fields[1].left, 10 + 12 * 10 + 60);
+  EXPECT_EQ(b.Line(0).gapCount, 1);
+  EXPECT_EQ(b.Line(0).gapTable[1], 12);
+}
+
 TEST(FieldRecords, PhoneLineOwningAnExtension) {
   BuiltContext b(Lines({"55501002200", "1234"}));
   b.Build();
