@@ -4,11 +4,10 @@
 #include "card/Stages.h"
 #include "card/fields/Fields.h"
 
-int32_t Card_ClassifyFields(CharBuffer* result, CardField* fields, uint16_t* count,
-                            const CardBox* rect, int16_t width, int16_t height) {
-  if (result == nullptr || width < 1 || height < 1) return kCardBadArgument;
-  if (count == nullptr || fields == nullptr) return kCardBadArgument;
-  *count = 0;
+namespace {
+
+int32_t Classify(CharBuffer* result, CardField* fields, uint16_t* count, const CardBox* rect,
+                 int16_t width, int16_t height) {
   if (const int32_t code = Card_SplitRecognisedLines(result); code < 0) return code;
   if (result->chars == nullptr || result->codes == nullptr || result->count == 0)
     return kCardUnsupported;
@@ -21,4 +20,20 @@ int32_t Card_ClassifyFields(CharBuffer* result, CardField* fields, uint16_t* cou
     if (code >= 0) code = step(ctx.get());
   if (code >= 0) code = Card_WriteCardFields(fields, count, ctx.get());
   return code < 0 ? code : 0;
+}
+
+}  // namespace
+
+int32_t Card_ClassifyFields(CharBuffer* result, CardField* fields, uint16_t* count,
+                            const CardBox* rect, int16_t width, int16_t height) {
+  if (result == nullptr || width < 1 || height < 1) return kCardBadArgument;
+  if (count == nullptr || fields == nullptr) return kCardBadArgument;
+  *count = 0;
+  try {
+    return Classify(result, fields, count, rect, width, height);
+  } catch (const std::bad_alloc&) {
+    // A work buffer of a step.
+    *count = 0;
+    return kCardNoMemory;
+  }
 }
