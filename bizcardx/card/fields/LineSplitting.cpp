@@ -1,7 +1,6 @@
 #include "card/fields/LineSplitting.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "card/Card50.h"

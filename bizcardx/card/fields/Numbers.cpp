@@ -250,9 +250,12 @@ int32_t Field_SplitAtSlash(RecordRun* run) {
     const auto sharedPrefix = [&](int drop) {
       if (!run->CanSplit() || drop > slash) return;
       FieldRecord& to = (*run)[run->count++];
-      RecordTakeTail(to, r, n);  // box, type, no characters
       to.box = r.box;
-      to.pieces[0] = to.box;
+      to.type = r.type;
+      to.vertical = r.vertical;
+      to.pieceCount = 1;
+      to.pieces[0] = r.box;
+      RecordTerminate(to, 0);
       for (int i = 0; i < slash - drop; ++i)
         RecordAppend(to, r.text[2 * i], r.text[2 * i + 1], r.classes[i], r.charBoxes[i]);
       for (int i = slash + 1; i < n; ++i)
