@@ -19,6 +19,7 @@
 #include "LayoutCommand.h"
 #include "RecogniserCommands.h"
 #include "card/Stages.h"
+#include "card/fields/FieldTypeNames.h"
 #include "win/codepage.h"
 
 namespace {
@@ -53,8 +54,9 @@ void PrintFields(const CardField* fields, int count) {
   for (int i = 0; i < count; ++i) {
     const CardField& f = fields[i];
     std::u16string text(reinterpret_cast<const char16_t*>(f.text));
-    std::printf("field %d: type %d box (%d, %d, %d, %d) text \"%s\"\n", i, f.type, f.left, f.top,
-                f.right, f.bottom, win::FromUtf16(text, CP_UTF8).c_str());
+    std::printf("field %d: type %d %-17s box (%d, %d, %d, %d) text \"%s\"\n", i, f.type,
+                Field_TypeName(f.type), f.left, f.top, f.right, f.bottom,
+                win::FromUtf16(text, CP_UTF8).c_str());
   }
 }
 

@@ -57,6 +57,7 @@ void FillCharBuffer(CharBuffer* result, const std::vector<ScriptedLine>& lines) 
   size_t k = 0;
   for (size_t line = 0; line < lines.size(); ++line) {
     const ScriptedLine& l = lines[line];
+    const size_t first = k;
     int index = 0;
     for (size_t i = 0; i < l.gbk.size(); ++i, ++k, ++index) {
       CharRecord& c = result->chars[k];
@@ -70,6 +71,7 @@ void FillCharBuffer(CharBuffer* result, const std::vector<ScriptedLine>& lines) 
       if (static_cast<uint8_t>(l.gbk[i]) >= 0x80) result->codes[2 * k + 1] = static_cast<uint8_t>(l.gbk[++i]);
       result->classes[k] = 'A';
     }
+    for (size_t i = first; i < k; ++i) result->chars[i].rowLength = static_cast<uint8_t>(k - first);
   }
 }
 

@@ -293,6 +293,8 @@ TEST_F(ExportsTest, SmallImagesAndOneLineCards) {
   scene.lines = {"Example Trading Ltd"};
   cv::Mat oneLine = RenderCard(scene);
   EXPECT_EQ(RunCard(oneLine, fields, &count), kCardUnsupported);
+  Card_Stages().recogniseLines = ScriptedRecogniser;
+  g_chars = {{"Example Trading Co", 20, 30, 10, 16}};
   EXPECT_EQ(Card50_RecogniseBlockN(fields.data(), &count, oneLine.data, oneLine.cols, oneLine.rows,
                                    1, CardBlockRectOf(200, 250, 1100, 450)),
             0);
@@ -325,6 +327,7 @@ TEST_F(ExportsTest, OrientationTurnsTheOutputImageAndTheFrame) {
   Ready();
   Card_Stages().recogniseLines = ScriptedRecogniser;
   g_orientation = 1;
+  g_chars = {{"Example Trading Co", 20, 30, 10, 16}};
   cv::Mat card = RenderCard({});
   std::vector<CardField> fields(kCardMaxFields);
   uint16_t count = 0;
@@ -378,14 +381,16 @@ TEST_F(ExportsTest, BlockFallbackRecordAndUntouchedSlots) {
   std::vector<CardField> fields(kCardMaxFields);
   fields[2].type = 77;
   uint16_t count = 0;
-  // "Tel" and a GBK pair (传 = B4 AB) on two lines.
-  g_chars = {{"Tel", 20, 30, 10, 16}, {"\xB4\xAB", 50, 30, 16, 16}};
+  // A Latin line and 传真号码 on two lines.
+  g_chars = {{"Example Trading Co", 20, 30, 10, 16}, {"\xB4\xAB\xD5\xE6\xBA\xC5\xC2\xEB", 50, 30, 16, 16}};
   const CardBlockRect rect = CardBlockRectOf(10, 10, 200, 100);
   ASSERT_EQ(Card50_RecogniseBlockN(fields.data(), &count, img.data, 400, 300, 1, rect), 0);
   EXPECT_EQ(count, 2);
-  EXPECT_EQ(Text16(fields[1]), u"\u4F20");
+  EXPECT_EQ(Text16(fields[0]), u"Example Trading Co");
+  EXPECT_EQ(Text16(fields[1]), u"\u4F20\u771F\u53F7\u7801");
   EXPECT_EQ(fields[2].type, 77);
-  // No field found: the whole text becomes record 0.
+  // No field found: the whole text becomes record 0 ("Tel" and 传 = B4 AB).
+  g_chars = {{"Tel", 20, 30, 10, 16}, {"\xB4\xAB", 50, 30, 16, 16}};
   Card_Stages().classifyFields = ScriptedClassifier;
   ASSERT_EQ(Card50_RecogniseBlockN(fields.data(), &count, img.data, 400, 300, 1,
                                    CardBlockRectOf(10, 10, 200, 100)),

@@ -11,6 +11,7 @@
 #include "card/Card50.h"
 #include "card/Stages.h"
 #include "testsupport/CardRenderer.h"
+#include "win/codepage.h"
 
 namespace {
 
@@ -80,18 +81,24 @@ class LayoutRoad : public ::testing::Test {
     g_lines.clear();
     g_rows.clear();
     g_rec.clear();
-    std::vector<CardField> fields(kCardMaxFields);
-    uint16_t count = 0;
+    fields_.assign(kCardMaxFields, CardField{});
+    count_ = 0;
     uint8_t* out = nullptr;
     uint16_t ow = 0, oh = 0;
     int32_t angle = 0;
     float scale = 0;
-    const int32_t rc = Card50_RecogniseSingleCardN(fields.data(), &count, &out, &ow, &oh, &angle,
+    const int32_t rc = Card50_RecogniseSingleCardN(fields_.data(), &count_, &out, &ow, &oh, &angle,
                                                    &scale, image.data, image.cols, image.rows, 1);
     if (out != image.data) Card50_FreeImage(out);
-    EXPECT_EQ(rc, 0);
+    // Layout is done either way: a card whose lines all read as noise ends
+    // in the field stage.
+    EXPECT_TRUE(rc == 0 || rc == kCardUnsupported) << rc;
     return scale;
   }
+
+  // The records of the last card run.
+  std::vector<CardField> fields_;
+  uint16_t count_ = 0;
 };
 
 struct Match {
@@ -252,6 +259,31 @@ TEST_F(LayoutRoad, TwoColumnsReachClassificationAsSeparateRows) {
     EXPECT_FALSE(left < split && right > split) << "row from " << left << " to " << right;
   }
   EXPECT_GE(rows, 6);
+}
+
+TEST_F(LayoutRoad, RecognisedLinesBecomeTypedRecords) {
+  for (bool chinese : {false, true}) {
+    cardtest::CardScene scene;
+    if (chinese)
+      scene.lines = {"\xe5\xbc\xa0\xe4\xbc\x9f", "\xe9\x94\x80\xe5\x94\xae\xe7\xbb\x8f\xe7\x90\x86",
+                     "13900001111", "\xe5\x8c\x97\xe4\xba\xac\xe5\xb8\x82\xe6\x9c\x9d\xe9\x98\xb3\xe5\x8c\xba"};
+    else
+      scene.lines = {"Jane Doe", "Sales Manager", "55501002200", "Example Trading Ltd"};
+    scene.lines.push_back("~~~~~~~~~~~~");
+    Run(cardtest::RenderCard(scene));
+    std::vector<std::pair<int, std::string>> records;  // type, UTF-8 text
+    for (int i = 0; i < count_; ++i) {
+      const CardField& f = fields_[static_cast<size_t>(i)];
+      records.emplace_back(f.type, win::FromUtf16(reinterpret_cast<const char16_t*>(f.text), CP_UTF8));
+    }
+    ASSERT_FALSE(records.empty());
+    for (const auto& [type, text] : records) EXPECT_EQ(text.find("~~"), std::string::npos) << text;
+    EXPECT_TRUE(std::is_sorted(records.begin(), records.end(),
+                               [](const auto& a, const auto& b) { return a.first < b.first; }));
+    const auto number = std::find_if(records.begin(), records.end(), [](const auto& r) { return r.first == 15; });
+    ASSERT_NE(number, records.end());
+    EXPECT_EQ(number->second, chinese ? "13900001111" : "55501002200");
+  }
 }
 
 }  // namespace
