@@ -7,14 +7,13 @@
 
 #include <cstdint>
 
+#include "idscanx.h"
 #include "line_engine.h"
 
 namespace idscanx {
 
-inline constexpr int kErrBadSize = -1001;
-inline constexpr int kErrNoMemory = -1004;
-inline constexpr int kErrBadArgument = -1005;
-inline constexpr int kErrNoModel = -1006;
+// An image side that is not positive (the card exports' empty crop code).
+inline constexpr int kErrBadSize = kErrEmptyCrop;
 
 // Sets the recognition mode for the call (0 again on every return).
 int RecognizeFieldText(RegionDesc* work, TextRectResult** out, int imageHeight, const uint8_t* bits,
@@ -38,6 +37,8 @@ int RecognizeBlockLines(SegmentWorkspace& ws, const LineBlock& block, const uint
                         int height, CharNode** out);
 // Characters left in the workspace records for a 1-bit line image.
 int RecognizeLineImage(int height, SegmentWorkspace* ws, const uint8_t* bits, int width);
+// The same up to the segmentation (records unclassified): their count.
+int SegmentLineImage(SegmentWorkspace* ws, const uint8_t* bits, int width, int height, int mode);
 
 int FindFieldLines(const uint8_t* bits, int width, int height, CharBox* boxes, int capacity,
                    int* count);

@@ -11,7 +11,7 @@
 
 namespace idscanx {
 
-int RecognizeLineImage(int height, SegmentWorkspace* ws, const uint8_t* bits, int width) {
+int SegmentLineImage(SegmentWorkspace* ws, const uint8_t* bits, int width, int height, int mode) {
   // Profiles hold 4000 columns: a wider line is not read.
   if (!ws || !bits || width < 2 || width > kMaxProfileColumns || height < 2 || height > 499) return 0;
   ws->recordCount = 0;
@@ -42,13 +42,19 @@ int RecognizeLineImage(int height, SegmentWorkspace* ws, const uint8_t* bits, in
 
   ws->slantClass = CorrectSlant(ws->image.data(), stride, height);
   PrepareLineRuns(*ws);
-  const int mode = Engine().recognitionMode;
   SegmentRuns(*ws, ws->runCount, mode);
   for (int i = 0; i < ws->recordCount; ++i) {
     ws->records[i].lineTop = uint16_t(top);
     ws->records[i].lineHeight = uint16_t(ws->textHeight);
   }
-  const int n = ClassifyLineRecords(ws->records, ws->image.data(), stride, ws->recordCount, mode);
+  return ws->recordCount;
+}
+
+int RecognizeLineImage(int height, SegmentWorkspace* ws, const uint8_t* bits, int width) {
+  const int mode = Engine().recognitionMode;
+  const int count = SegmentLineImage(ws, bits, width, height, mode);
+  if (count == 0) return 0;
+  const int n = ClassifyLineRecords(ws->records, ws->image.data(), ws->stride, count, mode);
   return std::max(n, 0);
 }
 

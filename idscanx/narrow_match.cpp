@@ -62,7 +62,33 @@ constexpr StrokeLimits kLimits[] = {
     {'x', 4, -1, -1, 12, 1},  {'y', 4, -1, -1, 14, 1},  {'[', -1, 6, -1, 20, 1},
     {']', -1, 6, -1, 20, 1},  {',', -1, 8, -1, 8, 0},   {'\'', -1, 6, -1, 6, 0},
     {'`', -1, 6, -1, 6, 0},   {'!', -1, 4, -1, 8, 1},   {')', -1, 6, -1, 6, 0},
+    {'l', -1, 6, -1, 8, 0},   {'1', -1, 8, -1, 10, 1},  {'t', -1, 8, -1, 12, 1},
+    {'(', -1, 6, -1, 6, 0},   {'/', -1, 8, -1, 6, 0},   {'7', -1, 8, -1, 16, 1},
 };
+
+// Letters open on one side: at least `lines` rows or columns there must
+// lie 10 or more pixels deep (0 left, 1 right, 2 top, 3 bottom).
+struct OpenSide {
+  char letter;
+  int8_t side;
+  int8_t lines;
+};
+constexpr OpenSide kOpen[] = {
+    {'n', 3, 6}, {'m', 3, 6}, {'h', 3, 6}, {'r', 3, 8}, {'u', 2, 6}, {'v', 2, 8}, {'w', 2, 6},
+    {'y', 2, 6}, {'x', 2, 6}, {'x', 3, 6}, {'c', 1, 6}, {'C', 1, 6}, {'(', 1, 12}, {'[', 1, 12},
+    {')', 0, 12}, {']', 0, 12}, {'3', 0, 6}, {'7', 0, 10}, {'j', 0, 6}, {'J', 0, 6}, {'k', 1, 4},
+};
+
+bool ClosedWhereOpen(const NarrowFeatures& f, char letter) {
+  const int16_t* depth[] = {f.leftDepth, f.rightDepth, f.topDepth, f.bottomDepth};
+  for (const OpenSide& o : kOpen) {
+    if (o.letter != letter) continue;
+    int deep = 0;
+    for (int i = 0; i < 32; ++i) deep += depth[o.side][i] >= 10;
+    if (deep < o.lines) return true;
+  }
+  return false;
+}
 
 const StrokeLimits* LimitsOf(char letter) {
   for (const StrokeLimits& l : kLimits)
@@ -168,6 +194,7 @@ int ShapeTestScore(const NarrowFeatures& f, char letter, int score, int w, int h
     if (leftNear > 19) return kReject;
     if (h > 3 * w) score += 10;
   }
+  if (ClosedWhereOpen(f, letter)) return kReject;
   if (const StrokeLimits* l = LimitsOf(letter)) {
     if (Outside(rowsMulti, l->minRowsMulti, l->maxRowsMulti) ||
         Outside(colsTriple, l->minColsTriple, l->maxColsTriple) ||

@@ -114,7 +114,7 @@ int RecognizeTextRect(const uint8_t* bits, int imageWidth, int imageHeight, int 
                       TextRectResult** out, RegionDesc* work) {
   if (!out) return kErrBadArgument;
   *out = nullptr;
-  if (!Engine().ModelLoaded()) return kErrNoModel;
+  if (!Engine().ModelLoaded()) return kErrNotInitialised;
   uint8_t* raw = nullptr;
   uint16_t cw = 0, ch = 0;
   const int rc = CropBitImage(bits, imageWidth, imageHeight, left, top, right, bottom, &raw, &cw, &ch);
