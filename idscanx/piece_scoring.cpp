@@ -16,6 +16,12 @@ constexpr int kRecordCapacity = 254;
 
 bool IsBroadHanzi(int b) { return b >= kLevelTwoFirst && b <= 6720; }
 
+// The trained model puts well-read whole characters at about twice the
+// distance the cascade's thresholds ("below 85 reads well") are set for:
+// trials are judged on half the classifier's distance. The candidates
+// kept for a record keep the classifier's own distances.
+int TrialDistance(int d) { return d / 2; }
+
 int Px(const SegmentWorkspace& ws, int x, int y) {
   return ws.image[size_t(y) * size_t(ws.stride) + size_t(x)] != 0;
 }
@@ -132,7 +138,7 @@ int ScorePiece(int x0, int x1, int y0, int y1, SegmentWorkspace& ws) {
     return kUnscorable;
   }
   const int b = cand[0];
-  int d = cand[20];
+  int d = TrialDistance(cand[20]);
   if (!IsBroadHanzi(b) && b < kFirstSymbol && 2 * h < w && b != kHanziOne) d += 40;
   if (IsBroadHanzi(b) && 2 * w > 3 * h) d += 20;
   if ((b == kDoubleQuote || b == kDiaeresis || b == kRightDoubleQuote) &&
@@ -140,10 +146,9 @@ int ScorePiece(int x0, int x1, int y0, int y1, SegmentWorkspace& ws) {
     d = 101;
   if (b == kEllipsis && w < 2 * h) d = 101;
   if (b == kInfinity) d = 85;
-  cand[20] = uint16_t(std::min(d, 0xFFFF));
   for (int k = count; k < 10; ++k) cand[k] = kNoClass;
   for (int k = 1; k < std::min(count, 10); ++k)
-    if (cand[20 + k] > d + 20) {
+    if (TrialDistance(cand[20 + k]) > d + 20) {
       for (int j = k; j < 10; ++j) cand[j] = kNoClass;
       break;
     }
