@@ -248,8 +248,7 @@ bool Cascade::Rules1To11() {
 bool Cascade::Rules12To30() {
   const int W = e_.W, H = e_.H, Wm = e_.Wm, ih = ws_.imageHeight;
   const int wv = w(), hv = h();
-  const int span1 = Span(1), span2 = Span(2), span3 = Span(3), span4 = Span(4);
-  (void)span3, (void)span4;
+  const int span1 = Span(1), span2 = Span(2);
   if (Exists(1) && b() < t(2) && b(1) < t(2) && span1 < Wm) {
     Keep(EmitRuns(ws_, a_, a_ + 1, t(), b(), mode_), nullptr);
     a_ += 2;
