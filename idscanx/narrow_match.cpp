@@ -77,6 +77,7 @@ constexpr OpenSide kOpen[] = {
     {'n', 3, 6}, {'m', 3, 6}, {'h', 3, 6}, {'r', 3, 8}, {'u', 2, 6}, {'v', 2, 8}, {'w', 2, 6},
     {'y', 2, 6}, {'x', 2, 6}, {'x', 3, 6}, {'c', 1, 6}, {'C', 1, 6}, {'(', 1, 12}, {'[', 1, 12},
     {')', 0, 12}, {']', 0, 12}, {'3', 0, 6}, {'7', 0, 10}, {'j', 0, 6}, {'J', 0, 6}, {'k', 1, 4},
+    {'9', 0, 6}, {'6', 1, 6}, {'5', 1, 4}, {'2', 0, 6},
 };
 
 bool ClosedWhereOpen(const NarrowFeatures& f, char letter) {
@@ -165,7 +166,7 @@ int SortTopTen(int* indices, int* scores, int count) {
   return kept;
 }
 
-int ShapeTestScore(const NarrowFeatures& f, char letter, int score, int w, int h) {
+int ShapeTestScore(const NarrowFeatures& f, char letter, int score, int w, int h, int L) {
   const bool weak = score > 60;
   const int rowsMulti = Sum(f.rowStrokeHist, 2, 16);
   const int colsTriple = Sum(f.colStrokeHist, 3, 16);
@@ -195,6 +196,12 @@ int ShapeTestScore(const NarrowFeatures& f, char letter, int score, int w, int h
     if (h > 3 * w) score += 10;
   }
   if (ClosedWhereOpen(f, letter)) return kReject;
+  // Small letters as tall as the line are parts of hanzi.
+  if (L > 0) {
+    if (std::strchr("acemnorsuvwxz;", letter) && 7 * h > 5 * L) return kReject;
+    if (std::strchr("gpqy", letter) && 5 * h > 4 * L) return kReject;
+    if (std::strchr("bdfhkt%", letter) && 8 * h > 7 * L) return kReject;
+  }
   if (const StrokeLimits* l = LimitsOf(letter)) {
     if (Outside(rowsMulti, l->minRowsMulti, l->maxRowsMulti) ||
         Outside(colsTriple, l->minColsTriple, l->maxColsTriple) ||
@@ -223,7 +230,7 @@ int DecideNarrowLetter(NarrowFeatures& f, const int* templateScores, int w, int 
   if (scores[winner] >= 100) return 0;
   const int kept = SortTopTen(indices, scores, n);
   for (int i = 0; i < kept; ++i)
-    scores[i] = ShapeTestScore(f, kNarrowTemplateLetters[indices[i]], scores[i], w, h);
+    scores[i] = ShapeTestScore(f, kNarrowTemplateLetters[indices[i]], scores[i], w, h, L);
   SortTopTen(indices, scores, kept);
   if (scores[0] > 60) return 0;
   const char c = kNarrowTemplateLetters[indices[0]];

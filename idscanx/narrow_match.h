@@ -23,7 +23,8 @@ void ContourProfiles32(NarrowFeatures& f);
 void StrokeCounts32(NarrowFeatures& f);
 // Sorts the first `count` indices by ascending score, keeping at most ten.
 int SortTopTen(int* indices, int* scores, int count);
-// The score of template candidate `letter` after its shape tests.
-int ShapeTestScore(const NarrowFeatures& f, char letter, int score, int w, int h);
+// The score of template candidate `letter` after its shape tests (L the
+// line height the box is compared with).
+int ShapeTestScore(const NarrowFeatures& f, char letter, int score, int w, int h, int L);
 
 }  // namespace idscanx

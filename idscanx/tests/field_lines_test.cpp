@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "class_codes.h"
 #include "engine_state.h"
 #include "field_line_renderer.h"
+#include "glyph_renderer.h"
 #include "idscanx.h"
 #include "line_driver.h"
+#include "line_engine.h"
 #include "win/codepage.h"
 
 using namespace idscanx;
@@ -126,4 +130,36 @@ TEST_F(FieldLines, TwoLineAddressesGiveTwoLinesAndTwoBoxes) {
   ASSERT_EQ(FindFieldLines(img.bits.data(), img.width, img.height, boxes, 4, &count), 0);
   EXPECT_EQ(count, 2);
   EXPECT_LT(boxes[0].bottom, boxes[1].bottom);
+}
+
+TEST_F(FieldLines, NarrowLettersFitNarrowGlyphsNotHanziParts) {
+  // Runs of hanzi lines (radicals included) should rarely look narrow.
+  int runs = 0, lettered = 0;
+  for (int l = 0; l < 40; ++l) {
+    std::u32string t;
+    for (int k = 0; k < 10; ++k) t += char32_t(ClassCodeTable()[(l * 397 + k * 131) % 3755]);
+    const auto img = fixture::RenderFieldText(
+        t, {l % 2 ? fixture::kWqyMicroHei : fixture::kNotoSansCjk, 72, 1, 20, uint32_t(l)});
+    auto ws = std::make_unique<SegmentWorkspace>();
+    ws->scoreHook = [](int, int, int, int, uint16_t*) { return 0; };
+    SegmentLineImage(ws.get(), img.bits.data(), img.width, img.height, 0);
+    for (int i = 0; i < ws->runCount; ++i) ++runs, lettered += ws->runs[i].letter != 0;
+  }
+  // Each narrow character of every training face between two hanzi.
+  int glyphs = 0, found = 0;
+  const std::string letters = "0123456789abcdefghiklmnoqrstuvwxyz!#%()[]:,?/`'{}";
+  for (const auto& font : model::TrainingFonts())
+    for (char c : letters) {
+      const auto img = fixture::RenderFieldText(std::u32string{U'中', char32_t(c), U'国'}, {font, 60, 0, 0, 1});
+      auto ws = std::make_unique<SegmentWorkspace>();
+      ws->scoreHook = [](int, int, int, int, uint16_t*) { return 0; };
+      SegmentLineImage(ws.get(), img.bits.data(), img.width, img.height, 0);
+      if (ws->runCount != 3) continue;
+      ++glyphs;
+      found += ws->runs[1].letter != 0;
+    }
+  std::printf("hanzi runs with a letter: %d of %d; narrow glyphs with one: %d of %d\n", lettered, runs,
+              found, glyphs);
+  EXPECT_LT(lettered * 20, runs);
+  EXPECT_GT(found * 10, glyphs * 7);
 }
