@@ -2,9 +2,7 @@
 
 #include <new>
 
-namespace {
-
-void FreePieces(LayoutRegion* r) {
+void Layout_FreePieces(LayoutRegion* r) {
   for (RegionPiece* p = r->pieces; p != nullptr;) {
     RegionPiece* next = p->next;
     delete p;
@@ -13,8 +11,6 @@ void FreePieces(LayoutRegion* r) {
   r->pieces = nullptr;
   r->pieceCount = 0;
 }
-
-}  // namespace
 
 LayoutRegion* Layout_NewRegion() {
   auto* r = new (std::nothrow) LayoutRegion{};
@@ -53,7 +49,7 @@ void Layout_FreeRegionList(LayoutRegion** head) {
   if (head == nullptr) return;
   for (LayoutRegion* r = *head; r != nullptr;) {
     LayoutRegion* next = r->next;
-    FreePieces(r);
+    Layout_FreePieces(r);
     delete r;
     r = next;
   }
@@ -69,7 +65,7 @@ void Layout_SpliceRegions(LayoutRegion** head, LayoutRegion* region, LayoutRegio
   if (region->prev != nullptr) region->prev->next = replacement;
   if (region->next != nullptr) region->next->prev = last;
   if (*head == region) *head = replacement;
-  FreePieces(region);
+  Layout_FreePieces(region);
   delete region;
 }
 
@@ -78,7 +74,7 @@ void Layout_DropRegion(LayoutRegion** head, LayoutRegion* region) {
   if (region->prev != nullptr) region->prev->next = region->next;
   if (region->next != nullptr) region->next->prev = region->prev;
   if (*head == region) *head = region->next;
-  FreePieces(region);
+  Layout_FreePieces(region);
   delete region;
 }
 

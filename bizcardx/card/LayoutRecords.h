@@ -53,6 +53,8 @@ RegionPiece* Layout_NewPiece(const CardBox& box);
 // Appends a piece to the region's piece list and counts it.
 void Layout_AppendPiece(LayoutRegion* region, RegionPiece* piece);
 
+// Frees the region's pieces; piece count 0.
+void Layout_FreePieces(LayoutRegion* region);
 // Frees every region's pieces and the regions, then clears the head.
 void Layout_FreeRegionList(LayoutRegion** head);
 // Replaces region by the non-empty list replacement in place; region is freed.

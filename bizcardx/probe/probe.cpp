@@ -4,6 +4,7 @@
 //   bizcardx-probe card <data folder> <image>
 //   bizcardx-probe block <data folder> <image> <left> <top> <right> <bottom>
 //   bizcardx-probe glyph|classify|model|lines ...   (RecogniserCommands.cpp)
+//   bizcardx-probe layout <image> [overlay.png]      (LayoutCommand.cpp)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 
 #include "card/Card50.h"
 #include "card/Preprocess.h"
+#include "LayoutCommand.h"
 #include "RecogniserCommands.h"
 #include "card/Stages.h"
 #include "win/codepage.h"
@@ -64,7 +66,8 @@ int Usage() {
                "       bizcardx-probe glyph <font> <char>\n"
                "       bizcardx-probe classify <data folder> <font> <text> [pixel size]\n"
                "       bizcardx-probe model <data folder>\n"
-               "       bizcardx-probe lines <data folder> <image>\n");
+               "       bizcardx-probe lines <data folder> <image>\n"
+               "       bizcardx-probe layout <image> [overlay.png]\n");
   return 2;
 }
 
@@ -87,6 +90,7 @@ int main(int argc, char** argv) {
   const std::string cmd = argv[1];
   std::printf("%s\n", Card50_GetVersion());
   if (const int rc = RunRecogniserCommand(argc, argv); rc >= 0) return rc == 2 ? Usage() : rc;
+  if (const int rc = RunLayoutCommand(argc, argv); rc >= 0) return rc;
   if (cmd == "init") {
     const int32_t rc = Card50_Initialize(Folder(argv[2]).c_str(), nullptr, nullptr, nullptr, nullptr);
     std::printf("Card50_Initialize: 0x%08X\n", static_cast<unsigned>(rc));

@@ -71,26 +71,86 @@ int TextWidth(const std::string& text, int pixels) {
   return w;
 }
 
-void DrawText(cv::Mat& grey, const std::string& text, int x, int baseline, int pixels, int value) {
+namespace {
+
+// Draws text with extra spacing after each character, horizontally from
+// (x, baseline) or, vertical, as a column centred on x from top y;
+// records each drawn character's box and word ends when asked.
+int DrawGlyphs(cv::Mat& grey, const std::string& text, int x, int y, int pixels, int value,
+               int spacing, bool vertical, TruthLine* truth) {
   int pen = x;
-  for (char32_t ch : Decode(text)) {
+  int penY = y;
+  const std::u32string chars = Decode(text);
+  for (size_t i = 0; i < chars.size(); ++i) {
+    const char32_t ch = chars[i];
     FT_Face face = FaceFor(ch, pixels);
     if (FT_Load_Char(face, ch, FT_LOAD_RENDER) != 0) continue;
     const FT_GlyphSlot g = face->glyph;
+    const int ox = vertical ? x - static_cast<int>(g->bitmap.width) / 2 : pen + g->bitmap_left;
+    const int oy = vertical ? penY + pixels * 7 / 8 - g->bitmap_top : y - g->bitmap_top;
+    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
     for (unsigned r = 0; r < g->bitmap.rows; ++r)
       for (unsigned c = 0; c < g->bitmap.width; ++c) {
-        const int yy = baseline - g->bitmap_top + static_cast<int>(r);
-        const int xx = pen + g->bitmap_left + static_cast<int>(c);
+        const int yy = oy + static_cast<int>(r);
+        const int xx = ox + static_cast<int>(c);
         if (yy < 0 || xx < 0 || yy >= grey.rows || xx >= grey.cols) continue;
         const int a = g->bitmap.buffer[r * g->bitmap.pitch + c];
+        if (a == 0) continue;
         uint8_t& p = grey.at<uint8_t>(yy, xx);
         p = static_cast<uint8_t>((p * (255 - a) + value * a) / 255);
+        if (a > 96) {
+          x0 = std::min(x0, xx);
+          y0 = std::min(y0, yy);
+          x1 = std::max(x1, xx);
+          y1 = std::max(y1, yy);
+        }
       }
-    pen += g->advance.x >> 6;
+    if (truth != nullptr && ch != U' ' && x1 >= 0) {
+      truth->chars.emplace_back(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+      const bool last = i + 1 == chars.size() || chars[i + 1] == U' ';
+      truth->wordEnds.push_back(last);
+    }
+    if (vertical) {
+      penY += pixels + spacing;
+    } else {
+      pen += (g->advance.x >> 6) + spacing;
+    }
   }
+  return pen - x;
 }
 
-cv::Mat RenderCard(const CardScene& scene) {
+// Maps a card-pixel box through the placement onto the desk image.
+cv::Rect MapBox(const cv::Rect& r, const cv::Mat& m, int iw, int ih, int turns) {
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  for (const cv::Point2f p : {cv::Point2f(r.x, r.y), cv::Point2f(r.x + r.width - 1, r.y),
+                              cv::Point2f(r.x, r.y + r.height - 1),
+                              cv::Point2f(r.x + r.width - 1, r.y + r.height - 1)}) {
+    float x = static_cast<float>(m.at<double>(0, 0) * p.x + m.at<double>(0, 1) * p.y + m.at<double>(0, 2));
+    float y = static_cast<float>(m.at<double>(1, 0) * p.x + m.at<double>(1, 1) * p.y + m.at<double>(1, 2));
+    int w = iw, h = ih;
+    for (int t = 0; t < turns; ++t) {  // clockwise quarter turns of a w x h image
+      const float nx = static_cast<float>(h - 1) - y;
+      y = x;
+      x = nx;
+      std::swap(w, h);
+    }
+    x0 = std::min(x0, x);
+    y0 = std::min(y0, y);
+    x1 = std::max(x1, x);
+    y1 = std::max(y1, y);
+  }
+  return cv::Rect(cvRound(x0), cvRound(y0), cvRound(x1 - x0) + 1, cvRound(y1 - y0) + 1);
+}
+
+}  // namespace
+
+void DrawText(cv::Mat& grey, const std::string& text, int x, int baseline, int pixels, int value) {
+  DrawGlyphs(grey, text, x, baseline, pixels, value, 0, false, nullptr);
+}
+
+RenderedCard RenderCardWithTruth(const CardScene& scene) {
+  RenderedCard out;
+  out.scene = scene;
   const bool turned = scene.quarterTurns % 2 != 0;
   // Draw upright, then turn: the upright image has the turned sizes swapped.
   const int iw = turned ? scene.imageHeight : scene.imageWidth;
@@ -98,28 +158,59 @@ cv::Mat RenderCard(const CardScene& scene) {
   const int cw = static_cast<int>(iw * scene.cardShare);
   const int ch = static_cast<int>(ih * scene.cardShare);
   cv::Mat card(ch, cw, CV_8UC1, cv::Scalar(scene.paper));
-  const int n = static_cast<int>(scene.lines.size());
-  const int px = scene.textPixels > 0 ? scene.textPixels : ch / 12;
-  const int pitch = std::min(px * 9 / 4, (ch * 7 / 10) / std::max(n, 1));
-  const int x0 = cw / 10;
-  for (int i = 0; i < n; ++i) {
-    const int baseline = ch / 5 + px + i * pitch;
-    const bool inverse = scene.invertLast && i == n - 1;
-    if (inverse) {
-      const int w = TextWidth(scene.lines[i], px);
-      cv::rectangle(card, cv::Rect(x0 - px / 2, baseline - px * 5 / 4, w + px, px * 7 / 4),
-                    cv::Scalar(scene.ink), cv::FILLED);
+  std::vector<TruthLine> truth;
+  if (scene.items.empty()) {
+    const int n = static_cast<int>(scene.lines.size());
+    const int px = scene.textPixels > 0 ? scene.textPixels : ch / 12;
+    const int pitch = std::min(px * 9 / 4, (ch * 7 / 10) / std::max(n, 1));
+    const int x0 = cw / 10;
+    for (int i = 0; i < n; ++i) {
+      const int baseline = ch / 5 + px + i * pitch;
+      const bool inverse = scene.invertLast && i == n - 1;
+      if (inverse) {
+        const int w = TextWidth(scene.lines[i], px);
+        cv::rectangle(card, cv::Rect(x0 - px / 2, baseline - px * 5 / 4, w + px, px * 7 / 4),
+                      cv::Scalar(scene.ink), cv::FILLED);
+      }
+      TruthLine t;
+      t.text = scene.lines[i];
+      DrawGlyphs(card, scene.lines[i], x0, baseline, px, inverse ? scene.paper : scene.ink, 0, false, &t);
+      truth.push_back(std::move(t));
+      if (scene.rules && i == 0) {
+        const int y = baseline + px / 2;
+        cv::rectangle(card, cv::Rect(cw / 20, y, cw * 9 / 10, std::max(2, px / 10)),
+                      cv::Scalar(scene.ink), cv::FILLED);
+      }
     }
-    DrawText(card, scene.lines[i], x0, baseline, px, inverse ? scene.paper : scene.ink);
-    if (scene.rules && i == 0) {
-      const int y = baseline + px / 2;
-      cv::rectangle(card, cv::Rect(cw / 20, y, cw * 9 / 10, std::max(2, px / 10)),
+    if (scene.rules)
+      cv::rectangle(card, cv::Rect(cw / 20, ch / 8, std::max(2, px / 10), ch * 3 / 4),
                     cv::Scalar(scene.ink), cv::FILLED);
+  } else {
+    for (const FrameShape& f : scene.frames)
+      cv::rectangle(card, cv::Rect(f.left, f.top, f.width, f.height), cv::Scalar(scene.ink), f.thickness);
+    for (const LogoShape& l : scene.logos) {
+      if (l.ellipse) {
+        cv::ellipse(card, cv::Point(l.left + l.width / 2, l.top + l.height / 2),
+                    cv::Size(l.width / 2, l.height / 2), 0, 0, 360, cv::Scalar(scene.ink), cv::FILLED);
+      } else {
+        cv::rectangle(card, cv::Rect(l.left, l.top, l.width, l.height), cv::Scalar(scene.ink), cv::FILLED);
+      }
+    }
+    for (const PlacedText& item : scene.items) {
+      TruthLine t;
+      t.text = item.text;
+      t.fieldType = item.fieldType;
+      t.vertical = item.vertical;
+      int x = item.x;
+      if (!item.vertical && item.align != Align::Left) {
+        const int n = static_cast<int>(Decode(item.text).size());
+        const int w = TextWidth(item.text, item.pixels) + item.letterSpacing * n;
+        x = item.align == Align::Centre ? item.x - w / 2 : item.x - w;
+      }
+      DrawGlyphs(card, item.text, x, item.y, item.pixels, scene.ink, item.letterSpacing, item.vertical, &t);
+      truth.push_back(std::move(t));
     }
   }
-  if (scene.rules)
-    cv::rectangle(card, cv::Rect(cw / 20, ch / 8, std::max(2, px / 10), ch * 3 / 4),
-                  cv::Scalar(scene.ink), cv::FILLED);
   cv::Mat desk(ih, iw, CV_8UC1, cv::Scalar(scene.desk));
   // Card centred on the desk, turned about its centre.
   cv::Mat placed(ih, iw, CV_8UC1, cv::Scalar(0));
@@ -130,27 +221,41 @@ cv::Mat RenderCard(const CardScene& scene) {
   cv::Mat mask;
   cv::warpAffine(card, placed, m, desk.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
   cv::warpAffine(maskSrc, mask, m, desk.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
-  cv::Mat out = desk.clone();
+  cv::Mat img = desk.clone();
   for (int y = 0; y < ih; ++y)
     for (int x = 0; x < iw; ++x) {
       const int a = mask.at<uint8_t>(y, x);
-      out.at<uint8_t>(y, x) =
+      img.at<uint8_t>(y, x) =
           static_cast<uint8_t>((scene.desk * (255 - a) + placed.at<uint8_t>(y, x) * a) / 255);
     }
-  switch (((scene.quarterTurns % 4) + 4) % 4) {
+  const int turns = ((scene.quarterTurns % 4) + 4) % 4;
+  switch (turns) {
     case 1:
-      cv::rotate(out, out, cv::ROTATE_90_CLOCKWISE);
+      cv::rotate(img, img, cv::ROTATE_90_CLOCKWISE);
       break;
     case 2:
-      cv::rotate(out, out, cv::ROTATE_180);
+      cv::rotate(img, img, cv::ROTATE_180);
       break;
     case 3:
-      cv::rotate(out, out, cv::ROTATE_90_COUNTERCLOCKWISE);
+      cv::rotate(img, img, cv::ROTATE_90_COUNTERCLOCKWISE);
       break;
     default:
       break;
   }
+  for (TruthLine& t : truth) {
+    cv::Rect u;
+    for (cv::Rect& c : t.chars) {
+      c = MapBox(c, m, iw, ih, turns);
+      u = u.area() == 0 ? c : (u | c);
+    }
+    t.ink = u;
+    if (t.chars.empty()) continue;
+    out.lines.push_back(std::move(t));
+  }
+  out.image = img;
   return out;
 }
+
+cv::Mat RenderCard(const CardScene& scene) { return RenderCardWithTruth(scene).image; }
 
 }  // namespace cardtest

@@ -9,6 +9,33 @@
 
 namespace cardtest {
 
+enum class Align { Left, Centre, Right };
+
+// A text placed on the card: anchor in card pixels (x by the alignment,
+// y the baseline; for vertical text the column's centre x and top y).
+struct PlacedText {
+  std::string text;
+  int fieldType = -1;  // 0..16, -1 none
+  int x = 0;
+  int y = 0;
+  Align align = Align::Left;
+  int pixels = 40;
+  int letterSpacing = 0;  // extra pixels after each character
+  bool vertical = false;
+};
+
+// A solid logo shape (ellipse or rectangle) in card pixels.
+struct LogoShape {
+  int left, top, width, height;
+  bool ellipse = true;
+};
+
+// A rectangular frame in card pixels.
+struct FrameShape {
+  int left, top, width, height;
+  int thickness = 3;
+};
+
 struct CardScene {
   int imageWidth = 1600;
   int imageHeight = 1200;
@@ -26,7 +53,41 @@ struct CardScene {
   int desk = 70;
   int paper = 235;
   int ink = 25;
+  // When items are given they replace lines; card pixels are those of the
+  // card before it is placed on the desk (cardShare of the image sides).
+  std::vector<PlacedText> items;
+  std::vector<LogoShape> logos;
+  std::vector<FrameShape> frames;
 };
+
+// One rendered line of text with its ground truth in image pixels.
+struct TruthLine {
+  std::string text;
+  int fieldType = -1;
+  cv::Rect ink;                     // union of the character boxes
+  std::vector<cv::Rect> chars;      // each drawn (non-space) character
+  std::vector<bool> wordEnds;       // per character: last of its word
+  bool vertical = false;
+};
+
+struct RenderedCard {
+  CardScene scene;
+  std::string layout;
+  bool chinese = false;
+  cv::Mat image;
+  std::vector<TruthLine> lines;  // in the order they were placed
+};
+
+// Renders the scene and reports each placed item's ground truth.
+RenderedCard RenderCardWithTruth(const CardScene& scene);
+
+// The layouts of the rendered set.
+const std::vector<std::string>& CardLayouts();
+// A card of the given layout; rng picks the content.
+RenderedCard MakeLayoutCard(const std::string& layout, bool chinese, unsigned seed);
+// count cards, every layout in turn, Chinese and English alternating per
+// round; the same seed gives the same set.
+std::vector<RenderedCard> CardSet(unsigned seed, int count);
 
 // 8-bit grey, top row first, no padding.
 cv::Mat RenderCard(const CardScene& scene);
