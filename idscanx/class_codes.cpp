@@ -16,6 +16,17 @@ static_assert(sizeof kTable / sizeof kTable[0] == kClassCount);
 
 const char16_t* ClassCodeTable() { return kTable; }
 
+char16_t Utf16OfCode(uint16_t code) {
+  if (code < 0x8000) return code < kClassCount ? kTable[code] : u'~';
+  switch (code & 0xFF) {
+    case 0x80: return u'\u20AC';
+    case 0x81: return u'\uFFE5';
+    case 0x89: return u'\u2030';
+    case 0x8D: return u'\u2116';
+    default: return char16_t(code & 0xFF);
+  }
+}
+
 uint16_t CharacterCodeOfClass(int cls) {
   if (cls < 0 || cls >= kClassCount) return 0;
   const char16_t unit = kTable[cls];

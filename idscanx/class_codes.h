@@ -59,6 +59,9 @@ constexpr uint16_t ClassOf(char c) {
 
 // The table itself: 9786 entries.
 const char16_t* ClassCodeTable();
+// The UTF-16 unit of an output code: a class code through the table ("~"
+// past it), a literal code 0x8000 + b as b, with four symbols remapped.
+char16_t Utf16OfCode(uint16_t code);
 // The model's character code of a class: the ASCII value of an ASCII
 // class, else its GBK code with the lead byte high; 0 outside the table.
 uint16_t CharacterCodeOfClass(int cls);

@@ -14,7 +14,9 @@ std::vector<std::string> TrainingFonts() {
           "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc",
           "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
           "/usr/share/fonts/truetype/arphic/uming.ttc",
-          "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc"};
+          "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc",
+          // The face of the card's number; it holds the ASCII classes only.
+          "/usr/share/fonts/opentype/ocr-b/OCRB.otf"};
 }
 
 struct GlyphRenderer::Impl {

@@ -1,0 +1,202 @@
+// The ID-card line engine on rendered field lines (faces the model was not
+// trained on, blur and noise) by field kind, beside Tesseract 5 chi_sim
+// (single-line mode, addresses in block mode) on the same images: time per
+// line, character accuracy and exact lines; and the segmentation alone.
+//   build/bench/idscanx/idscanx_line_bench
+#include <benchmark/benchmark.h>
+#include <tesseract/baseapi.h>
+#include <leptonica/allheaders.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine_state.h"
+#include "field_line_renderer.h"
+#include "idscanx.h"
+#include "line_driver.h"
+#include "line_prepare.h"
+#include "segment_runs.h"
+#include "win/codepage.h"
+
+using namespace idscanx;
+using fixture::FieldImage;
+using fixture::FieldStyle;
+
+namespace {
+
+struct Kind {
+  const char* name;
+  int mode;
+  bool multiLine;
+  FieldStyle style;
+  std::vector<std::u32string> texts;
+};
+
+const std::vector<Kind>& Kinds() {
+  static const std::vector<Kind> kinds = {
+      {"number", 1, false, {fixture::kOcrB, 56, 1, 20, 3},
+       {U"110101198503120016", U"32010619900701231X", U"440305200012259876", U"510104197711053328",
+        U"610113198802140054", U"120103196512310018", U"350203199409098765", U"420106198106230411",
+        U"230102197003151234", U"650102200201018820"}},
+      {"date", 1, false, {fixture::kWqyMicroHei, 64, 1, 20, 11}, {U"1985", U"12", U"03", U"2001", U"1977", U"28"}},
+      {"sex_nation", 2, false, {fixture::kWqyMicroHei, 80, 1, 20, 5}, {U"男", U"女", U"汉", U"回", U"满", U"藏"}},
+      {"validity", 3, false, {fixture::kWqyMicroHei, 64, 1, 20, 11},
+       {U"2015.03.01-2035.03.01", U"2015.03.01-长期", U"2009.11.20-2019.11.20"}},
+      {"name", 0, false, {fixture::kNotoSansCjk, 80, 1, 20, 7}, {U"张伟", U"王秀英", U"李建国", U"欧阳明"}},
+      {"authority", 0, false, {fixture::kWqyMicroHei, 64, 1, 20, 7},
+       {U"北京市公安局朝阳分局", U"上海市公安局浦东分局", U"广州市公安局天河分局"}},
+      {"address", 0, true, {fixture::kWqyMicroHei, 64, 1, 20, 9},
+       {U"北京市朝阳区建国路\n八十八号院三号楼", U"广东省深圳市南山区\n科技园路十二号"}},
+  };
+  return kinds;
+}
+
+std::vector<FieldImage> Images(const Kind& k) {
+  std::vector<FieldImage> out;
+  uint32_t seed = k.style.seed;
+  for (const auto& t : k.texts) {
+    FieldStyle s = k.style;
+    s.seed = seed++;
+    out.push_back(fixture::RenderFieldText(t, s));
+  }
+  return out;
+}
+
+std::u16string Want(const std::u32string& t) {
+  std::u16string s;
+  for (char32_t c : t)
+    if (c != U'\n' && c != U' ') s += char16_t(c);
+  return s;
+}
+
+std::u16string ReadEngine(const FieldImage& img, const Kind& k) {
+  RegionDesc work{};
+  TextRectResult* out = nullptr;
+  RecognizeFieldText(&work, &out, img.height, img.bits.data(), img.width, 0, 0, img.width - 1,
+                     img.height - 1, 0, k.multiLine ? 0 : 1, 0, k.mode);
+  std::u16string s;
+  for (int i = 0; out && i < out->lineCount; ++i)
+    for (int c = 0; c < out->lines[i].count; ++c)
+      if (out->lines[i].codes[c] != u' ') s += char16_t(out->lines[i].codes[c]);
+  FreeTextRectResult(out);
+  FreeRegionLines(&work);
+  return s;
+}
+
+struct Tess {
+  tesseract::TessBaseAPI api;
+  bool ok = false;
+  Tess() { ok = api.Init(nullptr, "chi_sim") == 0; }
+};
+Tess& Tesseract() {
+  static Tess t;
+  return t;
+}
+
+std::u16string ReadTesseract(const FieldImage& img, const Kind& k) {
+  Tess& t = Tesseract();
+  if (!t.ok) return {};
+  // Grey, black on white.
+  std::vector<uint8_t> grey(size_t(img.width) * size_t(img.height), 255);
+  const int stride = (img.width + 7) / 8;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x)
+      if (img.bits[size_t(y * stride + x / 8)] & (0x80 >> (x % 8))) grey[size_t(y * img.width + x)] = 0;
+  t.api.SetPageSegMode(k.multiLine ? tesseract::PSM_SINGLE_BLOCK : tesseract::PSM_SINGLE_LINE);
+  t.api.SetImage(grey.data(), img.width, img.height, 1, img.width);
+  std::unique_ptr<char[]> text(t.api.GetUTF8Text());
+  std::u16string s = text ? win::ToUtf16(text.get(), CP_UTF8) : std::u16string();
+  std::erase_if(s, [](char16_t c) { return c == u' ' || c == u'\n'; });
+  return s;
+}
+
+bool EnsureModel() {
+  static const bool ok = TQOCR_IdScanXInit(IDSCANX_MODEL_FOLDER) == 0;
+  return ok;
+}
+
+void Report() {
+  if (!EnsureModel()) {
+    std::fprintf(stderr, "cannot initialise from %s\n", IDSCANX_MODEL_FOLDER);
+    return;
+  }
+  std::printf("%-11s %5s %9s %7s %9s %9s %7s %9s %7s\n", "kind", "lines", "engine", "exact", "ms/line",
+              "tesseract", "exact", "ms/line", "ratio");
+  for (const Kind& k : Kinds()) {
+    const std::vector<FieldImage> imgs = Images(k);
+    double accE = 0, accT = 0, msE = 0, msT = 0;
+    int exactE = 0, exactT = 0;
+    for (size_t i = 0; i < imgs.size(); ++i) {
+      const std::u16string want = Want(k.texts[i]);
+      auto t0 = std::chrono::steady_clock::now();
+      const std::u16string e = ReadEngine(imgs[i], k);
+      auto t1 = std::chrono::steady_clock::now();
+      const std::u16string t = ReadTesseract(imgs[i], k);
+      auto t2 = std::chrono::steady_clock::now();
+      msE += std::chrono::duration<double, std::milli>(t1 - t0).count();
+      msT += std::chrono::duration<double, std::milli>(t2 - t1).count();
+      accE += fixture::CharAccuracy(want, e);
+      accT += fixture::CharAccuracy(want, t);
+      exactE += e == want;
+      exactT += t == want;
+    }
+    const double n = double(imgs.size());
+    std::printf("%-11s %5zu %9.3f %4d/%-2zu %9.2f %9.3f %4d/%-2zu %9.2f %7.1f\n", k.name, imgs.size(), accE / n,
+                exactE, imgs.size(), msE / n, accT / n, exactT, imgs.size(), msT / n, msT / std::max(msE, 1e-9));
+  }
+  std::fflush(stdout);
+}
+
+void BM_FieldText(benchmark::State& state) {
+  const Kind& k = Kinds()[size_t(state.range(0))];
+  if (!EnsureModel()) return state.SkipWithError("no model");
+  const std::vector<FieldImage> imgs = Images(k);
+  size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(ReadEngine(imgs[i++ % imgs.size()], k));
+  state.SetLabel(k.name);
+}
+BENCHMARK(BM_FieldText)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
+void BM_TesseractField(benchmark::State& state) {
+  const Kind& k = Kinds()[size_t(state.range(0))];
+  if (!Tesseract().ok) return state.SkipWithError("no chi_sim");
+  const std::vector<FieldImage> imgs = Images(k);
+  size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(ReadTesseract(imgs[i++ % imgs.size()], k));
+  state.SetLabel(k.name);
+}
+BENCHMARK(BM_TesseractField)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
+// The cascade alone on a prepared authority line (trial classifications
+// included), the preparation done once outside the timing.
+void BM_SegmentRuns(benchmark::State& state) {
+  if (!EnsureModel()) return state.SkipWithError("no model");
+  const Kind& k = Kinds()[5];
+  const FieldImage img = Images(k)[0];
+  auto ws = std::make_unique<SegmentWorkspace>();
+  SegmentLineImage(ws.get(), img.bits.data(), img.width, img.height, 0);
+  std::vector<RunEntry> runs(ws->runs, ws->runs + kMaxRuns + kRunSentinels);
+  const int n = ws->runCount;
+  for (auto _ : state) {
+    std::copy(runs.begin(), runs.end(), ws->runs);
+    SegmentRuns(*ws, n, 0);
+    benchmark::DoNotOptimize(ws->recordCount);
+  }
+  state.counters["runs"] = n;
+  state.counters["records"] = ws->recordCount;
+}
+BENCHMARK(BM_SegmentRuns)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Report();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  TQOCR_IdScanXExit();
+  return 0;
+}
