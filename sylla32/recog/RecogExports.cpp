@@ -26,6 +26,10 @@ _regioninfo* TQ_SYLLA32_RecogIdx_NODYNAMIC(unsigned char* image, int width, int 
 
 void TQ_SYLLA32_FreeInfo(_regioninfo* regions) { sylla32::FreeResultRegions(regions); }
 
-void TQ_SYLLA32_EnableRTK(int) {}
-// The same empty body under both names.
-void TQ_SYLLA32_EnableSplit2(int) __attribute__((alias("_Z20TQ_SYLLA32_EnableRTKi")));
+namespace {
+// The one empty body of both switches.
+void AcceptSwitch(int) {}
+}  // namespace
+
+void TQ_SYLLA32_EnableRTK(int on) { AcceptSwitch(on); }
+void TQ_SYLLA32_EnableSplit2(int on) { AcceptSwitch(on); }
