@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "FontLine.h"
+#include "sylla32/sylla32.h"
+#include "win/codepage.h"
 
 namespace sylla32_test {
 
@@ -66,6 +68,21 @@ inline std::pair<int, int> CharErrors(const std::u32string& ref, const std::u32s
     std::swap(prev, cur);
   }
   return {prev[b.size()], static_cast<int>(a.size())};
+}
+
+// The text of a result chain (a blank for each character with spaces before it).
+inline std::u32string ResultText(const _regioninfo* r) {
+  std::string euc;
+  for (; r != nullptr; r = r->next)
+    for (const ResultLine* l = r->first; l != nullptr; l = l->next)
+      for (const ResultChar* c = l->first; c != nullptr; c = c->next) {
+        if (c->spaces > 0) euc += ' ';
+        if (c->codes[0] == 0) continue;
+        euc += static_cast<char>(c->codes[0] & 0xFF);
+        if (c->codes[0] >> 8) euc += static_cast<char>(c->codes[0] >> 8);
+      }
+  const std::u16string u = win::ToUtf16(euc, 949);
+  return std::u32string(u.begin(), u.end());
 }
 
 }  // namespace sylla32_test

@@ -16,7 +16,6 @@
 #include "RowSplitKSeg.h"
 #include "glyphk/glyphk.h"
 #include "sylla32/sylla32.h"
-#include "win/codepage.h"
 
 namespace {
 
@@ -33,20 +32,6 @@ const FontCase kFonts[] = {
     {"UnDotum", "/usr/share/fonts/truetype/unfonts-core/UnDotum.ttf", "", true},
     {"Noto Sans CJK KR", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", " KR", true},
 };
-
-std::u32string Text(const _regioninfo* r) {
-  std::string euc;
-  for (; r != nullptr; r = r->next)
-    for (const ResultLine* l = r->first; l != nullptr; l = l->next)
-      for (const ResultChar* c = l->first; c != nullptr; c = c->next) {
-        if (c->spaces > 0) euc += ' ';
-        if (c->codes[0] == 0) continue;
-        euc += static_cast<char>(c->codes[0] & 0xFF);
-        if (c->codes[0] >> 8) euc += static_cast<char>(c->codes[0] >> 8);
-      }
-  const std::u16string u = win::ToUtf16(euc, 949);
-  return std::u32string(u.begin(), u.end());
-}
 
 double Overlap(const glyph_fonts::InkBox& a, const rowsplitk_seg::Box& b) {
   const int w = std::min(a.right, b.right) - std::max(a.left, b.left) + 1;
@@ -96,7 +81,7 @@ TEST(RecognisedLines, RenderedHangulLinesPerFontAndSize) {
         _regioninfo* result = TQ_SYLLA32_RecogIdx(line.bits.data(), line.width, line.height, seg, 0,
                                                   dictFolder.data(), model, nullptr, nullptr);
         ASSERT_NE(result, nullptr);
-        const auto [e, n] = sylla32_test::CharErrors(texts[i], Text(result));
+        const auto [e, n] = sylla32_test::CharErrors(texts[i], sylla32_test::ResultText(result));
         errors += e;
         length += n;
         TQ_SYLLA32_FreeInfo(result);
