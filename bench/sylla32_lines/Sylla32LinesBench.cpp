@@ -4,11 +4,11 @@
 // and their character error rate, beside Tesseract 5 kor in single-line
 // mode (one thread, model loaded once) on the same line images.
 #include <benchmark/benchmark.h>
+#include <omp.h>
 #include <tesseract/baseapi.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -116,7 +116,8 @@ void BM_Recognise(benchmark::State& state, bool noDynamic) {
 }
 
 void BM_Tesseract(benchmark::State& state) {
-  setenv("OMP_THREAD_LIMIT", "1", 1);
+  omp_set_num_threads(1);  // one thread, as the line engines run it
+  omp_set_max_active_levels(0);
   tesseract::TessBaseAPI api;
   if (api.Init(nullptr, "kor") != 0) return state.SkipWithError("no Tesseract kor data");
   api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
