@@ -52,13 +52,19 @@ inline std::vector<std::u32string> WordLines(const std::string& path, int count,
   return lines;
 }
 
-// Edit distance between two texts without their spaces, and the reference length.
+// Edit distance between two texts without their spaces, and the reference
+// length. Full-width ASCII forms count as their ASCII characters (the
+// recogniser's symbol classes are full-width; its final clean-up folds them).
 inline std::pair<int, int> CharErrors(const std::u32string& ref, const std::u32string& hyp) {
-  std::u32string a, b;
-  for (char32_t c : ref)
-    if (c != U' ') a += c;
-  for (char32_t c : hyp)
-    if (c != U' ') b += c;
+  const auto fold = [](const std::u32string& s) {
+    std::u32string out;
+    for (char32_t c : s) {
+      if (c >= 0xFF01 && c <= 0xFF5E) c = c - 0xFF01 + 0x21;
+      if (c != U' ') out += c;
+    }
+    return out;
+  };
+  const std::u32string a = fold(ref), b = fold(hyp);
   std::vector<int> prev(b.size() + 1), cur(b.size() + 1);
   for (size_t j = 0; j <= b.size(); ++j) prev[j] = static_cast<int>(j);
   for (size_t i = 1; i <= a.size(); ++i) {
