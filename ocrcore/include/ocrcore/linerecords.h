@@ -90,15 +90,45 @@ struct _recblockeng {
   _recblockeng* next;
 };
 
-// A segmentation call's result: one region per _recblock, in order. ocrcore
-// reads the line count and the next pointer; the bytes between belong to the
-// engine that made the list, which hands them to its own recognition call.
+// A segmentation call's result: one region per _recblock, in order, each
+// with its text lines and their character boxes. ocrcore reads the line count
+// and the next pointer; engineData belongs to the engine that made the list,
+// which hands it to its own recognition call.
+struct SegCharBox {
+  int32_t left;
+  int32_t top;
+  int32_t right;
+  int32_t bottom;
+  // Bit 7: vertical line. 0x40, 0x20: a small box kept from the noise filter
+  // (0x20 also not split). 0x1C: segmenter marks. Low 7 bits: box type, 32 and
+  // above stacked with the following boxes at the same along position.
+  uint8_t flags;
+  uint8_t unread[3];
+  SegCharBox* next;
+};
+
+struct SegLine {
+  int16_t charCount;  // boxes in the chain
+  uint16_t reserved;
+  SegCharBox* first;
+  int32_t left;
+  int32_t top;
+  int32_t right;
+  int32_t bottom;
+  SegLine* next;
+};
+
 struct _seg_regioninfo {
-  int32_t lineCount;
-  int32_t engineWord;  // engine's own
-  void* engineData;    // engine's own
-  int32_t engineReserved[4];
+  int16_t lineCount;
+  uint16_t lineCountHigh;  // 0: readers of a 32-bit count see lineCount
+  SegLine* first;
+  int32_t left;
+  int32_t top;
+  int32_t right;
+  int32_t bottom;
+  int32_t orientation;  // 1: vertical text
   _seg_regioninfo* next;
+  void* engineData;  // engine's own
 };
 
 // The English engine's result: regions of lines of words of characters, one
@@ -154,7 +184,15 @@ inline constexpr size_t kRecordPointerExtra = sizeof(void*) - 4;
 static_assert(sizeof(_recblock) == 20 + sizeof(void*) + (sizeof(void*) == 8 ? 4 : 0));
 static_assert(offsetof(_recblock, bottom) == 16 && offsetof(_recblock, next) == 20 + (sizeof(void*) == 8 ? 4 : 0));
 static_assert(offsetof(_recblockeng, right) == 6 && offsetof(_recblockeng, next) == 8);
-static_assert(offsetof(_seg_regioninfo, next) == 28 + kRecordPointerExtra);
+static_assert(offsetof(SegCharBox, flags) == 16 && offsetof(SegCharBox, next) == 20 + (sizeof(void*) == 8 ? 4 : 0));
+static_assert(offsetof(SegLine, first) == sizeof(void*));
+static_assert(offsetof(SegLine, left) == 2 * sizeof(void*));
+static_assert(offsetof(SegLine, next) == 2 * sizeof(void*) + 16);
+static_assert(offsetof(_seg_regioninfo, first) == sizeof(void*));
+static_assert(offsetof(_seg_regioninfo, left) == 2 * sizeof(void*));
+static_assert(offsetof(_seg_regioninfo, orientation) == 2 * sizeof(void*) + 16);
+static_assert(offsetof(_seg_regioninfo, next) == 3 * sizeof(void*) + 16);
+static_assert(offsetof(_seg_regioninfo, engineData) == 4 * sizeof(void*) + 16);
 static_assert(offsetof(ResultCharEng, codes) == 2);
 static_assert(offsetof(ResultCharEng, distance) == 22);
 static_assert(offsetof(ResultCharEng, left) == 42);

@@ -88,3 +88,26 @@ SYLLA32_EXPORT int CreateDict(TrieDictCreator* dict, const char* dictPath);
 
 // Re-decides the spaces between the words of a recognised result.
 SYLLA32_EXPORT void KRWordSeg(_regioninfo* result);
+
+// Recognition. image: the 1-bit page (set bits are ink, leftmost pixel in the
+// top bit, rows of (width + 7) / 8 bytes from the top); regions: the line
+// engine's segmentation, only read; dictFolder is joined with "Dedodezar.db"
+// as it stands, so it ends with a separator; classifier: a glyphk handle the
+// caller made. reserved is not read; progress and cancel may be null.
+// progress receives each finished line's EUC-KR text, then "\n"; cancel is
+// polled after each line, nonzero ending the call after the current region.
+// Returns a new result chain for TQ_SYLLA32_FreeInfo, or null on failure.
+SYLLA32_EXPORT _regioninfo* TQ_SYLLA32_RecogIdx(unsigned char* image, int width, int height,
+                                                _seg_regioninfo* regions, int reserved, char* dictFolder,
+                                                void* classifier, LineProgressProc progress,
+                                                LineCancelProc cancel);
+// The same walk without the word dictionary and without the post-pass.
+SYLLA32_EXPORT _regioninfo* TQ_SYLLA32_RecogIdx_NODYNAMIC(unsigned char* image, int width, int height,
+                                                          _seg_regioninfo* regions, int reserved,
+                                                          char* dictFolder, void* classifier,
+                                                          LineProgressProc progress, LineCancelProc cancel);
+// Frees a result chain with its lines and characters; null is accepted.
+SYLLA32_EXPORT void TQ_SYLLA32_FreeInfo(_regioninfo* regions);
+// Accept their argument and do nothing.
+SYLLA32_EXPORT void TQ_SYLLA32_EnableRTK(int);
+SYLLA32_EXPORT void TQ_SYLLA32_EnableSplit2(int);

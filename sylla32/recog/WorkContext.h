@@ -1,0 +1,127 @@
+// The per-call state of one recognition call: everything from the first
+// region to the returned result lives in one WorkContext, allocated cleared
+// at the start and freed at the end. Along is the reading direction of a
+// line, across the other one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "glyph/GlyphShapeFeatures.h"
+#include "glyphk/GlyphCandidates.h"
+#include "ocrcore/linerecords.h"
+
+struct TrieDictCreator;
+
+namespace sylla32 {
+
+// One character box of a line, in along and across terms.
+struct PieceRecord {
+  int16_t lineAcrossStart;   // horizontal: line top; vertical: line right edge
+  int16_t lineAcrossExtent;  // line height or width
+  uint8_t one;               // 1
+  uint8_t lineCount;         // low byte of the line's character count
+  uint8_t index;             // box index in its line
+  uint8_t flags;             // the box's flags byte (bit 7: vertical)
+  int16_t acrossStart;       // horizontal: top; vertical: right edge
+  int16_t alongStart;        // horizontal: left; vertical: top
+  int16_t acrossExtent;
+  int16_t alongExtent;
+  int16_t reserved[2];
+  int16_t lineAlongStart;  // horizontal: line left; vertical: line top
+  int16_t subCount;        // 0 for a box of the line
+};
+static_assert(sizeof(PieceRecord) == 24);
+static_assert(offsetof(PieceRecord, acrossStart) == 8 && offsetof(PieceRecord, lineAlongStart) == 20);
+
+// The twelve reference sizes of a line, in this order.
+struct LineSizes {
+  int32_t pieceCount;
+  int32_t thickness;  // the line box's across extent
+  int32_t acrossStart;
+  int32_t acrossEnd;
+  int32_t middle;
+  int32_t refAlong;
+  int32_t refAcross;
+  int32_t halfAcross;
+  int32_t twoThirdsAcross;
+  int32_t halfAlong;
+  int32_t twoThirdsAlong;
+  int32_t gapThreshold;
+};
+static_assert(sizeof(LineSizes) == 48);
+
+inline constexpr int kMaxCandidates = 16;  // list capacity; at most 10 in use
+inline constexpr int kMaxLinePieces = 255;
+inline constexpr int kMaxCommittedPieces = 512;
+inline constexpr int kPieceArrayLength = 500;
+inline constexpr int kPieceBitmapBytes = 80007;
+
+// One slot of the three-slot candidate ring (slot = piece counter mod 3).
+struct RingSlot {
+  int32_t gapClass;
+  int32_t lineStart;
+  int32_t codes[kMaxCandidates];  // decided: the context rules edit these
+  int32_t dists[kMaxCandidates];
+  int32_t aux[kMaxCandidates];
+  int32_t committedCodes[kMaxCandidates];  // as committed, for the alternates
+  int32_t committedDists[kMaxCandidates];
+  PieceRecord record;
+};
+
+struct WorkContext {
+  // Result building.
+  ResultLine* waitingLine;  // takes the pending characters when they come
+  ResultChar* pendingFirst;
+  ResultChar* pendingLast;
+  std::string lineText;  // EUC-KR text of the line being read
+  bool failed;           // a result node could not be allocated
+
+  TrieDictCreator* dict;
+  void* classifier;
+  LineProgressProc progress;  // held per call
+
+  uint8_t pieceBits[kPieceBitmapBytes];
+  GlyphFeatureRecord feature;
+  GlyphProfiles profiles;
+  int32_t inkCount;
+
+  // Candidates of the current piece, ended by -1.
+  int32_t codes[kMaxCandidates];
+  int32_t dists[kMaxCandidates];
+  int32_t aux[kMaxCandidates];
+  int32_t lastAux0;  // first auxiliary value the classifier last gave
+
+  RingSlot ring[3];
+
+  int32_t pieceCounter;    // pieces committed to the ring in this call
+  int32_t committedCount;  // committed piece records of the current line
+  int32_t pieceIndex;      // index of the current piece in its line
+
+  PieceRecord lineRecords[kMaxLinePieces];
+  PieceRecord committed[kMaxCommittedPieces];
+  int32_t statAlong[kPieceArrayLength];
+  int32_t across[kPieceArrayLength];
+  int32_t acrossOffset[kPieceArrayLength];
+  int32_t acrossEnd[kPieceArrayLength];
+  int32_t gapBefore[kPieceArrayLength];
+  LineSizes sizes;
+
+  // The current piece.
+  PieceRecord current;
+  int32_t width;   // along extent as classified
+  int32_t height;  // across extent as classified
+  int32_t vertical;
+  int32_t type;  // low 7 bits of its flags
+
+  int32_t splitAcross;  // line thickness held for the splitter
+  char modeLetter;      // 'H' or 'V'
+  int32_t noDictionary;
+
+  // Page the walk reads, for the clipping of boxes.
+  int32_t pageWidth;
+  int32_t pageHeight;
+};
+
+}  // namespace sylla32
