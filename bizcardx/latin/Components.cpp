@@ -171,7 +171,7 @@ void Latin_SetAsideComponents(ComponentSet* set, int maxWidth, int maxHeight, in
     }
     auto aside = [&] {
       RemoveAt(comps, i);
-      Latin_PtrArrayInsertAt(&set->asides, 0, c);
+      if (!Latin_PtrArrayInsertAt(&set->asides, 0, c)) Latin_FreeComponent(c);
     };
     if (c->box.bottom < topLimit) {
       aside();
