@@ -11,8 +11,6 @@
 
 namespace {
 
-int16_t& Status(LatinComponent* c) { return c->refPoints[0].x; }
-
 bool CopyBits(ComponentSet* set, const uint8_t* image, int width, int height) {
   const size_t bytes = static_cast<size_t>(Latin_BytesPerRow(width)) * height;
   std::free(set->bits);  // a set reused after a build that kept its bits
@@ -95,14 +93,14 @@ int Latin_LabelComponentsFast(ComponentSet* set, uint32_t* outRows, uint32_t* ou
       LatinComponent* target = nullptr;
       for (int i = prevCount - 1; i >= 0 && target == nullptr; --i)
         if (prev[i].firstColumn <= end + 1 && prev[i].lastColumn >= x - 1 && prev[i].owner &&
-            Status(prev[i].owner) != -1)
+            Latin_ComponentStatus(prev[i].owner) != -1)
           target = prev[i].owner;
       for (int i = 0; i < prevCount && target != nullptr; ++i) {
         LatinComponent* o = prev[i].owner;
-        if (o == nullptr || o == target || Status(o) == -1 || !(prev[i].firstColumn <= end + 1 && prev[i].lastColumn >= x - 1))
+        if (o == nullptr || o == target || Latin_ComponentStatus(o) == -1 || !(prev[i].firstColumn <= end + 1 && prev[i].lastColumn >= x - 1))
           continue;
         Latin_BoxUnion(&target->box, &o->box);
-        Status(o) = -1;
+        Latin_ComponentStatus(o) = -1;
         for (int k = 0; k < prevCount; ++k)
           if (prev[k].owner == o) const_cast<LatinRun&>(prev[k]).owner = target;
         for (int k = 0; k < n; ++k)
@@ -127,7 +125,7 @@ int Latin_LabelComponentsFast(ComponentSet* set, uint32_t* outRows, uint32_t* ou
     counts[y & 1] = n;
     int live = 0;
     for (int i = 0; i < set->components.count; ++i)
-      if (Status(static_cast<LatinComponent*>(set->components.items[i])) != -1) ++live;
+      if (Latin_ComponentStatus(static_cast<LatinComponent*>(set->components.items[i])) != -1) ++live;
     if (live > 1000) break;
   }
   std::free(table);
@@ -135,7 +133,7 @@ int Latin_LabelComponentsFast(ComponentSet* set, uint32_t* outRows, uint32_t* ou
   const LatinComponent* tallest = nullptr;
   for (int i = 0; i < set->components.count; ++i) {
     auto* c = static_cast<LatinComponent*>(set->components.items[i]);
-    if (Status(c) == -1) continue;
+    if (Latin_ComponentStatus(c) == -1) continue;
     if (tallest == nullptr || c->box.bottom - c->box.top > tallest->box.bottom - tallest->box.top) tallest = c;
   }
   int result = 0;
@@ -188,11 +186,6 @@ bool IsFlatStroke(const LatinComponent* c, int z) {
   return Latin_ComponentHeight(c) <= z / 5 && Latin_ComponentWidth(c) >= z;
 }
 
-void TakeOut(PtrArray* a, int index) {
-  std::memmove(a->items + index, a->items + index + 1, static_cast<size_t>(a->count - index - 1) * sizeof(void*));
-  --a->count;
-}
-
 }  // namespace
 
 int Latin_MergeNeighbourComponents(ComponentSet* set) {
@@ -210,12 +203,12 @@ int Latin_MergeNeighbourComponents(ComponentSet* set) {
         (p->box.right - c->box.right > (3 * std::max(c->box.left - p->box.left, cw)) / 2);
     if (candidate) {
       if (IsFlatStroke(c, z) && Latin_ComponentHeight(p) > z / 5) {
-        TakeOut(comps, i);
+        Latin_TakeOutAt(comps, i);
         Latin_FreeComponent(c);
         continue;
       }
       if (IsFlatStroke(p, z) && ch > z / 5) {
-        TakeOut(comps, i - 1);
+        Latin_TakeOutAt(comps, i - 1);
         Latin_FreeComponent(p);
         continue;
       }
@@ -233,7 +226,7 @@ int Latin_MergeNeighbourComponents(ComponentSet* set) {
         p->pixels += c->pixels;
         Latin_BoxUnion(&p->box, &c->box);
         Latin_ComponentExtremes(p);
-        TakeOut(comps, i);
+        Latin_TakeOutAt(comps, i);
         Latin_FreeComponent(c);
         merged = 1;
       }

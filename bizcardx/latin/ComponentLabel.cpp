@@ -12,8 +12,7 @@ namespace {
 
 constexpr int kMaxRowRuns = 256;
 
-int16_t& Status(LatinComponent* c) { return c->refPoints[0].x; }
-bool Live(LatinComponent* c) { return c != nullptr && Status(c) != -1 && c->runs->count > 0; }
+bool Live(LatinComponent* c) { return c != nullptr && Latin_ComponentStatus(c) != -1 && c->runs->count > 0; }
 
 struct Span {
   int first, last;
@@ -54,7 +53,6 @@ void Widen(LatinComponent* c, const LatinRun& r) {
 struct Labeller {
   ComponentSet* set;
   int prevStart = 0, prevEnd = 0, curStart = 0;
-  int inkHeight = 0;
 
   LatinRun* Add(int first, int last, int y) {
     if (set->runCount >= set->runCapacity) return nullptr;
@@ -102,7 +100,7 @@ struct Labeller {
       Latin_BoxUnion(&target->box, &o->box);
       target->pixels += o->pixels;
       Latin_PtrArrayAppendAll(target->runs, o->runs);
-      Status(o) = -1;
+      Latin_ComponentStatus(o) = -1;
       for (int i = prevStart; i < set->runCount; ++i)
         if (set->runTable[i].owner == o) set->runTable[i].owner = target;
     }
@@ -127,7 +125,7 @@ bool RowHasInk(const ComponentSet* set, int y, int first, int last) {
 void Latin_DropSpecks(ComponentSet* set, int row) {
   for (int i = set->components.count - 1; i >= 0; --i) {
     auto* c = static_cast<LatinComponent*>(set->components.items[i]);
-    if (Status(c) == -1) continue;
+    if (Latin_ComponentStatus(c) == -1) continue;
     const int w = Latin_ComponentWidth(c), h = Latin_ComponentHeight(c);
     if (c->box.bottom >= row - 1 || !((w < 2 && h < 5) || (h < 2 && w < 5))) continue;
     Latin_RemoveComponent(set, i);
@@ -156,11 +154,11 @@ void Latin_TruncateComponentsAtRow(ComponentSet* set, int row) {
         }
       }
       c->box.bottom = static_cast<int16_t>(row);
-      Status(c) = 0;
-    } else if (Status(c) == -1 && c->box.bottom == row) {
-      Status(c) = 0;
+      Latin_ComponentStatus(c) = 0;
+    } else if (Latin_ComponentStatus(c) == -1 && c->box.bottom == row) {
+      Latin_ComponentStatus(c) = 0;
     } else if (c->box.top > row) {
-      Status(c) = -1;
+      Latin_ComponentStatus(c) = -1;
     }
   }
   while (set->runCount > 0 && set->runTable[set->runCount - 1].row > row) {
@@ -170,7 +168,7 @@ void Latin_TruncateComponentsAtRow(ComponentSet* set, int row) {
   // The runs that stay belong to the components that hold them again.
   for (int i = 0; i < set->components.count; ++i) {
     auto* c = static_cast<LatinComponent*>(set->components.items[i]);
-    if (Status(c) == -1) continue;
+    if (Latin_ComponentStatus(c) == -1) continue;
     for (int k = 0; k < c->runs->count; ++k) static_cast<LatinRun*>(c->runs->items[k])->owner = c;
   }
 }
@@ -202,7 +200,6 @@ int Latin_LabelComponents(ComponentSet* set) {
   const int flatLimit = std::min(hi / 10, 5);
 
   Labeller lab{set};
-  lab.inkHeight = hi;
   std::vector<Span> spans, pieces;
   std::vector<LatinComponent*> owners;
   for (int y = 0; y < height; ++y) {
@@ -354,10 +351,8 @@ int Latin_LabelComponents(ComponentSet* set) {
 
   for (int i = set->components.count - 1; i >= 0; --i) {
     auto* c = static_cast<LatinComponent*>(set->components.items[i]);
-    if (Status(c) == -1 || c->runs->count == 0) {
-      std::memmove(set->components.items + i, set->components.items + i + 1,
-                   static_cast<size_t>(set->components.count - i - 1) * sizeof(void*));
-      --set->components.count;
+    if (Latin_ComponentStatus(c) == -1 || c->runs->count == 0) {
+      Latin_TakeOutAt(&set->components, i);
       Latin_FreeComponent(c);
     }
   }

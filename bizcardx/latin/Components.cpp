@@ -65,14 +65,10 @@ void Latin_FreeComponents(ComponentSet* set) {
   set->runCount = 0;
 }
 
-namespace {
-
-void RemoveAt(PtrArray* a, int index) {
+void Latin_TakeOutAt(PtrArray* a, int index) {
   std::memmove(a->items + index, a->items + index + 1, static_cast<size_t>(a->count - index - 1) * sizeof(void*));
   --a->count;
 }
-
-}  // namespace
 
 void Latin_DropSmallComponents(PtrArray* list, int rowLimit, int sizeLimit) {
   for (int i = list->count - 1; i >= 0; --i) {
@@ -80,7 +76,7 @@ void Latin_DropSmallComponents(PtrArray* list, int rowLimit, int sizeLimit) {
     const bool above = c->box.bottom < rowLimit;
     if ((above && c->box.top == 0) || c->box.bottom < rowLimit / 2 || Latin_ComponentHeight(c) > sizeLimit ||
         Latin_ComponentWidth(c) > sizeLimit) {
-      RemoveAt(list, i);
+      Latin_TakeOutAt(list, i);
       Latin_FreeComponent(c);
     }
   }
@@ -95,7 +91,7 @@ LatinComponent* Latin_RemoveComponent(ComponentSet* set, int index) {
       const auto* r = static_cast<const LatinRun*>(c->runs->items[i]);
       Latin_ClearBitSpan(set->bits + static_cast<size_t>(r->row) * set->bytesPerRow, r->firstColumn, r->lastColumn);
     }
-  RemoveAt(&set->components, index);
+  Latin_TakeOutAt(&set->components, index);
   return c;
 }
 
@@ -165,12 +161,12 @@ void Latin_SetAsideComponents(ComponentSet* set, int maxWidth, int maxHeight, in
     const int w = Latin_ComponentWidth(c), h = Latin_ComponentHeight(c);
     const bool speck = isSpeck(w, h);
     if (speck && maxHeight >= 8) {
-      RemoveAt(comps, i);
+      Latin_TakeOutAt(comps, i);
       Latin_FreeComponent(c);
       continue;
     }
     auto aside = [&] {
-      RemoveAt(comps, i);
+      Latin_TakeOutAt(comps, i);
       if (!Latin_PtrArrayInsertAt(&set->asides, 0, c)) Latin_FreeComponent(c);
     };
     if (c->box.bottom < topLimit) {
@@ -206,7 +202,7 @@ void Latin_SetAsideComponents(ComponentSet* set, int maxWidth, int maxHeight, in
                  w + wj - std::min(w, 2);
       }
       if (!beside) {
-        RemoveAt(comps, i);
+        Latin_TakeOutAt(comps, i);
         Latin_FreeComponent(c);
       }
     }

@@ -68,5 +68,10 @@ void Latin_DropSpecks(ComponentSet* set, int row);
 void Latin_TruncateComponentsAtRow(ComponentSet* set, int row);
 int Latin_MergeNeighbourComponents(ComponentSet* set);
 
+// Labelling status of a component (-1 dropped), kept in its first point.
+inline int16_t& Latin_ComponentStatus(LatinComponent* c) { return c->refPoints[0].x; }
+// Takes item index out of the array; the later items move down.
+void Latin_TakeOutAt(PtrArray* array, int index);
+
 inline int Latin_ComponentWidth(const LatinComponent* c) { return c->box.right - c->box.left + 1; }
 inline int Latin_ComponentHeight(const LatinComponent* c) { return c->box.bottom - c->box.top + 1; }

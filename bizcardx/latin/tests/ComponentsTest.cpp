@@ -154,3 +154,15 @@ TEST_F(ComponentsTest, MergeNeedsRoomForTheJoiningLine) {
     Latin_FreeComponents(&s);
   }
 }
+
+TEST_F(ComponentsTest, SpecksPastSeventyComponentsAreDroppedAndCounted) {
+  // 75 one-pixel specks on row 0; the block below starts the 76th component.
+  Canvas c(200, 16);
+  for (int i = 0; i < 75; ++i) c.rows[0][2 * i] = '#';
+  c.Ink(5, 15, 160, 169);
+  Latin_PassState.leftoverComponents = 0;
+  ASSERT_EQ(Build(c), 1);
+  EXPECT_EQ(Latin_PassState.leftoverComponents, 75);
+  ASSERT_EQ(set.components.count, 1);
+  EXPECT_EQ(At(0)->box.left, 160);
+}
