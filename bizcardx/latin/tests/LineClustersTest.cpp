@@ -91,6 +91,25 @@ TEST(LineClustersTest, RuleAtTheLineEndIsErased) {
   }
 }
 
+TEST(LineClustersTest, RuleAtTheLineStartIsErasedOnce) {
+  // An inner strip with a second strip of the same band of like height
+  // triggers the start check: the window runs from the cluster's left to
+  // that strip's left.
+  std::vector<std::string> rows(50, std::string(400, '.'));
+  for (int y = 10; y <= 40; ++y) rows[y].replace(20, 3, "###");
+  auto image = latintest::Glyph(rows);
+  auto* c = static_cast<LatinLineCluster*>(std::malloc(sizeof(LatinLineCluster)));
+  Latin_InitLineCluster(c);
+  for (LatinStrip* s : {Strip(10, 40, 0, 199), Strip(10, 40, 150, 349), Strip(12, 40, 150, 349),
+                        Strip(20, 30, 300, 399)})
+    Latin_PtrArrayAppend(&c->strips, s);
+  c->box = LatinBox{0, 10, 399, 40};
+  Clusters cl;
+  Latin_PtrArrayAppend(cl.array, c);
+  EXPECT_EQ(Latin_EraseVerticalRules(cl.array, image.data(), 400), 1);
+  for (int y = 10; y <= 40; ++y) EXPECT_FALSE(Latin_BitAt(image.data() + y * 50, 21)) << y;
+}
+
 TEST(CutColumnsTest, ValleysOfThinStrokes) {
   // Two glyphs, their outer columns short, joined by a one-row bar.
   auto bytes = [](const std::vector<std::string>& rows) {
