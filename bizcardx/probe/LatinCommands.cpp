@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "card/ModelFile.h"
+#include "latin/BitRect.h"
 #include "latin/Classifier.h"
+#include "latin/Components.h"
 #include "latin/Dictionaries.h"
 #include "latin/KnownWord.h"
 #include "latin/Stemmer.h"
@@ -62,21 +64,30 @@ int Word(int argc, char** argv) {
   return 0;
 }
 
-// A glyph image file (dark ink on light paper) read with the English model.
-int Classify(int argc, char** argv) {
-  if (argc < 4) return 2;
-  cv::Mat img = cv::imread(argv[3], cv::IMREAD_GRAYSCALE);
+// An image file (dark ink on light paper) as a packed 1-bit image; false
+// with a message when it cannot be read.
+bool ReadBits(const char* path, cv::Mat& img, std::vector<uint8_t>& bits) {
+  img = cv::imread(path, cv::IMREAD_GRAYSCALE);
   if (img.empty()) {
-    std::fprintf(stderr, "cannot read %s\n", argv[3]);
-    return 1;
+    std::fprintf(stderr, "cannot read %s\n", path);
+    return false;
   }
-  if (!Load(argv[2], 16)) return 1;
   cv::threshold(img, img, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
   const int stride = (img.cols + 7) / 8;
-  std::vector<uint8_t> bits(static_cast<size_t>(stride * img.rows), 0);
+  bits.assign(static_cast<size_t>(stride * img.rows), 0);
   for (int y = 0; y < img.rows; ++y)
     for (int x = 0; x < img.cols; ++x)
       if (img.at<uint8_t>(y, x) != 0) bits[static_cast<size_t>(y * stride + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+  return true;
+}
+
+// A glyph image file read with the English model.
+int Classify(int argc, char** argv) {
+  if (argc < 4) return 2;
+  cv::Mat img;
+  std::vector<uint8_t> bits;
+  if (!ReadBits(argv[3], img, bits)) return 1;
+  if (!Load(argv[2], 16)) return 1;
   uint16_t codes[10], distances[10], attributes[10];
   uint8_t features[64];
   const int n = Latin_DecodeClassString(bits.data(), img.cols, img.rows, codes, distances, attributes, features);
@@ -87,6 +98,49 @@ int Classify(int argc, char** argv) {
   return 0;
 }
 
+void PrintComponents(const char* name, const PtrArray& list) {
+  std::printf("%s: %d\n", name, list.count);
+  for (int i = 0; i < list.count; ++i) {
+    const auto* c = static_cast<const LatinComponent*>(list.items[i]);
+    std::printf("  box (%d, %d, %d, %d) pixels %d\n", c->box.left, c->box.top, c->box.right, c->box.bottom,
+                c->pixels);
+  }
+}
+
+// The connected components of an image: the full build with its asides, or
+// the fast build's tallest component.
+int Comps(int argc, char** argv) {
+  cv::Mat img;
+  std::vector<uint8_t> bits;
+  if (!ReadBits(argv[2], img, bits)) return 1;
+  int minimumSize = 1;
+  bool fast = false;
+  for (int i = 3; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--fast") == 0)
+      fast = true;
+    else
+      minimumSize = std::atoi(argv[i]);
+  }
+  ComponentSet set;
+  Latin_InitComponentSet(&set);
+  int rc;
+  if (fast) {
+    uint32_t rows = 0, cols = 0;
+    rc = Latin_BuildComponentsFast(&set, bits.data(), img.cols, img.rows, &rows, &cols);
+    std::printf("fast build: %d\n", rc);
+    if (rc)
+      std::printf("tallest: rows %d..%d columns %d..%d\n", Latin_PairLow(rows), Latin_PairHigh(rows),
+                  Latin_PairLow(cols), Latin_PairHigh(cols));
+  } else {
+    rc = Latin_BuildComponents(&set, bits.data(), img.cols, img.rows, minimumSize, 0);
+    std::printf("build: %d\n", rc);
+    PrintComponents("components", set.components);
+    PrintComponents("asides", set.asides);
+  }
+  Latin_FreeComponents(&set);
+  return rc ? 0 : 1;
+}
+
 }  // namespace
 
 int RunLatinCommand(int argc, char** argv) {
@@ -94,5 +148,6 @@ int RunLatinCommand(int argc, char** argv) {
   if (cmd == "latin-dict") return Dict(argc, argv);
   if (cmd == "latin-word") return Word(argc, argv);
   if (cmd == "latin-classify") return Classify(argc, argv);
+  if (cmd == "latin-comps") return Comps(argc, argv);
   return -1;
 }

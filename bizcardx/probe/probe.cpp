@@ -73,7 +73,8 @@ int Usage() {
                "       bizcardx-probe layout <image> [overlay.png]\n"
                "       bizcardx-probe latin-dict <folder/> [language]\n"
                "       bizcardx-probe latin-word <folder/> <word>\n"
-               "       bizcardx-probe latin-classify <folder/> <glyph image>\n");
+               "       bizcardx-probe latin-classify <folder/> <glyph image>\n"
+               "       bizcardx-probe latin-comps <image> [min size] [--fast]\n");
   return 2;
 }
 
