@@ -1,7 +1,7 @@
-// Stand-ins for the orientation vote, the script regions, the Chinese pass
-// of a line and the post-correction, kept until those are built: one line
-// stands upright and many stay undecided, a line is one Chinese region, each
-// column piece is read as one glyph, and nothing is corrected.
+// Stand-ins for the orientation vote, the script regions and the Chinese
+// pass of a line, kept until those are built: one line stands upright and
+// many stay undecided, a line is one Chinese region, and each column piece
+// is read as one glyph.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -34,8 +34,6 @@ int32_t Card_FindScriptRegions(ScriptRegion* regions, int* count, const LineImag
   *count = 1;
   return 0;
 }
-
-void Card_PostCorrectLine(CharBuffer*, int, CharBuffer*) {}
 
 namespace {
 
