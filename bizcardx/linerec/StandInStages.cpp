@@ -1,6 +1,5 @@
-// Stand-ins for the orientation vote, the script regions and the Chinese
-// pass of a line, kept until those are built: one line stands upright and
-// many stay undecided, a line is one Chinese region, and each column piece
+// Stand-ins for the script regions and the Chinese pass of a line, kept
+// until those are built: a line is one Chinese region, and each column piece
 // is read as one glyph.
 #include <algorithm>
 #include <cstring>
@@ -13,12 +12,6 @@
 #include "linerec/chinese/ClassTables.h"
 #include "linerec/chinese/GlyphFeature.h"
 #include "linerec/chinese/GlyphNormalise.h"
-
-int32_t Card_VoteOrientation(LineImage*, const int32_t*, int lineCount, LinePiece*,
-                             uint8_t* orientation) {
-  *orientation = lineCount == 1 ? 0 : 255;
-  return 0;
-}
 
 int32_t Card_FindScriptRegions(ScriptRegion* regions, int* count, const LineImage*,
                                const LinePiece*, const LinePieceSpan* span, int length,
