@@ -1,5 +1,6 @@
-// Text blocks: each recognised character is written on its own at the
-// position the layout gives it, so the text layer lies over the page image.
+// Text blocks: each recognised word is written as one run at the position
+// the layout gives it, scaled to the extent its characters take, so the text
+// layer lies over the page image (vertical columns go a character at a time).
 // Line pitches come from the character boxes where there are any; a block
 // whose boxes do not give a consistent stack of lines is spread evenly.
 //
@@ -406,11 +407,36 @@ void DrawTextBlock(PdfDocument& doc, DocTextBlock& block, bool cell) {
     }
     const bool perCharacter = letter == 'B' || letter == 'J' || letter == 'K';
     if (!perCharacter) w.SetFont(font, cmap, size);
+    // Horizontal lines go out a word at a time: each run of characters
+    // between spaces in one string, so that readers find words and lines
+    // (and no gaps inside a run of CJK characters).
+    std::string run;
+    int runX = 0;
+    const char* runFont = nullptr;
+    auto flush = [&](int endX) {
+      if (run.empty()) return;
+      if (perCharacter) w.SetFont(runFont, cmap, size);
+      w.ShowRun(runX, y, run, endX - runX);
+      run.clear();
+    };
     for (int i = 0; i < n; ++i) {
       const Glyph& g = l.glyphs[i];
-      if (perCharacter) w.SetFont(g.twoByte ? font : "CourierNew", cmap, size);
-      char text[3] = {static_cast<char>(g.code & 0xFF), static_cast<char>(g.code >> 8), 0};
-      w.ShowChar(x, y, 0, std::string_view(text, g.twoByte ? 2 : 1));
+      const char text[2] = {static_cast<char>(g.code & 0xFF), static_cast<char>(g.code >> 8)};
+      const std::string_view bytes(text, g.twoByte ? 2 : 1);
+      const char* glyphFont = perCharacter && !g.twoByte ? "CourierNew" : font;
+      if (vertical) {
+        if (perCharacter) w.SetFont(glyphFont, cmap, size);
+        w.ShowChar(x, y, 0, bytes);
+      } else if (g.IsSpace()) {
+        flush(x);
+      } else {
+        if (!run.empty() && glyphFont != runFont) flush(x);
+        if (run.empty()) {
+          runX = x;
+          runFont = glyphFont;
+        }
+        run += bytes;
+      }
       const int step = g.twoByte ? 2 : 1;
       const int extra = gap + (remainder > 0 ? 1 : 0);
       remainder -= vertical ? (g.IsSpace() ? 1 : 2) : step;
@@ -428,6 +454,7 @@ void DrawTextBlock(PdfDocument& doc, DocTextBlock& block, bool cell) {
         y -= size + 2 * extra;
       }
     }
+    flush(x);
   }
   w.EndText();
 }

@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <set>
 
+#include "win/codepage.h"
 #include "win/messagebox.h"
 
 namespace pdfmaker {
@@ -56,6 +59,83 @@ std::string Two(int v) {
   return b;
 }
 
+// The half-width glyphs of each collection's one-byte codes (the predefined
+// CMaps give them these CIDs); the rest keep the default width of 1000.
+std::string HalfWidths(int letter) {
+  switch (letter) {
+    case 'B':
+    case 'K':
+      return "[1 95 500]";
+    case 'J':
+      return "[231 325 500 631 [500]]";
+    default:
+      return "[814 907 500 7716 [500]]";
+  }
+}
+
+UINT CodePageOf(int letter) {
+  switch (letter) {
+    case 'B':
+      return 950;
+    case 'J':
+      return 932;
+    case 'K':
+      return 949;
+    default:
+      return 936;
+  }
+}
+
+std::string Hex4(unsigned v) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%04X", v & 0xFFFF);
+  return b;
+}
+
+// ToUnicode CMap: each code shown, as the code page decodes it, in UTF-16.
+std::string ToUnicodeMap(const std::set<uint32_t>& codes, int letter) {
+  std::string ranges;
+  switch (letter) {
+    case 'B':
+      ranges = "2 begincodespacerange\n<00> <80>\n<A140> <FEFE>\nendcodespacerange\n";
+      break;
+    case 'J':
+      ranges = "4 begincodespacerange\n<00> <80>\n<8140> <9FFC>\n<A0> <DF>\n<E040> <FCFC>\nendcodespacerange\n";
+      break;
+    case 'K':
+      ranges = "2 begincodespacerange\n<00> <80>\n<8141> <FEFE>\nendcodespacerange\n";
+      break;
+    default:
+      ranges = "2 begincodespacerange\n<00> <80>\n<8140> <FEFE>\nendcodespacerange\n";
+      break;
+  }
+  std::vector<std::string> entries;
+  for (uint32_t code : codes) {
+    const bool two = (code & 0x10000u) != 0;
+    std::string bytes;
+    if (two) bytes += static_cast<char>((code >> 8) & 0xFF);
+    bytes += static_cast<char>(code & 0xFF);
+    const std::u16string text = win::ToUtf16(bytes, CodePageOf(letter));
+    if (text.empty()) continue;
+    std::string unicode;
+    for (char16_t c : text) unicode += Hex4(c);
+    entries.push_back("<" + (two ? Hex4(code) : Hex4(code).substr(2)) + "> <" + unicode + ">\n");
+  }
+  std::string out =
+      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>> def\n"
+      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n" +
+      ranges;
+  for (size_t i = 0; i < entries.size(); i += 100) {
+    const size_t n = std::min<size_t>(100, entries.size() - i);
+    out += Int(static_cast<long>(n)) + " beginbfchar\n";
+    for (size_t k = i; k < i + n; ++k) out += entries[k];
+    out += "endbfchar\n";
+  }
+  out += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend";
+  return out;
+}
+
 }  // namespace
 
 struct PdfWriter::Font {
@@ -64,6 +144,9 @@ struct PdfWriter::Font {
   std::string baseFont;
   std::string lookup;
   std::string cmap;
+  // Codes shown in this font: a one-byte code as it is, a two-byte one as
+  // 0x10000 | first << 8 | second.
+  std::set<uint32_t> codes;
   struct Descriptor {
     int object = 0;
     int ascent = 1000, capHeight = 1000, descent = -200;
@@ -95,6 +178,7 @@ struct PdfWriter::Page {
   std::vector<int> images;
   std::string mediaBox, cropBox;
   int rotation = 0;
+  std::string scale = "100.00";  // horizontal scaling (Tz) at the end of the content
 };
 
 PdfWriter::PdfWriter(PdfWriterSettings settings) : settings_(std::move(settings)) {}
@@ -215,6 +299,21 @@ void PdfWriter::SetFont(std::string_view baseFont, std::string_view cmap, double
   Append("/" + fonts_[index]->resource + " " + FormatFixed(sizePixels * 72 / resolution_, 3) +
          " Tf\n");
   fontSize_ = sizePixels;
+  currentFont_ = index;
+}
+
+void PdfWriter::NoteCodes(std::string_view text) {
+  if (currentFont_ < 0) return;
+  std::set<uint32_t>& codes = fonts_[static_cast<size_t>(currentFont_)]->codes;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto first = static_cast<unsigned char>(text[i]);
+    if ((first & 0x80) != 0 && i + 1 < text.size()) {
+      codes.insert(0x10000u | first << 8 | static_cast<unsigned char>(text[i + 1]));
+      ++i;
+    } else {
+      codes.insert(first);
+    }
+  }
 }
 
 void PdfWriter::BeginText(int32_t colour) {
@@ -234,6 +333,7 @@ void PdfWriter::ShowChar(int x, int y, double angle, std::string_view text) {
   std::string op = Int(c) + " " + Int(s) + " " + Int(-s) + " " + Int(c) + " " + Int(px) + " " +
                    Int(py) + " Tm\n";
   if (text.empty()) return;
+  op = Scaling("100.00") + op;
   const auto first = static_cast<unsigned char>(text[0]);
   if (first == 0 || (first & 0x80) != 0) {
     static const char* hex = "0123456789ABCDEF";
@@ -248,6 +348,41 @@ void PdfWriter::ShowChar(int x, int y, double angle, std::string_view text) {
     op += "(" + EscapeLiteral(text) + ") Tj\n";
   }
   Append(op);
+  NoteCodes(text.substr(0, (first & 0x80) != 0 || first == 0 ? 2 : text.size()));
+}
+
+std::string PdfWriter::Scaling(const std::string& scale) {
+  if (currentPage_ <= 0 || static_cast<size_t>(currentPage_) >= pages_.size() || !pages_[currentPage_]) return {};
+  std::string& now = pages_[currentPage_]->scale;
+  if (now == scale) return {};
+  now = scale;
+  return scale + " Tz\n";
+}
+
+void PdfWriter::ShowRun(int x, int y, std::string_view text, int extent) {
+  if (text.empty()) return;
+  static const char* hex = "0123456789ABCDEF";
+  std::string digits;
+  int units = 0;  // half-widths: a one-byte code 1, a two-byte one 2
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    digits += hex[c >> 4];
+    digits += hex[c & 15];
+    if ((c & 0x80) != 0 && i + 1 < text.size()) {
+      const auto d = static_cast<unsigned char>(text[++i]);
+      digits += hex[d >> 4];
+      digits += hex[d & 15];
+      units += 2;
+    } else {
+      units += 1;
+    }
+  }
+  const double natural = units * fontSize_ / 2;
+  const double scale = natural > 0 && extent > 0 ? 100.0 * extent / natural : 100.0;
+  const long px = static_cast<long>(static_cast<double>(x) * 72 / resolution_);
+  const long py = static_cast<long>(static_cast<double>(y) * 72 / resolution_);
+ Append(Scaling(FormatFixed(scale, 2)) + "1 0 0 1 " + Int(px) + " " + Int(py) + " Tm\n<" + digits + "> Tj\n");
+  NoteCodes(text);
 }
 
 int PdfWriter::ImportImage(const std::string& file, double x, double y, double angle,
@@ -356,7 +491,7 @@ bool PdfWriter::AssembleDocument(int letter) {
   for (auto& f : fonts_) {
     f->object = n;
     f->descriptor.object = n + 2;
-    n += 3;
+    n += f->codes.empty() ? 3 : 4;  // the ToUnicode map last
   }
   for (auto& i : images_) i->object = n++;
   const int info = n;
@@ -417,15 +552,17 @@ bool PdfWriter::AssembleDocument(int letter) {
                          : letter == 'K' ? "Korea1"
                                          : "GB1";
   for (auto& f : fonts_) {
+    const bool mapped = !f->codes.empty();
     obj(f->object);
     Emit("<<\n/Type /Font\n/Subtype /Type0\n/Name /" + f->resource + "\n/BaseFont /" +
          f->baseFont + "-" + f->cmap + "\n/Encoding /" + f->cmap + "\n/DescendantFonts [" +
-         Int(f->object + 1) + " 0 R]\n>>\nendobj\n");
+         Int(f->object + 1) + " 0 R]\n" +
+         (mapped ? "/ToUnicode " + Int(f->object + 3) + " 0 R\n" : std::string()) + ">>\nendobj\n");
     obj(f->object + 1);
     Emit("<<\n/Type /Font\n/Subtype /CIDFontType0\n/BaseFont /" + f->baseFont +
          "\n/FontDescriptor " + Int(f->descriptor.object) +
          " 0 R\n/CIDSystemInfo<</Registry(Adobe)/Ordering(" + ordering +
-         ")/Supplement 0>>\n>>\nendobj\n");
+         ")/Supplement 0>>\n/W " + HalfWidths(letter) + "\n>>\nendobj\n");
     const auto& fd = f->descriptor;
     obj(fd.object);
     Emit("<<\n/Type /FontDescriptor\n/Ascent " + Int(fd.ascent) + "\n/CapHeight " +
@@ -433,6 +570,13 @@ bool PdfWriter::AssembleDocument(int letter) {
          "\n/FontBBox [" + Int(fd.bbox[0]) + " " + Int(fd.bbox[1]) + " " + Int(fd.bbox[2]) + " " +
          Int(fd.bbox[3]) + "]\n/ItalicAngle " + Int(fd.italicAngle) + "\n/StemV " +
          Int(fd.stemV) + "\n>>\nendobj\n");
+    if (mapped) {
+      const std::string map = ToUnicodeMap(f->codes, letter);
+      obj(f->object + 3);
+      Emit("<<\n/Length " + Int(static_cast<long>(map.size())) + "\n>>\nstream\n");
+      Emit(map);
+      Emit("\nendstream\nendobj\n");
+    }
   }
 
   for (auto& i : images_) {

@@ -1,5 +1,7 @@
 // PDF 1.3 object writer: pages with Flate-compressed content streams, Type0
-// CID fonts over predefined CMaps (not embedded), image XObjects read from
+// CID fonts over predefined CMaps (not embedded; each with the widths of its
+// half-width glyphs and a ToUnicode map of the codes it showed, so that
+// readers find the text's own characters), image XObjects read from
 // files (raw CCITT G4 strips and JPEG files, copied unchanged), the
 // document information and the cross-reference table. The document is built
 // in memory and saved in one write.
@@ -61,6 +63,10 @@ class PdfWriter {
   void BeginText(int32_t colour);
   void EndText();
   void ShowChar(int x, int y, double angle, std::string_view text);
+  // One word: the characters `text` (one- and two-byte codes) in one string
+  // from (x, y) along the line, scaled across so that they span `extent`
+  // pixels.
+  void ShowRun(int x, int y, std::string_view text, int extent);
   // 0 placed; 2 when the file is missing or empty (nothing is registered,
   // so no image object of length 0 is ever written).
   int ImportImage(const std::string& file, double x, double y, double angle, double width,
@@ -90,6 +96,9 @@ class PdfWriter {
   struct Image;
 
   bool Append(std::string_view s);  // to the current content stream
+  void NoteCodes(std::string_view text);  // for the current font's ToUnicode map
+  // "n Tz" when the current page's horizontal scaling is not `scale` yet.
+  std::string Scaling(const std::string& scale);
   bool Emit(std::string_view s);    // to the document stream
   void Fatal(std::string_view message, std::string_view module);
   bool Compress(Page& page);
@@ -102,6 +111,7 @@ class PdfWriter {
   int resolution_ = 300;
   bool failed_ = false;
   double fontSize_ = 0;
+  int currentFont_ = -1;
   int currentPage_ = 0;
   int highestPage_ = 0;
   std::vector<std::unique_ptr<Page>> pages_;  // indexed by page number

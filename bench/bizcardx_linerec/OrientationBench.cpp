@@ -98,7 +98,7 @@ void ReportOrientation() {
   std::printf("%-6s %6s %8s %10s %10s\n", "turn", "cards", "vote ok", "undecided", "osd ok");
   for (int t = 0; t < 4; ++t)
     std::printf("%-6d %6d %8d %10d %10d\n", t, seen[t], right[t], undecided[t], tessRight[t]);
-  std::printf("vote %.2f ms/card, osd %.2f ms/card (ratio %.2f)\n", 1000 * g_voteSeconds / n,
+  std::printf("vote %.2f ms/card, osd %.2f ms/card (ratio %.4f)\n", 1000 * g_voteSeconds / n,
               1000 * tessSeconds / n, tessSeconds > 0 ? g_voteSeconds / tessSeconds : 0.0);
   std::fflush(stdout);
 }

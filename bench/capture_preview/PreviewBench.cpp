@@ -61,16 +61,18 @@ RECT Display() {
 void PreviewFrame(benchmark::State& state, bool outline) {
   const RECT display = Display();
   QImage shown;  // the panel's frame buffer, kept from frame to frame
+  const std::vector<int>& images = FrameImages();  // made before the timing
   size_t i = 0;
   for (auto _ : state) {
-    const int image = FrameImages()[i++ % kFrames];
+    const int image = images[i++ % kFrames];
     const QImage frame = capture::ImageFromDib(vxCreateDIB(image));
     capture::ComposeFrame(frame, kClient, display, shown);
     benchmark::DoNotOptimize(shown.constBits());
     if (outline) {
-      const cv::Mat snapshot = capture::SnapshotFromBits(frame.constBits(), frame.width(), frame.height(),
-                                                         static_cast<int>(frame.bytesPerLine()), 24);
-      auto outlines = capture::DetectDocumentOutlines(snapshot, false, true);
+      // As the panel's outline worker: the frame read where it lies.
+      const cv::Mat pixels = capture::PixelsInPlace(frame.constBits(), frame.width(), frame.height(),
+                                                    static_cast<int>(frame.bytesPerLine()), 24);
+      auto outlines = capture::DetectDocumentOutlines(pixels, false, true);
       benchmark::DoNotOptimize(outlines.data());
     }
   }
@@ -81,9 +83,10 @@ void BM_PreviewFrameWithOutline(benchmark::State& state) { PreviewFrame(state, t
 void BM_PreviewFrameShownOnly(benchmark::State& state) { PreviewFrame(state, false); }
 
 void BM_OutlineDetectionOnly(benchmark::State& state) {
+  const std::vector<cv::Mat>& frames = Frames();
   size_t i = 0;
   for (auto _ : state) {
-    auto outlines = capture::DetectDocumentOutlines(Frames()[i++ % kFrames], false, true);
+    auto outlines = capture::DetectDocumentOutlines(frames[i++ % kFrames], false, true);
     benchmark::DoNotOptimize(outlines.data());
   }
   state.SetItemsProcessed(state.iterations());

@@ -9,6 +9,7 @@
 
 #include "card/Card50.h"
 #include "card/EngineState.h"
+#include "latin/Classifier.h"
 #include "linerec/LineRecognition.h"
 #include "linerec/Reorient.h"
 #include "linerec/chinese/Classifier.h"
@@ -35,10 +36,17 @@ void ClassifyHanziGlyph(const uint8_t* glyph, uint16_t* cls, uint16_t* distance)
   *distance = cs.distances[0];
 }
 
-// Stand-in for the Latin classifier until it is built: no candidate.
-void NoLatinReading(const uint8_t*, int, int, uint16_t* code, uint16_t* distance) {
-  *code = 0;
-  *distance = kUnread;
+// The Latin classifier trims its input in place: it reads a copy, so the
+// piece can still be given its half turn.
+void ClassifyLatinPiece(const uint8_t* bits, int width, int height, uint16_t* code,
+                        uint16_t* distance) {
+  uint8_t copy[kLatinPieceRoom];
+  std::memcpy(copy, bits, static_cast<size_t>((width + 7) / 8 * height));
+  uint16_t codes[10] = {}, distances[10] = {}, attributes[10] = {};
+  uint8_t features[64];
+  const int n = Latin_DecodeClassString(copy, width, height, codes, distances, attributes, features);
+  *code = n > 0 ? codes[0] : 0;
+  *distance = n > 0 ? distances[0] : kUnread;
 }
 
 bool IsAsciiOrSymbol(int cls) { return cls >= kAsciiFirstClass && cls <= kNoClass; }
@@ -46,7 +54,7 @@ bool IsAsciiOrSymbol(int cls) { return cls >= kAsciiFirstClass && cls <= kNoClas
 }  // namespace
 
 OrientationClassifiers Card_DefaultOrientationClassifiers() {
-  return {&ClassifyHanziGlyph, &NoLatinReading};
+  return {&ClassifyHanziGlyph, &ClassifyLatinPiece};
 }
 
 OrientationClassifiers& Card_OrientationClassifiers() {

@@ -1,12 +1,16 @@
 // Stand-ins for the script regions and the Chinese pass of a line, kept
 // until those are built: a line is one Chinese region, and each column piece
-// is read as one glyph.
+// is read as one glyph. On a Latin card each piece is read by the Latin
+// classifier front, until the Latin block recognition and the line
+// recogniser's entry take over.
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "card/Card50.h"
+#include "card/EngineState.h"
+#include "latin/Classifier.h"
 #include "linerec/LineRecognition.h"
 #include "linerec/chinese/Classifier.h"
 #include "linerec/chinese/ClassTables.h"
@@ -50,6 +54,42 @@ uint16_t FirstDigit(const CandidateSet& cs) {
   return 0;
 }
 
+bool Printable(uint16_t c) { return (c > 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF); }
+
+// Reads one piece with the Latin classifier: the first code, else the first
+// printable alternative, else '~'; its distance decides 'A' or 'D'.
+void ReadLatinPiece(const LineImage& line, int stride, const LinePiece& p, CharRecord& r, uint8_t* code,
+                    uint8_t* mark) {
+  const int w = p.right - p.left + 1, h = p.bottom - p.top + 1;
+  const int glyphStride = (w + 7) / 8;
+  std::unique_ptr<uint8_t[]> bits(new (std::nothrow) uint8_t[static_cast<size_t>(glyphStride * h)]());
+  uint16_t codes[10] = {}, distances[10] = {}, attributes[10] = {};
+  uint8_t features[64];
+  int n = 0;
+  if (bits) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int sx = p.left + x, sy = p.top + y;
+        if (line.bits[sy * stride + (sx >> 3)] & (0x80 >> (sx & 7)))
+          bits[y * glyphStride + (x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
+      }
+    n = Latin_DecodeClassString(bits.get(), w, h, codes, distances, attributes, features);
+  }
+  int pick = -1;
+  for (int i = 0; i < n && pick < 0; ++i)
+    if (Printable(codes[i])) pick = i;
+  const uint16_t c = pick >= 0 ? codes[pick] : '~';
+  code[0] = static_cast<uint8_t>(c);
+  code[1] = 0;
+  *mark = pick >= 0 && distances[pick] <= 100 ? 'A' : 'D';
+  r.classWord = c < 0x80 ? static_cast<int16_t>(AsciiClass(static_cast<char>(c))) : -1;
+  for (int i = 0; i < n; ++i)
+    if (codes[i] >= '0' && codes[i] <= '9') {
+      r.digitCode = codes[i];
+      break;
+    }
+}
+
 }  // namespace
 
 int32_t Card_RecogniseLineRegions(CharBuffer* card, LineImage* line, int length, int thickness,
@@ -68,9 +108,10 @@ int32_t Card_RecogniseLineRegions(CharBuffer* card, LineImage* line, int length,
   uint8_t glyph[64 * 64];
   for (int k = 0; k < n; ++k) {
     const LinePiece& p = pieces[k];
-    if (Card_PrepareGlyphFromBitmap(glyph, line->bits, stride, p.left, p.right, p.top, p.bottom) != 0)
+    const bool latin = Card_CardScript == 16 && !vertical;
+    if (!latin && Card_PrepareGlyphFromBitmap(glyph, line->bits, stride, p.left, p.right, p.top, p.bottom) != 0)
       continue;
-    if (vertical) {
+    if (!latin && vertical) {
       uint8_t turned[64 * 64];
       for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) turned[x * 64 + (63 - y)] = glyph[y * 64 + x];
@@ -84,10 +125,6 @@ int32_t Card_RecogniseLineRegions(CharBuffer* card, LineImage* line, int length,
       ++row;
       rowStart = card->count;
     }
-    GlyphFeature feature{};
-    Card_GlyphFeature(glyph, &feature);
-    CandidateSet cs{};
-    Card_ClassifyGlyph(feature, &cs);
     const int i = card->count++;
     CharRecord& r = card->chars[i];
     r = CharRecord{};
@@ -99,6 +136,16 @@ int32_t Card_RecogniseLineRegions(CharBuffer* card, LineImage* line, int length,
     r.left = p.left;
     r.height = p.height;
     r.width = p.width;
+    if (latin) {
+      ReadLatinPiece(*line, stride, p, r, card->codes + 2 * i, card->classes + i);
+      // A gap wider than half the line's thickness ends a word.
+      if (k + 1 < n && pieces[k + 1].left - p.right > thickness / 2) r.flags |= kCharSpaceAfter;
+      continue;
+    }
+    GlyphFeature feature{};
+    Card_GlyphFeature(glyph, &feature);
+    CandidateSet cs{};
+    Card_ClassifyGlyph(feature, &cs);
     r.classWord = static_cast<int16_t>(cs.rawCodes[0]);
     r.digitCode = FirstDigit(cs);
     TextCode(cs.codes[0], card->codes + 2 * i);

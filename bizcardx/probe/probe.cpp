@@ -15,6 +15,7 @@
 
 #include "card/Card50.h"
 #include "card/Preprocess.h"
+#include "LatinCommands.h"
 #include "LayoutCommand.h"
 #include "RecogniserCommands.h"
 #include "card/Stages.h"
@@ -67,7 +68,10 @@ int Usage() {
                "       bizcardx-probe classify <data folder> <font> <text> [pixel size]\n"
                "       bizcardx-probe model <data folder>\n"
                "       bizcardx-probe lines <data folder> <image>\n"
-               "       bizcardx-probe layout <image> [overlay.png]\n");
+               "       bizcardx-probe layout <image> [overlay.png]\n"
+               "       bizcardx-probe latin-dict <folder/> [language]\n"
+               "       bizcardx-probe latin-word <folder/> <word>\n"
+               "       bizcardx-probe latin-classify <folder/> <glyph image>\n");
   return 2;
 }
 
@@ -91,6 +95,7 @@ int main(int argc, char** argv) {
   std::printf("%s\n", Card50_GetVersion());
   if (const int rc = RunRecogniserCommand(argc, argv); rc >= 0) return rc == 2 ? Usage() : rc;
   if (const int rc = RunLayoutCommand(argc, argv); rc >= 0) return rc;
+  if (const int rc = RunLatinCommand(argc, argv); rc >= 0) return rc == 2 ? Usage() : rc;
   if (cmd == "init") {
     const int32_t rc = Card50_Initialize(Folder(argv[2]).c_str(), nullptr, nullptr, nullptr, nullptr);
     std::printf("Card50_Initialize: 0x%08X\n", static_cast<unsigned>(rc));

@@ -95,6 +95,40 @@ TEST_F(PdfMakerTest, RecognisedPageReadsBackInEveryLanguage) {
   }
 }
 
+// The text layer as a reader's search sees it, without normalising: each
+// character its own code point (ASCII letters as ASCII), each word whole,
+// the lines in order, and no spaces inside a run of CJK characters.
+TEST_F(PdfMakerTest, SearchableTextGivesTheWordsAndLinesAsPrinted) {
+  const Language cases[] = {
+      {'G', 51, {"Additional Text for the search box", "Second line, with 2024 words."}},
+      {'G', 21, {"扫描仪识别文字的结果", "第二行中文内容测试"}},
+      {'G', 21, {"中文和English混排", "简体中文 第二行"}},
+      {'B', 21, {"繁體中文測試頁面", "Word 繁體"}},
+  };
+  for (const Language& c : cases) {
+    SCOPED_TRACE(c.lines[0]);
+    fixture::DocBuilder b;
+    DocPage* page = b.AddPage(2480, 3508);
+    b.AddText(page, 300, 300, 1800, 300, c.lines, c.letter, 60, {}, c.fontCode);
+    const std::string out = dir_ / "search.pdf";
+    ASSERT_EQ(PdfMaker(b.First(), out.c_str(), c.letter), 1);
+    EXPECT_EQ(RunCommand("qpdf --check " + Quote(out)).status, 0);
+    const auto text = RunCommand("pdftotext -enc UTF-8 " + Quote(out) + " -");
+    ASSERT_EQ(text.status, 0);
+    std::vector<std::string> lines;
+    std::string line;
+    for (char ch : text.output + "\n") {
+      if (ch != '\n' && ch != '\f') {
+        line += ch;
+      } else if (!line.empty()) {
+        lines.push_back(line);
+        line.clear();
+      }
+    }
+    EXPECT_EQ(lines, c.lines) << text.output;
+  }
+}
+
 TEST_F(PdfMakerTest, ImageOnlyPagesAreValid) {
   fixture::DocBuilder b;
   b.AddBilevel(b.AddPage(2480, 3508, 0), 0, 0, 2480, 3508, kDocImageBilevelBackground);
@@ -215,7 +249,7 @@ TEST_F(PdfMakerTest, FontSelectionAndEmptyBlocks) {
   struct Case {
     int letter;
     int selections;
-  } cases[] = {{'G', 2}, {'J', 6}};  // per line, or per character
+  } cases[] = {{'G', 2}, {'J', 2}};  // per line, or per run of one font
   for (const Case& c : cases) {
     fixture::DocBuilder b;
     DocPage* page = b.AddPage(2480, 3508);
@@ -226,7 +260,7 @@ TEST_F(PdfMakerTest, FontSelectionAndEmptyBlocks) {
     const auto streams = readers::FlateStreams(testsupport::ReadFile(out));
     ASSERT_EQ(streams.size(), 1u);
     EXPECT_EQ(readers::Count(streams[0], " Tf\n"), c.selections);
-    EXPECT_EQ(readers::Count(streams[0], " Tj\n"), 6);
+    EXPECT_EQ(readers::Count(streams[0], " Tj\n"), 2);  // a word per line
     // The block without a line end writes only its opening and colour.
     EXPECT_NE(streams[0].find("\nBT\n0.000 0.000 0.000 rg\nET\n"), std::string::npos);
     EXPECT_EQ(empty->top, 800);

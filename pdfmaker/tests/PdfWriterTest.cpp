@@ -190,7 +190,7 @@ TEST_F(PdfWriterTest, TextPageIsByteExact) {
   g.Obj(5);
   g.F("<<\n/Type /Page\n/Parent %d 0 R\n/Resources <</Font <<", 3);
   g.F("/%s %d 0 R", "F0", 7);
-  g.F("/%s %d 0 R", "F1", 10);
+  g.F("/%s %d 0 R", "F1", 11);  // after F0 and its ToUnicode map
   g.F(">>");
   g.F("/ProcSet %d 0 R >>\n/MediaBox [%s]\n/CropBox [%s]\n/Rotate %d\n/Contents %d 0 R\n>>\n", 4,
       "0 0 595 842", "0 0 595 842", 0, 6);
@@ -203,25 +203,43 @@ TEST_F(PdfWriterTest, TextPageIsByteExact) {
   content += "ET\n";
   content += "/F1 7.200 Tf\n";
   g.Contents(6, content);
+  // Fonts carry the widths of their half-width glyphs; a font that showed
+  // text carries the ToUnicode map of the codes it showed.
   int n = 7;
   for (const char* base : {"#CB#CE#CC#E5", "CourierNew"}) {
+    const bool shown = n == 7;
     g.Obj(n);
     g.F("<<\n/Type /Font\n/Subtype /Type0\n/Name /%s\n/BaseFont /%s-%s\n/Encoding /%s\n",
-        n == 7 ? "F0" : "F1", base, "GBK-EUC-H", "GBK-EUC-H");
-    g.F("/DescendantFonts [%d 0 R]\n>>\nendobj\n", n + 1);
+        shown ? "F0" : "F1", base, "GBK-EUC-H", "GBK-EUC-H");
+    g.F("/DescendantFonts [%d 0 R]\n", n + 1);
+    if (shown) g.F("/ToUnicode %d 0 R\n", n + 3);
+    g.F(">>\nendobj\n");
     g.Obj(n + 1);
     g.F("<<\n/Type /Font\n/Subtype /CIDFontType0\n/BaseFont /%s\n/FontDescriptor %d 0 R\n", base,
         n + 2);
-    g.F("/CIDSystemInfo<</Registry(Adobe)/Ordering(GB1)/Supplement 0>>\n>>\nendobj\n");
+    g.F("/CIDSystemInfo<</Registry(Adobe)/Ordering(GB1)/Supplement 0>>\n/W [814 907 500 7716 [500]]\n>>\nendobj\n");
     g.Obj(n + 2);
     g.F("<<\n/Type /FontDescriptor\n/Ascent %d\n/CapHeight %d\n/Descent %d\n/Flags %ld\n", 1000,
         1000, -200, 4L);
     g.F("/FontBBox [%d %d %d %d]\n/ItalicAngle %g\n/StemV %d\n>>\nendobj\n", 0, -200, 1000, 1000,
         0.0, 100);
-    n += 3;
+    if (shown) {
+      const std::string map =
+          "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+          "/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>> def\n"
+          "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+          "2 begincodespacerange\n<00> <80>\n<8140> <FEFE>\nendcodespacerange\n"
+          "4 beginbfchar\n<28> <0028>\n<29> <0029>\n<61> <0061>\n<B0A1> <554A>\nendbfchar\n"
+          "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend";
+      g.Obj(n + 3);
+      g.F("<<\n/Length %d\n>>\nstream\n", static_cast<int>(map.size()));
+      g.bytes += map;
+      g.F("\nendstream\nendobj\n");
+    }
+    n += shown ? 4 : 3;
   }
-  g.Info(13);
-  g.Tail(13);
+  g.Info(14);
+  g.Tail(14);
   EXPECT_EQ(testsupport::ReadFile(path), g.bytes);
 }
 

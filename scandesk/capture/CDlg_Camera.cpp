@@ -140,10 +140,28 @@ void CDlg_Camera::StartPreview() {
   m_activeHandle = device;
   vxStartPreview(device, &CDlg_Camera::PreviewFrameCallback, this, 0, 0, p.resolutionIndex, p.mediaFormat, 0,
                  0, p.flag, 2);
+  // A camera that arrives while nothing shows its pictures stays open but
+  // idle; showing the panel lets the frames run.
+  if (!PreviewWanted()) vxPausePreview(device);
 }
 
 void CDlg_Camera::PausePreview() {
   if (const int device = devices_.Active()) vxPausePreview(device);
+}
+
+bool CDlg_Camera::PreviewWanted() const {
+  return isVisible() || IsRecording() || m_nCaptureRequest >= 0 ||
+         (m_pSecScreen && m_pSecScreen->isVisible() && m_nCameraModel == 1);
+}
+
+void CDlg_Camera::showEvent(QShowEvent* e) {
+  ChildPanel::showEvent(e);
+  if (!m_bTornDown && devices_.Active() != 0) StartPreview();
+}
+
+void CDlg_Camera::hideEvent(QHideEvent* e) {
+  ChildPanel::hideEvent(e);
+  if (!PreviewWanted()) PausePreview();
 }
 
 void CDlg_Camera::StopPreview() {
@@ -259,9 +277,17 @@ bool CDlg_Camera::OutlineWanted(bool* multi, bool* single) const {
   return ToInt(s.ImageProcessType) == 2 && (*multi || *single);
 }
 
+namespace {
+
+int SnapshotBits(const QImage& frame) {
+  if (frame.isNull()) return 0;
+  return frame.format() == QImage::Format_BGR888 ? 24 : frame.depth() == 8 ? 8 : 0;
+}
+
+}  // namespace
+
 cv::Mat CDlg_Camera::SnapshotFromBitmap(const QImage& frame) {
-  if (frame.isNull()) return {};
-  const int bits = frame.format() == QImage::Format_BGR888 ? 24 : frame.depth() == 8 ? 8 : 0;
+  const int bits = SnapshotBits(frame);
   if (bits == 0) return {};
   return capture::SnapshotFromBits(frame.constBits(), frame.width(), frame.height(),
                                    static_cast<int>(frame.bytesPerLine()), bits);
@@ -277,8 +303,15 @@ void CDlg_Camera::OutlineLoop() {
       job = std::move(*m_outlineJob);
       m_outlineJob.reset();
     }
-    std::vector<capture::Outline> found =
-        capture::DetectDocumentOutlines(SnapshotFromBitmap(job.frame), job.multi, job.single);
+    // The detector reads the job's frame where it lies (it reduces it to its
+    // working size itself): no copy of the whole frame per preview frame.
+    const int bits = SnapshotBits(job.frame);
+    std::vector<capture::Outline> found;
+    if (bits != 0)
+      found = capture::DetectDocumentOutlines(
+          capture::PixelsInPlace(job.frame.constBits(), job.frame.width(), job.frame.height(),
+                                 static_cast<int>(job.frame.bytesPerLine()), bits),
+          job.multi, job.single);
     {
       std::lock_guard lock(m_outlineMutex);
       m_outlineResult = std::move(found);

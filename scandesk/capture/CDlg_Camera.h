@@ -62,6 +62,9 @@ class CDlg_Camera : public ChildPanel {
   bool IsRedrawHeld() const { return m_bHoldRedraw; }
   void StartPreview();
   void PausePreview();
+  // Frames are wanted: the panel or the second screen shows them, a
+  // recording or a capture takes them.
+  bool PreviewWanted() const;
   void StopPreview();
   void DetectCameraModel();
 
@@ -165,6 +168,9 @@ class CDlg_Camera : public ChildPanel {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  // The preview runs only while its pictures are shown somewhere.
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;

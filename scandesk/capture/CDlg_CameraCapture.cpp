@@ -23,6 +23,8 @@ int ScanTypeOf(MainWindow* host) {
 
 int CDlg_Camera::RequestCapture(int target) {
   m_nCaptureRequest = target;
+  // The capture is the next preview frame: a paused preview runs again.
+  if (target >= 0 && !isVisible()) StartPreview();
   return target;
 }
 

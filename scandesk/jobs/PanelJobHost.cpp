@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QImage>
+#include <QRegularExpression>
 #include <QStringList>
 #include <filesystem>
 
@@ -171,16 +172,26 @@ QString QtFilter(const std::u16string& filter) {
 
 }  // namespace
 
+void PrepareSaveDialog(QFileDialog& dlg, const std::u16string& filter, const std::u16string& defaultExtension,
+                       const std::u16string& proposedName) {
+  dlg.setAcceptMode(QFileDialog::AcceptSave);
+  dlg.setNameFilter(QtFilter(filter));
+  dlg.setDefaultSuffix(QString::fromStdU16String(defaultExtension));
+  // A name typed without an extension takes the type chosen in the list.
+  QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg](const QString& chosen) {
+    const QRegularExpressionMatch m = QRegularExpression(R"(\*\.(\w+))").match(chosen);
+    if (m.hasMatch()) dlg.setDefaultSuffix(m.captured(1));
+  });
+  dlg.selectFile(QString::fromStdU16String(proposedName));
+}
+
 std::optional<std::u16string> PanelJobHost::ChooseSaveFile(const std::u16string& filter,
                                                            const std::u16string& defaultExtension,
                                                            const std::u16string& proposedName) {
   std::optional<std::u16string> chosen;
   dialog_->RunOnGuiThread([&] {
     QFileDialog dlg(nullptr);
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setNameFilter(QtFilter(filter));
-    dlg.setDefaultSuffix(QString::fromStdU16String(defaultExtension));
-    dlg.selectFile(QString::fromStdU16String(proposedName));
+    PrepareSaveDialog(dlg, filter, defaultExtension, proposedName);
     if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
       chosen = dlg.selectedFiles().front().toStdU16String();
   });

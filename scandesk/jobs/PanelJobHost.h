@@ -6,8 +6,17 @@
 
 #include "jobs/JobHost.h"
 
+#include <string>
+
 class CDlg_Waitting;
 class MainWindow;
+class QFileDialog;
+
+// The jobs' save-file dialog: the filter list "Name|patterns|...||" and the
+// proposed name; a name typed without an extension takes the one of the
+// type chosen in the list (the default extension until one is chosen).
+void PrepareSaveDialog(QFileDialog& dialog, const std::u16string& filter, const std::u16string& defaultExtension,
+                       const std::u16string& proposedName);
 
 class PanelJobHost : public JobHost {
  public:

@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "KeywordModel.h"
+#include "ModelFormat.h"
+#include "WordListBuilder.h"
 #include "card/EngineState.h"
 #include "card/ModelFile.h"
 
@@ -79,8 +81,16 @@ void EngineTest::TearDown() {
   Card50_SetLang(0);
 }
 
+void WriteLatinFiles(const std::string& prefix) {
+  std::string ascii;
+  for (int c = 0x21; c <= 0x7E; ++c) ascii.push_back(static_cast<char>(c));
+  WriteFile(prefix + "tqwestrec.db", SerialiseLatinModel(StarterLatinModel("tqwestrec.db", ascii)));
+  WriteFile(prefix + "ENWList.db", BuildWordListFile(KeptWords({"card", "company", "mobile", "office"})));
+}
+
 std::string EngineTest::ModelFolder() {
   WriteFile(dir_ / kCardModelFileName, ModelFileWith(StarterFieldModel()));
+  WriteLatinFiles(dir_.path() + "/");
   return dir_.path() + "/";
 }
 

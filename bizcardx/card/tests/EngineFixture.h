@@ -19,6 +19,9 @@ std::vector<uint8_t> StarterFieldModel();
 std::vector<uint8_t> ModelFileWith(const std::vector<uint8_t>& section);
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 void PutWord(std::vector<uint8_t>& bytes, size_t at, uint32_t v);
+// The Latin recogniser's starter files (English model, word list), their
+// names joined directly to prefix.
+void WriteLatinFiles(const std::string& prefix);
 
 // Scripted recognition result: one character per entry of each line.
 struct ScriptedLine {
@@ -33,7 +36,7 @@ class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  // A folder holding the starter model; its path ends with '/'.
+  // A folder holding the starter models; its path ends with '/'.
   std::string ModelFolder();
 
   testsupport::TempDir dir_;

@@ -110,6 +110,7 @@ TEST_F(ExportsTest, InitialisationRefusesBadFoldersAndFiles) {
   const std::string bare = dir_.path();
   EXPECT_EQ(Card50_Initialize(bare.c_str(), nullptr, nullptr, nullptr, nullptr), kCardModelMissing);
   WriteFile(dir_ / "subTQCardreader.db", ModelFileWith(StarterFieldModel()));
+  WriteLatinFiles(dir_ / "sub");
   EXPECT_EQ(Card50_Initialize((dir_ / "sub").c_str(), nullptr, nullptr, nullptr, nullptr), 0);
   Card50_UnInitialize();
 

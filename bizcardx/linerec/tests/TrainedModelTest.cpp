@@ -109,7 +109,8 @@ TEST(TrainedModelFile, DamagedCopiesAreRefusedWithNothingBound) {
   // No cluster table.
   EXPECT_EQ(Card50_Initialize(folder.c_str(), nullptr, nullptr, nullptr, nullptr), kCardNoMemory);
   EXPECT_EQ(Card_ModelSections[0], nullptr);
-  std::filesystem::copy_file(kModelDir + "TQCardreader.cls", folder + "TQCardreader.cls");
+  for (const char* name : {"TQCardreader.cls", "tqwestrec.db", "ENWList.db"})
+    std::filesystem::copy_file(kModelDir + name, folder + name);
   EXPECT_EQ(Card50_Initialize(folder.c_str(), nullptr, nullptr, nullptr, nullptr), 0);
   Card50_UnInitialize();
   // A prototype's class code of 9750.

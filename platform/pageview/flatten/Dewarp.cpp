@@ -142,10 +142,12 @@ double PageModel::Field(double x, double v) const {
 PageModel BuildPageModel(const SpreadLayout& layout, const PageOutline& page, const std::vector<Polyline>& lines) {
   PageModel m;
   m.outline = page;
-  m.analysis = layout.grey.size();
+  m.toSource = layout.toSource;
   m.field = FitField(page, lines);
 
-  const int rows = layout.grey.rows, cols = layout.grey.cols;
+  // The optical centre stays the middle of the upright canvas; the camera's
+  // height goes by the frame as captured.
+  const int rows = layout.grey.rows, cols = layout.frame.width;
   const double camera = 1.1 * cols;
   const std::vector<float> z = SheetHeight(page, rows, cols);
   const int w = page.width();
@@ -172,8 +174,9 @@ PageModel BuildPageModel(const SpreadLayout& layout, const PageOutline& page, co
 
 cv::Mat RenderPage(const cv::Mat& src, const PageModel& m, bool keepMargin) {
   const PageOutline& p = m.outline;
-  const double sx = double(src.cols) / std::max(1, m.analysis.width);
-  const double sy = double(src.rows) / std::max(1, m.analysis.height);
+  const cv::Matx23d& a = m.toSource;
+  // Source pixels per analysis pixel along and across the page.
+  const double sx = std::hypot(a(0, 0), a(1, 0)), sy = std::hypot(a(0, 1), a(1, 1));
   const double margin = keepMargin ? kMargin : 0.0;
   const int outW = std::max(1, int(std::lround(m.width * sx * (1 + 2 * margin))));
   const int outH = std::max(1, int(std::lround(m.height * sy * (1 + 2 * margin))));
@@ -212,15 +215,54 @@ cv::Mat RenderPage(const cv::Mat& src, const PageModel& m, bool keepMargin) {
       for (int it = 0; it < 4; ++it) v = vo - m.Field(std::clamp(px, -1.0, 1.0), std::clamp(v, 0.0, 1.0));
       const double t = p.TopAt(float(x)), b = p.BottomAt(float(x));
       const double y = t + v * (b - t);
-      gx[k] = float((x + 0.5) * sx - 0.5);
-      gy[k] = float((y + 0.5) * sy - 0.5);
+      gx[k] = float(a(0, 0) * x + a(0, 1) * y + a(0, 2));
+      gy[k] = float(a(1, 0) * x + a(1, 1) * y + a(1, 2));
     }
   }
-  cv::Mat mapX, mapY;
-  cv::resize(gridX, mapX, cv::Size(outW, outH), 0, 0, cv::INTER_LINEAR);
-  cv::resize(gridY, mapY, cv::Size(outW, outH), 0, 0, cv::INTER_LINEAR);
-  cv::Mat out;
-  cv::remap(src, out, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  // The maps are interpolated from the grid a band of rows at a time, so
+  // that they stay small and in cache while the band is remapped.
+  struct Tap {
+    int a, b;
+    float w;
+  };
+  auto taps = [](int out, int grid) {
+    std::vector<Tap> t(static_cast<size_t>(out));
+    const double k = double(grid) / out;
+    for (int i = 0; i < out; ++i) {
+      const double f = std::clamp((i + 0.5) * k - 0.5, 0.0, double(grid - 1));
+      const int a = std::min(int(f), grid - 1);
+      t[size_t(i)] = {a, std::min(a + 1, grid - 1), float(f - a)};
+    }
+    return t;
+  };
+  const std::vector<Tap> tx = taps(outW, gw), ty = taps(outH, gh);
+  cv::Mat out(outH, outW, src.type());
+  constexpr int kBand = 32;
+  cv::Mat bandX(kBand, outW, CV_32FC1), bandY(kBand, outW, CV_32FC1);
+  std::vector<float> rowX(static_cast<size_t>(gw)), rowY(static_cast<size_t>(gw));
+  for (int y0 = 0; y0 < outH; y0 += kBand) {
+    const int rows = std::min(kBand, outH - y0);
+    for (int r = 0; r < rows; ++r) {
+      const Tap& t = ty[size_t(y0 + r)];
+      const float* xa = gridX.ptr<float>(t.a);
+      const float* xb = gridX.ptr<float>(t.b);
+      const float* ya = gridY.ptr<float>(t.a);
+      const float* yb = gridY.ptr<float>(t.b);
+      for (int k = 0; k < gw; ++k) {
+        rowX[size_t(k)] = xa[k] + (xb[k] - xa[k]) * t.w;
+        rowY[size_t(k)] = ya[k] + (yb[k] - ya[k]) * t.w;
+      }
+      float* mx = bandX.ptr<float>(r);
+      float* my = bandY.ptr<float>(r);
+      for (int x = 0; x < outW; ++x) {
+        const Tap& c = tx[size_t(x)];
+        mx[x] = rowX[size_t(c.a)] + (rowX[size_t(c.b)] - rowX[size_t(c.a)]) * c.w;
+        my[x] = rowY[size_t(c.a)] + (rowY[size_t(c.b)] - rowY[size_t(c.a)]) * c.w;
+      }
+    }
+    cv::Mat dst = out.rowRange(y0, y0 + rows);
+    cv::remap(src, dst, bandX.rowRange(0, rows), bandY.rowRange(0, rows), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+  }
   return out;
 }
 

@@ -20,7 +20,7 @@ namespace pageview::flatten {
 
 struct PageModel {
   PageOutline outline;        // analysis pixels
-  cv::Size analysis;          // size of the analysis image the model was built on
+  cv::Matx23d toSource;       // analysis pixel to source pixel
   std::vector<double> field;  // vertical correction: a[i][j] x^i v^j, i = 1..3, j = 0..2
   std::vector<double> arc;    // arc length at each outline column, arc[0] = 0
   double width = 0;           // flattened size in analysis pixels

@@ -22,21 +22,18 @@ cv::Mat ThreeChannels(const cv::Mat& src) {
 }
 
 // Curves from source to analysis pixels.
-std::vector<Polyline> ToAnalysis(const std::vector<Polyline>& curves, const cv::Mat& src, const SpreadLayout& l) {
-  const float fx = float(l.grey.cols) / float(src.cols), fy = float(l.grey.rows) / float(src.rows);
+std::vector<Polyline> ToAnalysis(const std::vector<Polyline>& curves, const SpreadLayout& l) {
   std::vector<Polyline> out;
   for (const Polyline& c : curves) {
     if (c.size() < 2) continue;
     // Dense samples along the curve, so few dots still weigh as a line.
     Polyline dense;
     for (size_t i = 0; i + 1 < c.size(); ++i) {
-      const cv::Point2f a((c[i].x + 0.5f) * fx - 0.5f, (c[i].y + 0.5f) * fy - 0.5f);
-      const cv::Point2f b((c[i + 1].x + 0.5f) * fx - 0.5f, (c[i + 1].y + 0.5f) * fy - 0.5f);
+      const cv::Point2f a = l.FromSource(c[i]), b = l.FromSource(c[i + 1]);
       const int n = std::max(1, int(std::hypot(b.x - a.x, b.y - a.y) / 4));
       for (int k = 0; k < n; ++k) dense.push_back(a + (b - a) * (float(k) / n));
     }
-    const cv::Point2f& last = c.back();
-    dense.emplace_back((last.x + 0.5f) * fx - 0.5f, (last.y + 0.5f) * fy - 0.5f);
+    dense.push_back(l.FromSource(c.back()));
     out.push_back(std::move(dense));
   }
   return out;
@@ -51,7 +48,7 @@ bool FlattenImage(const cv::Mat& src, const FlattenOptions& options, const std::
   if (!AnalyseSpread(src, options.spread, layout)) return false;
   const cv::Mat colour = ThreeChannels(src);
   std::vector<Polyline> marked;
-  if (curves) marked = ToAnalysis(*curves, src, layout);
+  if (curves) marked = ToAnalysis(*curves, layout);
 
   std::vector<cv::Mat> pages;
   for (const PageOutline& page : layout.pages) {
@@ -67,7 +64,6 @@ bool FlattenImage(const cv::Mat& src, const FlattenOptions& options, const std::
     out.second = options.rightToLeft ? pages[0] : pages[1];
   } else {
     out.first = pages[0];
-    out.second = colour;
   }
   return true;
 }
@@ -76,14 +72,13 @@ std::vector<Polyline> ProposeCurves(const cv::Mat& src, bool spread) {
   std::vector<Polyline> curves;
   SpreadLayout layout;
   if (!AnalyseSpread(src, spread, layout)) return curves;
-  const float fx = float(src.cols) / float(layout.grey.cols), fy = float(src.rows) / float(layout.grey.rows);
   for (const PageOutline& page : layout.pages) {
     for (const Polyline& line : FindTextLines(layout, page)) {
       Polyline dots;
       const size_t n = std::min<size_t>(kDotsPerLine, line.size());
       for (size_t k = 0; k < n; ++k) {
         const cv::Point2f& q = line[k * (line.size() - 1) / std::max<size_t>(1, n - 1)];
-        dots.emplace_back((q.x + 0.5f) * fx - 0.5f, (q.y + 0.5f) * fy - 0.5f);
+        dots.push_back(layout.ToSource(q));
       }
       curves.push_back(std::move(dots));
     }

@@ -21,7 +21,7 @@ struct FlattenOptions {
 
 struct FlattenOutput {
   // A spread: the page read first, then the other. A single page: the
-  // flattened page, and the source as it was captured.
+  // flattened page alone (second stays empty).
   cv::Mat first;
   cv::Mat second;
 };

@@ -13,6 +13,8 @@ namespace pageview::flatten {
 namespace {
 
 constexpr double kAnalysisSide = 1400.0;
+constexpr double kLeastTilt = 0.2;      // degrees; less is left as it lies
+constexpr double kEdgeAgreement = 1.5;  // degrees between the two outer edges
 
 // The largest bright component, closed over text and with its holes filled.
 cv::Mat BookMask(const cv::Mat& grey, const cv::Mat& fingers, bool& surround) {
@@ -149,7 +151,105 @@ PageOutline FitPage(int x0, int x1, const std::vector<float>& top, const std::ve
   return p;
 }
 
+// Slope dx/dy of the points of one outer edge, by a robust line fit; false
+// when too few points lie on it.
+bool EdgeSlope(const std::vector<cv::Point2f>& points, double& slope) {
+  if (points.size() < 20) return false;
+  cv::Vec4f line;
+  cv::fitLine(points, line, cv::DIST_HUBER, 0, 0.01, 0.01);
+  if (std::fabs(line[1]) < 1e-6) return false;
+  slope = line[0] / line[1];
+  return true;
+}
+
+// Turns the analysis image by the tilt so that the book stands upright, on
+// a canvas large enough to hold the whole frame; the corners it uncovers
+// take the desk's colour.
+void TurnUpright(SpreadLayout& out, double tilt) {
+  const cv::Size size = out.colour.size();
+  const cv::Point2f centre(float(size.width - 1) / 2, float(size.height - 1) / 2);
+  cv::Mat turn = cv::getRotationMatrix2D(centre, -tilt, 1.0);
+  const double c = std::fabs(std::cos(tilt * CV_PI / 180)), s = std::fabs(std::sin(tilt * CV_PI / 180));
+  const cv::Size canvas(int(std::ceil(size.width * c + size.height * s)),
+                        int(std::ceil(size.width * s + size.height * c)));
+  turn.at<double>(0, 2) += (canvas.width - size.width) / 2.0;
+  turn.at<double>(1, 2) += (canvas.height - size.height) / 2.0;
+  const cv::Scalar desk = cv::mean(out.colour, ~out.mask);
+  cv::Mat upright;
+  cv::warpAffine(out.colour, upright, turn, canvas, cv::INTER_LINEAR, cv::BORDER_CONSTANT, desk);
+  out.colour = upright;
+  cv::cvtColor(out.colour, out.grey, cv::COLOR_BGR2GRAY);
+
+  // Upright analysis pixel -> analysis pixel as captured -> source pixel.
+  cv::Mat back;
+  cv::invertAffineTransform(turn, back);
+  const cv::Matx23d b(back);
+  const cv::Matx23d& s0 = out.toSource;  // still the plain scaling
+  out.toSource = cv::Matx23d(s0(0, 0) * b(0, 0), s0(0, 0) * b(0, 1), s0(0, 0) * b(0, 2) + s0(0, 2),
+                             s0(1, 1) * b(1, 0), s0(1, 1) * b(1, 1), s0(1, 1) * b(1, 2) + s0(1, 2));
+}
+
 }  // namespace
+
+cv::Point2f SpreadLayout::ToSource(cv::Point2f p) const {
+  const cv::Matx23d& m = toSource;
+  return {float(m(0, 0) * p.x + m(0, 1) * p.y + m(0, 2)), float(m(1, 0) * p.x + m(1, 1) * p.y + m(1, 2))};
+}
+
+cv::Point2f SpreadLayout::FromSource(cv::Point2f p) const {
+  const cv::Matx23d& m = toSource;
+  const double det = m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0);
+  const double x = p.x - m(0, 2), y = p.y - m(1, 2);
+  return {float((m(1, 1) * x - m(0, 1) * y) / det), float((m(0, 0) * y - m(1, 0) * x) / det)};
+}
+
+double MeasureTilt(const cv::Mat& mask) {
+  std::vector<std::vector<cv::Point>> contours;
+  cv::findContours(mask, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
+  const auto largest = std::max_element(contours.begin(), contours.end(), [](const auto& a, const auto& b) {
+    return cv::contourArea(a) < cv::contourArea(b);
+  });
+  if (largest == contours.end() || largest->size() < 8) return 0;
+  // The rectangle's edge nearest to level: its slope on screen, y down.
+  const cv::RotatedRect box = cv::minAreaRect(*largest);
+  cv::Point2f corner[4];
+  box.points(corner);
+  cv::Point2f e = corner[1] - corner[0];
+  if (std::fabs(e.x) < std::fabs(e.y)) e = corner[2] - corner[1];
+  if (e.x < 0) e = -e;
+  double tilt = -std::atan2(e.y, e.x) * 180 / CV_PI;
+
+  // Refine by the outer edges of the pages, which lie flat on the desk and
+  // run straight: the contour's points at either side, in its middle height,
+  // turned upright by the rectangle's tilt.
+  const double a = tilt * CV_PI / 180, ca = std::cos(a), sa = std::sin(a);
+  std::vector<cv::Point2f> upright;
+  upright.reserve(largest->size());
+  float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+  for (const cv::Point& p : *largest) {
+    const double dx = p.x - box.center.x, dy = p.y - box.center.y;
+    // Clockwise by the tilt on screen (y down).
+    const cv::Point2f q(float(dx * ca - dy * sa), float(dx * sa + dy * ca));
+    upright.push_back(q);
+    x0 = std::min(x0, q.x);
+    x1 = std::max(x1, q.x);
+    y0 = std::min(y0, q.y);
+    y1 = std::max(y1, q.y);
+  }
+  const float band = 0.04f * (x1 - x0), ya = y0 + 0.2f * (y1 - y0), yb = y0 + 0.8f * (y1 - y0);
+  std::vector<cv::Point2f> left, right;
+  for (const cv::Point2f& q : upright) {
+    if (q.y < ya || q.y > yb) continue;
+    if (q.x < x0 + band) left.push_back(q);
+    if (q.x > x1 - band) right.push_back(q);
+  }
+  double sl = 0, sr = 0;
+  if (EdgeSlope(left, sl) && EdgeSlope(right, sr)) {
+    const double dl = std::atan(sl) * 180 / CV_PI, dr = std::atan(sr) * 180 / CV_PI;
+    if (std::fabs(dl - dr) < kEdgeAgreement) tilt += (dl + dr) / 2;
+  }
+  return tilt;
+}
 
 float PageOutline::TopAt(float x) const {
   const float f = std::clamp(x - float(x0), 0.0f, float(width() - 1));
@@ -185,15 +285,27 @@ void MakeAnalysisImage(const cv::Mat& src, SpreadLayout& out) {
     out.colour = small;
   }
   cv::cvtColor(out.colour, out.grey, cv::COLOR_BGR2GRAY);
+  const double sx = double(src.cols) / out.colour.cols, sy = double(src.rows) / out.colour.rows;
+  out.toSource = cv::Matx23d(sx, 0, 0.5 * sx - 0.5, 0, sy, 0.5 * sy - 0.5);
+  out.frame = out.colour.size();
 }
 
 bool AnalyseSpread(const cv::Mat& src, bool spread, SpreadLayout& out) {
   out = SpreadLayout{};
   if (src.empty() || src.depth() != CV_8U || src.cols < 64 || src.rows < 64) return false;
   MakeAnalysisImage(src, out);
-  const cv::Mat fingers = FingerMask(out.colour, true);
-  out.mask = BookMask(out.grey, fingers, out.surround);
+  out.mask = BookMask(out.grey, FingerMask(out.colour, true), out.surround);
   if (out.mask.empty()) return false;
+  if (out.surround) {
+    // A book lying askew is measured and turned upright first: its columns,
+    // gutter and edges are found on the upright image.
+    const double tilt = MeasureTilt(out.mask);
+    if (std::fabs(tilt) >= kLeastTilt) {
+      TurnUpright(out, tilt);
+      out.mask = BookMask(out.grey, FingerMask(out.colour, true), out.surround);
+      if (out.mask.empty()) return false;
+    }
+  }
 
   // Columns of the book: those at least half as tall as the book's median
   // column, so that a finger or a page corner beyond it does not count.

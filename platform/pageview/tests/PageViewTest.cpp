@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImageWriter>
 #include <QKeyEvent>
 #include <QWheelEvent>
 #include <QtTest/QTest>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -230,6 +232,41 @@ TEST_F(PageViewTest, HoleFillInsideTheModesFrame) {
   PageView_FillHole_ProcessType(view, 1);
   EXPECT_EQ(PageView_FillHole_Fill(view, 60), 0) << "no holes of that size";
   EXPECT_EQ(PageView_FillHole_Fill(view, 18), 2);
+}
+
+// Whatever edit a page takes, the image handed out for saving carries the
+// page's resolution, and a file written from it says 300 dpi again.
+TEST_F(PageViewTest, EveryEditKeepsThePagesResolution) {
+  struct Edit {
+    const char* name;
+    std::function<void()> run;
+  };
+  const std::vector<Edit> edits = {
+      {"crop", [&] { PageView_EntryCropMode(view); Drag({100, 100}, {300, 200}); PageView_DoCrop(view); }},
+      {"rotate", [&] { PageView_Rotate(view, 90); }},
+      {"free rotate", [&] { PageView_Rotate(view, -12.5f); }},
+      {"pen", [&] { PageView_StartDrawAnnotate(view); Drag({40, 70}, {120, 130}); PageView_EndDrawAnnotate(view); }},
+      {"fill", [&] { PageView_EntryAIFillMode(view); Drag({170, 120}, {230, 180}); PageView_DoAIFill(view); }},
+      {"watermark", [&] { PageView_Watermark_draw(view, 1, 40, 0x0000FF, 30.f, 60, "Sample"); PageView_Watermark_DoDraw(view); }},
+      {"adjustments", [&] { PageView_SaturaionContrastSharpen(view, 2, 1, 1); }},
+  };
+  cv::Mat page = pageview_test::Paper(200, 100);
+  cv::circle(page, {100, 50}, 20, cv::Scalar(30, 30, 30), cv::FILLED);
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.name);
+    Show(page, "page.jpg");
+    e.run();
+    PageView_ExitOperatorMode(view);
+    const QImage edited = PageView_GetCurBitmap(view);
+    ASSERT_FALSE(edited.isNull());
+    EXPECT_NEAR(edited.dotsPerMeterX() * 0.0254, 300, 0.5);
+    EXPECT_NEAR(edited.dotsPerMeterY() * 0.0254, 300, 0.5);
+    const std::string saved = dir / "saved.jpg";
+    ASSERT_TRUE(QImageWriter(QString::fromStdString(saved), "jpeg").write(edited));
+    const pageview::LoadedImage back = pageview::LoadImageFile(saved);
+    EXPECT_NEAR(back.resolution.x, 300, 0.5);
+    EXPECT_NEAR(back.resolution.y, 300, 0.5);
+  }
 }
 
 TEST_F(PageViewTest, ReRenderingCallsNeverCompound) {

@@ -23,12 +23,19 @@ constexpr int kFailed = -1;
 
 // Both halves are encoded before either is written, and the left one goes
 // again when the right one cannot be written, so a failure leaves neither.
+// A single page has only its left file: an older right file goes, so that no
+// stale or raw picture stands beside it.
 int WriteHalves(const std::string& left, const std::string& right, const flatten::FlattenOutput& out,
                 const pageview::Resolution& resolution) {
   std::string leftBytes, rightBytes;
   if (!pageview::EncodeImage(left, out.first, resolution, &leftBytes)) return kFailed;
-  if (!pageview::EncodeImage(right, out.second, resolution, &rightBytes)) return kFailed;
+  const bool two = !out.second.empty();
+  if (two && !pageview::EncodeImage(right, out.second, resolution, &rightBytes)) return kFailed;
   if (!win::WriteFileAtomically(left, leftBytes).ok) return kFailed;
+  if (!two) {
+    std::remove(right.c_str());
+    return 0;
+  }
   if (!win::WriteFileAtomically(right, rightBytes).ok) {
     std::remove(left.c_str());
     return kFailed;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 
 #include "pageview/view/PageView.h"
 #include "pageview/view/PageViewWidget.h"
@@ -123,8 +124,14 @@ QImage PageView_GetCurBitmap(int view) {
   if (!v) return {};
   const cv::Mat image = v->CurrentImage();
   if (image.empty()) return {};
-  return QImage(image.data, image.cols, image.rows, static_cast<int>(image.step), QImage::Format_BGR888)
-      .convertToFormat(QImage::Format_RGB888);
+  QImage out = QImage(image.data, image.cols, image.rows, static_cast<int>(image.step), QImage::Format_BGR888)
+                   .convertToFormat(QImage::Format_RGB888);
+  // The edited page keeps the loaded page's resolution, whoever writes it.
+  if (const pageview::Resolution r = v->CurrentResolution(); r.valid()) {
+    out.setDotsPerMeterX(static_cast<int>(std::lround(r.x / 0.0254)));
+    out.setDotsPerMeterY(static_cast<int>(std::lround(r.y / 0.0254)));
+  }
+  return out;
 }
 
 int PageView_SaveAs(int view, const char* path) {

@@ -229,6 +229,11 @@ cv::Mat View::CurrentImage() const {
   return current_;
 }
 
+Resolution View::CurrentResolution() const {
+  std::lock_guard lock(mutex_);
+  return resolution_;
+}
+
 int View::SaveAs(const std::string& path) const {
   cv::Mat image;
   Resolution resolution;

@@ -69,6 +69,8 @@ class View {
   void ShowSource();
   void BackToSource();
   cv::Mat CurrentImage() const;
+  // The loaded page's resolution stamp, which its edits keep.
+  Resolution CurrentResolution() const;
   int SaveAs(const std::string& path) const;
 
   ViewMode Mode() const;

@@ -54,17 +54,23 @@ class FlattenTest : public PreviewTest {
 
 TEST_F(FlattenTest, SplitKindsGiveTheirFiles) {
   MakeFixtureBooks();
+  // A single page askew on the desk, flattened as one page (spread 0).
+  spreadfix::Spec single;
+  single.spread = false;
+  single.tilt = 10;
+  const cv::Mat page = spreadfix::Render(single).image;
   struct Case {
     int kind;
+    BYTE spread;
     bool right, sourceRight;
-  } cases[] = {{0, true, true}, {1, true, false}};
+  } cases[] = {{0, 1, true, true}, {1, 1, true, false}, {1, 0, false, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.kind);
+    SCOPED_TRACE(testing::Message() << c.kind << " spread " << int(c.spread));
     ends_.clear();
-    FakeMainWindow& m = ShowPage(0, Spread(), c.kind, 2);
+    FakeMainWindow& m = ShowPage(0, c.spread ? Spread() : page, c.kind, 2);
     m.preview.m_nFlattenDelayMs = 0;
     const std::string sourceBefore = Bytes(S("p1.jpg"));
-    ASSERT_EQ(m.preview.AutoFlatCurrentPage(0, 1, 0, 0, 0), 0);
+    ASSERT_EQ(m.preview.AutoFlatCurrentPage(0, c.spread, 0, 0, 0), 0);
     ASSERT_TRUE(WaitForEnds(1));
     EXPECT_EQ(ends_[0].result, 0);
     EXPECT_EQ(ends_[0].bookCreateTime, bookA_->createTime);
@@ -76,6 +82,10 @@ TEST_F(FlattenTest, SplitKindsGiveTheirFiles) {
     EXPECT_EQ(Exists(S("p1_right.jpg")), c.sourceRight);
     // Flattened, not the loading picture; stamped with the settings' resolution.
     EXPECT_NE(SizeOf(P("p1_left.jpg")), cv::Size(800, 600));
+    // One page is one upright page, not the frame as captured.
+    if (!c.spread) {
+      EXPECT_LT(SizeOf(P("p1_left.jpg")).width, SizeOf(P("p1_left.jpg")).height);
+    }
     EXPECT_DOUBLE_EQ(Dpi(P("p1_left.jpg")), m.AppData().Settings().DpiX());
     // Grey: the halves took the colour pass, their thumbnails are full copies.
     EXPECT_EQ(pageview::ReadFileBytes(P("KelvoThumbnail/p1_left.jpg")), Bytes(P("p1_left.jpg")));

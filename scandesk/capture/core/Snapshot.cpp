@@ -17,6 +17,11 @@ bool CopySnapshotInto(const uint8_t* bits, int width, int height, int stride, in
   return true;
 }
 
+cv::Mat PixelsInPlace(const uint8_t* bits, int width, int height, int stride, int bitCount) {
+  if (bits == nullptr || width <= 0 || height <= 0 || (bitCount != 8 && bitCount != 24 && bitCount != 32)) return {};
+  return cv::Mat(height, width, CV_8UC(bitCount / 8), const_cast<uint8_t*>(bits), static_cast<size_t>(stride));
+}
+
 cv::Mat SnapshotFromBits(const uint8_t* bits, int width, int height, int stride, int bitCount) {
   cv::Mat out;
   CopySnapshotInto(bits, width, height, stride, bitCount, out);

@@ -14,6 +14,9 @@ namespace capture {
 cv::Mat SnapshotFromBitmap(HGLOBAL dib);
 // The same from pixels already in memory (row stride `stride` bytes).
 cv::Mat SnapshotFromBits(const uint8_t* bits, int width, int height, int stride, int bitCount);
+// A header over pixels already in memory, no copy: valid while they are.
+// Empty for another depth.
+cv::Mat PixelsInPlace(const uint8_t* bits, int width, int height, int stride, int bitCount);
 // The same into `out`, whose buffer is reused when it has the size (a
 // fresh 16 MP buffer costs more in page faults than the copy itself).
 bool CopySnapshotInto(const uint8_t* bits, int width, int height, int stride, int bitCount, cv::Mat& out);

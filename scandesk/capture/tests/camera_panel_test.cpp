@@ -317,6 +317,8 @@ TEST_F(CameraPanel, ClosingStopsThePreviewAndReleasesTheCamera) {
   parent.resize(400, 300);
   own->Create(&parent);
   own->setGeometry(0, 0, 400, 300);
+  own->show();
+  parent.show();
   ASSERT_TRUE(WaitUntil([&] { return own->FramesShown() >= 2; }));
   const int device = own->GetActiveDevice();
   ASSERT_NE(vxGetSubtype(device), -1);
@@ -324,6 +326,21 @@ TEST_F(CameraPanel, ClosingStopsThePreviewAndReleasesTheCamera) {
   EXPECT_EQ(vxGetSubtype(device), -1);  // released
   EXPECT_EQ(vx::testing::LiveImageCount(), 0u);  // no frame left in flight
   Pump(50);  // messages posted to the closed panel are dropped
+}
+
+// Frames run only while the panel shows them: hidden (browse mode) the
+// camera stays open but idle, and a capture asked for meanwhile still comes.
+TEST_F(CameraPanel, AHiddenPanelTakesNoFramesUntilShownOrAskedForACapture) {
+  Open();
+  panel.hide();
+  Pump(100);  // a frame in flight may still land
+  const int hidden = panel.FramesShown();
+  Pump(400);
+  EXPECT_EQ(panel.FramesShown(), hidden);
+  panel.RequestCapture(3);
+  ASSERT_TRUE(WaitUntil([&] { return host.receiver.messages.size() == 1; }));
+  panel.show();
+  EXPECT_TRUE(WaitUntil([&] { return panel.FramesShown() >= hidden + 2; }));
 }
 
 TEST_F(CameraPanel, RotatedPreviewCapturesTurnedStillGrabsDoNot) {

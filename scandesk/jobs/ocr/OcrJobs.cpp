@@ -69,7 +69,8 @@ int OcrFormatFromExtension(std::u16string extension) {
   extension = Lower(Trimmed(extension));
   if (!extension.empty() && extension.front() == u'.') extension.erase(0, 1);
   if (extension == u"docx") return kOcrFormatRtf;
-  if (extension == u"xlsx") return kOcrFormatXls;
+  // The tool bar's save dialog offers .xls: it gets the spreadsheet too.
+  if (extension == u"xlsx" || extension == u"xls") return kOcrFormatXls;
   if (extension == u"txt") return kOcrFormatTxt;
   if (extension == u"rtf") return kOcrFormatRtfSingle;
   return kOcrFormatPdf;

@@ -48,7 +48,7 @@ enum class OcrRunOutcome {
 };
 
 // Output format of a file extension chosen in the save dialog (trimmed,
-// any case): "pdf" 0, "docx" 1, "xlsx" 2, "txt" 5, "rtf" 4, else 0.
+// any case): "pdf" 0, "docx" 1, "xlsx" and "xls" 2, "txt" 5, "rtf" 4, else 0.
 int OcrFormatFromExtension(std::u16string extension);
 // Output format of the setting OcrSaveType (0 -> 1, 1 -> 2, 2 -> 5,
 // 3 -> 0); none for other values.

@@ -63,7 +63,8 @@ TEST_F(OcrDialog, Job13RecognisesThePreviewPageIntoTextAndPdf) {
   h.previewMode = 1;
   h.previewPath = win::Utf8ToUtf16(h.dir / "left.png");
   SavePage(rendered, h.previewPath);
-  for (const char* extension : {"txt", "pdf"}) {
+  // Each type the save dialog offers is written as that type.
+  for (const char* extension : {"txt", "pdf", "rtf", "xls"}) {
     SCOPED_TRACE(extension);
     const std::string output = h.dir / (std::string("page.") + extension);
     h.saveAs = win::Utf8ToUtf16(output);
@@ -76,16 +77,24 @@ TEST_F(OcrDialog, Job13RecognisesThePreviewPageIntoTextAndPdf) {
     EXPECT_TRUE(dialog.Problems().empty());
     ASSERT_EQ(h.opened, std::vector<std::u16string>{h.saveAs.value()});
     ASSERT_TRUE(std::filesystem::exists(output));
-    if (extension == std::string("pdf")) {
+    const std::string head = Shell("head -c 8 '" + output + "'");
+    const std::string ext = extension;
+    if (ext == "pdf") {
       EXPECT_NE(Shell("qpdf --check '" + output + "' 2>&1").find("No syntax or stream encoding errors"),
                 std::string::npos);
       EXPECT_NE(Shell("pdftotext -q '" + output + "' -"), "");
+    } else if (ext == "rtf") {
+      EXPECT_EQ(head.substr(0, 5), "{\\rtf");
+    } else if (ext == "xls") {
+      EXPECT_EQ(head, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");  // a compound document
     } else {
       EXPECT_GT(std::filesystem::file_size(output), 20u);
+      EXPECT_NE(head.substr(0, 4), "%PDF");
+      EXPECT_NE(head.substr(0, 5), "{\\rtf");
     }
   }
   // The proposed name is the page's base name and the local time.
-  ASSERT_EQ(h.proposedNames.size(), 2u);
+  ASSERT_EQ(h.proposedNames.size(), 4u);
   EXPECT_EQ(h.proposedNames[0].substr(0, 9), u"Page0001-");
   EXPECT_EQ(h.proposedNames[0].size(), 9u + 14u);
 }

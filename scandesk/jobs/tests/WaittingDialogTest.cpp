@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -9,6 +10,8 @@
 #include "../../../tools/skins/GifWriter.h"
 #include "app/CDlg_MessageBox.h"
 #include "jobs/CDlg_Waitting.h"
+#include "jobs/PanelJobHost.h"
+#include "jobs/ocr/OcrJobs.h"
 #include "tests/FakeJobHost.h"
 #include "win/paths.h"
 
@@ -21,6 +24,22 @@ void Poll(QObject* context, std::function<bool()> check) {
     if (check()) timer->deleteLater();
   });
   timer->start(20);
+}
+
+// The OCR save dialog: a name typed without an extension gets the type the
+// operator chose in the list, not the default one.
+TEST(SaveDialog, ANameWithoutExtensionTakesTheChosenType) {
+  QFileDialog dlg(nullptr);
+  dlg.setOption(QFileDialog::DontUseNativeDialog);
+  PrepareSaveDialog(dlg, OcrSaveFilter(0), u"rtf", u"en1");
+  EXPECT_EQ(dlg.defaultSuffix(), "rtf");
+  const QStringList filters = dlg.nameFilters();
+  ASSERT_EQ(filters.size(), 4);
+  const char* expected[] = {"rtf", "xls", "pdf", "txt"};
+  for (int i = 0; i < 4; ++i) {
+    emit dlg.filterSelected(filters[i]);
+    EXPECT_EQ(dlg.defaultSuffix(), expected[i]) << filters[i].toStdString();
+  }
 }
 
 TEST(WaittingDialog, WithoutAJobClosesByItselfShowingProcessing) {

@@ -45,6 +45,55 @@ TEST(Flatten, CurledSpreadComesOutStraight) {
   }
 }
 
+// A spread lying askew on the desk is turned upright before its pages are
+// fitted: both halves come out level, cut at the gutter, and bent no worse
+// than the same spread lying straight.
+TEST(Flatten, TiltedSpreadsComeOutLevelAndSplitAtTheGutter) {
+  const spreadfix::Spec straight;
+  const double pageAspect = double(straight.page.width) / straight.page.height;
+  double bendStraight[2] = {0, 0};
+  for (double tilt : {0.0, -10.0, -6.0, 6.0, 10.0}) {
+    spreadfix::Spec spec;
+    spec.tilt = tilt;
+    const auto r = spreadfix::Render(spec);
+    FlattenOutput out;
+    ASSERT_TRUE(FlattenImage(r.image, {}, nullptr, out)) << tilt;
+    for (int k = 0; k < 2; ++k) {
+      const cv::Mat& page = k ? out.second : out.first;
+      const double gap = double(page.rows) / spec.lines;
+      const auto strips = spreadfix::LineHeightsPerStrip(page, spec.lines, 8);
+      ASSERT_GE(strips.size(), 5u) << tilt << " page " << k;
+      const double bend = spreadfix::Bend(strips);
+      if (tilt == 0) bendStraight[k] = bend;
+      EXPECT_LT(bend, std::max(bendStraight[k] * 1.25, bendStraight[k] + 0.05 * gap)) << tilt << " page " << k;
+      EXPECT_LT(std::fabs(spreadfix::LineTilt(page, spec.lines, 8)), 0.5) << tilt << " page " << k;
+      EXPECT_NEAR(Aspect(page), pageAspect, 0.06 * pageAspect) << tilt << " page " << k;
+    }
+  }
+}
+
+// One page, straight or askew, gives one flattened page cut to its edges
+// and nothing else.
+TEST(Flatten, TiltedSinglePageIsStraightenedAndCut) {
+  for (double tilt : {0.0, -10.0, -6.0, 6.0, 10.0}) {
+    spreadfix::Spec spec;
+    spec.spread = false;
+    spec.tilt = tilt;
+    const auto r = spreadfix::Render(spec);
+    FlattenOptions o;
+    o.spread = false;
+    FlattenOutput out;
+    ASSERT_TRUE(FlattenImage(r.image, o, nullptr, out)) << tilt;
+    EXPECT_TRUE(out.second.empty()) << tilt;
+    EXPECT_NEAR(out.first.cols, spec.page.width, 0.05 * spec.page.width) << tilt;
+    EXPECT_NEAR(out.first.rows, spec.page.height, 0.05 * spec.page.height) << tilt;
+    const auto strips = spreadfix::LineHeightsPerStrip(out.first, spec.lines, 8);
+    ASSERT_GE(strips.size(), 5u) << tilt;
+    EXPECT_LT(spreadfix::Bend(strips), 0.2 * double(out.first.rows) / spec.lines) << tilt;
+    EXPECT_LT(std::fabs(spreadfix::LineTilt(out.first, spec.lines, 8)), 0.5) << tilt;
+  }
+}
+
 TEST(Flatten, RightToLeftBookSwapsThePages) {
   const auto& r = Curled();
   FlattenOutput ltr, rtl;
@@ -90,8 +139,8 @@ TEST(Flatten, FlatSinglePagePassesThrough) {
   const auto strips = spreadfix::LineHeightsPerStrip(out.first, spec.lines, 8);
   ASSERT_GE(strips.size(), 5u);
   EXPECT_LT(spreadfix::Bend(strips), 3.0);
-  // The second image is the capture as it was.
-  EXPECT_EQ(cv::norm(out.second, r.image, cv::NORM_INF), 0);
+  // The capture itself is not handed back as a page.
+  EXPECT_TRUE(out.second.empty());
 }
 
 TEST(Flatten, FingersAreRemovedAndAStampBesideThemStays) {

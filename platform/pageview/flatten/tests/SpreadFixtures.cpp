@@ -159,6 +159,14 @@ Rendered Render(const Spec& s) {
       lines.push_back(std::move(line));
     }
   }
+  if (s.tilt != 0) {
+    const cv::Mat turn = cv::getRotationMatrix2D(cv::Point2f(float(cx), float(cy)), s.tilt, 1.0);
+    cv::Mat turned;
+    cv::warpAffine(out.image, turned, turn, s.frame, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(50, 52, 56));
+    out.image = turned;
+    for (auto* side : {&out.left, &out.right})
+      for (auto& line : *side) cv::transform(line, line, turn);
+  }
   return out;
 }
 
@@ -201,6 +209,32 @@ std::vector<std::vector<double>> LineHeightsPerStrip(const cv::Mat& page, int li
     return same;
   }
   return out;
+}
+
+double LineTilt(const cv::Mat& page, int lines, int strips) {
+  const int x0 = page.cols / 10, sw = (page.cols - 2 * x0) / strips;
+  std::vector<double> xs;
+  std::vector<std::vector<double>> heights;
+  for (int k = 0; k < strips; ++k) {
+    const auto one = LineHeightsPerStrip(page.colRange(x0 + k * sw, x0 + (k + 1) * sw), lines, 1);
+    if (one.empty()) continue;
+    xs.push_back(x0 + (k + 0.5) * sw);
+    heights.push_back(one[0]);
+  }
+  if (heights.size() * 2 < size_t(strips) || heights.size() < 2) return std::nan("");
+  const double n = double(xs.size());
+  double sum = 0;
+  for (size_t l = 0; l < size_t(lines); ++l) {
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (size_t k = 0; k < xs.size(); ++k) {
+      sx += xs[k];
+      sy += heights[k][l];
+      sxx += xs[k] * xs[k];
+      sxy += xs[k] * heights[k][l];
+    }
+    sum += -std::atan((n * sxy - sx * sy) / (n * sxx - sx * sx)) * 180 / CV_PI;
+  }
+  return sum / lines;
 }
 
 double Bend(const std::vector<std::vector<double>>& perStrip) {

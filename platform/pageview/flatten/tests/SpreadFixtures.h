@@ -18,12 +18,13 @@ struct Spec {
   bool spread = true;         // two pages; false: one page, its left edge at the middle
   int lines = 32;             // text lines (or columns) per page; 0 for a blank page
   bool vertical = false;      // vertical columns of text instead of lines
+  double tilt = 0;            // degrees the book lies turned counter-clockwise on the desk
   unsigned seed = 7;
 };
 
 struct Rendered {
   cv::Mat image;
-  double gutterX = 0;                          // image column of the gutter
+  double gutterX = 0;                          // image column of the gutter (before the tilt)
   std::vector<std::vector<cv::Point2f>> left;  // each page's lines (or columns) in the image
   std::vector<std::vector<cv::Point2f>> right;
 };
@@ -39,6 +40,9 @@ std::vector<std::vector<double>> LineHeightsPerStrip(const cv::Mat& page, int li
 double Bend(const std::vector<std::vector<double>>& perStrip);
 // Same for vertical columns (their x across horizontal strips).
 double ColumnBend(const cv::Mat& page, int columns, int strips);
+// Mean angle of the text lines across the strips, in degrees, counter-
+// clockwise positive; NaN when the lines are not found in most strips.
+double LineTilt(const cv::Mat& page, int lines, int strips);
 // The bend of the rendered lines in the photo itself.
 double SourceBend(const std::vector<std::vector<cv::Point2f>>& lines);
 

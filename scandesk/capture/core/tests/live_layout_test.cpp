@@ -104,6 +104,14 @@ TEST(Snapshot, RowsCopiedAsTheyLie) {
   EXPECT_EQ(m.at<cv::Vec3b>(1, 0), cv::Vec3b(100, 101, 102));
   GlobalFree(h);
   EXPECT_TRUE(SnapshotFromBitmap(nullptr).empty());
+
+  // In place: the same pixels, read where they lie, no copy.
+  const uint8_t pixels[32] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 100, 101, 102};
+  const cv::Mat view = PixelsInPlace(pixels, 5, 2, 16, 24);
+  ASSERT_EQ(view.size(), cv::Size(5, 2));
+  EXPECT_EQ(view.data, pixels);
+  EXPECT_EQ(view.at<cv::Vec3b>(1, 0), cv::Vec3b(100, 101, 102));
+  EXPECT_TRUE(PixelsInPlace(pixels, 5, 2, 16, 16).empty());
 }
 
 }  // namespace

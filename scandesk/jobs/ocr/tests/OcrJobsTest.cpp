@@ -20,7 +20,7 @@ TEST(OcrJobTables, FormatsFiltersAndLanguage) {
     const char16_t* extension;
     int format;
   } kExtensions[] = {{u"pdf", 0}, {u" DOCX ", 1}, {u"xlsx", 2}, {u"Txt", 5},
-                     {u"rtf", 4}, {u"xls", 0},    {u"tif", 0},  {u"", 0}};
+                     {u"rtf", 4}, {u"xls", 2},    {u"tif", 0},  {u"", 0}};
   for (const auto& c : kExtensions) EXPECT_EQ(OcrFormatFromExtension(c.extension), c.format);
   const std::optional<int> kSaveTypes[] = {1, 2, 5, 0};
   for (int t = 0; t < 4; ++t) EXPECT_EQ(OcrFormatFromSaveType(t), kSaveTypes[t]);
@@ -65,7 +65,7 @@ TEST_F(Jobs, PageJobOffersTheResultOnlyAfterSuccess) {
   EXPECT_EQ(host.events, (Events{"InitEngine", "Ocr", "open?", "Success", "ExitEngine"}));
   EXPECT_EQ(host.offered, (std::vector<std::u16string>{u"/out/name.xls"}));
   const auto calls = recording::The().Calls();
-  EXPECT_EQ(calls[0].numbers[2], 1);  // ".xls" is format 0: text code 1
+  EXPECT_EQ(calls[0].numbers[2], 2);  // ".xls" is the spreadsheet, format 2
   EXPECT_EQ(calls[2].name, "namecard");  // no language: the Chinese indexes stay, option 2 is cards
   EXPECT_EQ(calls[2].files[0], "/in/right.png");
 

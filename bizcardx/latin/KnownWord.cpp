@@ -1,0 +1,17 @@
+#include "latin/KnownWord.h"
+
+#include "latin/Dictionaries.h"
+#include "latin/Stemmer.h"
+#include "latin/WordTrie.h"
+
+int Latin_IsKnownWord(const char* word, int length) {
+  if (length < 0) return -1;
+  const int found = Latin_TrieContains(latinWordTrie, word, length);
+  if (found != -1) return found;
+  // A word too long for the stem buffer was looked up as it stands.
+  char stem[256];
+  if (length >= static_cast<int>(sizeof stem)) return -1;
+  int stemLength = 0;
+  Latin_StemWord(word, stem, length, &stemLength);
+  return Latin_TrieContains(latinWordTrie, stem, stemLength);
+}

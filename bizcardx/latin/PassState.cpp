@@ -1,0 +1,8 @@
+#include "latin/PassState.h"
+
+LatinZoneGuess Latin_CurrentLineMetrics = {-2, -2, -2, -2, 0};
+LatinPassState Latin_PassState{};
+
+void Latin_ResetLineMetrics(LatinZoneGuess* guess) {
+  guess->upperLine = guess->meanLine = guess->baseLine = guess->descLine = -2;
+}

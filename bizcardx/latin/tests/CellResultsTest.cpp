@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "LatinFixtures.h"
+#include "latin/CellResults.h"
+#include "latin/LetterClasses.h"
+#include "latin/PassState.h"
+
+namespace {
+
+class CellResultsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Latin_SetupLetterClasses();
+    LatinCell_Init(&cell_);
+    cell_.box = {100, 20, 109, 49};
+    Latin_ResetLineMetrics(&Latin_CurrentLineMetrics);
+    Latin_PassState.metricsFlag = 0;
+    Latin_PassState.cellRowOffset = 0;
+  }
+  void TearDown() override { LatinCell_Release(&cell_); }
+
+  // A byte bitmap of the box with ink rows from..to, columns 0..width-1.
+  void Paint(int from, int to, int width) {
+    const int w = cell_.box.right - cell_.box.left + 1, h = cell_.box.bottom - cell_.box.top + 1;
+    cell_.rowWidth = static_cast<int16_t>(w);
+    cell_.bitmap = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(w * h), 1));
+    for (int r = from; r <= to; ++r) std::memset(cell_.bitmap + r * w, 255, static_cast<size_t>(width));
+  }
+  LatinCell cell_;
+};
+
+TEST_F(CellResultsTest, NoCandidateKeepsTheBoxAndTheDigitHint) {
+  cell_.codes[9] = '7';
+  cell_.firstInkRow = 3;
+  LatinChar out[3];
+  ASSERT_EQ(LatinCell_ToChars(&cell_, out), 1);
+  EXPECT_EQ(out[0].count, 0);
+  EXPECT_EQ(out[0].top, 20);
+  EXPECT_EQ(out[0].bottom, 49);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(out[0].codes[i], 0);
+  EXPECT_EQ(out[0].codes[9], '7');
+}
+
+TEST_F(CellResultsTest, LigaturesBecomeTheirLetters) {
+  const struct {
+    uint16_t code;
+    const char* letters;
+  } cases[] = {{25, "rn"}, {24, "ffi"}, {23, "ffl"}, {20, "ff"}};
+  for (const auto& c : cases) {
+    cell_.candidateCount = 3;
+    cell_.codes[0] = c.code;
+    cell_.codes[1] = 'm';
+    cell_.distances[0] = 33;
+    cell_.firstInkRow = 2;
+    cell_.lastInkRow = 25;
+    LatinChar out[3];
+    const int n = LatinCell_ToChars(&cell_, out);
+    ASSERT_EQ(n, static_cast<int>(std::strlen(c.letters)));
+    EXPECT_EQ(cell_.candidateCount, 1);
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(out[i].codes[0], c.letters[i]);
+      EXPECT_EQ(out[i].codes[1], 0);
+      EXPECT_EQ(out[i].scores[0], 33);
+      EXPECT_EQ(out[i].count, 1);
+      EXPECT_EQ(out[i].top, 22);
+      EXPECT_EQ(out[i].bottom, 45);
+    }
+  }
+}
+
+TEST_F(CellResultsTest, FlagsCarryMarkHeightAndSlantMajority) {
+  cell_.candidateCount = 3;
+  const uint16_t codes[] = {0xE9, 0xE9, 'e'};
+  const uint16_t attrs[] = {0, 1, 1};
+  for (int i = 0; i < 3; ++i) cell_.codes[i] = codes[i], cell_.attributes[i] = attrs[i];
+  cell_.hasMarks = 1;
+  cell_.firstInkRow = 0;
+  cell_.bodyTop = 6;
+  LatinChar out[1];
+  ASSERT_EQ(LatinCell_ToChars(&cell_, out), 1);
+  EXPECT_EQ(out[0].flags >> 16, 6u);
+  EXPECT_EQ(out[0].flags & 1, 0u);  // one of the two 'é' readings is slanted: no majority
+  cell_.codes[2] = 0xE9;  // now two of three
+  ASSERT_EQ(LatinCell_ToChars(&cell_, out), 1);
+  EXPECT_EQ(out[0].flags & 1, 1u);
+}
+
+TEST_F(CellResultsTest, LineMetricsStartFromConfidentLetters) {
+  cell_.codes[0] = 'o';
+  cell_.distances[0] = 101;
+  cell_.firstInkRow = 10;
+  cell_.lastInkRow = 29;
+  Latin_CellLineMetrics(&cell_);
+  EXPECT_EQ(Latin_CurrentLineMetrics.baseLine, -2);
+  cell_.codes[0] = 'a';
+  cell_.distances[0] = 40;
+  Latin_PassState.cellRowOffset = 5;
+  Latin_CellLineMetrics(&cell_);
+  EXPECT_EQ(Latin_CurrentLineMetrics.meanLine, 15);
+  EXPECT_EQ(Latin_CurrentLineMetrics.baseLine, 34);
+  // A descender on unknown metrics: base line a third up from its bottom.
+  Latin_ResetLineMetrics(&Latin_CurrentLineMetrics);
+  cell_.codes[0] = 'g';
+  Latin_CellLineMetrics(&cell_);
+  EXPECT_EQ(Latin_CurrentLineMetrics.descLine, 34);
+  EXPECT_EQ(Latin_CurrentLineMetrics.baseLine, 34 - 20 / 3);
+  // 'l' family letters never touch them.
+  Latin_ResetLineMetrics(&Latin_CurrentLineMetrics);
+  cell_.codes[0] = 'I';
+  Latin_CellLineMetrics(&cell_);
+  EXPECT_EQ(Latin_CurrentLineMetrics.baseLine, -2);
+}
+
+TEST_F(CellResultsTest, InkRowsAndTheRightEdge) {
+  Paint(4, 25, 6);
+  EXPECT_EQ(LatinCell_FindInkRows(&cell_), 22);
+  EXPECT_EQ(cell_.firstInkRow, 4);
+  EXPECT_EQ(cell_.lastInkRow, 25);
+  EXPECT_EQ(cell_.bodyTop, 4);
+  EXPECT_EQ(LatinCell_RightEdgeStraight(&cell_), 1);
+  LatinCell_Release(&cell_);
+  cell_.box = {0, 0, 9, 4};
+  Paint(0, 4, 3);
+  EXPECT_EQ(LatinCell_RightEdgeStraight(&cell_), 0);  // five rows
+  LatinCell_Release(&cell_);
+  cell_.box = {0, 0, 9, 9};
+  Paint(0, -1, 0);
+  EXPECT_EQ(LatinCell_FindInkRows(&cell_), 10);  // empty: the whole height
+}
+
+TEST_F(CellResultsTest, RightEdgeOfADiagonalIsNotStraight) {
+  cell_.box = {0, 0, 29, 29};
+  Paint(0, -1, 0);
+  for (int r = 0; r < 30; ++r) std::memset(cell_.bitmap + r * 30, 255, static_cast<size_t>(r + 1));
+  EXPECT_EQ(LatinCell_RightEdgeStraight(&cell_), 0);
+}
+
+TEST(TrimEdgeColumnsTest, ClearsStrayEdgePixelsOfNarrowGlyphs) {
+  // 8 x 15: 2W >= H, untouched.
+  std::vector<std::string> rows(15, "#......#");
+  auto wide = latintest::Glyph(rows);
+  const auto before = wide;
+  Latin_TrimEdgeColumns(wide.data(), 8, 15);
+  EXPECT_EQ(wide, before);
+
+  // 5 x 30: a stem in column 1 and specks in column 0.
+  std::vector<std::string> narrow(30, ".##..");
+  narrow[3][0] = narrow[10][0] = narrow[20][0] = '#';
+  auto glyph = latintest::Glyph(narrow);
+  Latin_TrimEdgeColumns(glyph.data(), 5, 30);
+  for (int y = 0; y < 30; ++y) {
+    EXPECT_EQ(glyph[y] & 0x80, 0) << y;
+    EXPECT_EQ(glyph[y] & 0x60, 0x60) << y;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "latin/ClassifyCache.h"
+#include "latin/Containers.h"
+#include "latin/Records.h"
+#include "latin/WordImagePool.h"
+
+namespace {
+
+void* Item(int v) {
+  auto* p = static_cast<int*>(std::malloc(sizeof(int)));
+  *p = v;
+  return p;
+}
+
+TEST(PtrArrayTest, AppendNeedsStorageWhilePushMakesIt) {
+  PtrArray a{nullptr, 50, 0, 0};
+  EXPECT_EQ(Latin_PtrArrayAppend(&a, nullptr), -1);
+  EXPECT_EQ(a.count, 0);
+  EXPECT_EQ(Latin_PtrArrayPush(&a, Item(1)), 0);
+  EXPECT_EQ(a.capacity, 50);
+  EXPECT_EQ(Latin_PtrArrayGrow(&a, 0), 1);
+  EXPECT_EQ(a.capacity, 100);
+  Latin_PtrArrayFreeItems(&a);
+  EXPECT_EQ(a.items, nullptr);
+  EXPECT_EQ(a.count, 0);
+}
+
+TEST(PtrArrayTest, AppendGrowsByStepAndKeepsOrder) {
+  PtrArray a;
+  ASSERT_EQ(Latin_PtrArrayInit(&a), 1);
+  for (int i = 0; i < 120; ++i) ASSERT_EQ(Latin_PtrArrayAppend(&a, Item(i)), i);
+  EXPECT_EQ(a.capacity, 150);
+  for (int i = 0; i < 120; ++i) EXPECT_EQ(*static_cast<int*>(a.items[i]), i);
+  PtrArray b;
+  ASSERT_EQ(Latin_PtrArrayInit(&b), 1);
+  Latin_PtrArrayAppendAll(&b, &a);
+  EXPECT_EQ(b.count, 120);
+  Latin_PtrArrayRelease(&b);  // b only refers to a's items
+  Latin_PtrArrayFreeItems(&a);
+}
+
+TEST(PtrArrayTest, InsertAtPastCountFillsWithNullAndGrowsByTheLargerStep) {
+  PtrArray a;
+  ASSERT_EQ(Latin_PtrArrayInit(&a), 1);
+  ASSERT_EQ(Latin_PtrArrayInsertAt(&a, 7, Item(7)), 1);
+  EXPECT_EQ(a.count, 8);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(a.items[i], nullptr);
+  ASSERT_EQ(Latin_PtrArrayInsertAt(&a, 60, Item(60)), 1);
+  EXPECT_EQ(a.capacity, 100);
+  EXPECT_EQ(a.count, 61);
+  ASSERT_EQ(Latin_PtrArrayInsertAt(&a, 200, Item(200)), 1);
+  EXPECT_EQ(a.capacity, 100 + 101);
+  // Inside the used slots: the rest moves up by one.
+  ASSERT_EQ(Latin_PtrArrayInsertAt(&a, 0, Item(-1)), 1);
+  EXPECT_EQ(*static_cast<int*>(a.items[0]), -1);
+  EXPECT_EQ(*static_cast<int*>(a.items[8]), 7);
+  EXPECT_EQ(a.count, 202);
+  // A negative index or a growth past 32 bits leaves the array alone.
+  EXPECT_EQ(Latin_PtrArrayInsertAt(&a, -1, nullptr), 0);
+  EXPECT_EQ(Latin_PtrArrayInsertAt(&a, 0x7FFFFFFF, nullptr), 0);
+  EXPECT_EQ(a.count, 202);
+  Latin_PtrArrayFreeItems(&a);
+}
+
+TEST(PtrArrayTest, ArrayOfArraysFreesInnerRecords) {
+  auto* outer = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
+  ASSERT_EQ(Latin_PtrArrayInit(outer), 1);
+  for (int k = 0; k < 3; ++k) {
+    auto* inner = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
+    ASSERT_EQ(Latin_PtrArrayInit(inner), 1);
+    Latin_PtrArrayAppend(inner, Item(k));
+    Latin_PtrArrayAppend(outer, inner);
+  }
+  Latin_PtrArrayAppend(outer, nullptr);
+  Latin_DestroyArrayOfArrays(outer);  // leak-checked under the sanitizer run
+  Latin_DestroyArrayOfArrays(nullptr);
+  Latin_PtrArrayDestroy(nullptr);
+}
+
+TEST(LatinBoxTest, UnionAndLimits) {
+  LatinBox a{5, -3, 10, 4};
+  const LatinBox b{-2, 0, 12, 2};
+  Latin_BoxUnion(&a, &b);
+  EXPECT_EQ(a.left, -2);
+  EXPECT_EQ(a.top, -3);
+  EXPECT_EQ(a.right, 12);
+  EXPECT_EQ(a.bottom, 4);
+  EXPECT_EQ(Latin_MaxInt(-1, -7), -1);
+  EXPECT_EQ(Latin_MinInt(-1, -7), -7);
+}
+
+TEST(LatinCellTest, InitAndReleaseRespectBitmapOwnership) {
+  LatinCell owner{}, borrower{};
+  LatinCell_Init(&owner);
+  EXPECT_EQ(owner.score, 10000);
+  EXPECT_EQ(owner.firstInkRow, -1);
+  EXPECT_EQ(owner.depth, 8);
+  EXPECT_EQ(owner.ownsBitmap, 1);
+  owner.bitmap = static_cast<uint8_t*>(std::calloc(16, 1));
+  owner.membership = static_cast<int16_t*>(std::malloc(8));
+  owner.sideProfiles[0] = static_cast<int16_t*>(std::malloc(8));
+  owner.contourLists[2] = static_cast<LatinPairArray*>(std::malloc(sizeof(LatinPairArray)));
+  ASSERT_EQ(Latin_InitPairArray(owner.contourLists[2], 4), 1);
+  owner.cutPaths = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
+  ASSERT_EQ(Latin_PtrArrayInit(owner.cutPaths), 1);
+  auto* path = static_cast<LatinCutPath*>(std::malloc(sizeof(LatinCutPath)));
+  ASSERT_EQ(Latin_InitCutPath(path, 12), 1);
+  EXPECT_EQ(path->flags, 0u);
+  Latin_PtrArrayAppend(owner.cutPaths, path);
+
+  LatinCell_Init(&borrower);
+  borrower.bitmap = owner.bitmap;
+  borrower.ownsBitmap = 0;
+  LatinCell_Release(&borrower);
+  EXPECT_EQ(borrower.bitmap, nullptr);
+  owner.bitmap[15] = 1;  // still alive
+  LatinCell_Release(&owner);
+  EXPECT_EQ(owner.bitmap, nullptr);
+  EXPECT_EQ(owner.cutPaths, nullptr);
+  EXPECT_EQ(owner.contourLists[2], nullptr);
+  LatinCell_Free(nullptr);
+}
+
+LatinChar* NewChar(LatinChar* next) {
+  auto* c = static_cast<LatinChar*>(std::calloc(1, sizeof(LatinChar)));
+  c->next = next;
+  return c;
+}
+
+TEST(ResultChainTest, ReleasesEveryLevel) {
+  auto* word = static_cast<LatinWordCand*>(std::calloc(1, sizeof(LatinWordCand)));
+  word->chars = NewChar(NewChar(NewChar(nullptr)));
+  word->next = static_cast<LatinWordCand*>(std::calloc(1, sizeof(LatinWordCand)));
+  auto* line = static_cast<LatinWordSlot*>(std::calloc(1, sizeof(LatinWordSlot)));
+  line->words = word;
+  auto* region = static_cast<LatinLineResult*>(std::calloc(1, sizeof(LatinLineResult)));
+  region->lines = line;
+  region->next = static_cast<LatinLineResult*>(std::calloc(1, sizeof(LatinLineResult)));
+  Latin_FreeCandidateList(region);
+
+  LatinChar* kept = NewChar(NewChar(NewChar(nullptr)));
+  Latin_TruncateAlternatives(kept);
+  EXPECT_EQ(kept->next, nullptr);
+  std::free(kept);
+  Latin_TruncateAlternatives(nullptr);
+
+  auto* block = static_cast<LatinTextBlock*>(std::calloc(1, sizeof(LatinTextBlock)));
+  block->next = static_cast<LatinTextBlock*>(std::calloc(1, sizeof(LatinTextBlock)));
+  Latin_FreeTextBlocks(block);
+}
+
+TEST(WordImagePoolTest, ResetShrinksAndFreeNullsThePointer) {
+  Latin_WordImagePool = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
+  ASSERT_EQ(Latin_PtrArrayInit(Latin_WordImagePool), 1);
+  for (int i = 0; i < 130; ++i) Latin_PtrArrayAppend(Latin_WordImagePool, Item(i));
+  EXPECT_EQ(Latin_WordImagePool->capacity, 150);
+  Latin_ResetWordImagePool();
+  EXPECT_EQ(Latin_WordImagePool->count, 0);
+  EXPECT_EQ(Latin_WordImagePool->capacity, 50);
+  Latin_FreeWordImagePool();
+  EXPECT_EQ(Latin_WordImagePool, nullptr);
+  Latin_FreeWordImagePool();
+  Latin_ResetWordImagePool();
+}
+
+struct CacheEntry {
+  uint16_t codes[10] = {'a', 'o'};
+  uint16_t distances[10] = {12, 40};
+  uint16_t attributes[10] = {1};
+  uint8_t zone[64] = {9};
+};
+
+TEST(ClassifyCacheTest, HitsOnlyTheSameKey) {
+  Latin_ClassifyCacheClear();
+  CacheEntry e;
+  EXPECT_EQ(Latin_ClassifyCacheStore(10, 20, 30, 12, 0xABCD, e.codes, e.distances, e.attributes, e.zone, 7), 0);
+  EXPECT_EQ(Latin_ClassifyCacheStore(10, 20, 30, 12, 0xABCD, e.codes, e.distances, e.attributes, e.zone, 8), 1);
+  CacheEntry out{};
+  int32_t extra = 0;
+  std::memset(out.codes, 0, sizeof out.codes);
+  EXPECT_EQ(Latin_ClassifyCacheLookup(10, 20, 30, 12, 0xABCD, out.codes, out.distances, out.attributes, out.zone,
+                                      &extra),
+            0);
+  EXPECT_EQ(out.codes[1], 'o');
+  EXPECT_EQ(out.zone[0], 9);
+  EXPECT_EQ(extra, 7);
+  EXPECT_EQ(Latin_ClassifyCacheLookup(11, 20, 30, 12, 0xABCD, out.codes, out.distances, out.attributes, out.zone,
+                                      &extra),
+            1);
+  // An all-zero key does not match an empty slot.
+  EXPECT_EQ(Latin_ClassifyCacheLookup(0, 0, 0, 0, 0, out.codes, out.distances, out.attributes, out.zone, &extra), 1);
+}
+
+TEST(ClassifyCacheTest, ThirtyFirstStoreIsDroppedAndNegativeSumsProbe) {
+  Latin_ClassifyCacheClear();
+  CacheEntry e;
+  for (int i = 0; i < 30; ++i)
+    ASSERT_EQ(Latin_ClassifyCacheStore(static_cast<int16_t>(-i * 7), -3, 4, 5, 1, e.codes, e.distances,
+                                       e.attributes, e.zone, i),
+              0);
+  EXPECT_EQ(Latin_ClassifyCacheStore(500, 0, 4, 5, 1, e.codes, e.distances, e.attributes, e.zone, 0), 0);
+  int32_t extra = -1;
+  EXPECT_EQ(Latin_ClassifyCacheLookup(500, 0, 4, 5, 1, e.codes, e.distances, e.attributes, e.zone, &extra), 1);
+  EXPECT_EQ(Latin_ClassifyCacheLookup(-203, -3, 4, 5, 1, e.codes, e.distances, e.attributes, e.zone, &extra), 0);
+  EXPECT_EQ(extra, 29);
+}
+
+}  // namespace

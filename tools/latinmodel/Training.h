@@ -1,0 +1,63 @@
+// Training data of the Latin character models: glyphs rendered from font
+// faces at several sizes and ink thresholds, their raw features, the
+// projection fitted to them, and prototypes, clusters and shortlists.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "GlyphRender.h"
+#include "ModelFormat.h"
+
+// A face to render and whether it is italic (attribute bit 0).
+struct LatinFace {
+  std::string path;
+  bool italic = false;
+};
+
+// One class of a model: its 8-bit code and the characters drawn for it (one,
+// or a touching pair or triple when no ligature glyph exists).
+struct LatinClass {
+  uint8_t code = 0;
+  char32_t single = 0;       // drawn as one character when the face has it
+  std::u32string fallback;   // else drawn touching
+};
+
+struct LatinSample {
+  int cls = 0;
+  bool italic = false;
+  int inkWidth = 0;
+  int inkHeight = 0;
+  std::vector<uint8_t> bits;  // packed glyph
+  int width = 0;
+  int height = 0;
+};
+
+// The classes of a model code: 101 English (printable ASCII and classes 20..25),
+// a pack's letters otherwise.
+std::vector<LatinClass> EnglishClasses();
+std::vector<LatinClass> PackClasses(const std::vector<uint8_t>& letters);
+// Windows-1252 letters above 0x7F used by at least 0.1 % of the words of a
+// UTF-8 word list, with their other case.
+std::vector<uint8_t> PackLetters(const std::string& wordListText);
+
+struct RenderPlan {
+  std::vector<int> sizes{12, 16, 20, 24, 30, 38, 48};
+  std::vector<int> thresholds{96, 160};
+  unsigned seed = 7;
+  bool degrade = true;
+};
+
+// Renders every class in every face; false when no face opens.
+bool RenderSamples(const std::vector<LatinFace>& faces, const std::vector<LatinClass>& classes,
+                   const RenderPlan& plan, std::vector<LatinSample>* out, std::string& error);
+
+// The 64 x 260 projection fitted to the samples' raw features, as the rows of
+// a C array initialiser.
+std::string FitProjection(const std::vector<LatinSample>& samples, int classCount, std::string& report);
+
+// Prototypes, clusters and shortlist of a model from its samples.
+LatinModelData BuildModel(const std::string& name, const std::vector<LatinClass>& classes,
+                          const std::vector<LatinSample>& samples, int shortlistRoom);
