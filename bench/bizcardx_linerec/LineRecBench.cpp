@@ -268,8 +268,11 @@ BENCHMARK(BM_BuildRecogniserModel)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
+void ReportOrientation();
+
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  ReportOrientation();
   Report();
   benchmark::RunSpecifiedBenchmarks();
   Card50_UnInitialize();

@@ -185,7 +185,8 @@ int32_t Card_RecogniseLines(CharBuffer* out, uint8_t* orientation, int width, in
     status = stage.cutLines(pieces, order, spans, lines, lineCount);
     if (status == kCardNoCharacter) status = 0;
   }
-  if (status >= 0) status = stage.voteOrientation(lines, order, lineCount, pieces, orientation);
+  if (status >= 0) status = stage.voteOrientation(lines, order, lineCount, pieces, spans,
+                                                       orientation);
   if (status >= 0) {
     if (Card_Cancelled()) {
       status = kCardCancelled;

@@ -44,7 +44,7 @@ void Card_FinishCharCodes(CharBuffer* buffer);
 
 // Stages of the per-line pass that are built elsewhere.
 int32_t Card_VoteOrientation(LineImage* lines, const int32_t* order, int lineCount,
-                             LinePiece* pieces, uint8_t* orientation);
+                             LinePiece* pieces, const LinePieceSpan* spans, uint8_t* orientation);
 int32_t Card_FindScriptRegions(ScriptRegion* regions, int* count, const LineImage* line,
                                const LinePiece* pieces, const LinePieceSpan* span, int length,
                                int thickness, int vertical);

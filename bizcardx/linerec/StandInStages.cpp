@@ -1,9 +1,8 @@
-// Stand-ins for the orientation vote, the script regions, the Chinese pass
-// of a line and the post-correction, kept until those are built: one line
-// stands upright and many stay undecided, a line is one Chinese region, each
-// column piece is read as one glyph, and nothing is corrected. On a Latin
-// card each piece is read by the Latin classifier front, until the Latin
-// block recognition and the line recogniser's entry take over.
+// Stand-ins for the script regions and the Chinese pass of a line, kept
+// until those are built: a line is one Chinese region, and each column piece
+// is read as one glyph. On a Latin card each piece is read by the Latin
+// classifier front, until the Latin block recognition and the line
+// recogniser's entry take over.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -17,12 +16,6 @@
 #include "linerec/chinese/ClassTables.h"
 #include "linerec/chinese/GlyphFeature.h"
 #include "linerec/chinese/GlyphNormalise.h"
-
-int32_t Card_VoteOrientation(LineImage*, const int32_t*, int lineCount, LinePiece*,
-                             uint8_t* orientation) {
-  *orientation = lineCount == 1 ? 0 : 255;
-  return 0;
-}
 
 int32_t Card_FindScriptRegions(ScriptRegion* regions, int* count, const LineImage*,
                                const LinePiece*, const LinePieceSpan* span, int length,
@@ -38,8 +31,6 @@ int32_t Card_FindScriptRegions(ScriptRegion* regions, int* count, const LineImag
   *count = 1;
   return 0;
 }
-
-void Card_PostCorrectLine(CharBuffer*, int, CharBuffer*) {}
 
 namespace {
 

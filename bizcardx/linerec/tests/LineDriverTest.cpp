@@ -47,7 +47,8 @@ struct Script {
 };
 Script* g = nullptr;
 
-int32_t ScriptedVote(LineImage*, const int32_t*, int, LinePiece*, uint8_t* orientation) {
+int32_t ScriptedVote(LineImage*, const int32_t*, int, LinePiece*, const LinePieceSpan*,
+                     uint8_t* orientation) {
   *orientation = static_cast<uint8_t>(g->vote);
   return 0;
 }
@@ -181,7 +182,7 @@ TEST_F(LineDriverTest, LatinModeJudgesNothingAndSetsUpNoChineseBuffers) {
   EXPECT_EQ(script_.frees, 0);
 }
 
-TEST_F(LineDriverTest, SingleLineStandsUprightWithTheStandInVote) {
+TEST_F(LineDriverTest, SingleLineStandsUprightAndLinesOfOnePieceNeverVote) {
   Card_LineStages().voteOrientation = saved_.voteOrientation;
   ScriptedLines one(1), two(2);
   EXPECT_EQ(Run(one), 0);
