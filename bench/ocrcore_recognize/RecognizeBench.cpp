@@ -24,6 +24,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/BenchFolder.h"
 #include "TextPages.h"
 #include "ocr/LocalOcrWorker.h"
 #include "ocrcore/ocrcore.h"
@@ -34,7 +35,7 @@ namespace {
 
 using textpages::Script;
 
-const std::string kFolder = "/tmp/ocrcore_recognize_bench";
+const std::string kFolder = bench::Folder().path();
 
 struct Language {
   const char* tesseract;

@@ -1,5 +1,6 @@
 // Photos: numbering, turning, the watermark and the failure paths.
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QScreen>
 #include <QTimer>
@@ -28,6 +29,7 @@ class CaptureTest : public BoothTest {
 
 TEST_F(CaptureTest, FirstPhotoIs001InDocumentsAndTheBoxOffersToOpenIt) {
   Start();
+  ASSERT_FALSE(QFileInfo::exists(Documents())) << "a new account has no Documents folder";
   view->capture_clicked();
   EXPECT_TRUE(QFile::exists(Photo(1)));
   EXPECT_EQ(settingsStore()->value("image_index").toInt(), 1);
@@ -104,7 +106,7 @@ TEST_F(CaptureTest, FailuresReportReleaseTheImageAndKeepOrAdvanceTheNumber) {
   boxes.clear();
   camera.failSave = true;
   view->capture_clicked();
-  EXPECT_EQ(boxes, QStringList{"S53/S54"});
+  EXPECT_EQ(boxes, QStringList{"S53/S54\n" + Photo(1)});
   EXPECT_EQ(settingsStore()->value("image_index").toInt(), 1);
   EXPECT_EQ(camera.LiveImages(), 0);
 

@@ -7,6 +7,7 @@
 
 #include "app/Messages.h"
 #include "camera/CameraRuntime.h"
+#include "settings/Folders.h"
 #include "settings/settingsStore.h"
 #include "view/QVideoView.h"
 #include "watermark/WatermarkRules.h"
@@ -52,8 +53,19 @@ void QVideoView::savePhoto(const QImage& frame) {
   }
   QSettings* s = settingsStore();
   const int quality = lumicast::SaveQuality(s->value("image_quality", 0).toInt());
-  const std::string folder =
-      s->value("image_path", QString::fromStdString(win::DocumentsFolder())).toString().toStdString();
+  const QString photoFolder = s->value("image_path", lumicast::DocumentsFolder()).toString();
+  // A photo that cannot be saved says where it was going and why.
+  auto failed = [this, &photoFolder](const QString& path, const QString& reason) {
+    QString text = tr("S54") + "\n" + path;
+    const QString why = reason.isEmpty() ? lumicast::WriteProblem(photoFolder) : reason;
+    if (!why.isEmpty()) text += "\n" + why;
+    lumicast::InfoBox(this, tr("S53"), text);
+  };
+  if (const QString problem = lumicast::MakeFolder(photoFolder); !problem.isEmpty()) {
+    failed(photoFolder, problem);
+    return;
+  }
+  const std::string folder = photoFolder.toStdString();
   int number = s->value("image_index", 0).toInt() + 1;
   // An index set back must not overwrite earlier photos.
   while (win::FileExists(lumicast::PhotoPath(folder, number))) ++number;
@@ -104,7 +116,7 @@ void QVideoView::savePhoto(const QImage& frame) {
   }
 
   if (Runtime().SaveImage(image.image, path, quality) == -1) {
-    lumicast::InfoBox(this, tr("S53"), tr("S54"));
+    failed(QString::fromStdString(path), {});
     return;
   }
   if (lumicast::AskOpenPhoto(tr("S51"), tr("S52"), QString::fromStdString(path))) win::ShellOpen(path);
