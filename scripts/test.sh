@@ -11,18 +11,18 @@ export VELLOX_MODEL_CACHE="${VELLOX_MODEL_CACHE:-$cache_home/vellox/models}"
 "$top/scripts/build.sh"
 jobs=$(nproc 2>/dev/null || echo 2)
 
-# CTest runs as a fresh account: an empty home, XDG folders and a temporary
-# folder of its own, removed afterwards, so that no run reads or leaves files
-# in the account that runs it (each test program also makes one of its own).
+# CTest runs as a fresh account: an empty home and XDG folders of its own,
+# removed afterwards, so that no run reads or leaves files in the account
+# that runs it (each test program also makes one of its own under TMPDIR,
+# which stays short: local socket paths hold 107 bytes).
 account=$(mktemp -d "${TMPDIR:-/tmp}/vellox-ctest-XXXXXX")
 trap 'chmod -R u+rwx "$account" 2>/dev/null || true; rm -rf "$account"' EXIT
-mkdir -m 700 "$account/home" "$account/runtime" "$account/tmp"
+mkdir -m 700 "$account/home" "$account/runtime"
 # Widget tests draw off screen; nothing here needs a display.
 env HOME="$account/home" \
   XDG_CONFIG_HOME="$account/home/.config" \
   XDG_DATA_HOME="$account/home/.local/share" \
   XDG_CACHE_HOME="$account/home/.cache" \
   XDG_RUNTIME_DIR="$account/runtime" \
-  TMPDIR="$account/tmp" \
   QT_QPA_PLATFORM=offscreen \
   ctest --test-dir "$top/build" --output-on-failure --parallel "$jobs" --timeout 600 "$@"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -20,8 +21,19 @@ ModalWatch::ModalWatch(int graceMs) : graceMs_(graceMs) {
 }
 
 void ModalWatch::Reset() {
-  waiting_ = nullptr;
+  Watch(nullptr);
   since_.invalidate();
+}
+
+void ModalWatch::Watch(QWidget* window) {
+  if (waiting_) waiting_->removeEventFilter(this);
+  waiting_ = window;
+  if (window != nullptr) window->installEventFilter(this);
+}
+
+bool ModalWatch::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == waiting_ && event->type() == QEvent::Paint) since_.start();
+  return false;
 }
 
 QString ModalWatch::Describe(const QWidget& window) {
@@ -52,7 +64,7 @@ void ModalWatch::Check() {
     return;
   }
   if (open != waiting_) {
-    waiting_ = open;
+    Watch(open);
     since_.start();
     return;
   }

@@ -1,8 +1,10 @@
 // Fails the running test when a message box, modal dialog or popup menu
 // stays open with nobody answering it: tests answer their boxes through the
 // program's hooks or from a timer within moments, so a window still waiting
-// after the grace time would wait for ever. The failure names the window's
-// texts, and the window is closed so that the test goes on to its end.
+// after the grace time would wait for ever. A window that paints itself
+// meanwhile (a busy dialog's animation) is working, not waiting. The failure
+// names the window's texts, and the window is closed so that the test goes
+// on to its end.
 #pragma once
 
 #include <QElapsedTimer>
@@ -26,8 +28,12 @@ class ModalWatch : public QObject {
   // Starts the count afresh (a new test begins).
   void Reset();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void Check();
+  void Watch(QWidget* window);
 
   int graceMs_;
   QTimer timer_;
