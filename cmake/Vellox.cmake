@@ -81,4 +81,27 @@ function(vellox_stage_directory target source dest)
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()
+# vellox_stage_qt_translations(<target> <folder>)
+# The translations a program loads for Chinese (ui/QtLanguage.h), staged into
+# <folder>: Qt's own catalog with the catalogs it names (from Debian's
+# qttranslations5-l10n), and the camera property page's.
+find_program(LRELEASE_EXECUTABLE lrelease HINTS /usr/lib/qt5/bin REQUIRED)
+set(VELLOX_QT_TRANSLATIONS "/usr/share/qt5/translations")
+function(vellox_stage_qt_translations target folder)
+  set(outputs)
+  foreach(name IN ITEMS qt qtbase qtscript qtmultimedia qtxmlpatterns)
+    set(from "${VELLOX_QT_TRANSLATIONS}/${name}_zh_CN.qm")
+    add_custom_command(OUTPUT "${folder}/${name}_zh_CN.qm"
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different "${from}" "${folder}/${name}_zh_CN.qm"
+      DEPENDS "${from}" VERBATIM)
+    list(APPEND outputs "${folder}/${name}_zh_CN.qm")
+  endforeach()
+  set(ts "${CMAKE_SOURCE_DIR}/platform/vx/booth/translations/vxbooth_zh_CN.ts")
+  add_custom_command(OUTPUT "${folder}/vxbooth_zh_CN.qm"
+    COMMAND ${LRELEASE_EXECUTABLE} -silent "${ts}" -qm "${folder}/vxbooth_zh_CN.qm"
+    DEPENDS "${ts}" VERBATIM)
+  list(APPEND outputs "${folder}/vxbooth_zh_CN.qm")
+  add_custom_target(${target} ALL DEPENDS ${outputs})
+endfunction()
+
 include(VelloxModel)

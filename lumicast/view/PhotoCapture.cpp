@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <vector>
 
 #include "app/Messages.h"
@@ -66,7 +67,8 @@ void QVideoView::savePhoto(const QImage& frame) {
     return;
   }
   const std::string folder = photoFolder.toStdString();
-  int number = s->value("image_index", 0).toInt() + 1;
+  // Values out of range in Kiosko.ini are clamped as they are read.
+  int number = std::max(s->value("image_index", 0).toInt(), 0) + 1;
   // An index set back must not overwrite earlier photos.
   while (win::FileExists(lumicast::PhotoPath(folder, number))) ++number;
   const std::string path = lumicast::PhotoPath(folder, number);
@@ -91,12 +93,12 @@ void QVideoView::savePhoto(const QImage& frame) {
 
   if (s->value("WaterMark", false).toBool()) {
     const QString text = s->value("text", tr("S50")).toString();
-    const int sizeIndex = s->value("size", s->value("size", 8).toInt()).toInt();
-    const int px = s->value("poxX", 50).toInt();
-    const int py = s->value("poxY", 50).toInt();
+    const int sizeIndex = std::clamp(s->value("size", 8).toInt(), 0, lumicast::kFontSizeCount - 1);
+    const int px = std::clamp(s->value("poxX", 50).toInt(), 0, 100);
+    const int py = std::clamp(s->value("poxY", 50).toInt(), 0, 100);
     const uint32_t color = lumicast::WatermarkColor(s->value("color", 2).toInt());
     const int angle = s->value("angle", 0).toString().toInt(nullptr, 10);
-    const int transparent = s->value("transparent", 0).toInt();
+    const int transparent = std::clamp(s->value("transparent", 0).toInt(), 0, 255);
     QScreen* screen = QGuiApplication::primaryScreen();
     const double dpi = screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
     const int h = lumicast::PointsToPixels(lumicast::CaptureFontSize(sizeIndex), dpi);

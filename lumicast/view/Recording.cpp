@@ -155,12 +155,13 @@ void QVideoView::screen_recording_clicked(bool on) {
     m_pScreenRec->show();
   } else if (m_pScreenRec != nullptr) {
     const bool stopped = m_pScreenRec->stop();
+    const QString file = m_pScreenRec->fileName();
     m_pScreenRec->close();
     // Deleting the frame frees its capture handle.
     delete m_pScreenRec;
     m_pScreenRec = nullptr;
     if (stopped)
-      lumicast::InfoBox(this, tr("S46"), tr("S47"));
+      lumicast::InfoBox(this, tr("S46"), tr("S47") + "\n" + file);
     else
       lumicast::InfoBox(this, tr("S46"), QScreenRecRect::tr("The screen recording could not be saved."));
   }
