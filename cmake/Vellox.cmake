@@ -1,15 +1,24 @@
 # Helpers shared by every module's CMakeLists.
 
-# vellox_add_gtest(<target> SOURCES <files...> [LIBS <libs...>] [QT])
+# Every test process runs in a fresh account of its own: an empty home and
+# XDG folders made by the test's entry (testsupport/TestAccount.h) and
+# removed after it. The tests of a run share one fixture, whose last step
+# fails when a test wrote into the checkout or the program folder.
+set(VELLOX_TEST_FIXTURE vellox_clean_run)
+
+# vellox_add_gtest(<target> SOURCES <files...> [LIBS <libs...>] [QT] [ENV <VAR=value...>])
 # A GoogleTest binary under the module's tests/ folder, registered with CTest
 # test by test so that ctest runs them in parallel. QT marks a test that needs
-# a QApplication (it runs on the offscreen platform).
+# a QApplication (it runs on the offscreen platform, and a message box that
+# nobody answers fails the test).
 function(vellox_add_gtest target)
   cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock vellox_testsupport ${ARG_LIBS})
-  if(NOT ARG_QT)
-    target_link_libraries(${target} PRIVATE GTest::gtest_main)
+  if(ARG_QT)
+    target_link_libraries(${target} PRIVATE vellox_qt_test_main)
+  else()
+    target_link_libraries(${target} PRIVATE vellox_test_main)
   endif()
   # Test binaries stay beside their module's build folder; they reach the
   # program folder's libraries through an rpath.
@@ -20,7 +29,20 @@ function(vellox_add_gtest target)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    PROPERTIES ENVIRONMENT "${env}")
+    PROPERTIES ENVIRONMENT "${env}" FIXTURES_REQUIRED ${VELLOX_TEST_FIXTURE})
+endfunction()
+
+# vellox_add_test(NAME <name> COMMAND <program or target> [args...])
+# A test that is not a GoogleTest binary, run in a fresh account by
+# vellox-test-account.
+function(vellox_add_test)
+  cmake_parse_arguments(ARG "" "NAME" "COMMAND" ${ARGN})
+  list(POP_FRONT ARG_COMMAND program)
+  if(TARGET ${program})
+    set(program "$<TARGET_FILE:${program}>")
+  endif()
+  add_test(NAME ${ARG_NAME} COMMAND vellox-test-account "${program}" ${ARG_COMMAND})
+  set_tests_properties(${ARG_NAME} PROPERTIES FIXTURES_REQUIRED ${VELLOX_TEST_FIXTURE})
 endfunction()
 
 # vellox_shared_library(<target> <sources...>)
@@ -59,4 +81,27 @@ function(vellox_stage_directory target source dest)
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()
+# vellox_stage_qt_translations(<target> <folder>)
+# The translations a program loads for Chinese (ui/QtLanguage.h), staged into
+# <folder>: Qt's own catalog with the catalogs it names (from Debian's
+# qttranslations5-l10n), and the camera property page's.
+find_program(LRELEASE_EXECUTABLE lrelease HINTS /usr/lib/qt5/bin REQUIRED)
+set(VELLOX_QT_TRANSLATIONS "/usr/share/qt5/translations")
+function(vellox_stage_qt_translations target folder)
+  set(outputs)
+  foreach(name IN ITEMS qt qtbase qtscript qtmultimedia qtxmlpatterns)
+    set(from "${VELLOX_QT_TRANSLATIONS}/${name}_zh_CN.qm")
+    add_custom_command(OUTPUT "${folder}/${name}_zh_CN.qm"
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different "${from}" "${folder}/${name}_zh_CN.qm"
+      DEPENDS "${from}" VERBATIM)
+    list(APPEND outputs "${folder}/${name}_zh_CN.qm")
+  endforeach()
+  set(ts "${CMAKE_SOURCE_DIR}/platform/vx/booth/translations/vxbooth_zh_CN.ts")
+  add_custom_command(OUTPUT "${folder}/vxbooth_zh_CN.qm"
+    COMMAND ${LRELEASE_EXECUTABLE} -silent "${ts}" -qm "${folder}/vxbooth_zh_CN.qm"
+    DEPENDS "${ts}" VERBATIM)
+  list(APPEND outputs "${folder}/vxbooth_zh_CN.qm")
+  add_custom_target(${target} ALL DEPENDS ${outputs})
+endfunction()
+
 include(VelloxModel)

@@ -8,6 +8,9 @@ cd "$top"
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+# Paths below the checkout are hashed relative to it, so that clones in
+# other folders share the cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$top}"
 jobs=$(nproc 2>/dev/null || echo 2)
 
 if [[ ! -f build/build.ninja ]]; then

@@ -11,6 +11,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "bench/BenchFolder.h"
 #include "book/CDlg_ImgPreview.h"
 #include "imaging/CDlg_ImageMerge.h"
 #include "pageview/passes/ImageFile.h"
@@ -36,7 +37,7 @@ struct Files {
   std::vector<std::string> pages;
   std::string first, second, merged;
   Files() {
-    dir = (std::filesystem::temp_directory_path() / "batch_merge_bench").string();
+    dir = bench::Folder() / "batch_merge";
     std::filesystem::create_directories(dir + "/Processed/KelvoThumbnail");
     const cv::Mat page = Picture(1);
     for (int i = 0; i < kPages; ++i) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFolder.h"
 #include "DeskFixtures.h"
 #include "capture/LiveFrame.h"
 #include "capture/core/DocumentOutline.h"
@@ -42,7 +43,7 @@ const std::vector<cv::Mat>& Frames() {
 const std::vector<int>& FrameImages() {
   static const std::vector<int> images = [] {
     std::vector<int> out;
-    const std::string dir = std::filesystem::temp_directory_path() / "capture_preview_bench";
+    const std::string dir = bench::Folder() / "frames";
     std::filesystem::create_directories(dir);
     for (int i = 0; i < kFrames; ++i) {
       const std::string path = dir + "/frame" + std::to_string(i) + ".png";

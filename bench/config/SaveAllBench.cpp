@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "bench/BenchFolder.h"
 #include "config/CAppData.h"
 #include "win/paths.h"
 #include "win/strings.h"
@@ -13,7 +14,7 @@ namespace {
 
 void BM_SaveAll(benchmark::State& state) {
   const int pages = static_cast<int>(state.range(0));
-  const std::string folder = "/tmp/config_saveall_bench_" + std::to_string(getpid());
+  const std::string folder = bench::Folder() / ("saveall" + std::to_string(pages));
   std::filesystem::create_directories(folder);
   {
     CAppData app;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <pugixml.hpp>
 
+#include "bench/BenchFolder.h"
 #include "BestOf.h"
 #include "config/xml/XmlDocument.h"
 
@@ -29,7 +30,7 @@ const std::string& Bytes() {
 }
 const std::string& FilePath() {
   static const std::string path = [] {
-    const std::string p = "/tmp/config_unended_bench_" + std::to_string(getpid()) + ".xml";
+    const std::string p = bench::Folder() / "unended.xml";
     std::ofstream(p, std::ios::binary) << Bytes();
     return p;
   }();

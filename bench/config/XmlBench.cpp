@@ -8,6 +8,7 @@
 #include <fstream>
 #include <pugixml.hpp>
 
+#include "bench/BenchFolder.h"
 #include "ConfigText.h"
 #include "BestOf.h"
 #include "config/xml/XmlDocument.h"
@@ -27,7 +28,7 @@ const std::string& Utf8Text() {
 }
 const std::string& FilePath() {
   static const std::string path = [] {
-    const std::string p = "/tmp/config_xml_bench_" + std::to_string(getpid()) + ".xml";
+    const std::string p = bench::Folder() / "config.xml";
     std::ofstream(p, std::ios::binary) << Utf8Text();
     return p;
   }();

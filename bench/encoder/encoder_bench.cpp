@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFolder.h"
 #include "encoder/Recorder.h"
 
 namespace {
@@ -41,7 +42,7 @@ void BM_EncoderLayer(benchmark::State& state) {
   for (auto _ : state) {
     const double cpu0 = Cpu(RUSAGE_SELF);
     encoder::RecorderOptions o;
-    o.path = "/tmp/encoder_bench_layer.mp4";
+    o.path = bench::Folder() / "layer.mp4";
     o.width = 1024;
     o.height = 768;
     o.fps = kFps;
@@ -60,7 +61,6 @@ void BM_EncoderLayer(benchmark::State& state) {
     state.counters["cpu_s"] = Cpu(RUSAGE_SELF) - cpu0;
   }
   state.counters["fps"] = benchmark::Counter(kFrames * state.iterations(), benchmark::Counter::kIsRate);
-  std::remove("/tmp/encoder_bench_layer.mp4");
 }
 BENCHMARK(BM_EncoderLayer)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -69,9 +69,9 @@ void BM_FfmpegPipe(benchmark::State& state) {
   for (auto _ : state) {
     const double cpu0 = Cpu(RUSAGE_CHILDREN);
     FILE* pipe = popen(
-        "ffmpeg -v error -y -f rawvideo -pix_fmt bgr24 -s 1600x1200 -r 30 -i - "
+        ("ffmpeg -v error -y -f rawvideo -pix_fmt bgr24 -s 1600x1200 -r 30 -i - "
         "-vf scale=1024:768:flags=bilinear -pix_fmt yuv420p -c:v libx264 -preset veryfast -crf 25 "
-        "/tmp/encoder_bench_ffmpeg.mp4",
+        "'" + bench::Folder() / "ffmpeg.mp4" + "'").c_str(),
         "w");
     if (!pipe) {
       state.SkipWithError("no ffmpeg");
@@ -82,7 +82,6 @@ void BM_FfmpegPipe(benchmark::State& state) {
     state.counters["cpu_s"] = Cpu(RUSAGE_CHILDREN) - cpu0;
   }
   state.counters["fps"] = benchmark::Counter(kFrames * state.iterations(), benchmark::Counter::kIsRate);
-  std::remove("/tmp/encoder_bench_ffmpeg.mp4");
 }
 BENCHMARK(BM_FfmpegPipe)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

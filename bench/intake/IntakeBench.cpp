@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench/BenchFolder.h"
 #include "DeskFixtures.h"
 #include "app/MainWindow.h"
 #include "book/CDlg_FileList.h"
@@ -49,7 +50,7 @@ class BenchWindow : public MainWindow {
 };
 
 struct Setup {
-  std::string dir = (std::filesystem::temp_directory_path() / "intake_bench").string();
+  std::string dir = bench::Folder() / "intake";
   CAppData data;
   std::unique_ptr<BenchWindow> main;
   BookNode* book = nullptr;

@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 
+#include "bench/BenchFolder.h"
 #include "RowSplit.h"
 #include "TestPages.h"
 #include "TextPages.h"
@@ -55,7 +56,7 @@ const BenchPage& PageOf(Script script) {
   p.packed = testpages::Pack(page.image);
   for (const auto& b : page.blocks)
     for (const auto& l : b.lines) p.text += l;
-  p.png = "/tmp/ocrcore_engines_bench_" + std::string(LanguageOf(script)) + ".png";
+  p.png = bench::Folder() / (std::string(LanguageOf(script)) + ".png");
   // The command line reads the same bilevel page the engines get.
   testpages::Unpack(p.packed).convertToFormat(QImage::Format_Mono).save(QString::fromStdString(p.png), "PNG");
   char folder[260] = "";

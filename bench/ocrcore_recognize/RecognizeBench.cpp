@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "RealPages.h"
+#include "bench/BenchFolder.h"
 #include "TextPages.h"
 #include "ocr/LocalOcrWorker.h"
 #include "ocrcore/ocrcore.h"
@@ -38,7 +39,7 @@ namespace {
 
 using textpages::Script;
 
-const std::string kFolder = "/tmp/ocrcore_recognize_bench";
+const std::string kFolder = bench::Folder().path();
 
 struct Language {
   const char* tesseract;

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <filesystem>
 
+#include "bench/BenchFolder.h"
 #include "SpreadFixtures.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/PageFiles.h"
@@ -21,7 +22,7 @@ namespace {
 struct Book {
   std::string dir, source, left, right, sourceLeft, sourceRight;
   Book() {
-    dir = (std::filesystem::temp_directory_path() / "preview_flatten_bench").string();
+    dir = bench::Folder() / "preview_flatten";
     std::filesystem::create_directories(dir + "/Processed/KelvoThumbnail");
     std::filesystem::create_directories(dir + "/Source");
     source = dir + "/Source/page.jpg";

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/BenchFolder.h"
 #include "snapgrab/SnapgrabStats.h"
 #include "snapgrab/snapgrab.h"
 
@@ -28,12 +29,12 @@ double Cpu(int who) {
 }
 
 void BM_Snapgrab(benchmark::State& state) {
-  const char* path = "/tmp/screenrec_bench_snapgrab.mp4";
+  const std::string path = bench::Folder() / "snapgrab.mp4";
   for (auto _ : state) {
     snapgrab_Init();
     const int h = snapgrab_CreateSnapgrab();
     SnapgrabParams p{};
-    std::strncpy(p.path, path, sizeof p.path - 1);
+    std::strncpy(p.path, path.c_str(), sizeof p.path - 1);
     p.audioDevice = -1;
     p.frameRate = kFps;
     p.left = kLeft;
@@ -56,7 +57,7 @@ void BM_Snapgrab(benchmark::State& state) {
     state.counters["lost"] = static_cast<double>(stats.recorder.repeated + stats.recorder.dropped);
     snapgrab_DestroySnapgrab(h);
   }
-  std::remove(path);
+  std::remove(path.c_str());
 }
 BENCHMARK(BM_Snapgrab)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -76,8 +77,8 @@ void BM_FfmpegX11Grab(benchmark::State& state) {
     state.SkipWithError("no DISPLAY");
     return;
   }
-  const std::string progress = "/tmp/screenrec_bench_progress.txt";
-  const std::string out = "/tmp/screenrec_bench_ffmpeg.mp4";
+  const std::string progress = bench::Folder() / "progress.txt";
+  const std::string out = bench::Folder() / "ffmpeg.mp4";
   for (auto _ : state) {
     const std::string cmd = "ffmpeg -v error -y -progress " + progress + " -f x11grab -framerate " +
                             std::to_string(kFps) + " -video_size " + std::to_string(kW) + "x" +

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFolder.h"
 #include "sylla32/sylla32.h"
 
 namespace {
@@ -31,7 +32,7 @@ std::vector<std::string> Words() {
 }
 
 void BM_BuildDedodezar(benchmark::State& state) {
-  const std::string out = "/tmp/sylla32-bench-" + std::to_string(getpid()) + ".db";
+  const std::string out = bench::Folder() / "dictionary.db";
   int nodes = 0;
   int cells = 0;
   for (auto _ : state) {

@@ -20,6 +20,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "bench/BenchFolder.h"
 #include "MediaProbe.h"
 #include "app/MainWindow.h"
 #include "book/CDlg_FileList.h"
@@ -37,7 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kSeconds = 10, kFps = 25, kFrames = kSeconds * kFps;
-const fs::path kDir = fs::temp_directory_path() / "video_record_bench";
+const fs::path kDir = bench::Folder().path();
 
 double Cpu(int who) {
   rusage u{};
@@ -169,7 +170,5 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::error_code ec;
-  fs::remove_all(kDir, ec);
   return 0;
 }

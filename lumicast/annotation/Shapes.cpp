@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPolygon>
+#include <cmath>
 
 namespace {
 QPen ShapePen(double width, const QColor& color) {
@@ -36,10 +37,13 @@ void shapeText::draw(QPainter* painter) {
   font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
   painter->setFont(font);
   painter->setPen(color);
-  const QFontMetricsF metrics(font);
-  const double w = metrics.horizontalAdvance(text);
-  const double h = metrics.height();
-  right = left + static_cast<int>(w) - 1;
-  bottom = top + static_cast<int>(h) - 1;
-  painter->drawText(QRectF(left, top, static_cast<int>(w), static_cast<int>(h)), text);
+  // The whole text on one line (more only where it holds line breaks): the
+  // box is the text's own, rounded up, and nothing wraps inside it.
+  constexpr int kFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
+  const QRectF box = QFontMetricsF(font).boundingRect(QRectF(left, top, 0, 0), kFlags, text);
+  const int w = static_cast<int>(std::ceil(box.width()));
+  const int h = static_cast<int>(std::ceil(box.height()));
+  right = left + w - 1;
+  bottom = top + h - 1;
+  painter->drawText(QRectF(left, top, w, h), kFlags, text);
 }

@@ -6,6 +6,7 @@
 
 #include "app/Kiosko.h"
 #include "app/Language.h"
+#include "ui/QtLanguage.h"
 #include "win/namedlock.h"
 
 int main(int argc, char** argv) {
@@ -15,16 +16,13 @@ int main(int argc, char** argv) {
   if (instance.IsOpen() && !instance.TryAcquire()) return 0;
 
   const QString folder = QCoreApplication::applicationDirPath();
-  QTranslator zh, en, qtZh;
+  QTranslator zh, en;
   zh.load("kiosko_zh.qm", folder);
   en.load("kiosko_en.qm", folder);
-  qtZh.load("qt_zh_CN.qm", folder);
-  if (lumicast::ChooseLanguage(lumicast::ReadRegistryLanguage()) == lumicast::UiLanguage::English) {
-    QCoreApplication::installTranslator(&en);
-  } else {
-    QCoreApplication::installTranslator(&zh);
-    QCoreApplication::installTranslator(&qtZh);
-  }
+  const bool chinese = lumicast::ChooseLanguage(lumicast::ReadRegistryLanguage()) == lumicast::UiLanguage::Chinese;
+  QCoreApplication::installTranslator(chinese ? &zh : &en);
+  // Qt's own buttons and dialogs, and the camera property page.
+  ui::SetQtLanguage(chinese, folder);
 
   QFile sheet(":/Kiosko/Resources/ui.qss");
   if (sheet.open(QIODevice::ReadOnly)) app.setStyleSheet(QString::fromUtf8(sheet.readAll()));

@@ -13,13 +13,13 @@
 #include <QRegion>
 #include <QScreen>
 #include <QSlider>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <cstring>
 
 #include "app/Messages.h"
 #include "recording/Compositor.h"
 #include "recording/RecordingCalls.h"
+#include "settings/Folders.h"
 
 namespace {
 
@@ -268,7 +268,8 @@ void QScreenRecRect::failed(const QString& text) {
 void QScreenRecRect::StartScreenRecord() {
   const QRect area = geometry();
   QString filter;
-  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString documents = lumicast::DocumentsFolder();
+  lumicast::MakeFolder(documents);  // the dialog opens there; a new account has none
   QString file = fileChooser() ? fileChooser()(this, &filter)
                                : QFileDialog::getSaveFileName(this, QString::fromUtf8("保存为"), documents,
                                                               kFilters, &filter);
@@ -301,11 +302,15 @@ void QScreenRecRect::StartScreenRecord() {
   params.height = area.height();
   params.quality = 3;
   params.reserved = 0;
-  if (grab.preCap(m_handle, &params) != 0 || grab.start(m_handle) != 0) {
-    failed(tr("The screen recording could not be started."));
+  const QString folder = lumicast::FolderOf(file);
+  QString problem = lumicast::MakeFolder(folder);
+  if (problem.isEmpty() && grab.preCap(m_handle, &params) == 0 && grab.start(m_handle) == 0) {
+    m_recording = true;
+    hide();
+    emit start_ScreenRec();
     return;
   }
-  m_recording = true;
-  hide();
-  emit start_ScreenRec();
+  if (problem.isEmpty()) problem = lumicast::WriteProblem(folder);
+  failed(tr("The screen recording could not be started.") + "\n" + file +
+         (problem.isEmpty() ? QString() : "\n" + problem));
 }

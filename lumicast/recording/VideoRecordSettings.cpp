@@ -2,13 +2,13 @@
 
 #include <QFileInfo>
 
+#include "settings/Folders.h"
 #include "settings/settingsStore.h"
-#include "win/paths.h"
 
 namespace lumicast {
 
 QString VideoFolder() {
-  return settingsStore()->value("video_path", QString::fromStdString(win::DocumentsFolder())).toString();
+  return settingsStore()->value("video_path", DocumentsFolder()).toString();
 }
 
 QString VideoFileName(const QString& folder, int format, const QDateTime& now) {

@@ -1,14 +1,12 @@
 #include "settings/settingsStore.h"
 
-#include <QDir>
+#include <cstdio>
 
-#include "win/paths.h"
+#include "settings/Folders.h"
 
 namespace lumicast {
 
-QString SettingsFilePath() {
-  return QString::fromStdString(win::DocumentsFolder()) + "/Kiosko.ini";
-}
+QString SettingsFilePath() { return DocumentsFolder() + "/Kiosko.ini"; }
 
 QMatrix ReadMatrix(const QString& key, const QMatrix& fallback) {
   const QVariant v = settingsStore()->value(key, QVariant::fromValue(fallback));
@@ -20,9 +18,12 @@ QMatrix ReadMatrix(const QString& key, const QMatrix& fallback) {
 
 QSettings* settingsStore() {
   static QSettings* store = [] {
-    // The Documents folder may not exist on a fresh account; the file is
-    // only written there once a key changes.
-    QDir().mkpath(QString::fromStdString(win::DocumentsFolder()));
+    // A new account has no Documents folder; without one the settings hold
+    // for this run only.
+    const QString problem = lumicast::MakeFolder(lumicast::DocumentsFolder());
+    if (!problem.isEmpty())
+      std::fprintf(stderr, "Lumicast: the settings cannot be kept in %s: %s\n",
+                   lumicast::SettingsFilePath().toLocal8Bit().constData(), problem.toLocal8Bit().constData());
     return new QSettings(lumicast::SettingsFilePath(), QSettings::IniFormat);
   }();
   return store;

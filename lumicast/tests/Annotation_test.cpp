@@ -1,8 +1,10 @@
 // Drawing over the picture: shapes from the tool bar's selections, undo,
 // redo and clear, and the drawing tool bar's pop-ups.
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
+#include <cmath>
 
 #include "annotation/Annotation.h"
 #include "tests/BoothFixture.h"
@@ -110,6 +112,42 @@ TEST_F(AnnotationTest, TextShapesTakeTheSimplifiedTextAndTheScaledSize) {
   EXPECT_EQ(t->pointSize, 7);  // text size 14 at scale 2
   EXPECT_EQ(t->left, 20);
   EXPECT_EQ(t->top, 30);
+}
+
+// The whole text is drawn, on one line unless it holds line breaks: the
+// shape's picture is the text drawn without any box around it.
+TEST_F(AnnotationTest, ATextShapeDrawsEveryWordOnOneLine) {
+  for (const QString text : {"one two three", "Hello note", "iii iii iii", "two\nlines"}) {
+    SCOPED_TRACE(text.toStdString());
+    for (int size : {7, 12, 20}) {
+      shapeText t;
+      t.left = 10;
+      t.top = 5;
+      t.text = text;
+      t.pointSize = size;
+      t.color = Qt::black;
+      QImage drawn(600, 200, QImage::Format_RGB32), reference(600, 200, QImage::Format_RGB32);
+      drawn.fill(Qt::white);
+      reference.fill(Qt::white);
+      {
+        QPainter p(&drawn);
+        t.draw(&p);
+      }
+      QFont font("Microsoft YaHei");
+      font.setPointSize(size);
+      font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+      {
+        QPainter p(&reference);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QRectF(10, 5, 590, 195), Qt::AlignLeft | Qt::AlignTop, text);
+      }
+      EXPECT_EQ(drawn, reference) << size;
+      if (!text.contains('\n')) {
+        EXPECT_EQ(t.bottom - t.top + 1, static_cast<int>(std::ceil(QFontMetricsF(font).height()))) << size;
+      }
+    }
+  }
 }
 
 TEST_F(AnnotationTest, TheTextEntryKeepsTwentyCharacters) {

@@ -1,5 +1,5 @@
-// A fresh account for each test: no settings, an empty Documents folder,
-// message boxes recorded instead of shown.
+// A fresh account for each test: no settings, no Documents folder (a new
+// account has none), message boxes recorded instead of shown.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,9 +20,7 @@ class BoothTest : public ::testing::Test {
   void SetUp() override {
     settingsStore()->clear();
     settingsStore()->sync();
-    QDir docs(Documents());
-    docs.removeRecursively();
-    QDir().mkpath(Documents());
+    QDir(Documents()).removeRecursively();
     boxes.clear();
     lumicast::SetBoxHook({[this](const QString& title, const QString& text) {
       boxes << title + "/" + text;

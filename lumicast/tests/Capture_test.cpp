@@ -1,8 +1,11 @@
 // Photos: numbering, turning, the watermark and the failure paths.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QScreen>
 #include <QTimer>
+#include <unistd.h>
 
 #include "tests/BoothFixture.h"
 #include "tests/ScriptedCamera.h"
@@ -28,6 +31,7 @@ class CaptureTest : public BoothTest {
 
 TEST_F(CaptureTest, FirstPhotoIs001InDocumentsAndTheBoxOffersToOpenIt) {
   Start();
+  ASSERT_FALSE(QFileInfo::exists(Documents())) << "a new account has no Documents folder";
   view->capture_clicked();
   EXPECT_TRUE(QFile::exists(Photo(1)));
   EXPECT_EQ(settingsStore()->value("image_index").toInt(), 1);
@@ -104,7 +108,7 @@ TEST_F(CaptureTest, FailuresReportReleaseTheImageAndKeepOrAdvanceTheNumber) {
   boxes.clear();
   camera.failSave = true;
   view->capture_clicked();
-  EXPECT_EQ(boxes, QStringList{"S53/S54"});
+  EXPECT_EQ(boxes, QStringList{"S53/S54\n" + Photo(1)});
   EXPECT_EQ(settingsStore()->value("image_index").toInt(), 1);
   EXPECT_EQ(camera.LiveImages(), 0);
 
@@ -117,6 +121,39 @@ TEST_F(CaptureTest, FailuresReportReleaseTheImageAndKeepOrAdvanceTheNumber) {
   EXPECT_EQ(boxes, QStringList{"S53/S54"});
   EXPECT_FALSE(QFile::exists(Photo(2)));
   EXPECT_EQ(camera.LiveImages(), 0);
+}
+
+// Kiosko.ini edited by hand: values off their range are clamped as they
+// are read, so the photo is taken and named as usual.
+TEST_F(CaptureTest, OutOfRangeSettingsAreClampedAndThePhotoIsSaved) {
+  QSettings* s = settingsStore();
+  s->setValue("image_index", -5);
+  s->setValue("WaterMark", true);
+  s->setValue("size", 99);
+  s->setValue("transparent", 999);
+  s->setValue("poxX", 400);
+  Start();
+  view->capture_clicked();
+  EXPECT_TRUE(QFile::exists(Photo(1))) << boxes.join("; ").toStdString();
+  EXPECT_EQ(s->value("image_index").toInt(), 1);
+  EXPECT_EQ(camera.lastFont.pixelHeight,
+            lumicast::PointsToPixels(72, qApp->primaryScreen()->logicalDotsPerInchY()) - 1);
+  EXPECT_EQ(camera.lastTextPoint, QPoint(1600, 600));
+  EXPECT_EQ(boxes, QStringList{"S51/S52\n" + Photo(1)});
+}
+
+// A Documents folder the account may not write into: the box names the
+// photo's path and the system's reason.
+TEST_F(CaptureTest, AReadOnlyDocumentsFolderGivesABoxWithPathAndReason) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  ASSERT_TRUE(QDir().mkpath(Documents()));
+  QFile::setPermissions(Documents(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  Start();
+  view->capture_clicked();
+  QFile::setPermissions(Documents(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].startsWith("S53/S54\n" + Photo(1))) << boxes[0].toStdString();
+  EXPECT_TRUE(boxes[0].contains(Documents() + ": Permission denied")) << boxes[0].toStdString();
 }
 
 TEST_F(CaptureTest, TheWatermarkDialogOpensBeforeTheFirstFrame) {

@@ -84,6 +84,7 @@ TEST_F(CompareTest, PanesPanAndZoomInStep) {
 }
 
 TEST_F(CompareTest, OpenLoadsOnlyTheFirstChosenFile) {
+  ASSERT_TRUE(QDir().mkpath(Documents()));
   const QString a = Documents() + "/a.png", b = Documents() + "/b.JPG";
   Picture(30, 20).save(a);
   Picture(50, 40).save(b, "JPG");

@@ -197,7 +197,11 @@ TEST_F(RecordingTest, FailuresShowTheirBoxAndLeaveTheButtonOff) {
     Toggle(*view, true);
     EXPECT_FALSE(ButtonOn(*view));
     EXPECT_FALSE(view->recordingIndicator()->isVisibleTo(view.get()));
-    EXPECT_EQ(boxes, c.box.isEmpty() ? QStringList{} : QStringList{c.box});
+    // A box about the file names it after its text.
+    ASSERT_EQ(boxes.size(), c.box.isEmpty() ? 0 : 1);
+    if (!c.box.isEmpty()) {
+      EXPECT_TRUE(boxes[0].startsWith(c.box)) << boxes[0].toStdString();
+    }
     EXPECT_EQ(stub.calls.contains("preCap 7"), c.reachesPreCap);
     camera.Unplug(1);
     Spin();
@@ -213,6 +217,7 @@ TEST_F(RecordingTest, FailuresShowTheirBoxAndLeaveTheButtonOff) {
 
 TEST_F(RecordingTest, TwoStartsInOneSecondNameTwoFilesAndTheOldRecorderGoes) {
   const QDateTime at(QDate(2021, 3, 3), QTime(14, 5, 9));
+  QDir().mkpath(Documents());
   const QString first = lumicast::VideoFileName(Documents(), 1, at);
   EXPECT_EQ(first, Documents() + "/2021-03-03-14-05-09.mp4");
   QFile(first).open(QIODevice::WriteOnly);
@@ -375,7 +380,8 @@ TEST_F(ScreenFrameTest, ViewSlotsDriveTheFrameAndReportTheStop) {
     const char* name;
     int stopResult;
     QString box;
-  } cases[] = {{"saved", 0, "S46/S47"}, {"stop failed", -1, "S46/The screen recording could not be saved."}};
+  } cases[] = {{"saved", 0, "S46/S47\n" + Documents() + "/s.mp4"},
+               {"stop failed", -1, "S46/The screen recording could not be saved."}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     boxes.clear();

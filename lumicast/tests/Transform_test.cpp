@@ -99,6 +99,19 @@ TEST_F(ViewCommandsTest, ReadoutRotationAndPanFollowTheCamera) {
   view.RotateRight_clicked();
   EXPECT_EQ(settingsStore()->value("ratote").toInt(), 1);
 
+  // Fit after a quarter turn: the upright picture fills the height, centred;
+  // a new window size fits it again.
+  view.show();
+  for (const QSize& size : {QSize(1000, 570), QSize(1400, 800)}) {
+    view.resize(size);
+    Spin();
+    if (size == QSize(1000, 570)) view.Adapt_clicked();
+    const QRectF shown = view.viewMatrix().mapRect(QRectF(0, 0, 1200, 1600));
+    EXPECT_NEAR(shown.top(), 0, 1e-6) << size.width();
+    EXPECT_NEAR(shown.height(), size.height(), 1e-6) << size.width();
+    EXPECT_NEAR(shown.center().x(), size.width() / 2, 1.0) << size.width();
+  }
+
   // Panning with the move tool: the grabbed picture point stays under the mouse.
   const QMatrix before = view.viewMatrix();
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(500, 300), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);

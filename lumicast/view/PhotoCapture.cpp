@@ -3,10 +3,12 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <vector>
 
 #include "app/Messages.h"
 #include "camera/CameraRuntime.h"
+#include "settings/Folders.h"
 #include "settings/settingsStore.h"
 #include "view/QVideoView.h"
 #include "watermark/WatermarkRules.h"
@@ -52,9 +54,21 @@ void QVideoView::savePhoto(const QImage& frame) {
   }
   QSettings* s = settingsStore();
   const int quality = lumicast::SaveQuality(s->value("image_quality", 0).toInt());
-  const std::string folder =
-      s->value("image_path", QString::fromStdString(win::DocumentsFolder())).toString().toStdString();
-  int number = s->value("image_index", 0).toInt() + 1;
+  const QString photoFolder = s->value("image_path", lumicast::DocumentsFolder()).toString();
+  // A photo that cannot be saved says where it was going and why.
+  auto failed = [this, &photoFolder](const QString& path, const QString& reason) {
+    QString text = tr("S54") + "\n" + path;
+    const QString why = reason.isEmpty() ? lumicast::WriteProblem(photoFolder) : reason;
+    if (!why.isEmpty()) text += "\n" + why;
+    lumicast::InfoBox(this, tr("S53"), text);
+  };
+  if (const QString problem = lumicast::MakeFolder(photoFolder); !problem.isEmpty()) {
+    failed(photoFolder, problem);
+    return;
+  }
+  const std::string folder = photoFolder.toStdString();
+  // Values out of range in Kiosko.ini are clamped as they are read.
+  int number = std::max(s->value("image_index", 0).toInt(), 0) + 1;
   // An index set back must not overwrite earlier photos.
   while (win::FileExists(lumicast::PhotoPath(folder, number))) ++number;
   const std::string path = lumicast::PhotoPath(folder, number);
@@ -79,12 +93,12 @@ void QVideoView::savePhoto(const QImage& frame) {
 
   if (s->value("WaterMark", false).toBool()) {
     const QString text = s->value("text", tr("S50")).toString();
-    const int sizeIndex = s->value("size", s->value("size", 8).toInt()).toInt();
-    const int px = s->value("poxX", 50).toInt();
-    const int py = s->value("poxY", 50).toInt();
+    const int sizeIndex = std::clamp(s->value("size", 8).toInt(), 0, lumicast::kFontSizeCount - 1);
+    const int px = std::clamp(s->value("poxX", 50).toInt(), 0, 100);
+    const int py = std::clamp(s->value("poxY", 50).toInt(), 0, 100);
     const uint32_t color = lumicast::WatermarkColor(s->value("color", 2).toInt());
     const int angle = s->value("angle", 0).toString().toInt(nullptr, 10);
-    const int transparent = s->value("transparent", 0).toInt();
+    const int transparent = std::clamp(s->value("transparent", 0).toInt(), 0, 255);
     QScreen* screen = QGuiApplication::primaryScreen();
     const double dpi = screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
     const int h = lumicast::PointsToPixels(lumicast::CaptureFontSize(sizeIndex), dpi);
@@ -104,7 +118,7 @@ void QVideoView::savePhoto(const QImage& frame) {
   }
 
   if (Runtime().SaveImage(image.image, path, quality) == -1) {
-    lumicast::InfoBox(this, tr("S53"), tr("S54"));
+    failed(QString::fromStdString(path), {});
     return;
   }
   if (lumicast::AskOpenPhoto(tr("S51"), tr("S52"), QString::fromStdString(path))) win::ShellOpen(path);

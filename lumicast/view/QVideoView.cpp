@@ -267,7 +267,8 @@ void QVideoView::Original_clicked() {
 
 void QVideoView::Adapt_clicked() {
   if (m_currentDevice != 0) {
-    lumicast::Fit(m_matrix, frameSize(), size());
+    // The picture is fitted as shown: turned by a quarter, it is upright.
+    lumicast::Fit(m_matrix, lumicast::TurnedSize(rotation(), frameSize()), size());
     transformed();
   }
   update();
@@ -399,6 +400,9 @@ void QVideoView::resizeEvent(QResizeEvent* event) {
   if (m_currentDevice != 0) {
     m_pDot->move(width() - 200, 10);
     m_pViewBar->move(width() / 2 - m_pViewBar->width() / 2, height() - m_pViewBar->height());
+    // Maximising or restoring the window fits the picture to the new size.
+    if (event->oldSize().isValid() && event->oldSize() != event->size())
+      lumicast::Fit(m_matrix, lumicast::TurnedSize(rotation(), frameSize()), size());
   }
   Annotation::resizeEvent(event);
 }

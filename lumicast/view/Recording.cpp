@@ -12,6 +12,7 @@
 #include "recording/QVideoRecordCfg.h"
 #include "recording/RecordingCalls.h"
 #include "recording/VideoRecordSettings.h"
+#include "settings/Folders.h"
 #include "settings/settingsStore.h"
 #include "view/QVideoView.h"
 #include "view/QViewBar.h"
@@ -63,6 +64,15 @@ bool QVideoView::startVideoRecording() {
 
   QSettings* s = settingsStore();
   const QString folder = lumicast::VideoFolder();
+  // A box that cannot prepare the file names it and the reason.
+  auto failed = [this, &folder](const QString& path, QString reason) {
+    if (reason.isEmpty()) reason = lumicast::WriteProblem(folder);
+    lumicast::InfoBox(this, tr("S37"), tr("S38") + "\n" + path + (reason.isEmpty() ? QString() : "\n" + reason));
+  };
+  if (const QString problem = lumicast::MakeFolder(folder); !problem.isEmpty()) {
+    failed(folder, problem);
+    return false;
+  }
   const QString file =
       lumicast::VideoFileName(folder, s->value("video_format", 1).toInt(), QDateTime::currentDateTime());
   const QSize size = lumicast::VideoSize(s->value("video_Size", 1).toInt(), m_width, m_height);
@@ -80,7 +90,7 @@ bool QVideoView::startVideoRecording() {
   // cannot hold is refused before the runtime sees it.
   const QByteArray path = file.toUtf8();
   if (path.size() > lumicast::kMaxRecordPath) {
-    lumicast::InfoBox(this, tr("S37"), tr("S38"));
+    failed(file, QScreenRecRect::tr("The file path is too long for a recording."));
     return false;
   }
   std::memcpy(params.path, path.constData(), static_cast<size_t>(path.size()));
@@ -104,7 +114,7 @@ bool QVideoView::startVideoRecording() {
       break;
   }
   if (vx.preCap(m_recorder, &params) != 0) {
-    lumicast::InfoBox(this, tr("S37"), tr("S38"));
+    failed(file, {});
     return false;
   }
   if (vx.start(m_recorder) != 0) {
@@ -145,12 +155,13 @@ void QVideoView::screen_recording_clicked(bool on) {
     m_pScreenRec->show();
   } else if (m_pScreenRec != nullptr) {
     const bool stopped = m_pScreenRec->stop();
+    const QString file = m_pScreenRec->fileName();
     m_pScreenRec->close();
     // Deleting the frame frees its capture handle.
     delete m_pScreenRec;
     m_pScreenRec = nullptr;
     if (stopped)
-      lumicast::InfoBox(this, tr("S46"), tr("S47"));
+      lumicast::InfoBox(this, tr("S46"), tr("S47") + "\n" + file);
     else
       lumicast::InfoBox(this, tr("S46"), QScreenRecRect::tr("The screen recording could not be saved."));
   }

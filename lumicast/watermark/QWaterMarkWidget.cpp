@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "app/Messages.h"
@@ -93,16 +94,16 @@ QWaterMarkWidget::QWaterMarkWidget(QWidget* parent, int frameWidth, int frameHei
 
   m_size = new QComboBox(this);
   m_size->setFixedWidth(100);
-  for (int i = 0; i <= 12; ++i) m_size->addItem(QString("%1").arg(getFontSize(i)));
-  m_size->setCurrentIndex(s->value("size", 8).toInt());
+  for (int i = 0; i < lumicast::kFontSizeCount; ++i) m_size->addItem(QString("%1").arg(getFontSize(i)));
+  m_size->setCurrentIndex(std::clamp(s->value("size", 8).toInt(), 0, lumicast::kFontSizeCount - 1));
   connect(m_size, qOverload<int>(&QComboBox::currentIndexChanged), this,
           &QWaterMarkWidget::boxTextSize_currentIndexChanged);
   m_form->addRow(tr("S74"), m_size);
 
   m_pos = new WaterMark_pos(this);
   if (m_frameWidth != 0) m_pos->setFixedSize(100, m_frameHeight * 100 / m_frameWidth);
-  m_pos->markerX = m_pos->width() * s->value("poxX", 50).toInt() / 100;
-  m_pos->markerY = m_pos->height() * s->value("poxY", 50).toInt() / 100;
+  m_pos->markerX = m_pos->width() * std::clamp(s->value("poxX", 50).toInt(), 0, 100) / 100;
+  m_pos->markerY = m_pos->height() * std::clamp(s->value("poxY", 50).toInt(), 0, 100) / 100;
   connect(m_pos, &WaterMark_pos::clicked, this, &QWaterMarkWidget::pos_cliked);
   m_form->addRow(tr("S75"), m_pos);
 

@@ -8,7 +8,7 @@
 
 namespace lumicast {
 namespace {
-constexpr std::array<int, 13> kPoints = {11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+constexpr std::array<int, kFontSizeCount> kPoints = {11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 }
 
 int DialogFontSize(int index) {

@@ -6,6 +6,8 @@
 
 namespace lumicast {
 
+// Entries of the size list.
+inline constexpr int kFontSizeCount = 13;
 // The dialog's size list: index 8 and any index off the list give 26.
 int DialogFontSize(int index);
 // The capture's size list: any index off the list gives 0.

@@ -82,6 +82,9 @@ BOOL CDlg_MessageBox::OnInitDialog() {
   m_lblMessage.SetFont(u"Tahoma", 10, FALSE, 0, 0);
   m_lblMessage.SetParentMemDC(&m_memDC);
   m_lblMessage.SetMultiLine();
+  // The labels paint their own text; screen readers and tests read it here.
+  setWindowTitle(Q(m_strTitle));
+  m_lblMessage.setAccessibleName(Q(m_strMessage));
 
   const UiTextTable& texts = MainUiTexts();
   m_btnOk.setText(Q(texts[UiTextId::MessageBox_MBConfirm]));

@@ -4,7 +4,9 @@
 #include "app/DialogUnits.h"
 #include "app/Startup.h"
 #include "app/TextRules.h"
+#include "config/LanguageMode.h"
 #include "controls/SkinImage.h"
+#include "ui/QtLanguage.h"
 #include "ui/gdi.h"
 #include "win/messagebox.h"
 #include "win/paths.h"
@@ -37,6 +39,8 @@ void CDlg_Startup::LoadLanguage() {
   // The launcher only reads: no salvage, no save.
   m_appData.SetNoSave(true);
   m_appData.Open(win::ResolveWritableProgramPath("Config.xml"));
+  ui::SetQtLanguage(m_appData.GetLanguageMode() == kChineseLanguageMode,
+                    QString::fromStdString(win::ProgramFolder()));
 }
 
 BOOL CDlg_Startup::OnInitDialog() {

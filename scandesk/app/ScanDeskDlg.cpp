@@ -13,8 +13,10 @@
 #include "app/PrivateMessages.h"
 #include "app/TextRules.h"
 #include "controls/SkinImage.h"
+#include "config/LanguageMode.h"
 #include "imaging/CDlg_FlatPreview.h"
 #include "imaging/CDlg_ImageMerge.h"
+#include "ui/QtLanguage.h"
 #include "win/messagebox.h"
 #include "win/paths.h"
 #include "win/strings.h"
@@ -125,6 +127,8 @@ void CScanDeskDlg::StoreProgramFolder() {
 void CScanDeskDlg::LoadConfig() {
   m_appData.Open(win::ResolveWritableProgramPath("Config.xml"));
   m_appData.UiTexts().Set(UiTextId::MainDialog_Caption, text::ProductTitle(m_appData.GetLanguageMode()));
+  ui::SetQtLanguage(m_appData.GetLanguageMode() == kChineseLanguageMode,
+                    QString::fromStdString(win::ProgramFolder()));
 }
 
 void CScanDeskDlg::OpenLog() {

@@ -1,6 +1,10 @@
 // The camera panel's video recording of the active camera, through the
 // capture runtime's recorder: it reads the device's running preview itself.
+#include <unistd.h>
+
 #include <QString>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "capture/CDlg_Camera.h"
@@ -10,6 +14,7 @@
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
 #include "vx/recorder/vxVideoCap.h"
+#include "win/folders.h"
 #include "win/messagebox.h"
 #include "win/shell.h"
 #include "win/strings.h"
@@ -35,21 +40,32 @@ bool CDlg_Camera::StartRecording() {
     std::error_code ec;
     return std::filesystem::exists(p, ec);
   });
-  const VideoCaptureParams params = capture::MakeVideoCaptureParams(
-      {s.Size, s.FrameRate, s.CompressionRatio, path}, static_cast<int>(reinterpret_cast<intptr_t>(GetSafeHwnd())));
-  vxVideoCapRemoveAllVideoSrc(m_nRecorder);
-  vxVideoCapAddVideoSrc(m_nRecorder, device, 0, 0, params.width, params.height, 255, 255);
-  // The recorder reads frames before the preview turns them (counter-
-  // clockwise), so it is given the same turn, clockwise. The turn holds
-  // for the whole recording.
-  vxVideoCapVideoSrcRotate(m_nRecorder, device, (360 - m_nRotation.load() % 360) % 360);
-  if (vxVideoCapPreCap(m_nRecorder, &params) == 0 && vxVideoCapStart(m_nRecorder) == 0) {
-    m_strRecordingPath = path;
-    m_nRecordingDevice = device;
-    return true;
+  // The folder may not exist yet (a new account has no Documents folder).
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+  std::string reason;
+  if (folder.empty() || win::MakeDirectories(folder, reason)) {
+    const VideoCaptureParams params = capture::MakeVideoCaptureParams(
+        {s.Size, s.FrameRate, s.CompressionRatio, path}, static_cast<int>(reinterpret_cast<intptr_t>(GetSafeHwnd())));
+    vxVideoCapRemoveAllVideoSrc(m_nRecorder);
+    vxVideoCapAddVideoSrc(m_nRecorder, device, 0, 0, params.width, params.height, 255, 255);
+    // The recorder reads frames before the preview turns them (counter-
+    // clockwise), so it is given the same turn, clockwise. The turn holds
+    // for the whole recording.
+    vxVideoCapVideoSrcRotate(m_nRecorder, device, (360 - m_nRotation.load() % 360) % 360);
+    if (vxVideoCapPreCap(m_nRecorder, &params) == 0 && vxVideoCapStart(m_nRecorder) == 0) {
+      m_strRecordingPath = path;
+      m_nRecordingDevice = device;
+      return true;
+    }
+    // The recorder tells its reason on stderr only; a folder the account
+    // cannot write into is the reason the operator can mend.
+    if (!folder.empty() && access(folder.c_str(), W_OK | X_OK) != 0) reason = folder + ": " + std::strerror(errno);
   }
-  capture::ShowCaptureBox(this, t[UiTextId::MessageBox_Error],
-                          t[UiTextId::ScanOperator_StartVideo] + t[UiTextId::Tooltip_Fail], false);
+  std::u16string message = t[UiTextId::ScanOperator_StartVideo] + t[UiTextId::Tooltip_Fail] + u"\n" +
+                           win::Utf8ToUtf16(path);
+  if (!reason.empty()) message += u"\n" + win::Utf8ToUtf16(reason);
+  capture::ShowCaptureBox(this, t[UiTextId::MessageBox_Error], message, false);
   return false;
 }
 

@@ -9,6 +9,7 @@
 #include "config/UiTextTable.h"
 #include "controls/CPathDialog.h"
 #include "jobs/ExportSkin.h"
+#include "win/folders.h"
 #include "win/messagebox.h"
 #include "win/paths.h"
 #include "win/strings.h"
@@ -237,10 +238,10 @@ void CDlg_Export::OnConfirm() {
   main->PageList().EnableExportButtons(win::ParseInt(s.SplitCheck) == 0 &&
                                        win::ParseInt(s.ImageType_SourceCheck) == 0);
   if (folder.back() != u'/') folder += u'/';
-  if (!win::MakeDirectories(win::Utf16ToUtf8(folder))) {
+  if (std::string reason; !win::MakeDirectories(win::Utf16ToUtf8(folder), reason)) {
     CDlg_MessageBox box(this);
     box.m_strTitle = u"Error";
-    box.m_strMessage = u"The folder " + folder + u" cannot be created.";
+    box.m_strMessage = u"The folder " + folder + u" cannot be created.\n" + win::Utf8ToUtf16(reason);
     box.m_bTwoButtons = false;
     box.DoModal();
     return;

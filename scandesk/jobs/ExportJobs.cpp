@@ -13,6 +13,7 @@
 #include "jobs/JobHost.h"
 #include "jobs/WaittingCore.h"
 #include "pdflib/pdflib.h"
+#include "win/folders.h"
 #include "win/paths.h"
 #include "win/strings.h"
 
@@ -69,6 +70,17 @@ std::u16string WaittingCore::ExportBase() const {
   return WithSlash(Trim(host_->AppData().Settings().ExportDirectory));
 }
 
+bool WaittingCore::MakeExportFolder(const std::u16string& folder) {
+  std::string reason;
+  // Nothing is exported into the current folder.
+  if (folder.empty() || (folder.front() != u'/' && folder.front() != u'\\'))
+    reason = "no export folder is set";
+  else if (win::MakeDirectories(win::Utf16ToUtf8(folder), reason))
+    return true;
+  AddProblem(folder + u": the folder could not be created (" + win::Utf8ToUtf16(reason) + u").");
+  return false;
+}
+
 bool WaittingCore::GetEncoderClsid(const std::u16string& formatName, std::string* writerFormat) {
   return CAppData::GetEncoderClsid(formatName, writerFormat);
 }
@@ -89,11 +101,11 @@ WaittingCore::ExportFolders WaittingCore::PrepareExportFolders(bool askForChildF
                                          u"Whether child files need to be generated!", true) == IDOK;
     f.processed = child ? f.base + u"ProcessedSplit/" : f.base;
   }
-  for (const std::u16string* folder : {&f.source, &f.processed}) {
-    if (folder->empty()) continue;
-    if (!win::MakeDirectories(win::Utf16ToUtf8(*folder))) {
+  for (const std::u16string* folder : {&f.base, &f.source, &f.processed}) {
+    if (folder != &f.base && folder->empty()) continue;
+    if (!MakeExportFolder(*folder)) {
       f.ok = false;
-      AddProblem(*folder + u": the folder could not be created.");
+      break;
     }
   }
   return f;
@@ -116,6 +128,7 @@ void WaittingCore::ExportOcr(BookNode* book, bool allPages, const std::vector<Bo
   r.ocrSaveType = Setting(s.OcrSaveType);
   r.exporOcrLanguage = s.ExporOcrLanguage;
   r.exportDirectory = s.ExportDirectory;
+  if (!MakeExportFolder(ExportBase())) return;
   r.allPages = allPages;
   r.filterByItemType = books == nullptr;
   if (book) {
@@ -305,6 +318,7 @@ std::u16string WaittingCore::WritePdf(const std::u16string& prefix, const std::v
   api->PDF_set_parameter(pdf, u"errorpolicy", u"return");
   api->PDF_set_info(pdf, u"Creator", u"Tomeport");
   api->PDF_set_info(pdf, u"Author", u"Tomeport");
+  if (!MakeExportFolder(ExportBase())) return {};
   const std::u16string path = ExportBase() + prefix + ExportStamp() + u".pdf";
   if (api->PDF_begin_document(pdf, path.c_str(), u"") != 1) {
     api->PDF_delete(pdf);
@@ -389,10 +403,7 @@ void WaittingCore::ExportBooksSourceImages(const std::vector<BookNode*>& books,
         AddProblem(from + u": missing; not exported.");
         continue;
       }
-      if (!folderMade && !(folderMade = win::MakeDirectories(win::Utf16ToUtf8(folder)))) {
-        AddProblem(folder + u": the folder could not be created.");
-        break;
-      }
+      if (!folderMade && !(folderMade = MakeExportFolder(folder))) break;
       if (!exportfiles::ExportImage(from, folder + prefix + Number(i + 1) + u"." + ext, format, &error))
         AddProblem(error);
       SetProgressText(Count(++done, total));
@@ -413,10 +424,7 @@ void WaittingCore::ExportBooksSplitImages(const std::vector<BookNode*>& books, c
       PageRecord* page = book->pages[i];
       if (IsCancelRequested()) return;
       if (!page->isChecked) continue;
-      if (!folderMade && !(folderMade = win::MakeDirectories(win::Utf16ToUtf8(folder)))) {
-        AddProblem(folder + u": the folder could not be created.");
-        break;
-      }
+      if (!folderMade && !(folderMade = MakeExportFolder(folder))) break;
       const std::u16string left = PagePath(book, page, false, true);
       if (Exists(left)) {
         for (bool isLeft : {true, false}) {

@@ -147,6 +147,9 @@ class WaittingCore {
                           bool halvesProgress, int pageTotal, const PdfPageOptions& o);
   int Setting(const std::u16string& value) const;
   std::u16string ExportBase() const;
+  // Makes an export folder with its parents; one that cannot be made (or no
+  // folder set) is a problem naming the folder and the reason.
+  bool MakeExportFolder(const std::u16string& folder);
   // One book's pages (all or the checked ones), or the books of job 8.
   void ExportOcr(BookNode* book, bool allPages, const std::vector<BookNode*>* books);
   void SetJobDone() { jobDone.store(true); }

@@ -93,6 +93,17 @@ std::vector<SkinFile> SkinTable() {
   t.push_back({"logo.ico", {32, 32}, Still([](QPainter& p, const QSize& s) { DrawLogo(p, s); })});
 
   // Main window tool bar and side buttons.
+  t.push_back({"SystemButton\\max_normal.png", {40, 30}, Window("window-maximize", N, false)});
+  t.push_back({"SystemButton\\max_hover.png", {40, 30}, Window("window-maximize", H, false)});
+  t.push_back({"SystemButton\\max_down.png", {40, 30}, Window("window-maximize", D, false)});
+  // The page view's buttons the main window names beside its tool bar.
+  Set4(t, "Zoom\\ZoomIn", 32, 32, "zoom-in");
+  Set4(t, "Zoom\\ZoomOut", 32, 32, "zoom-out");
+  Set4(t, "redo", 32, 32, "edit-redo");
+  Set4(t, "undo", 32, 32, "edit-undo");
+  Set4(t, "DeleteImage", 32, 32, "edit-delete");
+  Set4(t, "SaveAs", 32, 32, "document-save-as");
+  Set4(t, "SourceImage", 32, 32, "image-x-generic");
   Set4(t, "FitFrame", 32, 32, "zoom-fit-best");
   Set4(t, "SourceImageSize", 32, 32, "zoom-original");
   Set4(t, "rotate\\left", 32, 32, "object-rotate-left");
@@ -173,6 +184,14 @@ std::vector<SkinFile> SkinTable() {
   // Radio buttons and check boxes.
   auto radio = [](bool c, bool h) { return Still([=](QPainter& p, const QSize& s) { DrawRadio(p, s, c, h); }); };
   auto check = [](bool c, bool h) { return Still([=](QPainter& p, const QSize& s) { DrawCheck(p, s, c, h); }); };
+  // The camera/browse switch at the centre's top right: the camera while
+  // browsing, the page view while capturing; and the page halves' boxes.
+  Set4(t, "showmode\\camera", 40, 40, "camera-photo", 0.2);
+  Set4(t, "showmode\\browse", 40, 40, "view-paged", 0.2);
+  t.push_back({"showmode\\normal.png", {16, 16}, check(false, false)});
+  t.push_back({"showmode\\Normal_Selected.png", {16, 16}, check(true, false)});
+  t.push_back({"showmode\\hover.png", {16, 16}, check(false, true)});
+  t.push_back({"showmode\\Down_Selected.png", {16, 16}, check(true, true)});
   t.push_back({"RadioButton\\normal.png", {16, 16}, radio(false, false)});
   t.push_back({"RadioButton\\Normal_Selected.png", {16, 16}, radio(true, false)});
   t.push_back({"RadioButton\\hover.png", {16, 16}, radio(false, true)});

@@ -1,8 +1,11 @@
 #include "snapgrab/snapgrab.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -14,26 +17,32 @@
 
 namespace {
 
-// A private virtual screen of 1920 x 1200 x 24 for the test.
+// A private virtual screen of 1920 x 1200 x 24 for the test. Xvfb picks a
+// free display itself and names it on a pipe once it accepts clients, so
+// that parallel tests and the machine's own displays never collide.
 class VirtualScreen {
  public:
   VirtualScreen() {
-    for (int n = 90 + getpid() % 400;; ++n) {
-      if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-      display_ = ":" + std::to_string(n);
-      pid_ = fork();
-      if (pid_ == 0) {
-        execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1920x1200x24", "-nolisten", "tcp", nullptr);
-        _exit(127);
-      }
-      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      break;
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1200x24", "-nolisten", "tcp",
+             nullptr);
+      _exit(127);
     }
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
   }
   ~VirtualScreen() {
+    if (pid_ <= 0) return;  // never kill(-1, ...): that reaches every process of the account
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }

@@ -19,13 +19,16 @@ namespace vxbooth {
 namespace {
 
 QString Text(const char* source) { return QCoreApplication::translate("vxPropertyDialog", source); }
+// A control's or camera's own name, in the interface language where the
+// translations know it.
+QString Name(const std::string& name) { return Text(name.c_str()); }
 
 }  // namespace
 
 PropertyDialog::PropertyDialog(CameraControls& controls, const QString& camera, QWidget* parent)
     : QDialog(parent), controls_(controls) {
   setObjectName("vxPropertyDialog");
-  setWindowTitle(Text("%1 properties").arg(camera));
+  setWindowTitle(Text("%1 properties").arg(Name(camera.toStdString())));
 
   auto* page = new QWidget;
   auto* form = new QFormLayout(page);
@@ -33,7 +36,7 @@ PropertyDialog::PropertyDialog(CameraControls& controls, const QString& camera, 
   for (Row& row : rows_) {
     row.editor = MakeEditor(row);
     const bool button = row.control.kind == CameraControl::Kind::kButton;
-    form->addRow(button ? QString() : QString::fromStdString(row.control.name), row.editor);
+    form->addRow(button ? QString() : Name(row.control.name), row.editor);
   }
   if (rows_.empty()) form->addRow(new QLabel(Text("This camera has no adjustable controls.")));
 
@@ -99,7 +102,7 @@ QWidget* PropertyDialog::MakeEditor(Row& row) {
       editor = row.combo;
       break;
     case CameraControl::Kind::kButton: {
-      auto* button = new QPushButton(QString::fromStdString(c.name));
+      auto* button = new QPushButton(Name(c.name));
       connect(button, &QPushButton::clicked, this, [this, id] { Apply(id, 1); });
       editor = button;
       break;

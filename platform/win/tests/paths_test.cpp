@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "testsupport/TempDir.h"
+#include "win/folders.h"
 
 namespace {
 
@@ -80,6 +82,32 @@ TEST(Paths, JoinAndMakeDirectories) {
   TempDir dir;
   EXPECT_TRUE(win::MakeDirectories(dir / "x/y/z"));
   EXPECT_TRUE(win::DirectoryExists(dir / "x/y/z"));
+}
+
+TEST(Paths, AFolderThatCannotBeMadeSaysWhichAndWhy) {
+  TempDir dir;
+  testsupport::WriteFile(dir / "file", "x");
+  ASSERT_EQ(mkdir((dir / "locked").c_str(), 0500), 0);
+  struct Case {
+    std::string path;
+    std::string reason;  // empty: made
+  } cases[] = {
+      {dir / "a/b/c", ""},
+      {dir / "a/b/c", ""},  // already there
+      {dir / "file/sub", dir / "file/sub: Not a directory"},
+      {dir / "file", dir / "file: Not a directory"},
+      {"", "no folder named"},
+  };
+  for (const Case& c : cases) {
+    std::string reason;
+    EXPECT_EQ(win::MakeDirectories(c.path, reason), c.reason.empty()) << c.path;
+    EXPECT_EQ(reason, c.reason) << c.path;
+  }
+  if (geteuid() != 0) {  // root writes into read-only folders
+    std::string reason;
+    EXPECT_FALSE(win::MakeDirectories(dir / "locked/x/y", reason));
+    EXPECT_EQ(reason, dir / "locked/x: Permission denied");
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Shared by the frame's widget tests: a private program folder (with the
-// user's config and data folders beside it, so no real settings are read),
+// user's home, config and data folders beside it, so no real settings are
+// read and no Documents folder exists),
 // small skin images made on demand, and answering modal boxes.
 #pragma once
 
@@ -22,7 +23,8 @@
 class FrameTest : public ::testing::Test {
  protected:
   FrameTest()
-      : config_("XDG_CONFIG_HOME", dir_ / "config"),
+      : account_("HOME", dir_.path()),
+        config_("XDG_CONFIG_HOME", dir_ / "config"),
         data_("XDG_DATA_HOME", dir_ / "data"),
         runtime_("XDG_RUNTIME_DIR", dir_ / "runtime") {
     win::MakeDirectories(dir_ / "runtime");
@@ -41,7 +43,7 @@ class FrameTest : public ::testing::Test {
   }
 
   testsupport::TempDir dir_;
-  testsupport::ScopedEnv config_, data_, runtime_;
+  testsupport::ScopedEnv account_, config_, data_, runtime_;
 };
 
 // Answers the program's message boxes as they open, in order: true presses

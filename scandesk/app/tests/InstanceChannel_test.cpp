@@ -74,9 +74,3 @@ TEST(InstanceChannel, LockPassesOnWhenTheFirstEnds) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -17,6 +17,7 @@
 #include "config/dialogs/DialogSkin.h"
 #include "config/xml/XmlDocument.h"
 #include "controls/SkinImage.h"
+#include "ui/QtLanguage.h"
 #include "win/messagebox.h"
 #include "win/paths.h"
 #include "win/strings.h"
@@ -459,6 +460,7 @@ void CDlg_Option::OnLanguageChanged() {
   CAppData& data = main->AppData();
   data.SetLanguageMode(mode);
   data.LoadUiTexts(mode);
+  ui::SetQtLanguage(mode == kChineseLanguageMode, QString::fromStdString(win::ProgramFolder()));
   ApplyTexts();
   main->ApplyTitleTexts();
   main->InitToolTips(true);

@@ -157,13 +157,31 @@ TEST_F(ExportJobsTest, FailedWritesLeaveNoFileAndTheBookUntouched) {
 
   WaittingCore pdf;
   pdf.SetHost(&host);
+  // A missing export folder is made; one that cannot be made (a file holds
+  // its parent's name) fails the job, naming the folder and the reason.
+  testsupport::WriteFile(host.dir / "missing", "a file");
   host.folder = U(host.dir / "missing/folder");
   host.app.Settings().ExportType = u"1";
   pdf.jobCode = 6;
   pdf.ProcessWaittingModeJob();
-  EXPECT_FALSE(fs::exists(host.dir / "missing"));
+  EXPECT_TRUE(fs::is_regular_file(host.dir / "missing"));
   EXPECT_TRUE(pdf.ShouldStayOpen());
+  ASSERT_FALSE(pdf.Problems().empty());
+  EXPECT_NE(pdf.Problems()[0].find(U(host.dir / "missing/folder: Not a directory")), std::u16string::npos)
+      << U8(pdf.Problems()[0]);
   EXPECT_EQ(testsupport::ReadFile(U8(host.book->pages[0]->filePath)), before);
+}
+
+// A new account's export folder (Documents and below) does not exist yet.
+TEST_F(ExportJobsTest, AMissingExportFolderIsMadeWithItsParents) {
+  host.AddPage(100, false);
+  host.folder = U(host.dir / "Documents/exports");
+  host.app.Settings().ExportType = u"1";
+  core.jobCode = 6;
+  core.ProcessWaittingModeJob();
+  EXPECT_FALSE(core.ShouldStayOpen()) << (core.Problems().empty() ? "" : U8(core.Problems()[0]));
+  ASSERT_TRUE(fs::is_directory(host.dir / "Documents/exports"));
+  EXPECT_EQ(Names(host.dir / "Documents/exports").size(), 1u);
 }
 
 TEST_F(ExportJobsTest, CancelledPdfIsValidWithThePagesDoneAndKeepsExit) {

@@ -178,4 +178,29 @@ TEST_F(RecordingSettings, EveryFormatOpensAndHigherCompressionMakesASmallerFile)
   EXPECT_LT(sizes[0], sizes[4]);
 }
 
+// A new account has no Documents folder: the default path's folder is made
+// before the file; where it cannot be, the box says which path and why.
+TEST_F(RecordingSettings, AFreshAccountRecordsIntoTheDocumentsFolderTheStartMakes) {
+  const std::string documents = dir_ / "Documents";
+  ASSERT_FALSE(fs::exists(documents));
+  Start();
+  const std::string file = Record(1200);
+  EXPECT_EQ(file.rfind(documents + "/", 0), 0u) << file;
+  const mediaprobe::Media m = mediaprobe::Probe(file);
+  ASSERT_TRUE(m.ok) << file;
+  EXPECT_NE(m.video(), nullptr);
+  EXPECT_EQ(boxes.size(), 1u);  // the success box
+}
+
+TEST_F(RecordingSettings, AFolderThatCannotBeMadeFailsTheStartNamingPathAndReason) {
+  testsupport::WriteFile(dir_ / "Documents", "a file where the folder should be");
+  Start();
+  toolbar.OnBnClickedRecordStart();
+  EXPECT_FALSE(main_->camera.IsRecording());
+  ASSERT_EQ(boxes.size(), 1u);
+  const std::string message = U8(boxes[0].message);
+  EXPECT_NE(message.find(U8(data_.Settings().SavePath)), std::string::npos) << message;
+  EXPECT_NE(message.find(dir_ / "Documents: Not a directory"), std::string::npos) << message;
+}
+
 }  // namespace
