@@ -55,7 +55,7 @@ TEST(CardRoad, RenderedCardsIntoTheTextTable) {
   std::vector<cv::Mat> images;
   std::vector<std::string> files;
   for (const auto* scene : {&english, &numbers}) {
-    images.push_back(cardtest::RenderCard(*scene).image);
+    images.push_back(cardtest::RenderCard(*scene));
     files.push_back(dir.path() + "/card" + std::to_string(files.size()) + ".png");
     ASSERT_TRUE(cv::imwrite(files.back(), images.back()));
   }
