@@ -11,6 +11,7 @@
 #include "RowSplit.h"
 #include "docpage/DocPageBuild.h"
 #include "DocWriter.h"
+#include "engine/CardCalls.h"
 #include "engine/OrientationProbe.h"
 #include "engine/ProcessState.h"
 #include "engine/RecognitionFlow.h"
@@ -203,12 +204,20 @@ int TQOCRRecognizeMultiFile70(int count, char** imageFiles, char* outputFile, in
   }
 }
 
-int TQOCRMultiIDCard70(int /*count*/, char** /*imageFiles*/, char* /*outputFile*/) {
-  return kOcrNotReady;
+int TQOCRMultiIDCard70(int count, char** imageFiles, char* outputFile) {
+  try {
+    return ocr::RunIdCards(count, imageFiles, outputFile);
+  } catch (...) {
+    return kOcrCancelled;
+  }
 }
 
-int TQOCRMultiNameCard70(int /*count*/, char** /*imageFiles*/, char* /*outputFile*/) {
-  return kOcrNotReady;
+int TQOCRMultiNameCard70(int count, char** imageFiles, char* outputFile) {
+  try {
+    return ocr::RunNameCards(count, imageFiles, outputFile);
+  } catch (...) {
+    return kOcrCancelled;
+  }
 }
 
 int TQOCRSetCallBack70(OcrCancelProc cancel, OcrProgressProc progress) {

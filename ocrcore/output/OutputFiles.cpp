@@ -95,11 +95,15 @@ std::string ByteOrderMark(char textCode) {
 
 std::string TextFileBytes(const COCREngine& engine) {
   const auto text = TextOf(engine);
-  std::string plain = DecodedBytes(text.data(), text.data() + text.size());
-  if (engine.textCode != 'T' && engine.textCode != 'U') return plain;
+  return TextInCode(DecodedBytes(text.data(), text.data() + text.size()),
+                    CodePageOf(engine.outputLetter), engine.textCode);
+}
+
+std::string TextInCode(std::string plain, unsigned codePage, char textCode) {
+  if (textCode != 'T' && textCode != 'U') return plain;
   // The conversion substitutes for what the code page cannot decode.
-  const std::u16string wide = win::ToUtf16(plain, CodePageOf(engine.outputLetter));
-  if (engine.textCode == 'U') return win::FromUtf16(wide, CP_UTF8);
+  const std::u16string wide = win::ToUtf16(plain, codePage);
+  if (textCode == 'U') return win::FromUtf16(wide, CP_UTF8);
   std::string bytes;
   bytes.reserve(wide.size() * 2);
   for (char16_t u : wide) {

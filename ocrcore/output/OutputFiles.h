@@ -24,6 +24,9 @@ std::string ByteOrderMark(char textCode);
 // the byte-order mark: decoded, then UTF-16LE ('T'), UTF-8 ('U') or the
 // letter's code page as it is ('S', 'D').
 std::string TextFileBytes(const COCREngine& engine);
+// Text of `codePage` as the bytes of a text file in `textCode`, without the
+// byte-order mark.
+std::string TextInCode(std::string plain, unsigned codePage, char textCode);
 // Writes the single-file output. 1 when written; 0 when the output could
 // not be written (the old file then stays) or there was no page to write.
 int WriteOutput(COCREngine& engine, const std::string& outputPath);
