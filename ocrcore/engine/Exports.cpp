@@ -102,7 +102,7 @@ int TQOCRTerm70() {
   }
 }
 
-int TQOCRRecognizeFile70(char* imageFile, char* outputFile, int deskew, int mode) {
+int TQOCRRecognizeFile70(char* imageFile, char* outputFile, int deskew, int mode) try {
   ocr::COCREngine* engine = State().engine.get();
   if (engine == nullptr) return kOcrNotReady;
   if (imageFile == nullptr || outputFile == nullptr) return kOcrBadArgument;
@@ -115,6 +115,8 @@ int TQOCRRecognizeFile70(char* imageFile, char* outputFile, int deskew, int mode
     engine->FreePage();
     return kOcrCancelled;
   }
+} catch (...) {
+  return kOcrCancelled;
 }
 
 int TQOCRSetAttr70(unsigned outputIndex, unsigned recognitionIndex, unsigned textCodeIndex) {
@@ -146,7 +148,7 @@ int TQOCRSetImageColorInvert70(int invert) {
   return kOcrOk;
 }
 
-int TQOCRGetImageOrientation70(char* imageFile) {
+int TQOCRGetImageOrientation70(char* imageFile) try {
   ocr::COCREngine* engine = State().engine.get();
   if (engine == nullptr || imageFile == nullptr) return ocr::kProbeFailed;
   try {
@@ -155,9 +157,11 @@ int TQOCRGetImageOrientation70(char* imageFile) {
     engine->FreePage();
     return ocr::kProbeFailed;
   }
+} catch (...) {
+  return ocr::kProbeFailed;
 }
 
-int TQOCRRecognizeMultiFile70(int count, char** imageFiles, char* outputFile, int deskew, int mode) {
+int TQOCRRecognizeMultiFile70(int count, char** imageFiles, char* outputFile, int deskew, int mode) try {
   ocr::ProcessState& s = State();
   ocr::COCREngine* engine = s.engine.get();
   if (engine == nullptr) return kOcrNotReady;
@@ -201,6 +205,8 @@ int TQOCRRecognizeMultiFile70(int count, char** imageFiles, char* outputFile, in
     ocr::DocPageFree(first);
     return kOcrCancelled;
   }
+} catch (...) {
+  return kOcrCancelled;
 }
 
 int TQOCRMultiIDCard70(int /*count*/, char** /*imageFiles*/, char* /*outputFile*/) {
