@@ -318,11 +318,11 @@ void CDlg_tree::ShowSelectedNode() {
     preview.HideToolPanels();
     main->ShowSideButtons(false);
   }
-  // A book whose folder may not be written is not opened: the page list,
+  // A book with an unsafe name on its way is not opened: the page list,
   // captures, imports and edits get no book to write into.
-  const bool writable = node->type == kBookNodeBook && !main->AppData().WritableNodeFolder(node).empty();
-  if (node->type != kBookNodeBook || !writable) {
-    if (!writable && node->type == kBookNodeBook) ShowStoreNotices();
+  const bool unsafe = node->type == kBookNodeBook && !main->AppData().FolderOperationAllowed(node);
+  if (unsafe && main->AppData().WritableNodeFolder(node).empty()) ShowStoreNotices();
+  if (node->type != kBookNodeBook || unsafe) {
     if (previewExists) {
       preview.hide();
       main->ShowCapturePanels(!main->IsPreviewMode());
