@@ -45,7 +45,7 @@ bool LookUpFormat(uint32_t typeCode, FormatTarget* out) {
 
 }  // namespace docwriter
 
-extern "C" VX_EXPORT int32_t DocWriter(DocPage* pages, const char* fileName, uint32_t typeCode) {
+extern "C" VX_EXPORT int32_t DocWriter(DocPage* pages, const char* fileName, uint32_t typeCode) try {
   docwriter::FormatTarget target{};
   if (!docwriter::LookUpFormat(typeCode, &target)) {
     MessageBoxA(nullptr, "不支持此格式的文件!", "DocWriter", MB_OK);
@@ -66,4 +66,6 @@ extern "C" VX_EXPORT int32_t DocWriter(DocPage* pages, const char* fileName, uin
     return 0;
   }
   return entry(pages, fileName, target.letter);
+} catch (...) {
+  return 0;
 }

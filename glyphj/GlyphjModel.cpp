@@ -1,9 +1,9 @@
 #include "GlyphjModel.h"
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
+
+#include "win/regularfile.h"
 
 namespace glyphj {
 namespace {
@@ -12,13 +12,6 @@ std::unique_ptr<Model> g_model;
 std::mutex g_loadMutex;
 
 int16_t ReadI16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
-
-bool ReadWhole(const std::string& path, std::vector<uint8_t>* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
 
 }  // namespace
 
@@ -76,7 +69,9 @@ int LoadOnce(const char* folder) {
   if (!folder) return 0;
   const std::string prefix(folder);
   std::vector<uint8_t> db, cls;
-  if (!ReadWhole(prefix + "glyphj.db", &db) || !ReadWhole(prefix + "glyphj.cls", &cls)) return 0;
+  if (!win::ReadRegularFile(prefix + "glyphj.db", &db) ||
+      !win::ReadRegularFile(prefix + "glyphj.cls", &cls))
+    return 0;
   auto model = std::make_unique<Model>();
   if (!ParseModel(db, cls, model.get())) return 0;
   g_model = std::move(model);

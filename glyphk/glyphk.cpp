@@ -1,7 +1,6 @@
 // The exported entries of glyphk: loading, freeing and the ten recognisers.
 #include "glyphk/glyphk.h"
 
-#include <cstdio>
 #include <memory>
 #include <new>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "GlyphFeatures.h"
 #include "GlyphMatcher.h"
 #include "GlyphkModel.h"
+#include "win/regularfile.h"
 
 namespace {
 
@@ -16,13 +16,9 @@ using glyphk::Matcher;
 
 enum class Pixels { Bits, Bytes };
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 // Returns the count, or the failure code (0 for the C entries).
 int Recognise(GlyphkHandle* handle, const uint8_t* image, int w32, int h32, GlyphCandidates* out,
-              int mode, Pixels pixels, Matcher matcher) {
+              int mode, Pixels pixels, Matcher matcher) try {
   const bool zeroOnFailure = matcher == Matcher::SecondGroup;
   const int bad = zeroOnFailure ? 0 : -1;
   if (!handle || !image || !out) return bad;
@@ -62,27 +58,21 @@ int Recognise(GlyphkHandle* handle, const uint8_t* image, int w32, int h32, Glyp
   const int count = glyphk::Match(*handle, matcher, projected, out, packed);
   if (matcher == Matcher::SecondGroup) glyphk::ApplyAspectFixups(out, count, w, h, mode);
   return count;
+} catch (...) {
+  return matcher == Matcher::SecondGroup ? 0 : -1;
 }
 
 }  // namespace
 
 extern "C" {
 
-GlyphkHandle* GTTQ_GLYPHK_Initial(const char* modelPath) {
+GlyphkHandle* GTTQ_GLYPHK_Initial(const char* modelPath) try {
   if (!modelPath) return nullptr;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(modelPath, "rb"));
-  if (!file) return nullptr;
-  if (std::fseek(file.get(), 0, SEEK_END) != 0) return nullptr;
-  const long length = std::ftell(file.get());
-  if (length <= 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return nullptr;
   std::vector<uint8_t> image;
-  try {
-    image.resize(static_cast<size_t>(length));
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-  if (std::fread(image.data(), 1, image.size(), file.get()) != image.size()) return nullptr;
+  if (!win::ReadRegularFile(modelPath, &image) || image.empty()) return nullptr;
   return glyphk::CreateHandle(std::move(image));
+} catch (...) {
+  return nullptr;
 }
 
 void GTTQ_GLYPHK_Exit(GlyphkHandle* handle) { delete handle; }

@@ -38,7 +38,7 @@ using namespace idscanx;
 
 extern "C" {
 
-int TQOCR_IdScanXInit(const char* folder) {
+int TQOCR_IdScanXInit(const char* folder) try {
   ReleaseModel();
   if (folder == nullptr) return kErrModelFile;
   int rc = BuildLanguageTable(folder);
@@ -49,12 +49,15 @@ int TQOCR_IdScanXInit(const char* folder) {
                                        Engine().model.prototypeCount, Engine().lists);
   if (rc != 0) ReleaseModel();
   return rc;
+} catch (...) {
+  ReleaseModel();
+  return kErrNoMemory;
 }
 
-void TQOCR_IdScanXExit() { ReleaseModel(); }
+void TQOCR_IdScanXExit() try { ReleaseModel(); } catch (...) {}
 
 int TQOCR_IdScanX(const unsigned char* grey, int w, int h, int type, int left, int top, int right,
-                  int bottom, IdCardResult* result) {
+                  int bottom, IdCardResult* result) try {
   if (result == nullptr) return kErrBadArgument;
   std::memset(result, 0, sizeof *result);
   if (right - left < w / 3 || bottom - top < h / 3) return 0;
@@ -63,10 +66,12 @@ int TQOCR_IdScanX(const unsigned char* grey, int w, int h, int type, int left, i
   if (rc != 0) return rc;
   ApplyTestCardRule(*result);
   return 0;
+} catch (...) {
+  return kErrNoMemory;
 }
 
 int TQOCR_IDNumberRcg(const unsigned char* grey, int w, int h, int type, int left, int top,
-                      int right, int bottom, unsigned short* number, short* length) {
+                      int right, int bottom, unsigned short* number, short* length) try {
   if (length != nullptr) *length = 0;
   if (number == nullptr || length == nullptr) return kErrBadArgument;
   number[0] = 0;
@@ -76,10 +81,12 @@ int TQOCR_IDNumberRcg(const unsigned char* grey, int w, int h, int type, int lef
   *length = short(own.numberLen);
   std::memcpy(number, own.number, size_t(own.numberLen) * 2);
   return 0;
+} catch (...) {
+  return kErrNoMemory;
 }
 
 int TQOCR_IdScanXBoth(const unsigned char* bgr, int w, int h, int type, int left, int top,
-                      int right, int bottom, int* side, IdCardResult* result) {
+                      int right, int bottom, int* side, IdCardResult* result) try {
   if (side != nullptr) *side = 0;
   if (result != nullptr) std::memset(result, 0, sizeof *result);
   if (bgr == nullptr || side == nullptr || result == nullptr || right - left < w / 3 ||
@@ -108,6 +115,8 @@ int TQOCR_IdScanXBoth(const unsigned char* bgr, int w, int h, int type, int left
   // Unlike the fields' absence, a failed reading is reported (the side and
   // the fields read so far stay).
   return fieldCode;
+} catch (...) {
+  return kErrNoMemory;
 }
 
 }  // extern "C"

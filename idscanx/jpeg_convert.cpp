@@ -174,17 +174,19 @@ using namespace idscanx;
 
 extern "C" {
 
-int JpegFileToRawFile(const char* jpegPath, const char* rawPath) {
+int JpegFileToRawFile(const char* jpegPath, const char* rawPath) try {
   if (rawPath == nullptr) return 0;
   RawBuffer raw;
   if (!DecodeJpegFile(jpegPath, raw)) return 0;
   bool ok = win::WriteFileAtomically(rawPath, raw.data, raw.size).ok;
   std::free(raw.data);
   return ok ? 1 : 0;
+} catch (...) {
+  return 0;
 }
 
 int JpegConvert_ReadImageData(unsigned char** pixels, int* width, int* height, int* bits,
-                              const char* jpegPath) {
+                              const char* jpegPath) try {
   if (pixels == nullptr || width == nullptr || height == nullptr || bits == nullptr) return 0;
   *pixels = nullptr;
   *width = *height = *bits = 0;
@@ -197,10 +199,12 @@ int JpegConvert_ReadImageData(unsigned char** pixels, int* width, int* height, i
   *height = raw.height;
   *bits = raw.bits;
   return 1;
+} catch (...) {
+  return 0;
 }
 
 int JpegConvert_WriteImageData(const char* jpegPath, const unsigned char* pixels, int stride,
-                               int height, int bits, int left, int right, int top, int bottom) {
+                               int height, int bits, int left, int right, int top, int bottom) try {
   if (pixels == nullptr || (bits != 8 && bits != 24) || left < 0 || top < 0 || right < left ||
       bottom < top || right >= stride || bottom >= height)
     return 0;
@@ -217,6 +221,8 @@ int JpegConvert_WriteImageData(const char* jpegPath, const unsigned char* pixels
   bool ok = EncodeJpegFile(jpegPath, raw, w, h, bits);
   std::free(raw);
   return ok ? 1 : 0;
+} catch (...) {
+  return 0;
 }
 
 void JpegConvert_FreeImage(void* buffer) { std::free(buffer); }

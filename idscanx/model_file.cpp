@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "idscanx.h"
+#include "win/regularfile.h"
 
 namespace idscanx {
 namespace {
@@ -100,18 +101,7 @@ std::vector<uint8_t> WriteModelImage(const std::array<std::vector<uint8_t>, kSec
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
-  out.clear();
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!f) return false;
-  if (std::fseek(f.get(), 0, SEEK_END) != 0) return false;
-  long size = std::ftell(f.get());
-  if (size < 0 || std::fseek(f.get(), 0, SEEK_SET) != 0) return false;
-  out.resize(size_t(size));
-  if (size > 0 && std::fread(out.data(), 1, out.size(), f.get()) != out.size()) {
-    out.clear();
-    return false;
-  }
-  return true;
+  return win::ReadRegularFile(path, &out);
 }
 
 int LoadPrototypeLists(const std::string& path, int prototypeCount, PrototypeLists& out) {

@@ -27,6 +27,9 @@ struct PdfDocument {
   // imgconv, loaded on the first colour picture held in memory.
   win::Library imgconv;
   HDIB2JpgProc hdib2jpg = nullptr;
+  Bmp2HDIBProc bmp2hdib = nullptr;
+  // Pictures the document was written without (after their message).
+  int picturesLeftOut = 0;
 
   bool MakeWorkFolder();
   std::string NextJpegName();
@@ -34,7 +37,8 @@ struct PdfDocument {
 };
 
 // Item drawing. DrawImage returns false only when the document must stop
-// (imgconv cannot be loaded); a failed image is skipped.
+// (imgconv cannot be loaded); a failed image is skipped, and a picture
+// whose file is missing or cannot be decoded is counted as left out.
 bool DrawImage(PdfDocument& doc, DocImage& image, int backgroundMode);
 void DrawTextBlock(PdfDocument& doc, DocTextBlock& block, bool cellText);
 void DrawTable(PdfDocument& doc, DocTable& table);

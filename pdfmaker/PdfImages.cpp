@@ -1,6 +1,7 @@
 // Image items: bilevel pictures become a CCITT G4 strip (written by libtiff,
 // read back raw), colour pictures a JPEG file (imgconv's HDIB2Jpg, or the
-// source JPEG as it is). Both are embedded unchanged at save time.
+// source JPEG as it is when whole, else decoded and written anew). Both are
+// embedded unchanged at save time.
 #include <tiffio.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "win/dib.h"
 #include "win/globalmem.h"
 #include "win/messagebox.h"
+#include "win/regularfile.h"
 
 namespace pdfmaker {
 namespace {
@@ -137,25 +139,84 @@ size_t PackedDibSize(const BITMAPINFOHEADER& h) {
   return header + 4 * colours + image;
 }
 
-// Components of a JPEG file from its frame header; 0 when none is found.
-int JpegComponents(const char* path) {
-  File f(std::fopen(path, "rb"));
-  if (!f) return 0;
-  unsigned char b[4];
-  if (std::fread(b, 1, 2, f.get()) != 2 || b[0] != 0xFF || b[1] != 0xD8) return 0;
-  for (;;) {
-    int c = std::fgetc(f.get());
-    while (c == 0xFF) c = std::fgetc(f.get());
-    if (c == EOF) return 0;
-    if (std::fread(b, 1, 2, f.get()) != 2) return 0;
-    const int len = b[0] << 8 | b[1];
-    if (c >= 0xC0 && c <= 0xCF && c != 0xC4 && c != 0xC8 && c != 0xCC) {
-      unsigned char sof[6];
-      if (std::fread(sof, 1, 6, f.get()) != 6) return 0;
-      return sof[5];
+// The component count (1 or 3) of a JPEG whose markers are whole: SOI, a
+// frame header with a size, a scan and, after its entropy-coded data, EOI.
+// 0 for anything else, which a PDF reader could not decode.
+int WholeJpegComponents(const std::vector<uint8_t>& f) {
+  const size_t n = f.size();
+  if (n < 4 || f[0] != 0xFF || f[1] != 0xD8) return 0;
+  size_t at = 2;
+  int components = 0;
+  bool scanned = false;
+  while (at < n) {
+    if (f[at] != 0xFF) return 0;
+    while (at < n && f[at] == 0xFF) ++at;  // fill bytes
+    if (at >= n) return 0;
+    const uint8_t marker = f[at++];
+    if (marker == 0xD9) return scanned ? components : 0;       // EOI
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+    if (marker == 0x00 || marker == 0xD8 || n - at < 2) return 0;
+    const size_t length = static_cast<size_t>(f[at]) << 8 | f[at + 1];
+    if (length < 2 || n - at < length) return 0;
+    const uint8_t* segment = f.data() + at + 2;
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      if (length < 8) return 0;
+      const int height = segment[1] << 8 | segment[2];
+      const int width = segment[3] << 8 | segment[4];
+      const int count = segment[5];
+      if (height == 0 || width == 0 || (count != 1 && count != 3) ||
+          length < 8 + 3 * static_cast<size_t>(count))
+        return 0;
+      components = count;
     }
-    if (len < 2 || std::fseek(f.get(), len - 2, SEEK_CUR) != 0) return 0;
+    at += length;
+    if (marker == 0xDA) {
+      if (components == 0) return 0;  // a scan before its frame
+      scanned = true;
+      // The coded data runs to the next marker that is neither a stuffed
+      // zero, a restart nor a fill byte.
+      for (; n - at >= 2; ++at)
+        if (f[at] == 0xFF && f[at + 1] != 0x00 && f[at + 1] != 0xFF &&
+            !(f[at + 1] >= 0xD0 && f[at + 1] <= 0xD7))
+          break;
+      if (n - at < 2) return 0;
+    }
   }
+  return 0;
+}
+
+bool LoadImgconv(PdfDocument& doc) {
+  if (!doc.imgconv) {
+    doc.imgconv = win::Library(LoadLibraryA("imgconv"));
+    if (!doc.imgconv) return false;
+    doc.hdib2jpg = doc.imgconv.Symbol<HDIB2JpgProc>("HDIB2Jpg");
+    doc.bmp2hdib = doc.imgconv.Symbol<Bmp2HDIBProc>("Bmp2HDIB");
+  }
+  return true;
+}
+
+// A picture file that is no whole JPEG, decoded and written as one into
+// jpegName. Its component count, or 0 when it cannot be decoded.
+int ReencodePicture(PdfDocument& doc, const char* file, const std::string& jpegName) {
+  if (jpegName.empty() || !LoadImgconv(doc) || doc.bmp2hdib == nullptr || doc.hdib2jpg == nullptr)
+    return 0;
+  win::GlobalHandle dib(doc.bmp2hdib(0, file, 0));
+  if (!dib) return 0;
+  int bits = 0;
+  {
+    win::GlobalLockGuard lock(dib.get());
+    if (!lock) return 0;
+    bits = static_cast<const BITMAPINFOHEADER*>(lock.get())->biBitCount;
+  }
+  if (doc.hdib2jpg(0, dib.get(), jpegName.c_str()) != 1) return 0;
+  return bits <= 8 ? 1 : 3;
+}
+
+// A picture the document goes on without: said with the message of a
+// missing picture, and counted for the result.
+void LeaveOut(PdfDocument& doc) {
+  ErrorBox("打开临时文件失败");
+  ++doc.picturesLeftOut;
 }
 
 }  // namespace
@@ -168,13 +229,9 @@ bool DrawImage(PdfDocument& doc, DocImage& image, int backgroundMode) {
   int kind = original == kDocImageBilevelBackground  ? kDocImageBilevel
              : original == kDocImageColourBackground ? kDocImageColour
                                                      : original;
-  if (kind == kDocImageColour && image.source == 0 && !doc.imgconv) {
-    doc.imgconv = win::Library(LoadLibraryA("imgconv"));
-    if (!doc.imgconv) {
-      MessageBoxA(nullptr, "Load imgconv failed.", nullptr, MB_OK);
-      return false;
-    }
-    doc.hdib2jpg = doc.imgconv.Symbol<HDIB2JpgProc>("HDIB2Jpg");
+  if (kind == kDocImageColour && image.source == 0 && !LoadImgconv(doc)) {
+    MessageBoxA(nullptr, "Load imgconv failed.", nullptr, MB_OK);
+    return false;
   }
   const int pageHeight = doc.page->height;
   image.top = pageHeight - image.height - image.top;
@@ -223,17 +280,27 @@ bool DrawImage(PdfDocument& doc, DocImage& image, int backgroundMode) {
       components = header->biBitCount <= 8 ? 1 : 3;
       embedded = jpegName;
     } else {
-      embedded = static_cast<const char*>(image.data);
-      components = image.bitsPerPixel / 8;
-      if (components != 1 && components != 3) components = JpegComponents(embedded.c_str());
-      if (components != 1 && components != 3) return true;
+      // Embedded as it is only when whole; its own frame says grey or colour.
+      const char* file = static_cast<const char*>(image.data);
+      std::vector<uint8_t> bytes;
+      components = win::ReadRegularFile(file, &bytes) ? WholeJpegComponents(bytes) : 0;
+      if (components != 0) {
+        embedded = file;
+      } else {
+        components = ReencodePicture(doc, file, jpegName);
+        if (components == 0) {
+          LeaveOut(doc);
+          return true;
+        }
+        embedded = jpegName;
+      }
     }
   } else {
     return true;  // no other kind has a picture this writer can embed
   }
   if (doc.writer.ImportImage(embedded, image.left, image.top, 0, image.width, image.height, true,
                              image.width, image.height, kind, components) == 2)
-    ErrorBox("打开临时文件失败");  // the picture's file is gone or empty
+    LeaveOut(doc);  // the picture's file is gone or empty
   return true;
 }
 

@@ -127,11 +127,14 @@ int MakeDocument(DocPage* pages, const char* fileName, int32_t letter,
     CreationFailed(fileName);
     return 0;
   }
-  return 1;
+  // Written, but not whole: the caller must not take it for success.
+  return doc.picturesLeftOut == 0 ? 1 : 0;
 }
 
 }  // namespace pdfmaker
 
-extern "C" VX_EXPORT int32_t PdfMaker(DocPage* pages, const char* fileName, int32_t letter) {
+extern "C" VX_EXPORT int32_t PdfMaker(DocPage* pages, const char* fileName, int32_t letter) try {
   return pdfmaker::MakeDocument(pages, fileName, letter, {});
+} catch (...) {
+  return 0;
 }

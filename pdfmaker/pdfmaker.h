@@ -10,8 +10,10 @@
 #include "win/types.h"
 
 extern "C" {
-// 1 when the file was written, 0 otherwise (after a message box). The page
-// records stay the caller's; a few layout results are written back.
+// 1 when the file was written, 0 otherwise (after a message box). 0 also
+// when the file was written without a picture whose file is missing or no
+// picture that can be read. The page records stay the caller's; a few
+// layout results are written back.
 VX_EXPORT int32_t PdfMaker(DocPage* pages, const char* fileName, int32_t letter);
 using PdfMakerProc = int32_t (*)(DocPage*, const char*, int32_t);
 }

@@ -1,10 +1,13 @@
 // The seven exports: engine life cycle, language, the card and block
 // pipelines, output image release and the version text.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "card/Card50.h"
 #include "card/EngineState.h"
@@ -15,6 +18,7 @@
 #include "card/ReleaseMarker.h"
 #include "card/Stages.h"
 #include "linerec/chinese/ModelSections.h"
+#include "win/regularfile.h"
 
 namespace {
 
@@ -41,23 +45,13 @@ int32_t LoadEngine(const char* directory) {
   LatinLangDesc request{};
   if (!Card_BuildLatinLangDesc(Card_LanguageCode, directory, &request)) return kCardBadArgument;
   const std::string path = std::string(directory) + kCardModelFileName;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return kCardModelMissing;
-  long size = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
-    std::fclose(f);
-    return kCardBadArgument;
-  }
-  ModelBlock = static_cast<uint8_t*>(std::malloc(size > 0 ? size : 1));
-  if (ModelBlock == nullptr) {
-    std::fclose(f);
-    return kCardNoMemory;
-  }
-  const size_t got = std::fread(ModelBlock, 1, size, f);
-  std::fclose(f);
-  ModelBlockSize = static_cast<size_t>(size);
-  if (got != static_cast<size_t>(size)) return kCardBadArgument;
+  std::vector<uint8_t> file;
+  if (!win::ReadRegularFile(path, &file))
+    return access(path.c_str(), F_OK) != 0 ? kCardModelMissing : kCardBadArgument;
+  ModelBlock = static_cast<uint8_t*>(std::malloc(file.empty() ? 1 : file.size()));
+  if (ModelBlock == nullptr) return kCardNoMemory;
+  if (!file.empty()) std::memcpy(ModelBlock, file.data(), file.size());
+  ModelBlockSize = file.size();
   // Shorter than the sections and the field model's header: not a model.
   if (ModelBlockSize < kFieldModelOffset + kFieldModelHeaderBytes) return kCardBadArgument;
   // The recogniser sections and their cluster table are checked before
@@ -102,7 +96,7 @@ struct PipelineScratch {
 extern "C" {
 
 int32_t Card50_Initialize(const char* directory, OcrCancelProc cancel, OcrProgressProc progress,
-                          void* word4, void* word5) {
+                          void* word4, void* word5) try {
   Card_CancelProc = cancel;
   Card_ProgressProc = progress;
   g_word4 = word4;
@@ -115,18 +109,23 @@ int32_t Card50_Initialize(const char* directory, OcrCancelProc cancel, OcrProgre
   }
   g_ready = true;
   return 0;
+} catch (...) {
+  ReleaseEngine();
+  return kCardNoMemory;
 }
 
-int32_t Card50_UnInitialize() {
+int32_t Card50_UnInitialize() try {
   ReleaseEngine();
   Card_CancelProc = nullptr;
   Card_ProgressProc = nullptr;
   g_word4 = nullptr;
   g_word5 = nullptr;
   return 0;
+} catch (...) {
+  return kCardNoMemory;
 }
 
-int32_t Card50_SetLang(int32_t language) {
+int32_t Card50_SetLang(int32_t language) try {
   if (language == 255) {
     Card_LanguageCode = 255;
   } else if (language == 0 || language == 1) {
@@ -141,12 +140,14 @@ int32_t Card50_SetLang(int32_t language) {
     return kCardBadLanguage;
   }
   return 0;
+} catch (...) {
+  return kCardNoMemory;
 }
 
 int32_t Card50_RecogniseSingleCardN(CardField* fields, uint16_t* count, uint8_t** outImage,
                                     uint16_t* outWidth, uint16_t* outHeight, int32_t* angle,
                                     float* scale, uint8_t* image, int32_t width, int32_t height,
-                                    int32_t format) {
+                                    int32_t format) try {
   if (fields == nullptr || count == nullptr || outImage == nullptr || outWidth == nullptr ||
       outHeight == nullptr || angle == nullptr || scale == nullptr)
     return kCardBadArgument;
@@ -225,10 +226,12 @@ int32_t Card50_RecogniseSingleCardN(CardField* fields, uint16_t* count, uint8_t*
   if (out != 0) rc = out;
   if (int32_t p = Card_Progress(100); p != 0) rc = p;
   return rc;
+} catch (...) {
+  return kCardNoMemory;
 }
 
 int32_t Card50_RecogniseBlockN(CardField* fields, uint16_t* count, uint8_t* image, int32_t width,
-                               int32_t height, int32_t format, CardBlockRect rect) {
+                               int32_t height, int32_t format, CardBlockRect rect) try {
   if (fields == nullptr || count == nullptr) return kCardBadArgument;
   *count = 0;
   if (!g_ready) return kCardBadArgument;
@@ -267,9 +270,11 @@ int32_t Card50_RecogniseBlockN(CardField* fields, uint16_t* count, uint8_t* imag
   if (int32_t p = Card_Progress(100); p != 0) return p;
   if (rc >= 0) Card_FieldsToUtf16(fields, *count);
   return rc;
+} catch (...) {
+  return kCardNoMemory;
 }
 
-void Card50_FreeImage(uint8_t* image) { Card_ReleaseOutputImage(image); }
+void Card50_FreeImage(uint8_t* image) try { Card_ReleaseOutputImage(image); } catch (...) {}
 
 const char* Card50_GetVersion() {
   std::snprintf(g_version, sizeof g_version, "%s R%d compiled: %s %s", kProductTitle, kBuildNumber,

@@ -8,6 +8,7 @@
 #include "GlyphjModel.h"
 #include "GlyphjSearch.h"
 #include "glyphj/glyphj.h"
+#include "testsupport/BadFiles.h"
 
 namespace {
 
@@ -39,6 +40,15 @@ TEST(GlyphjUnloaded, CallsBeforeALoadFailAndBadFilesLeaveItUnloaded) {
   std::remove((dir / "glyphj.cls").c_str());
   EXPECT_EQ(GTTQ_GLYPHJ_Initial(folder.c_str()), 0);  // no cluster table
   model.WriteTo(dir.path());
+  // Either file as a folder, a device, empty, missing or unreadable: refused,
+  // never thrown out of the library.
+  for (const char* file : {"glyphj.db", "glyphj.cls"}) {
+    for (testsupport::BadFile kind : testsupport::BadFileKinds()) {
+      testsupport::BadFileInPlace bad(dir / file, kind);
+      EXPECT_EQ(GTTQ_GLYPHJ_Initial(folder.c_str()), 0) << file << " " << testsupport::BadFileName(kind);
+    }
+  }
+  EXPECT_EQ(glyphj::LoadedModel(), nullptr);
   EXPECT_EQ(GTTQ_GLYPHJ_Initial(folder.c_str()), 1);
   EXPECT_NE(glyphj::LoadedModel(), nullptr);
 }

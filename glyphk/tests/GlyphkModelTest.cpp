@@ -5,6 +5,7 @@
 
 #include "GlyphkModel.h"
 #include "SyntheticModel.h"
+#include "testsupport/BadFiles.h"
 #include "testsupport/TempDir.h"
 #include "glyphk/glyphk.h"
 
@@ -86,6 +87,21 @@ TEST(GlyphkModel, RefusesHeadersAndFilesThatCannotDescribeAModel) {
   }
   EXPECT_EQ(GTTQ_GLYPHK_Initial((dir / "missing.db").c_str()), nullptr);
   EXPECT_EQ(GTTQ_GLYPHK_Initial(nullptr), nullptr);
+}
+
+TEST(GlyphkModel, RefusesWhatIsNoReadableRegularFile) {
+  testsupport::TempDir dir;
+  const std::string path = dir / "glyphk.db";
+  testsupport::WriteFile(path, "");
+  const std::vector<uint8_t> good = glyphk_test::WriteModel(ValidModel());
+  testsupport::WriteFile(path, std::string(good.begin(), good.end()));
+  for (testsupport::BadFile kind : testsupport::BadFileKinds()) {
+    testsupport::BadFileInPlace bad(path, kind);
+    EXPECT_EQ(GTTQ_GLYPHK_Initial(path.c_str()), nullptr) << testsupport::BadFileName(kind);
+  }
+  GlyphkHandle* h = GTTQ_GLYPHK_Initial(path.c_str());
+  EXPECT_NE(h, nullptr);
+  GTTQ_GLYPHK_Exit(h);
 }
 
 TEST(GlyphkModel, AcceptsEmptyClustersAndALongerFile) {

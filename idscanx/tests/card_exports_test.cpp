@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "testsupport/BadFiles.h"
 #include "testsupport/TempDir.h"
 #include "engine_state.h"
 #include "idscanx.h"
@@ -58,6 +59,21 @@ TEST_F(CardExports, BothChecksItsArgumentsBeforeTheEngine) {
     EXPECT_EQ(side, 0) << c.what;
     EXPECT_TRUE(AllZero(r)) << c.what;
   }
+}
+
+TEST_F(CardExports, InitRefusesModelFilesThatAreNoReadableRegularFile) {
+  struct Case {
+    const char* file;
+    int empty;  // an empty file is read, then refused by its parser
+  } cases[] = {{"mp40.db", -3}, {"mp40.lst", kErrWrongModel}};
+  for (const Case& c : cases) {
+    for (testsupport::BadFile kind : testsupport::BadFileKinds()) {
+      testsupport::BadFileInPlace bad(folder_ + c.file, kind);
+      EXPECT_EQ(TQOCR_IdScanXInit(folder_.c_str()), kind == testsupport::BadFile::kEmpty ? c.empty : kErrModelFile)
+          << c.file << " " << testsupport::BadFileName(kind);
+    }
+  }
+  EXPECT_EQ(TQOCR_IdScanXInit(folder_.c_str()), 0);
 }
 
 TEST_F(CardExports, FrontReadRefusesSmallRectanglesWithAnEmptyRecord) {

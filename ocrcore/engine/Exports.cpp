@@ -103,7 +103,7 @@ int TQOCRTerm70() {
   }
 }
 
-int TQOCRRecognizeFile70(char* imageFile, char* outputFile, int deskew, int mode) {
+int TQOCRRecognizeFile70(char* imageFile, char* outputFile, int deskew, int mode) try {
   ocr::COCREngine* engine = State().engine.get();
   if (engine == nullptr) return kOcrNotReady;
   if (imageFile == nullptr || outputFile == nullptr) return kOcrBadArgument;
@@ -116,6 +116,8 @@ int TQOCRRecognizeFile70(char* imageFile, char* outputFile, int deskew, int mode
     engine->FreePage();
     return kOcrCancelled;
   }
+} catch (...) {
+  return kOcrCancelled;
 }
 
 int TQOCRSetAttr70(unsigned outputIndex, unsigned recognitionIndex, unsigned textCodeIndex) {
@@ -147,7 +149,7 @@ int TQOCRSetImageColorInvert70(int invert) {
   return kOcrOk;
 }
 
-int TQOCRGetImageOrientation70(char* imageFile) {
+int TQOCRGetImageOrientation70(char* imageFile) try {
   ocr::COCREngine* engine = State().engine.get();
   if (engine == nullptr || imageFile == nullptr) return ocr::kProbeFailed;
   try {
@@ -156,9 +158,11 @@ int TQOCRGetImageOrientation70(char* imageFile) {
     engine->FreePage();
     return ocr::kProbeFailed;
   }
+} catch (...) {
+  return ocr::kProbeFailed;
 }
 
-int TQOCRRecognizeMultiFile70(int count, char** imageFiles, char* outputFile, int deskew, int mode) {
+int TQOCRRecognizeMultiFile70(int count, char** imageFiles, char* outputFile, int deskew, int mode) try {
   ocr::ProcessState& s = State();
   ocr::COCREngine* engine = s.engine.get();
   if (engine == nullptr) return kOcrNotReady;
@@ -202,6 +206,8 @@ int TQOCRRecognizeMultiFile70(int count, char** imageFiles, char* outputFile, in
     ocr::DocPageFree(first);
     return kOcrCancelled;
   }
+} catch (...) {
+  return kOcrCancelled;
 }
 
 int TQOCRMultiIDCard70(int count, char** imageFiles, char* outputFile) {

@@ -3,6 +3,7 @@
 // failed pictures.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <regex>
 
@@ -11,6 +12,9 @@
 #include "ReaderTools.h"
 #include "testsupport/TempDir.h"
 #include "pdfmaker.h"
+#include "engines/imgconv/imgconv.h"
+#include "win/dynlib.h"
+#include "win/globalmem.h"
 #include "win/messagebox.h"
 #include "win/strings.h"
 
@@ -200,6 +204,76 @@ TEST_F(PdfMakerTest, FailedPicturesAreSkipped) {
   EXPECT_EQ(readers::Count(images, "jpeg"), 0) << images;
   EXPECT_EQ(testsupport::ReadFile(out).find("/Length 0\n"), std::string::npos);
   EXPECT_TRUE(WorkFiles().empty());
+}
+
+// Picture files (colour, source 1): a whole JPEG goes in as it is, another
+// readable picture is re-encoded, anything else is left out with the
+// missing-picture message and a result of 0. Every PDF stays valid.
+TEST_F(PdfMakerTest, PictureFilesGoInWholeOrAreLeftOut) {
+  fixture::DocBuilder pictures;
+  DocImage* bands = pictures.AddColour(pictures.AddPage(640, 480), 0, 0, 640, 480);
+  const auto* header = static_cast<const BITMAPINFOHEADER*>(bands->data);
+  const size_t dibSize = sizeof(BITMAPINFOHEADER) + header->biSizeImage;
+  // A JPEG of the bands through imgconv, and the same bands as a BMP file.
+  win::Library imgconv(LoadLibraryA("imgconv"));
+  ASSERT_TRUE(imgconv);
+  auto toJpeg = imgconv.Symbol<HDIB2JpgProc>("HDIB2Jpg");
+  ASSERT_NE(toJpeg, nullptr);
+  win::GlobalHandle dib(GlobalAlloc(GHND, dibSize));
+  {
+    win::GlobalLockGuard lock(dib.get());
+    std::memcpy(lock.get(), bands->data, dibSize);
+  }
+  const std::string whole = dir_ / "whole.jpg";
+  ASSERT_EQ(toJpeg(0, dib.get(), whole.c_str()), 1);
+  const std::string jpeg = testsupport::ReadFile(whole);
+  ASSERT_GT(jpeg.size(), 1000u);
+  std::string bmp = "BM";
+  for (uint32_t v : {static_cast<uint32_t>(14 + dibSize), 0u, 14u + 40u})
+    for (int i = 0; i < 4; ++i) bmp += static_cast<char>(v >> (8 * i));
+  bmp.append(static_cast<const char*>(bands->data), dibSize);
+  testsupport::WriteFile(dir_ / "bands.bmp", bmp);
+  testsupport::WriteFile(dir_ / "text.jpg", "not a picture at all");
+  testsupport::WriteFile(dir_ / "cut.jpg", jpeg.substr(0, jpeg.size() / 2));
+  testsupport::WriteFile(dir_ / "no-eoi.jpg", jpeg.substr(0, jpeg.size() - 2));
+  testsupport::WriteFile(dir_ / "no-frame.jpg", jpeg.substr(0, 2) + jpeg.substr(jpeg.size() - 2));
+  std::filesystem::create_directory(dir_ / "folder.jpg");
+
+  struct Case {
+    const char* file;
+    int result;
+    int jpegs;
+  } cases[] = {
+      {"whole.jpg", 1, 1},   {"bands.bmp", 1, 1},    {"text.jpg", 0, 0},
+      {"cut.jpg", 0, 0},     {"no-eoi.jpg", 0, 0},   {"no-frame.jpg", 0, 0},
+      {"folder.jpg", 0, 0},  {"missing.jpg", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    messages_.clear();
+    fixture::DocBuilder b;
+    DocPage* page = b.AddPage(640, 480, 150);
+    const std::string file = dir_ / c.file;
+    DocImage* picture = b.AddImage(page, 0, 0, 640, 480, kDocImageColour, const_cast<char*>(file.c_str()));
+    picture->source = 1;
+    picture->bitsPerPixel = 24;
+    b.AddText(page, 10, 10, 300, 40, {"ok"}, 'G', 30);
+    const std::string out = dir_ / "picture.pdf";
+    EXPECT_EQ(PdfMaker(b.First(), out.c_str(), 'G'), c.result);
+    const auto check = RunCommand("qpdf --check " + Quote(out));
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_EQ(readers::Count(RunCommand("pdfimages -list " + Quote(out)).output, "jpeg"), c.jpegs);
+    if (c.result == 0) {
+      ASSERT_EQ(messages_.size(), 1u);
+      EXPECT_EQ(messages_[0], "打开临时文件失败");
+    } else {
+      EXPECT_TRUE(messages_.empty());
+    }
+    if (std::string(c.file) == "whole.jpg") {  // embedded byte for byte
+      EXPECT_NE(testsupport::ReadFile(out).find(jpeg), std::string::npos);
+    }
+    EXPECT_TRUE(WorkFiles().empty());
+  }
 }
 
 TEST_F(PdfMakerTest, LinePitchesFromBoxes) {

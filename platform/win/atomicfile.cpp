@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,22 +79,47 @@ std::string NameOf(const std::string& p) {
   return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
-// ".<name>." and the six letters or digits mkostemp puts in place of XXXXXX.
-bool IsTemporaryOf(std::string_view entry, const std::string& name) {
-  constexpr size_t kSuffix = 6;
-  if (entry.size() != name.size() + 2 + kSuffix || entry[0] != '.' ||
-      entry.substr(1, name.size()) != name || entry[1 + name.size()] != '.')
-    return false;
-  for (char c : entry.substr(name.size() + 2)) {
-    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (!alnum) return false;
-  }
+constexpr size_t kNameMax = 255;  // bytes of one file name
+constexpr size_t kSuffix = 6;     // the letters or digits mkostemp puts in place of XXXXXX
+
+bool IsSuffixChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool HasSuffix(std::string_view entry) {
+  if (entry.size() < kSuffix + 1 || entry[entry.size() - kSuffix - 1] != '.') return false;
+  for (char c : entry.substr(entry.size() - kSuffix))
+    if (!IsSuffixChar(c)) return false;
   return true;
 }
 
-// Removes the regular files of `name`'s temporary pattern in the folder.
-// The caller holds the folder's exclusive lock.
-int SweepTemporaries(int folder, const std::string& name) {
+// The temporary name's stem: "<name>", or "~" and a hash of the name when
+// ".<name>.XXXXXX" would pass the file system's limit for one name.
+std::string TemporaryStem(const std::string& name) {
+  if (name.size() + 2 + kSuffix <= kNameMax) return name;
+  uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return std::string("~") + hex;
+}
+
+// ".<stem>." and the six suffix characters.
+bool IsTemporaryOf(std::string_view entry, const std::string& name) {
+  const std::string stem = TemporaryStem(name);
+  return entry.size() == stem.size() + 2 + kSuffix && entry[0] == '.' &&
+         entry.substr(1, stem.size()) == stem && HasSuffix(entry);
+}
+
+// A temporary file of any target: ".<stem>.XXXXXX" with a stem.
+bool IsAnyTemporary(std::string_view entry) {
+  return entry.size() > kSuffix + 2 && entry[0] == '.' && HasSuffix(entry);
+}
+
+// Removes the regular files the test picks in the folder. The caller holds
+// the folder's exclusive lock.
+template <class Pick>
+int SweepTemporaries(int folder, Pick picks) {
   const int listing = dup(folder);
   if (listing < 0) return 0;
   DIR* dir = fdopendir(listing);
@@ -103,7 +129,7 @@ int SweepTemporaries(int folder, const std::string& name) {
   }
   int removed = 0;
   while (const dirent* e = readdir(dir)) {
-    if (!IsTemporaryOf(e->d_name, name)) continue;
+    if (!picks(std::string_view(e->d_name))) continue;
     struct stat st;
     if (fstatat(folder, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
     if (unlinkat(folder, e->d_name, 0) == 0) ++removed;
@@ -112,8 +138,17 @@ int SweepTemporaries(int folder, const std::string& name) {
   return removed;
 }
 
+int SweepTemporariesOf(int folder, const std::string& name) {
+  return SweepTemporaries(folder, [&](std::string_view e) { return IsTemporaryOf(e, name); });
+}
+
 int OpenFolder(const std::string& target) {
   return open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// The folder itself, never through a symlink.
+int OpenOwnFolder(const std::string& folder) {
+  return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
 }
 
 int LockRetrying(int fd, int operation) {
@@ -131,8 +166,17 @@ int RemoveStaleTemporaryFiles(const std::string& path) {
   const int folder = OpenFolder(target);
   if (folder < 0) return 0;
   int removed = 0;
-  if (LockRetrying(folder, LOCK_EX | LOCK_NB) == 0) removed = SweepTemporaries(folder, NameOf(target));
+  if (LockRetrying(folder, LOCK_EX | LOCK_NB) == 0) removed = SweepTemporariesOf(folder, NameOf(target));
   close(folder);  // releases the lock
+  return removed;
+}
+
+int RemoveStaleTemporaryFilesIn(const std::string& folderPath) {
+  const int folder = OpenOwnFolder(folderPath);
+  if (folder < 0) return 0;
+  int removed = 0;
+  if (LockRetrying(folder, LOCK_EX | LOCK_NB) == 0) removed = SweepTemporaries(folder, IsAnyTemporary);
+  close(folder);
   return removed;
 }
 
@@ -144,13 +188,13 @@ AtomicFileReplacer::AtomicFileReplacer(const std::string& path) : target_(FinalT
   std::string tmpl = (FolderOf(target_) == "." && slash == std::string::npos)
                          ? std::string()
                          : FolderOf(target_) + "/";
-  tmpl += "." + name + ".XXXXXX";
+  tmpl += "." + TemporaryStem(name) + ".XXXXXX";
   // Alone in the folder: sweep the stale temporaries of this target first.
   // Then hold the shared lock until the temporary file is gone. A folder
   // that cannot be locked (some network file systems) is written unswept.
   folderLock_ = OpenFolder(target_);
   if (folderLock_ >= 0) {
-    if (LockRetrying(folderLock_, LOCK_EX | LOCK_NB) == 0) SweepTemporaries(folderLock_, name);
+    if (LockRetrying(folderLock_, LOCK_EX | LOCK_NB) == 0) SweepTemporariesOf(folderLock_, name);
     if (LockRetrying(folderLock_, LOCK_SH) != 0) {
       close(folderLock_);
       folderLock_ = -1;

@@ -2,7 +2,8 @@
 // temporary file in the same folder, is flushed to disk and then renamed over
 // the old file, so a failed write never destroys what was there.
 //
-// The temporary file is ".<name>.XXXXXX" beside the target. A writer killed
+// The temporary file is ".<name>.XXXXXX" beside the target, or ".~<hash of
+// the name>.XXXXXX" when the long form would pass 255 bytes. A writer killed
 // between creating and renaming it leaves it behind; such stale files are
 // removed before the next write of the same target. Writers hold a shared
 // flock on the folder while their temporary file exists and a sweep needs
@@ -37,6 +38,10 @@ inline AtomicWriteResult WriteFileAtomically(const std::string& path, std::strin
 // files only) when no writer is active in its folder; returns how many were
 // removed. Programs call it once at start-up for the files they keep.
 VX_EXPORT int RemoveStaleTemporaryFiles(const std::string& path);
+// The same for every target in one folder (not below it): removes the
+// regular files of the temporary pattern when no writer is active there.
+// A symlinked folder is not swept.
+VX_EXPORT int RemoveStaleTemporaryFilesIn(const std::string& folder);
 
 // The same, for writers that produce a file themselves (libraries that take
 // a path): they write into TempPath(), then Commit() renames it over the

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "app/CDlg_MessageBox.h"
+#include "jobs/CDlg_Waitting.h"
 #include "app/DialogFunctions.h"
 #include "app/HardwareKeyTarget.h"
 #include "app/MainLayout.h"
@@ -225,6 +226,14 @@ void CScanDeskDlg::ShowNotices() {
   }
 }
 
+void CScanDeskDlg::ReprocessUnfinishedPages() {
+  if (!WaittingCore::HasUnfinishedPages(m_appData)) return;
+  CDlg_Waitting busy(this);
+  busy.SetJob(12, 1, 1, 0, 0, 0);
+  busy.DoModal();
+  m_dlgTree.ShowSelectedNode();
+}
+
 void CScanDeskDlg::OnClose() {
   if (closing_) return;
   closing_ = true;
@@ -263,6 +272,7 @@ LRESULT CScanDeskDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case kMsgShowNotices:
       ShowNotices();
+      ReprocessUnfinishedPages();
       return 0;
     default:
       return 0;

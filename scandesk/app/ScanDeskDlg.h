@@ -321,6 +321,8 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   // Re-lays everything out at the window's current size.
   void LayoutAll();
   void ShowNotices();
+  // At start: pages a kill left in processing are processed again.
+  void ReprocessUnfinishedPages();
   bool initialised_ = false;
   bool closing_ = false;
 };

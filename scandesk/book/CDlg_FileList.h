@@ -204,7 +204,7 @@ class CDlg_FileList : public ChildPanel {
   struct ScanValues;
   ScanValues ReadScanValues(bool fromScanPanel) const;
   bool DeskewApplies(bool multi) const;
-  std::u16string NewTimestampPath(const BookNode* node) const;
+  std::u16string NewTimestampPath(const BookNode* node);
   // The capture's page files in the node's Source folder: one, or one per
   // document cut; false (operator told) when none was written.
   bool WriteCaptureFiles(const QImage& image, BookNode* node, bool multi, std::vector<std::u16string>* files);

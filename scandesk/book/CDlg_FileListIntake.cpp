@@ -216,10 +216,17 @@ void CDlg_FileList::ShowFlattenFailedMessage() {
 
 // --- Saving the capture ----------------------------------------------------------------
 
-std::u16string CDlg_FileList::NewTimestampPath(const BookNode* node) const {
+std::u16string CDlg_FileList::NewTimestampPath(const BookNode* node) {
   MainWindow* main = GetMainWindow();
   if (!main || !node) return {};
-  const std::u16string dir = WithSlash(CAppData::GetNodeFolderPath(node, main->AppData().GetOutputDir())) + u"Source/";
+  // Captures and imports write into the book only through the store's check.
+  CAppData& data = main->AppData();
+  const std::u16string folder = data.WritableNodeFolder(node);
+  if (folder.empty()) {
+    for (const std::u16string& notice : data.TakeNotices()) Tell(notice);
+    return {};
+  }
+  const std::u16string dir = WithSlash(folder) + u"Source/";
   // The millisecond part tells captures apart; never reuse a name.
   for (int tries = 0; tries < 2000; ++tries) {
     std::u16string path = dir + TimestampName();

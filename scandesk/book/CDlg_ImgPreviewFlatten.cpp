@@ -21,6 +21,7 @@
 #include "book/PreviewNotices.h"
 #include "capture/CDlg_CameraSetting.h"
 #include "config/CAppData.h"
+#include "controls/core/PageListLayout.h"
 #include "config/UiTextTable.h"
 #include "imaging/core/ColorModeFilter.h"
 #include "pageview/view/PageView.h"
@@ -37,11 +38,6 @@ bool Exists(const std::u16string& path) { return !path.empty() && win::FileExist
 std::u16string WithSlash(std::u16string dir) {
   if (!dir.empty() && dir.back() != u'/' && dir.back() != u'\\') dir += u'/';
   return dir;
-}
-
-// The placeholder pictures under the program folder.
-std::string FlatPicture(const char* name) {
-  return win::ResolveProgramPath(std::string("resource\\image\\Flat\\") + name);
 }
 
 // A work file beside nothing the operator keeps, with the extension that
@@ -301,7 +297,7 @@ void CDlg_ImgPreview::FlattenThread(FlattenRequest r) {
   };
 
   std::string why;
-  if (!pagefiles::CopyFileOver(FlatPicture("Loading.jpg"), U8(r.left), &why)) {
+  if (!pagefiles::CopyFileOver(controls::ProcessingPicturePath(), U8(r.left), &why)) {
     LogLine(win::Format(L"sAutoSource CopyFile ret:%d  [0 is false]", 0));
     Tell(previewnotice::FileNotWritten(lang, r.left));
     return end(-2);
@@ -324,7 +320,7 @@ void CDlg_ImgPreview::FlattenThread(FlattenRequest r) {
       Tell(previewnotice::FileNotWritten(lang, r.left));
       return end(-2);
     }
-    if (!pagefiles::CopyFileOver(FlatPicture("Fail.jpg"), U8(r.right), &why)) {
+    if (!pagefiles::CopyFileOver(controls::FlattenFailedPicturePath(), U8(r.right), &why)) {
       LogLine(win::Format(L"sAutoSource CopyFile ret:%d  [0 is false]", 0));
       Tell(previewnotice::FileNotWritten(lang, r.right));
       FinishFlatten(r, true);

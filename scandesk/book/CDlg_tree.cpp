@@ -58,6 +58,20 @@ std::u16string NameRefusedText(const std::u16string& name) {
          u"the name of another item at the same level.";
 }
 
+std::u16string NameTooLongText(const std::u16string& name) {
+  if (Chinese())
+    return u"名称“" + name + u"”太长：文件夹名称最多 255 字节（UTF-8），其页面文件的路径最多 4095 字节。";
+  return u"The name \"" + name +
+         u"\" is too long: a folder name takes at most 255 bytes (UTF-8) and the paths of its page files at "
+         u"most 4095 bytes.";
+}
+
+// Why a name the store refused cannot be used: too long, or otherwise.
+std::u16string RefusalText(const CAppData& data, const BookNode* parent, const std::u16string& name,
+                           const std::u16string& relative) {
+  return data.NodePathFits(parent, relative) ? NameRefusedText(name) : NameTooLongText(name);
+}
+
 std::u16string CreateFailedText(const std::u16string& name) {
   if (Chinese()) return u"无法创建“" + name + u"”：书籍目录未设置，或其文件夹无法安全地放在书籍目录内。";
   return u"\"" + name +
@@ -205,6 +219,7 @@ QTreeWidgetItem* CDlg_tree::InsertRootItem(BookNode* root) {
   item->setData(0, kNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(root)));
   // The root's name is the first folder level of every book: it is not edited.
   item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  MarkIfUnsafe(item, root);
   m_tree.insertTopLevelItem(0, item);
   return item;
 }
@@ -214,8 +229,16 @@ QTreeWidgetItem* CDlg_tree::InsertItem(BookNode* node, QTreeWidgetItem* parent) 
   auto* item = new QTreeWidgetItem(QStringList(Q(node->name)));
   item->setData(0, kNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
   item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+  MarkIfUnsafe(item, node);
   parent->addChild(item);
   return item;
+}
+
+void CDlg_tree::MarkIfUnsafe(QTreeWidgetItem* item, const BookNode* node) {
+  if (!node->unsafeName) return;
+  item->setForeground(0, QColor(0xE0, 0x40, 0x40));
+  item->setToolTip(0, Q(Chinese() ? u"名称不能用作文件夹名称：此项不会被写入。"
+                                  : u"This name cannot be a folder name: nothing is written to this item."));
 }
 
 void CDlg_tree::FillFromBookStore() {
@@ -295,7 +318,11 @@ void CDlg_tree::ShowSelectedNode() {
     preview.HideToolPanels();
     main->ShowSideButtons(false);
   }
-  if (node->type != kBookNodeBook) {
+  // A book with an unsafe name on its way is not opened: the page list,
+  // captures, imports and edits get no book to write into.
+  const bool unsafe = node->type == kBookNodeBook && !main->AppData().FolderOperationAllowed(node);
+  if (unsafe && main->AppData().WritableNodeFolder(node).empty()) ShowStoreNotices();
+  if (node->type != kBookNodeBook || unsafe) {
     if (previewExists) {
       preview.hide();
       main->ShowCapturePanels(!main->IsPreviewMode());
@@ -314,6 +341,8 @@ void CDlg_tree::ShowSelectedNode() {
     preview.setVisible(main->IsPreviewMode());
     main->ShowCapturePanels(!main->IsPreviewMode());
   }
+  // Temporary files of writers killed in this book go before it is shown.
+  main->AppData().SweepBookFolders(node);
   list.SetBookNode(node);
   list.UpdateButtonsAfterLoad();
   list.UpdateExportButtons();
@@ -382,7 +411,7 @@ BookNode* CDlg_tree::CreateChildNode(const std::u16string& name) {
   if (!main || !parent) return nullptr;
   CAppData& data = main->AppData();
   if (!data.CanUseNodeName(parent, name)) {
-    ShowError(NameRefusedText(name));
+    ShowError(RefusalText(data, parent, name, name));
     return nullptr;
   }
   const int type = parent->type == kBookNodeRoot ? kBookNodeCategory : kBookNodeBook;
@@ -429,10 +458,16 @@ bool CDlg_tree::AcceptNewNames(const BookNode* root, const std::u16string& categ
                                const std::u16string& bookName) {
   MainWindow* main = GetMainWindow();
   if (!main) return false;
-  const bool categoryOk =
-      root ? main->AppData().CanUseNodeName(root, categoryName) : IsSafeNodeName(categoryName);
-  if (!categoryOk || !IsSafeNodeName(bookName)) {
-    ShowError(NameRefusedText(categoryOk ? bookName : categoryName));
+  const CAppData& data = main->AppData();
+  const bool categoryOk = root ? data.CanUseNodeName(root, categoryName) : IsSafeNodeName(categoryName);
+  // Without a root yet, the root's folder comes first.
+  const std::u16string below = (root ? u"" : data.RootNodeName() + u"/") + categoryName;
+  if (!categoryOk) {
+    ShowError(RefusalText(data, root, categoryName, below));
+    return false;
+  }
+  if (!IsSafeNodeName(bookName) || !data.NodePathFits(root, below + u"/" + bookName)) {
+    ShowError(RefusalText(data, root, bookName, below + u"/" + bookName));
     return false;
   }
   return true;
@@ -475,7 +510,7 @@ bool CDlg_tree::OnEndLabelEdit(QTreeWidgetItem* item, const std::u16string& text
   const UiTextTable& t = data.UiTexts();
   if (!data.CanUseNodeName(node->parent, text, node) || !data.FolderOperationAllowed(node)) {
     ShowError(data.CanUseNodeName(node->parent, text, node) ? t[UiTextId::MessageBox_FailToRename]
-                                                             : NameRefusedText(text));
+                                                             : RefusalText(data, node->parent, text, text));
     return false;
   }
   const std::u16string parentFolder = CAppData::GetNodeFolderPath(node->parent, data.GetOutputDir());

@@ -73,6 +73,8 @@ class CDlg_tree : public ChildPanel {
   // Items: the root item is inserted at the top; the others under their
   // parent item, bound to their node.
   QTreeWidgetItem* InsertRootItem(BookNode* root);
+  // Unsafe names from Config.xml show in red with the reason as tool tip.
+  static void MarkIfUnsafe(QTreeWidgetItem* item, const BookNode* node);
   QTreeWidgetItem* InsertItem(BookNode* node, QTreeWidgetItem* parent);
   QTreeWidgetItem* RootItem() const;
   static BookNode* NodeOf(const QTreeWidgetItem* item);

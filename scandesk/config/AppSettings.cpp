@@ -2,6 +2,7 @@
 #include "config/AppSettings.h"
 
 #include <ctime>
+#include <optional>
 
 #include "config/xml/XmlDocument.h"
 #include "win/paths.h"
@@ -118,14 +119,20 @@ bool IsUnended(const XmlDocument& doc) {
 constexpr std::u16string_view kSecretKey = u"TQOnlineOcrClientSecret";
 constexpr std::u16string_view kProductTitle = u"Vellox Book Scanner";
 
-std::u16string Plain(std::u16string_view stored) {
-  return win::UnprotectSecret(stored).value_or(u"");
+// The plain secret in memory; a protected value that does not open is kept
+// aside as it was read.
+void ReadSecret(AppSettings& s) {
+  const std::optional<std::u16string> plain = win::UnprotectSecret(s.TQOnlineOcrClientSecret);
+  s.lockedClientSecret = plain ? std::u16string() : s.TQOnlineOcrClientSecret;
+  s.TQOnlineOcrClientSecret = plain.value_or(u"");
 }
 
 // What the file holds for the secret: the stored text when it already
 // protects the same value, else a new protected form (nothing without a key).
-std::u16string Protected(const std::u16string& plain, std::u16string_view stored) {
-  if (plain.empty()) return {};
+// Without a plain secret a locked one stays byte for byte.
+std::u16string Protected(const AppSettings& s, std::u16string_view stored) {
+  const std::u16string& plain = s.TQOnlineOcrClientSecret;
+  if (plain.empty()) return s.lockedClientSecret;
   if (win::IsProtectedSecret(stored) && win::UnprotectSecret(stored) == plain)
     return std::u16string(stored);
   return win::ProtectSecret(plain).value_or(u"");
@@ -175,7 +182,7 @@ void ReadChild(XmlDocument& doc, AppSettings& s) {
   switch (SectionOf(name)) {
     case Section::kExport:
       ReadSectionChildren(doc, s, kExportKeys);
-      s.TQOnlineOcrClientSecret = Plain(s.TQOnlineOcrClientSecret);
+      ReadSecret(s);
       break;
     case Section::kVideo: ReadSectionChildren(doc, s, kVideoKeys); break;
     case Section::kTooltip:
@@ -374,7 +381,7 @@ void AppSettings::WriteTo(XmlDocument& doc) const {
           const Key* k = isExport ? FindKey(kExportKeys, key) : FindKey(kVideoKeys, key);
           if (k == nullptr) continue;
           if (k->name == kSecretKey)
-            SetTextIfChanged(doc, Protected(TQOnlineOcrClientSecret, doc.GetElementText()));
+            SetTextIfChanged(doc, Protected(*this, doc.GetElementText()));
           else
             SetTextIfChanged(doc, this->*(k->field));
         }
@@ -422,7 +429,7 @@ void AppSettings::WriteTo(XmlDocument& doc) const {
     doc.EnterElement();
     for (const Key& k : keys) {
       doc.AddElement(k.name);
-      doc.SetElementText(k.name == kSecretKey ? Protected(TQOnlineOcrClientSecret, {})
+      doc.SetElementText(k.name == kSecretKey ? Protected(*this, {})
                                               : this->*(k.field));
     }
     doc.LeaveElement();
@@ -491,7 +498,7 @@ std::u16string AppSettings::BuildDefaultDocument() const {
   doc.AddElement(u"ExportSetting");
   doc.EnterElement();
   for (const Key& k : kExportKeys)
-    text(k.name, k.name == kSecretKey ? Protected(TQOnlineOcrClientSecret, {}) : this->*(k.field));
+    text(k.name, k.name == kSecretKey ? Protected(*this, {}) : this->*(k.field));
   doc.LeaveElement();
   doc.AddElement(u"TooltipState");
   doc.EnterElement();

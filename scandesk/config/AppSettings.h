@@ -33,6 +33,10 @@ class AppSettings {
   // constructor's for some keys).
   static AppSettings FileDefaults(const std::u16string& languageMode);
 
+  // The stored registration's secret cannot be opened here: the account
+  // counts as not logged in.
+  bool ClientSecretLocked() const { return TQOnlineOcrClientSecret.empty() && !lockedClientSecret.empty(); }
+
   // DPIX and DPIY when they are positive numbers, else 200.
   int DpiX() const;
   int DpiY() const;
@@ -67,6 +71,9 @@ class AppSettings {
   std::u16string TQOnlineOcrRegister;
   std::u16string TQOnlineOcrClientId;
   std::u16string TQOnlineOcrClientSecret;  // plain in memory, protected in the file
+  // Not stored apart: a protected secret this account cannot open (no or
+  // another key), written back as it was read until a new one replaces it.
+  std::u16string lockedClientSecret;
   std::u16string TQOnlineOcrHost;          // the online OCR service's host[:port]; empty: none
   // CameraTracker
   std::u16string ShowFlag;

@@ -69,6 +69,11 @@ void CAppData::Open(const std::string& path) {
       if (!model_.root) ReadTreeFrom(doc);
     }
   }
+  if (settings_.ClientSecretLocked())
+    Notice(settings_.LanguageMode == kChineseLanguageMode
+               ? u"在线识别：未登录。保存的注册信息无法在此账户上打开，已原样保留；请重新注册或登录。"
+               : u"Online recognition: not logged in. The stored registration cannot be opened on "
+                 u"this account and is kept as it is; register or log in again.");
   LoadUiTexts(settings_.LanguageMode);
 }
 

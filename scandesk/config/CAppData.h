@@ -75,9 +75,24 @@ class CAppData {
   std::u16string RootNodeName() const;
   // A name the operator may give a new or renamed node under parent: not
   // empty, no "." or "..", no separators, control or reserved characters,
-  // and not the name of another child of parent (`self` excepted).
+  // within the file system's limits (NodePathFits) and not the name of
+  // another child of parent (`self` excepted).
   bool CanUseNodeName(const BookNode* parent, const std::u16string& name,
                       const BookNode* self = nullptr) const;
+  // Names (one, or "category/book") under parent fit the file system: each
+  // at most 255 bytes, and the longest page path below them within the
+  // path limit.
+  bool NodePathFits(const BookNode* parent, const std::u16string& relative) const;
+  // The node's folder (ending in '/') for writing into it: every name from
+  // the root down is safe, OutputDir is absolute, and the path fits and
+  // stays inside OutputDir with no symlinked component. Empty otherwise,
+  // after a notice naming the node. Every writer into a book's folders
+  // asks here before it creates anything.
+  std::u16string WritableNodeFolder(const BookNode* node);
+  // A book being opened: removes the stale temporary files of killed
+  // writers from its folder, Source, Processed and their thumbnail folders
+  // (nothing for a book that may not be written). How many went.
+  int SweepBookFolders(const BookNode* book);
   // Creates the node's folder (not for the root), then the node. Null when
   // the name is refused or the folder cannot be placed safely. An empty
   // root name becomes RootNodeName(). When a folder of the name exists

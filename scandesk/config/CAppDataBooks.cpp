@@ -5,6 +5,7 @@
 #include "config/CAppData.h"
 #include "config/LanguageMode.h"
 #include "config/NodeNames.h"
+#include "win/atomicfile.h"
 #include "win/paths.h"
 #include "win/strings.h"
 
@@ -36,7 +37,7 @@ std::u16string CAppData::RootNodeName() const {
 
 bool CAppData::CanUseNodeName(const BookNode* parent, const std::u16string& name,
                               const BookNode* self) const {
-  if (!IsSafeNodeName(name)) return false;
+  if (!IsSafeNodeName(name) || (parent != nullptr && !NodePathFits(parent, name))) return false;
   if (parent == nullptr) {
     const BookNode* root = model_.root.get();
     return root == nullptr || root == self || root->name != name;
@@ -44,6 +45,45 @@ bool CAppData::CanUseNodeName(const BookNode* parent, const std::u16string& name
   for (const BookNode* sibling : parent->children)
     if (sibling != self && sibling->name == name) return false;
   return true;
+}
+
+bool CAppData::NodePathFits(const BookNode* parent, const std::u16string& relative) const {
+  for (size_t from = 0; from <= relative.size();) {
+    size_t slash = relative.find(u'/', from);
+    if (slash == std::u16string::npos) slash = relative.size();
+    if (!NodeNameFits(std::u16string_view(relative).substr(from, slash - from))) return false;
+    from = slash + 1;
+  }
+  const std::u16string folder = GetNodeFolderPath(parent, settings_.OutputDir) + relative + u'/';
+  return Utf8(folder).size() + kPageFileRoomBytes <= kPathMaxBytes;
+}
+
+std::u16string CAppData::WritableNodeFolder(const BookNode* node) {
+  if (node == nullptr) return {};
+  const std::u16string folder = GetNodeFolderPath(node, settings_.OutputDir);
+  if (IsAbsoluteFolder(settings_.OutputDir) && FolderOperationAllowed(node) &&
+      Utf8(folder).size() + kPageFileRoomBytes <= kPathMaxBytes &&
+      StaysInside(Utf8(folder), Utf8(settings_.OutputDir)))
+    return folder;
+  Notice(settings_.LanguageMode == kChineseLanguageMode
+             ? u"“" + node->name + u"”未写入：它或其上级的名称不能用作文件夹名称，或其文件夹不在书籍目录 " +
+                   settings_.OutputDir + u" 内。"
+             : u"Nothing was written to \"" + node->name +
+                   u"\": its name or a name above it cannot be a folder name, or its folder is not "
+                   u"inside the books folder " + settings_.OutputDir + u".");
+  return {};
+}
+
+int CAppData::SweepBookFolders(const BookNode* book) {
+  if (book == nullptr || book->type != kBookNodeBook || !FolderOperationAllowed(book) ||
+      !IsAbsoluteFolder(settings_.OutputDir))
+    return 0;
+  const std::string folder = Utf8(GetNodeFolderPath(book, settings_.OutputDir));
+  if (!IsStrictlyInside(folder, Utf8(settings_.OutputDir))) return 0;
+  int removed = 0;
+  for (const char* sub : {"", "Source", "Source/KelvoThumbnail", "Processed", "Processed/KelvoThumbnail"})
+    removed += win::RemoveStaleTemporaryFilesIn(folder + sub);
+  return removed;
 }
 
 bool CAppData::FolderOperationAllowed(const BookNode* node) const {
@@ -80,9 +120,10 @@ BookNode* CAppData::CreateNode(const std::u16string& name, int type, BookNode* p
 bool CAppData::CreateNodeFolder(const std::u16string& name, BookNode* parent, int type) {
   if (parent == nullptr) return true;  // the root has no folder of its own yet
   if (!IsAbsoluteFolder(settings_.OutputDir) || !IsSafeNodeName(name) ||
-      !FolderOperationAllowed(parent))
+      !FolderOperationAllowed(parent) || !NodePathFits(parent, name))
     return false;
   const std::string folder = Utf8(GetNodeFolderPath(parent, settings_.OutputDir) + name);
+  if (!StaysInside(folder, Utf8(settings_.OutputDir))) return false;
   // Creation failures surface when the first page is saved.
   win::MakeDirectories(folder);
   if (type == kBookNodeBook) {

@@ -7,8 +7,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "win/strings.h"
+
+bool NodeNameFits(std::u16string_view name) { return win::Utf16ToUtf8(name).size() <= kNameMaxBytes; }
+
 bool IsSafeNodeName(std::u16string_view name) {
-  if (name.empty() || name == u"." || name == u"..") return false;
+  if (name.empty() || name == u"." || name == u".." || !NodeNameFits(name)) return false;
   for (char16_t c : name) {
     if (c < 0x20 || c == 0x7F) return false;
     switch (c) {
@@ -36,25 +40,44 @@ std::string WithoutTrailingSlash(std::string p) {
 
 }  // namespace
 
-bool IsStrictlyInside(const std::string& folderPath, const std::string& basePath) {
+namespace {
+
+// The folder lies lexically below the absolute base with no "..", "." or
+// empty component and no symlink among the components that exist; with
+// mustExist every component must exist.
+bool ComponentsBelow(const std::string& folderPath, const std::string& basePath, bool mustExist) {
   if (basePath.empty() || basePath[0] != '/') return false;
   const std::string base = WithoutTrailingSlash(basePath);
   const std::string folder = WithoutTrailingSlash(folderPath);
   if (folder.size() <= base.size() + 1 || folder.compare(0, base.size(), base) != 0 ||
       folder[base.size()] != '/')
     return false;
-  // Every component below the base: a real folder, never a symlink.
   for (size_t pos = base.size() + 1; pos <= folder.size();) {
     size_t next = folder.find('/', pos);
     if (next == std::string::npos) next = folder.size();
     const std::string component = folder.substr(pos, next - pos);
     if (component.empty() || component == "." || component == "..") return false;
     struct stat st {};
-    if (lstat(folder.substr(0, next).c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return false;
+    if (lstat(folder.substr(0, next).c_str(), &st) != 0) {
+      if (mustExist) return false;
+    } else if (S_ISLNK(st.st_mode)) {
+      return false;
+    }
     pos = next + 1;
   }
-  const std::string canonicalBase = Canonical(base);
-  const std::string canonicalFolder = Canonical(folder);
+  return true;
+}
+
+}  // namespace
+
+bool StaysInside(const std::string& folder, const std::string& base) {
+  return ComponentsBelow(folder, base, false);
+}
+
+bool IsStrictlyInside(const std::string& folderPath, const std::string& basePath) {
+  if (!ComponentsBelow(folderPath, basePath, true)) return false;
+  const std::string canonicalBase = Canonical(WithoutTrailingSlash(basePath));
+  const std::string canonicalFolder = Canonical(WithoutTrailingSlash(folderPath));
   return !canonicalBase.empty() && canonicalFolder.size() > canonicalBase.size() + 1 &&
          canonicalFolder.compare(0, canonicalBase.size(), canonicalBase) == 0 &&
          canonicalFolder[canonicalBase.size()] == '/';

@@ -349,6 +349,7 @@ void WaittingCore::ExportChosenBooks() {
     SetProgressText(Text(UiTextId::WaittingDlg_Cancel));
     return;
   }
+  std::erase_if(chosen, [this](const BookNode* book) { return !MayWrite(book); });
   switch (Setting(host_->AppData().Settings().ExportType)) {
     case 0: ExportBooksAsImages(chosen, flagged); break;
     case 1: ExportBooksAsPdf(chosen); break;

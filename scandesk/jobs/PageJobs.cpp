@@ -12,6 +12,7 @@
 #include "jobs/WaittingCore.h"
 #include "win/atomicfile.h"
 #include "win/paths.h"
+#include "win/regularfile.h"
 #include "win/strings.h"
 
 namespace fs = std::filesystem;
@@ -161,37 +162,112 @@ void WaittingCore::FlattenCheckedPages() {
     if (!page->isChecked) continue;
     ++done;
     if (page->ScanPaperType == 2) continue;  // counted, not flattened
-    const std::u16string s = PagePath(book, page, true, false);
-    const std::u16string l = PagePath(book, page, false, true);
-    const std::u16string r = PagePath(book, page, false, false);
-    if (page->ScanPaperType == 0 || page->ScanPaperType == 1) {
-      const int result = host_->FlattenPageLogged(s, l, r, 2, removeFinger ? 1 : 0, page->PaperType ? 1 : 0, 0,
-                                                  page->Seal ? 1 : 0, page->extraFlag ? 1 : 0);
-      if (result < 0) {
-        // The page stays as it was: no copy, colour or thumbnails.
-        AddProblem(page->baseName + u": the flatten failed; the page is unchanged.");
-        SetProgressText(Count(done, total));
-        continue;
-      }
-    }
-    const std::u16string leftCopy = controls::PageSplitSourcePath(folder, page, true);
-    const std::u16string rightCopy = controls::PageSplitSourcePath(folder, page, false);
-    if (Exists(l) && !CopyFileAtomically(l, leftCopy)) AddProblem(leftCopy + u": could not be written.");
-    if (page->ScanPaperType == 1) {
-      std::error_code ec;
-      fs::remove(fs::path(win::Utf16ToUtf8(rightCopy)), ec);
-    } else if (Exists(r) && !CopyFileAtomically(r, rightCopy)) {
-      AddProblem(rightCopy + u": could not be written.");
-    }
-    if (page->ColorMode != 1) {
-      for (const std::u16string& half : {l, r})
-        if (Exists(half) && host_->ApplyColorModeToFile(half, page->ColorMode) != 0)
-          AddProblem(half + u": the colour mode could not be applied.");
-    }
-    if (Exists(l)) host_->SaveThumbnail(l, 1);
-    if (Exists(r)) host_->SaveThumbnail(r, 1);
+    ProcessPageFromSource(book, page, folder, removeFinger, false);
     SetProgressText(Count(done, total));
   }
+  FinishPageProcessing(book);
+}
+
+bool WaittingCore::ProcessPageFromSource(BookNode* book, PageRecord* page, const std::u16string& folder,
+                                         bool removeFinger, bool asCaptured) {
+  const std::u16string s = PagePath(book, page, true, false);
+  const std::u16string l = PagePath(book, page, false, true);
+  const std::u16string r = PagePath(book, page, false, false);
+  bool whole = page->ScanPaperType == 2;
+  if (!whole) {
+    const int result = host_->FlattenPageLogged(s, l, r, 2, removeFinger ? 1 : 0, page->PaperType ? 1 : 0, 0,
+                                                page->Seal ? 1 : 0, page->extraFlag ? 1 : 0);
+    if (result < 0 && !asCaptured) {
+      // The page stays as it was: no copy, colour or thumbnails.
+      AddProblem(page->baseName + u": the flatten failed; the page is unchanged.");
+      return false;
+    }
+    whole = result < 0;
+  }
+  if (whole) {
+    // A page kept whole is its Source; a failed flatten of a capture keeps
+    // the Source and the failure picture, as the capture itself does.
+    const bool failed = page->ScanPaperType != 2;
+    if (!CopyFileAtomically(s, l) ||
+        (failed && page->ScanPaperType == 0 &&
+         !CopyFileAtomically(win::Utf8ToUtf16(controls::FlattenFailedPicturePath()), r))) {
+      AddProblem(l + u": could not be written.");
+      return false;
+    }
+  }
+  const std::u16string leftCopy = controls::PageSplitSourcePath(folder, page, true);
+  const std::u16string rightCopy = controls::PageSplitSourcePath(folder, page, false);
+  if (Exists(l) && !CopyFileAtomically(l, leftCopy)) AddProblem(leftCopy + u": could not be written.");
+  if (page->ScanPaperType == 1) {
+    std::error_code ec;
+    fs::remove(fs::path(win::Utf16ToUtf8(rightCopy)), ec);
+  } else if (Exists(r) && !CopyFileAtomically(r, rightCopy)) {
+    AddProblem(rightCopy + u": could not be written.");
+  }
+  if (page->ColorMode != 1) {
+    for (const std::u16string& half : {l, r})
+      if (Exists(half) && host_->ApplyColorModeToFile(half, page->ColorMode) != 0)
+        AddProblem(half + u": the colour mode could not be applied.");
+  }
+  if (Exists(l)) host_->SaveThumbnail(l, 1);
+  if (Exists(r)) host_->SaveThumbnail(r, 1);
+  return true;
+}
+
+std::vector<PageRecord*> WaittingCore::UnfinishedPages(const CAppData& data, const BookNode* book) {
+  std::vector<PageRecord*> unfinished;
+  if (!book) return unfinished;
+  const std::u16string folder = CAppData::GetNodeFolderPath(book, data.GetOutputDir());
+  std::vector<uint8_t> bytes;
+  win::ReadRegularFile(controls::ProcessingPicturePath(), &bytes);
+  const std::string picture(bytes.begin(), bytes.end());
+  // Halves go missing only where the flatten runs after every capture.
+  const bool halvesExpected = data.IsAutoFlatOn();
+  for (PageRecord* page : book->pages)
+    if (controls::PageProcessingUnfinished(folder, page, picture, halvesExpected)) unfinished.push_back(page);
+  return unfinished;
+}
+
+namespace {
+
+void CollectBooks(BookNode* node, std::vector<BookNode*>* books) {
+  if (node == nullptr) return;
+  if (node->type == kBookNodeBook) books->push_back(node);
+  for (BookNode* child : node->children) CollectBooks(child, books);
+}
+
+}  // namespace
+
+bool WaittingCore::HasUnfinishedPages(CAppData& data) {
+  std::vector<BookNode*> books;
+  CollectBooks(data.GetRootNode(), &books);
+  for (const BookNode* book : books)
+    if (data.FolderOperationAllowed(book) && !UnfinishedPages(data, book).empty()) return true;
+  return false;
+}
+
+void WaittingCore::ReprocessUnfinishedPages() {
+  CAppData& data = host_->AppData();
+  std::vector<BookNode*> books;
+  CollectBooks(data.GetRootNode(), &books);
+  std::vector<std::pair<BookNode*, PageRecord*>> unfinished;
+  for (BookNode* book : books)
+    if (data.FolderOperationAllowed(book))  // unsafe books are never written
+      for (PageRecord* page : UnfinishedPages(data, book)) unfinished.emplace_back(book, page);
+  host_->SetPreviewHalves({}, {});
+  const bool removeFinger = data.IsRemoveFingerOn();
+  int done = 0;
+  for (const auto& [book, page] : unfinished) {
+    if (IsCancelRequested()) break;
+    ProcessPageFromSource(book, page, CAppData::GetNodeFolderPath(book, data.GetOutputDir()), removeFinger, true);
+    SetProgressText(Count(++done, static_cast<int>(unfinished.size())));
+  }
+  if (!IsCancelRequested()) SetProgressText(Text(UiTextId::WaittingDlg_Success));
+  if (!unfinished.empty() && !host_->SaveAll()) Fail(u"Config.xml could not be saved.");
+  host_->RefreshPageList();
+}
+
+void WaittingCore::FinishPageProcessing(BookNode* book) {
   if (!IsCancelRequested()) SetProgressText(Text(UiTextId::WaittingDlg_Success));
   if (PageRecord* current = host_->CurrentPage())
     host_->SetPreviewHalves(PagePath(book, current, false, true), PagePath(book, current, false, false));

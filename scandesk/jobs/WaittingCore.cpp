@@ -131,7 +131,15 @@ BookNode* WaittingCore::SelectedBook(bool needPages) {
   BookNode* node = host_->SelectedNode();
   if (!node || node->type != kBookNodeBook) return nullptr;
   if (needPages && node->pages.IsEmpty()) return nullptr;
-  return node;
+  return MayWrite(node) ? node : nullptr;
+}
+
+bool WaittingCore::MayWrite(const BookNode* book) {
+  CAppData& data = host_->AppData();
+  if (!data.WritableNodeFolder(book).empty()) return true;
+  for (std::u16string& notice : data.TakeNotices()) AddProblem(std::move(notice));
+  Fail({});
+  return false;
 }
 
 void WaittingCore::RunOcrJob(int job) {
@@ -157,6 +165,7 @@ void WaittingCore::ProcessWaittingModeJob() {
     case 2: ImportFiles(); break;
     case 3: ImportFolder(); break;
     case 4: FlattenCheckedPages(); break;
+    case 12: ReprocessUnfinishedPages(); break;
     case 5: SetProgressText(Text(UiTextId::WaittingDlg_Success)); break;
     case 6: ExportPagesOfSelectedBook(false); break;
     case 7:

@@ -19,6 +19,7 @@
 #include "win/types.h"
 
 class BookNode;
+class CAppData;
 class JobHost;
 struct PDFlib_api;
 struct PDF_s;
@@ -73,6 +74,22 @@ class WaittingCore {
   void ImportFiles();
   void ImportFolder();
   void FlattenCheckedPages();
+  // Job 12, at start: in every book that may be written, the pages whose
+  // processing a kill cut short (the processing picture still in place, or
+  // halves missing while automatic flattening is on) are processed again
+  // from their Source image.
+  void ReprocessUnfinishedPages();
+  // Those pages of one book, and whether any book has one.
+  static std::vector<PageRecord*> UnfinishedPages(const CAppData& data, const BookNode* book);
+  static bool HasUnfinishedPages(CAppData& data);
+  // One page from its Source: flatten (or, kept whole, a copy), the Source
+  // halves, the colour mode and the thumbnails. A failed flatten leaves the
+  // page unchanged (a problem, false), or with asCaptured ends it as a
+  // capture's failed flatten does: the Source and the failure picture.
+  bool ProcessPageFromSource(BookNode* book, PageRecord* page, const std::u16string& folder,
+                             bool removeFinger, bool asCaptured);
+  // After page processing: the result text, the preview, Config.xml, the list.
+  void FinishPageProcessing(BookNode* book);
   void RefocusCamera();
   void SetCheckedPagesPaperType();
   // Jobs 18 to 22: the operation on every checked page of the selected book.
@@ -134,8 +151,12 @@ class WaittingCore {
   void Fail(std::u16string line);
   bool Ask(UiTextId title, const std::u16string& text);
   void FinalOpenPrompt(UiTextId message, const std::vector<std::u16string>& paths);
-  // The selected node when it is a book (with pages, when asked), else null.
+  // The selected node when it is a book (with pages, when asked) that may
+  // be written, else null.
   BookNode* SelectedBook(bool needPages);
+  // The book's folders may be written (and its name used for export
+  // folders); otherwise the job fails with the store's notice naming it.
+  bool MayWrite(const BookNode* book);
 
   JobHost* host_ = nullptr;
   // An int, so that the online client's transfers can watch it too.

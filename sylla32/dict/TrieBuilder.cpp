@@ -215,7 +215,7 @@ bool WriteKeywordLists(Writer& out, const TrieDictCreator* dict) {
 
 }  // namespace
 
-int OpenStore(TrieDictCreator* dict, const char* wordListPath) {
+int OpenStore(TrieDictCreator* dict, const char* wordListPath) try {
   if (dict == nullptr || wordListPath == nullptr) return -1;
   char* path = static_cast<char*>(std::malloc(std::strlen(wordListPath) + 1));
   if (path == nullptr) return -1;
@@ -248,9 +248,11 @@ int OpenStore(TrieDictCreator* dict, const char* wordListPath) {
   dict->textCursor = text;
   dict->textEnd = text + size;
   return 0;
+} catch (...) {
+  return -1;
 }
 
-int CreateStates(TrieDictCreator* dict) {
+int CreateStates(TrieDictCreator* dict) try {
   // A reader record (cells set) points into its file image and stays read-only.
   if (dict == nullptr || dict->cells != nullptr) return -1;
   ReleaseStates(dict);
@@ -311,9 +313,11 @@ int CreateStates(TrieDictCreator* dict) {
   }
   dict->stateCount = nextNode;
   return 0;
+} catch (...) {
+  return -1;
 }
 
-int CreateDict(TrieDictCreator* dict, const char* dictPath) {
+int CreateDict(TrieDictCreator* dict, const char* dictPath) try {
   if (dict == nullptr || dictPath == nullptr || dict->cells != nullptr || dict->letterColumns == nullptr ||
       dict->nodeTable == nullptr)
     return 0;
@@ -340,4 +344,6 @@ int CreateDict(TrieDictCreator* dict, const char* dictPath) {
   } catch (const std::bad_alloc&) {
     return 0;
   }
+} catch (...) {
+  return 0;
 }

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "dict/TrieFile.h"
 #include "dict/TrieNodes.h"
 #include "sylla32/sylla32.h"
+#include "win/regularfile.h"
 
 using namespace sylla32;
 
@@ -139,71 +141,76 @@ int Lookup(const TrieDictCreator* dict, const char* word, int length, TrieItem**
 
 }  // namespace
 
-int InitTrieDictCreator(TrieDictCreator* dict) {
+int InitTrieDictCreator(TrieDictCreator* dict) try {
   if (dict == nullptr) return -1;
   std::memset(dict, 0, sizeof(*dict));
   return 0;
+} catch (...) {
+  return -1;
 }
 
-int OpenTrieCreator(TrieDictCreator* dict, const char* path, int mode) {
+int OpenTrieCreator(TrieDictCreator* dict, const char* path, int mode) try {
   if (dict == nullptr || path == nullptr) return -1;
   std::free(dict->dictPath);
   dict->dictPath = CopyString(path);
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) {
-    ReleaseReader(dict);
-    return -1;
-  }
+  std::vector<uint8_t> file;
   char* image = nullptr;
-  long size = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-  if (size >= 0 && size <= 0x7FFFFFFF && std::fseek(file, 0, SEEK_SET) == 0) {
-    image = static_cast<char*>(std::malloc(size > 0 ? static_cast<size_t>(size) : 1));
-    if (image != nullptr && std::fread(image, 1, static_cast<size_t>(size), file) != static_cast<size_t>(size)) {
-      std::free(image);
-      image = nullptr;
-    }
+  if (win::ReadRegularFile(path, &file, 0x7FFFFFFF)) {
+    image = static_cast<char*>(std::malloc(file.empty() ? 1 : file.size()));
+    if (image != nullptr && !file.empty()) std::memcpy(image, file.data(), file.size());
   }
-  std::fclose(file);
   if (image == nullptr) {
     ReleaseReader(dict);
     return -1;
   }
+  const long size = static_cast<long>(file.size());
   return OpenImage(dict, image, size, mode);
+} catch (...) {
+  return -1;
 }
 
-int OpenTrieCreator(TrieDictCreator* dict, char* image, int size, int mode) {
+int OpenTrieCreator(TrieDictCreator* dict, char* image, int size, int mode) try {
   if (dict == nullptr) {
     std::free(image);
     return -1;
   }
   return OpenImage(dict, image, size, mode);
+} catch (...) {
+  return -1;
 }
 
-int OpenTrieCreator(TrieDictCreator* dict, const char* path1, const char* path2) {
+int OpenTrieCreator(TrieDictCreator* dict, const char* path1, const char* path2) try {
   if (OpenTrieCreator(dict, path1, 1) != 0) return -1;
   if (dict->secondTrie != nullptr) DeleteTrieDictCreator(dict->secondTrie);
   dict->secondTrie = static_cast<TrieDictCreator*>(std::malloc(sizeof(TrieDictCreator)));
   if (dict->secondTrie == nullptr) return -1;
   InitTrieDictCreator(dict->secondTrie);
   return OpenTrieCreator(dict->secondTrie, path2, 0);
+} catch (...) {
+  return -1;
 }
 
-int IsWordTrieCreator(TrieDictCreator* dict, const char* word, int length) {
+int IsWordTrieCreator(TrieDictCreator* dict, const char* word, int length) try {
   return Lookup(dict, word, length, nullptr);
+} catch (...) {
+  return -1;
 }
 
-int IsWordTrieCreator(TrieDictCreator* dict, const char* word, int length, TrieItem** item) {
+int IsWordTrieCreator(TrieDictCreator* dict, const char* word, int length, TrieItem** item) try {
   return Lookup(dict, word, length, item);
+} catch (...) {
+  return -1;
 }
 
 int IsWordWithKeyWordIndex(TrieDictCreator* dict, char* word, int length, int* indices,
-                           int& count) {
+                           int& count) try {
   if (count > 0) count = 0;
   return 0;
+} catch (...) {
+  return -1;
 }
 
-int DeleteTrieDictCreator(TrieDictCreator* dict) {
+int DeleteTrieDictCreator(TrieDictCreator* dict) try {
   if (dict == nullptr) return -1;
   if (dict->nodeTable != nullptr) {
     for (int i = 0; i < kTrieMaxNodes; ++i) {
@@ -231,4 +238,6 @@ int DeleteTrieDictCreator(TrieDictCreator* dict) {
   std::free(dict->image);
   std::free(dict);
   return 0;
+} catch (...) {
+  return -1;
 }

@@ -2,6 +2,7 @@
 // rules of the last cell, on builder files and on hand-made images.
 #include <gtest/gtest.h>
 
+#include "testsupport/BadFiles.h"
 #include "testsupport/TempDir.h"
 #include "TrieTestSupport.h"
 
@@ -126,6 +127,23 @@ TEST(TrieLookupTest, UnopenedAndMissingRecordsFindNothing) {
   EXPECT_EQ(IsWordTrieCreator(r.get(), nullptr, 2), -1);
   EXPECT_EQ(InitTrieDictCreator(nullptr), -1);
   EXPECT_EQ(DeleteTrieDictCreator(nullptr), -1);
+}
+
+TEST(TrieLookupTest, DictionaryThatIsNoReadableRegularFileIsRefused) {
+  testsupport::TempDir dir;
+  BuiltDictionary(dir);
+  for (testsupport::BadFile kind : testsupport::BadFileKinds()) {
+    testsupport::BadFileInPlace bad(dir / "d.db", kind);
+    for (int mode : {0, 1}) {
+      Record r = NewRecord();
+      EXPECT_EQ(OpenTrieCreator(r.get(), (dir / "d.db").c_str(), mode), -1)
+          << testsupport::BadFileName(kind) << " mode " << mode;
+      EXPECT_EQ(IsWord(r.get(), Euc("가")), -1);
+    }
+  }
+  Record r = NewRecord();
+  EXPECT_EQ(OpenTrieCreator(r.get(), (dir / "d.db").c_str(), 0), 0);
+  EXPECT_EQ(IsWord(r.get(), Euc("가")), 1);
 }
 
 TEST(TrieLookupTest, ReaderRecordIsNotRebuilt) {

@@ -258,7 +258,7 @@ void SegmentLine(CopyLine& line) {
 
 }  // namespace
 
-void KRWordSeg(_regioninfo* result) {
+void KRWordSeg(_regioninfo* result) try {
   if (result == nullptr) return;
   try {
     std::vector<std::vector<CopyLine>> regions;
@@ -299,4 +299,4 @@ void KRWordSeg(_regioninfo* result) {
   } catch (const std::bad_alloc&) {
     // Nothing has been written back yet: the result keeps its spaces.
   }
-}
+} catch (...) {}

@@ -7,6 +7,7 @@
 #include "card/Card50.h"
 #include "card/ModelFile.h"
 #include "linerec/chinese/ClassTables.h"
+#include "win/regularfile.h"
 
 uint16_t ClusterEnds[kClusterCount];
 int16_t Card_ProjectionWeights[kFeatureDims * kRawFeatureBytes];
@@ -57,12 +58,9 @@ int32_t Card_CheckRecogniserSectionsWith(const uint8_t* file, size_t size,
 }
 
 int32_t Card_CheckRecogniserSections(const uint8_t* file, size_t size, const std::string& folder) {
-  FILE* f = std::fopen((folder + kClusterFileName).c_str(), "rb");
-  if (f == nullptr) return kCardNoMemory;
-  uint8_t bytes[2 * kClusterCount + 1];
-  const size_t got = std::fread(bytes, 1, sizeof bytes, f);
-  std::fclose(f);
+  std::vector<uint8_t> bytes;
+  if (!win::ReadRegularFile(folder + kClusterFileName, &bytes, 2 * kClusterCount)) return kCardNoMemory;
   uint16_t ends[kClusterCount];
-  if (!Card_ParseClusterEnds(bytes, got, ends)) return kCardNoMemory;
+  if (!Card_ParseClusterEnds(bytes.data(), bytes.size(), ends)) return kCardNoMemory;
   return Card_CheckRecogniserSectionsWith(file, size, ends);
 }

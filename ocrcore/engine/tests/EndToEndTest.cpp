@@ -109,6 +109,35 @@ TEST_F(EndToEnd, EnglishPageToText) {
   EXPECT_LT(cer, 0.05);
 }
 
+// Page and output names up to the file system's 255 bytes are read and
+// written, block files included; a longer output name is refused.
+TEST_F(EndToEnd, NamesUpToTheFileSystemLimit) {
+  std::string folder = VELLOX_PROGRAM_DIR;
+  ASSERT_EQ(TQOCRInit70(folder.data(), 3, 2, 0), kOcrOk);  // 'E' output and recognition, 'S'
+  const auto page = textpages::HorizontalPage(Script::English, 900, 500, 1, 2);
+  std::string cjk;
+  for (int i = 0; i < 83; ++i) cjk += "\xe4\xb9\xa6";  // 249 bytes, 255 with ".png"
+  struct Case {
+    std::string stem;  // the extension adds 4 bytes
+    bool written;
+  } cases[] = {{std::string(243, 'a'), true}, {std::string(244, 'b'), true},
+               {std::string(251, 'c'), true}, {cjk + "xy", true},
+               {std::string(252, 'd'), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stem.size() + 4);
+    const std::string image = Save(page, c.written ? c.stem + ".png" : "page.png");
+    const std::string txt = dir / (c.stem + ".txt");
+    const int code = Recognize(image, txt);
+    if (c.written) {
+      EXPECT_EQ(code, kOcrOk);
+      EXPECT_FALSE(Slurp(txt).empty());
+      EXPECT_FALSE(Slurp(dir / (c.stem + ".PST")).empty());
+    } else {
+      EXPECT_NE(code, kOcrOk);
+    }
+  }
+}
+
 TEST_F(EndToEnd, MultiFileProgressCancelAndUnknownOutput) {
   Start(2);  // 'T'
   TQOCRSetCallBack70(Cancel, Progress);

@@ -1,11 +1,23 @@
 #include "RtfDocument.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "win/codepage.h"
 
 namespace formats {
 namespace {
+
+// Page coordinates and sizes come from the recogniser unchecked: scaled and
+// summed in 64 bits or doubles, then clamped to what RTF takes.
+int ClampedTwips(double v) {
+  return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(INT32_MAX)));
+}
+
+int HalfPoints(int fontSizePixels, int dpi) {
+  if (fontSizePixels <= 0 || dpi <= 0) return 21;
+  return static_cast<int>(std::clamp<int64_t>(int64_t{fontSizePixels} * 144 / dpi, 12, 144));
+}
 
 int Charset(UINT cp) {
   switch (cp) {
@@ -132,10 +144,10 @@ std::string WriteRtf(const std::vector<FlowPage>& pages, int32_t letter, RtfLayo
     if (page.width > 0 && page.height > 0)
       scale = std::min(static_cast<double>(textWidth) / page.width,
                        static_cast<double>(textHeight) / page.height);
-    int pageBottom = 0;  // lowest edge of the blocks so far
+    int64_t pageBottom = 0;  // lowest edge of the blocks so far
     for (const FlowBlock& b : page.blocks) {
-      const int blockTop = pageBottom;
-      pageBottom = std::max(pageBottom, b.top + b.height);
+      const int64_t blockTop = pageBottom;
+      pageBottom = std::max(pageBottom, int64_t{b.top} + b.height);
       if (b.isTable) {
         if (layout == RtfLayout::Plain) {
           for (int row = 0; row < b.table.rows; ++row) {
@@ -148,15 +160,13 @@ std::string WriteRtf(const std::vector<FlowPage>& pages, int32_t letter, RtfLayo
           }
         } else {
           const int wide = layout == RtfLayout::A4 && b.width > 0
-                               ? std::min(textWidth, static_cast<int>(b.width * scale))
+                               ? std::min(textWidth, ClampedTwips(b.width * scale))
                                : textWidth;
           Table(r, b, wide);
         }
         continue;
       }
-      // Font size in half points.
-      const int halfPoints =
-          b.fontSize > 0 ? std::clamp(b.fontSize * 144 / page.dpi, 12, 144) : 21;
+      const int halfPoints = HalfPoints(b.fontSize, page.dpi);
       switch (layout) {
         case RtfLayout::Plain:
           for (const FlowLine& l : b.lines) {
@@ -181,9 +191,9 @@ std::string WriteRtf(const std::vector<FlowPage>& pages, int32_t letter, RtfLayo
         case RtfLayout::A4: {
           // The block where it lies on the page: indented to its left edge,
           // below the previous block by the gap between them, at its size.
-          const int indent = std::max(0, static_cast<int>(b.left * scale));
-          const int before = std::max(0, static_cast<int>((b.top - blockTop) * scale));
-          const int fs = std::clamp(static_cast<int>(b.fontSize * scale / 10), 8, 144);
+          const int indent = ClampedTwips(b.left * scale);
+          const int before = ClampedTwips(static_cast<double>(b.top - blockTop) * scale);
+          const int fs = std::clamp(ClampedTwips(b.fontSize * scale / 10), 8, 144);
           r.out += "\\pard\\li" + std::to_string(indent) + "\\sb" + std::to_string(before) +
                    "\\fs" + std::to_string(fs) + " ";
           for (size_t i = 0; i < b.lines.size(); ++i) {

@@ -190,4 +190,70 @@ TEST(AtomicFile, FilesOfALiveWriterAreLeftAlone) {
   EXPECT_EQ(ReadFile(target), "new");
 }
 
+// Names up to the file system's 255 bytes are written whatever the length
+// of the temporary name's long form; a stale short-form temporary is swept.
+TEST(AtomicFile, NamesUpToTheLimitAreWritten) {
+  const std::string cjk = "\xe4\xb9\xa6";  // one CJK character, 3 bytes in UTF-8
+  auto repeat = [](const std::string& unit, size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += unit;
+    return s;
+  };
+  struct Case {
+    std::string name;
+    bool written;
+  } cases[] = {
+      {std::string(247, 'a'), true},  {std::string(248, 'b'), true},
+      {std::string(255, 'c'), true},  {std::string(256, 'd'), false},
+      {repeat(cjk, 84) + "xyz", true},  // 255 bytes
+      {repeat(cjk, 86), false},         // 258 bytes
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string target = dir / c.name;
+    if (c.written) {
+      std::string stale;
+      {
+        // The temporary name this target gets, left behind as by a killed writer.
+        win::AtomicFileReplacer killed(target);
+        stale = killed.TempPath();
+        ASSERT_FALSE(stale.empty()) << c.name.size();
+      }
+      EXPECT_LE(stale.size() - dir.path().size() - 1, 255u);
+      testsupport::WriteFile(stale, "half");
+      ASSERT_EQ(EntriesIn(dir.path()), 1u);
+      EXPECT_TRUE(win::WriteFileAtomically(target, std::string_view("page")).ok) << c.name.size();
+      EXPECT_EQ(ReadFile(target), "page");
+      EXPECT_EQ(EntriesIn(dir.path()), 1u) << c.name.size();  // the stale one went
+    } else {
+      const win::AtomicWriteResult r = win::WriteFileAtomically(target, std::string_view("page"));
+      EXPECT_FALSE(r.ok) << c.name.size();
+      EXPECT_EQ(EntriesIn(dir.path()), 0u);
+    }
+  }
+}
+
+TEST(AtomicFile, FolderSweepTakesStaleFilesOfEveryTarget) {
+  TempDir dir;
+  Leftovers left(dir);
+  testsupport::WriteFile(dir / ".20261215_193013_446_left.jpg.2gfoFq", "half");
+  testsupport::WriteFile(dir / ".~0123456789abcdef.Xy12Zw", "half");
+  testsupport::WriteFile(dir / "sub/.page.jpg.Ab12Cd", "below");
+  const std::string target = dir / "page.jpg";
+  LiveWriter writer(target);
+  ASSERT_FALSE(writer.TempPath().empty());
+  EXPECT_EQ(win::RemoveStaleTemporaryFilesIn(dir.path()), 0);  // a writer is active
+  writer.End();
+  // Both of Config.xml's, the two other targets', the page's, the short form
+  // and the dead writer's; nothing below the folder.
+  EXPECT_EQ(win::RemoveStaleTemporaryFilesIn(dir.path()), 7);
+  for (const char* other : {".Config.xml.abc", ".Config.xml.Ab12Cd7", ".Config.xml.Ab-2Cd",
+                            "Config.xml.Ab12Cd", ".Config.xml.Dir123", ".Config.xml.Lnk123",
+                            "Config.xml", "sub/.page.jpg.Ab12Cd"})
+    EXPECT_TRUE(left.Exists(other)) << other;
+  std::filesystem::create_directory_symlink(dir / "sub", dir / "linked");
+  EXPECT_EQ(win::RemoveStaleTemporaryFilesIn(dir / "linked"), 0);
+  EXPECT_TRUE(left.Exists("sub/.page.jpg.Ab12Cd"));
+}
+
 }  // namespace

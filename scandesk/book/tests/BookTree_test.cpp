@@ -2,6 +2,8 @@
 // create, rename and delete with the folders and Config.xml following, the
 // refusals that leave both alone, and the restored selection.
 #include <QLineEdit>
+#include <filesystem>
+#include <map>
 #include <QTest>
 #include <QTreeWidgetItem>
 
@@ -256,11 +258,12 @@ TEST_F(BookTest, DeleteTheStoreRefusesIsReportedAndTheNodeStillLeaves) {
   BookNode* bad = data_.AttachNewNode(u"..", kBookNodeBook, bookA_->parent, u"bad");
   bad->unsafeName = true;
   FakeMainWindow& m = StartPanels();
-  Select(bad);
-  BoxAnswerer answer({true, true});
+  BoxAnswerer answer({true, true, true});
+  Select(bad);  // not opened: the store says why
   m.tree.OnDeleteNode();
-  ASSERT_EQ(answer.seen().size(), 2u);  // the confirmation, then the store's notice
-  EXPECT_NE(answer.seen()[1].message.find(U(BooksPath("Books/Cat/../"))), std::u16string::npos);
+  // The notice on selection, the confirmation, then the store's notice.
+  ASSERT_EQ(answer.seen().size(), 3u);
+  EXPECT_NE(answer.seen()[2].message.find(U(BooksPath("Books/Cat/../"))), std::u16string::npos);
   EXPECT_EQ(ItemOf(bad), nullptr);
   EXPECT_EQ(bookA_->parent->children.GetSize(), 2);
   EXPECT_TRUE(Has("Books/Cat/Book A/Source"));
@@ -351,6 +354,86 @@ TEST_F(BookTest, TreeWidthIsKeptOnlyAbove200Pixels) {
   EXPECT_TRUE(m.switchShown);
   m.tree.resize(2, 800);
   EXPECT_FALSE(m.switchShown);
+}
+
+// Names too long for the file system are refused by the wizard with the
+// reason; the longest that fit are made.
+TEST_F(BookTest, WizardRefusesNamesTooLongForTheFileSystem) {
+  MakeFixtureBooks();
+  FakeMainWindow& m = StartPanels();
+  m.tree.FillFromBookStore();
+  QString cjk85;
+  for (int i = 0; i < 85; ++i) cjk85 += QChar(0x4E66);  // 255 bytes in UTF-8
+  struct Case {
+    QString book;
+    bool made;
+  } cases[] = {{QString(247, 'a'), true}, {QString(248, 'b'), true}, {QString(255, 'c'), true},
+               {QString(256, 'd'), false}, {cjk85, true}, {cjk85 + QChar(0x4E66), false}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.book.toUtf8().size());
+    BoxAnswerer answer({true});
+    CDlg_CreateBookNode wizard;
+    ASSERT_TRUE(wizard.Create());
+    wizard.CategoryField().setText(QStringLiteral("cat%1").arg(++n));
+    wizard.BookField().setText(c.book);
+    wizard.OnCreate();
+    EXPECT_EQ(Has("Books/cat" + std::to_string(n) + "/" + c.book.toStdString() + "/Source"), c.made);
+    if (c.made) continue;
+    ASSERT_EQ(answer.seen().size(), 1u);
+    EXPECT_NE(answer.seen()[0].message.find(u"255"), std::u16string::npos);  // the reason
+    EXPECT_FALSE(Has("Books/cat" + std::to_string(n)));
+  }
+}
+
+// The message names the book "B" (in either language's quotes).
+bool NamesB(const std::u16string& message) {
+  return message.find(u"\"B\"") != std::u16string::npos || message.find(u"“B”") != std::u16string::npos;
+}
+
+// Names from Config.xml that leave the books folder: marked in the tree,
+// never opened, and a capture into them writes nothing anywhere.
+TEST_F(BookTest, UnsafeNodesAreMarkedAndNeverWrittenThrough) {
+  MakeFixtureBooks();
+  BookNode* root = data_.GetRootNode();
+  auto* outside = new BookNode(root, kBookNodeCategory, u"../../../../outside_probe", u"c9");
+  outside->unsafeName = true;
+  root->children.Add(outside);
+  auto* book = new BookNode(outside, kBookNodeBook, u"B", u"b9");
+  outside->children.Add(book);
+  FakeMainWindow& m = StartPanels();
+  m.tree.FillFromBookStore();
+  std::map<std::string, uintmax_t> before;
+  for (auto& e : std::filesystem::recursive_directory_iterator(dir_.path()))
+    before[e.path().string()] = e.is_regular_file() ? e.file_size() : 0;
+  QTreeWidgetItem* item = ItemOf(outside);
+  ASSERT_NE(item, nullptr);
+  EXPECT_FALSE(item->toolTip(0).isEmpty());
+  {
+    BoxAnswerer answer({true});
+    Select(book);
+    QTest::qWait(50);
+    ASSERT_EQ(answer.seen().size(), 1u);
+    EXPECT_TRUE(NamesB(answer.seen()[0].message)) << U8(answer.seen()[0].message);
+  }
+  EXPECT_EQ(m.list.GetBookNode(), nullptr);
+  {
+    BoxAnswerer answer({true, true, true});
+    QImage page(400, 300, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    EXPECT_NE(m.list.AppendFile(page, book, u"", u"B", false), 0);
+    QTest::qWait(50);
+    ASSERT_GE(answer.seen().size(), 1u);
+    EXPECT_TRUE(NamesB(answer.seen()[0].message)) << U8(answer.seen()[0].message);
+  }
+  EXPECT_EQ(book->pages.GetSize(), 0);
+  std::map<std::string, uintmax_t> after;
+  for (auto& e : std::filesystem::recursive_directory_iterator(dir_.path()))
+    after[e.path().string()] = e.is_regular_file() ? e.file_size() : 0;
+  after.erase(Bin("Config.xml"));
+  before.erase(Bin("Config.xml"));
+  EXPECT_EQ(after, before);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "outside_probe"));
 }
 
 }  // namespace

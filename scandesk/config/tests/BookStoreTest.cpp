@@ -3,6 +3,7 @@
 #include <QImage>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "StoreFixture.h"
 #include "config/CAppData.h"
@@ -257,6 +258,128 @@ TEST_F(BookStore, OldFilesKeepUnsafeNodesButNoFolderOperationTouchesThem) {
   keep.SaveAll();
   keep.SetNoSave(true);
   EXPECT_NE(Read(ConfigPath()).find("<Node name=\"..\" type=\"1\" createTime=\"c0\">"), std::string::npos);
+}
+
+// Every entry below the folder, with its size for files.
+std::map<std::string, uintmax_t> Listing(const std::string& folder) {
+  std::map<std::string, uintmax_t> entries;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    entries[it->path().string()] = it->is_regular_file() ? it->file_size() : 0;
+  return entries;
+}
+
+TEST_F(BookStore, UnsafeNamesFromConfigXmlAreMarkedAndNeverWrittenThrough) {
+  app_.SetNoSave(true);
+  const std::string longName(300, 'B');
+  std::string text =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Setting>\r\n<OutputDir>" + books_ +
+      "</OutputDir>\r\n<Node name=\"Root\" type=\"0\" createTime=\"r\">\r\n"
+      "<Node name=\"../../../../outside_probe\" type=\"1\" createTime=\"c0\">"
+      "<Node name=\"B\" type=\"2\" createTime=\"b0\"/></Node>\r\n"
+      "<Node name=\"" + dir_.path() + "/absolute\" type=\"1\" createTime=\"c1\">"
+      "<Node name=\"B\" type=\"2\" createTime=\"b1\"/></Node>\r\n"
+      "<Node name=\"cat1\" type=\"1\" createTime=\"c2\"><Node name=\"" + longName +
+      "\" type=\"2\" createTime=\"b2\"/><Node name=\"..\" type=\"2\" createTime=\"b3\"/>"
+      "<Node name=\"Good\" type=\"2\" createTime=\"b4\"/></Node>\r\n</Node>\r\n</Setting>\r\n";
+  testsupport::WriteFile(ConfigPath(), text);
+  win::MakeDirectories(books_);
+  const std::map<std::string, uintmax_t> before = Listing(dir_.path());
+  CAppData app;
+  app.SetNoSave(true);
+  app.Open(ConfigPath());
+  BookNode* root = app.GetRootNode();
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->children.GetSize(), 3);
+  BookNode* cat1 = root->children.GetAt(2);
+  const std::vector<const BookNode*> unsafe = {root->children.GetAt(0)->children.GetAt(0),
+                                               root->children.GetAt(1)->children.GetAt(0),
+                                               cat1->children.GetAt(0), cat1->children.GetAt(1)};
+  int made = 0;
+  for (const BookNode* book : unsafe) {
+    SCOPED_TRACE(U8(book->name).substr(0, 40));
+    EXPECT_TRUE(book->unsafeName || book->parent->unsafeName);
+    EXPECT_EQ(app.WritableNodeFolder(book), u"");
+    const std::vector<std::u16string> notices = app.TakeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find(u"\"" + book->name + u"\""), std::u16string::npos);  // names the node
+    EXPECT_EQ(app.SweepBookFolders(book), 0);
+    const std::u16string name = u"New" + U(std::to_string(made));
+    const bool created = app.CreateNode(name, kBookNodeBook, book->parent, u"t") != nullptr;
+    EXPECT_EQ(created, !book->parent->unsafeName);
+    made += created ? 1 : 0;
+  }
+  // Nothing was made anywhere but for the one new book of the safe category.
+  std::map<std::string, uintmax_t> after = Listing(dir_.path());
+  for (auto it = after.begin(); it != after.end();)
+    it = it->first.find(books_ + "/Root/cat1/New") == 0 || it->first == books_ + "/Root" ||
+                 it->first == books_ + "/Root/cat1"
+             ? after.erase(it)
+             : std::next(it);
+  EXPECT_EQ(after, before);
+  const BookNode* good = cat1->children.GetAt(2);
+  EXPECT_FALSE(good->unsafeName);
+  EXPECT_EQ(app.WritableNodeFolder(good), U(books_) + u"/Root/cat1/Good/");
+  // A symlinked book folder leads out of the books folder.
+  win::MakeDirectories(dir_ / "elsewhere");
+  fs::create_directory_symlink(dir_ / "elsewhere", books_ + "/Root/cat1/Good");
+  EXPECT_EQ(app.WritableNodeFolder(good), u"");
+}
+
+// Names through the store's limits: 255 bytes a name (UTF-8), and the
+// page paths below within the path limit.
+TEST_F(BookStore, NamesMustFitTheFileSystem) {
+  BookNode* book = MakeBook();
+  BookNode* cat = book->parent;
+  std::u16string cjk85, cjk86;
+  for (int i = 0; i < 85; ++i) cjk85 += u"书";  // 255 bytes
+  cjk86 = cjk85 + u"书";
+  struct Case {
+    std::u16string name;
+    bool fits;
+  } cases[] = {{std::u16string(247, u'a'), true}, {std::u16string(248, u'b'), true},
+               {std::u16string(255, u'c'), true}, {std::u16string(256, u'd'), false},
+               {cjk85, true},                     {cjk86, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    EXPECT_EQ(app_.CanUseNodeName(cat, c.name), c.fits);
+    BookNode* made = app_.CreateNode(c.name, kBookNodeBook, cat, u"t");
+    EXPECT_EQ(made != nullptr, c.fits);
+    if (made) {
+      EXPECT_TRUE(fs::is_directory(U8(app_.WritableNodeFolder(made)) + "Processed/KelvoThumbnail"));
+      EXPECT_TRUE(app_.DeleteNodeAndFolder(made, cat));
+    }
+  }
+  // Deep enough that a page path would pass 4095 bytes.
+  BookNode* deep = cat;
+  int depth = 0;
+  while (app_.NodePathFits(deep, std::u16string(250, u'x'))) {
+    deep = app_.CreateNode(std::u16string(250, u'x'), kBookNodeCategory, deep, u"t");
+    ASSERT_NE(deep, nullptr);
+    ++depth;
+  }
+  EXPECT_GT(depth, 10);
+  EXPECT_FALSE(app_.CanUseNodeName(deep, std::u16string(250, u'x')));
+  EXPECT_EQ(app_.CreateNode(std::u16string(250, u'x'), kBookNodeBook, deep, u"t"), nullptr);
+}
+
+// Opening a book sweeps the temporary files killed writers left in its
+// folders; every other file stays.
+TEST_F(BookStore, OpeningABookRemovesStaleTemporaryFiles) {
+  BookNode* book = MakeBook();
+  const std::string folder = U8(app_.WritableNodeFolder(book));
+  const std::vector<std::string> stale = {
+      folder + "Processed/.20261215_193013_446_left.jpg.2gfoFq", folder + "Source/.20261215_193013_446.jpg.Ab12Cd",
+      folder + "Processed/KelvoThumbnail/.20261215_193013_446_left.jpg.zzzzzz",
+      folder + "Source/KelvoThumbnail/.x.jpg.Q1w2E3", folder + ".note.txt.a1b2c3"};
+  const std::vector<std::string> kept = {folder + "Processed/20261215_193013_446_left.jpg",
+                                         folder + "Processed/.hidden", folder + "Source/.a.jpg.short"};
+  for (const std::string& f : stale) testsupport::WriteFile(f, "half");
+  for (const std::string& f : kept) testsupport::WriteFile(f, "page");
+  EXPECT_EQ(app_.SweepBookFolders(book), static_cast<int>(stale.size()));
+  for (const std::string& f : stale) EXPECT_FALSE(fs::exists(f)) << f;
+  for (const std::string& f : kept) EXPECT_EQ(testsupport::ReadFile(f), "page") << f;
 }
 
 TEST_F(BookStore, DeletedRootStaysDeletedAfterRestart) {

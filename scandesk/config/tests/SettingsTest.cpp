@@ -1,5 +1,6 @@
 // Config.xml settings: the default file, loading, saving, the registry
 // seeding of the language mode and the protected secret.
+#include <cstdio>
 #include <regex>
 
 #include "StoreFixture.h"
@@ -7,6 +8,7 @@
 #include "config/CRegistry.h"
 #include "config/LanguageMode.h"
 #include "config/xml/XmlDocument.h"
+#include "win/protect.h"
 
 namespace {
 
@@ -173,6 +175,56 @@ TEST_F(StoreTest, SecretIsProtectedInTheFile) {
   EXPECT_EQ(old.TQOnlineOcrClientSecret, u"plain-old");
   ASSERT_TRUE(old.Save());
   EXPECT_EQ(Read(dir_ / "old.xml").find("plain-old"), std::string::npos);
+}
+
+TEST_F(StoreTest, SecretThatCannotBeOpenedIsKeptAsRead) {
+  {
+    CAppData app;
+    app.Open(ConfigPath());
+    app.Settings().TQOnlineOcrRegister = u"1";
+    app.Settings().TQOnlineOcrClientId = u"id-1";
+    app.Settings().TQOnlineOcrClientSecret = u"s3cr3t-value";
+    ASSERT_TRUE(app.SaveAll());
+    app.SetNoSave(true);
+  }
+  const std::string text = Read(ConfigPath());
+  const size_t at = text.find("<TQOnlineOcrClientSecret>vxp1:");
+  ASSERT_NE(at, std::string::npos);
+  const std::string stored = text.substr(at, text.find("</TQOnlineOcrClientSecret>", at) - at);
+  // A restored backup on an account without the key.
+  ASSERT_EQ(std::remove(win::SecretKeyPath().c_str()), 0);
+  {
+    CAppData app;
+    app.Open(ConfigPath());
+    EXPECT_EQ(app.Settings().TQOnlineOcrClientSecret, u"");
+    EXPECT_TRUE(app.Settings().ClientSecretLocked());
+    const std::vector<std::u16string> notices = app.TakeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices[0].find(u"not logged in") != std::u16string::npos ||
+                notices[0].find(u"未登录") != std::u16string::npos)
+        << U8(notices[0]);
+    app.Settings().OutputDir = u"/elsewhere";  // some other change is saved
+    ASSERT_TRUE(app.SaveAll());
+    EXPECT_NE(Read(ConfigPath()).find(stored + "</TQOnlineOcrClientSecret>"), std::string::npos);
+    EXPECT_NE(Read(ConfigPath()).find("<TQOnlineOcrClientId>id-1<"), std::string::npos);
+    app.SetNoSave(true);
+  }
+  {
+    // Once more without the key: still the same bytes; a new registration
+    // then replaces them.
+    CAppData app;
+    app.Open(ConfigPath());
+    ASSERT_TRUE(app.SaveAll());
+    EXPECT_NE(Read(ConfigPath()).find(stored + "</TQOnlineOcrClientSecret>"), std::string::npos);
+    app.Settings().TQOnlineOcrClientSecret = u"new-secret";
+    ASSERT_TRUE(app.SaveAll());
+    EXPECT_EQ(Read(ConfigPath()).find(stored), std::string::npos);
+    app.SetNoSave(true);
+  }
+  AppSettings back;
+  back.Load(ConfigPath());
+  EXPECT_EQ(back.TQOnlineOcrClientSecret, u"new-secret");
+  EXPECT_FALSE(back.ClientSecretLocked());
 }
 
 TEST_F(StoreTest, TypedAccessors) {

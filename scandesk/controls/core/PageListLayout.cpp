@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "win/paths.h"
+#include "win/regularfile.h"
+#include "win/strings.h"
 
 namespace controls {
 
@@ -99,6 +105,41 @@ std::u16string PageImagePath(const std::u16string& folder, const PageRecord* pag
                              bool left) {
   if (folder.empty() || !page) return {};
   return PagePath(folder, *page, source, left, false);
+}
+
+std::string ProcessingPicturePath() { return win::ResolveProgramPath("resource\\image\\Flat\\Loading.jpg"); }
+std::string FlattenFailedPicturePath() { return win::ResolveProgramPath("resource\\image\\Flat\\Fail.jpg"); }
+
+namespace {
+
+// The file starts as a JPEG, PNG, TIFF or BMP image does.
+bool LooksLikeImage(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  unsigned char b[4] = {};
+  const size_t n = std::fread(b, 1, sizeof b, f);
+  std::fclose(f);
+  if (n < 4) return false;
+  return (b[0] == 0xFF && b[1] == 0xD8) || (b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G') ||
+         (b[0] == 'I' && b[1] == 'I' && b[2] == 42) || (b[0] == 'M' && b[1] == 'M' && b[3] == 42) ||
+         (b[0] == 'B' && b[1] == 'M');
+}
+
+}  // namespace
+
+bool PageProcessingUnfinished(const std::u16string& folder, const PageRecord* page,
+                              const std::string& picture, bool halvesExpected) {
+  if (folder.empty() || !page) return false;
+  auto file = [&](bool source, bool left) { return win::Utf16ToUtf8(PagePath(folder, *page, source, left, false)); };
+  if (!LooksLikeImage(file(true, false))) return false;  // nothing to process from
+  const std::string left = file(false, true);
+  std::vector<uint8_t> bytes;
+  if (!picture.empty() && win::ReadRegularFile(left, &bytes, picture.size()) && bytes.size() == picture.size() &&
+      std::memcmp(bytes.data(), picture.data(), bytes.size()) == 0)
+    return true;
+  if (!halvesExpected) return false;
+  // Pages kept whole have no right half.
+  return !win::FileExists(left) || (page->ScanPaperType == 0 && !win::FileExists(file(false, false)));
 }
 
 std::u16string PageSplitSourcePath(const std::u16string& folder, const PageRecord* page, bool left) {

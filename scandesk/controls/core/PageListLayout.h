@@ -54,4 +54,15 @@ std::u16string PageImagePath(const std::u16string& folder, const PageRecord* pag
                              bool left);
 std::u16string PageSplitSourcePath(const std::u16string& folder, const PageRecord* page, bool left);
 
+// The picture a page's left half holds while its flatten runs, and the one
+// its right half gets when the flatten fails.
+std::string ProcessingPicturePath();
+std::string FlattenFailedPicturePath();
+// A page whose processing did not end (the program was killed meanwhile):
+// its Source image is there and its left half still holds the processing
+// picture (`picture`, its bytes), or, when halves are expected, a half is
+// missing.
+bool PageProcessingUnfinished(const std::u16string& folder, const PageRecord* page,
+                              const std::string& picture, bool halvesExpected);
+
 }  // namespace controls

@@ -5,6 +5,7 @@
 
 #include "jobs/WaittingCore.h"
 #include "tests/FakeJobHost.h"
+#include "win/paths.h"
 
 namespace fs = std::filesystem;
 
@@ -66,6 +67,80 @@ TEST_F(PageJobsTest, FlattenSkipsType2CountsItKeepsOnlyLeftForType1AndLeavesFail
   EXPECT_NE(core.Problems()[0].find(u"Page0004"), std::u16string::npos);
   EXPECT_TRUE(core.ShouldStayOpen());
   EXPECT_EQ(host.saves, 1);
+}
+
+// Job 12 at start, on a book a kill left behind: the page whose left half
+// still holds the processing picture and the pages without halves are
+// processed from their Source; a failed flatten ends as a capture's does;
+// finished pages stay as they are.
+TEST_F(PageJobsTest, UnfinishedPagesAreProcessedAgainFromTheirSource) {
+  testsupport::TempDir program;
+  win::OverrideProgramFolder(program.path());
+  struct Restore {
+    ~Restore() { win::OverrideProgramFolder(""); }
+  } restore;
+  MakeImage(program / "resource/image/Flat/Loading.jpg", 80, 60, Qt::gray, "JPEG");
+  MakeImage(program / "resource/image/Flat/Fail.jpg", 80, 60, Qt::red, "JPEG");
+  const std::string loadingPicture = testsupport::ReadFile(program / "resource/image/Flat/Loading.jpg");
+  host.app.SetAutoFlat(1);
+  PageRecord* finished = host.AddPage(200, true, false);
+  PageRecord* loading = host.AddPage(200, true, false);
+  testsupport::WriteFile(U8(host.Half(loading, true)), loadingPicture);
+  PageRecord* none = host.AddPage(200, false, false);
+  PageRecord* failing = host.AddPage(200, false, false);
+  host.failFlatten[core.PagePath(host.book, failing, true, false)] = 1;
+  PageRecord* whole = host.AddPage(200, false, false);
+  whole->ScanPaperType = 2;
+  const auto before = Snapshot(fs::path(U8(host.Half(finished, true))).parent_path().string());
+  ASSERT_EQ(WaittingCore::UnfinishedPages(host.app, host.book).size(), 4u);
+  host.selected = nullptr;  // every book, whatever is selected
+
+  Run(12);
+
+  EXPECT_EQ(host.flattened, (std::vector<std::u16string>{core.PagePath(host.book, loading, true, false),
+                                                         core.PagePath(host.book, none, true, false),
+                                                         core.PagePath(host.book, failing, true, false)}));
+  for (bool left : {true, false}) {
+    const std::string half = U8(host.Half(finished, left));
+    EXPECT_EQ(testsupport::ReadFile(half), before.at(half));
+  }
+  EXPECT_NE(testsupport::ReadFile(U8(host.Half(loading, true))), loadingPicture);
+  EXPECT_EQ(testsupport::ReadFile(U8(host.Half(failing, true))), testsupport::ReadFile(U8(failing->filePath)));
+  EXPECT_EQ(testsupport::ReadFile(U8(host.Half(failing, false))),
+            testsupport::ReadFile(program / "resource/image/Flat/Fail.jpg"));
+  EXPECT_EQ(testsupport::ReadFile(U8(host.Half(whole, true))), testsupport::ReadFile(U8(whole->filePath)));
+  EXPECT_FALSE(WaittingCore::HasUnfinishedPages(host.app));
+  EXPECT_TRUE(core.Problems().empty());
+  EXPECT_FALSE(core.ShouldStayOpen());
+  EXPECT_EQ(host.saves, 1);
+
+  // Without automatic flattening a page without halves is no fault; the
+  // processing picture still is.
+  host.app.SetAutoFlat(0);
+  PageRecord* plain = host.AddPage(200, false, false);
+  EXPECT_TRUE(WaittingCore::UnfinishedPages(host.app, host.book).empty());
+  testsupport::WriteFile(U8(host.Half(plain, true)), loadingPicture);
+  EXPECT_EQ(WaittingCore::UnfinishedPages(host.app, host.book).size(), 1u);
+}
+
+TEST_F(PageJobsTest, JobsRefuseABookThatMayNotBeWritten) {
+  host.app.SetAutoFlat(1);
+  host.AddPage(200, false);
+  host.book->name = u"../../outside_probe";
+  host.book->unsafeName = true;
+  Run(4);
+  EXPECT_TRUE(host.flattened.empty());
+  ASSERT_FALSE(core.Problems().empty());
+  EXPECT_NE(core.Problems()[0].find(u"\"../../outside_probe\""), std::u16string::npos);
+  EXPECT_TRUE(core.ShouldStayOpen());
+  // The start's repair passes it by.
+  EXPECT_FALSE(WaittingCore::HasUnfinishedPages(host.app));
+  WaittingCore repair;
+  repair.SetHost(&host);
+  repair.jobCode = 12;
+  repair.ProcessWaittingModeJob();
+  EXPECT_TRUE(host.flattened.empty());
+  EXPECT_FALSE(fs::exists(host.dir / "outside_probe"));
 }
 
 TEST_F(PageJobsTest, FlattenAnsweredCancelOrNothingCheckedChangesNothing) {
