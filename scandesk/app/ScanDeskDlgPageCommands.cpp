@@ -131,6 +131,10 @@ void CScanDeskDlg::OnColorMode(int control) {
     HighlightColorMode(page ? page->ColorMode : 0);
     return;
   }
+  if (!m_dlgPreview.ConfirmColorModeRebuild(page)) {
+    HighlightColorMode(page->ColorMode);
+    return;
+  }
   CDlg_Waitting busy(nullptr);
   busy.jobCode = 17;
   busy.colorMode = entry->code;

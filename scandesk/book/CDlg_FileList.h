@@ -62,6 +62,9 @@ class CDlg_FileList : public ChildPanel {
   void ShowPreviousPage();
   void ShowNextPage();
   void RedrawList() { m_list.update(); }
+  // Tells the list, on its own thread and after the caller's current work,
+  // that a thumbnail file was written; any thread may call it.
+  void PostThumbnailWritten(const std::u16string& thumbnailPath);
   void EnsurePageVisible(const PageRecord* page) { m_list.EnsureItemVisible(page); }
   void SetListScrollPos(int pixels) { m_list.SetScrollPos(pixels); }
   // The next click on the shown page loads it again.

@@ -139,6 +139,11 @@ void CDlg_FileList::OnGuiThread(std::function<void()> task) {
   QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
 }
 
+void CDlg_FileList::PostThumbnailWritten(const std::u16string& thumbnailPath) {
+  QMetaObject::invokeMethod(
+      this, [this, thumbnailPath] { m_list.ThumbnailWritten(thumbnailPath); }, Qt::QueuedConnection);
+}
+
 void CDlg_FileList::Tell(const std::u16string& message) {
   OnGuiThread([this, message] {
     MainWindow* main = GetMainWindow();

@@ -209,6 +209,9 @@ class CDlg_ImgPreview : public ChildPanel {
   // they already were), -1 when a half could not be made (the Processed
   // halves stay as they were for that half).
   int ChangeCurrentPageColorMode(int colorCode);
+  // Before a colour mode remakes the page from its Source halves: true when
+  // nothing saved is lost, or the operator agreed to lose the saved edits.
+  bool ConfirmColorModeRebuild(const PageRecord* page);
   int ChangePageColorMode(PageRecord* page, int colorCode);
   void ApplyFilterToPage(PageRecord* page, int filter);
   void CropPageMargins(PageRecord* page, int kind, int left, int right, int top, int bottom);

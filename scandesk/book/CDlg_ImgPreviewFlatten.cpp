@@ -453,7 +453,12 @@ bool CDlg_ImgPreview::SaveThumbnailIn(const std::u16string& processedDir, const 
   const size_t slash = imagePath.find_last_of(u"/\\");
   const std::u16string name = slash == std::u16string::npos ? imagePath : imagePath.substr(slash + 1);
   const std::string thumbnail = U8(folder + name);
-  if (colorCode == 2) return pagefiles::CopyFileOver(U8(imagePath), thumbnail);
+  auto written = [&thumbnail](bool ok) {
+    if (ok)
+      if (MainWindow* main = GetMainWindow()) main->PageList().PostThumbnailWritten(win::Utf8ToUtf16(thumbnail));
+    return ok;
+  };
+  if (colorCode == 2) return written(pagefiles::CopyFileOver(U8(imagePath), thumbnail));
 
   const size_t dot = name.rfind(u'.');
   std::string format;
@@ -473,7 +478,7 @@ bool CDlg_ImgPreview::SaveThumbnailIn(const std::u16string& processedDir, const 
   if (file.TempPath().empty()) return false;
   QImageWriter writer(QString::fromStdString(file.TempPath()), QByteArray(format.c_str()));
   if (!writer.write(image)) return false;
-  return file.Commit().ok;
+  return written(file.Commit().ok);
 }
 
 void CDlg_ImgPreview::StampImageDpi(const std::u16string& path) {

@@ -2,9 +2,11 @@
 // place (colour mode, rotate and flip, margins, saturation/contrast/
 // sharpen). Every half is rewritten in one step with its resolution stamp,
 // so a failed pass leaves the half as it was.
+#include <QImageReader>
 #include <filesystem>
 #include <opencv2/imgproc.hpp>
 
+#include "app/CDlg_MessageBox.h"
 #include "app/MainWindow.h"
 #include "app/UiMode.h"
 #include "book/CDlg_FileList.h"
@@ -17,6 +19,7 @@
 #include "imaging/core/RotateFlip.h"
 #include "pageview/passes/ImageFile.h"
 #include "pageview/passes/PageViewPasses.h"
+#include "win/messagebox.h"
 #include "win/paths.h"
 #include "win/strings.h"
 
@@ -45,6 +48,20 @@ PageHalves HalvesOf(const PageRecord* page) {
     h.source[side] = list.List().GetSplitSourcePath(page, side == 0);
   }
   return h;
+}
+
+// A processed half whose picture size is not its Source half's holds saved
+// edits (a crop, a quarter turn, cut margins) that a remake from the Source
+// drops. Only the file headers are read.
+bool HoldsSavedEdits(const PageHalves& h) {
+  auto sizeOf = [](const std::u16string& path) {
+    return Exists(path) ? QImageReader(QString::fromStdString(U8(path))).size() : QSize();
+  };
+  for (int side = 0; side < 2; ++side) {
+    const QSize processed = sizeOf(h.processed[side]), source = sizeOf(h.source[side]);
+    if (processed.isValid() && source.isValid() && processed != source) return true;
+  }
+  return false;
 }
 
 std::u16string SourceOf(const PageRecord* page) {
@@ -126,6 +143,16 @@ int CDlg_ImgPreview::ChangePageColorMode(PageRecord* page, int colorCode) {
   const PageHalves h = HalvesOf(page);
   for (const std::u16string& half : h.processed) SaveThumbnailIn(FolderOf(half), half, colorCode);
   return 0;
+}
+
+bool CDlg_ImgPreview::ConfirmColorModeRebuild(const PageRecord* page) {
+  if (!page || !HoldsSavedEdits(HalvesOf(page))) return true;
+  const UiTextTable& t = MainUiTexts();
+  CDlg_MessageBox box(this);
+  box.m_strTitle = t[UiTextId::MessageBox_Warning];
+  box.m_strMessage = t[UiTextId::MessageBox_ColorModeDiscardsEdits];
+  box.m_bTwoButtons = true;
+  return box.DoModal() == IDOK;
 }
 
 int CDlg_ImgPreview::ChangeCurrentPageColorMode(int colorCode) {

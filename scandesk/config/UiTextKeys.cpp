@@ -321,6 +321,7 @@ const UiTextKey kUiTextKeys[kUiTextCount] = {
     {UiTextSection::MessageBox, u"FileHasOpenYet", {}},
     {UiTextSection::MessageBox, u"FlatFailTooltip", {}},
     {UiTextSection::MessageBox, u"VideoRecording", {}},
+    {UiTextSection::MessageBox, u"ColorModeDiscardsEdits", {}},
     // TreeMenu
     {UiTextSection::TreeMenu, u"SetoutputDir", u" 设置输出目录"},
     {UiTextSection::TreeMenu, u"CreateCategory", u" 创建分类"},

@@ -294,7 +294,7 @@ enum class UiTextId : uint16_t {
   Tooltip_DelLeftImage,
   Tooltip_DelRightImage,
   Tooltip_Tooltip_StopVideo,
-  // MessageBox (33)
+  // MessageBox (34)
   MessageBox_Remove_Caption,
   MessageBox_Remove_Tooltip,
   MessageBox_Flat_Caption,
@@ -328,6 +328,7 @@ enum class UiTextId : uint16_t {
   MessageBox_FileHasOpenYet,
   MessageBox_FlatFailTooltip,
   MessageBox_VideoRecording,
+  MessageBox_ColorModeDiscardsEdits,
   // TreeMenu (20)
   TreeMenu_SetoutputDir,
   TreeMenu_CreateCategory,
@@ -416,7 +417,7 @@ enum class UiTextId : uint16_t {
   Count
 };
 inline constexpr size_t kUiTextCount = static_cast<size_t>(UiTextId::Count);
-static_assert(kUiTextCount == 379);
+static_assert(kUiTextCount == 380);
 
 struct UiTextKey {
   UiTextSection section;

@@ -199,6 +199,26 @@ std::u16string FListBox::GetSplitSourcePath(const PageRecord* page, bool left) c
   return PageSplitSourcePath(model_.Folder(), page, left);
 }
 
+void FListBox::ThumbnailWritten(const std::u16string& thumbnailPath) {
+  if (!model_.ThumbnailsShown() || model_.GetCount() == 0) return;
+  // Compared by file name: the writers spell the folder in their own ways.
+  auto nameOf = [](const std::u16string& path) {
+    const size_t slash = path.find_last_of(u"/\\");
+    return slash == std::u16string::npos ? path : path.substr(slash + 1);
+  };
+  const std::u16string name = nameOf(thumbnailPath);
+  const VisibleRows v = model_.Visible();
+  for (int i = v.first; i <= v.last; ++i) {
+    const PageRecord* page = model_.GetItemAt(i);
+    if (!page) continue;
+    for (bool left : {true, false})
+      if (nameOf(GetThumbnailPath(page, false, left)) == name) {
+        update();
+        return;
+      }
+  }
+}
+
 void FListBox::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   SyncClient();

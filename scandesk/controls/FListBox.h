@@ -97,6 +97,8 @@ class FListBox : public QWidget, public ui::MessageTarget, public FCommonAPI {
   std::u16string GetThumbnailPath(const PageRecord* page, bool source, bool left) const;
   std::u16string GetImagePath(const PageRecord* page, bool source, bool left) const;
   std::u16string GetSplitSourcePath(const PageRecord* page, bool left) const;
+  // A thumbnail file was written or replaced: the rows that show it repaint.
+  void ThumbnailWritten(const std::u16string& thumbnailPath);
 
   const PageListModel& Model() const { return model_; }
   FScrollBar* ScrollBar() const { return m_pBar.get(); }

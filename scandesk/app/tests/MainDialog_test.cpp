@@ -246,13 +246,28 @@ TEST_F(MainDialogTest, ColourModeRunsItsJobAndEditsAreStored) {
   });
   closer.start(50);
   // The colour job turns the page black and white; its label lights.
-  BoxAnswerer answer({true, true});
-  d->OnColorMode(1080);
+  {
+    BoxAnswerer answer({true, true});
+    d->OnColorMode(1080);
+    for (const auto& seen : answer.seen()) ADD_FAILURE() << win::Utf16ToUtf8(seen.message);
+  }
   closer.stop();
-  for (const auto& seen : answer.seen()) ADD_FAILURE() << win::Utf16ToUtf8(seen.message);
   EXPECT_EQ(page->ColorMode, 3);
   EXPECT_TRUE(d->m_lblClrBw.IsChecked());
   EXPECT_FALSE(d->m_lblClrGray.IsChecked());
+  // After a saved crop the operator is asked before the page is remade from
+  // its Source halves; a cancel keeps the crop and the mode.
+  const std::u16string left = d->m_dlgTree.GetSelectedNodeProcessedDir() + u"page_left.jpg";
+  ASSERT_TRUE(picture.copy(0, 0, 150, 100).save(QString::fromStdU16String(left)));
+  {
+    BoxAnswerer cancel({false});
+    d->OnColorMode(1079);
+    ASSERT_EQ(cancel.seen().size(), 1u);
+    EXPECT_EQ(cancel.seen()[0].message, d->m_appData.UiTexts()[UiTextId::MessageBox_ColorModeDiscardsEdits]);
+  }
+  EXPECT_EQ(page->ColorMode, 3);
+  EXPECT_TRUE(d->m_lblClrBw.IsChecked());
+  EXPECT_EQ(QImage(QString::fromStdU16String(left)).size(), QSize(150, 100));
   // An edit of the left half is stored and its flag cleared; a save that
   // cannot be written keeps the flag.
   d->m_dlgPreview.m_bModified[1] = true;

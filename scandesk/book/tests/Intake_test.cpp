@@ -3,10 +3,12 @@
 // handlers into Book A; files and Config.xml are checked on disk.
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 #include <opencv2/imgproc.hpp>
 
 #include "DeskFixtures.h"
@@ -14,6 +16,8 @@
 #include "book/tests/PreviewFixture.h"
 #include "capture/CDlg_Camera.h"
 #include "capture/CDlg_CameraForSecScreen.h"
+#include "controls/QtRect.h"
+#include "controls/core/Geometry.h"
 
 namespace {
 
@@ -46,6 +50,40 @@ std::vector<std::string> ListFiles(const std::string& dir) {
     if (e.is_regular_file()) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// How far the page's left tile, as last painted on the screen, is from its
+// thumbnail file fitted into the tile: the mean difference per channel.
+double TileDifferenceFromFile(FakeMainWindow& m, const PageRecord* page) {
+  controls::FListBox& list = m.list.List();
+  const controls::PageListModel& model = list.Model();
+  const int index = list.FindItemIndex(page);
+  const controls::VisibleRows v = model.Visible();
+  if (index < v.first || index > v.last) return 255;
+  const RECT items = model.ItemsRect();
+  const int h = model.GetItemHeight();
+  const RECT row{0, 0, controls::Width(items), h};
+  const RECT content = model.Layout(row).content;
+  const QImage thumb(QString::fromStdU16String(list.GetThumbnailPath(page, false, true)));
+  if (thumb.isNull()) return 255;
+  const RECT half{content.left, content.top, content.left + controls::Width(content) / 2, content.bottom};
+  QRect fit = controls::ToQRect(controls::FitImageRect(half, thumb.width(), thumb.height(), false));
+  fit.translate(items.left, items.top + (index - v.first) * h - model.Remainder());
+  // The screen's picture, not a fresh paint: a tile nobody repainted shows what it showed.
+  const QPoint at = list.mapTo(&m.window, fit.topLeft());
+  const QImage shown = m.window.screen()->grabWindow(m.window.winId(), at.x(), at.y(), fit.width(), fit.height())
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32);
+  const QImage want =
+      thumb.scaled(fit.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+  if (shown.size() != want.size()) return 255;
+  double sum = 0;
+  for (int y = 0; y < want.height(); ++y)
+    for (int x = 0; x < want.width(); ++x) {
+      const QRgb a = shown.pixel(x, y), b = want.pixel(x, y);
+      sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    }
+  return sum / (3.0 * want.width() * want.height());
 }
 
 }  // namespace
@@ -162,6 +200,27 @@ TEST_F(IntakeTest, DoublePageWithFlattenKeepsTheSourceAsCapturedAndMakesBothHalv
                                                 "p2.jpg"}));
   EXPECT_EQ(Processed(), (std::vector<std::string>{base + "_left.jpg", base + "_right.jpg"}));
   EXPECT_EQ(Thumbs(), (std::vector<std::string>{base + "_left.jpg", base + "_right.jpg"}));
+}
+
+TEST_F(IntakeTest, TheNewPagesTileShowsItsThumbnailAfterTheCaptureAndEachRotation) {
+  FakeMainWindow& m = Start(0, true, true);
+  m.window.show();
+  Spin(50);
+  BoxAnswerer boxes({});
+  // The flatten runs on its worker: the tile first shows the loading picture.
+  ASSERT_EQ(m.list.Custom_ScanAppend_ImgBack(ToCapture(spreadfix::Render({}).image)), 0);
+  Settle(m);
+  ASSERT_EQ(bookA_->pages.GetSize(), 3);
+  PageRecord* page = bookA_->pages.GetAt(2);
+  m.list.EnsurePageVisible(page);
+  Spin(50);
+  EXPECT_LT(TileDifferenceFromFile(m, page), 12.0) << "after the capture";
+  // A turn and the turn back, as the page jobs do them (off the GUI thread).
+  for (const int filter : {1, 2}) {
+    std::thread([&] { m.preview.ApplyFilterToPage(page, filter); }).join();
+    Spin(50);
+    EXPECT_LT(TileDifferenceFromFile(m, page), 12.0) << "after filter " << filter;
+  }
 }
 
 TEST_F(IntakeTest, ThreeCardsAreAppendedInDetectorOrderAndInsertedAfterInReverse) {

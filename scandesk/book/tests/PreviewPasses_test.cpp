@@ -1,6 +1,7 @@
 // The per-page passes: margins, colour-mode changes and the rotate and flip
 // filters on a page's Processed halves.
 #include <filesystem>
+#include <functional>
 
 #include "book/tests/PreviewFixture.h"
 
@@ -92,6 +93,44 @@ TEST_F(PassesTest, ColourChangeRemakesTheHalvesFromTheSourceHalvesOrChangesNothi
   EXPECT_EQ(Bytes(S("p1_left.jpg")), sourceLeft);
   EXPECT_NE(Bytes(P("p1_left.jpg")), sourceLeft);
   EXPECT_EQ(Bytes(P("KelvoThumbnail/p1_left.jpg")), Bytes(P("p1_left.jpg")));
+}
+
+// The remake from the Source halves drops saved edits: the operator is asked
+// first, and only then; a cancel keeps the page as it is.
+TEST_F(PassesTest, AColourChangeAsksBeforeItDropsSavedEdits) {
+  MakeFixtureBooks();
+  WriteHalves("p1", {400, 300});
+  FakeMainWindow& m = ShowBookA();
+  PageRecord* page = Page1();
+  {
+    BoxAnswerer answer({});
+    EXPECT_TRUE(m.preview.ConfirmColorModeRebuild(page));
+    Spin(30);
+    EXPECT_TRUE(answer.seen().empty()) << "untouched halves";
+  }
+  struct Edit {
+    const char* name;
+    std::function<void()> save;
+  };
+  const std::vector<Edit> edits = {
+      {"crop of the left half", [&] { CDlg_ImgPreview::CropImageFileMargins(P("p1_left.jpg"), 2, 10, 20, 30, 40); }},
+      {"quarter turn of the right half", [&] {
+         m.preview.ApplyFilterToPage(page, 1);
+         WriteImage(P("p1_left.jpg"), Picture(400, 300, 1));
+       }},
+  };
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.name);
+    WriteHalves("p1", {400, 300});
+    e.save();
+    for (const bool ok : {false, true}) {
+      BoxAnswerer answer({ok});
+      EXPECT_EQ(m.preview.ConfirmColorModeRebuild(page), ok);
+      ASSERT_EQ(answer.seen().size(), 1u);
+      EXPECT_TRUE(answer.seen()[0].twoButtons);
+      EXPECT_EQ(answer.seen()[0].message, m.AppData().UiTexts()[UiTextId::MessageBox_ColorModeDiscardsEdits]);
+    }
+  }
 }
 
 TEST_F(PassesTest, ASinglePageChangesColourWithoutItsRightSourceHalf) {
