@@ -10,6 +10,7 @@
 #include <new>
 #include <set>
 
+#include "ocrcore/docpage.h"
 #include "win/codepage.h"
 #include "win/messagebox.h"
 
@@ -73,19 +74,6 @@ std::string HalfWidths(int letter) {
   }
 }
 
-UINT CodePageOf(int letter) {
-  switch (letter) {
-    case 'B':
-      return 950;
-    case 'J':
-      return 932;
-    case 'K':
-      return 949;
-    default:
-      return 936;
-  }
-}
-
 std::string Hex4(unsigned v) {
   char b[8];
   std::snprintf(b, sizeof b, "%04X", v & 0xFFFF);
@@ -115,7 +103,7 @@ std::string ToUnicodeMap(const std::set<uint32_t>& codes, int letter) {
     std::string bytes;
     if (two) bytes += static_cast<char>((code >> 8) & 0xFF);
     bytes += static_cast<char>(code & 0xFF);
-    const std::u16string text = win::ToUtf16(bytes, CodePageOf(letter));
+    const std::u16string text = win::ToUtf16(bytes, DocLetterCodePage(letter));
     if (text.empty()) continue;
     std::string unicode;
     for (char16_t c : text) unicode += Hex4(c);

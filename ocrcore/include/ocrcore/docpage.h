@@ -157,3 +157,14 @@ static_assert(offsetof(DocTextBlock, workBuffer) == 44 && offsetof(DocTableCell,
 #endif
 static_assert(offsetof(DocTableCell, x) == 40 && offsetof(DocTableCell, hasText) == 64);
 static_assert(offsetof(DocTextBlock, lineCount) == 40);
+
+// Code page of the language letter a format library is handed ('G', 'B', 'J',
+// 'K'): the code page of every text byte in the page records.
+inline unsigned DocLetterCodePage(int letter) {
+  switch (letter) {
+    case 'B': return 950;
+    case 'J': return 932;
+    case 'K': return 949;
+    default: return 936;
+  }
+}

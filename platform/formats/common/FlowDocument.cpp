@@ -9,18 +9,7 @@
 
 namespace formats {
 
-UINT CodePageOf(int32_t letter) {
-  switch (letter) {
-    case 'B':
-      return 950;
-    case 'J':
-      return 932;
-    case 'K':
-      return 949;
-    default:
-      return 936;
-  }
-}
+UINT CodePageOf(int32_t letter) { return DocLetterCodePage(letter); }
 
 std::vector<std::string> SplitCharacters(const std::string& bytes, UINT codePage) {
   std::vector<std::string> out;
