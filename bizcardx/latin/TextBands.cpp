@@ -162,7 +162,9 @@ void RemoveThinBands(LatinTextBand** head, int32_t* count, const int16_t* p, int
     if (rows < 9) {
       const bool strong = std::any_of(p + b->start, p + b->end + 1, [](int16_t v) { return v > 20; });
       const bool cClose = c != nullptr && Gap(b, c) < std::max(2, (Span(c) + 3) / 4);
-      if (!(strong && rows >= 2 && !cClose)) FoldThin(a, b, c);
+      // A strong band stays apart when C is not close; one of a single row
+      // (a rule) always does.
+      if (!(strong && (rows < 2 || !cClose))) FoldThin(a, b, c);
       Latin_RemoveTextBand(head, count, a, b);
       b = c;
       continue;
