@@ -13,121 +13,38 @@
 #include "latin/Components.h"
 #include "latin/TextLines.h"
 #include "testsupport/CardRenderer.h"
+#include "testsupport/RenderedField.h"
 
 namespace {
 
-const std::vector<std::string> kFaces = {
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-    "/usr/share/fonts/truetype/freefont/FreeSerif.ttf",
-    "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf",
-};
+using cardtest::DrawnRows;
+using cardtest::RenderedField;
+using cardtest::RowSpan;
+
 const std::vector<int> kSizes = {24, 36, 52};
 
-struct Rows {
-  int top, bottom;
-};
-
-// A drawn line's rows: of all its ink (ink below 128), and of its strokes
-// at least three rows thick with their edge rows, as the row finder
-// measures. Found rows may stop short of the thinner strokes (hairline
-// accents, comma tails), which the line image's stroke traces take in.
-struct Drawn {
-  Rows all{-1, -1};
-  Rows thick{-1, -1};
-};
-
-Drawn InkRows(const cv::Mat& grey) {
-  Drawn d;
-  auto ink = [&](int x, int y) { return y >= 0 && y < grey.rows && grey.at<uint8_t>(y, x) < 128; };
-  auto take = [](Rows& r, int top, int bottom) {
-    if (r.top < 0) r.top = top;
-    r.bottom = bottom;
-  };
-  for (int y = 0; y < grey.rows; ++y) {
-    bool any = false, thick = false;
-    for (int x = 0; x < grey.cols && !thick; ++x) {
-      any = any || ink(x, y);
-      thick = ink(x, y - 1) && ink(x, y) && ink(x, y + 1);
-    }
-    if (any) take(d.all, y, y);
-    if (thick) take(d.thick, y - 1, y + 1);
-  }
-  return d;
-}
-
-std::vector<uint8_t> Pack(const cv::Mat& grey) {
-  const int stride = Latin_BytesPerRow(grey.cols);
-  std::vector<uint8_t> bits(static_cast<size_t>(stride) * grey.rows, 0);
-  for (int y = 0; y < grey.rows; ++y)
-    for (int x = 0; x < grey.cols; ++x)
-      if (grey.at<uint8_t>(y, x) < 128) Latin_SetBit(bits.data() + static_cast<size_t>(y) * stride, x);
-  return bits;
-}
-
-// A field: its lines drawn one under the other, each also alone to give its
-// own ink rows; rules are drawn into the field only.
-struct Field {
-  cv::Mat grey;
-  std::vector<Drawn> drawn;
-  std::vector<cardtest::TruthLine> truth;
-};
-
-struct Rule {
-  int line;    // drawn under this line
-  int offset;  // rows below its baseline, in hundredths of the size
-  int thickness;
-};
-
-Field Render(const std::vector<std::string>& lines, const std::string& face, int size,
-             const std::vector<Rule>& rules = {}) {
-  const int pitch = size * 17 / 10, margin = 20;
-  int width = 0;
-  for (const std::string& l : lines) width = std::max(width, cardtest::TextWidth(l, size) * 3 / 2);
-  Field f;
-  f.grey = cv::Mat(margin * 2 + pitch * static_cast<int>(lines.size()), width + 2 * margin, CV_8UC1, cv::Scalar(255));
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const int baseline = margin + pitch * static_cast<int>(i) + size;
-    cv::Mat alone(f.grey.size(), CV_8UC1, cv::Scalar(255));
-    f.truth.push_back(cardtest::DrawTextInFace(alone, lines[i], margin, baseline, size, 0, face));
-    f.drawn.push_back(InkRows(alone));
-    f.grey = cv::min(f.grey, alone);
-    for (const Rule& r : rules) {
-      if (r.line != static_cast<int>(i)) continue;
-      const cv::Rect& ink = f.truth.back().ink;
-      const int y = baseline + size * r.offset / 100;
-      f.grey(cv::Rect(ink.x - 4, y, ink.width + 8, r.thickness)).setTo(0);
-    }
-  }
-  return f;
-}
-
-std::vector<Rows> Lines(const cv::Mat& grey) {
-  const std::vector<uint8_t> bits = Pack(grey);
+std::vector<RowSpan> Lines(const cv::Mat& grey) {
+  const std::vector<uint8_t> bits = cardtest::PackInk(grey);
   LatinRegionNode whole{0, static_cast<int16_t>(grey.rows - 1), 0, static_cast<int16_t>(grey.cols - 1), nullptr};
   LatinLineResult* r = Latin_SegmentRegions(&whole, bits.data(), grey.cols, grey.rows);
-  std::vector<Rows> out;
+  std::vector<RowSpan> out;
   if (r != nullptr)
     for (const LatinWordSlot* s = r->lines; s != nullptr; s = s->next) out.push_back({s->top, s->bottom});
   Latin_FreeCandidateList(r);
   return out;
 }
 
-std::string Show(const Rows& r) { return " " + std::to_string(r.top) + ".." + std::to_string(r.bottom); }
+std::string Show(const RowSpan& r) { return " " + std::to_string(r.top) + ".." + std::to_string(r.bottom); }
 
 // Every drawn line is found, in order, within 2 rows at both ends.
-void ExpectLines(const Field& f, const std::string& what) {
-  const std::vector<Rows> found = Lines(f.grey);
+void ExpectLines(const RenderedField& f, const std::string& what) {
+  const std::vector<RowSpan> found = Lines(f.grey);
   std::string shown = ": found";
-  for (const Rows& r : found) shown += Show(r);
+  for (const RowSpan& r : found) shown += Show(r);
   shown += ", drawn";
-  for (const Drawn& d : f.drawn) shown += Show(d.all);
+  for (const DrawnRows& d : f.drawn) shown += Show(d.all);
   ASSERT_EQ(found.size(), f.drawn.size()) << what << shown;
-  for (size_t i = 0; i < found.size(); ++i) {
-    const Drawn& d = f.drawn[i];
-    EXPECT_TRUE(found[i].top >= d.all.top - 2 && found[i].top <= d.thick.top + 2) << what << shown;
-    EXPECT_TRUE(found[i].bottom >= d.thick.bottom - 2 && found[i].bottom <= d.all.bottom + 2) << what << shown;
-  }
+  for (size_t i = 0; i < found.size(); ++i) EXPECT_TRUE(cardtest::RowsMatch(found[i], f.drawn[i])) << what << shown;
 }
 
 std::string FaceName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
@@ -135,39 +52,39 @@ std::string FaceName(const std::string& path) { return path.substr(path.rfind('/
 }  // namespace
 
 TEST(RenderedLinesTest, FieldsOfTwoAndThreeLines) {
-  for (const std::string& face : kFaces)
+  for (const std::string& face : cardtest::FieldFaces())
     for (int size : kSizes) {
       const std::string what = FaceName(face) + " " + std::to_string(size);
-      ExpectLines(Render({"Jane Doe", "Sales Manager"}, face, size), what + " two lines");
-      ExpectLines(Render({"Example Trading Ltd", "12 Harbour Road, Leeds", "Tel 0113 496 0123"}, face, size),
+      ExpectLines(cardtest::RenderField({"Jane Doe", "Sales Manager"}, face, size), what + " two lines");
+      ExpectLines(cardtest::RenderField({"Example Trading Ltd", "12 Harbour Road, Leeds", "Tel 0113 496 0123"}, face, size),
                   what + " three lines");
     }
 }
 
 TEST(RenderedLinesTest, AccentsStayInTheirLine) {
-  for (const std::string& face : kFaces)
+  for (const std::string& face : cardtest::FieldFaces())
     for (int size : kSizes) {
-      const Field f = Render({"\xC3\x89lo\xC3\xAFse G\xC3\xA9rard-C\xC3\xB4t\xC3\xA9", "Marketing Director"}, face,
+      const RenderedField f = cardtest::RenderField({"\xC3\x89lo\xC3\xAFse G\xC3\xA9rard-C\xC3\xB4t\xC3\xA9", "Marketing Director"}, face,
                              size);
       ExpectLines(f, FaceName(face) + " " + std::to_string(size) + " accented line over a plain one");
     }
 }
 
 TEST(RenderedLinesTest, RulesAreNoLines) {
-  for (const std::string& face : kFaces)
+  for (const std::string& face : cardtest::FieldFaces())
     for (int size : kSizes) {
       const std::string what = FaceName(face) + " " + std::to_string(size);
       // A rule under a name, half a size below its baseline.
-      Field named = Render({"Jean Dupont", "Directeur commercial"}, face, size, {{0, 40, std::max(2, size / 12)}});
+      RenderedField named = cardtest::RenderField({"Jean Dupont", "Directeur commercial"}, face, size, {{0, 40, std::max(2, size / 12)}});
       ExpectLines(named, what + " rule under a name");
       // An underlined e-mail address: the rule crosses the descenders.
       const int thickness = std::max(1, size / 16);
-      Field mail = Render({"jean.dupont@example.org"}, face, size, {{0, 8, thickness}});
+      RenderedField mail = cardtest::RenderField({"jean.dupont@example.org"}, face, size, {{0, 8, thickness}});
       ExpectLines(mail, what + " underlined address");
 
       // The underlined letters stay separate components: none spans more
       // than the widest two drawn letters.
-      const std::vector<uint8_t> bits = Pack(mail.grey);
+      const std::vector<uint8_t> bits = cardtest::PackInk(mail.grey);
       int widest = 0;
       for (const cv::Rect& c : mail.truth[0].chars) widest = std::max(widest, c.width);
       ComponentSet set;
