@@ -22,8 +22,8 @@ namespace {
 const std::vector<int> kSizes = {24, 36, 52};
 
 struct Sample {
-  cv::Mat grey;   // what Tesseract reads
-  cv::Mat ink;    // 255 ink, 0 paper: what OpenCV labels
+  cv::Mat grey;               // what Tesseract reads
+  cv::Mat ink;                // 255 ink, 0 paper: what OpenCV labels
   std::vector<uint8_t> bits;  // what the Latin code reads
   std::vector<cardtest::DrawnRows> drawn;
 };
@@ -51,8 +51,8 @@ const std::vector<Sample>& Words(bool noisy) {
   static std::vector<Sample> sets[2];
   std::vector<Sample>& out = sets[noisy ? 1 : 0];
   if (out.empty()) {
-    const std::vector<std::string> words = {"Manager", "Trading", "jean.dupont@example.org", "Harbour",
-                                            "0113-496-0123", "G\xC3\xA9rard"};
+    const std::vector<std::string> words = {"Manager", "Trading",       "jean.dupont@example.org",
+                                            "Harbour", "0113-496-0123", "G\xC3\xA9rard"};
     unsigned seed = 1;
     for (const std::string& face : cardtest::FieldFaces())
       for (int size : kSizes)

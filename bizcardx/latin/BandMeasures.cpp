@@ -43,8 +43,7 @@ const uint8_t* Row(const LatinBandWindow* w, int y) {
 
 }  // namespace
 
-void Latin_ThickInkProfile(const LatinBandWindow* window, LatinPoint topLeft, LatinPoint bottomRight,
-                           int16_t* out) {
+void Latin_ThickInkProfile(const LatinBandWindow* window, LatinPoint topLeft, LatinPoint bottomRight, int16_t* out) {
   const Span s = Columns(window, topLeft, bottomRight);
   for (int y = topLeft.y; y <= bottomRight.y; ++y) {
     const uint8_t* row = Row(window, y);

@@ -23,8 +23,7 @@ int Estimate(const LatinTextBand* head, int32_t count) {
 // Follows the strokes that leave row r0 towards dir (-1 up, +1 down) for up
 // to limit rows inside the window's columns and rows [rowMin, rowMax]; the
 // farthest row reached, absolute.
-int Trace(const uint8_t* image, int width, const LatinBox* box, int r0, int dir, int limit, int rowMin,
-          int rowMax) {
+int Trace(const uint8_t* image, int width, const LatinBox* box, int r0, int dir, int limit, int rowMin, int rowMax) {
   const int stride = Latin_BytesPerRow(width);
   const int left = std::max<int>(box->left, 0), right = std::min<int>(box->right, width - 1);
   auto ink = [&](int x, int y) {
@@ -119,14 +118,13 @@ int Latin_FindBandsInGaps(const LatinBandWindow* window, LatinTextBand** head, i
   return typical;
 }
 
-int Latin_InkReachAbove(const uint8_t* image, int width, const LatinTextBand* band, const LatinBox* box,
-                        int limit) {
+int Latin_InkReachAbove(const uint8_t* image, int width, const LatinTextBand* band, const LatinBox* box, int limit) {
   const int r0 = box->top + band->start;
   return Trace(image, width, box, r0, -1, limit, std::max<int>(box->top, 0), box->bottom) - box->top;
 }
 
-int Latin_InkReachBelow(const uint8_t* image, int width, int height, const LatinTextBand* band,
-                        const LatinBox* box, int limit) {
+int Latin_InkReachBelow(const uint8_t* image, int width, int height, const LatinTextBand* band, const LatinBox* box,
+                        int limit) {
   const int r0 = box->top + band->end;
   return Trace(image, width, box, r0, 1, limit, std::max<int>(box->top, 0), std::min<int>(box->bottom, height - 1)) -
          box->top;
@@ -139,8 +137,7 @@ void Latin_MergeThinBands(const LatinBandWindow* window, LatinTextBand** head, i
   LatinTextBand* p = *head;
   while (p != nullptr) {
     if (Rows(p) < limit) {
-      if (previous != nullptr &&
-          Latin_InkReachAbove(window->image, window->width, p, box, p->start) <= previous->end) {
+      if (previous != nullptr && Latin_InkReachAbove(window->image, window->width, p, box, p->start) <= previous->end) {
         previous->end = p->end;
         Latin_RemoveTextBand(head, count, previous, p);
         p = previous->next;
@@ -148,8 +145,7 @@ void Latin_MergeThinBands(const LatinBandWindow* window, LatinTextBand** head, i
       }
       LatinTextBand* q = p->next;
       if (q != nullptr &&
-          Latin_InkReachBelow(window->image, window->width, window->height, p, box, windowLast - p->end) >=
-              q->start) {
+          Latin_InkReachBelow(window->image, window->width, window->height, p, box, windowLast - p->end) >= q->start) {
         p->end = q->end;
         Latin_RemoveTextBand(head, count, p, q);
       }

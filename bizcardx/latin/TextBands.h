@@ -43,8 +43,8 @@ void Latin_FreeTextBands(LatinTextBand* list);
 // sortedProfile (a copy of profile with positions n / 3 .. 2 (n / 3) - 1 in
 // sorted place), with the faint runs that keep a blank row to both
 // neighbours. 0, or -1004 when memory runs out (no list, count 0).
-int32_t Latin_ThresholdBands(const int16_t* profile, int32_t rows, const int16_t* sortedProfile,
-                             LatinTextBand** out, int32_t* count);
+int32_t Latin_ThresholdBands(const int16_t* profile, int32_t rows, const int16_t* sortedProfile, LatinTextBand** out,
+                             int32_t* count);
 
 // The text bands of the window: 1 with the list, 0 (list null) when memory
 // runs out.
@@ -55,8 +55,7 @@ int Latin_FindTextBands(const LatinBandWindow* window, const LatinBox* box, Lati
 // Row measurements of the box between the two corners (absolute, inclusive),
 // one value per row. The thick profile counts the pixels that are ink in the
 // row and in both rows next to it (the first and last rows count plainly).
-void Latin_ThickInkProfile(const LatinBandWindow* window, LatinPoint topLeft, LatinPoint bottomRight,
-                           int16_t* out);
+void Latin_ThickInkProfile(const LatinBandWindow* window, LatinPoint topLeft, LatinPoint bottomRight, int16_t* out);
 // Ink pixels of each row divided by the bytes of the row span holding ink
 // (0 for none). Returns 1.
 int Latin_RowInkDensity(const LatinBandWindow* window, LatinPoint topLeft, LatinPoint bottomRight, int16_t* out);

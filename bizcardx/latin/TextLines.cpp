@@ -118,8 +118,7 @@ int BuildLines(const PtrArray* clusters, LatinLineResult* r) {
 
 }  // namespace
 
-LatinLineResult* Latin_SegmentRegions(const LatinRegionNode* regions, const uint8_t* image, int width,
-                                      int height) {
+LatinLineResult* Latin_SegmentRegions(const LatinRegionNode* regions, const uint8_t* image, int width, int height) {
   LatinLineResult* head = nullptr;
   LatinLineResult** tail = &head;
   int typical = kTypicalWithoutLines;

@@ -38,8 +38,7 @@ RenderedField RenderField(const std::vector<std::string>& lines, const std::stri
   int width = 0;
   for (const std::string& l : lines) width = std::max(width, TextWidth(l, pixels) * 3 / 2);
   RenderedField f;
-  f.grey = cv::Mat(margin * 2 + pitch * static_cast<int>(lines.size()), width + 2 * margin, CV_8UC1,
-                   cv::Scalar(255));
+  f.grey = cv::Mat(margin * 2 + pitch * static_cast<int>(lines.size()), width + 2 * margin, CV_8UC1, cv::Scalar(255));
   for (size_t i = 0; i < lines.size(); ++i) {
     // Each line also alone, for its own rows; rules go into the field only.
     const int baseline = margin + pitch * static_cast<int>(i) + pixels;
@@ -71,7 +70,8 @@ std::vector<uint8_t> PackInk(const cv::Mat& grey) {
   std::vector<uint8_t> bits(static_cast<size_t>(stride) * grey.rows, 0);
   for (int y = 0; y < grey.rows; ++y)
     for (int x = 0; x < grey.cols; ++x)
-      if (grey.at<uint8_t>(y, x) < 128) bits[static_cast<size_t>(y) * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      if (grey.at<uint8_t>(y, x) < 128)
+        bits[static_cast<size_t>(y) * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
   return bits;
 }
 

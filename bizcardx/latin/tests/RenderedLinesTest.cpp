@@ -56,16 +56,17 @@ TEST(RenderedLinesTest, FieldsOfTwoAndThreeLines) {
     for (int size : kSizes) {
       const std::string what = FaceName(face) + " " + std::to_string(size);
       ExpectLines(cardtest::RenderField({"Jane Doe", "Sales Manager"}, face, size), what + " two lines");
-      ExpectLines(cardtest::RenderField({"Example Trading Ltd", "12 Harbour Road, Leeds", "Tel 0113 496 0123"}, face, size),
-                  what + " three lines");
+      ExpectLines(
+          cardtest::RenderField({"Example Trading Ltd", "12 Harbour Road, Leeds", "Tel 0113 496 0123"}, face, size),
+          what + " three lines");
     }
 }
 
 TEST(RenderedLinesTest, AccentsStayInTheirLine) {
   for (const std::string& face : cardtest::FieldFaces())
     for (int size : kSizes) {
-      const RenderedField f = cardtest::RenderField({"\xC3\x89lo\xC3\xAFse G\xC3\xA9rard-C\xC3\xB4t\xC3\xA9", "Marketing Director"}, face,
-                             size);
+      const RenderedField f = cardtest::RenderField(
+          {"\xC3\x89lo\xC3\xAFse G\xC3\xA9rard-C\xC3\xB4t\xC3\xA9", "Marketing Director"}, face, size);
       ExpectLines(f, FaceName(face) + " " + std::to_string(size) + " accented line over a plain one");
     }
 }
@@ -75,7 +76,8 @@ TEST(RenderedLinesTest, RulesAreNoLines) {
     for (int size : kSizes) {
       const std::string what = FaceName(face) + " " + std::to_string(size);
       // A rule under a name, half a size below its baseline.
-      RenderedField named = cardtest::RenderField({"Jean Dupont", "Directeur commercial"}, face, size, {{0, 40, std::max(2, size / 12)}});
+      RenderedField named =
+          cardtest::RenderField({"Jean Dupont", "Directeur commercial"}, face, size, {{0, 40, std::max(2, size / 12)}});
       ExpectLines(named, what + " rule under a name");
       // An underlined e-mail address: the rule crosses the descenders.
       const int thickness = std::max(1, size / 16);
@@ -92,8 +94,8 @@ TEST(RenderedLinesTest, RulesAreNoLines) {
       ASSERT_EQ(Latin_BuildComponents(&set, bits.data(), mail.grey.cols, mail.grey.rows, 1, 0), 1) << what;
       int widestComponent = 0;
       for (int i = 0; i < set.components.count; ++i)
-        widestComponent =
-            std::max(widestComponent, Latin_ComponentWidth(static_cast<const LatinComponent*>(set.components.items[i])));
+        widestComponent = std::max(widestComponent,
+                                   Latin_ComponentWidth(static_cast<const LatinComponent*>(set.components.items[i])));
       EXPECT_GE(set.components.count, static_cast<int>(mail.truth[0].chars.size()) - 4) << what;
       EXPECT_LE(widestComponent, 2 * widest + 2) << what;
       Latin_FreeComponents(&set);
@@ -107,10 +109,10 @@ TEST(RenderedLinesTest, FrontLineImagesAreOneLineEach) {
   int32_t angle = 0;
   float scale = 0;
   CardBox box{};
-  ASSERT_EQ(Card_PrepareCard(card.image.data, static_cast<int16_t>(card.image.cols),
-                             static_cast<int16_t>(card.image.rows), &lines, &count, &angle, &recWidth, &recHeight,
-                             &scale, &box),
-            0);
+  ASSERT_EQ(
+      Card_PrepareCard(card.image.data, static_cast<int16_t>(card.image.cols), static_cast<int16_t>(card.image.rows),
+                       &lines, &count, &angle, &recWidth, &recHeight, &scale, &box),
+      0);
   // The rendered card is read at full scale, upright: line images are in
   // the card image's pixels.
   ASSERT_EQ(angle, 0);

@@ -21,7 +21,8 @@ struct Image {
   Image(int w, int h) : width(w), height(h), bits(static_cast<size_t>(Latin_BytesPerRow(w)) * h, 0) {}
   Image& Ink(int top, int bottom, int left, int right) {
     for (int y = top; y <= bottom; ++y)
-      for (int x = left; x <= right; ++x) Latin_SetBit(bits.data() + static_cast<size_t>(y) * Latin_BytesPerRow(width), x);
+      for (int x = left; x <= right; ++x)
+        Latin_SetBit(bits.data() + static_cast<size_t>(y) * Latin_BytesPerRow(width), x);
     return *this;
   }
   // Bars of a text row: width w every pitch columns from left to right.
@@ -30,9 +31,16 @@ struct Image {
     return *this;
   }
   LatinBandWindow Window(int top, int bottom, int left, int right) const {
-    return LatinBandWindow{static_cast<int16_t>(top), static_cast<int16_t>(bottom), static_cast<int16_t>(left),
-                           static_cast<int16_t>(right), bits.data(), width, height,
-                           static_cast<int16_t>(top), static_cast<int16_t>(bottom), static_cast<int16_t>(left),
+    return LatinBandWindow{static_cast<int16_t>(top),
+                           static_cast<int16_t>(bottom),
+                           static_cast<int16_t>(left),
+                           static_cast<int16_t>(right),
+                           bits.data(),
+                           width,
+                           height,
+                           static_cast<int16_t>(top),
+                           static_cast<int16_t>(bottom),
+                           static_cast<int16_t>(left),
                            static_cast<int16_t>(right)};
   }
 };
@@ -75,8 +83,8 @@ std::vector<Region> Segment(const Image& img, std::vector<LatinRegionNode> nodes
 }
 
 std::vector<Region> SegmentWhole(const Image& img) {
-  return Segment(img, {LatinRegionNode{0, static_cast<int16_t>(img.height - 1), 0,
-                                       static_cast<int16_t>(img.width - 1), nullptr}});
+  return Segment(
+      img, {LatinRegionNode{0, static_cast<int16_t>(img.height - 1), 0, static_cast<int16_t>(img.width - 1), nullptr}});
 }
 
 using Spans = std::vector<std::pair<int, int>>;
@@ -152,9 +160,7 @@ TEST(TextBandsTest, ThresholdBands) {
   };
   // Middle thirds of 50 and more: threshold 10.
   const Case cases[] = {
-      {"strong runs; one open at the last row",
-       {0, 0, 50, 50, 50, 0, 0, 50, 50, 50, 50, 50},
-       {{2, 4}, {7, 11}}},
+      {"strong runs; one open at the last row", {0, 0, 50, 50, 50, 0, 0, 50, 50, 50, 50, 50}, {{2, 4}, {7, 11}}},
       {"faint runs kept only with a blank row to each neighbour",
        {5, 0, 0, 200, 200, 200, 200, 0, 5, 0, 200, 200, 200, 200, 5, 0, 0, 5},
        {{0, 0}, {3, 6}, {8, 8}, {10, 13}, {17, 17}}},
@@ -291,8 +297,7 @@ TEST(BandRepairTest, BandHeightEstimate) {
     }
     LatinTextBand* list = Bands(rows);
     std::vector<int16_t> scratch(c.heights.size() + 1);
-    EXPECT_EQ(Latin_BandHeightEstimate(list, scratch.data(), static_cast<int>(c.heights.size())), c.typical)
-        << c.what;
+    EXPECT_EQ(Latin_BandHeightEstimate(list, scratch.data(), static_cast<int>(c.heights.size())), c.typical) << c.what;
     Latin_FreeTextBands(list);
   }
 }
@@ -467,8 +472,8 @@ TEST(LineRepairTest, BrokenLinesJoin) {
     Latin_FreeCandidateList(r);
   }
   // A one-strip line as the reference joins nothing.
-  LatinLineResult* r = RegionOf(0, 499, {{0, 20, {{0, 20, 0, 199, 10}}}, {40, 50, {{40, 50, 0, 199, 45}}},
-                                         {52, 60, {{52, 60, 0, 199, 56}}}});
+  LatinLineResult* r = RegionOf(
+      0, 499, {{0, 20, {{0, 20, 0, 199, 10}}}, {40, 50, {{40, 50, 0, 199, 45}}}, {52, 60, {{52, 60, 0, 199, 56}}}});
   Latin_JoinBrokenLines(r);
   EXPECT_EQ(r->lineCount, 3);
   Latin_FreeCandidateList(r);
