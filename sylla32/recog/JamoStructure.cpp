@@ -21,9 +21,13 @@ Keys KeysOf(int cls) {
 
 bool OneOf(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
 
+// One profile of the 32 x 32 glyph (taken by reference so that its bounds
+// are known to the sanitizers).
+using Profile = int32_t[32];
+
 // Rising edges of P at threshold t over rows lo..hi (lo >= 1); last gets the
 // row of the last one.
-int RisingEdges(const int32_t* P, int lo, int hi, int t, int* last = nullptr) {
+int RisingEdges(const Profile& P, int lo, int hi, int t, int* last = nullptr) {
   int n = 0;
   for (int r = lo; r <= hi; ++r)
     if (P[r] >= t && P[r - 1] < t) {
@@ -77,7 +81,7 @@ int CheckVowelEo(int cls, const WorkContext* ctx) {
   } else {
     lo = 6, hi = k.K == 3 && k.T == 's' ? 18 : 15;
   }
-  const int32_t* P = Prof(ctx).RowRightRun;
+  const Profile& P = Prof(ctx).RowRightRun;
   int e = 0;
   const int n = RisingEdges(P, lo, hi, 8, &e);
   if (n >= 1 && P[e + 1] >= 8) {
@@ -149,7 +153,7 @@ int CheckVowelI(int cls, const WorkContext* ctx) {
   const Keys k = KeysOf(cls);
   if (k.I == 'x' || k.I == 'e' || (k.I == 'f' && k.V == 'l') || cls == 1498) return 1;
   const bool low = (k.K == 2 && k.V == 'l') || (k.K == 3 && k.T == 'l');
-  const int32_t* P = Prof(ctx).RowRightRun;
+  const Profile& P = Prof(ctx).RowRightRun;
   for (int r = low ? 5 : 4; r <= (low ? 19 : 16); ++r)
     if (P[r] >= 10 && P[r + 1] < 10) return 0;
   return 1;
@@ -165,7 +169,7 @@ int CheckVowelYe(int cls, const WorkContext* ctx) {
   const bool two = KeysOf(cls).K == 2;
   const int lo = two ? 8 : 5, hi = two ? 24 : 16;
   if (RisingEdges(Prof(ctx).RowRightRun2, lo, hi, 10) != 2) return 0;
-  const int32_t* P = Prof(ctx).RowRightRun;
+  const Profile& P = Prof(ctx).RowRightRun;
   for (int r = lo; r <= hi; ++r)
     if (P[r] >= 11 && P[r - 1] < 9) return 0;
   return 1;
@@ -176,7 +180,7 @@ int CheckVowelO(int, WorkContext* ctx) {
   if (found > 0 && ctx->jamoComponents[0].width >= 58 && ctx->jamoComponents[0].height <= 10) return 0;
   const int r = BarRow(ctx);
   if (r < 0) return 0;
-  const int32_t* L = Prof(ctx).RowLeftRun;
+  const Profile& L = Prof(ctx).RowLeftRun;
   const int b = L[r + 1] >= L[r] ? r + 1 : r;
   return StrokeStarts(ctx, b, -1, 2, 2, 29, 6) == 1 ? 1 : 0;
 }
@@ -192,7 +196,7 @@ int CheckVowelU(int cls, const WorkContext* ctx) {
   if (k.K != 3 || OneOf(k.T, {'p', 'l', 'j'})) return 1;
   int b = BarRow(ctx);
   if (b < 0) return 0;
-  const int32_t* L = Prof(ctx).RowLeftRun;
+  const Profile& L = Prof(ctx).RowLeftRun;
   for (int i = 0; i < 2 && L[b + 1] >= L[b]; ++i) ++b;
   return StrokeStarts(ctx, b, +1, 10, 10, 25, 5) == 1 ? 1 : 0;
 }
