@@ -129,7 +129,7 @@ TEST_F(RecognisedLines, RenderedHangulLinesPerFontAndSize) {
 
 // Letter spacing -1 to -3 pixels line by line, bold at 24 px: the driver
 // leaves touching syllables in one box, which the splitting cuts.
-TEST_F(RecognisedLines, TouchingSyllablesReadBetterWithSplitting) {
+TEST_F(RecognisedLines, TouchingSyllablesWithSplittingOnAndOff) {
   Tally on[2], off[2];  // RecogIdx, _NODYNAMIC
   for (const FontCase& f : kFonts) {
     if (!std::filesystem::exists(f.file)) continue;
