@@ -97,33 +97,42 @@ class RecognisedLines : public ::testing::Test {
     }
   }
 
+  // Calls body(font case, font, size) for each installed font and size;
+  // returns how many fonts were read.
+  template <typename Body>
+  int EachFontAndSize(Body body) {
+    int fontsRead = 0;
+    for (const FontCase& f : kFonts) {
+      if (!std::filesystem::exists(f.file)) {
+        std::printf("%s: not installed\n", f.name);
+        continue;
+      }
+      auto font = glyph_fonts::LineFont::Open(f.file, f.prefer);
+      EXPECT_TRUE(font) << f.name;
+      if (!font) continue;
+      ++fontsRead;
+      for (int size : {24, 32, 48}) body(f, *font, size);
+    }
+    return fontsRead;
+  }
+
   GlyphkHandle* model = nullptr;
   std::vector<std::u32string> texts;
 };
 
 TEST_F(RecognisedLines, RenderedHangulLinesPerFontAndSize) {
-  int fontsRead = 0;
-  for (const FontCase& f : kFonts) {
-    if (!std::filesystem::exists(f.file)) {
-      std::printf("%s: not installed\n", f.name);
-      continue;
-    }
-    auto font = glyph_fonts::LineFont::Open(f.file, f.prefer);
-    ASSERT_TRUE(font) << f.name;
-    ++fontsRead;
-    for (int size : {24, 32, 48}) {
-      SCOPED_TRACE(std::string(f.name) + " " + std::to_string(size));
-      glyph_fonts::LineOptions o;
-      o.pixelSize = size;
-      Tally t;
-      Read(*font, o, false, &t);
-      const double agreement = static_cast<double>(t.agreed) / t.boxes;
-      std::printf("%-18s %2d px: CER %.3f (%d/%d), driver boxes agree %.3f (%d/%d)%s\n", f.name, size, t.Cer(),
-                  t.errors, t.length, agreement, t.agreed, t.boxes, f.trained ? "" : "  [not trained on]");
-      EXPECT_LT(t.Cer(), f.trained ? 0.30 : 0.50);
-      EXPECT_GT(agreement, 0.80);
-    }
-  }
+  const int fontsRead = EachFontAndSize([&](const FontCase& f, const glyph_fonts::LineFont& font, int size) {
+    SCOPED_TRACE(std::string(f.name) + " " + std::to_string(size));
+    glyph_fonts::LineOptions o;
+    o.pixelSize = size;
+    Tally t;
+    Read(font, o, false, &t);
+    const double agreement = static_cast<double>(t.agreed) / t.boxes;
+    std::printf("%-18s %2d px: CER %.3f (%d/%d), driver boxes agree %.3f (%d/%d)%s\n", f.name, size, t.Cer(),
+                t.errors, t.length, agreement, t.agreed, t.boxes, f.trained ? "" : "  [not trained on]");
+    EXPECT_LT(t.Cer(), f.trained ? 0.30 : 0.50);
+    EXPECT_GT(agreement, 0.80);
+  });
   EXPECT_GT(fontsRead, 0);
 }
 
@@ -131,30 +140,25 @@ TEST_F(RecognisedLines, RenderedHangulLinesPerFontAndSize) {
 // leaves touching syllables in one box, which the splitting cuts.
 TEST_F(RecognisedLines, TouchingSyllablesWithSplittingOnAndOff) {
   Tally on[2], off[2];  // RecogIdx, _NODYNAMIC
-  for (const FontCase& f : kFonts) {
-    if (!std::filesystem::exists(f.file)) continue;
-    auto font = glyph_fonts::LineFont::Open(f.file, f.prefer);
-    ASSERT_TRUE(font) << f.name;
-    for (int size : {24, 32, 48}) {
-      glyph_fonts::LineOptions o;
-      o.pixelSize = size;
-      o.bold = size == 24;
-      Tally a[2], b[2];
-      for (int dyn = 0; dyn < 2; ++dyn) {
-        sylla32::SetPieceSplitting(true);
-        Read(*font, o, dyn == 1, &a[dyn], 3);
-        sylla32::SetPieceSplitting(false);
-        Read(*font, o, dyn == 1, &b[dyn], 3);
-        on[dyn].errors += a[dyn].errors;
-        on[dyn].length += a[dyn].length;
-        off[dyn].errors += b[dyn].errors;
-        off[dyn].length += b[dyn].length;
-      }
-      std::printf("%-18s %2d px%s touching: CER %.3f split, %.3f unsplit; NODYNAMIC %.3f split, %.3f unsplit%s\n",
-                  f.name, size, o.bold ? " bold" : "     ", a[0].Cer(), b[0].Cer(), a[1].Cer(), b[1].Cer(),
-                  f.trained ? "" : "  [not trained on]");
+  EachFontAndSize([&](const FontCase& f, const glyph_fonts::LineFont& font, int size) {
+    glyph_fonts::LineOptions o;
+    o.pixelSize = size;
+    o.bold = size == 24;
+    Tally a[2], b[2];
+    for (int dyn = 0; dyn < 2; ++dyn) {
+      sylla32::SetPieceSplitting(true);
+      Read(font, o, dyn == 1, &a[dyn], 3);
+      sylla32::SetPieceSplitting(false);
+      Read(font, o, dyn == 1, &b[dyn], 3);
+      on[dyn].errors += a[dyn].errors;
+      on[dyn].length += a[dyn].length;
+      off[dyn].errors += b[dyn].errors;
+      off[dyn].length += b[dyn].length;
     }
-  }
+    std::printf("%-18s %2d px%s touching: CER %.3f split, %.3f unsplit; NODYNAMIC %.3f split, %.3f unsplit%s\n",
+                f.name, size, o.bold ? " bold" : "     ", a[0].Cer(), b[0].Cer(), a[1].Cer(), b[1].Cer(),
+                f.trained ? "" : "  [not trained on]");
+  });
   sylla32::SetPieceSplitting(true);
   std::printf("touching lines: CER %.3f with splitting (%d/%d), %.3f without; NODYNAMIC %.3f, %.3f\n", on[0].Cer(),
               on[0].errors, on[0].length, off[0].Cer(), on[1].Cer(), off[1].Cer());
@@ -171,20 +175,15 @@ TEST_F(RecognisedLines, TouchingSyllablesWithSplittingOnAndOff) {
 TEST_F(RecognisedLines, RescoringKeepsTheTopCandidateOnCleanLines) {
   Tally raw, rescored;
   sylla32::SetPieceSplitting(false);
-  for (const FontCase& f : kFonts) {
-    if (!std::filesystem::exists(f.file)) continue;
-    auto font = glyph_fonts::LineFont::Open(f.file, f.prefer);
-    ASSERT_TRUE(font) << f.name;
-    for (int size : {24, 32, 48}) {
-      glyph_fonts::LineOptions o;
-      o.pixelSize = size;
-      o.noise = false;
-      sylla32::SetShapeRescoring(false);
-      Read(*font, o, true, &raw);
-      sylla32::SetShapeRescoring(true);
-      Read(*font, o, true, &rescored);
-    }
-  }
+  EachFontAndSize([&](const FontCase&, const glyph_fonts::LineFont& font, int size) {
+    glyph_fonts::LineOptions o;
+    o.pixelSize = size;
+    o.noise = false;
+    sylla32::SetShapeRescoring(false);
+    Read(font, o, true, &raw);
+    sylla32::SetShapeRescoring(true);
+    Read(font, o, true, &rescored);
+  });
   std::printf("clean lines, top-1: glyphk raw %.3f (%d/%d errors), after re-scoring %.3f (%d errors)\n",
               1 - raw.Cer(), raw.errors, raw.length, 1 - rescored.Cer(), rescored.errors);
   EXPECT_LE(rescored.errors, raw.errors);
