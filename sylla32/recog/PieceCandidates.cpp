@@ -30,7 +30,6 @@ void CommitWhole(WorkContext* ctx) {
 
 void SetPieceSplitting(bool enabled) { gSplitting = enabled; }
 void SetShapeRescoring(bool enabled) { gRescoring = enabled; }
-bool ShapeRescoringEnabled() { return gRescoring; }
 
 bool DecideSplit(int c, int d, int W, int H, const WorkContext& ctx, int* hint) {
   bool split = false;

@@ -20,6 +20,5 @@ bool DecideSplit(int code, int d, int W, int H, const WorkContext& ctx, int* hin
 // re-scoring (both on unless a test turns them off).
 void SetPieceSplitting(bool enabled);
 void SetShapeRescoring(bool enabled);
-bool ShapeRescoringEnabled();
 
 }  // namespace sylla32
