@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "GlyphRecordBuilder.h"
 #include "HangulClasses.h"

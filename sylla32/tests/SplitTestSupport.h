@@ -2,7 +2,9 @@
 // for the splitter, and a classifier that answers part by part from a list.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "RingTestSupport.h"
