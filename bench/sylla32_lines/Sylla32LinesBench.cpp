@@ -1,8 +1,12 @@
 // Rendered Korean lines (our prose; NanumBarunGothic and Baekmuk Batang, both
-// kept out of glyphk's training; 32 px, light noise): time per line of the
+// kept out of glyphk's training; light noise): time per line of the
 // segmentation driver, of TQ_SYLLA32_RecogIdx and of its _NODYNAMIC form,
 // and their character error rate, beside Tesseract 5 kor in single-line
-// mode (one thread, model loaded once) on the same line images.
+// mode (one thread, model loaded once) on the same line images. Two sets:
+// plain lines at 32 px, and touching lines (letter spacing -1 to -3 pixels;
+// 24 px bold and 32 px), the latter also read with the splitting of
+// touching pieces and the shape re-scoring switched off, which gives the
+// time those two take per line.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 #include <tesseract/baseapi.h>
@@ -18,6 +22,7 @@
 #include "LineTexts.h"
 #include "RowSplitKSeg.h"
 #include "glyphk/glyphk.h"
+#include "recog/PieceCandidates.h"
 #include "sylla32/sylla32.h"
 
 namespace {
@@ -28,29 +33,39 @@ struct Line {
   rowsplitk_seg::Box box;
 };
 
-const std::vector<Line>& Lines() {
-  static const std::vector<Line> lines = [] {
-    std::vector<Line> out;
-    const auto texts = sylla32_test::ProseLines(SYLLA32_TESTDATA "/korean_prose.txt");
-    for (const char* file : {"/usr/share/fonts/truetype/nanum/NanumBarunGothic.ttf",
-                             "/usr/share/fonts/truetype/baekmuk/batang.ttf"}) {
-      auto font = glyph_fonts::LineFont::Open(file, "");
-      if (!font) continue;
+std::vector<Line> RenderLines(bool touching) {
+  std::vector<Line> out;
+  const auto texts = sylla32_test::ProseLines(SYLLA32_TESTDATA "/korean_prose.txt");
+  for (const char* file : {"/usr/share/fonts/truetype/nanum/NanumBarunGothic.ttf",
+                           "/usr/share/fonts/truetype/baekmuk/batang.ttf"}) {
+    auto font = glyph_fonts::LineFont::Open(file, "");
+    if (!font) continue;
+    for (int size : touching ? std::vector<int>{24, 32} : std::vector<int>{32})
       for (size_t i = 0; i < texts.size(); ++i) {
         Line l;
         l.text = texts[i];
         glyph_fonts::LineOptions o;
-        o.pixelSize = 32;
+        o.pixelSize = size;
         o.seed = static_cast<uint32_t>(7000 + i);
+        if (touching) {
+          o.letterSpacing = -1 - static_cast<int>(i % 3);
+          o.bold = size == 24;
+        }
         if (!font->Render(texts[i], o, &l.image)) continue;
         l.box = {l.image.line.left, l.image.line.top, l.image.line.right, l.image.line.bottom};
         out.push_back(std::move(l));
       }
-    }
-    return out;
-  }();
-  return lines;
+  }
+  return out;
 }
+
+const std::vector<Line>& Lines(bool touching = false) {
+  static const std::vector<Line> plain = RenderLines(false);
+  static const std::vector<Line> joined = RenderLines(true);
+  return touching ? joined : plain;
+}
+
+const char* SetName(bool touching) { return touching ? "touching/" : ""; }
 
 std::map<std::string, double> g_microsPerLine;
 
@@ -62,8 +77,8 @@ void Report(benchmark::State& state, const std::string& name, double seconds, in
   g_microsPerLine[name] = us;
 }
 
-void BM_Driver(benchmark::State& state) {
-  const auto& lines = Lines();
+void BM_Driver(benchmark::State& state, bool touching) {
+  const auto& lines = Lines(touching);
   double seconds = 0;
   int runs = 0;
   for (auto _ : state) {
@@ -77,13 +92,16 @@ void BM_Driver(benchmark::State& state) {
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++runs;
   }
-  Report(state, "driver", seconds / runs, static_cast<int>(lines.size()), 0, 0);
+  Report(state, std::string(SetName(touching)) + "driver", seconds / runs, static_cast<int>(lines.size()), 0, 0);
 }
 
-void BM_Recognise(benchmark::State& state, bool noDynamic) {
+// plain: splitting of touching pieces and shape re-scoring switched off.
+void BM_Recognise(benchmark::State& state, bool noDynamic, bool touching, bool plain) {
   GlyphkHandle* model = GTTQ_GLYPHK_Initial(SYLLA32_PROGRAM_DIR "/glyphk.db");
   if (model == nullptr) return state.SkipWithError("no glyphk.db");
-  const auto& lines = Lines();
+  sylla32::SetPieceSplitting(!plain);
+  sylla32::SetShapeRescoring(!plain);
+  const auto& lines = Lines(touching);
   std::vector<_seg_regioninfo*> segs;
   for (const Line& l : lines)
     segs.push_back(
@@ -112,16 +130,19 @@ void BM_Recognise(benchmark::State& state, bool noDynamic) {
   }
   for (auto* s : segs) rowsplitk_seg::FreeSegmentation(s);
   GTTQ_GLYPHK_Exit(model);
-  Report(state, noDynamic ? "nodynamic" : "recogidx", seconds / runs, static_cast<int>(lines.size()), errors, length);
+  sylla32::SetPieceSplitting(true);
+  sylla32::SetShapeRescoring(true);
+  const std::string name = std::string(SetName(touching)) + (noDynamic ? "nodynamic" : "recogidx") + (plain ? "/plain" : "");
+  Report(state, name, seconds / runs, static_cast<int>(lines.size()), errors, length);
 }
 
-void BM_Tesseract(benchmark::State& state) {
+void BM_Tesseract(benchmark::State& state, bool touching) {
   omp_set_num_threads(1);  // one thread, as the line engines run it
   omp_set_max_active_levels(0);
   tesseract::TessBaseAPI api;
   if (api.Init(nullptr, "kor") != 0) return state.SkipWithError("no Tesseract kor data");
   api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-  const auto& lines = Lines();
+  const auto& lines = Lines(touching);
   // Grey images: ink 0, paper 255.
   std::vector<std::vector<uint8_t>> grey;
   for (const Line& l : lines) {
@@ -152,13 +173,20 @@ void BM_Tesseract(benchmark::State& state) {
       length += n;
     }
   }
-  Report(state, "tesseract", seconds / runs, static_cast<int>(lines.size()), errors, length);
+  Report(state, std::string(SetName(touching)) + "tesseract", seconds / runs, static_cast<int>(lines.size()), errors,
+         length);
 }
 
-BENCHMARK(BM_Driver)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Recognise, RecogIdx, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Recognise, RecogIdx_NODYNAMIC, true)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Tesseract)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Driver, Plain, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Recognise, RecogIdx, false, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Recognise, RecogIdx_NODYNAMIC, true, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tesseract, Plain, false)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Driver, Touching, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Recognise, Touching_RecogIdx, false, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Recognise, Touching_RecogIdx_NODYNAMIC, true, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Recognise, Touching_RecogIdx_NoSplitNoRescore, false, true, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tesseract, Touching, true)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -167,9 +195,15 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   const auto& t = g_microsPerLine;
-  if (t.count("tesseract") && t.count("recogidx") && t.count("driver"))
-    std::printf("time per line: driver + TQ_SYLLA32_RecogIdx %.0f us, Tesseract kor %.0f us, ratio %.1fx\n",
-                t.at("driver") + t.at("recogidx"), t.at("tesseract"),
-                t.at("tesseract") / (t.at("driver") + t.at("recogidx")));
+  for (const std::string set : {"", "touching/"}) {
+    const auto at = [&](const std::string& name) { return t.at(set + name); };
+    if (!t.count(set + "tesseract") || !t.count(set + "recogidx") || !t.count(set + "driver")) continue;
+    std::printf("%s time per line: driver + TQ_SYLLA32_RecogIdx %.0f us, Tesseract kor %.0f us, ratio %.1fx\n",
+                set.empty() ? "plain lines:" : "touching lines:", at("driver") + at("recogidx"), at("tesseract"),
+                at("tesseract") / (at("driver") + at("recogidx")));
+    if (t.count(set + "recogidx/plain"))
+      std::printf("touching lines: splitting and re-scoring take %.0f us per line\n",
+                  at("recogidx") - at("recogidx/plain"));
+  }
   return 0;
 }

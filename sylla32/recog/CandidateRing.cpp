@@ -5,7 +5,7 @@
 
 #include "recog/CharOutput.h"
 #include "recog/ClassCodes.h"
-#include "recog/PieceCandidates.h"
+#include "recog/ShapeRules.h"
 #include "recog/SymbolContext.h"
 
 namespace sylla32 {

@@ -11,8 +11,14 @@ namespace sylla32 {
 
 // Works on the current candidate list of ctx.
 void ProcessPieceCandidates(int count, const GlyphFeatureRecord& record, WorkContext* ctx);
-// Re-scores a candidate list by the piece's shape.
-void RescoreByShape(int32_t* codes, int32_t* distances, LineSizes sizes, const GlyphFeatureRecord& record, int width,
-                    int height, WorkContext* ctx);
+
+// Whether the split decision (with the split hint it sets) asks for a split
+// of a piece W x H whose head candidate is code with distance d.
+bool DecideSplit(int code, int d, int W, int H, const WorkContext& ctx, int* hint);
+
+// Test switches, process-wide: splitting of touching pieces and the shape
+// re-scoring (both on unless a test turns them off).
+void SetPieceSplitting(bool enabled);
+void SetShapeRescoring(bool enabled);
 
 }  // namespace sylla32

@@ -35,6 +35,27 @@ struct PieceRecord {
 static_assert(sizeof(PieceRecord) == 24);
 static_assert(offsetof(PieceRecord, acrossStart) == 8 && offsetof(PieceRecord, lineAlongStart) == 20);
 
+// A connected component: its box, the split image's height less the border,
+// the label range it covers and whether it still counts.
+struct ComponentRecord {
+  int32_t minY, minX, maxY, maxX;
+  int32_t height, width;
+  int32_t pieceHeight;
+  int32_t labelLow, labelHigh;
+  int32_t valid;
+};
+static_assert(sizeof(ComponentRecord) == 40);
+
+// One part of a split piece: the piece's record with the box moved to the
+// part and subCount holding the candidate count (at most 10), then the
+// part's codes and distances.
+struct PartRecord {
+  PieceRecord box;
+  uint16_t codes[10];
+  uint16_t dists[10];
+};
+static_assert(sizeof(PartRecord) == 64);
+
 // The twelve reference sizes of a line, in this order.
 struct LineSizes {
   int32_t pieceCount;
@@ -57,6 +78,11 @@ inline constexpr int kMaxLinePieces = 255;
 inline constexpr int kMaxCommittedPieces = 512;
 inline constexpr int kPieceArrayLength = 500;
 inline constexpr int kPieceBitmapBytes = 80007;
+inline constexpr int kMaxSplitSide = 499;
+inline constexpr int kSplitColumns = ((kMaxSplitSide + 7) / 8) * 8 + 2;
+inline constexpr int kMaxSplitParts = 495;
+inline constexpr int kMaxSplitComponents = 32;
+inline constexpr int kMaxSmallComponents = 5;
 
 // One slot of the three-slot candidate ring (slot = piece counter mod 3).
 struct RingSlot {
@@ -118,6 +144,32 @@ struct WorkContext {
   int32_t splitAcross;  // line thickness held for the splitter
   char modeLetter;      // 'H' or 'V'
   int32_t noDictionary;
+
+  // Splitting of a touching piece: the 8-bit split image (one-pixel paper
+  // border, ink 255) lives for one call; the arrays keep what it wrote.
+  uint8_t* splitImage;
+  int32_t splitStride;
+  int32_t splitHeight;  // with the border
+  int32_t forcedMiddle;  // 2: cut at the middle first
+  int32_t bestUnsplit;   // the whole piece's best distance
+  uint16_t colInk[kSplitColumns];
+  uint16_t colTop[kSplitColumns];
+  uint16_t colBottom[kSplitColumns];
+  uint16_t savedColInk[kSplitColumns];
+  int32_t runStart[kPieceArrayLength];
+  int32_t runEnd[kPieceArrayLength];
+  int32_t runWidth[kPieceArrayLength];
+  int32_t runHeight[kPieceArrayLength];
+  int32_t runTop[kPieceArrayLength];
+  int32_t runBottom[kPieceArrayLength];
+  int32_t runGapBefore[kPieceArrayLength];
+  ComponentRecord components[kMaxSplitComponents];
+  PartRecord parts[kPieceArrayLength];
+
+  // Jamo-structure re-scoring: the record copy it reads and the small
+  // components of its glyph.
+  GlyphFeatureRecord* jamoRecord;
+  ComponentRecord jamoComponents[kMaxSmallComponents];
 
   // Page the walk reads, for the clipping of boxes.
   int32_t pageWidth;

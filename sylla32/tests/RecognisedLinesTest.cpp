@@ -2,7 +2,10 @@
 // through TQ_SYLLA32_RecogIdx with the program folder's glyphk.db and
 // Dedodezar.db. Fonts kept out of training (NanumBarunGothic, Baekmuk
 // Batang) beside two that were trained on, three sizes, light noise. Prints
-// the character error rate and the driver's box agreement with the renderer.
+// the character error rate and the driver's box agreement with the renderer;
+// touching lines (negative letter spacing, bold at the small size) are read
+// with the splitting of touching pieces on and off, clean lines with the
+// shape re-scoring on and off.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include "LineTexts.h"
 #include "RowSplitKSeg.h"
 #include "glyphk/glyphk.h"
+#include "recog/PieceCandidates.h"
 #include "sylla32/sylla32.h"
 
 namespace {
@@ -43,60 +47,146 @@ double Overlap(const glyph_fonts::InkBox& a, const rowsplitk_seg::Box& b) {
   return inter / (areaA + areaB - inter);
 }
 
-TEST(RecognisedLines, RenderedHangulLinesPerFontAndSize) {
-  GlyphkHandle* model = GTTQ_GLYPHK_Initial(SYLLA32_PROGRAM_DIR "/glyphk.db");
-  ASSERT_NE(model, nullptr);
-  std::vector<std::u32string> texts = sylla32_test::ProseLines(SYLLA32_TESTDATA "/korean_prose.txt");
-  const auto words = sylla32_test::WordLines(SYLLA32_WORD_LIST, 2, 14, 997);
-  texts.insert(texts.end(), words.begin(), words.end());
-  ASSERT_GE(texts.size(), 10u);
-  std::string dictFolder = SYLLA32_PROGRAM_DIR "/";
-  int fontsRead = 0;
-  for (const FontCase& f : kFonts) {
-    if (!std::filesystem::exists(f.file)) {
-      std::printf("%s: not installed\n", f.name);
-      continue;
-    }
-    auto font = glyph_fonts::LineFont::Open(f.file, f.prefer);
-    ASSERT_TRUE(font) << f.name;
-    ++fontsRead;
-    for (int size : {24, 32, 48}) {
-      SCOPED_TRACE(std::string(f.name) + " " + std::to_string(size));
-      int errors = 0, length = 0, boxes = 0, agreed = 0;
-      for (size_t i = 0; i < texts.size(); ++i) {
-        glyph_fonts::LineOptions o;
-        o.pixelSize = size;
-        o.seed = static_cast<uint32_t>(1000 * size + i);
-        glyph_fonts::RenderedLine line;
-        ASSERT_TRUE(font->Render(texts[i], o, &line));
-        const rowsplitk_seg::Box lineBox{line.line.left, line.line.top, line.line.right, line.line.bottom};
-        const auto cut = rowsplitk_seg::CutCharBoxes(line.bits.data(), line.width, line.height, lineBox, false);
-        for (const auto& want : line.chars) {
-          ++boxes;
-          agreed += std::any_of(cut.begin(), cut.end(), [&](const auto& b) { return Overlap(want, b) >= 0.6; });
-        }
-        _seg_regioninfo* seg = rowsplitk_seg::BuildSegmentation(
-            line.bits.data(), line.width, line.height, {{lineBox, false, {lineBox}}});
-        ASSERT_NE(seg, nullptr);
-        _regioninfo* result = TQ_SYLLA32_RecogIdx(line.bits.data(), line.width, line.height, seg, 0,
-                                                  dictFolder.data(), model, nullptr, nullptr);
-        ASSERT_NE(result, nullptr);
-        const auto [e, n] = sylla32_test::CharErrors(texts[i], sylla32_test::ResultText(result));
-        errors += e;
-        length += n;
-        TQ_SYLLA32_FreeInfo(result);
-        rowsplitk_seg::FreeSegmentation(seg);
+class RecognisedLines : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    model = GTTQ_GLYPHK_Initial(SYLLA32_PROGRAM_DIR "/glyphk.db");
+    ASSERT_NE(model, nullptr);
+    texts = sylla32_test::ProseLines(SYLLA32_TESTDATA "/korean_prose.txt");
+    const auto words = sylla32_test::WordLines(SYLLA32_WORD_LIST, 2, 14, 997);
+    texts.insert(texts.end(), words.begin(), words.end());
+    ASSERT_GE(texts.size(), 10u);
+  }
+  void TearDown() override {
+    sylla32::SetPieceSplitting(true);
+    sylla32::SetShapeRescoring(true);
+    GTTQ_GLYPHK_Exit(model);
+  }
+
+  struct Tally {
+    int errors = 0, length = 0, boxes = 0, agreed = 0;
+    double Cer() const { return length > 0 ? static_cast<double>(errors) / length : 1.0; }
+  };
+  // Renders every text with options (seeded by line) and reads it.
+  void Read(const glyph_fonts::LineFont& font, glyph_fonts::LineOptions o, bool noDynamic, Tally* t,
+            int spacingCycle = 0) {
+    std::string dictFolder = SYLLA32_PROGRAM_DIR "/";
+    for (size_t i = 0; i < texts.size(); ++i) {
+      o.seed = static_cast<uint32_t>(1000 * o.pixelSize + i);
+      if (spacingCycle > 0) o.letterSpacing = -1 - static_cast<int>(i % spacingCycle);
+      glyph_fonts::RenderedLine line;
+      ASSERT_TRUE(font.Render(texts[i], o, &line));
+      const rowsplitk_seg::Box lineBox{line.line.left, line.line.top, line.line.right, line.line.bottom};
+      const auto cut = rowsplitk_seg::CutCharBoxes(line.bits.data(), line.width, line.height, lineBox, false);
+      for (const auto& want : line.chars) {
+        ++t->boxes;
+        t->agreed += std::any_of(cut.begin(), cut.end(), [&](const auto& b) { return Overlap(want, b) >= 0.6; });
       }
-      const double cer = static_cast<double>(errors) / length;
-      const double agreement = static_cast<double>(agreed) / boxes;
-      std::printf("%-18s %2d px: CER %.3f (%d/%d), driver boxes agree %.3f (%d/%d)%s\n", f.name, size, cer, errors,
-                  length, agreement, agreed, boxes, f.trained ? "" : "  [not trained on]");
-      EXPECT_LT(cer, f.trained ? 0.30 : 0.50);
-      EXPECT_GT(agreement, 0.80);
+      _seg_regioninfo* seg = rowsplitk_seg::BuildSegmentation(line.bits.data(), line.width, line.height,
+                                                              {{lineBox, false, {lineBox}}});
+      ASSERT_NE(seg, nullptr);
+      const auto recognise = noDynamic ? TQ_SYLLA32_RecogIdx_NODYNAMIC : TQ_SYLLA32_RecogIdx;
+      _regioninfo* result =
+          recognise(line.bits.data(), line.width, line.height, seg, 0, dictFolder.data(), model, nullptr, nullptr);
+      ASSERT_NE(result, nullptr);
+      const auto [e, n] = sylla32_test::CharErrors(texts[i], sylla32_test::ResultText(result));
+      t->errors += e;
+      t->length += n;
+      TQ_SYLLA32_FreeInfo(result);
+      rowsplitk_seg::FreeSegmentation(seg);
     }
   }
+
+  // Calls body(font case, font, size) for each installed font and size;
+  // returns how many fonts were read.
+  template <typename Body>
+  int EachFontAndSize(Body body) {
+    int fontsRead = 0;
+    for (const FontCase& f : kFonts) {
+      if (!std::filesystem::exists(f.file)) {
+        std::printf("%s: not installed\n", f.name);
+        continue;
+      }
+      auto font = glyph_fonts::LineFont::Open(f.file, f.prefer);
+      EXPECT_TRUE(font) << f.name;
+      if (!font) continue;
+      ++fontsRead;
+      for (int size : {24, 32, 48}) body(f, *font, size);
+    }
+    return fontsRead;
+  }
+
+  GlyphkHandle* model = nullptr;
+  std::vector<std::u32string> texts;
+};
+
+TEST_F(RecognisedLines, RenderedHangulLinesPerFontAndSize) {
+  const int fontsRead = EachFontAndSize([&](const FontCase& f, const glyph_fonts::LineFont& font, int size) {
+    SCOPED_TRACE(std::string(f.name) + " " + std::to_string(size));
+    glyph_fonts::LineOptions o;
+    o.pixelSize = size;
+    Tally t;
+    Read(font, o, false, &t);
+    const double agreement = static_cast<double>(t.agreed) / t.boxes;
+    std::printf("%-18s %2d px: CER %.3f (%d/%d), driver boxes agree %.3f (%d/%d)%s\n", f.name, size, t.Cer(),
+                t.errors, t.length, agreement, t.agreed, t.boxes, f.trained ? "" : "  [not trained on]");
+    EXPECT_LT(t.Cer(), f.trained ? 0.30 : 0.50);
+    EXPECT_GT(agreement, 0.80);
+  });
   EXPECT_GT(fontsRead, 0);
-  GTTQ_GLYPHK_Exit(model);
+}
+
+// Letter spacing -1 to -3 pixels line by line, bold at 24 px: the driver
+// leaves touching syllables in one box, which the splitting cuts.
+TEST_F(RecognisedLines, TouchingSyllablesWithSplittingOnAndOff) {
+  Tally on[2], off[2];  // RecogIdx, _NODYNAMIC
+  EachFontAndSize([&](const FontCase& f, const glyph_fonts::LineFont& font, int size) {
+    glyph_fonts::LineOptions o;
+    o.pixelSize = size;
+    o.bold = size == 24;
+    Tally a[2], b[2];
+    for (int dyn = 0; dyn < 2; ++dyn) {
+      sylla32::SetPieceSplitting(true);
+      Read(font, o, dyn == 1, &a[dyn], 3);
+      sylla32::SetPieceSplitting(false);
+      Read(font, o, dyn == 1, &b[dyn], 3);
+      on[dyn].errors += a[dyn].errors;
+      on[dyn].length += a[dyn].length;
+      off[dyn].errors += b[dyn].errors;
+      off[dyn].length += b[dyn].length;
+    }
+    std::printf("%-18s %2d px%s touching: CER %.3f split, %.3f unsplit; NODYNAMIC %.3f split, %.3f unsplit%s\n",
+                f.name, size, o.bold ? " bold" : "     ", a[0].Cer(), b[0].Cer(), a[1].Cer(), b[1].Cer(),
+                f.trained ? "" : "  [not trained on]");
+  });
+  sylla32::SetPieceSplitting(true);
+  std::printf("touching lines: CER %.3f with splitting (%d/%d), %.3f without; NODYNAMIC %.3f, %.3f\n", on[0].Cer(),
+              on[0].errors, on[0].length, off[0].Cer(), on[1].Cer(), off[1].Cer());
+  // Until the re-segmentation merges parts back, a syllable read poorly as a
+  // whole is also cut at its inner gaps into jamo that read well alone; the
+  // bound holds the loss in check.
+  EXPECT_LT(on[0].Cer(), 0.60);
+  EXPECT_LT(on[0].Cer(), off[0].Cer() + 0.10);
+  EXPECT_LT(on[1].Cer(), off[1].Cer() + 0.10);
+}
+
+// Clean lines (no noise, normal spacing, splitting off): the first candidate
+// after the shape re-scoring against glyphk's own first candidate.
+TEST_F(RecognisedLines, RescoringKeepsTheTopCandidateOnCleanLines) {
+  Tally raw, rescored;
+  sylla32::SetPieceSplitting(false);
+  EachFontAndSize([&](const FontCase&, const glyph_fonts::LineFont& font, int size) {
+    glyph_fonts::LineOptions o;
+    o.pixelSize = size;
+    o.noise = false;
+    sylla32::SetShapeRescoring(false);
+    Read(font, o, true, &raw);
+    sylla32::SetShapeRescoring(true);
+    Read(font, o, true, &rescored);
+  });
+  std::printf("clean lines, top-1: glyphk raw %.3f (%d/%d errors), after re-scoring %.3f (%d errors)\n",
+              1 - raw.Cer(), raw.errors, raw.length, 1 - rescored.Cer(), rescored.errors);
+  EXPECT_LE(rescored.errors, raw.errors);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <random>
@@ -60,9 +61,10 @@ bool LineFont::Render(const std::u32string& text, const LineOptions& o, Rendered
   int pen = o.margin;
   for (char32_t c : text) {
     const FT_UInt index = FT_Get_Char_Index(face, c);
-    if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) ||
-        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL))
-      continue;
+    if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP)) continue;
+    if (o.bold && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
+      FT_Outline_Embolden(&face->glyph->outline, std::max(64, o.pixelSize * 64 / 20));
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL)) continue;
     const FT_Bitmap& bm = face->glyph->bitmap;
     if (c != U' ' && bm.width > 0 && bm.rows > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
       Placed p{c, pen + face->glyph->bitmap_left, o.margin + ascender - face->glyph->bitmap_top,

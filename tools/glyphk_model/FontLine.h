@@ -1,6 +1,7 @@
 // Renders a line of text with FreeType for the line recogniser's tests and
 // benchmarks: glyphs placed along the baseline by their advances, with a
-// letter spacing (negative: touching) and light, seeded noise. Gives the
+// letter spacing (negative: touching), optional emboldening and light,
+// seeded noise. Gives the
 // packed page, the line's box and each character's ink box.
 #pragma once
 
@@ -18,6 +19,7 @@ struct InkBox {
 struct LineOptions {
   int pixelSize = 32;
   int letterSpacing = 0;  // pixels added to every advance
+  bool bold = false;      // outlines thickened by about a twentieth of the size
   bool noise = true;
   uint32_t seed = 1;
   int margin = 12;
