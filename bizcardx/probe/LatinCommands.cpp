@@ -12,10 +12,10 @@
 #include "latin/BitRect.h"
 #include "latin/Classifier.h"
 #include "latin/Components.h"
-#include "latin/PieceReader.h"
-#include "latin/ShapeTests.h"
 #include "latin/Dictionaries.h"
 #include "latin/KnownWord.h"
+#include "latin/PieceReader.h"
+#include "latin/ShapeTests.h"
 #include "latin/Stemmer.h"
 #include "latin/WordTrie.h"
 

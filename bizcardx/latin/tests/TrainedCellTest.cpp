@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "EditDistance.h"
 #include "GlyphRender.h"
 #include "card/Card50.h"
 #include "card/ModelFile.h"
@@ -75,21 +76,6 @@ std::vector<uint16_t> ReadCells(const Image& im) {
     LatinCell_Release(&cell);
   }
   return codes;
-}
-
-size_t EditDistance(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const size_t up = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = up;
-    }
-  }
-  return row[b.size()];
 }
 
 // Windows-1252 codes of a UTF-8 string of Latin-1 letters.
@@ -257,7 +243,7 @@ TEST_F(TrainedCellTest, AccentedWordsReadTheirLettersWithTheirPack) {
       for (int px : {28, 36}) {
         const std::vector<uint16_t> want = Codes(word);
         const std::vector<uint16_t> got = ReadCells(RenderLine(word, px));
-        errors += EditDistance(want, got);
+        errors += latintest::EditDistance(want, got);
         letters += want.size();
         for (size_t i = 0; i < want.size(); ++i)
           if (want[i] >= 0x80) {
@@ -311,7 +297,7 @@ TEST_F(TrainedCellTest, CellsOfARenderedCardsLineImages) {
   for (const std::string& line : scene.lines) {
     const std::vector<uint16_t> want = Codes(line);
     size_t best = want.size();
-    for (const auto& row : rows) best = std::min(best, EditDistance(want, row));
+    for (const auto& row : rows) best = std::min(best, latintest::EditDistance(want, row));
     errors += best;
     letters += want.size();
   }
