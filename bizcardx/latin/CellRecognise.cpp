@@ -52,9 +52,8 @@ void Compact(LatinCell* cell, LatinCandidateRules& r) {
         break;
       }
   }
-  const uint8_t* kept = r.keep;
   uint8_t originally[10];
-  std::copy_n(kept, 10, originally);
+  std::copy_n(r.keep, 10, originally);
   for (int i = 0; i < r.count; ++i) {
     if (originally[i] != 0) continue;
     for (int j = 0; j < i; ++j)
