@@ -11,12 +11,14 @@
 #include "card/ModelFile.h"
 #include "latin/BitRect.h"
 #include "latin/Classifier.h"
+#include "latin/ColumnBlocks.h"
 #include "latin/Components.h"
 #include "latin/Dictionaries.h"
 #include "latin/KnownWord.h"
 #include "latin/PieceReader.h"
 #include "latin/ShapeTests.h"
 #include "latin/Stemmer.h"
+#include "latin/TextLines.h"
 #include "latin/WordTrie.h"
 
 namespace {
@@ -143,6 +145,41 @@ int Comps(int argc, char** argv) {
   return rc ? 0 : 1;
 }
 
+// The text lines of an image taken as one region: each line's rows, its band
+// strips and the column blocks of its rows.
+int Lines(char** argv) {
+  cv::Mat img;
+  std::vector<uint8_t> bits;
+  if (!ReadBits(argv[2], img, bits)) return 1;
+  LatinRegionNode whole{0, static_cast<int16_t>(img.rows - 1), 0, static_cast<int16_t>(img.cols - 1), nullptr};
+  LatinLineResult* regions = Latin_SegmentRegions(&whole, bits.data(), img.cols, img.rows);
+  int n = 0;
+  for (const LatinLineResult* r = regions; r != nullptr; r = r->next, ++n) {
+    std::printf("region %d: ink rows %d..%d columns %d..%d, %d lines\n", n, r->top, r->bottom, r->left, r->right,
+                r->lineCount);
+    for (const LatinWordSlot* l = r->lines; l != nullptr; l = l->next) {
+      std::printf("  line rows %d..%d, %d strips\n", l->top, l->bottom, l->wordCount);
+      for (const LatinWordCand* s = l->words; s != nullptr; s = s->next)
+        std::printf("    strip rows %d..%d columns %d..%d centre %d\n", s->top, s->bottom, s->left, s->right,
+                    static_cast<int32_t>(s->flags));
+      const int w = l->right - l->left + 1, h = l->bottom - l->top + 1;
+      std::vector<uint8_t> line(static_cast<size_t>(Latin_BytesPerRow(w)) * h, 0);
+      Latin_RectToBits(bits.data(), Latin_BytesPerRow(img.cols), Latin_PackPair(l->top, l->bottom),
+                       Latin_PackPair(l->left, l->right), line.data());
+      LatinColumnBlock* blocks =
+          Latin_SplitLineIntoBlocks(line.data(), static_cast<int16_t>(w), static_cast<int16_t>(h));
+      std::printf("    blocks:");
+      for (const LatinColumnBlock* b = blocks; b != nullptr; b = b->next)
+        std::printf(" %d..%d", b->left + l->left, b->right + l->left);
+      std::printf("\n");
+      Latin_FreeColumnBlocks(blocks);
+    }
+  }
+  const bool found = regions != nullptr;
+  Latin_FreeCandidateList(regions);
+  return found ? 0 : 1;
+}
+
 void PrintCandidates(const char* label, int n, const uint16_t* codes, const uint16_t* distances) {
   std::printf("  %s:", label);
   for (int i = 0; i < n; ++i)
@@ -208,6 +245,7 @@ int RunLatinCommand(int argc, char** argv) {
   if (cmd == "latin-word") return Word(argc, argv);
   if (cmd == "latin-classify") return Classify(argc, argv);
   if (cmd == "latin-comps") return Comps(argc, argv);
+  if (cmd == "latin-lines") return Lines(argv);
   if (cmd == "latin-cell") return Cell(argc, argv);
   return -1;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
@@ -20,12 +21,14 @@ struct Face {
   FT_Library lib = nullptr;
   FT_Face face = nullptr;
   FT_Face chinese = nullptr;
+  std::map<std::string, FT_Face> named;  // faces asked for by file
   Face() {
     if (FT_Init_FreeType(&lib) != 0 || FT_New_Face(lib, kFont, 0, &face) != 0)
       throw std::runtime_error("card renderer: cannot load the font");
     if (FT_New_Face(lib, kChineseFont, 0, &chinese) != 0) chinese = nullptr;
   }
   ~Face() {
+    for (auto& [file, f] : named) FT_Done_Face(f);
     if (chinese != nullptr) FT_Done_Face(chinese);
     FT_Done_Face(face);
     FT_Done_FreeType(lib);
@@ -37,10 +40,21 @@ Face& Faces() {
   return f;
 }
 
-// The face that draws ch at the given size.
-FT_Face FaceFor(char32_t ch, int pixels) {
+// The face that draws ch at the given size: the named one (a font file)
+// when given, else the card's own.
+FT_Face FaceFor(char32_t ch, int pixels, const std::string& file = {}) {
   Face& f = Faces();
   FT_Face face = f.face;
+  if (!file.empty()) {
+    auto it = f.named.find(file);
+    if (it == f.named.end()) {
+      FT_Face loaded = nullptr;
+      if (FT_New_Face(f.lib, file.c_str(), 0, &loaded) != 0)
+        throw std::runtime_error("card renderer: cannot load " + file);
+      it = f.named.emplace(file, loaded).first;
+    }
+    face = it->second;
+  }
   if (FT_Get_Char_Index(face, ch) == 0 && f.chinese != nullptr) face = f.chinese;
   FT_Set_Pixel_Sizes(face, 0, pixels);
   return face;
@@ -77,13 +91,13 @@ namespace {
 // (x, baseline) or, vertical, as a column centred on x from top y;
 // records each drawn character's box and word ends when asked.
 int DrawGlyphs(cv::Mat& grey, const std::string& text, int x, int y, int pixels, int value,
-               int spacing, bool vertical, TruthLine* truth) {
+               int spacing, bool vertical, TruthLine* truth, const std::string& file = {}) {
   int pen = x;
   int penY = y;
   const std::u32string chars = Decode(text);
   for (size_t i = 0; i < chars.size(); ++i) {
     const char32_t ch = chars[i];
-    FT_Face face = FaceFor(ch, pixels);
+    FT_Face face = FaceFor(ch, pixels, file);
     if (FT_Load_Char(face, ch, FT_LOAD_RENDER) != 0) continue;
     const FT_GlyphSlot g = face->glyph;
     const int ox = vertical ? x - static_cast<int>(g->bitmap.width) / 2 : pen + g->bitmap_left;
@@ -146,6 +160,15 @@ cv::Rect MapBox(const cv::Rect& r, const cv::Mat& m, int iw, int ih, int turns) 
 
 void DrawText(cv::Mat& grey, const std::string& text, int x, int baseline, int pixels, int value) {
   DrawGlyphs(grey, text, x, baseline, pixels, value, 0, false, nullptr);
+}
+
+TruthLine DrawTextInFace(cv::Mat& grey, const std::string& text, int x, int baseline, int pixels, int value,
+                         const std::string& fontFile) {
+  TruthLine t;
+  t.text = text;
+  DrawGlyphs(grey, text, x, baseline, pixels, value, 0, false, &t, fontFile);
+  for (const cv::Rect& r : t.chars) t.ink = t.ink.area() == 0 ? r : (t.ink | r);
+  return t;
 }
 
 RenderedCard RenderCardWithTruth(const CardScene& scene) {

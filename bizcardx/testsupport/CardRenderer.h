@@ -95,6 +95,11 @@ cv::Mat RenderCard(const CardScene& scene);
 // Text drawn into a grey image at (x, baseline y) in the given pixel height.
 void DrawText(cv::Mat& grey, const std::string& text, int x, int baseline, int pixels, int value);
 
+// Text drawn in the face of a font file; its characters' boxes and their
+// union in truth.
+TruthLine DrawTextInFace(cv::Mat& grey, const std::string& text, int x, int baseline, int pixels, int value,
+                         const std::string& fontFile);
+
 // Width in pixels the text would take.
 int TextWidth(const std::string& text, int pixels);
 

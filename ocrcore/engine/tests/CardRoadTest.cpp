@@ -1,6 +1,7 @@
 // Rendered business cards through the card call with the linked engine and
-// its trained model: the text table holds the label row and one row per
-// card, each cell the texts the card engine gives for the same image.
+// its trained model: the text table and the workbook hold the label row and
+// one row per card, each cell the texts the card engine gives for the same
+// image.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -13,6 +14,7 @@
 #include "engine/CardTable.h"
 #include "engine/ProcessState.h"
 #include "ocrcore/ocrcore.h"
+#include "pdfmaker/tests/ReaderTools.h"
 #include "testsupport/CardRenderer.h"
 #include "testsupport/TempDir.h"
 #include "win/codepage.h"
@@ -47,42 +49,84 @@ std::map<int, std::string> ExpectedCells(const cv::Mat& image) {
   return cells;
 }
 
-TEST(CardRoad, RenderedCardsIntoTheTextTable) {
-  testsupport::TempDir dir;
-  cardtest::CardScene english;
-  cardtest::CardScene numbers;
-  numbers.lines = {"Tel 555 0100 2200", "Fax 555 0199 3300", "Example Trading Ltd"};
-  std::vector<cv::Mat> images;
-  std::vector<std::string> files;
-  for (const auto* scene : {&english, &numbers}) {
-    images.push_back(cardtest::RenderCard(*scene));
-    files.push_back(dir.path() + "/card" + std::to_string(files.size()) + ".png");
-    ASSERT_TRUE(cv::imwrite(files.back(), images.back()));
+// Two rendered cards, their files, and the cells the card engine gives for
+// each image on its own.
+class CardRoad : public testing::Test {
+ protected:
+  void SetUp() override {
+    cardtest::CardScene english;
+    cardtest::CardScene numbers;
+    numbers.lines = {"Tel 555 0100 2200", "Fax 555 0199 3300", "Example Trading Ltd"};
+    std::vector<cv::Mat> images;
+    for (const auto* scene : {&english, &numbers}) {
+      images.push_back(cardtest::RenderCard(*scene));
+      files_.push_back(dir_.path() + "/card" + std::to_string(files_.size()) + ".png");
+      ASSERT_TRUE(cv::imwrite(files_.back(), images.back()));
+    }
+    ASSERT_EQ(Card50_Initialize(kModelFolder.c_str(), nullptr, nullptr, nullptr, nullptr), 0);
+    for (const cv::Mat& image : images)
+      if (auto cells = ExpectedCells(image); !cells.empty()) expected_.push_back(std::move(cells));
+    Card50_UnInitialize();
+    ASSERT_FALSE(expected_.empty()) << "the engine read nothing on the rendered cards";
   }
 
-  ocr::State().cardModelFolder = kModelFolder;
-  std::vector<char*> list;
-  for (auto& f : files) list.push_back(f.data());
-  std::string output = dir.path() + "/cards.txt";
-  ASSERT_EQ(TQOCRMultiNameCard70(static_cast<int>(list.size()), list.data(), output.data()), kOcrOk);
-  ocr::State().cardModelFolder.clear();
-  const auto grid = cardgrid::ReadGrid(cardgrid::Slurp(output), 17);
+  int RunCall(const std::string& output) {
+    ocr::State().cardModelFolder = kModelFolder;
+    std::vector<char*> list;
+    for (auto& f : files_) list.push_back(f.data());
+    std::string out = output;
+    const int result = TQOCRMultiNameCard70(static_cast<int>(list.size()), list.data(), out.data());
+    ocr::State().cardModelFolder.clear();
+    return result;
+  }
 
-  ASSERT_EQ(Card50_Initialize(kModelFolder.c_str(), nullptr, nullptr, nullptr, nullptr), 0);
-  std::vector<std::map<int, std::string>> expected;
-  for (const cv::Mat& image : images)
-    if (auto cells = ExpectedCells(image); !cells.empty()) expected.push_back(std::move(cells));
-  Card50_UnInitialize();
-  ASSERT_FALSE(expected.empty()) << "the engine read nothing on the rendered cards";
-
-  ASSERT_EQ(grid.size(), expected.size() + 1);
-  const auto labels = ocr::NameCardColumns();
-  for (int c = 0; c < 17; ++c) EXPECT_EQ(grid[0][c], std::string(labels[c].label) + "\r\n");
-  for (size_t r = 0; r < expected.size(); ++r)
-    for (int c = 0; c < 17; ++c) {
-      const auto it = expected[r].find(c);
-      EXPECT_EQ(grid[r + 1][c], it == expected[r].end() ? "" : it->second) << "row " << r + 1 << " column " << c;
+  // Row 0 the labels, then one row a card; `cellText` maps an expected cell
+  // (texts each CR LF ended) to the form the file keeps.
+  void ExpectTable(const std::vector<std::vector<std::string>>& grid,
+                   std::string (*cellText)(const std::string&)) {
+    ASSERT_EQ(grid.size(), expected_.size() + 1);
+    const auto labels = ocr::NameCardColumns();
+    for (size_t r = 0; r < grid.size(); ++r) {
+      ASSERT_GE(grid[r].size(), 17u) << "row " << r;
+      for (int c = 0; c < 17; ++c) {
+        std::string want = std::string(labels[c].label) + "\r\n";
+        if (r > 0) {
+          const auto it = expected_[r - 1].find(c);
+          want = it == expected_[r - 1].end() ? "" : it->second;
+        }
+        EXPECT_EQ(grid[r][c], cellText(want)) << "row " << r << " column " << c;
+      }
     }
+  }
+
+  testsupport::TempDir dir_;
+  std::vector<std::string> files_;
+  std::vector<std::map<int, std::string>> expected_;
+};
+
+TEST_F(CardRoad, RenderedCardsIntoTheTextTable) {
+  const std::string output = dir_.path() + "/cards.txt";
+  ASSERT_EQ(RunCall(output), kOcrOk);
+  ExpectTable(cardgrid::ReadGrid(cardgrid::Slurp(output), 17), [](const std::string& s) { return s; });
+}
+
+// The workbook read back through LibreOffice: each cell's texts one to a
+// line.
+TEST_F(CardRoad, RenderedCardsIntoTheWorkbook) {
+  const std::string output = dir_.path() + "/cards.xls";
+  ASSERT_EQ(RunCall(output), kOcrOk);
+  const auto run = readers::RunCommand(
+      "soffice --headless --norestore -env:UserInstallation=file://" + dir_.path() +
+      "/profile --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir " +
+      readers::Quote(dir_.path() + "/csv") + " " + readers::Quote(output));
+  ASSERT_EQ(run.status, 0) << run.output;
+  ExpectTable(cardgrid::ReadCsv(cardgrid::Slurp(dir_.path() + "/csv/cards.csv")), [](const std::string& s) {
+    std::string lines;
+    for (char c : s)
+      if (c != '\r') lines += c;
+    if (!lines.empty() && lines.back() == '\n') lines.pop_back();
+    return lines;
+  });
 }
 
 }  // namespace

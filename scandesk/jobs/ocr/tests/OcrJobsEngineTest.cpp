@@ -1,14 +1,18 @@
 // The OCR jobs with the real ocrcore on rendered pages: the page job into
-// TXT and into a PDF with a text layer, four halves into one document, and
-// a start that ocrcore refuses.
+// TXT and into a PDF with a text layer, the card options into workbooks,
+// four halves into one document, and a start that ocrcore refuses.
 #include <gtest/gtest.h>
 
 #include <QString>
 #include <cstdio>
+#include <filesystem>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "RecordingHost.h"
 #include "TextPages.h"
 #include "ocr/OcrJobs.h"
+#include "testsupport/CardRenderer.h"
 #include "testsupport/TempDir.h"
 #include "win/paths.h"
 #include "win/strings.h"
@@ -77,6 +81,70 @@ TEST_F(JobsOnOcrcore, PageJobIntoTextAndPdf) {
     const double cer = textpages::CharacterErrorRate(got, Want(page));
     std::printf("page job to %s: cer %.3f\n", extension, cer);
     EXPECT_LT(cer, 0.2);
+  }
+}
+
+// The rows of a workbook through LibreOffice's CSV export: cells split at
+// commas, quoted cells kept whole.
+std::vector<std::vector<std::string>> WorkbookRows(const std::string& xls, const std::string& folder) {
+  Shell("soffice --headless --norestore -env:UserInstallation=file://" + folder +
+        "/profile --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" + folder + "' '" + xls +
+        "' >/dev/null 2>&1");
+  const std::string csv = testsupport::ReadFile(folder + "/card.csv");
+  std::vector<std::vector<std::string>> rows(1);
+  std::string cell;
+  bool quoted = false;
+  for (char c : csv) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (!quoted && (c == ',' || c == '\n')) {
+      rows.back().push_back(cell);
+      cell.clear();
+      if (c == '\n') rows.emplace_back();
+    } else {
+      cell += c;
+    }
+  }
+  if (rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+// Option 2 reads a colour business card into its row under the 17 labels;
+// option 3 (ID cards) finds no ID card on it and writes the label row alone.
+TEST_F(JobsOnOcrcore, CardOptionsIntoWorkbooks) {
+  const std::string card = dir / "card.png";
+  cv::Mat colour;
+  cv::cvtColor(cardtest::RenderCard(cardtest::CardScene{}), colour, cv::COLOR_GRAY2BGR);
+  ASSERT_TRUE(cv::imwrite(card, colour));
+  struct Case {
+    int option;
+    size_t rows, columns;
+  } cases[] = {{2, 2, 17}, {3, 1, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    const std::string folder = dir / ("option" + std::to_string(c.option));
+    const std::string output = folder + "/card.xls";
+    std::filesystem::create_directories(folder);
+    RecordingHost host;
+    OcrRunSettings settings;
+    settings.outputFormat = OcrFormatFromExtension(u"xls");
+    settings.language = OcrExportLanguage(c.option, u"");
+    settings.ocrOption = c.option;
+    {
+      LocalOcrWorker worker;
+      ASSERT_EQ(RunPageOcr(worker, host, settings, win::Utf8ToUtf16(card), win::Utf8ToUtf16(output)),
+                OcrRunOutcome::kSucceeded);
+    }
+    EXPECT_EQ(host.events, (Events{"InitEngine", "Ocr", "open?", "Success", "ExitEngine"}));
+    const auto rows = WorkbookRows(output, folder);
+    ASSERT_EQ(rows.size(), c.rows);
+    ASSERT_GE(rows[0].size(), c.columns);
+    for (size_t k = 0; k < c.columns; ++k) EXPECT_FALSE(rows[0][k].empty()) << "label " << k;
+    if (c.rows == 2) {
+      std::string all;
+      for (const auto& cell : rows[1]) all += cell;
+      EXPECT_NE(all.find("555"), std::string::npos) << all;
+    }
   }
 }
 

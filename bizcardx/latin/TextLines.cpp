@@ -1,0 +1,156 @@
+#include "latin/TextLines.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "latin/BitRect.h"
+#include "latin/LineClusters.h"
+#include "latin/TextBands.h"
+
+namespace {
+
+constexpr int kBandWidth = 200;
+constexpr int kBandWidening = 100;
+constexpr int kBandOverlap = 50;
+constexpr int kTypicalWithoutLines = 40;
+
+template <typename T>
+T* Allocate() {
+  return static_cast<T*>(std::calloc(1, sizeof(T)));
+}
+
+LatinLineCluster* ClusterAt(const PtrArray* a, int i) { return static_cast<LatinLineCluster*>(a->items[i]); }
+const LatinStrip* StripAt(const LatinLineCluster* c, int i) { return static_cast<LatinStrip*>(c->strips.items[i]); }
+
+// The strips of one band's text rows handed to the clusters.
+void AddBand(PtrArray* clusters, const LatinBandWindow& w) {
+  LatinTextBand* bands = nullptr;
+  if (!Latin_FindBandLines(&w, &bands)) return;
+  for (const LatinTextBand* b = bands; b != nullptr; b = b->next) {
+    auto* s = Allocate<LatinStrip>();
+    if (s == nullptr) break;
+    *s = LatinStrip{static_cast<int16_t>(b->start + w.top), static_cast<int16_t>(b->end + w.top), w.left, w.right,
+                    static_cast<int16_t>(b->centre + w.top)};
+    if (!Latin_ClusterAddStrip(clusters, s, (s->top + s->bottom) / 2)) {
+      std::free(s);
+      break;
+    }
+  }
+  Latin_ClusterCloseBand(clusters);
+  Latin_FreeTextBands(bands);
+}
+
+// Cuts the region's ink into overlapping bands and clusters their strips.
+void ClusterBands(PtrArray* clusters, const uint8_t* image, int width, int height, const LatinLineResult& r) {
+  const int inkWidth = r.right - r.left + 1;
+  int w = kBandWidth;
+  for (int o = 0; o < inkWidth; o += w - kBandOverlap) {
+    if (inkWidth - o - w < kBandWidening) w += kBandWidening;
+    const int c0 = r.left + o, c1 = std::min<int>(r.right, c0 + w - 1);
+    int16_t ink[4];
+    Latin_InkBox(image, width, Latin_PackPair(r.top, r.bottom), Latin_PackPair(c0, c1), ink);
+    LatinBandWindow win{};
+    if (ink[1] - ink[0] >= 3) {
+      win.top = ink[0];
+      win.bottom = ink[1];
+      win.left = ink[2];
+      win.right = ink[3];
+    } else {
+      win.top = r.top;
+      win.bottom = r.bottom;
+      win.left = static_cast<int16_t>(c0);
+      win.right = static_cast<int16_t>(c1);
+    }
+    win.image = image;
+    win.width = width;
+    win.height = height;
+    win.inkTop = ink[0];
+    win.inkBottom = ink[1];
+    win.inkLeft = ink[2];
+    win.inkRight = ink[3];
+    AddBand(clusters, win);
+    if (win.right >= r.right) break;
+  }
+}
+
+// One text line per cluster, its strips as words; the largest mean strip
+// height of the clusters (0 when there is none).
+int BuildLines(const PtrArray* clusters, LatinLineResult* r) {
+  int largest = 0;
+  LatinWordSlot** tail = &r->lines;
+  for (int i = 0; i < clusters->count; ++i) {
+    const LatinLineCluster* c = ClusterAt(clusters, i);
+    if (c->strips.count == 0) continue;
+    int sum = 0;
+    for (int k = 0; k < c->strips.count; ++k) sum += StripAt(c, k)->bottom - StripAt(c, k)->top;
+    largest = std::max(largest, sum / c->strips.count);
+    auto* slot = Allocate<LatinWordSlot>();
+    if (slot == nullptr) break;
+    slot->top = c->box.top;
+    slot->bottom = c->box.bottom;
+    slot->left = r->left;
+    slot->right = r->right;
+    *tail = slot;
+    tail = &slot->next;
+    ++r->lineCount;
+    LatinWordCand** words = &slot->words;
+    bool full = false;
+    for (int k = 0; k < c->strips.count; ++k) {
+      const LatinStrip* s = StripAt(c, k);
+      auto* word = Allocate<LatinWordCand>();
+      if (word == nullptr) {
+        full = true;
+        break;
+      }
+      word->flags = static_cast<uint32_t>(static_cast<int32_t>(s->centre));
+      word->top = s->top;
+      word->bottom = s->bottom;
+      word->left = s->left;
+      word->right = s->right;
+      *words = word;
+      words = &word->next;
+      ++slot->wordCount;
+    }
+    if (full) break;
+  }
+  return largest;
+}
+
+}  // namespace
+
+LatinLineResult* Latin_SegmentRegions(const LatinRegionNode* regions, const uint8_t* image, int width, int height) {
+  LatinLineResult* head = nullptr;
+  LatinLineResult** tail = &head;
+  int typical = kTypicalWithoutLines;
+  for (const LatinRegionNode* node = regions; node != nullptr; node = node->next) {
+    auto* r = Allocate<LatinLineResult>();
+    if (r == nullptr) break;
+    *tail = r;
+    tail = &r->next;
+    const int top = std::max<int>(node->top, 0), bottom = std::min<int>(node->bottom, height - 1);
+    const int left = std::max<int>(node->left, 0), right = std::min<int>(node->right, width - 1);
+    if (image == nullptr || bottom < top || right < left) {
+      // Nothing of the region lies in the image: its top-left pixel.
+      r->top = r->bottom = static_cast<int16_t>(std::clamp(top, 0, std::max(height - 1, 0)));
+      r->left = r->right = static_cast<int16_t>(std::clamp(left, 0, std::max(width - 1, 0)));
+      continue;
+    }
+    int16_t ink[4];
+    Latin_InkBox(image, width, Latin_PackPair(top, bottom), Latin_PackPair(left, right), ink);
+    r->top = ink[0];
+    r->bottom = ink[1];
+    r->left = ink[2];
+    r->right = ink[3];
+    if (r->bottom - r->top < 3) continue;
+    auto* clusters = Allocate<PtrArray>();
+    if (clusters == nullptr) continue;
+    if (Latin_PtrArrayInit(clusters)) {
+      ClusterBands(clusters, image, width, height, *r);
+      if (clusters->count > 0) typical = BuildLines(clusters, r);
+      Latin_MergeAccentLines(r, typical);
+      Latin_JoinBrokenLines(r);
+    }
+    Latin_DestroyArrayOfArrays(clusters);
+  }
+  return head;
+}
