@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "card/Card50.h"
 #include "EditDistance.h"
+#include "card/Card50.h"
 #include "card/Stages.h"
 #include "testsupport/CardRenderer.h"
 #include "latin/Dictionaries.h"
