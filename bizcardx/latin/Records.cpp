@@ -14,6 +14,7 @@ void LatinCell_Init(LatinCell* cell) {
   cell->hasMarks = 0;
   cell->bodyTop = -1;
   cell->membership = nullptr;
+  cell->membershipSize = 0;
   cell->bitmap = nullptr;
   cell->rowWidth = 0;
   cell->depth = 8;
@@ -42,6 +43,7 @@ void LatinCell_Release(LatinCell* cell) {
   }
   std::free(cell->membership);
   cell->membership = nullptr;
+  cell->membershipSize = 0;
 }
 
 void LatinCell_Free(LatinCell* cell) {

@@ -25,6 +25,7 @@ struct LatinCell {
   uint8_t hasMarks;
   int16_t bodyTop;
   int16_t* membership;  // owned, one entry per component of the word
+  int32_t membershipSize;  // entries of membership; grows with the word's list
   LatinBox box;
   uint8_t* bitmap;  // one byte a pixel, rows of rowWidth bytes
   int16_t rowWidth;

@@ -1,8 +1,8 @@
 // Stand-ins for the script regions and the Chinese pass of a line, kept
 // until those are built: a line is one Chinese region, and each column piece
-// is read as one glyph. On a Latin card each piece is read by the Latin
-// classifier front, until the Latin block recognition and the line
-// recogniser's entry take over.
+// is read as one glyph. On a Latin card each piece is read as a Latin cell
+// (its main component with its marks), until the Latin block recognition
+// and the line recogniser's entry take over.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -10,7 +10,7 @@
 
 #include "card/Card50.h"
 #include "card/EngineState.h"
-#include "latin/Classifier.h"
+#include "latin/PieceReader.h"
 #include "linerec/LineRecognition.h"
 #include "linerec/chinese/Classifier.h"
 #include "linerec/chinese/ClassTables.h"
@@ -56,16 +56,17 @@ uint16_t FirstDigit(const CandidateSet& cs) {
 
 bool Printable(uint16_t c) { return (c > 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF); }
 
-// Reads one piece with the Latin classifier: the first code, else the first
-// printable alternative, else '~'; its distance decides 'A' or 'D'.
-void ReadLatinPiece(const LineImage& line, int stride, const LinePiece& p, CharRecord& r, uint8_t* code,
-                    uint8_t* mark) {
+// Reads one piece as a Latin cell: its main component with the marks over
+// it, recognised; the first code, else the first printable alternative,
+// else '~'; its distance decides 'A' or 'D'. rowTop and rowBottom are the
+// line's rows, relative to the piece.
+void ReadLatinPiece(const LineImage& line, int stride, const LinePiece& p, int rowTop, int rowBottom, CharRecord& r,
+                    uint8_t* code, uint8_t* mark) {
   const int w = p.right - p.left + 1, h = p.bottom - p.top + 1;
   const int glyphStride = (w + 7) / 8;
   std::unique_ptr<uint8_t[]> bits(new (std::nothrow) uint8_t[static_cast<size_t>(glyphStride * h)]());
-  uint16_t codes[10] = {}, distances[10] = {}, attributes[10] = {};
-  uint8_t features[64];
-  int n = 0;
+  LatinCell cell;
+  LatinCell_Init(&cell);
   if (bits) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
@@ -73,21 +74,28 @@ void ReadLatinPiece(const LineImage& line, int stride, const LinePiece& p, CharR
         if (line.bits[sy * stride + (sx >> 3)] & (0x80 >> (sx & 7)))
           bits[y * glyphStride + (x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
       }
-    n = Latin_DecodeClassString(bits.get(), w, h, codes, distances, attributes, features);
+    LatinPieceReader reader(bits.get(), w, h, rowTop, rowBottom);
+    const int main = reader.MainComponent();
+    if (main >= 0)
+      reader.ReadComponent(main, true, &cell);
+    else
+      reader.ReadWhole(&cell);
   }
+  const int n = cell.candidateCount;
   int pick = -1;
   for (int i = 0; i < n && pick < 0; ++i)
-    if (Printable(codes[i])) pick = i;
-  const uint16_t c = pick >= 0 ? codes[pick] : '~';
+    if (Printable(cell.codes[i])) pick = i;
+  const uint16_t c = pick >= 0 ? cell.codes[pick] : '~';
   code[0] = static_cast<uint8_t>(c);
   code[1] = 0;
-  *mark = pick >= 0 && distances[pick] <= 100 ? 'A' : 'D';
+  *mark = pick >= 0 && cell.distances[pick] <= 100 ? 'A' : 'D';
   r.classWord = c < 0x80 ? static_cast<int16_t>(AsciiClass(static_cast<char>(c))) : -1;
   for (int i = 0; i < n; ++i)
-    if (codes[i] >= '0' && codes[i] <= '9') {
-      r.digitCode = codes[i];
+    if (cell.codes[i] >= '0' && cell.codes[i] <= '9') {
+      r.digitCode = cell.codes[i];
       break;
     }
+  LatinCell_Release(&cell);
 }
 
 }  // namespace
@@ -137,7 +145,7 @@ int32_t Card_RecogniseLineRegions(CharBuffer* card, LineImage* line, int length,
     r.height = p.height;
     r.width = p.width;
     if (latin) {
-      ReadLatinPiece(*line, stride, p, r, card->codes + 2 * i, card->classes + i);
+      ReadLatinPiece(*line, stride, p, -p.top, thickness - 1 - p.top, r, card->codes + 2 * i, card->classes + i);
       // A gap wider than half the line's thickness ends a word.
       if (k + 1 < n && pieces[k + 1].left - p.right > thickness / 2) r.flags |= kCharSpaceAfter;
       continue;

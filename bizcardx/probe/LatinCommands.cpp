@@ -15,6 +15,8 @@
 #include "latin/Components.h"
 #include "latin/Dictionaries.h"
 #include "latin/KnownWord.h"
+#include "latin/PieceReader.h"
+#include "latin/ShapeTests.h"
 #include "latin/Stemmer.h"
 #include "latin/TextLines.h"
 #include "latin/WordTrie.h"
@@ -178,6 +180,63 @@ int Lines(char** argv) {
   return found ? 0 : 1;
 }
 
+void PrintCandidates(const char* label, int n, const uint16_t* codes, const uint16_t* distances) {
+  std::printf("  %s:", label);
+  for (int i = 0; i < n; ++i)
+    std::printf(" %c(%u)%u", codes[i] >= 0x21 && codes[i] < 0x7F ? codes[i] : '?', codes[i], distances[i]);
+  std::printf("\n");
+}
+
+// Each component of an image read as a cell: the classifier's candidates,
+// those left after the cell rules, the score and the shape tests.
+int Cell(int argc, char** argv) {
+  if (argc < 4) return 2;
+  cv::Mat img;
+  std::vector<uint8_t> bits;
+  if (!ReadBits(argv[3], img, bits)) return 1;
+  if (!Load(argv[2], argc > 4 ? std::atoi(argv[4]) : 16)) return 1;
+  int top = -1, bottom = -1;
+  for (int y = 0; y < img.rows; ++y)
+    if (cv::countNonZero(img.row(y)) > 0) {
+      if (top < 0) top = y;
+      bottom = y;
+    }
+  {
+    LatinPieceReader reader(bits.data(), img.cols, img.rows, top, bottom);
+    if (!reader.HasComponents()) std::printf("no components\n");
+    for (int i = 0; reader.HasComponents() && i < reader.Components().count; ++i) {
+      LatinCell cell;
+      const int score = reader.ReadComponent(i, false, &cell);
+      int inkHeight = 0;
+      std::vector<uint8_t> packed = LatinPieceReader::Packed(&cell, &inkHeight);
+      uint16_t codes[10], distances[10], attributes[10];
+      uint8_t features[64];
+      const int raw = packed.empty() ? 0
+                                     : Latin_DecodeClassString(packed.data(), cell.box.right - cell.box.left + 1,
+                                                               inkHeight, codes, distances, attributes, features);
+      std::printf("cell %d: box (%d, %d, %d, %d) ink rows %d..%d marks %d score %d\n", i, cell.box.left, cell.box.top,
+                  cell.box.right, cell.box.bottom, cell.firstInkRow, cell.lastInkRow, cell.hasMarks, score);
+      PrintCandidates("classifier", raw, codes, distances);
+      PrintCandidates("after rules", cell.candidateCount, cell.codes, cell.distances);
+      // DecideIl1 rewrites candidates: it runs on a copy sharing the bitmap.
+      LatinCell copy = cell;
+      copy.ownsBitmap = 0;
+      copy.membership = nullptr;
+      copy.cutPaths = nullptr;
+      for (auto& list : copy.contourLists) list = nullptr;
+      copy.sideProfiles[0] = copy.sideProfiles[1] = nullptr;
+      std::printf("  two dots %d, ring %d, upright mark %d, no full column %d, lower-left foot %d, I/l/1 %d, "
+                  "leans right %d, right edge %d, accent %d\n",
+                  LatinCell_HasTwoDotsAbove(&cell), LatinCell_HasRingAbove(&cell), LatinCell_TopMarkIsUpright(&cell),
+                  LatinCell_LacksFullColumn(&cell), LatinCell_HasLowerLeftFoot(&cell), LatinCell_DecideIl1(&copy),
+                  LatinCell_LeansRight(&cell), LatinCell_RightEdgeBalance(&cell), LatinCell_ClassifyAccent(&cell));
+      LatinCell_Release(&cell);
+    }
+  }
+  Card_FreeLatinDictionaries();
+  return 0;
+}
+
 }  // namespace
 
 int RunLatinCommand(int argc, char** argv) {
@@ -187,5 +246,6 @@ int RunLatinCommand(int argc, char** argv) {
   if (cmd == "latin-classify") return Classify(argc, argv);
   if (cmd == "latin-comps") return Comps(argc, argv);
   if (cmd == "latin-lines") return Lines(argv);
+  if (cmd == "latin-cell") return Cell(argc, argv);
   return -1;
 }

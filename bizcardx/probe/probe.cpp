@@ -75,7 +75,8 @@ int Usage() {
                "       bizcardx-probe latin-word <folder/> <word>\n"
                "       bizcardx-probe latin-classify <folder/> <glyph image>\n"
                "       bizcardx-probe latin-comps <image> [min size] [--fast]\n"
-               "       bizcardx-probe latin-lines <image>\n");
+               "       bizcardx-probe latin-lines <image>\n"
+               "       bizcardx-probe latin-cell <folder/> <image> [language]\n");
   return 2;
 }
 

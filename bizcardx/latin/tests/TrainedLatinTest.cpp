@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "EditDistance.h"
 #include "card/Card50.h"
 #include "card/Stages.h"
 #include "testsupport/CardRenderer.h"
@@ -89,22 +90,6 @@ int32_t KeepRows(CharBuffer* result, CardField* fields, uint16_t* count, const C
   return g_saved.classifyFields(result, fields, count, rect, width, height);
 }
 
-// Edit distance of two strings.
-size_t Distance(const std::string& a, const std::string& b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const size_t up = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = up;
-    }
-  }
-  return row[b.size()];
-}
-
 TEST_F(TrainedLatinTest, RenderedEnglishCardReadsItsLines) {
   cardtest::CardScene scene;
   // Letter-spaced: each letter is one column piece for the stand-in reader.
@@ -140,9 +125,9 @@ TEST_F(TrainedLatinTest, RenderedEnglishCardReadsItsLines) {
     want.erase(std::remove(want.begin(), want.end(), ' '), want.end());
     size_t best = want.size();
     for (size_t i = 0; i < g_rows.size(); ++i) {
-      best = std::min(best, Distance(want, g_rows[i]));
+      best = std::min(best, latintest::EditDistance(want, g_rows[i]));
       for (size_t j = 0; j < g_rows.size(); ++j)
-        if (j != i) best = std::min(best, Distance(want, g_rows[i] + g_rows[j]));
+        if (j != i) best = std::min(best, latintest::EditDistance(want, g_rows[i] + g_rows[j]));
     }
     errors += best;
     chars += want.size();

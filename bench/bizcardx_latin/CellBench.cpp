@@ -1,0 +1,215 @@
+// Cell recognition: LatinCell_Recognise per cell (classify-cache miss and
+// hit), and top-1 before and after the cell rules on characters set on a
+// line in trained and held-out faces, beside Tesseract's single-character
+// mode (eng) on the same cells.
+#include <benchmark/benchmark.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <tesseract/baseapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "card/ModelFile.h"
+#include "latin/CellRecognition.h"
+#include "latin/Classifier.h"
+#include "latin/ClassifyCache.h"
+#include "latin/Dictionaries.h"
+#include "latin/PieceReader.h"
+
+namespace {
+
+const std::string kDir = BIZCARDX_PROGRAM_DIR;
+const std::string kDj = "/usr/share/fonts/truetype/dejavu/", kLb = "/usr/share/fonts/truetype/liberation2/",
+                  kFree = "/usr/share/fonts/truetype/freefont/";
+const std::vector<std::string> kTrained = {kDj + "DejaVuSans.ttf", kDj + "DejaVuSerif.ttf",
+                                           kLb + "LiberationSans-Regular.ttf", kLb + "LiberationSerif-Regular.ttf"};
+const std::vector<std::string> kHeldOut = {kFree + "FreeSans.ttf", kFree + "FreeSerif.ttf", kFree + "FreeSansBold.ttf",
+                                           kFree + "FreeMono.ttf"};
+
+bool Load(int language) {
+  Card_FreeLatinDictionaries();
+  LatinLangDesc request{};
+  Card_BuildLatinLangDesc(language, kDir.c_str(), &request);
+  return Card_LoadLatinDictionaries(kDir.c_str(), request) == 0;
+}
+
+// One character set on a line: packed bits, the line's rows (cap height to
+// descender) and a grey copy for Tesseract.
+struct LineGlyph {
+  int width = 0, height = 0;
+  std::vector<uint8_t> bits, grey;
+  int top = 0, bottom = 0;
+};
+
+class Faces {
+ public:
+  Faces() { FT_Init_FreeType(&lib_); }
+  ~Faces() {
+    for (FT_Face f : faces_) FT_Done_Face(f);
+    FT_Done_FreeType(lib_);
+  }
+  Faces(const Faces&) = delete;
+  Faces& operator=(const Faces&) = delete;
+  int Add(const std::string& path) {
+    FT_Face f = nullptr;
+    if (FT_New_Face(lib_, path.c_str(), 0, &f) != 0) return -1;
+    faces_.push_back(f);
+    return static_cast<int>(faces_.size()) - 1;
+  }
+  bool Render(int face, char32_t ch, int px, LineGlyph* out) const {
+    FT_Face f = faces_[static_cast<size_t>(face)];
+    const FT_UInt index = FT_Get_Char_Index(f, ch);
+    FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(px));
+    if (index == 0 || FT_Load_Glyph(f, index, FT_LOAD_RENDER) != 0) return false;
+    const FT_Bitmap& bm = f->glyph->bitmap;
+    if (bm.width == 0 || bm.rows == 0) return false;
+    const int margin = px / 2, baseline = px + margin;
+    out->width = static_cast<int>(bm.width) + 2 * margin;
+    out->height = baseline + px / 2;
+    out->top = baseline - px * 3 / 4;
+    out->bottom = baseline + px / 5;
+    const int stride = (out->width + 7) / 8;
+    out->bits.assign(static_cast<size_t>(stride) * out->height, 0);
+    out->grey.assign(static_cast<size_t>(out->width) * out->height, 255);
+    const int y0 = baseline - f->glyph->bitmap_top;
+    for (unsigned y = 0; y < bm.rows; ++y)
+      for (unsigned x = 0; x < bm.width; ++x) {
+        const int gx = static_cast<int>(x) + margin, gy = static_cast<int>(y) + y0;
+        if (gy < 0 || gy >= out->height || bm.buffer[y * bm.pitch + x] < 128) continue;
+        out->bits[static_cast<size_t>(gy * stride + gx / 8)] |= static_cast<uint8_t>(0x80 >> (gx % 8));
+        out->grey[static_cast<size_t>(gy * out->width + gx)] = 0;
+      }
+    return true;
+  }
+
+ private:
+  FT_Library lib_ = nullptr;
+  std::vector<FT_Face> faces_;
+};
+
+// The glyph read as one cell (its largest component with the marks over
+// it); the first code before and after the rules.
+struct Reading {
+  uint16_t before = '~', after = '~';
+};
+
+Reading Read(const LineGlyph& g) {
+  Reading r;
+  LatinPieceReader reader(g.bits.data(), g.width, g.height, g.top, g.bottom);
+  const int main = reader.MainComponent();
+  if (main < 0) return r;
+  LatinCell cell;
+  reader.ReadComponent(main, true, &cell);
+  if (cell.candidateCount > 0) r.after = cell.codes[0];
+  int inkHeight = 0;
+  std::vector<uint8_t> packed = LatinPieceReader::Packed(&cell, &inkHeight);
+  uint16_t codes[10], distances[10], attributes[10];
+  uint8_t features[64];
+  if (!packed.empty() &&
+      Latin_DecodeClassString(packed.data(), cell.box.right - cell.box.left + 1, inkHeight, codes, distances,
+                              attributes, features) > 0)
+    r.before = codes[0];
+  LatinCell_Release(&cell);
+  return r;
+}
+
+std::string Utf8(char32_t u) {
+  if (u < 0x80) return std::string(1, static_cast<char>(u));
+  return {static_cast<char>(0xC0 | (u >> 6)), static_cast<char>(0x80 | (u & 0x3F))};
+}
+
+struct Group {
+  const char* name;
+  std::u32string chars;
+  int language;  // 16 English alone
+};
+
+void Report() {
+  const std::vector<Group> groups = {
+      {"small", U"abcdefghijklmnopqrstuvwxyz", 16},
+      {"capital", U"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 16},
+      {"digit", U"0123456789", 16},
+      {"I/l/1", U"Il1", 16},
+      {"punct", U".,'-:;!?\"()/&", 16},
+      {"French", U"\u00E0\u00E2\u00E7\u00E8\u00E9\u00EA\u00EB\u00EE\u00EF\u00F4\u00F9\u00FB\u00FC", 18},
+      {"German", U"\u00E4\u00F6\u00FC\u00DF\u00C4\u00D6\u00DC", 19},
+  };
+  tesseract::TessBaseAPI tess;
+  const bool haveTess = tess.Init(nullptr, "eng") == 0;
+  if (haveTess) tess.SetPageSegMode(tesseract::PSM_SINGLE_CHAR);
+  std::printf("cells of one character on a line, 16, 24 and 32 px; top-1 %% before / after the cell rules\n");
+  std::printf("%-8s %-9s %6s %8s %8s %10s %11s\n", "group", "faces", "cells", "before", "after", "tesseract",
+              "time ratio");
+  for (const Group& group : groups) {
+    if (!Load(group.language)) {
+      std::fprintf(stderr, "cannot load the Latin models from %s\n", kDir.c_str());
+      return;
+    }
+    for (int heldOut = 0; heldOut < 2; ++heldOut) {
+      Faces faces;
+      for (const std::string& path : heldOut != 0 ? kHeldOut : kTrained) faces.Add(path);
+      int n = 0, before = 0, after = 0, tessRight = 0;
+      double ours = 0, theirs = 0;
+      for (int face = 0; face < static_cast<int>((heldOut != 0 ? kHeldOut : kTrained).size()); ++face)
+        for (int px : {16, 24, 32})
+          for (char32_t ch : group.chars) {
+            LineGlyph g;
+            if (!faces.Render(face, ch, px, &g)) continue;
+            const auto t0 = std::chrono::steady_clock::now();
+            const Reading r = Read(g);
+            ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            ++n;
+            before += r.before == ch;
+            after += r.after == ch;
+            if (!haveTess) continue;
+            const auto t1 = std::chrono::steady_clock::now();
+            tess.SetImage(g.grey.data(), g.width, g.height, 1, g.width);
+            std::unique_ptr<char[]> text(tess.GetUTF8Text());
+            theirs += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
+            std::string s = text ? text.get() : "";
+            s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\n'; }), s.end());
+            tessRight += s == Utf8(ch);
+          }
+      if (n == 0) continue;
+      std::printf("%-8s %-9s %6d %7.1f%% %7.1f%% %9.1f%% %10.0fx\n", group.name, heldOut ? "held-out" : "trained", n,
+                  100.0 * before / n, 100.0 * after / n, haveTess ? 100.0 * tessRight / n : -1.0,
+                  ours > 0 ? theirs / ours : 0.0);
+    }
+  }
+}
+
+void Recognise(benchmark::State& state, bool hit) {
+  if (!Load(16)) return state.SkipWithError("no model");
+  Faces faces;
+  faces.Add(kHeldOut[0]);
+  LineGlyph g;
+  if (!faces.Render(0, U'e', 30, &g)) return state.SkipWithError("no glyph");
+  LatinPieceReader reader(g.bits.data(), g.width, g.height, g.top, g.bottom);
+  LatinCell cell;
+  reader.ReadComponent(reader.MainComponent(), true, &cell);
+  for (auto _ : state) {
+    if (!hit) Latin_ClassifyCacheClear();
+    benchmark::DoNotOptimize(LatinCell_Recognise(&cell, 0, 1));
+  }
+  LatinCell_Release(&cell);
+}
+void BM_RecogniseCacheMiss(benchmark::State& state) { Recognise(state, false); }
+BENCHMARK(BM_RecogniseCacheMiss);
+void BM_RecogniseCacheHit(benchmark::State& state) { Recognise(state, true); }
+BENCHMARK(BM_RecogniseCacheHit);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Report();
+  benchmark::RunSpecifiedBenchmarks();
+  Card_FreeLatinDictionaries();
+  return 0;
+}

@@ -1,0 +1,76 @@
+#include "latin/AdaptivePrototypes.h"
+
+#include "latin/CellResults.h"
+#include "latin/Components.h"
+#include "latin/Dictionaries.h"
+#include "latin/PassState.h"
+
+namespace {
+
+PtrArray* Word(PtrArray* words, int i) { return static_cast<PtrArray*>(words->items[i]); }
+int Count(const PtrArray* a) { return a != nullptr && a->items != nullptr ? a->count : 0; }
+
+bool LetterOrDigit(uint16_t c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Records a cell needs: two or three for the ligature classes.
+int RecordsNeeded(const LatinCell* cell) {
+  if (cell->candidateCount <= 0) return 1;
+  switch (cell->codes[0]) {
+    case 20: case 21: case 22: case 25: return 2;
+    case 23: case 24: return 3;
+    default: return 1;
+  }
+}
+
+void Chain(LatinChar* first, int n) {
+  for (int k = 0; k < n; ++k) first[k].next = k + 1 < n ? &first[k + 1] : nullptr;
+}
+
+}  // namespace
+
+void Latin_AdaptPrototypes(PtrArray* words) {
+  for (int w = 0; w < Count(words); ++w) {
+    PtrArray* word = Word(words, w);
+    for (int i = 0; i < Count(word); ++i) {
+      auto* cell = static_cast<LatinCell*>(word->items[i]);
+      if (cell == nullptr || cell->candidateCount == 0) continue;
+      const uint16_t c = cell->codes[0];
+      if (!LetterOrDigit(c)) continue;
+      const int slot = c - 0x21;
+      const int n = adaptiveCounts[slot];
+      if (n >= adaptiveTarget || cell->score >= 50 || cell->distances[0] >= 75) continue;
+      uint8_t* p = adaptivePrototypes[slot];
+      for (int k = 0; k < 64; ++k) p[k] = static_cast<uint8_t>((p[k] * n + cell->zoneBlock[k]) / (n + 1));
+      adaptiveCounts[slot] = static_cast<uint8_t>(n + 1);
+      cell->attributes[0] |= kAttrFedAdaptive;
+    }
+  }
+}
+
+int Latin_CellsToChars(PtrArray* words, LatinChar* out) {
+  LatinPassState& s = Latin_PassState;
+  if (s.resegmenting == 0)
+    for (int i = 0; i < Count(s.wordComponents); ++i) {
+      const auto* c = static_cast<const LatinComponent*>(s.wordComponents->items[i]);
+      if (c != nullptr && c->used == 0) ++s.leftoverComponents;
+    }
+  Latin_AdaptPrototypes(words);
+  int written = 0;
+  for (int w = 0; w < Count(words); ++w) {
+    PtrArray* word = Word(words, w);
+    const int start = written;
+    for (int i = 0; i < Count(word); ++i) {
+      auto* cell = static_cast<LatinCell*>(word->items[i]);
+      if (cell == nullptr) continue;
+      if (written + RecordsNeeded(cell) > kLatinBlockChars) {
+        Chain(out + start, written - start);
+        return written;
+      }
+      written += LatinCell_ToChars(cell, out + written);
+    }
+    Chain(out + start, written - start);
+  }
+  return written;
+}

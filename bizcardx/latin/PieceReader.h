@@ -1,0 +1,41 @@
+// One packed image read cell by cell on its own, without block recognition:
+// its connected components, each copied into a cell with the marks that
+// share its columns collected, and recognised. The card road reads its line
+// pieces this way until block recognition takes over; the probe shows it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "latin/Components.h"
+#include "latin/Records.h"
+
+class LatinPieceReader {
+ public:
+  // Publishes the image as the word in hand (rows wordTop..wordBottom in
+  // image rows, possibly outside it) until the reader goes.
+  LatinPieceReader(const uint8_t* bits, int width, int height, int wordTop, int wordBottom);
+  ~LatinPieceReader();
+  LatinPieceReader(const LatinPieceReader&) = delete;
+  LatinPieceReader& operator=(const LatinPieceReader&) = delete;
+
+  bool HasComponents() const { return built_; }
+  const PtrArray& Components() const { return set_.components; }
+  // The component with the most ink, -1 when none.
+  int MainComponent() const;
+  // cell (initialised here, released by the caller) from component index,
+  // collecting the set-aside marks, or every other component with
+  // collectAll; recognised with the position rules off. Returns the score.
+  int ReadComponent(int index, bool collectAll, LatinCell* cell);
+  // The whole image as one cell, recognised. Returns the score.
+  int ReadWhole(LatinCell* cell);
+  // The cell's ink rows packed as the classifier sees them (empty on failure).
+  static std::vector<uint8_t> Packed(const LatinCell* cell, int* inkHeight);
+
+ private:
+  ComponentSet set_{};
+  bool built_ = false;
+  uint8_t* bytes_ = nullptr;
+  int width_ = 0, height_ = 0;
+  PtrArray others_{};
+};

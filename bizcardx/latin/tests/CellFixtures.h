@@ -1,0 +1,92 @@
+// Cells and word states the cell tests draw: cells from rows of '#' and '.',
+// and a word image with rectangle components published in Latin_PassState.
+#pragma once
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "latin/Components.h"
+#include "latin/PassState.h"
+#include "latin/Records.h"
+
+namespace latintest {
+
+// A cell that releases what it owns.
+struct Cell {
+  LatinCell c;
+  Cell() { LatinCell_Init(&c); }
+  // Bitmap from rows of '#' (255) and '.', the box at (left, top).
+  explicit Cell(const std::vector<std::string>& rows, int left = 0, int top = 0) : Cell() {
+    const int w = static_cast<int>(rows[0].size()), h = static_cast<int>(rows.size());
+    c.box = {static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + w - 1),
+             static_cast<int16_t>(top + h - 1)};
+    c.rowWidth = static_cast<int16_t>(w);
+    c.bitmap = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(w) * h, 1));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (rows[y][x] == '#') c.bitmap[y * w + x] = 255;
+  }
+  ~Cell() { LatinCell_Release(&c); }
+  Cell(const Cell&) = delete;
+  Cell& operator=(const Cell&) = delete;
+  LatinCell* operator->() { return &c; }
+  LatinCell* get() { return &c; }
+  uint8_t At(int x, int y) const { return c.bitmap[y * c.rowWidth + x]; }
+};
+
+// rows x (w, h) of one character.
+inline std::vector<std::string> Rect(int w, int h, char ink = '#') {
+  return std::vector<std::string>(static_cast<size_t>(h), std::string(static_cast<size_t>(w), ink));
+}
+
+// A byte word image (255 ink) with components of rectangles, published as
+// the word in hand; the state is cleared again at the end.
+struct Word {
+  int width, height;
+  std::vector<uint8_t> image;
+  std::deque<LatinRun> runs;
+  PtrArray list{};
+  Word(int w, int h) : width(w), height(h), image(static_cast<size_t>(w) * h, 0) {
+    Latin_PtrArrayInit(&list);
+    LatinPassState& s = Latin_PassState;
+    s.wordImage = image.data();
+    s.wordImageWidth = w;
+    s.wordComponents = &list;
+    s.wordTopRow = 0;
+    s.wordBottomRow = static_cast<int16_t>(h - 1);
+    s.wordXLine = s.wordBaseLine = -1;
+  }
+  ~Word() {
+    Latin_FreeComponentList(&list);
+    Latin_PtrArrayRelease(&list);
+    LatinPassState& s = Latin_PassState;
+    s.wordImage = nullptr;
+    s.wordComponents = nullptr;
+  }
+  Word(const Word&) = delete;
+  Word& operator=(const Word&) = delete;
+  // A component of one run per row over the rectangle, inked in the image.
+  LatinComponent* Add(int left, int top, int right, int bottom) {
+    LatinComponent* c = Latin_NewComponent();
+    c->box = {static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
+              static_cast<int16_t>(bottom)};
+    for (int y = top; y <= bottom; ++y) {
+      runs.push_back({static_cast<int16_t>(left), static_cast<int16_t>(right), static_cast<int16_t>(y), c});
+      Latin_PtrArrayAppend(c->runs, &runs.back());
+      std::memset(&image[static_cast<size_t>(y) * width + left], 255, static_cast<size_t>(right - left + 1));
+    }
+    c->pixels = (right - left + 1) * (bottom - top + 1);
+    c->refPoints[0] = {static_cast<int16_t>(left), static_cast<int16_t>(top)};
+    c->refPoints[1] = {static_cast<int16_t>(right), static_cast<int16_t>(top)};
+    c->refPoints[2] = {static_cast<int16_t>(left), static_cast<int16_t>(bottom)};
+    c->refPoints[3] = {static_cast<int16_t>(right), static_cast<int16_t>(bottom)};
+    Latin_PtrArrayAppend(&list, c);
+    return c;
+  }
+  LatinComponent* At(int i) { return static_cast<LatinComponent*>(list.items[i]); }
+};
+
+}  // namespace latintest

@@ -1,0 +1,333 @@
+// Cell bitmaps, component collection, merging, results, cuts, reduction,
+// depth conversion and cell lists.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "CellFixtures.h"
+#include "latin/CellBitmap.h"
+#include "latin/CellComponents.h"
+#include "latin/CellLists.h"
+#include "latin/CellResults.h"
+
+using latintest::Cell;
+using latintest::Rect;
+using latintest::Word;
+
+TEST(CellBitmapTest, SetUpAndInkRows) {
+  // An all-background cell reads its whole height.
+  Cell blank(Rect(4, 6, '.'));
+  EXPECT_EQ(LatinCell_FindInkRows(blank.get()), 6);
+  EXPECT_EQ(blank->firstInkRow, 0);
+  EXPECT_EQ(blank->lastInkRow, 5);
+  EXPECT_EQ(blank->bodyTop, 0);
+
+  // A reversed box gives a negative size: no bitmap.
+  Cell reversed;
+  reversed->box = {0, 5, 3, 2};
+  reversed->rowWidth = 4;
+  EXPECT_EQ(LatinCell_SetBitmap(reversed.get(), nullptr), 0);
+  EXPECT_EQ(reversed->bitmap, nullptr);
+  EXPECT_EQ(LatinCell_ClearBitmap(reversed.get(), nullptr), 0);
+
+  // A caller's buffer is used, not owned.
+  uint8_t buffer[12];
+  Cell borrowed;
+  borrowed->box = {0, 0, 3, 2};
+  ASSERT_EQ(LatinCell_ClearBitmap(borrowed.get(), buffer), 1);
+  EXPECT_EQ(borrowed->bitmap, buffer);
+  EXPECT_EQ(borrowed->ownsBitmap, 0);
+  EXPECT_EQ(borrowed->rowWidth, 4);
+}
+
+TEST(CellBitmapTest, ComponentPixelsClipToTheBoxAndFlagTheirNeighbours) {
+  Word word(20, 10);
+  LatinComponent* left = word.Add(2, 1, 7, 8);
+  LatinComponent* right = word.Add(8, 3, 12, 6);  // touches left's columns 7 | 8
+  Cell cell;
+  ASSERT_EQ(LatinCell_CopyComponentPixels(cell.get(), left, nullptr), 1);
+  EXPECT_EQ(cell->box.left, 2);
+  EXPECT_EQ(cell->rowWidth, 6);
+  EXPECT_EQ(cell.At(0, 0), 255);
+  // right's runs pass the cell's box: they are clipped, nothing written past.
+  cell->attributes[0] = 0x20;
+  EXPECT_EQ(LatinCell_AddComponentPixels(cell.get(), right, 1), 1);
+  EXPECT_EQ(cell->attributes[0], 0);  // nothing right of right's runs
+  // Its runs end next to left's ink on their left: 0x10 only at position 0.
+  EXPECT_EQ(LatinCell_AddComponentPixels(cell.get(), right, 0), 1);
+  EXPECT_EQ(cell->attributes[0], 0x10);
+  cell->attributes[0] = 0;
+  EXPECT_EQ(LatinCell_AddComponentPixels(cell.get(), left, 0), 1);
+  EXPECT_EQ(cell->attributes[0], 0x20);
+  cell->attributes[0] = 0;
+  EXPECT_EQ(LatinCell_AddComponentPixels(cell.get(), left, -1), 1);
+  EXPECT_EQ(cell->attributes[0], 0);
+
+  // Pieces: reference points relative to the component's box.
+  Cell piece;
+  piece->box = {0, 0, 19, 9};
+  ASSERT_EQ(LatinCell_ClearBitmap(piece.get(), nullptr), 1);
+  EXPECT_EQ(LatinCell_PaintFromPiece(piece.get(), right), 1);
+  EXPECT_EQ(piece->pieceCount, 1);
+  EXPECT_EQ(piece->piecePoints[3][0].x, 4);
+  EXPECT_EQ(piece->piecePoints[3][0].y, 3);
+  EXPECT_EQ(piece.At(8, 3), 255);
+  EXPECT_EQ(piece.At(7, 3), 0);
+}
+
+TEST(CellBitmapTest, SideProfilesDownscaleAndDepth) {
+  Cell cell({"..#....", ".......", "#.....#", ".......", ".......", ".......", "......#"});
+  ASSERT_EQ(LatinCell_BuildSideProfiles(cell.get()), 1);
+  EXPECT_EQ(cell->sideProfiles[0][0], 2);
+  EXPECT_EQ(cell->sideProfiles[1][2], 6);
+  EXPECT_EQ(cell->sideProfiles[0][1], 7);
+  EXPECT_EQ(cell->sideProfiles[1][1], -1);
+
+  // 7 x 7 by 3 is 3 x 3; the last block holds only the source's last pixel.
+  uint8_t buffer[9];
+  Cell small;
+  ASSERT_EQ(LatinCell_Downscale(cell.get(), small.get(), 3, buffer), 1);
+  EXPECT_EQ(small->box.right, 2);
+  EXPECT_EQ(small->box.bottom, 2);
+  const std::vector<uint8_t> want = {255, 0, 255, 0, 0, 0, 0, 0, 255};
+  EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 9), want);
+  EXPECT_EQ(LatinCell_Downscale(cell.get(), small.get(), 0, buffer), 0);
+  EXPECT_EQ(LatinCell_Downscale(cell.get(), nullptr, 3, buffer), 0);
+
+  // Mode 8 at width 10: two bytes a row, columns 8 and 9 in the second's top bits.
+  const std::vector<uint8_t> row = {255, 0, 0, 0, 0, 0, 0, 255, 255, 255};
+  int ink = -1;
+  uint8_t* packed = Latin_ConvertBitmapDepth(8, nullptr, 1, row.data(), 10, &ink);
+  ASSERT_NE(packed, nullptr);
+  EXPECT_EQ(packed[0], 0x81);
+  EXPECT_EQ(packed[1], 0xC0);
+  EXPECT_EQ(ink, 4);
+  uint8_t bytes[10];
+  EXPECT_EQ(Latin_ConvertBitmapDepth(1, bytes, 1, packed, 10, &ink), bytes);
+  EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 10), row);
+  EXPECT_EQ(ink, 4);
+  std::free(packed);
+  EXPECT_EQ(Latin_ConvertBitmapDepth(8, nullptr, 1, row.data(), 0, &ink), nullptr);
+  EXPECT_EQ(Latin_ConvertBitmapDepth(8, nullptr, 0, row.data(), 10, &ink), nullptr);
+  EXPECT_EQ(Latin_ConvertBitmapDepth(4, bytes, 1, row.data(), 10, &ink), bytes);
+}
+
+TEST(CellComponentsTest, MarkingUsed) {
+  Word word(20, 10);
+  word.Add(0, 0, 3, 3);
+  word.Add(5, 0, 8, 3);
+  Cell cell(Rect(9, 4));
+  EXPECT_EQ(LatinCell_MarkComponentsUsed(cell.get()), 0);
+  ASSERT_EQ(LatinCell_CollectComponents(cell.get(), 1), 2);
+  EXPECT_EQ(cell->membership[0], 0);
+  EXPECT_EQ(cell->membership[1], 1);
+  EXPECT_EQ(LatinCell_MarkComponentsUsed(cell.get()), 2);
+  EXPECT_EQ(LatinCell_MarkComponentsUsed(cell.get()), -1);
+  // Used components are skipped when asked.
+  Cell again(Rect(9, 4));
+  EXPECT_EQ(LatinCell_CollectComponents(again.get(), 1), -1);
+  EXPECT_EQ(LatinCell_OverlapsComponent(again.get()), 1);
+}
+
+TEST(CellComponentsTest, CollectingMarksAndTheTallCellsSecondPass) {
+  {
+    Word empty(10, 10);
+    Cell cell(Rect(3, 3));
+    EXPECT_EQ(LatinCell_CollectComponents(cell.get(), 1), -1);
+    EXPECT_EQ(LatinCell_OverlapsComponent(cell.get()), 0);
+  }
+  {
+    // A dot over a stem: merged, the stem's body top kept on its image row.
+    Word word(10, 20);
+    word.Add(4, 1, 5, 2);
+    Cell stem(Rect(2, 12), 4, 6);
+    ASSERT_EQ(LatinCell_CollectComponents(stem.get(), 1), 1);
+    EXPECT_EQ(stem->box.top, 1);
+    EXPECT_EQ(stem->bodyTop, 5);
+    EXPECT_EQ(stem.At(0, 0), 255);
+  }
+  // A tall narrow cell takes a wide neighbour only in the second pass, and
+  // only when nothing else merged.
+  for (bool narrowMark : {false, true}) {
+    Word word(30, 20);
+    word.Add(0, 16, 19, 19);  // wide bar under the stem's columns
+    if (narrowMark) word.Add(10, 0, 11, 1);
+    Cell stem(Rect(2, 12), 10, 3);
+    const int merged = LatinCell_CollectComponents(stem.get(), 1);
+    EXPECT_EQ(merged, 1) << narrowMark;
+    EXPECT_EQ(stem->box.right, narrowMark ? 11 : 19) << narrowMark;
+    EXPECT_EQ(stem->membership[0], narrowMark ? 1 : 0);
+  }
+}
+
+TEST(CellComponentsTest, MembershipGrowsWithTheList) {
+  Word word(40, 10);
+  word.Add(0, 0, 3, 3);
+  Cell cell(Rect(4, 4));
+  ASSERT_EQ(LatinCell_CollectComponents(cell.get(), 0), 1);
+  ASSERT_EQ(cell->membershipSize, 1);
+  // Block recognition inserts components after the array was made.
+  for (int i = 0; i < 5; ++i) word.Add(0, 5, 3, 6);
+  EXPECT_EQ(LatinCell_CollectComponents(cell.get(), 0), 6);
+  EXPECT_EQ(cell->membershipSize, 7);
+  EXPECT_EQ(cell->membership[6], 5);
+  Cell copy;
+  LatinCell_CopyResult(cell.get(), copy.get());
+  ASSERT_NE(copy->membership, nullptr);
+  EXPECT_NE(copy->membership, cell->membership);
+  EXPECT_EQ(copy->membership[6], 5);
+}
+
+TEST(CellComponentsTest, MergeAndResults) {
+  Cell cell({"##", "##"}, 0, 0);
+  Cell other({"#.", ".#"}, 1, 1);
+  cell->candidateCount = 3;
+  ASSERT_EQ(LatinCell_Merge(cell.get(), other.get()), 1);
+  EXPECT_EQ(cell->box.right, 2);
+  EXPECT_EQ(cell->box.bottom, 2);
+  EXPECT_EQ(cell->rowWidth, 3);
+  EXPECT_EQ(cell->candidateCount, 0);
+  // The other's bytes replace the cell's in the overlap, background too.
+  EXPECT_EQ(cell.At(1, 1), 255);
+  EXPECT_EQ(cell.At(0, 1), 255);
+  EXPECT_EQ(cell.At(2, 1), 0);
+  EXPECT_EQ(cell.At(2, 2), 255);
+
+  // Two pieces in all are refused, the cell as it was.
+  Cell a({"#"}), b({"#"}, 3, 0);
+  a->pieceCount = 1;
+  b->pieceCount = 1;
+  EXPECT_EQ(LatinCell_Merge(a.get(), b.get()), 0);
+  EXPECT_EQ(a->box.right, 0);
+  b->pieceCount = 0;
+  a->piecePoints[0][0] = {0, 0};
+  ASSERT_EQ(LatinCell_Merge(a.get(), b.get()), 1);
+  EXPECT_EQ(a->pieceCount, 1);
+  b->depth = 1;
+  EXPECT_EQ(LatinCell_Merge(b.get(), a.get()), 0);
+
+  // Export moves membership; a result without candidates reads code 0.
+  cell->membership = static_cast<int16_t*>(std::malloc(2 * sizeof(int16_t)));
+  cell->membershipSize = 2;
+  cell->membership[0] = 4;
+  cell->membership[1] = -1;
+  cell->codes[0] = 'x';
+  cell->score = 33;
+  Cell snapshot;
+  LatinCell_ExportResult(cell.get(), snapshot.get());
+  EXPECT_EQ(cell->membership, nullptr);
+  EXPECT_EQ(snapshot->membership[0], 4);
+  EXPECT_EQ(snapshot->codes[0], 0);
+  EXPECT_EQ(snapshot->score, 33);
+  EXPECT_EQ(snapshot->box.right, 2);
+  LatinCell_MoveResult(cell.get(), snapshot.get());
+  EXPECT_EQ(snapshot->membership, nullptr);
+  EXPECT_EQ(cell->membership[0], 4);
+  EXPECT_EQ(cell->rowWidth, 3);
+}
+
+namespace {
+
+LatinCutPath* Path(int rows, std::vector<int16_t> leftEnd, std::vector<int16_t> rightStart) {
+  auto* p = static_cast<LatinCutPath*>(std::calloc(1, sizeof(LatinCutPath)));
+  Latin_InitCutPath(p, rows);
+  for (int r = 0; r < rows; ++r) {
+    p->leftEnd[r] = leftEnd[r];
+    p->rightStart[r] = rightStart[r];
+  }
+  p->minRightStart = *std::min_element(rightStart.begin(), rightStart.end());
+  p->maxLeftEnd = *std::max_element(leftEnd.begin(), leftEnd.end());
+  return p;
+}
+
+}  // namespace
+
+TEST(CellComponentsTest, CutBetweenPaths) {
+  Word word(20, 12);
+  Cell cell({"##..##", "##..##", "##..##", "##..##"}, 3, 0);
+  cell->cutPaths = static_cast<PtrArray*>(std::calloc(1, sizeof(PtrArray)));
+  Latin_PtrArrayInit(cell->cutPaths);
+  Latin_PtrArrayAppend(cell->cutPaths, Path(4, {2, 2, 2, 2}, {3, 3, 3, 3}));
+  // A path made before the cell grew: two rows only.
+  Latin_PtrArrayAppend(cell->cutPaths, Path(2, {1, 1}, {2, 2}));
+
+  LatinCell* whole = LatinCell_CutBetweenPaths(cell.get(), nullptr, -1, 2);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->box.left, 3);
+  EXPECT_EQ(whole->box.right, 8);
+  EXPECT_EQ(whole->bitmap[5], 255);
+  LatinCell_Free(whole);
+
+  LatinCell* right = LatinCell_CutBetweenPaths(cell.get(), nullptr, 0, 2);
+  ASSERT_NE(right, nullptr);
+  EXPECT_EQ(right->box.left, 6);
+  EXPECT_EQ(right->rowWidth, 3);
+  EXPECT_EQ(right->bitmap[0], 0);
+  EXPECT_EQ(right->bitmap[1], 255);
+  LatinCell_Free(right);
+
+  LatinCell* shortPath = LatinCell_CutBetweenPaths(cell.get(), nullptr, -1, 1);
+  ASSERT_NE(shortPath, nullptr);
+  EXPECT_EQ(shortPath->firstInkRow, 0);
+  EXPECT_EQ(shortPath->lastInkRow, 1);
+  LatinCell_Free(shortPath);
+
+  // Between the columns 2 and 3 nothing is inked; past the paths: null.
+  EXPECT_EQ(LatinCell_CutBetweenPaths(cell.get(), nullptr, 0, 0), nullptr);
+  EXPECT_EQ(LatinCell_CutBetweenPaths(cell.get(), nullptr, 5, 2), nullptr);
+}
+
+TEST(CellComponentsTest, WideFlatPieceScoresOne) {
+  Word word(40, 20);
+  Latin_PassState.wordTopRow = 0;
+  Latin_PassState.wordBottomRow = 20;
+  Cell cell(Rect(30, 9));
+  LatinCell* piece = LatinCell_CutBetweenPaths(cell.get(), nullptr, -1, 0);
+  ASSERT_NE(piece, nullptr);
+  EXPECT_EQ(piece->score, 1);
+  LatinCell_Free(piece);
+  Latin_PassState.wordBottomRow = 40;
+  piece = LatinCell_CutBetweenPaths(cell.get(), nullptr, -1, 0);
+  ASSERT_NE(piece, nullptr);
+  EXPECT_EQ(piece->score, 10000);
+  LatinCell_Free(piece);
+}
+
+TEST(CellComponentsTest, ZoneHeight) {
+  Word word(10, 30);
+  LatinPassState& s = Latin_PassState;
+  s.wordTopRow = 2;
+  s.wordBottomRow = 28;
+  EXPECT_EQ(Latin_ZoneHeight(), 27);
+  s.wordXLine = 10;
+  s.wordBaseLine = 24;
+  EXPECT_EQ(Latin_ZoneHeight(), 15);
+}
+
+TEST(CellListsTest, ClearAndFree) {
+  auto* words = static_cast<PtrArray*>(std::calloc(1, sizeof(PtrArray)));
+  Latin_PtrArrayInit(words);
+  for (int w = 0; w < 2; ++w) {
+    auto* list = static_cast<PtrArray*>(std::calloc(1, sizeof(PtrArray)));
+    Latin_PtrArrayInit(list);
+    for (int i = 0; i < 3; ++i) {
+      auto* cell = static_cast<LatinCell*>(std::malloc(sizeof(LatinCell)));
+      LatinCell_Init(cell);
+      cell->box = {0, 0, 3, 3};
+      LatinCell_ClearBitmap(cell, nullptr);
+      Latin_PtrArrayAppend(list, cell);
+    }
+    Latin_PtrArrayAppend(list, nullptr);
+    Latin_PtrArrayAppend(words, list);
+  }
+  Latin_ClearCellList(static_cast<PtrArray*>(words->items[0]));
+  EXPECT_EQ(static_cast<PtrArray*>(words->items[0])->count, 0);
+  Latin_ClearCellListList(words);
+  EXPECT_EQ(words->count, 0);
+  Latin_FreeCellList(words);  // its cells are gone: only the storage
+  Latin_ClearCellList(nullptr);
+  Latin_FreeCellList(nullptr);
+  Latin_ClearCellListList(nullptr);
+}
