@@ -109,6 +109,7 @@ int DrawGlyphs(cv::Mat& grey, const std::string& text, int x, int y, int pixels,
       truth->chars.emplace_back(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
       const bool last = i + 1 == chars.size() || chars[i + 1] == U' ';
       truth->wordEnds.push_back(last);
+      truth->charCodes.push_back(ch);
     }
     if (vertical) {
       penY += pixels + spacing;

@@ -67,6 +67,7 @@ struct TruthLine {
   cv::Rect ink;                     // union of the character boxes
   std::vector<cv::Rect> chars;      // each drawn (non-space) character
   std::vector<bool> wordEnds;       // per character: last of its word
+  std::vector<char32_t> charCodes;  // per character: what was drawn
   bool vertical = false;
 };
 
