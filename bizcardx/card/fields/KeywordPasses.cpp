@@ -255,13 +255,20 @@ int32_t Field_MatchFuzzyKeywords(FieldContext* ctx, const KeywordTable* table) {
                            static_cast<int16_t>(m.last), static_cast<uint8_t>(n), static_cast<uint8_t>(w)};
       if (!Field_RememberHit(l, t, hit, HitRule::Fuzzy)) break;
     }
-    // A keyword lying inside a longer one of another type gives way.
+    // A keyword lying inside a longer one of another type gives way. Spans
+    // in text positions: a backward end counts from the line end and stands
+    // before its keyword.
+    const auto span = [&](int t) {
+      const int end = l.keyEnd[t] > 0 ? l.keyEnd[t] : L + l.keyEnd[t] + l.keyLength[t];
+      return std::pair{end - l.keyLength[t], end};
+    };
     for (int a = 0; a < kFieldTypes; ++a) {
       for (int b = a + 1; b < kFieldTypes && l.keyScore[a] > 0; ++b) {
         if (l.keyScore[b] <= 0) continue;
         const int la = l.keyLength[a], lb = l.keyLength[b];
-        const int overlap = std::min(l.keyEnd[a], l.keyEnd[b]) -
-                            std::max(l.keyEnd[a] - la, l.keyEnd[b] - lb);
+        const auto [sa, ea] = span(a);
+        const auto [sb, eb] = span(b);
+        const int overlap = std::min(ea, eb) - std::max(sa, sb);
         const int shorter = std::min(la, lb);
         if (shorter <= 0 || overlap != shorter) continue;
         if (la != lb) {
@@ -411,8 +418,8 @@ void Field_ResolveHits(FieldLine* line) {
     for (int i = 0; i < l.hitCount[t]; ++i) {
       const int n = l.hitLength[t][i];
       if (n == 0) continue;
-      const int s = (l.hitScore[t][i] / n) * 64 / n;
-      l.hitScore[t][i] = static_cast<int16_t>(s);
+      const int16_t s = Saturate(static_cast<long>(l.hitScore[t][i] / n) * 64 / n);
+      l.hitScore[t][i] = s;
       if (s > 20) sum = std::min<long>(sum + (static_cast<long>(s) << l.hitWeight[t][i]), INT16_MAX);
     }
     l.hitScoreSum[t] = static_cast<int16_t>(sum);
