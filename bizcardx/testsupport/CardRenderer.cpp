@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
@@ -20,10 +22,10 @@ struct Face {
   FT_Library lib = nullptr;
   FT_Face face = nullptr;
   FT_Face chinese = nullptr;
-  Face() {
-    if (FT_Init_FreeType(&lib) != 0 || FT_New_Face(lib, kFont, 0, &face) != 0)
-      throw std::runtime_error("card renderer: cannot load the font");
-    if (FT_New_Face(lib, kChineseFont, 0, &chinese) != 0) chinese = nullptr;
+  Face(const std::string& latin, const std::string& chineseFile) {
+    if (FT_Init_FreeType(&lib) != 0 || FT_New_Face(lib, latin.c_str(), 0, &face) != 0)
+      throw std::runtime_error("card renderer: cannot load the font " + latin);
+    if (FT_New_Face(lib, chineseFile.c_str(), 0, &chinese) != 0) chinese = nullptr;
   }
   ~Face() {
     if (chinese != nullptr) FT_Done_Face(chinese);
@@ -32,9 +34,14 @@ struct Face {
   }
 };
 
+// The fonts of the scene being drawn.
+std::pair<std::string, std::string> g_fonts{kFont, kChineseFont};
+
 Face& Faces() {
-  static Face f;
-  return f;
+  static std::map<std::pair<std::string, std::string>, std::unique_ptr<Face>> faces;
+  std::unique_ptr<Face>& f = faces[g_fonts];
+  if (!f) f = std::make_unique<Face>(g_fonts.first, g_fonts.second);
+  return *f;
 }
 
 // The face that draws ch at the given size.
@@ -150,6 +157,8 @@ void DrawText(cv::Mat& grey, const std::string& text, int x, int baseline, int p
 }
 
 RenderedCard RenderCardWithTruth(const CardScene& scene) {
+  g_fonts = {scene.latinFont.empty() ? kFont : scene.latinFont,
+             scene.chineseFont.empty() ? kChineseFont : scene.chineseFont};
   RenderedCard out;
   out.scene = scene;
   const bool turned = scene.quarterTurns % 2 != 0;
@@ -254,6 +263,7 @@ RenderedCard RenderCardWithTruth(const CardScene& scene) {
     out.lines.push_back(std::move(t));
   }
   out.image = img;
+  g_fonts = {kFont, kChineseFont};
   return out;
 }
 

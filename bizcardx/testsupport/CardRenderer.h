@@ -58,6 +58,9 @@ struct CardScene {
   std::vector<PlacedText> items;
   std::vector<LogoShape> logos;
   std::vector<FrameShape> frames;
+  // Font files; empty: the renderer's own (DejaVu Sans, WenQuanYi Zen Hei).
+  std::string latinFont;
+  std::string chineseFont;
 };
 
 // One rendered line of text with its ground truth in image pixels.

@@ -77,7 +77,6 @@ int32_t Field_FindNearestLines(NeighbourBlock* result, const FieldContext* ctx, 
   if (result == nullptr) return kCardBadArgument;
   *result = NeighbourBlock{};
   if (!Field_ContextUsable(ctx) || line < 0 || line >= ctx->lineCount) return kCardBadArgument;
-  for (auto& list : result->lines) std::fill(std::begin(list), std::end(list), -1);
   const FieldLine& la = ctx->lines[static_cast<size_t>(line)];
   int best[4] = {kFar, kFar, kFar, kFar};
   for (int b = 0; b < ctx->lineCount; ++b) {

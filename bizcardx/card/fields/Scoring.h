@@ -59,8 +59,7 @@ struct ApproxResult {
   int16_t end;
 };
 
-// Chain.
-int32_t Field_ScoreLines(FieldContext* ctx);
+// Chain (Field_ScoreLines itself is in Fields.h).
 int32_t Field_InitScores(FieldContext* ctx);
 int32_t Field_MarkNoiseLines(FieldContext* ctx);
 void Field_ApplyDefaultTypes(FieldContext* ctx);
@@ -99,7 +98,8 @@ void Field_SortByKeyDescending(int16_t* index, int count, const int16_t* key);
 // keyEnd (positive: the label leads, else it closes the line).
 int Field_SingleBytesBesideLabel(const FieldLine& l, int keyEnd);
 
-// Neighbours and context.
+// Neighbours and context. The single nearest lines: at most one entry per
+// direction (left, right, above, below), read by the counts.
 struct NeighbourBlock {
   int16_t lines[4][4];
   int16_t count[4];
