@@ -28,8 +28,8 @@
 #include "card/fields/Fields.h"
 #include "card/fields/Scoring.h"
 #include "testsupport/CardRenderer.h"
+#include "testsupport/CardRecords.h"
 #include "testsupport/TruthRecogniser.h"
-#include "win/codepage.h"
 
 namespace {
 
@@ -64,10 +64,9 @@ const std::vector<cardtest::RenderedCard>& HeldOut() {
   return set;
 }
 
-struct Record {
-  int type;
-  std::string text;
-};
+using Record = cardtest::TypedRecord;
+using cardtest::DigitsOf;
+using cardtest::Squeezed;
 
 // Contexts as the field stage built them, kept for the timing.
 std::vector<std::unique_ptr<FieldContext>> g_contexts;
@@ -102,41 +101,17 @@ std::vector<Record> RunCard(const cardtest::RenderedCard& card, bool truth) {
     Card_Stages().recogniseLines = cardtest::TruthRecogniseLines;
   }
   Card_Stages().classifyFields = CaptureContext;
-  std::vector<CardField> fields(kCardMaxFields);
-  uint16_t count = 0;
-  uint8_t* out = nullptr;
-  uint16_t ow = 0, oh = 0;
-  int32_t angle = 0;
-  float scale = 0;
-  Card50_RecogniseSingleCardN(fields.data(), &count, &out, &ow, &oh, &angle, &scale, card.image.data,
-                              card.image.cols, card.image.rows, 1);
-  if (out != card.image.data) Card50_FreeImage(out);
+  std::vector<Record> records = cardtest::RecogniseCardRecords(card.image);
   Card_Stages() = g_saved;
   cardtest::SetTruthCard(nullptr);
-  std::vector<Record> records;
-  for (int i = 0; i < count; ++i)
-    records.push_back({fields[i].type, win::FromUtf16(reinterpret_cast<const char16_t*>(fields[i].text), CP_UTF8)});
   return records;
-}
-
-std::string Digits(const std::string& s) {
-  std::string d;
-  for (char c : s)
-    if (std::isdigit(static_cast<unsigned char>(c))) d += c;
-  return d;
-}
-
-std::string Squeezed(std::string s) {
-  s.erase(std::remove_if(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); }), s.end());
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
 }
 
 bool IsNumberType(int t) { return t == 6 || t == 8 || t == 10 || t == 11; }
 
 bool Holds(const Record& r, const cardtest::TruthLine& t) {
   if (r.type != t.fieldType) return false;
-  if (IsNumberType(t.fieldType)) return !Digits(t.text).empty() && Digits(r.text) == Digits(t.text);
+  if (IsNumberType(t.fieldType)) return !DigitsOf(t.text).empty() && DigitsOf(r.text) == DigitsOf(t.text);
   return Squeezed(r.text) == Squeezed(t.text);
 }
 
@@ -157,7 +132,7 @@ std::vector<Record> TesseractRecords(tesseract::TessBaseAPI& api, const cv::Mat&
       out.push_back({12, m.str()});
     } else if (std::regex_search(line, m, web)) {
       out.push_back({13, m.str()});
-    } else if (Digits(line).size() >= 7) {
+    } else if (DigitsOf(line).size() >= 7) {
       const int type = lower.find("fax") != std::string::npos || line.find("\xe4\xbc\xa0\xe7\x9c\x9f") != std::string::npos ? 10
                        : lower.find("mob") != std::string::npos || line.find("\xe6\x89\x8b\xe6\x9c\xba") != std::string::npos ? 11
                                                                                                                  : 8;

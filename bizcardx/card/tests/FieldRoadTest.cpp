@@ -12,17 +12,15 @@
 #include "card/Card50.h"
 #include "card/Stages.h"
 #include "testsupport/CardRenderer.h"
+#include "testsupport/CardRecords.h"
 #include "testsupport/TruthRecogniser.h"
-#include "win/codepage.h"
 
 namespace {
 
 const std::string kModelDir = BIZCARDX_MODEL_DIR;
 
-struct Record {
-  int type;
-  std::string text;  // UTF-8
-};
+using Record = cardtest::TypedRecord;
+using cardtest::Squeezed;
 
 class FieldRoad : public ::testing::Test {
  protected:
@@ -36,36 +34,13 @@ class FieldRoad : public ::testing::Test {
     Card50_UnInitialize();
   }
   std::vector<Record> Run(const cv::Mat& image) {
-    std::vector<CardField> fields(kCardMaxFields);
-    uint16_t count = 0;
-    uint8_t* out = nullptr;
-    uint16_t ow = 0, oh = 0;
-    int32_t angle = 0;
-    float scale = 0;
-    const int32_t rc = Card50_RecogniseSingleCardN(fields.data(), &count, &out, &ow, &oh, &angle, &scale,
-                                                   image.data, image.cols, image.rows, 1);
-    if (out != image.data) Card50_FreeImage(out);
+    int32_t rc = 0;
+    std::vector<Record> records = cardtest::RecogniseCardRecords(image, &rc);
     EXPECT_TRUE(rc == 0 || rc == kCardUnsupported) << rc;
-    std::vector<Record> records;
-    for (int i = 0; i < count; ++i)
-      records.push_back({fields[i].type, win::FromUtf16(reinterpret_cast<const char16_t*>(fields[i].text), CP_UTF8)});
     return records;
   }
   CardStageTable saved_{};
 };
-
-std::string Digits(const std::string& s) {
-  std::string d;
-  for (char c : s)
-    if (std::isdigit(static_cast<unsigned char>(c))) d += c;
-  return d;
-}
-
-std::string Squeezed(std::string s) {
-  s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
 
 bool HoldsAny(const std::string& text, const std::vector<std::string>& words) {
   const std::string t = Squeezed(text);
@@ -101,7 +76,7 @@ TEST_F(FieldRoad, GroundTruthLinesBecomeRecordsOfTheirType) {
         ++contacts;
         int holding = 0;
         for (const Record& r : records)
-          if (r.type == type && (number ? Digits(r.text) == Digits(t.text) : Squeezed(r.text) == Squeezed(t.text)))
+          if (r.type == type && (number ? cardtest::DigitsOf(r.text) == cardtest::DigitsOf(t.text) : Squeezed(r.text) == Squeezed(t.text)))
             ++holding;
         contactsRight += holding == 1;
         if (holding != 1) report += name + ": \"" + t.text + "\"\n";
@@ -141,9 +116,9 @@ TEST_F(FieldRoad, TrainedRecogniserReadsALabelledChineseCard) {
   for (const Record& r : records) std::printf("record %d \"%s\"\n", r.type, r.text.c_str());
   for (const auto& l : lines) {
     const int type = std::stoi(l[1]);
-    const std::string digits = Digits(l[0]);
+    const std::string digits = cardtest::DigitsOf(l[0]);
     EXPECT_TRUE(std::any_of(records.begin(), records.end(),
-                            [&](const Record& r) { return r.type == type && Digits(r.text) == digits; }))
+                            [&](const Record& r) { return r.type == type && cardtest::DigitsOf(r.text) == digits; }))
         << l[0];
   }
 }
