@@ -4,6 +4,8 @@
 // every neighbour type (or "none") seen in each direction of a line type is
 // counted. Rows are scaled to about 100; the fixed rows and no-neighbour
 // columns below are kept as they stand.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
