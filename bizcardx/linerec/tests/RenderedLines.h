@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,28 @@ inline std::u32string U32(const std::string& utf8) {
   return std::u32string(u.begin(), u.end());
 }
 
+// Draws a line glyph by glyph with its top at top; the column after it.
+inline int DrawLine(cv::Mat& grey, const std::string& line, GlyphRenderer& r, int font, int pixels,
+                    int x, int top) {
+  for (char32_t ch : U32(line)) {
+    BitGlyph g;
+    if (ch == U' ' || !r.Render(font, ch, pixels, 128, &g)) {
+      x += pixels / 2;
+      continue;
+    }
+    // Marks sit where they sit in text: low, or in the middle.
+    const bool low = ch == U'.' || ch == U',' || ch == U'，' || ch == U'。' || ch == U'_';
+    const int y0 = low ? top + pixels - g.height : top + (pixels - g.height) / 2;
+    for (int y = 0; y < g.height; ++y)
+      for (int gx = 0; gx < g.width; ++gx)
+        if ((g.bits[y * g.stride + gx / 8] & (0x80 >> (gx % 8))) && y0 + y < grey.rows &&
+            x + gx < grey.cols)
+          grey.at<uint8_t>(y0 + y, x + gx) = 25;
+    x += g.width + pixels / 12;
+  }
+  return x;
+}
+
 // A blank card on the desk with the lines drawn from its top left.
 inline cv::Mat CardWithLines(const std::vector<std::string>& lines, GlyphRenderer& r, int font,
                              int pixels) {
@@ -30,22 +53,7 @@ inline cv::Mat CardWithLines(const std::vector<std::string>& lines, GlyphRendere
   cv::Mat card = cardtest::RenderCard(scene);
   int top = 200;
   for (const std::string& line : lines) {
-    int x = 220;
-    for (char32_t ch : U32(line)) {
-      BitGlyph g;
-      if (ch == U' ' || !r.Render(font, ch, pixels, 128, &g)) {
-        x += pixels / 2;
-        continue;
-      }
-      // Marks sit where they sit in text: low, or in the middle.
-      const bool low = ch == U'.' || ch == U',' || ch == U'，' || ch == U'。';
-      const int y0 = low ? top + pixels - g.height : top + (pixels - g.height) / 2;
-      for (int y = 0; y < g.height; ++y)
-        for (int gx = 0; gx < g.width; ++gx)
-          if (g.bits[y * g.stride + gx / 8] & (0x80 >> (gx % 8)))
-            card.at<uint8_t>(y0 + y, x + gx) = 25;
-      x += g.width + pixels / 12;
-    }
+    DrawLine(card, line, r, font, pixels, 220, top);
     top += pixels * 2;
   }
   return card;
@@ -89,7 +97,11 @@ inline std::vector<std::string> ReadCard(const cv::Mat& card, int32_t* status,
   *status = Card50_RecogniseSingleCardN(fields.data(), &count, &out, &ow, &oh, &angle, &scale,
                                         card.data, card.cols, card.rows, 1);
   Card_Stages() = SavedStages();
-  if (orientation != nullptr) *orientation = static_cast<uint8_t>(angle);
+  // The angle holds the quarter turns that made the card upright.
+  if (orientation != nullptr) {
+    const double quarter = 3.14159265 * 0.5 * 65536;
+    *orientation = static_cast<uint8_t>((static_cast<int>(std::lround(-angle / quarter)) % 4 + 4) % 4);
+  }
   if (out != card.data) Card50_FreeImage(out);
   return ReadRows();
 }

@@ -101,6 +101,31 @@ TEST_F(TrainedModel, UnspacedLinesReadThroughTheCardExport) {
   }
 }
 
+// A card turned by quarter turns: the vote names the turns back, and the
+// half-turned card reads as the upright one does.
+TEST_F(TrainedModel, TurnedCardIsVotedUprightThroughTheExport) {
+  cardtest::CardScene scene;
+  scene.lines = {"北京市海淀区中关村", "电话：010-6543 2100", "中国电子集团有限公司", "总经理"};
+  int32_t rc = 0;
+  uint8_t orientation = 0;
+  const std::vector<std::string> upright =
+      linerectest::ReadCard(cardtest::RenderCard(scene), &rc, &orientation);
+  ASSERT_EQ(rc, 0);
+  const linerectest::LineScore base = linerectest::ScoreRows(scene.lines, upright);
+  for (int turns = 1; turns < 4; ++turns) {
+    cardtest::CardScene turned = scene;
+    turned.quarterTurns = turns;
+    if (turns % 2 != 0) std::swap(turned.imageWidth, turned.imageHeight);
+    const std::vector<std::string> rows =
+        linerectest::ReadCard(cardtest::RenderCard(turned), &rc, &orientation);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(orientation, (4 - turns) % 4) << turns;
+    if (turns == 2) {
+      EXPECT_LE(linerectest::ScoreRows(scene.lines, rows).errors, base.errors + 2);
+    }
+  }
+}
+
 TEST(TrainedModelFile, DamagedCopiesAreRefusedWithNothingBound) {
   std::ifstream in(kModelDir + kCardModelFileName, std::ios::binary);
   const std::vector<char> model((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
