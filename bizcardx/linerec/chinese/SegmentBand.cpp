@@ -177,7 +177,7 @@ class Walk {
     return close > open;
   }
 
-  bool Step();
+  void Step();
   bool Noise();
   bool Vertical();
   bool LongSpans();
@@ -214,38 +214,31 @@ void Walk::Run() {
   b_.lastPitch = L_;
 }
 
-// One step for run i; false when run i is to be looked at again.
-bool Walk::Step() {
+// One step for run i; a restart leaves i where it is.
+void Walk::Step() {
   const int w0 = RW(i_), h0 = RH(i_);
-  if (Noise()) return true;
+  if (Noise()) return;
   small_ = 10 * w0 < (b_.gapsUnreliable ? 15 : 18) * b_.typicalHeight;
   wide_ = 3 * w0 > 2 * std::max(L_, P()) && w0 >= 9;
   F_ = false;
-  if (!horizontal_ && Vertical()) return true;
-  if (Mark(i_) == ':' && i_ > 0 && Has(2) && Gap(i_ + 1) > P() / 2) return AloneAtEmission(), true;
+  if (!horizontal_ && Vertical()) return;
+  if (Mark(i_) == ':' && i_ > 0 && Has(2) && Gap(i_ + 1) > P() / 2) return AloneAtEmission();
   if (Has(2) && std::abs(W(2) - L_) < 3 && H(2) < 5 && 4 * H(2) < W(2) && W(2) + 5 < W(3))
-    return JoinAtEmission(2), true;
-  if (LongSpans() || ThreeRuns() || Parentheses() || RoundPair()) return true;
-  if (Mark(i_) != 0) {
-    if (Marked()) return true;
-  } else if (Unmarked()) {
-    return true;
-  }
-  if (ReadWellAlone()) return true;
+    return JoinAtEmission(2);
+  if (LongSpans() || ThreeRuns() || Parentheses() || RoundPair()) return;
+  if (Mark(i_) != 0 ? Marked() : Unmarked()) return;
+  if (ReadWellAlone()) return;
   const uint16_t c1 = C(1);
   if (IsAsciiIn(c1, "-._|/\\MmWw") || Is(c1, u'一') || h0 < 13)
     cuttable_ = h0 > 12 && w0 > 4 * L_ + 5;
   else
     cuttable_ = std::abs(w0 - L_) >= 3;
-  if (CodePair() || TouchingLatin() || RecutAtPitch() || ByScore()) return true;
+  if (CodePair() || TouchingLatin() || RecutAtPitch() || ByScore()) return;
   bool acted = false;
-  if (WideRun(&acted) == Next::Restart) return false;
-  if (acted) return true;
-  if (EqualSplit(&acted) == Next::Restart) return false;
-  if (acted) return true;
-  if (Narrow()) return true;
+  if (WideRun(&acted) == Next::Restart || acted) return;
+  if (EqualSplit(&acted) == Next::Restart || acted) return;
+  if (Narrow()) return;
   LastResort();
-  return true;
 }
 
 bool Walk::Noise() {

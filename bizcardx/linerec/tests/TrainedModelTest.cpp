@@ -77,8 +77,8 @@ TEST_F(TrainedModel, UnspacedLinesReadThroughTheCardExport) {
     FontSpec font;
     int pixels;
     double floor;
-  } faces[] = {{{"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", "Zen Hei"}, 44, 0.85},
-               {{"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", "CJK SC"}, 40, 0.6}};
+  } faces[] = {{{"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", "Zen Hei"}, 44, 0.9},
+               {{"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", "CJK SC"}, 40, 0.8}};
   for (const Face& face : faces) {
     GlyphRenderer r;
     ASSERT_TRUE(r.AddFont(face.font));
@@ -97,6 +97,7 @@ TEST_F(TrainedModel, UnspacedLinesReadThroughTheCardExport) {
       // The left-right characters are one record each.
       EXPECT_EQ(s.best[0], "有限公司") << all;
       EXPECT_EQ(s.best[2], "深圳湾") << all;
+      EXPECT_EQ(s.best[3], "新闻部") << all;
     }
   }
 }
