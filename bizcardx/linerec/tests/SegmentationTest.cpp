@@ -2,6 +2,8 @@
 // segmentation search on drawn bands with readings scripted by column span.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "BandFixture.h"
 #include "linerec/chinese/RegionRecognition.h"
 
@@ -249,6 +251,36 @@ TEST_F(BandTest, HolesOfTheGlyph) {
   EXPECT_EQ(Card_CountHoles(), 3);
   std::fill_n(g, 64 * 64, 0);
   EXPECT_EQ(Card_CountHoles(), 0);
+}
+
+// A glyph of n holes in a row.
+void DrawHoles(uint8_t* g, int n) {
+  std::fill_n(g, 64 * 64, 0);
+  for (int k = 0; k <= n; ++k)
+    for (int y = 20; y <= 40; ++y) g[y * 64 + 4 + 10 * k] = 1;
+  for (int x = 4; x <= 4 + 10 * n; ++x) g[20 * 64 + x] = g[40 * 64 + x] = 1;
+}
+
+TEST_F(BandTest, HoleTestsOfSpanReadings) {
+  Region(60, 40);
+  Fill(10, 39, kTop, kBottom);
+  Profiled();
+  // The prepared glyph stays as drawn here: the scripted reader does not
+  // touch it.
+  SpanResult r{};
+  Say(10, 39, u'品', 100);
+  DrawHoles(Card_Band->glyph, 5);
+  Card_RecogniseSpan(&r, 0, -1, 10, 39, kTop, kBottom);
+  EXPECT_EQ(r.codes[0], Card_ClassOfChar(u'的'));
+  EXPECT_EQ(r.codes[1], Card_ClassOfChar(u'品'));
+  EXPECT_EQ(r.distances[1], 140 + 60);
+  linerectest::Script().clear();
+  Say(10, 39, u'自', 32760);
+  DrawHoles(Card_Band->glyph, 3);
+  Card_RecogniseSpan(&r, 0, -1, 10, 39, kTop, kBottom);
+  EXPECT_EQ(r.codes[0], Card_ClassOfChar(u'自'));
+  EXPECT_EQ(r.distances[1], 32767);  // pushed 80 behind, saturating
+  Card_Band->bitmap = nullptr;
 }
 
 TEST(CharacterPredicates, Lists) {
