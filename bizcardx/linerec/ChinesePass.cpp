@@ -40,7 +40,9 @@ void Card_CopyBitmapRect(uint8_t* dst, const uint8_t* src, int sourceWidth, int 
 
 void Card_AppendCandidates(CharBuffer* work, const ScriptRegion& region, const SegCharResult* recs,
                            int n) {
-  for (int k = 0; k < n && work->count < kLineCharRoom; ++k) {
+  const int first = work->count;
+  int k = 0;
+  for (; k < n && work->count < kLineCharRoom; ++k) {
     SegCharResult s = recs[k];
     const int i = work->count;
     CharRecord& r = work->chars[i];
@@ -81,6 +83,13 @@ void Card_AppendCandidates(CharBuffer* work, const ScriptRegion& region, const S
     if (s.codes[0] >= kClassCount) work->codes[2 * i] = 0x20;
     work->classes[i] = mark;
     ++work->count;
+  }
+  // A row cut by the line's room keeps the length it has.
+  if (k < n && work->count > first) {
+    const int last = work->count - 1;
+    int start = last;
+    while (start > first && work->chars[start - 1].row == work->chars[last].row) --start;
+    for (int j = start; j <= last; ++j) work->chars[j].rowLength = static_cast<uint8_t>(last - start + 1);
   }
 }
 

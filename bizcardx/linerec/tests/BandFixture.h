@@ -23,7 +23,8 @@ struct ScriptedReading {
   int x0, x1;
   CandidateSet cs;
   bool symbol;
-  int y0 = -1;  // any rows
+  int y0 = -1;        // any rows
+  int unturned = -1;  // either glyph of vertical text
 };
 
 inline std::vector<ScriptedReading>& Script() {
@@ -43,21 +44,22 @@ inline CandidateSet Reading(char16_t c, int distance) {
   return cs;
 }
 
-inline const ScriptedReading* Find(int x0, int x1, bool symbol, int y0) {
+inline const ScriptedReading* Find(int x0, int x1, bool symbol, int y0, bool unturned = false) {
   for (const ScriptedReading& r : Script())
     if (r.symbol == symbol && std::abs(r.x0 - x0) <= 1 && std::abs(r.x1 - x1) <= 1 &&
-        (r.y0 < 0 || std::abs(r.y0 - y0) <= 1))
+        (r.y0 < 0 || std::abs(r.y0 - y0) <= 1) && (r.unturned < 0 || r.unturned == unturned))
       return &r;
   return nullptr;
 }
 
 inline bool ScriptPrepare(int, int, int, int, bool) { return true; }
-inline void ScriptHanzi(int x0, int x1, int y0, int, bool, CandidateSet* out) {
-  const ScriptedReading* r = Find(x0, x1, false, y0);
+inline void ScriptHanzi(int x0, int x1, int y0, int, bool unturned, CandidateSet* out) {
+  const ScriptedReading* r = Find(x0, x1, false, y0, unturned);
   *out = r != nullptr ? r->cs : Reading(u'嚷', 2000);
 }
-inline int ScriptSymbol(int x0, int x1, int y0, int, int, int, int, bool, CandidateSet* out) {
-  const ScriptedReading* r = Find(x0, x1, true, y0);
+inline int ScriptSymbol(int x0, int x1, int y0, int, int, int, int, bool unturned,
+                        CandidateSet* out) {
+  const ScriptedReading* r = Find(x0, x1, true, y0, unturned);
   if (r == nullptr) {
     *out = Reading(u'~', 2000);
     return 0;

@@ -84,10 +84,19 @@ TEST_F(ChinesePass, RecordsBecomeCharacters) {
   EXPECT_EQ(work_.chars[0].left, 107);
   EXPECT_EQ(work_.chars[0].rowLeft, 100);
   EXPECT_EQ(work_.chars[0].codeWord, 2);
-  // The line's room of 256.
+  // The line's room of 256: the row it cuts keeps its kept length.
+  work_.count = 0;
   std::vector<SegCharResult> many(300, recs[0]);
+  for (int k = 0; k < 300; ++k) {
+    many[k].bandIndex = k < 200 ? 0 : 1;
+    many[k].bandCount = k < 200 ? 200 : 100;
+    many[k].indexInBand = static_cast<uint8_t>(k < 200 ? k : k - 200);
+  }
   Card_AppendCandidates(&work_, region, many.data(), 300);
   EXPECT_EQ(work_.count, 256);
+  EXPECT_EQ(work_.chars[0].rowLength, 200);
+  EXPECT_EQ(work_.chars[255].rowLength, 56);
+  EXPECT_EQ(work_.chars[200].rowLength, 56);
 }
 
 TEST_F(ChinesePass, UnderlineIsClearedBelowItsGap) {

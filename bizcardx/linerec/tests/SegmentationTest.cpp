@@ -10,6 +10,7 @@
 namespace {
 
 using linerectest::BandTest;
+using linerectest::Reading;
 
 // Rows 5..34 of a region 40 rows high: characters 30 rows tall.
 constexpr int kTop = 5, kBottom = 34;
@@ -280,6 +281,27 @@ TEST_F(BandTest, HoleTestsOfSpanReadings) {
   Card_RecogniseSpan(&r, 0, -1, 10, 39, kTop, kBottom);
   EXPECT_EQ(r.codes[0], Card_ClassOfChar(u'自'));
   EXPECT_EQ(r.distances[1], 32767);  // pushed 80 behind, saturating
+  Card_Band->bitmap = nullptr;
+}
+
+TEST_F(BandTest, VerticalTextTakesALatinSymbolFromTheUnturnedGlyph) {
+  Region(60, 40);
+  Fill(10, 39, kTop, kBottom);
+  Profiled('V');
+  auto say = [](char16_t c, int distance, int unturned) {
+    linerectest::Script().push_back({10, 39, Reading(c, distance), false, -1, unturned});
+  };
+  say(u'嚷', 1400, 0);   // the turned glyph: farther than 300
+  say(u'A', 1200, 1);    // unturned: a symbol, nearer, but not below 400
+  SpanResult r{};
+  Card_RecogniseSpan(&r, 0, -1, 10, 39, kTop, kBottom);
+  EXPECT_EQ(r.turnedFlag, 0);
+  linerectest::Script().clear();
+  say(u'嚷', 1400, 0);
+  say(u'A', 360, 1);
+  Card_RecogniseSpan(&r, 0, -1, 10, 39, kTop, kBottom);
+  EXPECT_EQ(r.codes[0], AsciiClass('A'));
+  EXPECT_EQ(r.turnedFlag, 0x80);
   Card_Band->bitmap = nullptr;
 }
 
