@@ -1,0 +1,160 @@
+// Rendered card photos, in a face the model was not trained on, through the
+// exports with the trained model: each field compared with the drawn one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine_state.h"
+#include "id_card_renderer.h"
+#include "idscanx.h"
+
+using namespace idcardtest;
+
+namespace {
+
+std::u16string Field(const uint16_t* units, int len) { return std::u16string(units, units + len); }
+
+int EditDistance(const std::u16string& a, const std::u16string& b) {
+  std::vector<int> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = int(j);
+  for (size_t i = 1; i <= a.size(); ++i) {
+    int diag = row[0];
+    row[0] = int(i);
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const int up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diag = up;
+    }
+  }
+  return row[b.size()];
+}
+
+// The printed validity as the record holds it: digits and dots kept.
+std::u16string DrawnValidity(const std::string& printed) { return Utf16(printed); }
+
+struct Scene {
+  const char* what;
+  bool back;
+  int variant;
+  double skew;
+  bool upsideDown, uneven;
+  double blur, noise;
+  int jpeg;
+};
+
+const Scene kScenes[] = {
+    {"front upright", false, 2, 0, false, false, 0, 0, 0},
+    {"front patterned print", false, 1, 0, false, false, 0, 0, 0},
+    {"front skewed 4", false, 2, 4, false, false, 0, 0, 0},
+    {"front skewed -3", false, 1, -3, false, false, 0.6, 0, 0},
+    {"front upside down", false, 2, 0, true, false, 0, 0, 0},
+    {"front unevenly lit, JPEG", false, 2, 2, false, true, 0, 3, 80},
+    {"back upright", true, 2, 0, false, false, 0, 0, 0},
+    {"back patterned print", true, 1, 0, false, false, 0, 0, 0},
+    {"back skewed -5", true, 2, -5, false, false, 0, 0, 0},
+    {"back skewed 3", true, 1, 3, false, false, 0.6, 0, 0},
+    {"back upside down", true, 2, 0, true, false, 0, 0, 0},
+    {"back unevenly lit, JPEG", true, 2, -2, false, true, 0, 3, 80},
+};
+
+class CardPhotos : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_EQ(TQOCR_IdScanXInit(IDSCANX_MODEL_FOLDER), 0); }
+  static void TearDownTestSuite() { TQOCR_IdScanXExit(); }
+
+  static IdCardScene SceneOf(const Scene& s, uint32_t seed) {
+    IdCardScene c;
+    c.person = InventedPerson(seed);
+    c.back = s.back;
+    c.variant = s.variant;
+    c.skewDegrees = s.skew;
+    c.upsideDown = s.upsideDown;
+    c.unevenLight = s.uneven;
+    c.blurSigma = s.blur;
+    c.noiseSigma = s.noise;
+    c.jpegQuality = s.jpeg;
+    c.seed = seed;
+    return c;
+  }
+
+  static int Read(const cv::Mat& photo, int* side, IdCardResult* r) {
+    return TQOCR_IdScanXBoth(photo.data, photo.cols, photo.rows, 2, 0, 0, photo.cols - 1, photo.rows - 1, side, r);
+  }
+};
+
+}  // namespace
+
+TEST_F(CardPhotos, FieldsOfRenderedPhotos) {
+  uint32_t seed = 101;
+  for (const Scene& s : kScenes) {
+    const IdCardScene scene = SceneOf(s, seed++);
+    const IdPerson& p = scene.person;
+    const cv::Mat photo = RenderIdCard(scene);
+    int side = 0;
+    IdCardResult r{};
+    Read(photo, &side, &r);
+    const idscanx::EngineState& e = idscanx::Engine();
+    SCOPED_TRACE(s.what);
+    EXPECT_EQ(side, s.back ? 2 : 1);
+    EXPECT_EQ(e.orientation, s.upsideDown ? 2 : 1);
+    if (!s.back) {
+      EXPECT_EQ(Field(r.number, r.numberLen), Utf16(p.number));
+      EXPECT_EQ(Field(r.sex, r.sexLen), Utf16(p.sex));
+      EXPECT_EQ(Field(r.birthYear, r.birthYearLen), Utf16(p.birthYear));
+      EXPECT_EQ(Field(r.birthMonth, r.birthMonthLen), Utf16(p.birthMonth));
+      EXPECT_EQ(Field(r.birthDay, r.birthDayLen), Utf16(p.birthDay));
+      EXPECT_EQ(Field(r.nation, r.nationLen), Utf16(p.nation));
+      EXPECT_LE(EditDistance(Field(r.name, r.nameLen), Utf16(p.name)), 1);
+      const std::u16string address = Utf16(p.address);
+      std::printf("  %s: address %d of %zu wrong\n", s.what,
+                  EditDistance(Field(r.address, r.addressLen), address), address.size());
+      EXPECT_EQ(r.authorityLen + r.validityLen, 0);
+    } else {
+      EXPECT_EQ(Field(r.validity, r.validityLen), DrawnValidity(p.validity));
+      const std::u16string authority = Utf16(p.authority);
+      std::printf("  %s: authority %d of %zu wrong\n", s.what,
+                  EditDistance(Field(r.authority, r.authorityLen), authority), authority.size());
+      EXPECT_EQ(r.nameLen + r.sexLen + r.nationLen + r.birthYearLen + r.birthMonthLen + r.birthDayLen +
+                    r.addressLen + r.numberLen,
+                0);
+    }
+  }
+}
+
+TEST_F(CardPhotos, UprightPhotoNeedsNoRotationAndIsSizedExactly) {
+  IdCardScene scene = SceneOf(kScenes[0], 7);
+  const cv::Mat photo = RenderIdCard(scene);
+  int side = 0;
+  IdCardResult r{};
+  Read(photo, &side, &r);
+  const double s2 = std::sqrt(2500000.0 / (double(photo.cols) * photo.rows));
+  EXPECT_FLOAT_EQ(float(idscanx::Engine().scale), float(s2));
+  EXPECT_EQ(side, 1);
+}
+
+TEST_F(CardPhotos, NumberFromAnUprightGreyRendering) {
+  const IdCardScene scene = SceneOf(kScenes[0], 11);
+  const cv::Mat photo = RenderIdCard(scene);
+  std::vector<unsigned char> grey(size_t(photo.cols) * size_t(photo.rows));
+  for (size_t i = 0; i < grey.size(); ++i)
+    grey[i] = std::max({photo.data[3 * i], photo.data[3 * i + 1], photo.data[3 * i + 2]});
+  unsigned short number[25] = {};
+  short len = 0;
+  ASSERT_EQ(TQOCR_IDNumberRcg(grey.data(), photo.cols, photo.rows, 1, 0, 0, photo.cols - 1, photo.rows - 1,
+                              number, &len),
+            0);
+  EXPECT_EQ(Field(number, len), Utf16(scene.person.number));
+}
+
+TEST_F(CardPhotos, OneCardUnderAsanLeavesNothingAllocated) {
+  const cv::Mat photo = RenderIdCard(SceneOf(kScenes[2], 3));
+  int side = 0;
+  IdCardResult r{};
+  EXPECT_EQ(Read(photo, &side, &r), 0);
+  EXPECT_EQ(side, 1);
+  EXPECT_EQ(r.numberLen, 18);
+}
