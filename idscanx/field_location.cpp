@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "angle_tables.h"
 #include "class_index.h"
@@ -485,7 +483,6 @@ int ReadBackSide(const GreyImage& g, const CardRect& /*card*/, int variant, IdCa
   const int skew = MeasureLineSkew(g, line);
   Engine().skewAngle = skew;
   const CardRect fields[2] = {MapReferenceBox(g, line, skew, kValidityRef, kAuthorityRef), WidenLineBox(g, line)};
-  if (getenv("IDSCANX_DEBUG")) fprintf(stderr, "DBG line %d %d %d %d skew %d score %d auth %d %d %d %d\n", line.left, line.top, line.right, line.bottom, skew, best.score, fields[0].left, fields[0].top, fields[0].right, fields[0].bottom);
   IdCardResult back{};
   int rc = 0;
   for (int i = 0; i < 2 && rc == 0; ++i) {
