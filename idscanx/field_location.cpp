@@ -48,7 +48,8 @@ CardRect WidenLineBox(const GreyImage& g, const CardRect& b) {
   return ClampToImage(g, {b.left - h / 3, b.top - h / 5, b.right + h / 3, b.bottom + h / 5});
 }
 
-// Characters implausible as a digit line: too narrow, or too low for the crop.
+// Characters implausible as a digit line: too narrow, or too low for the
+// line rectangle that was cut (the crop's margins not counted).
 bool Implausible(const TextLineResult& l, int cropHeight, bool digitsOnly) {
   long sw = 0, sh = 0, n = 0;
   for (int k = 0; k < l.count; ++k) {
@@ -194,7 +195,7 @@ int ReadNumberLine(const GreyImage& g, const CardRect& band, int variant, bool r
   if (rc != 0) return rc;
   const TextLineResult* line = nullptr;
   // The side probe trusts a turned reading as it stands.
-  if (direct.LineCount() > 0 && ((probe && turned) || !Implausible(direct.Line(0), ink.height, probe)))
+  if (direct.LineCount() > 0 && ((probe && turned) || !Implausible(direct.Line(0), rect.Height(), probe)))
     line = &direct.Line(0);
   if (!line) {
     int best = -1;
@@ -419,7 +420,7 @@ int ReadValidityBand(const GreyImage& g, const CardRect& band, int variant, Vali
   if (rc != 0) return rc;
   const TextLineResult* line = nullptr;
   FilteredLine f;
-  if (direct.LineCount() > 0 && !Implausible(direct.Line(0), ink.height, false)) {
+  if (direct.LineCount() > 0 && !Implausible(direct.Line(0), crop.field.Height(), false)) {
     line = &direct.Line(0);
     f.read = line->count;
     for (int k = 0; k < line->count; ++k) {

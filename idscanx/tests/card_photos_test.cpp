@@ -129,11 +129,11 @@ TEST_F(CardPhotos, FieldsOfRenderedPhotos) {
               "backs %d: validity exact %d, authority %d of %d units wrong\n",
               fronts, number, nation, name, addressWrong, addressUnits, backs, validity, authorityWrong,
               authorityUnits);
-  EXPECT_GE(number, fronts - 1);
+  EXPECT_EQ(number, fronts);
   EXPECT_GE(nation, fronts - 2);
   EXPECT_EQ(name, fronts);
   EXPECT_LE(addressWrong * 4, addressUnits);
-  EXPECT_GE(validity, 2);
+  EXPECT_GE(validity, backs - 2);
   EXPECT_LE(authorityWrong * 3, authorityUnits * 2);
 }
 
