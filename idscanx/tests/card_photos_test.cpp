@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "card_prepare.h"
+#include "card_steps.h"
 #include "engine_state.h"
 #include "id_card_renderer.h"
 #include "idscanx.h"
@@ -138,14 +140,32 @@ TEST_F(CardPhotos, FieldsOfRenderedPhotos) {
 }
 
 TEST_F(CardPhotos, UprightPhotoNeedsNoRotationAndIsSizedExactly) {
-  IdCardScene scene = SceneOf(kScenes[0], 7);
-  const cv::Mat photo = RenderIdCard(scene);
-  int side = 0;
-  IdCardResult r{};
-  Read(photo, &side, &r);
+  const cv::Mat photo = RenderIdCard(SceneOf(kScenes[6], 7));  // an upright back
+  idscanx::PreparedCard card;
+  ASSERT_EQ(idscanx::PrepareCardImage(photo.data, photo.cols, photo.rows, 0, 0, photo.cols - 1, photo.rows - 1, card),
+            0);
   const double s2 = std::sqrt(2500000.0 / (double(photo.cols) * photo.rows));
   EXPECT_FLOAT_EQ(float(idscanx::Engine().scale), float(s2));
-  EXPECT_EQ(side, 1);
+  EXPECT_EQ(card.width, int(s2 * photo.cols));
+  EXPECT_EQ(card.height, int(s2 * photo.rows));
+  EXPECT_EQ(idscanx::Engine().side, 2);
+}
+
+// The skew search on the downscaled photo of a back, -5 to 5 degrees.
+TEST_F(CardPhotos, SkewOfBacksWithinOneDegree) {
+  for (const double skew : {-5.0, -3.0, 0.0, 2.0, 4.0, 5.0}) {
+    Scene s = kScenes[6];
+    s.skew = skew;
+    const cv::Mat photo = RenderIdCard(SceneOf(s, 31));
+    idscanx::GreyImage grey(photo.cols, photo.rows);
+    for (size_t i = 0; i < grey.px.size(); ++i)
+      grey.px[i] = std::max({photo.data[3 * i], photo.data[3 * i + 1], photo.data[3 * i + 2]});
+    idscanx::GreyImage small;
+    ASSERT_EQ(idscanx::ResizeGrey(grey, std::sqrt(50000.0 / (double(photo.cols) * photo.rows)), small), 0);
+    int angle = 99;
+    ASSERT_EQ(idscanx::EstimateSkew(small, angle), 0);
+    EXPECT_LE(std::abs(angle + skew), 1.0) << skew;  // text descending to the right is a negative angle
+  }
 }
 
 TEST_F(CardPhotos, NumberFromAnUprightGreyRendering) {
