@@ -168,6 +168,23 @@ TEST_F(CardPhotos, SkewOfBacksWithinOneDegree) {
   }
 }
 
+// A Latin name fails the name check: the fields are re-anchored on the
+// birth line and still read.
+TEST_F(CardPhotos, LatinNameReanchorsOnTheBirthLine) {
+  IdCardScene scene = SceneOf(kScenes[0], 23);
+  scene.person.name = "ZHANG";
+  const cv::Mat photo = RenderIdCard(scene);
+  int side = 0;
+  IdCardResult r{};
+  Read(photo, &side, &r);
+  EXPECT_EQ(side, 1);
+  EXPECT_EQ(Field(r.number, r.numberLen), Utf16(scene.person.number));
+  EXPECT_EQ(Field(r.birthYear, r.birthYearLen), Utf16(scene.person.birthYear));
+  EXPECT_EQ(Field(r.sex, r.sexLen), Utf16(scene.person.sex));
+  const std::u16string address = Utf16(scene.person.address);
+  EXPECT_LE(EditDistance(Field(r.address, r.addressLen), address) * 4, int(address.size()));
+}
+
 TEST_F(CardPhotos, NumberFromAnUprightGreyRendering) {
   const IdCardScene scene = SceneOf(kScenes[0], 11);
   const cv::Mat photo = RenderIdCard(scene);
