@@ -4,6 +4,14 @@
 
 namespace idscanx {
 
+CardRect ClampToImage(const GreyImage& g, CardRect r) {
+  r.left = std::clamp(r.left, 0, g.width - 1);
+  r.right = std::clamp(r.right, 0, g.width - 1);
+  r.top = std::clamp(r.top, 0, g.height - 1);
+  r.bottom = std::clamp(r.bottom, 0, g.height - 1);
+  return r;
+}
+
 std::vector<uint8_t> PackInk(const InkImage& img) {
   const size_t stride = size_t(img.width + 7) / 8;
   std::vector<uint8_t> bits(stride * size_t(img.height), 0);

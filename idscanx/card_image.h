@@ -39,6 +39,8 @@ struct InkImage {
   uint8_t& At(int x, int y) { return ink[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
+// The rectangle's sides clamped into the image.
+CardRect ClampToImage(const GreyImage& g, CardRect r);
 // Rows of (width + 7) / 8 bytes, most significant bit first, 1 = ink.
 std::vector<uint8_t> PackInk(const InkImage& img);
 // The image turned by 180 degrees.

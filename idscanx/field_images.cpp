@@ -14,14 +14,6 @@ namespace idscanx {
 
 namespace {
 
-CardRect Clamped(const GreyImage& g, CardRect r) {
-  r.left = std::clamp(r.left, 0, g.width - 1);
-  r.right = std::clamp(r.right, 0, g.width - 1);
-  r.top = std::clamp(r.top, 0, g.height - 1);
-  r.bottom = std::clamp(r.bottom, 0, g.height - 1);
-  return r;
-}
-
 // Otsu's threshold: the level (first of the best) maximising the
 // between-class variance, over every `step`-th level from `first`.
 int OtsuLevel(const long* hist, int first, int step) {
@@ -546,7 +538,7 @@ CardRect TextBoxOfBilevel(const InkImage& img) {
 }
 
 int MeasureLineSkew(const GreyImage& g, const CardRect& boxIn) {
-  const CardRect box = Clamped(g, boxIn);
+  const CardRect box = ClampToImage(g, boxIn);
   if (box.Width() < 2 || box.Height() < 2) return 0;
   InkImage ink = ThresholdTiles(SmoothGrey(CutGrey(g, box)), false);
   CleanField(ink);
@@ -572,13 +564,13 @@ int MeasureLineSkew(const GreyImage& g, const CardRect& boxIn) {
 
 FieldCrop CropFieldDeskewed(const GreyImage& g, const CardRect& field, int skew) {
   FieldCrop out;
-  const CardRect w = Clamped(g, {field.left - 17, field.top - 17, field.right + 17, field.bottom + 17});
+  const CardRect w = ClampToImage(g, {field.left - 17, field.top - 17, field.right + 17, field.bottom + 17});
   const int W = w.Width(), H = w.Height();
   if (W <= 0 || H <= 0 || field.right < field.left || field.bottom < field.top) return out;
   const double C = LineCosDeg(skew), S = LineSinDeg(skew), aS = std::fabs(S);
   const int cw = int(W * C + H * aS + 1), ch = int(W * aS + H * C + 1);
   const int mx = (cw - W) / 2 + 2, my = (ch - H) / 2 + 2;
-  const CardRect cover = Clamped(g, {w.left - mx, w.top - my, w.right + mx, w.bottom + my});
+  const CardRect cover = ClampToImage(g, {w.left - mx, w.top - my, w.right + mx, w.bottom + my});
   const GreyImage src = SmoothGrey(CutGrey(g, cover));
   const int cx = w.left + W / 2 - cover.left, cy = w.top + H / 2 - cover.top;
   out.grey = GreyImage(cw, ch);

@@ -34,14 +34,6 @@ constexpr int kFieldModes[8] = {0, 2, 2, 1, 1, 1, 0, 1};
 int InclusiveH(const CharBox& b) { return b.bottom - b.top + 1; }
 int InclusiveW(const CharBox& b) { return b.right - b.left + 1; }
 
-CardRect ClampToImage(const GreyImage& g, CardRect r) {
-  r.left = std::clamp(r.left, 0, g.width - 1);
-  r.right = std::clamp(r.right, 0, g.width - 1);
-  r.top = std::clamp(r.top, 0, g.height - 1);
-  r.bottom = std::clamp(r.bottom, 0, g.height - 1);
-  return r;
-}
-
 // The box widened by a third of its height sideways and a fifth up and down.
 CardRect WidenLineBox(const GreyImage& g, const CardRect& b) {
   const int h = b.Height();
@@ -84,6 +76,13 @@ CardRect CropToImage(const FieldCrop& crop, const InkImage& ink, bool turned, Ca
 }
 
 CardRect Rect(const CharBox& b) { return {b.left, b.top, b.right, b.bottom}; }
+
+// The text line of a band cut straight and binarised.
+int CutBandLine(const GreyImage& g, const CardRect& band, bool back, int variant, bool refine, InkImage& ink,
+                FieldCrop& crop) {
+  const CardRect extent = FindLineExtent(g, band, back);
+  return FieldBilevel(g, extent, MeasureLineSkew(g, extent), variant, refine, false, ink, crop);
+}
 
 // The number line box of characters first..last of line `l` in the image,
 // tall characters taking their rows from their neighbours.
@@ -177,11 +176,9 @@ int ValidityScore(const uint8_t* c16) {
 int ReadNumberLine(const GreyImage& g, const CardRect& band, int variant, bool refine, bool turned,
                    bool probe, NumberLineResult& out) {
   out = {};
-  const CardRect extent = FindLineExtent(g, band, false);
-  const int skew = MeasureLineSkew(g, extent);
   FieldCrop crop;
   InkImage ink;
-  int rc = FieldBilevel(g, extent, skew, variant, refine, false, ink, crop);
+  int rc = CutBandLine(g, band, false, variant, refine, ink, crop);
   if (rc != 0) return rc;
   CardRect rect = crop.field;
   if (turned) {
@@ -409,11 +406,9 @@ struct ValidityLine {
 
 int ReadValidityBand(const GreyImage& g, const CardRect& band, int variant, ValidityLine& out) {
   out = {};
-  const CardRect extent = FindLineExtent(g, band, true);
-  const int skew = MeasureLineSkew(g, extent);
   FieldCrop crop;
   InkImage ink;
-  int rc = FieldBilevel(g, extent, skew, variant, true, false, ink, crop);
+  int rc = CutBandLine(g, band, true, variant, true, ink, crop);
   if (rc != 0) return rc;
   Reading direct, boxed;
   rc = ReadField(ink, crop.field, 1, true, direct);
