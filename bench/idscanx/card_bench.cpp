@@ -240,6 +240,7 @@ void Report() {
     auto t2 = std::chrono::steady_clock::now();
     e.Add(p, fe, std::chrono::duration<double, std::milli>(t1 - t0).count());
     t.Add(p, ft, std::chrono::duration<double, std::milli>(t2 - t1).count());
+    std::fprintf(stderr, "photo %d: engine %.0f ms, tesseract %.0f ms\n", e.cards, e.ms.back(), t.ms.back());
   }
   auto row = [](const char* what, int a, int b, int n) {
     std::printf("%-22s %6d/%-3d %9d/%-3d\n", what, a, n, b, n);
