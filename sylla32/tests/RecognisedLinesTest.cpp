@@ -121,6 +121,7 @@ class RecognisedLines : public ::testing::Test {
 };
 
 TEST_F(RecognisedLines, RenderedHangulLinesPerFontAndSize) {
+  Tally all, allNoDynamic;
   const int fontsRead = EachFontAndSize([&](const FontCase& f, const glyph_fonts::LineFont& font, int size) {
     SCOPED_TRACE(std::string(f.name) + " " + std::to_string(size));
     glyph_fonts::LineOptions o;
@@ -132,8 +133,17 @@ TEST_F(RecognisedLines, RenderedHangulLinesPerFontAndSize) {
                 t.errors, t.length, agreement, t.agreed, t.boxes, f.trained ? "" : "  [not trained on]");
     EXPECT_LT(t.Cer(), f.trained ? 0.30 : 0.50);
     EXPECT_GT(agreement, 0.80);
+    Tally n;
+    Read(font, o, true, &n);
+    all.errors += t.errors;
+    all.length += t.length;
+    allNoDynamic.errors += n.errors;
+    allNoDynamic.length += n.length;
   });
   EXPECT_GT(fontsRead, 0);
+  std::printf("all plain lines: CER %.3f (%d/%d), NODYNAMIC %.3f (%d/%d)\n", all.Cer(), all.errors, all.length,
+              allNoDynamic.Cer(), allNoDynamic.errors, allNoDynamic.length);
+  EXPECT_LE(all.Cer(), allNoDynamic.Cer());
 }
 
 // Letter spacing -1 to -3 pixels line by line, bold at 24 px: the driver
@@ -162,11 +172,11 @@ TEST_F(RecognisedLines, TouchingSyllablesWithSplittingOnAndOff) {
   sylla32::SetPieceSplitting(true);
   std::printf("touching lines: CER %.3f with splitting (%d/%d), %.3f without; NODYNAMIC %.3f, %.3f\n", on[0].Cer(),
               on[0].errors, on[0].length, off[0].Cer(), on[1].Cer(), off[1].Cer());
-  // Until the re-segmentation merges parts back, a syllable read poorly as a
-  // whole is also cut at its inner gaps into jamo that read well alone; the
-  // bound holds the loss in check.
-  EXPECT_LT(on[0].Cer(), 0.60);
-  EXPECT_LT(on[0].Cer(), off[0].Cer() + 0.10);
+  // Splitting also cuts syllables read poorly as a whole at their inner
+  // gaps; the re-segmentation of the post-pass merges such parts back.
+  EXPECT_LT(on[0].Cer(), 0.40);
+  EXPECT_LE(on[0].Cer(), off[0].Cer());
+  EXPECT_LE(on[0].Cer(), on[1].Cer());
   EXPECT_LT(on[1].Cer(), off[1].Cer() + 0.10);
 }
 
