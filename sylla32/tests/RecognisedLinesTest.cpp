@@ -146,6 +146,72 @@ TEST_F(RecognisedLines, RenderedHangulLinesPerFontAndSize) {
   EXPECT_LE(all.Cer(), allNoDynamic.Cer());
 }
 
+// Read lines with their spaces wiped and re-spaced by the word segmentation:
+// its breaks against the rendered word starts.
+TEST_F(RecognisedLines, WordSegmentationFindsTheRenderedBreaks) {
+  int truePos = 0, predicted = 0, rendered = 0;
+  EachFontAndSize([&](const FontCase&, const glyph_fonts::LineFont& font, int size) {
+    if (size != 32) return;
+    glyph_fonts::LineOptions o;
+    o.pixelSize = size;
+    std::string dictFolder = SYLLA32_PROGRAM_DIR "/";
+    for (size_t i = 0; i < texts.size(); ++i) {
+      o.seed = static_cast<uint32_t>(1000 * size + i);
+      glyph_fonts::RenderedLine line;
+      ASSERT_TRUE(font.Render(texts[i], o, &line));
+      std::vector<bool> wordStart;
+      bool afterSpace = false;
+      for (char32_t c : texts[i]) {
+        if (c == U' ') {
+          afterSpace = true;
+          continue;
+        }
+        wordStart.push_back(afterSpace && !wordStart.empty());
+        afterSpace = false;
+      }
+      if (wordStart.size() != line.chars.size()) continue;  // a character without ink
+      rendered += static_cast<int>(std::count(wordStart.begin(), wordStart.end(), true));
+      const rowsplitk_seg::Box lineBox{line.line.left, line.line.top, line.line.right, line.line.bottom};
+      _seg_regioninfo* seg = rowsplitk_seg::BuildSegmentation(line.bits.data(), line.width, line.height,
+                                                              {{lineBox, false, {lineBox}}});
+      _regioninfo* result =
+          TQ_SYLLA32_RecogIdx(line.bits.data(), line.width, line.height, seg, 0, dictFolder.data(), model, nullptr,
+                              nullptr);
+      ASSERT_NE(result, nullptr);
+      for (ResultLine* l = result->first; l != nullptr; l = l->next)
+        for (ResultChar* c = l->first; c != nullptr; c = c->next) c->spaces = 0;
+      KRWordSeg(result);
+      std::vector<bool> found(wordStart.size(), false);
+      for (ResultLine* l = result->first; l != nullptr; l = l->next)
+        for (ResultChar* c = l->first; c != nullptr; c = c->next) {
+          if (c == l->first || c->spaces == 0) continue;
+          ++predicted;
+          const rowsplitk_seg::Box box{c->left, c->top, c->right, c->bottom};
+          size_t best = 0;
+          double bestOverlap = 0;
+          for (size_t k = 0; k < line.chars.size(); ++k)
+            if (const double v = Overlap(line.chars[k], box); v > bestOverlap) {
+              bestOverlap = v;
+              best = k;
+            }
+          if (bestOverlap > 0.3 && wordStart[best] && !found[best]) {
+            found[best] = true;
+            ++truePos;
+          }
+        }
+      TQ_SYLLA32_FreeInfo(result);
+      rowsplitk_seg::FreeSegmentation(seg);
+    }
+  });
+  ASSERT_GT(rendered, 0);
+  const double precision = predicted > 0 ? static_cast<double>(truePos) / predicted : 0;
+  const double recall = static_cast<double>(truePos) / rendered;
+  std::printf("word breaks of re-spaced lines (32 px): precision %.3f (%d/%d), recall %.3f (%d/%d)\n", precision,
+              truePos, predicted, recall, truePos, rendered);
+  EXPECT_GT(precision, 0.90);
+  EXPECT_GT(recall, 0.80);
+}
+
 // Letter spacing -1 to -3 pixels line by line, bold at 24 px: the driver
 // leaves touching syllables in one box, which the splitting cuts.
 TEST_F(RecognisedLines, TouchingSyllablesWithSplittingOnAndOff) {
