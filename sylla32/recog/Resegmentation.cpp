@@ -1,7 +1,6 @@
 #include "recog/Resegmentation.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -284,8 +283,7 @@ int ResegmentRun(const uint8_t* image, int pageWidth, int pageHeight, int stopFl
     for (int j = 1; j < std::min(i, kMaxSpan); ++j)
       if (cost(j, i) != kCostUnscored) bestSum[i] = std::min(bestSum[i], cost(j, i) + bestSum[i - 1 - j]);
   }
-  std::fill_n(ctx->segmentMark, n, -1);
-  int spans[kMaxRunAtoms][2];  // first and last atom, from the end
+  int spans[kMaxRunAtoms][2];  // the marked spans: first and last atom
   int m = 0;
   int rest = bestSum[n];
   for (int i = n; i > 0;) {
@@ -296,7 +294,6 @@ int ResegmentRun(const uint8_t* image, int pageWidth, int pageHeight, int stopFl
       LowerDoubt(first, last);
       return 0;
     }
-    ctx->segmentMark[i - 1] = j;
     spans[m][0] = i - j;
     spans[m][1] = i;
     ++m;

@@ -184,13 +184,12 @@ struct WorkContext {
   ComponentRecord jamoComponents[kMaxSmallComponents];
 
   // Re-segmentation of a doubtful run: atoms numbered from 1 (stored from
-  // index 0), costs per span length and end atom, best sums from best[0],
-  // the segment marks and the run's characters as they were; the cut
+  // index 0), costs per span length and end atom, best sums from best[0]
+  // and the run's characters as they were; the cut
   // profiles (ink and ink runs per column of one atom).
   ResegAtom atoms[kMaxRunAtoms];
   uint16_t spanCost[5][kMaxRunAtoms];
   int32_t bestSum[kMaxRunAtoms + 1];
-  int32_t segmentMark[kMaxRunAtoms];
   ResultChar runChars[kMaxRunAtoms];
   uint16_t cutInk[kSplitColumns];
   uint16_t cutRuns[kSplitColumns];
