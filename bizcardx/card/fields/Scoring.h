@@ -138,4 +138,6 @@ inline bool Field_CodeIsLetter(uint16_t c) { return (c >= 'a' && c <= 'z') || (c
 inline bool Field_CodeIsDigit(uint16_t c) { return c >= '0' && c <= '9'; }
 bool Field_TextHolds(const FieldLine& l, uint16_t code);
 void Field_CountType(FieldContext* ctx, const FieldLine& l, int type, int by);
+// Retypes a line (a negative type unassigns it), keeping the per-type counts.
+void Field_SetType(FieldContext* ctx, FieldLine& l, int type);
 bool Field_ContextUsable(const FieldContext* ctx);
