@@ -40,11 +40,6 @@ double Cover(const FieldLine& c, const FieldLine& x) {
   return common > 0 ? static_cast<double>(common) / width : 0;
 }
 
-int NormalisedScore(const FieldLine& l, int t) {
-  if (l.keyScore[t] < 1 || l.keyLength[t] < 1) return -1;
-  return ((l.keyScore[t] / l.keyLength[t]) * 128) / l.keyLength[t];
-}
-
 void Unassign(FieldContext* ctx, FieldLine& l) { Field_SetType(ctx, l, -1); }
 
 }  // namespace
@@ -337,7 +332,7 @@ int32_t Field_DropExtraCompanies(FieldContext* ctx) {
     FieldLine& c = LineAt(ctx, k);
     if (c.type != kFieldCompany) continue;
     const int companies = ctx->typeCountChinese[kFieldCompany] + ctx->typeCountLatin[kFieldCompany];
-    if (companies < 2 || c.box.top <= 5 * Hc / 6 || NormalisedScore(c, kFieldCompany) >= 64) {
+    if (companies < 2 || c.box.top <= 5 * Hc / 6 || Field_NormalisedKeyScore(c, kFieldCompany) >= 64) {
       const FieldLine* above = FirstLine(ctx, c, kAbove);
       const int w = c.box.right - c.box.left;
       if (!c.chineseLine && c.charCount < 15 && above != nullptr && above->type < 0 &&

@@ -17,13 +17,6 @@ bool IsNumberType(int t) { return t == kFieldPhone || t == kFieldFax || t == kFi
 // A double-byte code of the text coding (lead + 256 × trail).
 bool IsWideCode(uint16_t c) { return (c >> 8) != 0 && (c >> 8) != 0xFF; }
 
-// ((keyScore / keyLength) × 128) / keyLength, or -1 when the line has no
-// score for t (or no keyword length to divide by).
-int NormalisedScore(const FieldLine& l, int t) {
-  if (l.keyScore[t] < 1 || l.keyLength[t] < 1) return -1;
-  return ((l.keyScore[t] / l.keyLength[t]) * 128) / l.keyLength[t];
-}
-
 FieldLine& LineAt(FieldContext* ctx, int k) { return ctx->lines[static_cast<size_t>(k)]; }
 
 class NumberLineRule {
@@ -39,7 +32,7 @@ class NumberLineRule {
     FieldLine& u = LineAt(ctx_, above_);
     if (u.type < 0)
       for (int t : {kFieldPhone, kFieldFax, kFieldMobile})
-        if (NormalisedScore(u, t) >= 85) return Both(u, t);
+        if (Field_NormalisedKeyScore(u, t) >= 85) return Both(u, t);
     const int t = u.type;
     if (left_ < 0) {
       if (!IsNumberType(t)) return LeftRule();
@@ -54,7 +47,7 @@ class NumberLineRule {
                  {kFieldMobile, kFieldFax, kFieldPhone}};
     for (const auto& p : pairs)
       if (is(p.leftType) && (t == p.other1 || t == p.other2))
-        return Field_SetType(ctx_, line_, NormalisedScore(l, p.leftType) >= 64 ? p.leftType : t);
+        return Field_SetType(ctx_, line_, Field_NormalisedKeyScore(l, p.leftType) >= 64 ? p.leftType : t);
     if (IsNumberType(t)) return TakeAndPropagate(t);
     LeftRule();
   }
@@ -70,7 +63,7 @@ class NumberLineRule {
     }
     if (l.type >= 0) return;
     for (int t : {kFieldPhone, kFieldFax, kFieldMobile})
-      if (NormalisedScore(l, t) >= 85) return Both(l, t);
+      if (Field_NormalisedKeyScore(l, t) >= 85) return Both(l, t);
   }
   void Both(FieldLine& other, int t) {
     Field_SetType(ctx_, other, t);
