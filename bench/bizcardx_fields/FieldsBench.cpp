@@ -112,6 +112,8 @@ bool IsNumberType(int t) { return t == 6 || t == 8 || t == 10 || t == 11; }
 bool Holds(const Record& r, const cardtest::TruthLine& t) {
   if (r.type != t.fieldType) return false;
   if (IsNumberType(t.fieldType)) return !DigitsOf(t.text).empty() && DigitsOf(r.text) == DigitsOf(t.text);
+  // An address record joins the lines of its block: it holds each of them.
+  if (t.fieldType == kFieldAddress) return Squeezed(r.text).find(Squeezed(t.text)) != std::string::npos;
   return Squeezed(r.text) == Squeezed(t.text);
 }
 

@@ -7,11 +7,6 @@
 
 namespace {
 
-int Normalised(const FieldLine& l, int t) {
-  if (t < 0 || l.keyScore[t] <= 0 || l.keyLength[t] <= 0) return 0;
-  return (l.keyScore[t] / l.keyLength[t]) * 128 / l.keyLength[t];
-}
-
 // Best type by keyScore (longer keyword, then lower type on ties), skipping
 // one type; -1 when none scored.
 int BestKeyType(const FieldLine& l, int skip, bool fromZero) {
@@ -115,9 +110,9 @@ int32_t Field_DecideByKeywords(FieldContext* ctx) {
     FieldLine& l = ctx->lines[static_cast<size_t>(k)];
     if (l.type >= 0) continue;
     const int b1 = BestKeyType(l, -1, true);
-    const int s1 = Normalised(l, b1);
+    const int s1 = Field_NormalisedKeyScore(l, b1);
     const int b2 = BestKeyType(l, b1, false);
-    const int s2 = Normalised(l, b2);
+    const int s2 = Field_NormalisedKeyScore(l, b2);
     if (s1 < 64 || s1 <= s2) continue;
     const int type = KeywordType(l, b1, s1, b2, s2);
     if (type == -1) continue;

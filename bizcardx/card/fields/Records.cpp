@@ -128,6 +128,8 @@ int32_t Card_WriteCardFields(CardField* fields, uint16_t* count, FieldContext* c
       RecordRun run{work.get(), produced, 1};
       code = Field_FinishRecord(&run);
       if (code >= 0) produced += run.count;
+      // Address lines the block left over start a record of their own.
+      if (type == kFieldAddress && l.type == kFieldAddress) --k;
     }
   }
   if (code < 0) {

@@ -16,6 +16,12 @@ void Field_CountType(FieldContext* ctx, const FieldLine& l, int type, int by) {
   counts[type] = static_cast<int16_t>(counts[type] + by);
 }
 
+void Field_SetType(FieldContext* ctx, FieldLine& l, int type) {
+  if (l.type >= 0) Field_CountType(ctx, l, l.type, -1);
+  l.type = static_cast<int16_t>(type);
+  if (type >= 0) Field_CountType(ctx, l, type, 1);
+}
+
 bool Field_TextHolds(const FieldLine& l, uint16_t code) {
   const int n = std::min(Field_SpacedLength(l), kSpacedTextCodes);
   return std::find(l.spacedText, l.spacedText + n, code) != l.spacedText + n;

@@ -105,6 +105,9 @@ TEST(FieldModel, CommittedListsCoverTheFieldWords) {
       {"12", 4, "|co."},
       {"1", 5, "路,街,号,区,市,省,县,大厦,楼,室|road,street,avenue,suite,floor,building"},
       {"0", 5, "大厦|road,street,avenue,suite,floor,building"},
+      {"3", 0,
+       "公司,有限,集团,大学,银行,中心,电话,传真,手机,地址,邮编,经理,总监,主任,路,街,市,省,区|ltd,inc,co,corp,company,"
+       "group,university,bank,street,road,avenue,suite,tel,fax,mobile,email,www,manager,director,department"},
   };
   for (const auto& c : cover)
     for (const char* t = c.tables; *t != 0; ++t) {

@@ -100,6 +100,40 @@ TEST_F(FieldRoad, GroundTruthLinesBecomeRecordsOfTheirType) {
   EXPECT_GE(100 * keyedRight, 80 * keyed);
 }
 
+TEST_F(FieldRoad, AddressBlocksBecomeOneRecord) {
+  Card_Stages().recogniseLines = cardtest::TruthRecogniseLines;
+  int lines = 0, held = 0, blocks = 0, joined = 0;
+  std::string report;
+  for (const cardtest::RenderedCard& card : cardtest::CardSet(2, 36)) {
+    cardtest::SetTruthCard(&card);
+    const std::vector<Record> records = Run(card.image);
+    std::vector<const cardtest::TruthLine*> address;
+    for (const cardtest::TruthLine& t : card.lines)
+      if (t.fieldType == 5) address.push_back(&t);
+    const auto holder = [&](const cardtest::TruthLine& t) {
+      for (size_t k = 0; k < records.size(); ++k)
+        if (records[k].type == 5 && Squeezed(records[k].text).find(Squeezed(t.text)) != std::string::npos)
+          return static_cast<int>(k);
+      return -1;
+    };
+    std::vector<int> holders;
+    for (const cardtest::TruthLine* t : address) {
+      holders.push_back(holder(*t));
+      ++lines;
+      held += holders.back() >= 0;
+      if (holders.back() < 0) report += card.layout + (card.chinese ? "/zh" : "/en") + ": \"" + t->text + "\"\n";
+    }
+    if (address.size() < 2 || card.layout == "vertical-chinese") continue;
+    ++blocks;
+    joined += std::all_of(holders.begin(), holders.end(), [&](int h) { return h >= 0 && h == holders[0]; });
+  }
+  std::printf("address lines %d, held by an address record %d (%.1f %%); multi-line addresses %d, one record %d\n%s",
+              lines, held, 100.0 * held / std::max(lines, 1), blocks, joined, report.c_str());
+  EXPECT_GT(blocks, 0);
+  EXPECT_GE(100 * held, 85 * lines);
+  EXPECT_GE(100 * joined, 85 * blocks);
+}
+
 TEST_F(FieldRoad, TrainedRecogniserReadsALabelledChineseCard) {
   cardtest::CardScene scene;
   const char* lines[][2] = {{"\xe7\x94\xb5\xe8\xaf\x9d 010-6255 1234", "8"},

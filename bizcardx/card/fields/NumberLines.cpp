@@ -1,0 +1,269 @@
+// Unlabelled number lines: digit lines typed from the label lines around
+// them, the mobile beside the name, the postcode beside the address,
+// extension lines tied to their phone line, and mobile prefixes.
+#include <algorithm>
+#include <iterator>
+
+#include "card/Card50.h"
+#include "card/fields/Scoring.h"
+#include "card/fields/TextCoding.h"
+
+namespace {
+
+enum Direction { kLeft, kRight, kAbove, kBelow };
+
+bool IsNumberType(int t) { return t == kFieldPhone || t == kFieldFax || t == kFieldMobile; }
+
+// A double-byte code of the text coding (lead + 256 × trail).
+bool IsWideCode(uint16_t c) { return (c >> 8) != 0 && (c >> 8) != 0xFF; }
+
+FieldLine& LineAt(FieldContext* ctx, int k) { return ctx->lines[static_cast<size_t>(k)]; }
+
+class NumberLineRule {
+ public:
+  NumberLineRule(FieldContext* ctx, int line, const NeighbourBlock& block)
+      : ctx_(ctx), line_(LineAt(ctx, line)),
+        above_(block.count[kAbove] > 0 ? block.lines[kAbove][0] : -1),
+        left_(block.count[kLeft] > 0 ? block.lines[kLeft][0] : -1),
+        below_(block.count[kBelow] > 0 ? block.lines[kBelow][0] : -1) {}
+
+  void Apply() {
+    if (above_ < 0) return LeftRule();
+    FieldLine& u = LineAt(ctx_, above_);
+    if (u.type < 0)
+      for (int t : {kFieldPhone, kFieldFax, kFieldMobile})
+        if (Field_NormalisedKeyScore(u, t) >= 85) return Both(u, t);
+    const int t = u.type;
+    if (left_ < 0) {
+      if (!IsNumberType(t)) return LeftRule();
+      return TakeAndPropagate(t);
+    }
+    const FieldLine& l = LineAt(ctx_, left_);
+    const auto is = [&](int type) { return l.type == type || (l.type < 0 && l.keyScore[type] >= 1); };
+    const struct {
+      int leftType, other1, other2;
+    } pairs[] = {{kFieldFax, kFieldPhone, kFieldMobile},
+                 {kFieldPhone, kFieldFax, kFieldMobile},
+                 {kFieldMobile, kFieldFax, kFieldPhone}};
+    for (const auto& p : pairs)
+      if (is(p.leftType) && (t == p.other1 || t == p.other2))
+        return Field_SetType(ctx_, line_, Field_NormalisedKeyScore(l, p.leftType) >= 64 ? p.leftType : t);
+    if (IsNumberType(t)) return TakeAndPropagate(t);
+    LeftRule();
+  }
+
+ private:
+  void LeftRule() {
+    if (left_ < 0) return;
+    FieldLine& l = LineAt(ctx_, left_);
+    if (IsNumberType(l.type)) return Field_SetType(ctx_, line_, l.type);
+    if (l.type == kFieldAddress) {
+      if (line_.digitCount >= 7) Field_SetType(ctx_, line_, kFieldPhone);
+      return;
+    }
+    if (l.type >= 0) return;
+    for (int t : {kFieldPhone, kFieldFax, kFieldMobile})
+      if (Field_NormalisedKeyScore(l, t) >= 85) return Both(l, t);
+  }
+  void Both(FieldLine& other, int t) {
+    Field_SetType(ctx_, other, t);
+    Field_SetType(ctx_, line_, t);
+  }
+  void TakeAndPropagate(int t) {
+    Field_SetType(ctx_, line_, t);
+    if (below_ < 0) return;
+    FieldLine& b = LineAt(ctx_, below_);
+    if (b.type < 0 && b.digitCount > 5) Field_SetType(ctx_, b, t);
+  }
+
+  FieldContext* ctx_;
+  FieldLine& line_;
+  int above_, left_, below_;
+};
+
+bool LettersLead(const FieldLine& l, bool skipNumerals, const uint8_t* codes) {
+  int count = 0;
+  const int n = std::min(3, static_cast<int>(l.charCount));
+  for (int i = 0; i < n; ++i) {
+    if (skipNumerals) {
+      const uint8_t* c = codes + 2 * (l.firstChar + i);
+      count += Field_IsLetter(Field_Byte(c)) || (Field_IsWide(c) && !Card_IsChineseNumeral(c));
+    } else if (i < Field_SpacedLength(l)) {
+      const uint16_t c = l.spacedText[i];
+      count += Field_CodeIsLetter(c) || IsWideCode(c);
+    }
+  }
+  return count >= 2;
+}
+
+}  // namespace
+
+int32_t Field_TypeNumberLines(FieldContext* ctx) {
+  if (!Field_ContextUsable(ctx)) return kCardBadArgument;
+  for (int k = 0; k < ctx->lineCount; ++k) {
+    FieldLine& l = LineAt(ctx, k);
+    if (l.type >= 0 || l.digitCount < 6) continue;
+    const int others = l.charCount - l.digitCount;
+    if (l.vertical == 1) {
+      if (others >= (l.chineseLine ? 8 : 20) || LettersLead(l, true, ctx->codes)) continue;
+      if (l.neighbourCount[kRight] > 0) {
+        const int t = LineAt(ctx, l.neighbours[kRight][0]).type;
+        if (IsNumberType(t)) Field_SetType(ctx, l, t);
+      }
+      continue;
+    }
+    if (l.vertical != 0 || others > (l.chineseLine ? 7 : 19) || LettersLead(l, false, ctx->codes)) continue;
+    switch (l.spacedText[0]) {
+      case 'm': Field_SetType(ctx, l, kFieldMobile); continue;
+      case 't':
+      case 'd': Field_SetType(ctx, l, kFieldPhone); continue;
+      case 'f': Field_SetType(ctx, l, kFieldFax); continue;
+      default: break;
+    }
+    NeighbourBlock block{};
+    if (l.neighbourCount[kLeft] > 0) {
+      for (int d = 0; d < 4; ++d) {
+        block.count[d] = l.neighbourCount[d];
+        std::copy(std::begin(l.neighbours[d]), std::end(l.neighbours[d]), block.lines[d]);
+      }
+    } else if (const int32_t code = Field_FindNearestLines(&block, ctx, k); code < 0) {
+      return code;
+    }
+    NumberLineRule(ctx, k, block).Apply();
+  }
+  return 0;
+}
+
+int32_t Field_MobileNearName(FieldContext* ctx) {
+  if (!Field_ContextUsable(ctx)) return kCardBadArgument;
+  for (int k = 0; k < ctx->lineCount; ++k) {
+    FieldLine& l = LineAt(ctx, k);
+    if (l.type >= 0 || l.vertical || l.digitCount <= 6 || l.letterCount >= 7 || l.wideCount >= 3) continue;
+    const auto hasName = [&](int d) {
+      for (int j = 0; j < l.neighbourCount[d]; ++j)
+        if (LineAt(ctx, l.neighbours[d][j]).type == kFieldName) return true;
+      return false;
+    };
+    if (hasName(kAbove) || hasName(kLeft)) {
+      Field_SetType(ctx, l, kFieldMobile);
+      return 0;
+    }
+  }
+  return 0;
+}
+
+int32_t Field_PostcodeBelowAddress(FieldContext* ctx) {
+  if (!Field_ContextUsable(ctx)) return kCardBadArgument;
+  for (int k = 0; k < ctx->lineCount; ++k) {
+    FieldLine& l = LineAt(ctx, k);
+    if (l.type >= 0 || l.vertical || l.digitCount < 5 || l.digitCount > 6 || l.charCount >= 8 ||
+        l.neighbourCount[kLeft] < 1)
+      continue;
+    if (LineAt(ctx, l.neighbours[kLeft][0]).type == kFieldAddress) Field_SetType(ctx, l, kFieldPostcode);
+  }
+  return 0;
+}
+
+namespace {
+
+struct ExtensionLabel {
+  uint16_t codes[4];
+  int length;
+};
+
+// "分机", "ext.", "ext" in the text coding.
+const ExtensionLabel kExtensionLabels[] = {
+    {{static_cast<uint16_t>(0xB7 + 256 * 0xD6), static_cast<uint16_t>(0xBB + 256 * 0xFA)}, 2},
+    {{'e', 'x', 't', '.'}, 4},
+    {{'e', 'x', 't'}, 3},
+};
+
+bool HoldsExtensionLabel(const FieldLine& l, MatchMatrix* table) {
+  const int n = Field_SpacedLength(l);
+  for (const ExtensionLabel& label : kExtensionLabels) {
+    if (n < label.length || n >= kMatchRows) continue;
+    ApproxResult r{};
+    const int errors = label.length >= 3 ? 1 : 0;
+    if (Field_ApproxSearch(&r, table, l.spacedText, n, n, label.codes, label.length, errors, 0) == 0 &&
+        r.errors <= errors)
+      return true;
+  }
+  return false;
+}
+
+// A phone line that can own an extension: not an extension itself and not
+// owning one already (a second link would drop the first one's text).
+bool CanOwn(const FieldContext* ctx, int k, int self) {
+  if (k < 0 || k == self) return false;
+  const FieldLine& l = ctx->lines[static_cast<size_t>(k)];
+  return l.type == kFieldPhone && l.lineMark != 17 && l.lineMark != -17;
+}
+
+int OwnerOf(const FieldContext* ctx, int self, const NeighbourBlock& nearest) {
+  if (nearest.count[kLeft] > 0 && CanOwn(ctx, nearest.lines[kLeft][0], self)) return nearest.lines[kLeft][0];
+  if (nearest.count[kAbove] > 0 && CanOwn(ctx, nearest.lines[kAbove][0], self)) return nearest.lines[kAbove][0];
+  const FieldLine& ext = ctx->lines[static_cast<size_t>(self)];
+  int count = 0, firstAbove = -1, last = -1;
+  for (int k = 0; k < ctx->lineCount; ++k) {
+    if (!CanOwn(ctx, k, self)) continue;
+    ++count;
+    last = k;
+    if (firstAbove < 0 && ctx->lines[static_cast<size_t>(k)].box.bottom < ext.box.top) firstAbove = k;
+  }
+  if (count <= 1) return last;
+  return firstAbove >= 0 ? firstAbove : last;
+}
+
+}  // namespace
+
+int32_t Field_LinkExtensions(FieldContext* ctx) {
+  if (!Field_ContextUsable(ctx)) return kCardBadArgument;
+  MatchMatrix* table = nullptr;
+  int32_t code = 0;
+  for (int k = 0; k < ctx->lineCount && code >= 0; ++k) {
+    FieldLine& l = LineAt(ctx, k);
+    if (l.type != kFieldPhone || l.lineMark == 17 || l.charCount >= 12 || l.digitCount < 2 ||
+        l.digitCount > 5)
+      continue;
+    if (table == nullptr && (table = Field_AllocMatchMatrix()) == nullptr) return kCardNoMemory;
+    if (!HoldsExtensionLabel(l, table)) continue;
+    NeighbourBlock nearest;
+    if ((code = Field_FindNearestLines(&nearest, ctx, k)) < 0) break;
+    const int owner = OwnerOf(ctx, k, nearest);
+    // Without an owner the line stays a phone number of its own.
+    if (owner < 0) continue;
+    l.lineMark = -17;
+    FieldLine& o = LineAt(ctx, owner);
+    o.linkedLine = static_cast<int16_t>(k);
+    o.lineMark = 17;
+  }
+  Field_FreeMatchMatrix(table);
+  return code;
+}
+
+int32_t Field_MobileByPrefix(FieldContext* ctx) {
+  if (!Field_ContextUsable(ctx)) return kCardBadArgument;
+  for (int k = 0; k < ctx->lineCount; ++k) {
+    FieldLine& l = LineAt(ctx, k);
+    if (l.digitCount < 10) continue;
+    const bool open = l.type < 0 || l.type == kFieldOther || l.type == kFieldNumber;
+    if (!open && l.type != kFieldPhone) continue;
+    const int tests = open ? 4 : 1;
+    const uint8_t* codes = ctx->codes + 2 * l.firstChar;
+    int remaining = 0;
+    for (int i = 0; i < l.charCount; ++i) remaining += Field_IsDigit(codes[2 * i]);
+    int counted = 0;
+    for (int i = 0; i + 1 < l.charCount && counted < tests; ++i) {
+      const uint8_t c = codes[2 * i];
+      if (!Field_IsDigit(c)) continue;
+      if (remaining-- < 10) break;
+      ++counted;
+      const uint8_t next = codes[2 * i + 2];
+      if (c == '1' && (next == '3' || next == '5' || next == '8')) {
+        Field_SetType(ctx, l, kFieldMobile);
+        break;
+      }
+    }
+  }
+  return 0;
+}
