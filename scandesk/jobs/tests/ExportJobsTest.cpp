@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <thread>
@@ -123,6 +124,35 @@ TEST_F(ExportJobsTest, MultiPageTiffHoldsTheHalvesInOrderAndNeedsNoSplitFolder) 
   for (std::sregex_iterator it(info.begin(), info.end(), width), end; it != end; ++it) widths.push_back((*it)[1]);
   EXPECT_EQ(widths, (std::vector<std::string>{"60", "70", "70", "80"}));
   EXPECT_EQ(Names(out).size(), 2u);  // the TIFF and Source: no temporary file left
+}
+
+// A long TIFF export shows the page count as it goes, not only a spinner.
+TEST_F(ExportJobsTest, MultiPageTiffShowsThePageCountAsItGoes) {
+  constexpr int kPages = 12;
+  for (int i = 0; i < kPages; ++i) host.AddPage(2400, true);
+  std::atomic<bool> finished{false};
+  std::vector<std::u16string> seen;
+  std::thread watcher([&] {
+    while (!finished) {
+      const std::u16string text = core.ProgressText();
+      if (seen.empty() || seen.back() != text) seen.push_back(text);
+      std::this_thread::yield();
+    }
+  });
+  Export("0", "4");
+  finished = true;
+  watcher.join();
+  std::vector<int> counts;
+  std::wregex count(L"(\\d+)/12");
+  for (const std::u16string& t : seen) {
+    const std::wstring w(t.begin(), t.end());
+    std::wsmatch m;
+    if (std::regex_match(w, m, count)) counts.push_back(std::stoi(m[1]));
+  }
+  ASSERT_FALSE(counts.empty()) << "no page count was shown";
+  EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+  EXPECT_LE(counts.back(), kPages);
+  EXPECT_EQ(core.ProgressText(), u"Success");
 }
 
 TEST_F(ExportJobsTest, PdfPagesTakeTheAverageWidthAndKeepJpegBytes) {
