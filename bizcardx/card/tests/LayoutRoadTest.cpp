@@ -277,10 +277,16 @@ TEST_F(LayoutRoad, RecognisedLinesBecomeTypedRecords) {
       records.emplace_back(f.type, win::FromUtf16(reinterpret_cast<const char16_t*>(f.text), CP_UTF8));
     }
     ASSERT_FALSE(records.empty());
+    std::string listed;
+    for (const auto& [type, text] : records) listed += std::to_string(type) + " " + text + "\n";
+    SCOPED_TRACE(listed);
     for (const auto& [type, text] : records) EXPECT_EQ(text.find("~~"), std::string::npos) << text;
     EXPECT_TRUE(std::is_sorted(records.begin(), records.end(),
                                [](const auto& a, const auto& b) { return a.first < b.first; }));
-    const auto number = std::find_if(records.begin(), records.end(), [](const auto& r) { return r.first == 15; });
+    // An unlabelled digit line is a number; one of a mobile's prefix a mobile.
+    const int numberType = chinese ? 11 : 15;
+    const auto number = std::find_if(records.begin(), records.end(),
+                                     [&](const auto& r) { return r.first == numberType; });
     ASSERT_NE(number, records.end());
     EXPECT_EQ(number->second, chinese ? "13900001111" : "55501002200");
   }
