@@ -547,6 +547,7 @@ int Latin_RecogniseBlock(LatinChar* charsOut, const uint8_t* blockImage, int wid
   const int setHeight = b.set.box.bottom - b.set.box.top + 1;
   for (int i = 0; i < b.Count(); ++i) {
     const LatinComponent* comp = b.C(i);
+    const LatinBox compBox = comp->box;  // comp may be replaced by pieces below
     LatinCell* cell = NewCell();
     if (cell == nullptr) break;
     if (LatinCell_CopyComponentPixels(cell, comp, nullptr) == 0) {
@@ -678,7 +679,12 @@ int Latin_RecogniseBlock(LatinChar* charsOut, const uint8_t* blockImage, int wid
           if (n > 0 && b.set.runCapacity - b.set.runCount > 2 * (Height(whole) * n + runs)) {
             const int placesBefore = b.lattice.count;
             const int m = Latin_ReplaceComponentByPieces(&b.lattice, &b.set, b.state, i, whole, &pieces);
-            b.suspect.insert(b.suspect.begin() + i, static_cast<size_t>(std::max(m - 1, 0)), 0);
+            if (m == 0) {
+              b.suspect.erase(b.suspect.begin() + i);
+              --i;  // the next component now stands at i
+            } else {
+              b.suspect.insert(b.suspect.begin() + i, static_cast<size_t>(m - 1), 0);
+            }
             if (m > 0) {
               const int lastNew = i + m - 1;
               if (b.state[lastNew] == kAccepted && b.lattice.count > placesBefore) {
@@ -693,8 +699,8 @@ int Latin_RecogniseBlock(LatinChar* charsOut, const uint8_t* blockImage, int wid
         Latin_PtrArrayRelease(&pieces);
         LatinCell_Free(whole);
       }
-      if (taken == nullptr && b.state[i] == kNotTaken && p != nullptr && First(p) == 'f' &&
-          p->box.right > comp->box.left && p->hasMarks == 0) {
+      if (taken == nullptr && i >= 0 && b.state[i] == kNotTaken && p != nullptr && First(p) == 'f' &&
+          p->box.right > compBox.left && p->hasMarks == 0) {
         MarkForRemoval(p);
         b.state[pIndex] = kReadAgain;
         doubtful = 0;

@@ -146,7 +146,9 @@ TEST(TrainedLineTest, RenderedCardLinesReadWithinLooseFloors) {
   for (const auto& [face, t] : byFace)
     std::printf("%-28s CER %5.1f %%  words %5.1f %%\n", face.c_str(), t.Cer(), t.WordAccuracy());
   std::printf("all lines: CER %.1f %%, word accuracy %.1f %%\n", all.Cer(), all.WordAccuracy());
-  EXPECT_LT(all.Cer(), 100.0);
+  // Measured when built: CER 30.3 %, word accuracy 36.9 %.
+  EXPECT_LT(all.Cer(), 40.0);
+  EXPECT_GT(all.WordAccuracy(), 25.0);
 }
 
 TEST(TrainedLineTest, CleanNEndsInOneUnresolvedRunAndIsReadAgain) {
