@@ -13,6 +13,7 @@
 #include "card/RecognitionSeam.h"
 #include "latin/BitRect.h"
 #include "latin/BlockRecognition.h"
+#include "latin/ClassifyCache.h"
 #include "latin/LetterClasses.h"
 #include "latin/LineRecogniser.h"
 #include "latin/PassStages.h"
@@ -246,6 +247,44 @@ TEST_F(LineRecogniserTest, BlockLimitsOnInkRowsAndComponents) {
   Field blank(64, 20);
   EXPECT_EQ(Latin_RecogniseBlock(out, blank.bits.data(), 64, 20, &ink), 0);
   EXPECT_EQ(ink.top, -1);
+  Latin_FreeWordImagePool();
+}
+
+// The classifier's answer for a filled rectangle of the block, stored where
+// the cell recognition looks it up first.
+void ScriptRect(int left, int top, int right, int bottom, uint16_t code, uint16_t distance) {
+  uint16_t codes[10] = {code}, distances[10] = {distance}, attributes[10] = {};
+  uint8_t zone[64] = {};
+  const int w = right - left + 1, h = bottom - top + 1;
+  Latin_ClassifyCacheStore(static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(h),
+                           static_cast<int16_t>(w), static_cast<uint32_t>(w * h), codes, distances, attributes, zone, 1);
+}
+
+TEST_F(LineRecogniserTest, AcceptanceDependsOnTheCharacter) {
+  struct Case {
+    const char* what;
+    uint16_t code;
+    int distance, height;  // of the scripted rectangle; a 40-row bar sets the block's ink
+    bool accepted;
+  } cases[] = {{"d at 10", 'd', 10, 30, true},   {"d at 30", 'd', 30, 30, false},
+               {"tall 6", '6', 10, 30, true},    {"6 under half the ink", '6', 10, 15, false},
+               {"plain x", 'x', 40, 30, true},   {"x at 100", 'x', 100, 30, false}};
+  for (const Case& c : cases) {
+    Field f(64, 60);
+    f.Fill(10, 49, 2, 4);  // a bar read as nothing: the block's ink rows 10..49
+    const int top = 50 - c.height;
+    f.Fill(top, 49, 20, 31);
+    Latin_ClassifyCacheClear();
+    ScriptRect(20, top, 31, 49, c.code, static_cast<uint16_t>(c.distance));
+    MakePool(0);
+    LatinChar out[128];
+    LatinBox ink{};
+    const int n = Latin_RecogniseBlock(out, f.bits.data(), f.width, f.height, &ink);
+    bool found = false;
+    for (int i = 0; i < n; ++i) found = found || (out[i].count > 0 && out[i].codes[0] == c.code);
+    EXPECT_EQ(found, c.accepted) << c.what;
+  }
+  Latin_ClassifyCacheClear();
   Latin_FreeWordImagePool();
 }
 
