@@ -390,7 +390,6 @@ bool Plain(uint16_t c, uint16_t s) {
 }
 
 void SecondPass(BlockRun& b) {
-  LatinPassState& st = Latin_PassState;
   const PtrArray& asides = b.set.asides;
   int place = 0;
   for (int i = 0; i < b.Count();) {
@@ -479,7 +478,6 @@ void SecondPass(BlockRun& b) {
     } else {
       std::free(item);
     }
-    (void)st;
     place += 1 + again;
     i = j;
   }
