@@ -105,10 +105,10 @@ int TQOCR_IdScanXBoth(const unsigned char* bgr, int w, int h, int type, int left
   if (rc != 0) return rc;
   int fieldCode = 0;
   if (s.side == 1) {
-    fieldCode = TQOCR_IdScanX(card.grey, card.width, card.height, 1, 0, 0, card.width - 1,
+    fieldCode = TQOCR_IdScanX(card.grey.data(), card.width, card.height, 1, 0, 0, card.width - 1,
                               card.height - 1, result);
   } else {
-    fieldCode = ReadBackFields(card.grey, card.width, card.height, 0, 0, card.width - 1,
+    fieldCode = ReadBackFields(card.grey.data(), card.width, card.height, 0, 0, card.width - 1,
                                card.height - 1, result);
   }
   *side = s.side;

@@ -269,9 +269,11 @@ BENCHMARK(BM_BuildRecogniserModel)->Iterations(1)->Unit(benchmark::kSecond);
 }  // namespace
 
 void ReportOrientation();
+void ReportLines();
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  ReportLines();
   ReportOrientation();
   Report();
   benchmark::RunSpecifiedBenchmarks();

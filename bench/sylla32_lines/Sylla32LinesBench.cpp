@@ -201,6 +201,10 @@ int main(int argc, char** argv) {
     std::printf("%s time per line: driver + TQ_SYLLA32_RecogIdx %.0f us, Tesseract kor %.0f us, ratio %.1fx\n",
                 set.empty() ? "plain lines:" : "touching lines:", at("driver") + at("recogidx"), at("tesseract"),
                 at("tesseract") / (at("driver") + at("recogidx")));
+    if (t.count(set + "nodynamic"))
+      std::printf("%s the post-pass (dictionary, re-segmentation, clean-ups) takes %.0f us per line, %.0f%%\n",
+                  set.empty() ? "plain lines:" : "touching lines:", at("recogidx") - at("nodynamic"),
+                  100.0 * (at("recogidx") - at("nodynamic")) / at("recogidx"));
     if (t.count(set + "recogidx/plain"))
       std::printf("touching lines: splitting and re-scoring take %.0f us per line\n",
                   at("recogidx") - at("recogidx/plain"));

@@ -1,24 +1,26 @@
-// Stand-ins for the script regions and the Chinese pass of a line, kept
-// until those are built: a line is one Chinese region, and each column piece
-// is read as one glyph. A horizontal line of a Latin card goes whole to the
-// Latin line recogniser.
+// Stand-ins for the script regions and the Latin re-reading of a line, kept
+// until the script regions and Latin word spotting are built: a line is one
+// region, and each Latin row of the Chinese pass, widened by a fifth of its
+// height, goes to the Latin line recogniser; the line is then merged into
+// the card buffer as it stands.
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "card/Card50.h"
 #include "card/EngineState.h"
 #include "linerec/LatinLineRoad.h"
 #include "linerec/LineRecognition.h"
-#include "linerec/chinese/Classifier.h"
 #include "linerec/chinese/ClassTables.h"
-#include "linerec/chinese/GlyphFeature.h"
-#include "linerec/chinese/GlyphNormalise.h"
 
 int32_t Card_FindScriptRegions(ScriptRegion* regions, int* count, const LineImage*,
                                const LinePiece*, const LinePieceSpan* span, int length,
                                int thickness, int vertical) {
+  int16_t kind = 0;
+  if ((Card_CardScript == 16 && vertical == 0) || Card_ScriptMode == 16)
+    kind = span->density > 400 && Card_ScriptMode != 16 ? 5 : 16;
   regions[0] = {0,
                 0,
                 static_cast<int16_t>(length - 1),
@@ -26,95 +28,67 @@ int32_t Card_FindScriptRegions(ScriptRegion* regions, int* count, const LineImag
                 static_cast<int16_t>(vertical),
                 0,
                 static_cast<int16_t>(span->pieceCount - 1),
-                0};
+                kind};
   *count = 1;
   return 0;
 }
 
-namespace {
-
-// The text code of a class as two bytes: an ASCII byte and 0, or GBK.
-void TextCode(uint16_t cls, uint8_t* out) {
-  const uint16_t v = ClassCodeTable[cls < kClassCount ? cls : kNoClass];
-  const uint8_t lo = static_cast<uint8_t>(v & 0xFF), hi = static_cast<uint8_t>(v >> 8);
-  if (lo == hi && lo < 0x80) {
-    out[0] = lo;
-    out[1] = 0;
-  } else {
-    out[0] = lo;
-    out[1] = hi;
-  }
-}
-
-uint16_t FirstDigit(const CandidateSet& cs) {
-  for (uint16_t c : cs.codes)
-    if (c >= AsciiClass('0') && c <= AsciiClass('9'))
-      return static_cast<uint16_t>('0' + (c - AsciiClass('0')));
-  return 0;
-}
-
-}  // namespace
-
-int32_t Card_RecogniseLineRegions(CharBuffer* card, LineImage* line, int length, int thickness,
-                                  const ScriptRegion*, int, CharBuffer*, SegCharResult*) {
-  if (line->bits == nullptr || length < 1 || thickness < 1) return 0;
-  const int vertical = line->direction != 0;
-  if (Card_CardScript == 16 && !vertical) return Card_ReadLatinLine(card, *line, length, thickness);
-  std::unique_ptr<LinePiece[]> pieces(new (std::nothrow) LinePiece[kPieceRoom]);
-  std::unique_ptr<uint8_t[]> mask(new (std::nothrow) uint8_t[(length + 7) / 8]);
-  if (!pieces || !mask) return kCardNoMemory;
-  int n = 0;
-  Card_CutLineByColumns(pieces.get(), &n, 0, 0, mask.get(), line->bits, length, thickness);
+int32_t Card_RereadLatinWords(CharBuffer* card, LineImage* line, int length, int thickness,
+                              CharBuffer* work, SegCharResult*) {
   const int stride = (length + 7) / 8;
-  int row = card->count > 0 ? card->chars[card->count - 1].row + 1 : 0;
-  int rowStart = card->count;
-  const int lineStart = card->count;
-  uint8_t glyph[64 * 64];
-  for (int k = 0; k < n; ++k) {
-    const LinePiece& p = pieces[k];
-    if (Card_PrepareGlyphFromBitmap(glyph, line->bits, stride, p.left, p.right, p.top, p.bottom) != 0)
-      continue;
-    if (vertical) {
-      uint8_t turned[64 * 64];
-      for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) turned[x * 64 + (63 - y)] = glyph[y * 64 + x];
-      std::memcpy(glyph, turned, sizeof glyph);
+  std::vector<CharRecord> recs;
+  std::vector<uint8_t> codes, marks;
+  std::unique_ptr<uint8_t[]> rowBits(
+      new (std::nothrow) uint8_t[static_cast<size_t>(stride) * static_cast<size_t>(thickness)]);
+  if (!rowBits) return kCardNoMemory;
+  try {
+    for (int k = 0; k < work->count; ++k) {
+      const CharRecord& ph = work->chars[k];
+      if (ph.codeWord != 0xFFFF) {
+        recs.push_back(ph);
+        codes.insert(codes.end(), work->codes + 2 * k, work->codes + 2 * k + 2);
+        marks.push_back(work->classes[k]);
+        continue;
+      }
+      // A Latin row, widened by a fifth of its height (half above, half
+      // below), read whole by the Latin line recogniser.
+      const int widen = std::max(ph.height / 10, 1);
+      const int left = std::max<int>(ph.left, 0), top = std::max(ph.top - widen, 0);
+      const int right = std::min(ph.left + ph.width - 1, length - 1);
+      const int bottom = std::min(ph.top + ph.height - 1 + widen, thickness - 1);
+      if (right < left || bottom < top) continue;
+      Card_CopyBitmapRect(rowBits.get(), line->bits, length, left, right, top, bottom);
+      Card_ReadLatinCutOut(rowBits.get(), right - left + 1, bottom - top + 1, left, top, ph, recs, codes, marks);
     }
-    if (card->count >= kCharRoom) {
-      Card_ToPageCoordinates(card->chars + lineStart, card->count - lineStart, *line, vertical);
-      return kCardNoCharacter;
-    }
-    if (card->count - rowStart == 255) {
-      ++row;
-      rowStart = card->count;
-    }
-    const int i = card->count++;
-    CharRecord& r = card->chars[i];
-    r = CharRecord{};
-    r.rowTop = 0;
-    r.rowExtent = static_cast<int16_t>(thickness);
-    r.row = static_cast<uint8_t>(row);
-    r.indexInRow = static_cast<uint8_t>(i - rowStart);
-    r.top = p.top;
-    r.left = p.left;
-    r.height = p.height;
-    r.width = p.width;
-    GlyphFeature feature{};
-    Card_GlyphFeature(glyph, &feature);
-    CandidateSet cs{};
-    Card_ClassifyGlyph(feature, &cs);
-    r.classWord = static_cast<int16_t>(cs.rawCodes[0]);
-    r.digitCode = FirstDigit(cs);
-    TextCode(cs.codes[0], card->codes + 2 * i);
-    card->classes[i] = cs.distances[0] < 85 ? 'A' : 'D';
+  } catch (...) {
+    return kCardNoMemory;
   }
-  // Row lengths once the rows are complete.
-  for (int i = lineStart; i < card->count;) {
+  const int n = static_cast<int>(recs.size());
+  if (card->count + n > kCharRoom) return kCardNoCharacter;
+  // Rows renumbered from the card's next row, lengths from what they hold.
+  const int base = card->count > 0 ? card->chars[card->count - 1].row + 1 : 0;
+  int row = -1;
+  for (int i = 0; i < n;) {
     int j = i;
-    while (j < card->count && card->chars[j].row == card->chars[i].row) ++j;
-    for (int k = i; k < j; ++k) card->chars[k].rowLength = static_cast<uint8_t>(j - i);
+    // A row of more than 255 characters goes on in a new row.
+    while (j < n && j - i < 255 && recs[j].row == recs[i].row) ++j;
+    ++row;
+    for (int k = i; k < j; ++k) {
+      CharRecord& r = recs[k];
+      r.row = static_cast<uint8_t>(base + row);
+      r.rowLength = static_cast<uint8_t>(j - i);
+      r.indexInRow = static_cast<uint8_t>(k - i);
+      r.codeWord = 0;
+    }
     i = j;
   }
-  Card_ToPageCoordinates(card->chars + lineStart, card->count - lineStart, *line, vertical);
+  for (int k = 0; k < n; ++k) {
+    const int at = card->count + k;
+    card->chars[at] = recs[k];
+    card->codes[2 * at] = codes[2 * k];
+    card->codes[2 * at + 1] = codes[2 * k + 1];
+    card->classes[at] = marks[k];
+  }
+  card->count = static_cast<uint16_t>(card->count + n);
   return 0;
 }

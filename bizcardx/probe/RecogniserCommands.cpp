@@ -2,6 +2,7 @@
 // bizcardx-probe classify <data folder> <font> <text> [pixel size]
 // bizcardx-probe model <data folder>             section summary of the model
 // bizcardx-probe lines <data folder> <image>     recognised rows as UTF-8
+// bizcardx-probe region <data folder> <image> [H|V]  bands, runs, records, scores, marks
 #include "RecogniserCommands.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "linerec/chinese/Classifier.h"
 #include "linerec/chinese/GlyphFeature.h"
 #include "linerec/chinese/ModelSections.h"
+#include "linerec/chinese/RegionRecognition.h"
 #include "win/codepage.h"
 #include "win/strings.h"
 
@@ -190,6 +192,62 @@ int Lines(int argc, char** argv) {
   return rc == 0 ? 0 : 1;
 }
 
+
+// One image read as one text region of the Chinese recogniser.
+int Region(int argc, char** argv) {
+  if (argc < 4) return 2;
+  const char direction = argc > 4 && argv[4][0] == 'V' ? 'V' : 'H';
+  if (Card50_Initialize(Folder(argv[2]).c_str(), nullptr, nullptr, nullptr, nullptr) != 0) {
+    std::fprintf(stderr, "cannot initialise from %s\n", argv[2]);
+    return 1;
+  }
+  cv::Mat img = cv::imread(argv[3], cv::IMREAD_GRAYSCALE);
+  if (img.empty() || img.rows > 499 || img.cols > 8000 || Card_AllocLineBuffers() != 0) {
+    std::fprintf(stderr, "cannot read %s as a region (at most 499 rows, 8000 columns)\n", argv[3]);
+    Card50_UnInitialize();
+    return 1;
+  }
+  const int w = img.cols, h = img.rows, stride = (w + 7) / 8;
+  std::vector<uint8_t> bits(static_cast<size_t>(stride) * h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (img.at<uint8_t>(y, x) < 128) bits[y * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+  BandRecord bands[kBandRoom];
+  const int n = Card_SplitRegionIntoBands(bits.data(), w, h, bands);
+  std::printf("region %d x %d, %c: %d bands\n", w, h, direction, n);
+  const ChineseBandState& b = *Card_Band;
+  auto printRecords = [&](const SegCharResult* r, int count) {
+    for (int k = 0; k < count; ++k) {
+      std::printf("  record %d: box (%d, %d) %d x %d, runs %u, turned %d, score %d%s:", k, r[k].left,
+                  r[k].top, r[k].width, r[k].height, r[k].runCount, r[k].turnedFlag,
+                  static_cast<int16_t>(r[k].distances[0]), r[k].distances[0] >= 85 ? " D" : "");
+      for (int c = 0; c < 5 && r[k].codes[c] != 0xFFFF; ++c)
+        std::printf(" %s/%d", ClassText(r[k].codes[c]).c_str(), static_cast<int16_t>(r[k].distances[c]));
+      std::printf("\n");
+    }
+  };
+  for (int k = 0; k < n; ++k) {
+    const int count = Card_RecogniseBand(w, bits.data(), direction, bands[k].top, bands[k].bottom);
+    std::printf("band %d: rows %d..%d, text rows %d, pitch %d, pitch2 %d, last pitch %d, gap %d%s, "
+                "typical height %d\n",
+                k, bands[k].top, bands[k].bottom, b.textHeight, b.pitch, b.pitch2, b.lastPitch,
+                b.gapEstimate, b.gapsUnreliable ? " (unreliable)" : "", b.typicalHeight);
+    for (int r = 0; r < b.runCount; ++r)
+      std::printf("  run %d: columns %d..%d, gap %d, rows %d..%d, mark %s\n", r, b.RunStart[r],
+                  b.RunEnd[r], b.RunGap[r], b.RunTop[r], b.RunBottom[r],
+                  b.RunMark[r] > 1 ? std::string(1, static_cast<char>(b.RunMark[r])).c_str()
+                                   : b.RunMark[r] == 1 ? "split" : "-");
+    printRecords(b.records.get(), count);
+  }
+  std::vector<SegCharResult> out(kRegionResultRoom);
+  const int total = Card_RecogniseChineseRegion(h, bits.data(), w, out.data(), direction);
+  std::printf("region: %d records\n", total);
+  printRecords(out.data(), total);
+  Card_FreeLineBuffers();
+  Card50_UnInitialize();
+  return 0;
+}
+
 }  // namespace
 
 int RunRecogniserCommand(int argc, char** argv) {
@@ -198,5 +256,6 @@ int RunRecogniserCommand(int argc, char** argv) {
   if (cmd == "classify") return Classify(argc, argv);
   if (cmd == "model") return Model(argc, argv);
   if (cmd == "lines") return Lines(argc, argv);
+  if (cmd == "region") return Region(argc, argv);
   return -1;
 }

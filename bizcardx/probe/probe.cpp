@@ -3,7 +3,7 @@
 //   bizcardx-probe prep <image> [dump folder]   stages, box, angle, scale
 //   bizcardx-probe card <data folder> <image>
 //   bizcardx-probe block <data folder> <image> <left> <top> <right> <bottom>
-//   bizcardx-probe glyph|classify|model|lines ...   (RecogniserCommands.cpp)
+//   bizcardx-probe glyph|classify|model|lines|region ...   (RecogniserCommands.cpp)
 //   bizcardx-probe layout <image> [overlay.png]      (LayoutCommand.cpp)
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +70,7 @@ int Usage() {
                "       bizcardx-probe classify <data folder> <font> <text> [pixel size]\n"
                "       bizcardx-probe model <data folder>\n"
                "       bizcardx-probe lines <data folder> <image>\n"
+               "       bizcardx-probe region <data folder> <image> [H|V]\n"
                "       bizcardx-probe layout <image> [overlay.png]\n"
                "       bizcardx-probe latin-dict <folder/> [language]\n"
                "       bizcardx-probe latin-word <folder/> <word>\n"

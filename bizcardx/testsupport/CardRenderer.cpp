@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <random>
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
@@ -23,10 +24,10 @@ struct Face {
   FT_Face face = nullptr;
   FT_Face chinese = nullptr;
   std::map<std::string, FT_Face> named;  // faces asked for by file
-  Face() {
-    if (FT_Init_FreeType(&lib) != 0 || FT_New_Face(lib, kFont, 0, &face) != 0)
-      throw std::runtime_error("card renderer: cannot load the font");
-    if (FT_New_Face(lib, kChineseFont, 0, &chinese) != 0) chinese = nullptr;
+  Face(const std::string& latin, const std::string& chineseFile) {
+    if (FT_Init_FreeType(&lib) != 0 || FT_New_Face(lib, latin.c_str(), 0, &face) != 0)
+      throw std::runtime_error("card renderer: cannot load the font " + latin);
+    if (FT_New_Face(lib, chineseFile.c_str(), 0, &chinese) != 0) chinese = nullptr;
   }
   ~Face() {
     for (auto& [file, f] : named) FT_Done_Face(f);
@@ -36,9 +37,14 @@ struct Face {
   }
 };
 
+// The fonts of the scene being drawn.
+std::pair<std::string, std::string> g_fonts{kFont, kChineseFont};
+
 Face& Faces() {
-  static Face f;
-  return f;
+  static std::map<std::pair<std::string, std::string>, std::unique_ptr<Face>> faces;
+  std::unique_ptr<Face>& f = faces[g_fonts];
+  if (!f) f = std::make_unique<Face>(g_fonts.first, g_fonts.second);
+  return *f;
 }
 
 // The face that draws ch at the given size: the named one (a font file)
@@ -124,6 +130,7 @@ int DrawGlyphs(cv::Mat& grey, const std::string& text, int x, int y, int pixels,
       truth->chars.emplace_back(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
       const bool last = i + 1 == chars.size() || chars[i + 1] == U' ';
       truth->wordEnds.push_back(last);
+      truth->charCodes.push_back(ch);
     }
     if (vertical) {
       penY += pixels + spacing;
@@ -173,6 +180,8 @@ TruthLine DrawTextInFace(cv::Mat& grey, const std::string& text, int x, int base
 }
 
 RenderedCard RenderCardWithTruth(const CardScene& scene) {
+  g_fonts = {scene.latinFont.empty() ? kFont : scene.latinFont,
+             scene.chineseFont.empty() ? kChineseFont : scene.chineseFont};
   RenderedCard out;
   out.scene = scene;
   const bool turned = scene.quarterTurns % 2 != 0;
@@ -286,6 +295,7 @@ RenderedCard RenderCardWithTruth(const CardScene& scene) {
     out.lines.push_back(std::move(t));
   }
   out.image = img;
+  g_fonts = {kFont, kChineseFont};
   return out;
 }
 

@@ -65,6 +65,9 @@ struct CardScene {
   std::vector<PlacedText> items;
   std::vector<LogoShape> logos;
   std::vector<FrameShape> frames;
+  // Font files; empty: the renderer's own (DejaVu Sans, WenQuanYi Zen Hei).
+  std::string latinFont;
+  std::string chineseFont;
 };
 
 // One rendered line of text with its ground truth in image pixels.
@@ -74,6 +77,7 @@ struct TruthLine {
   cv::Rect ink;                     // union of the character boxes
   std::vector<cv::Rect> chars;      // each drawn (non-space) character
   std::vector<bool> wordEnds;       // per character: last of its word
+  std::vector<char32_t> charCodes;  // per character: what was drawn
   bool vertical = false;
 };
 

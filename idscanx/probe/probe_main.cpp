@@ -5,6 +5,9 @@
 //   idscanx-probe line <folder/> <field.pbm> <mode> [multi]
 //                                                recognise a field: text, distances, boxes
 //   idscanx-probe runs <folder/> <line.pbm> [mode] the runs, estimates and cuts of a line
+//   idscanx-probe card <folder/> <photo.jpg>     read a card: side, orientation, variant, fields
+//   idscanx-probe prepare <folder/> <photo.jpg> <out.pgm>
+//                                                the prepared grey card image
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "card_steps.h"
 #include "class_codes.h"
 #include "classifier.h"
 #include "engine_state.h"
@@ -20,6 +24,7 @@
 #include "line_driver.h"
 #include "line_engine.h"
 #include "line_prepare.h"
+#include "raw_image.h"
 #include "segment_runs.h"
 #include "win/codepage.h"
 
@@ -84,13 +89,69 @@ int ProbeRuns(const idscanx::GlyphImage& g, int mode) {
   return 0;
 }
 
+// A decoded JPEG photo as 24-bit pixels, freed on every path.
+struct Photo {
+  idscanx::RawBuffer raw;
+  ~Photo() { std::free(raw.data); }
+  const unsigned char* Pixels() const { return raw.data + idscanx::kRawHeaderSize; }
+};
+
+bool LoadPhoto(const char* path, Photo& p) {
+  if (!idscanx::DecodeJpegFile(path, p.raw) || p.raw.bits != 24) {
+    std::fprintf(stderr, "cannot read %s as a colour JPEG\n", path);
+    return false;
+  }
+  return true;
+}
+
+int ProbeCard(const char* path) {
+  Photo p;
+  if (!LoadPhoto(path, p)) return 1;
+  IdCardResult r{};
+  int side = 0;
+  const int rc = TQOCR_IdScanXBoth(p.Pixels(), p.raw.width, p.raw.height, 2, 0, 0, p.raw.width - 1,
+                                   p.raw.height - 1, &side, &r);
+  const idscanx::EngineState& s = idscanx::Engine();
+  std::printf("result %d\nside %d\norientation %d\nvariant %d\n", rc, side, s.orientation, s.variant);
+  const struct {
+    const char* name;
+    const uint16_t* units;
+    int len;
+  } fields[] = {{"name", r.name, r.nameLen},         {"sex", r.sex, r.sexLen},
+                {"nation", r.nation, r.nationLen},   {"birthYear", r.birthYear, r.birthYearLen},
+                {"birthMonth", r.birthMonth, r.birthMonthLen}, {"birthDay", r.birthDay, r.birthDayLen},
+                {"address", r.address, r.addressLen}, {"number", r.number, r.numberLen},
+                {"authority", r.authority, r.authorityLen}, {"validity", r.validity, r.validityLen}};
+  for (const auto& f : fields) std::printf("%s\t%s\n", f.name, Utf8(f.units, f.len).c_str());
+  return rc == 0 ? 0 : 1;
+}
+
+int ProbePrepare(const char* path, const char* out) {
+  Photo p;
+  if (!LoadPhoto(path, p)) return 1;
+  idscanx::PreparedCard card;
+  const int rc = idscanx::PrepareCardImage(p.Pixels(), p.raw.width, p.raw.height, 0, 0, p.raw.width - 1,
+                                           p.raw.height - 1, card);
+  const idscanx::EngineState& s = idscanx::Engine();
+  std::printf("result %d\nside %d\norientation %d\nvariant %d\nscale %.4f\n", rc, s.side, s.orientation,
+              s.variant, s.scale);
+  if (rc != 0) return 1;
+  FILE* f = std::fopen(out, "wb");
+  if (!f) return 1;
+  std::fprintf(f, "P5\n%d %d\n255\n", card.width, card.height);
+  const bool ok = std::fwrite(card.grey.data(), 1, card.grey.size(), f) == card.grey.size();
+  return std::fclose(f) == 0 && ok ? 0 : 1;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: idscanx-probe init <folder/>\n"
                "       idscanx-probe classify <folder/> <glyph.pbm>\n"
                "       idscanx-probe jpeg2raw <in.jpg> <out.raw>\n"
                "       idscanx-probe line <folder/> <field.pbm> <mode> [multi]\n"
-               "       idscanx-probe runs <folder/> <line.pbm> [mode]\n");
+               "       idscanx-probe runs <folder/> <line.pbm> [mode]\n"
+               "       idscanx-probe card <folder/> <photo.jpg>\n"
+               "       idscanx-probe prepare <folder/> <photo.jpg> <out.pgm>\n");
   return 2;
 }
 
@@ -147,6 +208,16 @@ int main(int argc, char** argv) {
     }
     const int result = cmd == "line" ? ProbeLine(g, std::atoi(argv[4]), argc == 6)
                                      : ProbeRuns(g, argc == 5 ? std::atoi(argv[4]) : 0);
+    TQOCR_IdScanXExit();
+    return result;
+  }
+  if ((cmd == "card" && argc == 4) || (cmd == "prepare" && argc == 5)) {
+    const int rc = TQOCR_IdScanXInit(argv[2]);
+    if (rc != 0) {
+      std::fprintf(stderr, "init failed: %d\n", rc);
+      return 1;
+    }
+    const int result = cmd == "card" ? ProbeCard(argv[3]) : ProbePrepare(argv[3], argv[4]);
     TQOCR_IdScanXExit();
     return result;
   }

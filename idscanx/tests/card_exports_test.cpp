@@ -34,6 +34,12 @@ class CardExports : public ::testing::Test {
   testsupport::TempDir dir_;
   std::string folder_;
   std::vector<unsigned char> image_ = std::vector<unsigned char>(300 * 90 * 3, 128);
+  // A blank card's tint: blue and red bytes far apart.
+  std::vector<unsigned char> colour_ = [] {
+    std::vector<unsigned char> px(300 * 90 * 3);
+    for (size_t i = 0; i < px.size(); i += 3) px[i] = 230, px[i + 1] = 200, px[i + 2] = 150;
+    return px;
+  }();
 };
 
 TEST_F(CardExports, BothChecksItsArgumentsBeforeTheEngine) {
@@ -43,9 +49,10 @@ TEST_F(CardExports, BothChecksItsArgumentsBeforeTheEngine) {
     const unsigned char* bgr;
     int type, right, bottom, code;
   } cases[] = {
-      {"a third of the width", image_.data(), 2, 100, 89, 0},
+      // Accepted sizes reach the colour test, which a grey page fails.
+      {"a third of the width", image_.data(), 2, 100, 89, kErrNotColour},
       {"one pixel less", image_.data(), 2, 99, 89, kErrBadArgument},
-      {"a third of the height", image_.data(), 2, 299, 30, 0},
+      {"a third of the height", image_.data(), 2, 299, 30, kErrNotColour},
       {"one row less", image_.data(), 2, 299, 29, kErrBadArgument},
       {"type 1", image_.data(), 1, 299, 89, kErrBadArgument},
       {"type 3", image_.data(), 3, 299, 89, kErrBadArgument},
@@ -82,8 +89,9 @@ TEST_F(CardExports, FrontReadRefusesSmallRectanglesWithAnEmptyRecord) {
   EXPECT_EQ(TQOCR_IdScanX(image_.data(), 300, 90, 0, 0, 0, 99, 89, &r), 0);
   EXPECT_TRUE(AllZero(r));
   r = Dirty();
+  // Exactly a third is read: a blank page yields no text, only the default sex.
   EXPECT_EQ(TQOCR_IdScanX(image_.data(), 300, 90, 0, 0, 0, 100, 89, &r), 0);
-  EXPECT_TRUE(AllZero(r));
+  EXPECT_EQ(r.nameLen + r.numberLen + r.addressLen + r.authorityLen + r.validityLen, 0);
 }
 
 TEST_F(CardExports, CardCallsNeedALoadedModel) {
@@ -92,8 +100,9 @@ TEST_F(CardExports, CardCallsNeedALoadedModel) {
   unsigned short number[25];
   short len = 9;
   auto expectUnloaded = [&] {
-    EXPECT_EQ(TQOCR_IdScanXBoth(image_.data(), 300, 90, 2, 0, 0, 299, 89, &side, &r),
+    EXPECT_EQ(TQOCR_IdScanXBoth(colour_.data(), 300, 90, 2, 0, 0, 299, 89, &side, &r),
               kErrNotInitialised);
+    EXPECT_EQ(TQOCR_IdScanXBoth(image_.data(), 300, 90, 2, 0, 0, 299, 89, &side, &r), kErrNotColour);
     EXPECT_EQ(side, 0);
     EXPECT_EQ(TQOCR_IdScanX(image_.data(), 300, 90, 1, 0, 0, 299, 89, &r), kErrNotInitialised);
     EXPECT_EQ(TQOCR_IDNumberRcg(image_.data(), 300, 90, 1, 0, 0, 299, 89, number, &len),
@@ -102,8 +111,8 @@ TEST_F(CardExports, CardCallsNeedALoadedModel) {
   };
   expectUnloaded();  // before Init
   ASSERT_EQ(TQOCR_IdScanXInit(folder_.c_str()), 0);
-  EXPECT_EQ(TQOCR_IdScanXBoth(image_.data(), 300, 90, 2, 0, 0, 299, 89, &side, &r), 0);
-  EXPECT_EQ(side, 0);
+  TQOCR_IdScanXBoth(colour_.data(), 300, 90, 2, 0, 0, 299, 89, &side, &r);
+  EXPECT_EQ(side, 1);  // no band decides: the front
   EXPECT_EQ(Engine().imageWidth, 300);
   TQOCR_IdScanXExit();
   expectUnloaded();  // after Exit

@@ -18,6 +18,7 @@
 
 #include "app/Messages.h"
 #include "recording/Compositor.h"
+#include "recording/InputPad.h"
 #include "recording/RecordingCalls.h"
 #include "settings/Folders.h"
 
@@ -92,6 +93,9 @@ QScreenRecRect::QScreenRecRect(QWidget* parent) : QWidget(parent) {
   // Without a compositor the translucent fill shows as black: the window
   // is cut to its border, grips and buttons instead.
   m_masked = !lumicast::DesktopComposes();
+  if (m_masked)
+    m_pad = lumicast::InputPad::Create(this, {[this](QPoint p) { pressAt(p); }, [this](QPoint p) { dragTo(p); },
+                                              [this] { m_dragging = false; }});
   layoutParts();
 }
 
@@ -137,6 +141,7 @@ void QScreenRecRect::layoutParts() {
       shape += button->mask().isEmpty() ? QRegion(r) : button->mask().translated(r.topLeft());
     setMask(shape);
   }
+  if (m_pad && isVisible()) m_pad->cover();
   update();
 }
 
@@ -145,13 +150,30 @@ void QScreenRecRect::resizeEvent(QResizeEvent* event) {
   layoutParts();
 }
 
-void QScreenRecRect::mousePressEvent(QMouseEvent* event) {
+void QScreenRecRect::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (m_pad && isVisible()) m_pad->cover();
+}
+
+void QScreenRecRect::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (m_pad) m_pad->cover();
+}
+
+void QScreenRecRect::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (m_pad) m_pad->hide();
+}
+
+void QScreenRecRect::mousePressEvent(QMouseEvent* event) { pressAt(event->pos()); }
+
+void QScreenRecRect::pressAt(QPoint pos) {
   m_dragging = true;
-  m_pressX = event->pos().x();
-  m_pressY = event->pos().y();
+  m_pressX = pos.x();
+  m_pressY = pos.y();
   // The close area cancels, as its button does: hiding alone would leave
   // the main tool bar disabled.
-  if (m_close.contains(event->pos())) {
+  if (m_close.contains(pos)) {
     m_dragging = false;
     CanceScreen();
   }
@@ -159,9 +181,10 @@ void QScreenRecRect::mousePressEvent(QMouseEvent* event) {
 
 void QScreenRecRect::mouseReleaseEvent(QMouseEvent*) { m_dragging = false; }
 
-void QScreenRecRect::mouseMoveEvent(QMouseEvent* event) {
+void QScreenRecRect::mouseMoveEvent(QMouseEvent* event) { dragTo(event->pos()); }
+
+void QScreenRecRect::dragTo(QPoint p) {
   if (!m_dragging) return;
-  const QPoint p = event->pos();
   const QPoint press(m_pressX, m_pressY);
   const QRect g = geometry();
   if (m_left.contains(press)) {
@@ -310,7 +333,12 @@ void QScreenRecRect::StartScreenRecord() {
     emit start_ScreenRec();
     return;
   }
-  if (problem.isEmpty()) problem = lumicast::WriteProblem(folder);
+  if (problem.isEmpty()) {
+    // The recorder's own reason, else what stops a write into the folder.
+    char reason[512] = {};
+    if (grab.lastError(m_handle, reason, sizeof reason) == 0) problem = QString::fromUtf8(reason);
+    if (problem.isEmpty()) problem = lumicast::WriteProblem(folder);
+  }
   failed(tr("The screen recording could not be started.") + "\n" + file +
          (problem.isEmpty() ? QString() : "\n" + problem));
 }

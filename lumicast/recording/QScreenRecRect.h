@@ -10,6 +10,11 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
+
+namespace lumicast {
+class InputPad;
+}
 
 class QScreenRecRect : public QWidget {
   Q_OBJECT
@@ -54,9 +59,15 @@ class QScreenRecRect : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void layoutParts();
+  // A press, a drag and the release, from the toolkit or from the input pad.
+  void pressAt(QPoint p);
+  void dragTo(QPoint p);
   void setArea(int width, int height, QPushButton* pressed);
   void showPressed(QPushButton* pressed);
   void failed(const QString& text);
@@ -77,4 +88,6 @@ class QScreenRecRect : public QWidget {
   int m_handle = 0;
   bool m_recording = false;
   bool m_masked = false;  // no compositor: the window is cut to its parts
+  // Cut to its parts, the frame takes presses inside through this pad.
+  std::unique_ptr<lumicast::InputPad> m_pad;
 };

@@ -22,7 +22,7 @@ const VideoRecorderCalls kVx = {vxVideoCapInit,
 
 const ScreenGrabCalls kSnapgrab = {snapgrab_Init,  snapgrab_CreateSnapgrab, snapgrab_GetAudioDevNum,
                                    snapgrab_PreCap, snapgrab_Start,         snapgrab_Stop,
-                                   snapgrab_DestroySnapgrab};
+                                   snapgrab_DestroySnapgrab, snapgrab_GetLastError};
 
 const VideoRecorderCalls* gVideo = &kVx;
 const ScreenGrabCalls* gScreen = &kSnapgrab;

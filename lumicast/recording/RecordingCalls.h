@@ -33,6 +33,7 @@ struct ScreenGrabCalls {
   int (*start)(int handle);
   int (*stop)(int handle);
   int (*destroy)(int handle);
+  int (*lastError)(int handle, char* buffer, int size);
 };
 
 const VideoRecorderCalls& VideoRecorder();

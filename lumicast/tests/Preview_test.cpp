@@ -6,6 +6,7 @@
 #include "tests/BoothFixture.h"
 #include "tests/ScriptedCamera.h"
 #include "view/QVideoView.h"
+#include "view/QViewBar.h"
 
 namespace {
 
@@ -95,6 +96,42 @@ TEST_F(PreviewTest, UnpluggingKeepsTheLastPictureAndReleasesTheDevice) {
   EXPECT_EQ(camera.Released(), 1);
   EXPECT_FALSE(view->currentFrame().isNull());
   EXPECT_EQ(view->frameSize(), QSize(1600, 1200));
+}
+
+TEST_F(PreviewTest, WithoutACameraTheViewSaysSoAndOnlyTheScreenRecordingWorks) {
+  auto view = Open();
+  QViewBar* bar = view->viewBar();
+  const std::vector<QPushButton*> needCamera = {bar->original,   bar->adapt,     bar->ZoomIn,
+                                                bar->ZoomOut,    bar->rotate_left, bar->rotate_right,
+                                                bar->video_attributes, bar->marking, bar->watermark,
+                                                bar->video_recording,  bar->Compare, bar->capture};
+  auto enabled = [&] {
+    int n = 0;
+    for (QPushButton* b : needCamera) n += b->isEnabled() ? 1 : 0;
+    return n;
+  };
+  ASSERT_TRUE(WaitFor([&] { return !view->cameraMessage().isEmpty(); }));
+  EXPECT_EQ(view->cameraMessage(), "No camera is connected.");
+  EXPECT_EQ(enabled(), 0);
+  EXPECT_TRUE(bar->screen_recording->isEnabled());
+  bar->marking->click();
+  EXPECT_FALSE(bar->marking->isChecked()) << "the pen would stay pressed and do nothing";
+  EXPECT_TRUE(boxes.isEmpty());
+
+  // Plugged in: the picture returns and every button works.
+  camera.Plug(0);
+  Spin();
+  EXPECT_TRUE(view->cameraMessage().isEmpty());
+  EXPECT_EQ(enabled(), static_cast<int>(needCamera.size()));
+  bar->marking->click();
+  EXPECT_TRUE(bar->marking->isChecked());
+
+  // Unplugged while drawing: the message is back and the pen is released.
+  camera.Unplug(0);
+  Spin();
+  EXPECT_EQ(view->cameraMessage(), "No camera is connected.");
+  EXPECT_FALSE(bar->marking->isChecked());
+  EXPECT_EQ(enabled(), 0);
 }
 
 TEST_F(PreviewTest, OneCameraPreviewsAtATimeAndTheOtherTakesOverWhenItGoes) {

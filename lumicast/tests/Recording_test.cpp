@@ -343,16 +343,19 @@ TEST_F(ScreenFrameTest, AFailedStartSaysSoAndTheFrameStays) {
     const char* name;
     int preCap, start;
     QString file;
+    std::string reason;  // the recorder's
   } cases[] = {
-      {"prepare fails", -1, 0, "/a.mp4"},
-      {"start fails", 0, -1, "/a.MP4"},
-      {"path too long", 0, 0, "/" + QString(260, 'y') + ".mp4"},
+      {"prepare fails", -1, 0, "/a.mp4", "cannot open the file: No space left on device"},
+      {"start fails", 0, -1, "/a.MP4", "the recording was not prepared"},
+      {"fails without a reason", -1, 0, "/a.mp4", ""},
+      {"path too long", 0, 0, "/" + QString(260, 'y') + ".mp4", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     boxes.clear();
     stub.grabPreCapResult = c.preCap;
     stub.grabStartResult = c.start;
+    stub.grabError = c.reason;
     QScreenRecRect frame;
     frame.show();
     QSignalSpy started(&frame, &QScreenRecRect::start_ScreenRec);
@@ -360,8 +363,14 @@ TEST_F(ScreenFrameTest, AFailedStartSaysSoAndTheFrameStays) {
     frame.StartScreenRecord();
     EXPECT_EQ(started.count(), 0);
     EXPECT_TRUE(frame.isVisible());
-    EXPECT_EQ(boxes.size(), 1);
+    ASSERT_EQ(boxes.size(), 1);
+    // The box names the file and the recorder's reason.
+    if (c.preCap != 0 || c.start != 0) {
+      EXPECT_TRUE(boxes[0].contains(Documents() + c.file)) << boxes[0].toStdString();
+    }
+    EXPECT_TRUE(boxes[0].contains(QString::fromStdString(c.reason))) << boxes[0].toStdString();
   }
+  stub.grabError.clear();
   // Cancelled: nothing at all.
   boxes.clear();
   stub.grabCalls.clear();

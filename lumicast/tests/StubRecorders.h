@@ -27,12 +27,14 @@ struct StubRecorders {
   int grabStartResult = 0;
   int grabStopResult = 0;
   std::vector<unsigned char> screenRecord;
+  std::string grabError;  // the screen recorder's reason for a failure
   QStringList grabCalls;
 
   // Every result succeeds again and the logs are empty.
   void Reset() {
     initResult = preCapResult = startResult = stopResult = 0;
     grabPreCapResult = grabStartResult = grabStopResult = 0;
+    grabError.clear();
     createResult = 7;
     microphones = {"Mic One"};
     calls.clear();
@@ -114,5 +116,10 @@ struct StubRecorders {
       },
       [](int h) { Grab(QString("start %1").arg(h)); return S().grabStartResult; },
       [](int h) { Grab(QString("stop %1").arg(h)); return S().grabStopResult; },
-      [](int h) { Grab(QString("destroy %1").arg(h)); return 0; }};
+      [](int h) { Grab(QString("destroy %1").arg(h)); return 0; },
+      [](int, char* buffer, int size) {
+        std::strncpy(buffer, S().grabError.c_str(), static_cast<size_t>(size) - 1);
+        buffer[size - 1] = 0;
+        return 0;
+      }};
 };

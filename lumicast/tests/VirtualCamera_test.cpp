@@ -76,9 +76,11 @@ TEST_F(VirtualCameraTest, UnpluggingKeepsThePictureAndPluggingInPreviewsAgain) {
   Spin(100);
   EXPECT_FALSE(view->currentFrame().isNull());
   EXPECT_EQ(view->frameSize(), QSize(1600, 1200));
+  EXPECT_TRUE(WaitFor([&] { return !view->cameraMessage().isEmpty(); })) << "the view says the camera is gone";
 
   vx::testing::PlugVirtualCamera();
   ASSERT_TRUE(WaitFor([&] { return view->currentDevice() != 0; }));
+  EXPECT_TRUE(view->cameraMessage().isEmpty());
   EXPECT_NE(view->currentDevice(), handle);
   const int before = frames;
   EXPECT_TRUE(WaitFor([&] { return frames > before; }));

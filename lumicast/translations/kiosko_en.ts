@@ -80,6 +80,10 @@
 <context>
     <name>QVideoView</name>
     <message>
+        <source>No camera is connected.</source>
+        <translation>No camera is connected.</translation>
+    </message>
+    <message>
         <source>S28</source>
         <translation>Camera</translation>
     </message>

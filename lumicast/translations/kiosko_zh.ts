@@ -80,6 +80,10 @@
 <context>
     <name>QVideoView</name>
     <message>
+        <source>No camera is connected.</source>
+        <translation>没有连接摄像头。</translation>
+    </message>
+    <message>
         <source>S28</source>
         <translation>摄像头</translation>
     </message>

@@ -26,6 +26,9 @@ using lumicast::Runtime;
 namespace {
 // The preview's largest frame: 1600 x 1200 passes, 1920 x 1080 does not.
 constexpr long long kMaxPreviewPixels = 1920000;
+// Cameras present at the start arrive from the runtime's thread within
+// this time; only then does the view say that there is none.
+constexpr int kArrivalGraceMs = 500;
 }  // namespace
 
 QVideoView::QVideoView(QWidget* parent) : Annotation(parent) {
@@ -63,6 +66,7 @@ QVideoView::QVideoView(QWidget* parent) : Annotation(parent) {
   QTimer::singleShot(0, this, &QVideoView::timer_initDevice);
   connect(this, &QVideoView::sgn_frame, this, &QVideoView::view_frame, Qt::AutoConnection);
   setMouseTracking(true);
+  showCameraState();
 }
 
 QVideoView::~QVideoView() {
@@ -93,7 +97,13 @@ int QVideoView::rotation() const { return lumicast::Rotation(m_quarterTurns); }
 
 // ---- devices ----
 
-void QVideoView::timer_initDevice() { Runtime().InitDevs(&QVideoView::deviceCallback, this); }
+void QVideoView::timer_initDevice() {
+  Runtime().InitDevs(&QVideoView::deviceCallback, this);
+  QTimer::singleShot(kArrivalGraceMs, this, [this] {
+    m_devicesLooked = true;
+    showCameraState();
+  });
+}
 
 void QVideoView::deviceCallback(int kind, int index, int state, void* user) {
   if (kind != 1) return;
@@ -130,6 +140,22 @@ void QVideoView::onDeviceEvent(int index, int state) {
       for (auto it = m_devices.rbegin(); it != m_devices.rend(); ++it)
         if (tryPreview(*it, false)) break;
   }
+  showCameraState();
+}
+
+void QVideoView::showCameraState() {
+  const bool camera = m_currentDevice != 0;
+  QViewBar* b = m_pViewBar;
+  for (QPushButton* button : {b->original, b->adapt, b->ZoomIn, b->ZoomOut, b->rotate_left, b->rotate_right,
+                              b->video_attributes, b->marking, b->watermark, b->video_recording, b->Compare,
+                              b->capture})
+    button->setEnabled(camera);
+  if (!camera && b->marking->isChecked()) {
+    b->marking->setChecked(false);
+    endMarking();
+  }
+  m_cameraMessage = !camera && m_devicesLooked ? tr("No camera is connected.") : QString();
+  update();
 }
 
 bool QVideoView::tryPreview(int handle, bool report) {
@@ -235,6 +261,17 @@ void QVideoView::paintEvent(QPaintEvent* event) {
       painter.restore();
     }
   }
+  if (!m_cameraMessage.isEmpty()) {
+    painter.resetTransform();
+    QFont font = painter.font();
+    font.setPixelSize(24);
+    painter.setFont(font);
+    QRect box = painter.fontMetrics().boundingRect(m_cameraMessage).adjusted(-24, -16, 24, 16);
+    box.moveCenter(rect().center());
+    painter.fillRect(box, QColor(40, 40, 40, 220));
+    painter.setPen(Qt::white);
+    painter.drawText(box, Qt::AlignCenter, m_cameraMessage);
+  }
   if (m_zoomReadout) {
     const double s = lumicast::ViewScale(m_matrix);
     painter.resetTransform();
@@ -306,14 +343,17 @@ void QVideoView::video_attributes_clicked() {
 
 void QVideoView::marking_clicked(bool on) {
   if (m_currentDevice == 0) return;
-  if (on) {
+  if (on)
     m_pToolBar->show();
-  } else {
-    m_pToolBar->hideAll();
-    m_pToolBar->toolButton(0)->setChecked(true);
-    emit m_pToolBar->clear();
-    emit m_pToolBar->shape_changed();
-  }
+  else
+    endMarking();
+}
+
+void QVideoView::endMarking() {
+  m_pToolBar->hideAll();
+  m_pToolBar->toolButton(0)->setChecked(true);
+  emit m_pToolBar->clear();
+  emit m_pToolBar->shape_changed();
 }
 
 // The recording slots are in view/Recording.cpp.

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QMatrix>
 #include <QRect>
+#include <QString>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -39,6 +40,9 @@ class QVideoView : public Annotation {
   DotWidget* recordingIndicator() const { return m_pDot; }
   QScreenRecRect* screenRecordingFrame() const { return m_pScreenRec; }
   bool videoRecording() const { return m_videoRecording; }
+  // What the view says instead of a picture: that no camera is connected
+  // (empty while a camera previews, and before the first look for one).
+  const QString& cameraMessage() const { return m_cameraMessage; }
 
   // Runtime callbacks (public so that the runtime reaches them).
   static void deviceCallback(int kind, int index, int state, void* user);
@@ -90,6 +94,10 @@ class QVideoView : public Annotation {
   // messages only on first arrival.
   bool tryPreview(int handle, bool report);
   void stopCurrent();
+  // Follows whether a camera previews: the message, and the buttons that
+  // need a camera (all but the screen recording) enabled or not.
+  void showCameraState();
+  void endMarking();
   void transformed();
   // The photo: the frame copy turned, watermarked and saved.
   void savePhoto(const QImage& frame);
@@ -119,4 +127,6 @@ class QVideoView : public Annotation {
   QScreenRecRect* m_pScreenRec = nullptr;
   bool m_videoRecording = false;
   QMatrix m_matrix;
+  bool m_devicesLooked = false;  // the cameras present at the start had time to arrive
+  QString m_cameraMessage;
 };

@@ -1,10 +1,12 @@
 #include "snapgrab/snapgrab.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "encoder/AudioDevices.h"
@@ -26,6 +28,7 @@ struct Session {
   int fps = 20;
   std::atomic<int64_t> grabbed{0}, skipped{0};
   encoder::RecorderStats last;  // of the recording that ended
+  std::string error;            // why the last PreCap or Start failed
 
   void Run() {
     const auto period = std::chrono::nanoseconds(1000000000 / fps);
@@ -102,12 +105,20 @@ int snapgrab_GetAudioDevNum() { return static_cast<int>(encoder::ListAudioDevice
 
 int snapgrab_PreCap(int handle, const SnapgrabParams* params) {
   const auto s = Find(handle);
-  if (!s || !params || s->thread.joinable()) return -1;
-  if (memchr(params->path, 0, sizeof params->path) == nullptr || params->path[0] == 0) return -1;
-  if (params->frameRate < 1 || params->frameRate > 120) return -1;
-  std::string error;
+  if (!s) return -1;
+  std::string& error = s->error;
+  error.clear();
+  auto fail = [&](const char* why) {
+    if (error.empty()) error = why;
+    return -1;
+  };
+  if (!params) return fail("no record");
+  if (s->thread.joinable()) return fail("a recording is running");
+  if (memchr(params->path, 0, sizeof params->path) == nullptr || params->path[0] == 0)
+    return fail("no file path");
+  if (params->frameRate < 1 || params->frameRate > 120) return fail("the frame rate is not 1 to 120");
   auto grab = snapgrab::ScreenGrab::Open(params->left, params->top, params->width, params->height, error);
-  if (!grab) return -1;
+  if (!grab) return fail("the screen cannot be read");
   encoder::RecorderOptions o;
   o.path = params->path;
   o.width = params->width;
@@ -116,7 +127,7 @@ int snapgrab_PreCap(int handle, const SnapgrabParams* params) {
   o.quality = params->quality;
   o.audioDevice = params->audioDevice < 0 ? -1 : params->audioDevice;
   auto recorder = encoder::Recorder::Open(o, error);
-  if (!recorder) return -1;
+  if (!recorder) return fail("the video file cannot be made");
   s->grab = std::move(grab);
   s->recorder = std::move(recorder);
   s->fps = params->frameRate;
@@ -125,7 +136,12 @@ int snapgrab_PreCap(int handle, const SnapgrabParams* params) {
 
 int snapgrab_Start(int handle) {
   const auto s = Find(handle);
-  if (!s || !s->recorder || s->thread.joinable()) return -1;
+  if (!s) return -1;
+  if (!s->recorder || s->thread.joinable()) {
+    s->error = s->recorder ? "a recording is running" : "the recording was not prepared";
+    return -1;
+  }
+  s->error.clear();
   s->stop = false;
   s->recorder->Start();
   s->thread = std::thread([s] { s->Run(); });
@@ -147,6 +163,16 @@ int snapgrab_DestroySnapgrab(int handle) {
     gSessions.erase(it);
   }
   if (s->thread.joinable()) s->Stop();
+  return 0;
+}
+
+int snapgrab_GetLastError(int handle, char* buffer, int size) {
+  const auto s = Find(handle);
+  if (!s) return -1;
+  if (buffer == nullptr || size <= 0) return 0;
+  const size_t n = std::min(s->error.size(), static_cast<size_t>(size) - 1);
+  std::memcpy(buffer, s->error.data(), n);
+  buffer[n] = 0;
   return 0;
 }
 }

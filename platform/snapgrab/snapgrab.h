@@ -4,7 +4,7 @@
 // Calls of one recording: snapgrab_Init, snapgrab_CreateSnapgrab (a handle,
 // never 0), snapgrab_GetAudioDevNum, snapgrab_PreCap, snapgrab_Start,
 // snapgrab_Stop, snapgrab_DestroySnapgrab. PreCap, Start and Stop return 0
-// on success. Without an X11 display (Wayland without Xwayland) PreCap
+// on success; snapgrab_GetLastError tells why PreCap or Start failed. Without an X11 display (Wayland without Xwayland) PreCap
 // fails. Parts of the rectangle off the screen record black.
 #pragma once
 
@@ -42,4 +42,7 @@ VX_EXPORT int snapgrab_Start(int handle);
 VX_EXPORT int snapgrab_Stop(int handle);
 // Stops a recording still running, then forgets the handle.
 VX_EXPORT int snapgrab_DestroySnapgrab(int handle);
+// Why the handle's last PreCap or Start failed, zero-terminated and cut to
+// `size` bytes (empty after a success); -1 for an unknown handle.
+VX_EXPORT int snapgrab_GetLastError(int handle, char* buffer, int size);
 }

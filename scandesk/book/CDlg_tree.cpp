@@ -215,7 +215,9 @@ QTreeWidgetItem* CDlg_tree::RootItem() const { return m_tree.topLevelItemCount()
 // --- Filling --------------------------------------------------------------------------
 
 QTreeWidgetItem* CDlg_tree::InsertRootItem(BookNode* root) {
-  auto* item = new QTreeWidgetItem(QStringList(Q(root->name)));
+  // The root keeps the name it was created with (its folder); its item
+  // reads as the interface's language says.
+  auto* item = new QTreeWidgetItem(QStringList(Q(RootItemText())));
   item->setData(0, kNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(root)));
   // The root's name is the first folder level of every book: it is not edited.
   item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -237,8 +239,7 @@ QTreeWidgetItem* CDlg_tree::InsertItem(BookNode* node, QTreeWidgetItem* parent) 
 void CDlg_tree::MarkIfUnsafe(QTreeWidgetItem* item, const BookNode* node) {
   if (!node->unsafeName) return;
   item->setForeground(0, QColor(0xE0, 0x40, 0x40));
-  item->setToolTip(0, Q(Chinese() ? u"名称不能用作文件夹名称：此项不会被写入。"
-                                  : u"This name cannot be a folder name: nothing is written to this item."));
+  item->setToolTip(0, Q(MainUiTexts()[UiTextId::MessageBox_UnsafeNodeName]));
 }
 
 void CDlg_tree::FillFromBookStore() {
@@ -261,11 +262,13 @@ void CDlg_tree::SelectItem(QTreeWidgetItem* item) {
   if (item) m_tree.scrollToItem(item);
 }
 
-void CDlg_tree::SetRootItemText() {
-  QTreeWidgetItem* root = RootItem();
-  if (!root) return;
+std::u16string CDlg_tree::RootItemText() {
   const std::u16string& text = MainUiTexts()[UiTextId::MainDialog_RootName];
-  root->setText(0, Q(text.empty() ? std::u16string(u"Books") : text));
+  return text.empty() ? std::u16string(u"Books") : text;
+}
+
+void CDlg_tree::SetRootItemText() {
+  if (QTreeWidgetItem* root = RootItem()) root->setText(0, Q(RootItemText()));
 }
 
 // --- Selection ---------------------------------------------------------------------------

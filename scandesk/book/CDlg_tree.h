@@ -39,7 +39,9 @@ class CDlg_tree : public ChildPanel {
   void FillFromBookStore();
   // Applies the selection to the page list, the preview and the main window.
   void ShowSelectedNode();
-  // The root item's text from the UI texts.
+  // The root item's text from the UI texts: RootName, or "Books" when it is
+  // empty (the root node keeps its own name).
+  static std::u16string RootItemText();
   void SetRootItemText();
 
   // --- Creating, renaming, deleting -----------------------------------------------

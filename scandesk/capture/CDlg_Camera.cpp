@@ -72,6 +72,7 @@ void CDlg_Camera::OnDeviceChange(int index, int event) {
     DetectCameraModel();
     StartPreview();
     if (MainWindow* host = Main()) ApplyArrivalControls(*host, capture::ArrivalControlsFor(m_nCameraModel));
+    ShowCameraState();
     return;
   }
   if (event != 2) return;
@@ -100,6 +101,13 @@ void CDlg_Camera::OnDeviceChange(int index, int event) {
       StartPreview();
     }
   }
+  ShowCameraState();
+}
+
+void CDlg_Camera::ShowCameraState() {
+  if (MainWindow* host = Main(); host && host->CaptureToolbar() && host->CaptureToolbar()->IsCreated())
+    host->CaptureToolbar()->EnableCameraButtons(HasDevice());
+  update();
 }
 
 void CDlg_Camera::ApplyArrivalControls(MainWindow& main, const capture::ArrivalControls& c) {

@@ -67,6 +67,12 @@ class CDlg_Camera : public ChildPanel {
   bool PreviewWanted() const;
   void StopPreview();
   void DetectCameraModel();
+  // Whether a camera is connected, shown: the view's placeholder text and
+  // the capture tool bar's buttons that need one.
+  void ShowCameraState();
+  // What the view shows without a picture: that no camera is connected, or
+  // that the live picture is coming.
+  std::u16string PlaceholderText() const;
 
   static void OnDeviceCallback(int kind, int index, int event, void* user);
   static void PreviewFrameCallback(int ignored, int frame, int event, void* user);

@@ -39,7 +39,8 @@ void CDlg_Camera::paintEvent(QPaintEvent*) {
 }
 
 void CDlg_Camera::PaintView(QPainter& p) {
-  if (m_nImageWidth == 0 || m_nImageHeight == 0 || m_frameBuffer.isNull()) {
+  // Without a camera the last picture gives way to the placeholder.
+  if (!HasDevice() || m_nImageWidth == 0 || m_nImageHeight == 0 || m_frameBuffer.isNull()) {
     DrawPlaceholder(p);
     return;
   }
@@ -58,11 +59,17 @@ void CDlg_Camera::PaintView(QPainter& p) {
   DrawZoomLabel(p);
 }
 
+std::u16string CDlg_Camera::PlaceholderText() const {
+  MainWindow* host = Main();
+  if (HasDevice() || !host) return u"Realtime video";
+  return host->AppData().UiTexts()[UiTextId::MessageBox_CameraDetect];
+}
+
 void CDlg_Camera::DrawPlaceholder(QPainter& p) {
   p.fillRect(rect(), QColor(capture::kLiveBackground));
   p.setFont(m_fontLarge);
   p.setPen(Qt::white);
-  ui::DrawText(p, u"Realtime video", rect(), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  ui::DrawText(p, PlaceholderText(), rect(), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
 void CDlg_Camera::DrawDocumentOutline(QPainter& p) {

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <filesystem>
+#include <initializer_list>
 #include <utility>
 
 #include "app/DialogUnits.h"
@@ -201,6 +202,12 @@ void CDlg_ScanOperator::ShowCameraButtons(bool show) {
   m_bCameraButtonsShown = show;
   m_btnRefocus.setVisible(show);
   m_btnRotate.setVisible(show);
+}
+
+void CDlg_ScanOperator::EnableCameraButtons(bool on) {
+  for (QWidget* w : std::initializer_list<QWidget*>{&m_btnCapture, &m_btnRecordStart, &m_btnRotate, &m_btnRefocus,
+                                                    &m_btnFlatPreview, &m_btnAutoScan})
+    w->setEnabled(on);
 }
 
 // --- Capture --------------------------------------------------------------------

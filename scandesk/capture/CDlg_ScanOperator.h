@@ -43,6 +43,8 @@ class CDlg_ScanOperator : public ChildPanel {
   void UpdateToolTipTexts();
   // The rotate (1007) and refocus (1013) buttons, hidden for still-grab cameras.
   void ShowCameraButtons(bool show);
+  // The buttons that need a camera: disabled while none is connected.
+  void EnableCameraButtons(bool on);
   void OnCropFrameCheck();
   void OnCropLabelClick();
   void OnToggleCropFrame();

@@ -1,4 +1,4 @@
-// The fixed set of UI texts: 379 texts in 11 sections, each named by its
+// The fixed set of UI texts: 387 texts in 11 sections, each named by its
 // section and key. UiTextId is a text's position in UiTextTable; the table
 // below gives each position its section, key and built-in default.
 #pragma once
@@ -294,7 +294,7 @@ enum class UiTextId : uint16_t {
   Tooltip_DelLeftImage,
   Tooltip_DelRightImage,
   Tooltip_Tooltip_StopVideo,
-  // MessageBox (34)
+  // MessageBox (41)
   MessageBox_Remove_Caption,
   MessageBox_Remove_Tooltip,
   MessageBox_Flat_Caption,
@@ -329,6 +329,13 @@ enum class UiTextId : uint16_t {
   MessageBox_FlatFailTooltip,
   MessageBox_VideoRecording,
   MessageBox_ColorModeDiscardsEdits,
+  MessageBox_SplitChildFiles,
+  MessageBox_UnsafeNodeName,
+  MessageBox_LanguageFileUnreadable,
+  MessageBox_ConfigNotSaved,
+  MessageBox_FolderMissing,
+  MessageBox_FolderNotWritable,
+  MessageBox_BooksFolderNotChanged,
   // TreeMenu (20)
   TreeMenu_SetoutputDir,
   TreeMenu_CreateCategory,
@@ -417,7 +424,7 @@ enum class UiTextId : uint16_t {
   Count
 };
 inline constexpr size_t kUiTextCount = static_cast<size_t>(UiTextId::Count);
-static_assert(kUiTextCount == 380);
+static_assert(kUiTextCount == 387);
 
 struct UiTextKey {
   UiTextSection section;

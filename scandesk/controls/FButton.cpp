@@ -39,6 +39,10 @@ const QImage& FButton::Image(int which) const {
   return m_imgNormal;
 }
 
+QRect FButton::CaptionBox() const {
+  return ToQRect(ButtonImageBox(ToRECT(rect()), m_imgNormal.width(), m_imgNormal.height(), m_nFitMode));
+}
+
 void FButton::DrawImageAndCaption(QPainter& dc, const QRect& r, const QImage& image) {
   const QRect box = ToQRect(ButtonImageBox(ToRECT(r), image.width(), image.height(), m_nFitMode));
   if (!image.isNull() && !box.isEmpty()) {

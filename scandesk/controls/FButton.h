@@ -20,6 +20,8 @@ class FButton : public FButtonBase {
   void DrawSkin(QPainter& dc, const QRect& r) override;
 
   const QImage& NormalImage() const { return m_imgNormal; }
+  // Where the caption goes: over the image as it is fitted.
+  QRect CaptionBox() const;
 
  protected:
   void LoadImages(const std::u16string& normal, const std::u16string& hover,

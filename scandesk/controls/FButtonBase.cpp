@@ -140,13 +140,14 @@ LRESULT FButtonBase::WindowProc(UINT message, WPARAM wParam, LPARAM) {
   }
 }
 
+QFont FButtonBase::CaptionFont(int dpi) const {
+  return ui::CreateFont(ui::PointFont(m_strFontName, m_nFontSize, m_bBold ? FW_BOLD : FW_NORMAL, false, false, dpi));
+}
+
 void FButtonBase::DrawCaption(QPainter& dc, const QRect& box) const {
   if (m_strCaption.empty()) return;
-  const int dpi = dc.device() ? dc.device()->logicalDpiY() : logicalDpiY();
-  const ui::LogFont lf =
-      ui::PointFont(m_strFontName, m_nFontSize, m_bBold ? FW_BOLD : FW_NORMAL, false, false, dpi);
   dc.save();
-  dc.setFont(ui::CreateFont(lf));
+  dc.setFont(CaptionFont(dc.device() ? dc.device()->logicalDpiY() : logicalDpiY()));
   dc.setPen(ui::ColorFromRef(m_clrText));
   ui::DrawText(dc, m_strCaption, box, CaptionFormat(m_nAlign));
   dc.restore();

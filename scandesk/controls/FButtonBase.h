@@ -5,6 +5,7 @@
 // left button is released over it.
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 #include <string>
 
@@ -42,6 +43,8 @@ class FButtonBase : public QWidget, public ui::MessageTarget, public FCommonAPI 
   void SetTextAlign(int alignment) { m_nAlign = alignment; }
   void SetFitMode(int mode) { m_nFitMode = mode; }
   const std::u16string& GetCaption() const { return m_strCaption; }
+  // The caption's font at the given resolution.
+  QFont CaptionFont(int dpi) const;
 
   // Paints the control into `dc` over rectangle `r`; the base draws nothing.
   virtual void DrawSkin(QPainter& dc, const QRect& r);

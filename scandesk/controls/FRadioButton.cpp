@@ -58,6 +58,11 @@ QRect FRadioButton::DrawStateImage(QPainter& dc, const QRect& r) {
   return box;
 }
 
+QRect FRadioButton::TextBox() const {
+  const RECT r = ToRECT(rect());
+  return ToQRect(RadioTextBox(r, RadioImageBox(r, m_imgNormal.width(), m_imgNormal.height())));
+}
+
 void FRadioButton::DrawSkin(QPainter& dc, const QRect& r) {
   const QRect box = DrawStateImage(dc, r);
   const std::u16string& text = GetWindowText();

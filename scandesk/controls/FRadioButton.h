@@ -19,6 +19,8 @@ class FRadioButton : public FButtonBase {
   void SetImages(std::u16string normal, std::u16string checked, std::u16string hover,
                  std::u16string hoverChecked, std::u16string disabled);
   void DrawSkin(QPainter& dc, const QRect& r) override;
+  // Where the window text goes: right of the state image.
+  QRect TextBox() const;
 
  protected:
   void LoadImages(const std::u16string& normal, const std::u16string& checked,

@@ -42,6 +42,7 @@ class FStatic : public FLabelBase {
   void SetTextFormat(UINT format) { m_nFormat = format; }
   // Word-wrapped from now on; there is no way back.
   void SetMultiLine() { m_bSingleLine = false; }
+  bool IsSingleLine() const { return m_bSingleLine; }
   // The size is truncated to whole points.
   void SetFont(std::u16string face, float points, BOOL bold, BYTE italic, BYTE underline);
   void DrawSkin(QPainter& dc, const QRect& r) override;

@@ -101,7 +101,7 @@ CDlg_Export::CDlg_Export(QWidget* parent)
     b->setAutoExclusive(false);
     add(kLanguages[i], b, text(languages[i], languageNames[i]), 20 + 90 * i, 140, 88);
   }
-  add(1039, new QCheckBox(this), text(UiTextId::ExportSetting_SplitCheck, "processed image"), 20, 240, 200);
+  add(1039, new QCheckBox(this), text(UiTextId::ExportSetting_SplitCheck, "processed image"), 20, 240, 220);
   add(1038, new QCheckBox(this), text(UiTextId::ExportSetting_ImageType_SourceCheck, "source"), 240, 240, 100);
   add(1035, new QCheckBox(this), text(UiTextId::ExportSetting_ImageType_ProcessedCheck, "processed"), 350, 240, 100);
   m_controls[1038]->hide();

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImageReader>
 #include <QThread>
 #include <QPainter>
@@ -148,9 +149,7 @@ BOOL CDlg_Waitting::OnInitDialog() {
   resize(animationSize_.width() + margin, animationSize_.height() + margin);
   FillBackground(0x464646);
   setWindowOpacity(225.0 / 255.0);
-  QPainterPath rounded;
-  rounded.addRoundedRect(QRectF(rect()), 2, 2);
-  setMask(QRegion(rounded.toFillPolygon().toPolygon()));
+  Reshape();
 
   // The small close images; a skin without them lends the dialogs' own.
   const std::u16string suffix =
@@ -161,8 +160,13 @@ BOOL CDlg_Waitting::OnInitDialog() {
                         controls::SkinPath(u"SystemButton\\close_down" + suffix + u".png"),
                         controls::SkinPath(u"SystemButton\\close_normal" + suffix + u".png"));
   const QSize image = closeButton.NormalImage().isNull() ? QSize(40, 40) : closeButton.NormalImage().size();
-  closeButton.setGeometry(width() - image.width() / 2 - 2, 0, image.width() / 2, image.height() / 2);
+  // As wide as its caption needs, so that "Esc" stays on the button.
+  const QFontMetrics caption(closeButton.CaptionFont(logicalDpiY()));
+  const int buttonWidth =
+      std::max(image.width() / 2, caption.horizontalAdvance(QString::fromStdU16String(closeButton.GetCaption())) + 4);
+  closeButton.setGeometry(width() - buttonWidth - 2, 0, buttonWidth, image.height() / 2);
   closeButton.SetParentMemDC(&m_memDC);
+  WidenFor(ProgressText(), kRunningPoints);
 
   {
     std::lock_guard<std::mutex> lock(g_openLock);
@@ -190,6 +194,7 @@ void CDlg_Waitting::AnimationThread() {
 // or, once the job is done, the final text.
 void CDlg_Waitting::Draw_GdiPlus() {
   if (!IsJobDone()) {
+    WidenFor(ProgressText(), kRunningPoints);
     update();
     const int delay = delays_.empty() ? 100 : delays_[static_cast<size_t>(frame_)];
     if (!frames_.empty()) frame_ = (frame_ + 1) % static_cast<int>(frames_.size());
@@ -204,18 +209,40 @@ void CDlg_Waitting::Draw_GdiPlus() {
     std::vector<std::u16string> lines = Problems();
     const int extra = std::min<int>(static_cast<int>(lines.size()), 12);
     resize(std::max(width(), 520), height() + 18 * extra + 10);
-    closeButton.move(width() - closeButton.width() - 2, 0);
+    Reshape();
     closeButton.show();
     update();
     return;
   }
   closeButton.hide();
+  WidenFor(ProgressText(), finalFontSize);
   update();
   PostMessage(WM_CLOSE);
 }
 
+void CDlg_Waitting::Reshape() {
+  QPainterPath rounded;
+  rounded.addRoundedRect(QRectF(rect()), 2, 2);
+  setMask(QRegion(rounded.toFillPolygon().toPolygon()));
+  closeButton.move(width() - closeButton.width() - 2, 0);
+}
+
+void CDlg_Waitting::WidenFor(const std::u16string& text, int points) {
+  const QFontMetrics fm(StatusFont(points));
+  const int need = fm.horizontalAdvance(QString::fromStdU16String(text)) + margin;
+  if (need <= width()) return;
+  // Grows about its centre, so that it stays where it was put.
+  const QRect g = geometry();
+  setGeometry(g.x() - (need - g.width()) / 2, g.y(), need, g.height());
+  Reshape();
+}
+
+QFont CDlg_Waitting::StatusFont(int points) const {
+  return ui::CreateFont(ui::PointFont(u"tahoma", points, 400, false, false, logicalDpiY()));
+}
+
 void CDlg_Waitting::DrawStatusText(QPainter& p, const std::u16string& text, const QRect& r, int points) {
-  p.setFont(ui::CreateFont(ui::PointFont(u"tahoma", points, 400, false, false, logicalDpiY())));
+  p.setFont(StatusFont(points));
   p.setPen(Qt::white);
   ui::DrawText(p, text, r, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
 }
@@ -240,7 +267,7 @@ void CDlg_Waitting::OnPaint(QPainter& p) {
   }
   const int inset = margin / 2;
   if (!frames_.empty()) p.drawImage(QPoint(inset, inset), frames_[static_cast<size_t>(frame_)]);
-  DrawStatusText(p, text, QRect(0, height() - inset, width(), inset), 10);
+  DrawStatusText(p, text, QRect(0, height() - inset, width(), inset), kRunningPoints);
 }
 
 void CDlg_Waitting::paintEvent(QPaintEvent*) {

@@ -6,6 +6,7 @@
 // something: then it stays open with what went wrong until closed.
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QTimer>
 #include <functional>
@@ -71,9 +72,12 @@ class CDlg_Waitting : public SkinnedDialog, public WaittingCore, public OcrJobHo
 
   std::u16string gifPath;
   int finalFontSize = 16;
+  static constexpr int kRunningPoints = 10;  // the status text under the animation
   int margin = 40;
 
   controls::FButton& CloseButton() { return closeButton; }
+  // The status text's font at `points`.
+  QFont StatusFont(int points) const;
   bool IsShowingFinalText() const { return finalShown_; }
   int FrameCount() const { return static_cast<int>(frames_.size()); }
   int FrameDelayMs(int frame) const { return delays_[static_cast<size_t>(frame)]; }
@@ -91,6 +95,10 @@ class CDlg_Waitting : public SkinnedDialog, public WaittingCore, public OcrJobHo
   void AnimationThread();
   void Draw_GdiPlus();
   void DrawStatusText(QPainter& p, const std::u16string& text, const QRect& r, int points);
+  // The rounded shape and the close button's place, after a size change.
+  void Reshape();
+  // Wide enough for `text` at `points`: a status text is never cut.
+  void WidenFor(const std::u16string& text, int points);
   void OnPaint(QPainter& p);
   void OnClose();
   void OnCloseButton();

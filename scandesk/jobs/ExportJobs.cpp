@@ -98,7 +98,7 @@ WaittingCore::ExportFolders WaittingCore::PrepareExportFolders(bool askForChildF
   if (Setting(s.SplitCheck) != 0) {
     const bool child = !askForChildFolder ||
                        host_->MessageBox(Text(UiTextId::MessageBox_Tooltip),
-                                         u"Whether child files need to be generated!", true) == IDOK;
+                                         Text(UiTextId::MessageBox_SplitChildFiles), true) == IDOK;
     f.processed = child ? f.base + u"ProcessedSplit/" : f.base;
   }
   for (const std::u16string* folder : {&f.base, &f.source, &f.processed}) {

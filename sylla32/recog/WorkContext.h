@@ -96,6 +96,18 @@ struct RingSlot {
   PieceRecord record;
 };
 
+inline constexpr int kMaxRunAtoms = 128;
+
+// One atom of a re-segmented run: its box relative to the run's smallest
+// left and top, its character's space and the preset count (kNoPreset: none).
+struct ResegAtom {
+  int32_t left, right, top, bottom;
+  int16_t spaces;
+  uint16_t presetCount;
+  int32_t source;  // index of its character among the run's
+};
+inline constexpr uint16_t kNoPreset = 0xFFFF;
+
 struct WorkContext {
   // Result building.
   ResultLine* waitingLine;  // takes the pending characters when they come
@@ -170,6 +182,21 @@ struct WorkContext {
   // components of its glyph.
   GlyphFeatureRecord* jamoRecord;
   ComponentRecord jamoComponents[kMaxSmallComponents];
+
+  // Re-segmentation of a doubtful run: atoms numbered from 1 (stored from
+  // index 0), costs per span length and end atom, best sums from best[0]
+  // and the run's characters as they were; the cut
+  // profiles (ink and ink runs per column of one atom).
+  ResegAtom atoms[kMaxRunAtoms];
+  uint16_t spanCost[5][kMaxRunAtoms];
+  int32_t bestSum[kMaxRunAtoms + 1];
+  ResultChar runChars[kMaxRunAtoms];
+  uint16_t cutInk[kSplitColumns];
+  uint16_t cutRuns[kSplitColumns];
+
+  // Dictionary verification: the 다 its retry appends (its next pointer is
+  // cleared after each use; nothing is freed through it).
+  ResultChar scratchSyllable;
 
   // Page the walk reads, for the clipping of boxes.
   int32_t pageWidth;

@@ -121,6 +121,7 @@ class RecognisedLines : public ::testing::Test {
 };
 
 TEST_F(RecognisedLines, RenderedHangulLinesPerFontAndSize) {
+  Tally all, allNoDynamic;
   const int fontsRead = EachFontAndSize([&](const FontCase& f, const glyph_fonts::LineFont& font, int size) {
     SCOPED_TRACE(std::string(f.name) + " " + std::to_string(size));
     glyph_fonts::LineOptions o;
@@ -132,8 +133,83 @@ TEST_F(RecognisedLines, RenderedHangulLinesPerFontAndSize) {
                 t.errors, t.length, agreement, t.agreed, t.boxes, f.trained ? "" : "  [not trained on]");
     EXPECT_LT(t.Cer(), f.trained ? 0.30 : 0.50);
     EXPECT_GT(agreement, 0.80);
+    Tally n;
+    Read(font, o, true, &n);
+    all.errors += t.errors;
+    all.length += t.length;
+    allNoDynamic.errors += n.errors;
+    allNoDynamic.length += n.length;
   });
   EXPECT_GT(fontsRead, 0);
+  std::printf("all plain lines: CER %.3f (%d/%d), NODYNAMIC %.3f (%d/%d)\n", all.Cer(), all.errors, all.length,
+              allNoDynamic.Cer(), allNoDynamic.errors, allNoDynamic.length);
+  EXPECT_LE(all.Cer(), allNoDynamic.Cer());
+}
+
+// Read lines with their spaces wiped and re-spaced by the word segmentation:
+// its breaks against the rendered word starts.
+TEST_F(RecognisedLines, WordSegmentationFindsTheRenderedBreaks) {
+  int truePos = 0, predicted = 0, rendered = 0;
+  EachFontAndSize([&](const FontCase&, const glyph_fonts::LineFont& font, int size) {
+    if (size != 32) return;
+    glyph_fonts::LineOptions o;
+    o.pixelSize = size;
+    std::string dictFolder = SYLLA32_PROGRAM_DIR "/";
+    for (size_t i = 0; i < texts.size(); ++i) {
+      o.seed = static_cast<uint32_t>(1000 * size + i);
+      glyph_fonts::RenderedLine line;
+      ASSERT_TRUE(font.Render(texts[i], o, &line));
+      std::vector<bool> wordStart;
+      bool afterSpace = false;
+      for (char32_t c : texts[i]) {
+        if (c == U' ') {
+          afterSpace = true;
+          continue;
+        }
+        wordStart.push_back(afterSpace && !wordStart.empty());
+        afterSpace = false;
+      }
+      if (wordStart.size() != line.chars.size()) continue;  // a character without ink
+      rendered += static_cast<int>(std::count(wordStart.begin(), wordStart.end(), true));
+      const rowsplitk_seg::Box lineBox{line.line.left, line.line.top, line.line.right, line.line.bottom};
+      _seg_regioninfo* seg = rowsplitk_seg::BuildSegmentation(line.bits.data(), line.width, line.height,
+                                                              {{lineBox, false, {lineBox}}});
+      _regioninfo* result =
+          TQ_SYLLA32_RecogIdx(line.bits.data(), line.width, line.height, seg, 0, dictFolder.data(), model, nullptr,
+                              nullptr);
+      ASSERT_NE(result, nullptr);
+      for (ResultLine* l = result->first; l != nullptr; l = l->next)
+        for (ResultChar* c = l->first; c != nullptr; c = c->next) c->spaces = 0;
+      KRWordSeg(result);
+      std::vector<bool> found(wordStart.size(), false);
+      for (ResultLine* l = result->first; l != nullptr; l = l->next)
+        for (ResultChar* c = l->first; c != nullptr; c = c->next) {
+          if (c == l->first || c->spaces == 0) continue;
+          ++predicted;
+          const rowsplitk_seg::Box box{c->left, c->top, c->right, c->bottom};
+          size_t best = 0;
+          double bestOverlap = 0;
+          for (size_t k = 0; k < line.chars.size(); ++k)
+            if (const double v = Overlap(line.chars[k], box); v > bestOverlap) {
+              bestOverlap = v;
+              best = k;
+            }
+          if (bestOverlap > 0.3 && wordStart[best] && !found[best]) {
+            found[best] = true;
+            ++truePos;
+          }
+        }
+      TQ_SYLLA32_FreeInfo(result);
+      rowsplitk_seg::FreeSegmentation(seg);
+    }
+  });
+  ASSERT_GT(rendered, 0);
+  const double precision = predicted > 0 ? static_cast<double>(truePos) / predicted : 0;
+  const double recall = static_cast<double>(truePos) / rendered;
+  std::printf("word breaks of re-spaced lines (32 px): precision %.3f (%d/%d), recall %.3f (%d/%d)\n", precision,
+              truePos, predicted, recall, truePos, rendered);
+  EXPECT_GT(precision, 0.90);
+  EXPECT_GT(recall, 0.80);
 }
 
 // Letter spacing -1 to -3 pixels line by line, bold at 24 px: the driver
@@ -162,11 +238,11 @@ TEST_F(RecognisedLines, TouchingSyllablesWithSplittingOnAndOff) {
   sylla32::SetPieceSplitting(true);
   std::printf("touching lines: CER %.3f with splitting (%d/%d), %.3f without; NODYNAMIC %.3f, %.3f\n", on[0].Cer(),
               on[0].errors, on[0].length, off[0].Cer(), on[1].Cer(), off[1].Cer());
-  // Until the re-segmentation merges parts back, a syllable read poorly as a
-  // whole is also cut at its inner gaps into jamo that read well alone; the
-  // bound holds the loss in check.
-  EXPECT_LT(on[0].Cer(), 0.60);
-  EXPECT_LT(on[0].Cer(), off[0].Cer() + 0.10);
+  // Splitting also cuts syllables read poorly as a whole at their inner
+  // gaps; the re-segmentation of the post-pass merges such parts back.
+  EXPECT_LT(on[0].Cer(), 0.40);
+  EXPECT_LE(on[0].Cer(), off[0].Cer());
+  EXPECT_LE(on[0].Cer(), on[1].Cer());
   EXPECT_LT(on[1].Cer(), off[1].Cer() + 0.10);
 }
 

@@ -37,7 +37,10 @@ bool ParseKeywordList(std::string_view text, std::vector<KeywordLine>& out, std:
     std::istringstream fields(line);
     KeywordLine k;
     std::string script, position, search;
-    if (!(fields >> k.type >> script >> position >> search >> k.word) || k.type < 0 ||
+    // The word is the rest of the line: it may hold spaces ("p.o. box").
+    if (fields >> k.type >> script >> position >> search) std::getline(fields >> std::ws, k.word);
+    while (!k.word.empty() && (k.word.back() == ' ' || k.word.back() == '\t')) k.word.pop_back();
+    if (!fields.eof() || k.word.empty() || k.type < 0 ||
         k.type > 16 || (script != "c" && script != "e") || position.size() != 1 ||
         search.size() != 1) {
       error = "line " + std::to_string(number) + ": expected 'type script position search word'";

@@ -301,14 +301,16 @@ bool TrainRecogniser(const std::vector<FontSpec>& fonts, const std::vector<std::
     std::nth_element(dist.begin(), dist.begin() + static_cast<long>(dist.size() / 2), dist.end());
     return dist[dist.size() / 2];
   };
-  // First fill the byte range, then shrink so a sample lies about
-  // kTargetOwnDistance from its class: the callers' limits (85 for a
-  // doubtful mark, 230 for a symbol verdict) then separate right readings.
-  constexpr double kTargetOwnDistance = 28.0;
+  // First fill the byte range, then scale so a sample lies about
+  // kTargetOwnDistance from its class. The segmentation search judges a
+  // span by distance / 4 (good under 41, bad over 80, doubtful at 85): at
+  // this scale right characters score about 20, while two neighbours read
+  // as one span or half a character score above 80.
+  constexpr double kTargetOwnDistance = 84.0;
   double alpha = q > 0 ? 120.0 / q : 1.0;
   quantise(alpha);
   const double own = medianOwnDistance();
-  if (own > kTargetOwnDistance) {
+  if (own > 0) {
     alpha *= std::sqrt(kTargetOwnDistance / own);
     quantise(alpha);
   }

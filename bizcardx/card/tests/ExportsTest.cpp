@@ -381,13 +381,14 @@ TEST_F(ExportsTest, BlockFallbackRecordAndUntouchedSlots) {
   std::vector<CardField> fields(kCardMaxFields);
   fields[2].type = 77;
   uint16_t count = 0;
-  // A Latin line and 传真号码 on two lines.
-  g_chars = {{"Example Trading Co", 20, 30, 10, 16}, {"\xB4\xAB\xD5\xE6\xBA\xC5\xC2\xEB", 50, 30, 16, 16}};
+  // A Latin line and 中文号码 on two lines (no label: a fax label alone
+  // would be stripped and leave no record).
+  g_chars = {{"Example Trading Co", 20, 30, 10, 16}, {"\xD6\xD0\xCE\xC4\xBA\xC5\xC2\xEB", 50, 30, 16, 16}};
   const CardBlockRect rect = CardBlockRectOf(10, 10, 200, 100);
   ASSERT_EQ(Card50_RecogniseBlockN(fields.data(), &count, img.data, 400, 300, 1, rect), 0);
   EXPECT_EQ(count, 2);
   EXPECT_EQ(Text16(fields[0]), u"Example Trading Co");
-  EXPECT_EQ(Text16(fields[1]), u"\u4F20\u771F\u53F7\u7801");
+  EXPECT_EQ(Text16(fields[1]), u"\u4E2D\u6587\u53F7\u7801");
   EXPECT_EQ(fields[2].type, 77);
   // No field found: the whole text becomes record 0 ("Tel" and 传 = B4 AB).
   g_chars = {{"Tel", 20, 30, 10, 16}, {"\xB4\xAB", 50, 30, 16, 16}};

@@ -1,8 +1,13 @@
-// The Chinese recogniser's band state: the band bitmap being read, the
-// current glyph image and candidate set. Set up once per card run.
+// The Chinese recogniser's band state and work buffers: the band being read,
+// its profiles and column runs, the search statistics, the current glyph and
+// candidates. Set up once per card run.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+struct SegCharResult;
+struct SpanCacheEntry;
 
 // The classifier's ten candidates of one glyph, best first.
 struct CandidateSet {
@@ -12,13 +17,49 @@ struct CandidateSet {
 };
 static_assert(sizeof(CandidateSet) == 60);
 
+inline constexpr int kBandRecordRoom = 256;
+inline constexpr int kBandColumnRoom = 8192;
+inline constexpr int kBandRowRoom = 512;
+inline constexpr int kRunRoom = 256;
+inline constexpr int kMaxRuns = 252;
+
 struct ChineseBandState {
-  const uint8_t* bitmap;  // 1-bit band, stride bytes a row
+  // The band: its own copy of the rows.
+  const uint8_t* bitmap;
   int stride;
-  int height;
+  int width;
+  int height;  // bandHeight
   char direction;  // 'H' or 'V'
   uint8_t glyph[64 * 64];
   CandidateSet candidates;
+  CandidateSet scratch;  // the other orientation's reading in vertical text
+
+  // Records of the band.
+  std::unique_ptr<SegCharResult[]> records;  // kBandRecordRoom
+  int recordCount;
+
+  // Profiles.
+  std::unique_ptr<uint16_t[]> RowInk;  // kBandRowRoom
+  std::unique_ptr<uint16_t[]> ColInk, ColTop, ColBottom, ColExtent;  // kBandColumnRoom
+  int textTop, textBottom, textHeight;
+  int inkLeft, inkRight, inkWidth;
+
+  // Column runs, three sentinels behind the last.
+  std::unique_ptr<int[]> RunStart, RunEnd, RunTop, RunBottom, RunWidth, RunHeight, RunGap;
+  std::unique_ptr<int[]> RunMark;  // 0, a symbol verdict's character, or 1 split
+  int runCount;
+
+  // Search statistics and the span cache of the band.
+  int pitch, pitch2, lastPitch;
+  int maxRunHeight, typicalHeight, smallHeight;
+  int gapEstimate, gapsUnreliable;
+  SpanCacheEntry* cache;
+  int spanTop, spanBottom, spanLeft, spanRight;
+  std::unique_ptr<int[]> labels;  // 64 x 64 hole labels
+
+  // Rescoring ring: three slots of ten candidates.
+  int ringCodes[3][10], ringRaw[3][10], ringScores[3][10], ringBonus[3][10];
+  int previousSlotValid;
 };
 
 // Null outside Card_AllocLineBuffers .. Card_FreeLineBuffers.

@@ -53,7 +53,7 @@ int32_t ScriptedVote(LineImage*, const int32_t*, int, LinePiece*, const LinePiec
   return 0;
 }
 
-int32_t ScriptedRegions(CharBuffer* card, LineImage*, int, int, const ScriptRegion*, int,
+int32_t ScriptedRegions(CharBuffer* card, LineImage*, int, int, ScriptRegion*, int,
                         CharBuffer*, SegCharResult*) {
   const size_t k = static_cast<size_t>(g->lineCalls++);
   if (k >= g->text.size()) return 0;

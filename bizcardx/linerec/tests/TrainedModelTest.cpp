@@ -16,6 +16,7 @@
 #include "linerec/chinese/ClassTables.h"
 #include "linerec/chinese/Classifier.h"
 #include "linerec/chinese/GlyphFeature.h"
+#include "RenderedLines.h"
 #include "testsupport/CardRenderer.h"
 #include "testsupport/TempDir.h"
 #include "win/codepage.h"
@@ -54,45 +55,76 @@ TEST_F(TrainedModel, HeldOutGlyphsReadBack) {
   EXPECT_GT(right, tried * 8 / 10) << right << " of " << tried;
 }
 
-std::vector<std::string> g_rows;
-CardStageTable g_saved;
-
-int32_t KeepRows(CharBuffer* result, CardField* fields, uint16_t* count, const CardBox* rect,
-                 int16_t width, int16_t height) {
-  for (int i = 0; result->chars != nullptr && i < result->count; ++i) {
-    if (result->chars[i].indexInRow == 0) g_rows.emplace_back();
-    const char b[2] = {static_cast<char>(result->codes[2 * i]),
-                       static_cast<char>(result->codes[2 * i + 1])};
-    g_rows.back() += win::FromUtf16(win::ToUtf16(std::string_view(b, b[1] ? 2 : 1), 936), CP_UTF8);
-  }
-  return g_saved.classifyFields(result, fields, count, rect, width, height);
-}
-
 TEST_F(TrainedModel, RenderedCardReadsItsLines) {
   cardtest::CardScene scene;
-  // Spaced so that each character is one column piece (left-right
-  // characters such as 限 need the segmentation search).
-  scene.lines = {"电 话", "传 真", "中 国 电 子 集 团"};
-  cv::Mat card = cardtest::RenderCard(scene);
-  g_rows.clear();
-  g_saved = Card_Stages();
-  Card_Stages().classifyFields = KeepRows;
-  std::vector<CardField> fields(kCardMaxFields);
-  uint16_t count = 0;
-  uint8_t* out = nullptr;
-  uint16_t ow = 0, oh = 0;
-  int32_t angle = 0;
-  float scale = 0;
-  const int32_t rc = Card50_RecogniseSingleCardN(fields.data(), &count, &out, &ow, &oh, &angle,
-                                                 &scale, card.data, card.cols, card.rows, 1);
-  Card_Stages() = g_saved;
-  if (out != card.data) Card50_FreeImage(out);
-  EXPECT_EQ(rc, 0);
+  scene.lines = {"电话", "传真", "中国电子集团"};
+  int32_t rc = 0;
   std::string all;
-  for (const std::string& row : g_rows) all += row + "|";
+  for (const std::string& row : linerectest::ReadCard(cardtest::RenderCard(scene), &rc))
+    all += row + "|";
+  EXPECT_EQ(rc, 0);
   EXPECT_NE(all.find("电话"), std::string::npos) << all;
   EXPECT_NE(all.find("传真"), std::string::npos) << all;
   EXPECT_NE(all.find("中国电子集团"), std::string::npos) << all;
+}
+
+// Unspaced lines rich in left-right characters, in a face the builder
+// trained on and in one it did not: the rows read against the text.
+TEST_F(TrainedModel, UnspacedLinesReadThroughTheCardExport) {
+  const std::vector<std::string> lines = {"有限公司", "北京市海淀区", "深圳湾", "新闻部",
+                                          "电话：010-6543 2100"};
+  struct Face {
+    FontSpec font;
+    int pixels;
+    double floor;
+  } faces[] = {{{"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", "Zen Hei"}, 44, 0.9},
+               {{"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", "CJK SC"}, 40, 0.8}};
+  for (const Face& face : faces) {
+    GlyphRenderer r;
+    ASSERT_TRUE(r.AddFont(face.font));
+    int32_t rc = 0;
+    const std::vector<std::string> rows =
+        linerectest::ReadCard(linerectest::CardWithLines(lines, r, 0, face.pixels), &rc);
+    EXPECT_EQ(rc, 0);
+    const linerectest::LineScore s = linerectest::ScoreRows(lines, rows);
+    std::string all;
+    for (const std::string& row : rows) all += row + "|";
+    const double accuracy = 1.0 - static_cast<double>(s.errors) / s.chars;
+    std::printf("%s: character accuracy %.3f (%d errors in %d): %s\n", face.font.path.c_str(),
+                accuracy, s.errors, s.chars, all.c_str());
+    EXPECT_GE(accuracy, face.floor) << all;
+    if (&face == &faces[0]) {
+      // The left-right characters are one record each.
+      EXPECT_EQ(s.best[0], "有限公司") << all;
+      EXPECT_EQ(s.best[2], "深圳湾") << all;
+      EXPECT_EQ(s.best[3], "新闻部") << all;
+    }
+  }
+}
+
+// A card turned by quarter turns: the vote names the turns back, and the
+// half-turned card reads as the upright one does.
+TEST_F(TrainedModel, TurnedCardIsVotedUprightThroughTheExport) {
+  cardtest::CardScene scene;
+  scene.lines = {"北京市海淀区中关村", "电话：010-6543 2100", "中国电子集团有限公司", "总经理"};
+  int32_t rc = 0;
+  uint8_t orientation = 0;
+  const std::vector<std::string> upright =
+      linerectest::ReadCard(cardtest::RenderCard(scene), &rc, &orientation);
+  ASSERT_EQ(rc, 0);
+  const linerectest::LineScore base = linerectest::ScoreRows(scene.lines, upright);
+  for (int turns = 1; turns < 4; ++turns) {
+    cardtest::CardScene turned = scene;
+    turned.quarterTurns = turns;
+    if (turns % 2 != 0) std::swap(turned.imageWidth, turned.imageHeight);
+    const std::vector<std::string> rows =
+        linerectest::ReadCard(cardtest::RenderCard(turned), &rc, &orientation);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(orientation, (4 - turns) % 4) << turns;
+    if (turns == 2) {
+      EXPECT_LE(linerectest::ScoreRows(scene.lines, rows).errors, base.errors + 2);
+    }
+  }
 }
 
 TEST(TrainedModelFile, DamagedCopiesAreRefusedWithNothingBound) {

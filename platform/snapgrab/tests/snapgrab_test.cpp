@@ -1,10 +1,7 @@
 #include "snapgrab/snapgrab.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,44 +11,9 @@
 
 #include "MediaProbe.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/VirtualScreen.h"
 
 namespace {
-
-// A private virtual screen of 1920 x 1200 x 24 for the test. Xvfb picks a
-// free display itself and names it on a pipe once it accepts clients, so
-// that parallel tests and the machine's own displays never collide.
-class VirtualScreen {
- public:
-  VirtualScreen() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1200x24", "-nolisten", "tcp",
-             nullptr);
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c = 0;
-    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~VirtualScreen() {
-    if (pid_ <= 0) return;  // never kill(-1, ...): that reaches every process of the account
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  std::string display_;
-  pid_t pid_ = -1;
-};
 
 SnapgrabParams Params(const std::string& path, int left, int top, int width, int height) {
   SnapgrabParams p{};
@@ -68,7 +30,7 @@ SnapgrabParams Params(const std::string& path, int left, int top, int width, int
 
 class Snapgrab : public ::testing::Test {
  protected:
-  VirtualScreen screen_;
+  testsupport::VirtualScreen screen_;
   testsupport::ScopedEnv display_{"DISPLAY", screen_.display()};
   testsupport::ScopedEnv mic_{"VX_MICROPHONE", "none"};
   testsupport::TempDir dir_;
@@ -121,27 +83,53 @@ TEST_F(Snapgrab, PartsOffTheScreenRecordBlackAndOddSizesLoseAColumn) {
   EXPECT_LT(static_cast<uint8_t>(grey[10 * 200 + 190]), 24);
 }
 
-TEST_F(Snapgrab, WrongCallsFailAndLeaveNoFile) {
+TEST_F(Snapgrab, WrongCallsFailWithTheirReasonAndLeaveNoFile) {
   const int h = snapgrab_CreateSnapgrab();
+  auto reason = [h] {
+    char text[256] = "unset";
+    EXPECT_EQ(snapgrab_GetLastError(h, text, sizeof text), 0);
+    return std::string(text);
+  };
+  auto says = [&](const std::string& part) {
+    const std::string r = reason();
+    return r.find(part) != std::string::npos ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << r;
+  };
   SnapgrabParams p = Params(dir_ / "x.mp4", 0, 0, 800, 600);
   EXPECT_EQ(snapgrab_Start(h), -1);  // no PreCap
+  EXPECT_TRUE(says("not prepared"));
   EXPECT_EQ(snapgrab_Stop(h), -1);
   EXPECT_EQ(snapgrab_PreCap(h + 1000, &p), -1);
+  char unknown[8];
+  EXPECT_EQ(snapgrab_GetLastError(h + 1000, unknown, sizeof unknown), -1);
   EXPECT_EQ(snapgrab_PreCap(h, nullptr), -1);
   SnapgrabParams bad = p;
   bad.frameRate = 0;
   EXPECT_EQ(snapgrab_PreCap(h, &bad), -1);
+  EXPECT_TRUE(says("frame rate"));
   bad = p;
   std::memset(bad.path, 'a', sizeof bad.path);  // no terminator
   EXPECT_EQ(snapgrab_PreCap(h, &bad), -1);
+  EXPECT_TRUE(says("path"));
   bad = Params(dir_ / "x.mov", 0, 0, 800, 600);
   EXPECT_EQ(snapgrab_PreCap(h, &bad), -1);
+  EXPECT_NE(reason(), "");
   EXPECT_FALSE(std::filesystem::exists(bad.path));
+  bad = Params(dir_ / "missing/x.mp4", 0, 0, 800, 600);
+  EXPECT_EQ(snapgrab_PreCap(h, &bad), -1);
+  EXPECT_TRUE(says("No such file or directory"));
   {
     testsupport::ScopedEnv noDisplay("DISPLAY", ":7999");
     EXPECT_EQ(snapgrab_PreCap(h, &p), -1);
+    EXPECT_TRUE(says("display"));
   }
   EXPECT_FALSE(std::filesystem::exists(p.path));
+  // A success clears the reason; a short buffer gets its start.
+  EXPECT_EQ(snapgrab_Start(h), -1);
+  char two[3];
+  EXPECT_EQ(snapgrab_GetLastError(h, two, sizeof two), 0);
+  EXPECT_STREQ(two, "th");
+  ASSERT_EQ(snapgrab_PreCap(h, &p), 0);
+  EXPECT_EQ(reason(), "");
   EXPECT_EQ(snapgrab_DestroySnapgrab(h), 0);
   EXPECT_EQ(snapgrab_DestroySnapgrab(h), -1);
 }

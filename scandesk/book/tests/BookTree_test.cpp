@@ -312,6 +312,20 @@ TEST_F(BookTest, LastSelectedNodeIsSelectedAgainOnTheNextStart) {
   SetMainWindow(nullptr);
 }
 
+TEST_F(BookTest, TheRootItemReadsInTheInterfacesLanguageWhateverTheRootIsNamed) {
+  MakeFixtureBooks();
+  // Made under a Chinese interface, opened under an English one.
+  data_.GetRootNode()->name = u"书籍列表";
+  data_.UiTexts().Set(UiTextId::MainDialog_RootName, u"Book List");
+  FakeMainWindow& m = StartPanels();
+  ASSERT_NE(m.tree.RootItem(), nullptr);
+  EXPECT_EQ(m.tree.RootItem()->text(0), "Book List");
+  EXPECT_EQ(data_.GetRootNode()->name, u"书籍列表");
+  data_.UiTexts().Set(UiTextId::MainDialog_RootName, u"");
+  m.tree.SetRootItemText();
+  EXPECT_EQ(m.tree.RootItem()->text(0), "Books");
+}
+
 TEST_F(BookTest, NoSelectionShowsTheNoNodeDisplay) {
   MakeFixtureBooks();
   data_.Settings().lastSelNode = u"no such node";

@@ -31,6 +31,7 @@
 #include "capture/CDlg_ScanOperator.h"
 #include "capture/CameraMessages.h"
 #include "capture/CaptureBoxes.h"
+#include "capture/LiveFrame.h"
 #include "config/AppSettings.h"
 #include "config/CAppData.h"
 #include "testsupport/TempDir.h"
@@ -463,6 +464,32 @@ TEST_F(CaptureControls, RemovalMidRecordingFinishesTheFileThroughTheToolBar) {
   ASSERT_EQ(boxes.size(), 1u);  // the success box: the file was finished
   vx::testing::PlugVirtualCamera();
   ASSERT_TRUE(WaitUntil([&] { return host.camera.HasDevice(); }));
+}
+
+TEST_F(CaptureControls, WithoutACameraTheViewSaysSoAndTheCaptureButtonsAreOff) {
+  Open();
+  CDlg_ScanOperator& bar = host.toolbar;
+  const std::vector<QWidget*> needCamera = {&bar.m_btnCapture, &bar.m_btnRecordStart, &bar.m_btnRotate,
+                                            &bar.m_btnRefocus, &bar.m_btnFlatPreview, &bar.m_btnAutoScan};
+  auto enabled = [&] {
+    int n = 0;
+    for (QWidget* w : needCamera) n += w->isEnabled() ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(enabled(), static_cast<int>(needCamera.size()));
+  vx::testing::UnplugVirtualCamera();
+  ASSERT_TRUE(WaitUntil([&] { return !host.camera.HasDevice(); }));
+  EXPECT_EQ(enabled(), 0);
+  EXPECT_TRUE(bar.m_btnExit.isEnabled()) << "the way back to browsing stays";
+  EXPECT_EQ(host.camera.PlaceholderText(), host.data.UiTexts()[UiTextId::MessageBox_CameraDetect]);
+  EXPECT_FALSE(host.camera.PlaceholderText().empty());
+  // The last picture gives way to the placeholder.
+  const QImage shown = host.camera.grab().toImage();
+  EXPECT_EQ(QColor(shown.pixel(5, 5)), QColor(capture::kLiveBackground));
+  vx::testing::PlugVirtualCamera();
+  ASSERT_TRUE(WaitUntil([&] { return host.camera.HasDevice() && host.camera.FramesShown() > 0; }));
+  EXPECT_EQ(enabled(), static_cast<int>(needCamera.size()));
+  EXPECT_EQ(host.camera.PlaceholderText(), u"Realtime video");
 }
 
 TEST_F(CaptureControls, MergeTakesTwoCapturesAndAFailedSaveBlocksNothing) {

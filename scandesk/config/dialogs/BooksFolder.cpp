@@ -26,21 +26,6 @@ namespace {
 
 FolderChooser g_chooser;
 
-bool Chinese() { return MainLanguageMode() == kChineseLanguageMode; }
-
-const char16_t* MissingText() {
-  return Chinese() ? u"所选文件夹不存在。" : u"The chosen folder does not exist.";
-}
-const char16_t* NotWritableText() {
-  return Chinese() ? u"无法写入所选文件夹，请选择其他文件夹。"
-                   : u"The chosen folder cannot be written. Please choose another folder.";
-}
-const char16_t* NotChangedText() {
-  return Chinese() ? u"无法保存设置或备份书籍列表，书籍文件夹未更改。"
-                   : u"The settings could not be saved or the book list could not be backed up; the books "
-                     u"folder was not changed.";
-}
-
 std::string Stamp(const char* format) {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -115,7 +100,9 @@ std::optional<std::u16string> ChooseFolder(QWidget* owner) {
   const FolderProblem problem = CheckFolder(*chosen);
   if (problem == FolderProblem::kNone) return chosen;
   dialogs::ShowMessage(owner, dialogs::Text(UiTextId::MessageBox_Warning),
-                       problem == FolderProblem::kMissing ? MissingText() : NotWritableText(), false, true);
+                       dialogs::Text(problem == FolderProblem::kMissing ? UiTextId::MessageBox_FolderMissing
+                                                                     : UiTextId::MessageBox_FolderNotWritable),
+                       false, true);
   return std::nullopt;
 }
 
@@ -125,7 +112,8 @@ bool ChangeBooksFolder(MainWindow& main, const std::u16string& outputDir, QWidge
   // the settings are read again, and the old tree is kept aside: both need
   // the file written first.
   if (!data.SaveAll() || !KeepCopyOfConfig(data.ConfigPath()) || !data.RemoveBookTreeFromFile()) {
-    dialogs::ShowMessage(owner, dialogs::Text(UiTextId::MessageBox_Warning), NotChangedText(), false, true);
+    dialogs::ShowMessage(owner, dialogs::Text(UiTextId::MessageBox_Warning),
+                         dialogs::Text(UiTextId::MessageBox_BooksFolderNotChanged), false, true);
     return false;
   }
   CDlg_ImgPreview& preview = main.Preview();

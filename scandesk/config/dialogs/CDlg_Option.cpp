@@ -55,8 +55,6 @@ bool PreviewShown() {
 
 bool StillGrabModel(int model) { return model == 2 || model == 4 || model == 6 || model == 8 || model == 15; }
 
-bool Chinese() { return MainLanguageMode() == kChineseLanguageMode; }
-
 // The language file has a document element: it can be read at all.
 bool LanguageFileLoads(const std::string& path) {
   if (!win::FileExists(path)) return false;
@@ -153,17 +151,19 @@ CDlg_Option::CDlg_Option(QWidget* parent)
 
   // Left column: one area a row, labels at the left of each.
   Place(m_grpLanguage, 8, 24, 228, 30);
-  Place(m_lblLanguage, 14, 32, 76, 14);
-  Place(m_cmbLanguage, 92, 32, 136, 14);
+  Place(m_lblLanguage, 14, 32, 80, 14);
+  Place(m_cmbLanguage, 96, 32, 132, 14);
   Place(m_grpResolution, 8, 58, 228, 30);
-  Place(m_lblResolution, 14, 66, 76, 14);
-  Place(m_cmbResolution, 92, 66, 136, 14);
+  Place(m_lblResolution, 14, 66, 80, 14);
+  Place(m_cmbResolution, 96, 66, 132, 14);
   Place(m_grpDpi, 8, 92, 228, 30);
-  Place(m_lblDpi, 14, 100, 76, 14);
-  Place(m_lblDpiX, 92, 100, 30, 14);
-  Place(m_editDpiX, 122, 100, 38, 14);
-  Place(m_lblDpiY, 162, 100, 30, 14);
-  Place(m_editDpiY, 192, 100, 36, 14);
+  // The DPI labels take what their English words need; the edits hold
+  // five digits.
+  Place(m_lblDpi, 14, 100, 72, 14);
+  Place(m_lblDpiX, 88, 100, 45, 14);
+  Place(m_editDpiX, 133, 100, 28, 14);
+  Place(m_lblDpiY, 164, 100, 35, 14);
+  Place(m_editDpiY, 199, 100, 29, 14);
   Place(m_grpOrder, 8, 126, 228, 50);
   Place(m_lblOrder, 14, 134, 76, 14);
   Place(m_radLeftFirst, 92, 134, 68, 14);
@@ -193,10 +193,10 @@ CDlg_Option::CDlg_Option(QWidget* parent)
   Place(m_chkRemoveEdge, 314, 82, 12, 14);
   Place(m_lblRemoveEdge, 328, 82, 96, 14);
   Place(m_grpPdf, 242, 106, 186, 30);
-  Place(m_lblPdf, 248, 114, 64, 14);
-  Place(m_radPdfHigh, 314, 114, 36, 14);
-  Place(m_radPdfMid, 350, 114, 42, 14);
-  Place(m_radPdfLow, 392, 114, 34, 14);
+  Place(m_lblPdf, 248, 114, 50, 14);
+  Place(m_radPdfHigh, 298, 114, 40, 14);
+  Place(m_radPdfMid, 338, 114, 50, 14);
+  Place(m_radPdfLow, 388, 114, 38, 14);
   Place(m_grpCamera, 242, 140, 186, 104);
   Place(m_lblCamera, 248, 148, 64, 14);
   Place(m_lblAuto, 384, 148, 40, 14);
@@ -362,7 +362,7 @@ void CDlg_Option::ApplyTexts() {
     label(m_lblFocusValue, u"", DT_CENTER);
     label(m_lblExposureValue, u"0", DT_CENTER);
   }
-  label(m_lblNoCamera, u"No camera detected", DT_CENTER, 0x0000FF);
+  label(m_lblNoCamera, Text(UiTextId::MessageBox_CameraDetect), DT_CENTER, 0x0000FF);
   label(m_lblAutoFlat, Text(UiTextId::Setting_LabelAutoFlat));
   label(m_lblBlankPage, Text(UiTextId::Setting_AutoRemoveBlankPaper));
   m_btnCameraProperty.setText(Q(Text(UiTextId::CameraSetting_CapDetailSetting)));
@@ -451,9 +451,7 @@ void CDlg_Option::OnLanguageChanged() {
     m_cmbLanguage.setCurrentIndex(
         m_cmbLanguage.findText(Q(m_strLanguageMode), Qt::MatchExactly | Qt::MatchCaseSensitive));
     dialogs::ShowMessage(this, Text(UiTextId::MessageBox_Warning),
-                         Chinese() ? u"无法读取该语言文件，界面语言未更改。"
-                                   : u"The language file cannot be read; the interface language was not changed.",
-                         false, true);
+                         Text(UiTextId::MessageBox_LanguageFileUnreadable), false, true);
     return;
   }
   m_strLanguageMode = mode;
@@ -470,7 +468,7 @@ void CDlg_Option::OnLanguageChanged() {
   main->PageList().RedrawList();
   if (!data.Settings().Save())
     dialogs::ShowMessage(this, Text(UiTextId::MessageBox_Warning),
-                         Chinese() ? u"无法保存 Config.xml。" : u"Config.xml could not be saved.", false, true);
+                         Text(UiTextId::MessageBox_ConfigNotSaved), false, true);
 }
 
 void CDlg_Option::OnResolutionChanged() {
@@ -633,7 +631,7 @@ void CDlg_Option::OnClose() {
     RestoreInvalidDpi();
     if (!main->AppData().Settings().Save())
       dialogs::ShowMessage(this, Text(UiTextId::MessageBox_Warning),
-                           Chinese() ? u"无法保存 Config.xml。" : u"Config.xml could not be saved.", false, true);
+                           Text(UiTextId::MessageBox_ConfigNotSaved), false, true);
   }
   EndDialog(IDOK);
 }

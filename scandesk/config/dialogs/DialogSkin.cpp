@@ -43,8 +43,21 @@ void SkinTitle(controls::FStatic& title, const std::u16string& text, controls::F
   title.update();
 }
 
+namespace {
+
+// The skinned labels and radio buttons write in the dialogs' text font, as
+// their style-sheet neighbours do, not in whatever the desktop's default is.
+void UseDialogFont(QWidget& w) {
+  QFont font(QStringLiteral("tahoma"));
+  font.setPointSize(9);
+  w.setFont(font);
+}
+
+}  // namespace
+
 void SkinLabel(controls::FStatic& label, const std::u16string& text, controls::FMemDC* dc, COLORREF color,
                UINT format) {
+  if (!label.OwnedFont()) UseDialogFont(label);
   label.SetText(text);
   label.SetTextFormat(format);
   label.SetTextColor(color);
@@ -60,6 +73,7 @@ void SkinTwoState(controls::FRadioButton& radio, const std::u16string& folder, c
                   controls::SkinPath(folder + u"hover.png"), controls::SkinPath(folder + u"Down_Selected.png"),
                   controls::SkinPath(folder + u"normal.png"));
   radio.SetParentMemDC(dc);
+  UseDialogFont(radio);
   radio.SetWindowText(caption);
   radio.update();
 }

@@ -9,6 +9,7 @@
 
 #include "../../../tools/skins/GifWriter.h"
 #include "app/CDlg_MessageBox.h"
+#include "controls/tests/LabelFit.h"
 #include "jobs/CDlg_Waitting.h"
 #include "jobs/PanelJobHost.h"
 #include "jobs/ocr/OcrJobs.h"
@@ -174,7 +175,35 @@ TEST(WaittingDialog, FramesWithoutDelayStillWait) {
   ASSERT_EQ(dialog.FrameCount(), 2);
   EXPECT_EQ(dialog.FrameDelayMs(0), 20);
   EXPECT_EQ(dialog.FrameDelayMs(1), 50);
-  EXPECT_EQ(dialog.size(), QSize(8 + 40, 8 + 40));
+  // The animation and the margin; wider only as far as the texts need.
+  EXPECT_EQ(dialog.height(), 8 + 40);
+  EXPECT_GE(dialog.width(), 8 + 40);
+  EXPECT_EQ(controls::testing::Describe(controls::testing::CutTexts(dialog)), "");
+}
+
+// The busy box grows with its status text and its close button with its
+// caption: neither is cut, in either language.
+TEST(WaittingDialog, StatusTextsAndTheCloseCaptionFit) {
+  for (const std::u16string& text : {std::u16string(u"Starting recognition"), std::u16string(u"Initializing engine..."),
+                                    std::u16string(u"正在初始化识别引擎..."), std::u16string(u"10/10")}) {
+    CDlg_Waitting dialog(nullptr);
+    auto host = std::make_unique<FakeJobHost>();
+    host->AddPage(50, false);
+    host->onPage = [&](PageRecord*) {
+      dialog.SetProgressText(text);
+      QThread::msleep(300);  // a few animation steps with the text
+      dialog.RunOnGuiThread([&] {
+        EXPECT_EQ(controls::testing::Describe(controls::testing::CutTexts(dialog)), "");
+        const QFontMetrics status(dialog.StatusFont(CDlg_Waitting::kRunningPoints));
+        EXPECT_LE(status.horizontalAdvance(QString::fromStdU16String(text)), dialog.width())
+            << QString::fromStdU16String(text).toStdString();
+        EXPECT_TRUE(dialog.rect().contains(dialog.CloseButton().geometry()));
+      });
+    };
+    dialog.UseHost(std::move(host));
+    dialog.SetJob(22, 1, 1, 1, 0, 0);
+    dialog.DoModal();
+  }
 }
 
 }  // namespace

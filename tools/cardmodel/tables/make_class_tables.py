@@ -21,6 +21,7 @@ SYMBOLS = ("¨…“”《》『』±×÷∑√≤≥℃￡§①②③④⑤⑥�
 KEEP = "倩佘阪邬郜垲恽闫闵泾漕遐昊杲昕昱钊裘鑫萱娅邴姝"
 RARE = "贩腐祷逗褂喊稽荚柬借潮溃窿漠擎痊犬绕壬瑟孰畏鸣遗淫遭芽淆衅载茧祭"
 FAVOUR = "北层处传电发副傅汉号话机技区事市室厦信真直中总圳县楼"
+RULE_CHARACTERS = "邨栢慤塲枓鼂鴂"
 TRAD_END = 8795
 FURTHER_END = 9578
 
@@ -111,7 +112,11 @@ def main():
                 if ("\u4e00" <= ch <= "\u9fff" and ch not in gb2312 and ch not in trad_set
                         and encodable(ch, "gbk")):
                     weight[ch] = weight.get(ch, 0) + freq * boost
-    further = sorted(weight, key=lambda c: (-weight[c], gbk(c)))[:FURTHER_END - TRAD_END]
+    # Characters the recogniser's rules name take the places of the least
+    # common ones.
+    extra = [c for c in RULE_CHARACTERS if c not in gb2312 and c not in trad_set]
+    ranked = [c for c in sorted(weight, key=lambda c: (-weight[c], gbk(c))) if c not in extra]
+    further = ranked[:FURTHER_END - TRAD_END - len(extra)] + extra
     further.sort(key=gbk)
     assert len(further) == FURTHER_END - TRAD_END
 

@@ -198,7 +198,9 @@ TEST_F(OptionTest, CameraAreaWithoutCameraAndInPreview) {
   main.previewMode = false;
   auto live = Open();
   EXPECT_TRUE(live->NoCameraLabel().isVisible());
-  EXPECT_EQ(live->NoCameraLabel().GetText(), u"No camera detected");
+  // The language file's text ("No camera detected" in English).
+  EXPECT_EQ(live->NoCameraLabel().GetText(), data_.UiTexts()[UiTextId::MessageBox_CameraDetect]);
+  EXPECT_FALSE(live->NoCameraLabel().GetText().empty());
   EXPECT_FALSE(live->ExposureSlider().isVisible());
   EXPECT_TRUE(live->CameraArea().isVisible());
   EXPECT_EQ(live->ResolutionList().count(), 0);

@@ -1,0 +1,203 @@
+// Rendered card lines, one block each through Card50_RecogniseBlockN, beside
+// Tesseract's single-line mode (chi_sim, PSM 7) on the same images:
+// character accuracy per set and time per line; and the scores the
+// segmentation search judges by, for right readings, joined pairs and half
+// characters.
+#include <tesseract/baseapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "GlyphRender.h"
+#include "RenderedLines.h"
+#include "card/Card50.h"
+#include "linerec/chinese/ClassTables.h"
+#include "linerec/chinese/Classifier.h"
+#include "linerec/chinese/GlyphFeature.h"
+#include "linerec/chinese/GlyphNormalise.h"
+#include "win/codepage.h"
+
+namespace {
+
+using linerectest::Comparable;
+using linerectest::EditDistance;
+
+struct LineSet {
+  const char* name;
+  std::vector<std::string> lines;
+};
+
+const std::vector<LineSet>& Sets() {
+  static const std::vector<LineSet> sets = {
+      {"chinese",
+       {"北京市海淀区中关村大街", "上海浦东新区世纪大道", "广州市天河区体育西路", "总经理办公室",
+        "技术服务中心", "市场营销部经理"}},
+      {"mixed",
+       {"电话：010-6543 2100", "传真：021-5566 7788", "手机 139 1234 5678", "邮编 100080",
+        "地址：中山路88号", "分机 8021"}},
+      {"split-rich",
+       {"有限公司", "深圳湾科技园", "新闻部", "服务部北区", "湖北鄂州", "限时传真"}},
+  };
+  return sets;
+}
+
+struct Face {
+  const char* name;
+  FontSpec font;
+};
+const Face kFaces[] = {
+    {"trained", {"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", "Zen Hei"}},
+    {"held-out", {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", "CJK SC"}},
+};
+const int kSizes[] = {28, 40, 56};
+
+std::string FieldsText(const CardField* fields, int count) {
+  std::string out;
+  for (int f = 0; f < count; ++f) {
+    std::u16string u;
+    for (int k = 0; k + 1 < 512; k += 2) {
+      const char16_t c = static_cast<char16_t>(fields[f].text[k] | (fields[f].text[k + 1] << 8));
+      if (c == 0) break;
+      u += c;
+    }
+    out += win::FromUtf16(u, CP_UTF8);
+  }
+  return out;
+}
+
+double Ms(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Score (distance / 4) of a glyph's first candidate, or of the candidate of
+// cls when want is set (-1 when it is not among the ten).
+int ScoreOf(const BitGlyph& g, int x0, int x1, int cls) {
+  uint8_t glyph[64 * 64];
+  if (Card_PrepareGlyphFromBitmap(glyph, g.bits.data(), g.stride, x0, x1, 0, g.height - 1) != 0)
+    return -1;
+  GlyphFeature f{};
+  Card_GlyphFeature(glyph, &f);
+  CandidateSet cs{};
+  Card_ClassifyGlyph(f, &cs);
+  if (cls < 0) return cs.distances[0] / 4;
+  for (int k = 0; k < 10; ++k)
+    if (ClassCodeTable[cs.codes[k]] == ClassCodeTable[cls]) return k == 0 ? cs.distances[0] / 4 : -1;
+  return -1;
+}
+
+void Percentiles(const char* what, std::vector<int> v) {
+  if (v.empty()) return;
+  std::sort(v.begin(), v.end());
+  auto at = [&](int p) { return v[v.size() * p / 100]; };
+  std::printf("  %-26s n=%4zu  p10 %4d  p50 %4d  p90 %4d\n", what, v.size(), at(10), at(50), at(90));
+}
+
+// The scores the search weighs: right characters read whole, two
+// neighbours read as one span, the left and right halves of a character.
+void ReportScores(GlyphRenderer& r, int font, int pixels) {
+  std::vector<int> right, pairs, halves;
+  for (const LineSet& set : Sets())
+    for (const std::string& line : set.lines) {
+      const std::u32string text = linerectest::U32(line);
+      for (size_t k = 0; k < text.size(); ++k) {
+        const char16_t ch = static_cast<char16_t>(text[k]);
+        const std::string gbk = win::FromUtf16(std::u16string(1, ch), 936);
+        if (gbk.size() != 2) continue;
+        BitGlyph g;
+        if (!r.Render(font, text[k], pixels, 128, &g)) continue;
+        int cls = -1;
+        const uint16_t v = static_cast<uint8_t>(gbk[0]) | (static_cast<uint8_t>(gbk[1]) << 8);
+        for (int c = 0; c < kClassCount && cls < 0; ++c)
+          if (ClassCodeTable[c] == v) cls = c;
+        if (const int s = ScoreOf(g, 0, g.width - 1, cls); s >= 0) right.push_back(s);
+        halves.push_back(ScoreOf(g, 0, g.width / 2 - 1, -1));
+        halves.push_back(ScoreOf(g, g.width / 2, g.width - 1, -1));
+        if (k + 1 < text.size() && text[k + 1] != U' ') {
+          cv::Mat m(pixels * 2, pixels * 3, CV_8UC1, cv::Scalar(255));
+          linerectest::DrawLine(m, win::FromUtf16(std::u16string{ch, static_cast<char16_t>(text[k + 1])},
+                                                  CP_UTF8),
+                                r, font, pixels, 2, 2);
+          BitGlyph pair;
+          pair.width = m.cols;
+          pair.height = m.rows;
+          pair.stride = (m.cols + 7) / 8;
+          pair.bits.assign(static_cast<size_t>(pair.stride) * pair.height, 0);
+          for (int y = 0; y < m.rows; ++y)
+            for (int x = 0; x < m.cols; ++x)
+              if (m.at<uint8_t>(y, x) < 128) pair.bits[y * pair.stride + x / 8] |= 0x80 >> (x % 8);
+          pairs.push_back(ScoreOf(pair, 0, pair.width - 1, -1));
+        }
+      }
+    }
+  halves.erase(std::remove(halves.begin(), halves.end(), -1), halves.end());
+  pairs.erase(std::remove(pairs.begin(), pairs.end(), -1), pairs.end());
+  Percentiles("right character", right);
+  Percentiles("joined pair", pairs);
+  Percentiles("half a character", halves);
+}
+
+}  // namespace
+
+void ReportLines() {
+  if (Card50_Initialize(BIZCARDX_MODEL_DIR, nullptr, nullptr, nullptr, nullptr) != 0) {
+    std::fprintf(stderr, "cannot initialise from %s\n", BIZCARDX_MODEL_DIR);
+    return;
+  }
+  tesseract::TessBaseAPI tess;
+  const bool haveTess = tess.Init(nullptr, "chi_sim") == 0;
+  if (haveTess) tess.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+  std::printf("card lines, one block each (Card50_RecogniseBlockN) beside tesseract chi_sim PSM 7\n");
+  std::printf("%-9s %4s %-11s %5s %9s %9s %9s %9s %7s\n", "face", "px", "set", "chars", "acc",
+              "tess acc", "ms/line", "tess ms", "speed");
+  for (const Face& face : kFaces) {
+    GlyphRenderer r;
+    if (!r.AddFont(face.font)) continue;
+    std::printf("scores (distance / 4) in the %s face at 40 px:\n", face.name);
+    ReportScores(r, 0, 40);
+    for (int px : kSizes) {
+      for (const LineSet& set : Sets()) {
+        int chars = 0, errors = 0, tessErrors = 0;
+        double ms = 0, tessMs = 0;
+        for (const std::string& line : set.lines) {
+          cv::Mat img(px * 3, px * static_cast<int>(linerectest::U32(line).size()) + 4 * px, CV_8UC1,
+                      cv::Scalar(245));
+          const int right = linerectest::DrawLine(img, line, r, 0, px, 2 * px, px);
+          (void)right;
+          const std::u32string want = Comparable(line);
+          chars += static_cast<int>(want.size());
+          std::vector<CardField> fields(kCardMaxFields);
+          uint16_t count = 0;
+          const CardBlockRect rect{0, static_cast<uint32_t>(img.cols - 1) |
+                                          (static_cast<uint32_t>(img.rows - 1) << 16)};
+          const auto t0 = std::chrono::steady_clock::now();
+          Card50_RecogniseBlockN(fields.data(), &count, img.data, img.cols, img.rows, 1, rect);
+          ms += Ms(std::chrono::steady_clock::now() - t0);
+          errors += std::min<int>(static_cast<int>(want.size()),
+                                  EditDistance(want, Comparable(FieldsText(fields.data(), count))));
+          if (haveTess) {
+            const auto t1 = std::chrono::steady_clock::now();
+            tess.SetImage(img.data, img.cols, img.rows, 1, static_cast<int>(img.step));
+            std::unique_ptr<char[]> text(tess.GetUTF8Text());
+            tessMs += Ms(std::chrono::steady_clock::now() - t1);
+            tessErrors += std::min<int>(static_cast<int>(want.size()),
+                                        EditDistance(want, Comparable(text ? text.get() : "")));
+          }
+        }
+        const double n = static_cast<double>(set.lines.size());
+        const double acc = 1.0 - static_cast<double>(errors) / chars;
+        const double tessAcc = 1.0 - static_cast<double>(tessErrors) / chars;
+        std::printf("%-9s %4d %-11s %5d %8.1f%% %8.1f%% %9.2f %9.1f %6.0fx\n", face.name, px,
+                    set.name, chars, 100 * acc, haveTess ? 100 * tessAcc : -1.0, ms / n,
+                    tessMs / n, ms > 0 ? tessMs / ms : 0.0);
+        std::fflush(stdout);
+      }
+    }
+  }
+  std::fflush(stdout);
+}

@@ -1,0 +1,126 @@
+// Rendered cards through the card export: with the ground-truth recogniser
+// the typed records are compared with the rendered fields; with the trained
+// recogniser a labelled Chinese card gives its number records.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "card/Card50.h"
+#include "card/Stages.h"
+#include "testsupport/CardRenderer.h"
+#include "testsupport/CardRecords.h"
+#include "testsupport/TruthRecogniser.h"
+
+namespace {
+
+const std::string kModelDir = BIZCARDX_MODEL_DIR;
+
+using Record = cardtest::TypedRecord;
+using cardtest::Squeezed;
+
+class FieldRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(Card50_Initialize(kModelDir.c_str(), nullptr, nullptr, nullptr, nullptr), 0);
+    saved_ = Card_Stages();
+  }
+  void TearDown() override {
+    Card_Stages() = saved_;
+    cardtest::SetTruthCard(nullptr);
+    Card50_UnInitialize();
+  }
+  std::vector<Record> Run(const cv::Mat& image) {
+    int32_t rc = 0;
+    std::vector<Record> records = cardtest::RecogniseCardRecords(image, &rc);
+    EXPECT_TRUE(rc == 0 || rc == kCardUnsupported) << rc;
+    return records;
+  }
+  CardStageTable saved_{};
+};
+
+bool HoldsAny(const std::string& text, const std::vector<std::string>& words) {
+  const std::string t = Squeezed(text);
+  return std::any_of(words.begin(), words.end(), [&](const std::string& w) { return t.find(w) != std::string::npos; });
+}
+
+const std::vector<std::string> kTitleWords = {"经理", "主任", "总监", "董事长", "工程师", "教授", "主管", "助理",
+                                              "manager", "director", "president", "engineer", "consultant"};
+const std::vector<std::string> kCompanyWords = {"有限公司", "集团", "公司", "研究所", "大学", "银行", "ltd",
+                                                "limited", "inc.", "corp.", "group", "gmbh", "university"};
+
+TEST_F(FieldRoad, GroundTruthLinesBecomeRecordsOfTheirType) {
+  Card_Stages().recogniseLines = cardtest::TruthRecogniseLines;
+  const std::vector<cardtest::RenderedCard> set = cardtest::CardSet(2, 36);
+  int contacts = 0, contactsRight = 0, keyed = 0, keyedRight = 0;
+  std::string report;
+  for (const cardtest::RenderedCard& card : set) {
+    cardtest::SetTruthCard(&card);
+    const std::vector<Record> records = Run(card.image);
+    const std::string name = card.layout + (card.chinese ? "/zh" : "/en");
+    for (const Record& r : records)
+      if (r.type == 12) {
+        EXPECT_NE(r.text.find('@'), std::string::npos) << name << " " << r.text;
+      }
+    for (const cardtest::TruthLine& t : card.lines) {
+      const int type = t.fieldType;
+      const bool number = type == 8 || type == 10 || type == 11;
+      // Labelled, on a line of its own.
+      const bool labelled = number ? !std::isdigit(static_cast<unsigned char>(t.text[0])) && t.text[0] != '+'
+                                   : type == 12 ? t.text.find('@') != std::string::npos
+                                   : type == 13 && t.text.rfind("www", 0) == 0;
+      if ((number || type == 12 || type == 13) && labelled && t.text.find("  ") == std::string::npos) {
+        ++contacts;
+        int holding = 0;
+        for (const Record& r : records)
+          if (r.type == type && (number ? cardtest::DigitsOf(r.text) == cardtest::DigitsOf(t.text) : Squeezed(r.text) == Squeezed(t.text)))
+            ++holding;
+        contactsRight += holding == 1;
+        if (holding != 1) report += name + ": \"" + t.text + "\"\n";
+      }
+      if ((type == 1 && HoldsAny(t.text, kTitleWords)) || (type == 4 && HoldsAny(t.text, kCompanyWords))) {
+        ++keyed;
+        const bool typed = std::any_of(records.begin(), records.end(), [&](const Record& r) {
+          return r.type == type && Squeezed(r.text) == Squeezed(t.text);
+        });
+        keyedRight += typed;
+        if (!typed) report += name + ": \"" + t.text + "\" (type " + std::to_string(type) + ")\n";
+      }
+    }
+  }
+  std::printf("labelled contact fields %d, one record of their type %d (%.1f %%); keyword title and company lines %d, "
+              "typed so %d (%.1f %%)\n%s",
+              contacts, contactsRight, 100.0 * contactsRight / std::max(contacts, 1), keyed, keyedRight,
+              100.0 * keyedRight / std::max(keyed, 1), report.c_str());
+  EXPECT_GT(contacts, 20);
+  EXPECT_GE(100 * contactsRight, 95 * contacts);
+  EXPECT_GE(100 * keyedRight, 80 * keyed);
+}
+
+TEST_F(FieldRoad, TrainedRecogniserReadsALabelledChineseCard) {
+  cardtest::CardScene scene;
+  const char* lines[][2] = {{"\xe7\x94\xb5\xe8\xaf\x9d 010-6255 1234", "8"},
+                            {"\xe4\xbc\xa0\xe7\x9c\x9f 010-6255 1235", "10"},
+                            {"\xe6\x89\x8b\xe6\x9c\xba 138 1234 5678", "11"}};
+  scene.items.push_back({"\xe5\xbc\xa0\xe4\xbc\x9f", 0, 120, 200, cardtest::Align::Left, 64, 40, false});
+  int y = 380;
+  for (const auto& l : lines) {
+    scene.items.push_back({l[0], std::stoi(l[1]), 120, y, cardtest::Align::Left, 40, 6, false});
+    y += 100;
+  }
+  const cardtest::RenderedCard card = cardtest::RenderCardWithTruth(scene);
+  const std::vector<Record> records = Run(card.image);
+  for (const Record& r : records) std::printf("record %d \"%s\"\n", r.type, r.text.c_str());
+  for (const auto& l : lines) {
+    const int type = std::stoi(l[1]);
+    const std::string digits = cardtest::DigitsOf(l[0]);
+    EXPECT_TRUE(std::any_of(records.begin(), records.end(),
+                            [&](const Record& r) { return r.type == type && cardtest::DigitsOf(r.text) == digits; }))
+        << l[0];
+  }
+}
+
+}  // namespace

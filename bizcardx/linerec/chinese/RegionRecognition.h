@@ -1,0 +1,39 @@
+// The Chinese recogniser's entry: a text region split into bands, each band
+// cleaned, profiled and cut into column runs before the segmentation search.
+#pragma once
+
+#include <cstdint>
+
+#include "linerec/LineRecognition.h"
+#include "linerec/chinese/SegmentRecords.h"
+
+inline constexpr int kRegionResultRoom = 512;
+inline constexpr int kBandRoom = 64;
+
+// Records written (0 when none), or -1 when the region holds no band. out
+// holds kRegionResultRoom records; direction is 'H' or 'V'.
+int Card_RecogniseChineseRegion(int height, const uint8_t* bitmap, int width, SegCharResult* out,
+                                char direction);
+// Bands (at most kBandRoom), or -1 when the row arrays cannot be had.
+int Card_SplitRegionIntoBands(const uint8_t* bitmap, int width, int height, BandRecord* out);
+// Records of the band, left in the band's record array.
+int Card_RecogniseBand(int width, const uint8_t* bitmap, char direction, int top, int bottom);
+
+// Column segmentation of the band copy, in this order.
+void Card_CleanBandNoise(int width, int height);
+void Card_RowProfile(int height);
+void Card_ColumnInkCounts(int width, int height);
+void Card_ColumnExtents(int width);
+void Card_InkColumnRange(int width);
+void Card_FindColumnRuns(int width);
+void Card_RemoveThinLinks(int width);
+void Card_CutWideRuns(int width);
+// 1 when the column holds no ink in rows first..last of the band.
+int Card_ColumnRangeEmpty(int first, int column, const uint8_t* bitmap, int last);
+// RunHeight of run over columns first..last; sets RunTop and RunBottom.
+int Card_RunVerticalExtent(int last, int first, int run);
+
+// Whether pixel (x, y) of the band copy is ink.
+inline bool Card_BandInk(const ChineseBandState& b, int x, int y) {
+  return (b.bitmap[y * b.stride + (x >> 3)] & (0x80 >> (x & 7))) != 0;
+}

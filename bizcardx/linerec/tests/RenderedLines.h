@@ -1,0 +1,161 @@
+// Cards whose lines are drawn glyph by glyph in a chosen font face (the
+// card renderer has one face), read through the card export, and the
+// character error of the rows read against the text.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "GlyphRender.h"
+#include "card/Card50.h"
+#include "card/Stages.h"
+#include "testsupport/CardRenderer.h"
+#include "win/codepage.h"
+
+namespace linerectest {
+
+inline std::u32string U32(const std::string& utf8) {
+  const std::u16string u = win::ToUtf16(utf8, CP_UTF8);
+  return std::u32string(u.begin(), u.end());
+}
+
+// Draws a line glyph by glyph with its top at top; the column after it.
+inline int DrawLine(cv::Mat& grey, const std::string& line, GlyphRenderer& r, int font, int pixels,
+                    int x, int top) {
+  for (char32_t ch : U32(line)) {
+    BitGlyph g;
+    if (ch == U' ' || !r.Render(font, ch, pixels, 128, &g)) {
+      x += pixels / 2;
+      continue;
+    }
+    // Marks sit where they sit in text: low, or in the middle.
+    const bool low = ch == U'.' || ch == U',' || ch == U'，' || ch == U'。' || ch == U'_';
+    const int y0 = low ? top + pixels - g.height : top + (pixels - g.height) / 2;
+    for (int y = 0; y < g.height; ++y)
+      for (int gx = 0; gx < g.width; ++gx)
+        if ((g.bits[y * g.stride + gx / 8] & (0x80 >> (gx % 8))) && y0 + y < grey.rows &&
+            x + gx < grey.cols)
+          grey.at<uint8_t>(y0 + y, x + gx) = 25;
+    x += g.width + pixels / 12;
+  }
+  return x;
+}
+
+// A blank card on the desk with the lines drawn from its top left.
+inline cv::Mat CardWithLines(const std::vector<std::string>& lines, GlyphRenderer& r, int font,
+                             int pixels) {
+  cardtest::CardScene scene;
+  scene.lines = {};
+  cv::Mat card = cardtest::RenderCard(scene);
+  int top = 200;
+  for (const std::string& line : lines) {
+    DrawLine(card, line, r, font, pixels, 220, top);
+    top += pixels * 2;
+  }
+  return card;
+}
+
+// The rows of the card buffer as UTF-8 text, through the field stage.
+inline std::vector<std::string>& ReadRows() {
+  static std::vector<std::string> rows;
+  return rows;
+}
+
+inline CardStageTable& SavedStages() {
+  static CardStageTable saved;
+  return saved;
+}
+
+inline int32_t KeepRows(CharBuffer* result, CardField* fields, uint16_t* count, const CardBox* rect,
+                        int16_t width, int16_t height) {
+  for (int i = 0; result->chars != nullptr && i < result->count; ++i) {
+    if (result->chars[i].indexInRow == 0 || ReadRows().empty()) ReadRows().emplace_back();
+    const char b[2] = {static_cast<char>(result->codes[2 * i]),
+                       static_cast<char>(result->codes[2 * i + 1])};
+    ReadRows().back() +=
+        win::FromUtf16(win::ToUtf16(std::string_view(b, b[1] ? 2 : 1), 936), CP_UTF8);
+  }
+  return SavedStages().classifyFields(result, fields, count, rect, width, height);
+}
+
+// The card's rows as read through the export; the status in *status.
+inline std::vector<std::string> ReadCard(const cv::Mat& card, int32_t* status,
+                                         uint8_t* orientation = nullptr) {
+  ReadRows().clear();
+  SavedStages() = Card_Stages();
+  Card_Stages().classifyFields = KeepRows;
+  std::vector<CardField> fields(kCardMaxFields);
+  uint16_t count = 0;
+  uint8_t* out = nullptr;
+  uint16_t ow = 0, oh = 0;
+  int32_t angle = 0;
+  float scale = 0;
+  *status = Card50_RecogniseSingleCardN(fields.data(), &count, &out, &ow, &oh, &angle, &scale,
+                                        card.data, card.cols, card.rows, 1);
+  Card_Stages() = SavedStages();
+  // The angle holds the quarter turns that made the card upright.
+  if (orientation != nullptr) {
+    const double quarter = 3.14159265 * 0.5 * 65536;
+    *orientation = static_cast<uint8_t>((static_cast<int>(std::lround(-angle / quarter)) % 4 + 4) % 4);
+  }
+  if (out != card.data) Card50_FreeImage(out);
+  return ReadRows();
+}
+
+inline int EditDistance(const std::u32string& a, const std::u32string& b) {
+  std::vector<int> d(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) d[j] = static_cast<int>(j);
+  for (size_t i = 1; i <= a.size(); ++i) {
+    int diag = d[0];
+    d[0] = static_cast<int>(i);
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const int up = d[j];
+      d[j] = std::min({d[j] + 1, d[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diag = up;
+    }
+  }
+  return d[b.size()];
+}
+
+// The text without spaces, and full-width punctuation as the card reads it.
+inline std::u32string Comparable(const std::string& s) {
+  std::u32string out;
+  for (char32_t c : U32(s)) {
+    if (c == U' ') continue;
+    if (c == U'：') c = U':';
+    out += c;
+  }
+  return out;
+}
+
+// For each line, the row closest to it: errors and characters in total.
+struct LineScore {
+  int errors = 0;
+  int chars = 0;
+  std::vector<std::string> best;
+};
+inline LineScore ScoreRows(const std::vector<std::string>& lines, const std::vector<std::string>& rows) {
+  LineScore s;
+  for (const std::string& line : lines) {
+    const std::u32string want = Comparable(line);
+    int best = static_cast<int>(want.size());
+    std::string bestRow;
+    for (const std::string& row : rows) {
+      const int e = EditDistance(want, Comparable(row));
+      if (e < best) {
+        best = e;
+        bestRow = row;
+      }
+    }
+    s.errors += best;
+    s.chars += static_cast<int>(want.size());
+    s.best.push_back(bestRow);
+  }
+  return s;
+}
+
+}  // namespace linerectest

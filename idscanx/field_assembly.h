@@ -1,0 +1,42 @@
+// Field assembly: the recognised lines of each field stored into a raw
+// card record, then cleaned, checked and repaired into IdCardResult; the
+// identity-number score and check; the nationality table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "idscanx.h"
+#include "line_engine.h"
+
+namespace idscanx {
+
+enum FrontField { kName, kSex, kNation, kBirthYear, kBirthMonth, kBirthDay, kAddress, kNumber };
+enum BackField { kAuthority, kValidity };
+
+// The raw reading of a front with the distances that assembly weighs.
+struct RawFront {
+  IdCardResult rec{};
+  int32_t nationDistances[5] = {};
+  int32_t addressDistances[60] = {};
+};
+
+// Field index 0..7 (front) of the record: units and length, with capacity.
+uint16_t* FieldUnits(IdCardResult& r, int field, int32_t** length, int* capacity);
+uint16_t* BackFieldUnits(IdCardResult& r, int field, int32_t** length, int* capacity);
+
+void StoreFrontField(RawFront& raw, int field, const TextRectResult* lines);
+int AssembleFront(const RawFront& raw, IdCardResult& out);
+void StoreBackField(IdCardResult& back, int field, const TextRectResult* lines);
+void AssembleBack(const IdCardResult& back, IdCardResult& out);
+
+// 0, 1 or 2 for 18 characters (low bytes); 'I' and 'l' become '1' in place.
+int IdNumberScore(uint8_t* chars);
+bool IdNumberValid(const uint16_t* units, int count);
+// The check character of the first 17 digits.
+char IdCheckCharacter(const char* digits17);
+
+extern const std::array<std::u16string_view, 56> kNationalities;
+
+}  // namespace idscanx

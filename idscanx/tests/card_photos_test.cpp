@@ -1,0 +1,209 @@
+// Rendered card photos, in a face the model was not trained on, through the
+// exports with the trained model: each field compared with the drawn one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "card_prepare.h"
+#include "card_steps.h"
+#include "engine_state.h"
+#include "id_card_renderer.h"
+#include "idscanx.h"
+
+using namespace idcardtest;
+
+namespace {
+
+std::u16string Field(const uint16_t* units, int len) { return std::u16string(units, units + len); }
+
+int EditDistance(const std::u16string& a, const std::u16string& b) {
+  std::vector<int> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = int(j);
+  for (size_t i = 1; i <= a.size(); ++i) {
+    int diag = row[0];
+    row[0] = int(i);
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const int up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diag = up;
+    }
+  }
+  return row[b.size()];
+}
+
+struct Scene {
+  const char* what;
+  bool back;
+  int variant;
+  double skew;
+  bool upsideDown, uneven;
+  double blur, noise;
+  int jpeg;
+};
+
+const Scene kScenes[] = {
+    {"front upright", false, 2, 0, false, false, 0, 0, 0},
+    {"front patterned print", false, 1, 0, false, false, 0, 0, 0},
+    {"front skewed 4", false, 2, 4, false, false, 0, 0, 0},
+    {"front skewed -3", false, 1, -3, false, false, 0.6, 0, 0},
+    {"front upside down", false, 2, 0, true, false, 0, 0, 0},
+    {"front unevenly lit, JPEG", false, 2, 2, false, true, 0, 3, 80},
+    {"back upright", true, 2, 0, false, false, 0, 0, 0},
+    {"back patterned print", true, 1, 0, false, false, 0, 0, 0},
+    {"back skewed -5", true, 2, -5, false, false, 0, 0, 0},
+    {"back skewed 3", true, 1, 3, false, false, 0.6, 0, 0},
+    {"back upside down", true, 2, 0, true, false, 0, 0, 0},
+    {"back unevenly lit, JPEG", true, 2, -2, false, true, 0, 3, 80},
+};
+
+class CardPhotos : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_EQ(TQOCR_IdScanXInit(IDSCANX_MODEL_FOLDER), 0); }
+  static void TearDownTestSuite() { TQOCR_IdScanXExit(); }
+
+  static IdCardScene SceneOf(const Scene& s, uint32_t seed) {
+    IdCardScene c;
+    c.person = InventedPerson(seed);
+    c.back = s.back;
+    c.variant = s.variant;
+    c.skewDegrees = s.skew;
+    c.upsideDown = s.upsideDown;
+    c.unevenLight = s.uneven;
+    c.blurSigma = s.blur;
+    c.noiseSigma = s.noise;
+    c.jpegQuality = s.jpeg;
+    c.seed = seed;
+    return c;
+  }
+
+  static int Read(const cv::Mat& photo, int* side, IdCardResult* r) {
+    return TQOCR_IdScanXBoth(photo.data, photo.cols, photo.rows, 2, 0, 0, photo.cols - 1, photo.rows - 1, side, r);
+  }
+};
+
+}  // namespace
+
+// Side, orientation, sex and birth date hold on every photo, and each side
+// leaves the other's fields empty; the rates of the other fields are
+// printed and held at the level the engine reaches.
+TEST_F(CardPhotos, FieldsOfRenderedPhotos) {
+  uint32_t seed = 101;
+  int fronts = 0, backs = 0, number = 0, nation = 0, name = 0, validity = 0;
+  int addressWrong = 0, addressUnits = 0, authorityWrong = 0, authorityUnits = 0;
+  for (const Scene& s : kScenes) {
+    const IdCardScene scene = SceneOf(s, seed++);
+    const IdPerson& p = scene.person;
+    const cv::Mat photo = RenderIdCard(scene);
+    int side = 0;
+    IdCardResult r{};
+    Read(photo, &side, &r);
+    const idscanx::EngineState& e = idscanx::Engine();
+    SCOPED_TRACE(s.what);
+    EXPECT_EQ(side, s.back ? 2 : 1);
+    EXPECT_EQ(e.orientation, s.upsideDown ? 2 : 1);
+    if (!s.back) {
+      ++fronts;
+      EXPECT_EQ(Field(r.sex, r.sexLen), Utf16(p.sex));
+      EXPECT_EQ(Field(r.birthYear, r.birthYearLen), Utf16(p.birthYear));
+      EXPECT_EQ(Field(r.birthMonth, r.birthMonthLen), Utf16(p.birthMonth));
+      EXPECT_EQ(Field(r.birthDay, r.birthDayLen), Utf16(p.birthDay));
+      EXPECT_EQ(r.authorityLen + r.validityLen, 0);
+      number += Field(r.number, r.numberLen) == Utf16(p.number);
+      nation += Field(r.nation, r.nationLen) == Utf16(p.nation);
+      name += EditDistance(Field(r.name, r.nameLen), Utf16(p.name)) <= 1;
+      addressWrong += EditDistance(Field(r.address, r.addressLen), Utf16(p.address));
+      addressUnits += int(Utf16(p.address).size());
+    } else {
+      ++backs;
+      EXPECT_EQ(r.nameLen + r.sexLen + r.nationLen + r.birthYearLen + r.birthMonthLen + r.birthDayLen +
+                    r.addressLen + r.numberLen,
+                0);
+      validity += Field(r.validity, r.validityLen) == Utf16(p.validity);
+      authorityWrong += EditDistance(Field(r.authority, r.authorityLen), Utf16(p.authority));
+      authorityUnits += int(Utf16(p.authority).size());
+    }
+  }
+  std::printf("fronts %d: number exact %d, nation exact %d, name within one %d, address %d of %d units wrong\n"
+              "backs %d: validity exact %d, authority %d of %d units wrong\n",
+              fronts, number, nation, name, addressWrong, addressUnits, backs, validity, authorityWrong,
+              authorityUnits);
+  EXPECT_EQ(number, fronts);
+  EXPECT_GE(nation, fronts - 2);
+  EXPECT_EQ(name, fronts);
+  EXPECT_LE(addressWrong * 4, addressUnits);
+  EXPECT_GE(validity, backs - 2);
+  EXPECT_LE(authorityWrong * 3, authorityUnits * 2);
+}
+
+TEST_F(CardPhotos, UprightPhotoNeedsNoRotationAndIsSizedExactly) {
+  const cv::Mat photo = RenderIdCard(SceneOf(kScenes[6], 7));  // an upright back
+  idscanx::PreparedCard card;
+  ASSERT_EQ(idscanx::PrepareCardImage(photo.data, photo.cols, photo.rows, 0, 0, photo.cols - 1, photo.rows - 1, card),
+            0);
+  const double s2 = std::sqrt(2500000.0 / (double(photo.cols) * photo.rows));
+  EXPECT_FLOAT_EQ(float(idscanx::Engine().scale), float(s2));
+  EXPECT_EQ(card.width, int(s2 * photo.cols));
+  EXPECT_EQ(card.height, int(s2 * photo.rows));
+  EXPECT_EQ(idscanx::Engine().side, 2);
+}
+
+// The skew search on the downscaled photo of a back, -5 to 5 degrees.
+TEST_F(CardPhotos, SkewOfBacksWithinOneDegree) {
+  for (const double skew : {-5.0, -3.0, 0.0, 2.0, 4.0, 5.0}) {
+    Scene s = kScenes[6];
+    s.skew = skew;
+    const cv::Mat photo = RenderIdCard(SceneOf(s, 31));
+    idscanx::GreyImage grey(photo.cols, photo.rows);
+    for (size_t i = 0; i < grey.px.size(); ++i)
+      grey.px[i] = std::max({photo.data[3 * i], photo.data[3 * i + 1], photo.data[3 * i + 2]});
+    idscanx::GreyImage small;
+    ASSERT_EQ(idscanx::ResizeGrey(grey, std::sqrt(50000.0 / (double(photo.cols) * photo.rows)), small), 0);
+    int angle = 99;
+    ASSERT_EQ(idscanx::EstimateSkew(small, angle), 0);
+    EXPECT_LE(std::abs(angle + skew), 1.0) << skew;  // text descending to the right is a negative angle
+  }
+}
+
+// A Latin name fails the name check: the fields are re-anchored on the
+// birth line and still read.
+TEST_F(CardPhotos, LatinNameReanchorsOnTheBirthLine) {
+  IdCardScene scene = SceneOf(kScenes[0], 23);
+  scene.person.name = "ZHANG";
+  const cv::Mat photo = RenderIdCard(scene);
+  int side = 0;
+  IdCardResult r{};
+  Read(photo, &side, &r);
+  EXPECT_EQ(side, 1);
+  EXPECT_EQ(Field(r.number, r.numberLen), Utf16(scene.person.number));
+  EXPECT_EQ(Field(r.birthYear, r.birthYearLen), Utf16(scene.person.birthYear));
+  EXPECT_EQ(Field(r.sex, r.sexLen), Utf16(scene.person.sex));
+  const std::u16string address = Utf16(scene.person.address);
+  EXPECT_LE(EditDistance(Field(r.address, r.addressLen), address) * 4, int(address.size()));
+}
+
+TEST_F(CardPhotos, NumberFromAnUprightGreyRendering) {
+  const IdCardScene scene = SceneOf(kScenes[0], 11);
+  const cv::Mat photo = RenderIdCard(scene);
+  std::vector<unsigned char> grey(size_t(photo.cols) * size_t(photo.rows));
+  for (size_t i = 0; i < grey.size(); ++i)
+    grey[i] = std::max({photo.data[3 * i], photo.data[3 * i + 1], photo.data[3 * i + 2]});
+  unsigned short number[25] = {};
+  short len = 0;
+  ASSERT_EQ(TQOCR_IDNumberRcg(grey.data(), photo.cols, photo.rows, 1, 0, 0, photo.cols - 1, photo.rows - 1,
+                              number, &len),
+            0);
+  EXPECT_EQ(Field(number, len), Utf16(scene.person.number));
+}
+
+TEST_F(CardPhotos, OneCardUnderAsanLeavesNothingAllocated) {
+  const cv::Mat photo = RenderIdCard(SceneOf(kScenes[2], 3));
+  int side = 0;
+  IdCardResult r{};
+  EXPECT_EQ(Read(photo, &side, &r), 0);
+  EXPECT_EQ(side, 1);
+  EXPECT_EQ(r.numberLen, 18);
+}

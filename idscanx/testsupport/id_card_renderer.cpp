@@ -1,0 +1,245 @@
+#include "id_card_renderer.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+namespace idcardtest {
+
+namespace {
+
+std::u32string Decode(const std::string& s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+    char32_t v = n == 1 ? c : c & (0x3F >> (n - 1));
+    for (int k = 1; k < n && i + size_t(k) < s.size(); ++k) v = (v << 6) | (s[i + size_t(k)] & 0x3F);
+    out.push_back(v);
+    i += size_t(n);
+  }
+  return out;
+}
+
+class Faces {
+ public:
+  Faces() {
+    if (FT_Init_FreeType(&lib_) != 0) throw std::runtime_error("card renderer: no FreeType");
+  }
+  ~Faces() {
+    for (auto& [path, face] : faces_) FT_Done_Face(face);
+    FT_Done_FreeType(lib_);
+  }
+  FT_Face Get(const std::string& path) {
+    auto it = faces_.find(path);
+    if (it != faces_.end()) return it->second;
+    FT_Face f = nullptr;
+    if (FT_New_Face(lib_, path.c_str(), 0, &f) != 0) throw std::runtime_error("card renderer: cannot load " + path);
+    faces_[path] = f;
+    return f;
+  }
+
+ private:
+  FT_Library lib_ = nullptr;
+  std::map<std::string, FT_Face> faces_;
+};
+
+Faces& AllFaces() {
+  static Faces f;
+  return f;
+}
+
+struct Pen {
+  cv::Mat* card;  // BGR
+  double unit;    // pixels per card unit
+};
+
+int Advance(FT_Face face, char32_t ch) {
+  if (FT_Load_Char(face, ch, FT_LOAD_DEFAULT) != 0) return 0;
+  return int(face->glyph->advance.x >> 6);
+}
+
+// Width in pixels of the text at `pixels`.
+int TextWidth(const std::string& font, const std::string& text, int pixels) {
+  FT_Face face = AllFaces().Get(font);
+  FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels));
+  int w = 0;
+  for (char32_t ch : Decode(text)) w += Advance(face, ch);
+  return w;
+}
+
+// Draws text from (x, baseline) in card units, `size` units high, blending
+// `colour` into the card; `spacing` extra units after each character.
+void Draw(const Pen& pen, const std::string& font, const std::string& text, double x, double baseline, double size,
+          cv::Vec3b colour, double spacing = 0) {
+  FT_Face face = AllFaces().Get(font);
+  const int px = std::max(4, int(size * pen.unit));
+  FT_Set_Pixel_Sizes(face, 0, FT_UInt(px));
+  double penX = x * pen.unit;
+  const int by = int(baseline * pen.unit);
+  cv::Mat& card = *pen.card;
+  for (char32_t ch : Decode(text)) {
+    if (FT_Load_Char(face, ch, FT_LOAD_RENDER) != 0) continue;
+    const FT_GlyphSlot g = face->glyph;
+    const int ox = int(penX) + g->bitmap_left, oy = by - g->bitmap_top;
+    for (unsigned r = 0; r < g->bitmap.rows; ++r)
+      for (unsigned c = 0; c < g->bitmap.width; ++c) {
+        const int yy = oy + int(r), xx = ox + int(c);
+        if (yy < 0 || xx < 0 || yy >= card.rows || xx >= card.cols) continue;
+        const int a = g->bitmap.buffer[r * unsigned(g->bitmap.pitch) + c];
+        if (a == 0) continue;
+        cv::Vec3b& p = card.at<cv::Vec3b>(yy, xx);
+        for (int k = 0; k < 3; ++k) p[k] = uint8_t((p[k] * (255 - a) + colour[k] * a) / 255);
+      }
+    penX += (g->advance.x >> 6) + spacing * pen.unit;
+  }
+}
+
+// Centred vertically in a box of the reference frame.
+double Baseline(double top, double height, double size) { return top + height / 2 + size * 0.36; }
+
+const cv::Vec3b kInk{38, 36, 40};
+const cv::Vec3b kLabel{205, 140, 70};  // light blue print, pale in grey
+
+// The printed ground: a tint with a fine guilloche whose strength picks the variant.
+cv::Mat Ground(int w, int h, int variant, bool back, std::mt19937& rng) {
+  cv::Mat card(h, w, CV_8UC3);
+  const double phase = std::uniform_real_distribution<double>(0, 6.28)(rng);
+  const double amp = variant == 1 ? 16.0 : 0.0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double wave = amp * std::sin(x / 2.2 + 2.5 * std::sin(y / 11.0 + phase));
+      const double tint = 6.0 * double(x) / w;
+      const int b = int(236 + tint / 2 + wave), gch = int(226 + wave * 0.8), r = int((back ? 196 : 188) - tint + wave * 0.5);
+      card.at<cv::Vec3b>(y, x) = {uint8_t(std::clamp(b, 0, 255)), uint8_t(std::clamp(gch, 0, 255)),
+                                  uint8_t(std::clamp(r, 0, 255))};
+    }
+  return card;
+}
+
+void DrawFront(const Pen& pen, const IdCardScene& s) {
+  const IdPerson& p = s.person;
+  const std::string& f = s.font;
+  const std::string labelFont = kMicroHei;
+  Draw(pen, labelFont, "姓名", 80, Baseline(68, 80, 22), 22, kLabel, 8);
+  Draw(pen, f, p.name, 168, Baseline(68, 80, 34), 34, kInk, 3);
+  Draw(pen, labelFont, "性别", 80, Baseline(140, 65, 22), 22, kLabel, 8);
+  Draw(pen, f, p.sex, 170, Baseline(140, 65, 27), 27, kInk);
+  Draw(pen, labelFont, "民族", 250, Baseline(140, 65, 22), 22, kLabel, 6);
+  Draw(pen, f, p.nation, 314, Baseline(140, 65, 27), 27, kInk);
+  Draw(pen, labelFont, "出生", 80, Baseline(200, 58, 22), 22, kLabel, 8);
+  Draw(pen, f, p.birthYear, 166, Baseline(200, 58, 27), 27, kInk, 1);
+  Draw(pen, labelFont, "年", 256, Baseline(200, 58, 22), 22, kLabel);
+  Draw(pen, f, p.birthMonth, 296, Baseline(200, 58, 27), 27, kInk, 1);
+  Draw(pen, labelFont, "月", 336, Baseline(200, 58, 22), 22, kLabel);
+  Draw(pen, f, p.birthDay, 366, Baseline(200, 58, 27), 27, kInk, 1);
+  Draw(pen, labelFont, "日", 406, Baseline(200, 58, 22), 22, kLabel);
+  Draw(pen, labelFont, "住址", 80, 262 + 6 + 27 * 0.86, 22, kLabel, 8);
+  // The address wraps at the box's width.
+  const std::u32string addr = Decode(p.address);
+  const double size = 27, pitch = 27 * 1.32;
+  const int perLine = int(340 / (size + 1.5));
+  for (size_t i = 0, line = 0; i < addr.size(); i += size_t(perLine), ++line) {
+    std::string part;
+    for (size_t k = i; k < std::min(addr.size(), i + size_t(perLine)); ++k) {
+      const char32_t c = addr[k];
+      if (c < 0x80) part += char(c);
+      else if (c < 0x800) part += char(0xC0 | (c >> 6)), part += char(0x80 | (c & 0x3F));
+      else part += char(0xE0 | (c >> 12)), part += char(0x80 | ((c >> 6) & 0x3F)), part += char(0x80 | (c & 0x3F));
+    }
+    Draw(pen, f, part, 168, 262 + 6 + size * 0.86 + double(line) * pitch, size, kInk, 1.5);
+  }
+  Draw(pen, labelFont, "公民身份号码", 80, Baseline(435, 38, 22), 22, kLabel, 2);
+  // The number in OCR-B spread over the number line.
+  const double numSize = 33;
+  const int natural = TextWidth(kOcrB, p.number, int(numSize * pen.unit));
+  const double spacing = (404 - natural / pen.unit) / 17.0;
+  Draw(pen, kOcrB, p.number, 304, Baseline(435, 38, numSize) - 2, numSize, kInk, spacing);
+  // An invented grey portrait.
+  cv::Mat& card = *pen.card;
+  const double u = pen.unit;
+  cv::rectangle(card, cv::Rect(int(540 * u), int(70 * u), int(200 * u), int(300 * u)), cv::Scalar(214, 212, 210), cv::FILLED);
+  cv::ellipse(card, cv::Point(int(640 * u), int(190 * u)), cv::Size(int(55 * u), int(72 * u)), 0, 0, 360,
+              cv::Scalar(150, 150, 152), cv::FILLED);
+  cv::ellipse(card, cv::Point(int(640 * u), int(370 * u)), cv::Size(int(100 * u), int(95 * u)), 0, 180, 360,
+              cv::Scalar(90, 92, 95), cv::FILLED);
+}
+
+void DrawBack(const Pen& pen, const IdCardScene& s) {
+  const IdPerson& p = s.person;
+  cv::Mat& card = *pen.card;
+  const double u = pen.unit;
+  cv::circle(card, cv::Point(int(170 * u), int(170 * u)), int(95 * u), cv::Scalar(70, 90, 225), cv::FILLED);
+  cv::circle(card, cv::Point(int(170 * u), int(170 * u)), int(55 * u), cv::Scalar(90, 190, 240), cv::FILLED);
+  Draw(pen, kMicroHei, "中华人民共和国", 340, 150, 58, kInk, 10);
+  Draw(pen, kMicroHei, "居民身份证", 340, 290, 82, kInk, 16);
+  Draw(pen, kMicroHei, "签发机关", 300, Baseline(470, 60, 28), 28, kInk, 5);
+  Draw(pen, s.font, p.authority, 468, Baseline(470, 60, 30), 30, kInk, 1);
+  Draw(pen, kMicroHei, "有效期限", 300, Baseline(580, 35, 28), 28, kInk, 5);
+  // The dates spread over the validity line as printed.
+  const int natural = TextWidth(s.font, "0000.00.00-0000.00.00", int(30 * pen.unit));
+  Draw(pen, s.font, p.validity, 476, Baseline(580, 35, 30), 30, kInk, (426 - natural / pen.unit) / 20.0);
+}
+
+}  // namespace
+
+std::u16string Utf16(const std::string& s) {
+  std::u16string out;
+  for (char32_t c : Decode(s)) out.push_back(char16_t(c));
+  return out;
+}
+
+cv::Mat RenderIdCard(const IdCardScene& s) {
+  std::mt19937 rng(s.seed);
+  const double unitsW = s.back ? 1000.0 : 856.0, unitsH = s.back ? 631.0 : 540.0;
+  const int cw = int(s.imageWidth * s.cardShare), ch = int(cw * unitsH / unitsW);
+  cv::Mat card = Ground(cw, ch, s.variant, s.back, rng);
+  const Pen pen{&card, cw / unitsW};
+  if (s.back) DrawBack(pen, s);
+  else DrawFront(pen, s);
+
+  // On the desk: turned about the image centre.
+  cv::Mat photo(s.imageHeight, s.imageWidth, CV_8UC3, cv::Scalar(62, 66, 72));
+  cv::randn(photo, cv::Scalar(62, 66, 72), cv::Scalar(6, 6, 6));
+  const double angle = -s.skewDegrees + (s.upsideDown ? 180.0 : 0.0);
+  cv::Mat m = cv::getRotationMatrix2D(cv::Point2f(cw / 2.0f, ch / 2.0f), angle, 1.0);
+  m.at<double>(0, 2) += (s.imageWidth - cw) / 2.0;
+  m.at<double>(1, 2) += (s.imageHeight - ch) / 2.0;
+  cv::warpAffine(card, photo, m, photo.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+
+  if (s.unevenLight) {
+    for (int y = 0; y < photo.rows; ++y)
+      for (int x = 0; x < photo.cols; ++x) {
+        const double f = 0.68 + 0.38 * double(x) / photo.cols * (0.6 + 0.4 * double(y) / photo.rows);
+        cv::Vec3b& p = photo.at<cv::Vec3b>(y, x);
+        for (int k = 0; k < 3; ++k) p[k] = uint8_t(std::clamp(p[k] * f, 0.0, 255.0));
+      }
+  }
+  if (s.blurSigma > 0) cv::GaussianBlur(photo, photo, cv::Size(0, 0), s.blurSigma);
+  if (s.noiseSigma > 0) {
+    cv::Mat noise(photo.size(), CV_16SC3);
+    cv::theRNG().state = s.seed + 99;
+    cv::randn(noise, cv::Scalar::all(0), cv::Scalar::all(s.noiseSigma));
+    cv::Mat wide;
+    photo.convertTo(wide, CV_16SC3);
+    wide += noise;
+    wide.convertTo(photo, CV_8UC3);
+  }
+  if (s.jpegQuality > 0) {
+    std::vector<uchar> bytes;
+    cv::imencode(".jpg", photo, bytes, {cv::IMWRITE_JPEG_QUALITY, s.jpegQuality});
+    photo = cv::imdecode(bytes, cv::IMREAD_COLOR);
+  }
+  return photo;
+}
+
+}  // namespace idcardtest
