@@ -15,6 +15,7 @@
 #include "latin/Components.h"
 #include "latin/Dictionaries.h"
 #include "latin/KnownWord.h"
+#include "latin/LineRecogniser.h"
 #include "latin/PieceReader.h"
 #include "latin/ShapeTests.h"
 #include "latin/Stemmer.h"
@@ -237,6 +238,62 @@ int Cell(int argc, char** argv) {
   return 0;
 }
 
+// A Windows-1252 code as UTF-8; the classifier's own classes (below 32) and
+// the unassigned codes as '?'.
+std::string Utf8(uint16_t code) {
+  static const uint16_t k80[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                   0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
+                                   0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+  uint32_t u = code;
+  if (code < 0x20 || code > 0xFF) u = '?';
+  if (code >= 0x80 && code < 0xA0) u = k80[code - 0x80] != 0 ? k80[code - 0x80] : '?';
+  std::string s;
+  if (u < 0x80) {
+    s += static_cast<char>(u);
+  } else if (u < 0x800) {
+    s += static_cast<char>(0xC0 | (u >> 6));
+    s += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    s += static_cast<char>(0xE0 | (u >> 12));
+    s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (u & 0x3F));
+  }
+  return s;
+}
+
+// An image read through the line recogniser as one region: its lines, words
+// and characters with their codes and scores.
+int Read(int argc, char** argv) {
+  if (argc < 4) return 2;
+  cv::Mat img;
+  std::vector<uint8_t> bits;
+  if (!ReadBits(argv[3], img, bits)) return 1;
+  if (!Load(argv[2], argc > 4 ? std::atoi(argv[4]) : 16)) return 1;
+  LatinRegionNode whole{0, static_cast<int16_t>(img.rows - 1), 0, static_cast<int16_t>(img.cols - 1), nullptr};
+  LatinLineResult* result =
+      Latin_RecogniseLine(bits.data(), static_cast<int16_t>(img.cols), static_cast<int16_t>(img.rows), &whole);
+  if (result == nullptr) std::printf("nothing read\n");
+  for (const LatinLineResult* r = result; r != nullptr; r = r->next)
+    for (const LatinWordSlot* l = r->lines; l != nullptr; l = l->next) {
+      std::printf("line rows %d..%d columns %d..%d, %d words\n", l->top, l->bottom, l->left, l->right, l->wordCount);
+      for (const LatinWordCand* w = l->words; w != nullptr; w = w->next) {
+        std::string text;
+        for (const LatinChar* c = w->chars; c != nullptr; c = c->next) text += Utf8(c->count > 0 ? c->codes[0] : '~');
+        std::printf("  word \"%s\" spacesBefore %d columns %d..%d\n", text.c_str(), w->spacesBefore, w->left,
+                    w->right);
+        for (const LatinChar* c = w->chars; c != nullptr; c = c->next) {
+          std::printf("    box (%d, %d, %d, %d) flags 0x%X:", c->left, c->top, c->right, c->bottom, c->flags);
+          for (int k = 0; k < c->count && k < 10; ++k)
+            std::printf(" %s(%u) %u", Utf8(c->codes[k]).c_str(), c->codes[k], c->scores[k]);
+          std::printf("\n");
+        }
+      }
+    }
+  Latin_FreeCandidateList(result);
+  Card_FreeLatinDictionaries();
+  return 0;
+}
+
 }  // namespace
 
 int RunLatinCommand(int argc, char** argv) {
@@ -247,5 +304,6 @@ int RunLatinCommand(int argc, char** argv) {
   if (cmd == "latin-comps") return Comps(argc, argv);
   if (cmd == "latin-lines") return Lines(argv);
   if (cmd == "latin-cell") return Cell(argc, argv);
+  if (cmd == "latin-read") return Read(argc, argv);
   return -1;
 }

@@ -77,7 +77,8 @@ int Usage() {
                "       bizcardx-probe latin-classify <folder/> <glyph image>\n"
                "       bizcardx-probe latin-comps <image> [min size] [--fast]\n"
                "       bizcardx-probe latin-lines <image>\n"
-               "       bizcardx-probe latin-cell <folder/> <image> [language]\n");
+               "       bizcardx-probe latin-cell <folder/> <image> [language]\n"
+               "       bizcardx-probe latin-read <folder/> <image> [language]\n");
   return 2;
 }
 

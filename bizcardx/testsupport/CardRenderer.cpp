@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <random>
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
@@ -206,7 +207,8 @@ RenderedCard RenderCardWithTruth(const CardScene& scene) {
       }
       TruthLine t;
       t.text = scene.lines[i];
-      DrawGlyphs(card, scene.lines[i], x0, baseline, px, inverse ? scene.paper : scene.ink, 0, false, &t);
+      DrawGlyphs(card, scene.lines[i], x0, baseline, px, inverse ? scene.paper : scene.ink, 0, false, &t,
+                 scene.fontFile);
       truth.push_back(std::move(t));
       if (scene.rules && i == 0) {
         const int y = baseline + px / 2;
@@ -239,7 +241,8 @@ RenderedCard RenderCardWithTruth(const CardScene& scene) {
         const int w = TextWidth(item.text, item.pixels) + item.letterSpacing * n;
         x = item.align == Align::Centre ? item.x - w / 2 : item.x - w;
       }
-      DrawGlyphs(card, item.text, x, item.y, item.pixels, scene.ink, item.letterSpacing, item.vertical, &t);
+      DrawGlyphs(card, item.text, x, item.y, item.pixels, scene.ink, item.letterSpacing, item.vertical, &t,
+                 scene.fontFile);
       truth.push_back(std::move(t));
     }
   }
@@ -260,6 +263,13 @@ RenderedCard RenderCardWithTruth(const CardScene& scene) {
       img.at<uint8_t>(y, x) =
           static_cast<uint8_t>((scene.desk * (255 - a) + placed.at<uint8_t>(y, x) * a) / 255);
     }
+  if (scene.blurSigma > 0) cv::GaussianBlur(img, img, cv::Size(0, 0), scene.blurSigma);
+  if (scene.noiseSigma > 0) {
+    std::mt19937 rng(scene.noiseSeed);
+    std::normal_distribution<double> noise(0.0, scene.noiseSigma);
+    for (int y = 0; y < ih; ++y)
+      for (int x = 0; x < iw; ++x) img.at<uint8_t>(y, x) = cv::saturate_cast<uint8_t>(img.at<uint8_t>(y, x) + noise(rng));
+  }
   const int turns = ((scene.quarterTurns % 4) + 4) % 4;
   switch (turns) {
     case 1:

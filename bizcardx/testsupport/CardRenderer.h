@@ -53,6 +53,13 @@ struct CardScene {
   int desk = 70;
   int paper = 235;
   int ink = 25;
+  // The face of the text (a font file); empty: the default face.
+  std::string fontFile;
+  // Light blur (Gaussian sigma in pixels, 0 none) and seeded grey noise
+  // (standard deviation in grey levels, 0 none) over the whole image.
+  double blurSigma = 0.0;
+  double noiseSigma = 0.0;
+  unsigned noiseSeed = 1;
   // When items are given they replace lines; card pixels are those of the
   // card before it is placed on the desk (cardShare of the image sides).
   std::vector<PlacedText> items;

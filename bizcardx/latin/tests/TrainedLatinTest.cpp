@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -81,25 +82,45 @@ TEST_F(TrainedLatinTest, EnglishWordsAndTheirInflections) {
 std::vector<std::string> g_rows;
 CardStageTable g_saved{};
 
+// Each row of the recognition stage's buffer, a blank after each character
+// marked as the last of its word.
 int32_t KeepRows(CharBuffer* result, CardField* fields, uint16_t* count, const CardBox* rect, int16_t width,
                  int16_t height) {
   for (int i = 0; result->chars != nullptr && i < result->count; ++i) {
     if (result->chars[i].indexInRow == 0) g_rows.emplace_back();
     g_rows.back() += static_cast<char>(result->codes[2 * i]);
+    if ((result->chars[i].flags & kCharSpaceAfter) != 0) g_rows.back() += ' ';
   }
   return g_saved.classifyFields(result, fields, count, rect, width, height);
 }
 
+std::string Folded(const std::string& s, bool blanks) {
+  std::string out;
+  for (char c : s)
+    if (c != ' ' || blanks) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// The closest row read, or the closest two rows joined (the layout splits a
+// line at a wide gap), to a drawn line.
+size_t Closest(const std::string& want, bool blanks) {
+  const std::string w = Folded(want, blanks);
+  size_t best = w.size();
+  for (size_t i = 0; i < g_rows.size(); ++i) {
+    best = std::min(best, latintest::EditDistance(w, Folded(g_rows[i], blanks)));
+    for (size_t j = 0; j < g_rows.size(); ++j)
+      if (j != i) best = std::min(best, latintest::EditDistance(w, Folded(g_rows[i] + g_rows[j], blanks)));
+  }
+  return best;
+}
+
 TEST_F(TrainedLatinTest, RenderedEnglishCardReadsItsLines) {
   cardtest::CardScene scene;
-  // Letter-spaced: each letter is one column piece for the stand-in reader.
-  const std::vector<std::string> text = {"JOHN SMITH", "Sales Manager", "Tel 555 0100"};
-  scene.lines.clear();
-  for (const std::string& line : text) {
-    std::string spaced;
-    for (char c : line) spaced += std::string(1, c) + (c == ' ' ? "  " : " ");
-    scene.lines.push_back(spaced);
-  }
+  const std::vector<std::string> text = {"John Smith", "Sales Manager", "Tel 1-800-FLOWERS", "john.smith@acme.com",
+                                         "www.acme-trading.com", "Acme Trading Company"};
+  scene.lines = text;
+  scene.textPixels = 40;
   cv::Mat card = cardtest::RenderCard(scene);
   Card50_SetLang(16);
   ASSERT_EQ(Card50_Initialize(kProgramDir.c_str(), nullptr, nullptr, nullptr, nullptr), 0);
@@ -117,26 +138,22 @@ TEST_F(TrainedLatinTest, RenderedEnglishCardReadsItsLines) {
   Card_Stages() = g_saved;
   if (out != card.data) Card50_FreeImage(out);
   EXPECT_EQ(rc, 0);
-  // Each expected line against the closest row read, or the closest two rows
-  // joined (the layout splits a line at a wide gap), spaces left out.
-  size_t errors = 0, chars = 0;
+  // Case folded; without blanks for the characters, with the word ends as
+  // blanks for the word marks.
+  size_t errors = 0, blankErrors = 0, chars = 0;
   for (const std::string& line : text) {
-    std::string want = line;
-    want.erase(std::remove(want.begin(), want.end(), ' '), want.end());
-    size_t best = want.size();
-    for (size_t i = 0; i < g_rows.size(); ++i) {
-      best = std::min(best, latintest::EditDistance(want, g_rows[i]));
-      for (size_t j = 0; j < g_rows.size(); ++j)
-        if (j != i) best = std::min(best, latintest::EditDistance(want, g_rows[i] + g_rows[j]));
-    }
-    errors += best;
-    chars += want.size();
+    errors += Closest(line, false);
+    blankErrors += Closest(line, true);
+    chars += Folded(line, false).size();
   }
   std::string all;
   for (const std::string& row : g_rows) all += row + "|";
   const double cer = 100.0 * static_cast<double>(errors) / static_cast<double>(chars);
-  std::printf("rendered English card: %s  CER %.1f %%\n", all.c_str(), cer);
-  EXPECT_LT(cer, 35.0) << all;
+  const double withBlanks = 100.0 * static_cast<double>(blankErrors) / static_cast<double>(chars);
+  std::printf("rendered English card: %s  CER %.1f %%, with word ends %.1f %%\n", all.c_str(), cer, withBlanks);
+  // Measured when built: 18.1 % and 27.7 %.
+  EXPECT_LT(cer, 30.0) << all;
+  EXPECT_LT(withBlanks, 40.0) << all;
 }
 
 }  // namespace

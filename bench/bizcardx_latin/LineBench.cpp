@@ -1,0 +1,231 @@
+// The Latin line recogniser on the line images the card front cuts from
+// rendered cards (English, French, German; trained and held-out faces;
+// sizes; light blur and noise): character error rate and word accuracy by
+// kind of line and face, beside Tesseract (eng, single-line mode) on the same
+// 1-bit line images, time per line for both; and whole cards through the
+// engine's entry, time per card.
+#include <benchmark/benchmark.h>
+#include <tesseract/baseapi.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EditDistance.h"
+#include "card/Card50.h"
+#include "card/ModelFile.h"
+#include "latin/LineRecogniser.h"
+#include "testsupport/FrontLines.h"
+
+namespace {
+
+const std::string kDir = BIZCARDX_PROGRAM_DIR;
+const std::string kDj = "/usr/share/fonts/truetype/dejavu/", kLb = "/usr/share/fonts/truetype/liberation2/",
+                  kFree = "/usr/share/fonts/truetype/freefont/";
+struct Face {
+  std::string name, file;
+  bool heldOut;
+};
+const std::vector<Face> kFaces = {{"DejaVuSans", kDj + "DejaVuSans.ttf", false},
+                                  {"LiberationSerif", kLb + "LiberationSerif-Regular.ttf", false},
+                                  {"FreeSans", kFree + "FreeSans.ttf", true},
+                                  {"FreeSerif", kFree + "FreeSerif.ttf", true}};
+
+struct Card {
+  int language;
+  std::vector<std::string> lines;
+};
+const std::vector<Card> kCards = {
+    {16, {"John Smith", "Sales Manager", "Acme Trading Company", "Tel 1-800-FLOWERS", "john.smith@acme.com",
+          "www.acme-trading.com"}},
+    {18, {"Pierre Dupont", "Directeur commercial", "Soci\u00e9t\u00e9 G\u00e9n\u00e9rale", "T\u00e9l 01 42 55 10 20",
+          "pierre.dupont@exemple.fr", "www.exemple.fr"}},
+    {19, {"Hans M\u00fcller", "Gesch\u00e4ftsf\u00fchrer", "M\u00fcller Stra\u00dfenbau GmbH", "Tel 030 1234 5678",
+          "hans.mueller@beispiel.de", "www.beispiel.de"}},
+};
+
+bool Load(int language) {
+  Card_FreeLatinDictionaries();
+  LatinLangDesc request{};
+  Card_BuildLatinLangDesc(language, kDir.c_str(), &request);
+  return Card_LoadLatinDictionaries(kDir.c_str(), request) == 0;
+}
+
+// UTF-8 to one byte a code point (Latin-1 range; others '?'), spaces collapsed.
+std::string Bytes(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    uint32_t u = c;
+    int n = 1;
+    if (c >= 0xF0) u = '?', n = 4;
+    else if (c >= 0xE0) u = '?', n = 3;
+    else if (c >= 0xC0 && i + 1 < utf8.size()) u = ((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F), n = 2;
+    i += static_cast<size_t>(n);
+    const char b = u < 256 ? static_cast<char>(u) : '?';
+    if (b == '\n' || b == ' ') {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else {
+      out += b;
+    }
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+std::string ReadLatin(const cardtest::FrontLine& l) {
+  LatinRegionNode node{0, static_cast<int16_t>(l.height - 1), 0, static_cast<int16_t>(l.width - 1), nullptr};
+  LatinLineResult* r =
+      Latin_RecogniseLine(l.bits.data(), static_cast<int16_t>(l.width), static_cast<int16_t>(l.height), &node);
+  std::string text;
+  for (LatinLineResult* x = r; x != nullptr; x = x->next)
+    for (LatinWordSlot* s = x->lines; s != nullptr; s = s->next)
+      for (LatinWordCand* w = s->words; w != nullptr; w = w->next) {
+        if (!text.empty()) text += ' ';
+        for (LatinChar* c = w->chars; c != nullptr; c = c->next) {
+          const uint16_t code = c->count > 0 ? c->codes[0] : '~';
+          text += code >= 0x20 && code < 0x100 ? static_cast<char>(code) : '?';
+        }
+      }
+  Latin_FreeCandidateList(r);
+  return text;
+}
+
+std::string ReadTesseract(tesseract::TessBaseAPI& tess, const cardtest::FrontLine& l) {
+  std::vector<uint8_t> grey(static_cast<size_t>(l.width) * l.height, 255);
+  const int stride = (l.width + 7) / 8;
+  for (int y = 0; y < l.height; ++y)
+    for (int x = 0; x < l.width; ++x)
+      if (l.bits[static_cast<size_t>(y * stride + x / 8)] & (0x80 >> (x % 8))) grey[static_cast<size_t>(y) * l.width + x] = 0;
+  tess.SetImage(grey.data(), l.width, l.height, 1, l.width);
+  std::unique_ptr<char[]> text(tess.GetUTF8Text());
+  return Bytes(text ? text.get() : "");
+}
+
+struct Tally {
+  size_t errors = 0, chars = 0, words = 0, right = 0, lines = 0;
+  double seconds = 0;
+  void Add(const std::string& want, const std::string& got, double s) {
+    errors += latintest::EditDistance(want, got);
+    chars += want.size();
+    seconds += s;
+    ++lines;
+    auto split = [](const std::string& t) {
+      std::vector<std::string> v;
+      size_t i = 0;
+      while (i < t.size()) {
+        const size_t j = t.find(' ', i);
+        v.push_back(t.substr(i, j == std::string::npos ? std::string::npos : j - i));
+        if (j == std::string::npos) break;
+        i = j + 1;
+      }
+      return v;
+    };
+    const auto a = split(want), b = split(got);
+    words += a.size();
+    for (const std::string& w : a)
+      for (const std::string& g : b)
+        if (w == g) {
+          ++right;
+          break;
+        }
+  }
+  double Cer() const { return chars ? 100.0 * static_cast<double>(errors) / static_cast<double>(chars) : 0; }
+  double Words() const { return words ? 100.0 * static_cast<double>(right) / static_cast<double>(words) : 0; }
+  double MsPerLine() const { return lines ? 1000.0 * seconds / static_cast<double>(lines) : 0; }
+};
+
+const char* Kind(const std::string& text, size_t index) {
+  if (text.find('@') != std::string::npos) return "e-mail";
+  if (text.rfind("www.", 0) == 0) return "web";
+  if (text.rfind("Tel", 0) == 0 || text.rfind("T\u00e9l", 0) == 0) return "phone";
+  return index == 0 ? "name" : "title/company";
+}
+
+cardtest::RenderedCard Render(const Card& c, const Face& f, int px, bool degraded, unsigned seed) {
+  cardtest::CardScene scene;
+  scene.lines = c.lines;
+  scene.textPixels = px;
+  scene.fontFile = f.file;
+  if (degraded) {
+    scene.blurSigma = 0.7;
+    scene.noiseSigma = 10;
+    scene.noiseSeed = seed;
+  }
+  return cardtest::RenderCardWithTruth(scene);
+}
+
+void Report() {
+  tesseract::TessBaseAPI tess;
+  const bool haveTess = tess.Init(nullptr, "eng") == 0;
+  if (haveTess) tess.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+  std::map<std::string, Tally> ours, theirs;
+  unsigned seed = 1;
+  for (const Card& card : kCards) {
+    if (!Load(card.language)) {
+      std::fprintf(stderr, "cannot load the Latin models from %s\n", kDir.c_str());
+      return;
+    }
+    for (const Face& face : kFaces)
+      for (int px : {20, 28, 40})
+        for (bool degraded : {false, true}) {
+          const cardtest::RenderedCard rc = Render(card, face, px, degraded, seed++);
+          for (const cardtest::FrontLine& l : cardtest::FrontLineImages(rc)) {
+            if (l.text.empty()) continue;
+            size_t index = 0;
+            while (index < card.lines.size() && card.lines[index] != l.text) ++index;
+            const std::string want = Bytes(l.text);
+            const auto t0 = std::chrono::steady_clock::now();
+            const std::string got = ReadLatin(l);
+            const double s0 = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            const std::string keys[] = {std::string("kind ") + Kind(l.text, index),
+                                        std::string("face ") + face.name + (face.heldOut ? " (held out)" : ""),
+                                        std::string(degraded ? "blur+noise" : "clean"), "all"};
+            for (const std::string& k : keys) ours[k].Add(want, got, s0);
+            if (!haveTess) continue;
+            const auto t1 = std::chrono::steady_clock::now();
+            const std::string tgot = ReadTesseract(tess, l);
+            const double s1 = std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
+            for (const std::string& k : keys) theirs[k].Add(want, tgot, s1);
+          }
+        }
+  }
+  std::printf("%-30s %6s %9s %9s %9s %9s %10s %10s %7s\n", "group", "lines", "CER", "tess CER", "words", "tess wd",
+              "ms/line", "tess ms", "ratio");
+  for (const auto& [key, t] : ours) {
+    const Tally& o = theirs[key];
+    std::printf("%-30s %6zu %8.1f%% %8.1f%% %8.1f%% %8.1f%% %10.2f %10.2f %7.2f\n", key.c_str(), t.lines, t.Cer(),
+                o.Cer(), t.Words(), o.Words(), t.MsPerLine(), o.MsPerLine(),
+                o.MsPerLine() > 0 ? t.MsPerLine() / o.MsPerLine() : 0.0);
+  }
+}
+
+void BM_WholeEnglishCard(benchmark::State& state) {
+  const cardtest::RenderedCard rc = Render(kCards[0], kFaces[2], 28, false, 1);
+  Card50_SetLang(16);
+  if (Card50_Initialize(kDir.c_str(), nullptr, nullptr, nullptr, nullptr) != 0) return state.SkipWithError("no models");
+  std::vector<CardField> fields(kCardMaxFields);
+  for (auto _ : state) {
+    uint16_t count = 0, ow = 0, oh = 0;
+    uint8_t* out = nullptr;
+    int32_t angle = 0;
+    float scale = 0;
+    benchmark::DoNotOptimize(Card50_RecogniseSingleCardN(fields.data(), &count, &out, &ow, &oh, &angle, &scale,
+                                                         rc.image.data, rc.image.cols, rc.image.rows, 1));
+    if (out != rc.image.data) Card50_FreeImage(out);
+  }
+}
+BENCHMARK(BM_WholeEnglishCard)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Report();
+  benchmark::RunSpecifiedBenchmarks();
+  Card_FreeLatinDictionaries();
+  return 0;
+}

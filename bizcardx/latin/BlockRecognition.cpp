@@ -1,0 +1,713 @@
+#include "latin/BlockRecognition.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "latin/AdaptivePrototypes.h"
+#include "latin/BitRect.h"
+#include "latin/CellBitmap.h"
+#include "latin/CellComponents.h"
+#include "latin/CellLists.h"
+#include "latin/CellRecognition.h"
+#include "latin/CellResults.h"
+#include "latin/Dictionaries.h"
+#include "latin/LetterClasses.h"
+#include "latin/LineClusters.h"
+#include "latin/PassStages.h"
+#include "latin/PassState.h"
+#include "latin/ShapeTests.h"
+#include "latin/WordImagePool.h"
+
+namespace {
+
+constexpr uint32_t kCellAccepted = 0x1;
+enum : uint8_t { kNotTaken = 0, kAccepted = 1, kReadAgain = 2, kMerged = 3 };
+
+struct FreeBlock {
+  void operator()(void* p) const { std::free(p); }
+};
+
+uint16_t First(const LatinCell* c) { return c->candidateCount > 0 ? c->codes[0] : 0; }
+int Width(const LatinCell* c) { return c->box.right - c->box.left + 1; }
+int Height(const LatinCell* c) { return c->box.bottom - c->box.top + 1; }
+LatinComponent* Comp(const PtrArray& list, int i) { return static_cast<LatinComponent*>(list.items[i]); }
+bool In(uint16_t c, const char* set) { return c > 0 && c < 128 && std::strchr(set, c) != nullptr; }
+
+LatinCell* NewCell() {
+  auto* cell = static_cast<LatinCell*>(std::malloc(sizeof(LatinCell)));
+  if (cell != nullptr) LatinCell_Init(cell);
+  return cell;
+}
+
+// A snapshot keeps its own membership copy so that restoring it moves that.
+struct Snapshot {
+  LatinCell cell{};
+  bool taken = false;
+  Snapshot() { LatinCell_Init(&cell); }
+  ~Snapshot() { LatinCell_Release(&cell); }
+  void Take(const LatinCell* from) {
+    LatinCell_Release(&cell);
+    LatinCell_Init(&cell);
+    LatinCell_CopyResult(from, &cell);
+    taken = true;
+  }
+  void RestoreInto(LatinCell* to) {
+    if (!taken) return;
+    LatinCell_MoveResult(to, &cell);
+  }
+};
+
+void SetSingle(LatinCell* cell, uint16_t code, int distance, int score) {
+  std::memset(cell->codes, 0, sizeof(cell->codes));
+  std::memset(cell->distances, 0, sizeof(cell->distances));
+  cell->codes[0] = code;
+  cell->distances[0] = static_cast<uint16_t>(distance);
+  cell->attributes[0] &= 0x4030;
+  cell->candidateCount = code == 0 ? 0 : 1;
+  cell->score = static_cast<int16_t>(score);
+}
+
+// The second candidate 0: the line pass drops such a character.
+void MarkForRemoval(LatinCell* cell) {
+  cell->codes[1] = 0;
+  cell->distances[1] = 0;
+  cell->candidateCount = 2;
+}
+
+bool AccentCollects(const LatinCell* cell) {
+  struct Row {
+    int language;
+    const char* families;
+  };
+  // Language codes of the loaded packs: the families that collect a mark above.
+  static constexpr Row kRows[] = {{102, "oA"},    {103, "oAeEu"}, {104, "Aou"},    {105, "NnAEeuo"},
+                                  {106, "eiouAE"}, {107, "Aoe"},   {108, "Ao"},     {109, "AEeo"},
+                                  {110, "AEeoiu"}, {111, "AEeoiu"}, {112, "aoeu"}};
+  const uint16_t c = First(cell), s = Latin_FamilyOf(c);
+  for (const Row& row : kRows) {
+    if (latinLangLoaded[row.language] == 0) continue;
+    if (In(s, row.families)) return true;
+    if (row.language == 112 && c == 30) return true;
+  }
+  return false;
+}
+
+bool BarLike(const LatinCell* cell) {
+  const uint16_t c = First(cell), s = Latin_FamilyOf(c);
+  return In(s, "l!Jz][") || c == 'i' || c == 'j' || s == 'p' || Height(cell) / 2 >= Width(cell) || cell->score >= 51;
+}
+
+// One cell per place; the lattice's places hold the cells in reading order.
+bool AppendPlace(PtrArray* lattice, int at, LatinCell* cell) {
+  auto* place = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
+  if (place == nullptr) return false;
+  if (!Latin_PtrArrayInit(place) || Latin_PtrArrayAppend(place, cell) < 0 ||
+      !Latin_PtrArrayInsertAt(lattice, std::min(at, lattice->count), place)) {
+    Latin_PtrArrayRelease(place);
+    std::free(place);
+    return false;
+  }
+  return true;
+}
+
+LatinCell* PlaceCell(PtrArray* lattice, int at) {
+  if (at < 0 || at >= lattice->count) return nullptr;
+  auto* place = static_cast<PtrArray*>(lattice->items[at]);
+  return place->count > 0 ? static_cast<LatinCell*>(place->items[0]) : nullptr;
+}
+
+// The component's runs clipped to columns left..right, kept in a vector.
+struct ClippedComponent {
+  LatinComponent component{};
+  std::vector<LatinRun> runs;
+  std::vector<void*> items;
+  PtrArray list{};
+  ClippedComponent(const LatinComponent* from, int left, int right, int top, int bottom) {
+    for (int i = 0; from->runs != nullptr && i < from->runs->count; ++i) {
+      LatinRun r = *static_cast<const LatinRun*>(from->runs->items[i]);
+      if (r.lastColumn < left || r.firstColumn > right) continue;
+      r.firstColumn = static_cast<int16_t>(std::max<int>(r.firstColumn, left));
+      r.lastColumn = static_cast<int16_t>(std::min<int>(r.lastColumn, right));
+      runs.push_back(r);
+    }
+    for (LatinRun& r : runs) items.push_back(&r);
+    list = {items.data(), kPtrArrayStep, static_cast<int32_t>(items.size()), static_cast<int32_t>(items.size())};
+    component.box = {static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
+                     static_cast<int16_t>(bottom)};
+    component.runs = &list;
+    for (const LatinRun& r : runs) component.pixels += r.lastColumn - r.firstColumn + 1;
+  }
+};
+
+}  // namespace
+
+void Latin_KeepBetterResult(LatinCell* cell, LatinCell* snapshot) {
+  const uint16_t c = First(cell);
+  int s = cell->score;
+  if ((c >= 192 && c <= 255) || c <= 19 || (c >= 26 && c <= 30)) s /= 2;
+  if (s > 60 && s > snapshot->score + 35) {
+    LatinCell_MoveResult(cell, snapshot);
+    cell->hasMarks = 0;
+  }
+}
+
+int Latin_SplitWideCell(LatinCell* cell, ComponentSet* set, const LatinComponent* component, PtrArray* piecesOut) {
+  (void)set;
+  if (cell->bitmap == nullptr || component == nullptr) return 0;
+  int16_t cuts[24];
+  const int n = std::min(20, Latin_FindCutColumns(cell->bitmap, cell->rowWidth, Height(cell), cuts));
+  if (n <= 0) return 0;
+  const int before = piecesOut->count;
+  for (int p = 0; p <= n; ++p) {
+    const int left = cell->box.left + (p == 0 ? 0 : cuts[p - 1]);
+    const int right = p == n ? cell->box.right : cell->box.left + cuts[p] - 1;
+    if (right < left) continue;
+    ClippedComponent piece(component, left, right, cell->box.top, cell->box.bottom);
+    if (piece.runs.empty()) continue;
+    LatinCell* pc = NewCell();
+    if (pc == nullptr) break;
+    if (LatinCell_CopyComponentPixels(pc, &piece.component, nullptr) == 0) {
+      LatinCell_Free(pc);
+      break;
+    }
+    LatinCell_Recognise(pc, 1, 1);
+    Snapshot snap;
+    snap.Take(pc);
+    uint16_t c = First(pc), s = Latin_FamilyOf(c);
+    const bool bar = In(s, "lJz][") || c == 'i' || c == 'j' || pc->score > 50;
+    if (c == 'h') {
+      if (LatinCell_CollectComponents(pc, 1) > 0) pc->score = 200;
+    } else if (bar || AccentCollects(pc)) {
+      if (LatinCell_CollectComponents(pc, 1) > 0) {
+        pc->hasMarks = 1;
+        LatinCell_Recognise(pc, bar ? 1 : 0, 1);
+        Latin_KeepBetterResult(pc, &snap.cell);
+      }
+    }
+    c = First(pc);
+    s = Latin_FamilyOf(c);
+    const int d = pc->distances[0], score = pc->score;
+    const bool last = p == n;
+    const bool restricted = Latin_ClassOf(Latin_Punctuation, c) != 0 || s == 'l' || (s == 'e' && c != 'e') ||
+                            s == 'v' || (s == 'o' && c != 'a') || In(c, "L~unNJrt") || s == 'z' ||
+                            In(c, "fFiD4") || (c >= 20 && c <= 25) || In(c, "mT7dbh?");
+    bool accepted = score < 60 && d < 100 && !restricted;
+    accepted = accepted || (s == 'e' && c != 'e' && d < 20) || (c == 'L' && d < 40 && last) ||
+               (In(c, "dbhu") && score < 20) || (s == 'o' && score < 20 && Width(pc) + 2 < pc->lastInkRow - pc->firstInkRow + 1) ||
+               (In(c, "fFiD47") && d < 40) || (In(c, "tmT") && d < 20);
+    if (!accepted || pc->candidateCount == 0) {
+      LatinCell_Free(pc);
+      continue;
+    }
+    pc->distances[0] = 0;
+    if (pc->hasMarks != 0) LatinCell_MarkComponentsUsed(pc);
+    if (p > 0) pc->attributes[0] |= 0x10;
+    if (!last) pc->attributes[0] |= 0x20;
+    if (Latin_PtrArrayAppend(piecesOut, pc) < 0) {
+      LatinCell_Free(pc);
+      break;
+    }
+  }
+  // Clean-up of the accepted list.
+  const LatinPassState& st = Latin_PassState;
+  for (int i = before; i < piecesOut->count;) {
+    auto* pc = static_cast<LatinCell*>(piecesOut->items[i]);
+    const uint16_t c = First(pc);
+    const LatinCell* next = i + 1 < piecesOut->count ? static_cast<LatinCell*>(piecesOut->items[i + 1]) : nullptr;
+    const LatinCell* prev = i > before ? static_cast<LatinCell*>(piecesOut->items[i - 1]) : nullptr;
+    bool drop = false;
+    if (c == 'a' && pc->box.right + 1 < cell->box.right) drop = next == nullptr || next->box.left > pc->box.right + 1;
+    if (c == 'y' && pc->box.left > cell->box.left) drop = prev == nullptr || pc->box.left > prev->box.right + 2;
+    if ((c == 'e' || c == 'p') && pc->box.left > cell->box.left) {
+      const LatinBox inkBox{static_cast<int16_t>(pc->box.left + st.blockBox.left),
+                            static_cast<int16_t>(pc->box.top + pc->firstInkRow + st.blockBox.top),
+                            static_cast<int16_t>(pc->box.right + st.blockBox.left),
+                            static_cast<int16_t>(pc->box.top + pc->lastInkRow + st.blockBox.top)};
+      drop = Latin_PassStages().topJoinsLeft(&inkBox) != 0;
+    }
+    if (drop) {
+      LatinCell_Free(pc);
+      Latin_TakeOutAt(piecesOut, i);
+    } else {
+      ++i;
+    }
+  }
+  return piecesOut->count - before;
+}
+
+int Latin_ReplaceComponentByPieces(PtrArray* lattice, ComponentSet* set, std::vector<uint8_t>& state, int index,
+                                   const LatinCell* cell, PtrArray* pieces) {
+  LatinComponent* old = Latin_RemoveComponent(set, index);
+  if (old == nullptr) return 0;
+  state.erase(state.begin() + index);
+  struct Span {
+    int left, right;
+    bool piece;
+  };
+  std::vector<Span> spans;
+  int column = cell->box.left;
+  for (int i = 0; i < pieces->count; ++i) {
+    const auto* pc = static_cast<const LatinCell*>(pieces->items[i]);
+    if (pc->box.left > column) spans.push_back({column, pc->box.left - 1, false});
+    spans.push_back({pc->box.left, pc->box.right, true});
+    column = pc->box.right + 1;
+  }
+  if (column <= cell->box.right) spans.push_back({column, cell->box.right, false});
+
+  int inserted = 0;
+  bool failed = false;
+  for (const Span& span : spans) {
+    LatinComponent* nc = Latin_NewComponent();
+    if (nc == nullptr) {
+      failed = true;
+      break;
+    }
+    nc->box = {static_cast<int16_t>(span.left), cell->box.top, static_cast<int16_t>(span.right), cell->box.bottom};
+    for (int r = 0; old->runs != nullptr && r < old->runs->count && !failed; ++r) {
+      const auto* run = static_cast<const LatinRun*>(old->runs->items[r]);
+      if (run->lastColumn < span.left || run->firstColumn > span.right) continue;
+      if (set->runCount >= set->runCapacity) {
+        failed = true;
+        break;
+      }
+      LatinRun* copy = &set->runTable[set->runCount++];
+      *copy = *run;
+      copy->firstColumn = static_cast<int16_t>(std::max<int>(run->firstColumn, span.left));
+      copy->lastColumn = static_cast<int16_t>(std::min<int>(run->lastColumn, span.right));
+      nc->pixels += copy->lastColumn - copy->firstColumn + 1;
+      if (Latin_PtrArrayAppend(nc->runs, copy) < 0) failed = true;
+    }
+    if (failed || !Latin_PtrArrayInsertAt(&set->components, index + inserted, nc)) {
+      Latin_FreeComponent(nc);
+      failed = true;
+      break;
+    }
+    state.insert(state.begin() + index + inserted, span.piece ? kAccepted : kNotTaken);
+    ++inserted;
+  }
+  if (failed) {
+    for (int k = inserted - 1; k >= 0; --k) {
+      Latin_FreeComponent(Latin_RemoveComponent(set, index + k));
+      state.erase(state.begin() + index + k);
+    }
+    if (Latin_PtrArrayInsertAt(&set->components, index, old)) {
+      state.insert(state.begin() + index, kNotTaken);
+      return 1;
+    }
+    Latin_FreeComponent(old);
+    return 0;
+  }
+  Latin_FreeComponent(old);
+  // Each piece a lattice place of its own; on failure the piece components
+  // go back to state 0 from the last one.
+  int placed = 0;
+  for (int i = 0; i < pieces->count; ++i) {
+    if (!AppendPlace(lattice, lattice->count, static_cast<LatinCell*>(pieces->items[i]))) break;
+    pieces->items[i] = nullptr;
+    ++placed;
+  }
+  if (placed < pieces->count) {
+    int unplaced = pieces->count - placed;
+    for (int k = inserted - 1; k >= 0 && unplaced > 0; --k)
+      if (state[index + k] == kAccepted) {
+        state[index + k] = kNotTaken;
+        --unplaced;
+      }
+  }
+  return inserted;
+}
+
+namespace {
+
+struct BlockRun {
+  ComponentSet set{};
+  PtrArray lattice{};
+  std::unique_ptr<uint8_t, FreeBlock> bytes, scratch, work;
+  std::vector<uint8_t> state, suspect;
+  int inkTop = -1, inkBottom = -1, width = 0, height = 0;
+
+  ~BlockRun() {
+    for (int i = 0; lattice.items != nullptr && i < lattice.count; ++i) {
+      auto* place = static_cast<PtrArray*>(lattice.items[i]);
+      Latin_ClearCellList(place);
+      Latin_PtrArrayRelease(place);
+      std::free(place);
+    }
+    Latin_PtrArrayRelease(&lattice);
+    Latin_FreeComponents(&set);
+    LatinPassState& s = Latin_PassState;
+    s.asides = nullptr;
+    s.wordComponents = nullptr;
+    s.wordImage = nullptr;
+    s.blockImage = nullptr;
+    s.packedScratch = nullptr;
+    s.packingBuffer = nullptr;
+  }
+  int BlockInkHeight() const { return inkBottom - inkTop + 1; }
+  const LatinComponent* C(int i) const { return Comp(set.components, i); }
+  int Count() const { return set.components.count; }
+};
+
+// Attachment of a small piece to the character P before it.
+bool BelongsTo(const LatinCell* p, const LatinCell* glyph) {
+  const uint16_t pc = First(p);
+  const int gap = glyph->box.left - p->box.right;
+  const int ph = Height(p);
+  if (pc == 'f') return gap <= 1 && glyph->box.bottom < p->box.top + ph / 4;
+  if (pc == 'a') return gap < ph / 6 && glyph->box.bottom < p->box.bottom;
+  if (pc == 't') return gap <= 1 && glyph->box.bottom <= p->box.top;
+  return false;
+}
+
+bool AcceptedByTable(const BlockRun& b, int i, const LatinCell* cell, uint16_t doubtful) {
+  const uint16_t c = First(cell), s = Latin_FamilyOf(c);
+  const int d = cell->distances[0], score = cell->score;
+  if (s == 'e' && c != 'e' && c != '(') return d < 20;
+  if (c == 'L') return d < 40;
+  if (In(c, "dbu")) return score < 20;
+  if (c == 'h') return d < 20;
+  if (c == 'J') {
+    if (i == 0) return true;
+    const LatinComponent* prev = b.C(i - 1);
+    const int mid = (cell->box.left + cell->box.right) / 2;
+    const int ink = cell->lastInkRow - cell->firstInkRow + 1;
+    return doubtful != 'L' && score < 20 && prev->box.right > mid && cell->box.top > prev->box.top + ink / 2;
+  }
+  if (c == 'r' || c == 't') return score < 20;
+  if (c == 'm') return d < 20;
+  if (s == 'w' || In(c, "MNk")) return score < 40;
+  if (c == 'T') return d < 20 || 2 * (cell->box.bottom - cell->box.top) + 2 > b.BlockInkHeight();
+  if (c == '7') return d < 20;
+  return false;
+}
+
+bool Plain(uint16_t c, uint16_t s) {
+  return !(Latin_ClassOf(Latin_Punctuation, c) != 0 || s == 'l' || (s == 'e' && c != 'e') || In(c, "Lun") ||
+           s == 'v' || In(c, "Jrt") || (c >= 20 && c <= 25) || c == 'm' || s == 'w' || In(c, "MNkT7dbh"));
+}
+
+void SecondPass(BlockRun& b) {
+  const PtrArray& asides = b.set.asides;
+  int place = 0;
+  for (int i = 0; i < b.Count();) {
+    if (b.state[i] == kMerged) {
+      ++i;
+      continue;
+    }
+    if (b.state[i] == kAccepted) {
+      LatinCell* x = PlaceCell(&b.lattice, place);
+      if (x != nullptr)
+        for (int a = 0; a < asides.count; ++a) {
+          LatinComponent* m = Comp(asides, a);
+          if (m->used != 0) continue;
+          const int xMid = (x->box.top + x->box.bottom) / 2;
+          bool dot = m->box.left >= x->box.left && m->box.left <= x->box.right && m->box.top < x->box.bottom &&
+                     m->box.bottom > xMid;
+          if (dot && x->bitmap != nullptr) {
+            const int y0 = std::max<int>(m->box.top - 2, x->box.top), y1 = std::min<int>(m->box.bottom, x->box.bottom);
+            for (int y = y0; y <= y1 && dot; ++y)
+              for (int col = m->box.right + 1; col <= x->box.right - 1 && dot; ++col)
+                if (x->bitmap[static_cast<ptrdiff_t>(y - x->box.top) * x->rowWidth + (col - x->box.left)] != 0)
+                  dot = false;
+          }
+          const int gap = i == 0 ? 1 << 20 : b.C(i)->box.left - b.C(i - 1)->box.right - 1;
+          const int mw = Latin_ComponentWidth(m);
+          const bool apostrophe = !dot && (x->attributes[0] & 1) != 0 && x->box.left >= m->box.left &&
+                                  x->box.left <= m->box.right && m->box.right <= x->box.right && m->box.bottom < xMid &&
+                                  (i == 0 || 2 * gap > mw);
+          if (!dot && !apostrophe) continue;
+          LatinCell* mc = NewCell();
+          if (mc == nullptr) return;
+          if (LatinCell_CopyComponentPixels(mc, m, nullptr) == 0) {
+            LatinCell_Free(mc);
+            return;
+          }
+          uint16_t code = 39;
+          if (dot) code = LatinCell_LeansRight(mc) != 0 ? ',' : '.';
+          SetSingle(mc, code, 200, 1);
+          mc->firstInkRow = 0;
+          mc->lastInkRow = static_cast<int16_t>(Latin_ComponentHeight(m) - 1);
+          if (!AppendPlace(&b.lattice, dot ? place + 1 : place, mc)) {
+            LatinCell_Free(mc);
+            return;
+          }
+          m->used = 1;
+          ++place;  // a dot: later marks are measured against it; an apostrophe: X moved on
+          if (dot) x = mc;
+        }
+      ++place;
+      ++i;
+      continue;
+    }
+    // A run of components not taken or to be read again.
+    int j = i, again = 0;
+    LatinBox box = b.C(i)->box;
+    while (j < b.Count() && (b.state[j] == kNotTaken || b.state[j] == kReadAgain)) {
+      Latin_BoxUnion(&box, &b.C(j)->box);
+      if (b.state[j] == kReadAgain) ++again;
+      ++j;
+    }
+    LatinCell* u = NewCell();
+    if (u == nullptr) return;
+    u->box = box;
+    if (LatinCell_ClearBitmap(u, nullptr) == 0) {
+      LatinCell_Free(u);
+      return;
+    }
+    for (int k = i; k < j; ++k) LatinCell_AddComponentPixels(u, b.C(k), -1);
+    if (LatinCell_CollectComponents(u, 1) > 0) LatinCell_MarkComponentsUsed(u);
+    SetSingle(u, 0, 200, 200);
+    u->codes[0] = '~';
+    LatinCell_FindInkRows(u);
+    if (!AppendPlace(&b.lattice, place, u)) {
+      LatinCell_Free(u);
+      return;
+    }
+    // The glyph's packed bits, the run's component count and a flag byte a
+    // component (the count saturates at 255).
+    const int w = Width(u), h = Height(u), bytes = (w + 7) / 8 * h;
+    const int n = std::min(j - i, 255);
+    auto* item = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(bytes + 1 + n), 1));
+    if (item != nullptr && Latin_ConvertBitmapDepth(8, item, h, u->bitmap, w, nullptr) != nullptr) {
+      item[bytes] = static_cast<uint8_t>(n);
+      for (int k = 0; k < n; ++k) item[bytes + 1 + k] = b.suspect[i + k];
+      if (Latin_WordImagePool == nullptr || Latin_PtrArrayAppend(Latin_WordImagePool, item) < 0) std::free(item);
+    } else {
+      std::free(item);
+    }
+    place += 1 + again;
+    i = j;
+  }
+}
+
+}  // namespace
+
+int Latin_RecogniseBlock(LatinChar* charsOut, const uint8_t* blockImage, int width, int height,
+                         LatinBox* inkBoxOut) {
+  if (charsOut == nullptr || blockImage == nullptr || width < 1 || height < 1) return 0;
+  LatinPassState& st = Latin_PassState;
+  const int bpr = (width + 7) / 8;
+  auto rowHasInk = [&](int y) {
+    const uint8_t* row = blockImage + static_cast<ptrdiff_t>(y) * bpr;
+    return std::any_of(row, row + bpr, [](uint8_t v) { return v != 0; });
+  };
+  int first = 0, last = height - 1;
+  while (first < height && !rowHasInk(first)) ++first;
+  while (last >= first && !rowHasInk(last)) --last;
+  if (first >= height) first = last = -1;
+  if (inkBoxOut != nullptr)
+    *inkBoxOut = {0, static_cast<int16_t>(first), static_cast<int16_t>(width - 1), static_cast<int16_t>(last)};
+  st.blockInkTop = static_cast<int16_t>(first);
+  st.blockInkBottom = static_cast<int16_t>(last);
+  if (first < 0 || last - first > kLatinBlockMaxInkRows) return 0;
+
+  BlockRun b;
+  b.inkTop = first;
+  b.inkBottom = last;
+  b.width = width;
+  b.height = height;
+  Latin_InitComponentSet(&b.set);
+  if (Latin_BuildComponents(&b.set, blockImage, width, height, 2, 0) == 0 ||
+      b.set.components.count > kLatinBlockMaxComponents)
+    return 0;
+  if (!Latin_PtrArrayInit(&b.lattice)) return 0;
+  b.bytes.reset(Latin_ConvertBitmapDepth(1, nullptr, height, blockImage, width, nullptr));
+  const size_t scratchBytes = std::min<size_t>(static_cast<size_t>(bpr) * height, kLatinPackedScratchCap);
+  b.scratch.reset(static_cast<uint8_t*>(std::malloc(scratchBytes)));
+  b.work.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(last - first + 1) * width, 1)));
+  if (b.bytes == nullptr || b.scratch == nullptr || b.work == nullptr) return 0;
+  b.state.assign(static_cast<size_t>(b.set.components.count), kNotTaken);
+  b.suspect.assign(b.state.size(), 0);
+
+  st.componentBox[0] = b.set.box.top;
+  st.componentBox[1] = b.set.box.bottom;
+  st.componentBox[2] = b.set.extra[0];
+  st.componentBox[3] = b.set.extra[1];
+  st.asides = &b.set.asides;
+  st.slant = 0;
+  st.packedScratch = b.scratch.get();
+  st.packingBuffer = scratchBytes >= kLatinPackedScratchCap ? nullptr : b.scratch.get();
+  st.blockImage = b.bytes.get();
+  st.blockImageBox = {0, 0, static_cast<int16_t>(width - 1), static_cast<int16_t>(height - 1)};
+  st.wordImage = b.bytes.get();
+  st.wordImageWidth = width;
+  st.wordComponents = &b.set.asides;
+  st.wordTopRow = static_cast<int16_t>(first);
+  st.wordBottomRow = static_cast<int16_t>(last);
+  st.cellRowOffset = st.cellColumnOffset = 0;
+
+  LatinCell* p = nullptr;  // the cell component i - 1 left in the lattice
+  int pIndex = -1;         // its component (the one it was merged into, for state 3)
+  uint16_t doubtful = 0;
+  const int setHeight = b.set.box.bottom - b.set.box.top + 1;
+  for (int i = 0; i < b.Count(); ++i) {
+    const LatinComponent* comp = b.C(i);
+    const LatinBox compBox = comp->box;  // comp may be replaced by pieces below
+    LatinCell* cell = NewCell();
+    if (cell == nullptr) break;
+    if (LatinCell_CopyComponentPixels(cell, comp, nullptr) == 0) {
+      LatinCell_Free(cell);
+      break;
+    }
+    LatinCell_FindInkRows(cell);
+    Snapshot snap;
+    const bool small = Width(cell) < 6 && Height(cell) < 6;
+    uint16_t c = 0, s = 0;
+    bool tryAttach = false;
+    if (small) {
+      SetSingle(cell, LatinCell_LeansRight(cell) != 0 ? ',' : '.', 100, 40);
+      c = First(cell);
+      snap.Take(cell);
+      tryAttach = p != nullptr && pIndex >= 0 && b.state[pIndex] == kAccepted;
+    } else {
+      LatinCell_Recognise(cell, 0, 1);
+      snap.Take(cell);
+      c = First(cell);
+      s = Latin_FamilyOf(c);
+      if (!BarLike(cell)) {
+        if ((c == '-' || c == '_' || AccentCollects(cell)) && LatinCell_CollectComponents(cell, 1) > 0) {
+          cell->hasMarks = 1;
+          LatinCell_Recognise(cell, 0, 1);
+        }
+      } else if (LatinCell_CollectComponents(cell, 1) > 0) {
+        cell->hasMarks = 1;
+        LatinCell_Recognise(cell, 0, 1);
+        if (Latin_FamilyOf(First(&snap.cell)) == 'p' && Latin_FamilyOf(First(cell)) == 'p' && snap.cell.score <= 50) {
+          snap.RestoreInto(cell);
+          cell->hasMarks = 0;
+        }
+      } else if (p != nullptr && First(p) == 'f' && (In(s, "l!Jz][") || cell->score >= 101) &&
+                 p->box.right > comp->box.left && p->hasMarks == 0) {
+        LatinCell_Free(cell);
+        MarkForRemoval(p);
+        b.state[pIndex] = kReadAgain;
+        doubtful = 0;
+        p = nullptr;
+        continue;
+      }
+      if (cell->hasMarks != 0) Latin_KeepBetterResult(cell, &snap.cell);
+      c = First(cell);
+      s = Latin_FamilyOf(c);
+      doubtful = cell->distances[0] >= 41 ? c : 0;
+      tryAttach = p != nullptr && (Width(cell) > 5 || Height(cell) > 5) &&
+                  (Latin_ClassOf(Latin_PunctPosition, c) != 0 || (b.suspect[i] != 0 && 3 * Height(cell) < Height(p)));
+    }
+    if (tryAttach && BelongsTo(p, cell) && i > 0) {
+      const uint16_t pc = First(p);
+      LatinCell* joined = NewCell();
+      if (joined != nullptr) {
+        joined->box = b.C(i - 1)->box;
+        Latin_BoxUnion(&joined->box, &comp->box);
+        if (LatinCell_ClearBitmap(joined, nullptr) != 0) {
+          LatinCell_AddComponentPixels(joined, b.C(i - 1), -1);
+          LatinCell_AddComponentPixels(joined, comp, -1);
+          if (p->hasMarks != 0 && LatinCell_CollectComponents(joined, 0) > 0) joined->hasMarks = 1;
+          LatinCell_FindInkRows(joined);
+          LatinCell_Recognise(joined, 0, 1);
+          if (First(joined) == pc && joined->score < 60 && joined->distances[0] < 100) {
+            for (int k = b.lattice.count - 1; k >= 0; --k)
+              if (PlaceCell(&b.lattice, k) == p) {
+                static_cast<PtrArray*>(b.lattice.items[k])->items[0] = joined;
+                break;
+              }
+            joined->flags |= kCellAccepted;
+            LatinCell_Free(p);
+            p = joined;
+            b.state[i] = kMerged;
+            LatinCell_Free(cell);
+            continue;
+          }
+        }
+        LatinCell_Free(joined);
+      }
+    }
+    // Judging.
+    c = First(cell);
+    s = Latin_FamilyOf(c);
+    const int o = cell->hasMarks != 0 ? 0 : LatinCell_OverlapsComponent(cell);
+    const int score = cell->score, d = cell->distances[0];
+    if (score < 50 &&
+        (Latin_ClassOf(Latin_Punctuation, c) != 0 || s == 'e' || (s == 'l' && c != 'L') || c == 'i') &&
+        (Latin_ClassOf(Latin_PunctPosition, c) == 0 || 2 * Height(cell) < setHeight))
+      b.suspect[i] = 1;
+    if ((score < 50 && c == 'r' && o == 0) || (d < 20 && c == 'n' && o == 0) || Width(cell) < 7) b.suspect[i] = 1;
+    if (c == 'P')
+      for (int k = 1; k < cell->candidateCount; ++k)
+        if (cell->codes[k] == 'e') cell->score = 100;
+
+    bool accepted = false;
+    if (cell->candidateCount > 0 && cell->score < 60 && cell->distances[0] < 100) {
+      if (Plain(c, s))
+        accepted = c != '6' || 2 * (cell->lastInkRow - cell->firstInkRow) + 2 > b.BlockInkHeight();
+      else
+        accepted = AcceptedByTable(b, i, cell, doubtful);
+    }
+    LatinCell* taken = nullptr;
+    if (accepted) {
+      cell->flags |= kCellAccepted;
+      if (c == 'a' && cell->hasMarks == 0 && o == 1) {
+        MarkForRemoval(cell);
+        b.state[i] = kReadAgain;
+      } else {
+        cell->distances[0] = 0;
+      }
+      if (cell->hasMarks != 0) {
+        LatinCell_MarkComponentsUsed(cell);
+        if (Latin_ClassOf(Latin_HasMark, First(cell)) == 0) cell->attributes[0] |= 0x40;
+      }
+      if (!AppendPlace(&b.lattice, b.lattice.count, cell)) {
+        LatinCell_Free(cell);
+        break;
+      }
+      if (b.state[i] == kNotTaken) b.state[i] = kAccepted;
+      taken = cell;
+      pIndex = i;
+    } else {
+      const bool split = b.suspect[i] == 0 && (cell->score > 50 || (cell->hasMarks == 0 && o == 1));
+      LatinCell_Free(cell);
+      if (split) {
+        LatinCell* whole = NewCell();
+        PtrArray pieces{};
+        if (whole != nullptr && Latin_PtrArrayInit(&pieces) && LatinCell_CopyComponentPixels(whole, comp, nullptr)) {
+          const int n = Latin_SplitWideCell(whole, &b.set, comp, &pieces);
+          const int runs = comp->runs != nullptr ? comp->runs->count : 0;
+          if (n > 0 && b.set.runCapacity - b.set.runCount > 2 * (Height(whole) * n + runs)) {
+            const int placesBefore = b.lattice.count;
+            const int m = Latin_ReplaceComponentByPieces(&b.lattice, &b.set, b.state, i, whole, &pieces);
+            if (m == 0) {
+              b.suspect.erase(b.suspect.begin() + i);
+              --i;  // the next component now stands at i
+            } else {
+              b.suspect.insert(b.suspect.begin() + i, static_cast<size_t>(m - 1), 0);
+            }
+            if (m > 0) {
+              const int lastNew = i + m - 1;
+              if (b.state[lastNew] == kAccepted && b.lattice.count > placesBefore) {
+                taken = PlaceCell(&b.lattice, b.lattice.count - 1);
+                pIndex = lastNew;
+              }
+              i = lastNew;
+            }
+          }
+        }
+        Latin_ClearCellList(&pieces);
+        Latin_PtrArrayRelease(&pieces);
+        LatinCell_Free(whole);
+      }
+      if (taken == nullptr && i >= 0 && b.state[i] == kNotTaken && p != nullptr && First(p) == 'f' &&
+          p->box.right > compBox.left && p->hasMarks == 0) {
+        MarkForRemoval(p);
+        b.state[pIndex] = kReadAgain;
+        doubtful = 0;
+      }
+    }
+    p = taken;
+    if (taken == nullptr) pIndex = -1;
+  }
+  SecondPass(b);
+  int written = Latin_CellsToChars(&b.lattice, charsOut);
+  return written;
+}

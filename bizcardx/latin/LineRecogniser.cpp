@@ -1,0 +1,330 @@
+#include "latin/LineRecogniser.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "latin/AdaptivePrototypes.h"
+#include "latin/BitRect.h"
+#include "latin/BlockRecognition.h"
+#include "latin/ClassifyCache.h"
+#include "latin/ColumnBlocks.h"
+#include "latin/Dictionaries.h"
+#include "latin/LineImage.h"
+#include "latin/PassStages.h"
+#include "latin/PassState.h"
+#include "latin/WordImagePool.h"
+
+namespace {
+
+struct FreeBlock {
+  void operator()(void* p) const { std::free(p); }
+};
+
+void UnsetLines() {
+  LatinZoneGuess& g = Latin_CurrentLineMetrics;
+  g.upperLine = g.meanLine = g.baseLine = g.descLine = -2;
+}
+
+LatinChar* CopyChar(const LatinChar& from) {
+  auto* ch = static_cast<LatinChar*>(std::malloc(sizeof(LatinChar)));
+  if (ch != nullptr) {
+    *ch = from;
+    ch->next = nullptr;
+  }
+  return ch;
+}
+
+void MakeUnresolved(LatinChar* ch) {
+  ch->count = 1;
+  std::memset(ch->codes, 0, sizeof(ch->codes));
+  std::memset(ch->scores, 0, sizeof(ch->scores));
+  ch->codes[0] = '~';
+  ch->scores[0] = 200;
+}
+
+struct BlocksFree {
+  void operator()(LatinColumnBlock* b) const { Latin_FreeColumnBlocks(b); }
+};
+
+}  // namespace
+
+void Latin_WordPostPass(LatinWordSlot* line, LatinWordCand* word, LatinChar* scratch) {
+  LatinPassState& st = Latin_PassState;
+  const LatinPassStages& stages = Latin_PassStages();
+  Latin_SetAliasShapes();
+  st.currentLine = line;
+  st.splitterOnce = 0;
+  UnsetLines();
+  Latin_CurrentLineMetrics.seen = 0;
+  st.slant = 0;
+  stages.wordGuideLines(word);
+
+  int k = 0;
+  LatinChar* before = nullptr;
+  for (LatinChar* ch = word->chars; ch != nullptr;) {
+    LatinChar* next = ch->next;
+    if (ch->count == 2 && ch->codes[1] == 0) {
+      (before != nullptr ? before->next : word->chars) = next;
+      std::free(ch);
+      --word->charCount;
+      ch = next;
+      continue;
+    }
+    if (ch->count != 0) {
+      before = ch;
+      ch = next;
+      continue;
+    }
+    const int index = k++;
+    int n = 0;
+    if (ch->bottom - ch->top < 250) {
+      // The k-th unresolved character reads the k-th stored glyph; a missing
+      // one reads nothing.
+      const bool stored = Latin_WordImagePool != nullptr && index < Latin_WordImagePool->count;
+      if (stored) n = stages.rereadUnresolved(index, ch, word, scratch);
+    }
+    if (n <= 0) {
+      MakeUnresolved(ch);
+      before = ch;
+      ch = next;
+      continue;
+    }
+    uint32_t firstFlag = ch->flags & 0x10, lastFlag = ch->flags & 0x20;
+    if (before != nullptr && (before->flags & 0x20) != 0) firstFlag = 0x10;
+    if (next != nullptr && (next->flags & 0x10) != 0) lastFlag = 0x20;
+    LatinChar* head = nullptr;
+    LatinChar* tail = nullptr;
+    int made = 0;
+    for (int i = 0; i < n; ++i) {
+      LatinChar copy = scratch[i];
+      copy.top = static_cast<int16_t>(copy.top + ch->top);
+      copy.bottom = static_cast<int16_t>(copy.bottom + ch->top);
+      copy.left = static_cast<int16_t>(copy.left + ch->left);
+      copy.right = static_cast<int16_t>(copy.right + ch->left);
+      if (i == 0) copy.flags = (copy.flags & ~0x10u) | firstFlag;
+      if (i == n - 1) copy.flags = (copy.flags & ~0x20u) | lastFlag;
+      LatinChar* c = CopyChar(copy);
+      if (c == nullptr) break;
+      (tail != nullptr ? tail->next : head) = c;
+      tail = c;
+      ++made;
+    }
+    if (made == 0) {
+      MakeUnresolved(ch);
+      return;
+    }
+    tail->flags = (tail->flags & ~0x20u) | lastFlag;
+    tail->next = next;
+    (before != nullptr ? before->next : word->chars) = head;
+    std::free(ch);
+    word->charCount = static_cast<int16_t>(word->charCount + made - 1);
+    before = tail;
+    ch = next;
+    if (made < n) return;
+  }
+}
+
+int Latin_RecogniseTextLine(const uint8_t* image, int width, int height, LatinWordSlot* line,
+                            const LatinWordSlot* previousLine, uint32_t regionRows, uint32_t regionColumns) {
+  LatinPassState& st = Latin_PassState;
+  std::unique_ptr<LatinChar, FreeBlock> buffer(
+      static_cast<LatinChar*>(std::calloc(kLatinBlockChars, sizeof(LatinChar))));
+  if (buffer == nullptr) return 0;
+  // The node's limits clipped to the image.
+  const int rTop = std::max(Latin_PairLow(regionRows), 0), rBottom = std::min(Latin_PairHigh(regionRows), height - 1);
+  const int rLeft = std::max(Latin_PairLow(regionColumns), 0);
+  const int rRight = std::min(Latin_PairHigh(regionColumns), width - 1);
+  const int lineLeft = std::max<int>(line->left, rLeft), lineRight = std::min<int>(line->right, rRight);
+  const int lineTop = std::max<int>(line->top, rTop), lineBottom = std::min<int>(line->bottom, rBottom);
+  uint8_t* lineImage = nullptr;
+  uint32_t outRows = 0, outColumns = 0;
+  {
+    std::vector<int16_t> lower(static_cast<size_t>(width)), upper(static_cast<size_t>(width));
+    Latin_LineGapProfiles(previousLine, lower.data(), upper.data(), line, rBottom + 1, width);
+    if (rTop > rBottom || rLeft > rRight ||
+        Latin_ExtractLineImage(image, width, height, line->words, &lineImage, &outRows, &outColumns, lower.data(),
+                               upper.data(), Latin_PackPair(lineTop, lineBottom), Latin_PackPair(lineLeft, lineRight),
+                               Latin_PackPair(rTop, rBottom)) == 0)
+      return 0;
+  }
+  std::unique_ptr<uint8_t, FreeBlock> lineBits(lineImage);
+  Latin_FreeWordCands(line->words);
+  line->words = nullptr;
+  line->wordCount = 0;
+
+  const int top = Latin_PairLow(outRows), bottom = Latin_PairHigh(outRows);
+  const int left = Latin_PairLow(outColumns), right = Latin_PairHigh(outColumns);
+  const int lw = right - left + 1, lh = bottom - top + 1;
+  std::unique_ptr<LatinColumnBlock, BlocksFree> blocks(
+      Latin_SplitLineIntoBlocks(lineImage, static_cast<int16_t>(lw), static_cast<int16_t>(lh)));
+  st.currentLine = line;
+  LatinWordCand* head = nullptr;
+  LatinWordCand* tail = nullptr;
+  int words = 0, total = 0;
+  bool stop = false;
+  for (const LatinColumnBlock* block = blocks.get(); block != nullptr && !stop; block = block->next) {
+    int start = block->left, end = block->right;
+    std::unique_ptr<uint8_t, FreeBlock> cut(Latin_CutAlignedColumns(lineImage, lw, lh, &start, &end));
+    if (cut == nullptr) continue;
+    UnsetLines();
+    st.blockBox = {static_cast<int16_t>(left + start), static_cast<int16_t>(top),
+                   static_cast<int16_t>(left + end - 1), static_cast<int16_t>(bottom)};
+    Latin_ResetWordImagePool();
+    Latin_ClassifyCacheClear();
+    Latin_SetOwnShapes();
+    LatinBox ink{};
+    const int n = Latin_RecogniseBlock(buffer.get(), cut.get(), end - start + 1, lh, &ink);
+    if (n <= 0) continue;
+    auto* word = static_cast<LatinWordCand*>(std::calloc(1, sizeof(LatinWordCand)));
+    if (word == nullptr) break;
+    word->spacesBefore = 1;
+    word->top = static_cast<int16_t>(ink.top + top);
+    word->bottom = static_cast<int16_t>(ink.bottom + top);
+    word->left = block->left;
+    word->right = block->right;
+    LatinChar* last = nullptr;
+    for (int i = 0; i < n; ++i) {
+      LatinChar shifted = buffer.get()[i];
+      shifted.top = static_cast<int16_t>(shifted.top + top);
+      shifted.bottom = static_cast<int16_t>(shifted.bottom + top);
+      shifted.left = static_cast<int16_t>(shifted.left + left + start);
+      shifted.right = static_cast<int16_t>(shifted.right + left + start);
+      LatinChar* ch = CopyChar(shifted);
+      if (ch == nullptr) {
+        stop = true;
+        break;
+      }
+      (last != nullptr ? last->next : word->chars) = ch;
+      last = ch;
+      ++word->charCount;
+    }
+    (tail != nullptr ? tail->next : head) = word;
+    tail = word;
+    ++words;
+    Latin_WordPostPass(line, word, buffer.get());
+    total += word->charCount;
+  }
+  line->words = head;
+  line->wordCount = static_cast<int16_t>(words);
+  line->top = static_cast<int16_t>(std::max(top, 0));
+  line->bottom = static_cast<int16_t>(std::min(bottom, height - 1));
+  line->left = static_cast<int16_t>(left);
+  line->right = static_cast<int16_t>(right);
+  return total;
+}
+
+int Latin_RecogniseAllLines(LatinLineResult* lines, const uint8_t* image, int width, int height,
+                            const LatinRegionNode* regions) {
+  UnsetLines();
+  Latin_PassState.splitterOnce = 0;
+  Latin_SetOwnShapes();
+  int total = 0;
+  const LatinRegionNode* node = regions;
+  for (LatinLineResult* r = lines; r != nullptr && node != nullptr; r = r->next, node = node->next) {
+    const LatinWordSlot* previous = nullptr;
+    for (LatinWordSlot* slot = r->lines; slot != nullptr; previous = slot, slot = slot->next) {
+      total += Latin_RecogniseTextLine(image, width, height, slot, previous, Latin_PackPair(node->top, node->bottom),
+                                       Latin_PackPair(node->left, node->right));
+      r->left = std::min(r->left, slot->left);
+      r->top = std::min(r->top, slot->top);
+      r->right = std::max(r->right, slot->right);
+      r->bottom = std::max(r->bottom, slot->bottom);
+      if (slot->words != nullptr) {
+        slot->top = INT16_MAX;
+        slot->bottom = INT16_MIN;
+        for (const LatinWordCand* w = slot->words; w != nullptr; w = w->next) {
+          slot->top = std::min(slot->top, w->top);
+          slot->bottom = std::max(slot->bottom, w->bottom);
+        }
+      }
+    }
+  }
+  return total;
+}
+
+LatinLineResult* Latin_RecogniseRegions(const uint8_t* image, int16_t width, int16_t height,
+                                        const LatinRegionNode* regions) {
+  LatinPassState& st = Latin_PassState;
+  const LatinPassStages& stages = Latin_PassStages();
+  st.leftoverComponents = 0;
+  std::memset(adaptivePrototypes, 0, sizeof(adaptivePrototypes));
+  std::memset(adaptiveCounts, 0, sizeof(adaptiveCounts));
+  Latin_FreeWordImagePool();
+  Latin_WordImagePool = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
+  if (Latin_WordImagePool == nullptr) return nullptr;
+  if (!Latin_PtrArrayInit(Latin_WordImagePool)) {
+    std::free(Latin_WordImagePool);
+    Latin_WordImagePool = nullptr;
+    return nullptr;
+  }
+  // The copy of the chain goes to segmentation; a node that cannot be made
+  // ends it.
+  LatinRegionNode* copy = nullptr;
+  LatinRegionNode** link = &copy;
+  for (const LatinRegionNode* n = regions; n != nullptr; n = n->next) {
+    auto* c = static_cast<LatinRegionNode*>(std::malloc(sizeof(LatinRegionNode)));
+    if (c == nullptr) break;
+    *c = *n;
+    c->next = nullptr;
+    *link = c;
+    link = &c->next;
+  }
+  LatinLineResult* result = copy != nullptr ? Latin_SegmentRegions(copy, image, width, height) : nullptr;
+  while (copy != nullptr) {
+    LatinRegionNode* next = copy->next;
+    std::free(copy);
+    copy = next;
+  }
+  if (result == nullptr) {
+    Latin_FreeWordImagePool();
+    return nullptr;
+  }
+  // The tallest line of each region stays; equal heights keep the first.
+  for (LatinLineResult* r = result; r != nullptr; r = r->next) {
+    if (r->lineCount < 2 || r->lines == nullptr) continue;
+    LatinWordSlot* best = r->lines;
+    LatinWordSlot* beforeBest = nullptr;
+    LatinWordSlot* previous = nullptr;
+    for (LatinWordSlot* s = r->lines; s != nullptr; previous = s, s = s->next)
+      if (s->bottom - s->top > best->bottom - best->top) {
+        best = s;
+        beforeBest = previous;
+      }
+    if (beforeBest != nullptr) beforeBest->next = nullptr;
+    if (best != r->lines) Latin_FreeWordSlots(r->lines);
+    Latin_FreeWordSlots(best->next);
+    best->next = nullptr;
+    r->lines = best;
+    r->lineCount = 1;
+  }
+  const int total = Latin_RecogniseAllLines(result, image, width, height, regions);
+  for (LatinLineResult* r = result; r != nullptr; r = r->next)
+    for (LatinWordSlot* s = r->lines; s != nullptr; s = s->next)
+      if (s->words != nullptr && s->bottom - s->top < 501) stages.regroupLineWords(s);
+  LatinTextBlock* blocks = stages.postProcessWords(result);
+  stages.tightenCharBoxes(result, image, width);
+  Latin_FreeWordImagePool();
+  if (total == 0) {
+    Latin_FreeCandidateList(result);
+    Latin_FreeTextBlocks(blocks);
+    return nullptr;
+  }
+  stages.repairMAndRn(result);
+  stages.finalWordPass(result, blocks, image, width);
+  Latin_FreeTextBlocks(blocks);
+  stages.clearWorkFlags(result);
+  return result;
+}
+
+LatinLineResult* Latin_RecogniseLine(const uint8_t* image, int16_t width, int16_t height,
+                                     const LatinRegionNode* regions) {
+  if (image == nullptr || width < 1 || height < 1 || regions == nullptr) return nullptr;
+  LatinPassState& st = Latin_PassState;
+  st.leftoverComponents = 0;
+  st.currentImage = image;
+  st.currentWidth = width;
+  return Latin_RecogniseRegions(image, width, height, regions);
+}

@@ -1,0 +1,35 @@
+// The passes of the line recogniser that run after block recognition, called
+// through one table so that tests can script them and each can be swapped
+// for its full version. Latin_DefaultPassStages holds the present versions.
+#pragma once
+
+#include <cstdint>
+
+#include "latin/Records.h"
+
+struct LatinPassStages {
+  // Guide lines of a word into Latin_CurrentLineMetrics; sets the slant flag.
+  void (*wordGuideLines)(LatinWordCand* word);
+  // Re-reads the k-th stored glyph of the word-image pool as characters into
+  // out (at most 128), boxes relative to the glyph. Returns their number.
+  int (*rereadUnresolved)(int k, const LatinChar* glyph, const LatinWordCand* word, LatinChar* out);
+  // Rebuilds the words of a line from the gaps between its characters.
+  void (*regroupLineWords)(LatinWordSlot* line);
+  LatinTextBlock* (*postProcessWords)(LatinLineResult* lines);
+  void (*tightenCharBoxes)(LatinLineResult* lines, const uint8_t* image, int width);
+  void (*repairMAndRn)(LatinLineResult* lines);
+  void (*finalWordPass)(LatinLineResult* lines, LatinTextBlock* blocks, const uint8_t* image, int width);
+  void (*clearWorkFlags)(LatinLineResult* lines);
+  // 1 when the top of the ink box (field-image coordinates) joins the glyph
+  // on its left.
+  int (*topJoinsLeft)(const LatinBox* inkBox);
+};
+
+// The table in use; tests may overwrite entries and put the defaults back.
+LatinPassStages& Latin_PassStages();
+const LatinPassStages& Latin_DefaultPassStages();
+
+// Shape representatives: own setting (each of the nine stands for itself)
+// and the alias setting of the word passes.
+void Latin_SetOwnShapes();
+void Latin_SetAliasShapes();

@@ -1,0 +1,172 @@
+// Rendered Latin lines through the line recogniser with the trained models:
+// trained and held-out faces, sizes, light blur and noise; character error
+// rate and word accuracy against loose floors.
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "EditDistance.h"
+#include "card/ModelFile.h"
+#include "card/RecognitionSeam.h"
+#include "latin/BlockRecognition.h"
+#include "latin/Dictionaries.h"
+#include "latin/LineRecogniser.h"
+#include "latin/WordImagePool.h"
+#include "testsupport/RenderedField.h"
+
+namespace {
+
+const std::string kProgramDir = BIZCARDX_PROGRAM_DIR;
+
+bool Load(int language) {
+  Card_FreeLatinDictionaries();
+  LatinLangDesc request{};
+  return Card_BuildLatinLangDesc(language, kProgramDir.c_str(), &request) &&
+         Card_LoadLatinDictionaries(kProgramDir.c_str(), request) == 0;
+}
+
+struct Packed {
+  int width, height;
+  std::vector<uint8_t> bits;
+};
+
+Packed Render(const std::string& text, const std::string& face, int px, bool degrade, unsigned seed) {
+  cardtest::RenderedField f = cardtest::RenderField({text}, face, px);
+  if (degrade) {
+    cv::GaussianBlur(f.grey, f.grey, cv::Size(3, 3), 0.6);
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> noise(0.0, 12.0);
+    for (int y = 0; y < f.grey.rows; ++y)
+      for (int x = 0; x < f.grey.cols; ++x)
+        f.grey.at<uint8_t>(y, x) = cv::saturate_cast<uint8_t>(f.grey.at<uint8_t>(y, x) + noise(rng));
+  }
+  return {f.grey.cols, f.grey.rows, cardtest::PackInk(f.grey)};
+}
+
+// The words read, joined by their spaces.
+std::string Read(const Packed& p) {
+  LatinRegionNode node{0, static_cast<int16_t>(p.height - 1), 0, static_cast<int16_t>(p.width - 1), nullptr};
+  LatinLineResult* r =
+      Latin_RecogniseLine(p.bits.data(), static_cast<int16_t>(p.width), static_cast<int16_t>(p.height), &node);
+  std::string text;
+  for (LatinLineResult* l = r; l != nullptr; l = l->next)
+    for (LatinWordSlot* s = l->lines; s != nullptr; s = s->next)
+      for (LatinWordCand* w = s->words; w != nullptr; w = w->next) {
+        if (!text.empty()) text += std::string(static_cast<size_t>(std::max<int>(w->spacesBefore, 1)), ' ');
+        for (LatinChar* c = w->chars; c != nullptr; c = c->next) {
+          const uint16_t code = c->count > 0 ? c->codes[0] : '~';
+          text += code >= 0x20 && code < 0x7F ? static_cast<char>(code) : '?';
+        }
+      }
+  Latin_FreeCandidateList(r);
+  return text;
+}
+
+struct Tally {
+  size_t errors = 0, chars = 0, words = 0, wordsRight = 0;
+  void Add(const std::string& want, const std::string& got) {
+    errors += latintest::EditDistance(want, got);
+    chars += want.size();
+    std::vector<std::string> a, b;
+    auto split = [](const std::string& s, std::vector<std::string>& out) {
+      size_t i = 0;
+      while (i < s.size()) {
+        while (i < s.size() && s[i] == ' ') ++i;
+        size_t j = i;
+        while (j < s.size() && s[j] != ' ') ++j;
+        if (j > i) out.push_back(s.substr(i, j - i));
+        i = j;
+      }
+    };
+    split(want, a);
+    split(got, b);
+    words += a.size();
+    for (const std::string& w : a)
+      for (const std::string& g : b)
+        if (w == g) {
+          ++wordsRight;
+          break;
+        }
+  }
+  double Cer() const { return chars == 0 ? 0 : 100.0 * static_cast<double>(errors) / static_cast<double>(chars); }
+  double WordAccuracy() const { return words == 0 ? 0 : 100.0 * static_cast<double>(wordsRight) / static_cast<double>(words); }
+};
+
+const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const std::string kLiberationSerif = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
+const std::string kFreeSans = "/usr/share/fonts/truetype/freefont/FreeSans.ttf";
+
+TEST(TrainedLineTest, RenderedCardLinesReadWithinLooseFloors) {
+  struct Group {
+    int language;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Group> groups = {
+      {16,
+       {"John Smith", "Sales Manager", "Acme Trading Company", "john.smith@acme.com", "www.acme-trading.com",
+        "Tel 1-800-FLOWERS"}},
+      {18, {"Directeur commercial", "Société Générale", "Téléphone"}},
+      {19, {"Geschäftsführer", "Müller Straße", "Grüße"}},
+  };
+  const std::vector<std::string> faces = {kDejaVu, kLiberationSerif, kFreeSans};
+  std::map<std::string, Tally> byFace;
+  Tally all;
+  unsigned seed = 1;
+  for (const Group& g : groups) {
+    ASSERT_TRUE(Load(g.language)) << g.language;
+    for (const std::string& face : faces)
+      for (int px : {16, 24, 40})
+        for (bool degrade : {false, true})
+          for (const std::string& line : g.lines) {
+            // The Latin recogniser reads Windows-1252: compare in it.
+            std::string want;
+            for (size_t i = 0; i < line.size(); ++i) {
+              const unsigned char c = static_cast<unsigned char>(line[i]);
+              if (c == 0xC3 && i + 1 < line.size()) {
+                want += '?';
+                ++i;
+              } else {
+                want += static_cast<char>(c);
+              }
+            }
+            const std::string got = Read(Render(line, face, px, degrade, seed++));
+            const std::string key = face.substr(face.rfind('/') + 1);
+            byFace[key].Add(want, got);
+            all.Add(want, got);
+          }
+  }
+  for (const auto& [face, t] : byFace)
+    std::printf("%-28s CER %5.1f %%  words %5.1f %%\n", face.c_str(), t.Cer(), t.WordAccuracy());
+  std::printf("all lines: CER %.1f %%, word accuracy %.1f %%\n", all.Cer(), all.WordAccuracy());
+  // Measured when built: CER 30.3 %, word accuracy 36.9 %.
+  EXPECT_LT(all.Cer(), 40.0);
+  EXPECT_GT(all.WordAccuracy(), 25.0);
+}
+
+TEST(TrainedLineTest, CleanNEndsInOneUnresolvedRunAndIsReadAgain) {
+  ASSERT_TRUE(Load(16));
+  const Packed p = Render("nnn", kDejaVu, 32, false, 0);
+  Latin_FreeWordImagePool();
+  Latin_WordImagePool = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
+  ASSERT_EQ(Latin_PtrArrayInit(Latin_WordImagePool), 1);
+  LatinChar out[128];
+  LatinBox ink{};
+  const int n = Latin_RecogniseBlock(out, p.bits.data(), p.width, p.height, &ink);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(out[0].count, 0);
+  ASSERT_EQ(Latin_WordImagePool->count, 1);
+  const int w = out[0].right - out[0].left + 1, h = out[0].bottom - out[0].top + 1;
+  EXPECT_EQ(static_cast<const uint8_t*>(Latin_WordImagePool->items[0])[(w + 7) / 8 * h], 3);
+  Latin_FreeWordImagePool();
+  EXPECT_EQ(Read(p), "nnn");
+}
+
+}  // namespace
