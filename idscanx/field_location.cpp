@@ -381,10 +381,10 @@ int LocateFrontFields(const GreyImage& g, const CardRect& /*card*/, CardRect f[9
   }
   const int variant = Engine().variant;
   NumberSearch found;
-  const int rc0 = SearchNumberBands(
+  int rc = SearchNumberBands(
       usable, [&](const CardRect& band, NumberLineResult& r) { return ReadNumberLine(g, band, variant, true, false, false, r); },
       found);
-  if (rc0 != 0) return rc0;
+  if (rc != 0) return rc;
   CardRect number = found.haveBest ? found.best.box
                     : found.haveMost ? found.most.box
                                      : (bands.empty() ? CardRect{0, 0, g.width - 1, g.height - 1} : bands[0]);
@@ -395,7 +395,7 @@ int LocateFrontFields(const GreyImage& g, const CardRect& /*card*/, CardRect f[9
   f[kNation] = WidenNation(f[kNation], g.width);
   f[kNumber] = WidenLineBox(g, number);
   bool confirmed = false;
-  int rc = NameConfirmed(g, f[kName], skew, confirmed);
+  rc = NameConfirmed(g, f[kName], skew, confirmed);
   if (rc != 0) return rc;
   if (!confirmed) rc = ReanchorOnBirthLine(g, number, skew, f);
   return rc;
