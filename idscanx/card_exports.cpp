@@ -103,18 +103,14 @@ int TQOCR_IdScanXBoth(const unsigned char* bgr, int w, int h, int type, int left
   PreparedCard card;
   int rc = PrepareCardImage(bgr, w, h, left, top, right, bottom, card);
   if (rc != 0) return rc;
-  int fieldCode = 0;
-  if (s.side == 1) {
-    fieldCode = TQOCR_IdScanX(card.grey.data(), card.width, card.height, 1, 0, 0, card.width - 1,
-                              card.height - 1, result);
-  } else {
-    fieldCode = ReadBackFields(card.grey.data(), card.width, card.height, 0, 0, card.width - 1,
-                               card.height - 1, result);
-  }
+  // A field that fails stays empty: the call succeeds once the side is
+  // decided, and the fields read before the failure are kept.
+  if (s.side == 1)
+    TQOCR_IdScanX(card.grey.data(), card.width, card.height, 1, 0, 0, card.width - 1, card.height - 1, result);
+  else
+    ReadBackFields(card.grey.data(), card.width, card.height, 0, 0, card.width - 1, card.height - 1, result);
   *side = s.side;
-  // Unlike the fields' absence, a failed reading is reported (the side and
-  // the fields read so far stay).
-  return fieldCode;
+  return 0;
 } catch (...) {
   return kErrNoMemory;
 }

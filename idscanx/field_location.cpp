@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "angle_tables.h"
 #include "class_index.h"
@@ -200,33 +201,39 @@ int ReadNumberLine(const GreyImage& g, const CardRect& band, int variant, bool r
     if (rc != 0) return rc;
     if (best >= 0) line = &boxed.Line(best);
   }
-  if (!line || line->count == 0) return 0;
+  if (line && line->count > 0) out = NumberLineOf(*line, crop, ink, turned, rect, probe);
+  return 0;
+}
+
+NumberLineResult NumberLineOf(const TextLineResult& line, const FieldCrop& crop, const InkImage& ink, bool turned,
+                              const CardRect& rect, bool probe) {
+  NumberLineResult out;
   out.found = true;
-  const FilteredLine f = FilterNumberLine(*line);
+  const FilteredLine f = FilterNumberLine(line);
   out.read = f.read;
   int start = 0;
   out.score = BestNumberWindow(f, !probe, &start);
   if (f.chars.empty()) {
-    out.box = LineBox(*line, 0, line->count - 1, crop, ink, turned);
-    return 0;
+    out.box = LineBox(line, 0, line.count - 1, crop, ink, turned);
+    return out;
   }
   const int first = out.score >= 0 ? f.index[size_t(start)] : f.index[0];
-  const int last = out.score == 2 ? f.index[size_t(start + 17)] : line->count - 1;
+  const int last = out.score == 2 ? f.index[size_t(start + 17)] : line.count - 1;
   out.afterStart = int(f.chars.size()) - (out.score >= 0 ? start : 0);
-  out.box = LineBox(*line, first, last, crop, ink, turned);
+  out.box = LineBox(line, first, last, crop, ink, turned);
   long sw = 0;
-  for (int k = 0; k < line->count; ++k) sw += InclusiveW(line->boxes[k]);
-  const double meanW = double(sw) / line->count;
+  for (int k = 0; k < line.count; ++k) sw += InclusiveW(line.boxes[k]);
+  const double meanW = double(sw) / line.count;
   if (f.read < 18) {
-    const CardRect firstBox = CropToImage(crop, ink, turned, Rect(line->boxes[0]));
+    const CardRect firstBox = CropToImage(crop, ink, turned, Rect(line.boxes[0]));
     const int left = std::min(firstBox.left, out.box.left);
     out.box.left = std::max(int(left - 1.5 * meanW * (18 - f.read)), 0);
   } else if (f.chars.size() < 18) {
-    const CharBox& lastKept = line->boxes[f.index.back()];
+    const CharBox& lastKept = line.boxes[f.index.back()];
     if (rect.right - lastKept.right < meanW / 2)
       out.box.left = std::max(int(out.box.left - 2 * meanW * double(18 - f.chars.size())), 0);
   }
-  return 0;
+  return out;
 }
 
 CardRect MapReferenceBox(const GreyImage& g, const CardRect& a, int skew, const RefBox& ref, const RefBox& box) {
@@ -340,37 +347,55 @@ int ReanchorOnBirthLine(const GreyImage& g, const CardRect& number, int skew, Ca
 
 }  // namespace
 
+int SearchNumberBands(const std::vector<CardRect>& bands,
+                      const std::function<int(const CardRect&, NumberLineResult&)>& read, NumberSearch& out) {
+  out = {};
+  for (const CardRect& band : bands) {
+    NumberLineResult r;
+    const int rc = read(band, r);
+    if (rc != 0) return rc;
+    if (!r.found) continue;
+    if (r.score >= 0 && (!out.haveBest || r.score > out.best.score)) out.best = r, out.haveBest = true;
+    if (!out.haveMost || r.read > out.most.read) out.most = r, out.haveMost = true;
+    if (r.score == 2) break;
+  }
+  return 0;
+}
+
+CardRect WidenNation(CardRect nation, int width) {
+  nation.right = std::min(std::min(int(nation.right + 2.5 * (nation.right - nation.left)), width - 1) +
+                              (nation.bottom - nation.top + 1) / 4,
+                          width - 1);
+  return nation;
+}
+
 int LocateFrontFields(const GreyImage& g, const CardRect& /*card*/, CardRect f[9]) {
   std::vector<CardRect> bands = FindTextBands(g, 3);
   std::stable_sort(bands.begin(), bands.end(), [](const CardRect& a, const CardRect& b) { return a.bottom > b.bottom; });
   const std::vector<long> profile = RowContrastProfile(g);
   const int limit = std::max(g.height / 7, 100);
-  const int variant = Engine().variant;
-  NumberLineResult best, most;
-  bool haveBest = false, haveMost = false;
+  std::vector<CardRect> usable;
   for (CardRect band : bands) {
     if (band.Height() > limit) band = NarrowBand(g, profile, band);
-    if (band.Height() > limit || band.Height() <= g.height / 60) continue;
-    NumberLineResult r;
-    const int rc = ReadNumberLine(g, band, variant, true, false, false, r);
-    if (rc != 0) return rc;
-    if (!r.found) continue;
-    if (r.score >= 0 && (!haveBest || r.score > best.score)) best = r, haveBest = true;
-    if (!haveMost || r.read > most.read) most = r, haveMost = true;
-    if (r.score == 2) break;
+    if (band.Height() <= limit && band.Height() > g.height / 60) usable.push_back(band);
   }
-  CardRect number = haveBest ? best.box : haveMost ? most.box : (bands.empty() ? CardRect{0, 0, g.width - 1, g.height - 1} : bands[0]);
+  const int variant = Engine().variant;
+  NumberSearch found;
+  int rc = SearchNumberBands(
+      usable, [&](const CardRect& band, NumberLineResult& r) { return ReadNumberLine(g, band, variant, true, false, false, r); },
+      found);
+  if (rc != 0) return rc;
+  CardRect number = found.haveBest ? found.best.box
+                    : found.haveMost ? found.most.box
+                                     : (bands.empty() ? CardRect{0, 0, g.width - 1, g.height - 1} : bands[0]);
   number = ClampToImage(g, number);
   const int skew = MeasureLineSkew(g, number);
   Engine().skewAngle = skew;
   for (int i = 0; i < 9; ++i) f[i] = MapReferenceBox(g, number, skew, kNumberRef, kFrontRefs[i]);
-  CardRect& nation = f[kNation];
-  nation.right = std::min(std::min(int(nation.right + 2.5 * (nation.right - nation.left)), g.width - 1) +
-                              (nation.bottom - nation.top + 1) / 4,
-                          g.width - 1);
+  f[kNation] = WidenNation(f[kNation], g.width);
   f[kNumber] = WidenLineBox(g, number);
   bool confirmed = false;
-  int rc = NameConfirmed(g, f[kName], skew, confirmed);
+  rc = NameConfirmed(g, f[kName], skew, confirmed);
   if (rc != 0) return rc;
   if (!confirmed) rc = ReanchorOnBirthLine(g, number, skew, f);
   return rc;

@@ -3,6 +3,7 @@
 // reference frames, and their reading through the line engine.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "card_image.h"
@@ -56,6 +57,22 @@ struct NumberLineResult {
 // turned by 180 degrees. Boxes are in the image's coordinates.
 int ReadNumberLine(const GreyImage& g, const CardRect& band, int variant, bool refine, bool turned,
                    bool probe, NumberLineResult& out);
+// The number line and card estimate of one recognised line read from
+// `rect` of the crop's ink image.
+NumberLineResult NumberLineOf(const TextLineResult& line, const FieldCrop& crop, const InkImage& ink, bool turned,
+                              const CardRect& rect, bool probe);
+
+// The front's number search over the bands, lowest first, each read by
+// `read`: the best-scoring line, else the one that read the most. A window
+// scoring 2 ends the search.
+struct NumberSearch {
+  NumberLineResult best, most;
+  bool haveBest = false, haveMost = false;
+};
+int SearchNumberBands(const std::vector<CardRect>& bands,
+                      const std::function<int(const CardRect&, NumberLineResult&)>& read, NumberSearch& out);
+// The nation field widened to the right, up to the last column.
+CardRect WidenNation(CardRect nation, int width);
 
 // Reference boxes (x, y, width, height in card units) mapped into the image
 // by the anchor line box, its skew and the frame's anchor.

@@ -100,9 +100,10 @@ TEST_F(CardPhotos, FieldsOfRenderedPhotos) {
     const cv::Mat photo = RenderIdCard(scene);
     int side = 0;
     IdCardResult r{};
-    Read(photo, &side, &r);
+    const int rc = Read(photo, &side, &r);
     const idscanx::EngineState& e = idscanx::Engine();
     SCOPED_TRACE(s.what);
+    EXPECT_EQ(rc, 0);
     EXPECT_EQ(side, s.back ? 2 : 1);
     EXPECT_EQ(e.orientation, s.upsideDown ? 2 : 1);
     if (!s.back) {
