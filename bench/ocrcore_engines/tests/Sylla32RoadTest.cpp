@@ -27,10 +27,10 @@ struct PackedHandle {
 };
 
 struct SegFree {
-  void operator()(_seg_regioninfo* s) const { rowsplitk::FreeSegmentation(s); }
+  void operator()(_seg_regioninfo* s) const { sylla32_road::FreeSegmentation(s); }
 };
 struct ResultFree {
-  void operator()(_regioninfo* r) const { rowsplitk::FreeResult(r); }
+  void operator()(_regioninfo* r) const { sylla32_road::FreeResult(r); }
 };
 
 QString Decode(uint16_t code) {
@@ -61,8 +61,8 @@ class Sylla32RoadPages : public ::testing::Test {
   textpages::TextPage page;
   std::vector<_recblock> blocks;
   std::unique_ptr<PackedHandle> packed;
-  rowsplitk::Sylla32Road road;
-  std::string folder = ROWSPLITK_PROGRAM_DIR;  // no separator: the road adds it
+  sylla32_road::Sylla32Road road;
+  std::string folder = SYLLA32_ROAD_PROGRAM_DIR;  // no separator: the road adds it
 };
 
 TEST_F(Sylla32RoadPages, RegionsPerBlockAndTheRenderedText) {

@@ -1,8 +1,8 @@
-// rowsplitk's reading through the SYLLA32 line recogniser: each block's
-// lines found by Tesseract's layout analysis alone (nothing recognised),
-// their character boxes cut by rowsplitk_seg, the lines read by
-// TQ_SYLLA32_RecogIdx with glyphk's classifier and the word dictionary of
-// the data folder.
+// Korean blocks read through the SYLLA32 line recogniser, the road measured
+// beside rowsplitk's Tesseract reading: each block's lines found by
+// Tesseract's layout analysis alone (nothing recognised), their character
+// boxes cut by rowsplitk_seg, the lines read by TQ_SYLLA32_RecogIdx with
+// glyphk's classifier and the word dictionary of the data folder.
 #pragma once
 
 #include <memory>
@@ -14,7 +14,7 @@
 
 struct GlyphkHandle;
 
-namespace rowsplitk {
+namespace sylla32_road {
 
 class Sylla32Road {
  public:
@@ -49,4 +49,4 @@ class Sylla32Road {
 void FreeSegmentation(_seg_regioninfo* seg);
 void FreeResult(_regioninfo* result);
 
-}  // namespace rowsplitk
+}  // namespace sylla32_road

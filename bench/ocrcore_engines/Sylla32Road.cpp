@@ -1,4 +1,4 @@
-// rowsplitk's reading through SYLLA32 (see Sylla32Road.h).
+// Korean blocks read through SYLLA32 (see Sylla32Road.h).
 #include "Sylla32Road.h"
 
 #include <vector>
@@ -8,7 +8,7 @@
 #include "glyphk/glyphk.h"
 #include "sylla32/sylla32.h"
 
-namespace rowsplitk {
+namespace sylla32_road {
 namespace {
 
 const std::string kHorizontalModel = "kor";
@@ -88,4 +88,4 @@ void FreeSegmentation(_seg_regioninfo* seg) { rowsplitk_seg::FreeSegmentation(se
 
 void FreeResult(_regioninfo* result) { TQ_SYLLA32_FreeInfo(result); }
 
-}  // namespace rowsplitk
+}  // namespace sylla32_road
