@@ -17,6 +17,7 @@
 
 #include "bench/BenchFolder.h"
 #include "RowSplit.h"
+#include "TesseractCommand.h"
 #include "TestPages.h"
 #include "TextPages.h"
 #include "Westrec.h"
@@ -173,17 +174,8 @@ void BM_StandIn(benchmark::State& state, Script script) {
 
 void BM_TesseractCommand(benchmark::State& state, Script script) {
   const BenchPage& page = PageOf(script);
-  const std::string command = "OMP_THREAD_LIMIT=1 tesseract " + page.png + " stdout -l " +
-                              LanguageOf(script) + " 2>/dev/null";
   QByteArray out;
-  for (auto _ : state) {
-    out.clear();
-    FILE* p = popen(command.c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, static_cast<int>(n));
-    pclose(p);
-  }
+  for (auto _ : state) out = bench::RunTesseractCommand(page.png, LanguageOf(script));
   state.counters["cer"] = textpages::CharacterErrorRate(QString::fromUtf8(out), page.text);
 }
 
