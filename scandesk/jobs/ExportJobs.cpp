@@ -66,14 +66,26 @@ int ImageWidth(const std::u16string& path) {
 
 int WaittingCore::Setting(const std::u16string& value) const { return win::ParseInt(Trim(value)); }
 
+namespace {
+
+bool IsAbsoluteFolder(const std::u16string& folder) {
+  return !folder.empty() && (folder.front() == u'/' || folder.front() == u'\\');
+}
+
+}  // namespace
+
 std::u16string WaittingCore::ExportBase() const {
-  return WithSlash(Trim(host_->AppData().Settings().ExportDirectory));
+  const AppSettings& s = host_->AppData().Settings();
+  // Nothing is exported into the current folder: a relative folder is no
+  // folder, and without an export folder the books folder takes the files.
+  for (const std::u16string* folder : {&s.ExportDirectory, &s.OutputDir})
+    if (const std::u16string f = Trim(*folder); IsAbsoluteFolder(f)) return WithSlash(f);
+  return {};
 }
 
 bool WaittingCore::MakeExportFolder(const std::u16string& folder) {
   std::string reason;
-  // Nothing is exported into the current folder.
-  if (folder.empty() || (folder.front() != u'/' && folder.front() != u'\\'))
+  if (!IsAbsoluteFolder(folder))
     reason = "no export folder is set";
   else if (win::MakeDirectories(win::Utf16ToUtf8(folder), reason))
     return true;
@@ -127,8 +139,8 @@ void WaittingCore::ExportOcr(BookNode* book, bool allPages, const std::vector<Bo
   r.tqocrOptions = Setting(s.TQOCROptions);
   r.ocrSaveType = Setting(s.OcrSaveType);
   r.exporOcrLanguage = s.ExporOcrLanguage;
-  r.exportDirectory = s.ExportDirectory;
-  if (!MakeExportFolder(ExportBase())) return;
+  r.exportDirectory = ExportBase();
+  if (!MakeExportFolder(r.exportDirectory)) return;
   r.allPages = allPages;
   r.filterByItemType = books == nullptr;
   if (book) {
@@ -168,6 +180,7 @@ void WaittingCore::ExportPagesOfSelectedBook(bool allPages) {
 void WaittingCore::ExportPagesAsImages(BookNode* book, int total, bool allPages) {
   const AppSettings& s = host_->AppData().Settings();
   const ExportFolders f = PrepareExportFolders(true);
+  if (!f.ok) return;
   const int image = Setting(s.Image);
   std::u16string ext;
   std::string format;
@@ -198,11 +211,11 @@ void WaittingCore::ExportPagesAsImages(BookNode* book, int total, bool allPages)
       if (IsCancelRequested()) break;
       if (!allPages && !page->isChecked) continue;
       const std::u16string name = prefix + Number(i + 1);
-      if (sources && f.ok) {
+      if (sources) {
         const std::u16string from = PagePath(book, page, true, false);
         if (!exportfiles::ExportImage(from, f.source + name + u"." + ext, format, &error)) AddProblem(error);
       }
-      if (halves && f.ok) {
+      if (halves) {
         const std::u16string left = PagePath(book, page, false, true);
         if (!Exists(left)) {
           AddProblem(page->baseName + u": the page has no processed halves.");
@@ -377,6 +390,7 @@ void WaittingCore::ExportBooksAsImages(const std::vector<BookNode*>& books, cons
   CountBookPages(books, &sourceCount, &halvesCount);
   const AppSettings& s = host_->AppData().Settings();
   const ExportFolders f = PrepareExportFolders(true);
+  if (!f.ok) return;
   std::u16string ext;
   std::string format;
   ImageKind(Setting(s.Image), true, &ext, &format);
