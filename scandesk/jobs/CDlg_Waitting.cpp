@@ -18,6 +18,7 @@
 #include "app/MainWindow.h"
 #include "config/CAppData.h"
 #include "config/BookModel.h"
+#include "config/dialogs/DialogSkin.h"
 #include "jobs/CTQOnlineOcr.h"
 #include "jobs/JobHost.h"
 #include "jobs/PanelJobHost.h"
@@ -156,13 +157,9 @@ BOOL CDlg_Waitting::OnInitDialog() {
   const std::u16string suffix =
       win::FileExists(controls::ResolveSkinPath(controls::SkinPath(u"SystemButton\\close_normal_2.png"))) ? u"_2"
                                                                                                    : u"";
-  closeButton.SetImages(controls::SkinPath(u"SystemButton\\close_normal" + suffix + u".png"),
-                        controls::SkinPath(u"SystemButton\\close_hover" + suffix + u".png"),
-                        controls::SkinPath(u"SystemButton\\close_down" + suffix + u".png"),
-                        controls::SkinPath(u"SystemButton\\close_normal" + suffix + u".png"));
+  dialogs::SkinCloseButton(closeButton, &m_memDC, suffix);
   const QSize image = closeButton.NormalImage().isNull() ? QSize(40, 40) : closeButton.NormalImage().size();
   closeButton.setGeometry(width() - image.width() / 2 - 2, 0, image.width() / 2, image.height() / 2);
-  closeButton.SetParentMemDC(&m_memDC);
 
   {
     std::lock_guard<std::mutex> lock(g_openLock);

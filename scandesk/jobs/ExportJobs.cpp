@@ -21,21 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::u16string Trim(const std::u16string& s) {
-  const size_t from = s.find_first_not_of(u" \t\r\n");
-  if (from == std::u16string::npos) return {};
-  return s.substr(from, s.find_last_not_of(u" \t\r\n") - from + 1);
-}
-
-std::u16string WithSlash(std::u16string folder) {
-  if (!folder.empty() && folder.back() != u'/' && folder.back() != u'\\') folder += u'/';
-  return folder;
-}
-
-bool Exists(const std::u16string& path) {
-  std::error_code ec;
-  return !path.empty() && fs::is_regular_file(fs::path(win::Utf16ToUtf8(path)), ec);
-}
+using win::Trim;
+using win::WithSlash;
+using win::Exists;
 
 std::u16string Number(int position) {
   char buf[16];

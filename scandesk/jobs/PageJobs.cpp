@@ -19,15 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::u16string WithSlash(std::u16string folder) {
-  if (!folder.empty() && folder.back() != u'/' && folder.back() != u'\\') folder += u'/';
-  return folder;
-}
-
-bool Exists(const std::u16string& path) {
-  std::error_code ec;
-  return !path.empty() && fs::is_regular_file(fs::path(win::Utf16ToUtf8(path)), ec);
-}
+using win::WithSlash;
+using win::Exists;
 
 // Copies through a temporary file, so a failed copy leaves the target as it was.
 bool CopyFileAtomically(const std::u16string& from, const std::u16string& to) {

@@ -10,18 +10,13 @@
 #include "config/AppSettings.h"
 #include "jobs/WaittingCore.h"
 #include "tests/FakeJobHost.h"
+#include "testsupport/Shell.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
-  char buffer[512];
-  while (pipe && fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
-  return out;
-}
+using testsupport::Shell;
 
 std::vector<std::string> Names(const std::string& folder) {
   std::vector<std::string> names;
