@@ -20,6 +20,7 @@
 #include "app/MainWindow.h"
 #include "app/UiMode.h"
 #include "book/CDlg_FileList.h"
+#include "config/PagePaths.h"
 #include "config/dialogs/DialogSkin.h"
 #include "jobs/CDlg_Waitting.h"
 #include "book/CDlg_ImgPreview.h"
@@ -781,20 +782,20 @@ int CDlg_FileList::CheckBlankPageOf(BookNode* book, PageRecord* page) {
   if (!main || !book || !page) return 0;
   if (win::ParseInt(main->AppData().Settings().BlankPaperCheck) < 1) return 0;
   const std::u16string folder = WithSlash(CAppData::GetNodeFolderPath(book, main->AppData().GetOutputDir()));
-  const std::u16string sl = controls::PageSplitSourcePath(folder, page, true);
-  const std::u16string sr = controls::PageSplitSourcePath(folder, page, false);
-  const std::u16string pl = controls::PageImagePath(folder, page, false, true);
-  const std::u16string pr = controls::PageImagePath(folder, page, false, false);
-  const std::u16string tl = controls::PageThumbnailPath(folder, page, false, true);
-  const std::u16string tr = controls::PageThumbnailPath(folder, page, false, false);
+  const std::u16string sl = pagepaths::PageSplitSourcePath(folder, page, true);
+  const std::u16string sr = pagepaths::PageSplitSourcePath(folder, page, false);
+  const std::u16string pl = pagepaths::PageImagePath(folder, page, false, true);
+  const std::u16string pr = pagepaths::PageImagePath(folder, page, false, false);
+  const std::u16string tl = pagepaths::PageThumbnailPath(folder, page, false, true);
+  const std::u16string tr = pagepaths::PageThumbnailPath(folder, page, false, false);
   auto blank = [](const std::u16string& path) { return Exists(path) && imaging::IsBlankPageFile(U8(path)); };
   auto remove = [&] {
     if (book == m_pBookNode && m_list.FindItemIndex(page) >= 0) {
       RemovePageSilently(page);
       return;
     }
-    for (const std::u16string& f : {controls::PageThumbnailPath(folder, page, true, false), tl, tr,
-                                    controls::PageImagePath(folder, page, true, false), pl, pr, sl, sr})
+    for (const std::u16string& f : {pagepaths::PageThumbnailPath(folder, page, true, false), tl, tr,
+                                    pagepaths::PageImagePath(folder, page, true, false), pl, pr, sl, sr})
       DeleteFileIfExists(f);
     const int at = book->pages.Find(page);
     if (at >= 0) book->pages.RemoveAt(at);
