@@ -172,61 +172,47 @@ void SpreadEvenly(std::vector<Line>& lines, int extent, int floor) {
   }
 }
 
-}  // namespace
-
-void DrawTextBlock(PdfDocument& doc, DocTextBlock& block, bool cell) {
-  PdfWriter& w = doc.writer;
-  const int letter = doc.letter;
-  const DocPage& page = *doc.page;
-  const int floor = doc.sizeFloor;
-
-  w.BeginText(block.color);
-  const char* font = BlockFont(letter, block.fontCode);
-  const char* cmap = CMapOf(letter);
-
-  // Decode: a byte of 0x80 or above starts a two-byte character; stop at NUL
-  // or after charCount characters.
+// The block's characters split at CR into lines (LF dropped): a byte of
+// 0x80 or above starts a two-byte character; decoding stops at NUL or after
+// charCount characters. `crs` counts the CRs, `bytes` the bytes read; what
+// follows the last CR is kept as a last line for the caller to drop.
+std::vector<Line> DecodeLines(const DocTextBlock& block, const DocPage& page, int* crs, size_t* bytes) {
   std::vector<Line> lines(1);
-  int crs = 0;
-  size_t bytes = 0;
-  if (block.text != nullptr) {
-    const auto* t = reinterpret_cast<const unsigned char*>(block.text);
-    for (int ci = 0; ci < block.charCount && t[bytes] != 0; ++ci) {
-      Glyph g;
-      if (t[bytes] >= 0x80 && t[bytes + 1] != 0) {
-        g.code = Code(t[bytes], t[bytes + 1]);
-        g.twoByte = true;
-        bytes += 2;
-      } else {
-        g.code = t[bytes];
-        bytes += 1;
-      }
-      if (block.charIndex != nullptr) {
-        const int idx = block.charIndex[ci];
-        if (idx >= 0 && idx < page.charBoxCount && page.charBoxes != nullptr)
-          g.box = &page.charBoxes[idx];
-      }
-      if (!g.twoByte && g.code == '\r') {
-        ++crs;
-        lines.emplace_back();
-      } else if (!g.twoByte && g.code == '\n') {
-        continue;
-      } else {
-        lines.back().glyphs.push_back(g);
-      }
+  *crs = 0;
+  *bytes = 0;
+  if (block.text == nullptr) return lines;
+  const auto* t = reinterpret_cast<const unsigned char*>(block.text);
+  size_t& at = *bytes;
+  for (int ci = 0; ci < block.charCount && t[at] != 0; ++ci) {
+    Glyph g;
+    if (t[at] >= 0x80 && t[at + 1] != 0) {
+      g.code = Code(t[at], t[at + 1]);
+      g.twoByte = true;
+      at += 2;
+    } else {
+      g.code = t[at];
+      at += 1;
+    }
+    if (block.charIndex != nullptr) {
+      const int idx = block.charIndex[ci];
+      if (idx >= 0 && idx < page.charBoxCount && page.charBoxes != nullptr) g.box = &page.charBoxes[idx];
+    }
+    if (!g.twoByte && g.code == '\r') {
+      ++*crs;
+      lines.emplace_back();
+    } else if (!g.twoByte && g.code == '\n') {
+      continue;
+    } else {
+      lines.back().glyphs.push_back(g);
     }
   }
-  if (crs == 0) {
-    w.EndText();
-    return;
-  }
-  lines.pop_back();  // what follows the last CR is not a line
-  if (block.lineCount != crs) block.lineCount = crs;
-  block.bytesUsed = static_cast<int32_t>(bytes);
+  return lines;
+}
 
-  const bool vertical = (block.flags & kDocTextVertical) != 0;
-  // Vertical cell text is laid out as free text.
-  const bool cellText = cell && !vertical;
+// Widens the block's box for its kind: free text grows upwards by a quarter
+// line, cell text keeps off the cell's rules, vertical text grows by a
+// quarter column.
+void AdjustBlockBox(DocTextBlock& block, bool vertical, bool cellText) {
   if (!vertical && !cellText) {
     const int q = block.height / block.lineCount / 4;
     block.top -= q;
@@ -238,17 +224,19 @@ void DrawTextBlock(PdfDocument& doc, DocTextBlock& block, bool cell) {
   } else {
     block.width += block.width / block.lineCount / 4;
   }
+}
 
-  Frame f;
-  f.vertical = vertical;
-  f.blockRight = block.left + block.width;
-  const int acrossStart = vertical ? 0 : block.top;
-  const int acrossExtent = vertical ? block.width : block.height;
-  const int alongExtent = vertical ? block.height : block.width;
-  const int alongEnd = vertical ? block.top + block.height : block.left + block.width;
+// The block's extents in the turned frame.
+struct Extents {
+  int acrossStart = 0;
+  int acrossExtent = 0;
+  int alongExtent = 0;
+  int alongEnd = 0;
+};
 
-  // Pitches from the boxes; unboxed lines share the gaps.
-  int edge = acrossStart;
+// Pitches from the boxes; unboxed lines share the gaps.
+void AssignPitches(std::vector<Line>& lines, const Frame& f, const Extents& e) {
+  int edge = e.acrossStart;
   std::vector<size_t> pending;
   for (size_t i = 0; i < lines.size(); ++i) {
     Line& l = lines[i];
@@ -292,29 +280,28 @@ void DrawTextBlock(PdfDocument& doc, DocTextBlock& block, bool cell) {
     pending.clear();
   }
   if (!pending.empty()) {
-    const int share = (acrossStart + acrossExtent - edge) / static_cast<int>(pending.size());
+    const int share = (e.acrossStart + e.acrossExtent - edge) / static_cast<int>(pending.size());
     for (size_t p : pending) {
       lines[p].pitch = share;
       lines[p].inkHeight = share;
       lines[p].shared = true;
     }
   }
+}
 
-  // Check the stack; spread evenly when it does not hold.
-  bool spread = false;
-  int pos = acrossStart;
+// The lines stack inside the block without overlapping.
+bool StackHolds(const std::vector<Line>& lines, bool vertical, const Extents& e) {
+  int pos = e.acrossStart;
   for (const Line& l : lines) {
     const bool above = vertical ? pos > l.edgeBefore : (!l.shared && l.inkTop < pos);
-    if (above || l.inkHeight < 0 || l.inkHeight > l.pitch) {
-      spread = true;
-      break;
-    }
+    if (above || l.inkHeight < 0 || l.inkHeight > l.pitch) return false;
     pos += l.pitch;
   }
-  if (!spread && pos > acrossStart + acrossExtent + 1) spread = true;
-  if (spread) SpreadEvenly(lines, acrossExtent, floor);
+  return pos <= e.acrossStart + e.acrossExtent + 1;
+}
 
-  // Block font size.
+// The block's font size: the largest that fits every line, even.
+int BlockFontSize(const std::vector<Line>& lines, bool vertical, int letter, int alongExtent, int floor) {
   int blockSize = 60000;
   for (const Line& l : lines) {
     const Units u = CountUnits(l, vertical, letter);
@@ -324,8 +311,188 @@ void DrawTextBlock(PdfDocument& doc, DocTextBlock& block, bool cell) {
         l.inkHeight * 5 / 4 > floor)
       blockSize = std::min(blockSize, l.inkHeight * 5 / 4);
   }
-  blockSize &= ~1;
+  return blockSize & ~1;
+}
+
+// What a line is drawn with: its block, frame and measures.
+struct LineContext {
+  const Frame& frame;
+  const Extents& extents;
+  bool vertical;
+  bool cellText;
+  int letter;
+  int floor;
+  int blockSize;
+};
+
+// A line's font size: its boxes' reach and height where most characters
+// have boxes, the block's size where they do not or the line would run out.
+int LineFontSize(const Line& l, const Units& u, const LineContext& c) {
+  if (u.units - u.punct <= 0) return 0;
+  int r = std::min(c.extents.alongExtent * 2 / (u.units - u.punct), l.pitch);
+  if (r < c.floor) return r;
+  if (l.shared || l.boxed * 2 < static_cast<int>(l.glyphs.size())) return std::max(c.blockSize, c.floor);
+  int ua = 0, ub = 0, run = 0;
+  bool seen = false;
+  for (const Glyph& g : l.glyphs) {
+    run += c.vertical ? 2 : (g.twoByte ? 2 : 1);
+    if (g.box != nullptr) {
+      if (!seen) ua = run;
+      seen = true;
+      ub = run;
+    }
+  }
+  if (ub - u.punct - ua >= 0) r = std::min(r, l.inkReach * 2 / (ub - u.punct - ua + 1));
+  r = std::min(r, l.inkHeight * 5 / 4);
+  if (r * 3 < c.blockSize * 4 || r < 48) r = c.blockSize;
+  const Glyph& last = l.glyphs.back();
+  if (last.box != nullptr && r + c.frame.AlongEnd(*last.box) > c.extents.alongEnd &&
+      (r * 3 < c.blockSize * 5 || r < 60)) {
+    r = c.blockSize;
+    if (r < c.floor) r = c.floor;
+  }
+  return r;
+}
+
+// Extra room between characters (gap, with `remainder` units one more) that
+// stretches a line to the block's end, or the squeeze of punctuation that
+// keeps an overlong one inside.
+struct Spacing {
+  int gap = 0;
+  int remainder = 0;
+  int squeeze = 0;
+};
+
+Spacing LineSpacing(const Line& l, const Units& u, int size, const LineContext& c) {
+  Spacing sp;
+  const int n = static_cast<int>(l.glyphs.size());
+  int spaces = 0;
+  for (const Glyph& g : l.glyphs) spaces += g.IsSpace() ? 1 : 0;
+  const int U = c.vertical ? 2 * n - spaces : u.units;
+  if (U < 3) return sp;
+  const int alongExtent = c.extents.alongExtent;
+  const int N = size * U / 2;
+  if (!c.vertical && N > alongExtent) {
+    if (u.punct > 0) {
+      sp.squeeze = (N - alongExtent + u.punct - 1) / u.punct;
+      if (sp.squeeze > size / 2)
+        sp.squeeze = size / 2;
+      else
+        sp.remainder = sp.squeeze * u.punct + alongExtent - N;
+    }
+  } else if (!c.cellText && n >= 2) {
+    const Glyph* lb = l.glyphs[n - 1].box != nullptr   ? &l.glyphs[n - 1]
+                      : l.glyphs[n - 2].box != nullptr ? &l.glyphs[n - 2]
+                                                       : nullptr;
+    if (lb != nullptr && size + c.frame.AlongEnd(*lb->box) >= c.extents.alongEnd &&
+        size * U >= alongExtent * 6 / 5) {
+      sp.gap = (alongExtent - N) / (U - 2);
+      sp.remainder = (alongExtent - N) % (U - 2);
+    }
+  }
+  return sp;
+}
+
+// Writes one line from (x, y). Horizontal lines go out a word at a time:
+// each run of characters between spaces in one string, so that readers find
+// words and lines (and no gaps inside a run of CJK characters); vertical
+// ones a character at a time.
+void WriteLine(PdfWriter& w, const Line& l, int x, int y, int size, Spacing sp, const char* font,
+               const char* cmap, const LineContext& c) {
+  const int n = static_cast<int>(l.glyphs.size());
+  const bool perCharacter = c.letter == 'B' || c.letter == 'J' || c.letter == 'K';
+  if (!perCharacter) w.SetFont(font, cmap, size);
+  std::string run;
+  int runX = 0;
+  const char* runFont = nullptr;
+  auto flush = [&](int endX) {
+    if (run.empty()) return;
+    if (perCharacter) w.SetFont(runFont, cmap, size);
+    w.ShowRun(runX, y, run, endX - runX);
+    run.clear();
+  };
+  for (int i = 0; i < n; ++i) {
+    const Glyph& g = l.glyphs[i];
+    const char text[2] = {static_cast<char>(g.code & 0xFF), static_cast<char>(g.code >> 8)};
+    const std::string_view bytes(text, g.twoByte ? 2 : 1);
+    const char* glyphFont = perCharacter && !g.twoByte ? "CourierNew" : font;
+    if (c.vertical) {
+      if (perCharacter) w.SetFont(glyphFont, cmap, size);
+      w.ShowChar(x, y, 0, bytes);
+    } else if (g.IsSpace()) {
+      flush(x);
+    } else {
+      if (!run.empty() && glyphFont != runFont) flush(x);
+      if (run.empty()) {
+        runX = x;
+        runFont = glyphFont;
+      }
+      run += bytes;
+    }
+    const int step = g.twoByte ? 2 : 1;
+    const int extra = sp.gap + (sp.remainder > 0 ? 1 : 0);
+    sp.remainder -= c.vertical ? (g.IsSpace() ? 1 : 2) : step;
+    if (!c.vertical) {
+      if (!g.twoByte) {
+        x += size / 2 + extra;
+      } else {
+        x += size + 2 * extra;
+        if (IsClosing(c.letter, g)) x -= sp.squeeze;
+        if (i + 1 < n && IsOpening(c.letter, l.glyphs[i + 1])) x -= sp.squeeze;
+      }
+    } else if (g.IsSpace()) {
+      y -= size / 2 + extra;
+    } else {
+      y -= size + 2 * extra;
+    }
+  }
+  flush(x);
+}
+
+}  // namespace
+
+void DrawTextBlock(PdfDocument& doc, DocTextBlock& block, bool cell) {
+  PdfWriter& w = doc.writer;
+  const int letter = doc.letter;
+  const DocPage& page = *doc.page;
+  const int floor = doc.sizeFloor;
+
+  w.BeginText(block.color);
+  const char* font = BlockFont(letter, block.fontCode);
+  const char* cmap = CMapOf(letter);
+
+  int crs = 0;
+  size_t bytes = 0;
+  std::vector<Line> lines = DecodeLines(block, page, &crs, &bytes);
+  if (crs == 0) {
+    w.EndText();
+    return;
+  }
+  lines.pop_back();  // what follows the last CR is not a line
+  if (block.lineCount != crs) block.lineCount = crs;
+  block.bytesUsed = static_cast<int32_t>(bytes);
+
+  const bool vertical = (block.flags & kDocTextVertical) != 0;
+  // Vertical cell text is laid out as free text.
+  const bool cellText = cell && !vertical;
+  AdjustBlockBox(block, vertical, cellText);
+
+  Frame f;
+  f.vertical = vertical;
+  f.blockRight = block.left + block.width;
+  Extents e;
+  e.acrossStart = vertical ? 0 : block.top;
+  e.acrossExtent = vertical ? block.width : block.height;
+  e.alongExtent = vertical ? block.height : block.width;
+  e.alongEnd = vertical ? block.top + block.height : block.left + block.width;
+
+  AssignPitches(lines, f, e);
+  // Spread evenly when the stack does not hold.
+  if (!StackHolds(lines, vertical, e)) SpreadEvenly(lines, e.acrossExtent, floor);
+
+  const int blockSize = BlockFontSize(lines, vertical, letter, e.alongExtent, floor);
   block.fontSize = blockSize;
+  const LineContext c{f, e, vertical, cellText, letter, floor, blockSize};
 
   if (!vertical && cellText) block.top += 1;
   const int pageHeight = page.height;
@@ -334,127 +501,12 @@ void DrawTextBlock(PdfDocument& doc, DocTextBlock& block, bool cell) {
     sum += l.pitch;
     if (l.Length() <= 2) continue;
     const Units u = CountUnits(l, vertical, letter);
-    const int n = static_cast<int>(l.glyphs.size());
-
-    // Line size.
-    int size = 0;
-    if (u.units - u.punct > 0) {
-      int r = std::min(alongExtent * 2 / (u.units - u.punct), l.pitch);
-      if (r >= floor) {
-        if (l.shared || l.boxed * 2 < n) {
-          r = std::max(blockSize, floor);
-        } else {
-          int ua = 0, ub = 0, run = 0;
-          bool seen = false;
-          for (const Glyph& g : l.glyphs) {
-            run += vertical ? 2 : (g.twoByte ? 2 : 1);
-            if (g.box != nullptr) {
-              if (!seen) ua = run;
-              seen = true;
-              ub = run;
-            }
-          }
-          if (ub - u.punct - ua >= 0) r = std::min(r, l.inkReach * 2 / (ub - u.punct - ua + 1));
-          r = std::min(r, l.inkHeight * 5 / 4);
-          if (r * 3 < blockSize * 4 || r < 48) r = blockSize;
-          const Glyph& last = l.glyphs.back();
-          if (last.box != nullptr && r + f.AlongEnd(*last.box) > alongEnd &&
-              (r * 3 < blockSize * 5 || r < 60)) {
-            r = blockSize;
-            if (r < floor) r = floor;
-          }
-        }
-      }
-      size = r;
-    }
-    size &= ~1;
+    int size = LineFontSize(l, u, c) & ~1;
     if (cellText) size = std::min(size, floor);
-
-    // Spacing.
-    int spaces = 0;
-    for (const Glyph& g : l.glyphs) spaces += g.IsSpace() ? 1 : 0;
-    const int U = vertical ? 2 * n - spaces : u.units;
-    int gap = 0, remainder = 0, squeeze = 0;
-    if (U >= 3) {
-      const int N = size * U / 2;
-      if (!vertical && N > alongExtent) {
-        if (u.punct > 0) {
-          squeeze = (N - alongExtent + u.punct - 1) / u.punct;
-          if (squeeze > size / 2)
-            squeeze = size / 2;
-          else
-            remainder = squeeze * u.punct + alongExtent - N;
-        }
-      } else if (!cellText && n >= 2) {
-        const Glyph* lb = l.glyphs[n - 1].box != nullptr   ? &l.glyphs[n - 1]
-                          : l.glyphs[n - 2].box != nullptr ? &l.glyphs[n - 2]
-                                                           : nullptr;
-        if (lb != nullptr && size + f.AlongEnd(*lb->box) >= alongEnd &&
-            size * U >= alongExtent * 6 / 5) {
-          gap = (alongExtent - N) / (U - 2);
-          remainder = (alongExtent - N) % (U - 2);
-        }
-      }
-    }
-
-    int x = 0, y = 0;
-    if (vertical) {
-      x = block.left + block.width - sum;
-      y = pageHeight - block.top - size;
-    } else {
-      x = block.left;
-      y = pageHeight - block.top - sum;
-    }
-    const bool perCharacter = letter == 'B' || letter == 'J' || letter == 'K';
-    if (!perCharacter) w.SetFont(font, cmap, size);
-    // Horizontal lines go out a word at a time: each run of characters
-    // between spaces in one string, so that readers find words and lines
-    // (and no gaps inside a run of CJK characters).
-    std::string run;
-    int runX = 0;
-    const char* runFont = nullptr;
-    auto flush = [&](int endX) {
-      if (run.empty()) return;
-      if (perCharacter) w.SetFont(runFont, cmap, size);
-      w.ShowRun(runX, y, run, endX - runX);
-      run.clear();
-    };
-    for (int i = 0; i < n; ++i) {
-      const Glyph& g = l.glyphs[i];
-      const char text[2] = {static_cast<char>(g.code & 0xFF), static_cast<char>(g.code >> 8)};
-      const std::string_view bytes(text, g.twoByte ? 2 : 1);
-      const char* glyphFont = perCharacter && !g.twoByte ? "CourierNew" : font;
-      if (vertical) {
-        if (perCharacter) w.SetFont(glyphFont, cmap, size);
-        w.ShowChar(x, y, 0, bytes);
-      } else if (g.IsSpace()) {
-        flush(x);
-      } else {
-        if (!run.empty() && glyphFont != runFont) flush(x);
-        if (run.empty()) {
-          runX = x;
-          runFont = glyphFont;
-        }
-        run += bytes;
-      }
-      const int step = g.twoByte ? 2 : 1;
-      const int extra = gap + (remainder > 0 ? 1 : 0);
-      remainder -= vertical ? (g.IsSpace() ? 1 : 2) : step;
-      if (!vertical) {
-        if (!g.twoByte) {
-          x += size / 2 + extra;
-        } else {
-          x += size + 2 * extra;
-          if (IsClosing(letter, g)) x -= squeeze;
-          if (i + 1 < n && IsOpening(letter, l.glyphs[i + 1])) x -= squeeze;
-        }
-      } else if (g.IsSpace()) {
-        y -= size / 2 + extra;
-      } else {
-        y -= size + 2 * extra;
-      }
-    }
-    flush(x);
+    const Spacing sp = LineSpacing(l, u, size, c);
+    const int x = vertical ? block.left + block.width - sum : block.left;
+    const int y = vertical ? pageHeight - block.top - size : pageHeight - block.top - sum;
+    WriteLine(w, l, x, y, size, sp, font, cmap, c);
   }
   w.EndText();
 }

@@ -32,6 +32,7 @@
 #include "TextPages.h"
 #include "ocr/LocalOcrWorker.h"
 #include "ocrcore/ocrcore.h"
+#include "testsupport/Shell.h"
 #include "win/paths.h"
 #include "win/strings.h"
 
@@ -63,16 +64,7 @@ std::string Slurp(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
+using testsupport::Shell;
 
 struct BenchPage {
   std::string png;

@@ -1,5 +1,7 @@
 #include "win/paths.h"
 
+#include "win/strings.h"
+
 #include <dirent.h>
 #include <dlfcn.h>
 #include <link.h>
@@ -275,6 +277,28 @@ bool MakeDirectories(const std::string& path) {
     }
   }
   return DirectoryExists(path);
+}
+
+std::string U8(std::u16string_view path) { return Utf16ToUtf8(path); }
+
+bool Exists(std::u16string_view path) { return !path.empty() && FileExists(U8(path)); }
+
+std::u16string WithSlash(std::u16string folder) {
+  if (!folder.empty() && folder.back() != u'/' && folder.back() != u'\\') folder += u'/';
+  return folder;
+}
+
+std::u16string Trim(std::u16string_view text) {
+  const size_t from = text.find_first_not_of(u" \t\r\n");
+  if (from == std::u16string_view::npos) return {};
+  return std::u16string(text.substr(from, text.find_last_not_of(u" \t\r\n") - from + 1));
+}
+
+std::u16string Lower(std::u16string_view text) {
+  std::u16string out(text);
+  for (char16_t& c : out)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  return out;
 }
 
 }  // namespace win

@@ -58,4 +58,15 @@ VX_EXPORT bool MakeDirectories(const std::string& path);
 // Joins with exactly one '/'.
 VX_EXPORT std::string JoinPath(std::string_view a, std::string_view b);
 
+// The same for UTF-16 paths, as the program's panels and jobs hold them.
+// U8 is the path in the system code page; Exists names a regular file (an
+// empty path none); WithSlash ends a non-empty folder with '/' unless it
+// ends with '/' or '\\'; Trim drops spaces, tabs and line ends around the
+// text; Lower lowers ASCII letters only.
+VX_EXPORT std::string U8(std::u16string_view path);
+VX_EXPORT bool Exists(std::u16string_view path);
+VX_EXPORT std::u16string WithSlash(std::u16string folder);
+VX_EXPORT std::u16string Trim(std::u16string_view text);
+VX_EXPORT std::u16string Lower(std::u16string_view text);
+
 }  // namespace win

@@ -4,20 +4,15 @@
 #include "app/MainWindow.h"
 #include "app/TextRules.h"
 #include "config/UiTextTable.h"
+#include "config/dialogs/DialogSkin.h"
 #include "controls/SkinImage.h"
 #include "ui/gdi.h"
 #include "win/messagebox.h"
 
 namespace {
 
-constexpr char kButtonStyle[] =
-    "QPushButton { background: #464646; color: white; border: 1px solid #8a8a8a;"
-    " font-family: tahoma; font-size: 9pt; }"
-    "QPushButton:hover { background: #535353; }"
-    "QPushButton:pressed { background: #646464; }"
-    "QPushButton:focus { border: 1px solid #d8d8d8; }";
-
-QString Q(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<int>(s.size())); }
+using dialogs::kButtonStyle;
+using dialogs::Q;
 
 }  // namespace
 
@@ -54,11 +49,7 @@ CDlg_MessageBox::~CDlg_MessageBox() = default;
 BOOL CDlg_MessageBox::OnInitDialog() {
   PaintBackgroundImage(u"bg_small.png", 1, 33, 1, 31);
 
-  m_btnClose.SetImages(controls::SkinPath(u"SystemButton\\close_normal.png"),
-                       controls::SkinPath(u"SystemButton\\close_hover.png"),
-                       controls::SkinPath(u"SystemButton\\close_down.png"),
-                       controls::SkinPath(u"SystemButton\\close_normal.png"));
-  m_btnClose.SetParentMemDC(&m_memDC);
+  dialogs::SkinCloseButton(m_btnClose, &m_memDC);
 
   m_lblTitle.SetText(m_strTitle);
   m_lblTitle.SetTextFormat(DT_LEFT);

@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "app/TextRules.h"
 #include "config/UiTextTable.h"
+#include "config/dialogs/DialogSkin.h"
 #include "controls/SkinImage.h"
 #include "ui/gdi.h"
 #include "win/messagebox.h"
@@ -37,11 +38,7 @@ CDlg_about::~CDlg_about() = default;
 
 BOOL CDlg_about::OnInitDialog() {
   PaintBackgroundImage(u"bg_small.png", 1, 33, 1, kBackgroundBottom);
-  m_btnClose.SetImages(controls::SkinPath(u"SystemButton\\close_normal.png"),
-                       controls::SkinPath(u"SystemButton\\close_hover.png"),
-                       controls::SkinPath(u"SystemButton\\close_down.png"),
-                       controls::SkinPath(u"SystemButton\\close_normal.png"));
-  m_btnClose.SetParentMemDC(&m_memDC);
+  dialogs::SkinCloseButton(m_btnClose, &m_memDC);
   m_picLogo.SetImage(controls::SkinPath(u"logo.ico"));
   m_picLogo.SetParentMemDC(&m_memDC);
 

@@ -4,14 +4,14 @@
 #include <QMessageBox>
 #include <QThread>
 
-#include "app/CDlg_MessageBox.h"
 #include "app/MainWindow.h"
 #include "app/ScanDeskDlg.h"
+#include "config/dialogs/DialogSkin.h"
 #include "win/messagebox.h"
 
 namespace {
 
-QString Q(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<int>(s.size())); }
+using dialogs::Q;
 
 int ShowOnGuiThread(const std::u16string& text, const std::u16string& caption, UINT type) {
   CScanDeskDlg* main = GetMainDlg();
@@ -20,13 +20,9 @@ int ShowOnGuiThread(const std::u16string& text, const std::u16string& caption, U
 
   const UINT kind = type & MB_TYPEMASK;
   if (kind == MB_OK || kind == MB_OKCANCEL) {
-    CDlg_MessageBox box(owner);
-    box.m_strTitle = caption;
-    box.m_strMessage = text;
-    box.m_bTwoButtons = kind == MB_OKCANCEL;
     const UINT icon = type & MB_ICONMASK;
-    box.m_nIconKind = icon == MB_ICONERROR || icon == MB_ICONWARNING ? 1 : 0;
-    const int r = box.DoModal();
+    const int r = dialogs::ShowMessage(owner, caption, text, kind == MB_OKCANCEL,
+                                       icon == MB_ICONERROR || icon == MB_ICONWARNING);
     // One-button boxes have only OK to give, whichever way they closed.
     return kind == MB_OK ? IDOK : r;
   }

@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-#include "app/CDlg_MessageBox.h"
+#include "config/dialogs/DialogSkin.h"
 #include "jobs/CDlg_Waitting.h"
 #include "app/DialogFunctions.h"
 #include "app/HardwareKeyTarget.h"
@@ -217,12 +217,7 @@ BOOL CScanDeskDlg::OnInitDialog() {
 void CScanDeskDlg::ShowNotices() {
   for (const std::u16string& notice : m_appData.TakeNotices()) {
     m_log.Printf(L"%s", notice);
-    CDlg_MessageBox box(this);
-    box.m_strTitle = m_appData.UiTexts()[UiTextId::MessageBox_Warning];
-    box.m_strMessage = notice;
-    box.m_bTwoButtons = false;
-    box.m_nIconKind = 1;
-    box.DoModal();
+    dialogs::ShowMessage(this, m_appData.UiTexts()[UiTextId::MessageBox_Warning], notice, false, true);
   }
 }
 

@@ -1,10 +1,10 @@
 // CScanDeskDlg: the command table, the UI mode word and the commands that
 // switch between page preview, camera view and correction mode.
-#include "app/CDlg_MessageBox.h"
 #include "app/ScanDeskDlg.h"
 #include "app/TextRules.h"
 #include "book/CDlg_CreateBookNode.h"
 #include "config/dialogs/CDlg_SetOutputDir.h"
+#include "config/dialogs/DialogSkin.h"
 #include "controls/QtRect.h"
 #include "app/MainLayout.h"
 #include "win/messagebox.h"
@@ -13,11 +13,7 @@
 namespace {
 
 int ShowBox(QWidget* parent, const std::u16string& title, const std::u16string& message, bool twoButtons) {
-  CDlg_MessageBox box(parent);
-  box.m_strTitle = title;
-  box.m_strMessage = message;
-  box.m_bTwoButtons = twoButtons;
-  return box.DoModal();
+  return dialogs::ShowMessage(parent, title, message, twoButtons, false);
 }
 
 }  // namespace

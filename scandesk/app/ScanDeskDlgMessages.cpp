@@ -12,13 +12,14 @@
 #include "app/ScanDeskDlg.h"
 #include "app/TextRules.h"
 #include "config/dialogs/CDlg_Option.h"
+#include "config/dialogs/DialogSkin.h"
 #include "win/paths.h"
 #include "win/shell.h"
 #include "win/strings.h"
 
 namespace {
 
-QString Q(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<int>(s.size())); }
+using dialogs::Q;
 
 constexpr char kMenuStyle[] =
     "QMenu { background: #464646; color: white; border: 1px solid #646464; padding: 4px 0;"

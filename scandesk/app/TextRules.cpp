@@ -79,12 +79,6 @@ std::u16string CorrectionTitle(const std::u16string& caption, const std::u16stri
   return StripBrandWords(title);
 }
 
-std::u16string NotAvailableMessage(const std::u16string& languageMode) {
-  if (languageMode == u"中文") return u"此功能暂不可用。";
-  if (languageMode == u"繁体") return u"此功能暫不可用。";
-  return u"This function is not available yet.";
-}
-
 std::u16string CompanionStartFailed(const std::u16string& languageMode, const std::u16string& reason) {
   if (languageMode == u"中文") return u"程序无法启动：" + reason;
   if (languageMode == u"繁体") return u"程式無法啟動：" + reason;

@@ -39,10 +39,8 @@ std::u16string MainTitle(const std::u16string& caption, bool correctionMode,
 std::u16string CorrectionTitle(const std::u16string& caption, const std::u16string& modeName,
                                bool hasPage, const std::u16string& prefix, int pageIndex);
 
-// Fixed texts by language mode ("中文", "繁体", else English): a function
-// that is not available, and a companion program that did not start (with
-// the reason).
-std::u16string NotAvailableMessage(const std::u16string& languageMode);
+// A fixed text by language mode ("中文", "繁体", else English): a companion
+// program that did not start (with the reason).
 std::u16string CompanionStartFailed(const std::u16string& languageMode, const std::u16string& reason);
 
 }  // namespace text

@@ -9,25 +9,20 @@
 #include "book/CDlg_tree.h"
 #include "book/CreateTime.h"
 #include "config/CAppData.h"
+#include "config/dialogs/DialogSkin.h"
 #include "controls/SkinImage.h"
 #include "win/messagebox.h"
 
 namespace {
 
-constexpr char kButtonStyle[] =
-    "QPushButton { background: #464646; color: white; border: 1px solid #8a8a8a;"
-    " font-family: tahoma; font-size: 9pt; }"
-    "QPushButton:hover { background: #535353; }"
-    "QPushButton:pressed { background: #646464; }"
-    "QPushButton:focus { border: 1px solid #d8d8d8; }"
-    "QPushButton:disabled { color: #8a8a8a; }";
+using dialogs::kButtonStyle;
 constexpr char kEditStyle[] =
     "QLineEdit { background: #3a3a3a; color: white; border: 1px solid #8a8a8a; font-family: tahoma;"
     " font-size: 9pt; padding: 1px 3px; }"
     "QLineEdit:disabled { color: #b0b0b0; background: #4a4a4a; }";
 
-QString Q(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<int>(s.size())); }
-std::u16string U(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size()); }
+using dialogs::Q;
+using dialogs::U;
 
 const UiTextTable& Texts() { return MainUiTexts(); }
 
@@ -146,11 +141,7 @@ std::u16string CDlg_CreateBookNode::MakeDefaultBookName(const BookNode* node) {
 
 BOOL CDlg_CreateBookNode::OnInitDialog() {
   PaintBackgroundImage(u"bg_small.png", 1, 33, 1, 31);
-  m_btnClose.SetImages(controls::SkinPath(u"SystemButton\\close_normal.png"),
-                       controls::SkinPath(u"SystemButton\\close_hover.png"),
-                       controls::SkinPath(u"SystemButton\\close_down.png"),
-                       controls::SkinPath(u"SystemButton\\close_normal.png"));
-  m_btnClose.SetParentMemDC(&m_memDC);
+  dialogs::SkinCloseButton(m_btnClose, &m_memDC);
   m_picLogo.SetImage(controls::SkinPath(u"logo.ico"));
   m_picLogo.SetFitMode(1);
   m_picLogo.SetParentMemDC(&m_memDC);

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/CDlg_MessageBox.h"
 #include "app/DialogUnits.h"
 #include "app/MainWindow.h"
 #include "book/CDlg_ImgPreview.h"
@@ -14,6 +13,7 @@
 #include "capture/CDlg_Camera.h"
 #include "capture/CameraMessages.h"
 #include "config/CAppData.h"
+#include "config/dialogs/DialogSkin.h"
 #include "controls/PageListMessages.h"
 #include "controls/SkinImage.h"
 #include "imaging/CDlg_SaturationContrastSharpen.h"
@@ -37,11 +37,7 @@ std::u16string MovePath(const char16_t* folder, const char16_t* name) {
 void ShowTip(MainWindow* main, UiTextId text) {
   if (!main) return;
   const UiTextTable& t = main->AppData().UiTexts();
-  CDlg_MessageBox box(main->Window());
-  box.m_strTitle = t[UiTextId::MessageBox_Tooltip];
-  box.m_strMessage = t[text];
-  box.m_bTwoButtons = false;
-  box.DoModal();
+  dialogs::ShowMessage(main->Window(), t[UiTextId::MessageBox_Tooltip], t[text], false, false);
 }
 
 }  // namespace

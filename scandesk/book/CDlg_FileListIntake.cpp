@@ -17,10 +17,11 @@
 #include <opencv2/imgproc.hpp>
 #include <thread>
 
-#include "app/CDlg_MessageBox.h"
 #include "app/MainWindow.h"
 #include "app/UiMode.h"
 #include "book/CDlg_FileList.h"
+#include "config/PagePaths.h"
+#include "config/dialogs/DialogSkin.h"
 #include "jobs/CDlg_Waitting.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
@@ -53,13 +54,10 @@ std::string Fmt(const char* format, Args... args) {
 
 constexpr int kColorCodes[] = {1, 2, 3, 6, 5};
 
-std::string U8(const std::u16string& s) { return win::Utf16ToUtf8(s); }
+using win::U8;
 std::u16string U16(const std::string& s) { return win::Utf8ToUtf16(s); }
 
-std::u16string WithSlash(std::u16string s) {
-  if (!s.empty() && s.back() != u'/') s.push_back(u'/');
-  return s;
-}
+using win::WithSlash;
 
 std::u16string FileNameOf(const std::u16string& path) {
   const size_t slash = path.find_last_of(u"/\\");
@@ -71,7 +69,7 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-bool Exists(const std::u16string& path) { return !path.empty() && win::FileExists(U8(path)); }
+using win::Exists;
 
 int DpiOf(int dotsPerMeter) {
   return dotsPerMeter > 0 ? static_cast<int>(std::lround(dotsPerMeter * 0.0254)) : 0;
@@ -148,11 +146,8 @@ void CDlg_FileList::Tell(const std::u16string& message) {
   OnGuiThread([this, message] {
     MainWindow* main = GetMainWindow();
     if (!main) return;
-    CDlg_MessageBox box(main->Window());
-    box.m_strTitle = main->AppData().UiTexts()[UiTextId::MessageBox_Tooltip];
-    box.m_strMessage = message;
-    box.m_bTwoButtons = false;
-    box.DoModal();
+    dialogs::ShowMessage(main->Window(), main->AppData().UiTexts()[UiTextId::MessageBox_Tooltip], message, false,
+                         false);
   });
 }
 
@@ -161,11 +156,7 @@ void CDlg_FileList::TellText(UiTextId title, UiTextId text) {
     MainWindow* main = GetMainWindow();
     if (!main) return;
     const UiTextTable& t = main->AppData().UiTexts();
-    CDlg_MessageBox box(main->Window());
-    box.m_strTitle = t[title];
-    box.m_strMessage = t[text];
-    box.m_bTwoButtons = false;
-    box.DoModal();
+    dialogs::ShowMessage(main->Window(), t[title], t[text], false, false);
   });
 }
 
@@ -210,12 +201,9 @@ void CDlg_FileList::ShowFlattenFailedMessage() {
     MainWindow* main = GetMainWindow();
     if (!main) return;
     const UiTextTable& t = main->AppData().UiTexts();
-    CDlg_MessageBox box(main->Window());
-    box.m_strTitle = t[UiTextId::MessageBox_Warning];
-    box.m_strMessage = t[UiTextId::MessageBox_FlatFailTooltip];
-    box.m_bTwoButtons = true;
-    box.m_nIconKind = 0;
-    if (box.DoModal() == IDOK) main->OnShowAttention();
+    if (dialogs::ShowMessage(main->Window(), t[UiTextId::MessageBox_Warning], t[UiTextId::MessageBox_FlatFailTooltip],
+                             true, false) == IDOK)
+      main->OnShowAttention();
   });
 }
 
@@ -794,20 +782,20 @@ int CDlg_FileList::CheckBlankPageOf(BookNode* book, PageRecord* page) {
   if (!main || !book || !page) return 0;
   if (win::ParseInt(main->AppData().Settings().BlankPaperCheck) < 1) return 0;
   const std::u16string folder = WithSlash(CAppData::GetNodeFolderPath(book, main->AppData().GetOutputDir()));
-  const std::u16string sl = controls::PageSplitSourcePath(folder, page, true);
-  const std::u16string sr = controls::PageSplitSourcePath(folder, page, false);
-  const std::u16string pl = controls::PageImagePath(folder, page, false, true);
-  const std::u16string pr = controls::PageImagePath(folder, page, false, false);
-  const std::u16string tl = controls::PageThumbnailPath(folder, page, false, true);
-  const std::u16string tr = controls::PageThumbnailPath(folder, page, false, false);
+  const std::u16string sl = pagepaths::PageSplitSourcePath(folder, page, true);
+  const std::u16string sr = pagepaths::PageSplitSourcePath(folder, page, false);
+  const std::u16string pl = pagepaths::PageImagePath(folder, page, false, true);
+  const std::u16string pr = pagepaths::PageImagePath(folder, page, false, false);
+  const std::u16string tl = pagepaths::PageThumbnailPath(folder, page, false, true);
+  const std::u16string tr = pagepaths::PageThumbnailPath(folder, page, false, false);
   auto blank = [](const std::u16string& path) { return Exists(path) && imaging::IsBlankPageFile(U8(path)); };
   auto remove = [&] {
     if (book == m_pBookNode && m_list.FindItemIndex(page) >= 0) {
       RemovePageSilently(page);
       return;
     }
-    for (const std::u16string& f : {controls::PageThumbnailPath(folder, page, true, false), tl, tr,
-                                    controls::PageImagePath(folder, page, true, false), pl, pr, sl, sr})
+    for (const std::u16string& f : {pagepaths::PageThumbnailPath(folder, page, true, false), tl, tr,
+                                    pagepaths::PageImagePath(folder, page, true, false), pl, pr, sl, sr})
       DeleteFileIfExists(f);
     const int at = book->pages.Find(page);
     if (at >= 0) book->pages.RemoveAt(at);

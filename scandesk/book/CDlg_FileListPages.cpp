@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <filesystem>
 
-#include "app/CDlg_MessageBox.h"
 #include "app/MainWindow.h"
 #include "app/UiMode.h"
 #include "book/CDlg_FileList.h"
@@ -18,6 +17,7 @@
 #include "book/PreviewNotices.h"
 #include "config/CAppData.h"
 #include "config/dialogs/CDlg_LoadFilesSetting.h"
+#include "config/dialogs/DialogSkin.h"
 #include "controls/core/PageListLayout.h"
 #include "imaging/CDlg_FillHole.h"
 #include "imaging/CDlg_SaturationContrastSharpen.h"
@@ -32,14 +32,9 @@
 
 namespace {
 
-std::string U8(const std::u16string& s) { return win::Utf16ToUtf8(s); }
-
-bool Exists(const std::u16string& path) { return !path.empty() && win::FileExists(U8(path)); }
-
-std::u16string WithSlash(std::u16string s) {
-  if (!s.empty() && s.back() != u'/') s.push_back(u'/');
-  return s;
-}
+using win::U8;
+using win::Exists;
+using win::WithSlash;
 
 std::u16string FileNameOf(const std::u16string& path) {
   const size_t slash = path.find_last_of(u"/\\");
@@ -55,12 +50,7 @@ bool MoveOver(const std::u16string& from, const std::u16string& to) {
 
 int AskWarning(MainWindow* main, const std::u16string& text, bool twoButtons) {
   const UiTextTable& t = main->AppData().UiTexts();
-  CDlg_MessageBox box(main->Window());
-  box.m_strTitle = t[UiTextId::MessageBox_Warning];
-  box.m_strMessage = text;
-  box.m_bTwoButtons = twoButtons;
-  box.m_nIconKind = 1;
-  return box.DoModal();
+  return dialogs::ShowMessage(main->Window(), t[UiTextId::MessageBox_Warning], text, twoButtons, true);
 }
 
 }  // namespace

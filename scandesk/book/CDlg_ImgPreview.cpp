@@ -4,13 +4,13 @@
 #include <QResizeEvent>
 #include <QThread>
 
-#include "app/CDlg_MessageBox.h"
 #include "app/DialogUnits.h"
 #include "app/MainWindow.h"
 #include "app/UiMode.h"
 #include "book/CDlg_FileList.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
+#include "config/dialogs/DialogSkin.h"
 #include "pageview/view/PageView.h"
 #include "win/messagebox.h"
 #include "win/paths.h"
@@ -508,19 +508,14 @@ bool CDlg_ImgPreview::ConfirmSaveView(int view) {
   if (view < 0 || view > 2 || !m_bModified[view]) return true;
   MainWindow* main = GetMainWindow();
   const UiTextTable& t = MainUiTexts();
-  CDlg_MessageBox box(this);
-  box.m_strTitle = t[UiTextId::MessageBox_Warning];
-  box.m_strMessage = t[view == 0 ? UiTextId::MessageBox_SourceSave_Tooltip : UiTextId::MessageBox_ProcessedSave_Tooltip];
-  box.m_bTwoButtons = true;
-  if (box.DoModal() != IDCANCEL) {
+  if (dialogs::ShowMessage(
+          this, t[UiTextId::MessageBox_Warning],
+          t[view == 0 ? UiTextId::MessageBox_SourceSave_Tooltip : UiTextId::MessageBox_ProcessedSave_Tooltip], true,
+          false) != IDCANCEL) {
     // The flag clears only once the edit is stored (the commit clears it).
     const bool saved = main && main->CommitPreviewEdit(view);
     if (!saved) {
-      CDlg_MessageBox failed(this);
-      failed.m_strTitle = t[UiTextId::MessageBox_Error];
-      failed.m_strMessage = t[UiTextId::MessageBox_FailToSave];
-      failed.m_bTwoButtons = false;
-      failed.DoModal();
+      dialogs::ShowMessage(this, t[UiTextId::MessageBox_Error], t[UiTextId::MessageBox_FailToSave], false, false);
     }
     return saved;
   }

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <chrono>
 
-#include "app/CDlg_MessageBox.h"
 #include "app/LogWriter.h"
 #include "app/MainWindow.h"
 #include "app/UiMode.h"
@@ -21,6 +20,7 @@
 #include "book/PreviewNotices.h"
 #include "capture/CDlg_CameraSetting.h"
 #include "config/CAppData.h"
+#include "config/dialogs/DialogSkin.h"
 #include "controls/core/PageListLayout.h"
 #include "config/UiTextTable.h"
 #include "imaging/core/ColorModeFilter.h"
@@ -32,13 +32,9 @@
 
 namespace {
 
-std::string U8(const std::u16string& s) { return win::Utf16ToUtf8(s); }
-bool Exists(const std::u16string& path) { return !path.empty() && win::FileExists(U8(path)); }
-
-std::u16string WithSlash(std::u16string dir) {
-  if (!dir.empty() && dir.back() != u'/' && dir.back() != u'\\') dir += u'/';
-  return dir;
-}
+using win::U8;
+using win::Exists;
+using win::WithSlash;
 
 // A work file beside nothing the operator keeps, with the extension that
 // decides its format.
@@ -57,12 +53,7 @@ void CDlg_ImgPreview::LogLine(const std::wstring& text) const {
 
 void CDlg_ImgPreview::Tell(const std::u16string& message) {
   OnGuiThread([this, message] {
-    CDlg_MessageBox box(this);
-    box.m_strTitle = MainUiTexts()[UiTextId::MessageBox_Error];
-    box.m_strMessage = message;
-    box.m_bTwoButtons = false;
-    box.m_nIconKind = 1;
-    box.DoModal();
+    dialogs::ShowMessage(this, MainUiTexts()[UiTextId::MessageBox_Error], message, false, true);
   });
 }
 
@@ -328,11 +319,8 @@ void CDlg_ImgPreview::FlattenThread(FlattenRequest r) {
     }
     OnGuiThread([this] {
       const UiTextTable& t = MainUiTexts();
-      CDlg_MessageBox box(this);
-      box.m_strTitle = t[UiTextId::MessageBox_Warning];
-      box.m_strMessage = t[UiTextId::MessageBox_FlatFailTooltip];
-      box.m_bTwoButtons = true;
-      if (box.DoModal() == IDOK)
+      if (dialogs::ShowMessage(this, t[UiTextId::MessageBox_Warning], t[UiTextId::MessageBox_FlatFailTooltip], true,
+                               false) == IDOK)
         if (MainWindow* main = GetMainWindow()) main->OnShowAttention();
     });
   }
@@ -410,11 +398,8 @@ int CDlg_ImgPreview::AutoCurveDots(BYTE spread) {
   if (PageView_SetCurveDotAuto(GetActiveView(), spread, removeEdge) == 0) return 0;
   OnGuiThread([this] {
     const UiTextTable& t = MainUiTexts();
-    CDlg_MessageBox box(this);
-    box.m_strTitle = t[UiTextId::MessageBox_Error];
-    box.m_strMessage = t[UiTextId::MessageBox_FailToAutoGenCurveDot];
-    box.m_bTwoButtons = false;
-    box.DoModal();
+    dialogs::ShowMessage(this, t[UiTextId::MessageBox_Error], t[UiTextId::MessageBox_FailToAutoGenCurveDot], false,
+                         false);
   });
   return -1;
 }

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <opencv2/imgproc.hpp>
 
-#include "app/CDlg_MessageBox.h"
 #include "app/MainWindow.h"
 #include "app/UiMode.h"
 #include "book/CDlg_FileList.h"
@@ -14,6 +13,7 @@
 #include "book/PageFiles.h"
 #include "book/PreviewNotices.h"
 #include "config/CAppData.h"
+#include "config/dialogs/DialogSkin.h"
 #include "imaging/CDlg_SaturationContrastSharpen.h"
 #include "imaging/core/ColorModeFilter.h"
 #include "imaging/core/RotateFlip.h"
@@ -25,8 +25,8 @@
 
 namespace {
 
-std::string U8(const std::u16string& s) { return win::Utf16ToUtf8(s); }
-bool Exists(const std::u16string& path) { return !path.empty() && win::FileExists(U8(path)); }
+using win::U8;
+using win::Exists;
 
 std::u16string FolderOf(const std::u16string& path) {
   const size_t slash = path.find_last_of(u"/\\");
@@ -148,11 +148,8 @@ int CDlg_ImgPreview::ChangePageColorMode(PageRecord* page, int colorCode) {
 bool CDlg_ImgPreview::ConfirmColorModeRebuild(const PageRecord* page) {
   if (!page || !HoldsSavedEdits(HalvesOf(page))) return true;
   const UiTextTable& t = MainUiTexts();
-  CDlg_MessageBox box(this);
-  box.m_strTitle = t[UiTextId::MessageBox_Warning];
-  box.m_strMessage = t[UiTextId::MessageBox_ColorModeDiscardsEdits];
-  box.m_bTwoButtons = true;
-  return box.DoModal() == IDOK;
+  return dialogs::ShowMessage(this, t[UiTextId::MessageBox_Warning], t[UiTextId::MessageBox_ColorModeDiscardsEdits],
+                              true, false) == IDOK;
 }
 
 int CDlg_ImgPreview::ChangeCurrentPageColorMode(int colorCode) {

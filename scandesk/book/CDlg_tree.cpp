@@ -12,7 +12,6 @@
 #include <QStyledItemDelegate>
 #include <cerrno>
 
-#include "app/CDlg_MessageBox.h"
 #include "app/DialogUnits.h"
 #include "app/MainWindow.h"
 #include "book/CDlg_CreateBookNode.h"
@@ -22,8 +21,10 @@
 #include "config/CAppData.h"
 #include "config/LanguageMode.h"
 #include "config/NodeNames.h"
+#include "config/dialogs/DialogSkin.h"
 #include "jobs/CDlg_Waitting.h"
 #include "win/messagebox.h"
+#include "win/paths.h"
 #include "win/shell.h"
 #include "win/strings.h"
 
@@ -33,8 +34,8 @@ namespace {
 
 constexpr int kNodeRole = Qt::UserRole + 1;
 
-QString Q(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<int>(s.size())); }
-std::u16string U(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size()); }
+using dialogs::Q;
+using dialogs::U;
 
 constexpr char kTreeStyle[] =
     "QTreeWidget { background: #535353; color: white; border: 1px solid #3c3c3c; }"
@@ -88,10 +89,7 @@ std::u16string OpenFailedText(const std::u16string& path, const std::string& why
   return u"The folder " + path + u" could not be opened: " + win::Utf8ToUtf16(why);
 }
 
-std::u16string WithSlash(std::u16string path) {
-  if (path.empty() || path.back() != u'/') path += u'/';
-  return path;
-}
+using win::WithSlash;
 
 // Label edits end here: the panel, not the model, takes the new text.
 class LabelDelegate : public QStyledItemDelegate {
@@ -540,13 +538,11 @@ void CDlg_tree::OnDeleteNode() {
   if (!main || !node || item == RootItem()) return;
   BookNode* parent = NodeOf(item->parent());
   const UiTextTable& t = main->AppData().UiTexts();
-  CDlg_MessageBox box(main->Window());
-  box.m_strTitle = t[UiTextId::MessageBox_Warning];
-  box.m_strMessage = t[UiTextId::MessageBox_RemoveAllImageUnderNode] + U(item->text(0)) + u"\n" +
-                     t[UiTextId::MessageBox_Click_Tooltip] + u"\n" + t[UiTextId::MessageBox_CannotRestore];
-  box.m_bTwoButtons = true;
-  box.m_nIconKind = 1;
-  if (box.DoModal() != IDOK) return;
+  if (dialogs::ShowMessage(main->Window(), t[UiTextId::MessageBox_Warning],
+                           t[UiTextId::MessageBox_RemoveAllImageUnderNode] + U(item->text(0)) + u"\n" +
+                               t[UiTextId::MessageBox_Click_Tooltip] + u"\n" + t[UiTextId::MessageBox_CannotRestore],
+                           true, true) != IDOK)
+    return;
   main->Preview().SetSingleImage(u"");
   main->Preview().SetLeftImage(u"");
   main->Preview().SetRightImage(u"");
@@ -630,22 +626,14 @@ void CDlg_tree::ShowStoreNotices() {
   MainWindow* main = GetMainWindow();
   if (!main) return;
   for (const std::u16string& notice : main->AppData().TakeNotices()) {
-    CDlg_MessageBox box(main->Window());
-    box.m_strTitle = MainUiTexts()[UiTextId::MessageBox_Warning];
-    box.m_strMessage = notice;
-    box.m_bTwoButtons = false;
-    box.m_nIconKind = 1;
-    box.DoModal();
+    dialogs::ShowMessage(main->Window(), MainUiTexts()[UiTextId::MessageBox_Warning], notice, false, true);
   }
 }
 
 void CDlg_tree::ShowError(const std::u16string& message) {
   MainWindow* main = GetMainWindow();
-  CDlg_MessageBox box(main ? main->Window() : nullptr);
-  box.m_strTitle = MainUiTexts()[UiTextId::MessageBox_Error];
-  box.m_strMessage = message;
-  box.m_bTwoButtons = false;
-  box.DoModal();
+  dialogs::ShowMessage(main ? main->Window() : nullptr, MainUiTexts()[UiTextId::MessageBox_Error], message, false,
+                       false);
 }
 
 // --- Resizing -------------------------------------------------------------------------------------

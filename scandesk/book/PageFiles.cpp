@@ -4,6 +4,7 @@
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
+#include "config/PagePaths.h"
 #include "pageview/passes/ImageFile.h"
 #include "win/atomicfile.h"
 #include "win/paths.h"
@@ -15,13 +16,14 @@ bool MakeHalfPaths(const std::u16string& source, const std::u16string& processed
                    const std::u16string& sourceDir, HalfPaths* out) {
   const size_t slash = source.find_last_of(u"/\\");
   const std::u16string name = slash == std::u16string::npos ? source : source.substr(slash + 1);
-  const size_t dot = name.find(u'.');
+  // Split at the last dot, as the page's base name is.
+  const size_t dot = name.rfind(u'.');
   if (name.empty() || dot == 0 || dot == std::u16string::npos || dot + 1 == name.size()) return false;
   HalfPaths h;
   h.base = name.substr(0, dot);
   h.extension = name.substr(dot + 1);
-  const std::u16string leftName = h.base + u"_left." + h.extension;
-  const std::u16string rightName = h.base + u"_right." + h.extension;
+  const std::u16string leftName = pagepaths::HalfName(h.base, true, u"." + h.extension);
+  const std::u16string rightName = pagepaths::HalfName(h.base, false, u"." + h.extension);
   h.left = processedDir + leftName;
   h.right = processedDir + rightName;
   h.sourceLeft = sourceDir + leftName;

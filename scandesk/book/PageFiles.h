@@ -10,8 +10,8 @@
 namespace pagefiles {
 
 // The files of one page, from its Source file's name (base name up to the
-// first dot, extension after it) and the book's Processed and Source
-// folders (each ending with '/').
+// last dot, extension after it, as config/PagePaths.h names them) and the
+// book's Processed and Source folders (each ending with '/').
 struct HalfPaths {
   std::u16string base, extension;
   std::u16string left, right;              // Processed halves

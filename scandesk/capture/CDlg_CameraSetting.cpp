@@ -13,6 +13,7 @@
 #include "capture/core/ScanSettingsRules.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
+#include "config/dialogs/DialogSkin.h"
 #include "jobs/CDlg_Waitting.h"
 #include "jobs/CTQOnlineOcr.h"
 #include "controls/SkinImage.h"
@@ -27,7 +28,7 @@ constexpr COLORREF kLabelColor = 0x611F1F;
 
 std::u16string Decimal(int v) { return QString::number(v).toStdU16String(); }
 
-QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
+using dialogs::Q;
 
 }  // namespace
 

@@ -11,15 +11,15 @@
 #include "config/AppSettings.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
+#include "config/dialogs/DialogSkin.h"
 #include "controls/SkinImage.h"
 #include "win/messagebox.h"
 #include "win/strings.h"
 
 namespace {
 
-QString Q(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<int>(s.size())); }
-QString Q(std::u16string_view s) { return QString::fromUtf16(s.data(), static_cast<int>(s.size())); }
-std::u16string U(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size()); }
+using dialogs::Q;
+using dialogs::U;
 
 std::u16string Decimal(int v) { return win::WideToUtf16(win::Format(L"%d", v)); }
 
@@ -99,11 +99,7 @@ AppSettings* CDlg_StartVideo::Settings() const {
 
 BOOL CDlg_StartVideo::OnInitDialog() {
   PaintBackgroundImage(u"bg_small.png", 1, 33, 1, 31);
-  m_btnClose.SetImages(controls::SkinPath(u"SystemButton\\close_normal.png"),
-                       controls::SkinPath(u"SystemButton\\close_hover.png"),
-                       controls::SkinPath(u"SystemButton\\close_down.png"),
-                       controls::SkinPath(u"SystemButton\\close_normal.png"));
-  m_btnClose.SetParentMemDC(&m_memDC);
+  dialogs::SkinCloseButton(m_btnClose, &m_memDC);
 
   const UiTextTable& t = MainUiTexts();
   const std::u16string caption = t[UiTextId::Setting_Caption];

@@ -1,6 +1,6 @@
 #include "capture/CaptureBoxes.h"
 
-#include "app/CDlg_MessageBox.h"
+#include "config/dialogs/DialogSkin.h"
 
 namespace capture {
 
@@ -13,11 +13,7 @@ std::function<int(const CaptureBox&)>& Hook() {
 
 int ShowCaptureBox(QWidget* parent, const std::u16string& title, const std::u16string& message, bool twoButtons) {
   if (Hook()) return Hook()({title, message, twoButtons});
-  CDlg_MessageBox box(parent);
-  box.m_strTitle = title;
-  box.m_strMessage = message;
-  box.m_bTwoButtons = twoButtons;
-  return box.DoModal();
+  return dialogs::ShowMessage(parent, title, message, twoButtons, false);
 }
 
 void SetCaptureBoxHook(std::function<int(const CaptureBox&)> hook) { Hook() = std::move(hook); }

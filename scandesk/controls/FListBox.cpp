@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "config/PagePaths.h"
 #include "controls/FButtonBase.h"
 #include "controls/FMemDC.h"
 #include "controls/PageListMessages.h"
@@ -188,15 +189,15 @@ void FListBox::UpdateScrollBars() {
 }
 
 std::u16string FListBox::GetThumbnailPath(const PageRecord* page, bool source, bool left) const {
-  return PageThumbnailPath(model_.Folder(), page, source, left);
+  return pagepaths::PageThumbnailPath(model_.Folder(), page, source, left);
 }
 
 std::u16string FListBox::GetImagePath(const PageRecord* page, bool source, bool left) const {
-  return PageImagePath(model_.Folder(), page, source, left);
+  return pagepaths::PageImagePath(model_.Folder(), page, source, left);
 }
 
 std::u16string FListBox::GetSplitSourcePath(const PageRecord* page, bool left) const {
-  return PageSplitSourcePath(model_.Folder(), page, left);
+  return pagepaths::PageSplitSourcePath(model_.Folder(), page, left);
 }
 
 void FListBox::ThumbnailWritten(const std::u16string& thumbnailPath) {

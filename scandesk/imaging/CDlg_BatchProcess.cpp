@@ -1,6 +1,5 @@
 #include "imaging/CDlg_BatchProcess.h"
 
-#include "app/CDlg_MessageBox.h"
 #include "app/DialogUnits.h"
 #include "app/MainWindow.h"
 #include "book/CDlg_FileList.h"
@@ -8,6 +7,7 @@
 #include "book/CDlg_tree.h"
 #include "config/BookModel.h"
 #include "config/UiTextTable.h"
+#include "config/dialogs/DialogSkin.h"
 #include "controls/SkinImage.h"
 #include "imaging/BatchPrint.h"
 #include "imaging/CDlg_BatchProcessDialogs.h"
@@ -16,12 +16,7 @@
 namespace {
 
 void Tell(MainWindow* main, const std::u16string& message) {
-  CDlg_MessageBox box(main->Window());
-  box.m_strTitle = MainUiTexts()[UiTextId::MessageBox_Error];
-  box.m_strMessage = message;
-  box.m_bTwoButtons = false;
-  box.m_nIconKind = 1;
-  box.DoModal();
+  dialogs::ShowMessage(main->Window(), MainUiTexts()[UiTextId::MessageBox_Error], message, false, true);
 }
 
 // Job 21 takes its levels -3..3 as the bytes of signed values.

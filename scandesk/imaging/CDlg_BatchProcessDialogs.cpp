@@ -7,19 +7,16 @@
 #include "app/DialogUnits.h"
 #include "app/MainWindow.h"
 #include "config/UiTextTable.h"
+#include "config/dialogs/DialogSkin.h"
 #include "controls/SkinImage.h"
 #include "imaging/core/BatchRules.h"
 
 namespace {
 
-constexpr char kButtonStyle[] =
-    "QPushButton { background: #464646; color: white; border: 1px solid #8a8a8a;"
-    " font-family: tahoma; font-size: 9pt; }"
-    "QPushButton:hover { background: #535353; }"
-    "QPushButton:disabled { color: #8a8a8a; border-color: #5a5a5a; }";
+using dialogs::kButtonStyle;
 constexpr char kSliderStyle[] = "QSlider { background: #464646; }";
 
-QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
+using dialogs::Q;
 const UiTextTable& T() { return MainUiTexts(); }
 
 }  // namespace
@@ -44,11 +41,7 @@ CDlg_BatchProcessParam::~CDlg_BatchProcessParam() = default;
 
 BOOL CDlg_BatchProcessParam::OnInitDialog() {
   PaintBackgroundImage(u"bg_small_bigToolbar.png", 1, 33, 1, 61);
-  m_btnClose.SetImages(controls::SkinPath(u"SystemButton\\close_normal.png"),
-                       controls::SkinPath(u"SystemButton\\close_hover.png"),
-                       controls::SkinPath(u"SystemButton\\close_down.png"),
-                       controls::SkinPath(u"SystemButton\\close_normal.png"));
-  m_btnClose.SetParentMemDC(&m_memDC);
+  dialogs::SkinCloseButton(m_btnClose, &m_memDC);
   PlaceCloseButtonTopRight(this, &m_btnClose);
   m_picLogo.SetImage(controls::SkinPath(u"logo.ico"));
   m_picLogo.SetParentMemDC(&m_memDC);

@@ -6,13 +6,14 @@
 #include "app/MainWindow.h"
 #include "book/CDlg_ImgPreview.h"
 #include "config/UiTextTable.h"
+#include "config/dialogs/DialogSkin.h"
 #include "controls/SkinImage.h"
 #include "imaging/SidePanel.h"
 #include "pageview/view/PageView.h"
 
 namespace {
 
-QString Q(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<int>(s.size())); }
+using dialogs::Q;
 
 CDlg_ImgPreview* ActivePreview() {
   MainWindow* main = GetMainWindow();

@@ -11,6 +11,7 @@
 #include "config/AppSettings.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
+#include "config/dialogs/DialogSkin.h"
 #include "controls/SkinImage.h"
 #include "imaging/core/BatchRules.h"
 #include "pageview/view/PageView.h"
@@ -72,11 +73,7 @@ BOOL CDlg_FlatPreview::OnInitDialog() {
   if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
   PaintBackgroundImage(u"bg_small_bigToolbar.png", 1, kTitleBand, 1, kControlBand);
 
-  m_btnClose.SetImages(controls::SkinPath(u"SystemButton\\close_normal.png"),
-                       controls::SkinPath(u"SystemButton\\close_hover.png"),
-                       controls::SkinPath(u"SystemButton\\close_down.png"),
-                       controls::SkinPath(u"SystemButton\\close_normal.png"));
-  m_btnClose.SetParentMemDC(&m_memDC);
+  dialogs::SkinCloseButton(m_btnClose, &m_memDC);
   const std::u16string& caption = MainUiTexts()[UiTextId::ScanOperator_FlatDelBKPreview];
   m_lblCaption.SetText(caption.empty() ? u"Setting" : caption);
   m_lblCaption.SetTextColor(0xFFFFFF);

@@ -4,7 +4,6 @@
 #include <QImageReader>
 #include <QPainter>
 
-#include "app/CDlg_MessageBox.h"
 #include "app/DialogFunctions.h"
 #include "app/DialogUnits.h"
 #include "app/MainWindow.h"
@@ -12,6 +11,7 @@
 #include "book/CDlg_tree.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
+#include "config/dialogs/DialogSkin.h"
 #include "controls/FCommonAPI.h"
 #include "controls/SkinImage.h"
 #include "imaging/core/BatchRules.h"
@@ -20,9 +20,7 @@
 namespace {
 
 constexpr int kAreaTop = 44, kAreaBottom = 89;
-constexpr char kButtonStyle[] =
-    "QPushButton { background: #464646; color: white; border: 1px solid #8a8a8a; font-family: tahoma; }"
-    "QPushButton:hover { background: #535353; }";
+using dialogs::kButtonStyle;
 
 QImage Load(const std::u16string& path) {
   QImageReader reader(QString::fromStdU16String(path));
@@ -34,12 +32,7 @@ QImage Load(const std::u16string& path) {
 }
 
 void Tell(QWidget* parent, UiTextId title, const std::u16string& message) {
-  CDlg_MessageBox box(parent);
-  box.m_strTitle = MainUiTexts()[title];
-  box.m_strMessage = message;
-  box.m_bTwoButtons = false;
-  box.m_nIconKind = 1;
-  box.DoModal();
+  dialogs::ShowMessage(parent, MainUiTexts()[title], message, false, true);
 }
 
 }  // namespace
@@ -82,11 +75,7 @@ BOOL CDlg_ImageMerge::OnInitDialog() {
   }
   m_radHorizontal.SetChecked(TRUE);
   m_radVertical.SetChecked(FALSE);
-  m_btnClose.SetImages(controls::SkinPath(u"SystemButton\\close_normal.png"),
-                       controls::SkinPath(u"SystemButton\\close_hover.png"),
-                       controls::SkinPath(u"SystemButton\\close_down.png"),
-                       controls::SkinPath(u"SystemButton\\close_normal.png"));
-  m_btnClose.SetParentMemDC(&m_memDC);
+  dialogs::SkinCloseButton(m_btnClose, &m_memDC);
   PlaceCloseButtonTopRight(this, &m_btnClose);
   m_lblTitle.SetTextColor(0xFFFFFF);
   m_lblTitle.SetTextFormat(DT_LEFT);

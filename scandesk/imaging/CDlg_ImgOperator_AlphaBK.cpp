@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/CDlg_MessageBox.h"
 #include "app/DialogUnits.h"
 #include "app/MainWindow.h"
 #include "book/CDlg_FileList.h"
@@ -10,6 +9,7 @@
 #include "config/BookModel.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
+#include "config/dialogs/DialogSkin.h"
 #include "controls/SkinImage.h"
 #include "imaging/BusyJob.h"
 
@@ -167,12 +167,8 @@ void CDlg_ImgOperator_AlphaBK::OnBnClickedRemoveAll() {
 void CDlg_ImgOperator_AlphaBK::SaveRecords() {
   MainWindow* main = GetMainWindow();
   if (!main || main->AppData().SaveAll()) return;
-  CDlg_MessageBox box(main->Window());
-  box.m_strTitle = MainUiTexts()[UiTextId::MessageBox_Error];
-  box.m_strMessage = MainUiTexts()[UiTextId::MessageBox_FailToSave];
-  box.m_bTwoButtons = false;
-  box.m_nIconKind = 1;
-  box.DoModal();
+  dialogs::ShowMessage(main->Window(), MainUiTexts()[UiTextId::MessageBox_Error],
+                       MainUiTexts()[UiTextId::MessageBox_FailToSave], false, true);
 }
 
 void CDlg_ImgOperator_AlphaBK::OnBnClickedAuto() {

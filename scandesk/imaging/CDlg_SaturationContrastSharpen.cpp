@@ -9,6 +9,7 @@
 #include "config/AppSettings.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
+#include "config/dialogs/DialogSkin.h"
 #include "controls/SkinImage.h"
 #include "imaging/SidePanel.h"
 #include "imaging/core/EditToolRules.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-QString Q(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<int>(s.size())); }
+using dialogs::Q;
 std::u16string Level(int position) { return win::Utf8ToUtf16(std::to_string(edittools::SliderLevel(position))); }
 
 CDlg_ImgPreview* ActivePreview() {

@@ -4,13 +4,13 @@
 #include <QRegularExpressionValidator>
 #include <string>
 
-#include "app/CDlg_MessageBox.h"
 #include "app/DialogUnits.h"
 #include "app/MainWindow.h"
 #include "book/CDlg_ImgPreview.h"
 #include "config/AppSettings.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
+#include "config/dialogs/DialogSkin.h"
 #include "imaging/SidePanel.h"
 #include "imaging/core/EditToolRules.h"
 #include "pageview/view/PageView.h"
@@ -18,8 +18,8 @@
 
 namespace {
 
-QString Q(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<int>(s.size())); }
-std::u16string U(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size()); }
+using dialogs::Q;
+using dialogs::U;
 std::u16string Dec(long long v) { return win::Utf8ToUtf16(std::to_string(v)); }
 
 CDlg_ImgPreview* ActivePreview() {

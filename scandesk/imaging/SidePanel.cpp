@@ -1,6 +1,6 @@
 #include "imaging/SidePanel.h"
 
-#include "app/CDlg_MessageBox.h"
+#include "config/dialogs/DialogSkin.h"
 #include "win/messagebox.h"
 #include "app/MainWindow.h"
 #include "app/UiMode.h"
@@ -12,13 +12,11 @@ namespace sidepanel {
 
 bool ConfirmSave(QWidget* parent) {
   const UiTextTable& t = MainUiTexts();
-  CDlg_MessageBox box(parent);
-  box.m_strTitle = t[UiTextId::MessageBox_Warning];
-  box.m_strMessage = t[UiTextId::Tooltip_Save] + t[UiTextId::Tooltip_Image] + u"\\n" +
-                     t[UiTextId::MessageBox_Click_Tooltip] + u"\\n" + t[UiTextId::MessageBox_CannotRestore];
-  box.m_bTwoButtons = true;
-  box.m_nIconKind = 1;
-  return box.DoModal() != IDCANCEL;
+  return dialogs::ShowMessage(parent, t[UiTextId::MessageBox_Warning],
+                              t[UiTextId::Tooltip_Save] + t[UiTextId::Tooltip_Image] + u"\\n" +
+                                  t[UiTextId::MessageBox_Click_Tooltip] + u"\\n" +
+                                  t[UiTextId::MessageBox_CannotRestore],
+                              true, true) != IDCANCEL;
 }
 
 bool CommitActiveView(MainWindow& main) {

@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <QRegion>
 
-#include "app/CDlg_MessageBox.h"
+#include "config/dialogs/DialogSkin.h"
 #include "win/messagebox.h"
 #include "app/MainWindow.h"
 #include "book/CDlg_ImgPreview.h"
@@ -75,12 +75,7 @@ void ToolPanel::DarkControl(QWidget* control) {
 
 void TellSaveFailed(QWidget* parent) {
   const UiTextTable& t = MainUiTexts();
-  CDlg_MessageBox box(parent);
-  box.m_strTitle = t[UiTextId::MessageBox_Error];
-  box.m_strMessage = t[UiTextId::MessageBox_FailToSave];
-  box.m_bTwoButtons = false;
-  box.m_nIconKind = 1;
-  box.DoModal();
+  dialogs::ShowMessage(parent, t[UiTextId::MessageBox_Error], t[UiTextId::MessageBox_FailToSave], false, true);
 }
 
 bool ToolPanel::SharedSave(bool* handFlag) {
@@ -89,11 +84,10 @@ bool ToolPanel::SharedSave(bool* handFlag) {
   const UiTextTable& t = MainUiTexts();
   QWidget* owner = main->Window();
   {
-    CDlg_MessageBox box(owner);
-    box.m_strTitle = t[UiTextId::MessageBox_Tooltip];
-    box.m_strMessage = t[UiTextId::MessageBox_ImageSave] + u"\\n" + t[UiTextId::MessageBox_CannotRestore];
-    box.m_bTwoButtons = true;
-    if (box.DoModal() == IDCANCEL) return false;
+    if (dialogs::ShowMessage(owner, t[UiTextId::MessageBox_Tooltip],
+                             t[UiTextId::MessageBox_ImageSave] + u"\\n" + t[UiTextId::MessageBox_CannotRestore], true,
+                             false) == IDCANCEL)
+      return false;
   }
   // Only a stored edit counts: a failed one keeps the view's edit, its
   // flag and Reset and Save for another try.
@@ -103,11 +97,7 @@ bool ToolPanel::SharedSave(bool* handFlag) {
   }
   if (handFlag) *handFlag = false;
   {
-    CDlg_MessageBox box(owner);
-    box.m_strTitle = t[UiTextId::MessageBox_Tooltip];
-    box.m_strMessage = t[UiTextId::MessageBox_SaveSuccess];
-    box.m_bTwoButtons = false;
-    box.DoModal();
+    dialogs::ShowMessage(owner, t[UiTextId::MessageBox_Tooltip], t[UiTextId::MessageBox_SaveSuccess], false, false);
   }
   EnableApplyButtons(false);
   return true;

@@ -2,11 +2,11 @@
 
 #include <QButtonGroup>
 
-#include "app/CDlg_MessageBox.h"
 #include "app/MainWindow.h"
 #include "book/CDlg_FileList.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
+#include "config/dialogs/DialogSkin.h"
 #include "controls/CPathDialog.h"
 #include "jobs/ExportSkin.h"
 #include "win/folders.h"
@@ -23,14 +23,10 @@ const std::vector<int> kKinds = {1028, 1025, 1026, 1027};
 const std::vector<int> kLanguages = {1095, 1096, 1097, 1098, 1099};
 const char16_t* const kLanguageNames[] = {u"chineseprc", u"chinesetaiwan", u"english", u"japanese", u"korean"};
 
-QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
+using dialogs::Q;
 std::u16string Num(int v) { return win::Utf8ToUtf16(std::to_string(v)); }
 
-std::u16string Trim(const std::u16string& s) {
-  const size_t from = s.find_first_not_of(u" \t\r\n");
-  if (from == std::u16string::npos) return {};
-  return s.substr(from, s.find_last_not_of(u" \t\r\n") - from + 1);
-}
+using win::Trim;
 
 AppSettings* Settings() {
   MainWindow* main = GetMainWindow();
@@ -224,11 +220,7 @@ void CDlg_Export::OnConfirm() {
   MainWindow* main = GetMainWindow();
   std::u16string folder = Trim(m_editFolder.text().toStdU16String());
   if (folder.empty() || !main) {
-    CDlg_MessageBox box(this);
-    box.m_strTitle = u"Error";
-    box.m_strMessage = u"Output dir must not null.";
-    box.m_bTwoButtons = false;
-    box.DoModal();
+    dialogs::ShowMessage(this, u"Error", u"Output dir must not null.", false, false);
     Cancel();
     return;
   }
@@ -239,11 +231,8 @@ void CDlg_Export::OnConfirm() {
                                        win::ParseInt(s.ImageType_SourceCheck) == 0);
   if (folder.back() != u'/') folder += u'/';
   if (std::string reason; !win::MakeDirectories(win::Utf16ToUtf8(folder), reason)) {
-    CDlg_MessageBox box(this);
-    box.m_strTitle = u"Error";
-    box.m_strMessage = u"The folder " + folder + u" cannot be created.\n" + win::Utf8ToUtf16(reason);
-    box.m_bTwoButtons = false;
-    box.DoModal();
+    dialogs::ShowMessage(this, u"Error", u"The folder " + folder + u" cannot be created.\n" + win::Utf8ToUtf16(reason),
+                         false, false);
     return;
   }
   s.ExportDirectory = folder;

@@ -9,22 +9,20 @@
 #include "config/BookModel.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
+#include "config/dialogs/DialogSkin.h"
 #include "controls/CPathDialog.h"
 #include "controls/PageListMessages.h"
 #include "jobs/ExportSkin.h"
 #include "win/messagebox.h"
+#include "win/paths.h"
 #include "win/strings.h"
 
 namespace {
 
-QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
+using dialogs::Q;
 std::u16string Num(int v) { return win::Utf8ToUtf16(std::to_string(v)); }
 
-std::u16string Trim(const std::u16string& s) {
-  const size_t from = s.find_first_not_of(u" \t\r\n");
-  if (from == std::u16string::npos) return {};
-  return s.substr(from, s.find_last_not_of(u" \t\r\n") - from + 1);
-}
+using win::Trim;
 
 AppSettings* Settings() {
   MainWindow* main = GetMainWindow();

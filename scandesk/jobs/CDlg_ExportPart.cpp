@@ -5,6 +5,7 @@
 #include "config/BookModel.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
+#include "config/dialogs/DialogSkin.h"
 #include "controls/PageListMessages.h"
 #include "controls/SkinImage.h"
 #include "jobs/ExportSkin.h"
@@ -13,7 +14,7 @@
 using controls::SkinPath;
 
 namespace {
-QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
+using dialogs::Q;
 }  // namespace
 
 CDlg_ExportPart::CDlg_ExportPart(QWidget* parent)

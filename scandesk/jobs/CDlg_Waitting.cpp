@@ -19,6 +19,7 @@
 #include "app/MainWindow.h"
 #include "config/CAppData.h"
 #include "config/BookModel.h"
+#include "config/dialogs/DialogSkin.h"
 #include "jobs/CTQOnlineOcr.h"
 #include "jobs/JobHost.h"
 #include "jobs/PanelJobHost.h"
@@ -155,17 +156,13 @@ BOOL CDlg_Waitting::OnInitDialog() {
   const std::u16string suffix =
       win::FileExists(controls::ResolveSkinPath(controls::SkinPath(u"SystemButton\\close_normal_2.png"))) ? u"_2"
                                                                                                    : u"";
-  closeButton.SetImages(controls::SkinPath(u"SystemButton\\close_normal" + suffix + u".png"),
-                        controls::SkinPath(u"SystemButton\\close_hover" + suffix + u".png"),
-                        controls::SkinPath(u"SystemButton\\close_down" + suffix + u".png"),
-                        controls::SkinPath(u"SystemButton\\close_normal" + suffix + u".png"));
+  dialogs::SkinCloseButton(closeButton, &m_memDC, suffix);
   const QSize image = closeButton.NormalImage().isNull() ? QSize(40, 40) : closeButton.NormalImage().size();
   // As wide as its caption needs, so that "Esc" stays on the button.
   const QFontMetrics caption(closeButton.CaptionFont(logicalDpiY()));
   const int buttonWidth =
       std::max(image.width() / 2, caption.horizontalAdvance(QString::fromStdU16String(closeButton.GetCaption())) + 4);
   closeButton.setGeometry(width() - buttonWidth - 2, 0, buttonWidth, image.height() / 2);
-  closeButton.SetParentMemDC(&m_memDC);
   WidenFor(ProgressText(), kRunningPoints);
 
   {

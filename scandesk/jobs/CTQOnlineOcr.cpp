@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include "app/DialogUnits.h"
+#include "config/dialogs/DialogSkin.h"
 #include "controls/SkinImage.h"
 #include "jobs/CDlg_Waitting.h"
 #include "ui/gdi.h"
@@ -11,17 +12,13 @@
 namespace {
 
 // White text on the dialog's own background.
-constexpr char kButtonStyle[] =
-    "QPushButton { background: transparent; color: white; border: 1px solid #8a8a8a;"
-    " font-family: tahoma; font-size: 9pt; }"
-    "QPushButton:hover { background: rgba(255, 255, 255, 40); }"
-    "QPushButton:pressed { background: rgba(255, 255, 255, 70); }";
+using dialogs::kButtonStyle;
 constexpr char kEditStyle[] =
     "QLineEdit { background: #3a3a3a; color: white; border: 1px solid #8a8a8a; font-family: tahoma;"
     " font-size: 9pt; padding: 1px 3px; }";
 
-QString Q(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<int>(s.size())); }
-std::u16string U(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size()); }
+using dialogs::Q;
+using dialogs::U;
 
 }  // namespace
 
@@ -78,11 +75,7 @@ CTQOnlineOcr::~CTQOnlineOcr() = default;
 BOOL CTQOnlineOcr::OnInitDialog() {
   PaintBackgroundImage(u"bg_small_bigToolbar.png", 1, 33, 1, 61);
 
-  m_btnClose.SetImages(controls::SkinPath(u"SystemButton\\close_normal.png"),
-                       controls::SkinPath(u"SystemButton\\close_hover.png"),
-                       controls::SkinPath(u"SystemButton\\close_down.png"),
-                       controls::SkinPath(u"SystemButton\\close_normal.png"));
-  m_btnClose.SetParentMemDC(&m_memDC);
+  dialogs::SkinCloseButton(m_btnClose, &m_memDC);
   m_btnClose.move(width() - m_btnClose.width(), 0);
   m_picLogo.SetImage(controls::SkinPath(u"logo.ico"));
   m_picLogo.SetParentMemDC(&m_memDC);

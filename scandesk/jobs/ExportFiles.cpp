@@ -18,8 +18,6 @@ namespace exportfiles {
 
 namespace {
 
-QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
-
 std::u16string Why(const std::u16string& path, const std::string& what) {
   return path + u": " + win::Utf8ToUtf16(what);
 }
@@ -28,7 +26,7 @@ std::u16string Why(const std::u16string& path, const std::string& what) {
 
 bool ExportImage(const std::u16string& from, const std::u16string& to, const std::string& format,
                  std::u16string* error) {
-  QFile in(Q(from));
+  QFile in(QString::fromStdU16String(from));
   if (!in.open(QIODevice::ReadOnly)) {
     *error = Why(from, "cannot be read");
     return false;
@@ -85,7 +83,7 @@ MultiTiffWriter::~MultiTiffWriter() {
 }
 
 bool MultiTiffWriter::AddFrame(const std::u16string& imagePath, std::u16string* error) {
-  QImage image(Q(imagePath));
+  QImage image(QString::fromStdU16String(imagePath));
   if (image.isNull()) {
     *error = Why(imagePath, "is no readable image");
     return false;

@@ -21,21 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::u16string Trim(const std::u16string& s) {
-  const size_t from = s.find_first_not_of(u" \t\r\n");
-  if (from == std::u16string::npos) return {};
-  return s.substr(from, s.find_last_not_of(u" \t\r\n") - from + 1);
-}
-
-std::u16string WithSlash(std::u16string folder) {
-  if (!folder.empty() && folder.back() != u'/' && folder.back() != u'\\') folder += u'/';
-  return folder;
-}
-
-bool Exists(const std::u16string& path) {
-  std::error_code ec;
-  return !path.empty() && fs::is_regular_file(fs::path(win::Utf16ToUtf8(path)), ec);
-}
+using win::Trim;
+using win::WithSlash;
+using win::Exists;
 
 std::u16string Number(int position) {
   char buf[16];
@@ -66,14 +54,26 @@ int ImageWidth(const std::u16string& path) {
 
 int WaittingCore::Setting(const std::u16string& value) const { return win::ParseInt(Trim(value)); }
 
+namespace {
+
+bool IsAbsoluteFolder(const std::u16string& folder) {
+  return !folder.empty() && (folder.front() == u'/' || folder.front() == u'\\');
+}
+
+}  // namespace
+
 std::u16string WaittingCore::ExportBase() const {
-  return WithSlash(Trim(host_->AppData().Settings().ExportDirectory));
+  const AppSettings& s = host_->AppData().Settings();
+  // Nothing is exported into the current folder: a relative folder is no
+  // folder, and without an export folder the books folder takes the files.
+  for (const std::u16string* folder : {&s.ExportDirectory, &s.OutputDir})
+    if (const std::u16string f = Trim(*folder); IsAbsoluteFolder(f)) return WithSlash(f);
+  return {};
 }
 
 bool WaittingCore::MakeExportFolder(const std::u16string& folder) {
   std::string reason;
-  // Nothing is exported into the current folder.
-  if (folder.empty() || (folder.front() != u'/' && folder.front() != u'\\'))
+  if (!IsAbsoluteFolder(folder))
     reason = "no export folder is set";
   else if (win::MakeDirectories(win::Utf16ToUtf8(folder), reason))
     return true;
@@ -127,8 +127,8 @@ void WaittingCore::ExportOcr(BookNode* book, bool allPages, const std::vector<Bo
   r.tqocrOptions = Setting(s.TQOCROptions);
   r.ocrSaveType = Setting(s.OcrSaveType);
   r.exporOcrLanguage = s.ExporOcrLanguage;
-  r.exportDirectory = s.ExportDirectory;
-  if (!MakeExportFolder(ExportBase())) return;
+  r.exportDirectory = ExportBase();
+  if (!MakeExportFolder(r.exportDirectory)) return;
   r.allPages = allPages;
   r.filterByItemType = books == nullptr;
   if (book) {
@@ -168,6 +168,7 @@ void WaittingCore::ExportPagesOfSelectedBook(bool allPages) {
 void WaittingCore::ExportPagesAsImages(BookNode* book, int total, bool allPages) {
   const AppSettings& s = host_->AppData().Settings();
   const ExportFolders f = PrepareExportFolders(true);
+  if (!f.ok) return;
   const int image = Setting(s.Image);
   std::u16string ext;
   std::string format;
@@ -198,11 +199,11 @@ void WaittingCore::ExportPagesAsImages(BookNode* book, int total, bool allPages)
       if (IsCancelRequested()) break;
       if (!allPages && !page->isChecked) continue;
       const std::u16string name = prefix + Number(i + 1);
-      if (sources && f.ok) {
+      if (sources) {
         const std::u16string from = PagePath(book, page, true, false);
         if (!exportfiles::ExportImage(from, f.source + name + u"." + ext, format, &error)) AddProblem(error);
       }
-      if (halves && f.ok) {
+      if (halves) {
         const std::u16string left = PagePath(book, page, false, true);
         if (!Exists(left)) {
           AddProblem(page->baseName + u": the page has no processed halves.");
@@ -377,6 +378,7 @@ void WaittingCore::ExportBooksAsImages(const std::vector<BookNode*>& books, cons
   CountBookPages(books, &sourceCount, &halvesCount);
   const AppSettings& s = host_->AppData().Settings();
   const ExportFolders f = PrepareExportFolders(true);
+  if (!f.ok) return;
   std::u16string ext;
   std::string format;
   ImageKind(Setting(s.Image), true, &ext, &format);

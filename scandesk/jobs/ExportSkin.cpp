@@ -1,6 +1,7 @@
 #include "jobs/ExportSkin.h"
 
 #include "app/SkinnedDialog.h"
+#include "config/dialogs/DialogSkin.h"
 #include "controls/SkinImage.h"
 
 namespace exportskin {
@@ -23,9 +24,7 @@ void SetupPageList(controls::FListBox& list) {
 }
 
 void SetupCloseButton(controls::FButton& button, SkinnedDialog& dialog) {
-  button.SetImages(SkinPath(u"SystemButton\\close_normal.png"), SkinPath(u"SystemButton\\close_hover.png"),
-                   SkinPath(u"SystemButton\\close_down.png"), SkinPath(u"SystemButton\\close_normal.png"));
-  button.SetParentMemDC(&dialog.BackgroundDC());
+  dialogs::SkinCloseButton(button, &dialog.BackgroundDC());
   const QSize size = button.NormalImage().isNull() ? QSize(27, 17) : button.NormalImage().size();
   button.setGeometry(dialog.width() - size.width(), 0, size.width(), size.height());
 }

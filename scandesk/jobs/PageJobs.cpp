@@ -7,6 +7,7 @@
 
 #include "config/BookModel.h"
 #include "config/CAppData.h"
+#include "config/PagePaths.h"
 #include "controls/core/PageListLayout.h"
 #include "jobs/JobHost.h"
 #include "jobs/WaittingCore.h"
@@ -19,15 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::u16string WithSlash(std::u16string folder) {
-  if (!folder.empty() && folder.back() != u'/' && folder.back() != u'\\') folder += u'/';
-  return folder;
-}
-
-bool Exists(const std::u16string& path) {
-  std::error_code ec;
-  return !path.empty() && fs::is_regular_file(fs::path(win::Utf16ToUtf8(path)), ec);
-}
+using win::WithSlash;
+using win::Exists;
 
 // Copies through a temporary file, so a failed copy leaves the target as it was.
 bool CopyFileAtomically(const std::u16string& from, const std::u16string& to) {
@@ -56,7 +50,7 @@ std::u16string LowerExtension(const std::string& name) {
 std::u16string WaittingCore::PagePath(const BookNode* book, const PageRecord* page, bool source, bool left) const {
   if (!book || !page || !host_) return {};
   const std::u16string folder = CAppData::GetNodeFolderPath(book, host_->AppData().GetOutputDir());
-  return controls::PageImagePath(folder, page, source, left);
+  return pagepaths::PageImagePath(folder, page, source, left);
 }
 
 void WaittingCore::ImportFiles() {
@@ -195,8 +189,8 @@ bool WaittingCore::ProcessPageFromSource(BookNode* book, PageRecord* page, const
       return false;
     }
   }
-  const std::u16string leftCopy = controls::PageSplitSourcePath(folder, page, true);
-  const std::u16string rightCopy = controls::PageSplitSourcePath(folder, page, false);
+  const std::u16string leftCopy = pagepaths::PageSplitSourcePath(folder, page, true);
+  const std::u16string rightCopy = pagepaths::PageSplitSourcePath(folder, page, false);
   if (Exists(l) && !CopyFileAtomically(l, leftCopy)) AddProblem(leftCopy + u": could not be written.");
   if (page->ScanPaperType == 1) {
     std::error_code ec;

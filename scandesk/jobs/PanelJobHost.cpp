@@ -6,7 +6,6 @@
 #include <QStringList>
 #include <filesystem>
 
-#include "app/CDlg_MessageBox.h"
 #include "app/MainWindow.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
@@ -14,6 +13,7 @@
 #include "capture/CDlg_Camera.h"
 #include "config/BookModel.h"
 #include "config/CAppData.h"
+#include "config/dialogs/DialogSkin.h"
 #include "controls/CPathDialog.h"
 #include "jobs/CDlg_ExportNode.h"
 #include "jobs/CDlg_ExportPart.h"
@@ -139,11 +139,7 @@ int PanelJobHost::CameraModelIndex() {
 int PanelJobHost::MessageBox(const std::u16string& title, const std::u16string& text, bool twoButtons) {
   int answer = IDCANCEL;
   dialog_->RunOnGuiThread([&] {
-    CDlg_MessageBox box(nullptr);
-    box.m_strTitle = title;
-    box.m_strMessage = text;
-    box.m_bTwoButtons = twoButtons;
-    answer = box.DoModal();
+    answer = dialogs::ShowMessage(nullptr, title, text, twoButtons, false);
   });
   return answer;
 }

@@ -167,6 +167,8 @@ class WaittingCore {
   std::u16string WritePdf(const std::u16string& prefix, const std::vector<std::u16string>& images,
                           bool halvesProgress, int pageTotal, const PdfPageOptions& o);
   int Setting(const std::u16string& value) const;
+  // The export folder, else the books folder; empty when neither is an
+  // absolute folder.
   std::u16string ExportBase() const;
   // Makes an export folder with its parents; one that cannot be made (or no
   // folder set) is a problem naming the folder and the reason.

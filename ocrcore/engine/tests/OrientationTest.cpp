@@ -19,6 +19,7 @@
 #include "layout/CImageBound.h"
 #include "ocrcore/ocrcore.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/Shell.h"
 #include "text/EscapedText.h"
 
 namespace {
@@ -26,16 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using textpages::Script;
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
+using testsupport::Shell;
 
 // tesseract's answer as the probe's: the clockwise turn that makes the page
 // read upright, 0 to 3 quarter turns; -1 when it gives none.

@@ -10,19 +10,14 @@
 #include <string>
 
 #include "testsupport/TempDir.h"
+#include "testsupport/Shell.h"
 
 namespace {
 
 using testsupport::ReadFile;
 using testsupport::TempDir;
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
-  char buffer[512];
-  while (pipe && fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
-  return out;
-}
+using testsupport::Shell;
 
 void WriteImage(const std::string& path, int w, int h, const char* format) {
   QImage image(w, h, QImage::Format_RGB32);

@@ -8,20 +8,13 @@
 
 #include "print/print.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/Shell.h"
 #include "win/paths.h"
 #include "win/strings.h"
 
 namespace {
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+using testsupport::Shell;
 
 int PdfPages(const std::string& path) {
   const std::string info = Shell("pdfinfo '" + path + "' 2>/dev/null");

@@ -6,6 +6,7 @@
 
 #include "testsupport/TempDir.h"
 #include "win/folders.h"
+#include "win/strings.h"
 
 namespace {
 
@@ -108,6 +109,23 @@ TEST(Paths, AFolderThatCannotBeMadeSaysWhichAndWhy) {
     EXPECT_FALSE(win::MakeDirectories(dir / "locked/x/y", reason));
     EXPECT_EQ(reason, dir / "locked/x: Permission denied");
   }
+}
+
+TEST(Paths, Utf16HelpersOfThePanels) {
+  TempDir dir;
+  testsupport::WriteFile(dir / "页.jpg", "x");
+  const std::u16string file = win::Utf8ToUtf16(dir / "页.jpg");
+  EXPECT_EQ(win::U8(file), dir / "页.jpg");
+  EXPECT_TRUE(win::Exists(file));
+  EXPECT_FALSE(win::Exists(win::Utf8ToUtf16(dir.path())));  // a folder is no file
+  EXPECT_FALSE(win::Exists(u""));
+
+  const std::pair<std::u16string, std::u16string> slashes[] = {
+      {u"", u""}, {u"/a", u"/a/"}, {u"/a/", u"/a/"}, {u"C:\\a\\", u"C:\\a\\"}};
+  for (const auto& [in, out] : slashes) EXPECT_EQ(win::WithSlash(in), out);
+  EXPECT_EQ(win::Trim(u" \t/a b\r\n"), u"/a b");
+  EXPECT_EQ(win::Trim(u" \r\n"), u"");
+  EXPECT_EQ(win::Lower(u"Page.JPG Ä"), u"page.jpg Ä");
 }
 
 }  // namespace

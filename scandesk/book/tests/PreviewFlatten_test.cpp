@@ -7,6 +7,8 @@
 #include "SpreadFixtures.h"
 #include "book/PageFiles.h"
 #include "book/tests/PreviewFixture.h"
+#include "config/CAppData.h"
+#include "config/PagePaths.h"
 
 namespace {
 
@@ -258,6 +260,24 @@ TEST(PageFiles, ThresholdOutsideOneToHundredIsFiftyOne) {
     int value;
   } cases[] = {{u"0", 51}, {u"101", 51}, {u"35", 35}, {u"1", 1}, {u"100", 100}, {u"", 51}};
   for (const Case& c : cases) EXPECT_EQ(pagefiles::FlattenThreshold(c.setting), c.value) << U8(c.setting);
+}
+
+// The flatten writes a page's halves and thumbnails where the page list
+// looks for them, dotted file names included.
+TEST(PageFiles, HalfPathsAreThePageListsOwn) {
+  for (const std::u16string name : {u"p1.jpg", u"scan.2024.12.png"}) {
+    const std::u16string source = u"/b/Book/Source/" + name;
+    PageRecord page;
+    page.filePath = source;
+    page.baseName = CAppData::BaseNameOf(source);
+    pagefiles::HalfPaths h;
+    ASSERT_TRUE(pagefiles::MakeHalfPaths(source, u"/b/Book/Processed/", u"/b/Book/Source/", &h));
+    for (bool left : {true, false}) {
+      EXPECT_EQ(left ? h.left : h.right, pagepaths::PageImagePath(u"/b/Book", &page, false, left));
+      EXPECT_EQ(left ? h.thumbLeft : h.thumbRight, pagepaths::PageThumbnailPath(u"/b/Book", &page, false, left));
+      EXPECT_EQ(left ? h.sourceLeft : h.sourceRight, pagepaths::PageSplitSourcePath(u"/b/Book", &page, left));
+    }
+  }
 }
 
 }  // namespace

@@ -8,12 +8,7 @@
 namespace capture {
 namespace {
 
-std::u16string Lower(std::u16string_view s) {
-  std::u16string out(s);
-  for (char16_t& c : out)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  return out;
-}
+using win::Lower;
 
 int ToInt(const std::u16string& s) {
   int v = 0;

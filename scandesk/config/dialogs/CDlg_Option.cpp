@@ -146,6 +146,13 @@ CDlg_Option::CDlg_Option(QWidget* parent)
       m_orderRadios{{&m_radLeftFirst, 1}, {&m_radRightFirst, 2}},
       m_qualityRadios{{&m_radQualityHigh, 100}, {&m_radQualityMid, 95}, {&m_radQualityLow, 10}},
       m_pdfRadios{{&m_radPdfHigh, 9}, {&m_radPdfMid, 6}, {&m_radPdfLow, 1}} {
+  PlaceControls();
+  StyleControls();
+  ConnectControls();
+}
+
+// Dialog units of the template.
+void CDlg_Option::PlaceControls() {
   Place(m_lblTitle, 7, 0, 150, 17);
   Place(m_btnClose, 509, 0, 27, 17);
 
@@ -231,7 +238,9 @@ CDlg_Option::CDlg_Option(QWidget* parent)
                                                     &m_cmbFlatFormat, &m_cmbSpare, &m_lblImageFormat, &m_lblFlatFormat,
                                                     &m_lblCommon, &m_lbl1074, &m_chkAutoFlat, &m_lblAutoFlat})
     w->hide();
+}
 
+void CDlg_Option::StyleControls() {
   for (QGroupBox* g : {&m_grpLanguage, &m_grpResolution, &m_grpDpi, &m_grpOrder, &m_grpQuality, &m_grpNaming,
                        &m_grpRecord, &m_grpFlat, &m_grpPdf, &m_grpCamera, &m_grpSupport}) {
     g->setStyleSheet(dialogs::kGroupStyle);
@@ -264,7 +273,9 @@ CDlg_Option::CDlg_Option(QWidget* parent)
     // Enter and Esc do nothing: no button holds the focus to take Enter.
     b->setFocusPolicy(Qt::ClickFocus);
   }
+}
 
+void CDlg_Option::ConnectControls() {
   QObject::connect(&m_cmbLanguage, qOverload<int>(&QComboBox::activated), this, [this](int) { OnLanguageChanged(); });
   QObject::connect(&m_cmbResolution, qOverload<int>(&QComboBox::activated), this,
                    [this](int) { OnResolutionChanged(); });

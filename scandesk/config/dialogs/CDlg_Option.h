@@ -77,6 +77,10 @@ class CDlg_Option : public SkinnedDialog {
     controls::FRadioButton* radio;
     int value;
   };
+  // The constructor's steps: geometry, looks, signals.
+  void PlaceControls();
+  void StyleControls();
+  void ConnectControls();
   void CheckRadios();
   void OnRadio(int id);
   void OnExposureMoved(int position);

@@ -10,8 +10,6 @@
 
 namespace dialogs {
 
-QString Q(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<int>(s.size())); }
-std::u16string U(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size()); }
 std::u16string Trimmed(const std::u16string& s) { return U(Q(s).trimmed()); }
 
 std::u16string Number(int n) {
@@ -26,11 +24,10 @@ std::u16string TextOr(UiTextId id, const char16_t* fallback) {
   return t.empty() ? std::u16string(fallback) : t;
 }
 
-void SkinCloseButton(controls::FButton& button, controls::FMemDC* dc) {
-  button.SetImages(controls::SkinPath(u"SystemButton\\close_normal.png"),
-                   controls::SkinPath(u"SystemButton\\close_hover.png"),
-                   controls::SkinPath(u"SystemButton\\close_down.png"),
-                   controls::SkinPath(u"SystemButton\\close_normal.png"));
+void SkinCloseButton(controls::FButton& button, controls::FMemDC* dc, const std::u16string& suffix) {
+  const std::u16string normal = controls::SkinPath(u"SystemButton\\close_normal" + suffix + u".png");
+  button.SetImages(normal, controls::SkinPath(u"SystemButton\\close_hover" + suffix + u".png"),
+                   controls::SkinPath(u"SystemButton\\close_down" + suffix + u".png"), normal);
   button.SetParentMemDC(dc);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <string>
+#include <string_view>
 
 #include "config/UiTextKeys.h"
 #include "win/types.h"
@@ -22,8 +23,11 @@ class FStatic;
 
 namespace dialogs {
 
-QString Q(const std::u16string& s);
-std::u16string U(const QString& s);
+// UTF-16 text to and from Qt.
+inline QString Q(std::u16string_view s) { return QString::fromUtf16(s.data(), static_cast<int>(s.size())); }
+inline std::u16string U(const QString& s) {
+  return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
+}
 std::u16string Trimmed(const std::u16string& s);
 // "%d" of the number.
 std::u16string Number(int n);
@@ -32,8 +36,9 @@ std::u16string Number(int n);
 const std::u16string& Text(UiTextId id);
 std::u16string TextOr(UiTextId id, const char16_t* fallback);
 
-// The close button from "SystemButton\close_*.png".
-void SkinCloseButton(controls::FButton& button, controls::FMemDC* dc);
+// The close button from "SystemButton\close_*.png" (`suffix` before the
+// extension picks another set, "_2" the small one).
+void SkinCloseButton(controls::FButton& button, controls::FMemDC* dc, const std::u16string& suffix = u"");
 // A title: white, "Tahoma" 10 points, left-aligned.
 void SkinTitle(controls::FStatic& title, const std::u16string& text, controls::FMemDC* dc);
 // A label over the dialog background, repainted.

@@ -30,171 +30,196 @@ int XmlTokenizer::NextNode(XmlNodeToken& node) {
   return ScanNode(node, false);
 }
 
+int XmlTokenizer::Finish(Scan& scan, int kind) {
+  scan.node.kind = kind;
+  scan.node.length = pos_ - scan.start;
+  return kind;
+}
+
+// Inside a document type declaration the declaration reports the end of the
+// text itself.
+int XmlTokenizer::ScanUnterminated(Scan& scan, std::u16string_view type) {
+  pos_ = text_.size();
+  if (!scan.nested) Unterminated(scan.node, type, scan.start);
+  return Finish(scan, kXmlMalformed);
+}
+
+size_t XmlTokenizer::ScanName(size_t from) {
+  size_t p = from;
+  while (p < text_.size() && !IsTagNameEnd(text_[p])) ++p;
+  tokenStart_ = from;
+  tokenEnd_ = p;
+  quoted_ = false;
+  return p;
+}
+
 int XmlTokenizer::ScanNode(XmlNodeToken& node, bool nested) {
   const size_t n = text_.size();
-  const char16_t* s = text_.data();
-  const size_t start = pos_;
-  node.start = start;
+  Scan scan{node, pos_, nested};
+  node.start = scan.start;
   node.length = 0;
   node.emptyElement = false;
-  auto finish = [&](int kind) {
-    node.kind = kind;
-    node.length = pos_ - start;
-    return kind;
-  };
-  // Inside a document type declaration the declaration reports the end of
-  // the text itself.
-  auto unterminated = [&](std::u16string_view type) {
-    pos_ = n;
-    if (!nested) Unterminated(node, type, start);
-    return finish(kXmlMalformed);
-  };
-  if (start >= n) return finish(kXmlEndOfText);
+  if (scan.start >= n) return Finish(scan, kXmlEndOfText);
+  if (text_[scan.start] != u'<') return ScanText(scan);
+  if (scan.start + 1 >= n) return ScanUnterminated(scan, u"tag");
 
-  const char16_t c = s[start];
-  if (c != u'<') {
-    if (IsBlank(c)) {
-      size_t p = start + 1;
-      while (p < n && IsBlank(s[p])) ++p;
+  const char16_t c2 = text_[scan.start + 1];
+  if (IsStartTagFirst(c2)) return ScanStartTag(scan);
+  if (c2 == u'/') return CloseAtGreater(scan, ScanName(scan.start + 2), kXmlEndTag, u"end_tag");
+  if (c2 == u'?') return ScanProcessingInstruction(scan);
+  if (c2 != u'!') return ScanMalformed(scan, xml_result::kFirstTagSyntax);
+  return ScanDeclaration(scan);
+}
+
+// Text up to the next '<' (or just past a stray '>'); blanks alone before a
+// '<' or the end are a blank run.
+int XmlTokenizer::ScanText(Scan& scan) {
+  const size_t n = text_.size();
+  const char16_t* s = text_.data();
+  if (IsBlank(s[scan.start])) {
+    size_t p = scan.start + 1;
+    while (p < n && IsBlank(s[p])) ++p;
+    pos_ = p;
+    if (p == n || s[p] == u'<') return Finish(scan, kXmlBlankRun);
+  }
+  while (pos_ < n) {
+    const char16_t d = s[pos_];
+    if (d == u'<') break;
+    ++pos_;
+    if (d == u'>') break;
+  }
+  return Finish(scan, kXmlText);
+}
+
+// Malformed node: to the next '>' outside quotes (included) or before the
+// next '<'.
+int XmlTokenizer::ScanMalformed(Scan& scan, std::u16string_view record) {
+  const size_t n = text_.size();
+  const char16_t* s = text_.data();
+  scan.node.log.push_back(SyntaxRecord(record, scan.start));
+  size_t p = scan.start + 1;
+  char16_t quote = 0;
+  while (p < n) {
+    const char16_t d = s[p];
+    if (d == u'<') {
       pos_ = p;
-      if (p == n || s[p] == u'<') return finish(kXmlBlankRun);
+      return Finish(scan, kXmlMalformed);
     }
-    while (pos_ < n) {
-      const char16_t d = s[pos_];
-      if (d == u'<') break;
-      ++pos_;
-      if (d == u'>') break;
+    ++p;
+    if (quote) {
+      if (d == quote) quote = 0;
+    } else if (d == u'"' || d == u'\'') {
+      quote = d;
+    } else if (d == u'>') {
+      pos_ = p;
+      return Finish(scan, kXmlMalformed);
     }
-    return finish(kXmlText);
   }
+  return ScanUnterminated(scan, u"tag");
+}
 
-  // Malformed node: to the next '>' outside quotes (included) or before the
-  // next '<'.
-  auto malformed = [&](std::u16string_view record) {
-    node.log.push_back(SyntaxRecord(record, start));
-    size_t p = start + 1;
-    char16_t quote = 0;
-    while (p < n) {
-      const char16_t d = s[p];
-      if (d == u'<') {
-        pos_ = p;
-        return finish(kXmlMalformed);
-      }
-      ++p;
-      if (quote) {
-        if (d == quote) quote = 0;
-      } else if (d == u'"' || d == u'\'') {
-        quote = d;
-      } else if (d == u'>') {
-        pos_ = p;
-        return finish(kXmlMalformed);
-      }
+// Scans to the '>' whose two predecessors (after `minFirst`) are `a`, `b`.
+int XmlTokenizer::CloseAfter(Scan& scan, char16_t a, char16_t b, size_t minFirst, int kind,
+                             std::u16string_view type) {
+  const char16_t* s = text_.data();
+  for (size_t p = scan.start + 2; p < text_.size(); ++p) {
+    if (s[p] != u'>') continue;
+    if (p >= 2 && p - 2 >= minFirst && s[p - 2] == a && s[p - 1] == b) {
+      pos_ = p + 1;
+      return Finish(scan, kind);
     }
-    return unterminated(u"tag");
-  };
-  // Scans to the '>' whose two predecessors (after `minFirst`) are `a`, `b`.
-  auto closeAfter = [&](char16_t a, char16_t b, size_t minFirst, int kind,
-                        std::u16string_view type) {
-    for (size_t p = start + 2; p < n; ++p) {
-      if (s[p] != u'>') continue;
-      if (p >= 2 && p - 2 >= minFirst && s[p - 2] == a && s[p - 1] == b) {
-        pos_ = p + 1;
-        return finish(kind);
-      }
+  }
+  return ScanUnterminated(scan, type);
+}
+
+int XmlTokenizer::CloseAtGreater(Scan& scan, size_t from, int kind, std::u16string_view type) {
+  for (size_t p = from; p < text_.size(); ++p)
+    if (text_[p] == u'>') {
+      pos_ = p + 1;
+      return Finish(scan, kind);
     }
-    return unterminated(type);
-  };
-  auto closeAtGreater = [&](size_t from, int kind, std::u16string_view type) {
-    for (size_t p = from; p < n; ++p)
-      if (s[p] == u'>') {
-        pos_ = p + 1;
-        return finish(kind);
-      }
-    return unterminated(type);
-  };
-  auto scanName = [&](size_t from) {
-    size_t p = from;
-    while (p < n && !IsTagNameEnd(s[p])) ++p;
-    tokenStart_ = from;
-    tokenEnd_ = p;
-    quoted_ = false;
-    return p;
-  };
+  return ScanUnterminated(scan, type);
+}
 
-  if (start + 1 >= n) return unterminated(u"tag");
-  const char16_t c2 = s[start + 1];
-
-  if (IsStartTagFirst(c2)) {
-    size_t p = scanName(start + 1);
-    enum { kNormal, kAfterEquals, kQuoted, kUnquoted } state = kNormal;
-    char16_t quote = 0;
-    for (; p < n; ++p) {
-      const char16_t d = s[p];
-      switch (state) {
-        case kNormal:
-          if (d == u'>') goto closed;
-          if (d == u'=') state = kAfterEquals;
-          break;
-        case kAfterEquals:
-          if (IsBlank(d)) break;
-          if (d == u'"' || d == u'\'') {
-            quote = d;
-            state = kQuoted;
-          } else if (d == u'>') {
-            goto closed;
-          } else {
-            state = kUnquoted;
-          }
-          break;
-        case kQuoted:
-          if (d == quote) state = kNormal;
-          break;
-        case kUnquoted:
-          if (IsBlank(d)) state = kNormal;
-          else if (d == u'>') goto closed;
-          break;
-      }
+// A start tag: its name, then attributes, to the first '>' outside a value.
+int XmlTokenizer::ScanStartTag(Scan& scan) {
+  const size_t n = text_.size();
+  const char16_t* s = text_.data();
+  size_t p = ScanName(scan.start + 1);
+  enum { kNormal, kAfterEquals, kQuoted, kUnquoted } state = kNormal;
+  char16_t quote = 0;
+  for (; p < n; ++p) {
+    const char16_t d = s[p];
+    switch (state) {
+      case kNormal:
+        if (d == u'>') goto closed;
+        if (d == u'=') state = kAfterEquals;
+        break;
+      case kAfterEquals:
+        if (IsBlank(d)) break;
+        if (d == u'"' || d == u'\'') {
+          quote = d;
+          state = kQuoted;
+        } else if (d == u'>') {
+          goto closed;
+        } else {
+          state = kUnquoted;
+        }
+        break;
+      case kQuoted:
+        if (d == quote) state = kNormal;
+        break;
+      case kUnquoted:
+        if (IsBlank(d)) state = kNormal;
+        else if (d == u'>') goto closed;
+        break;
     }
-    return unterminated(u"start_tag");
-  closed:
-    // A '/' that ends an unquoted value belongs to the value.
-    node.emptyElement = s[p - 1] == u'/' && state != kUnquoted && p - 1 > start;
-    pos_ = p + 1;
-    return finish(kXmlStartTag);
   }
-  if (c2 == u'/') {
-    const size_t p = scanName(start + 2);
-    return closeAtGreater(p, kXmlEndTag, u"end_tag");
-  }
-  if (c2 == u'?') {
-    scanName(start + 2);
-    for (size_t p = start + 2; p < n; ++p)
-      if (s[p] == u'>' && s[p - 1] == u'?') {
-        pos_ = p + 1;
-        return finish(kXmlProcessingInstruction);
-      }
-    return unterminated(u"processing_instruction");
-  }
-  if (c2 != u'!') return malformed(xml_result::kFirstTagSyntax);
+  return ScanUnterminated(scan, u"start_tag");
+closed:
+  // A '/' that ends an unquoted value belongs to the value.
+  scan.node.emptyElement = s[p - 1] == u'/' && state != kUnquoted && p - 1 > scan.start;
+  pos_ = p + 1;
+  return Finish(scan, kXmlStartTag);
+}
 
-  if (start + 2 >= n) return unterminated(u"tag");
-  const char16_t c3 = s[start + 2];
+int XmlTokenizer::ScanProcessingInstruction(Scan& scan) {
+  ScanName(scan.start + 2);
+  for (size_t p = scan.start + 2; p < text_.size(); ++p)
+    if (text_[p] == u'>' && text_[p - 1] == u'?') {
+      pos_ = p + 1;
+      return Finish(scan, kXmlProcessingInstruction);
+    }
+  return ScanUnterminated(scan, u"processing_instruction");
+}
+
+// "<!": a comment, a CDATA section or a document type declaration.
+int XmlTokenizer::ScanDeclaration(Scan& scan) {
+  const size_t n = text_.size();
+  const size_t start = scan.start;
+  if (start + 2 >= n) return ScanUnterminated(scan, u"tag");
+  const char16_t c3 = text_[start + 2];
   if (c3 == u'-') {
-    if (start + 3 >= n) return unterminated(u"tag");
-    if (s[start + 3] != u'-') return malformed(xml_result::kCommentTagSyntax);
+    if (start + 3 >= n) return ScanUnterminated(scan, u"tag");
+    if (text_[start + 3] != u'-') return ScanMalformed(scan, xml_result::kCommentTagSyntax);
     // The opening dashes count: "<!-->" is a whole comment.
-    return closeAfter(u'-', u'-', start + 2, kXmlComment, u"comment");
+    return CloseAfter(scan, u'-', u'-', start + 2, kXmlComment, u"comment");
   }
   if (c3 == u'[') {
-    if (start + 3 >= n) return unterminated(u"tag");
-    if (s[start + 3] != u'C') return malformed(xml_result::kCdataSectionSyntax);
-    return closeAfter(u']', u']', start + 3, kXmlCdataSection, u"cdata_section");
+    if (start + 3 >= n) return ScanUnterminated(scan, u"tag");
+    if (text_[start + 3] != u'C') return ScanMalformed(scan, xml_result::kCdataSectionSyntax);
+    return CloseAfter(scan, u']', u']', start + 3, kXmlCdataSection, u"cdata_section");
   }
-  if (c3 != u'D') return malformed(xml_result::kExclamationTagSyntax);
+  if (c3 != u'D') return ScanMalformed(scan, xml_result::kExclamationTagSyntax);
+  return ScanDocumentType(scan);
+}
 
-  // Document type declaration, internal subset included, up to the first
-  // '>' that ends no nested node.
-  size_t p = start + 3;
+// Document type declaration, internal subset included, up to the first '>'
+// that ends no nested node.
+int XmlTokenizer::ScanDocumentType(Scan& scan) {
+  const size_t n = text_.size();
+  const char16_t* s = text_.data();
+  size_t p = scan.start + 3;
   auto skipQuoted = [&](size_t q) {
     const char16_t quote = s[q];
     for (++q; q < n; ++q)
@@ -209,7 +234,7 @@ int XmlTokenizer::ScanNode(XmlNodeToken& node, bool nested) {
     }
     if (d == u'>') {
       pos_ = p + 1;
-      return finish(kXmlDocumentType);
+      return Finish(scan, kXmlDocumentType);
     }
     if (d != u'<') {
       ++p;
@@ -219,7 +244,7 @@ int XmlTokenizer::ScanNode(XmlNodeToken& node, bool nested) {
       // A markup declaration (<!ELEMENT, <!ATTLIST, <!ENTITY, <!NOTATION).
       const char16_t d3 = p + 2 < n ? s[p + 2] : 0;
       if (d3 != u'A' && d3 != u'E' && d3 != u'N')
-        node.log.push_back(SyntaxRecord(xml_result::kDoctypeTagSyntax, p));
+        scan.node.log.push_back(SyntaxRecord(xml_result::kDoctypeTagSyntax, p));
       for (p += 2; p < n && s[p] != u'>';) {
         if (s[p] == u'"' || s[p] == u'\'') p = skipQuoted(p);
         else ++p;
@@ -230,10 +255,10 @@ int XmlTokenizer::ScanNode(XmlNodeToken& node, bool nested) {
     pos_ = p;
     XmlNodeToken inner;
     ScanNode(inner, true);
-    for (auto& r : inner.log) node.log.push_back(std::move(r));
+    for (auto& r : inner.log) scan.node.log.push_back(std::move(r));
     p = pos_;
   }
-  return unterminated(u"document_type");
+  return ScanUnterminated(scan, u"document_type");
 }
 
 bool XmlTokenizer::SkipBlanks() {

@@ -64,7 +64,25 @@ class XmlTokenizer {
   bool ValueFound() const { return valueFound_; }
 
  private:
+  // One node being scanned; nested inside a document type declaration.
+  struct Scan {
+    XmlNodeToken& node;
+    size_t start;
+    bool nested;
+  };
   int ScanNode(XmlNodeToken& node, bool nested);
+  // The node's steps, by its first characters; each ends through Finish.
+  int Finish(Scan& scan, int kind);
+  int ScanUnterminated(Scan& scan, std::u16string_view type);
+  size_t ScanName(size_t from);
+  int ScanText(Scan& scan);
+  int ScanMalformed(Scan& scan, std::u16string_view record);
+  int CloseAfter(Scan& scan, char16_t a, char16_t b, size_t minFirst, int kind, std::u16string_view type);
+  int CloseAtGreater(Scan& scan, size_t from, int kind, std::u16string_view type);
+  int ScanStartTag(Scan& scan);
+  int ScanProcessingInstruction(Scan& scan);
+  int ScanDeclaration(Scan& scan);
+  int ScanDocumentType(Scan& scan);
   void ScanTokenForAttribute(bool afterEquals);
   void Unterminated(XmlNodeToken& node, std::u16string_view type, size_t start);
 

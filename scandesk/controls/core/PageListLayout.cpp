@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "config/PagePaths.h"
 #include "win/paths.h"
 #include "win/regularfile.h"
 #include "win/strings.h"
@@ -66,47 +67,6 @@ std::u16string PageCaption(std::u16string_view prefix, int index, int itemType,
   return s;
 }
 
-std::u16string PageExtension(const std::u16string& filePath) {
-  const size_t sep = filePath.find_last_of(u"/\\");
-  const std::u16string name = sep == std::u16string::npos ? filePath : filePath.substr(sep + 1);
-  const size_t dot = name.rfind(u'.');
-  return dot == std::u16string::npos ? name : name.substr(dot);
-}
-
-namespace {
-
-std::u16string WithSeparator(const std::u16string& folder) {
-  if (folder.empty() || folder.back() == u'/' || folder.back() == u'\\') return folder;
-  return folder + u'/';
-}
-
-std::u16string PagePath(const std::u16string& folder, const PageRecord& page, bool source,
-                        bool left, bool thumbnail) {
-  std::u16string s = WithSeparator(folder);
-  s += source ? u"Source/" : u"Processed/";
-  if (thumbnail) s += u"KelvoThumbnail/";
-  s += page.baseName;
-  if (!source) s += left ? u"_left" : u"_right";
-  s += PageExtension(page.filePath);
-  return s;
-}
-
-}  // namespace
-
-std::u16string PageThumbnailPath(const std::u16string& folder, const PageRecord* page,
-                                 bool source, bool left) {
-  if (folder.empty() || !page) return {};
-  return PagePath(folder, *page, source, left, true);
-}
-
-// Without a folder the path would start at the file-system root, where no
-// page lives: it stays empty instead.
-std::u16string PageImagePath(const std::u16string& folder, const PageRecord* page, bool source,
-                             bool left) {
-  if (folder.empty() || !page) return {};
-  return PagePath(folder, *page, source, left, false);
-}
-
 std::string ProcessingPicturePath() { return win::ResolveProgramPath("resource\\image\\Flat\\Loading.jpg"); }
 std::string FlattenFailedPicturePath() { return win::ResolveProgramPath("resource\\image\\Flat\\Fail.jpg"); }
 
@@ -130,7 +90,9 @@ bool LooksLikeImage(const std::string& path) {
 bool PageProcessingUnfinished(const std::u16string& folder, const PageRecord* page,
                               const std::string& picture, bool halvesExpected) {
   if (folder.empty() || !page) return false;
-  auto file = [&](bool source, bool left) { return win::Utf16ToUtf8(PagePath(folder, *page, source, left, false)); };
+  auto file = [&](bool source, bool left) {
+    return win::Utf16ToUtf8(pagepaths::PageImagePath(folder, page, source, left));
+  };
   if (!LooksLikeImage(file(true, false))) return false;  // nothing to process from
   const std::string left = file(false, true);
   std::vector<uint8_t> bytes;
@@ -140,14 +102,6 @@ bool PageProcessingUnfinished(const std::u16string& folder, const PageRecord* pa
   if (!halvesExpected) return false;
   // Pages kept whole have no right half.
   return !win::FileExists(left) || (page->ScanPaperType == 0 && !win::FileExists(file(false, false)));
-}
-
-std::u16string PageSplitSourcePath(const std::u16string& folder, const PageRecord* page, bool left) {
-  if (folder.empty() || !page) return {};
-  std::u16string s = WithSeparator(folder) + u"Source/" + page->baseName;
-  s += left ? u"_left" : u"_right";
-  s += PageExtension(page->filePath);
-  return s;
 }
 
 }  // namespace controls

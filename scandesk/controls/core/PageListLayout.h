@@ -43,17 +43,6 @@ RowLayout LayoutListItem(const RECT& row, bool checkShown, SIZE checkImage, bool
 std::u16string PageCaption(std::u16string_view prefix, int index, int itemType,
                            const std::u16string* typeTexts);
 
-// The extension of a page: its file name from the last "." on; the whole
-// file name when it has no ".".
-std::u16string PageExtension(const std::u16string& filePath);
-
-// Page files under a book folder ('/'-separated).
-std::u16string PageThumbnailPath(const std::u16string& folder, const PageRecord* page,
-                                 bool source, bool left);
-std::u16string PageImagePath(const std::u16string& folder, const PageRecord* page, bool source,
-                             bool left);
-std::u16string PageSplitSourcePath(const std::u16string& folder, const PageRecord* page, bool left);
-
 // The picture a page's left half holds while its flatten runs, and the one
 // its right half gets when the flatten fails.
 std::string ProcessingPicturePath();

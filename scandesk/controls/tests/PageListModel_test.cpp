@@ -1,3 +1,4 @@
+#include "config/PagePaths.h"
 #include "controls/core/PageListModel.h"
 
 #include <gtest/gtest.h>
@@ -70,18 +71,18 @@ TEST(PageListLayout, RowLayoutAndCaptionAndPaths) {
   PageRecord p;
   p.baseName = u"20240101_1";
   p.filePath = u"/books/v1.0/Source/20240101_1.jpg";
-  EXPECT_EQ(PageThumbnailPath(u"/books/b", &p, false, true),
+  EXPECT_EQ(pagepaths::PageThumbnailPath(u"/books/b", &p, false, true),
             u"/books/b/Processed/KelvoThumbnail/20240101_1_left.jpg");
-  EXPECT_EQ(PageThumbnailPath(u"/books/b/", &p, true, true), u"/books/b/Source/KelvoThumbnail/20240101_1.jpg");
-  EXPECT_EQ(PageImagePath(u"/books/b", &p, false, false), u"/books/b/Processed/20240101_1_right.jpg");
-  EXPECT_EQ(PageSplitSourcePath(u"/books/b", &p, true), u"/books/b/Source/20240101_1_left.jpg");
+  EXPECT_EQ(pagepaths::PageThumbnailPath(u"/books/b/", &p, true, true), u"/books/b/Source/KelvoThumbnail/20240101_1.jpg");
+  EXPECT_EQ(pagepaths::PageImagePath(u"/books/b", &p, false, false), u"/books/b/Processed/20240101_1_right.jpg");
+  EXPECT_EQ(pagepaths::PageSplitSourcePath(u"/books/b", &p, true), u"/books/b/Source/20240101_1_left.jpg");
   // No folder: no path (never one at the file-system root); no page: none.
-  EXPECT_EQ(PageThumbnailPath(u"", &p, false, true), u"");
-  EXPECT_EQ(PageImagePath(u"", &p, true, true), u"");
-  EXPECT_EQ(PageImagePath(u"/books/b", nullptr, true, true), u"");
+  EXPECT_EQ(pagepaths::PageThumbnailPath(u"", &p, false, true), u"");
+  EXPECT_EQ(pagepaths::PageImagePath(u"", &p, true, true), u"");
+  EXPECT_EQ(pagepaths::PageImagePath(u"/books/b", nullptr, true, true), u"");
   // A file name without "." is its own extension; a dotted folder is not.
   p.filePath = u"/books/v1.0/Source/plain";
-  EXPECT_EQ(PageImagePath(u"/b", &p, true, false), u"/b/Source/20240101_1plain");
+  EXPECT_EQ(pagepaths::PageImagePath(u"/b", &p, true, false), u"/b/Source/20240101_1plain");
 }
 
 TEST(PageListModel, ClickPostsInOrderAndSelects) {

@@ -7,18 +7,11 @@
 #include "imaging/CDlg_BatchProcess.h"
 #include "imaging/CDlg_BatchProcessDialogs.h"
 #include "print/print.h"
+#include "testsupport/Shell.h"
 
 namespace {
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+using testsupport::Shell;
 
 // Image widths of a PDF's pages, in page order (one image a page).
 std::vector<int> PdfImageWidths(const std::string& pdf) {

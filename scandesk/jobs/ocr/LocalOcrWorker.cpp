@@ -13,11 +13,7 @@ namespace {
 
 constexpr std::chrono::milliseconds kIdleWait{600000};
 
-std::u16string Lower(std::u16string s) {
-  for (char16_t& c : s)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  return s;
-}
+using win::Lower;
 
 // "%04d%02d%02d-%02d%02d%02d" of the local time.
 std::u16string Stamp() {

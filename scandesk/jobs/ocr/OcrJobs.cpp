@@ -16,13 +16,8 @@ std::u16string Trimmed(const std::u16string& s) {
   return s.substr(a, b - a);
 }
 
-std::u16string Lower(std::u16string s) {
-  for (char16_t& c : s)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  return s;
-}
-
-bool Exists(const std::u16string& path) { return !path.empty() && win::FileExists(win::Utf16ToUtf8(path)); }
+using win::Lower;
+using win::Exists;
 
 // Steps shared by both jobs once the files are queued: run, offer the
 // result, report a failure, shut the engine down.

@@ -4,9 +4,9 @@
 #include <QFileDialog>
 #include <QThread>
 
-#include "app/CDlg_MessageBox.h"
 #include "app/MainWindow.h"
 #include "config/UiTextTable.h"
+#include "config/dialogs/DialogSkin.h"
 #include "win/messagebox.h"
 
 namespace online {
@@ -25,12 +25,7 @@ int ProgramBox(QWidget* owner, UiTextId title, const std::u16string& text, bool 
                int icon) {
   int result = IDCANCEL;
   OnGuiThread([&] {
-    CDlg_MessageBox box(owner);
-    box.m_strTitle = MainUiTexts()[title];
-    box.m_strMessage = text;
-    box.m_bTwoButtons = twoButtons;
-    box.m_nIconKind = icon;
-    result = box.DoModal();
+    result = dialogs::ShowMessage(owner, MainUiTexts()[title], text, twoButtons, icon != 0);
   });
   return result;
 }

@@ -15,6 +15,7 @@
 #include "pageview/passes/ImageFile.h"
 #include "pageview/view/PageView.h"
 #include "tests/FakeJobHost.h"
+#include "testsupport/Shell.h"
 #include "ui/message.h"
 
 namespace {
@@ -42,13 +43,7 @@ void Drag(QWidget* w, QPoint from, QPoint to) {
   Pump();
 }
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
-  char buffer[512];
-  while (pipe && fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
-  return out;
-}
+using testsupport::Shell;
 
 }  // namespace
 

@@ -11,18 +11,13 @@
 #include "config/AppSettings.h"
 #include "jobs/WaittingCore.h"
 #include "tests/FakeJobHost.h"
+#include "testsupport/Shell.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
-  char buffer[512];
-  while (pipe && fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
-  return out;
-}
+using testsupport::Shell;
 
 std::vector<std::string> Names(const std::string& folder) {
   std::vector<std::string> names;
@@ -251,6 +246,54 @@ TEST_F(ExportJobsTest, ChosenBooksGoBelowTheirBookFolders) {
   EXPECT_EQ(Names(out + "/ProcessedSplit/Book1"),
             (std::vector<std::string>{"Image0001_left.jpg", "Image0001_right.jpg"}));
   EXPECT_EQ(core.ProgressText(), u"Success");
+}
+
+// Runs the test body inside `folder` as the current folder.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const fs::path& folder) : saved_(fs::current_path()) { fs::current_path(folder); }
+  ~CurrentFolder() { fs::current_path(saved_); }
+
+ private:
+  fs::path saved_;
+};
+
+// An export folder left empty (or relative) sends the files to the books
+// folder; without an absolute books folder nothing is written. Never into
+// the current folder.
+TEST_F(ExportJobsTest, AnEmptyExportFolderNeverWritesIntoTheCurrentFolder) {
+  host.AddPage(100, true);
+  host.app.Settings().SplitCheck = u"1";
+  host.app.Settings().ExportType = u"0";
+  host.app.Settings().Image = u"0";
+  const CurrentFolder here(host.dir.path());
+  const std::vector<std::string> before = Names(host.dir.path());
+  struct Case {
+    std::u16string exportFolder, booksFolder;
+    bool written;
+  } cases[] = {
+      {u"", U(host.dir / "books"), true},
+      {u"  ", U(host.dir / "books"), true},
+      {u"exports", U(host.dir / "books"), true},
+      {u"", u"books", false},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(host.dir / "books/Source");
+    fs::remove_all(host.dir / "books/ProcessedSplit");
+    host.folder = c.exportFolder;  // what the export-node dialog stores
+    host.app.Settings().OutputDir = c.booksFolder;
+    WaittingCore job;
+    job.SetHost(&host);
+    job.jobCode = 8;
+    job.ProcessWaittingModeJob();
+    const std::string label = U8(c.exportFolder + u" | " + c.booksFolder);
+    EXPECT_EQ(Names(host.dir.path()), before) << label;
+    EXPECT_EQ(Names(host.dir / "books/Source/Book1"),
+              c.written ? std::vector<std::string>{"Image0001.jpg"} : std::vector<std::string>{})
+        << label;
+    EXPECT_EQ(Names(host.dir / "books/ProcessedSplit/Book1").size(), c.written ? 2u : 0u) << label;
+    EXPECT_EQ(job.ShouldStayOpen(), !c.written) << label;
+  }
 }
 
 TEST_F(ExportJobsTest, RecognitionExportIsNotAvailableYet) {

@@ -12,21 +12,13 @@
 #include "TextPages.h"
 #include "jobs/CDlg_Waitting.h"
 #include "tests/FakeJobHost.h"
+#include "testsupport/Shell.h"
 #include "win/paths.h"
 #include "win/strings.h"
 
 namespace {
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
+using testsupport::Shell;
 
 void SavePage(const textpages::TextPage& page, const std::u16string& path) {
   std::filesystem::create_directories(std::filesystem::path(win::Utf16ToUtf8(path)).parent_path());

@@ -13,6 +13,7 @@
 #include "TextPages.h"
 #include "ocr/OcrJobs.h"
 #include "testsupport/CardRenderer.h"
+#include "testsupport/Shell.h"
 #include "testsupport/TempDir.h"
 #include "win/paths.h"
 #include "win/strings.h"
@@ -22,16 +23,7 @@ namespace {
 using textpages::Script;
 using Events = std::vector<std::string>;
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
+using testsupport::Shell;
 
 QString Want(const textpages::TextPage& page) {
   QString all;

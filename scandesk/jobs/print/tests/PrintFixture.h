@@ -13,16 +13,9 @@
 #include "config/dialogs/tests/DialogFixture.h"
 #include "jobs/CDlg_Print.h"
 #include "print/print.h"
+#include "testsupport/Shell.h"
 
-inline std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+using testsupport::Shell;
 
 class PrintTest : public DialogTest {
  protected:
