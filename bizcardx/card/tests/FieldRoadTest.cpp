@@ -100,6 +100,32 @@ TEST_F(FieldRoad, GroundTruthLinesBecomeRecordsOfTheirType) {
   EXPECT_GE(100 * keyedRight, 80 * keyed);
 }
 
+TEST_F(FieldRoad, PhoneAndFaxOnOneLineGiveTwoRecords) {
+  Card_Stages().recogniseLines = cardtest::TruthRecogniseLines;
+  int lines = 0, split = 0;
+  std::string report;
+  for (const cardtest::RenderedCard& card : cardtest::CardSet(2, 36)) {
+    cardtest::SetTruthCard(&card);
+    const std::vector<Record> records = Run(card.image);
+    for (const cardtest::TruthLine& t : card.lines) {
+      const size_t gap = t.text.find("  ");
+      if (t.fieldType != 8 || gap == std::string::npos) continue;
+      ++lines;
+      const auto holds = [&](int type, const std::string& part) {
+        return std::any_of(records.begin(), records.end(), [&](const Record& r) {
+          return r.type == type && cardtest::DigitsOf(r.text) == cardtest::DigitsOf(part);
+        });
+      };
+      const bool both = holds(8, t.text.substr(0, gap)) && holds(10, t.text.substr(gap + 2));
+      split += both;
+      if (!both) report += card.layout + (card.chinese ? "/zh" : "/en") + ": \"" + t.text + "\"\n";
+    }
+  }
+  std::printf("phone-and-fax lines %d, a phone and a fax record %d\n%s", lines, split, report.c_str());
+  EXPECT_GT(lines, 0);
+  EXPECT_EQ(split, lines);
+}
+
 TEST_F(FieldRoad, AddressBlocksBecomeOneRecord) {
   Card_Stages().recogniseLines = cardtest::TruthRecogniseLines;
   int lines = 0, held = 0, blocks = 0, joined = 0;
