@@ -52,7 +52,13 @@ const LabelList kLabelLists[] = {{kPostcodeWords, kFieldPostcode}, {kPhoneWords,
 
 FieldLine& LineAt(FieldContext* ctx, int k) { return ctx->lines[static_cast<size_t>(k)]; }
 
-bool IsAsciiLetter(uint16_t c) { return Field_CodeIsLetter(c); }
+void PutHit(FieldLine& l, int t, int i, const KeywordHit& h) {
+  l.hitScore[t][i] = h.score;
+  l.hitStart[t][i] = h.start;
+  l.hitEnd[t][i] = h.end;
+  l.hitLength[t][i] = h.length;
+  l.hitWeight[t][i] = h.weight;
+}
 
 // The pixel gap before character i of a line (i ≥ 1) and a character's size.
 int GapBefore(const FieldContext& ctx, const FieldLine& l, int i) {
@@ -69,8 +75,8 @@ int SizeOf(const FieldContext& ctx, const FieldLine& l, int i) {
 bool AtWordBounds(const FieldContext& ctx, const FieldLine& l, int s, int e) {
   const int len = Field_SpacedLength(l);
   const uint16_t* x = l.spacedText;
-  const bool before = s > 0 && IsAsciiLetter(x[s]) && IsAsciiLetter(x[s - 1]);
-  const bool after = e + 1 < len && IsAsciiLetter(x[e]) && IsAsciiLetter(x[e + 1]);
+  const bool before = s > 0 && Field_CodeIsLetter(x[s]) && Field_CodeIsLetter(x[s - 1]);
+  const bool after = e + 1 < len && Field_CodeIsLetter(x[e]) && Field_CodeIsLetter(x[e + 1]);
   if (!before && !after) return true;
   if (!l.chineseLine) return false;
   if (l.gapCount > 0) return true;
@@ -121,12 +127,7 @@ void MoveHits(FieldLine& l, FieldLine& n, int cut) {
       } else {
         continue;
       }
-      to->hitScore[t][*at] = h.score;
-      to->hitStart[t][*at] = h.start;
-      to->hitEnd[t][*at] = h.end;
-      to->hitLength[t][*at] = h.length;
-      to->hitWeight[t][*at] = h.weight;
-      ++*at;
+      PutHit(*to, t, (*at)++, h);
     }
     const bool changed = kept != l.hitCount[t];
     l.hitCount[t] = static_cast<int16_t>(kept);
@@ -150,21 +151,10 @@ void AddLabelHit(FieldLine& n, int t, int length, int errors, int span) {
     placed = true;
     const long a = static_cast<long>(h.score) << h.weight;
     const long b = static_cast<long>(label.score) << label.weight;
-    if (a < b || (a == b && h.length < label.length)) {
-      n.hitScore[t][i] = label.score;
-      n.hitStart[t][i] = label.start;
-      n.hitEnd[t][i] = label.end;
-      n.hitLength[t][i] = label.length;
-      n.hitWeight[t][i] = label.weight;
-    }
+    if (a < b || (a == b && h.length < label.length)) PutHit(n, t, i, label);
   }
   if (!placed && n.hitCount[t] < 8) {
-    const int i = n.hitCount[t]++;
-    n.hitScore[t][i] = label.score;
-    n.hitStart[t][i] = label.start;
-    n.hitEnd[t][i] = label.end;
-    n.hitLength[t][i] = label.length;
-    n.hitWeight[t][i] = label.weight;
+    PutHit(n, t, n.hitCount[t]++, label);
   }
   n.hitScoreSum[t] = SumHits(n, t);
 }
