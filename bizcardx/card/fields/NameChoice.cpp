@@ -34,10 +34,6 @@ bool Squarish(const FieldLine& l) {
   const double aspect = static_cast<double>(Width(l)) / Height(l);
   return aspect > 0.5 && aspect < 2.0;
 }
-int FirstIn(const FieldContext* ctx, int k, int dir) {
-  const FieldLine& l = LineAt(ctx, k);
-  return l.neighbourCount[dir] > 0 ? l.neighbours[dir][0] : -1;
-}
 constexpr int kAbove = 2, kBelow = 3;
 
 struct Card {
@@ -103,7 +99,7 @@ class Choice {
   }
   // The Chinese lines whose first line below says they are no name.
   bool BadLineBelow(const FieldLine& c, int k, int digitLimit) {
-    const int b = FirstIn(ctx_, k, kBelow);
+    const int b = Field_FirstNeighbour(ctx_, k, kBelow);
     if (b < 0) return false;
     const FieldLine& x = LineAt(ctx_, b);
     if (!x.chineseLine) return x.digitCount < digitLimit && (x.type < 0 || x.type == kFieldCompany);
@@ -171,7 +167,7 @@ bool Choice::CaseC(int P, int Q) {
     for (int i = 0; i < Size(false); ++i) {
       const int k = List(false)[i];
       if (k < 0) continue;
-      const int b = FirstIn(ctx_, k, kBelow);
+      const int b = Field_FirstNeighbour(ctx_, k, kBelow);
       if (b >= 0 && ((LineAt(ctx_, b).chineseLine && LineAt(ctx_, b).type < 0) || LineAt(ctx_, b).type == kFieldCompany))
         Remove(false, i);
     }
@@ -222,7 +218,7 @@ bool Choice::CaseC(int P, int Q) {
       const int k = List(false)[i];
       if (k < 0) continue;
       const FieldLine& l = LineAt(ctx_, k);
-      const int b = FirstIn(ctx_, k, kBelow);
+      const int b = Field_FirstNeighbour(ctx_, k, kBelow);
       const bool chineseBelow = b >= 0 && LineAt(ctx_, b).chineseLine && LineAt(ctx_, b).type < 0;
       if (chineseBelow || l.textHeight > 1.2 * p.textHeight || (l.textHeight < 0.5 * p.textHeight && l.textHeight <= 29)) {
         Remove(false, i);
@@ -307,7 +303,7 @@ int32_t Field_VetoNames(FieldContext* ctx, NameLists* lists, const KeywordTable*
     const int k = lists->chinese[i];
     if (k < 0 || !Field_FindVetoWord(ctx, table, k)) continue;
     c.Remove(true, i);
-    const int b = FirstIn(ctx, k, kBelow);
+    const int b = Field_FirstNeighbour(ctx, k, kBelow);
     if (!LineAt(ctx, k).vertical && b >= 0 && LineAt(ctx, b).type == kFieldName && !LineAt(ctx, b).chineseLine)
       c.RemoveLine(b);
   }
@@ -315,7 +311,7 @@ int32_t Field_VetoNames(FieldContext* ctx, NameLists* lists, const KeywordTable*
     const int k = lists->latin[i];
     if (k < 0 || !Field_FindVetoWord(ctx, table, k)) continue;
     c.Remove(false, i);
-    const int a = FirstIn(ctx, k, kAbove);
+    const int a = Field_FirstNeighbour(ctx, k, kAbove);
     if (a >= 0 && LineAt(ctx, a).type == kFieldName && LineAt(ctx, a).chineseLine) c.RemoveLine(a);
   }
   c.RemoveWhere(true, [](const FieldLine& l) { return l.doubtfulCount > 1 && l.wideCount < l.charCount; });
@@ -374,7 +370,7 @@ int32_t Field_DropNamesWithoutTitles(NameLists* lists, FieldContext* ctx, int P,
   for (int k = 0; k < ctx->lineCount && count < kNameListSize; ++k) {
     const FieldLine& t = LineAt(ctx, k);
     if (t.type != kFieldTitle) continue;
-    const int a = FirstIn(ctx, k, kAbove), b = FirstIn(ctx, k, kBelow);
+    const int a = Field_FirstNeighbour(ctx, k, kAbove), b = Field_FirstNeighbour(ctx, k, kBelow);
     if (!t.vertical && a >= 0 && LineAt(ctx, a).type == kFieldCompany) continue;
     if (b >= 0 && LineAt(ctx, b).type == kFieldCompany) continue;
     titles[count++] = static_cast<int16_t>(k);

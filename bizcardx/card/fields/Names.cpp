@@ -21,10 +21,6 @@ bool TitleLike(int type) { return type == kFieldTitle || type == kFieldDepartmen
 bool TitleOrDegree(int type) { return type == kFieldTitle || type == kFieldDegree; }
 bool ShortChinese(const FieldLine& l) { return l.wideCount == 2 || l.wideCount == 3; }
 
-int FirstIn(const FieldContext* ctx, int k, int dir) {
-  const FieldLine& l = ctx->lines[static_cast<size_t>(k)];
-  return l.neighbourCount[dir] > 0 ? l.neighbours[dir][0] : -1;
-}
 
 // The first title, department or degree neighbour, lists above, below,
 // left and right.
@@ -146,7 +142,7 @@ int Field_CheckLatinName(FieldContext* ctx, int k) {
         const FieldLine& b = LineAt(ctx, n);
         if (b.type == kFieldCompany && StartsWith(ctx, b, '&')) return 0;
       }
-      for (int level = 0; level < 3 && n >= 0 && n != k; ++level, n = FirstIn(ctx, n, dir))
+      for (int level = 0; level < 3 && n >= 0 && n != k; ++level, n = Field_FirstNeighbour(ctx, n, dir))
         if (TitleOrDegree(LineAt(ctx, n).type)) return link(n);
     }
   for (int dir : {kLeft, kRight})

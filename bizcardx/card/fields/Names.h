@@ -6,6 +6,13 @@
 
 inline constexpr int kNameListSize = kMaxBuiltLines;
 
+// The first neighbour of line k in direction dir (left, right, above,
+// below), or -1.
+inline int Field_FirstNeighbour(const FieldContext* ctx, int k, int dir) {
+  const FieldLine& l = ctx->lines[static_cast<size_t>(k)];
+  return l.neighbourCount[dir] > 0 ? l.neighbours[dir][0] : -1;
+}
+
 struct NameLists {
   int16_t chinese[kNameListSize];
   int16_t latin[kNameListSize];
