@@ -45,6 +45,7 @@ int32_t Card_BuildFieldContext(CharBuffer* result, FieldContext* ctx, const Card
   ctx->lines.clear();
   ctx->lineCount = 0;
   ctx->splitCount = 0;
+  std::fill(std::begin(ctx->splitSources), std::end(ctx->splitSources), -1);
   std::fill(std::begin(ctx->typeCountChinese), std::end(ctx->typeCountChinese), 0);
   std::fill(std::begin(ctx->typeCountLatin), std::end(ctx->typeCountLatin), 0);
   const int limit = std::min<int>(result->count, kContextChars);

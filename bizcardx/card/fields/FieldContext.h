@@ -83,6 +83,7 @@ struct FieldContext {
   int16_t lineCount;
   int16_t builtLineCount;
   int16_t splitCount;
+  int16_t splitSources[kSpareLines];  // line each spare record was split from
   int16_t typicalHeight;
   int16_t imageWidth;
   int16_t imageHeight;

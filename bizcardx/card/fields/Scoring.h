@@ -129,6 +129,15 @@ int32_t Field_PairCompanyLines(FieldContext* ctx);
 int32_t Field_PostcodeBelowAddress(FieldContext* ctx);
 int32_t Field_DropExtraCompanies(FieldContext* ctx);
 int32_t Field_SplitLabelledLines(FieldContext* ctx, const FieldModel* model);
+// Label splitting: one word list of type t tried on a line (the model's
+// e-mail lists first when given), and one keyword; the latter returns 1 when
+// it split.
+int32_t Field_SplitAtLabelList(FieldContext* ctx, int line, const FieldModel* model,
+                               const char* const* words, int t);
+int32_t Field_SplitAtLabel(FieldContext* ctx, int line, int t, MatchMatrix* table, const uint16_t* keyword,
+                           int length, uint8_t script);
+// Box of a line from its characters; right and bottom one past the last pixel.
+void Field_LineBoxFromChars(const FieldContext* ctx, FieldLine* line);
 int32_t Field_LinkExtensions(FieldContext* ctx);
 int32_t Field_MobileByPrefix(FieldContext* ctx);
 

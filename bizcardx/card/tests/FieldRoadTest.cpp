@@ -100,6 +100,65 @@ TEST_F(FieldRoad, GroundTruthLinesBecomeRecordsOfTheirType) {
   EXPECT_GE(100 * keyedRight, 80 * keyed);
 }
 
+TEST_F(FieldRoad, PhoneAndFaxOnOneLineGiveTwoRecords) {
+  Card_Stages().recogniseLines = cardtest::TruthRecogniseLines;
+  int lines = 0, split = 0;
+  std::string report;
+  for (const cardtest::RenderedCard& card : cardtest::CardSet(2, 36)) {
+    cardtest::SetTruthCard(&card);
+    const std::vector<Record> records = Run(card.image);
+    for (const cardtest::TruthLine& t : card.lines) {
+      const size_t gap = t.text.find("  ");
+      if (t.fieldType != 8 || gap == std::string::npos) continue;
+      ++lines;
+      const auto holds = [&](int type, const std::string& part) {
+        return std::any_of(records.begin(), records.end(), [&](const Record& r) {
+          return r.type == type && cardtest::DigitsOf(r.text) == cardtest::DigitsOf(part);
+        });
+      };
+      const bool both = holds(8, t.text.substr(0, gap)) && holds(10, t.text.substr(gap + 2));
+      split += both;
+      if (!both) report += card.layout + (card.chinese ? "/zh" : "/en") + ": \"" + t.text + "\"\n";
+    }
+  }
+  std::printf("phone-and-fax lines %d, a phone and a fax record %d\n%s", lines, split, report.c_str());
+  EXPECT_GT(lines, 0);
+  EXPECT_EQ(split, lines);
+}
+
+TEST_F(FieldRoad, NamesBecomeNameRecords) {
+  Card_Stages().recogniseLines = cardtest::TruthRecogniseLines;
+  int names = 0, right = 0, pairs = 0, pairsRight = 0;
+  std::string report;
+  for (const cardtest::RenderedCard& card : cardtest::CardSet(2, 36)) {
+    cardtest::SetTruthCard(&card);
+    const std::vector<Record> records = Run(card.image);
+    const std::string label = card.layout + (card.chinese ? "/zh" : "/en");
+    int truthNames = 0, held = 0, nameRecords = 0;
+    for (const Record& r : records) nameRecords += r.type == 0;
+    for (const cardtest::TruthLine& t : card.lines) {
+      if (t.fieldType != 0) continue;
+      ++truthNames;
+      const bool found = std::any_of(records.begin(), records.end(), [&](const Record& r) {
+        return r.type == 0 && Squeezed(r.text) == Squeezed(t.text);
+      });
+      held += found;
+      if (!found) report += label + ": \"" + t.text + "\"\n";
+    }
+    names += truthNames;
+    right += held;
+    if (truthNames == 2) {
+      ++pairs;
+      pairsRight += held == 2 && nameRecords == 2;
+    }
+  }
+  std::printf("names %d, a name record %d (%.1f %%); Chinese+Latin names %d, both and no other %d\n%s", names, right,
+              100.0 * right / std::max(names, 1), pairs, pairsRight, report.c_str());
+  EXPECT_GT(pairs, 0);
+  EXPECT_EQ(pairsRight, pairs);
+  EXPECT_GE(100 * right, 90 * names);
+}
+
 TEST_F(FieldRoad, AddressBlocksBecomeOneRecord) {
   Card_Stages().recogniseLines = cardtest::TruthRecogniseLines;
   int lines = 0, held = 0, blocks = 0, joined = 0;
