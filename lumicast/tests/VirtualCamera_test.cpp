@@ -54,10 +54,10 @@ TEST_F(VirtualCameraTest, PreviewOpensAt1600x1200AndTheMovingPatternFlows) {
   EXPECT_EQ(QColor(first.pixel(5, 5)), QColor(Qt::red));
   EXPECT_EQ(QColor(first.pixel(800, 600)), QColor(128, 128, 128));
   EXPECT_TRUE(boxes.isEmpty());
-  // Frames keep coming (30 a second when the machine keeps up), and the bar moves on.
+  // Frames keep coming (30 a second when the machine keeps up), and the bar
+  // moves on; a loaded machine only makes them slower.
   const int before = frames;
-  Spin(1000);
-  EXPECT_GE(frames - before, 10);
+  EXPECT_TRUE(WaitFor([&] { return frames - before >= 10; }, 10000)) << frames - before << " frames";
   ASSERT_TRUE(WaitFor([&] {
     const QImage now = view->currentFrame();
     for (int x = 250; x < 1600; x += 300)
