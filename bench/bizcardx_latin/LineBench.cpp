@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "EditDistance.h"
+#include "testsupport/EditDistance.h"
 #include "card/Card50.h"
 #include "card/ModelFile.h"
 #include "latin/LineRecogniser.h"
@@ -109,7 +109,7 @@ struct Tally {
   size_t errors = 0, chars = 0, words = 0, right = 0, lines = 0;
   double seconds = 0;
   void Add(const std::string& want, const std::string& got, double s) {
-    errors += latintest::EditDistance(want, got);
+    errors += testsupport::EditDistance(want, got);
     chars += want.size();
     seconds += s;
     ++lines;

@@ -17,11 +17,14 @@
 #include "field_assembly.h"
 #include "id_card_renderer.h"
 #include "idscanx.h"
+#include "testsupport/EditDistance.h"
 #include "win/codepage.h"
 
 using namespace idcardtest;
 
 namespace {
+
+using testsupport::EditDistance;
 
 struct Photo {
   IdCardScene scene;
@@ -53,20 +56,6 @@ const std::vector<Photo>& Photos() {
   return photos;
 }
 
-int EditDistance(const std::u16string& a, const std::u16string& b) {
-  std::vector<int> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = int(j);
-  for (size_t i = 1; i <= a.size(); ++i) {
-    int diag = row[0];
-    row[0] = int(i);
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const int up = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diag = up;
-    }
-  }
-  return row[b.size()];
-}
 
 double CharAccuracy(const std::u16string& want, const std::u16string& got) {
   if (want.empty()) return got.empty() ? 1.0 : 0.0;

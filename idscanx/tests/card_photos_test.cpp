@@ -13,27 +13,16 @@
 #include "engine_state.h"
 #include "id_card_renderer.h"
 #include "idscanx.h"
+#include "testsupport/EditDistance.h"
 
 using namespace idcardtest;
 
 namespace {
 
+using testsupport::EditDistance;
+
 std::u16string Field(const uint16_t* units, int len) { return std::u16string(units, units + len); }
 
-int EditDistance(const std::u16string& a, const std::u16string& b) {
-  std::vector<int> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = int(j);
-  for (size_t i = 1; i <= a.size(); ++i) {
-    int diag = row[0];
-    row[0] = int(i);
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const int up = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diag = up;
-    }
-  }
-  return row[b.size()];
-}
 
 struct Scene {
   const char* what;
@@ -183,7 +172,7 @@ TEST_F(CardPhotos, LatinNameReanchorsOnTheBirthLine) {
   EXPECT_EQ(Field(r.birthYear, r.birthYearLen), Utf16(scene.person.birthYear));
   EXPECT_EQ(Field(r.sex, r.sexLen), Utf16(scene.person.sex));
   const std::u16string address = Utf16(scene.person.address);
-  EXPECT_LE(EditDistance(Field(r.address, r.addressLen), address) * 4, int(address.size()));
+  EXPECT_LE(EditDistance(Field(r.address, r.addressLen), address) * 4, address.size());
 }
 
 TEST_F(CardPhotos, NumberFromAnUprightGreyRendering) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "EditDistance.h"
+#include "testsupport/EditDistance.h"
 #include "GlyphRender.h"
 #include "card/Card50.h"
 #include "card/ModelFile.h"
@@ -243,7 +243,7 @@ TEST_F(TrainedCellTest, AccentedWordsReadTheirLettersWithTheirPack) {
       for (int px : {28, 36}) {
         const std::vector<uint16_t> want = Codes(word);
         const std::vector<uint16_t> got = ReadCells(RenderLine(word, px));
-        errors += latintest::EditDistance(want, got);
+        errors += testsupport::EditDistance(want, got);
         letters += want.size();
         for (size_t i = 0; i < want.size(); ++i)
           if (want[i] >= 0x80) {
@@ -297,7 +297,7 @@ TEST_F(TrainedCellTest, CellsOfARenderedCardsLineImages) {
   for (const std::string& line : scene.lines) {
     const std::vector<uint16_t> want = Codes(line);
     size_t best = want.size();
-    for (const auto& row : rows) best = std::min(best, latintest::EditDistance(want, row));
+    for (const auto& row : rows) best = std::min(best, testsupport::EditDistance(want, row));
     errors += best;
     letters += want.size();
   }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "EditDistance.h"
+#include "testsupport/EditDistance.h"
 #include "card/Card50.h"
 #include "card/Stages.h"
 #include "testsupport/CardRenderer.h"
@@ -108,9 +108,9 @@ size_t Closest(const std::string& want, bool blanks) {
   const std::string w = Folded(want, blanks);
   size_t best = w.size();
   for (size_t i = 0; i < g_rows.size(); ++i) {
-    best = std::min(best, latintest::EditDistance(w, Folded(g_rows[i], blanks)));
+    best = std::min(best, testsupport::EditDistance(w, Folded(g_rows[i], blanks)));
     for (size_t j = 0; j < g_rows.size(); ++j)
-      if (j != i) best = std::min(best, latintest::EditDistance(w, Folded(g_rows[i] + g_rows[j], blanks)));
+      if (j != i) best = std::min(best, testsupport::EditDistance(w, Folded(g_rows[i] + g_rows[j], blanks)));
   }
   return best;
 }

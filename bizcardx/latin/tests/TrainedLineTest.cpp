@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "EditDistance.h"
+#include "testsupport/EditDistance.h"
 #include "card/ModelFile.h"
 #include "card/RecognitionSeam.h"
 #include "latin/BlockRecognition.h"
@@ -73,7 +73,7 @@ std::string Read(const Packed& p) {
 struct Tally {
   size_t errors = 0, chars = 0, words = 0, wordsRight = 0;
   void Add(const std::string& want, const std::string& got) {
-    errors += latintest::EditDistance(want, got);
+    errors += testsupport::EditDistance(want, got);
     chars += want.size();
     std::vector<std::string> a, b;
     auto split = [](const std::string& s, std::vector<std::string>& out) {

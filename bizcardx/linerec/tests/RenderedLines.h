@@ -14,9 +14,12 @@
 #include "card/Card50.h"
 #include "card/Stages.h"
 #include "testsupport/CardRenderer.h"
+#include "testsupport/EditDistance.h"
 #include "win/codepage.h"
 
 namespace linerectest {
+
+using testsupport::EditDistance;
 
 inline std::u32string U32(const std::string& utf8) {
   const std::u16string u = win::ToUtf16(utf8, CP_UTF8);
@@ -106,20 +109,6 @@ inline std::vector<std::string> ReadCard(const cv::Mat& card, int32_t* status,
   return ReadRows();
 }
 
-inline int EditDistance(const std::u32string& a, const std::u32string& b) {
-  std::vector<int> d(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) d[j] = static_cast<int>(j);
-  for (size_t i = 1; i <= a.size(); ++i) {
-    int diag = d[0];
-    d[0] = static_cast<int>(i);
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const int up = d[j];
-      d[j] = std::min({d[j] + 1, d[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diag = up;
-    }
-  }
-  return d[b.size()];
-}
 
 // The text without spaces, and full-width punctuation as the card reads it.
 inline std::u32string Comparable(const std::string& s) {

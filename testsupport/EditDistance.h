@@ -1,11 +1,12 @@
-// Edit distance of two sequences, for the tests that read rendered text.
+// Edit distance of two sequences, for the tests and benchmarks that read
+// rendered text.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <vector>
 
-namespace latintest {
+namespace testsupport {
 
 template <typename Sequence>
 size_t EditDistance(const Sequence& a, const Sequence& b) {
@@ -23,4 +24,4 @@ size_t EditDistance(const Sequence& a, const Sequence& b) {
   return row[b.size()];
 }
 
-}  // namespace latintest
+}  // namespace testsupport
