@@ -99,7 +99,7 @@ TEST_F(StartupDialogsTest, MissingVideoBoothIsReportedAndTheLauncherStays) {
 }
 
 TEST_F(StartupDialogsTest, VideoBoothStartsWithoutArgumentsAndEndsTheLauncher) {
-  testsupport::WriteFile(Bin("Lumicast/Lumicast"), "#!/bin/sh\necho \"$#\" > \"$(dirname \"$0\")/ran\"\n");
+  testsupport::WriteFile(Bin("Lumicast/Lumicast"), "#!/bin/sh\nd=\"$(dirname \"$0\")\"\necho \"$#\" > \"$d/ran.tmp\" && mv \"$d/ran.tmp\" \"$d/ran\"\n");
   chmod(Bin("Lumicast/Lumicast").c_str(), 0755);
   CDlg_Startup launcher;
   WhenModal<CDlg_Startup>([](CDlg_Startup* l) { QTest::mouseClick(&l->VideoButton(), Qt::LeftButton); });
