@@ -26,6 +26,7 @@ struct LatinPassState {
   // per run
   const uint8_t* currentImage;
   int16_t currentWidth;
+  int16_t currentHeight;
   int32_t leftoverComponents;
   // per line and word post-pass
   LatinWordSlot* currentLine;
