@@ -1,6 +1,7 @@
 #include "latin/post/WordPostProcess.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -227,6 +228,7 @@ void RebuildBoxes(LatinLineResult* r) {
 
 int Latin_GrowSlotTable(LatinCharSlot** slots, int* capacity, int count) {
   if (count <= *capacity) return 1;
+  if (count > INT16_MAX) return 0;  // more than a word's 16-bit count can hold
   const int grown = *capacity + kSlotTableStep + (count - *capacity - 1) / kSlotTableStep * kSlotTableStep;
   auto* table = static_cast<LatinCharSlot*>(std::calloc(static_cast<size_t>(grown), sizeof(LatinCharSlot)));
   if (table == nullptr) return 0;
