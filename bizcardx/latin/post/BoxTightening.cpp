@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "latin/post/WordFlags.h"
 #include "latin/post/WordPostProcess.h"
 #include "latin/post/WordRegroup.h"
 
@@ -96,7 +97,7 @@ void Latin_TightenSlantedColumns(const uint8_t* image, int width, LatinLineResul
       for (LatinWordCand* w = s->words; w != nullptr; w = w->next)
         for (LatinChar* c = w->chars; c != nullptr; c = c->next) {
           const uint16_t code = c->codes[0];
-          if ((c->flags & 0x1) == 0 && code != 'f') continue;
+          if ((c->flags & kCharSlanted) == 0 && code != 'f') continue;
           int r0 = c->top, r1 = c->bottom;
           const int q = (r1 - r0 - 1) / 4;
           if (BodyAtTop(code)) r0 += q;

@@ -19,11 +19,8 @@ using namespace latinpost;
 
 namespace {
 
-constexpr uint16_t kApostrophe = 39;
-constexpr uint16_t kDoubleQuote = 34;
 constexpr uint16_t kAtSign = 64;
 constexpr uint32_t kJoined = kCharJoinedPrev | kCharJoinedNext;
-constexpr uint32_t kDoubtMarks = kCharDoubtful | kCharRecut;
 
 bool FinalPass() { return Latin_PassState.resegmenting != 0; }
 // Final-pass limited repairs touch only words marked for re-repair then.
