@@ -1,9 +1,11 @@
 #include "latin/post/BoxTightening.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
+#include "latin/PassState.h"
 #include "latin/post/WordFlags.h"
 #include "latin/post/WordPostProcess.h"
 #include "latin/post/WordRegroup.h"
@@ -92,6 +94,9 @@ LatinLineResult* Latin_CopyRegions(const LatinLineResult* regions) {
 void Latin_TightenSlantedColumns(const uint8_t* image, int width, LatinLineResult* regions) {
   if (image == nullptr || width < 1) return;
   const int stride = (width + 7) / 8;
+  // The run's field image also bounds the rows searched.
+  const LatinPassState& st = Latin_PassState;
+  const int rows = image == st.currentImage && st.currentHeight > 0 ? st.currentHeight : INT_MAX;
   for (LatinLineResult* r = regions; r != nullptr; r = r->next)
     for (LatinWordSlot* s = r->lines; s != nullptr; s = s->next)
       for (LatinWordCand* w = s->words; w != nullptr; w = w->next)
@@ -104,6 +109,7 @@ void Latin_TightenSlantedColumns(const uint8_t* image, int width, LatinLineResul
           if (BodyAtBottom(code)) r1 -= q;
           if ((r0 == c->top && r1 == c->bottom) || r0 > r1) continue;
           r0 = std::max(r0, 0);
+          r1 = std::min(r1, rows);
           const int left = std::max<int>(c->left, 0), right = std::min<int>(c->right, width - 1);
           int newLeft = -1, newRight = -1;
           for (int x = left; x <= right && newLeft < 0; ++x)
