@@ -1,9 +1,12 @@
 #include "latin/post/BoxTightening.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
+#include "latin/PassState.h"
+#include "latin/post/WordFlags.h"
 #include "latin/post/WordPostProcess.h"
 #include "latin/post/WordRegroup.h"
 
@@ -16,46 +19,30 @@ T* CopyOf(const T* from) {
   return to;
 }
 
-// Copies of a word's characters; false when memory runs out (the characters
-// copied so far stay chained to the copy for the caller's release).
-bool CopyChars(LatinWordCand* word) {
-  LatinChar** link = &word->chars;
-  for (const LatinChar* c = *link; c != nullptr; c = c->next) {
-    LatinChar* copy = CopyOf(c);
-    *link = copy;
+// Replaces *link by copies of the list from; children copies what a copied
+// record holds in place of the original's. false when memory runs out: the
+// copies made so far stay linked for the caller's release.
+template <typename T, typename Children>
+bool CopyList(const T* from, T** link, Children children) {
+  *link = nullptr;
+  for (; from != nullptr; from = from->next) {
+    T* copy = CopyOf(from);
     if (copy == nullptr) return false;
+    copy->next = nullptr;
+    *link = copy;
     link = &copy->next;
+    if (!children(copy)) return false;
   }
   return true;
 }
 
 bool CopyWords(LatinWordSlot* line) {
-  LatinWordCand** link = &line->words;
-  for (const LatinWordCand* w = *link; w != nullptr; w = w->next) {
-    LatinWordCand* copy = CopyOf(w);
-    *link = copy;
-    if (copy == nullptr) return false;
-    copy->next = nullptr;
-    const bool whole = CopyChars(copy);
-    link = &copy->next;
-    if (!whole) return false;
-  }
-  return true;
+  return CopyList(line->words, &line->words, [](LatinWordCand* w) {
+    return CopyList(w->chars, &w->chars, [](LatinChar*) { return true; });
+  });
 }
 
-bool CopyLines(LatinLineResult* region) {
-  LatinWordSlot** link = &region->lines;
-  for (const LatinWordSlot* s = *link; s != nullptr; s = s->next) {
-    LatinWordSlot* copy = CopyOf(s);
-    *link = copy;
-    if (copy == nullptr) return false;
-    copy->next = nullptr;
-    const bool whole = CopyWords(copy);
-    link = &copy->next;
-    if (!whole) return false;
-  }
-  return true;
-}
+bool CopyLines(LatinLineResult* region) { return CopyList(region->lines, &region->lines, CopyWords); }
 
 bool InkInRows(const uint8_t* image, int stride, int column, int r0, int r1) {
   const uint8_t bit = static_cast<uint8_t>(0x80 >> (column & 7));
@@ -99,35 +86,30 @@ void CopyBackLine(const LatinWordSlot* from, LatinWordSlot* to) {
 
 LatinLineResult* Latin_CopyRegions(const LatinLineResult* regions) {
   LatinLineResult* first = nullptr;
-  LatinLineResult** link = &first;
-  for (const LatinLineResult* r = regions; r != nullptr; r = r->next) {
-    LatinLineResult* copy = CopyOf(r);
-    *link = copy;
-    if (copy != nullptr) copy->next = nullptr;
-    if (copy == nullptr || !CopyLines(copy)) {
-      Latin_FreeCandidateList(first);
-      return nullptr;
-    }
-    link = &copy->next;
-  }
-  return first;
+  if (CopyList(regions, &first, CopyLines)) return first;
+  Latin_FreeCandidateList(first);
+  return nullptr;
 }
 
 void Latin_TightenSlantedColumns(const uint8_t* image, int width, LatinLineResult* regions) {
   if (image == nullptr || width < 1) return;
   const int stride = (width + 7) / 8;
+  // The run's field image also bounds the rows searched.
+  const LatinPassState& st = Latin_PassState;
+  const int rows = image == st.currentImage && st.currentHeight > 0 ? st.currentHeight : INT_MAX;
   for (LatinLineResult* r = regions; r != nullptr; r = r->next)
     for (LatinWordSlot* s = r->lines; s != nullptr; s = s->next)
       for (LatinWordCand* w = s->words; w != nullptr; w = w->next)
         for (LatinChar* c = w->chars; c != nullptr; c = c->next) {
           const uint16_t code = c->codes[0];
-          if ((c->flags & 0x1) == 0 && code != 'f') continue;
+          if ((c->flags & kCharSlanted) == 0 && code != 'f') continue;
           int r0 = c->top, r1 = c->bottom;
           const int q = (r1 - r0 - 1) / 4;
           if (BodyAtTop(code)) r0 += q;
           if (BodyAtBottom(code)) r1 -= q;
           if ((r0 == c->top && r1 == c->bottom) || r0 > r1) continue;
           r0 = std::max(r0, 0);
+          r1 = std::min(r1, rows);
           const int left = std::max<int>(c->left, 0), right = std::min<int>(c->right, width - 1);
           int newLeft = -1, newRight = -1;
           for (int x = left; x <= right && newLeft < 0; ++x)

@@ -8,8 +8,9 @@
 #include "latin/Records.h"
 
 // image: the run's 1-bit field image, rows of (width + 7) / 8 bytes, in whose
-// coordinates the boxes lie. Only the division into words and the blanks
-// before the words change.
+// coordinates the boxes lie (columns are clipped to width; rows to the
+// run's height when image is the run's current image). Only the division
+// into words and the blanks before the words change.
 void Latin_TightenCharBoxes(LatinLineResult* regions, const uint8_t* image, int width);
 
 // A deep copy of the regions with all their lines, words and characters, or

@@ -1,7 +1,6 @@
 #include "latin/post/LineRepairs.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -19,11 +18,8 @@ using namespace latinpost;
 
 namespace {
 
-constexpr uint16_t kApostrophe = 39;
-constexpr uint16_t kDoubleQuote = 34;
 constexpr uint16_t kAtSign = 64;
 constexpr uint32_t kJoined = kCharJoinedPrev | kCharJoinedNext;
-constexpr uint32_t kDoubtMarks = kCharDoubtful | kCharRecut;
 
 bool FinalPass() { return Latin_PassState.resegmenting != 0; }
 // Final-pass limited repairs touch only words marked for re-repair then.
@@ -73,8 +69,8 @@ void CapitalsBeforeCapitals(LatinWordCand* w) {
   }
 }
 
-// Step 3: a word of l-shapes and o-shapes between numbers is a number.
-// Returns true when the word was read as digits (or could be).
+// Step 3: a word of l-shapes and o-shapes is a number when the words
+// around are numbers. Returns true when it was read as digits.
 bool ReadAsDigits(LatinWordCand* w, const LatinWordCand* pw, const LatinWordCand* ppw) {
   for (const LatinChar* c = w->chars; c != nullptr; c = c->next) {
     const uint16_t x = First(c);
@@ -96,17 +92,15 @@ bool ReadAsDigits(LatinWordCand* w, const LatinWordCand* pw, const LatinWordCand
     hd = hdAfter;
   }
   if (!digits) return false;
-  const LatinChar* first = w->chars;
+  LatinChar* first = w->chars;
   if (w->charCount == 2 && First(first) == kDoubleQuote && first->next != nullptr && First(first->next) == 'I')
     return false;
-  LatinChar* only = w->chars;
-  if (w->charCount == 1 && Height(only) + 1 - hd < 2) {
-    for (int i = 1; i < only->count; ++i)
-      if (LShaped(only->codes[i]) && only->codes[i] != 'L') {
-        only->codes[0] = '1';
+  if (w->charCount == 1 && Height(first) + 1 - hd < 2)
+    for (int i = 1; i < first->count; ++i)
+      if (LShaped(first->codes[i]) && first->codes[i] != 'L') {
+        first->codes[0] = '1';
         return true;
       }
-  }
   for (LatinChar* c = w->chars; c != nullptr; c = c->next) {
     const uint16_t x = First(c);
     if (x == 'o' || x == 'O')
@@ -179,7 +173,6 @@ struct Collected {
 struct LineMarks {
   std::vector<Collected> marks;
   int largestDot = 0;
-  int largestComma = 0;
   int smallestComma = 0;
   bool comma = false;
   int tol = 0;
@@ -191,7 +184,6 @@ struct LineMarks {
     if (x == '.') largestDot = std::max(largestDot, h);
     if (x == ',') {
       comma = true;
-      largestComma = std::max(largestComma, h);
       smallestComma = std::min(smallestComma, h);
     }
   }

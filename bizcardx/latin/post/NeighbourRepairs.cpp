@@ -7,21 +7,19 @@
 #include <vector>
 
 #include "latin/LetterClasses.h"
+#include "latin/PassState.h"
 #include "latin/post/CharTests.h"
 #include "latin/post/WordFlags.h"
-#include "latin/PassState.h"
 #include "latin/post/ZoneResolution.h"
 
 using namespace latinpost;
 
 namespace {
 
-constexpr uint32_t kSlanted = kCharSlanted;
-constexpr uint32_t kAttribute = kCharAttr4;
 constexpr uint8_t kCapital = 1, kSmall = 2, kDigitMark = 3;
 
-bool IsApostrophe(uint16_t c) { return c == 39; }
-bool IsSeparator(uint16_t c) { return c == '/' || c == '-' || c == 39 || c == ',' || c == '.'; }
+bool IsApostrophe(uint16_t c) { return c == kApostrophe; }
+bool IsSeparator(uint16_t c) { return c == '/' || c == '-' || c == kApostrophe || c == ',' || c == '.'; }
 uint16_t Family(uint16_t c) { return Latin_FamilyOf(c); }
 
 // ---------------------------------------------------------------- digit word
@@ -50,7 +48,7 @@ void RepairDigitWordImpl(LatinWordCand* word) {
     } else if (x == 'a') {
       accepted = (c->count > 1 && (IsDigit(c->codes[1]) || c->codes[1] == 'o')) || (c->count > 2 && IsDigit(c->codes[2]));
     } else if (x == 's' || x == 'S') {
-      accepted = (c->flags & kAttribute) != 0;
+      accepted = (c->flags & kCharAttr4) != 0;
       for (int i = 1; i < c->count && !accepted; ++i) accepted = IsDigit(c->codes[i]);
     } else if (x == 'l' || x == 'I') {
       accepted = HasAlternative(c, '1');
@@ -73,7 +71,7 @@ void RepairDigitWordImpl(LatinWordCand* word) {
     } else if (x == 'B') {
       c->codes[0] = '8';
     } else if (x == 's' || x == 'S') {
-      uint16_t to = (c->flags & kAttribute) != 0 ? '5' : x;
+      uint16_t to = (c->flags & kCharAttr4) != 0 ? '5' : x;
       for (int i = 1; i < c->count; ++i)
         if (IsDigit(c->codes[i])) {
           to = c->codes[i];
@@ -162,7 +160,7 @@ void Slant(Work& wk) {
   for (const LatinChar* c : wk.ch) {
     const uint16_t x = First(c);
     if (IsLetter(x) || IsDigit(x)) ++m;
-    if ((c->flags & kSlanted) == 0) continue;
+    if ((c->flags & kCharSlanted) == 0) continue;
     ++sl;
     if ((Family(x) != 'l' || x == 'L') && c->scores[0] < 110) ++sl2;
   }
@@ -172,19 +170,19 @@ void Slant(Work& wk) {
     LatinChar* c = wk.ch[static_cast<size_t>(k)];
     const uint16_t x = First(c);
     if (upright) {
-      if ((c->flags & kSlanted) == 0 || Family(x) != 'l' || x == 'L') continue;
+      if ((c->flags & kCharSlanted) == 0 || Family(x) != 'l' || x == 'L') continue;
       int i = -1;
       for (int a = 0; a < c->count && i < 0; ++a)
         if (c->codes[a] == '7' || c->codes[a] == '/') i = a;
       if (i < 0) continue;
       SwapToFirst(c, i);
-      c->flags &= ~kSlanted;
+      c->flags &= ~kCharSlanted;
     } else if (x == '/' && Width(c) < 8 && k > 0 && !IsDigit(First(wk.ch[static_cast<size_t>(k) - 1]))) {
-      c->flags |= kSlanted;
+      c->flags |= kCharSlanted;
       c->codes[0] = 'l';
-    } else if (x == 'L' && (c->flags & kSlanted) != 0 && 2 * (Width(c) + 1) < Height(c) + 1 && HasAlternative(c, 'l')) {
+    } else if (x == 'L' && (c->flags & kCharSlanted) != 0 && 2 * (Width(c) + 1) < Height(c) + 1 && HasAlternative(c, 'l')) {
       Become(c, 'l');
-    } else if (x == '7' && (c->flags & kSlanted) == 0 && HasAlternative(c, '1')) {
+    } else if (x == '7' && (c->flags & kCharSlanted) == 0 && HasAlternative(c, '1')) {
       Become(c, '1');
     }
     wk.text[static_cast<size_t>(k)] = static_cast<uint8_t>(First(c));
@@ -228,8 +226,8 @@ bool SmallBody(const Work& wk, int j, int k) {
   return Latin_XHeightBody[wk.At(j)] != 0 && 9 * wk.H(k) < 10 * wk.H(j);
 }
 
-// The '0'/'O' choice by the digits' size and the marks around. o: the
-// character came here as an 'o'.
+// The '0'/'O' choice by the digits' size and the marks around (also for an
+// 'o' the size of the digits).
 void ZeroOrO(Work& wk, int k) {
   const LatinChar* c = wk.ch[static_cast<size_t>(k)];
   const int w1 = Width(c) + 1, h1 = wk.H(k);
@@ -337,7 +335,7 @@ bool TakenAsCapitalI(const Work& wk, int k) {
   const int n = wk.n();
   const uint8_t prev = wk.At(k - 1);
   if (n == 1) return true;
-  if (k == 1 && wk.At(0) == 34) return true;
+  if (k == 1 && wk.At(0) == kDoubleQuote) return true;
   if (prev == '-' && wk.lead >= 0 && (IsUpper(wk.At(wk.lead)) || (wk.At(wk.lead) >= 192 && wk.At(wk.lead) <= 223)))
     return true;
   if (IsApostrophe(prev) && !(k == n - 2 && wk.At(n - 1) == 'l')) return true;
@@ -385,7 +383,7 @@ void LOneI(Work& wk, int k) {
         continue;
       }
       if (wk.MarkAt(j) == kSmall && wk.At(k - 1) != '.' && wk.At(k - 1) != ',') {
-        if ((k == 1 && wk.At(0) == 34) || (k == wk.lead && wk.At(k) != '1')) {
+        if ((k == 1 && wk.At(0) == kDoubleQuote) || (k == wk.lead && wk.At(k) != '1')) {
           decided = true;
           continue;
         }
@@ -499,7 +497,7 @@ void UpperU(Work& wk, int k) {
 void UpperH(Work& wk, int k) {
   const LatinChar* c = wk.ch[static_cast<size_t>(k)];
   const int n = wk.n();
-  if ((c->flags & kSlanted) == 0 || k >= n - 2 || k == 0 || wk.MarkAt(k - 1) == kCapital || wk.MarkAt(k + 1) != kSmall)
+  if ((c->flags & kCharSlanted) == 0 || k >= n - 2 || k == 0 || wk.MarkAt(k - 1) == kCapital || wk.MarkAt(k + 1) != kSmall)
     return;
   uint16_t to = 0;
   if (3 * wk.slanted <= n)

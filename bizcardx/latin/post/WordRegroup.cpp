@@ -6,11 +6,13 @@
 #include <memory>
 
 #include "latin/WordGaps.h"
+#include "latin/post/CharTests.h"
+#include "latin/post/WordFlags.h"
+
+using namespace latinpost;
 
 namespace {
 
-constexpr uint32_t kSlanted = 0x1;
-constexpr uint32_t kAttribute = 0x4;
 constexpr int kWordSpace = 1;
 constexpr int kFixedSpace = 2;
 
@@ -18,17 +20,10 @@ struct FreeBlock {
   void operator()(void* p) const { std::free(p); }
 };
 
-uint16_t Code(const LatinChar* c) { return c->codes[0]; }
-int Width(const LatinChar* c) { return c->right - c->left; }
-
 bool IsNarrow(uint16_t c) {
-  return c == 'l' || c == 'i' || c == 'I' || c == '1' || c == ':' || c == '.' || c == ',' || c == 39;
+  return c == 'l' || c == 'i' || c == 'I' || c == '1' || c == ':' || c == '.' || c == ',' || c == kApostrophe;
 }
-bool IsDigit(uint16_t c) { return c >= '0' && c <= '9'; }
-bool IsLetterOrDigit(uint16_t c) {
-  return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 192 && c <= 255);
-}
-bool IsSmallPoint(uint16_t c) { return c == '1' || c == '.' || c == ',' || c == 39; }
+bool IsSmallPoint(uint16_t c) { return c == '1' || c == '.' || c == ',' || c == kApostrophe; }
 
 void FreeChain(LatinChar* c) {
   while (c != nullptr) {
@@ -54,14 +49,14 @@ LatinWordCand* NewWord(LatinChar* first) {
 // bounds the shrink when it is smaller.
 int NarrowShrink(const LatinChar* c, int d, int& lim) {
   if (d > 1 && d < lim) lim = d;
-  const uint16_t x = Code(c);
-  return (c->flags & kAttribute) != 0 && (x == 'l' || x == 'I') ? (lim + 1) / 2 : (lim + 2) / 3;
+  const uint16_t x = First(c);
+  return (c->flags & kCharAttr4) != 0 && (x == 'l' || x == 'I') ? (lim + 1) / 2 : (lim + 2) / 3;
 }
 
 }  // namespace
 
 int Latin_AdjustedGap(const LatinChar* p, const LatinChar* k, int g, int lim, int slanted, int count, int digits) {
-  const uint16_t pc = Code(p), kc = Code(k);
+  const uint16_t pc = First(p), kc = First(k);
   const bool fewSlanted = count > 3 * slanted;
   const int d = k->left - p->right;
   if (fewSlanted) {
@@ -88,14 +83,14 @@ int Latin_AdjustedGap(const LatinChar* p, const LatinChar* k, int g, int lim, in
       g -= (lim + 1) / 2;
     }
   }
-  if ((p->flags & kSlanted) != 0 && (pc == 'f' || pc == '(')) {
+  if ((p->flags & kCharSlanted) != 0 && (pc == 'f' || pc == '(')) {
     lim = std::min(lim, Width(p));
     g += (lim + 1) / 2;
-  } else if ((p->flags & kSlanted) != 0 && pc == 'r') {
+  } else if ((p->flags & kCharSlanted) != 0 && pc == 'r') {
     lim = std::min(lim, Width(p));
     g += (lim + 2) / 3;
   }
-  if ((k->flags & kSlanted) != 0 && kc == 'f') {
+  if ((k->flags & kCharSlanted) != 0 && kc == 'f') {
     lim = std::min(lim, Width(k));
     if (p->bottom + lim / 2 < k->bottom) g += (lim + 2) / 3;
   }
@@ -137,9 +132,9 @@ void Latin_BuildWordsFromGaps(LatinWordSlot* line, LatinChar* chain, int regionL
     int i = 0;
     for (LatinChar* c = chain; c != nullptr; c = c->next) {
       chars[i++] = c;
-      if ((c->flags & kSlanted) != 0) ++slanted;
-      if ((c->flags & kAttribute) != 0) ++attributed;
-      if (IsDigit(Code(c))) ++digits;
+      if ((c->flags & kCharSlanted) != 0) ++slanted;
+      if ((c->flags & kCharAttr4) != 0) ++attributed;
+      if (IsDigit(First(c))) ++digits;
       sumW += c->right - c->left + 1;
       sumH += c->bottom - c->top + 1;
     }
@@ -165,7 +160,7 @@ void Latin_BuildWordsFromGaps(LatinWordSlot* line, LatinChar* chain, int regionL
       gap = gapCap;
     }
     gaps[k] = gap;
-    if (IsLetterOrDigit(Code(c))) {
+    if (IsLetter(First(c)) || IsDigit(First(c))) {
       const double dev = (c->bottom - c->top + 1) - meanH;
       spread += dev * dev;
     }

@@ -185,24 +185,35 @@ TEST_F(LineRepairsTest, SpecksGoAndSmallCommasReadAsPeriodsLineWide) {
 }
 
 TEST_F(LineRepairsTest, FinalPassOnlyCollectsMarksOfWordsNotMarkedForRerepair) {
-  auto line = [] {
-    // "n'a" with a fitting apostrophe at the n's shoulder, then the speck.
+  auto line = [](uint32_t flags) {
+    // "n'a" with a fitting apostrophe at the n's shoulder, then a speck; a
+    // word led by a dot off the base line.
     return Line(MakeLine({MakeWord({{"n", 0, 10, 9, 29},
                                     {"'", 9, 9, 10, 13},
                                     {"a", 14, 10, 23, 29},
-                                    {"*", 26, 15, 26, 15}})}));
+                                    {"*", 26, 15, 26, 15}},
+                                   flags),
+                          MarkedWord(40, {}, flags)}));
+  };
+  auto leadingDot = [](LatinWordSlot* l) {
+    LatinWordCand* w = l->words->next;
+    LatinChar* dot = MakeChar({".", 36, 15, 38, 17});
+    dot->next = w->chars;
+    w->chars = dot;
+    ++w->charCount;
   };
   Latin_PassState.resegmenting = 1;
   SlotTable t;
-  Line kept = line();
+  Line kept = line(0);
+  leadingDot(kept.get());
   Latin_ValidateWordPunctuation(kept.get(), &t.slots, &t.capacity);
-  EXPECT_EQ(Text(kept.get()), "na*") << "the apostrophe joins, the speck stays";
+  EXPECT_EQ(Text(kept.get()), "na* .ab") << "the apostrophe joins, the marks stay";
   EXPECT_EQ(kept->words->chars->right, 10);
 
-  Line marked = line();
-  marked->words->flags = 0x400;
+  Line marked = line(0x400);
+  leadingDot(marked.get());
   Latin_ValidateWordPunctuation(marked.get(), &t.slots, &t.capacity);
-  EXPECT_EQ(Text(marked.get()), "na");
+  EXPECT_EQ(Text(marked.get()), "na ab");
 }
 
 TEST_F(LineRepairsTest, SlotTableGrowsForALongWordAndIsHandedBack) {

@@ -193,6 +193,15 @@ TEST_F(WordRegroupTest, TighteningRegroupsByTheBodyAndGivesTheBoxesBack) {
     }
   }
   EXPECT_EQ(first->flags & 1u, 1u) << "the vote marks a slanted word again";
+
+  // A line of 501 rows keeps its words and their flags.
+  Region tall = OneWordLine(specs);
+  tall->lines->bottom = 501;
+  tall->lines->words->flags = 0x80 | 0x1;
+  Latin_TightenCharBoxes(tall.get(), img.bits.data(), img.width);
+  EXPECT_EQ(Words(tall->lines), "andit");
+  EXPECT_EQ(tall->lines->words->flags, 0x81u);
+  EXPECT_EQ(tall->lines->words->chars->next->next->right, 64);
 }
 
 TEST_F(WordRegroupTest, CopyOfTheLatticeIsDeep) {
