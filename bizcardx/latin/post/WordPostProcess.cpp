@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "latin/LetterClasses.h"
 #include "latin/PassState.h"
