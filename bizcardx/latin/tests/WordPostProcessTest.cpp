@@ -90,6 +90,26 @@ TEST_F(WordPostProcess, JoinedWordKeepsItsSlotsAfterTheFirstMerges) {
   EXPECT_EQ(Text(line->words->next), "o");
 }
 
+// A word read as initial capital after a word of capitals is taken as
+// capitals; a word without a guess of its own takes the one guess of the
+// word before it.
+TEST_F(WordPostProcess, CaseAndGuessCarryOverFromThePreviousWord) {
+  LatinWordCand* capitals = MakeWord({{"H", 0, 0, 9, 19}, {"E", 12, 6, 21, 19}});
+  LatinWordCand* initial = MakeWord({{"H", 60, 0, 69, 19}, {"oO", 72, 6, 81, 19}, {"oO", 84, 6, 93, 19}});
+  Region carried(MakeRegion({MakeLine({capitals, initial})}));
+  Blocks blocks(Latin_PostProcessWords(carried.get()));
+  EXPECT_EQ(capitals->flags & (kWordStyleCapitals | kWordStyleInitial), kWordStyleCapitals);
+  EXPECT_EQ(initial->flags & (kWordStyleCapitals | kWordStyleInitial), kWordStyleCapitals);
+  EXPECT_EQ(Text(initial), "HOO");
+
+  LatinWordCand* guessed = MakeWord({{"H", 0, 0, 9, 19}, {"oO", 12, 6, 21, 19}, {"oO", 24, 6, 33, 19}});
+  LatinWordCand* bare = MakeWord({{"o", 60, 0, 69, 19}, {"o", 72, 0, 81, 19}});
+  Region inherited(MakeRegion({MakeLine({guessed, bare})}));
+  blocks.reset(Latin_PostProcessWords(inherited.get()));
+  EXPECT_NE(bare->flags & kWordHasGuesses, 0u);
+  EXPECT_EQ(Text(bare), "OO");  // as tall as the inherited capitals
+}
+
 TEST_F(WordPostProcess, FirstWordIndentByMeanLetterHeight) {
   struct Case {
     int left;
