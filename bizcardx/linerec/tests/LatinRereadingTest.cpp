@@ -184,7 +184,8 @@ TEST(LatinRereading, LatinCardRowsAreCutOutReadAndMerged) {
   LineImage line{100, 50, static_cast<int16_t>(50 + length - 1), static_cast<int16_t>(100 + thickness - 1), 0, 0, bits.data()};
   Buffer work, card;
   work.Row({{"i", 0, length, 25, 'A', kPlaceholderWord, 3}}, 3, 25);
-  work.Row({{"i", 0, length, 20, 'A', kPlaceholderWord, 35}}, 35, 20);
+  // A row reaching past the line is cut out within it.
+  work.Row({{"i", 0, length + 50, 20, 'A', kPlaceholderWord, 35}}, 35, 20);
   chains.readings.push_back({Word("Tel", 2, 12, 3)});
   chains.readings.push_back({});  // nothing read: the placeholder stays out
   std::vector<SegCharResult> candidates(kSegResultRoom);
@@ -198,6 +199,33 @@ TEST(LatinRereading, LatinCardRowsAreCutOutReadAndMerged) {
   EXPECT_EQ(card->chars[0].rowLength, 3);
   EXPECT_EQ(card->chars[3].row, 1);
   EXPECT_EQ(card->chars[0].codeWord, 0);
+}
+
+// A card buffer that fills inside a line keeps the rows completed before,
+// placed on the page.
+TEST(LatinRereading, RowsKeptBeforeAFullCardAreOnThePage) {
+  ScriptWords words(16, 16);
+  LatinChains chains;
+  const int length = 200, thickness = 60, stride = (length + 7) / 8;
+  std::vector<uint8_t> bits(static_cast<size_t>(stride * thickness));
+  for (int y : {5, 35})
+    for (int r = y; r < y + 20; ++r)
+      for (int x = 10; x < 190; ++x) bits[r * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+  LineImage line{100, 50, static_cast<int16_t>(50 + length - 1), static_cast<int16_t>(100 + thickness - 1), 0, 0, bits.data()};
+  for (int k = 0; k < 2; ++k) chains.readings.push_back({Word("abcde", 10, 20, 10)});
+  Buffer work, card;
+  card->count = 1016;
+  std::vector<ScriptRegion> regions = {{0, 0, static_cast<int16_t>(length - 1), static_cast<int16_t>(thickness - 1), 0, 0, 0, 16}};
+  std::vector<SegCharResult> candidates(kSegResultRoom);
+  EXPECT_EQ(Card_RecogniseLineRegions(card.get(), &line, length, thickness, regions.data(), 1, work.get(),
+                                      candidates.data()),
+            kCardNoCharacter);
+  ASSERT_EQ(work->count, 2);
+  EXPECT_EQ(card->count, 1021);
+  EXPECT_EQ(card.Text(1016, 5), "abcde");
+  EXPECT_EQ(card->chars[1016].left, 50 + 10);
+  EXPECT_GE(card->chars[1016].top, 100);
+  EXPECT_EQ(chains.freed, chains.handed);
 }
 
 }  // namespace
