@@ -107,8 +107,9 @@ TEST(LineMerge, HanziAgainstLatinCharacters) {
     EXPECT_EQ(card.Text(), "1234楼56");
   }
   {
-    // 12 accepted letters, 3 capitals of mean height 30, x-height letters
-    // of 20: a lone 'o' of height 20 over a hanzi reading replaces it.
+    // 12 letters, 3 capitals of mean height 30, x-height letters of 20: a
+    // lone 'o' of height 20 over a hanzi replaces it, though the hanzi
+    // stands apart and has a hanzi's shape under a doubtful reading.
     Buffer work, latin(kLatinBufferRoom), card;
     const std::vector<std::string> text = {"H", "e", "l", "l", "o", "W", "o", "r", "l", "d", "O", "k"};
     std::vector<Ch> l;
@@ -116,11 +117,12 @@ TEST(LineMerge, HanziAgainstLatinCharacters) {
     for (const std::string& t : text) {
       const bool tall = t == "H" || t == "W" || t == "O" || t == "l" || t == "d" || t == "k";
       l.push_back({t, x, 14, tall ? 30 : 20});
-      x += 18;
+      x += l.size() == 4 ? 31 : l.size() == 5 ? 27 : 18;
     }
+    l[4].mark = 'D';
     latin.Row(l);
     std::vector<Ch> chinese = l;
-    chinese[4] = {"口", 72, 14, 20};
+    chinese[4] = {"口", 82, 20, 20};
     work.Row(chinese);
     const LatinWordSpan span = Read(0, 0, 11, 0, 12);
     ASSERT_EQ(Card_MergeLineIntoCard(card.get(), work.get(), latin.get(), &span, 1), 0);
