@@ -193,8 +193,7 @@ int RowSearch::GrowLeft(int p, int s) {
         nb = p - 1;
       }
       const int thr = (W(cur) ? 2 : 1) * Side(cur) + 2;
-      // A single-byte neighbour goes to the neighbour tests, which take it.
-      if (v.Gap(nb, nb + 1) < thr && !v.SingleByte(nb)) {
+      if (v.Gap(nb, nb + 1) < thr) {
         int joined = 0;
         for (int j = nb; j >= s && j > nb - 2; --j) {
           if (v.SingleByte(j) || v.UnitMarked(j) || !EqualHeight(j, cur) || v.Gap(j, j + 1) >= thr) break;
@@ -271,7 +270,7 @@ int RowSearch::GrowRight(int e) {
         nb = e + 1;
       }
       const int thr = (W(cur) ? 2 : 1) * Side(cur) + 2;
-      if (v.Gap(nb - 1, nb) < thr && !v.SingleByte(nb)) {
+      if (v.Gap(nb - 1, nb) < thr) {
         const int x = W(cur) && (e == n - 4 || (e < n - 4 && (v.Doubtful(e + 3) || v.SingleByte(e + 4)))) ? 1 : 0;
         int joined = 0;
         for (int j = nb; j < n && j < nb + 2 + x; ++j) {
