@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "CharRows.h"
@@ -171,6 +172,41 @@ TEST(LatinRereading, HanziMergeIntoTheWord) {
     Buffer card;
     card->count = 1022;
     EXPECT_EQ(Card_MergeHanziIntoWord(card.get(), latin.get(), 0, 4, hanzi.get(), &st, 1), kCardNoCharacter);
+  }
+}
+
+// Hanzi stretches are looked for on a Chinese card only: the odd, wide
+// character of a digit run over a placeholder is marked on one and not on
+// a card judged Latin.
+std::vector<uint16_t>& SeenWords() {
+  static std::vector<uint16_t> words;
+  return words;
+}
+void KeepWords(const CharBuffer*, const CharBuffer* latin, const LatinWordSpan*, int) {
+  SeenWords().assign(latin->count, 0);
+  for (int i = 0; i < latin->count; ++i) SeenWords()[i] = latin->chars[i].codeWord;
+}
+
+TEST(LatinRereading, NoHanziStretchOnALatinCard) {
+  for (auto [mode, script, marked] : {std::tuple{0, 255, true}, std::tuple{16, 16, false}}) {
+    ScriptWords words(mode, script);
+    LatinChains chains;
+    const int length = 200, thickness = 30;
+    std::vector<uint8_t> bits(static_cast<size_t>((length + 7) / 8 * thickness));
+    LineImage line{0, 0, static_cast<int16_t>(length - 1), static_cast<int16_t>(thickness - 1), 0, 0, bits.data()};
+    Buffer work, card;
+    work.Row({{"i", 0, length, 30, 'A', kPlaceholderWord, 0}}, 0, 30);
+    std::vector<LatinScript> digits = Word("123456", 0, 16, 4);
+    digits.push_back({{'8'}, 50, 120, 147});
+    chains.readings.push_back({digits});
+    Card_LatinWordObserver().spansRead = KeepWords;
+    std::vector<SegCharResult> candidates(kSegResultRoom);
+    const int32_t rc = Card_RereadLatinWords(card.get(), &line, length, thickness, work.get(), candidates.data());
+    Card_LatinWordObserver() = {};
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(SeenWords().size(), 7u);
+    EXPECT_EQ(SeenWords()[6], marked ? kStretchMarker : kPlaceholderWord) << mode;
+    EXPECT_EQ(SeenWords()[0], kPlaceholderWord) << mode;
   }
 }
 
