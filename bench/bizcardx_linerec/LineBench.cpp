@@ -1,6 +1,7 @@
 // Rendered card lines, one block each through Card50_RecogniseBlockN, beside
-// Tesseract's single-line mode (chi_sim, PSM 7) on the same images:
-// character accuracy per set and time per line; and the scores the
+// Tesseract's single-line mode (chi_sim and chi_sim+eng, PSM 7) on the same
+// images: character accuracy per set, time per line and the Latin
+// re-reading's share of it; and the scores the
 // segmentation search judges by, for right readings, joined pairs and half
 // characters.
 #include <tesseract/baseapi.h>
@@ -17,6 +18,7 @@
 #include "GlyphRender.h"
 #include "RenderedLines.h"
 #include "card/Card50.h"
+#include "linerec/LatinWords.h"
 #include "linerec/chinese/ClassTables.h"
 #include "linerec/chinese/Classifier.h"
 #include "linerec/chinese/GlyphFeature.h"
@@ -43,6 +45,9 @@ const std::vector<LineSet>& Sets() {
         "地址：中山路88号", "分机 8021"}},
       {"split-rich",
        {"有限公司", "深圳湾科技园", "新闻部", "服务部北区", "湖北鄂州", "限时传真"}},
+      {"latin",
+       {"General Manager", "Sales Director", "li.ming@example.com", "www.example.com.cn",
+        "Tel 010 6543 2100", "+86 21 5566 7788"}},
   };
   return sets;
 }
@@ -74,6 +79,35 @@ std::string FieldsText(const CardField* fields, int count) {
 double Ms(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
+
+// The Latin recogniser timed as the re-reading calls it.
+LatinReaderTable g_readers;
+double g_latinMs = 0;
+LatinLineResult* TimedLatinRead(const uint8_t* image, int16_t width, int16_t height,
+                                const LatinRegionNode* regions) {
+  const auto t0 = std::chrono::steady_clock::now();
+  LatinLineResult* r = g_readers.recogniseLine(image, width, height, regions);
+  g_latinMs += Ms(std::chrono::steady_clock::now() - t0);
+  return r;
+}
+
+struct Tess {
+  tesseract::TessBaseAPI api;
+  bool ready = false;
+  explicit Tess(const char* languages) {
+    ready = api.Init(nullptr, languages) == 0;
+    if (ready) api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+  }
+  // Errors against want (at most its length) and the time taken.
+  int Errors(const cv::Mat& img, const std::u32string& want, double* ms) {
+    if (!ready) return 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    api.SetImage(img.data, img.cols, img.rows, 1, static_cast<int>(img.step));
+    std::unique_ptr<char[]> text(api.GetUTF8Text());
+    *ms += Ms(std::chrono::steady_clock::now() - t0);
+    return std::min<int>(static_cast<int>(want.size()), EditDistance(want, Comparable(text ? text.get() : "")));
+  }
+};
 
 // Score (distance / 4) of a glyph's first candidate, or of the candidate of
 // cls when want is set (-1 when it is not among the ten).
@@ -149,12 +183,12 @@ void ReportLines() {
     std::fprintf(stderr, "cannot initialise from %s\n", BIZCARDX_MODEL_DIR);
     return;
   }
-  tesseract::TessBaseAPI tess;
-  const bool haveTess = tess.Init(nullptr, "chi_sim") == 0;
-  if (haveTess) tess.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-  std::printf("card lines, one block each (Card50_RecogniseBlockN) beside tesseract chi_sim PSM 7\n");
-  std::printf("%-9s %4s %-11s %5s %9s %9s %9s %9s %7s\n", "face", "px", "set", "chars", "acc",
-              "tess acc", "ms/line", "tess ms", "speed");
+  Tess chi("chi_sim"), chiEng("chi_sim+eng");
+  g_readers = Card_LatinReaders();
+  Card_LatinReaders().recogniseLine = TimedLatinRead;
+  std::printf("card lines, one block each (Card50_RecogniseBlockN) beside tesseract PSM 7\n");
+  std::printf("%-9s %4s %-11s %5s %8s %9s %9s %8s %7s %9s %8s\n", "face", "px", "set", "chars", "acc",
+              "chi_sim", "+eng", "ms/line", "latin", "tess ms", "speed");
   for (const Face& face : kFaces) {
     GlyphRenderer r;
     if (!r.AddFont(face.font)) continue;
@@ -162,13 +196,13 @@ void ReportLines() {
     ReportScores(r, 0, 40);
     for (int px : kSizes) {
       for (const LineSet& set : Sets()) {
-        int chars = 0, errors = 0, tessErrors = 0;
-        double ms = 0, tessMs = 0;
+        int chars = 0, errors = 0, chiErrors = 0, chiEngErrors = 0;
+        double ms = 0, chiMs = 0, chiEngMs = 0;
+        g_latinMs = 0;
         for (const std::string& line : set.lines) {
           cv::Mat img(px * 3, px * static_cast<int>(linerectest::U32(line).size()) + 4 * px, CV_8UC1,
                       cv::Scalar(245));
-          const int right = linerectest::DrawLine(img, line, r, 0, px, 2 * px, px);
-          (void)right;
+          linerectest::DrawLine(img, line, r, 0, px, 2 * px, px);
           const std::u32string want = Comparable(line);
           chars += static_cast<int>(want.size());
           std::vector<CardField> fields(kCardMaxFields);
@@ -180,24 +214,18 @@ void ReportLines() {
           ms += Ms(std::chrono::steady_clock::now() - t0);
           errors += std::min<int>(static_cast<int>(want.size()),
                                   EditDistance(want, Comparable(FieldsText(fields.data(), count))));
-          if (haveTess) {
-            const auto t1 = std::chrono::steady_clock::now();
-            tess.SetImage(img.data, img.cols, img.rows, 1, static_cast<int>(img.step));
-            std::unique_ptr<char[]> text(tess.GetUTF8Text());
-            tessMs += Ms(std::chrono::steady_clock::now() - t1);
-            tessErrors += std::min<int>(static_cast<int>(want.size()),
-                                        EditDistance(want, Comparable(text ? text.get() : "")));
-          }
+          chiErrors += chi.Errors(img, want, &chiMs);
+          chiEngErrors += chiEng.Errors(img, want, &chiEngMs);
         }
         const double n = static_cast<double>(set.lines.size());
-        const double acc = 1.0 - static_cast<double>(errors) / chars;
-        const double tessAcc = 1.0 - static_cast<double>(tessErrors) / chars;
-        std::printf("%-9s %4d %-11s %5d %8.1f%% %8.1f%% %9.2f %9.1f %6.0fx\n", face.name, px,
-                    set.name, chars, 100 * acc, haveTess ? 100 * tessAcc : -1.0, ms / n,
-                    tessMs / n, ms > 0 ? tessMs / ms : 0.0);
+        auto acc = [&](int e, bool ready) { return ready ? 100.0 * (1.0 - static_cast<double>(e) / chars) : -1.0; };
+        std::printf("%-9s %4d %-11s %5d %7.1f%% %8.1f%% %8.1f%% %8.2f %6.0f%% %9.1f %7.0fx\n", face.name, px,
+                    set.name, chars, acc(errors, true), acc(chiErrors, chi.ready), acc(chiEngErrors, chiEng.ready),
+                    ms / n, ms > 0 ? 100 * g_latinMs / ms : 0.0, chiMs / n, ms > 0 ? chiMs / ms : 0.0);
         std::fflush(stdout);
       }
     }
   }
+  Card_LatinReaders() = g_readers;
   std::fflush(stdout);
 }

@@ -1,12 +1,14 @@
-// The orientation vote on rendered Chinese cards in four quarter turns:
-// right turns and vote time per card, beside Tesseract's orientation
-// detection (osd) on the same images.
+// The orientation vote on rendered Chinese cards and on Latin cards (read
+// in a Latin language, so the vote runs the Latin classifier) in four
+// quarter turns: right turns and vote time per card, beside Tesseract's
+// orientation detection (osd) on the same images.
 #include <benchmark/benchmark.h>
 #include <tesseract/baseapi.h>
 
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "card/Card50.h"
@@ -29,6 +31,31 @@ const std::vector<TurnedCard>& Cards() {
       for (int t = 0; t < 4; ++t) {
         scene.quarterTurns = t;
         out.push_back({cardtest::RenderCardWithTruth(scene).image, t});
+      }
+    }
+    return out;
+  }();
+  return cards;
+}
+
+const std::vector<TurnedCard>& LatinCards() {
+  static const std::vector<TurnedCard> cards = [] {
+    const std::vector<std::vector<std::string>> texts = {
+        {"John Smith", "Sales Manager", "Tel 555 0100 2200", "www.example.com", "Example Trading Ltd"},
+        {"Mary Jones", "Chief Engineer", "mary.jones@example.org", "Fax 555 0199", "Northwind Systems"},
+        {"Peter Brown", "Director", "Phone +44 20 7946 0000", "peter@brown-design.co.uk", "Brown Design"},
+        {"Anna Lee", "Account Manager", "Mobile 0400 123 456", "www.lee-partners.com", "Lee and Partners"},
+    };
+    std::vector<TurnedCard> out;
+    for (const auto& lines : texts) {
+      cardtest::CardScene scene;
+      scene.lines = lines;
+      scene.textPixels = 40;
+      for (int t = 0; t < 4; ++t) {
+        scene.quarterTurns = t;
+        cardtest::CardScene turned = scene;
+        if (t % 2 != 0) std::swap(turned.imageWidth, turned.imageHeight);
+        out.push_back({cardtest::RenderCard(turned), t});
       }
     }
     return out;
@@ -64,7 +91,8 @@ uint8_t ReadCard(const cv::Mat& image) {
 
 }  // namespace
 
-void ReportOrientation() {
+void ReportOrientationOf(const char* what, const std::vector<TurnedCard>& cards, int language) {
+  Card50_SetLang(language);
   if (Card50_Initialize(BIZCARDX_MODEL_DIR, nullptr, nullptr, nullptr, nullptr) != 0) return;
   g_saved = Card_LineStages();
   Card_LineStages().voteOrientation = TimedVote;
@@ -74,7 +102,7 @@ void ReportOrientation() {
   int right[4] = {}, undecided[4] = {}, tessRight[4] = {}, seen[4] = {};
   double tessSeconds = 0;
   g_voteSeconds = 0;
-  for (const TurnedCard& c : Cards()) {
+  for (const TurnedCard& c : cards) {
     const uint8_t voted = ReadCard(c.image);
     ++seen[c.turns];
     right[c.turns] += voted == (4 - c.turns) % 4;
@@ -93,12 +121,18 @@ void ReportOrientation() {
   }
   Card_LineStages() = g_saved;
   Card50_UnInitialize();
-  const double n = static_cast<double>(Cards().size());
-  std::printf("orientation vote, rendered Chinese cards (%zu images)\n", Cards().size());
+  Card50_SetLang(0);
+  const double n = static_cast<double>(cards.size());
+  std::printf("orientation vote, %s (%zu images)\n", what, cards.size());
   std::printf("%-6s %6s %8s %10s %10s\n", "turn", "cards", "vote ok", "undecided", "osd ok");
   for (int t = 0; t < 4; ++t)
     std::printf("%-6d %6d %8d %10d %10d\n", t, seen[t], right[t], undecided[t], tessRight[t]);
   std::printf("vote %.2f ms/card, osd %.2f ms/card (ratio %.4f)\n", 1000 * g_voteSeconds / n,
               1000 * tessSeconds / n, tessSeconds > 0 ? g_voteSeconds / tessSeconds : 0.0);
   std::fflush(stdout);
+}
+
+void ReportOrientation() {
+  ReportOrientationOf("rendered Chinese cards", Cards(), 0);
+  ReportOrientationOf("rendered Latin cards, English", LatinCards(), 16);
 }

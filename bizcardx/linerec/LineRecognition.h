@@ -17,7 +17,7 @@ struct ScriptRegion {
   int16_t top, left, right, bottom;
   int16_t vertical;
   int16_t firstPiece, lastPiece;  // relative to the line's first piece
-  int16_t kind;                   // 0 Chinese, 16 Latin, 5 dense Latin, 255 mark
+  int16_t kind;                   // 0 Chinese, 16 Latin, 5 dense Latin, 255 mark, 3 absorbed
 };
 
 // One character of the Chinese recogniser: 42 sixteen-bit words.
@@ -62,8 +62,10 @@ void Card_FinishCharCodes(CharBuffer* buffer);
 // Stages of the per-line pass that are built elsewhere.
 int32_t Card_VoteOrientation(LineImage* lines, const int32_t* order, int lineCount,
                              LinePiece* pieces, const LinePieceSpan* spans, uint8_t* orientation);
-int32_t Card_FindScriptRegions(ScriptRegion* regions, int* count, const LineImage* line,
-                               const LinePiece* pieces, const LinePieceSpan* span, int length,
+// Writes the line's row count; rewrites piece kinds and boxes. The result
+// is built in the room's first half, the second is scratch.
+int32_t Card_FindScriptRegions(ScriptRegion* regions, int* count, LineImage* line,
+                               LinePiece* pieces, const LinePieceSpan* span, int length,
                                int thickness, int vertical);
 // Widens the regions in place.
 int32_t Card_RecogniseLineRegions(CharBuffer* card, LineImage* line, int length, int thickness,

@@ -1,7 +1,8 @@
 // bizcardx-probe glyph <font> <char>             the normalised 64 x 64 glyph
 // bizcardx-probe classify <data folder> <font> <text> [pixel size]
 // bizcardx-probe model <data folder>             section summary of the model
-// bizcardx-probe lines <data folder> <image>     recognised rows as UTF-8
+// bizcardx-probe lines <data folder> <image>     recognised rows as UTF-8, each
+//                                                line's Latin spans and the readings weighed
 // bizcardx-probe region <data folder> <image> [H|V]  bands, runs, records, scores, marks
 #include "RecogniserCommands.h"
 
@@ -20,6 +21,7 @@
 #include "card/EngineState.h"
 #include "card/ModelFile.h"
 #include "card/Stages.h"
+#include "linerec/LatinWords.h"
 #include "linerec/chinese/ClassTables.h"
 #include "linerec/chinese/Classifier.h"
 #include "linerec/chinese/GlyphFeature.h"
@@ -162,6 +164,47 @@ int32_t KeepRows(CharBuffer* result, CardField* fields, uint16_t* count, const C
   return g_saved.classifyFields(result, fields, count, rect, width, height);
 }
 
+std::string BufferText(const CharBuffer* b, int first, int n) {
+  std::string gbk;
+  for (int i = first; i < first + n && i < b->count; ++i) {
+    gbk += static_cast<char>(b->codes[2 * i]);
+    if (b->codes[2 * i + 1] != 0) gbk += static_cast<char>(b->codes[2 * i + 1]);
+  }
+  return win::FromUtf16(win::ToUtf16(gbk, 936), CP_UTF8);
+}
+
+const CharBuffer* g_work = nullptr;
+const CharBuffer* g_latin = nullptr;
+
+// The first record of row number row in a line's work buffer.
+int RowStart(const CharBuffer* b, int row) {
+  for (int k = 0; k < b->count; k += std::max<int>(b->chars[k].rowLength, 1))
+    if (b->chars[k].row == row) return k;
+  return -1;
+}
+
+void ShowSpans(const CharBuffer* work, const CharBuffer* latin, const LatinWordSpan* spans, int count) {
+  g_work = work;
+  g_latin = latin;
+  std::printf("line: %d characters, %d spans\n", work->count, count);
+  for (int s = 0; s < count; ++s) {
+    const LatinWordSpan& sp = spans[s];
+    const int start = RowStart(work, sp.row);
+    const std::string chinese = start < 0 ? "" : BufferText(work, start + sp.firstIndex, sp.lastIndex - sp.firstIndex + 1);
+    const std::string read = sp.latinFirst < 0 ? "(unread)" : BufferText(latin, sp.latinFirst, sp.latinCount);
+    std::printf("  span row %u chars %u..%u box %d,%d..%d,%d pitch %d height %d: Chinese \"%s\" Latin \"%s\"\n",
+                sp.row, sp.firstIndex, sp.lastIndex, sp.left, sp.top, sp.right, sp.bottom, sp.pitch, sp.hanziHeight,
+                chinese.c_str(), read.c_str());
+  }
+}
+
+void ShowDecision(int row, int chineseIndex, int latinIndex, int latinCount, int chinese) {
+  const int start = RowStart(g_work, row);
+  std::printf("    row %d: \"%s\" against \"%s\": %s\n", row,
+              start < 0 ? "" : BufferText(g_work, start + chineseIndex, 1).c_str(),
+              BufferText(g_latin, latinIndex, latinCount).c_str(), chinese != 0 ? "Chinese" : "Latin");
+}
+
 int Lines(int argc, char** argv) {
   if (argc < 4) return 2;
   if (Card50_Initialize(Folder(argv[2]).c_str(), nullptr, nullptr, nullptr, nullptr) != 0) {
@@ -176,6 +219,7 @@ int Lines(int argc, char** argv) {
   }
   g_saved = Card_Stages();
   Card_Stages().classifyFields = KeepRows;
+  Card_LatinWordObserver() = {&ShowSpans, &ShowDecision};
   std::vector<CardField> fields(kCardMaxFields);
   uint16_t count = 0;
   uint8_t* out = nullptr;
@@ -185,6 +229,7 @@ int Lines(int argc, char** argv) {
   const int32_t rc = Card50_RecogniseSingleCardN(fields.data(), &count, &out, &ow, &oh, &angle,
                                                  &scale, img.data, img.cols, img.rows, 1);
   if (out != img.data) Card50_FreeImage(out);
+  Card_LatinWordObserver() = {};
   Card_Stages() = g_saved;
   std::printf("Card50_RecogniseSingleCardN: 0x%08X\n", static_cast<unsigned>(rc));
   for (size_t i = 0; i < g_rows.size(); ++i) std::printf("row %zu: %s\n", i, g_rows[i].c_str());

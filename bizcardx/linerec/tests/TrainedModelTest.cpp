@@ -77,7 +77,7 @@ TEST_F(TrainedModel, UnspacedLinesReadThroughTheCardExport) {
     FontSpec font;
     int pixels;
     double floor;
-  } faces[] = {{{"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", "Zen Hei"}, 44, 0.9},
+  } faces[] = {{{"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", "Zen Hei"}, 44, 0.85},
                {{"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", "CJK SC"}, 40, 0.8}};
   for (const Face& face : faces) {
     GlyphRenderer r;

@@ -1,0 +1,260 @@
+// Latin re-reading of a line's spotted words: each span cut out of the line
+// bitmap and read by the Latin line recogniser, hanzi it could not read
+// read back by the Chinese recogniser, then the line merged into the card
+// buffer.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "card/Card50.h"
+#include "card/EngineState.h"
+#include "linerec/CharKinds.h"
+#include "linerec/LatinWords.h"
+#include "linerec/chinese/ClassTables.h"
+#include "linerec/chinese/RegionRecognition.h"
+
+namespace {
+
+bool Printable(uint16_t c) { return c >= 0x20 && c < 0x7F; }
+bool DigitCode(uint16_t c) { return c >= '0' && c <= '9'; }
+
+// Buffers of one line's re-reading, freed on every path.
+struct LineRooms {
+  CharBuffer latin{}, hanzi{};
+  std::unique_ptr<uint8_t[]> cut;
+  ~LineRooms() {
+    Card_FreeCharBuffer(&latin);
+    Card_FreeCharBuffer(&hanzi);
+  }
+};
+
+// Moves the boxes of a result chain by (dx, dy).
+void ShiftChain(LatinLineResult* result, int dx, int dy) {
+  for (LatinLineResult* r = result; r != nullptr; r = r->next)
+    for (LatinWordSlot* s = r->lines; s != nullptr; s = s->next)
+      for (LatinWordCand* w = s->words; w != nullptr; w = w->next)
+        for (LatinChar* ch = w->chars; ch != nullptr; ch = ch->next) {
+          ch->top = static_cast<int16_t>(ch->top + dy);
+          ch->bottom = static_cast<int16_t>(ch->bottom + dy);
+          ch->left = static_cast<int16_t>(ch->left + dx);
+          ch->right = static_cast<int16_t>(ch->right + dx);
+        }
+}
+
+struct Clip {
+  int left, top, right, bottom;
+  bool Empty() const { return right < left || bottom < top; }
+  int Width() const { return right - left + 1; }
+  int Height() const { return bottom - top + 1; }
+};
+
+Clip ClipToLine(int left, int top, int right, int bottom, int length, int thickness) {
+  return {std::max(left, 0), std::max(top, 0), std::min(right, length - 1), std::min(bottom, thickness - 1)};
+}
+
+}  // namespace
+
+LatinReaderTable Card_DefaultLatinReaders() { return {&Latin_RecogniseLine, &Latin_FreeCandidateList}; }
+
+LatinReaderTable& Card_LatinReaders() {
+  static LatinReaderTable table = Card_DefaultLatinReaders();
+  return table;
+}
+
+LatinWordObserver& Card_LatinWordObserver() {
+  static LatinWordObserver observer{};
+  return observer;
+}
+
+int Card_CountCharKinds(int* counts, const CharRecord* records, const uint8_t* marks,
+                        const uint8_t* codes, int n) {
+  const CharView v{records, codes, marks, n};
+  std::fill(counts, counts + 6, 0);
+  int digitHeights = 0;
+  for (int i = 0; i < n; ++i) {
+    const int kind = v.Digit(i) ? 0 : v.Letter(i) ? 1 : 2;
+    ++counts[kind];
+    if (!v.Doubtful(i)) ++counts[3 + kind];
+    if (kind == 0) digitHeights += v.Height(i);
+  }
+  return counts[0] > 0 ? digitHeights / counts[0] : 0;
+}
+
+int Card_AppendLatinWord(const CharBuffer* work, CharBuffer* latin, LatinWordSpan* span,
+                         LatinLineResult* result, char direction) {
+  // The span's Chinese characters.
+  int rowStart = -1, rowEnd = -1;
+  for (int k = 0; k < work->count; k = Card_RowEnd(*work, k))
+    if (work->chars[k].row == span->row) {
+      rowStart = k;
+      rowEnd = Card_RowEnd(*work, k);
+      break;
+    }
+  const CharView cv{work->chars, work->codes, work->classes, work->count};
+  int cursor = rowStart >= 0 ? rowStart + span->firstIndex : 0;
+  const int cLast = rowStart >= 0 ? std::min(rowStart + span->lastIndex, rowEnd - 1) : -1;
+  const int first = latin->count;
+  bool full = false;
+  for (const LatinLineResult* r = result; r != nullptr && !full; r = r->next)
+    for (const LatinWordSlot* s = r->lines; s != nullptr && !full; s = s->next)
+      for (const LatinWordCand* w = s->words; w != nullptr && !full; w = w->next) {
+        const LatinChar* prev = nullptr;
+        for (const LatinChar* ch = w->chars; ch != nullptr; prev = ch, ch = ch->next) {
+          if (latin->count >= kLatinBufferRoom) {
+            full = true;
+            break;
+          }
+          const int at = latin->count;
+          CharRecord& rec = latin->chars[at];
+          rec = CharRecord{};
+          rec.height = static_cast<int16_t>(ch->bottom - ch->top + 1);
+          rec.width = static_cast<int16_t>(ch->right - ch->left + 1);
+          rec.top = static_cast<int16_t>(span->top + ch->top);
+          rec.left = static_cast<int16_t>(span->left + ch->left);
+          rec.rowTop = span->top;
+          rec.rowExtent = static_cast<int16_t>(span->bottom - span->top + 1);
+          rec.rowLeft = span->left;
+          rec.flags = static_cast<uint8_t>((direction == 'V' ? kCharVerticalLine : 0) |
+                                           (ch->next == nullptr ? kCharSpaceAfter : 0));
+          // The Chinese character under it gives its code word.
+          while (cursor <= cLast && cv.Right(cursor) < rec.left) ++cursor;
+          const int c = cursor <= cLast ? cursor : -1;
+          rec.codeWord = c >= 0 ? cv.Word(c) : 0;
+          // The first printable code; the classifier's own classes and
+          // codes past ASCII take the first printable alternative, else '~'.
+          uint16_t text = '~';
+          for (int k = 0; k < ch->count && k < 10; ++k)
+            if (Printable(ch->codes[k])) {
+              text = ch->codes[k];
+              break;
+            }
+          uint8_t mark = ch->count > 0 && ch->scores[0] > 100 ? 'D' : 'A';
+          for (int k = 0; k < ch->count && k < 10; ++k)
+            if (DigitCode(ch->codes[k])) {
+              rec.digitCode = ch->codes[k];
+              break;
+            }
+          // The Chinese reading of a digit wins.
+          if (c >= 0 && cv.WordMarked(c) && cv.Digit(c) && !DigitCode(text)) {
+            int j = c + 1;
+            while (j < rowEnd && cv.Digit(j)) ++j;
+            if (j < rowEnd && cv.UnitMarked(j) && 4 * cv.Width(c) <= 5 * rec.width) {
+              text = cv.First(c);
+              mark = 'A';
+            } else {
+              const bool prevMarked = at > first && (latin->chars[at - 1].codeWord & 0xFF00) == kWordMarker;
+              const bool nextMarked = c + 1 < rowEnd && cv.WordMarked(c + 1);
+              auto weak = [](const LatinChar* x) {
+                return x == nullptr || (x->scores[0] > 100 && !DigitCode(x->codes[0]));
+              };
+              if ((prevMarked || nextMarked) && weak(prev) && weak(ch->next) &&
+                  (cv.Accepted(c) || text == 'a' || text == 'i'))
+                for (int k = 0; k < ch->count && k < 10; ++k)
+                  if (DigitCode(ch->codes[k])) {
+                    text = ch->codes[k];
+                    break;
+                  }
+            }
+          }
+          rec.classWord = static_cast<int16_t>(AsciiClass(static_cast<char>(text)));
+          latin->codes[2 * at] = static_cast<uint8_t>(text);
+          latin->codes[2 * at + 1] = 0;
+          latin->classes[at] = mark;
+          ++latin->count;
+        }
+      }
+  Card_LatinReaders().freeCandidateList(result);
+  const int n = latin->count - first;
+  if (n > 0) {
+    span->latinFirst = static_cast<int16_t>(first);
+    span->latinCount = static_cast<int16_t>(n);
+    Card_NumberRow(latin->chars + first, n);
+  }
+  return n;
+}
+
+void Card_SplitWordAtGaps(CharRecord* records, int n) {
+  const CharView v{records, nullptr, nullptr, n};
+  int end = n, parts = 0;
+  int starts[kLatinBufferRoom + 1];
+  for (int i = n - 1; i >= 0; --i)
+    if (i == 0 || (v.Gap(i - 1, i) > 39 && v.Gap(i - 1, i) >= 2 * records[i].rowExtent))
+      starts[parts++] = i;
+  if (parts < 2) return;
+  for (int p = 0; p < parts; ++p) {
+    Card_NumberRow(records + starts[p], end - starts[p]);
+    end = starts[p];
+  }
+}
+
+int32_t Card_RereadLatinWords(CharBuffer* card, LineImage* line, int length, int thickness,
+                              CharBuffer* work, SegCharResult* candidates) {
+  const int vertical = line->direction != 0 ? 1 : 0;
+  const char letter = vertical != 0 ? 'V' : 'H';
+  LineRooms rooms;
+  const size_t cutBytes = static_cast<size_t>((length + 7) / 8) * static_cast<size_t>(thickness);
+  rooms.cut.reset(new (std::nothrow) uint8_t[cutBytes + 1]);
+  if (!rooms.cut || Card_AllocCharBuffer(&rooms.latin, kLatinBufferRoom) != 0 ||
+      Card_AllocCharBuffer(&rooms.hanzi, kLatinBufferRoom) != 0)
+    return kCardNoMemory;
+  rooms.latin.count = rooms.hanzi.count = 0;
+  LatinWordSpan spans[kSpanRoom];
+  LatinWordSpan stretches[kSpanRoom];
+  int count = 0;
+  if (int32_t rc = Card_FindLatinWords(spans, &count, work, vertical); rc < 0) return rc;
+  const bool recheck = count > 0 && Card_CardScript != 16 && Card_ScriptMode != 16 && vertical == 0;
+  const LatinReaderTable& reader = Card_LatinReaders();
+  CharBuffer& latin = rooms.latin;
+  uint8_t* cut = rooms.cut.get();
+  for (int s = 0; s < count; ++s) {
+    LatinWordSpan& span = spans[s];
+    const int cursor = latin.count;
+    // Widened by a fifth of its height, within the line.
+    const int p = (span.bottom - span.top + 1) / 5;
+    const int top = span.top - std::min(p, static_cast<int>(span.top));
+    const int bottom = span.bottom + std::min(p, thickness - 1 - span.bottom);
+    const Clip c = ClipToLine(span.left, top, span.right, bottom, length, thickness);
+    LatinLineResult* result = nullptr;
+    if (!c.Empty()) {
+      Card_CopyBitmapRect(cut, line->bits, length, c.left, c.right, c.top, c.bottom);
+      const LatinRegionNode node{0, static_cast<int16_t>(c.Height() - 1), 0,
+                                 static_cast<int16_t>(c.Width() - 1), nullptr};
+      result = reader.recogniseLine(cut, static_cast<int16_t>(c.Width()),
+                                    static_cast<int16_t>(c.Height()), &node);
+      // Boxes relative to the span's own top left.
+      ShiftChain(result, c.left - span.left, c.top - span.top);
+    }
+    int n = Card_AppendLatinWord(work, &latin, &span, result, letter);
+    if (recheck && Card_ScriptMode == 0 && n > 0) {
+      const int k = Card_FindUnreadRun(stretches, latin.codes + 2 * cursor, latin.classes + cursor,
+                                       latin.chars + cursor, n);
+      for (int h = 0; h < k; ++h) {
+        LatinWordSpan& st = stretches[h];
+        const Clip sc = ClipToLine(st.left, st.top, st.right, st.bottom, length, thickness);
+        if (sc.Empty() || sc.Width() < 12 || sc.Height() > 2 * sc.Width() || sc.Width() > 8000) continue;
+        Card_CopyBitmapRect(cut, line->bits, length, sc.left, sc.right, sc.top, sc.bottom);
+        const int got = Card_RecogniseChineseRegion(sc.Height(), cut, sc.Width(), candidates, letter);
+        if (got <= 0) continue;
+        const int before = rooms.hanzi.count;
+        const ScriptRegion region{static_cast<int16_t>(sc.top), static_cast<int16_t>(sc.left),
+                                  static_cast<int16_t>(sc.right), static_cast<int16_t>(sc.bottom),
+                                  static_cast<int16_t>(vertical), 0, 0, 0};
+        Card_AppendCandidates(&rooms.hanzi, region, candidates, got);
+        const bool accepted = std::any_of(rooms.hanzi.classes + before, rooms.hanzi.classes + rooms.hanzi.count,
+                                          [](uint8_t m) { return m == 'A'; });
+        if (!accepted) rooms.hanzi.count = static_cast<uint16_t>(before);
+        st.latinFirst = static_cast<int16_t>(accepted ? before : -1);
+        st.latinCount = static_cast<int16_t>(rooms.hanzi.count - before);
+      }
+      const int32_t merged = Card_MergeHanziIntoWord(card, &latin, cursor, n, &rooms.hanzi, stretches, k);
+      if (merged < 0) return merged;
+      n = merged;
+      span.latinCount = static_cast<int16_t>(n);
+    }
+    Card_SplitWordAtGaps(latin.chars + cursor, n);
+  }
+  if (const LatinWordObserver& o = Card_LatinWordObserver(); o.spansRead != nullptr)
+    o.spansRead(work, &latin, spans, count);
+  return Card_MergeLineIntoCard(card, work, &latin, spans, count);
+}

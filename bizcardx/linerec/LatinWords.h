@@ -1,0 +1,81 @@
+// Latin words of a line read by the Chinese pass: the stretches spotted for
+// the Latin recogniser, their re-reading (with hanzi it missed read back by
+// the Chinese recogniser), and the merge of both readings into the card
+// buffer.
+#pragma once
+
+#include <cstdint>
+
+#include "latin/LineRecogniser.h"
+#include "linerec/LineRecognition.h"
+
+inline constexpr int kSpanRoom = 20;
+inline constexpr int kLatinBufferRoom = 256;
+
+// Code-word markers of the line pass (high byte; the low byte stays).
+inline constexpr uint16_t kWordMarker = 0xF000;
+inline constexpr uint16_t kUnitMarker = 0xE000;
+inline constexpr uint16_t kStretchMarker = 0x0F00;
+inline constexpr uint16_t kPlaceholderWord = 0xFFFF;
+
+// One stretch of one text row, in line-bitmap coordinates.
+struct LatinWordSpan {
+  int16_t top, left, right, bottom;
+  uint16_t flags;  // the first character's flags byte
+  uint8_t row;
+  uint8_t firstIndex, lastIndex;  // in the row, inclusive
+  int16_t latinFirst;             // in the Latin buffer, -1 unread
+  int16_t latinCount;
+  int16_t pitch;        // the row's typical hanzi width, -1 unmeasured
+  int16_t hanziHeight;  // -1 unmeasured
+};
+static_assert(sizeof(LatinWordSpan) == 22);
+
+// The Latin recogniser as the re-reading calls it, so tests can script
+// result chains.
+struct LatinReaderTable {
+  decltype(&Latin_RecogniseLine) recogniseLine;
+  decltype(&Latin_FreeCandidateList) freeCandidateList;
+};
+LatinReaderTable& Card_LatinReaders();
+LatinReaderTable Card_DefaultLatinReaders();
+
+// Optional observer of a line's spans before the merge and of each reading
+// the merge weighs (chinese: 1 when the Chinese reading was kept).
+struct LatinWordObserver {
+  void (*spansRead)(const CharBuffer* work, const CharBuffer* latin, const LatinWordSpan* spans,
+                    int count);
+  void (*decided)(int row, int chineseIndex, int latinIndex, int latinCount, int chinese);
+};
+LatinWordObserver& Card_LatinWordObserver();
+
+// Word spotting.
+int32_t Card_FindLatinWords(LatinWordSpan* spans, int* count, CharBuffer* work, int vertical);
+int Card_RowHanziHeight(const CharRecord* records, const uint8_t* codes, const uint8_t* marks, int n);
+int32_t Card_RowHanziPitch(int* pitch, const CharRecord* records, const uint8_t* codes,
+                           const uint8_t* marks, int n, int hanziHeight);
+int Card_SpotWordsInRow(LatinWordSpan* spans, int spansSoFar, CharRecord* records,
+                        const uint8_t* codes, const uint8_t* marks, int n, int hanziHeight, int pitch,
+                        int vertical);
+void Card_MarkUnitWords(CharRecord* records, const uint8_t* codes, int n);
+
+// Re-reading.
+int Card_AppendLatinWord(const CharBuffer* work, CharBuffer* latin, LatinWordSpan* span,
+                         LatinLineResult* result, char direction);
+void Card_SplitWordAtGaps(CharRecord* records, int n);
+int Card_FindUnreadRun(LatinWordSpan* stretches, const uint8_t* codes, const uint8_t* marks,
+                       CharRecord* records, int n);
+int Card_FindHanziStretches(CharRecord* records, const uint8_t* codes, const uint8_t* marks, int n,
+                            LatinWordSpan* stretches, int base);
+// counts: digits, letters, others, then the same not marked 'D'.
+int Card_CountCharKinds(int* counts, const CharRecord* records, const uint8_t* marks,
+                        const uint8_t* codes, int n);
+// The word (n characters from index word of latin) with the hanzi read over
+// its stretches: its new length, or 0x80000014 when the card buffer's free
+// room, where it is built, runs out.
+int32_t Card_MergeHanziIntoWord(CharBuffer* card, CharBuffer* latin, int word, int n,
+                                const CharBuffer* hanzi, const LatinWordSpan* stretches, int k);
+
+// The merge.
+int32_t Card_MergeLineIntoCard(CharBuffer* card, const CharBuffer* work, const CharBuffer* latin,
+                               const LatinWordSpan* spans, int spanCount);

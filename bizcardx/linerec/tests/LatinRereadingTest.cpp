@@ -1,0 +1,267 @@
+// Latin re-reading with scripted result chains: the characters a reading
+// appends, their code words and text codes, the split at wide gaps, hanzi
+// stretches of unread runs and their merge back into the word, and the
+// chain freed on every path.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "CharRows.h"
+#include "linerec/chinese/ClassTables.h"
+
+namespace {
+
+using linerectest::Buffer;
+using linerectest::Ch;
+using linerectest::LatinChains;
+using linerectest::LatinScript;
+using linerectest::Laid;
+using linerectest::ScriptWords;
+using linerectest::Word;
+
+LatinWordSpan SpanOver(int row, int first, int last, int left, int right, int top = 0, int bottom = 29) {
+  return {static_cast<int16_t>(top), static_cast<int16_t>(left), static_cast<int16_t>(right),
+          static_cast<int16_t>(bottom), 0, static_cast<uint8_t>(row), static_cast<uint8_t>(first),
+          static_cast<uint8_t>(last), -1, 0, 30, 30};
+}
+
+TEST(LatinRereading, AppendedCharactersTakeCodesMarksAndCodeWords) {
+  LatinChains chains;
+  Buffer work, latin(kLatinBufferRoom);
+  work.Row({{"中", 0, 30, 30, 'A', 0xF005}, {"文", 40, 30, 30, 'A', 7}});
+  LatinWordSpan span = SpanOver(0, 0, 1, 0, 69, 10, 39);
+  // ä (past ASCII) with a printable alternative, a ligature class without
+  // one, a doubtful x, in two words.
+  chains.readings.push_back({{{{0xE4, 'a'}, 50, 0, 12}, {{21, 0xE9}, 150, 14, 26}}, {{{'x'}, 150, 44, 56}}});
+  LatinLineResult* r = LatinChains::Read(nullptr, 70, 30, nullptr);
+  ASSERT_EQ(Card_AppendLatinWord(work.get(), latin.get(), &span, r, 'H'), 3);
+  EXPECT_EQ(chains.freed, 1);
+  EXPECT_EQ(latin.Text(), "a~x");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(latin->classes), 3), "ADD");
+  EXPECT_EQ(latin->codes[1], 0);
+  EXPECT_EQ(latin->chars[0].codeWord, 0xF005);  // the hanzi under it
+  EXPECT_EQ(latin->chars[2].codeWord, 7);
+  EXPECT_EQ(latin->chars[1].flags, kCharSpaceAfter);
+  EXPECT_EQ(latin->chars[0].flags, 0);
+  EXPECT_EQ(latin->chars[2].left, 44);
+  EXPECT_EQ(latin->chars[2].top, 12);
+  EXPECT_EQ(latin->chars[2].rowTop, 10);
+  EXPECT_EQ(latin->chars[2].rowExtent, 30);
+  EXPECT_EQ(latin->chars[2].rowLength, 3);
+  EXPECT_EQ(latin->chars[2].indexInRow, 2);
+  EXPECT_EQ(span.latinFirst, 0);
+  EXPECT_EQ(span.latinCount, 3);
+  // An empty reading leaves the span unread.
+  LatinWordSpan empty = SpanOver(0, 0, 1, 0, 69);
+  EXPECT_EQ(Card_AppendLatinWord(work.get(), latin.get(), &empty, nullptr, 'V'), 0);
+  EXPECT_EQ(empty.latinFirst, -1);
+}
+
+// A Chinese digit of a word before a unit word wins over a Latin letter.
+TEST(LatinRereading, ChineseDigitBeforeAUnitWordWins) {
+  LatinChains chains;
+  Buffer work, latin(kLatinBufferRoom);
+  work.Row({{"8", 0, 16, 30, 'A', 0xF002}, {"号", 20, 30, 30, 'A', 0xE002}});
+  LatinWordSpan span = SpanOver(0, 0, 0, 0, 15);
+  chains.readings.push_back({{{{'B'}, 40, 0, 15}}});
+  ASSERT_EQ(Card_AppendLatinWord(work.get(), latin.get(), &span, LatinChains::Read(nullptr, 16, 30, nullptr), 'H'), 1);
+  EXPECT_EQ(latin.Text(), "8");
+  EXPECT_EQ(latin->classes[0], 'A');
+}
+
+// The Latin buffer stops at 256 characters and the chain is still freed.
+TEST(LatinRereading, FullLatinBufferFreesTheChain) {
+  LatinChains chains;
+  Buffer work, latin(kLatinBufferRoom);
+  work.Row({{"i", 0, 3000, 30, 'A', 0xFFFF}});
+  LatinWordSpan span = SpanOver(0, 0, 0, 0, 2999);
+  chains.readings.push_back({Word(std::string(300, 'e'), 0, 8, 2)});
+  ASSERT_EQ(Card_AppendLatinWord(work.get(), latin.get(), &span, LatinChains::Read(nullptr, 3000, 30, nullptr), 'H'),
+            kLatinBufferRoom);
+  EXPECT_EQ(chains.freed, 1);
+  EXPECT_EQ(latin->count, kLatinBufferRoom);
+  // A row's byte count holds 255: the last character goes on as a row of one.
+  EXPECT_EQ(latin->chars[0].rowLength, 255);
+  EXPECT_EQ(latin->chars[255].rowLength, 1);
+  EXPECT_EQ(latin->chars[255].indexInRow, 0);
+}
+
+TEST(LatinRereading, WordSplitsAtWideGaps) {
+  struct Case {
+    int gap, extent;
+    bool split;
+  } cases[] = {{60, 20, true}, {39, 10, false}, {60, 31, false}};
+  for (const Case& c : cases) {
+    Buffer b;
+    std::vector<Ch> row = Laid({"a", "b"}, 0, 10, 20, 2);
+    const std::vector<Ch> tail = Laid({"c", "d"}, 21 + c.gap, 10, 20, 2);
+    row.insert(row.end(), tail.begin(), tail.end());
+    b.Row(row, 0, c.extent);
+    Card_SplitWordAtGaps(b->chars, 4);
+    EXPECT_EQ(b->chars[0].rowLength, c.split ? 2 : 4) << c.gap;
+    EXPECT_EQ(b->chars[3].rowLength, c.split ? 2 : 4) << c.gap;
+    EXPECT_EQ(b->chars[2].indexInRow, c.split ? 0 : 2) << c.gap;
+  }
+}
+
+// Hanzi stretches inside a run of Latin characters over a placeholder.
+TEST(LatinRereading, HanziStretchesOfUnreadRuns) {
+  std::vector<LatinWordSpan> st(kSpanRoom);
+  {
+    // Digit-rich: a character 28 wide among digits 30 high is odd.
+    Buffer b;
+    std::vector<Ch> row = Laid({"1", "2", "3", "4", "5", "6"}, 0, 16, 30, 4);
+    row.push_back({"8", 120, 28, 30});
+    for (Ch& c : row) c.word = kPlaceholderWord;
+    b.Row(row);
+    ASSERT_EQ(Card_FindUnreadRun(st.data(), b->codes, b->classes, b->chars, 7), 1);
+    EXPECT_EQ(st[0].lastIndex, 6);
+    EXPECT_GE(st[0].firstIndex, 4);
+    EXPECT_EQ(st[0].latinFirst, -1);
+    EXPECT_EQ(b->chars[6].codeWord, kStretchMarker);
+  }
+  {
+    // A '(' 8 wide and 32 high, accepted and touching nothing, is not odd.
+    Buffer b;
+    std::vector<Ch> row = Laid({"1", "2", "3", "(", "4", "5", "6"}, 0, 16, 30, 4);
+    row[3].width = 8;
+    row[3].height = 32;
+    b.Row(row);
+    EXPECT_EQ(Card_FindHanziStretches(b->chars, b->codes, b->classes, 7, st.data(), 0), 0);
+  }
+  {
+    // Unreadable characters covering most of a run of few readable letters:
+    // one stretch over the whole run, counted from the run's base.
+    Buffer b;
+    std::vector<Ch> row = Laid({"~", "~", "a", "~", "~"}, 100, 14, 30, 1);
+    for (Ch& c : row) c.mark = 'D';
+    b.Row(row);
+    ASSERT_EQ(Card_FindHanziStretches(b->chars, b->codes, b->classes, 5, st.data(), 3), 1);
+    EXPECT_EQ(st[0].firstIndex, 3);
+    EXPECT_EQ(st[0].lastIndex, 7);
+    EXPECT_EQ(st[0].left, 100);
+    EXPECT_EQ(st[0].right, 100 + 5 * 15 - 2);
+  }
+}
+
+// The hanzi read over a stretch replace the Latin characters under them;
+// the word is built in the card buffer's free room, which must hold it.
+TEST(LatinRereading, HanziMergeIntoTheWord) {
+  Buffer latin(kLatinBufferRoom), hanzi(kLatinBufferRoom);
+  std::vector<Ch> word = Laid({"T", "e", "l", "~", "~"}, 0, 14, 24, 2);
+  word[3].word = word[4].word = kPlaceholderWord;
+  word[3].mark = word[4].mark = 'D';
+  latin.Row(word, 0, 30);
+  hanzi.Row({{"电", 48, 30, 30}}, 0, 30);
+  LatinWordSpan st = SpanOver(0, 3, 4, 48, 77);
+  st.latinFirst = 0;
+  st.latinCount = 1;
+  {
+    Buffer card;
+    card->count = 10;
+    ASSERT_EQ(Card_MergeHanziIntoWord(card.get(), latin.get(), 0, 5, hanzi.get(), &st, 1), 4);
+    EXPECT_EQ(card->count, 10);
+    EXPECT_EQ(latin.Text(), "Tel电");
+    EXPECT_EQ(latin->count, 4);
+    EXPECT_EQ(latin->chars[3].rowLength, 4);
+    EXPECT_EQ(latin->chars[3].indexInRow, 3);
+  }
+  {
+    Buffer card;
+    card->count = 1022;
+    EXPECT_EQ(Card_MergeHanziIntoWord(card.get(), latin.get(), 0, 4, hanzi.get(), &st, 1), kCardNoCharacter);
+  }
+}
+
+// Hanzi stretches are looked for on a Chinese card only: the odd, wide
+// character of a digit run over a placeholder is marked on one and not on
+// a card judged Latin.
+std::vector<uint16_t>& SeenWords() {
+  static std::vector<uint16_t> words;
+  return words;
+}
+void KeepWords(const CharBuffer*, const CharBuffer* latin, const LatinWordSpan*, int) {
+  SeenWords().assign(latin->count, 0);
+  for (int i = 0; i < latin->count; ++i) SeenWords()[i] = latin->chars[i].codeWord;
+}
+
+TEST(LatinRereading, NoHanziStretchOnALatinCard) {
+  for (auto [mode, script, marked] : {std::tuple{0, 255, true}, std::tuple{16, 16, false}}) {
+    ScriptWords words(mode, script);
+    LatinChains chains;
+    const int length = 200, thickness = 30;
+    std::vector<uint8_t> bits(static_cast<size_t>((length + 7) / 8 * thickness));
+    LineImage line{0, 0, static_cast<int16_t>(length - 1), static_cast<int16_t>(thickness - 1), 0, 0, bits.data()};
+    Buffer work, card;
+    work.Row({{"i", 0, length, 30, 'A', kPlaceholderWord, 0}}, 0, 30);
+    std::vector<LatinScript> digits = Word("123456", 0, 16, 4);
+    digits.push_back({{'8'}, 50, 120, 147});
+    chains.readings.push_back({digits});
+    Card_LatinWordObserver().spansRead = KeepWords;
+    std::vector<SegCharResult> candidates(kSegResultRoom);
+    const int32_t rc = Card_RereadLatinWords(card.get(), &line, length, thickness, work.get(), candidates.data());
+    Card_LatinWordObserver() = {};
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(SeenWords().size(), 7u);
+    EXPECT_EQ(SeenWords()[6], marked ? kStretchMarker : kPlaceholderWord) << mode;
+    EXPECT_EQ(SeenWords()[0], kPlaceholderWord) << mode;
+  }
+}
+
+// The whole road of a Latin card's line: each row is a span, cut out
+// widened by a fifth of its height within the line, read, and merged.
+TEST(LatinRereading, LatinCardRowsAreCutOutReadAndMerged) {
+  ScriptWords words(16, 16);
+  LatinChains chains;
+  const int length = 200, thickness = 60;
+  std::vector<uint8_t> bits(static_cast<size_t>((length + 7) / 8 * thickness));
+  LineImage line{100, 50, static_cast<int16_t>(50 + length - 1), static_cast<int16_t>(100 + thickness - 1), 0, 0, bits.data()};
+  Buffer work, card;
+  work.Row({{"i", 0, length, 25, 'A', kPlaceholderWord, 3}}, 3, 25);
+  // A row reaching past the line is cut out within it.
+  work.Row({{"i", 0, length + 50, 20, 'A', kPlaceholderWord, 35}}, 35, 20);
+  chains.readings.push_back({Word("Tel", 2, 12, 3)});
+  chains.readings.push_back({});  // nothing read: the placeholder stays out
+  std::vector<SegCharResult> candidates(kSegResultRoom);
+  ASSERT_EQ(Card_RereadLatinWords(card.get(), &line, length, thickness, work.get(), candidates.data()), 0);
+  ASSERT_EQ(chains.cutSizes.size(), 2u);
+  EXPECT_EQ(chains.cutSizes[0], std::make_pair(length, 3 + 25 + 5));  // 3 rows above the row
+  EXPECT_EQ(chains.cutSizes[1], std::make_pair(length, 20 + 4 + 4));
+  EXPECT_EQ(chains.freed, chains.handed);
+  EXPECT_EQ(card.Text(), "Tel  ");
+  EXPECT_EQ(card->chars[0].top, 2);  // row 2 of the cut-out, which starts at the line's top
+  EXPECT_EQ(card->chars[0].rowLength, 3);
+  EXPECT_EQ(card->chars[3].row, 1);
+  EXPECT_EQ(card->chars[0].codeWord, 0);
+}
+
+// A card buffer that fills inside a line keeps the rows completed before,
+// placed on the page.
+TEST(LatinRereading, RowsKeptBeforeAFullCardAreOnThePage) {
+  ScriptWords words(16, 16);
+  LatinChains chains;
+  const int length = 200, thickness = 60, stride = (length + 7) / 8;
+  std::vector<uint8_t> bits(static_cast<size_t>(stride * thickness));
+  for (int y : {5, 35})
+    for (int r = y; r < y + 20; ++r)
+      for (int x = 10; x < 190; ++x) bits[r * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+  LineImage line{100, 50, static_cast<int16_t>(50 + length - 1), static_cast<int16_t>(100 + thickness - 1), 0, 0, bits.data()};
+  for (int k = 0; k < 2; ++k) chains.readings.push_back({Word("abcde", 10, 20, 10)});
+  Buffer work, card;
+  card->count = 1016;
+  std::vector<ScriptRegion> regions = {{0, 0, static_cast<int16_t>(length - 1), static_cast<int16_t>(thickness - 1), 0, 0, 0, 16}};
+  std::vector<SegCharResult> candidates(kSegResultRoom);
+  EXPECT_EQ(Card_RecogniseLineRegions(card.get(), &line, length, thickness, regions.data(), 1, work.get(),
+                                      candidates.data()),
+            kCardNoCharacter);
+  ASSERT_EQ(work->count, 2);
+  EXPECT_EQ(card->count, 1021);
+  EXPECT_EQ(card.Text(1016, 5), "abcde");
+  EXPECT_EQ(card->chars[1016].left, 50 + 10);
+  EXPECT_GE(card->chars[1016].top, 100);
+  EXPECT_EQ(chains.freed, chains.handed);
+}
+
+}  // namespace
