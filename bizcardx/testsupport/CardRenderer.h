@@ -96,6 +96,9 @@ RenderedCard RenderCardWithTruth(const CardScene& scene);
 const std::vector<std::string>& CardLayouts();
 // A card of the given layout; rng picks the content.
 RenderedCard MakeLayoutCard(const std::string& layout, bool chinese, unsigned seed);
+// A Chinese card with a letter-spaced name over an address, a phone, a fax
+// and a mobile line, each labelled.
+RenderedCard SpacedChineseCard();
 // count cards, every layout in turn, Chinese and English alternating per
 // round; the same seed gives the same set.
 std::vector<RenderedCard> CardSet(unsigned seed, int count);
