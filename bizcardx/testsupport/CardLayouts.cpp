@@ -111,6 +111,11 @@ struct Builder {
     scene.items.push_back({text, field, x, y, align, px, spacing, false});
     return px;
   }
+  // Adds a line on the previous one's baseline, gap hundredths of its size
+  // right of it.
+  void AddBeside(const std::string& text, int field, int px, int gap = 300) {
+    scene.items.push_back({text, field, 0, scene.items.back().y, Align::Left, px, 0, false, gap});
+  }
   void AddVertical(const std::string& text, int field, int x, int y, int px) {
     scene.items.push_back({text, field, x, y, Align::Left, px, px / 4, true});
   }
@@ -239,8 +244,7 @@ RenderedCard MakeLayoutCard(const std::string& layout, bool chinese, unsigned se
     const int x = 100;
     int y = 150;
     const int namePx = b.Add(p.name, kName, x, y, 56, Align::Left, cw / 2 - x);
-    if (layout == "name-mobile")
-      b.Add(p.mobileNumber, kMobile, x + TextWidth(p.name, namePx) + 2 * px, y, px, Align::Left, cw / 3);
+    if (layout == "name-mobile") b.AddBeside(p.mobileNumber, kMobile, px);
     y += namePx + px;
     for (const auto& [text, field] : std::vector<std::pair<std::string, int>>{{p.title, kTitle}, {p.company, kCompany}}) {
       b.Add(text, field, x, y, px, Align::Left, wide);
@@ -248,22 +252,20 @@ RenderedCard MakeLayoutCard(const std::string& layout, bool chinese, unsigned se
     }
     const std::vector<std::string>& address = layout == "address-postcode" ? p.postalAddress : p.address;
     for (size_t i = 0; i < address.size(); ++i) {
-      const int used = b.Add(address[i], kAddress, x, y, px, Align::Left, cw * 2 / 3 - x);
-      if (layout == "address-postcode" && i + 1 == address.size())
-        b.Add(p.postalCode, kPostcode, x + TextWidth(address[i], used) + 3 * px, y, px, Align::Left, cw / 4);
+      b.Add(address[i], kAddress, x, y, px, Align::Left, cw * 2 / 3 - x);
+      if (layout == "address-postcode" && i + 1 == address.size()) b.AddBeside(p.postalCode, kPostcode, px);
       y += 2 * px;
     }
     const std::string& phone = layout == "extension-phone" ? p.labelledPhone : p.phone;
-    const int phonePx = b.Add(phone, kPhone, x, y, px, Align::Left, cw / 2);
-    if (layout == "extension-phone")
-      b.Add(p.extension, kPhone, x + TextWidth(phone, phonePx) + 3 * px, y, px, Align::Left, cw / 4);
+    b.Add(phone, kPhone, x, y, px, Align::Left, cw / 2);
+    if (layout == "extension-phone") b.AddBeside(p.extension, kPhone, px);
     y += 2 * px;
     if (y < ch - 60) b.Add(p.email, kEmail, x, y, px, Align::Left, wide);
   } else if (layout == "titled-chinese-latin") {
     // The Latin form right of the Chinese name, the title under the name.
     const Person c = chinese ? p : ChinesePerson(rng);
-    const int namePx = b.Add(c.name, kName, 120, 200, 72, Align::Left, cw / 3);
-    b.Add(c.latin, kName, 120 + TextWidth(c.name, namePx) + 60, 200, 44, Align::Left, cw / 3);
+    b.Add(c.name, kName, 120, 200, 72, Align::Left, cw / 3);
+    b.AddBeside(c.latin, kName, 44, 140);
     int y = 290;
     for (const auto& [text, field] : std::vector<std::pair<std::string, int>>{
              {p.title, kTitle}, {p.company, kCompany}, {p.phone, kPhone}, {p.email, kEmail}}) {

@@ -22,6 +22,9 @@ struct PlacedText {
   int pixels = 40;
   int letterSpacing = 0;  // extra pixels after each character
   bool vertical = false;
+  // Above 0: x is ignored, the text starts this many hundredths of its
+  // pixel size right of the previous item's ink (on the same baseline).
+  int besidePrevious = 0;
 };
 
 // A solid logo shape (ellipse or rectangle) in card pixels.
