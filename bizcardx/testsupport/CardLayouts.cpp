@@ -239,7 +239,7 @@ RenderedCard MakeLayoutCard(const std::string& layout, bool chinese, unsigned se
   } else if (layout == "extension-phone" || layout == "name-mobile" || layout == "address-postcode") {
     // One column with one line beside another: an extension right of its
     // phone line, an unlabelled mobile right of the name, a postcode right
-    // of the address's last line.
+    // of the address's first line.
     const int px = 36;
     const int x = 100;
     int y = 150;
@@ -253,7 +253,7 @@ RenderedCard MakeLayoutCard(const std::string& layout, bool chinese, unsigned se
     const std::vector<std::string>& address = layout == "address-postcode" ? p.postalAddress : p.address;
     for (size_t i = 0; i < address.size(); ++i) {
       b.Add(address[i], kAddress, x, y, px, Align::Left, cw * 2 / 3 - x);
-      if (layout == "address-postcode" && i + 1 == address.size()) b.AddBeside(p.postalCode, kPostcode, px);
+      if (layout == "address-postcode" && i == 0) b.AddBeside(p.postalCode, kPostcode, px);
       y += 2 * px;
     }
     const std::string& phone = layout == "extension-phone" ? p.labelledPhone : p.phone;
