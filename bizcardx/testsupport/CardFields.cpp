@@ -64,26 +64,23 @@ std::vector<TruthField> CardTruthFields(const RenderedCard& card) {
   std::vector<TruthField> fields;
   const std::string layout = card.layout + (card.chinese ? "/zh" : "/en");
   int lastPhone = -1;
-  bool inAddress = false;
+  int address = -1;
   for (const TruthLine& t : card.lines) {
     const int type = t.fieldType;
-    if (type < 0) {
-      inAddress = false;
-      continue;
-    }
+    if (type < 0) continue;
     if (IsExtension(t) && lastPhone >= 0) {
       std::string& phone = fields[static_cast<size_t>(lastPhone)].texts[0];
       phone += "p" + NormalisedField(kPhone, t.text);
-      inAddress = false;
       continue;
     }
     if (type == kAddress) {
-      if (!inAddress) fields.push_back({kAddress, {}, false, layout});
-      fields.back().texts.push_back(NormalisedField(kAddress, t.text));
-      inAddress = true;
+      if (address < 0) {
+        address = static_cast<int>(fields.size());
+        fields.push_back({kAddress, {}, false, layout});
+      }
+      fields[static_cast<size_t>(address)].texts.push_back(NormalisedField(kAddress, t.text));
       continue;
     }
-    inAddress = false;
     // Two labelled numbers on one line, two spaces apart.
     const size_t gap = IsNumberType(type) ? t.text.find("  ") : std::string::npos;
     std::vector<std::pair<int, std::string>> parts;

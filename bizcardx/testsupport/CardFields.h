@@ -21,7 +21,7 @@ struct TruthField {
 
 // The card's fields: a line of two labelled numbers gives two fields, an
 // extension line joins the phone line before it ("<phone>p<extension>"),
-// and consecutive address lines are one field.
+// and the address lines (a card holds one address) are one field.
 std::vector<TruthField> CardTruthFields(const RenderedCard& card);
 
 // A record's text as fields are compared: number types as dial strings

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -128,8 +128,9 @@ TEST_F(FieldRoad, LinesBesideAnotherTakeTheirType) {
       for (const cardtest::TruthField& f : cardtest::CardTruthFields(card)) {
         if (f.type != c.type) continue;
         ++fields;
-        right += Holding(records, f) == 1;
-        EXPECT_EQ(Holding(records, f), 1) << f.layout << " \"" << f.texts[0] << "\";" << got;
+        const int holding = Holding(records, f);
+        right += holding == 1;
+        EXPECT_EQ(holding, 1) << f.layout << " \"" << f.texts[0] << "\";" << got;
         if (c.type == 8) {
           EXPECT_NE(f.texts[0].find("p123"), std::string::npos) << f.texts[0];
         }
@@ -236,6 +237,37 @@ TEST_F(FieldRoad, AddressBlocksBecomeOneRecord) {
   EXPECT_GT(blocks, 0);
   EXPECT_GE(100 * held, 85 * lines);
   EXPECT_GE(100 * joined, 85 * blocks);
+}
+
+// Per type, the share of fields a record holds whole, over the one-column
+// layouts. Addresses are left out of the bound: a one-line Latin address of
+// at most 27 characters in the upper half of the card is refused as an
+// address record, and these layouts put theirs there (the share is printed).
+TEST_F(FieldRoad, OneColumnLayoutsGiveEveryType) {
+  Card_Stages().recogniseLines = cardtest::TruthRecogniseLines;
+  const std::vector<std::string> oneColumn = {"left-column", "centred-name", "tight-pitch", "chinese-latin-name",
+                                              "spaced-name"};
+  std::map<int, std::pair<int, int>> share;  // type -> fields, held
+  std::string report;
+  for (const cardtest::RenderedCard& card : RoadSet()) {
+    if (std::find(oneColumn.begin(), oneColumn.end(), card.layout) == oneColumn.end()) continue;
+    cardtest::SetTruthCard(&card);
+    const std::vector<Record> records = Run(card.image);
+    for (const cardtest::TruthField& f : cardtest::CardTruthFields(card)) {
+      auto& [fields, held] = share[f.type];
+      ++fields;
+      const bool right = Holding(records, f) > 0;
+      held += right;
+      if (!right) report += f.layout + " " + std::to_string(f.type) + ": \"" + f.texts[0] + "\"\n";
+    }
+  }
+  for (const auto& [type, counts] : share) {
+    std::printf("type %d: fields %d, held %d\n", type, counts.first, counts.second);
+    if (type != 5) {
+      EXPECT_GE(100 * counts.second, 90 * counts.first) << "type " << type;
+    }
+  }
+  std::printf("%s", report.c_str());
 }
 
 TEST_F(FieldRoad, TrainedRecogniserReadsASpacedChineseCard) {
