@@ -93,7 +93,8 @@ std::vector<TruthField> CardTruthFields(const RenderedCard& card) {
     }
     for (const auto& [partType, text] : parts) {
       const unsigned char first = static_cast<unsigned char>(text[0]);
-      const bool labelled = IsNumberType(partType) ? !std::isdigit(first) && first != '+' : partType == 12 || partType == 13;
+      const bool labelled =
+          IsNumberType(partType) ? !std::isdigit(first) && first != '+' : partType == 12 || partType == 13;
       fields.push_back({partType, {NormalisedField(partType, text)}, labelled, layout});
       if (partType == kPhone) lastPhone = static_cast<int>(fields.size()) - 1;
     }

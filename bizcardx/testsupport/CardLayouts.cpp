@@ -246,7 +246,8 @@ RenderedCard MakeLayoutCard(const std::string& layout, bool chinese, unsigned se
     const int namePx = b.Add(p.name, kName, x, y, 56, Align::Left, cw / 2 - x);
     if (layout == "name-mobile") b.AddBeside(p.mobileNumber, kMobile, px);
     y += namePx + px;
-    for (const auto& [text, field] : std::vector<std::pair<std::string, int>>{{p.title, kTitle}, {p.company, kCompany}}) {
+    for (const auto& [text, field] :
+         std::vector<std::pair<std::string, int>>{{p.title, kTitle}, {p.company, kCompany}}) {
       b.Add(text, field, x, y, px, Align::Left, wide);
       y += 2 * px;
     }
