@@ -1,9 +1,11 @@
 // bizcardx_fields_bench: Field_ScoreLines per card, Field_ApproxSearch per
 // keyword and line beside TRE (tre_reganexec, same cost limit) with the
-// agreement of found and not found, and field accuracy per type on rendered
-// cards in a font, size and noise the model was not trained on: the engine
-// with the ground-truth and with the trained recogniser, beside Tesseract
-// (chi_sim+eng) on the whole card followed by pattern rules.
+// agreement of found and not found, and field accuracy per type with false
+// records per card on rendered cards in a font, size and noise the model was
+// not trained on, some skewed by 1 degree: the engine with the ground-truth
+// and with the trained recogniser, beside Tesseract (chi_sim+eng) on the
+// whole card followed by pattern rules; time per card of the engine and of
+// Tesseract.
 #include <benchmark/benchmark.h>
 #include <tesseract/baseapi.h>
 #include <tre/tre.h>
@@ -27,6 +29,7 @@
 #include "card/Stages.h"
 #include "card/fields/Fields.h"
 #include "card/fields/Scoring.h"
+#include "testsupport/CardFields.h"
 #include "testsupport/CardRenderer.h"
 #include "testsupport/CardRecords.h"
 #include "testsupport/TruthRecogniser.h"
@@ -38,13 +41,17 @@ bool Ready() {
   return ok;
 }
 
-// The rendered set redrawn in held-out fonts, 10 % smaller, with noise.
+// The rendered set, every layout in both scripts 8 times, redrawn in
+// held-out fonts, 10 % smaller, with noise; every fourth card skewed by 1
+// degree one way or the other.
 const std::vector<cardtest::RenderedCard>& HeldOut() {
   static const std::vector<cardtest::RenderedCard> set = [] {
     std::vector<cardtest::RenderedCard> out;
     cv::RNG rng(49);
-    for (const cardtest::RenderedCard& c : cardtest::CardSet(5, 18)) {
+    const int count = 16 * static_cast<int>(cardtest::CardLayouts().size());
+    for (const cardtest::RenderedCard& c : cardtest::CardSet(5, count)) {
       cardtest::CardScene scene = c.scene;
+      if (out.size() % 4 == 3) scene.skewDegrees = out.size() % 8 == 3 ? 1.0 : -1.0;
       scene.latinFont = "/usr/share/fonts/truetype/freefont/FreeSans.ttf";
       scene.chineseFont = "/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc";
       for (cardtest::PlacedText& t : scene.items) t.pixels = std::max(20, t.pixels * 9 / 10);
@@ -107,16 +114,6 @@ std::vector<Record> RunCard(const cardtest::RenderedCard& card, bool truth) {
   return records;
 }
 
-bool IsNumberType(int t) { return t == 6 || t == 8 || t == 10 || t == 11; }
-
-bool Holds(const Record& r, const cardtest::TruthLine& t) {
-  if (r.type != t.fieldType) return false;
-  if (IsNumberType(t.fieldType)) return !DigitsOf(t.text).empty() && DigitsOf(r.text) == DigitsOf(t.text);
-  // An address record joins the lines of its block: it holds each of them.
-  if (t.fieldType == kFieldAddress) return Squeezed(r.text).find(Squeezed(t.text)) != std::string::npos;
-  return Squeezed(r.text) == Squeezed(t.text);
-}
-
 // Tesseract on the whole card, then pattern rules per text line.
 std::vector<Record> TesseractRecords(tesseract::TessBaseAPI& api, const cv::Mat& image) {
   api.SetImage(image.data, image.cols, image.rows, 1, static_cast<int>(image.step));
@@ -150,51 +147,75 @@ const char* kTypeNames[kFieldTypes] = {"name", "title", "degree", "department", 
                                        "postcode", "mailbox", "phone", "home phone", "fax", "mobile",
                                        "e-mail", "web", "messenger", "number", "other"};
 
+// Per engine: fields held, false records.
+struct Tally {
+  int fields = 0;
+  int held[3] = {};
+  int wrong[3] = {};
+};
+
 void PrintAccuracy() {
   static bool done = false;
   if (done || !Ready()) return;
   done = true;
-  struct Tally {
-    int lines = 0, truth = 0, trained = 0, tess = 0;
-  };
   std::map<int, Tally> tally;
   tesseract::TessBaseAPI api;
   const bool tessOk = api.Init(nullptr, "chi_sim+eng") == 0;
-  double tessSeconds = 0;
+  double tessSeconds = 0, engineSeconds = 0;
   for (const cardtest::RenderedCard& card : HeldOut()) {
-    const std::vector<Record> truth = RunCard(card, true);
-    const std::vector<Record> trained = RunCard(card, false);
-    std::vector<Record> tess;
+    std::vector<Record> runs[3];
+    runs[0] = RunCard(card, true);
+    auto t0 = std::chrono::steady_clock::now();
+    runs[1] = RunCard(card, false);
+    engineSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (tessOk) {
-      const auto t0 = std::chrono::steady_clock::now();
-      tess = TesseractRecords(api, card.image);
+      t0 = std::chrono::steady_clock::now();
+      runs[2] = TesseractRecords(api, card.image);
       tessSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    for (const cardtest::TruthLine& t : card.lines) {
-      // Lines holding two fields count for neither.
-      if (t.fieldType < 0 || t.text.find("  ") != std::string::npos) continue;
-      Tally& y = tally[t.fieldType];
-      ++y.lines;
-      const auto holds = [&](const std::vector<Record>& rs) {
-        return std::any_of(rs.begin(), rs.end(), [&](const Record& r) { return Holds(r, t); });
-      };
-      y.truth += holds(truth);
-      y.trained += holds(trained);
-      y.tess += holds(tess);
+    const std::vector<cardtest::TruthField> fields = cardtest::CardTruthFields(card);
+    for (const cardtest::TruthField& f : fields) {
+      Tally& y = tally[f.type];
+      ++y.fields;
+      for (int e = 0; e < 3; ++e)
+        y.held[e] += std::any_of(runs[e].begin(), runs[e].end(),
+                                 [&](const Record& r) { return cardtest::RecordHolds(r, f); });
     }
+    // Records of a field type (not number or other) that hold no field.
+    for (int e = 0; e < 3; ++e)
+      for (const Record& r : runs[e])
+        if (r.type >= 0 && r.type < kFieldNumber && cardtest::RecordIsFalse(r, fields)) ++tally[r.type].wrong[e];
     std::fprintf(stderr, "card %s%s done\n", card.layout.c_str(), card.chinese ? "/zh" : "/en");
   }
-  std::printf("Field accuracy on %zu held-out cards (FreeSans / Noto Serif CJK Bold, 90 %% size, noise sigma 10):\n",
+  const double cards = static_cast<double>(HeldOut().size());
+  std::printf("Field accuracy on %zu held-out cards (FreeSans / Noto Serif CJK Bold, 90 %% size, noise sigma 10, "
+              "a quarter skewed 1 degree):\n",
               HeldOut().size());
-  std::printf("  %-11s %5s %14s %14s %20s\n", "type", "lines", "ground truth", "trained", "Tesseract+rules");
+  std::printf("  %-11s %6s | %-20s | %-20s | %-20s\n", "type", "fields", "ground truth", "trained",
+              "Tesseract+rules");
+  std::printf("  %-11s %6s | %9s %10s | %9s %10s | %9s %10s\n", "", "", "held", "false/card", "held", "false/card",
+              "held", "false/card");
   for (const auto& [type, y] : tally) {
     const bool ruled = type == 6 || type == 8 || type == 10 || type == 11 || type == 12 || type == 13;
-    char tess[32] = "-";
-    if (ruled && tessOk) std::snprintf(tess, sizeof tess, "%.1f %%", 100.0 * y.tess / y.lines);
-    std::printf("  %-11s %5d %12.1f %% %12.1f %% %20s\n", kTypeNames[type], y.lines, 100.0 * y.truth / y.lines,
-                100.0 * y.trained / y.lines, tess);
+    char cells[3][2][16];
+    for (int e = 0; e < 3; ++e) {
+      if (e == 2 && (!ruled || !tessOk)) {
+        std::snprintf(cells[e][0], sizeof cells[e][0], "-");
+        std::snprintf(cells[e][1], sizeof cells[e][1], "-");
+        continue;
+      }
+      if (y.fields > 0) std::snprintf(cells[e][0], sizeof cells[e][0], "%.1f %%", 100.0 * y.held[e] / y.fields);
+      else std::snprintf(cells[e][0], sizeof cells[e][0], "-");
+      std::snprintf(cells[e][1], sizeof cells[e][1], "%.3f", y.wrong[e] / cards);
+    }
+    std::printf("  %-11s %6d | %9s %10s | %9s %10s | %9s %10s\n", kTypeNames[type], y.fields, cells[0][0],
+                cells[0][1], cells[1][0], cells[1][1], cells[2][0], cells[2][1]);
   }
-  if (tessOk) std::printf("  Tesseract: %.0f ms per card\n", 1000.0 * tessSeconds / HeldOut().size());
+  std::printf("  engine (trained recogniser): %.0f ms per card", 1000.0 * engineSeconds / cards);
+  if (tessOk)
+    std::printf("; Tesseract: %.0f ms per card (%.2f x the engine)", 1000.0 * tessSeconds / cards,
+                tessSeconds / engineSeconds);
+  std::printf("\n");
 }
 
 // Contexts of the held-out set as the ground-truth recogniser gives them.

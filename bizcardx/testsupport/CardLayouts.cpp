@@ -15,6 +15,11 @@ struct Person {
   std::string name, latin, title, department, company;
   std::vector<std::string> address;
   std::string postcode, phone, fax, mobile, email, web, phoneFax;
+  // The phone always labelled; unlabelled forms: the mobile number, the
+  // extension line, and an address with a bare six-digit postcode.
+  std::string labelledPhone, mobileNumber, extension;
+  std::vector<std::string> postalAddress;
+  std::string postalCode;
 };
 
 template <class T>
@@ -49,6 +54,11 @@ Person ChinesePerson(std::mt19937& rng) {
   p.email = "zhang.wei@huaxin.cn";
   p.web = "www.huaxin.cn";
   p.phoneFax = "电话 010-6255 1234  传真 010-6255 1235";
+  p.labelledPhone = "电话 010-6255 1234";
+  p.mobileNumber = "138 1234 5678";
+  p.extension = "分机 123";
+  p.postalAddress = {p.address[0]};
+  p.postalCode = "100080";
   return p;
 }
 
@@ -78,6 +88,11 @@ Person EnglishPerson(std::mt19937& rng) {
   p.email = "jane.doe@example.com";
   p.web = "www.example.com";
   p.phoneFax = "Tel 555 0100  Fax 555 0101";
+  p.labelledPhone = "Tel +44 20 7946 0018";
+  p.mobileNumber = "07700 900123";
+  p.extension = "ext 123";
+  p.postalAddress = {"10 Anson Road, Suite 2005", "Singapore"};
+  p.postalCode = "079903";
   return p;
 }
 
@@ -96,6 +111,11 @@ struct Builder {
     scene.items.push_back({text, field, x, y, align, px, spacing, false});
     return px;
   }
+  // Adds a line on the previous one's baseline, gap hundredths of its size
+  // right of it.
+  void AddBeside(const std::string& text, int field, int px, int gap = 300) {
+    scene.items.push_back({text, field, 0, scene.items.back().y, Align::Left, px, 0, false, gap});
+  }
   void AddVertical(const std::string& text, int field, int x, int y, int px) {
     scene.items.push_back({text, field, x, y, Align::Left, px, px / 4, true});
   }
@@ -113,7 +133,8 @@ RenderedCard Finish(Builder& b, const std::string& layout, bool chinese) {
 const std::vector<std::string>& CardLayouts() {
   static const std::vector<std::string> layouts = {
       "left-column", "centred-name", "two-columns", "right-contacts", "vertical-chinese",
-      "framed-logo", "chinese-latin-name", "tight-pitch", "spaced-name"};
+      "framed-logo", "chinese-latin-name", "tight-pitch", "spaced-name", "extension-phone",
+      "name-mobile", "address-postcode", "titled-chinese-latin"};
   return layouts;
 }
 
@@ -215,6 +236,43 @@ RenderedCard MakeLayoutCard(const std::string& layout, bool chinese, unsigned se
       b.Add(text, field, 120, y, 36, Align::Left, wide);
       y += 76;
     }
+  } else if (layout == "extension-phone" || layout == "name-mobile" || layout == "address-postcode") {
+    // One column with one line beside another: an extension right of its
+    // phone line, an unlabelled mobile right of the name, a postcode right
+    // of the address's first line.
+    const int px = 36;
+    const int x = 100;
+    int y = 150;
+    const int namePx = b.Add(p.name, kName, x, y, 56, Align::Left, cw / 2 - x);
+    if (layout == "name-mobile") b.AddBeside(p.mobileNumber, kMobile, px);
+    y += namePx + px;
+    for (const auto& [text, field] :
+         std::vector<std::pair<std::string, int>>{{p.title, kTitle}, {p.company, kCompany}}) {
+      b.Add(text, field, x, y, px, Align::Left, wide);
+      y += 2 * px;
+    }
+    const std::vector<std::string>& address = layout == "address-postcode" ? p.postalAddress : p.address;
+    for (size_t i = 0; i < address.size(); ++i) {
+      b.Add(address[i], kAddress, x, y, px, Align::Left, cw * 2 / 3 - x);
+      if (layout == "address-postcode" && i == 0) b.AddBeside(p.postalCode, kPostcode, px);
+      y += 2 * px;
+    }
+    const std::string& phone = layout == "extension-phone" ? p.labelledPhone : p.phone;
+    b.Add(phone, kPhone, x, y, px, Align::Left, cw / 2);
+    if (layout == "extension-phone") b.AddBeside(p.extension, kPhone, px);
+    y += 2 * px;
+    if (y < ch - 60) b.Add(p.email, kEmail, x, y, px, Align::Left, wide);
+  } else if (layout == "titled-chinese-latin") {
+    // The Latin form right of the Chinese name, the title under the name.
+    const Person c = chinese ? p : ChinesePerson(rng);
+    b.Add(c.name, kName, 120, 200, 72, Align::Left, cw / 3);
+    b.AddBeside(c.latin, kName, 44, 140);
+    int y = 290;
+    for (const auto& [text, field] : std::vector<std::pair<std::string, int>>{
+             {p.title, kTitle}, {p.company, kCompany}, {p.phone, kPhone}, {p.email, kEmail}}) {
+      b.Add(text, field, 120, y, 36, Align::Left, wide);
+      y += 76;
+    }
   } else {  // spaced-name
     b.Add(p.name, kName, 120, 220, 56, Align::Left, wide, chinese ? 56 : 24);
     int y = 380;
@@ -225,6 +283,19 @@ RenderedCard MakeLayoutCard(const std::string& layout, bool chinese, unsigned se
     }
   }
   return Finish(b, layout, chinese);
+}
+
+RenderedCard SpacedChineseCard() {
+  Builder b;
+  b.Add("张伟", kName, 120, 200, 64, Align::Left, 0, 40);
+  int y = 340;
+  for (const auto& [text, field] : std::vector<std::pair<std::string, int>>{
+           {"北京市海淀区中关村大街1号", kAddress}, {"电话 010-6255 1234", kPhone},
+           {"传真 010-6255 1235", kFax}, {"手机 138 1234 5678", kMobile}}) {
+    b.Add(text, field, 120, y, 40, Align::Left, 0, 6);
+    y += 100;
+  }
+  return Finish(b, "spaced-chinese", true);
 }
 
 std::vector<RenderedCard> CardSet(unsigned seed, int count) {

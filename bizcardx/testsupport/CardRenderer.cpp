@@ -141,6 +141,11 @@ int DrawGlyphs(cv::Mat& grey, const std::string& text, int x, int y, int pixels,
   return pen - x;
 }
 
+// The union of the line's character boxes.
+void UniteInk(TruthLine& t) {
+  for (const cv::Rect& r : t.chars) t.ink = t.ink.area() == 0 ? r : (t.ink | r);
+}
+
 // Maps a card-pixel box through the placement onto the desk image.
 cv::Rect MapBox(const cv::Rect& r, const cv::Mat& m, int iw, int ih, int turns) {
   float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
@@ -175,7 +180,7 @@ TruthLine DrawTextInFace(cv::Mat& grey, const std::string& text, int x, int base
   TruthLine t;
   t.text = text;
   DrawGlyphs(grey, text, x, baseline, pixels, value, 0, false, &t, fontFile);
-  for (const cv::Rect& r : t.chars) t.ink = t.ink.area() == 0 ? r : (t.ink | r);
+  UniteInk(t);
   return t;
 }
 
@@ -236,13 +241,16 @@ RenderedCard RenderCardWithTruth(const CardScene& scene) {
       t.fieldType = item.fieldType;
       t.vertical = item.vertical;
       int x = item.x;
-      if (!item.vertical && item.align != Align::Left) {
+      if (item.besidePrevious > 0 && !truth.empty() && !truth.back().chars.empty()) {
+        x = truth.back().ink.x + truth.back().ink.width + item.besidePrevious * item.pixels / 100;
+      } else if (!item.vertical && item.align != Align::Left) {
         const int n = static_cast<int>(Decode(item.text).size());
         const int w = TextWidth(item.text, item.pixels) + item.letterSpacing * n;
         x = item.align == Align::Centre ? item.x - w / 2 : item.x - w;
       }
       DrawGlyphs(card, item.text, x, item.y, item.pixels, scene.ink, item.letterSpacing, item.vertical, &t,
                  scene.fontFile);
+      UniteInk(t);
       truth.push_back(std::move(t));
     }
   }

@@ -22,6 +22,9 @@ struct PlacedText {
   int pixels = 40;
   int letterSpacing = 0;  // extra pixels after each character
   bool vertical = false;
+  // Above 0: x is ignored, the text starts this many hundredths of its
+  // pixel size right of the previous item's ink (on the same baseline).
+  int besidePrevious = 0;
 };
 
 // A solid logo shape (ellipse or rectangle) in card pixels.
@@ -96,6 +99,9 @@ RenderedCard RenderCardWithTruth(const CardScene& scene);
 const std::vector<std::string>& CardLayouts();
 // A card of the given layout; rng picks the content.
 RenderedCard MakeLayoutCard(const std::string& layout, bool chinese, unsigned seed);
+// A Chinese card with a letter-spaced name over an address, a phone, a fax
+// and a mobile line, each labelled.
+RenderedCard SpacedChineseCard();
 // count cards, every layout in turn, Chinese and English alternating per
 // round; the same seed gives the same set.
 std::vector<RenderedCard> CardSet(unsigned seed, int count);

@@ -1,6 +1,7 @@
 #include "testsupport/TruthRecogniser.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -45,16 +46,25 @@ int32_t TruthRecogniseLines(CharBuffer* result, uint8_t* orientation, int width,
   if (result == nullptr || orientation == nullptr) return kCardBadArgument;
   *orientation = 0;
   if (g_card == nullptr || lines == nullptr || count <= 0 || g_card->image.cols <= 0) return kCardNoCharacter;
-  const double sx = static_cast<double>(width) / g_card->image.cols;
-  const double sy = static_cast<double>(height) / g_card->image.rows;
+  // The engine turns a skewed card upright about the image centre into an
+  // image that holds the whole turned one, then scales it to width x height.
+  const double imageCols = g_card->image.cols, imageRows = g_card->image.rows;
+  const double a = g_card->scene.skewDegrees * std::acos(-1.0) / 180.0;
+  const double cosA = std::cos(a), sinA = std::sin(a);
+  const double sx = width / (imageCols * std::abs(cosA) + imageRows * std::abs(sinA));
+  const double sy = height / (imageCols * std::abs(sinA) + imageRows * std::abs(cosA));
   std::vector<std::vector<Found>> rows(static_cast<size_t>(count));
   size_t total = 0;
   for (const TruthLine& t : g_card->lines)
     for (size_t i = 0; i < t.chars.size() && i < t.charCodes.size(); ++i) {
       const cv::Rect& c = t.chars[i];
-      const Found f{&t, i, static_cast<int>(c.x * sx), static_cast<int>(c.y * sy),
-                    std::max(1, static_cast<int>(c.width * sx)), std::max(1, static_cast<int>(c.height * sy))};
-      const int cx = f.x + f.w / 2, cy = f.y + f.h / 2;
+      const double dx = c.x + c.width / 2.0 - imageCols / 2, dy = c.y + c.height / 2.0 - imageRows / 2;
+      const int cx = static_cast<int>(width / 2.0 + sx * (dx * cosA + dy * sinA));
+      const int cy = static_cast<int>(height / 2.0 + sy * (dy * cosA - dx * sinA));
+      // The box of an upright character: the drawn one holds its turned corners.
+      const int w = std::max(1, static_cast<int>(sx * (c.width - c.height * std::abs(sinA))));
+      const int h = std::max(1, static_cast<int>(sy * (c.height - c.width * std::abs(sinA))));
+      const Found f{&t, i, cx - w / 2, cy - h / 2, w, h};
       for (int k = 0; k < count; ++k) {
         const LineImage& l = lines[k];
         if (cx < l.left || cx > l.right || cy < l.top || cy > l.bottom) continue;

@@ -1,6 +1,7 @@
 // A line recogniser that reads a rendered card's own characters: every
 // drawn character whose centre lies inside a handed line image becomes one
-// record of that line (upright, unskewed cards).
+// record of that line (cards not turned by quarter turns; a skewed card's
+// characters are turned upright by the scene's skew).
 #pragma once
 
 #include <cstdint>

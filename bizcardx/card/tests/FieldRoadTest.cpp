@@ -1,16 +1,17 @@
 // Rendered cards through the card export: with the ground-truth recogniser
 // the typed records are compared with the rendered fields; with the trained
-// recogniser a labelled Chinese card gives its number records.
+// recogniser a letter-spaced Chinese card gives its name and numbers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "card/Card50.h"
 #include "card/Stages.h"
+#include "testsupport/CardFields.h"
 #include "testsupport/CardRenderer.h"
 #include "testsupport/CardRecords.h"
 #include "testsupport/TruthRecogniser.h"
@@ -42,6 +43,18 @@ class FieldRoad : public ::testing::Test {
   CardStageTable saved_{};
 };
 
+// Every layout, Chinese and English, twice each.
+const std::vector<cardtest::RenderedCard>& RoadSet() {
+  static const std::vector<cardtest::RenderedCard> set =
+      cardtest::CardSet(2, 4 * static_cast<int>(cardtest::CardLayouts().size()));
+  return set;
+}
+
+int Holding(const std::vector<Record>& records, const cardtest::TruthField& f) {
+  return static_cast<int>(
+      std::count_if(records.begin(), records.end(), [&](const Record& r) { return cardtest::RecordHolds(r, f); }));
+}
+
 bool HoldsAny(const std::string& text, const std::vector<std::string>& words) {
   const std::string t = Squeezed(text);
   return std::any_of(words.begin(), words.end(), [&](const std::string& w) { return t.find(w) != std::string::npos; });
@@ -54,10 +67,9 @@ const std::vector<std::string> kCompanyWords = {"有限公司", "集团", "公�
 
 TEST_F(FieldRoad, GroundTruthLinesBecomeRecordsOfTheirType) {
   Card_Stages().recogniseLines = cardtest::TruthRecogniseLines;
-  const std::vector<cardtest::RenderedCard> set = cardtest::CardSet(2, 36);
   int contacts = 0, contactsRight = 0, keyed = 0, keyedRight = 0;
   std::string report;
-  for (const cardtest::RenderedCard& card : set) {
+  for (const cardtest::RenderedCard& card : RoadSet()) {
     cardtest::SetTruthCard(&card);
     const std::vector<Record> records = Run(card.image);
     const std::string name = card.layout + (card.chinese ? "/zh" : "/en");
@@ -65,22 +77,17 @@ TEST_F(FieldRoad, GroundTruthLinesBecomeRecordsOfTheirType) {
       if (r.type == 12) {
         EXPECT_NE(r.text.find('@'), std::string::npos) << name << " " << r.text;
       }
+    // Labelled numbers (extensions joined), e-mail and web addresses.
+    for (const cardtest::TruthField& f : cardtest::CardTruthFields(card)) {
+      const bool contact = f.type == 8 || f.type == 10 || f.type == 11 || f.type == 12 || f.type == 13;
+      if (!contact || !f.labelled) continue;
+      ++contacts;
+      const int holding = Holding(records, f);
+      contactsRight += holding == 1;
+      if (holding != 1) report += name + ": \"" + f.texts[0] + "\" in " + std::to_string(holding) + " records\n";
+    }
     for (const cardtest::TruthLine& t : card.lines) {
       const int type = t.fieldType;
-      const bool number = type == 8 || type == 10 || type == 11;
-      // Labelled, on a line of its own.
-      const bool labelled = number ? !std::isdigit(static_cast<unsigned char>(t.text[0])) && t.text[0] != '+'
-                                   : type == 12 ? t.text.find('@') != std::string::npos
-                                   : type == 13 && t.text.rfind("www", 0) == 0;
-      if ((number || type == 12 || type == 13) && labelled && t.text.find("  ") == std::string::npos) {
-        ++contacts;
-        int holding = 0;
-        for (const Record& r : records)
-          if (r.type == type && (number ? cardtest::DigitsOf(r.text) == cardtest::DigitsOf(t.text) : Squeezed(r.text) == Squeezed(t.text)))
-            ++holding;
-        contactsRight += holding == 1;
-        if (holding != 1) report += name + ": \"" + t.text + "\"\n";
-      }
       if ((type == 1 && HoldsAny(t.text, kTitleWords)) || (type == 4 && HoldsAny(t.text, kCompanyWords))) {
         ++keyed;
         const bool typed = std::any_of(records.begin(), records.end(), [&](const Record& r) {
@@ -100,11 +107,50 @@ TEST_F(FieldRoad, GroundTruthLinesBecomeRecordsOfTheirType) {
   EXPECT_GE(100 * keyedRight, 80 * keyed);
 }
 
+// A line typed by the line beside it: an extension right of its phone line
+// ends that phone's record as "...p123" and gives no record of its own; an
+// unlabelled mobile right of the name is a mobile, a bare postcode right of
+// the address a postcode.
+TEST_F(FieldRoad, LinesBesideAnotherTakeTheirType) {
+  Card_Stages().recogniseLines = cardtest::TruthRecogniseLines;
+  const struct {
+    const char* layout;
+    int type;
+  } cases[] = {{"extension-phone", 8}, {"name-mobile", 11}, {"address-postcode", 6}};
+  for (const auto& c : cases) {
+    int fields = 0, right = 0;
+    for (const cardtest::RenderedCard& card : RoadSet()) {
+      if (card.layout != c.layout) continue;
+      cardtest::SetTruthCard(&card);
+      const std::vector<Record> records = Run(card.image);
+      std::string got;
+      for (const Record& r : records) got += " " + std::to_string(r.type) + ":\"" + r.text + "\"";
+      for (const cardtest::TruthField& f : cardtest::CardTruthFields(card)) {
+        if (f.type != c.type) continue;
+        ++fields;
+        const int holding = Holding(records, f);
+        right += holding == 1;
+        EXPECT_EQ(holding, 1) << f.layout << " \"" << f.texts[0] << "\";" << got;
+        if (c.type == 8) {
+          EXPECT_NE(f.texts[0].find("p123"), std::string::npos) << f.texts[0];
+        }
+      }
+      if (c.type == 8) {
+        EXPECT_FALSE(std::any_of(records.begin(), records.end(), [](const Record& r) {
+          return cardtest::DigitsOf(r.text) == "123";
+        })) << card.layout << got;
+      }
+    }
+    std::printf("%s: fields of type %d %d, one record %d\n", c.layout, c.type, fields, right);
+    EXPECT_GE(fields, 4) << c.layout;
+  }
+}
+
 TEST_F(FieldRoad, PhoneAndFaxOnOneLineGiveTwoRecords) {
   Card_Stages().recogniseLines = cardtest::TruthRecogniseLines;
   int lines = 0, split = 0;
   std::string report;
-  for (const cardtest::RenderedCard& card : cardtest::CardSet(2, 36)) {
+  for (const cardtest::RenderedCard& card : RoadSet()) {
     cardtest::SetTruthCard(&card);
     const std::vector<Record> records = Run(card.image);
     for (const cardtest::TruthLine& t : card.lines) {
@@ -130,7 +176,7 @@ TEST_F(FieldRoad, NamesBecomeNameRecords) {
   Card_Stages().recogniseLines = cardtest::TruthRecogniseLines;
   int names = 0, right = 0, pairs = 0, pairsRight = 0;
   std::string report;
-  for (const cardtest::RenderedCard& card : cardtest::CardSet(2, 36)) {
+  for (const cardtest::RenderedCard& card : RoadSet()) {
     cardtest::SetTruthCard(&card);
     const std::vector<Record> records = Run(card.image);
     const std::string label = card.layout + (card.chinese ? "/zh" : "/en");
@@ -163,7 +209,7 @@ TEST_F(FieldRoad, AddressBlocksBecomeOneRecord) {
   Card_Stages().recogniseLines = cardtest::TruthRecogniseLines;
   int lines = 0, held = 0, blocks = 0, joined = 0;
   std::string report;
-  for (const cardtest::RenderedCard& card : cardtest::CardSet(2, 36)) {
+  for (const cardtest::RenderedCard& card : RoadSet()) {
     cardtest::SetTruthCard(&card);
     const std::vector<Record> records = Run(card.image);
     std::vector<const cardtest::TruthLine*> address;
@@ -193,26 +239,51 @@ TEST_F(FieldRoad, AddressBlocksBecomeOneRecord) {
   EXPECT_GE(100 * joined, 85 * blocks);
 }
 
-TEST_F(FieldRoad, TrainedRecogniserReadsALabelledChineseCard) {
-  cardtest::CardScene scene;
-  const char* lines[][2] = {{"\xe7\x94\xb5\xe8\xaf\x9d 010-6255 1234", "8"},
-                            {"\xe4\xbc\xa0\xe7\x9c\x9f 010-6255 1235", "10"},
-                            {"\xe6\x89\x8b\xe6\x9c\xba 138 1234 5678", "11"}};
-  scene.items.push_back({"\xe5\xbc\xa0\xe4\xbc\x9f", 0, 120, 200, cardtest::Align::Left, 64, 40, false});
-  int y = 380;
-  for (const auto& l : lines) {
-    scene.items.push_back({l[0], std::stoi(l[1]), 120, y, cardtest::Align::Left, 40, 6, false});
-    y += 100;
+// Per type, the share of fields a record holds whole, over the one-column
+// layouts. Addresses are left out of the bound: a one-line Latin address of
+// at most 27 characters in the upper half of the card is refused as an
+// address record, and these layouts put theirs there (the share is printed).
+TEST_F(FieldRoad, OneColumnLayoutsGiveEveryType) {
+  Card_Stages().recogniseLines = cardtest::TruthRecogniseLines;
+  const std::vector<std::string> oneColumn = {"left-column", "centred-name", "tight-pitch", "chinese-latin-name",
+                                              "spaced-name"};
+  std::map<int, std::pair<int, int>> share;  // type -> fields, held
+  std::string report;
+  for (const cardtest::RenderedCard& card : RoadSet()) {
+    if (std::find(oneColumn.begin(), oneColumn.end(), card.layout) == oneColumn.end()) continue;
+    cardtest::SetTruthCard(&card);
+    const std::vector<Record> records = Run(card.image);
+    for (const cardtest::TruthField& f : cardtest::CardTruthFields(card)) {
+      auto& [fields, held] = share[f.type];
+      ++fields;
+      const bool right = Holding(records, f) > 0;
+      held += right;
+      if (!right) report += f.layout + " " + std::to_string(f.type) + ": \"" + f.texts[0] + "\"\n";
+    }
   }
-  const cardtest::RenderedCard card = cardtest::RenderCardWithTruth(scene);
+  for (const auto& [type, counts] : share) {
+    std::printf("type %d: fields %d, held %d\n", type, counts.first, counts.second);
+    if (type != 5) {
+      EXPECT_GE(100 * counts.second, 90 * counts.first) << "type " << type;
+    }
+  }
+  std::printf("%s", report.c_str());
+}
+
+TEST_F(FieldRoad, TrainedRecogniserReadsASpacedChineseCard) {
+  const cardtest::RenderedCard card = cardtest::SpacedChineseCard();
   const std::vector<Record> records = Run(card.image);
   for (const Record& r : records) std::printf("record %d \"%s\"\n", r.type, r.text.c_str());
-  for (const auto& l : lines) {
-    const int type = std::stoi(l[1]);
-    const std::string digits = cardtest::DigitsOf(l[0]);
-    EXPECT_TRUE(std::any_of(records.begin(), records.end(),
-                            [&](const Record& r) { return r.type == type && cardtest::DigitsOf(r.text) == digits; }))
-        << l[0];
+  for (const cardtest::TruthField& f : cardtest::CardTruthFields(card)) {
+    // The line recogniser reads the dash after the area code as '+': the
+    // phone and fax records hold the right digits in a wrong dial string.
+    if (f.type == 8 || f.type == 10) {
+      EXPECT_EQ(std::count_if(records.begin(), records.end(), [&](const Record& r) {
+        return r.type == f.type && cardtest::DigitsOf(r.text) == f.texts[0];
+      }), 1) << f.texts[0];
+      continue;
+    }
+    EXPECT_EQ(Holding(records, f), 1) << f.type << " \"" << f.texts[0] << "\"";
   }
 }
 

@@ -1,9 +1,11 @@
 // Rendered business cards through the card call with the linked engine and
 // its trained model: the text table and the workbook hold the label row and
 // one row per card, each cell the texts the card engine gives for the same
-// image.
+// image; a letter-spaced Chinese card's row holds its fields in their
+// columns.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <opencv2/imgcodecs.hpp>
 #include <string>
@@ -127,6 +129,44 @@ TEST_F(CardRoad, RenderedCardsIntoTheWorkbook) {
     if (!lines.empty() && lines.back() == '\n') lines.pop_back();
     return lines;
   });
+}
+
+// The cell's texts without their CR LF ends.
+std::string CellText(const std::string& cell) {
+  std::string text;
+  for (char c : cell)
+    if (c != '\r' && c != '\n') text += c;
+  return text;
+}
+
+std::string DigitsOf(const std::string& s) {
+  std::string d;
+  for (char c : s)
+    if (std::isdigit(static_cast<unsigned char>(c))) d += c;
+  return d;
+}
+
+TEST(CardRoadRow, SpacedChineseCardHoldsItsFieldsInTheirColumns) {
+  testsupport::TempDir dir;
+  const cardtest::RenderedCard card = cardtest::SpacedChineseCard();
+  std::string file = dir.path() + "/spaced.png";
+  ASSERT_TRUE(cv::imwrite(file, card.image));
+  const std::string output = dir.path() + "/cards.txt";
+  ocr::State().cardModelFolder = kModelFolder;
+  char* list[] = {file.data()};
+  std::string out = output;
+  const int result = TQOCRMultiNameCard70(1, list, out.data());
+  ocr::State().cardModelFolder.clear();
+  ASSERT_EQ(result, kOcrOk);
+  const auto grid = cardgrid::ReadGrid(cardgrid::Slurp(output), 17);
+  ASSERT_EQ(grid.size(), 2u);
+  ASSERT_GE(grid[1].size(), 17u);
+  std::map<int, std::string> truth;
+  for (const cardtest::TruthLine& t : card.lines) truth[t.fieldType] = t.text;
+  EXPECT_EQ(CellText(grid[1][0]), truth[0]);  // name
+  EXPECT_EQ(CellText(grid[1][5]), truth[5]);  // address
+  EXPECT_EQ(DigitsOf(grid[1][8]), DigitsOf(truth[8]));  // phone
+  EXPECT_EQ(DigitsOf(grid[1][11]), DigitsOf(truth[11]));  // mobile
 }
 
 }  // namespace
