@@ -104,7 +104,7 @@ TEST_F(LineRoad, BilingualCardsReadByScript) {
     const Rows* rows;
     const char* name;
     double floor;
-  } floors[] = {{&kChinese, "Chinese", 0.8}, {&kMixed, "mixed", 0.6}, {&kLatin, "Latin", 0.6}};
+  } floors[] = {{&kChinese, "Chinese", 0.8}, {&kMixed, "mixed", 0.85}, {&kLatin, "Latin", 0.75}};
   double mixedNow = 0, mixedBefore = 0, foldedNow = 0, foldedBefore = 0;
   for (const cardtest::CardScene& scene : BilingualScenes()) {
     int32_t rc = 0;
@@ -132,6 +132,7 @@ TEST_F(LineRoad, BilingualCardsReadByScript) {
   }
   std::printf("mixed rows: %.3f against %.3f read by the Chinese pass alone; look-alikes folded %.3f against %.3f\n",
               mixedNow / 2, mixedBefore / 2, foldedNow / 2, foldedBefore / 2);
+  EXPECT_GT(mixedNow, mixedBefore);
   EXPECT_GT(foldedNow, foldedBefore);
 }
 
@@ -146,7 +147,7 @@ TEST_F(LineRoad, LatinCardReadsItsRows) {
   EXPECT_EQ(rc, 0);
   const double a = Accuracy(scene.lines, rows);
   std::printf("Latin card: character accuracy %.3f: %s\n", a, Joined(rows).c_str());
-  EXPECT_GE(a, 0.6) << Joined(rows);
+  EXPECT_GE(a, 0.7) << Joined(rows);
 }
 
 // Cards given two quarter turns are voted back: the bilingual card and the
