@@ -1,6 +1,7 @@
 // A private virtual screen (Xvfb) for a test. Xvfb picks a free display
 // itself and names it on a pipe once it accepts clients, so that parallel
-// tests and the machine's own displays never collide.
+// tests and the machine's own displays never collide. -noreset: a server
+// that resets when its last client leaves refuses connections meanwhile.
 #pragma once
 
 #include <poll.h>
@@ -21,7 +22,8 @@ class VirtualScreen {
     if (pid_ == 0) {
       close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", geometry, "-nolisten", "tcp", nullptr);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", geometry, "-nolisten", "tcp", "-noreset",
+             nullptr);
       _exit(127);
     }
     close(fds[1]);

@@ -448,7 +448,14 @@ TEST_F(IntakeTest, KilledDuringCapturesConfigHoldsEveryReturnedPage) {
       out += child.readAllStandardOutput();
     }
     ASSERT_TRUE(out.contains("READY"));
-    const int delay = 20 + std::rand() % 600;
+    // The kill lands among the captures: after the first one is filed, at a
+    // random moment (a loaded machine captures slowly).
+    t.restart();
+    while (!out.contains("FILED ") && t.elapsed() < 20000 && child.state() == QProcess::Running) {
+      child.waitForReadyRead(5);
+      out += child.readAllStandardOutput();
+    }
+    const int delay = std::rand() % 600;
     t.restart();
     while (t.elapsed() < delay) {
       child.waitForReadyRead(5);
@@ -478,5 +485,5 @@ TEST_F(IntakeTest, KilledDuringCapturesConfigHoldsEveryReturnedPage) {
     for (const std::string& name : filed) EXPECT_NE(std::find(pages.begin(), pages.end(), name), pages.end()) << name;
     std::filesystem::remove_all(config.substr(0, config.rfind("/bin/")));
   }
-  EXPECT_GT(total, 20u);  // the kills landed among captures, not before them
+  EXPECT_GE(total, 20u);  // every kill landed among captures, not before them
 }
