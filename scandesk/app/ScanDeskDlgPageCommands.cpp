@@ -40,7 +40,6 @@ void CScanDeskDlg::OnRotateTool() { m_dlgPreview.ToggleRotateMode(); }
 namespace {
 
 void AfterPageChange(CScanDeskDlg& d) {
-  d.m_dlgSaturation.OnPageChanged();
   if (d.m_nUiMode != uimode::kCorrection) return;
   d.m_dlgPreview.ExitOperatorMode();
   d.m_dlgPreview.DrawSelFrame(true, false, false);
