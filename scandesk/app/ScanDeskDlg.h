@@ -198,6 +198,10 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   void SetCameraButtonBusy(bool busy) override { m_cameraButton.SetBusy(busy); }
   void WriteLog(const std::u16string& line) override { m_log.Printf(L"%s", line); }
   CDlg_Camera* CameraPanel() override { return &m_dlgCamera; }
+  CameraControls* Camera() override { return &m_dlgCamera; }
+  void SetPageNamePrefix(const std::u16string& prefix) override;
+  void ReleaseBookTree() override;
+  void ReloadBookTree() override;
   void LoadScanSettings() override { m_dlgCameraSetting.LoadScanSettings(); }
   void LoadFlatOptions() override { m_dlgScanOperator.LoadFlatOptions(); }
   void ImportFiles() override { m_dlgFileList.ImportFiles(); }

@@ -99,7 +99,7 @@ void CScanDeskDlg::FlattenCurrentPage() {
 
 void CScanDeskDlg::OnOcr() {
   if (!HasCurrentPageFile()) return;
-  CDlg_OcrSetting settings(this);
+  CDlg_OcrSetting settings(*this, this);
   if (settings.DoModal() == IDCANCEL) return;
   CDlg_Waitting busy(this);
   busy.ocrLanguageCode = settings.m_nLanguageCode;

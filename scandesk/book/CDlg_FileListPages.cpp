@@ -355,7 +355,9 @@ void CDlg_FileList::OnMovePageToBottom() { MovePageToEnd(false); }
 // --- Import and export ---------------------------------------------------------------------
 
 void CDlg_FileList::OnImportSettings() {
-  CDlg_LoadFilesSetting dialog;
+  MainWindow* main = GetMainWindow();
+  if (!main) return;
+  CDlg_LoadFilesSetting dialog(*main);
   dialog.DoModal();
 }
 
