@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "ocrcore/docpage.h"
+#include "records/docpage.h"
 #include "win/types.h"
 
 extern "C" {

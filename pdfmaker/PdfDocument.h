@@ -6,7 +6,7 @@
 #include <string>
 
 #include "PdfWriter.h"
-#include "ocrcore/docpage.h"
+#include "records/docpage.h"
 #include "engines/imgconv/imgconv.h"
 #include "win/dynlib.h"
 

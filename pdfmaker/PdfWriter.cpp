@@ -10,7 +10,7 @@
 #include <new>
 #include <set>
 
-#include "ocrcore/docpage.h"
+#include "records/docpage.h"
 #include "win/codepage.h"
 #include "win/messagebox.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "LineLists.h"
-#include "ocrcore/linerecords.h"
+#include "records/linerecords.h"
 #include "win/globalmem.h"
 
 struct GlyphkHandle;

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "engine/COCREngine.h"
-#include "ocrcore/docpage.h"
+#include "records/docpage.h"
 #include "text/EscapedText.h"
 
 namespace ocr {

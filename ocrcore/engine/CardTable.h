@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ocrcore/docpage.h"
+#include "records/docpage.h"
 
 namespace ocr {
 

@@ -9,8 +9,8 @@
 
 #include "engine/COCREngine.h"
 #include "image/ImageFile.h"
-#include "ocrcore/docpage.h"
-#include "ocrcore/linerecords.h"
+#include "records/docpage.h"
+#include "records/linerecords.h"
 
 namespace ocr {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engines/zoner/zoner.h"
-#include "ocrcore/docpage.h"
+#include "records/docpage.h"
 #include "text/EscapedText.h"
 
 namespace ocr {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/COCREngine.h"
-#include "ocrcore/docpage.h"
+#include "records/docpage.h"
 
 namespace ocr {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/COCREngine.h"
-#include "ocrcore/linerecords.h"
+#include "records/linerecords.h"
 #include "text/EscapedText.h"
 
 namespace ocr {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ocrcore/docpage.h"
+#include "records/docpage.h"
 #include "win/codepage.h"
 #include "win/dib.h"
 #include "win/strings.h"

@@ -15,16 +15,6 @@ MainWindow::~MainWindow() {
 }
 
 CDlg_Camera* MainWindow::CameraPanel() { return nullptr; }
-void MainWindow::LoadScanSettings() {}
-void MainWindow::LoadFlatOptions() {}
-void MainWindow::ImportFiles() {}
-int MainWindow::UiMode() const { return 0; }
-void MainWindow::LoadConfig() {}
-void MainWindow::ApplyTitleTexts() {}
-void MainWindow::InitToolTips(bool) {}
-void MainWindow::UpdatePanelTexts() {}
-void MainWindow::OnBack() {}
-void MainWindow::SetFirstUse(bool) {}
 
 MainWindow* GetMainWindow() { return g_mainWindow; }
 void SetMainWindow(MainWindow* window) { g_mainWindow = window; }

@@ -1,11 +1,12 @@
-// How every window of the program reaches the main window. Panels that have
-// moved onto it see only the small abstract MainWindow below, which the main
-// dialog implements and tests replace with a fake; the others still take the
-// main dialog itself from GetMainDlg().
+// How the windows not yet on role interfaces (roles/) reach the main window:
+// the abstract MainWindow below, the union of those roles and the calls not
+// yet split into one, which the main dialog implements and tests replace
+// with a fake; a few still take the main dialog itself from GetMainDlg().
 #pragma once
 
 #include <string>
 
+#include "roles/SettingsHost.h"
 #include "win/types.h"
 
 class CAppData;
@@ -26,21 +27,18 @@ class QWidget;
 class UiTextTable;
 class VxocrClient;
 
-class MainWindow {
+class MainWindow : public SettingsHost {
  public:
-  virtual ~MainWindow();
+  ~MainWindow() override;
 
   // The window itself, parent of the boxes panels open.
   virtual QWidget* Window() = 0;
-  virtual CAppData& AppData() = 0;
   // Panels of the main window; the two edit tool panels may be missing.
   virtual CDlg_tree& BookTree() = 0;
   virtual CDlg_FileList& PageList() = 0;
   virtual CDlg_ImgPreview& Preview() = 0;
   virtual CDlg_SaturationContrastSharpen* SaturationPanel() { return nullptr; }
   virtual CDlg_WaterMark* WaterMarkPanel() { return nullptr; }
-  // The page preview, not the live camera view, fills the centre.
-  virtual bool IsPreviewMode() const { return false; }
 
   // A window without the frame's controls below does nothing for them.
   // Page buttons and colour-mode labels (they stay hidden while no page is
@@ -104,28 +102,8 @@ class MainWindow {
   virtual void SetCameraButtonBusy(bool busy) {}
   // One line of the diagnostic log.
   virtual void WriteLog(const std::u16string& line) {}
-  // --- What the settings dialogs use; a window without it does nothing ---
   // The camera panel; null when there is none.
   virtual CDlg_Camera* CameraPanel();
-  // The scan settings panel reloads the CameraSetting values; the capture
-  // tool bar's flattening boxes follow AutoFlat and RemoveFinger; the page
-  // list imports image files into the current book.
-  virtual void LoadScanSettings();
-  virtual void LoadFlatOptions();
-  virtual void ImportFiles();
-  // The UI mode (0 browsing, 1 capture, ...).
-  virtual int UiMode() const;
-  // Reads the settings, the book tree and the UI texts from Config.xml again.
-  virtual void LoadConfig();
-  // The title band's texts, the hover texts (updating form), and the texts
-  // of the first-use tip and of the capture and image panels.
-  virtual void ApplyTitleTexts();
-  virtual void InitToolTips(bool updating);
-  virtual void UpdatePanelTexts();
-  // Leaves the current UI mode.
-  virtual void OnBack();
-  // While set, a scan without a selected book asks for the books folder.
-  virtual void SetFirstUse(bool firstUse);
 
   // --- What the edit tool panels use (CDlg_Assist, CDlg_AIFill, CDlg_Crop,
   // CDlg_Rotate, CDlg_PenFill, CDlg_FillHole, CDlg_SaturationContrastSharpen,

@@ -92,6 +92,7 @@ CScanDeskDlg::CScanDeskDlg(QWidget* parent)
   setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);
   resize(mainlayout::kRestoreWidth, mainlayout::kRestoreHeight);
+  ConnectSelection();
 
   // The template: hidden controls stay hidden for the whole run.
   for (QWidget* hidden : std::initializer_list<QWidget*>{
@@ -104,6 +105,17 @@ CScanDeskDlg::CScanDeskDlg(QWidget* parent)
   for (int i = 0; i < 5; ++i) ColorModeLabel(i)->resize(180, 24);
   m_chkShowLeft.resize(60, 20);
   m_chkShowRight.resize(60, 20);
+}
+
+void CScanDeskDlg::ConnectSelection() {
+  m_dlgFileList.SetSelection(&m_selection);
+  m_dlgPreview.ObserveSelection(m_selection);
+  // A page shown afresh resets the open colour panel and redraws the watermark.
+  m_toolPanelsFollowSelection = m_selection.Observe([this](const book::PageSelection& s, book::SelectionChange change) {
+    if (!book::ShowsPageAfresh(s, change)) return;
+    m_dlgSaturation.OnPageChanged();
+    m_dlgWaterMark.ApplyWatermark();
+  });
 }
 
 CScanDeskDlg::~CScanDeskDlg() {

@@ -26,6 +26,7 @@
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
+#include "book/PageSelection.h"
 #include "capture/BtnSenseClient.h"
 #include "capture/CDlg_AutoScanPage.h"
 #include "capture/CDlg_Camera.h"
@@ -66,6 +67,8 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   // --- Start-up steps (members, start-up and shut-down) ----------------------
   void EnsureSingleInstance();
   void RemoveInstanceMark();
+  // Hands the shared page selection to the panels that change or follow it.
+  void ConnectSelection();
   void StoreProgramFolder();
   void LoadConfig() override;
   void OpenLog();
@@ -195,6 +198,10 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   void SetCameraButtonBusy(bool busy) override { m_cameraButton.SetBusy(busy); }
   void WriteLog(const std::u16string& line) override { m_log.Printf(L"%s", line); }
   CDlg_Camera* CameraPanel() override { return &m_dlgCamera; }
+  CameraControls* Camera() override { return &m_dlgCamera; }
+  void SetPageNamePrefix(const std::u16string& prefix) override;
+  void ReleaseBookTree() override;
+  void ReloadBookTree() override;
   void LoadScanSettings() override { m_dlgCameraSetting.LoadScanSettings(); }
   void LoadFlatOptions() override { m_dlgScanOperator.LoadFlatOptions(); }
   void ImportFiles() override { m_dlgFileList.ImportFiles(); }
@@ -257,6 +264,9 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   int m_nGripHit = 0;
   controls::FStatic m_lblTitle;
   controls::FButton m_btnScan;
+  // The selected book and page: the page list changes it, the preview and
+  // the tool panels follow it (declared before them, so it outlives them).
+  book::PageSelection m_selection;
   CDlg_tree m_dlgTree;
   CDlg_FileList m_dlgFileList;
   controls::FPictureCtrl m_picLogo;
@@ -273,6 +283,7 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   CDlg_CameraSetting m_dlgCameraSetting;
   CDlg_SaturationContrastSharpen m_dlgSaturation;
   CDlg_WaterMark m_dlgWaterMark;
+  book::PageSelection::Subscription m_toolPanelsFollowSelection;
   CDlg_FillHole m_dlgFillHole;
   CDlg_BatchProcess m_dlgBatch;
   CDlg_CropParamSetting m_dlgCropParam;

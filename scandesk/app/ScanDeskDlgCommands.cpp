@@ -64,7 +64,7 @@ bool CScanDeskDlg::EnsureBookSelected() {
     const BookNode* node = m_dlgTree.GetSelectedNode();
     if (node && node->type == kBookNodeBook) return true;
   }
-  if (m_bFirstUse) CDlg_SetOutputDir(this).DoModal();
+  if (m_bFirstUse) CDlg_SetOutputDir(*this, this).DoModal();
   return CDlg_CreateBookNode(this).DoModal() != IDCANCEL;
 }
 

@@ -11,6 +11,7 @@
 #include "app/PrivateMessages.h"
 #include "app/ScanDeskDlg.h"
 #include "app/TextRules.h"
+#include "book/BookPanels.h"
 #include "config/dialogs/CDlg_Option.h"
 #include "config/dialogs/DialogSkin.h"
 #include "win/paths.h"
@@ -97,7 +98,7 @@ void CScanDeskDlg::OnMainMenu() {
   if (QAction* chosen = menu.exec(at)) SendMessage(WM_COMMAND, static_cast<WPARAM>(chosen->data().toInt()));
 }
 
-void CScanDeskDlg::OnOptions() { CDlg_Option(this).DoModal(); }
+void CScanDeskDlg::OnOptions() { CDlg_Option(*this, this).DoModal(); }
 
 namespace {
 
@@ -141,6 +142,7 @@ void CScanDeskDlg::ApplyTitleTexts() {
 }
 
 void CScanDeskDlg::UpdatePanelTexts() {
+  m_dlgTree.SetRootItemText();
   m_dlgTooltipBK.m_dlgTip.ApplyTexts();
   m_dlgScanOperator.UpdateTexts();
   m_dlgCameraSetting.UpdateTexts();
@@ -150,4 +152,14 @@ void CScanDeskDlg::UpdatePanelTexts() {
   m_dlgAutoScan.UpdateTexts();
   m_dlgFillHole.UpdateTexts();
   m_dlgBatch.UpdateTexts();
+  m_dlgFileList.update();
+  m_dlgFileList.RedrawList();
 }
+
+void CScanDeskDlg::SetPageNamePrefix(const std::u16string& prefix) {
+  m_dlgFileList.List().SetNamePrefix(prefix);
+  m_dlgFileList.RedrawList();
+}
+
+void CScanDeskDlg::ReleaseBookTree() { bookpanels::ReleaseBookTree(m_dlgTree, m_dlgFileList, m_dlgPreview); }
+void CScanDeskDlg::ReloadBookTree() { bookpanels::ReloadBookTree(m_dlgTree); }

@@ -40,7 +40,6 @@ void CScanDeskDlg::OnRotateTool() { m_dlgPreview.ToggleRotateMode(); }
 namespace {
 
 void AfterPageChange(CScanDeskDlg& d) {
-  d.m_dlgSaturation.OnPageChanged();
   if (d.m_nUiMode != uimode::kCorrection) return;
   d.m_dlgPreview.ExitOperatorMode();
   d.m_dlgPreview.DrawSelFrame(true, false, false);
@@ -100,7 +99,7 @@ void CScanDeskDlg::FlattenCurrentPage() {
 
 void CScanDeskDlg::OnOcr() {
   if (!HasCurrentPageFile()) return;
-  CDlg_OcrSetting settings(this);
+  CDlg_OcrSetting settings(*this, this);
   if (settings.DoModal() == IDCANCEL) return;
   CDlg_Waitting busy(this);
   busy.ocrLanguageCode = settings.m_nLanguageCode;

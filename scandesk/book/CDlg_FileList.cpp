@@ -10,14 +10,13 @@
 #include "app/MainWindow.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
+#include "book/PageSelection.h"
 #include "capture/CDlg_Camera.h"
 #include "capture/CameraMessages.h"
 #include "config/CAppData.h"
 #include "config/dialogs/DialogSkin.h"
 #include "controls/PageListMessages.h"
 #include "controls/SkinImage.h"
-#include "imaging/CDlg_SaturationContrastSharpen.h"
-#include "imaging/CDlg_WaterMark.h"
 #include "win/paths.h"
 #include "win/strings.h"
 
@@ -279,7 +278,9 @@ void CDlg_FileList::SetBookNode(BookNode* node) {
   m_nCurrentPageId = -1;
   // Page ids are unique only within a book.
   ResetCurrentPageId();
-  m_list.SetItems(node ? &node->pages : nullptr, CAppData::GetNodeFolderPath(node, base));
+  const std::u16string folder = CAppData::GetNodeFolderPath(node, base);
+  m_list.SetItems(node ? &node->pages : nullptr, folder);
+  if (m_selection) m_selection->SelectBook(node, folder);
 }
 
 PageRecord* CDlg_FileList::SelectPageAt(int index) {
@@ -318,14 +319,7 @@ bool CDlg_FileList::DeleteFileIfExists(const std::u16string& path) {
 // --- Showing, selection and navigation ------------------------------------------------
 
 int CDlg_FileList::ShowPage(PageRecord* page) {
-  MainWindow* main = GetMainWindow();
-  if (!page || !main) return 0;
-  CDlg_ImgPreview& preview = main->Preview();
-  const std::u16string source = GetPagePath(page, true, false);
-  preview.m_strSingleImage = source;  // the flatten works on this path even while hidden
-  if (preview.m_bShowSingle) preview.SetSingleImage(source);
-  preview.SetLeftImage(GetPagePath(page, false, true));
-  preview.SetRightImage(GetPagePath(page, false, false));
+  if (page && m_selection) m_selection->SelectPage(page);
   return 0;
 }
 
@@ -346,8 +340,6 @@ LRESULT CDlg_FileList::OnSelectPage(PageRecord* page) {
   s_nLastShownPageId = page->id;
   main->HighlightColorMode(page->ColorMode);
   main->UpdateCorrectionButton(page->ScanPaperType);
-  if (CDlg_SaturationContrastSharpen* s = main->SaturationPanel()) s->OnPageChanged();
-  if (CDlg_WaterMark* w = main->WaterMarkPanel()) w->ApplyWatermark();
   return 0;
 }
 
@@ -544,18 +536,10 @@ void CDlg_FileList::OnCommand(int id) {
     case 1011: OnExportChecked(); break;
     case 1014: OnListView(); break;
     case 1015: OnThumbnailView(); break;
-    case 1017:
-    case 1018:
-    case 1019:
-    case 1020: {
-      if (id == 1017) OnMovePageToTop();
-      if (id == 1018) OnMovePageUp();
-      if (id == 1019) OnMovePageDown();
-      if (id == 1020) OnMovePageToBottom();
-      if (MainWindow* main = GetMainWindow())
-        if (CDlg_SaturationContrastSharpen* s = main->SaturationPanel()) s->OnPageChanged();
-      break;
-    }
+    case 1017: OnMovePageToTop(); break;
+    case 1018: OnMovePageUp(); break;
+    case 1019: OnMovePageDown(); break;
+    case 1020: OnMovePageToBottom(); break;
     case 1021: OnToggleOrderAdjust(); break;
     case 1087: OnShowInExplorer(); break;
     case 1090: OnDeleteLeftHalf(); break;

@@ -1,7 +1,8 @@
 // The page list panel (dialog 132) at the right of the main window: the
 // pages of the book selected in the tree as a thumbnail list, with check-all,
 // delete-checked, import, export, view and page-order buttons around it. It
-// turns a page into its file paths and hands them to the preview.
+// makes the changes of the shared page selection (book/PageSelection.h),
+// which the preview and the tool panels observe.
 //
 // The panel owns no page: the list is bound to the selected book's page
 // array. The page it treats as current is held by id and resolved in the
@@ -31,6 +32,9 @@ inline constexpr UINT WM_PAGELIST_SCAN_AFTER = 0x7EA;
 
 class BookNode;
 class MainWindow;
+namespace book {
+class PageSelection;
+}
 struct FlattenEnd;
 struct PageRecord;
 
@@ -41,6 +45,8 @@ class CDlg_FileList : public ChildPanel {
   ~CDlg_FileList() override;
 
   // --- Binding and pages ------------------------------------------------------
+  // The selection the list changes; none set changes nothing but the list.
+  void SetSelection(book::PageSelection* selection) { m_selection = selection; }
   // Binds the list to the node's pages and folder; null unbinds. The
   // current page is cleared either way.
   void SetBookNode(BookNode* node);
@@ -57,7 +63,8 @@ class CDlg_FileList : public ChildPanel {
   // Deletes the file when it exists; true when it is gone afterwards.
   static bool DeleteFileIfExists(const std::u16string& path);
 
-  // Shows the page in the preview; null does nothing. Returns 0.
+  // Makes the page the selection's (the views show it); null does nothing.
+  // Returns 0.
   int ShowPage(PageRecord* page);
   void ShowPreviousPage();
   void ShowNextPage();
@@ -251,6 +258,7 @@ class CDlg_FileList : public ChildPanel {
   bool m_bThumbnailView = true;
   bool m_bCheckAllMode = false;
   BookNode* m_pBookNode = nullptr;
+  book::PageSelection* m_selection = nullptr;
   int m_nCurrentPageId = -1;  // the panel's current page, in m_pBookNode
   int m_nDeskewCount = 0;
   bool m_bDeskewAnimation = true;

@@ -27,6 +27,7 @@
 #include "book/CDlg_tree.h"
 #include "book/FlattenCamera.h"
 #include "book/PageFiles.h"
+#include "book/PageSelection.h"
 #include "book/PreviewNotices.h"
 #include "capture/CDlg_Camera.h"
 #include "capture/CDlg_CameraForSecScreen.h"
@@ -475,10 +476,7 @@ int CDlg_FileList::FlattenDirect(const std::u16string& file, bool doublePage, bo
   if (!main) return -1;
   CDlg_ImgPreview& preview = main->Preview();
   preview.SetFlattenEndHandler([this](const FlattenEnd& e) { OnFlattenEnd(e); });
-  preview.SetSingleImage(u"");
-  preview.m_strSingleImage = file;  // the flatten works on this path
-  preview.SetLeftImage(u"");
-  preview.SetRightImage(u"");
+  if (m_selection) m_selection->Captured(file);  // the flatten works on the capture's file
   return preview.AutoFlatCurrentPage(main->AppData().IsRemoveFingerOn() ? 1 : 0, doublePage ? 1 : 0, 0,
                                      flatOption ? 1 : 0, 0);
 }
@@ -493,10 +491,7 @@ int CDlg_FileList::AutoFlatCapturedPage(const std::u16string& file, bool inBusyD
   if (inBusyDialog) return FlattenDirect(file, doublePage, flatOption);
   CDlg_ImgPreview& preview = main->Preview();
   preview.SetFlattenEndHandler([this](const FlattenEnd& e) { OnFlattenEnd(e); });
-  preview.SetSingleImage(u"");
-  preview.m_strSingleImage = file;  // the flatten works on this path
-  preview.SetLeftImage(u"");
-  preview.SetRightImage(u"");
+  if (m_selection) m_selection->Captured(file);  // the flatten works on the capture's file
   CDlg_Waitting busy(main->Window());
   busy.SetJob(0, doublePage ? 1 : 0, main->AppData().IsRemoveFingerOn() ? 1 : 0, 0, flatOption ? 1 : 0, 0);
   busy.DoModal();
@@ -699,6 +694,7 @@ PageRecord* CDlg_FileList::ReplaceOne(PageRecord* target, const std::u16string& 
       return nullptr;
     }
   }
+  if (!flattened && m_selection) m_selection->Captured(file);
   DeletePage(target);
   PageRecord* page = main->AppData().InsertPageFile(file, node, position, bookName, v.doublePage, v.flatOption,
                                                     false, v.processType, v.colorCode);

@@ -14,6 +14,7 @@
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
+#include "book/PageSelection.h"
 #include "book/PreviewNotices.h"
 #include "config/CAppData.h"
 #include "config/dialogs/CDlg_LoadFilesSetting.h"
@@ -60,10 +61,6 @@ int AskWarning(MainWindow* main, const std::u16string& text, bool twoButtons) {
 void CDlg_FileList::DeletePage(PageRecord* page) {
   MainWindow* main = GetMainWindow();
   if (!page || !main) return;
-  CDlg_ImgPreview& preview = main->Preview();
-  preview.SetSingleImage(u"");
-  preview.SetLeftImage(u"");
-  preview.SetRightImage(u"");
   const std::u16string files[] = {
       GetThumbnailPath(page, true, false),  GetThumbnailPath(page, false, true),
       GetThumbnailPath(page, false, false), GetPagePath(page, true, false),
@@ -103,10 +100,8 @@ void CDlg_FileList::AfterSingleDelete(int position) {
   if (position >= n) position = n - 1;
   PageRecord* next = position >= 0 ? SelectPageAt(position) : nullptr;
   TrackPage(next);
-  if (next) {
-    ShowPage(next);
-    s_nLastShownPageId = next->id;
-  }
+  if (next) s_nLastShownPageId = next->id;
+  if (m_selection) m_selection->Deleted(next);
   UpdateButtonsForCount();
   UpdateMainButtonsForPages();
   if (main && main->GetUiMode() == uimode::kCapture) ShowExportButtons(false);
@@ -147,9 +142,6 @@ void CDlg_FileList::OnDeleteCheckedPages() {
                      t[UiTextId::MessageBox_CannotRestore],
                  true) != IDOK)
     return;
-  main->Preview().SetSingleImage(u"");
-  main->Preview().SetLeftImage(u"");
-  main->Preview().SetRightImage(u"");
   int last = 0;
   for (int i = 0; i < m_list.GetCount();) {
     PageRecord* p = m_list.GetItemAt(i);
@@ -163,10 +155,8 @@ void CDlg_FileList::OnDeleteCheckedPages() {
   const int n = GetPageCount();
   last = n == 0 ? 0 : std::clamp(last, 0, n - 1);
   PageRecord* next = SelectPageAt(last);
-  if (next) {
-    ShowPage(next);
-    s_nLastShownPageId = next->id;
-  }
+  if (next) s_nLastShownPageId = next->id;
+  if (m_selection) m_selection->Deleted(next);
   UpdateButtonsForCount();
   UpdateMainButtonsForPages();
   CloseEditButtons();
@@ -311,15 +301,12 @@ void CDlg_FileList::MovePageBy(int delta) {
                                                      : UiTextId::MessageBox_LastImageYet);
     return;
   }
-  main->Preview().SetSingleImage(u"");
-  main->Preview().SetLeftImage(u"");
-  main->Preview().SetRightImage(u"");
   // The whole record moves: its check mark and card side go with it.
   m_pBookNode->pages.RemoveAt(at);
   m_pBookNode->pages.InsertAt(to, page);
   m_list.SelectItem(to);
   TrackPage(page);
-  ShowPage(page);
+  if (m_selection) m_selection->Moved(page);
   s_nLastShownPageId = page->id;
   EnsurePageVisible(page);
   RedrawList();
@@ -342,9 +329,6 @@ void CDlg_FileList::MovePageToEnd(bool top) {
   BookNode* node = main->BookTree().GetSelectedNode();
   if (!node || node != m_pBookNode) return;
   const bool checked = page->isChecked;
-  main->Preview().SetSingleImage(u"");
-  main->Preview().SetLeftImage(u"");
-  main->Preview().SetRightImage(u"");
   CAppData& data = main->AppData();
   PageRecord* moved = data.AddPageRecord(page->filePath, node, top ? 0 : n, page->bookName, page->PaperType,
                                          page->Seal, page->extraFlag, page->ScanPaperType, page->ColorMode,
@@ -354,7 +338,7 @@ void CDlg_FileList::MovePageToEnd(bool top) {
   PageRecord* shown = m_list.SelectItem(top ? 0 : GetPageCount() - 1);
   if (shown) shown->isChecked = checked;
   TrackPage(moved);
-  ShowPage(moved);
+  if (m_selection) m_selection->Moved(moved);
   s_nLastShownPageId = moved ? moved->id : -1;
   m_list.UpdateScrollBars();
   if (top)
@@ -371,7 +355,9 @@ void CDlg_FileList::OnMovePageToBottom() { MovePageToEnd(false); }
 // --- Import and export ---------------------------------------------------------------------
 
 void CDlg_FileList::OnImportSettings() {
-  CDlg_LoadFilesSetting dialog;
+  MainWindow* main = GetMainWindow();
+  if (!main) return;
+  CDlg_LoadFilesSetting dialog(*main);
   dialog.DoModal();
 }
 

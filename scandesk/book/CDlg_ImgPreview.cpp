@@ -165,6 +165,40 @@ void CDlg_ImgPreview::SetRightImage(const std::u16string& path) {
   RefreshTrackers();
 }
 
+void CDlg_ImgPreview::ObserveSelection(book::PageSelection& selection) {
+  m_selection = selection.Observe(
+      [this](const book::PageSelection& s, book::SelectionChange change) { OnSelectionChanged(s, change); });
+}
+
+void CDlg_ImgPreview::ShowSelectedPage(const book::PageFilePaths& files) {
+  m_strSingleImage = files.source;  // the flatten works on this path even while hidden
+  if (m_bShowSingle) SetSingleImage(files.source);
+  SetLeftImage(files.left);
+  SetRightImage(files.right);
+}
+
+void CDlg_ImgPreview::OnSelectionChanged(const book::PageSelection& selection, book::SelectionChange change) {
+  using book::SelectionChange;
+  const book::PageFilePaths& files = selection.Files();
+  switch (change) {
+    case SelectionChange::kBook: return;  // the tree shows the book's first page or empties the views
+    case SelectionChange::kPage: return ShowSelectedPage(files);
+    case SelectionChange::kCaptured:
+      SetSingleImage(u"");
+      m_strSingleImage = files.source;
+      SetLeftImage(u"");
+      SetRightImage(u"");
+      return;
+    case SelectionChange::kDeleted:
+    case SelectionChange::kMoved:
+      SetSingleImage(u"");
+      SetLeftImage(u"");
+      SetRightImage(u"");
+      if (selection.Page()) ShowSelectedPage(files);
+      return;
+  }
+}
+
 void CDlg_ImgPreview::DrawSelFrame(bool single, bool left, bool right) {
   PageView_DrawSelFrame(m_hView[0], single);
   PageView_DrawSelFrame(m_hView[1], left);
@@ -176,9 +210,12 @@ void CDlg_ImgPreview::ShowViews(bool show) {
 }
 
 void CDlg_ImgPreview::SetViewLayout(bool single, bool left, bool right) {
+  // A shown page's Source is loaded only while the single view is shown.
+  const bool revealsSingle = single && !m_bShowSingle;
   m_bShowSingle = single;
   m_bShowLeft = left;
   m_bShowRight = right;
+  if (revealsSingle) SetSingleImage(m_strSingleImage);
   LayoutViews(false);
   RefreshTrackers();
   RefreshAnnotateTracker();

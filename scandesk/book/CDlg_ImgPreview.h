@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/ChildPanel.h"
+#include "book/PageSelection.h"
 #include "imaging/CDlg_AIFill.h"
 #include "imaging/CDlg_Assist.h"
 #include "imaging/CDlg_Crop.h"
@@ -74,8 +75,13 @@ class CDlg_ImgPreview : public ChildPanel {
   void SetSingleImage(const std::u16string& path);
   void SetLeftImage(const std::u16string& path);
   void SetRightImage(const std::u16string& path);
+  // The views follow the selection: a shown page's Source (loaded while the
+  // single view is shown) and halves; a capture's file, with the views
+  // emptied until its flatten ends; nothing after a removal but the next page.
+  void ObserveSelection(book::PageSelection& selection);
   void DrawSelFrame(bool single, bool left, bool right);
   void ShowViews(bool show);
+  // The shown views; the single view, once shown, loads the remembered Source.
   void SetViewLayout(bool single, bool left, bool right);
   void ResetSingleViewPosition();
   // UI mode 0 shows only the active half (mode 6); mode 6 both again (0).
@@ -219,7 +225,11 @@ class CDlg_ImgPreview : public ChildPanel {
   void PreparePageSplitPaths(PageRecord* page);
   static int CropImageFileMargins(const std::string& path, int kind, int left, int right, int top, int bottom);
 
+  void OnSelectionChanged(const book::PageSelection& selection, book::SelectionChange change);
+  void ShowSelectedPage(const book::PageFilePaths& files);
+
   // --- State -----------------------------------------------------------------------
+  book::PageSelection::Subscription m_selection;
   int m_hView[3] = {0, 0, 0};
   RECT m_rcView[3] = {};
   bool m_bShowSingle = false, m_bShowLeft = true, m_bShowRight = true;

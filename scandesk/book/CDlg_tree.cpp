@@ -353,19 +353,8 @@ void CDlg_tree::ShowSelectedNode() {
   if (CAppData::GetNodeItemCount(node) > 0) {
     PageRecord* page = list.SelectPageAt(0);
     list.RedrawList();
-    const std::u16string source = list.GetPagePath(page, true, false);
-    const std::u16string left = list.GetPagePath(page, false, true);
-    const std::u16string right = list.GetPagePath(page, false, false);
-    if (previewExists) {
-      preview.SetSingleImage(source);
-      preview.SetLeftImage(left);
-      preview.SetRightImage(right);
-      preview.DrawSelFrame(false, true, false);
-    } else {
-      preview.m_strSingleImage = source;
-      preview.m_strLeftImage = left;
-      preview.m_strRightImage = right;
-    }
+    list.ShowPage(page);
+    if (previewExists) preview.DrawSelFrame(false, true, false);
     // The first page is shown now: a click on it needs no reload.
     if (page) CDlg_FileList::SetLastShownPageId(page->id);
     main->HighlightColorMode(page ? page->ColorMode : 0);

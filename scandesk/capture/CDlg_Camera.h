@@ -37,19 +37,20 @@
 #include "capture/core/CropFrameTracker.h"
 #include "capture/core/DeviceList.h"
 #include "capture/core/DocumentOutline.h"
+#include "roles/CameraControls.h"
 #include "win/types.h"
 
 class QComboBox;
 class CDlg_CameraForSecScreen;
 
-class CDlg_Camera : public ChildPanel {
+class CDlg_Camera : public ChildPanel, public CameraControls {
  public:
   static constexpr int IDD = 139;
   CDlg_Camera();
   ~CDlg_Camera() override;
 
   // --- Devices and preview -------------------------------------------------
-  bool HasDevice() const { return !devices_.Empty() && devices_.Active() != 0; }
+  bool HasDevice() const override { return !devices_.Empty() && devices_.Active() != 0; }
   int GetActiveDevice() const { return devices_.Active(); }
   BOOL HoldRedraw() {
     m_bHoldRedraw = true;
@@ -140,24 +141,26 @@ class CDlg_Camera : public ChildPanel {
   bool m_bCropFrameShown = false;
   // Camera controls of the first device (CDlg_CameraControls.cpp). Without
   // a device: no range (false), -1 for a value, nothing set, an empty list.
-  bool GetExposureRange(int& min, int& max);
-  int GetExposure();
-  void SetExposure(int value);
-  void SetExposureAuto(bool on);
-  bool GetFocusRange(int& min, int& max);
-  int GetFocus();
-  void SetFocus(int value);
-  int SetFocusAuto(bool on);
+  bool GetExposureRange(int& min, int& max) override;
+  int GetExposure() override;
+  void SetExposure(int value) override;
+  void SetExposureAuto(bool on) override;
+  bool GetFocusRange(int& min, int& max) override;
+  int GetFocus() override;
+  void SetFocus(int value) override;
+  int SetFocusAuto(bool on) override;
   // The camera's property page, modal over this panel: 1 once it was shown
   // and closed, 0 without a camera or when it cannot be shown.
-  int ShowPropertyPage();
+  int ShowPropertyPage() override;
   // Frames per second of the active device, 0 without one.
   int GetFrameRate();
   // Fills `list` with the device's resolutions for the media format and
   // selects ResolutionIndex.
-  void FillResolutionList(int mediaFormat, QComboBox* list);
+  void FillResolutionList(int mediaFormat, QComboBox* list) override;
+  // Asks the panel (posted) to restart the preview at ResolutionIndex.
+  void PostRestartPreview() override;
   // The camera model number of the device that arrived; 0 without one.
-  int GetCameraModel() const;
+  int GetCameraModel() const override;
 
   // The automatic page turn stops at its next test of this flag.
   volatile BYTE m_bStopAutoTurn = 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "capture/CDlg_Camera.h"
+#include "capture/CameraMessages.h"
 #include "capture/core/ResolutionList.h"
 #include "config/AppSettings.h"
 #include "config/CAppData.h"
@@ -102,3 +103,5 @@ void CDlg_Camera::FillResolutionList(int mediaFormat, QComboBox* list) {
   for (const std::u16string& entry : listing.entries) list->addItem(QString::fromStdU16String(entry));
   list->setCurrentIndex(listing.selected < list->count() ? listing.selected : -1);
 }
+
+void CDlg_Camera::PostRestartPreview() { PostMessage(WM_CAMERA_RESTART_PREVIEW); }

@@ -2,7 +2,7 @@
 // line, the gaps between them and the line's reference sizes.
 #pragma once
 
-#include "ocrcore/linerecords.h"
+#include "records/linerecords.h"
 #include "recog/WorkContext.h"
 
 namespace sylla32 {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ocrcore/linerecords.h"
+#include "records/linerecords.h"
 #include "recog/WorkContext.h"
 
 namespace sylla32 {

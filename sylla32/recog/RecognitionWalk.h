@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "ocrcore/linerecords.h"
+#include "records/linerecords.h"
 
 namespace sylla32 {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "ocrcore/linerecords.h"
+#include "records/linerecords.h"
 #include "recog/WorkContext.h"
 
 namespace sylla32 {

@@ -3,7 +3,7 @@
 // frees a chain of them.
 #pragma once
 
-#include "ocrcore/linerecords.h"
+#include "records/linerecords.h"
 
 namespace sylla32 {
 

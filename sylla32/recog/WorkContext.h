@@ -10,7 +10,7 @@
 
 #include "glyph/GlyphShapeFeatures.h"
 #include "glyphk/GlyphCandidates.h"
-#include "ocrcore/linerecords.h"
+#include "records/linerecords.h"
 
 struct TrieDictCreator;
 

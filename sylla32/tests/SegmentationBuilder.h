@@ -6,7 +6,7 @@
 #include <deque>
 #include <vector>
 
-#include "ocrcore/linerecords.h"
+#include "records/linerecords.h"
 
 namespace sylla32_test {
 

@@ -4,7 +4,7 @@
 // per process and serves one caller thread at a time.
 #pragma once
 
-#include "ocrcore/linerecords.h"
+#include "records/linerecords.h"
 #include "win/types.h"
 
 // Progress of the multi-file and card calls, 0 to 100.

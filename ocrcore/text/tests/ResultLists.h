@@ -10,7 +10,7 @@
 
 #include "engine/COCREngine.h"
 #include "layout/CTable.h"
-#include "ocrcore/linerecords.h"
+#include "records/linerecords.h"
 #include "win/globalmem.h"
 
 namespace resultlists {

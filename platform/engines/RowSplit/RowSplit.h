@@ -1,10 +1,10 @@
 // RowSplit: the Chinese line engine (simplified and traditional). It reads
 // the blocks of a packed 1-bit page (a movable global-memory handle) into
-// the _seg_regioninfo and _regioninfo lists of ocrcore/linerecords.h. The
+// the _seg_regioninfo and _regioninfo lists of records/linerecords.h. The
 // exports keep C++ linkage: the record types are part of their link names.
 #pragma once
 
-#include "ocrcore/linerecords.h"
+#include "records/linerecords.h"
 #include "win/globalmem.h"
 
 // Non-zero when the engine is ready (its data found).

@@ -1,10 +1,10 @@
 // Westrec: the English line engine. It reads the blocks of a packed 1-bit
 // page (rows of (width + 7) / 8 bytes, top row first, bit 1 = black) into
-// the _regioninfoeng list of ocrcore/linerecords.h, in ASCII. The exports
+// the _regioninfoeng list of records/linerecords.h, in ASCII. The exports
 // keep C++ linkage: the record types are part of their link names.
 #pragma once
 
-#include "ocrcore/linerecords.h"
+#include "records/linerecords.h"
 #include "win/types.h"
 
 // One region per block, in order; null on failure. No callback is used.

@@ -1,11 +1,11 @@
 // rowsplitk: the Korean line engine. It reads the blocks of a packed 1-bit
 // page (a movable global-memory handle) into the _seg_regioninfo and
-// _regioninfo lists of ocrcore/linerecords.h, its codes always in code page
+// _regioninfo lists of records/linerecords.h, its codes always in code page
 // 949. The exports keep C++ linkage: the record types are part of their link
 // names. There is no initialisation call.
 #pragma once
 
-#include "ocrcore/linerecords.h"
+#include "records/linerecords.h"
 #include "win/globalmem.h"
 
 // One region per block, in order, each with its line count; null on failure.

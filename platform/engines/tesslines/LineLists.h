@@ -8,7 +8,7 @@
 #include <string>
 
 #include "TessReader.h"
-#include "ocrcore/linerecords.h"
+#include "records/linerecords.h"
 #include "win/globalmem.h"
 
 namespace tesslines {

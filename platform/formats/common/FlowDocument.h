@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ocrcore/docpage.h"
+#include "records/docpage.h"
 #include "win/types.h"
 
 namespace formats {

@@ -48,9 +48,9 @@ class LabelFitTest : public FrameTest {
   }
 };
 
-template <class Dialog>
-std::unique_ptr<Dialog> Open(QWidget* parent) {
-  auto dlg = std::make_unique<Dialog>(parent);
+template <class Dialog, class... Args>
+std::unique_ptr<Dialog> Open(Args&&... args) {
+  auto dlg = std::make_unique<Dialog>(std::forward<Args>(args)...);
   dlg->Create();
   dlg->show();
   QApplication::processEvents();
@@ -76,9 +76,9 @@ TEST_F(LabelFitTest, EveryTextFitsItsControlInBothLanguages) {
       std::unique_ptr<QWidget> widget;
     };
     std::vector<Window> windows;
-    windows.push_back({"options", Open<CDlg_Option>(d.get())});
-    windows.push_back({"ocr_settings", Open<CDlg_OcrSetting>(d.get())});
-    windows.push_back({"import_settings", Open<CDlg_LoadFilesSetting>(d.get())});
+    windows.push_back({"options", Open<CDlg_Option>(*d, d.get())});
+    windows.push_back({"ocr_settings", Open<CDlg_OcrSetting>(*d, d.get())});
+    windows.push_back({"import_settings", Open<CDlg_LoadFilesSetting>(*d, d.get())});
     windows.push_back({"export", Open<CDlg_Export>(d.get())});
     auto box = std::make_unique<CDlg_MessageBox>(d.get());
     box->m_strTitle = d->AppData().UiTexts()[UiTextId::MessageBox_Tooltip];

@@ -17,18 +17,20 @@
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
+#include "book/PageSelection.h"
 #include "capture/CDlg_CameraSetting.h"
 #include "config/CAppData.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/Utf16.h"
 #include "win/paths.h"
 #include "win/strings.h"
 
-inline std::u16string U(std::string_view utf8) { return win::Utf8ToUtf16(utf8); }
-inline std::string U8(std::u16string_view text) { return win::Utf16ToUtf8(text); }
-
 class FakeMainWindow : public MainWindow {
  public:
-  explicit FakeMainWindow(CAppData& data) : data_(data) {}
+  explicit FakeMainWindow(CAppData& data) : data_(data) {
+    list.SetSelection(&selection);
+    preview.ObserveSelection(selection);
+  }
 
   QWidget* Window() override { return &window; }
   CAppData& AppData() override { return data_; }
@@ -92,6 +94,7 @@ class FakeMainWindow : public MainWindow {
   }
 
   QWidget window;
+  book::PageSelection selection;
   CDlg_FileList list;
   CDlg_tree tree;
   CDlg_ImgPreview preview;

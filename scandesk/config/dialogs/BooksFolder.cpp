@@ -6,14 +6,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/MainWindow.h"
-#include "book/CDlg_FileList.h"
-#include "book/CDlg_ImgPreview.h"
-#include "book/CDlg_tree.h"
 #include "config/CAppData.h"
 #include "config/LanguageMode.h"
 #include "config/dialogs/DialogSkin.h"
 #include "controls/CPathDialog.h"
+#include "roles/SettingsHost.h"
 #include "win/atomicfile.h"
 #include "win/paths.h"
 #include "win/strings.h"
@@ -106,8 +103,8 @@ std::optional<std::u16string> ChooseFolder(QWidget* owner) {
   return std::nullopt;
 }
 
-bool ChangeBooksFolder(MainWindow& main, const std::u16string& outputDir, QWidget* owner) {
-  CAppData& data = main.AppData();
+bool ChangeBooksFolder(SettingsHost& host, const std::u16string& outputDir, QWidget* owner) {
+  CAppData& data = host.AppData();
   // Values changed before (in this dialog or elsewhere) would be lost when
   // the settings are read again, and the old tree is kept aside: both need
   // the file written first.
@@ -116,20 +113,12 @@ bool ChangeBooksFolder(MainWindow& main, const std::u16string& outputDir, QWidge
                          dialogs::Text(UiTextId::MessageBox_BooksFolderNotChanged), false, true);
     return false;
   }
-  CDlg_ImgPreview& preview = main.Preview();
-  preview.SetSingleImage(u"");
-  preview.SetLeftImage(u"");
-  preview.SetRightImage(u"");
-  // The panels let go of the nodes before the tree is freed.
-  main.PageList().SetBookNode(nullptr);
-  main.BookTree().Tree().clear();
+  host.ReleaseBookTree();
   data.ClearBookTree();
-  preview.DrawSelFrame(false, false, false);
-  main.LoadConfig();
+  host.LoadConfig();
   data.Settings().OutputDir = outputDir;
-  main.BookTree().FillFromBookStore();
-  main.BookTree().ShowSelectedNode();
-  main.SetFirstUse(false);
+  host.ReloadBookTree();
+  host.SetFirstUse(false);
   return true;
 }
 

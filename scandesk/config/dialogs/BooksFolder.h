@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-class MainWindow;
+class SettingsHost;
 class QWidget;
 
 namespace booksfolder {
@@ -41,6 +41,6 @@ std::optional<std::u16string> ChooseFolder(QWidget* owner);
 // emptied, the settings are read again, OutputDir is set and the first-use
 // question is off. False, after telling the operator, when the save or the
 // copy failed; nothing has changed then.
-bool ChangeBooksFolder(MainWindow& main, const std::u16string& outputDir, QWidget* owner);
+bool ChangeBooksFolder(SettingsHost& host, const std::u16string& outputDir, QWidget* owner);
 
 }  // namespace booksfolder

@@ -2,17 +2,18 @@
 
 #include "app/DialogFunctions.h"
 #include "app/DialogUnits.h"
-#include "app/MainWindow.h"
 #include "config/CAppData.h"
 #include "config/dialogs/DialogSkin.h"
+#include "roles/SettingsHost.h"
 #include "win/messagebox.h"
 #include "win/strings.h"
 
 using dialogs::Q;
 using dialogs::Text;
 
-CDlg_LoadFilesSetting::CDlg_LoadFilesSetting(QWidget* parent)
+CDlg_LoadFilesSetting::CDlg_LoadFilesSetting(SettingsHost& host, QWidget* parent)
     : SkinnedDialog(parent, dlu::Size(347, 150)),
+      m_host(host),
       m_btnClose(this, 1004),
       m_lblTitle(this, 1005),
       m_btnOk(this),
@@ -129,13 +130,11 @@ BOOL CDlg_LoadFilesSetting::OnInitDialog() {
   m_btnOk.setText(Q(Text(UiTextId::Setting_Load)));
   m_btnCancel.setText(Q(Text(UiTextId::Wizard_ButtonCancel)));
 
-  if (MainWindow* main = GetMainWindow()) {
-    const AppSettings& s = main->AppData().Settings();
-    CheckValue(m_fileTypeGroup.data(), 4, win::ParseInt(s.TQProcessMode));
-    CheckValue(m_colourGroup.data(), 5, win::ParseInt(s.ClrMode));
-    CheckValue(m_importGroup.data(), 4, win::ParseInt(s.ScanType));
-    CheckValue(m_processGroup.data(), 3, win::ParseInt(s.ImageProcessType));
-  }
+  const AppSettings& s = m_host.AppData().Settings();
+  CheckValue(m_fileTypeGroup.data(), 4, win::ParseInt(s.TQProcessMode));
+  CheckValue(m_colourGroup.data(), 5, win::ParseInt(s.ClrMode));
+  CheckValue(m_importGroup.data(), 4, win::ParseInt(s.ScanType));
+  CheckValue(m_processGroup.data(), 3, win::ParseInt(s.ImageProcessType));
   return TRUE;
 }
 
@@ -148,21 +147,18 @@ std::u16string CDlg_LoadFilesSetting::StoreFileType() const {
 }
 
 void CDlg_LoadFilesSetting::OnClose() {
-  if (MainWindow* main = GetMainWindow()) main->LoadScanSettings();
+  m_host.LoadScanSettings();
 }
 
 void CDlg_LoadFilesSetting::OnOK() {
-  MainWindow* main = GetMainWindow();
-  if (main) {
-    AppSettings& s = main->AppData().Settings();
-    // A group left unchecked (a stored value outside it) keeps its value.
-    if (const int i = CheckedIndex(m_colourGroup.data(), 5); i >= 0) s.ClrMode = dialogs::Number(i);
-    if (const int i = CheckedIndex(m_processGroup.data(), 3); i >= 0) s.ImageProcessType = dialogs::Number(i);
-    s.TQProcessMode = StoreFileType();
-  }
+  AppSettings& s = m_host.AppData().Settings();
+  // A group left unchecked (a stored value outside it) keeps its value.
+  if (const int i = CheckedIndex(m_colourGroup.data(), 5); i >= 0) s.ClrMode = dialogs::Number(i);
+  if (const int i = CheckedIndex(m_processGroup.data(), 3); i >= 0) s.ImageProcessType = dialogs::Number(i);
+  s.TQProcessMode = StoreFileType();
   OnClose();
   EndDialog(IDOK);
-  if (main) main->ImportFiles();
+  m_host.ImportFiles();
 }
 
 void CDlg_LoadFilesSetting::OnCancel() {

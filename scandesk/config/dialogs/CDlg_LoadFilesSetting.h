@@ -17,10 +17,12 @@
 #include "controls/FRadioButton.h"
 #include "controls/FStatic.h"
 
+class SettingsHost;
+
 class CDlg_LoadFilesSetting : public SkinnedDialog {
  public:
   static constexpr int IDD = 167;
-  explicit CDlg_LoadFilesSetting(QWidget* parent = nullptr);
+  explicit CDlg_LoadFilesSetting(SettingsHost& host, QWidget* parent = nullptr);
   ~CDlg_LoadFilesSetting() override;
 
   void OnOK();
@@ -43,6 +45,7 @@ class CDlg_LoadFilesSetting : public SkinnedDialog {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  SettingsHost& m_host;
   // Checks the radio of `value` in a group, none when out of range.
   static void CheckValue(controls::FRadioButton* const* group, int size, int value);
   // The position of the checked radio in a group, -1 when none.

@@ -2,9 +2,9 @@
 
 #include "app/DialogFunctions.h"
 #include "app/DialogUnits.h"
-#include "app/MainWindow.h"
 #include "config/CAppData.h"
 #include "config/dialogs/DialogSkin.h"
+#include "roles/SettingsHost.h"
 #include "win/messagebox.h"
 #include "win/strings.h"
 
@@ -66,20 +66,15 @@ const Preset* PresetById(int id) {
   return nullptr;
 }
 
-AppSettings* Settings() {
-  MainWindow* main = GetMainWindow();
-  return main ? &main->AppData().Settings() : nullptr;
-}
-
-int Stored(std::u16string AppSettings::*key) {
-  const AppSettings* s = Settings();
-  return s ? win::ParseInt(s->*key) : 0;
+int Stored(SettingsHost& host, std::u16string AppSettings::*key) {
+  return win::ParseInt(host.AppData().Settings().*key);
 }
 
 }  // namespace
 
-CDlg_OcrSetting::CDlg_OcrSetting(QWidget* parent)
+CDlg_OcrSetting::CDlg_OcrSetting(SettingsHost& host, QWidget* parent)
     : SkinnedDialog(parent, dlu::Size(338, 321)),
+      m_host(host),
       m_lblTitle(this, 1005),
       m_btnClose(this, 1004),
       m_lblPrompt(this),
@@ -144,7 +139,7 @@ BOOL CDlg_OcrSetting::OnInitDialog() {
   ApplyTexts();
   for (controls::FRadioButton& r : m_radKind) r.hide();
   // The stored preset is what Confirm returns unless the operator changes it.
-  if (const Preset* p = PresetByCode(Stored(&AppSettings::OcrLanguage))) {
+  if (const Preset* p = PresetByCode(Stored(m_host, &AppSettings::OcrLanguage))) {
     m_nLanguageCode = p->code;
     m_strLanguageList = p->list;
   }
@@ -182,8 +177,8 @@ void CDlg_OcrSetting::ShowSpecialKinds(bool show) {
 }
 
 void CDlg_OcrSetting::LoadLanguageChoice() {
-  const bool manual = Stored(&AppSettings::OcrElseOption) != 0;
-  const int code = Stored(&AppSettings::OcrLanguage);
+  const bool manual = Stored(m_host, &AppSettings::OcrElseOption) != 0;
+  const int code = Stored(m_host, &AppSettings::OcrLanguage);
   ShowBoxes(manual);
   for (controls::FRadioButton& r : m_radLanguage) r.SetChecked(FALSE);
   Choice(kManual)->SetChecked(manual);
@@ -206,14 +201,14 @@ void CDlg_OcrSetting::LayoutChoices() {
 }
 
 void CDlg_OcrSetting::LoadDocKind() {
-  const int stored = Stored(&AppSettings::TQOCROptions);
+  const int stored = Stored(m_host, &AppSettings::TQOCROptions);
   for (size_t i = 0; i < 4; ++i) m_radKind[i].SetChecked(stored == kKindValues[i] ? TRUE : FALSE);
 }
 
 void CDlg_OcrSetting::ApplyDocKindVisibility() {
-  if (Stored(&AppSettings::OcrElseOption) != 0) return;
+  if (Stored(m_host, &AppSettings::OcrElseOption) != 0) return;
   for (controls::FRadioButton& r : m_radKind) r.show();
-  const int code = Stored(&AppSettings::OcrLanguage);
+  const int code = Stored(m_host, &AppSettings::OcrLanguage);
   if (code != 2 && code != 4) {
     ShowSpecialKinds(false);
     m_radKind[0].SetChecked(TRUE);
@@ -257,23 +252,21 @@ void CDlg_OcrSetting::OnConfirm() {
       break;
     }
   }
-  MainWindow* main = GetMainWindow();
-  if (main) {
-    AppSettings& s = main->AppData().Settings();
-    s.OcrElseOption = manual ? u"1" : u"0";
-    s.OcrLanguage = dialogs::Number(m_nLanguageCode);
-    s.TQOCROptions.clear();
-    for (int i : {1, 2, 3, 0}) {
-      if (m_radKind[static_cast<size_t>(i)].IsChecked()) {
-        s.TQOCROptions = dialogs::Number(kKindValues[i]);
-        break;
-      }
+  AppSettings& s = m_host.AppData().Settings();
+  s.OcrElseOption = manual ? u"1" : u"0";
+  s.OcrLanguage = dialogs::Number(m_nLanguageCode);
+  s.TQOCROptions.clear();
+  for (int i : {1, 2, 3, 0}) {
+    if (m_radKind[static_cast<size_t>(i)].IsChecked()) {
+      s.TQOCROptions = dialogs::Number(kKindValues[i]);
+      break;
     }
-    if (!main->AppData().SaveAll())
-      dialogs::ShowMessage(this, Text(UiTextId::MessageBox_Warning),
-                           MainLanguageMode() == u"中文" ? u"无法保存 Config.xml。" : u"Config.xml could not be saved.",
-                           false, true);
   }
+  if (!m_host.AppData().SaveAll())
+    dialogs::ShowMessage(this, Text(UiTextId::MessageBox_Warning),
+                         m_host.AppData().GetLanguageMode() == u"中文" ? u"无法保存 Config.xml。"
+                                                                      : u"Config.xml could not be saved.",
+                         false, true);
   EndDialog(IDOK);
 }
 

@@ -16,10 +16,12 @@
 #include "controls/FRadioButton.h"
 #include "controls/FStatic.h"
 
+class SettingsHost;
+
 class CDlg_OcrSetting : public SkinnedDialog {
  public:
   static constexpr int IDD = 166;
-  explicit CDlg_OcrSetting(QWidget* parent = nullptr);
+  explicit CDlg_OcrSetting(SettingsHost& host, QWidget* parent = nullptr);
   ~CDlg_OcrSetting() override;
 
   // After IDOK: the chosen language code and language list.
@@ -41,6 +43,7 @@ class CDlg_OcrSetting : public SkinnedDialog {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  SettingsHost& m_host;
   void InitSkin();
   void ApplyTexts();
   void LoadLanguageChoice();

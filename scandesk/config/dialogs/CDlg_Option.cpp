@@ -6,10 +6,6 @@
 
 #include "app/DialogFunctions.h"
 #include "app/DialogUnits.h"
-#include "app/MainWindow.h"
-#include "book/CDlg_FileList.h"
-#include "book/CDlg_tree.h"
-#include "capture/CDlg_Camera.h"
 #include "capture/CDlg_StartVideo.h"
 #include "config/CAppData.h"
 #include "config/LanguageMode.h"
@@ -17,6 +13,8 @@
 #include "config/dialogs/DialogSkin.h"
 #include "config/xml/XmlDocument.h"
 #include "controls/SkinImage.h"
+#include "roles/CameraControls.h"
+#include "roles/SettingsHost.h"
 #include "ui/QtLanguage.h"
 #include "win/messagebox.h"
 #include "win/paths.h"
@@ -28,29 +26,9 @@ using dialogs::U;
 
 namespace {
 
-// Posted to the camera panel: restart the preview at the new resolution.
-constexpr UINT kCameraRestartPreview = 0x7F7;
-
-MainWindow* Main() { return GetMainWindow(); }
-
-AppSettings* Settings() {
-  MainWindow* main = Main();
-  return main ? &main->AppData().Settings() : nullptr;
-}
-
-CDlg_Camera* Camera() {
-  MainWindow* main = Main();
-  return main ? main->CameraPanel() : nullptr;
-}
-
-bool HasCamera() {
-  CDlg_Camera* camera = Camera();
+bool HasCamera(SettingsHost& host) {
+  CameraControls* camera = host.Camera();
   return camera && camera->HasDevice();
-}
-
-bool PreviewShown() {
-  MainWindow* main = Main();
-  return main && main->IsPreviewMode();
 }
 
 bool StillGrabModel(int model) { return model == 2 || model == 4 || model == 6 || model == 8 || model == 15; }
@@ -68,8 +46,9 @@ void Place(QWidget& w, int x, int y, int width, int height) { w.setGeometry(dlu:
 
 }  // namespace
 
-CDlg_Option::CDlg_Option(QWidget* parent)
+CDlg_Option::CDlg_Option(SettingsHost& host, QWidget* parent)
     : SkinnedDialog(parent, dlu::Size(536, 307)),
+      m_host(host),
       m_lblTitle(this, 1005),
       m_btnClose(this, 1004),
       m_grpLanguage(this),
@@ -283,18 +262,18 @@ void CDlg_Option::ConnectControls() {
   QObject::connect(&m_editDpiY, &QLineEdit::textChanged, this, [this] { OnDpiChanged(); });
   QObject::connect(&m_editPrefix, &QLineEdit::textChanged, this, [this] { OnPrefixChanged(); });
   QObject::connect(&m_chkRemoveFinger, &QCheckBox::clicked, this, [this] {
-    if (MainWindow* main = Main()) main->AppData().SetRemoveFinger(m_chkRemoveFinger.isChecked() ? 1 : 0);
+    m_host.AppData().SetRemoveFinger(m_chkRemoveFinger.isChecked() ? 1 : 0);
   });
   QObject::connect(&m_chkRemoveEdge, &QCheckBox::clicked, this, [this] {
-    if (AppSettings* s = Settings()) s->RemoveEdge = m_chkRemoveEdge.isChecked() ? u"1" : u"0";
+    m_host.AppData().Settings().RemoveEdge = m_chkRemoveEdge.isChecked() ? u"1" : u"0";
   });
   QObject::connect(&m_sldExposure, &QSlider::valueChanged, this, [this](int v) { OnExposureMoved(v); });
   QObject::connect(&m_sldFocus, &QSlider::valueChanged, this, [this](int v) { OnFocusMoved(v); });
   QObject::connect(&m_chkAutoExposure, &QCheckBox::clicked, this, [this] { OnAutoExposure(); });
   QObject::connect(&m_chkAutoFocus, &QCheckBox::clicked, this, [this] { OnAutoFocus(); });
-  QObject::connect(&m_btnCameraProperty, &QPushButton::clicked, this, [] {
-    if (!PreviewShown())
-      if (CDlg_Camera* camera = Camera()) camera->ShowPropertyPage();
+  QObject::connect(&m_btnCameraProperty, &QPushButton::clicked, this, [this] {
+    if (!m_host.IsPreviewMode())
+      if (CameraControls* camera = m_host.Camera()) camera->ShowPropertyPage();
   });
   QObject::connect(&m_btnRecord, &QPushButton::clicked, this, [this] { CDlg_StartVideo(this).DoModal(); });
   QObject::connect(&m_btnBrowse, &QPushButton::clicked, this, [this] { OnBrowseOutputDir(); });
@@ -319,24 +298,20 @@ BOOL CDlg_Option::OnInitDialog() {
   LoadLanguageCombo();
   ApplyTexts();
   CheckRadios();
-  const AppSettings* s = Settings();
-  if (s) {
-    m_editOutputDir.setText(Q(s->OutputDir));
-    const CAppData& data = Main()->AppData();
-    m_chkAutoFlat.setChecked(data.IsAutoFlatOn());
-    m_chkRemoveFinger.setChecked(data.IsRemoveFingerOn());
-    m_chkRemoveEdge.setChecked(win::ParseInt(s->RemoveEdge) > 0);
-    m_chkBlankPage.setChecked(win::ParseInt(s->BlankPaperCheck) != 0);
-  }
+  const CAppData& data = m_host.AppData();
+  const AppSettings* s = &data.Settings();
+  m_editOutputDir.setText(Q(s->OutputDir));
+  m_chkAutoFlat.setChecked(data.IsAutoFlatOn());
+  m_chkRemoveFinger.setChecked(data.IsRemoveFingerOn());
+  m_chkRemoveEdge.setChecked(win::ParseInt(s->RemoveEdge) > 0);
+  m_chkBlankPage.setChecked(win::ParseInt(s->BlankPaperCheck) != 0);
   LoadCameraControls();
-  if (HasCamera()) Camera()->FillResolutionList(2, &m_cmbResolution);
-  if (s) {
-    m_strOpenDpiX = s->DPIX;
-    m_strOpenDpiY = s->DPIY;
-    m_editDpiX.setText(Q(s->DPIX));
-    m_editDpiY.setText(Q(s->DPIY));
-    m_editPrefix.setText(Q(s->ImageNamePrefix));
-  }
+  if (HasCamera(m_host)) m_host.Camera()->FillResolutionList(2, &m_cmbResolution);
+  m_strOpenDpiX = s->DPIX;
+  m_strOpenDpiY = s->DPIY;
+  m_editDpiX.setText(Q(s->DPIX));
+  m_editDpiY.setText(Q(s->DPIY));
+  m_editPrefix.setText(Q(s->ImageNamePrefix));
   m_chkBlankPage.hide();
   m_lblBlankPage.hide();
   m_bInitialized = true;
@@ -404,10 +379,8 @@ void CDlg_Option::ApplyTexts() {
   m_cmbFlatFormat.clear();
   m_cmbFlatFormat.addItem(Q(black), 0);
   m_cmbFlatFormat.addItem(Q(color), 2);
-  if (MainWindow* main = Main()) {
-    m_cmbImageFormat.setCurrentIndex(main->AppData().GetOutputImageFormat());
-    m_cmbFlatFormat.setCurrentIndex(main->AppData().GetFlatOutputFormat() == 2 ? 1 : 0);
-  }
+  m_cmbImageFormat.setCurrentIndex(m_host.AppData().GetOutputImageFormat());
+  m_cmbFlatFormat.setCurrentIndex(m_host.AppData().GetFlatOutputFormat() == 2 ? 1 : 0);
 
   const UiTextId captions[8] = {UiTextId::Setting_ZX,
                                 UiTextId::Setting_NX,
@@ -423,21 +396,20 @@ void CDlg_Option::ApplyTexts() {
 }
 
 void CDlg_Option::CheckRadios() {
-  const AppSettings* s = Settings();
+  const AppSettings& s = m_host.AppData().Settings();
   auto check = [](RadioChoice* group, int size, const std::u16string& stored) {
     const int value = win::ParseInt(stored);
     for (int i = 0; i < size; ++i) group[i].radio->SetChecked(group[i].value == value ? TRUE : FALSE);
   };
-  check(m_orderRadios, 2, s ? s->ImageXuLie : std::u16string());
-  check(m_qualityRadios, 3, s ? s->ImageQuality : std::u16string());
-  check(m_pdfRadios, 3, s ? s->PDFQuality : std::u16string());
+  check(m_orderRadios, 2, s.ImageXuLie);
+  check(m_qualityRadios, 3, s.ImageQuality);
+  check(m_pdfRadios, 3, s.PDFQuality);
 }
 
 void CDlg_Option::LoadLanguageCombo() {
   m_cmbLanguage.clear();
   const std::string folder = win::ResolveProgramPath("Resource\\Language");
-  MainWindow* main = Main();
-  m_strLanguageMode = main ? main->AppData().GetLanguageMode() : std::u16string();
+  m_strLanguageMode = m_host.AppData().GetLanguageMode();
   QStringList titles;
   const QFileInfoList files =
       QDir(QString::fromStdString(folder)).entryInfoList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
@@ -454,8 +426,7 @@ void CDlg_Option::OnLanguageChanged() {
   const int index = m_cmbLanguage.currentIndex();
   if (index < 0) return;
   const std::u16string mode = U(m_cmbLanguage.itemText(index));
-  MainWindow* main = Main();
-  if (mode.empty() || !main) return;
+  if (mode.empty()) return;
   const std::string file = win::ResolveProgramPath("Resource\\Language\\" + win::Utf16ToUtf8(mode) + ".xml");
   if (!IsPlainLanguageMode(mode) || !LanguageFileLoads(file)) {
     // The interface stays in its language rather than mixing two.
@@ -466,17 +437,14 @@ void CDlg_Option::OnLanguageChanged() {
     return;
   }
   m_strLanguageMode = mode;
-  CAppData& data = main->AppData();
+  CAppData& data = m_host.AppData();
   data.SetLanguageMode(mode);
   data.LoadUiTexts(mode);
   ui::SetQtLanguage(mode == kChineseLanguageMode, QString::fromStdString(win::ProgramFolder()));
   ApplyTexts();
-  main->ApplyTitleTexts();
-  main->InitToolTips(true);
-  main->BookTree().SetRootItemText();
-  main->UpdatePanelTexts();
-  main->PageList().update();
-  main->PageList().RedrawList();
+  m_host.ApplyTitleTexts();
+  m_host.InitToolTips(true);
+  m_host.UpdatePanelTexts();
   if (!data.Settings().Save())
     dialogs::ShowMessage(this, Text(UiTextId::MessageBox_Warning),
                          Text(UiTextId::MessageBox_ConfigNotSaved), false, true);
@@ -484,32 +452,27 @@ void CDlg_Option::OnLanguageChanged() {
 
 void CDlg_Option::OnResolutionChanged() {
   if (!m_bInitialized) return;
-  AppSettings* s = Settings();
-  if (!s) return;
+  AppSettings* s = &m_host.AppData().Settings();
   s->ResolutionIndex = dialogs::Number(m_cmbResolution.currentIndex());
-  if (CDlg_Camera* camera = Camera()) camera->PostMessage(kCameraRestartPreview);
+  if (CameraControls* camera = m_host.Camera()) camera->PostRestartPreview();
 }
 
 void CDlg_Option::OnDpiChanged() {
   if (!m_bInitialized) return;
-  if (AppSettings* s = Settings()) {
-    s->DPIX = dialogs::Trimmed(U(m_editDpiX.text()));
-    s->DPIY = dialogs::Trimmed(U(m_editDpiY.text()));
-  }
+  AppSettings& s = m_host.AppData().Settings();
+  s.DPIX = dialogs::Trimmed(U(m_editDpiX.text()));
+  s.DPIY = dialogs::Trimmed(U(m_editDpiY.text()));
 }
 
 void CDlg_Option::OnPrefixChanged() {
   if (!m_bInitialized) return;
-  MainWindow* main = Main();
-  if (!main) return;
   const std::u16string prefix = dialogs::Trimmed(U(m_editPrefix.text()));
-  main->AppData().Settings().ImageNamePrefix = prefix;
-  main->PageList().List().SetNamePrefix(prefix);
-  main->PageList().RedrawList();
+  m_host.AppData().Settings().ImageNamePrefix = prefix;
+  m_host.SetPageNamePrefix(prefix);
 }
 
 void CDlg_Option::OnRadio(int id) {
-  AppSettings* s = Settings();
+  AppSettings* s = &m_host.AppData().Settings();
   auto pick = [id](RadioChoice* group, int size, std::u16string* stored) {
     bool found = false;
     for (int i = 0; i < size; ++i) found = found || group[i].radio->GetDlgCtrlID() == id;
@@ -520,9 +483,9 @@ void CDlg_Option::OnRadio(int id) {
       if (on && stored) *stored = dialogs::Number(group[i].value);
     }
   };
-  pick(m_orderRadios, 2, s ? &s->ImageXuLie : nullptr);
-  pick(m_qualityRadios, 3, s ? &s->ImageQuality : nullptr);
-  pick(m_pdfRadios, 3, s ? &s->PDFQuality : nullptr);
+  pick(m_orderRadios, 2, &s->ImageXuLie);
+  pick(m_qualityRadios, 3, &s->ImageQuality);
+  pick(m_pdfRadios, 3, &s->PDFQuality);
 }
 
 void CDlg_Option::ShowCameraArea(bool show) {
@@ -534,12 +497,12 @@ void CDlg_Option::ShowCameraArea(bool show) {
 }
 
 void CDlg_Option::LoadCameraControls() {
-  if (PreviewShown()) {
+  if (m_host.IsPreviewMode()) {
     ShowCameraArea(false);
     return;
   }
   m_lblNoCamera.hide();
-  CDlg_Camera* camera = Camera();
+  CameraControls* camera = m_host.Camera();
   if (camera && camera->HasDevice()) {
     auto load = [](bool read, int min, int max, int value, QSlider& slider, controls::FStatic& label) {
       if (!read) return;
@@ -558,9 +521,9 @@ void CDlg_Option::LoadCameraControls() {
     if (StillGrabModel(camera->GetCameraModel()))
       for (QWidget* w : std::initializer_list<QWidget*>{&m_lblFocus, &m_sldFocus, &m_lblFocusValue, &m_chkAutoFocus})
         w->hide();
-    const AppSettings* s = Settings();
-    m_bAutoExposure = s && win::ParseInt(s->CameraExposure) > 0;
-    m_bAutoFocus = s && win::ParseInt(s->CameraFocus) > 0;
+    const AppSettings* s = &m_host.AppData().Settings();
+    m_bAutoExposure = win::ParseInt(s->CameraExposure) > 0;
+    m_bAutoFocus = win::ParseInt(s->CameraFocus) > 0;
     m_sldExposure.setEnabled(!m_bAutoExposure);
     m_sldFocus.setEnabled(!m_bAutoFocus);
     m_chkAutoExposure.setChecked(m_bAutoExposure != 0);
@@ -575,15 +538,15 @@ void CDlg_Option::LoadCameraControls() {
 }
 
 void CDlg_Option::OnExposureMoved(int position) {
-  if (!m_bInitialized || PreviewShown()) return;
-  if (CDlg_Camera* camera = Camera()) camera->SetExposure(position);
+  if (!m_bInitialized || m_host.IsPreviewMode()) return;
+  if (CameraControls* camera = m_host.Camera()) camera->SetExposure(position);
   m_lblExposureValue.SetText(dialogs::Number(position));
   m_lblExposureValue.update();
 }
 
 void CDlg_Option::OnFocusMoved(int position) {
-  if (!m_bInitialized || PreviewShown()) return;
-  if (CDlg_Camera* camera = Camera()) camera->SetFocus(position);
+  if (!m_bInitialized || m_host.IsPreviewMode()) return;
+  if (CameraControls* camera = m_host.Camera()) camera->SetFocus(position);
   m_lblFocusValue.SetText(dialogs::Number(position));
   m_lblFocusValue.update();
 }
@@ -592,36 +555,33 @@ void CDlg_Option::OnAutoExposure() {
   m_bAutoExposure = m_chkAutoExposure.isChecked();
   m_bAutoFocus = m_chkAutoFocus.isChecked();
   m_sldExposure.setEnabled(!m_bAutoExposure);
-  if (PreviewShown()) return;
-  if (CDlg_Camera* camera = Camera()) camera->SetExposureAuto(m_bAutoExposure != 0);
-  if (AppSettings* s = Settings()) s->CameraExposure = m_bAutoExposure ? u"1" : u"0";
+  if (m_host.IsPreviewMode()) return;
+  if (CameraControls* camera = m_host.Camera()) camera->SetExposureAuto(m_bAutoExposure != 0);
+  m_host.AppData().Settings().CameraExposure = m_bAutoExposure ? u"1" : u"0";
 }
 
 void CDlg_Option::OnAutoFocus() {
   m_bAutoExposure = m_chkAutoExposure.isChecked();
   m_bAutoFocus = m_chkAutoFocus.isChecked();
   m_sldFocus.setEnabled(!m_bAutoFocus);
-  if (PreviewShown()) return;
-  if (CDlg_Camera* camera = Camera()) camera->SetFocusAuto(m_bAutoFocus != 0);
-  if (AppSettings* s = Settings()) s->CameraFocus = m_bAutoFocus ? u"1" : u"0";
+  if (m_host.IsPreviewMode()) return;
+  if (CameraControls* camera = m_host.Camera()) camera->SetFocusAuto(m_bAutoFocus != 0);
+  m_host.AppData().Settings().CameraFocus = m_bAutoFocus ? u"1" : u"0";
 }
 
 void CDlg_Option::RestoreInvalidDpi() {
-  AppSettings* s = Settings();
-  if (!s) return;
+  AppSettings* s = &m_host.AppData().Settings();
   for (auto [value, opened] : {std::pair{&s->DPIX, &m_strOpenDpiX}, std::pair{&s->DPIY, &m_strOpenDpiY}})
     if (dialogs::Trimmed(*value).empty() || win::ParseInt(*value) <= 0) *value = *opened;
 }
 
 void CDlg_Option::OnBrowseOutputDir() {
-  MainWindow* main = Main();
-  if (!main) return;
   if (dialogs::ShowMessage(this, Text(UiTextId::MessageBox_Warning), Text(UiTextId::MessageBox_SetOutputDir), true,
                            true) != IDOK)
     return;
   const std::optional<std::u16string> chosen = booksfolder::ChooseFolder(this);
   if (!chosen) return;
-  CAppData& data = main->AppData();
+  CAppData& data = m_host.AppData();
   // The same folder again keeps the tree: its books are still there.
   if (booksfolder::SameFolder(*chosen, data.GetOutputDir())) return;
   const std::time_t now = std::time(nullptr);
@@ -629,21 +589,18 @@ void CDlg_Option::OnBrowseOutputDir() {
   localtime_r(&now, &tm);
   const std::u16string path = booksfolder::MakeOutputDir(*chosen, data.GetLanguageMode(), tm);
   RestoreInvalidDpi();
-  if (!booksfolder::ChangeBooksFolder(*main, path, this)) return;
+  if (!booksfolder::ChangeBooksFolder(m_host, path, this)) return;
   m_editOutputDir.setText(Q(path));
   OnClose();
-  if (main->UiMode() != 0) main->OnBack();
+  if (m_host.UiMode() != 0) m_host.OnBack();
 }
 
 void CDlg_Option::OnClose() {
-  MainWindow* main = Main();
-  if (main) {
-    main->LoadFlatOptions();
-    RestoreInvalidDpi();
-    if (!main->AppData().Settings().Save())
-      dialogs::ShowMessage(this, Text(UiTextId::MessageBox_Warning),
-                           Text(UiTextId::MessageBox_ConfigNotSaved), false, true);
-  }
+  m_host.LoadFlatOptions();
+  RestoreInvalidDpi();
+  if (!m_host.AppData().Settings().Save())
+    dialogs::ShowMessage(this, Text(UiTextId::MessageBox_Warning), Text(UiTextId::MessageBox_ConfigNotSaved), false,
+                         true);
   EndDialog(IDOK);
 }
 

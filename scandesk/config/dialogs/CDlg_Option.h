@@ -23,10 +23,12 @@
 #include "controls/FRadioButton.h"
 #include "controls/FStatic.h"
 
+class SettingsHost;
+
 class CDlg_Option : public SkinnedDialog {
  public:
   static constexpr int IDD = 145;
-  explicit CDlg_Option(QWidget* parent = nullptr);
+  explicit CDlg_Option(SettingsHost& host, QWidget* parent = nullptr);
   ~CDlg_Option() override;
 
   void PaintBackground();
@@ -73,6 +75,7 @@ class CDlg_Option : public SkinnedDialog {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  SettingsHost& m_host;
   struct RadioChoice {
     controls::FRadioButton* radio;
     int value;

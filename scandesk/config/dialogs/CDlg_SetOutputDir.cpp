@@ -2,12 +2,12 @@
 
 #include "app/DialogFunctions.h"
 #include "app/DialogUnits.h"
-#include "app/MainWindow.h"
 #include "app/TextRules.h"
 #include "config/CAppData.h"
 #include "config/dialogs/BooksFolder.h"
 #include "config/dialogs/DialogSkin.h"
 #include "controls/SkinImage.h"
+#include "roles/SettingsHost.h"
 #include "win/messagebox.h"
 #include "win/strings.h"
 
@@ -21,16 +21,17 @@ bool TreeHoldsBooks(const CAppData& data) {
   return root && !root->children.IsEmpty();
 }
 
-void TellSaveFailed(QWidget* owner) {
+void TellSaveFailed(QWidget* owner, const std::u16string& languageMode) {
   dialogs::ShowMessage(owner, Text(UiTextId::MessageBox_Warning),
-                       MainLanguageMode() == u"中文" ? u"无法保存 Config.xml。" : u"Config.xml could not be saved.",
+                       languageMode == u"中文" ? u"无法保存 Config.xml。" : u"Config.xml could not be saved.",
                        false, true);
 }
 
 }  // namespace
 
-CDlg_SetOutputDir::CDlg_SetOutputDir(QWidget* parent)
+CDlg_SetOutputDir::CDlg_SetOutputDir(SettingsHost& host, QWidget* parent)
     : SkinnedDialog(parent, dlu::Size(309, 177)),
+      m_host(host),
       m_btnClose(this, 1004),
       m_lblTitle(this, 1005),
       m_btnConfirm(this),
@@ -99,8 +100,7 @@ BOOL CDlg_SetOutputDir::OnInitDialog() {
 }
 
 void CDlg_SetOutputDir::ShowCurrentFolder() {
-  MainWindow* main = GetMainWindow();
-  m_strOutputDir = main ? main->AppData().GetOutputDir() : std::u16string();
+  m_strOutputDir = m_host.AppData().GetOutputDir();
   m_editFolder.setText(Q(m_strOutputDir));
 }
 
@@ -111,28 +111,23 @@ void CDlg_SetOutputDir::OnBrowse() {
   std::tm tm{};
   localtime_r(&now, &tm);
   m_strChosen = *chosen;
-  m_strOutputDir = booksfolder::MakeOutputDir(*chosen, MainLanguageMode(), tm);
+  m_strOutputDir = booksfolder::MakeOutputDir(*chosen, m_host.AppData().GetLanguageMode(), tm);
   m_editFolder.setText(Q(m_strOutputDir));
 }
 
 void CDlg_SetOutputDir::OnConfirm() {
-  MainWindow* main = GetMainWindow();
-  if (!main) {
-    EndDialog(IDOK);
-    return;
-  }
-  CAppData& data = main->AppData();
+  CAppData& data = m_host.AppData();
   const bool changed = !m_strChosen.empty() && !booksfolder::SameFolder(m_strChosen, data.GetOutputDir());
   if (changed && TreeHoldsBooks(data)) {
     // The books stay where they are; the tree starts empty in the new folder.
     if (dialogs::ShowMessage(this, Text(UiTextId::MessageBox_Warning), Text(UiTextId::MessageBox_SetOutputDir), true,
                              true) != IDOK)
       return;
-    if (!booksfolder::ChangeBooksFolder(*main, m_strOutputDir, this)) return;
+    if (!booksfolder::ChangeBooksFolder(m_host, m_strOutputDir, this)) return;
   } else if (changed) {
     data.Settings().OutputDir = m_strOutputDir;
   }
-  if (!data.SaveAll()) TellSaveFailed(this);
+  if (!data.SaveAll()) TellSaveFailed(this, data.GetLanguageMode());
   EndDialog(IDOK);
 }
 

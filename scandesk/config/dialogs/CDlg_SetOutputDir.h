@@ -15,10 +15,12 @@
 #include "controls/FPictureCtrl.h"
 #include "controls/FStatic.h"
 
+class SettingsHost;
+
 class CDlg_SetOutputDir : public SkinnedDialog {
  public:
   static constexpr int IDD = 193;
-  explicit CDlg_SetOutputDir(QWidget* parent = nullptr);
+  explicit CDlg_SetOutputDir(SettingsHost& host, QWidget* parent = nullptr);
   ~CDlg_SetOutputDir() override;
 
   // Every two characters backslash and 'n' become a line feed.
@@ -45,6 +47,7 @@ class CDlg_SetOutputDir : public SkinnedDialog {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  SettingsHost& m_host;
   controls::FButton m_btnClose;
   controls::FStatic m_lblTitle;
   QPushButton m_btnConfirm;

@@ -9,11 +9,9 @@
 #include <string>
 
 #include "testsupport/TempDir.h"
+#include "testsupport/Utf16.h"
 #include "win/paths.h"
 #include "win/strings.h"
-
-inline std::u16string U(std::string_view utf8) { return win::Utf8ToUtf16(utf8); }
-inline std::string U8(std::u16string_view text) { return win::Utf16ToUtf8(text); }
 
 class StoreTest : public ::testing::Test {
  protected:

@@ -18,7 +18,13 @@
 
 class EditMainWindow : public FakeMainWindow {
  public:
-  using FakeMainWindow::FakeMainWindow;
+  explicit EditMainWindow(CAppData& data) : FakeMainWindow(data) {
+    toolPanelsFollow = selection.Observe([this](const book::PageSelection& s, book::SelectionChange change) {
+      if (!book::ShowsPageAfresh(s, change)) return;
+      saturation.OnPageChanged();
+      waterMark.ApplyWatermark();
+    });
+  }
 
   CDlg_SaturationContrastSharpen* SaturationPanel() override { return &saturation; }
   CDlg_WaterMark* WaterMarkPanel() override { return &waterMark; }
@@ -60,6 +66,7 @@ class EditMainWindow : public FakeMainWindow {
   CDlg_SaturationContrastSharpen saturation;
   CDlg_WaterMark waterMark;
   CDlg_FillHole fillHole;
+  book::PageSelection::Subscription toolPanelsFollow;
   bool readOnlyBook = false, batchShown = true, toolControls = true;
 };
 

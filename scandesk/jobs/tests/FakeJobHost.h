@@ -19,10 +19,8 @@
 #include "config/UiTextTable.h"
 #include "jobs/JobHost.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/Utf16.h"
 #include "win/strings.h"
-
-inline std::u16string U(const std::string& s) { return win::Utf8ToUtf16(s); }
-inline std::string U8(const std::u16string& s) { return win::Utf16ToUtf8(s); }
 
 // A solid image file of the size; 72 dpi, so a pixel is a PDF point.
 inline void MakeImage(const std::string& path, int w, int h, QColor color, const char* format = nullptr) {

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "ocrcore/linerecords.h"
+#include "records/linerecords.h"
 
 #define SYLLA32_EXPORT __attribute__((visibility("default")))
 

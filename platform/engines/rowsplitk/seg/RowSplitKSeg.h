@@ -1,7 +1,7 @@
 // rowsplitk_seg: the Korean segmentation that hands line and character
 // boxes to the line recogniser. From a packed 1-bit page and the line boxes
 // of its regions it cuts each line's character boxes from the line's ink and
-// builds the _seg_regioninfo records (ocrcore/linerecords.h).
+// builds the _seg_regioninfo records (records/linerecords.h).
 //
 // page: rows of (width + 7) / 8 bytes, leftmost pixel in the top bit, set =
 // ink. Boxes are inclusive page pixels.
@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ocrcore/linerecords.h"
+#include "records/linerecords.h"
 
 namespace rowsplitk_seg {
 

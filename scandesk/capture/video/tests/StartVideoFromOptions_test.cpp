@@ -40,7 +40,7 @@ TEST_F(StartVideoFromOptions, RecordingButtonOpensTheDialogOnTheCameraPanel) {
   main.previewMode = false;
   ASSERT_TRUE(WaitUntil([&] { return main.camera.HasDevice(); }));
 
-  CDlg_Option options(&main.window);
+  CDlg_Option options(main, &main.window);
   options.Create();
   options.show();
   QApplication::processEvents();

@@ -15,6 +15,7 @@
 
 #include "app/MainWindow.h"
 #include "app/tests/FrameFixture.h"
+#include "book/BookPanels.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
@@ -22,11 +23,9 @@
 #include "config/CAppData.h"
 #include "config/dialogs/BooksFolder.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/Utf16.h"
 #include "win/paths.h"
 #include "win/strings.h"
-
-inline std::u16string U(std::string_view utf8) { return win::Utf8ToUtf16(utf8); }
-inline std::string U8(std::u16string_view text) { return win::Utf16ToUtf8(text); }
 
 class FakeMainWindow : public MainWindow {
  public:
@@ -40,6 +39,7 @@ class FakeMainWindow : public MainWindow {
   bool IsPreviewMode() const override { return previewMode; }
 
   CDlg_Camera* CameraPanel() override { return &camera; }
+  CameraControls* Camera() override { return &camera; }
   void LoadScanSettings() override { calls.push_back("LoadScanSettings ClrMode=" + U8(data_.Settings().ClrMode)); }
   void LoadFlatOptions() override { calls.push_back("LoadFlatOptions"); }
   void ImportFiles() override {
@@ -56,7 +56,13 @@ class FakeMainWindow : public MainWindow {
     title = data_.UiTexts()[UiTextId::Setting_Caption];
   }
   void InitToolTips(bool updating) override { calls.push_back(updating ? "InitToolTips(true)" : "InitToolTips"); }
-  void UpdatePanelTexts() override { calls.push_back("UpdatePanelTexts"); }
+  void UpdatePanelTexts() override {
+    calls.push_back("UpdatePanelTexts");
+    tree.SetRootItemText();
+  }
+  void SetPageNamePrefix(const std::u16string& prefix) override { list.List().SetNamePrefix(prefix); }
+  void ReleaseBookTree() override { bookpanels::ReleaseBookTree(tree, list, preview); }
+  void ReloadBookTree() override { bookpanels::ReloadBookTree(tree); }
   void OnBack() override {
     calls.push_back("OnBack");
     uiMode = 0;

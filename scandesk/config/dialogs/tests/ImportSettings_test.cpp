@@ -23,7 +23,7 @@ class ImportSettingsTest : public DialogTest {
     EXPECT_TRUE(data_.SaveAll());
   }
   std::unique_ptr<CDlg_LoadFilesSetting> Open() {
-    auto dlg = std::make_unique<CDlg_LoadFilesSetting>();
+    auto dlg = std::make_unique<CDlg_LoadFilesSetting>(*main_);
     dlg->Create();
     dlg->show();
     QApplication::processEvents();

@@ -17,7 +17,7 @@ class OcrSettingTest : public DialogTest {
     data_.Settings().OcrLanguage = language;
     data_.Settings().TQOCROptions = kind;
     EXPECT_TRUE(data_.SaveAll());
-    auto dlg = std::make_unique<CDlg_OcrSetting>(&main_->window);
+    auto dlg = std::make_unique<CDlg_OcrSetting>(*main_, &main_->window);
     dlg->Create();
     dlg->show();
     QApplication::processEvents();

@@ -16,7 +16,7 @@ class OptionTest : public DialogTest {
  protected:
   // The dialog initialised as a modeless window over the fake main window.
   std::unique_ptr<CDlg_Option> Open() {
-    auto dlg = std::make_unique<CDlg_Option>(&main_->window);
+    auto dlg = std::make_unique<CDlg_Option>(*main_, &main_->window);
     dlg->Create();
     dlg->show();
     QApplication::processEvents();

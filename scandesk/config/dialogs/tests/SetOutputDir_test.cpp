@@ -16,7 +16,7 @@ class SetOutputDirTest : public DialogTest {
     win::MakeDirectories(dir_ / "other");
   }
   std::unique_ptr<CDlg_SetOutputDir> Open() {
-    auto dlg = std::make_unique<CDlg_SetOutputDir>();
+    auto dlg = std::make_unique<CDlg_SetOutputDir>(*main_);
     dlg->Create();
     dlg->show();
     QApplication::processEvents();
