@@ -326,5 +326,6 @@ LatinLineResult* Latin_RecogniseLine(const uint8_t* image, int16_t width, int16_
   st.leftoverComponents = 0;
   st.currentImage = image;
   st.currentWidth = width;
+  st.currentHeight = height;
   return Latin_RecogniseRegions(image, width, height, regions);
 }

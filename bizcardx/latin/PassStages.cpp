@@ -21,6 +21,8 @@
 #include "latin/ShapeTests.h"
 #include "latin/WordGaps.h"
 #include "latin/WordImagePool.h"
+#include "latin/post/GlyphPixels.h"
+#include "latin/post/WordPostProcess.h"
 
 namespace {
 
@@ -208,27 +210,23 @@ void RegroupLineWords(LatinWordSlot* line) {
   line->wordCount = static_cast<int16_t>(built.size());
 }
 
-// Stand-ins: no text blocks, no box tightening, no m / rn repair.
-LatinTextBlock* PostProcessWords(LatinLineResult*) { return nullptr; }
+// Stand-ins: no box tightening, no m / rn repair.
 void TightenCharBoxes(LatinLineResult*, const uint8_t*, int) {}
 void RepairMAndRn(LatinLineResult*) {}
 // Stand-in final pass: the shapes back to their own setting.
 void FinalWordPass(LatinLineResult*, LatinTextBlock*, const uint8_t*, int) { Latin_SetOwnShapes(); }
 
-void ClearWorkFlags(LatinLineResult* lines) {
-  for (LatinLineResult* r = lines; r != nullptr; r = r->next)
-    for (LatinWordSlot* s = r->lines; s != nullptr; s = s->next)
-      for (LatinWordCand* w = s->words; w != nullptr; w = w->next) {
-        w->flags &= 3u;
-        for (LatinChar* ch = w->chars; ch != nullptr; ch = ch->next) ch->flags &= 7u;
-      }
-}
+int TopJoinsLeft(const LatinBox* box) { return Latin_TopJoinsLeft(box->left, box->top, box->right, box->bottom); }
 
-int TopJoinsLeft(const LatinBox*) { return 0; }
-
-constexpr LatinPassStages kDefaults{WordGuideLines,   RereadUnresolved, RegroupLineWords,
-                                    PostProcessWords, TightenCharBoxes, RepairMAndRn,
-                                    FinalWordPass,    ClearWorkFlags,   TopJoinsLeft};
+constexpr LatinPassStages kDefaults{WordGuideLines,
+                                    RereadUnresolved,
+                                    RegroupLineWords,
+                                    Latin_PostProcessWords,
+                                    TightenCharBoxes,
+                                    RepairMAndRn,
+                                    FinalWordPass,
+                                    Latin_ClearWorkFlags,
+                                    TopJoinsLeft};
 LatinPassStages g_stages = kDefaults;
 
 }  // namespace

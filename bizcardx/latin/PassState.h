@@ -26,9 +26,12 @@ struct LatinPassState {
   // per run
   const uint8_t* currentImage;
   int16_t currentWidth;
+  int16_t currentHeight;
   int32_t leftoverComponents;
   // per line and word post-pass
   LatinWordSlot* currentLine;
+  uint8_t wordCaseStyle;  // read through Latin_WordCaseStyle
+  int32_t numericWord;    // 1: the word in hand is a number in old-style figures
   uint8_t splitterOnce;
   uint8_t slant;
   // per block
@@ -59,3 +62,6 @@ struct LatinPassState {
 };
 
 extern LatinPassState Latin_PassState;
+
+// Case style of the word in hand: 16, 32 or 64 (latin/post/WordFlags.h).
+extern uint8_t& Latin_WordCaseStyle;

@@ -1,0 +1,30 @@
+// Repairs that look at a text line as a whole after its words are repaired:
+// initial capitals, short words read by their neighbour words, a capital I
+// after a sentence end, small punctuation marks, double quotes drawn as two
+// apostrophes and doubtful characters. While the re-segmentation flag is set
+// most of them touch only words marked for re-repair (0x400).
+#pragma once
+
+#include "latin/Records.h"
+#include "latin/post/CharSlot.h"
+
+// In a line without an at sign whose words all start with 'l', a capital
+// or a digit, the leading 'l's are capital I.
+void Latin_LineInitialI(LatinWordSlot* line);
+
+// Case and digit reading of short words from the words around them.
+void Latin_RepairWordsByLineContext(LatinWordSlot* line);
+
+void Latin_CapitalIAfterSentenceEnd(LatinWordSlot* line);
+
+// Keeps, moves, turns into '-' or removes the small marks of each word and
+// reads small commas as periods line-wide. slots and capacity: the caller's
+// slot table (allocated with std::malloc), borrowed to hold a word's
+// characters; when it must grow the new table and capacity are handed back.
+void Latin_ValidateWordPunctuation(LatinWordSlot* line, LatinCharSlot** slots, int* capacity);
+
+void Latin_JoinQuotePairs(LatinWordSlot* line);
+
+// Eases the scores of tall narrow strokes and marks, and flags characters
+// with poor scores as doubtful (0x100 | 0x200).
+void Latin_MarkDoubtfulCharacters(LatinWordSlot* line);

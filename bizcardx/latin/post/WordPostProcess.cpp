@@ -1,0 +1,409 @@
+#include "latin/post/WordPostProcess.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "latin/LetterClasses.h"
+#include "latin/PassState.h"
+#include "latin/post/LetterPatterns.h"
+#include "latin/post/LineRepairs.h"
+#include "latin/post/LineZones.h"
+#include "latin/post/NeighbourRepairs.h"
+#include "latin/post/WordFlags.h"
+#include "latin/post/ZoneResolution.h"
+
+namespace {
+
+// The guesses, their count and the height of the 't' of the word in hand.
+struct WordZones {
+  LatinZoneGuess guesses[kZoneGuessSlots];
+  int count = 0;
+  int tHeight = -1;
+
+  void Reset() {
+    for (LatinZoneGuess& g : guesses) {
+      Latin_ResetLineMetrics(&g);
+      g.seen = 0;
+    }
+    count = 0;
+    tHeight = -1;
+  }
+};
+
+int Height(const LatinWordCand* w) { return w->bottom - w->top + 1; }
+uint16_t FirstCode(const LatinChar* c) { return c->count > 0 ? c->codes[0] : 0; }
+
+LatinChar* LastChar(LatinWordCand* w) {
+  LatinChar* c = w->chars;
+  while (c != nullptr && c->next != nullptr) c = c->next;
+  return c;
+}
+
+int ChainLength(const LatinWordCand* w) {
+  int n = 0;
+  for (const LatinChar* c = w->chars; c != nullptr; c = c->next) ++n;
+  return n;
+}
+
+// W7: slots, their hypotheses, the word's guesses and case style.
+int AnalyseCase(LatinWordCand* w, LatinCharSlot* slots, WordZones& z) {
+  const int n = Latin_FillCharSlots(w, slots);
+  Latin_SettleSlotZones(slots, n);
+  Latin_EstimateWordZones(w, slots, n, z.guesses, &z.count, &z.tHeight);
+  return n;
+}
+
+// W11: the zone resolution and the word repairs.
+void RepairCharacters(LatinWordCand* w, LatinCharSlot* slots, int n, const WordZones& z) {
+  if ((w->flags & kWordInWordList) != 0) return;
+  Latin_ResolveByZones(w, slots, n, z.guesses, z.count, z.tHeight);
+  Latin_RepairDigitWord(w);
+  Latin_RepairByNeighbourClasses(w);
+  Latin_RepairByNeighbourClasses(w);
+  Latin_RepairDigitRuns(w);
+  Latin_BalanceBrackets(w);
+  Latin_RepairLetterPatterns(w);
+  Latin_JoinPunctuationPairs(w, z.guesses, z.count);
+  Latin_JoinPercentSign(w);
+}
+
+void RepairLineAsWhole(LatinWordSlot* line, LatinCharSlot** slots, int* capacity) {
+  Latin_LineInitialI(line);
+  Latin_RepairWordsByLineContext(line);
+  Latin_CapitalIAfterSentenceEnd(line);
+  Latin_ValidateWordPunctuation(line, slots, capacity);
+  Latin_JoinQuotePairs(line);
+  Latin_MarkDoubtfulCharacters(line);
+}
+
+// W2: a lone character joins the next word for the zone analysis.
+bool JoinsNext(const LatinWordCand* w, const LatinWordCand* n) {
+  if (n == nullptr || n->chars == nullptr || w->chars == nullptr) return false;
+  const int h = std::max(Height(w), Height(n));
+  if (n->left - w->right >= 2 * h) return false;
+  const bool loneW = w->charCount == 1 && w->flags == 0 && Latin_FamilyOf(FirstCode(w->chars)) != 'l';
+  const bool loneN = n->charCount == 1 && Latin_FamilyOf(FirstCode(n->chars)) != 'l';
+  return loneW || loneN;
+}
+
+// W8: a word read as initial capital whose first letter sits like the
+// capitals of the line before it is taken as capitals.
+void CarryCase(LatinWordCand* w, uint8_t previousStyle, const LatinZoneGuess& kept, int keptCount) {
+  if (Latin_WordCaseStyle != kCaseStyleInitial || w->chars == nullptr) return;
+  bool carry = previousStyle == kCaseStyleCapitals;
+  if (!carry && keptCount != 0 && kept.seen == kSeenTall) {
+    const int d = std::max(2, (kept.baseLine - kept.upperLine) / 8);
+    const LatinChar* c = w->chars;
+    carry = std::abs(c->bottom - kept.baseLine) <= d && c->top < kept.upperLine - d;
+  }
+  if (!carry) return;
+  Latin_WordCaseStyle = kCaseStyleCapitals;
+  w->flags = (w->flags & ~kWordStyleInitial) | kWordStyleCapitals;
+}
+
+// Per-character height of the indent measure (mean letter height).
+int IndentHeight(const LatinChar* c, const LatinWordCand* w) {
+  const uint16_t code = FirstCode(c);
+  const bool marked = Latin_ClassOf(Latin_HasMark, code) != 0;
+  if (Latin_ClassOf(Latin_XHeightBody, code) != 0 && !marked) return c->bottom - c->top + 1;
+  const bool own = !marked && (Latin_ClassOf(Latin_TallNoDescender, code) != 0 || Latin_ClassOf(Latin_Descender, code) != 0);
+  const int span = own ? c->bottom - c->top + 1 : w->bottom - w->top + 1;
+  return (span + 1) / 2;
+}
+
+// Step 5: lines' rows and left edge, the indent of their first word.
+void SetLineSpacing(LatinLineResult* regions) {
+  for (LatinLineResult* r = regions; r != nullptr; r = r->next)
+    for (LatinWordSlot* line = r->lines; line != nullptr; line = line->next) {
+      LatinWordCand* first = line->words;
+      if (first == nullptr) continue;
+      line->left = r->left;
+      first->spacesBefore = 0;
+      line->top = first->top;
+      line->bottom = first->bottom;
+      for (const LatinWordCand* w = first->next; w != nullptr; w = w->next) {
+        line->top = std::min(line->top, w->top);
+        line->bottom = std::max(line->bottom, w->bottom);
+      }
+      if (first->left < line->left + 4) continue;
+      int sum = 0, n = 0;
+      for (const LatinChar* c = first->chars; c != nullptr; c = c->next, ++n) sum += IndentHeight(c, first);
+      if (n == 0) continue;
+      const int m = sum / n;
+      if (m > 4) first->spacesBefore = static_cast<int16_t>(std::min(100, (first->left - line->left) / m));
+    }
+}
+
+bool Overlap(int aStart, int aEnd, int bStart, int bEnd) {
+  return std::max(std::abs(aEnd - bStart) + 1, std::abs(aStart - bEnd) + 1) < (aEnd - aStart + 1) + (bEnd - bStart + 1);
+}
+template <typename T, typename U>
+bool BoxesOverlap(const T* a, const U* b) {
+  return Overlap(a->left, a->right, b->left, b->right) && Overlap(a->top, a->bottom, b->top, b->bottom);
+}
+// x inside y, given that x does not start left of y.
+bool Inside(const LatinChar* x, const LatinChar* y) {
+  return x->right <= y->right && y->top <= x->top && x->bottom <= y->bottom;
+}
+bool SameBox(const LatinChar* a, const LatinChar* b) {
+  return a->left == b->left && a->right == b->right && a->top == b->top && a->bottom == b->bottom;
+}
+
+// Removes the character at *link from its word.
+void Unlink(LatinChar** link, LatinWordCand* w) {
+  LatinChar* c = *link;
+  *link = c->next;
+  std::free(c);
+  --w->charCount;
+}
+
+// Characters of w1 and w2 that one holds inside the other: the inner one
+// goes; a box both hold goes from w2 (the later line).
+void DropSharedChars(LatinWordCand* w1, LatinWordCand* w2) {
+  for (LatinChar** l1 = &w1->chars; *l1 != nullptr;) {
+    LatinChar* c1 = *l1;
+    bool dropped1 = false;
+    for (LatinChar** l2 = &w2->chars; *l2 != nullptr;) {
+      LatinChar* c2 = *l2;
+      const bool c1First = !SameBox(c1, c2) && (c1->left < c2->left || (c1->left == c2->left && !Inside(c1, c2)));
+      if (c1First || SameBox(c1, c2)) {
+        if (Inside(c2, c1)) {
+          Unlink(l2, w2);
+          continue;
+        }
+      } else if (Inside(c1, c2)) {
+        Unlink(l1, w1);
+        dropped1 = true;
+        break;
+      }
+      l2 = &c2->next;
+    }
+    if (!dropped1) l1 = &c1->next;
+  }
+}
+
+template <typename Box>
+void Unite(Box* box, int16_t left, int16_t top, int16_t right, int16_t bottom, bool first) {
+  box->left = first ? left : std::min(box->left, left);
+  box->top = first ? top : std::min(box->top, top);
+  box->right = first ? right : std::max(box->right, right);
+  box->bottom = first ? bottom : std::max(box->bottom, bottom);
+}
+
+// Frees empty words and lines; rebuilds word and line boxes.
+void RebuildBoxes(LatinLineResult* r) {
+  for (LatinWordSlot** ll = &r->lines; *ll != nullptr;) {
+    LatinWordSlot* line = *ll;
+    bool firstWord = true;
+    for (LatinWordCand** wl = &line->words; *wl != nullptr;) {
+      LatinWordCand* w = *wl;
+      if (w->chars == nullptr) {
+        *wl = w->next;
+        w->next = nullptr;
+        Latin_FreeWordCands(w);
+        --line->wordCount;
+        continue;
+      }
+      bool firstChar = true;
+      for (const LatinChar* c = w->chars; c != nullptr; c = c->next, firstChar = false)
+        Unite(w, c->left, c->top, c->right, c->bottom, firstChar);
+      Unite(line, w->left, w->top, w->right, w->bottom, firstWord);
+      firstWord = false;
+      wl = &w->next;
+    }
+    if (line->words == nullptr) {
+      *ll = line->next;
+      line->next = nullptr;
+      Latin_FreeWordSlots(line);
+      --r->lineCount;
+      continue;
+    }
+    ll = &line->next;
+  }
+}
+
+}  // namespace
+
+int Latin_GrowSlotTable(LatinCharSlot** slots, int* capacity, int count) {
+  if (count <= *capacity) return 1;
+  const int grown = *capacity + kSlotTableStep + (count - *capacity - 1) / kSlotTableStep * kSlotTableStep;
+  auto* table = static_cast<LatinCharSlot*>(std::calloc(static_cast<size_t>(grown), sizeof(LatinCharSlot)));
+  if (table == nullptr) return 0;
+  std::free(*slots);
+  *slots = table;
+  *capacity = grown;
+  return 1;
+}
+
+LatinTextBlock* Latin_PostProcessWords(LatinLineResult* regions) {
+  int capacity = kSlotTableStep;
+  auto* slots = static_cast<LatinCharSlot*>(std::calloc(static_cast<size_t>(capacity), sizeof(LatinCharSlot)));
+  if (slots == nullptr) return nullptr;
+  LatinTextBlock* blocks = nullptr;
+  LatinTextBlock** tail = &blocks;
+  for (LatinLineResult* r = regions; r != nullptr; r = r->next) {
+    *tail = static_cast<LatinTextBlock*>(std::calloc(1, sizeof(LatinTextBlock)));
+    if (*tail == nullptr) {
+      std::free(slots);
+      Latin_FreeTextBlocks(blocks);
+      return nullptr;
+    }
+    tail = &(*tail)->next;
+  }
+
+  LatinPassState& st = Latin_PassState;
+  WordZones z;
+  LatinTextBlock* block = blocks;
+  for (LatinLineResult* r = regions; r != nullptr; r = r->next, block = block->next) {
+    int words = 0, attrWords = 0;
+    for (LatinWordSlot* line = r->lines; line != nullptr; line = line->next) {
+      st.currentLine = line;
+      uint8_t previousStyle = kCaseStyleLower;
+      for (LatinWordCand* w = line->words; w != nullptr;) {
+        st.numericWord = 0;  // W1
+        LatinWordCand* n = w->next;
+        const bool joined = JoinsNext(w, n);  // W2
+        Latin_JoinPercentSign(w);             // W3
+        LatinChar* ownLast = LastChar(w);
+        const int16_t ownCount = w->charCount;
+        const int ownLength = ChainLength(w);
+        if (joined) {  // W4
+          ownLast->next = n->chars;
+          w->charCount = static_cast<int16_t>(ownCount + n->charCount);
+        }
+        const LatinZoneGuess kept = z.guesses[0];  // W5
+        const int keptCount = w == line->words ? 0 : z.count;
+        z.Reset();
+        auto split = [&] {  // W10
+          if (!joined) return;
+          n->flags |= w->flags;
+          w->charCount = ownCount;
+          ownLast->next = nullptr;
+        };
+        if (Latin_GrowSlotTable(&slots, &capacity, ChainLength(w)) == 0) {  // W6
+          split();
+          std::free(slots);
+          return blocks;
+        }
+        const int filled = AnalyseCase(w, slots, z);  // W7
+        CarryCase(w, previousStyle, kept, keptCount);  // W8
+        if (z.count == 0 && keptCount == 1) {          // W9
+          w->flags |= kWordHasGuesses;
+          z.guesses[0] = kept;
+          z.count = 1;
+        }
+        split();
+        // W11: N's slots start where W's own ended when the slots were
+        // filled, whatever W's repairs then merged or removed.
+        RepairCharacters(w, slots, ownLength, z);
+        if (joined) RepairCharacters(n, slots + ownLength, filled - ownLength, z);
+        previousStyle = Latin_WordCaseStyle;  // W12
+        w = joined ? n->next : n;
+      }
+      RepairLineAsWhole(line, &slots, &capacity);    // L1
+      Latin_CountLineCodes(line, block);              // L2
+      Latin_VoteWordAttributes(line, &words, &attrWords);  // L3
+    }
+    if (4 * attrWords > words) block->flags |= kTextBlockAttrWords;
+  }
+  Latin_DropOverlapDuplicates(regions);
+  SetLineSpacing(regions);
+  std::free(slots);
+  return blocks;
+}
+
+void Latin_RepairWord(LatinWordCand* word, LatinCharSlot* slots) {
+  Latin_PassState.numericWord = 0;
+  Latin_JoinPercentSign(word);
+  WordZones z;
+  z.Reset();
+  const int n = AnalyseCase(word, slots, z);
+  RepairCharacters(word, slots, n, z);
+}
+
+void Latin_RepairLine(LatinWordSlot* line, LatinCharSlot** slots, int rerun, int* capacity) {
+  if (line == nullptr) return;
+  if (rerun != 0) {
+    Latin_PassState.currentLine = line;
+    for (LatinWordCand* w = line->words; w != nullptr; w = w->next)
+      if ((w->flags & kWordRerepair) != 0 && Latin_GrowSlotTable(slots, capacity, ChainLength(w)) != 0)
+        Latin_RepairWord(w, *slots);
+    RepairLineAsWhole(line, slots, capacity);
+    int words = 0, attrWords = 0;
+    Latin_VoteWordAttributes(line, &words, &attrWords);
+  }
+  for (const LatinWordCand* w = line->words; w != nullptr; w = w->next) {
+    line->top = std::min(line->top, w->top);
+    line->bottom = std::max(line->bottom, w->bottom);
+  }
+}
+
+void Latin_CountLineCodes(const LatinWordSlot* line, LatinTextBlock* block) {
+  for (const LatinWordCand* w = line->words; w != nullptr; w = w->next)
+    for (const LatinChar* ch = w->chars; ch != nullptr; ch = ch->next) {
+      if (ch->count <= 0 || ch->codes[0] > 255) continue;
+      const uint8_t c = static_cast<uint8_t>(ch->codes[0]);
+      const int height = ch->bottom - ch->top + 1;
+      ++block->codeCount[c];
+      if ((ch->flags & kCharMarkAttr) != 0) ++block->markCount[c];
+      if ((ch->flags & (kCharJoinedPrev | kCharJoinedNext)) != 0) ++block->joinedCount[c];
+      if (ch->scores[0] > 100 && (height > 19 || (Latin_XHeightBody[c] != 0 && height > 13))) ++block->weakTallCount[c];
+    }
+}
+
+void Latin_VoteWordAttributes(LatinWordSlot* line, int* words, int* attrWords) {
+  for (LatinWordCand* w = line->words; w != nullptr; w = w->next) {
+    int count = 0, count1 = 0, count2 = 0, count4 = 0;
+    for (LatinChar* ch = w->chars; ch != nullptr; ch = ch->next) {
+      ++count;
+      count1 += (ch->flags & kCharSlanted) != 0;
+      count2 += (ch->flags & kCharAttr2) != 0;
+      count4 += (ch->flags & kCharAttr4) != 0;
+      const int total = std::clamp<int>(ch->count, 0, 10);
+      for (int i = 1; i < total; ++i)
+        if (ch->codes[i] >= 20 && ch->codes[i] <= 25) ch->codes[i] = ch->codes[0];
+      int unique = 0;
+      for (int i = 0; i < total; ++i) {
+        bool seen = false;
+        for (int k = 0; k < unique && !seen; ++k) seen = ch->codes[k] == ch->codes[i];
+        if (seen) continue;
+        ch->codes[unique] = ch->codes[i];
+        ch->scores[unique] = ch->scores[i];
+        ++unique;
+      }
+      for (int i = unique; i < 10; ++i) ch->codes[i] = ch->scores[i] = 0;
+      ch->count = static_cast<int16_t>(unique);
+    }
+    w->attrMajority = 0;
+    ++*words;
+    if (count < 2 * count1) w->flags |= kWordAttr1Majority;
+    if (count < 2 * count2) w->flags |= kWordAttr2Majority;
+    if (count < 2 * count4) {
+      w->attrMajority = 1;
+      ++*attrWords;
+    }
+  }
+}
+
+void Latin_DropOverlapDuplicates(LatinLineResult* regions) {
+  for (LatinLineResult* r = regions; r != nullptr; r = r->next) {
+    for (LatinWordSlot* l1 = r->lines; l1 != nullptr && l1->next != nullptr; l1 = l1->next) {
+      LatinWordSlot* l2 = l1->next;
+      if (!BoxesOverlap(l1, l2)) continue;
+      for (LatinWordCand* w1 = l1->words; w1 != nullptr; w1 = w1->next)
+        for (LatinWordCand* w2 = l2->words; w2 != nullptr; w2 = w2->next)
+          if (BoxesOverlap(w1, w2)) DropSharedChars(w1, w2);
+    }
+    RebuildBoxes(r);
+  }
+}
+
+void Latin_ClearWorkFlags(LatinLineResult* regions) {
+  for (LatinLineResult* r = regions; r != nullptr; r = r->next)
+    for (LatinWordSlot* s = r->lines; s != nullptr; s = s->next)
+      for (LatinWordCand* w = s->words; w != nullptr; w = w->next) {
+        w->flags &= kWordAttr1Majority | kWordAttr2Majority;
+        for (LatinChar* ch = w->chars; ch != nullptr; ch = ch->next) ch->flags &= kCharSlanted | kCharAttr2 | kCharAttr4;
+      }
+}

@@ -1,0 +1,34 @@
+// The word post-processing driver: per word the line zones and letter case,
+// the zone resolution and the word repairs; per line the line repairs, the
+// code statistics of its region and the attribute vote; then the removal of
+// characters two overlapping lines both hold and the lines' spacing.
+#pragma once
+
+#include "latin/Records.h"
+#include "latin/post/CharSlot.h"
+
+// The slot table's first capacity and growth step.
+inline constexpr int kSlotTableStep = 128;
+
+// Returns one text block per region (the caller frees the chain with
+// Latin_FreeTextBlocks), or null when memory is short at the start.
+LatinTextBlock* Latin_PostProcessWords(LatinLineResult* regions);
+// Zones, resolution and repairs of one word; slots has room for its characters.
+void Latin_RepairWord(LatinWordCand* word, LatinCharSlot* slots);
+// The final word pass's repairs of a line: with rerun the words marked for
+// re-repair and the line repairs; always the line's rows widened to its words.
+void Latin_RepairLine(LatinWordSlot* line, LatinCharSlot** slots, int rerun, int* capacity);
+// Adds the line's characters to the block's four code tables.
+void Latin_CountLineCodes(const LatinWordSlot* line, LatinTextBlock* block);
+// Attribute majorities of the line's words; ligature alternatives merged.
+void Latin_VoteWordAttributes(LatinWordSlot* line, int* words, int* attrWords);
+// Removes characters that two overlapping lines both hold; empty words and
+// lines go, boxes are rebuilt.
+void Latin_DropOverlapDuplicates(LatinLineResult* regions);
+// Keeps only the recognition attributes in word and character flags.
+void Latin_ClearWorkFlags(LatinLineResult* regions);
+
+// Grows a malloc'd slot table to hold count slots (steps of 128). The old
+// table is freed only once the new one is had; returns 0 (table and capacity
+// unchanged) when memory is short.
+int Latin_GrowSlotTable(LatinCharSlot** slots, int* capacity, int count);

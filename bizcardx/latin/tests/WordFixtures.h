@@ -1,0 +1,138 @@
+// Result chains for the word post-processing tests: characters with their
+// alternatives and boxes, words, lines and regions, all malloc'd like the
+// recogniser's own so that its releases free them.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "latin/Records.h"
+
+namespace wordtest {
+
+// One character: its alternatives (one byte a code), box and first score.
+struct CharSpec {
+  std::string codes;
+  int left, top, right, bottom;
+  int score = 50;
+  uint32_t flags = 0;
+};
+
+inline LatinChar* MakeChar(const CharSpec& s) {
+  auto* c = static_cast<LatinChar*>(std::calloc(1, sizeof(LatinChar)));
+  c->count = static_cast<int16_t>(s.codes.size());
+  for (size_t i = 0; i < s.codes.size() && i < 10; ++i) {
+    c->codes[i] = static_cast<uint8_t>(s.codes[i]);
+    c->scores[i] = static_cast<uint16_t>(s.score + 10 * i);
+  }
+  c->left = static_cast<int16_t>(s.left);
+  c->top = static_cast<int16_t>(s.top);
+  c->right = static_cast<int16_t>(s.right);
+  c->bottom = static_cast<int16_t>(s.bottom);
+  c->flags = s.flags;
+  return c;
+}
+
+inline void BoxOfChars(LatinWordCand* w) {
+  bool first = true;
+  for (const LatinChar* c = w->chars; c != nullptr; c = c->next) {
+    if (first || c->top < w->top) w->top = c->top;
+    if (first || c->bottom > w->bottom) w->bottom = c->bottom;
+    if (first || c->left < w->left) w->left = c->left;
+    if (first || c->right > w->right) w->right = c->right;
+    first = false;
+  }
+}
+
+inline LatinWordCand* MakeWord(const std::vector<CharSpec>& chars, uint32_t flags = 0) {
+  auto* w = static_cast<LatinWordCand*>(std::calloc(1, sizeof(LatinWordCand)));
+  w->spacesBefore = 1;
+  w->flags = flags;
+  LatinChar** tail = &w->chars;
+  for (const CharSpec& s : chars) {
+    *tail = MakeChar(s);
+    tail = &(*tail)->next;
+    ++w->charCount;
+  }
+  BoxOfChars(w);
+  return w;
+}
+
+// A word of equal glyphs: one code string per character, each w wide with
+// gap columns between, rows top..bottom unless the code's own rows are given.
+inline LatinWordCand* Letters(const std::vector<std::string>& alternatives, int left, int top, int bottom,
+                              int width = 8, int gap = 2) {
+  std::vector<CharSpec> specs;
+  int x = left;
+  for (const std::string& a : alternatives) {
+    specs.push_back({a, x, top, x + width - 1, bottom});
+    x += width + gap;
+  }
+  return MakeWord(specs);
+}
+
+inline LatinWordSlot* MakeLine(std::initializer_list<LatinWordCand*> words) {
+  auto* line = static_cast<LatinWordSlot*>(std::calloc(1, sizeof(LatinWordSlot)));
+  LatinWordCand** tail = &line->words;
+  bool first = true;
+  for (LatinWordCand* w : words) {
+    *tail = w;
+    tail = &w->next;
+    ++line->wordCount;
+    if (first || w->top < line->top) line->top = w->top;
+    if (first || w->bottom > line->bottom) line->bottom = w->bottom;
+    if (first || w->left < line->left) line->left = w->left;
+    if (first || w->right > line->right) line->right = w->right;
+    first = false;
+  }
+  return line;
+}
+
+inline LatinLineResult* MakeRegion(std::initializer_list<LatinWordSlot*> lines) {
+  auto* r = static_cast<LatinLineResult*>(std::calloc(1, sizeof(LatinLineResult)));
+  LatinWordSlot** tail = &r->lines;
+  bool first = true;
+  for (LatinWordSlot* l : lines) {
+    *tail = l;
+    tail = &l->next;
+    ++r->lineCount;
+    if (first || l->top < r->top) r->top = l->top;
+    if (first || l->bottom > r->bottom) r->bottom = l->bottom;
+    if (first || l->left < r->left) r->left = l->left;
+    if (first || l->right > r->right) r->right = l->right;
+    first = false;
+  }
+  return r;
+}
+
+// The first codes of a word's characters.
+inline std::string Text(const LatinWordCand* w) {
+  std::string s;
+  for (const LatinChar* c = w->chars; c != nullptr; c = c->next) s += c->count > 0 ? static_cast<char>(c->codes[0]) : '?';
+  return s;
+}
+
+// The words of a line joined by one blank.
+inline std::string Text(const LatinWordSlot* line) {
+  std::string s;
+  for (const LatinWordCand* w = line->words; w != nullptr; w = w->next) s += (s.empty() ? "" : " ") + Text(w);
+  return s;
+}
+
+inline std::string Alternatives(const LatinChar* c) {
+  std::string s;
+  for (int i = 0; i < c->count; ++i) s += static_cast<char>(c->codes[i]);
+  return s;
+}
+
+struct WordDeleter {
+  void operator()(LatinWordCand* w) const { Latin_FreeWordCands(w); }
+};
+struct RegionDeleter {
+  void operator()(LatinLineResult* r) const { Latin_FreeCandidateList(r); }
+};
+
+}  // namespace wordtest
