@@ -750,20 +750,26 @@ class CutSearch {
     }
   }
 
-  // H: corner steps of the upper contour (a turn of three directions or
-  // more), flagged 0x10 and paired with the lower points below them.
+  // H: corner steps of the upper contour (the middle of a bump, or a turn of
+  // two directions or more on a locally highest point: where two glyphs meet
+  // at their tops), flagged 0x10 and paired with the notches from below within
+  // the slant limit and one column.
   void Corners() {
     for (int i = 1; i < v_.nu - 1; ++i) {
       const int turn = ((v_.up[i + 1].direction - v_.up[i].direction) % 8 + 8) % 8;
-      if (turn >= 3 && turn <= 5) v_.up[i].flags |= 0x10;
+      const uint8_t f = v_.up[i].flags;
+      if ((f & 4) != 0 || (turn >= 2 && turn <= 6 && (f & 1) != 0)) v_.up[i].flags |= 0x10;
     }
     UpperRuns([](const LatinContourPoint& p) { return (p.flags & 0x10) != 0; },
               [&](int s, int e, int) {
                 std::vector<LatinCutPair> pairs;
-                for (int k = s; k <= e; ++k) {
-                  const int l = Latin_LowerPointBelow(cell_, k, 1);
-                  if (l >= 0 && (v_.lo[l].flags & 1) != 0) pairs.push_back(Measure(k, l));
-                }
+                for (int k = s; k <= e; ++k)
+                  for (int l = 0; l < v_.nl; ++l) {
+                    const int dy = v_.lo[l].y - v_.up[k].y;
+                    const bool near = std::abs(v_.lo[l].x - v_.up[k].x) <= Latin_SlantLimit(dy) + 1;
+                    if ((v_.lo[l].flags & 1) != 0 && dy > 0 && near)
+                      pairs.push_back(Measure(k, l));
+                  }
                 ProposeShortest(pairs, kCutFromLower);
               });
   }

@@ -18,8 +18,15 @@
 #include "card/RecognitionSeam.h"
 #include "latin/BlockRecognition.h"
 #include "latin/Dictionaries.h"
+#include "latin/CellBitmap.h"
+#include "latin/CellContours.h"
+#include "latin/CutPaths.h"
 #include "latin/LineRecogniser.h"
+#include "latin/PassStages.h"
+#include "latin/PieceReader.h"
 #include "latin/WordImagePool.h"
+#include "StandInReread.h"
+#include "testsupport/CardRenderer.h"
 #include "testsupport/RenderedField.h"
 
 namespace {
@@ -164,9 +171,146 @@ TEST(TrainedLineTest, CleanNEndsInOneUnresolvedRunAndIsReadAgain) {
   EXPECT_EQ(out[0].count, 0);
   ASSERT_EQ(Latin_WordImagePool->count, 1);
   const int w = out[0].right - out[0].left + 1, h = out[0].bottom - out[0].top + 1;
-  EXPECT_EQ(static_cast<const uint8_t*>(Latin_WordImagePool->items[0])[(w + 7) / 8 * h], 3);
+  EXPECT_EQ(Latin_PoolItemBits(static_cast<const uint8_t*>(Latin_WordImagePool->items[0]))[(w + 7) / 8 * h], 3);
   Latin_FreeWordImagePool();
   EXPECT_EQ(Read(p), "nnn");
+}
+
+// Text drawn with extra pixels after each character (negative: touching),
+// cut from a rendered card with a margin, as a packed line; the letters'
+// drawn boxes in its columns.
+struct Spaced {
+  Packed p;
+  std::vector<cv::Rect> chars;
+};
+
+Spaced RenderSpaced(const std::string& text, const std::string& face, int px, int spacing) {
+  cardtest::CardScene scene;
+  scene.imageWidth = 1600;
+  scene.imageHeight = 400;
+  scene.cardShare = 0.96;
+  scene.latinFont = face;
+  cardtest::PlacedText t;
+  t.text = text;
+  t.x = 40;
+  t.y = 100 + px;
+  t.pixels = px;
+  t.letterSpacing = spacing;
+  scene.items = {t};
+  const cardtest::RenderedCard card = cardtest::RenderCardWithTruth(scene);
+  const cv::Rect ink = card.lines.at(0).ink;
+  const int m = px / 3;
+  const cv::Rect crop = cv::Rect(ink.x - m, ink.y - m, ink.width + 2 * m, ink.height + 2 * m) &
+                        cv::Rect(0, 0, card.image.cols, card.image.rows);
+  Spaced s;
+  const cv::Mat grey = card.image(crop).clone();
+  s.p = {grey.cols, grey.rows, cardtest::PackInk(grey)};
+  for (const cv::Rect& r : card.lines[0].chars) s.chars.push_back(r - crop.tl());
+  return s;
+}
+
+const std::vector<std::string> kTrainedFaces = {kDejaVu, kLiberationSerif};
+
+TEST(TrainedLineTest, TouchingPairsGetACutBetweenTheirLetters) {
+  ASSERT_TRUE(Load(16));
+  int touching = 0, between = 0;
+  for (const char* pair : {"rn", "cl", "ri", "vv", "tt"})
+    for (const std::string& face : kTrainedFaces)
+      for (int px : {24, 32, 40})
+        for (int spacing : {-1, -2}) {
+          const Spaced s = RenderSpaced(pair, face, px, spacing);
+          ASSERT_EQ(s.chars.size(), 2u);
+          LatinPieceReader reader(s.p.bits.data(), s.p.width, s.p.height, 0, s.p.height - 1);
+          const int main = reader.MainComponent();
+          ASSERT_GE(main, 0);
+          const auto* comp = static_cast<const LatinComponent*>(reader.Components().items[main]);
+          // Only pairs drawn as one component are touching.
+          if (comp->box.left > s.chars[0].x + 1 || comp->box.right < s.chars[1].br().x - 2) continue;
+          ++touching;
+          LatinCell cell;
+          LatinCell_Init(&cell);
+          cell.box = comp->box;
+          ASSERT_EQ(LatinCell_ClearBitmap(&cell, nullptr), 1);
+          LatinCell_PaintFromPiece(&cell, comp);
+          ASSERT_EQ(LatinCell_SegmentTouching(&cell, 1), 1);
+          // A kept cut whose path at the middle row lies where the letters meet.
+          const int meet = (s.chars[0].br().x - 1 + s.chars[1].x) / 2, slack = std::max(2, px / 8);
+          bool found = false;
+          for (int i = 0; cell.cutPaths != nullptr && i < cell.cutPaths->count && !found; ++i) {
+            const auto* c = static_cast<const LatinCutPath*>(cell.cutPaths->items[i]);
+            if ((c->flags & kCutRejected) != 0) continue;
+            const int r = c->rowCount / 2;
+            found = std::abs((c->leftEnd[r] + c->rightStart[r]) / 2 - meet) <= slack;
+          }
+          if (found)
+            ++between;
+          else
+            std::printf("no cut between: %s %s %d px, spacing %d\n", pair, face.c_str(), px, spacing);
+          LatinCell_Release(&cell);
+        }
+  std::printf("touching pairs: %d, cut between the letters: %d\n", touching, between);
+  ASSERT_GT(touching, 0);
+  EXPECT_GE(10 * between, 8 * touching);
+}
+
+// Lines read with the full word passes and with the former stand-ins.
+struct Compared {
+  Tally full, standIn;
+  int tildes = 0;
+};
+
+Compared CompareLines(const std::vector<std::string>& lines, const std::vector<int>& spacings) {
+  Compared c;
+  for (const std::string& face : kTrainedFaces)
+    for (int px : {24, 32, 40})
+      for (int spacing : spacings)
+        for (const std::string& line : lines) {
+          const Packed p = RenderSpaced(line, face, px, spacing).p;
+          Latin_PassStages() = Latin_DefaultPassStages();
+          const std::string got = Read(p);
+          latinbaseline::Install();
+          const std::string old = Read(p);
+          Latin_PassStages() = Latin_DefaultPassStages();
+          c.full.Add(line, got);
+          c.standIn.Add(line, old);
+          c.tildes += static_cast<int>(std::count(got.begin(), got.end(), '~'));
+        }
+  return c;
+}
+
+const std::vector<std::string> kCardLines = {"John Smith",   "Sales Manager",          "Acme Trading Company",
+                                             "Mary Johnson", "john.smith@example.com", "www.example.com",
+                                             "Tel: 0755-2683 1190 ext. 12"};
+
+TEST(TrainedLineTest, TouchingLettersReadBetterThanWithTheStandIns) {
+  ASSERT_TRUE(Load(16));
+  const Compared touching = CompareLines(kCardLines, {-1, -2});
+  std::printf("touching lines: CER %.1f %% (stand-ins %.1f %%), words %.1f %% (stand-ins %.1f %%)\n",
+              touching.full.Cer(), touching.standIn.Cer(), touching.full.WordAccuracy(),
+              touching.standIn.WordAccuracy());
+  EXPECT_LT(touching.full.Cer(), touching.standIn.Cer());
+  EXPECT_GT(touching.full.WordAccuracy(), touching.standIn.WordAccuracy());
+  const Compared clean = CompareLines(kCardLines, {0});
+  std::printf("clean lines: CER %.1f %% (stand-ins %.1f %%), '~' left: %d\n", clean.full.Cer(), clean.standIn.Cer(),
+              clean.tildes);
+}
+
+TEST(TrainedLineTest, PairsFormingNoOtherLetterSplitAndReadAsDrawn) {
+  ASSERT_TRUE(Load(16));
+  int right = 0, all = 0;
+  for (const char* pair : {"ea", "ho", "nu", "ty"})
+    for (const std::string& face : kTrainedFaces)
+      for (int px : {24, 32, 40})
+        for (int spacing : {-1, -2}) {
+          const std::string got = Read(RenderSpaced(pair, face, px, spacing).p);
+          ++all;
+          if (got == pair)
+            ++right;
+          else
+            std::printf("%s read as %s (%d px, spacing %d)\n", pair, got.c_str(), px, spacing);
+        }
+  std::printf("pairs read as drawn: %d of %d\n", right, all);
+  EXPECT_GE(10 * right, 7 * all);
 }
 
 }  // namespace
