@@ -66,7 +66,8 @@ constexpr LatinSplitterRules kDefaults{
     Latin_FindStrayMarks,
     Latin_MergeForcedRuns,
     Latin_InsertStrayMarks,
-    LatinCell_Recognise};
+    LatinCell_Recognise,
+    nullptr};
 LatinSplitterRules g_rules = kDefaults;
 
 }  // namespace

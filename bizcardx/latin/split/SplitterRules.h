@@ -48,6 +48,9 @@ struct LatinSplitterRules {
   void (*insertStrayMarks)(int* mark, PtrArray* out, uint8_t* buffer);
   // The cell reader (LatinCell_Recognise).
   int (*recognise)(LatinCell* cell, int positionRules, int fullHeight);
+  // Shown each right boundary's candidate table and best entry (-1 none)
+  // when set; null by default (the probe sets it).
+  void (*traceChoice)(int E, const LatinCell* table, const int* leftBounds, int count, int best);
 };
 
 // The table in use; tests may overwrite entries and put the defaults back.

@@ -370,6 +370,7 @@ class Splitter {
         bestScore = Entry(k).score;
       }
     if (best < 0) bestScore = 10000;
+    if (const auto trace = Latin_SplitterRules().traceChoice; trace != nullptr) trace(E, table_.data(), leftB_.data(), C_, best);
     // One-step backtracking.
     if (havePair_ && emitted_ > 0) {
       LatinCell* first = FirstOut();
