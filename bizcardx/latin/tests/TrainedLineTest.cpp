@@ -249,6 +249,7 @@ TEST(TrainedLineTest, TouchingPairsGetACutBetweenTheirLetters) {
           LatinCell_Release(&cell);
         }
   std::printf("touching pairs: %d, cut between the letters: %d\n", touching, between);
+  // Measured when built: 24 of 30 ("vv" in the serif face meet flat).
   ASSERT_GT(touching, 0);
   EXPECT_GE(10 * between, 8 * touching);
 }
@@ -290,9 +291,13 @@ TEST(TrainedLineTest, TouchingLettersReadBetterThanWithTheStandIns) {
               touching.standIn.WordAccuracy());
   EXPECT_LT(touching.full.Cer(), touching.standIn.Cer());
   EXPECT_GT(touching.full.WordAccuracy(), touching.standIn.WordAccuracy());
+  // Measured when built: CER 19.3 % (22.1 %), words 41.7 % (39.1 %).
+  EXPECT_LT(touching.full.Cer(), 21.0);
+  EXPECT_GT(touching.full.WordAccuracy(), 40.0);
   const Compared clean = CompareLines(kCardLines, {0});
   std::printf("clean lines: CER %.1f %% (stand-ins %.1f %%), '~' left: %d\n", clean.full.Cer(), clean.standIn.Cer(),
               clean.tildes);
+  EXPECT_EQ(clean.tildes, 0);
 }
 
 TEST(TrainedLineTest, PairsFormingNoOtherLetterSplitAndReadAsDrawn) {
@@ -310,6 +315,7 @@ TEST(TrainedLineTest, PairsFormingNoOtherLetterSplitAndReadAsDrawn) {
             std::printf("%s read as %s (%d px, spacing %d)\n", pair, got.c_str(), px, spacing);
         }
   std::printf("pairs read as drawn: %d of %d\n", right, all);
+  // Measured when built: 38 of 48 ("ty" touching reads as a 'w').
   EXPECT_GE(10 * right, 7 * all);
 }
 
