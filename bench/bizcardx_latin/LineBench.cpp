@@ -1,12 +1,15 @@
 // The Latin line recogniser on the line images the card front cuts from
 // rendered cards (English, French, German; trained and held-out faces;
-// sizes; light blur and noise): character error rate and word accuracy by
-// kind of line and face, beside Tesseract (eng, single-line mode) on the same
-// 1-bit line images, time per line for both; and whole cards through the
-// engine's entry, time per card.
+// sizes; light blur and noise): character error rate and word accuracy,
+// exact and case-folded, by kind of line and face, with the word passes and
+// with the stand-ins they replaced (the "before" table), beside Tesseract
+// (eng, single-line mode) on the same 1-bit line images; time per line of
+// the entry, of the word passes alone and of Tesseract; and whole cards
+// through the engine's entry, time per card.
 #include <benchmark/benchmark.h>
 #include <tesseract/baseapi.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -18,6 +21,8 @@
 #include "card/Card50.h"
 #include "card/ModelFile.h"
 #include "latin/LineRecogniser.h"
+#include "latin/PassStages.h"
+#include "StandInStages.h"
 #include "testsupport/FrontLines.h"
 
 namespace {
@@ -105,14 +110,42 @@ std::string ReadTesseract(tesseract::TessBaseAPI& tess, const cardtest::FrontLin
   return Bytes(text ? text.get() : "");
 }
 
-struct Tally {
-  size_t errors = 0, chars = 0, words = 0, right = 0, lines = 0;
-  double seconds = 0;
-  void Add(const std::string& want, const std::string& got, double s) {
+// The word passes, each timed into g_passSeconds.
+LatinPassStages g_passes;
+double g_passSeconds = 0;
+template <typename F>
+auto Timed(F f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  g_passSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+LatinPassStages TimedPasses() {
+  g_passes = Latin_DefaultPassStages();
+  LatinPassStages s = g_passes;
+  s.regroupLineWords = [](LatinLineResult* r) { Timed([r] { g_passes.regroupLineWords(r); }); };
+  s.postProcessWords = [](LatinLineResult* r) {
+    LatinTextBlock* b = nullptr;
+    Timed([&] { b = g_passes.postProcessWords(r); });
+    return b;
+  };
+  s.tightenCharBoxes = [](LatinLineResult* r, const uint8_t* image, int width) {
+    Timed([=] { g_passes.tightenCharBoxes(r, image, width); });
+  };
+  s.clearWorkFlags = [](LatinLineResult* r) { Timed([r] { g_passes.clearWorkFlags(r); }); };
+  return s;
+}
+
+std::string Fold(const std::string& t) {
+  std::string out = t;
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+struct Score {
+  size_t errors = 0, chars = 0, words = 0, right = 0;
+  void Add(const std::string& want, const std::string& got) {
     errors += testsupport::EditDistance(want, got);
     chars += want.size();
-    seconds += s;
-    ++lines;
     auto split = [](const std::string& t) {
       std::vector<std::string> v;
       size_t i = 0;
@@ -135,7 +168,21 @@ struct Tally {
   }
   double Cer() const { return chars ? 100.0 * static_cast<double>(errors) / static_cast<double>(chars) : 0; }
   double Words() const { return words ? 100.0 * static_cast<double>(right) / static_cast<double>(words) : 0; }
-  double MsPerLine() const { return lines ? 1000.0 * seconds / static_cast<double>(lines) : 0; }
+};
+
+// Exact and case-folded scores of one reader, and its time.
+struct Tally {
+  Score exact, folded;
+  size_t lines = 0;
+  double seconds = 0, passSeconds = 0;
+  void Add(const std::string& want, const std::string& got, double s, double pass = 0) {
+    exact.Add(want, got);
+    folded.Add(Fold(want), Fold(got));
+    seconds += s;
+    passSeconds += pass;
+    ++lines;
+  }
+  double MsPerLine(double total) const { return lines ? 1000.0 * total / static_cast<double>(lines) : 0; }
 };
 
 const char* Kind(const std::string& text, size_t index) {
@@ -162,7 +209,8 @@ void Report() {
   tesseract::TessBaseAPI tess;
   const bool haveTess = tess.Init(nullptr, "eng") == 0;
   if (haveTess) tess.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-  std::map<std::string, Tally> ours, theirs;
+  const LatinPassStages present = TimedPasses(), before = standin::Stages();
+  std::map<std::string, Tally> ours, stand, theirs;
   unsigned seed = 1;
   for (const Card& card : kCards) {
     if (!Load(card.language)) {
@@ -178,13 +226,20 @@ void Report() {
             size_t index = 0;
             while (index < card.lines.size() && card.lines[index] != l.text) ++index;
             const std::string want = Bytes(l.text);
-            const auto t0 = std::chrono::steady_clock::now();
-            const std::string got = ReadLatin(l);
-            const double s0 = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             const std::string keys[] = {std::string("kind ") + Kind(l.text, index),
                                         std::string("face ") + face.name + (face.heldOut ? " (held out)" : ""),
                                         std::string(degraded ? "blur+noise" : "clean"), "all"};
-            for (const std::string& k : keys) ours[k].Add(want, got, s0);
+            Latin_PassStages() = before;
+            const std::string old = ReadLatin(l);
+            Latin_PassStages() = present;
+            g_passSeconds = 0;
+            const auto t0 = std::chrono::steady_clock::now();
+            const std::string got = ReadLatin(l);
+            const double s0 = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            for (const std::string& k : keys) {
+              ours[k].Add(want, got, s0, g_passSeconds);
+              stand[k].Add(want, old, 0);
+            }
             if (!haveTess) continue;
             const auto t1 = std::chrono::steady_clock::now();
             const std::string tgot = ReadTesseract(tess, l);
@@ -193,13 +248,30 @@ void Report() {
           }
         }
   }
-  std::printf("%-30s %6s %9s %9s %9s %9s %10s %10s %7s\n", "group", "lines", "CER", "tess CER", "words", "tess wd",
-              "ms/line", "tess ms", "ratio");
+  Latin_PassStages() = Latin_DefaultPassStages();
+  std::printf("CER and word accuracy, exact / case-folded: word passes, their stand-ins, Tesseract\n");
+  std::printf("%-30s %6s %13s %13s %13s %13s %13s %13s\n", "group", "lines", "CER", "before CER", "tess CER",
+              "words", "before wd", "tess wd");
+  auto pair = [](double a, double b) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%5.1f/%5.1f", a, b);
+    return std::string(buf);
+  };
+  for (const auto& [key, t] : ours) {
+    const Tally &b = stand[key], &o = theirs[key];
+    std::printf("%-30s %6zu %13s %13s %13s %13s %13s %13s\n", key.c_str(), t.lines,
+                pair(t.exact.Cer(), t.folded.Cer()).c_str(), pair(b.exact.Cer(), b.folded.Cer()).c_str(),
+                pair(o.exact.Cer(), o.folded.Cer()).c_str(), pair(t.exact.Words(), t.folded.Words()).c_str(),
+                pair(b.exact.Words(), b.folded.Words()).c_str(), pair(o.exact.Words(), o.folded.Words()).c_str());
+  }
+  std::printf("\ntime per line (ms): the entry, its word passes alone, Tesseract; ratios\n");
+  std::printf("%-30s %10s %10s %10s %12s %12s\n", "group", "entry", "passes", "tess", "entry/tess",
+              "passes/entry");
   for (const auto& [key, t] : ours) {
     const Tally& o = theirs[key];
-    std::printf("%-30s %6zu %8.1f%% %8.1f%% %8.1f%% %8.1f%% %10.2f %10.2f %7.2f\n", key.c_str(), t.lines, t.Cer(),
-                o.Cer(), t.Words(), o.Words(), t.MsPerLine(), o.MsPerLine(),
-                o.MsPerLine() > 0 ? t.MsPerLine() / o.MsPerLine() : 0.0);
+    const double entry = t.MsPerLine(t.seconds), passes = t.MsPerLine(t.passSeconds), ts = o.MsPerLine(o.seconds);
+    std::printf("%-30s %10.2f %10.3f %10.2f %12.4f %12.3f\n", key.c_str(), entry, passes, ts,
+                ts > 0 ? entry / ts : 0.0, entry > 0 ? passes / entry : 0.0);
   }
 }
 

@@ -301,9 +301,7 @@ LatinLineResult* Latin_RecogniseRegions(const uint8_t* image, int16_t width, int
     r->lineCount = 1;
   }
   const int total = Latin_RecogniseAllLines(result, image, width, height, regions);
-  for (LatinLineResult* r = result; r != nullptr; r = r->next)
-    for (LatinWordSlot* s = r->lines; s != nullptr; s = s->next)
-      if (s->words != nullptr && s->bottom - s->top < 501) stages.regroupLineWords(s);
+  stages.regroupLineWords(result);
   LatinTextBlock* blocks = stages.postProcessWords(result);
   stages.tightenCharBoxes(result, image, width);
   Latin_FreeWordImagePool();

@@ -2,19 +2,16 @@
 // keep the pass order and what each pass leaves behind, and no more.
 #include "latin/PassStages.h"
 
-#include <algorithm>
-#include <cstddef>
-#include <cstdlib>
-#include <cstring>
-#include <vector>
+#include <cstdint>
 
 #include "latin/LetterClasses.h"
 #include "latin/PassState.h"
 #include "latin/RereadUnresolved.h"
-#include "latin/WordGaps.h"
 #include "latin/WordGuideLines.h"
+#include "latin/post/BoxTightening.h"
 #include "latin/post/GlyphPixels.h"
 #include "latin/post/WordPostProcess.h"
+#include "latin/post/WordRegroup.h"
 
 namespace {
 
@@ -28,64 +25,7 @@ int RereadUnresolved(int k, const LatinChar* glyph, const LatinWordCand* word, L
   return Latin_RereadUnresolved(k, out, rows, columns, wordRows, wordColumns);
 }
 
-// Stand-in regrouping: the line's characters in one chain, split into words
-// where the raw gaps classify as spaces.
-void RegroupLineWords(LatinWordSlot* line) {
-  if (line == nullptr || line->words == nullptr) return;
-  const int16_t firstCounter = line->words->spacesBefore;
-  std::vector<LatinChar*> chars;
-  long long heights = 0;
-  for (LatinWordCand* w = line->words; w != nullptr; w = w->next)
-    for (LatinChar* ch = w->chars; ch != nullptr; ch = ch->next) {
-      chars.push_back(ch);
-      heights += ch->bottom - ch->top + 1;
-    }
-  if (chars.empty()) return;
-  const int n = static_cast<int>(chars.size());
-  std::vector<int> gaps(static_cast<size_t>(n) + 1, 0), kinds(static_cast<size_t>(n), 0);
-  for (int i = 1; i < n; ++i) gaps[static_cast<size_t>(i)] = chars[i]->left - chars[i - 1]->right - 1;
-  const int threshold = static_cast<int>((heights / n + 4) / 15);
-  if (Latin_ClassifyGaps(gaps.data(), kinds.data(), n, threshold) == 0) return;
-  std::vector<LatinWordCand*> built;
-  for (int i = 0; i < n;) {
-    int j = i + 1;
-    while (j < n && kinds[static_cast<size_t>(j)] != 1) ++j;
-    auto* w = static_cast<LatinWordCand*>(std::calloc(1, sizeof(LatinWordCand)));
-    if (w == nullptr) {
-      for (LatinWordCand* b : built) {
-        b->chars = nullptr;
-        std::free(b);
-      }
-      return;  // the old words stand
-    }
-    w->spacesBefore = built.empty() ? firstCounter : 1;
-    w->top = w->left = INT16_MAX;
-    w->bottom = w->right = INT16_MIN;
-    w->chars = chars[static_cast<size_t>(i)];
-    for (int k = i; k < j; ++k) {
-      LatinChar* ch = chars[static_cast<size_t>(k)];
-      ch->next = k + 1 < j ? chars[static_cast<size_t>(k) + 1] : nullptr;
-      w->top = std::min(w->top, ch->top);
-      w->bottom = std::max(w->bottom, ch->bottom);
-      w->left = std::min(w->left, ch->left);
-      w->right = std::max(w->right, ch->right);
-    }
-    w->charCount = static_cast<int16_t>(j - i);
-    built.push_back(w);
-    i = j;
-  }
-  for (LatinWordCand* w = line->words; w != nullptr;) {
-    LatinWordCand* next = w->next;
-    std::free(w);
-    w = next;
-  }
-  for (size_t i = 0; i + 1 < built.size(); ++i) built[i]->next = built[i + 1];
-  line->words = built.front();
-  line->wordCount = static_cast<int16_t>(built.size());
-}
-
-// Stand-ins: no box tightening, no m / rn repair.
-void TightenCharBoxes(LatinLineResult*, const uint8_t*, int) {}
+// Stand-in: no m / rn repair.
 void RepairMAndRn(LatinLineResult*) {}
 // Stand-in final pass: the shapes back to their own setting.
 void FinalWordPass(LatinLineResult*, LatinTextBlock*, const uint8_t*, int) { Latin_SetOwnShapes(); }
@@ -94,9 +34,9 @@ int TopJoinsLeft(const LatinBox* box) { return Latin_TopJoinsLeft(box->left, box
 
 constexpr LatinPassStages kDefaults{WordGuideLines,
                                     RereadUnresolved,
-                                    RegroupLineWords,
+                                    Latin_RegroupLineWords,
                                     Latin_PostProcessWords,
-                                    TightenCharBoxes,
+                                    Latin_TightenCharBoxes,
                                     RepairMAndRn,
                                     FinalWordPass,
                                     Latin_ClearWorkFlags,

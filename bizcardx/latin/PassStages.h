@@ -13,8 +13,8 @@ struct LatinPassStages {
   // Re-reads the k-th stored glyph of the word-image pool as characters into
   // out (at most 128), boxes relative to the glyph. Returns their number.
   int (*rereadUnresolved)(int k, const LatinChar* glyph, const LatinWordCand* word, LatinChar* out);
-  // Rebuilds the words of a line from the gaps between its characters.
-  void (*regroupLineWords)(LatinWordSlot* line);
+  // Rebuilds the words of every line from the gaps between its characters.
+  void (*regroupLineWords)(LatinLineResult* lines);
   LatinTextBlock* (*postProcessWords)(LatinLineResult* lines);
   void (*tightenCharBoxes)(LatinLineResult* lines, const uint8_t* image, int width);
   void (*repairMAndRn)(LatinLineResult* lines);

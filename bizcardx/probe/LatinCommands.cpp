@@ -1,8 +1,10 @@
 #include "LatinCommands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
@@ -19,6 +21,7 @@
 #include "latin/Dictionaries.h"
 #include "latin/KnownWord.h"
 #include "latin/LineRecogniser.h"
+#include "latin/PassStages.h"
 #include "latin/PieceReader.h"
 #include "latin/RereadUnresolved.h"
 #include "latin/ShapeTests.h"
@@ -27,6 +30,8 @@
 #include "latin/WordImagePool.h"
 #include "latin/WordTrie.h"
 #include "latin/split/SplitterRules.h"
+#include "latin/post/LineZones.h"
+#include "latin/post/WordFlags.h"
 
 namespace {
 
@@ -267,8 +272,53 @@ std::string Utf8(uint16_t code) {
   return s;
 }
 
+// A word's work flags as the word passes left them, and the line guesses
+// its final characters give.
+struct WordNote {
+  uint32_t flags;
+  int count;
+  LatinZoneGuess guesses[kZoneGuessSlots];
+};
+std::map<const LatinWordCand*, WordNote> g_wordNotes;
+void (*g_clearWorkFlags)(LatinLineResult*) = nullptr;
+
+void NoteWordsThenClear(LatinLineResult* regions) {
+  for (LatinLineResult* r = regions; r != nullptr; r = r->next)
+    for (LatinWordSlot* l = r->lines; l != nullptr; l = l->next)
+      for (LatinWordCand* w = l->words; w != nullptr; w = w->next) {
+        WordNote note{w->flags, 0, {}};
+        size_t length = 0;
+        for (const LatinChar* c = w->chars; c != nullptr; c = c->next) ++length;
+        std::vector<LatinCharSlot> slots(std::max<size_t>(length, 1));
+        LatinWordCand copy = *w;
+        const int n = Latin_FillCharSlots(&copy, slots.data());
+        Latin_SettleSlotZones(slots.data(), n);
+        int tHeight = -1;
+        for (LatinZoneGuess& g : note.guesses) {
+          Latin_ResetLineMetrics(&g);
+          g.seen = 0;
+        }
+        Latin_EstimateWordZones(&copy, slots.data(), n, note.guesses, &note.count, &tHeight);
+        g_wordNotes[w] = note;
+      }
+  g_clearWorkFlags(regions);
+}
+
+void PrintWordNote(const LatinWordCand* w) {
+  const auto it = g_wordNotes.find(w);
+  if (it == g_wordNotes.end()) return;
+  const WordNote& n = it->second;
+  const uint32_t style = n.flags & (kWordStyleLower | kWordStyleCapitals | kWordStyleInitial);
+  std::printf("    flags 0x%X: case style %u, line guesses %s, word list %s\n", n.flags, style,
+              (n.flags & kWordHasGuesses) != 0 ? "yes" : "no", (n.flags & kWordInWordList) != 0 ? "yes" : "no");
+  for (int i = 0; i < n.count; ++i)
+    std::printf("    guess seen %u: upper %d mean %d base %d descender %d\n", n.guesses[i].seen,
+                n.guesses[i].upperLine, n.guesses[i].meanLine, n.guesses[i].baseLine, n.guesses[i].descLine);
+}
+
 // An image read through the line recogniser as one region: its lines, words
-// and characters with their codes and scores.
+// (with their work flags and line guesses) and characters with their codes
+// and scores.
 int Read(int argc, char** argv) {
   if (argc < 4) return 2;
   cv::Mat img;
@@ -276,8 +326,12 @@ int Read(int argc, char** argv) {
   if (!ReadBits(argv[3], img, bits)) return 1;
   if (!Load(argv[2], argc > 4 ? std::atoi(argv[4]) : 16)) return 1;
   LatinRegionNode whole{0, static_cast<int16_t>(img.rows - 1), 0, static_cast<int16_t>(img.cols - 1), nullptr};
+  LatinPassStages& stages = Latin_PassStages();
+  g_clearWorkFlags = stages.clearWorkFlags;
+  stages.clearWorkFlags = NoteWordsThenClear;
   LatinLineResult* result =
       Latin_RecogniseLine(bits.data(), static_cast<int16_t>(img.cols), static_cast<int16_t>(img.rows), &whole);
+  stages.clearWorkFlags = g_clearWorkFlags;
   if (result == nullptr) std::printf("nothing read\n");
   for (const LatinLineResult* r = result; r != nullptr; r = r->next)
     for (const LatinWordSlot* l = r->lines; l != nullptr; l = l->next) {
@@ -287,6 +341,7 @@ int Read(int argc, char** argv) {
         for (const LatinChar* c = w->chars; c != nullptr; c = c->next) text += Utf8(c->count > 0 ? c->codes[0] : '~');
         std::printf("  word \"%s\" spacesBefore %d columns %d..%d\n", text.c_str(), w->spacesBefore, w->left,
                     w->right);
+        PrintWordNote(w);
         for (const LatinChar* c = w->chars; c != nullptr; c = c->next) {
           std::printf("    box (%d, %d, %d, %d) flags 0x%X:", c->left, c->top, c->right, c->bottom, c->flags);
           for (int k = 0; k < c->count && k < 10; ++k)

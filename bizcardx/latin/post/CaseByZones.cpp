@@ -158,7 +158,7 @@ void Grow(LatinCharSlot* slot, uint16_t u, const LatinZoneGuess* guesses, int co
   }
   if (slot->zones == kZoneTall) return Latin_CapitalKeepDigit(c);
   GrowWalks(c, u, Rows(*slot), guesses, count);
-  if (First(c) == 'V' && Find(c, 'Y', 1) > 0) Replace(c, 'Y');
+  if (First(c) == 'V' && FindAlternative(c, 'Y', 1) > 0) Replace(c, 'Y');
 }
 
 // 'a' against a '0' or '8' among its alternatives.
@@ -213,7 +213,7 @@ int Latin_CaseBySize(LatinWordCand* word, LatinCharSlot* slot, const LatinZoneGu
   const uint16_t code = First(c);
   const uint16_t s = Latin_ClassOf(Latin_SmallOfCapital, code), u = Latin_ClassOf(Latin_CapitalOfSmall, code);
   if (s != 0 && Latin_WordCaseStyle != kCaseStyleCapitals && slot->dotted == 0) {
-    Shrink shrink{slot, c, s, s == 'i' && Find(c, 't') >= 0, Rows(*slot)};
+    Shrink shrink{slot, c, s, s == 'i' && FindAlternative(c, 't') >= 0, Rows(*slot)};
     shrink.Run(word, guesses, guessCount);
     return 1;
   }

@@ -8,6 +8,11 @@
 
 namespace latinpost {
 
+inline constexpr uint16_t kApostrophe = 39;
+inline constexpr uint16_t kDoubleQuote = 34;
+// Both doubt marks of a character (flags 0x100 and 0x200).
+inline constexpr uint32_t kDoubtMarks = 0x100 | 0x200;
+
 inline bool IsDigit(uint16_t c) { return c >= '0' && c <= '9'; }
 inline bool IsUpper(uint16_t c) { return c >= 'A' && c <= 'Z'; }
 inline bool IsLower(uint16_t c) { return c >= 'a' && c <= 'z'; }

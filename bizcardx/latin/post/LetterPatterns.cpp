@@ -9,17 +9,12 @@
 #include "latin/Dictionaries.h"
 #include "latin/LetterClasses.h"
 #include "latin/post/CharTests.h"
+#include "latin/post/WordFlags.h"
 
 using namespace latinpost;
 
 namespace {
 
-constexpr uint32_t kSlanted = 0x1;
-constexpr uint32_t kAttribute = 0x4;
-constexpr uint32_t kJoinedNext = 0x20;
-constexpr uint32_t kDoubtful = 0x100 | 0x200;
-constexpr uint16_t kApostrophe = 39;
-constexpr uint16_t kDoubleQuote = 34;
 constexpr uint16_t kLowDoubleQuote = 132;
 constexpr uint16_t kRightGuillemet = 187;
 constexpr uint16_t kLeftGuillemet = 171;
@@ -32,8 +27,8 @@ bool IsVowelY(uint16_t c) { return In(c, "aeouyi"); }
 void JoinNext(LatinWordCand* word, LatinChar* a, uint16_t code) {
   LatinChar* b = a->next;
   a->codes[0] = code;
-  a->flags &= ~kDoubtful;
-  a->flags |= b->flags & kJoinedNext;
+  a->flags &= ~kDoubtMarks;
+  a->flags |= b->flags & kCharJoinedNext;
   a->right = b->right;
   a->next = b->next;
   std::free(b);
@@ -123,7 +118,7 @@ void Latin_JoinPercentSign(LatinWordCand* word) {
         slash->left < p->right && n->left < slash->right && p->top + p->bottom < 2 * n->top) {
       p->codes[0] = '%';
       p->count = 1;
-      p->flags = (p->flags & ~kDoubtful) | (n->flags & kJoinedNext);
+      p->flags = (p->flags & ~kDoubtMarks) | (n->flags & kCharJoinedNext);
       p->right = n->right;
       p->bottom = n->bottom;
       p->next = n->next;
@@ -156,11 +151,11 @@ void Latin_RepairLetterPatterns(LatinWordCand* word) {
     LatinChar* next = c->next;
     const uint16_t x = First(c);
     const int w = Width(c), h = Height(c);
-    if (x == 135 && (c->flags & kSlanted) != 0) {
+    if (x == 135 && (c->flags & kCharSlanted) != 0) {
       c->codes[0] = 'i';
     } else if (x == 'f' && next != nullptr && First(next) == 'h' && HasAlternative(c, 't')) {
       c->codes[0] = 't';
-    } else if (x == 'L' && (c->flags & kAttribute) != 0 && 3 * w < h && prev != nullptr &&
+    } else if (x == 'L' && (c->flags & kCharAttr4) != 0 && 3 * w < h && prev != nullptr &&
                (IsLower(First(prev)) || w < 8)) {
       c->codes[0] = 'l';
     } else if ((x == '~' && c->count == 1 && 2 * h < wh) ||

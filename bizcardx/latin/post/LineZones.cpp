@@ -8,21 +8,19 @@
 
 #include "latin/Dictionaries.h"
 #include "latin/LetterClasses.h"
+#include "latin/post/CharTests.h"
 #include "latin/post/WordFlags.h"
+#include "latin/post/ZoneTerms.h"
+
+using latinzones::First;
 
 namespace {
 
 constexpr int kFrench = 103, kGerman = 104, kPortuguese = 111;
 
-uint16_t First(const LatinChar* ch) { return ch->count > 0 ? ch->codes[0] : 0; }
 int Bits(uint8_t zones) { return std::popcount(static_cast<unsigned>(zones)); }
-bool Has(const LatinChar* ch, uint16_t code, int from = 0) {
-  for (int i = from; i < ch->count; ++i)
-    if (ch->codes[i] == code) return true;
-  return false;
-}
-bool IsLetter(uint16_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 192 && c <= 255); }
-bool IsAsciiLetter(uint16_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool Has(const LatinChar* ch, uint16_t code) { return latinpost::FindAlternative(ch, code) >= 0; }
+bool IsAsciiLetter(uint16_t c) { return latinpost::IsUpper(c) || latinpost::IsLower(c); }
 
 // The tolerances of one pair test; h is a's height less one.
 struct PairTol {
@@ -358,7 +356,7 @@ int Latin_OldStyleNumberTest(LatinCharSlot* slots, int n) {
           if (nc == 'l' || nc == 'I') {
             const int hn = slots[k].ch->bottom - slots[k].ch->top;
             if (5 * (hx + 1) <= 4 * (hn + 1)) refused = true;
-          } else if (IsLetter(nc) && nc != 'o' && nc != 'z' && nc != 'i' && nc != 'g') {
+          } else if (latinpost::IsLetter(nc) && nc != 'o' && nc != 'z' && nc != 'i' && nc != 'g') {
             refused = true;
           }
           if (refused) break;

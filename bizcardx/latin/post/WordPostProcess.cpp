@@ -1,8 +1,8 @@
 #include "latin/post/WordPostProcess.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "latin/LetterClasses.h"
 #include "latin/PassState.h"
@@ -12,6 +12,7 @@
 #include "latin/post/NeighbourRepairs.h"
 #include "latin/post/WordFlags.h"
 #include "latin/post/ZoneResolution.h"
+#include "latin/post/ZoneTerms.h"
 
 namespace {
 
@@ -32,7 +33,6 @@ struct WordZones {
 };
 
 int Height(const LatinWordCand* w) { return w->bottom - w->top + 1; }
-uint16_t FirstCode(const LatinChar* c) { return c->count > 0 ? c->codes[0] : 0; }
 
 LatinChar* LastChar(LatinWordCand* w) {
   LatinChar* c = w->chars;
@@ -82,8 +82,8 @@ bool JoinsNext(const LatinWordCand* w, const LatinWordCand* n) {
   if (n == nullptr || n->chars == nullptr || w->chars == nullptr) return false;
   const int h = std::max(Height(w), Height(n));
   if (n->left - w->right >= 2 * h) return false;
-  const bool loneW = w->charCount == 1 && w->flags == 0 && Latin_FamilyOf(FirstCode(w->chars)) != 'l';
-  const bool loneN = n->charCount == 1 && Latin_FamilyOf(FirstCode(n->chars)) != 'l';
+  const bool loneW = w->charCount == 1 && w->flags == 0 && Latin_FamilyOf(latinzones::First(w->chars)) != 'l';
+  const bool loneN = n->charCount == 1 && Latin_FamilyOf(latinzones::First(n->chars)) != 'l';
   return loneW || loneN;
 }
 
@@ -104,7 +104,7 @@ void CarryCase(LatinWordCand* w, uint8_t previousStyle, const LatinZoneGuess& ke
 
 // Per-character height of the indent measure (mean letter height).
 int IndentHeight(const LatinChar* c, const LatinWordCand* w) {
-  const uint16_t code = FirstCode(c);
+  const uint16_t code = latinzones::First(c);
   const bool marked = Latin_ClassOf(Latin_HasMark, code) != 0;
   if (Latin_ClassOf(Latin_XHeightBody, code) != 0 && !marked) return c->bottom - c->top + 1;
   const bool own = !marked && (Latin_ClassOf(Latin_TallNoDescender, code) != 0 || Latin_ClassOf(Latin_Descender, code) != 0);
@@ -227,6 +227,7 @@ void RebuildBoxes(LatinLineResult* r) {
 
 int Latin_GrowSlotTable(LatinCharSlot** slots, int* capacity, int count) {
   if (count <= *capacity) return 1;
+  if (count > INT16_MAX) return 0;  // more than a word's 16-bit count can hold
   const int grown = *capacity + kSlotTableStep + (count - *capacity - 1) / kSlotTableStep * kSlotTableStep;
   auto* table = static_cast<LatinCharSlot*>(std::calloc(static_cast<size_t>(grown), sizeof(LatinCharSlot)));
   if (table == nullptr) return 0;
@@ -360,20 +361,10 @@ void Latin_VoteWordAttributes(LatinWordSlot* line, int* words, int* attrWords) {
       count1 += (ch->flags & kCharSlanted) != 0;
       count2 += (ch->flags & kCharAttr2) != 0;
       count4 += (ch->flags & kCharAttr4) != 0;
-      const int total = std::clamp<int>(ch->count, 0, 10);
-      for (int i = 1; i < total; ++i)
+      // Ligature classes read as the first code.
+      for (int i = 1; i < ch->count && i < 10; ++i)
         if (ch->codes[i] >= 20 && ch->codes[i] <= 25) ch->codes[i] = ch->codes[0];
-      int unique = 0;
-      for (int i = 0; i < total; ++i) {
-        bool seen = false;
-        for (int k = 0; k < unique && !seen; ++k) seen = ch->codes[k] == ch->codes[i];
-        if (seen) continue;
-        ch->codes[unique] = ch->codes[i];
-        ch->scores[unique] = ch->scores[i];
-        ++unique;
-      }
-      for (int i = unique; i < 10; ++i) ch->codes[i] = ch->scores[i] = 0;
-      ch->count = static_cast<int16_t>(unique);
+      latinzones::UniqueAlternatives(ch);
     }
     w->attrMajority = 0;
     ++*words;

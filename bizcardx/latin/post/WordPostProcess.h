@@ -30,5 +30,5 @@ void Latin_ClearWorkFlags(LatinLineResult* regions);
 
 // Grows a malloc'd slot table to hold count slots (steps of 128). The old
 // table is freed only once the new one is had; returns 0 (table and capacity
-// unchanged) when memory is short.
+// unchanged) when memory is short or count exceeds a word's 16-bit count.
 int Latin_GrowSlotTable(LatinCharSlot** slots, int* capacity, int count);

@@ -260,7 +260,7 @@ void HiddenT(LatinCharSlot& s, const LatinZoneGuess* guesses, int count) {
   const uint16_t code = First(c);
   const int width = c->right - c->left;
   if ((code != 'L' && code != 'c' && code != 'C') || !(3 * (width + 1) < 2 * (c->bottom - c->top + 1)) ||
-      Latin_WordCaseStyle == kCaseStyleCapitals || Find(c, 't') < 0)
+      Latin_WordCaseStyle == kCaseStyleCapitals || FindAlternative(c, 't') < 0)
     return;
   const Rows r(s);
   for (int i = 0; i < count; ++i) {
@@ -451,7 +451,7 @@ void BracketLetters(LatinWordCand* word, const LatinZoneGuess* guesses, int coun
         const uint16_t a = c->codes[k];
         const bool fits = a == 't' || Latin_ClassOf(small ? Latin_XHeightBody : Latin_TallNoDescender, a) != 0;
         if (fits) {
-          ToFirst(c, k);
+          SwapToFirst(c, k);
           break;
         }
       }
@@ -488,14 +488,7 @@ void Latin_RepairNoZoneWord(LatinWordCand* word) {
   for (LatinChar* c = word->chars; c != nullptr; c = c->next) {
     const uint16_t code = First(c);
     if (Latin_FamilyOf(code) == 'l') {
-      int unique = 0;
-      for (int i = 0; i < c->count && i < 10; ++i) {
-        if (Find(c, c->codes[i]) < i) continue;
-        c->codes[unique] = c->codes[i];
-        c->scores[unique] = c->scores[i];
-        ++unique;
-      }
-      c->count = static_cast<int16_t>(unique);
+      UniqueAlternatives(c);
       ++lCount;
       lShape = lShape || code != '/';
     }
@@ -514,9 +507,9 @@ void Latin_RepairNoZoneWord(LatinWordCand* word) {
   if (lShape) {
     for (LatinChar* c = word->chars; c != nullptr; c = c->next) {
       const uint16_t code = First(c);
-      const int capitalI = Find(c, 'I', 1);
+      const int capitalI = FindAlternative(c, 'I', 1);
       if ((code == 'l' || code == '1') && capitalI > 0) {
-        ToFirst(c, capitalI);
+        SwapToFirst(c, capitalI);
       } else if (code != 'l' && code != '1') {
         const uint16_t u = Latin_ClassOf(Latin_CapitalOfSmall, code);
         if (u != 0) Replace(c, u);

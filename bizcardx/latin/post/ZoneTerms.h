@@ -7,6 +7,7 @@
 #include "latin/PassState.h"
 #include "latin/Records.h"
 #include "latin/post/CharSlot.h"
+#include "latin/post/CharTests.h"
 
 namespace latinzones {
 
@@ -37,21 +38,26 @@ inline void SetCode(LatinChar* c, uint16_t code) {
 }
 // "Replace by x": the first code only.
 inline void Replace(LatinChar* c, uint16_t code) { c->codes[0] = code; }
-// Index of the first alternative from `from` on with the code, -1 none.
-inline int Find(const LatinChar* c, uint16_t code, int from = 0) {
-  for (int i = from; i < c->count && i < 10; ++i)
-    if (c->codes[i] == code) return i;
-  return -1;
+// Keeps the first occurrence of each code with its score, in stored order;
+// the places after the new count get code 0 and score 0.
+inline void UniqueAlternatives(LatinChar* c) {
+  const int total = c->count < 0 ? 0 : c->count > 10 ? 10 : c->count;
+  int unique = 0;
+  for (int i = 0; i < total; ++i) {
+    bool seen = false;
+    for (int k = 0; k < unique && !seen; ++k) seen = c->codes[k] == c->codes[i];
+    if (seen) continue;
+    c->codes[unique] = c->codes[i];
+    c->scores[unique] = c->scores[i];
+    ++unique;
+  }
+  for (int i = unique; i < 10; ++i) c->codes[i] = c->scores[i] = 0;
+  c->count = static_cast<int16_t>(unique);
 }
-// Alternative i moves to the first place, the old first to its place.
-inline void ToFirst(LatinChar* c, int i) {
-  if (i <= 0) return;
-  const uint16_t code = c->codes[i], score = c->scores[i];
-  c->codes[i] = c->codes[0];
-  c->scores[i] = c->scores[0];
-  c->codes[0] = code;
-  c->scores[0] = score;
-}
-inline bool IsDigit(uint16_t c) { return c >= '0' && c <= '9'; }
+
+// Alternative lookups and the digit test are latinpost's (CharTests.h).
+using latinpost::FindAlternative;
+using latinpost::IsDigit;
+using latinpost::SwapToFirst;
 
 }  // namespace latinzones

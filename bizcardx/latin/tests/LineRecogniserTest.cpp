@@ -53,7 +53,7 @@ class LineRecogniserTest : public ::testing::Test {
       g_metricsAtGuide = Latin_CurrentLineMetrics;
       Note("guide");
     };
-    s.regroupLineWords = [](LatinWordSlot*) { Note("regroup"); };
+    s.regroupLineWords = [](LatinLineResult*) { Note("regroup"); };
     s.postProcessWords = [](LatinLineResult*) -> LatinTextBlock* {
       Note("post");
       return nullptr;

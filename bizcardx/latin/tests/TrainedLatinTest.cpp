@@ -20,6 +20,7 @@
 #include "latin/WordTrie.h"
 #include "testsupport/TempDir.h"
 #include "StandInReread.h"
+#include "StandInStages.h"
 
 namespace {
 
@@ -117,15 +118,16 @@ size_t Closest(const std::string& want, bool blanks) {
   return best;
 }
 
-TEST_F(TrainedLatinTest, RenderedEnglishCardReadsItsLines) {
-  cardtest::CardScene scene;
-  const std::vector<std::string> text = {"John Smith", "Sales Manager", "Tel 1-800-FLOWERS", "john.smith@acme.com",
-                                         "www.acme-trading.com", "Acme Trading Company"};
-  scene.lines = text;
-  scene.textPixels = 40;
-  cv::Mat card = cardtest::RenderCard(scene);
-  Card50_SetLang(16);
-  ASSERT_EQ(Card50_Initialize(kProgramDir.c_str(), nullptr, nullptr, nullptr, nullptr), 0);
+// The card's lines through the engine's entry with the given word passes:
+// the case-folded error rates without blanks and with the word ends as
+// blanks, and the rows read.
+struct CardReading {
+  double cer, withBlanks;
+  std::string rows;
+};
+CardReading ReadEnglishCard(const cv::Mat& card, const std::vector<std::string>& text, const LatinPassStages& stages) {
+  const LatinPassStages present = Latin_PassStages();
+  Latin_PassStages() = stages;
   g_rows.clear();
   g_saved = Card_Stages();
   Card_Stages().classifyFields = KeepRows;
@@ -138,24 +140,41 @@ TEST_F(TrainedLatinTest, RenderedEnglishCardReadsItsLines) {
   const int32_t rc = Card50_RecogniseSingleCardN(fields.data(), &count, &out, &ow, &oh, &angle, &scale, card.data,
                                                  card.cols, card.rows, 1);
   Card_Stages() = g_saved;
+  Latin_PassStages() = present;
   if (out != card.data) Card50_FreeImage(out);
   EXPECT_EQ(rc, 0);
-  // Case folded; without blanks for the characters, with the word ends as
-  // blanks for the word marks.
   size_t errors = 0, blankErrors = 0, chars = 0;
   for (const std::string& line : text) {
     errors += Closest(line, false);
     blankErrors += Closest(line, true);
     chars += Folded(line, false).size();
   }
-  std::string all;
-  for (const std::string& row : g_rows) all += row + "|";
-  const double cer = 100.0 * static_cast<double>(errors) / static_cast<double>(chars);
-  const double withBlanks = 100.0 * static_cast<double>(blankErrors) / static_cast<double>(chars);
-  std::printf("rendered English card: %s  CER %.1f %%, with word ends %.1f %%\n", all.c_str(), cer, withBlanks);
-  // Measured when built: 18.1 % and 27.7 %.
-  EXPECT_LT(cer, 30.0) << all;
-  EXPECT_LT(withBlanks, 40.0) << all;
+  CardReading r{100.0 * static_cast<double>(errors) / static_cast<double>(chars),
+                100.0 * static_cast<double>(blankErrors) / static_cast<double>(chars), ""};
+  for (const std::string& row : g_rows) r.rows += row + "|";
+  return r;
+}
+
+TEST_F(TrainedLatinTest, RenderedEnglishCardReadsItsLines) {
+  cardtest::CardScene scene;
+  const std::vector<std::string> text = {"John Smith", "Sales Manager", "Tel 1-800-FLOWERS", "john.smith@acme.com",
+                                         "www.acme-trading.com", "Acme Trading Company"};
+  scene.lines = text;
+  scene.textPixels = 40;
+  cv::Mat card = cardtest::RenderCard(scene);
+  Card50_SetLang(16);
+  ASSERT_EQ(Card50_Initialize(kProgramDir.c_str(), nullptr, nullptr, nullptr, nullptr), 0);
+  const CardReading now = ReadEnglishCard(card, text, Latin_PassStages());
+  const CardReading before = ReadEnglishCard(card, text, standin::Stages());
+  std::printf("rendered English card: %s  CER %.1f %%, with word ends %.1f %%\n", now.rows.c_str(), now.cer,
+              now.withBlanks);
+  std::printf("with the stand-in word passes: %s  CER %.1f %%, with word ends %.1f %%\n", before.rows.c_str(),
+              before.cer, before.withBlanks);
+  // Measured when built: 14.9 % and 14.9 %; with the stand-ins 18.1 % and 27.7 %.
+  EXPECT_LT(now.cer, before.cer) << now.rows;
+  EXPECT_LT(now.withBlanks, before.withBlanks) << now.rows;
+  EXPECT_LT(now.cer, 20.0) << now.rows;
+  EXPECT_LT(now.withBlanks, 20.0) << now.rows;
 }
 
 // The card's characters (case folded, no blanks) against its lines read with

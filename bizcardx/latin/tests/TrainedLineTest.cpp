@@ -28,6 +28,7 @@
 #include "StandInReread.h"
 #include "testsupport/CardRenderer.h"
 #include "testsupport/RenderedField.h"
+#include "StandInStages.h"
 
 namespace {
 
@@ -156,6 +157,80 @@ TEST(TrainedLineTest, RenderedCardLinesReadWithinLooseFloors) {
   // Measured when built: CER 30.3 %, word accuracy 36.9 %.
   EXPECT_LT(all.Cer(), 40.0);
   EXPECT_GT(all.WordAccuracy(), 25.0);
+}
+
+// Card lines by kind through the word passes and through the stand-ins
+// they replaced: better on every kind and on the whole set.
+struct LineKind {
+  const char* name;
+  std::vector<std::string> lines;
+};
+const std::vector<LineKind> kLineKinds = {
+    {"mixed case", {"Sales Manager", "McKenzie & Sons Ltd"}},
+    {"capitals", {"GLOBAL TRADING CO., LTD."}},
+    {"digits among letters", {"Tel: +86 755 2683 1190", "Room 1201, 12/F", "ISO 9001:2015"}},
+    {"e-mail and web", {"john.smith@example.com", "info@abc-design.co.uk", "www.example.com"}},
+};
+
+TEST(TrainedLineTest, WordPassesBeatTheirStandInsOnEveryKindOfLine) {
+  ASSERT_TRUE(Load(16));
+  const LatinPassStages present = Latin_PassStages(), before = standin::Stages();
+  std::map<std::string, Tally> ours, theirs;
+  unsigned seed = 1;
+  for (const LineKind& kind : kLineKinds)
+    for (const std::string& face : {kDejaVu, kLiberationSerif, kFreeSans})
+      for (int px : {16, 28, 40})
+        for (bool degrade : {false, true})
+          for (const std::string& line : kind.lines) {
+            const Packed p = Render(line, face, px, degrade, seed++);
+            Latin_PassStages() = before;
+            const std::string old = Read(p);
+            Latin_PassStages() = present;
+            const std::string now = Read(p);
+            for (const std::string& key : {std::string(kind.name), std::string("all")}) {
+              ours[key].Add(line, now);
+              theirs[key].Add(line, old);
+            }
+          }
+  Latin_PassStages() = present;
+  // Measured when built (CER, word accuracy; stand-ins in brackets): all
+  // 20.8 % (36.0), 65.0 % (40.3); capitals 13.4 (18.8), 69.4 (58.3); digits
+  // among letters 24.7 (44.8), 61.1 (37.2); e-mail and web 26.1 (44.3), 38.9
+  // (11.1); mixed case 10.6 (20.1), 81.5 (48.1).
+  const std::map<std::string, std::pair<double, double>> floors = {{"mixed case", {15, 74}},
+                                                                   {"capitals", {18, 62}},
+                                                                   {"digits among letters", {30, 54}},
+                                                                   {"e-mail and web", {32, 32}},
+                                                                   {"all", {25, 58}}};
+  for (const auto& [key, t] : ours) {
+    const Tally& o = theirs[key];
+    std::printf("%-22s CER %5.1f %% (stand-ins %5.1f %%)  words %5.1f %% (stand-ins %5.1f %%)\n", key.c_str(), t.Cer(),
+                o.Cer(), t.WordAccuracy(), o.WordAccuracy());
+    EXPECT_LT(t.Cer(), o.Cer()) << key;
+    EXPECT_GT(t.WordAccuracy(), o.WordAccuracy()) << key;
+    EXPECT_LT(t.Cer(), floors.at(key).first) << key;
+    EXPECT_GT(t.WordAccuracy(), floors.at(key).second) << key;
+  }
+}
+
+// A trained face at 28 px without blur: every line exactly as drawn, its
+// blanks included, but for the characters listed as still missed.
+TEST(TrainedLineTest, CleanTrainedFaceReadsCardLinesExactly) {
+  ASSERT_TRUE(Load(16));
+  // 'm' still reads "rn": the m / rn repair is a later word pass.
+  const std::map<std::string, std::string> known = {{"Room 1201, 12/F", "Roorn 1201, 12/F"},
+                                                    {"john.smith@example.com", "john.srnith@exarnple.corn"},
+                                                    {"www.example.com", "www.exarnple.corn"}};
+  for (const LineKind& kind : kLineKinds)
+    for (const std::string& line : kind.lines) {
+      const std::string got = Read(Render(line, kDejaVu, 28, false, 0));
+      const auto k = known.find(line);
+      if (k != known.end()) {
+        EXPECT_EQ(got, k->second) << "a known miss reads otherwise now";
+      } else {
+        EXPECT_EQ(got, line);
+      }
+    }
 }
 
 TEST(TrainedLineTest, CleanNEndsInOneUnresolvedRunAndIsReadAgain) {

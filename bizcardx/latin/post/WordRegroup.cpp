@@ -1,0 +1,244 @@
+#include "latin/post/WordRegroup.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "latin/WordGaps.h"
+#include "latin/post/CharTests.h"
+#include "latin/post/WordFlags.h"
+
+using namespace latinpost;
+
+namespace {
+
+constexpr int kWordSpace = 1;
+constexpr int kFixedSpace = 2;
+
+struct FreeBlock {
+  void operator()(void* p) const { std::free(p); }
+};
+
+bool IsNarrow(uint16_t c) {
+  return c == 'l' || c == 'i' || c == 'I' || c == '1' || c == ':' || c == '.' || c == ',' || c == kApostrophe;
+}
+bool IsSmallPoint(uint16_t c) { return c == '1' || c == '.' || c == ',' || c == kApostrophe; }
+
+void FreeChain(LatinChar* c) {
+  while (c != nullptr) {
+    LatinChar* next = c->next;
+    std::free(c);
+    c = next;
+  }
+}
+
+LatinWordCand* NewWord(LatinChar* first) {
+  auto* w = static_cast<LatinWordCand*>(std::calloc(1, sizeof(LatinWordCand)));
+  if (w == nullptr) return nullptr;
+  w->charCount = 1;
+  w->chars = first;
+  w->top = first->top;
+  w->bottom = first->bottom;
+  w->left = first->left;
+  w->right = first->right;
+  return w;
+}
+
+// The narrow-glyph correction of one side of a gap: the slack d of the gap
+// bounds the shrink when it is smaller.
+int NarrowShrink(const LatinChar* c, int d, int& lim) {
+  if (d > 1 && d < lim) lim = d;
+  const uint16_t x = First(c);
+  return (c->flags & kCharAttr4) != 0 && (x == 'l' || x == 'I') ? (lim + 1) / 2 : (lim + 2) / 3;
+}
+
+}  // namespace
+
+int Latin_AdjustedGap(const LatinChar* p, const LatinChar* k, int g, int lim, int slanted, int count, int digits) {
+  const uint16_t pc = First(p), kc = First(k);
+  const bool fewSlanted = count > 3 * slanted;
+  const int d = k->left - p->right;
+  if (fewSlanted) {
+    if (IsNarrow(pc)) {
+      g -= NarrowShrink(p, d, lim);
+    } else if (pc == '*' || pc == '+' || pc == '/') {
+      lim = std::min(lim, Width(p));
+      g -= (lim + 2) / 3;
+    }
+    if (IsNarrow(kc)) {
+      g -= NarrowShrink(k, d, lim);
+    } else if (kc == ')' || kc == '*' || kc == '+' || kc == '/' || kc == ';') {
+      lim = std::min(lim, Width(k));
+      g -= lim / 3;
+    }
+  }
+  if (count < 2 * digits) {
+    if (kc == '1') {
+      lim = std::min(lim, Width(k));
+      g -= (lim + 2) / 3;
+    }
+    if (pc == '1') {
+      lim = std::min(lim, Width(p));
+      g -= (lim + 1) / 2;
+    }
+  }
+  if ((p->flags & kCharSlanted) != 0 && (pc == 'f' || pc == '(')) {
+    lim = std::min(lim, Width(p));
+    g += (lim + 1) / 2;
+  } else if ((p->flags & kCharSlanted) != 0 && pc == 'r') {
+    lim = std::min(lim, Width(p));
+    g += (lim + 2) / 3;
+  }
+  if ((k->flags & kCharSlanted) != 0 && kc == 'f') {
+    lim = std::min(lim, Width(k));
+    if (p->bottom + lim / 2 < k->bottom) g += (lim + 2) / 3;
+  }
+  if (fewSlanted) return g;
+  if (pc >= 'a' && pc <= 'z' && kc >= 'A' && kc <= 'Z') {
+    lim = std::min(lim, Width(k));
+    g += (lim + 2) / 3;
+  }
+  if (IsSmallPoint(pc)) return d > 1 && d < lim ? g - (d + 2) / 3 : g - (lim + 2) / 3;
+  if (IsSmallPoint(kc)) {
+    lim = std::min(lim, Width(k));
+    return g - (lim + 2) / 3;
+  }
+  return g;
+}
+
+void Latin_BuildWordsFromGaps(LatinWordSlot* line, LatinChar* chain, int regionLeft) {
+  line->words = nullptr;
+  line->wordCount = 0;
+  if (chain == nullptr) return;
+  int n = 0;
+  for (const LatinChar* c = chain; c != nullptr; c = c->next) ++n;
+  const size_t entries = static_cast<size_t>(n) + 1;
+  std::unique_ptr<int, FreeBlock> gapBlock(static_cast<int*>(std::calloc(entries, sizeof(int))));
+  std::unique_ptr<int, FreeBlock> kindBlock(static_cast<int*>(std::calloc(entries, sizeof(int))));
+  std::unique_ptr<LatinChar*, FreeBlock> charBlock(static_cast<LatinChar**>(std::malloc(entries * sizeof(LatinChar*))));
+  if (gapBlock == nullptr || kindBlock == nullptr || charBlock == nullptr) {
+    FreeChain(chain);
+    return;
+  }
+  int* gaps = gapBlock.get();
+  int* kinds = kindBlock.get();
+  LatinChar** chars = charBlock.get();
+
+  // Statistics of the line's characters.
+  int slanted = 0, attributed = 0, digits = 0;
+  long long sumW = 0, sumH = 0;
+  {
+    int i = 0;
+    for (LatinChar* c = chain; c != nullptr; c = c->next) {
+      chars[i++] = c;
+      if ((c->flags & kCharSlanted) != 0) ++slanted;
+      if ((c->flags & kCharAttr4) != 0) ++attributed;
+      if (IsDigit(First(c))) ++digits;
+      sumW += c->right - c->left + 1;
+      sumH += c->bottom - c->top + 1;
+    }
+  }
+  const int meanH = static_cast<int>(n == 1 ? sumH : sumH / (n - 1));
+  const double ratio = sumW > 0 ? static_cast<double>(sumH) / static_cast<double>(sumW) : 0.0;
+  const int estW = ratio > 0 ? static_cast<int>(meanH / ratio) : 0;
+  const int gapCap = std::max(estW, (line->bottom - line->top + 1) / 2);
+  const int shrink = ratio > 0 ? static_cast<int>(meanH / (2 * ratio)) : 0;
+
+  int wide = 0;
+  double spread = 0;
+  for (int k = 1; k < n; ++k) {
+    const LatinChar* p = chars[k - 1];
+    const LatinChar* c = chars[k];
+    int gap = Latin_AdjustedGap(p, c, c->left - p->right, shrink, slanted, n, digits);
+    gap = std::max(gap, 0);
+    if (gap > gapCap) {
+      if (gap > 2 * gapCap) {
+        kinds[k] = kFixedSpace;
+        ++wide;
+      }
+      gap = gapCap;
+    }
+    gaps[k] = gap;
+    if (IsLetter(First(c)) || IsDigit(First(c))) {
+      const double dev = (c->bottom - c->top + 1) - meanH;
+      spread += dev * dev;
+    }
+  }
+  if (wide > 1 && wide >= n / 10)
+    for (int k = 1; k < n; ++k) kinds[k] = 0;
+
+  // Uneven heights: gaps scale with the height of the character after them.
+  if (n > 5 && meanH > 0 && spread / (n - 1) / meanH / meanH > 0.1)
+    for (int k = 1; k < n; ++k) {
+      const double r = static_cast<double>(meanH) / (chars[k]->bottom - chars[k]->top + 1);
+      if (r > 0.5 && r < 2.0) gaps[k] = static_cast<int>(gaps[k] * r);
+    }
+
+  int threshold = (meanH + 4) / 15;
+  if (3 * attributed > n) threshold = (meanH + 1) / 14;
+  if (3 * slanted > n) threshold = (meanH + 1) / 16;
+  if (Latin_ClassifyGaps(gaps, kinds, n, threshold) == 0) {
+    FreeChain(chain);
+    return;
+  }
+  int minSpace = -1;
+  for (int k = 1; k < n; ++k)
+    if (kinds[k] == kWordSpace || kinds[k] == kFixedSpace) minSpace = minSpace < 0 ? gaps[k] : std::min(minSpace, gaps[k]);
+  if (minSpace < 0) minSpace = static_cast<int>(std::min<long long>(sumW, INT32_MAX));
+
+  for (int k = 0; k < n; ++k) chars[k]->next = nullptr;
+  LatinWordCand* word = NewWord(chars[0]);
+  if (word == nullptr) {
+    for (int k = 0; k < n; ++k) std::free(chars[k]);
+    return;
+  }
+  word->spacesBefore = static_cast<int16_t>(
+      minSpace > 0 ? std::clamp((chars[0]->left - regionLeft) / minSpace, 0, 100) : 0);
+  line->words = word;
+  line->wordCount = 1;
+  LatinChar* last = chars[0];
+  for (int k = 1; k < n; ++k) {
+    LatinChar* c = chars[k];
+    if (kinds[k] == 0) {
+      last->next = c;
+      last = c;
+      ++word->charCount;
+      word->top = std::min(word->top, c->top);
+      word->bottom = std::max(word->bottom, c->bottom);
+      word->right = std::max(word->right, c->right);
+      continue;
+    }
+    LatinWordCand* next = NewWord(c);
+    if (next == nullptr) {
+      for (int j = k; j < n; ++j) std::free(chars[j]);
+      return;
+    }
+    next->spacesBefore = static_cast<int16_t>(std::clamp((c->left - word->right) / (minSpace + 1), 1, 100));
+    word->next = next;
+    word = next;
+    last = c;
+    ++line->wordCount;
+  }
+}
+
+void Latin_RegroupLineWords(LatinLineResult* regions) {
+  for (LatinLineResult* r = regions; r != nullptr; r = r->next)
+    for (LatinWordSlot* line = r->lines; line != nullptr; line = line->next) {
+      if (line->words == nullptr || line->bottom - line->top >= 501) continue;
+      const int16_t firstBlanks = line->words->spacesBefore;
+      LatinChar* chain = nullptr;
+      LatinChar** tail = &chain;
+      for (LatinWordCand* w = line->words; w != nullptr;) {
+        LatinWordCand* next = w->next;
+        *tail = w->chars;
+        while (*tail != nullptr) tail = &(*tail)->next;
+        std::free(w);
+        w = next;
+      }
+      line->words = nullptr;
+      line->wordCount = 0;
+      Latin_BuildWordsFromGaps(line, chain, r->left);
+      if (line->words != nullptr) line->words->spacesBefore = firstBlanks;
+    }
+}

@@ -1,0 +1,92 @@
+// The word passes as they stood before the word post-processing was built
+// (words split at every gap that classifies as a space, no post-processing,
+// no box tightening, no top-join test): the "before" table that the
+// accuracy tests and the line benchmark compare the present passes with.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "latin/PassStages.h"
+#include "latin/Records.h"
+#include "latin/WordGaps.h"
+
+namespace standin {
+
+inline void RegroupLine(LatinWordSlot* line) {
+  if (line == nullptr || line->words == nullptr) return;
+  const int16_t firstCounter = line->words->spacesBefore;
+  std::vector<LatinChar*> chars;
+  long long heights = 0;
+  for (LatinWordCand* w = line->words; w != nullptr; w = w->next)
+    for (LatinChar* ch = w->chars; ch != nullptr; ch = ch->next) {
+      chars.push_back(ch);
+      heights += ch->bottom - ch->top + 1;
+    }
+  if (chars.empty()) return;
+  const int n = static_cast<int>(chars.size());
+  std::vector<int> gaps(static_cast<size_t>(n) + 1, 0), kinds(static_cast<size_t>(n), 0);
+  for (int i = 1; i < n; ++i) gaps[static_cast<size_t>(i)] = chars[i]->left - chars[i - 1]->right - 1;
+  const int threshold = static_cast<int>((heights / n + 4) / 15);
+  if (Latin_ClassifyGaps(gaps.data(), kinds.data(), n, threshold) == 0) return;
+  std::vector<LatinWordCand*> built;
+  for (int i = 0; i < n;) {
+    int j = i + 1;
+    while (j < n && kinds[static_cast<size_t>(j)] != 1) ++j;
+    auto* w = static_cast<LatinWordCand*>(std::calloc(1, sizeof(LatinWordCand)));
+    if (w == nullptr) {
+      for (LatinWordCand* b : built) {
+        b->chars = nullptr;
+        std::free(b);
+      }
+      return;
+    }
+    w->spacesBefore = built.empty() ? firstCounter : 1;
+    w->top = w->left = INT16_MAX;
+    w->bottom = w->right = INT16_MIN;
+    w->chars = chars[static_cast<size_t>(i)];
+    for (int k = i; k < j; ++k) {
+      LatinChar* ch = chars[static_cast<size_t>(k)];
+      ch->next = k + 1 < j ? chars[static_cast<size_t>(k) + 1] : nullptr;
+      w->top = std::min(w->top, ch->top);
+      w->bottom = std::max(w->bottom, ch->bottom);
+      w->left = std::min(w->left, ch->left);
+      w->right = std::max(w->right, ch->right);
+    }
+    w->charCount = static_cast<int16_t>(j - i);
+    built.push_back(w);
+    i = j;
+  }
+  for (LatinWordCand* w = line->words; w != nullptr;) {
+    LatinWordCand* next = w->next;
+    std::free(w);
+    w = next;
+  }
+  for (size_t i = 0; i + 1 < built.size(); ++i) built[i]->next = built[i + 1];
+  line->words = built.front();
+  line->wordCount = static_cast<int16_t>(built.size());
+}
+
+inline void RegroupLineWords(LatinLineResult* regions) {
+  for (LatinLineResult* r = regions; r != nullptr; r = r->next)
+    for (LatinWordSlot* s = r->lines; s != nullptr; s = s->next)
+      if (s->words != nullptr && s->bottom - s->top < 501) RegroupLine(s);
+}
+
+inline LatinTextBlock* PostProcessWords(LatinLineResult*) { return nullptr; }
+inline void TightenCharBoxes(LatinLineResult*, const uint8_t*, int) {}
+inline int TopJoinsLeft(const LatinBox*) { return 0; }
+
+// The present table with the word passes put back as they stood.
+inline LatinPassStages Stages() {
+  LatinPassStages s = Latin_DefaultPassStages();
+  s.regroupLineWords = RegroupLineWords;
+  s.postProcessWords = PostProcessWords;
+  s.tightenCharBoxes = TightenCharBoxes;
+  s.topJoinsLeft = TopJoinsLeft;
+  return s;
+}
+
+}  // namespace standin

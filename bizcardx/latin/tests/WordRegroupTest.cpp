@@ -1,0 +1,217 @@
+// Regrouping of a line's characters into words by their gaps, and the box
+// tightening of slanted glyphs around it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "WordFixtures.h"
+#include "latin/LetterClasses.h"
+#include "latin/post/BoxTightening.h"
+#include "latin/post/WordRegroup.h"
+
+namespace {
+
+using namespace wordtest;
+using Region = std::unique_ptr<LatinLineResult, RegionDeleter>;
+
+class WordRegroupTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Latin_SetupLetterClasses(); }
+};
+
+// Characters 'a'.. of width w and rows 0..19 at the given left columns.
+std::vector<CharSpec> At(const std::vector<int>& lefts, int w = 14) {
+  std::vector<CharSpec> specs;
+  char code = 'a';
+  for (int left : lefts) specs.push_back({std::string(1, code++), left, 0, left + w - 1, 19});
+  return specs;
+}
+
+// One word holding all the characters, in one line of one region at left 0.
+Region OneWordLine(const std::vector<CharSpec>& specs, int blanks = 1) {
+  LatinWordCand* w = MakeWord(specs);
+  w->spacesBefore = static_cast<int16_t>(blanks);
+  return Region(MakeRegion({MakeLine({w})}));
+}
+
+std::string Words(const LatinWordSlot* line) {
+  std::string s;
+  for (const LatinWordCand* w = line->words; w != nullptr; w = w->next)
+    s += (s.empty() ? "" : "|") + Text(w);
+  return s;
+}
+
+// Three words of three letters, letter gaps 2, word spaces 12, starting 60
+// columns right of the region's left edge.
+std::vector<CharSpec> ThreeWords() {
+  std::vector<int> lefts;
+  int x = 60;
+  for (int word = 0; word < 3; ++word) {
+    for (int k = 0; k < 3; ++k) {
+      lefts.push_back(x);
+      x += 14 + 2 - 1;
+    }
+    x += 12 - 2;
+  }
+  return At(lefts);
+}
+
+TEST_F(WordRegroupTest, BlanksBeforeWordsFromTheSmallestSpace) {
+  LatinWordSlot line{};
+  line.top = 0;
+  line.bottom = 19;
+  LatinWordCand* w = MakeWord(ThreeWords());
+  LatinChar* chain = w->chars;
+  w->chars = nullptr;
+  Latin_FreeWordCands(w);
+  Latin_BuildWordsFromGaps(&line, chain, 0);
+  ASSERT_EQ(line.wordCount, 3);
+  EXPECT_EQ(Words(&line), "abc|def|ghi");
+  EXPECT_EQ(line.words->spacesBefore, 5);  // 60 / 12
+  EXPECT_EQ(line.words->next->spacesBefore, 1);
+  EXPECT_EQ(line.words->next->left, line.words->next->chars->left);
+  EXPECT_EQ(line.words->right, line.words->chars->next->next->right);
+  Latin_FreeWordCands(line.words);
+
+  // The regrouping puts back the old first word's count.
+  Region r = OneWordLine(ThreeWords(), 7);
+  Latin_RegroupLineWords(r.get());
+  ASSERT_EQ(r->lines->wordCount, 3);
+  EXPECT_EQ(r->lines->words->spacesBefore, 7);
+  EXPECT_EQ(r->lines->words->flags, 0u);
+}
+
+TEST_F(WordRegroupTest, GapsOverTwiceTheCapAreSpacesUnlessThereAreMany) {
+  // Wide letter spacing (14) makes the capped gap look like a letter gap
+  // to the classification; over twice the cap it is a space all the same.
+  Region one = OneWordLine(At({0, 28, 142, 170}));
+  Latin_RegroupLineWords(one.get());
+  EXPECT_EQ(Words(one->lines), "ab|cd");
+
+  // Two such gaps among five are a tenth and more: the classification
+  // alone decides.
+  Region two = OneWordLine(At({0, 28, 142, 170, 284, 312}));
+  Latin_RegroupLineWords(two.get());
+  EXPECT_EQ(Words(two->lines), "abcdef");
+}
+
+TEST_F(WordRegroupTest, TallLinesAndLinesWithoutCharactersKeepNoNewWords) {
+  Region tall = OneWordLine(ThreeWords());
+  tall->lines->bottom = 501;
+  tall->lines->words->flags = 0x80;
+  Latin_RegroupLineWords(tall.get());
+  EXPECT_EQ(tall->lines->wordCount, 1);
+  EXPECT_EQ(tall->lines->words->flags, 0x80u);
+
+  // Words that lost every character: the line ends with no word at all.
+  LatinWordCand* a = MakeWord({});
+  LatinWordCand* b = MakeWord({});
+  Region empty(MakeRegion({MakeLine({a, b})}));
+  Latin_RegroupLineWords(empty.get());
+  EXPECT_EQ(empty->lines->words, nullptr);
+  EXPECT_EQ(empty->lines->wordCount, 0);
+}
+
+TEST_F(WordRegroupTest, AdjustedGapShrinksNarrowGlyphsOnlyWhenFewAreSlanted) {
+  struct Case {
+    const char* p;
+    uint32_t pFlags;
+    const char* k;
+    int gap, shrink, slanted, count, digits, want;
+  };
+  // p ends at column 9 (width 2 columns), k starts at 10 + gap - 1.
+  const std::vector<Case> cases = {
+      {"a", 0, "b", 10, 9, 0, 10, 0, 10},  // nothing narrow
+      {"l", 0, "b", 10, 9, 0, 10, 0, 7},   // (9 + 2) / 3 off
+      {"l", 4, "b", 10, 9, 0, 10, 0, 5},   // attribute 'l': (9 + 1) / 2
+      {"l", 0, "b", 4, 9, 0, 10, 0, 2},    // a gap under the limit bounds it
+      {"a", 0, "1", 10, 9, 0, 10, 6, 5},   // narrow, then a digit line's '1'
+      {"l", 0, "b", 10, 9, 4, 10, 0, 10},  // many slanted: 'l' is no shrink
+      {".", 0, "b", 10, 9, 4, 10, 0, 7},   // ...but a point is (step 4)
+      {"a", 0, "B", 10, 9, 4, 10, 0, 12},  // small then capital grows the gap
+      {"f", 1, "b", 10, 9, 0, 10, 0, 11},  // slanted 'f' leans over the gap
+  };
+  for (const Case& c : cases) {
+    LatinChar* p = MakeChar({c.p, 8, 0, 9, 19, 50, c.pFlags});
+    LatinChar* k = MakeChar({c.k, 9 + c.gap, 0, 9 + c.gap + 5, 19});
+    EXPECT_EQ(Latin_AdjustedGap(p, k, c.gap, c.shrink, c.slanted, c.count, c.digits), c.want)
+        << c.p << " " << c.k << " slanted " << c.slanted;
+    std::free(p);
+    std::free(k);
+  }
+}
+
+// A 1-bit image w x h with the given boxes inked.
+struct Image {
+  int width, height;
+  std::vector<uint8_t> bits;
+  Image(int w, int h) : width(w), height(h), bits(static_cast<size_t>((w + 7) / 8) * h, 0) {}
+  void Fill(int left, int top, int right, int bottom) {
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= right; ++x)
+        bits[static_cast<size_t>(y) * ((width + 7) / 8) + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+  }
+};
+
+TEST_F(WordRegroupTest, TighteningRegroupsByTheBodyAndGivesTheBoxesBack) {
+  // "and" + "it" in slant: the 'd' leans right over the space by its
+  // ascender (columns 55..64 in rows 0..6, body 42..54 below).
+  Image img(120, 30);
+  const std::vector<CharSpec> specs = {
+      {"a", 10, 10, 22, 29, 50, 1}, {"n", 25, 10, 37, 29, 50, 1}, {"d", 40, 0, 64, 29, 50, 1},
+      {"i", 70, 0, 74, 29, 50, 1},  {"t", 77, 3, 87, 29, 50, 1},
+  };
+  img.Fill(10, 10, 22, 29);
+  img.Fill(25, 10, 37, 29);
+  img.Fill(42, 7, 54, 29);  // the d's bowl and stem
+  img.Fill(55, 0, 64, 6);   // its leaning ascender
+  img.Fill(70, 0, 74, 29);
+  img.Fill(77, 3, 87, 29);
+  Region r = OneWordLine(specs);
+  r->lines->bottom = 29;
+  Latin_RegroupLineWords(r.get());
+  EXPECT_EQ(Words(r->lines), "andit") << "the leaning ascender closes the gap";
+
+  Region t = OneWordLine(specs);
+  t->lines->bottom = 29;
+  t->lines->words->flags = 0x80 | 0x1;
+  Latin_TightenCharBoxes(t.get(), img.bits.data(), img.width);
+  ASSERT_EQ(Words(t->lines), "and|it");
+  const LatinWordCand* first = t->lines->words;
+  const LatinChar* d = first->chars->next->next;
+  EXPECT_EQ(d->left, 40);
+  EXPECT_EQ(d->right, 64);
+  EXPECT_EQ(first->right, 64);
+  size_t k = 0;
+  for (const LatinWordCand* w = first; w != nullptr; w = w->next) {
+    EXPECT_EQ(w->flags & ~3u, 0u);
+    for (const LatinChar* c = w->chars; c != nullptr; c = c->next, ++k) {
+      EXPECT_EQ(c->left, specs[k].left);
+      EXPECT_EQ(c->right, specs[k].right);
+    }
+  }
+  EXPECT_EQ(first->flags & 1u, 1u) << "the vote marks a slanted word again";
+
+  // A line of 501 rows keeps its words and their flags.
+  Region tall = OneWordLine(specs);
+  tall->lines->bottom = 501;
+  tall->lines->words->flags = 0x80 | 0x1;
+  Latin_TightenCharBoxes(tall.get(), img.bits.data(), img.width);
+  EXPECT_EQ(Words(tall->lines), "andit");
+  EXPECT_EQ(tall->lines->words->flags, 0x81u);
+  EXPECT_EQ(tall->lines->words->chars->next->next->right, 64);
+}
+
+TEST_F(WordRegroupTest, CopyOfTheLatticeIsDeep) {
+  Region r = OneWordLine(ThreeWords());
+  Region copy(Latin_CopyRegions(r.get()));
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy->lines, r->lines);
+  ASSERT_NE(copy->lines->words->chars, r->lines->words->chars);
+  EXPECT_EQ(Words(copy->lines), Words(r->lines));
+  EXPECT_EQ(Latin_CopyRegions(nullptr), nullptr);
+}
+
+}  // namespace
