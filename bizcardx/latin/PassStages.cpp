@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "latin/DictionaryChecks.h"
 #include "latin/LetterClasses.h"
 #include "latin/PassState.h"
 #include "latin/RereadUnresolved.h"
@@ -25,8 +26,7 @@ int RereadUnresolved(int k, const LatinChar* glyph, const LatinWordCand* word, L
   return Latin_RereadUnresolved(k, out, rows, columns, wordRows, wordColumns);
 }
 
-// Stand-in: no m / rn repair.
-void RepairMAndRn(LatinLineResult*) {}
+void RepairMAndRn(LatinLineResult* lines) { Latin_RepairMAndRn(lines); }
 // Stand-in final pass: the shapes back to their own setting.
 void FinalWordPass(LatinLineResult*, LatinTextBlock*, const uint8_t*, int) { Latin_SetOwnShapes(); }
 
