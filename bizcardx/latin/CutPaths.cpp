@@ -329,14 +329,11 @@ int Latin_BuildCutPath(LatinCell* cell, LatinCutPath* cut, int scale) {
     } else {
       const int c = bottom == top ? tx : tx + (bx - tx) * (y - top) / (bottom - top);
       if (bottom - top + 1 > 4) {
-        // The column of the line is given up to the cut.
+        // The column of the line is given up to the cut; rightStart then
+        // skips background up to the next ink, not past the last column.
         le = std::max(c - 1, 0);
         rs = le + 2;
-        if (!v.Ink(le, y) && le > 0 && !v.Ink(le - 1, y)) {
-        } else if (rs < v.w && !v.Ink(rs, y)) {
-          while (rs + 1 < v.w && !v.Ink(rs + 1, y) && !v.Ink(rs, y)) ++rs;
-          if (rs >= v.w) rs = v.w - 1;
-        }
+        while (rs < v.w - 1 && !v.Ink(rs, y)) ++rs;
       } else {
         le = c;
         rs = c + 1;

@@ -25,6 +25,7 @@
 #include "latin/PassStages.h"
 #include "latin/PieceReader.h"
 #include "latin/WordImagePool.h"
+#include "SpacedLine.h"
 #include "StandInReread.h"
 #include "testsupport/CardRenderer.h"
 #include "testsupport/RenderedField.h"
@@ -251,37 +252,15 @@ TEST(TrainedLineTest, CleanNEndsInOneUnresolvedRunAndIsReadAgain) {
   EXPECT_EQ(Read(p), "nnn");
 }
 
-// Text drawn with extra pixels after each character (negative: touching),
-// cut from a rendered card with a margin, as a packed line; the letters'
-// drawn boxes in its columns.
+// A spaced line as the line recogniser's input, with the drawn boxes.
 struct Spaced {
   Packed p;
   std::vector<cv::Rect> chars;
 };
 
 Spaced RenderSpaced(const std::string& text, const std::string& face, int px, int spacing) {
-  cardtest::CardScene scene;
-  scene.imageWidth = 1600;
-  scene.imageHeight = 400;
-  scene.cardShare = 0.96;
-  scene.latinFont = face;
-  cardtest::PlacedText t;
-  t.text = text;
-  t.x = 40;
-  t.y = 100 + px;
-  t.pixels = px;
-  t.letterSpacing = spacing;
-  scene.items = {t};
-  const cardtest::RenderedCard card = cardtest::RenderCardWithTruth(scene);
-  const cv::Rect ink = card.lines.at(0).ink;
-  const int m = px / 3;
-  const cv::Rect crop = cv::Rect(ink.x - m, ink.y - m, ink.width + 2 * m, ink.height + 2 * m) &
-                        cv::Rect(0, 0, card.image.cols, card.image.rows);
-  Spaced s;
-  const cv::Mat grey = card.image(crop).clone();
-  s.p = {grey.cols, grey.rows, cardtest::PackInk(grey)};
-  for (const cv::Rect& r : card.lines[0].chars) s.chars.push_back(r - crop.tl());
-  return s;
+  latintest::SpacedLine l = latintest::RenderSpaced(text, face, px, spacing);
+  return {{l.width, l.height, std::move(l.bits)}, std::move(l.chars)};
 }
 
 const std::vector<std::string> kTrainedFaces = {kDejaVu, kLiberationSerif};
