@@ -2,8 +2,8 @@
 // letter competition rules in their chain order, the completion and 'rn'
 // tests, the doubt marking and the three closing passes, with the cell
 // reader itself. They are called through one table so that tests can script
-// them; the present entries for the competition rules and the closing
-// passes are stand-ins that change nothing.
+// them; the present entries for the doubt marking and the closing passes
+// are stand-ins that change nothing.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,7 @@ struct LatinSplitContext {
   int* wideN;            // the splitter's wide-n flag
   LatinCell* alternative;
   int* alternativeBoundary;
+  int gap;               // a gap was seen left of the right boundary
 };
 
 // 0 nothing to do; 2 record P and stop extending; 3 drop P and go on.
@@ -39,8 +40,9 @@ enum LatinSplitRuleIndex {
 struct LatinSplitterRules {
   LatinSplitRule chain[kLatinSplitRuleCount];
   int (*isCompleteLetter)(LatinCell* W, int start, LatinCell* P);
-  // An emitted 'm' that is 'r' followed by 'n'.
-  int (*isPairM)(LatinCell* W, LatinCell* m, int a, int b);
+  // The chosen 'm' (entry s of the table for right boundary E) is 'r'
+  // followed by 'n'.
+  int (*isPairM)(LatinCell* W, LatinCell* table, int* leftBounds, int s, int E, uint8_t* buffer);
   // May set attribute bits 0x100 / 0x200 of entry k from its competitors.
   void (*markDoubt)(LatinCell* W, LatinCell* table, int count, int k);
   void (*findStrayMarks)(int* mark, LatinCell* W, PtrArray* out, int* rights, int* lefts, uint8_t* buffer);
@@ -57,8 +59,9 @@ struct LatinSplitterRules {
 LatinSplitterRules& Latin_SplitterRules();
 const LatinSplitterRules& Latin_DefaultSplitterRules();
 
-// Stand-ins of the competition rules, each changing nothing (RuleM, RuleU
-// and RuleD return 0).
+// The competition rules. Each demotes P or recorded candidates (score 200,
+// or the other's score + 1); RuleM and RuleU return 3 when P ends rejected,
+// RuleD 2 when P's score is 1.
 int Latin_RulePairCode(LatinSplitContext* context);
 int Latin_RuleN(LatinSplitContext* context);
 int Latin_RuleM(LatinSplitContext* context);
@@ -93,9 +96,14 @@ int Latin_RuleCapU(LatinSplitContext* context);
 int Latin_RuleCapL(LatinSplitContext* context);
 int Latin_RuleL(LatinSplitContext* context);
 int Latin_RuleUmlaut(LatinSplitContext* context);
-// Stand-ins: no letter is complete, no 'm' is a pair, no doubt is marked.
+// 1 when P may stand as a finished letter, 0 when its reading is typically
+// the left part of a wider one.
 int Latin_IsCompleteLetter(LatinCell* W, int start, LatinCell* P);
-int Latin_IsPairM(LatinCell* W, LatinCell* m, int a, int b);
+int Latin_IsPairM(LatinCell* W, LatinCell* table, int* leftBounds, int s, int E, uint8_t* buffer);
+// Traces the white gap [c0, c1] of the cell's row down and up, adapting its
+// ends to the ink: area (sum of the widths) and the box reached.
+void Latin_TraceStroke(const LatinCell* cell, int c0, int c1, int row, int* area, LatinBox* box);
+// Stand-in: no doubt is marked.
 void Latin_MarkDoubt(LatinCell* W, LatinCell* table, int count, int k);
 // Stand-ins of the closing passes: nothing found, merged or inserted.
 void Latin_FindStrayMarks(int* mark, LatinCell* W, PtrArray* out, int* rights, int* lefts, uint8_t* buffer);

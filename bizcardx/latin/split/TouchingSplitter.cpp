@@ -296,7 +296,7 @@ class Splitter {
       if (InkHeight(P.get()) >= 17 && Width(P.get()) <= 2 && 2 * InkHeight(P.get()) > WH_ && Ink(start)) continue;
       if (found) extended = true;
       LatinSplitContext ctx{W_, P.get(), start, E, table_.data(), leftB_.data(), C_, boxes_.data(), pixels_,
-                            &wideN, &altResult_, &Anew_};
+                            &wideN, &altResult_, &Anew_, gap ? 1 : 0};
       if (P->score == 1) {  // a flat bar
         if (wideN == 0) {
           // The newest record (slot C - 1) is the narrower candidate.
@@ -489,7 +489,7 @@ class Splitter {
       TakeAlternative(s, E);
       next = a;
     } else {
-      if (First(&chosen) == 'm' && Latin_SplitterRules().isPairM(W_, &chosen, leftB_[static_cast<size_t>(s)], E) != 0)
+      if (First(&chosen) == 'm' && Latin_SplitterRules().isPairM(W_, table_.data(), leftB_.data(), s, E, pixels_) != 0)
         chosen.codes[0] = 25;
       next = leftB_[static_cast<size_t>(s)];
       if (!EmitEntry(s, E, true)) return kFailed;
