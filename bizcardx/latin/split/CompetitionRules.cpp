@@ -284,7 +284,7 @@ int Latin_RuleY(LatinSplitContext* x) {
         Reject(&e);
       } else if (e.firstInkRow > P->firstInkRow + (P->lastInkRow - P->firstInkRow) / 3) {
         Reject(P);
-      } else if (!Ink(x, Lk) && e.firstInkRow > MiddleRow(P) && MiddleColumn(&e) > MiddleColumn(P)) {
+      } else if (!Ink(x, Lk) && e.lastInkRow > MiddleRow(P) && MiddleColumn(&e) > MiddleColumn(P)) {
         P->score = static_cast<int16_t>(P->score + std::max(0, (P->distances[0] - 50) / 2));
       }
     } else if (sk == 'J' && Bit1(P)) {

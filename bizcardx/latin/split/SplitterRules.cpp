@@ -1,10 +1,10 @@
-// The splitter's rule table, with the stand-ins of the doubt marking and the
-// closing passes, each leaving every score, flag and list as it found it.
+// The splitter's rule table, with the stand-ins of the closing passes, each
+// leaving every score, flag and list as it found it.
 #include "latin/split/SplitterRules.h"
 
 #include "latin/CellRecognition.h"
+#include "latin/reseg/DoubtMarks.h"
 
-void Latin_MarkDoubt(LatinCell*, LatinCell*, int, int) {}
 void Latin_FindStrayMarks(int*, LatinCell*, PtrArray*, int*, int*, uint8_t*) {}
 void Latin_MergeForcedRuns(LatinCell*, PtrArray*, int*, int*, uint8_t*) {}
 void Latin_InsertStrayMarks(int*, PtrArray*, uint8_t*) {}

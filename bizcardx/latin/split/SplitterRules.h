@@ -2,8 +2,8 @@
 // letter competition rules in their chain order, the completion and 'rn'
 // tests, the doubt marking and the three closing passes, with the cell
 // reader itself. They are called through one table so that tests can script
-// them; the present entries for the doubt marking and the closing passes
-// are stand-ins that change nothing.
+// them; the present entries for the closing passes are stand-ins that
+// change nothing.
 #pragma once
 
 #include <cstdint>
@@ -103,8 +103,6 @@ int Latin_IsPairM(LatinCell* W, LatinCell* table, int* leftBounds, int s, int E,
 // Traces the white gap [c0, c1] of the cell's row down and up, adapting its
 // ends to the ink: area (sum of the widths) and the box reached.
 void Latin_TraceStroke(const LatinCell* cell, int c0, int c1, int row, int* area, LatinBox* box);
-// Stand-in: no doubt is marked.
-void Latin_MarkDoubt(LatinCell* W, LatinCell* table, int count, int k);
 // Stand-ins of the closing passes: nothing found, merged or inserted.
 void Latin_FindStrayMarks(int* mark, LatinCell* W, PtrArray* out, int* rights, int* lefts, uint8_t* buffer);
 void Latin_MergeForcedRuns(LatinCell* W, PtrArray* out, int* rights, int* lefts, uint8_t* buffer);
