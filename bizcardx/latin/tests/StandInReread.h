@@ -1,6 +1,6 @@
 // The word post-pass's former stand-ins for the guide lines and the
 // re-reading of unresolved glyphs (each component of a stored glyph read
-// alone, no cut paths), kept as the baseline the tests and the benchmark
+// alone, no cut paths) and the m / rn repair (none), kept as the baseline the tests and the benchmark
 // measure the full passes against.
 #pragma once
 
@@ -147,9 +147,13 @@ inline int RereadUnresolved(int k, const LatinChar* glyph, const LatinWordCand* 
 
 // Puts both stand-ins into the pass table (the defaults come back with
 // Latin_PassStages() = Latin_DefaultPassStages()).
+// The m / rn repair as it stood beside these stand-ins: none.
+inline void NoRepairMAndRn(LatinLineResult*) {}
+
 inline void Install() {
   Latin_PassStages().wordGuideLines = WordGuideLines;
   Latin_PassStages().rereadUnresolved = RereadUnresolved;
+  Latin_PassStages().repairMAndRn = NoRepairMAndRn;
 }
 
 }  // namespace latinbaseline
