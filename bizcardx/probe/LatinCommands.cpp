@@ -8,6 +8,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "card/ModelFile.h"
@@ -442,9 +443,43 @@ void ShowChoice(int E, const LatinCell* table, const int* leftBounds, int count,
   }
 }
 
+constexpr const char* kRuleNames[kLatinSplitRuleCount] = {
+    "PairCode", "N", "M", "U", "W", "CapN", "CapD", "CapT", "G", "CapG", "I", "DotClass", "B3", "O", "P", "H", "CapH",
+    "Tail", "Y", "V", "Code20", "T", "X", "A", "CapJ", "CapM", "CapF", "B", "7", "D", "CapU", "CapL", "L", "Umlaut"};
+LatinSplitterRules g_untraced;
+
+// Rule i as the splitter calls it, printing every score it changed.
+template <int I>
+int TracedRule(LatinSplitContext* x) {
+  std::vector<int16_t> before(static_cast<size_t>(x->count));
+  for (int k = 0; k < x->count; ++k) before[static_cast<size_t>(k)] = x->table[k].score;
+  const int16_t p = x->P->score;
+  const int r = g_untraced.chain[I](x);
+  auto code = [](const LatinCell& c) { return c.candidateCount > 0 ? Utf8(c.codes[0]) : std::string("-"); };
+  if (x->P->score != p)
+    std::printf("    rule %s: P %s (%d..%d) %d -> %d\n", kRuleNames[I], code(*x->P).c_str(), x->a, x->b, p, x->P->score);
+  for (int k = 0; k < x->count; ++k)
+    if (x->table[k].score != before[static_cast<size_t>(k)])
+      std::printf("    rule %s: %s (left %d) %d -> %d against P %s\n", kRuleNames[I], code(x->table[k]).c_str(),
+                  x->leftBounds[k], before[static_cast<size_t>(k)], x->table[k].score, code(*x->P).c_str());
+  return r;
+}
+
+template <int... I>
+void TraceRules(std::integer_sequence<int, I...>) {
+  ((Latin_SplitterRules().chain[I] = TracedRule<I>), ...);
+}
+
+void TracedDoubt(LatinCell* W, LatinCell* table, int count, int k) {
+  g_untraced.markDoubt(W, table, count, k);
+  if (const uint16_t bits = table[k].attributes[0] & 0x300; bits != 0)
+    std::printf("    doubt 0x%X on entry %d\n", bits, k);
+}
+
 // A glyph image re-read as one unresolved glyph of a word as high as the
-// image: every right boundary's candidate table (the chosen entry starred)
-// and the characters read.
+// image: every right boundary's candidate table (the chosen entry starred),
+// the scores each competition rule changed, the doubt marks and the
+// characters read.
 int Split(int argc, char** argv) {
   if (argc < 4) return 2;
   cv::Mat img;
@@ -464,11 +499,14 @@ int Split(int argc, char** argv) {
   std::memcpy(Latin_PoolItemBits(item), bits.data(), bytes);
   Latin_PoolItemBits(item)[bytes] = 1;
   Latin_PtrArrayAppend(Latin_WordImagePool, item);
+  g_untraced = Latin_SplitterRules();
   Latin_SplitterRules().traceChoice = ShowChoice;
+  TraceRules(std::make_integer_sequence<int, kLatinSplitRuleCount>());
+  Latin_SplitterRules().markDoubt = TracedDoubt;
   const int rows[2] = {0, img.rows - 1}, columns[2] = {0, img.cols - 1};
   std::vector<LatinChar> out(128);
   const int n = Latin_RereadUnresolved(0, out.data(), rows, columns, rows, columns);
-  Latin_SplitterRules().traceChoice = nullptr;
+  Latin_SplitterRules() = g_untraced;
   std::printf("%d characters:", n);
   for (int i = 0; i < n; ++i)
     std::printf(" %s(%d..%d)", Utf8(out[static_cast<size_t>(i)].count > 0 ? out[static_cast<size_t>(i)].codes[0] : '~').c_str(),
