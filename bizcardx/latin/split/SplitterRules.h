@@ -3,7 +3,7 @@
 // tests, the doubt marking and the three closing passes, with the cell
 // reader itself. They are called through one table so that tests can script
 // them; the present entries for the closing passes are stand-ins that
-// change nothing.
+// change nothing, and the default table leaves the completion test out.
 #pragma once
 
 #include <cstdint>
