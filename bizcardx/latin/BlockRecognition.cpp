@@ -466,14 +466,15 @@ void SecondPass(BlockRun& b) {
       LatinCell_Free(u);
       return;
     }
-    // The glyph's packed bits, the run's component count and a flag byte a
-    // component (the count saturates at 255).
+    // The glyph's size and packed bits, the run's component count and a
+    // flag byte a component (the count saturates at 255).
     const int w = Width(u), h = Height(u), bytes = (w + 7) / 8 * h;
     const int n = std::min(j - i, 255);
-    auto* item = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(bytes + 1 + n), 1));
-    if (item != nullptr && Latin_ConvertBitmapDepth(8, item, h, u->bitmap, w, nullptr) != nullptr) {
-      item[bytes] = static_cast<uint8_t>(n);
-      for (int k = 0; k < n; ++k) item[bytes + 1 + k] = b.suspect[i + k];
+    uint8_t* item = Latin_NewPoolItem(w, h, n);
+    if (item != nullptr && Latin_ConvertBitmapDepth(8, Latin_PoolItemBits(item), h, u->bitmap, w, nullptr) != nullptr) {
+      uint8_t* tail = Latin_PoolItemBits(item) + bytes;
+      tail[0] = static_cast<uint8_t>(n);
+      for (int k = 0; k < n; ++k) tail[1 + k] = b.suspect[i + k];
       if (Latin_WordImagePool == nullptr || Latin_PtrArrayAppend(Latin_WordImagePool, item) < 0) std::free(item);
     } else {
       std::free(item);

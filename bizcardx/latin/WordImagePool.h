@@ -2,6 +2,8 @@
 // recognition passes and owned by the pool.
 #pragma once
 
+#include <cstdint>
+
 #include "latin/Containers.h"
 
 extern PtrArray* Latin_WordImagePool;
@@ -10,3 +12,16 @@ extern PtrArray* Latin_WordImagePool;
 void Latin_FreeWordImagePool();
 // Frees every image and shrinks the storage back to one growth step.
 void Latin_ResetWordImagePool();
+
+// An item: the glyph's width and height (16-bit little-endian each), its
+// packed rows ((width + 7) / 8 bytes each), the number of components that
+// formed it and one flag byte a component (1 = suspect).
+inline constexpr int kPoolItemHeader = 4;
+// A cleared item with its size written; null when memory runs out or a side
+// is out of range. Free with std::free.
+uint8_t* Latin_NewPoolItem(int width, int height, int components);
+int Latin_PoolItemWidth(const uint8_t* item);
+int Latin_PoolItemHeight(const uint8_t* item);
+// The packed rows; the component count follows them.
+inline uint8_t* Latin_PoolItemBits(uint8_t* item) { return item + kPoolItemHeader; }
+inline const uint8_t* Latin_PoolItemBits(const uint8_t* item) { return item + kPoolItemHeader; }

@@ -8,22 +8,29 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "card/ModelFile.h"
 #include "latin/BitRect.h"
 #include "latin/Classifier.h"
 #include "latin/ColumnBlocks.h"
+#include "latin/CellBitmap.h"
+#include "latin/CellContours.h"
 #include "latin/Components.h"
+#include "latin/CutPaths.h"
 #include "latin/Dictionaries.h"
 #include "latin/KnownWord.h"
 #include "latin/LineRecogniser.h"
 #include "latin/PassStages.h"
 #include "latin/PieceReader.h"
+#include "latin/RereadUnresolved.h"
 #include "latin/ShapeTests.h"
 #include "latin/Stemmer.h"
 #include "latin/TextLines.h"
+#include "latin/WordImagePool.h"
 #include "latin/WordTrie.h"
+#include "latin/split/SplitterRules.h"
 #include "latin/post/LineZones.h"
 #include "latin/post/WordFlags.h"
 
@@ -349,6 +356,167 @@ int Read(int argc, char** argv) {
   return 0;
 }
 
+// The main component of a glyph image traced: its contours with their
+// marks, and the kept cut paths, as text art. Contour points show as 'u'
+// (upper), 'l' (lower) or 'b' (both) over the ink; a notch (upper flag 2,
+// lower flag 1) as 'N'; every cut's column in its middle row as its digit.
+int Cuts(int argc, char** argv) {
+  if (argc < 4) return 2;
+  cv::Mat img;
+  std::vector<uint8_t> bits;
+  if (!ReadBits(argv[3], img, bits)) return 1;
+  if (!Load(argv[2], 16)) return 1;
+  int top = -1, bottom = -1;
+  for (int y = 0; y < img.rows; ++y)
+    if (cv::countNonZero(img.row(y)) > 0) {
+      if (top < 0) top = y;
+      bottom = y;
+    }
+  {
+    LatinPieceReader reader(bits.data(), img.cols, img.rows, top, bottom);
+    const int main = reader.MainComponent();
+    if (main < 0) {
+      std::printf("no components\n");
+    } else {
+      const auto* comp = static_cast<const LatinComponent*>(reader.Components().items[main]);
+      LatinCell cell;
+      LatinCell_Init(&cell);
+      cell.box = comp->box;
+      const int w = cell.box.right - cell.box.left + 1, h = cell.box.bottom - cell.box.top + 1;
+      const int room = std::min(w * h, kLatinContourCap);
+      for (auto& list : cell.contourLists) {
+        list = static_cast<LatinPairArray*>(std::malloc(sizeof(LatinPairArray)));
+        if (list != nullptr) Latin_InitPairArray(list, room);
+      }
+      cell.cutPaths = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
+      if (LatinCell_ClearBitmap(&cell, nullptr) != 0 && cell.cutPaths != nullptr &&
+          Latin_PtrArrayInit(cell.cutPaths) != 0) {
+        LatinCell_PaintFromPiece(&cell, comp);
+        LatinCell_TraceContours(&cell);
+        Latin_FindCutPaths(&cell, 1);
+        std::vector<std::string> art(static_cast<size_t>(h), std::string(static_cast<size_t>(w), '.'));
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x)
+            if (cell.bitmap[y * cell.rowWidth + x] != 0) art[y][x] = '#';
+        for (int which : {kLatinUpperContour, kLatinLowerContour}) {
+          const LatinContourPoint* p = Latin_CellContour(&cell, which);
+          for (int i = 0; i < Latin_ContourCount(cell.contourLists[which]); ++i) {
+            char& c = art[p[i].y][p[i].x];
+            const bool notch = (p[i].flags & (which == kLatinUpperContour ? 2 : 1)) != 0;
+            c = notch ? 'N' : (c == 'u' || c == 'l') ? 'b' : (which == kLatinUpperContour ? 'u' : 'l');
+          }
+        }
+        for (int i = 0; i < cell.cutPaths->count; ++i) {
+          const auto* cut = static_cast<const LatinCutPath*>(cell.cutPaths->items[i]);
+          const int r = cut->rowCount / 2;
+          if (cut->leftEnd[r] + 1 >= 0 && cut->leftEnd[r] + 1 < w) art[r][cut->leftEnd[r] + 1] = static_cast<char>('0' + i % 10);
+        }
+        for (const std::string& row : art) std::printf("%s\n", row.c_str());
+        for (int i = 0; i < cell.cutPaths->count; ++i) {
+          const auto* cut = static_cast<const LatinCutPath*>(cell.cutPaths->items[i]);
+          std::printf("cut %d: upper %d lower %d rows %d..%d flags 0x%X%s ink %d/%d/%d path", i, cut->upperIndex,
+                      cut->lowerIndex, cut->upperRow, cut->lowerRow, cut->flags,
+                      (cut->flags & kCutRejected) != 0 ? " rejected" : "", cut->inkCounters[0], cut->inkCounters[1],
+                      cut->inkCounters[2]);
+          for (int r = 0; r < cut->rowCount; ++r) std::printf(" %d/%d", cut->leftEnd[r], cut->rightStart[r]);
+          std::printf("\n");
+        }
+      }
+      for (auto& list : cell.contourLists) {
+        Latin_FreePairArray(list);
+        list = nullptr;
+      }
+      LatinCell_Release(&cell);
+    }
+  }
+  Card_FreeLatinDictionaries();
+  return 0;
+}
+
+void ShowChoice(int E, const LatinCell* table, const int* leftBounds, int count, int best) {
+  std::printf("right boundary %d: %d candidates\n", E, count);
+  for (int k = 0; k < count; ++k) {
+    const LatinCell& e = table[k];
+    std::printf("  %c left %d columns %d..%d: %s score %d distance %d bits 0x%X\n", k == best ? '*' : ' ',
+                leftBounds[k], e.box.left, e.box.right, e.candidateCount > 0 ? Utf8(e.codes[0]).c_str() : "-",
+                e.score, e.distances[0], e.attributes[0]);
+  }
+}
+
+constexpr const char* kRuleNames[kLatinSplitRuleCount] = {
+    "PairCode", "N", "M", "U", "W", "CapN", "CapD", "CapT", "G", "CapG", "I", "DotClass", "B3", "O", "P", "H", "CapH",
+    "Tail", "Y", "V", "Code20", "T", "X", "A", "CapJ", "CapM", "CapF", "B", "7", "D", "CapU", "CapL", "L", "Umlaut"};
+LatinSplitterRules g_untraced;
+
+// Rule i as the splitter calls it, printing every score it changed.
+template <int I>
+int TracedRule(LatinSplitContext* x) {
+  std::vector<int16_t> before(static_cast<size_t>(x->count));
+  for (int k = 0; k < x->count; ++k) before[static_cast<size_t>(k)] = x->table[k].score;
+  const int16_t p = x->P->score;
+  const int r = g_untraced.chain[I](x);
+  auto code = [](const LatinCell& c) { return c.candidateCount > 0 ? Utf8(c.codes[0]) : std::string("-"); };
+  if (x->P->score != p)
+    std::printf("    rule %s: P %s (%d..%d) %d -> %d\n", kRuleNames[I], code(*x->P).c_str(), x->a, x->b, p, x->P->score);
+  for (int k = 0; k < x->count; ++k)
+    if (x->table[k].score != before[static_cast<size_t>(k)])
+      std::printf("    rule %s: %s (left %d) %d -> %d against P %s\n", kRuleNames[I], code(x->table[k]).c_str(),
+                  x->leftBounds[k], before[static_cast<size_t>(k)], x->table[k].score, code(*x->P).c_str());
+  return r;
+}
+
+template <int... I>
+void TraceRules(std::integer_sequence<int, I...>) {
+  ((Latin_SplitterRules().chain[I] = TracedRule<I>), ...);
+}
+
+void TracedDoubt(LatinCell* W, LatinCell* table, int count, int k) {
+  g_untraced.markDoubt(W, table, count, k);
+  if (const uint16_t bits = table[k].attributes[0] & 0x300; bits != 0)
+    std::printf("    doubt 0x%X on entry %d\n", bits, k);
+}
+
+// A glyph image re-read as one unresolved glyph of a word as high as the
+// image: every right boundary's candidate table (the chosen entry starred),
+// the scores each competition rule changed, the doubt marks and the
+// characters read.
+int Split(int argc, char** argv) {
+  if (argc < 4) return 2;
+  cv::Mat img;
+  std::vector<uint8_t> bits;
+  if (!ReadBits(argv[3], img, bits)) return 1;
+  if (!Load(argv[2], 16)) return 1;
+  Latin_FreeWordImagePool();
+  Latin_WordImagePool = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
+  uint8_t* item = Latin_NewPoolItem(img.cols, img.rows, 1);
+  if (Latin_WordImagePool == nullptr || Latin_PtrArrayInit(Latin_WordImagePool) == 0 || item == nullptr) {
+    std::free(item);
+    Latin_FreeWordImagePool();
+    Card_FreeLatinDictionaries();
+    return 1;
+  }
+  const size_t bytes = bits.size();
+  std::memcpy(Latin_PoolItemBits(item), bits.data(), bytes);
+  Latin_PoolItemBits(item)[bytes] = 1;
+  Latin_PtrArrayAppend(Latin_WordImagePool, item);
+  g_untraced = Latin_SplitterRules();
+  Latin_SplitterRules().traceChoice = ShowChoice;
+  TraceRules(std::make_integer_sequence<int, kLatinSplitRuleCount>());
+  Latin_SplitterRules().markDoubt = TracedDoubt;
+  const int rows[2] = {0, img.rows - 1}, columns[2] = {0, img.cols - 1};
+  std::vector<LatinChar> out(128);
+  const int n = Latin_RereadUnresolved(0, out.data(), rows, columns, rows, columns);
+  Latin_SplitterRules() = g_untraced;
+  std::printf("%d characters:", n);
+  for (int i = 0; i < n; ++i)
+    std::printf(" %s(%d..%d)", Utf8(out[static_cast<size_t>(i)].count > 0 ? out[static_cast<size_t>(i)].codes[0] : '~').c_str(),
+                out[static_cast<size_t>(i)].left, out[static_cast<size_t>(i)].right);
+  std::printf("\n");
+  Latin_FreeWordImagePool();
+  Card_FreeLatinDictionaries();
+  return 0;
+}
+
 }  // namespace
 
 int RunLatinCommand(int argc, char** argv) {
@@ -360,5 +528,7 @@ int RunLatinCommand(int argc, char** argv) {
   if (cmd == "latin-lines") return Lines(argv);
   if (cmd == "latin-cell") return Cell(argc, argv);
   if (cmd == "latin-read") return Read(argc, argv);
+  if (cmd == "latin-cuts") return Cuts(argc, argv);
+  if (cmd == "latin-split") return Split(argc, argv);
   return -1;
 }

@@ -78,7 +78,9 @@ int Usage() {
                "       bizcardx-probe latin-comps <image> [min size] [--fast]\n"
                "       bizcardx-probe latin-lines <image>\n"
                "       bizcardx-probe latin-cell <folder/> <image> [language]\n"
-               "       bizcardx-probe latin-read <folder/> <image> [language]\n");
+               "       bizcardx-probe latin-read <folder/> <image> [language]\n"
+               "       bizcardx-probe latin-cuts <folder/> <glyph image>\n"
+               "       bizcardx-probe latin-split <folder/> <glyph image>\n");
   return 2;
 }
 

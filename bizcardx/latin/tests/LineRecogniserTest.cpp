@@ -241,7 +241,7 @@ TEST_F(LineRecogniserTest, BlockLimitsOnInkRowsAndComponents) {
       ASSERT_EQ(n, 1);
       ASSERT_EQ(Latin_WordImagePool->count, 1);
       const int w = out[0].right - out[0].left + 1, h = out[0].bottom - out[0].top + 1;
-      EXPECT_EQ(static_cast<const uint8_t*>(Latin_WordImagePool->items[0])[(w + 7) / 8 * h], c.bars);
+      EXPECT_EQ(Latin_PoolItemBits(static_cast<const uint8_t*>(Latin_WordImagePool->items[0]))[(w + 7) / 8 * h], c.bars);
     }
   }
   Field blank(64, 20);

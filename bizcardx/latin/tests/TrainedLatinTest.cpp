@@ -19,6 +19,7 @@
 #include "latin/PassStages.h"
 #include "latin/WordTrie.h"
 #include "testsupport/TempDir.h"
+#include "StandInReread.h"
 #include "StandInStages.h"
 
 namespace {
@@ -174,6 +175,59 @@ TEST_F(TrainedLatinTest, RenderedEnglishCardReadsItsLines) {
   EXPECT_LT(now.withBlanks, before.withBlanks) << now.rows;
   EXPECT_LT(now.cer, 20.0) << now.rows;
   EXPECT_LT(now.withBlanks, 20.0) << now.rows;
+}
+
+// The card's characters (case folded, no blanks) against its lines read with
+// the engine's entry: the errors of the closest rows.
+size_t ReadCard(const cv::Mat& card, const std::vector<std::string>& text) {
+  g_rows.clear();
+  g_saved = Card_Stages();
+  Card_Stages().classifyFields = KeepRows;
+  std::vector<CardField> fields(kCardMaxFields);
+  uint16_t count = 0, ow = 0, oh = 0;
+  uint8_t* out = nullptr;
+  int32_t angle = 0;
+  float scale = 0;
+  Card50_RecogniseSingleCardN(fields.data(), &count, &out, &ow, &oh, &angle, &scale, card.data, card.cols, card.rows,
+                              1);
+  Card_Stages() = g_saved;
+  if (out != card.data) Card50_FreeImage(out);
+  size_t errors = 0;
+  for (const std::string& line : text) errors += Closest(line, false);
+  return errors;
+}
+
+// Tightly spaced cards through the engine's entry, with the full word
+// passes and with the former stand-ins. Measured when built: 53 errors
+// against 50: glyphs of two components that the classifier reads well as
+// one letter ("11" as 'H', "n." as 'm') are kept whole, which the letter
+// competition rules still to come would refuse.
+TEST_F(TrainedLatinTest, TightlySpacedCardAgainstTheStandIns) {
+  const std::vector<std::string> text = {"John Smith", "Sales Manager", "Acme Trading Company", "Tel 0755-2683 1190",
+                                         "john.smith@example.com", "www.example.com"};
+  Card50_SetLang(16);
+  ASSERT_EQ(Card50_Initialize(kProgramDir.c_str(), nullptr, nullptr, nullptr, nullptr), 0);
+  size_t full = 0, standIns = 0;
+  for (int px : {32, 40})
+    for (int spacing : {-1, -2}) {
+      cardtest::CardScene scene;
+      for (size_t i = 0; i < text.size(); ++i) {
+        cardtest::PlacedText t;
+        t.text = text[i];
+        t.x = 80;
+        t.y = 140 + 130 * static_cast<int>(i);
+        t.pixels = px;
+        t.letterSpacing = spacing;
+        scene.items.push_back(t);
+      }
+      const cv::Mat card = cardtest::RenderCard(scene);
+      full += ReadCard(card, text);
+      latinbaseline::Install();
+      standIns += ReadCard(card, text);
+      Latin_PassStages() = Latin_DefaultPassStages();
+    }
+  std::printf("tightly spaced cards: %zu character errors (stand-ins %zu)\n", full, standIns);
+  EXPECT_LE(full, standIns + standIns / 5);
 }
 
 }  // namespace

@@ -1,0 +1,405 @@
+#include "latin/DictionaryChecks.h"
+
+#include <algorithm>
+#include <string>
+#include <cstdlib>
+#include <vector>
+
+#include "latin/Dictionaries.h"
+#include "latin/KnownWord.h"
+#include "latin/WordTrie.h"
+
+namespace {
+
+constexpr int kMaxCheckedChars = 20;
+constexpr int kMaxSplitChars = 64;
+
+bool IsLetter(unsigned c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsWordChar(unsigned c) { return IsLetter(c) || c == '0' || c == '1'; }
+char Lower(unsigned c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); }
+unsigned First(const LatinChar* c) { return c->count > 0 ? c->codes[0] : 0; }
+
+bool IsConfusable(unsigned c, uint32_t wordFlags) {
+  switch (c) {
+    case 'a': case 'o': case 'c': case 'e': case 'l': case 't':
+    case 'I': case 'm': case 'O': case 'b': case 'R':
+      return true;
+    case 'u': case 'v': case 'n':
+      return (wordFlags & 1) != 0;
+    default:
+      return false;
+  }
+}
+
+bool IsAmbiguous(const LatinChar* c, uint32_t wordFlags) {
+  if (c->count < 2 || c->codes[1] == c->codes[0] || !IsConfusable(c->codes[0], wordFlags)) return false;
+  // A second closer than twice the first is the more ambiguous, not less.
+  return c->scores[1] / 2 < c->scores[0] + 100;
+}
+
+bool IsSplitN(const LatinChar* c) { return c->count == 2 && c->codes[0] == 'n' && c->codes[1] == kSplitNSecondCode; }
+
+int Height(const LatinChar* c) { return c->bottom - c->top + 1; }
+
+// (r, n), (n, r), (i, n), (n, i) with tops within a quarter of the smaller
+// height. A pair holding a split "n" would only undo its own split.
+bool IsJoinPair(const LatinChar* a, const LatinChar* b) {
+  const unsigned x = First(a), y = First(b);
+  const bool codes = (x == 'r' && y == 'n') || (x == 'n' && y == 'r') || (x == 'i' && y == 'n') || (x == 'n' && y == 'i');
+  if (!codes || IsSplitN(a) || IsSplitN(b)) return false;
+  return 4 * std::abs(a->top - b->top) < std::min(Height(a), Height(b));
+}
+
+// The order of the choices: for k up to 5 counting order with the first
+// ambiguous character as the highest digit; beyond, bit j of the entry for
+// the j-th character, of which only the low eight bits choose, so the first
+// 256 entries hold every distinct choice in their first-hit order.
+bool Chooses(int entry, int j, int k) {
+  if (k <= 5) return ((entry >> (k - 1 - j)) & 1) != 0;
+  return j < 8 && ((entry >> j) & 1) != 0;
+}
+
+int EntryCount(int k) { return k <= 5 ? 1 << k : 1 << std::min(k, 8); }
+
+int CountChain(const LatinChar* c) {
+  int n = 0;
+  for (; c != nullptr; c = c->next) ++n;
+  return n;
+}
+
+// The word's chain joined to a continuation in place of its final "-".
+struct ContinuationJoin {
+  LatinWordCand* word = nullptr;
+  LatinWordCand* continuation = nullptr;
+  LatinChar* hyphen = nullptr;
+
+  bool Make(LatinWordCand* w, LatinWordCand* cont) {
+    if (cont == nullptr || cont->chars == nullptr || w->chars == nullptr) return true;
+    LatinChar* before = nullptr;
+    LatinChar* last = w->chars;
+    while (last->next != nullptr) {
+      before = last;
+      last = last->next;
+    }
+    if (First(last) != '-' || before == nullptr) return true;
+    if (w->charCount + cont->charCount - 1 > kMaxCheckedChars) return false;
+    word = w;
+    continuation = cont;
+    hyphen = last;
+    before->next = cont->chars;
+    w->charCount = static_cast<int16_t>(w->charCount + cont->charCount - 1);
+    return true;
+  }
+
+  bool Joined() const { return hyphen != nullptr; }
+
+  void Undo() {
+    if (hyphen == nullptr) return;
+    LatinChar* c = word->chars;
+    while (c->next != continuation->chars) c = c->next;
+    c->next = hyphen;
+    hyphen->next = nullptr;
+    word->charCount = static_cast<int16_t>(CountChain(word->chars));
+    continuation->charCount = static_cast<int16_t>(CountChain(continuation->chars));
+    hyphen = nullptr;
+  }
+};
+
+// The rewrite after a hit: the chosen alternative becomes the first code,
+// the old first code takes its place.
+void PutFirst(LatinChar* c, int index) {
+  if (index <= 0 || index >= c->count) return;
+  std::swap(c->codes[0], c->codes[index]);
+}
+
+int CheckChars(LatinWordCand* w, int repair, int ownChars) {
+  const int n = w->charCount;
+  LatinChar* c = w->chars;
+  int i = 0;
+  while (i < n && c != nullptr && !IsWordChar(First(c))) {
+    c = c->next;
+    ++i;
+  }
+  LatinChar* const start = c;
+  std::vector<LatinChar*> ambiguous;
+  std::string text;
+  bool letter = false;
+  int joins = 0;
+  for (; i < n && c != nullptr; c = c->next, ++i) {
+    Latin_CollapseAlternatives(c);
+    if (IsAmbiguous(c, w->flags)) ambiguous.push_back(c);
+    if (repair && i + 1 < ownChars && c->next != nullptr && IsJoinPair(c, c->next)) ++joins;
+    text += Lower(First(c));
+    letter = letter || IsLetter(First(c));
+    if (i + 1 < n && c->next != nullptr && !IsWordChar(First(c->next))) {
+      if (n - (i + 1) > 2) return 0;
+      break;
+    }
+  }
+  if (text.size() < 2 || !letter) return 0;
+  const int length = static_cast<int>(text.size());
+  if (Latin_IsKnownWord(text.data(), length) > 0) return 1;
+  if (n < 5) joins = 0;
+
+  const int k = static_cast<int>(ambiguous.size());
+  if (k > 0) {
+    std::string trial(text.size(), '\0');
+    std::vector<int> chosen(static_cast<size_t>(k));
+    for (int entry = 1; entry < EntryCount(k); ++entry) {
+      trial = text;
+      bool valid = true;
+      int at = 0, j = 0;
+      for (LatinChar* p = start; p != nullptr && at < length; p = p->next, ++at) {
+        if (j >= k || ambiguous[static_cast<size_t>(j)] != p) continue;
+        int index = Chooses(entry, j, k) ? 1 : 0;
+        unsigned code = p->codes[index];
+        if (code >= 128) return 0;
+        if (!IsLetter(code)) {
+          if (index == 1 && code >= '0' && code <= '9' && n > 2 && p->count > 2 && IsLetter(p->codes[2])) {
+            index = 2;
+            code = p->codes[2];
+          } else {
+            valid = false;
+          }
+        }
+        chosen[static_cast<size_t>(j)] = index;
+        trial[static_cast<size_t>(at)] = Lower(code);
+        ++j;
+      }
+      if (!valid || Latin_IsKnownWord(trial.data(), length) <= 0) continue;
+      for (int a = 0; a < k; ++a) PutFirst(ambiguous[static_cast<size_t>(a)], chosen[static_cast<size_t>(a)]);
+      return 1;
+    }
+  }
+  if (repair && joins > 0 && Latin_JoinRnToM(start, w, joins) > 0) {
+    --w->charCount;
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void Latin_CollapseAlternatives(LatinChar* ch) {
+  if (ch == nullptr || ch->count < 2) return;
+  int j = 1;
+  while (j < ch->count && ch->codes[j] == ch->codes[0]) ++j;
+  if (j == ch->count) {
+    ch->count = 1;
+    return;
+  }
+  const uint16_t code = ch->codes[j], score = ch->scores[j];
+  for (int m = j; m > 1; --m) {
+    ch->codes[m] = ch->codes[m - 1];
+    ch->scores[m] = ch->scores[m - 1];
+  }
+  ch->codes[1] = code;
+  ch->scores[1] = score;
+}
+
+int Latin_CheckWord(LatinWordCand* word, LatinWordCand* continuation, int repair) {
+  if (word == nullptr || word->charCount < 2 || word->charCount > kMaxCheckedChars) return 0;
+  const int ownChars = word->charCount;
+  ContinuationJoin join;
+  if (!join.Make(word, continuation)) return 0;
+  const int hit = CheckChars(word, repair, ownChars);
+  const bool joined = join.Joined();
+  join.Undo();
+  if (hit > 0) {
+    word->flags |= kWordInWordList;
+    if (joined) continuation->flags |= kWordInWordList;
+  }
+  return hit;
+}
+
+int Latin_JoinRnToM(LatinChar* first, LatinWordCand* word, int tries) {
+  LatinChar* before = nullptr;
+  for (LatinChar* p = word->chars; p != nullptr && p != first; p = p->next) before = p;
+  for (LatinChar* a = first; a != nullptr && a->next != nullptr && tries > 0; before = a, a = a->next) {
+    LatinChar* b = a->next;
+    if (!IsJoinPair(a, b)) continue;
+    --tries;
+    LatinChar m{};
+    m.count = 2;
+    m.codes[0] = 'm';
+    m.scores[0] = 10;
+    m.codes[1] = 0x35;
+    m.scores[1] = 20;
+    m.top = std::min(a->top, b->top);
+    m.bottom = std::max(a->bottom, b->bottom);
+    m.left = a->left;
+    m.right = b->right;
+    m.flags = a->flags;
+    m.next = b->next;
+    LatinChar** link = before != nullptr ? &before->next : &word->chars;
+    *link = &m;
+    --word->charCount;
+    const int hit = Latin_CheckWord(word, nullptr, 0);
+    ++word->charCount;
+    *link = a;
+    if (hit <= 0) continue;
+    a->count = 1;
+    a->codes[0] = 'm';
+    a->scores[0] = 10;
+    a->top = m.top;
+    a->bottom = m.bottom;
+    a->right = b->right;
+    a->next = b->next;
+    std::free(b);
+    return 1;
+  }
+  return 0;
+}
+
+namespace {
+
+// Every "m" read as "r" and a split "n" after it; false when a split could
+// not be allocated (the splits made are taken back then).
+void JoinSplits(LatinWordCand* w, const std::vector<LatinChar*>& splits) {
+  for (LatinChar* r = w->chars; r != nullptr; r = r->next) {
+    LatinChar* n = r->next;
+    if (n == nullptr || std::find(splits.begin(), splits.end(), n) == splits.end()) continue;
+    r->codes[0] = 'm';
+    r->next = n->next;
+    std::free(n);
+    --w->charCount;
+  }
+}
+
+bool SplitEveryM(LatinWordCand* w, std::vector<LatinChar*>* splits) {
+  for (LatinChar* c = w->chars; c != nullptr; c = c->next) {
+    if (First(c) != 'm') continue;
+    auto* n = static_cast<LatinChar*>(std::malloc(sizeof(LatinChar)));
+    if (n == nullptr) {
+      JoinSplits(w, *splits);
+      splits->clear();
+      return false;
+    }
+    *n = *c;
+    n->count = 2;
+    n->codes[0] = 'n';
+    n->codes[1] = kSplitNSecondCode;
+    n->scores[1] = n->scores[0];
+    n->next = c->next;
+    c->codes[0] = 'r';
+    c->next = n;
+    c = n;
+    ++w->charCount;
+    splits->push_back(n);
+  }
+  return true;
+}
+
+bool HoldsM(const LatinWordCand* w) {
+  for (const LatinChar* c = w->chars; c != nullptr; c = c->next)
+    if (First(c) == 'm') return true;
+  return false;
+}
+
+bool StartsLowerCase(const LatinWordCand* w) {
+  const unsigned c = w->chars != nullptr ? First(w->chars) : 0;
+  return c >= 'a' && c <= 'z';
+}
+
+bool EndsWithHyphen(const LatinWordCand* w) {
+  const LatinChar* c = w->chars;
+  while (c != nullptr && c->next != nullptr) c = c->next;
+  return c != nullptr && First(c) == '-';
+}
+
+// false when a split could not be allocated.
+bool RepairWord(LatinWordCand* w, LatinWordCand* continuation) {
+  if (Latin_CheckWord(w, continuation, 1) > 0) return true;
+  if (w->charCount <= 3 || !HoldsM(w)) return true;
+  std::vector<LatinChar*> splits;
+  if (!SplitEveryM(w, &splits)) return false;
+  if (Latin_CheckWord(w, continuation, 1) > 0) {
+    for (LatinChar* n : splits) n->count = 1;
+  } else {
+    JoinSplits(w, splits);
+  }
+  return true;
+}
+
+}  // namespace
+
+int Latin_RepairMAndRn(LatinLineResult* regions) {
+  for (LatinLineResult* region = regions; region != nullptr; region = region->next) {
+    for (LatinWordSlot* line = region->lines; line != nullptr; line = line->next) {
+      for (LatinWordCand* w = line->words; w != nullptr; w = w->next) {
+        if (w == line->words && (w->charCount == 3 || w->charCount == 4) && StartsLowerCase(w)) continue;
+        if ((w->flags & kWordInWordList) != 0) continue;
+        LatinWordCand* continuation = nullptr;
+        if (w->next == nullptr) {
+          if (w->charCount > 1 && line->next != nullptr && EndsWithHyphen(w)) continuation = line->next->words;
+          if (continuation == nullptr && (w->charCount == 3 || w->charCount == 4)) continue;
+        }
+        if (!RepairWord(w, continuation)) return 0;
+      }
+    }
+  }
+  return 0;
+}
+
+int Latin_SplitsIntoDictionaryWords(LatinWordCand* word) {
+  if (word == nullptr || word->charCount < 2 || word->charCount > kMaxSplitChars) return 0;
+  const int n = word->charCount;
+  LatinChar* c = word->chars;
+  int skipped = 0;
+  while (c != nullptr && skipped < n && !IsWordChar(First(c))) {
+    c = c->next;
+    ++skipped;
+  }
+  std::vector<LatinChar*> chars;
+  std::string text;
+  for (int i = skipped; i < n && c != nullptr; ++i, c = c->next) {
+    Latin_CollapseAlternatives(c);
+    chars.push_back(c);
+    text += IsLetter(First(c)) ? Lower(First(c)) : static_cast<char>(First(c));
+  }
+  const int length = static_cast<int>(text.size());
+  if (2 * length < n || length == 0) return 0;
+  auto gap = [&](int i) { return chars[static_cast<size_t>(i + 1)]->left - chars[static_cast<size_t>(i)]->right - 1; };
+  auto width = [&](int i) { return chars[static_cast<size_t>(i)]->right - chars[static_cast<size_t>(i)]->left + 1; };
+
+  int longest = 0;
+  int pos = 0;
+  while (pos < length) {
+    const int l = Latin_TriePrefixLength(latinWordTrie, text.data() + pos, length - pos);
+    if (l <= 0) return 0;
+    longest = std::max(longest, l);
+    if (l < 3) {
+      for (int i = pos; i < pos + l; ++i) {
+        const LatinChar* p = chars[static_cast<size_t>(i)];
+        if (p->scores[0] > 100 && IsConfusable(First(p), word->flags)) return 0;
+      }
+    }
+    const int end = pos + l;
+    if (end >= length) break;
+    const unsigned next = First(chars[static_cast<size_t>(end)]);
+    if (!IsWordChar(next)) {
+      int after = end + 1;
+      while (after < length && !IsWordChar(First(chars[static_cast<size_t>(after)]))) ++after;
+      if (next == '\'') {
+        if (after == length - 1 && text[static_cast<size_t>(after)] == 's') break;
+        return 0;
+      }
+      if (next == '-') {
+        if (after >= length) return 0;
+      } else if (next != '/' && next != ',' && next != '.') {
+        return 0;
+      }
+      pos = after;
+      continue;
+    }
+    if (l < 2) return 0;
+    int widths = 0;
+    for (int i = pos; i < pos + l - 1; ++i) widths += width(i);
+    int inner = 0;
+    for (int i = pos; i < end - 1; ++i) inner = std::max(inner, gap(i));
+    const int need = std::max(widths / l / 3, inner * 3 / 2);
+    if (gap(end - 1) <= need) return 0;
+    pos = end;
+  }
+  return std::min(n, 8) <= 2 * longest ? 1 : 0;
+}

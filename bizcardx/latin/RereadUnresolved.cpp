@@ -1,0 +1,224 @@
+#include "latin/RereadUnresolved.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "latin/AdaptivePrototypes.h"
+#include "latin/CellBitmap.h"
+#include "latin/CellComponents.h"
+#include "latin/CellContours.h"
+#include "latin/CellLists.h"
+#include "latin/CellRecognition.h"
+#include "latin/CellResults.h"
+#include "latin/Components.h"
+#include "latin/CutPaths.h"
+#include "latin/LetterClasses.h"
+#include "latin/PassState.h"
+#include "latin/ShapeTests.h"
+#include "latin/WordImagePool.h"
+#include "latin/split/TouchingSplitter.h"
+
+namespace {
+
+constexpr uint16_t kApostrophe = 39, kGrave = 96;
+
+struct FreeBlock {
+  void operator()(void* p) const { std::free(p); }
+};
+
+// The block-level globals of the pass state, published for one glyph and
+// cleared again.
+struct Published {
+  ComponentSet set{};
+  PtrArray cells{}, words{};
+  Published() {
+    Latin_InitComponentSet(&set);
+    Latin_PtrArrayInit(&cells);
+    Latin_PtrArrayInit(&words);
+  }
+  ~Published() {
+    Latin_ClearCellList(&cells);
+    Latin_PtrArrayRelease(&cells);
+    Latin_PtrArrayRelease(&words);
+    Latin_FreeComponents(&set);
+    LatinPassState& s = Latin_PassState;
+    s.wordImage = s.blockImage = s.packedScratch = s.packingBuffer = nullptr;
+    s.wordComponents = s.asides = nullptr;
+  }
+  Published(const Published&) = delete;
+  Published& operator=(const Published&) = delete;
+};
+
+struct CellFree {
+  void operator()(LatinCell* c) const { LatinCell_Free(c); }
+};
+using CellPtr = std::unique_ptr<LatinCell, CellFree>;
+
+CellPtr NewCell() {
+  auto* cell = static_cast<LatinCell*>(std::malloc(sizeof(LatinCell)));
+  if (cell != nullptr) LatinCell_Init(cell);
+  return CellPtr(cell);
+}
+
+int Width(const LatinCell* c) { return c->box.right - c->box.left + 1; }
+int Height(const LatinCell* c) { return c->box.bottom - c->box.top + 1; }
+int InkHeight(const LatinCell* c) { return c->lastInkRow - c->firstInkRow + 1; }
+uint16_t First(const LatinCell* c) { return c->candidateCount > 0 ? c->codes[0] : 0; }
+
+void Mark(LatinCell* c, uint16_t code, int distance) {
+  std::memset(c->codes, 0, sizeof c->codes);
+  std::memset(c->distances, 0, sizeof c->distances);
+  c->codes[0] = code;
+  c->distances[0] = static_cast<uint16_t>(distance);
+  c->candidateCount = 1;
+  c->score = distance == 2 ? 1 : 100;
+}
+
+uint16_t DotOrComma(LatinCell* c) { return LatinCell_LeansRight(c) != 0 ? ',' : '.'; }
+
+bool In(uint16_t c, const char* set) { return c != 0 && c < 128 && std::strchr(set, static_cast<char>(c)) != nullptr; }
+
+// A whole glyph stored as several components that reads well enough alone.
+bool ReadsWell(const LatinCell* c) {
+  if (c->candidateCount <= 0) return false;
+  const uint16_t code = First(c);
+  const int d = c->distances[0], s = c->score;
+  if (s < 30 && d < 80 && !In(code, "LuhJd\"mnHr") && !(code >= 20 && code <= 25)) return true;
+  if ((code == 'L' || code == 'd') && d < 40) return true;
+  if ((In(code, "JunmH") || code < 30) && d < 30) return true;
+  return code == 'h' && s < 30;
+}
+
+}  // namespace
+
+int Latin_RereadUnresolved(int k, LatinChar* charsOut, const int charRows[2], const int charColumns[2],
+                           const int wordRows[2], const int wordColumns[2]) {
+  (void)wordColumns;
+  PtrArray* pool = Latin_WordImagePool;
+  if (pool == nullptr || k < 0 || k >= pool->count || pool->items[k] == nullptr) return 0;
+  const int w = charColumns[1] - charColumns[0] + 1, h = charRows[1] - charRows[0] + 1;
+  const auto* item = static_cast<const uint8_t*>(pool->items[k]);
+  // An item of another size belongs to another character.
+  if (w < 1 || h < 1 || Latin_PoolItemWidth(item) != w || Latin_PoolItemHeight(item) != h) return 0;
+  const uint8_t* bits = Latin_PoolItemBits(item);
+  const size_t packed = static_cast<size_t>((w + 7) / 8) * h;
+  const int stored = bits[packed];
+  const uint8_t* suspect = bits + packed + 1;
+  if (stored > w + 2 || stored > 30 || (stored > 20 && w / stored < 5)) return 0;
+
+  LatinPassState& st = Latin_PassState;
+  const int wordHeight = wordRows[1] - wordRows[0] + 1;
+  st.blockInkTop = static_cast<int16_t>(wordRows[0] - charRows[0]);
+  st.blockInkBottom = static_cast<int16_t>(wordRows[1] - charRows[0]);
+  Published pub;
+  ComponentSet& set = pub.set;
+  if (Latin_BuildComponents(&set, bits, w, h, wordHeight / 4 + 1, 0) == 0 || set.components.count > 200) return 0;
+  std::unique_ptr<uint8_t, FreeBlock> bytes(Latin_ConvertBitmapDepth(1, nullptr, h, bits, w, nullptr));
+  const size_t scratchBytes = std::min<size_t>(packed, 16000);
+  std::unique_ptr<uint8_t, FreeBlock> scratch(static_cast<uint8_t*>(std::malloc(scratchBytes)));
+  if (bytes == nullptr || scratch == nullptr) return 0;
+  st.componentBox[0] = set.box.top;
+  st.componentBox[1] = set.box.bottom;
+  st.componentBox[2] = set.extra[0];
+  st.componentBox[3] = set.extra[1];
+  st.asides = st.wordComponents = &set.asides;
+  st.wordImage = st.blockImage = bytes.get();
+  st.wordImageWidth = w;
+  st.blockImageBox = {0, 0, static_cast<int16_t>(w - 1), static_cast<int16_t>(h - 1)};
+  st.blockBox = {static_cast<int16_t>(charColumns[0]), static_cast<int16_t>(charRows[0]),
+                 static_cast<int16_t>(charColumns[1]), static_cast<int16_t>(charRows[1])};
+  st.packedScratch = scratch.get();
+  st.packingBuffer = scratchBytes >= 16000 ? nullptr : scratch.get();
+  st.runningCutCount = 0;
+  st.wordTopRow = st.blockInkTop;
+  st.wordBottomRow = st.blockInkBottom;
+
+  // One cell of the whole glyph gathering every component's cut paths.
+  CellPtr whole = NewCell();
+  if (whole == nullptr) return 0;
+  whole->box = {0, 0, static_cast<int16_t>(w - 1), static_cast<int16_t>(h - 1)};
+  const int built = set.components.count;
+  for (int i = 0; i < built; ++i) {
+    const auto* comp = static_cast<const LatinComponent*>(set.components.items[i]);
+    LatinCell piece;
+    LatinCell_Init(&piece);
+    piece.box = comp->box;
+    const bool searchCuts = built != stored || suspect[i] == 0;
+    const bool ok = LatinCell_ClearBitmap(&piece, nullptr) != 0 && LatinCell_PaintFromPiece(&piece, comp) != 0 &&
+                    LatinCell_SegmentTouching(&piece, searchCuts ? 1 : 0) != 0 &&
+                    LatinCell_JoinCutPaths(whole.get(), &piece) != 0;
+    LatinCell_Release(&piece);
+    if (!ok) return 0;
+  }
+  if (whole->cutPaths == nullptr || LatinCell_ClearBitmap(whole.get(), nullptr) == 0) return 0;
+  for (int i = 0; i < built; ++i)
+    LatinCell_CopyFromPiece(whole.get(), static_cast<const LatinComponent*>(set.components.items[i]));
+  whole->firstInkRow = 0;
+  whole->lastInkRow = static_cast<int16_t>(h - 1);
+
+  // Reference height: the word's, or the guide lines' when smaller.
+  int H = wordHeight;
+  const LatinZoneGuess& m = Latin_CurrentLineMetrics;
+  if (m.seen != 0) {
+    const int tall = m.baseLine != -2 && m.upperLine != -2 ? m.baseLine - m.upperLine + 1 : 0;
+    const int x = m.baseLine != -2 && m.meanLine != -2 ? 3 * (m.baseLine - m.meanLine + 1) / 2 : 0;
+    const int R = std::max(tall, x);
+    if (R != 0 && R < wordHeight) H = R;
+  }
+  const int q = H / 4;
+  LatinCell* cell = whole.get();
+  if (built == 1 && Height(cell) <= std::max(q, 6) && 10 * Width(cell) >= 18 * Height(cell)) {
+    Mark(cell, '-', 2);
+  } else if (built == 1 && Width(cell) <= std::max(q, 8) && Height(cell) <= std::max(q, 8)) {
+    LatinCell_FindInkRows(cell);
+    Mark(cell, DotOrComma(cell), 2);
+  } else {
+    LatinCell_Recognise(cell, 1, 1);
+    if (stored == 1 && st.runningCutCount == 0 && cell->candidateCount == 0) LatinCell_Recognise(cell, 0, 1);
+  }
+  LatinCell_FindInkRows(cell);
+  if ((Latin_ClassOf(Latin_PunctPosition, First(cell)) == 1 || cell->candidateCount == 0) &&
+      Width(cell) <= std::max(q, 6) && InkHeight(cell) <= std::max(q, 6))
+    Mark(cell, Width(cell) > InkHeight(cell) + 2 ? '-' : DotOrComma(cell), 2);
+
+  const int asides = set.asides.count, inkH = std::max(1, InkHeight(cell));
+  const int cuts = cell->cutPaths != nullptr ? cell->cutPaths->count : 0;
+  const bool keep = asides == 0 && ((st.runningCutCount == 0 && stored == 1 && cell->candidateCount > 0) ||
+                                    (stored > 1 && ReadsWell(cell)));
+  if (keep || (asides > 2 * w / inkH && cuts > std::max(4 * w / inkH, 50))) {
+    if (!keep || cell->candidateCount == 0) Mark(cell, '~', 200);
+    if (keep && stored > 1) cell->attributes[0] |= 0x40;
+    if (keep) Latin_CellLineMetrics(cell);
+    if (Latin_PtrArrayAppend(&pub.cells, cell) < 0) return 0;
+    whole.release();
+  } else if (Latin_SplitTouchingCell(cell, &pub.cells) == 0) {
+    // The splitter took back what it made: the glyph is read whole.
+    LatinCell_Recognise(cell, 1, 0);
+    if (Latin_PtrArrayAppend(&pub.cells, cell) < 0) return 0;
+    whole.release();
+  }
+
+  // Marks by their height and place in the word.
+  for (int i = 0; i < pub.cells.count; ++i) {
+    auto* c = static_cast<LatinCell*>(pub.cells.items[i]);
+    const uint16_t code = First(c);
+    if (code != '.' && code != kApostrophe && code != kGrave) continue;
+    if (c->firstInkRow < 0) LatinCell_FindInkRows(c);
+    const int ih = InkHeight(c);
+    if (2 * ih < H) {
+      const int inkTop = charRows[0] + c->box.top + c->firstInkRow;
+      if (inkTop < wordRows[0] + (wordHeight - 1) / 4)
+        c->codes[0] = kApostrophe;
+      else
+        c->codes[0] = ih > 6 && ih > Width(c) + 2 ? ',' : '.';
+    } else if (code == kGrave) {
+      c->codes[0] = '.';
+    }
+  }
+  if (Latin_PtrArrayAppend(&pub.words, &pub.cells) < 0) return 0;
+  return Latin_CellsToChars(&pub.words, charsOut);
+}

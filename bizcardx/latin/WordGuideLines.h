@@ -1,0 +1,11 @@
+// The guide lines of one word (upper, mean, base and descender line) voted
+// from its recognised characters' boxes and zone hypotheses.
+#pragma once
+
+#include "latin/PassState.h"
+#include "latin/Records.h"
+
+// Writes the chosen lines and their seen mask into metricsOut (the word
+// post-pass hands in Latin_CurrentLineMetrics); sets the slant flag of the
+// pass state when a character's reading is slanted (flag bit 0).
+void Latin_WordGuideLines(LatinWordCand* word, LatinZoneGuess* metricsOut);

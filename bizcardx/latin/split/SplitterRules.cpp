@@ -1,0 +1,40 @@
+// The splitter's rule table, with the stand-ins of the closing passes, each
+// leaving every score, flag and list as it found it.
+#include "latin/split/SplitterRules.h"
+
+#include "latin/CellRecognition.h"
+#include "latin/reseg/DoubtMarks.h"
+
+void Latin_FindStrayMarks(int*, LatinCell*, PtrArray*, int*, int*, uint8_t*) {}
+void Latin_MergeForcedRuns(LatinCell*, PtrArray*, int*, int*, uint8_t*) {}
+void Latin_InsertStrayMarks(int*, PtrArray*, uint8_t*) {}
+
+namespace {
+
+// The completion test ends a right boundary's growth at its first good
+// reading. With the present classifier that chooses too narrow a piece in
+// touching words (touching card lines: CER 21.3 % with it, 15.5 % without),
+// so every candidate keeps growing; Latin_IsCompleteLetter stays callable.
+int KeepGrowing(LatinCell*, int, LatinCell*) { return 0; }
+
+constexpr LatinSplitterRules kDefaults{
+    {Latin_RulePairCode, Latin_RuleN,    Latin_RuleM,     Latin_RuleU,    Latin_RuleW,    Latin_RuleCapN,
+     Latin_RuleCapD,     Latin_RuleCapT, Latin_RuleG,     Latin_RuleCapG, Latin_RuleI,    Latin_RuleDotClass,
+     Latin_RuleB3,       Latin_RuleO,    Latin_RuleP,     Latin_RuleH,    Latin_RuleCapH, Latin_RuleTail,
+     Latin_RuleY,        Latin_RuleV,    Latin_RuleCode20, Latin_RuleT,   Latin_RuleX,    Latin_RuleA,
+     Latin_RuleCapJ,     Latin_RuleCapM, Latin_RuleCapF,  Latin_RuleB,    Latin_Rule7,    Latin_RuleD,
+     Latin_RuleCapU,     Latin_RuleCapL, Latin_RuleL,     Latin_RuleUmlaut},
+    KeepGrowing,
+    Latin_IsPairM,
+    Latin_MarkDoubt,
+    Latin_FindStrayMarks,
+    Latin_MergeForcedRuns,
+    Latin_InsertStrayMarks,
+    LatinCell_Recognise,
+    nullptr};
+LatinSplitterRules g_rules = kDefaults;
+
+}  // namespace
+
+LatinSplitterRules& Latin_SplitterRules() { return g_rules; }
+const LatinSplitterRules& Latin_DefaultSplitterRules() { return kDefaults; }

@@ -1,0 +1,109 @@
+// The rules the touching-character splitter calls beyond its own: the
+// letter competition rules in their chain order, the completion and 'rn'
+// tests, the doubt marking and the three closing passes, with the cell
+// reader itself. They are called through one table so that tests can script
+// them; the present entries for the closing passes are stand-ins that
+// change nothing, and the default table leaves the completion test out.
+#pragma once
+
+#include <cstdint>
+
+#include "latin/Records.h"
+
+// What a rule sees of the splitter at the candidate in hand.
+struct LatinSplitContext {
+  LatinCell* W;          // the touching-glyph cell
+  LatinCell* P;          // the candidate between boundaries a and b
+  int a;
+  int b;
+  LatinCell* table;      // recorded candidates for right boundary b
+  int* leftBounds;
+  int count;
+  LatinBox* boxes;       // ink boxes of the pieces
+  uint8_t* pixels;       // the shared pixel buffer
+  int* wideN;            // the splitter's wide-n flag
+  LatinCell* alternative;
+  int* alternativeBoundary;
+  int gap;               // a gap was seen left of the right boundary
+};
+
+// 0 nothing to do; 2 record P and stop extending; 3 drop P and go on.
+using LatinSplitRule = int (*)(LatinSplitContext* context);
+
+enum LatinSplitRuleIndex {
+  kRulePairCode, kRuleN, kRuleM, kRuleU, kRuleW, kRuleCapN, kRuleCapD, kRuleCapT, kRuleG, kRuleCapG,
+  kRuleI, kRuleDotClass, kRuleB3, kRuleO, kRuleP, kRuleH, kRuleCapH, kRuleTail, kRuleY, kRuleV,
+  kRuleCode20, kRuleT, kRuleX, kRuleA, kRuleCapJ, kRuleCapM, kRuleCapF, kRuleB, kRule7, kRuleD,
+  kRuleCapU, kRuleCapL, kRuleL, kRuleUmlaut, kLatinSplitRuleCount
+};
+
+struct LatinSplitterRules {
+  LatinSplitRule chain[kLatinSplitRuleCount];
+  int (*isCompleteLetter)(LatinCell* W, int start, LatinCell* P);
+  // The chosen 'm' (entry s of the table for right boundary E) is 'r'
+  // followed by 'n'.
+  int (*isPairM)(LatinCell* W, LatinCell* table, int* leftBounds, int s, int E, uint8_t* buffer);
+  // May set attribute bits 0x100 / 0x200 of entry k from its competitors.
+  void (*markDoubt)(LatinCell* W, LatinCell* table, int count, int k);
+  void (*findStrayMarks)(int* mark, LatinCell* W, PtrArray* out, int* rights, int* lefts, uint8_t* buffer);
+  void (*mergeForcedRuns)(LatinCell* W, PtrArray* out, int* rights, int* lefts, uint8_t* buffer);
+  void (*insertStrayMarks)(int* mark, PtrArray* out, uint8_t* buffer);
+  // The cell reader (LatinCell_Recognise).
+  int (*recognise)(LatinCell* cell, int positionRules, int fullHeight);
+  // Shown each right boundary's candidate table and best entry (-1 none)
+  // when set; null by default (the probe sets it).
+  void (*traceChoice)(int E, const LatinCell* table, const int* leftBounds, int count, int best);
+};
+
+// The table in use; tests may overwrite entries and put the defaults back.
+LatinSplitterRules& Latin_SplitterRules();
+const LatinSplitterRules& Latin_DefaultSplitterRules();
+
+// The competition rules. Each demotes P or recorded candidates (score 200,
+// or the other's score + 1); RuleM and RuleU return 3 when P ends rejected,
+// RuleD 2 when P's score is 1.
+int Latin_RulePairCode(LatinSplitContext* context);
+int Latin_RuleN(LatinSplitContext* context);
+int Latin_RuleM(LatinSplitContext* context);
+int Latin_RuleU(LatinSplitContext* context);
+int Latin_RuleW(LatinSplitContext* context);
+int Latin_RuleCapN(LatinSplitContext* context);
+int Latin_RuleCapD(LatinSplitContext* context);
+int Latin_RuleCapT(LatinSplitContext* context);
+int Latin_RuleG(LatinSplitContext* context);
+int Latin_RuleCapG(LatinSplitContext* context);
+int Latin_RuleI(LatinSplitContext* context);
+int Latin_RuleDotClass(LatinSplitContext* context);
+int Latin_RuleB3(LatinSplitContext* context);
+int Latin_RuleO(LatinSplitContext* context);
+int Latin_RuleP(LatinSplitContext* context);
+int Latin_RuleH(LatinSplitContext* context);
+int Latin_RuleCapH(LatinSplitContext* context);
+int Latin_RuleTail(LatinSplitContext* context);
+int Latin_RuleY(LatinSplitContext* context);
+int Latin_RuleV(LatinSplitContext* context);
+int Latin_RuleCode20(LatinSplitContext* context);
+int Latin_RuleT(LatinSplitContext* context);
+int Latin_RuleX(LatinSplitContext* context);
+int Latin_RuleA(LatinSplitContext* context);
+int Latin_RuleCapJ(LatinSplitContext* context);
+int Latin_RuleCapM(LatinSplitContext* context);
+int Latin_RuleCapF(LatinSplitContext* context);
+int Latin_RuleB(LatinSplitContext* context);
+int Latin_Rule7(LatinSplitContext* context);
+int Latin_RuleD(LatinSplitContext* context);
+int Latin_RuleCapU(LatinSplitContext* context);
+int Latin_RuleCapL(LatinSplitContext* context);
+int Latin_RuleL(LatinSplitContext* context);
+int Latin_RuleUmlaut(LatinSplitContext* context);
+// 1 when P may stand as a finished letter, 0 when its reading is typically
+// the left part of a wider one.
+int Latin_IsCompleteLetter(LatinCell* W, int start, LatinCell* P);
+int Latin_IsPairM(LatinCell* W, LatinCell* table, int* leftBounds, int s, int E, uint8_t* buffer);
+// Traces the white gap [c0, c1] of the cell's row down and up, adapting its
+// ends to the ink: area (sum of the widths) and the box reached.
+void Latin_TraceStroke(const LatinCell* cell, int c0, int c1, int row, int* area, LatinBox* box);
+// Stand-ins of the closing passes: nothing found, merged or inserted.
+void Latin_FindStrayMarks(int* mark, LatinCell* W, PtrArray* out, int* rights, int* lefts, uint8_t* buffer);
+void Latin_MergeForcedRuns(LatinCell* W, PtrArray* out, int* rights, int* lefts, uint8_t* buffer);
+void Latin_InsertStrayMarks(int* mark, PtrArray* out, uint8_t* buffer);

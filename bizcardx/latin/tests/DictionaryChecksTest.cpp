@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LatinFixtures.h"
+#include "WordFixtures.h"
+#include "latin/Dictionaries.h"
+#include "latin/DictionaryChecks.h"
+
+namespace {
+
+using namespace wordtest;
+
+class DictionaryChecksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    latintest::WriteModel(dir_ / "tqwestrec.db", latintest::TinyModel("tqwestrec.db", "aeo"));
+    latintest::WriteWords(dir_ / "ENWList.db", {"on", "the", "cat", "dog", "learn", "modern", "example",
+                                                "abcdefghijklmnopqrst", "abcdefghijklmnopqrstu", "oot", "located"});
+    LatinLangDesc d{};
+    const std::string folder = dir_.path() + "/";
+    ASSERT_EQ(Card_LoadLatinDictionaries(folder.c_str(), d), 0);
+  }
+  void TearDown() override { Card_FreeLatinDictionaries(); }
+  testsupport::TempDir dir_;
+};
+
+// Letters of one code each (a second alternative where given), 8 wide with
+// gap 2, all on rows 0..19.
+std::unique_ptr<LatinWordCand, WordDeleter> Word(const std::vector<std::string>& alternatives) {
+  return std::unique_ptr<LatinWordCand, WordDeleter>(Letters(alternatives, 0, 0, 19));
+}
+
+std::vector<std::string> Split(const std::string& s) {
+  std::vector<std::string> v;
+  for (char c : s) v.emplace_back(1, c);
+  return v;
+}
+
+TEST_F(DictionaryChecksTest, CollapseKeepsTheFirstDifferentAlternativeSecond) {
+  auto w = Word({"ooca", "eee"});
+  Latin_CollapseAlternatives(w->chars);
+  EXPECT_EQ(Alternatives(w->chars), "ocoa");
+  EXPECT_EQ(w->chars->scores[1], 70);
+  Latin_CollapseAlternatives(w->chars->next);
+  EXPECT_EQ(w->chars->next->count, 1);
+}
+
+TEST_F(DictionaryChecksTest, CloseSecondAlternativeRepairsAConfusableLetter) {
+  auto w = Word({"co", "n"});
+  EXPECT_GT(Latin_CheckWord(w.get(), nullptr, 0), 0);
+  EXPECT_EQ(Text(w.get()), "on");
+  EXPECT_EQ(Alternatives(w->chars), "oc");
+  EXPECT_TRUE(w->flags & kWordInWordList);
+
+  // Not confusable ('x'), a second too far off, or a first choice of no
+  // letter: nothing is rewritten.
+  struct Case {
+    std::vector<std::string> letters;
+    int secondScore;
+  } cases[] = {{{"xo", "n"}, 60}, {{"co", "n"}, 400}, {{"c5", "n"}, 60}};
+  for (const Case& c : cases) {
+    auto v = Word(c.letters);
+    v->chars->scores[1] = static_cast<uint16_t>(c.secondScore);
+    EXPECT_EQ(Latin_CheckWord(v.get(), nullptr, 0), 0) << c.letters[0];
+    EXPECT_EQ(v->chars->codes[0], static_cast<uint16_t>(c.letters[0][0]));
+  }
+}
+
+TEST_F(DictionaryChecksTest, LengthLimitsAndTrailingPunctuation) {
+  struct Case {
+    std::string text;
+    int known;
+  } cases[] = {
+      {"abcdefghijklmnopqrst", 1}, {"abcdefghijklmnopqrstu", 0},  // 21 characters are never tested
+      {"t", 0},                   {"\"the", 1},
+      {"the.,", 1},               {"the...", 0},  // more than two characters after the word
+  };
+  for (const Case& c : cases) {
+    auto w = Word(Split(c.text));
+    EXPECT_EQ(Latin_CheckWord(w.get(), nullptr, 0) > 0, c.known == 1) << c.text;
+  }
+}
+
+TEST_F(DictionaryChecksTest, RnJoinsIntoMWhenTheTopsLineUp) {
+  for (int rTop : {0, 2, 9}) {
+    auto w = Word(Split("rnodern"));
+    w->chars->top = static_cast<int16_t>(rTop);
+    const bool joins = rTop < 5;
+    EXPECT_EQ(Latin_CheckWord(w.get(), nullptr, 1) > 0, joins) << rTop;
+    EXPECT_EQ(Text(w.get()), joins ? "modern" : "rnodern");
+    EXPECT_EQ(w->charCount, joins ? 6 : 7);
+    if (joins) {
+      EXPECT_EQ(w->chars->right, 17);
+    }
+  }
+  // Without the repair flag nothing is joined.
+  auto w = Word(Split("rnodern"));
+  EXPECT_EQ(Latin_CheckWord(w.get(), nullptr, 0), 0);
+}
+
+// Regions of lines of words, each word's letters one code each.
+std::unique_ptr<LatinLineResult, RegionDeleter> Region(const std::vector<std::vector<std::string>>& lines) {
+  std::vector<LatinWordSlot*> slots;
+  int y = 0;
+  for (const auto& line : lines) {
+    std::vector<LatinWordCand*> words;
+    int x = 0;
+    for (const std::string& text : line) {
+      words.push_back(Letters(Split(text), x, y, y + 19));
+      x += 10 * static_cast<int>(text.size()) + 20;
+    }
+    LatinWordSlot* slot = MakeLine({});
+    LatinWordCand** tail = &slot->words;
+    for (LatinWordCand* w : words) {
+      *tail = w;
+      tail = &w->next;
+      ++slot->wordCount;
+    }
+    slots.push_back(slot);
+    y += 30;
+  }
+  LatinLineResult* r = MakeRegion({});
+  LatinWordSlot** tail = &r->lines;
+  for (LatinWordSlot* s : slots) {
+    *tail = s;
+    tail = &s->next;
+    ++r->lineCount;
+  }
+  return std::unique_ptr<LatinLineResult, RegionDeleter>(r);
+}
+
+TEST_F(DictionaryChecksTest, MSplitIntoRnIsKeptWhenListedAndRestoredOtherwise) {
+  auto r = Region({{"the", "leam", "foam", "dog"}});
+  EXPECT_EQ(Latin_RepairMAndRn(r.get()), 0);
+  const LatinWordCand* learn = r->lines->words->next;
+  EXPECT_EQ(Text(r->lines), "the learn foam dog");
+  EXPECT_EQ(learn->charCount, 5);
+  EXPECT_TRUE(learn->flags & kWordInWordList);
+  const LatinChar* n = learn->chars->next->next->next->next;
+  EXPECT_EQ(n->count, 1);
+  EXPECT_EQ(learn->next->charCount, 4);
+  EXPECT_FALSE(learn->next->flags & kWordInWordList);
+}
+
+TEST_F(DictionaryChecksTest, HyphenAtLineEndChecksTheWordJoinedWithTheNextLine) {
+  auto r = Region({{"The", "exam-"}, {"ple", "dog"}});
+  EXPECT_EQ(Latin_RepairMAndRn(r.get()), 0);
+  LatinWordCand* first = r->lines->words->next;
+  LatinWordCand* second = r->lines->next->words;
+  EXPECT_TRUE(first->flags & kWordInWordList);
+  EXPECT_TRUE(second->flags & kWordInWordList);
+  EXPECT_EQ(Text(first), "exam-");
+  EXPECT_EQ(first->charCount, 5);
+  EXPECT_EQ(Text(second), "ple");
+  EXPECT_EQ(second->charCount, 3);
+}
+
+TEST_F(DictionaryChecksTest, ContinuationPastTwentyCharactersIsNotJoined) {
+  auto w = Word(Split("abcdefghijklmno-"));
+  auto next = Word(Split("pqrstu"));
+  EXPECT_EQ(Latin_CheckWord(w.get(), next.get(), 1), 0);
+  EXPECT_EQ(w->charCount, 16);
+  EXPECT_EQ(Text(w.get()), "abcdefghijklmno-");
+  EXPECT_EQ(next->flags & kWordInWordList, 0u);
+  // Within twenty the join is made and undone.
+  auto shorter = Word(Split("pqrst"));
+  EXPECT_GT(Latin_CheckWord(w.get(), shorter.get(), 1), 0);
+  EXPECT_EQ(Text(w.get()), "abcdefghijklmno-");
+  EXPECT_EQ(shorter->charCount, 5);
+}
+
+TEST_F(DictionaryChecksTest, AlternativesAreTriedWithTheFirstAmbiguousLetterHighest) {
+  // "cot": 01 gives "cat", 10 would give "oot"; both are listed.
+  auto w = Word({"co", "oa", "t"});
+  EXPECT_GT(Latin_CheckWord(w.get(), nullptr, 0), 0);
+  EXPECT_EQ(Text(w.get()), "cat");
+  // Six ambiguous letters, the last one read wrong.
+  auto six = Word({"lt", "oc", "co", "ae", "tl", "ae", "d"});
+  EXPECT_GT(Latin_CheckWord(six.get(), nullptr, 0), 0);
+  EXPECT_EQ(Text(six.get()), "located");
+  EXPECT_EQ(Alternatives(six->chars->next->next->next->next->next), "ea");
+}
+
+TEST_F(DictionaryChecksTest, SplitsIntoWordsOnlyAtVisibleGapsOrPunctuation) {
+  struct Case {
+    std::string text;
+    int gapAfterThird;  // columns between the third and fourth letters
+    int splits;
+  } cases[] = {
+      {"thecat", 2, 0},  // no visible gap
+      {"thecat", 9, 1},  {"learn-cat", 2, 1}, {"the-", 2, 0}, {"learn/dog", 2, 1},
+      {"the-cat", 2, 0},  // the longest piece is under half the word
+      {"cat's", 2, 1},   {"the;cat", 2, 0}, {"thexyz", 9, 0}, {"t", 2, 0},
+  };
+  for (const Case& c : cases) {
+    auto w = Word(Split(c.text));
+    if (c.text.size() > 3) {
+      const int shift = c.gapAfterThird - 2;
+      for (LatinChar* p = w->chars->next->next->next; p != nullptr; p = p->next) {
+        p->left = static_cast<int16_t>(p->left + shift);
+        p->right = static_cast<int16_t>(p->right + shift);
+      }
+    }
+    EXPECT_EQ(Latin_SplitsIntoDictionaryWords(w.get()), c.splits) << c.text << " " << c.gapAfterThird;
+  }
+}
+
+}  // namespace

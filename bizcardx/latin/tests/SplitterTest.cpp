@@ -1,0 +1,357 @@
+// The touching-character splitter and its piece tests on drawn cells with
+// hand-made cut paths; the cell reader is scripted by the pieces' columns.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CellFixtures.h"
+#include "latin/CellComponents.h"
+#include "latin/CellLists.h"
+#include "latin/CutPaths.h"
+#include "latin/LetterClasses.h"
+#include "latin/PassState.h"
+#include "latin/split/PieceTests.h"
+#include "latin/split/SplitterRules.h"
+#include "latin/split/TouchingSplitter.h"
+
+namespace {
+
+using latintest::Cell;
+
+struct Reading {
+  uint16_t code;
+  int score;
+  int distance;
+};
+
+// Readings by piece columns (left, right); anything else reads nothing.
+std::map<std::pair<int, int>, Reading> g_script;
+int g_reads = 0, g_throwAfter = -1;
+
+int Scripted(LatinCell* cell, int, int) {
+  if (g_throwAfter >= 0 && g_reads++ >= g_throwAfter) throw std::bad_alloc();
+  std::memset(cell->codes, 0, sizeof cell->codes);
+  std::memset(cell->distances, 0, sizeof cell->distances);
+  const auto it = g_script.find({cell->box.left, cell->box.right});
+  if (it == g_script.end()) {
+    cell->candidateCount = 0;
+    cell->score = 10000;
+    return 10000;
+  }
+  cell->codes[0] = it->second.code;
+  cell->distances[0] = static_cast<uint16_t>(it->second.distance);
+  cell->candidateCount = 1;
+  cell->score = static_cast<int16_t>(it->second.score);
+  return cell->score;
+}
+
+// The splitter's state for a touching cell of three 6-column glyphs joined
+// by a bar at their tops; rules back to their defaults at the end.
+struct Fixture {
+  PtrArray components{};
+  Fixture() {
+    Latin_SetupLetterClasses();
+    Latin_PtrArrayInit(&components);
+    LatinPassState& s = Latin_PassState;
+    s.wordComponents = s.asides = &components;
+    s.wordImage = nullptr;
+    s.wordTopRow = 0;
+    s.wordBottomRow = 19;
+    s.wordXLine = s.wordBaseLine = -1;
+    s.blockImageBox = {0, 0, 17, 19};
+    s.blockBox = {0, 0, 17, 19};
+    s.blockInkTop = 0;
+    s.blockInkBottom = 19;
+    s.componentBox[0] = 0;
+    s.componentBox[1] = 19;
+    s.slant = 0;
+    s.resegmenting = 0;
+    s.splitterOnce = 0;
+    Latin_SplitterRules() = Latin_DefaultSplitterRules();
+    Latin_SplitterRules().recognise = Scripted;
+    g_script.clear();
+    g_reads = 0;
+    g_throwAfter = -1;
+  }
+  ~Fixture() {
+    Latin_SplitterRules() = Latin_DefaultSplitterRules();
+    LatinPassState& s = Latin_PassState;
+    s.wordComponents = s.asides = nullptr;
+    Latin_PtrArrayRelease(&components);
+  }
+};
+
+std::vector<std::string> Glyphs(int count) {
+  std::vector<std::string> rows(20, std::string(static_cast<size_t>(6 * count), '.'));
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 6 * count; ++x)
+      if (y < 2 || x % 6 < 4) rows[y][x] = '#';
+  return rows;
+}
+
+// Vertical cuts between the glyphs; seams where asked.
+void AddCuts(LatinCell* W, const std::vector<int>& columns, const std::vector<bool>& seams = {}) {
+  W->cutPaths = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
+  Latin_PtrArrayInit(W->cutPaths);
+  for (size_t i = 0; i < columns.size(); ++i) {
+    auto* c = static_cast<LatinCutPath*>(std::malloc(sizeof(LatinCutPath)));
+    Latin_InitCutPath(c, 20);
+    for (int r = 0; r < 20; ++r) {
+      c->leftEnd[r] = static_cast<int16_t>(columns[i] - 1);
+      c->rightStart[r] = static_cast<int16_t>(columns[i]);
+    }
+    c->upperRow = 0;
+    c->lowerRow = 1;
+    c->flags = i < seams.size() && seams[i] ? kCutSeam : 0;
+    Latin_CutPathExtremes(c);
+    Latin_PtrArrayAppend(W->cutPaths, c);
+  }
+}
+
+struct Split {
+  PtrArray out{};
+  int result = 0;
+  Split(LatinCell* W) {
+    Latin_PtrArrayInit(&out);
+    W->firstInkRow = 0;
+    W->lastInkRow = 19;
+    result = Latin_SplitTouchingCell(W, &out);
+  }
+  ~Split() {
+    Latin_ClearCellList(&out);
+    Latin_PtrArrayRelease(&out);
+  }
+  std::string Text() const {
+    std::string t;
+    for (int i = 0; i < out.count; ++i) {
+      const auto* c = static_cast<const LatinCell*>(out.items[i]);
+      t += c->candidateCount > 0 ? static_cast<char>(c->codes[0]) : '?';
+    }
+    return t;
+  }
+  const LatinCell* At(int i) const { return static_cast<const LatinCell*>(out.items[i]); }
+};
+
+TEST(TouchingSplitterTest, ChoosesAmongTheCandidatesOfEachBoundary) {
+  struct Case {
+    const char* name;
+    int glyphs;
+    std::vector<int> cuts;
+    std::map<std::pair<int, int>, Reading> script;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      // No cut: the whole cell, read or unreadable.
+      {"whole", 1, {}, {{{0, 5}, {'o', 20, 20}}}, "o"},
+      {"whole unreadable", 1, {}, {{{0, 5}, {'o', 120, 150}}}, "~"},
+      // Each piece reads best alone.
+      {"three letters", 3, {6, 12}, {{{0, 5}, {'a', 20, 20}}, {{6, 11}, {'b', 20, 20}}, {{12, 17}, {'c', 20, 20}},
+                                     {{6, 17}, {'m', 30, 30}}}, "abc"},
+      // Equal scores: the wider candidate.
+      {"tie to the wider", 3, {6, 12}, {{{0, 5}, {'a', 20, 20}}, {{6, 11}, {'b', 20, 20}}, {{12, 17}, {'c', 25, 25}},
+                                        {{6, 17}, {'m', 25, 25}}}, "am"},
+      // Nothing reads on the right: the narrowest piece there is forced to
+      // '~' and the walk goes on to its left.
+      {"forced piece", 3, {6, 12}, {{{0, 5}, {'a', 20, 20}}, {{6, 11}, {'b', 20, 20}}}, "ab~"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    g_script = c.script;
+    Cell W(Glyphs(c.glyphs));
+    AddCuts(W.get(), c.cuts);
+    Split s(W.get());
+    EXPECT_EQ(s.result, 1) << c.name;
+    EXPECT_EQ(s.Text(), c.want) << c.name;
+    EXPECT_EQ(W->cutPaths, nullptr) << c.name;
+  }
+}
+
+TEST(TouchingSplitterTest, SplitsABarOffAWideReading) {
+  struct Case {
+    const char* name;
+    Reading wide, strip;
+    std::string want;
+  };
+  // Piece 2 reads 'l' behind a seam; pieces 1-2 read the wide letter and
+  // piece 1 alone reads the strip.
+  const std::vector<Case> cases = {{"n as i and l", {'n', 30, 30}, {'i', 20, 20}, "ail"},
+                                   {"d as c and l", {'d', 30, 30}, {'c', 20, 20}, "acl"},
+                                   {"n kept when the strip reads badly", {'n', 30, 30}, {'o', 60, 60}, "an"}};
+  for (const Case& c : cases) {
+    Fixture f;
+    g_script = {{{0, 5}, {'a', 20, 20}}, {{12, 17}, {'l', 45, 45}}, {{6, 17}, c.wide}, {{6, 11}, c.strip}};
+    Cell W(Glyphs(3));
+    AddCuts(W.get(), {6, 12}, {false, true});
+    Split s(W.get());
+    EXPECT_EQ(s.Text(), c.want) << c.name;
+  }
+}
+
+// A rule that offers a 'T' reading as the alternative of the character on
+// its right, as the competition rules do.
+int OfferT(LatinSplitContext* ctx) {
+  if (*ctx->alternativeBoundary == -2 && ctx->P->codes[0] == 'T') {
+    LatinCell_ExportResult(ctx->P, ctx->alternative);
+    *ctx->alternativeBoundary = ctx->a;
+  }
+  return 0;
+}
+
+TEST(TouchingSplitterTest, TakesTheAlternativeAndBacktracksOnce) {
+  struct Case {
+    const char* name;
+    int leftScore;
+    std::string want;
+  };
+  // 'r' is emitted with 'T' (pieces 1-2) as its alternative; piece 1 reads
+  // a doubtful 'x', so the alternative is taken. Reading piece 0 then
+  // decides: well, the 'T' stays; badly, the pair 'x' 'r' comes back.
+  const std::vector<Case> cases = {{"alternative kept", 20, "aT"}, {"pair restored", 70, "axr"}};
+  for (const Case& c : cases) {
+    Fixture f;
+    Latin_SplitterRules().chain[kRuleCapT] = OfferT;
+    g_script = {{{0, 5}, {'a', static_cast<int>(c.leftScore), c.leftScore}},
+                {{12, 17}, {'r', 30, 30}},
+                {{6, 17}, {'T', 35, 35}},
+                {{6, 11}, {'x', 60, 150}}};
+    Cell W(Glyphs(3));
+    AddCuts(W.get(), {6, 12});
+    Split s(W.get());
+    EXPECT_EQ(s.Text(), c.want) << c.name;
+  }
+}
+
+TEST(TouchingSplitterTest, MemoryFailureInTheLoopTakesBackItsCharacters) {
+  Fixture f;
+  g_script = {{{0, 5}, {'a', 20, 20}}, {{6, 11}, {'b', 20, 20}}, {{12, 17}, {'c', 20, 20}}};
+  g_throwAfter = 4;  // the third boundary's reading fails
+  Cell W(Glyphs(3));
+  AddCuts(W.get(), {6, 12});
+  PtrArray out{};
+  Latin_PtrArrayInit(&out);
+  auto* before = static_cast<LatinCell*>(std::malloc(sizeof(LatinCell)));
+  LatinCell_Init(before);
+  Latin_PtrArrayAppend(&out, before);
+  W->firstInkRow = 0;
+  W->lastInkRow = 19;
+  EXPECT_EQ(Latin_SplitTouchingCell(W.get(), &out), 0);
+  ASSERT_EQ(out.count, 1);
+  EXPECT_EQ(out.items[0], before);
+  EXPECT_EQ(W->cutPaths, nullptr);
+  Latin_ClearCellList(&out);
+  Latin_PtrArrayRelease(&out);
+}
+
+TEST(TouchingSplitterTest, PieceBoxesAndGaps) {
+  Fixture f;
+  Cell W({"##....##", "##....##"});
+  AddCuts(W.get(), {3, 5});
+  std::vector<LatinBox> boxes(3);
+  Latin_PieceInkBoxes(W.get(), boxes.data());
+  EXPECT_EQ(boxes[0].left, 0);
+  EXPECT_EQ(boxes[0].right, 1);
+  EXPECT_EQ(boxes[1].top, -1);  // nothing between the cuts
+  EXPECT_EQ(boxes[1].right, -1);
+  EXPECT_GT(boxes[1].left, 7);
+  EXPECT_EQ(boxes[2].left, 6);
+  // An empty strip followed by ink is a gap; a piece followed by a distant
+  // one too; nothing following is none.
+  EXPECT_EQ(Latin_GapAfterPiece(0, boxes.data(), 2), 1);
+  EXPECT_EQ(Latin_GapAfterPiece(-1, boxes.data(), 2), 1);
+  EXPECT_EQ(Latin_GapAfterPiece(1, boxes.data(), 2), 0);
+  Latin_ClearCutPathList(W->cutPaths);
+}
+
+TEST(PieceTestsTest, EdgesHaveNoPathAndCleanBoundariesMarkGaps) {
+  Fixture f;
+  Cell W(Glyphs(3));
+  AddCuts(W.get(), {6, 12}, {false, true});
+  EXPECT_EQ(LatinCell_IsInkCut(W.get(), -1), 0);
+  EXPECT_EQ(LatinCell_IsInkCut(W.get(), 0), 1);
+  EXPECT_EQ(LatinCell_IsInkCut(W.get(), 1), 0);
+  EXPECT_EQ(LatinCell_IsInkCut(W.get(), 2), 0);
+  EXPECT_EQ(Latin_CutAt(W.get(), -1), nullptr);
+  EXPECT_EQ(Latin_CutAt(W.get(), 2), nullptr);
+  Cell P(latintest::Rect(12, 20), 6, 0);
+  LatinCell_SetCutFlags(0, W.get(), 2, P.get());
+  EXPECT_EQ(P->attributes[0] & 0x70, 0x10 | 0x40);
+}
+
+TEST(PieceTestsTest, SmallPiecesAsMarks) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> piece;
+    int top;
+    int a, b;
+    int want;
+    uint16_t code;
+  };
+  // In a 20-row cell with one ink cut at column 6 and a seam at 12.
+  const std::vector<Case> cases = {
+      // High beside an ink cut with nothing to attach and no mean line.
+      {"high dot dropped", latintest::Rect(3, 3), 1, 0, 2, 4, 0},
+      // Flat between clean boundaries, low enough: a free dash at once.
+      {"free dash", latintest::Rect(12, 3), 9, 1, 2, 1, '-'},
+      // A low dot between clean boundaries.
+      {"low dot", latintest::Rect(3, 3), 16, 1, 2, 1, '.'},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    Latin_CurrentLineMetrics = {-2, -2, -2, -2, 0};
+    Cell W(Glyphs(3));
+    W->firstInkRow = 0;
+    W->lastInkRow = 19;
+    AddCuts(W.get(), {6, 12}, {false, true});
+    std::vector<std::string> rows(20, std::string(c.piece[0].size(), '.'));
+    for (size_t y = 0; y < c.piece.size(); ++y) rows[static_cast<size_t>(c.top) + y] = c.piece[y];
+    Cell P(rows, 12, 0);
+    P->firstInkRow = static_cast<int16_t>(c.top);
+    P->lastInkRow = static_cast<int16_t>(c.top + static_cast<int>(c.piece.size()) - 1);
+    std::vector<LatinBox> boxes(3);
+    Latin_PieceInkBoxes(W.get(), boxes.data());
+    EXPECT_EQ(Latin_ClassifyPiece(c.a, c.b, boxes.data(), W.get(), P.get()), c.want) << c.name;
+    if (c.code != 0) {
+      EXPECT_EQ(P->codes[0], c.code) << c.name;
+    }
+    Latin_ClearCutPathList(W->cutPaths);
+  }
+}
+
+TEST(PieceTestsTest, PunctuationRulesReadNoPathAtTheEdges) {
+  Fixture f;
+  Cell W(Glyphs(3));
+  W->firstInkRow = 0;
+  W->lastInkRow = 19;
+  AddCuts(W.get(), {6, 12});
+  // A colon reading against a recorded period whose left boundary is the
+  // cell's left edge: no path there, the period just yields.
+  Cell P(latintest::Rect(6, 20), 0, 0);
+  P->firstInkRow = 0;
+  P->lastInkRow = 19;
+  P->codes[0] = ':';
+  P->candidateCount = 1;
+  P->score = 20;
+  LatinCell table[1];
+  LatinCell_Init(&table[0]);
+  table[0].codes[0] = '.';
+  table[0].candidateCount = 1;
+  table[0].score = 1;
+  table[0].box = {0, 0, 3, 19};
+  table[0].firstInkRow = 16;
+  table[0].lastInkRow = 19;
+  const int lefts[1] = {-1};
+  EXPECT_EQ(Latin_PunctuationContextRules(W.get(), P.get(), -1, 2, nullptr, table, 1, lefts, nullptr), 1);
+  EXPECT_EQ(table[0].score, 21);
+  table[0].score = 5;
+  EXPECT_EQ(Latin_PunctuationContextRules(W.get(), P.get(), -1, 2, nullptr, table, 1, lefts, nullptr), 1);
+  EXPECT_EQ(table[0].score, 5);
+  Latin_ClearCutPathList(W->cutPaths);
+}
+
+}  // namespace
