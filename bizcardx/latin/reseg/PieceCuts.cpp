@@ -215,7 +215,7 @@ void Latin_MarkContourFeatures(LatinPolyNode* ring, LatinCell* piece, LatinColum
   const int r = LongRunLength();
   for (int list : {kLatinLowerContour, kLatinUpperContour})
     MarkLongRuns(Latin_CellContour(piece, list), Latin_ContourCount(piece->contourLists[list]), r);
-  // 6.
+  // Turns of the opposite points and horizontal bars.
   Latin_MarkOppositeTurns(piece);
   Latin_MarkContourBars(piece);
 }
