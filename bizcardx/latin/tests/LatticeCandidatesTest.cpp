@@ -235,7 +235,7 @@ struct Dashes {
   std::vector<uint8_t> image = std::vector<uint8_t>(40 * 20);
   std::vector<LatinBox> strips = std::vector<LatinBox>(3, LatinBox{-1, -1, -1, -1});
   WordCell W;
-  Dashes() : W(Rows(), {-1, 13, 26, 39}) {
+  explicit Dashes(std::vector<int> cuts = {-1, 13, 26, 39}) : W(Rows(), cuts) {
     Latin_PassState.blockImageBox = {0, 0, 39, 19};
     Latin_PassState.resegmenting = 0;
   }
@@ -297,6 +297,24 @@ TEST_F(LatticeCandidates, HardBoundariesAndUnreachedStarts) {
     EXPECT_EQ(lattice->F[1], kCutAfterKeptChar);
     Latin_PtrArrayRelease(&mList);
   }
+}
+
+TEST_F(LatticeCandidates, EndNextToTheLastOneTakesItsReading) {
+  // Cut 2 lies one column after cut 1; the sliver between them is a
+  // dot-sized part of the second dash, so (0, 2) repeats (0, 1).
+  Dashes d({-1, 13, 14, 26, 39});
+  d.strips.resize(4, LatinBox{-1, -1, -1, -1});
+  Lattice lattice;
+  PtrArray mList{};
+  Latin_PtrArrayInit(&mList);
+  Latin_BuildLattice(lattice.work, &mList, 50, -2, -2, 3, d.image.data(), d.W.get(), d.strips.data());
+  ASSERT_NE(lattice->P[0][1], nullptr);
+  ASSERT_NE(lattice->P[0][2], nullptr);
+  EXPECT_EQ(lattice->P[0][2]->box.right, lattice->P[0][1]->box.right);
+  EXPECT_EQ(lattice->P[0][2]->codes[0], '-');
+  ASSERT_NE(lattice->P[0][3], nullptr);
+  EXPECT_EQ(lattice->P[0][3]->box.right, 26);
+  Latin_PtrArrayRelease(&mList);
 }
 
 }  // namespace
