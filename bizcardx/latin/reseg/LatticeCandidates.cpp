@@ -28,6 +28,10 @@ uint32_t CutFlags(const LatinCell* W, int b) {
   const LatinCutPath* path = Latin_CutAt(W, b);
   return path != nullptr ? path->flags : 0;
 }
+// The cut path at b, for writing its flags.
+LatinCutPath* MutableCut(LatinCell* W, int b) {
+  return b >= 0 && b < Latin_CutCount(W) ? static_cast<LatinCutPath*>(W->cutPaths->items[b]) : nullptr;
+}
 bool IsEnd(const LatinCell* W, int b) { return b <= 0 || b >= Latin_CutCount(W) - 1; }
 // An inner cut without the seam flag.
 bool InkCut(const LatinCell* W, int b) { return !IsEnd(W, b) && LatinCell_IsInkCut(W, b) != 0; }
@@ -230,8 +234,7 @@ void Latin_BuildLattice(LatinLattice* work, PtrArray* mList, int T, int H1, int 
     int prevEnd = -1;
     int jLast = i;
     for (int j = i + 1; j < n; ++j) {
-      LatinCutPath* cj = const_cast<LatinCutPath*>(Latin_CutAt(W, j));
-      const uint32_t fj = cj != nullptr ? cj->flags : 0;
+      const uint32_t fj = CutFlags(W, j);
       if ((fj & kCutBeforeKeptChar) != 0) {
         work->F[j] |= kCutBeforeKeptChar;
         break;
@@ -384,7 +387,7 @@ void Latin_ScoreLatticeCells(LatinLattice* work, LatinCell* W, int i, int lastEn
       work->C[r][col] = cand->score;
       if (cand->score != -2 &&
           (cand->score <= T || (Latin_ClassOf(Latin_PunctPosition, First(cand)) != 0 && cand->score <= 2 * T)))
-        if (auto* path = const_cast<LatinCutPath*>(Latin_CutAt(W, j)); path != nullptr) path->flags |= kCutReachable;
+        if (auto* path = MutableCut(W, j); path != nullptr) path->flags |= kCutReachable;
     }
   }
 }
@@ -398,7 +401,7 @@ void Latin_DropInnerCuts(LatinLattice* work, LatinCell* W, int T, int i, int las
     const bool plainW = (Wc->attributes[0] & 1) == 0;
     for (int m = j - 1; m > i; --m) {
       const LatinCell* V = work->P[i][m];
-      auto* cm = const_cast<LatinCutPath*>(Latin_CutAt(W, m));
+      auto* cm = MutableCut(W, m);
       if (V == nullptr || cm == nullptr) continue;
       const uint16_t v = First(V);
       const bool bent = !Straight(cm);
