@@ -92,8 +92,11 @@ TEST_F(LatticeCandidates, ScoresFromDistances) {
     int expected;
     uint16_t code;
     bool reachable;
+    bool bit0 = false;
   };
   const Case cases[] = {
+      // Bit 0 on most: 'n' reads as the family of 'u', so k = c and d2 = 130.
+      {"'n' as 'u'", "un", {100, 120}, 200, 114, 'u', false, true},
       // d2 = d(c - 1) + 10 = 130: 10^6 / 16900 + 330 / 12 = 86 (with d2 = 120 it would be 96).
       {"one family", "eee", {100, 110, 120}, 150, 86, 'e', false},
       // Not scored: starts from d0 = 60 (69 is no lower), doubled.
@@ -110,7 +113,10 @@ TEST_F(LatticeCandidates, ScoresFromDistances) {
     WordCell W(Blank(30, 10), {-1, 14, 29});
     Lattice lattice;
     lattice->P[0][1] = Candidate(c.codes, c.distances, c.score);
+    for (size_t x = 0; x < c.codes.size(); ++x) lattice->P[0][1]->attributes[x] = c.bit0 ? 1 : 0;
+    const uint8_t familyOfN = Latin_ShapeFamily['n'];
     Latin_ScoreLatticeCells(lattice.work, W.get(), 0, 1, 50);
+    EXPECT_EQ(Latin_ShapeFamily['n'], familyOfN);
     EXPECT_EQ(lattice->P[0][1]->score, c.expected);
     EXPECT_EQ(lattice->C[0][1], c.expected);
     EXPECT_EQ(lattice->P[0][1]->codes[0], c.code);
