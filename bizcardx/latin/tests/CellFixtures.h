@@ -37,6 +37,29 @@ struct Cell {
   uint8_t At(int x, int y) const { return c.bitmap[y * c.rowWidth + x]; }
 };
 
+// The piece's reference points from its bitmap: leftmost column with its
+// top and bottom ink row, rightmost likewise.
+inline void SetPiece(LatinCell* c) {
+  const int w = c->box.right - c->box.left + 1, h = c->box.bottom - c->box.top + 1;
+  auto ink = [&](int x, int y) { return c->bitmap[y * c->rowWidth + x] != 0; };
+  auto column = [&](int x, bool top) {
+    for (int k = 0; k < h; ++k) {
+      const int y = top ? k : h - 1 - k;
+      if (ink(x, y)) return y;
+    }
+    return -1;
+  };
+  int left = 0, right = w - 1;
+  while (left < w && column(left, true) < 0) ++left;
+  while (right >= 0 && column(right, true) < 0) --right;
+  if (left > right) return;
+  c->piecePoints[0][0] = {static_cast<int16_t>(left), static_cast<int16_t>(column(left, true))};
+  c->piecePoints[1][0] = {static_cast<int16_t>(right), static_cast<int16_t>(column(right, true))};
+  c->piecePoints[2][0] = {static_cast<int16_t>(left), static_cast<int16_t>(column(left, false))};
+  c->piecePoints[3][0] = {static_cast<int16_t>(right), static_cast<int16_t>(column(right, false))};
+  c->pieceCount = 1;
+}
+
 // rows x (w, h) of one character.
 inline std::vector<std::string> Rect(int w, int h, char ink = '#') {
   return std::vector<std::string>(static_cast<size_t>(h), std::string(static_cast<size_t>(w), ink));

@@ -15,29 +15,7 @@
 namespace {
 
 using latintest::Cell;
-
-// The piece's reference points from its bitmap: leftmost column with its
-// top and bottom ink row, rightmost likewise.
-void SetPiece(LatinCell* c) {
-  const int w = c->box.right - c->box.left + 1, h = c->box.bottom - c->box.top + 1;
-  auto ink = [&](int x, int y) { return c->bitmap[y * c->rowWidth + x] != 0; };
-  auto column = [&](int x, bool top) {
-    for (int k = 0; k < h; ++k) {
-      const int y = top ? k : h - 1 - k;
-      if (ink(x, y)) return y;
-    }
-    return -1;
-  };
-  int left = 0, right = w - 1;
-  while (left < w && column(left, true) < 0) ++left;
-  while (right >= 0 && column(right, true) < 0) --right;
-  if (left > right) return;
-  c->piecePoints[0][0] = {static_cast<int16_t>(left), static_cast<int16_t>(column(left, true))};
-  c->piecePoints[1][0] = {static_cast<int16_t>(right), static_cast<int16_t>(column(right, true))};
-  c->piecePoints[2][0] = {static_cast<int16_t>(left), static_cast<int16_t>(column(left, false))};
-  c->piecePoints[3][0] = {static_cast<int16_t>(right), static_cast<int16_t>(column(right, false))};
-  c->pieceCount = 1;
-}
+using latintest::SetPiece;
 
 // A word of the cell's height published as the word in hand.
 struct WordRows {

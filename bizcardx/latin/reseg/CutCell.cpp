@@ -1,0 +1,124 @@
+#include "latin/reseg/CutCell.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "latin/CellBitmap.h"
+#include "latin/CutPaths.h"
+#include "latin/PassState.h"
+#include "latin/post/WordFlags.h"
+#include "latin/reseg/CutCandidates.h"
+#include "latin/reseg/PieceCuts.h"
+
+namespace {
+
+constexpr int kReducedRows = 30;
+
+struct CellFree {
+  void operator()(LatinCell* c) const { LatinCell_Free(c); }
+};
+using CellPtr = std::unique_ptr<LatinCell, CellFree>;
+
+// A stack cell released on every way out.
+struct LocalCell {
+  LatinCell c;
+  LocalCell() { LatinCell_Init(&c); }
+  ~LocalCell() { LatinCell_Release(&c); }
+  LocalCell(const LocalCell&) = delete;
+  LocalCell& operator=(const LocalCell&) = delete;
+};
+
+LatinComponent* At(const PtrArray& a, int i) { return static_cast<LatinComponent*>(a.items[i]); }
+
+// The reduction factor of the pieces: 1 (full size) unless the zone height
+// is 60 rows or more.
+int ReductionFactor(int h) {
+  const LatinZoneGuess& m = Latin_CurrentLineMetrics;
+  int zh = h;
+  if (m.baseLine != 0 && 2 * (m.baseLine - m.meanLine) + 2 < zh) zh = 2 * (m.baseLine - m.meanLine) + 2;
+  const int f = (zh + 15) / 30;
+  return f == 0 ? 1 : f;
+}
+
+void RemoveUnmarked(PtrArray& list, const std::vector<uint32_t>& marks) {
+  for (int i = list.count - 1; i >= 0; --i)
+    if (marks[static_cast<size_t>(i)] == 0) {
+      LatinComponent* c = At(list, i);
+      Latin_TakeOutAt(&list, i);
+      Latin_FreeComponent(c);
+    }
+}
+
+}  // namespace
+
+LatinCell* Latin_BuildCutCell(ComponentSet* set, LatinWordCand* word, uint8_t* workImage) {
+  const int w = set->width, h = set->height;
+  std::vector<uint32_t> marks(static_cast<size_t>(set->components.count), 0);
+  std::vector<uint32_t> asideMarks(static_cast<size_t>(set->asides.count), 0);
+  auto* raw = static_cast<LatinCell*>(std::malloc(sizeof(LatinCell)));
+  if (raw == nullptr) return nullptr;
+  LatinCell_Init(raw);
+  CellPtr cell(raw);
+  cell->box = {0, 0, static_cast<int16_t>(w - 1), static_cast<int16_t>(h - 1)};
+
+  const int f = ReductionFactor(h);
+  std::unique_ptr<uint8_t[]> reducedImage;
+  if (f > 1) {
+    reducedImage.reset(new (std::nothrow) uint8_t[static_cast<size_t>(w + 1) * static_cast<size_t>(h)]);
+    if (reducedImage == nullptr) return nullptr;
+  }
+
+  do {
+    Latin_MarkComponentsToRecut(word, &set->components, &set->asides, marks.data(), asideMarks.data());
+  } while (Latin_SpreadRecutToChars(word, &set->components, marks.data()) != 0);
+
+  int left = w, right = -1;
+  for (int i = 0; i < set->components.count; ++i)
+    if (marks[static_cast<size_t>(i)] != 0) {
+      left = std::min<int>(left, At(set->components, i)->box.left);
+      right = std::max<int>(right, At(set->components, i)->box.right);
+    }
+  if (right < 0) return nullptr;  // nothing to re-cut
+
+  for (int i = 0; i < set->components.count; ++i) {
+    const uint32_t mark = marks[static_cast<size_t>(i)];
+    if (mark == 0) continue;
+    const LatinComponent* comp = At(set->components, i);
+    LocalCell piece;
+    piece.c.box = comp->box;
+    if (LatinCell_ClearBitmap(&piece.c, workImage) == 0 || LatinCell_PaintFromPiece(&piece.c, comp) == 0)
+      return nullptr;
+    const int doubtful = (mark & kCharDoubtful) != 0 ? 1 : 0;
+    if (f < 2 || Latin_ComponentHeight(comp) <= f * kReducedRows / 2) {
+      if (Latin_FindPieceCuts(&piece.c, doubtful, 1) == 0) return nullptr;
+    } else {
+      LocalCell reduced;
+      if (LatinCell_Downscale(&piece.c, &reduced.c, f, reducedImage.get()) == 0 ||
+          Latin_FindPieceCuts(&reduced.c, doubtful, f) == 0 ||
+          LatinCell_ScaleUpCutPaths(&piece.c, &reduced.c, f) == 0)
+        break;  // the cuts gathered so far stand
+    }
+    if (LatinCell_JoinCutPaths(cell.get(), &piece.c) == 0) return nullptr;
+  }
+
+  if (cell->cutPaths == nullptr) {  // no piece was joined
+    auto* list = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
+    if (list == nullptr || Latin_PtrArrayInit(list) == 0) {
+      std::free(list);
+      return nullptr;
+    }
+    cell->cutPaths = list;
+  }
+  if (Latin_AddBoundaryCuts(cell.get(), left, right) == 0) return nullptr;
+  Latin_ClassifyCuts(cell.get(), word);
+
+  RemoveUnmarked(set->components, marks);
+  RemoveUnmarked(set->asides, asideMarks);
+  if (LatinCell_ClearBitmap(cell.get(), workImage) == 0) return nullptr;
+  for (int i = 0; i < set->components.count; ++i) LatinCell_CopyFromPiece(cell.get(), At(set->components, i));
+  if (cell->bitmap == nullptr || cell->cutPaths == nullptr) return nullptr;
+  return cell.release();
+}

@@ -1,0 +1,24 @@
+#include "latin/reseg/Lattice.h"
+
+#include <algorithm>
+
+void Latin_ClearLattice(LatinLattice* work) {
+  for (int i = 0; i < kLatticeCuts; ++i) {
+    std::fill_n(work->S[i], kLatticeCuts, int16_t{-2});
+    std::fill_n(work->N[i], kLatticeCuts, int16_t{-2});
+    std::fill_n(work->B[i], kLatticeCuts, int16_t{-2});
+    std::fill_n(work->C[i], kLatticeCuts, int16_t{-2});
+    std::fill_n(work->P[i], kLatticeCuts, nullptr);
+  }
+  std::fill_n(work->F, kLatticeCuts, uint16_t{0});
+  std::fill_n(work->pathMarks, kLatticeCuts, uint8_t{0});
+  work->bestAverage = -2;
+}
+
+void Latin_FreeLatticeCells(LatinLattice* work) {
+  for (auto& row : work->P)
+    for (LatinCell*& cell : row) {
+      LatinCell_Free(cell);
+      cell = nullptr;
+    }
+}

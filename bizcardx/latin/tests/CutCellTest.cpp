@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "CellFixtures.h"
+#include "WordFixtures.h"
+#include "latin/Components.h"
+#include "latin/CutPaths.h"
+#include "latin/PassState.h"
+#include "latin/post/WordFlags.h"
+#include "latin/reseg/CutCandidates.h"
+#include "latin/reseg/CutCell.h"
+
+namespace {
+
+using WordPtr = std::unique_ptr<LatinWordCand, wordtest::WordDeleter>;
+
+// Three glyph rectangles a, b, c of the given height and a dot over a and
+// one over b, in a component set of the word image.
+struct ThreeGlyphs {
+  latintest::Word image;
+  ComponentSet set{};
+  std::vector<uint8_t> work;
+  explicit ThreeGlyphs(int h) : image(40, h), work(40 * static_cast<size_t>(h)) {
+    Latin_InitComponentSet(&set);
+    set.width = 40;
+    set.height = static_cast<int16_t>(h);
+    for (int left : {0, 12, 24}) Latin_PtrArrayAppend(&set.components, image.Add(left, 3, left + 9, h - 1));
+    Latin_PtrArrayAppend(&set.asides, image.Add(4, 0, 5, 1));
+    Latin_PtrArrayAppend(&set.asides, image.Add(16, 0, 17, 1));
+    image.list.count = 0;  // the set owns them now
+  }
+  ~ThreeGlyphs() { Latin_FreeComponents(&set); }
+};
+
+std::vector<int> CutColumns(const LatinCell* cell) {
+  std::vector<int> out;
+  for (int i = 0; i < cell->cutPaths->count; ++i)
+    out.push_back(static_cast<const LatinCutPath*>(cell->cutPaths->items[i])->maxLeftEnd);
+  return out;
+}
+
+TEST(CutCell, KeepsOnlyWhatIsToBeCut) {
+  Latin_ResetLineMetrics(&Latin_CurrentLineMetrics);
+  Latin_PassState.textBlockMark = -2;
+  for (const int h : {20, 70}) {
+    SCOPED_TRACE(h);
+    // 70 rows with an x-height of 30 are cut on a copy reduced by 2.
+    Latin_CurrentLineMetrics.meanLine = h == 70 ? 20 : -2;
+    Latin_CurrentLineMetrics.baseLine = h == 70 ? 50 : -2;
+    ThreeGlyphs g(h);
+    WordPtr w(wordtest::MakeWord({{"a", 0, 3, 9, h - 1}, {"b", 12, 3, 21, h - 1, 50, kCharDoubtful},
+                                  {"c", 24, 3, 33, h - 1}}));
+    w->top = 0;
+    std::unique_ptr<LatinCell, void (*)(LatinCell*)> cell(Latin_BuildCutCell(&g.set, w.get(), g.work.data()),
+                                                           LatinCell_Free);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->box.right, 39);
+    EXPECT_EQ(cell->box.bottom, h - 1);
+    ASSERT_EQ(g.set.components.count, 1);
+    EXPECT_EQ(static_cast<LatinComponent*>(g.set.components.items[0])->box.left, 12);
+    ASSERT_EQ(g.set.asides.count, 1);  // the mark over b
+    EXPECT_EQ(cell->bitmap[5 * 40 + 5], 0);
+    EXPECT_EQ(cell->bitmap[5 * 40 + 15], 255);
+    const std::vector<int> cuts = CutColumns(cell.get());
+    ASSERT_GE(cuts.size(), 2u);
+    EXPECT_EQ(cuts.front(), 11);
+    EXPECT_EQ(cuts.back(), 21);
+    const auto* last = static_cast<const LatinCutPath*>(cell->cutPaths->items[cell->cutPaths->count - 1]);
+    EXPECT_EQ(last->flags, kCutSeam | kCutAfterKeptChar);
+  }
+  Latin_PassState.textBlockMark = 0;
+}
+
+TEST(CutCell, NothingMarkedGivesNoCell) {
+  ThreeGlyphs g(20);
+  WordPtr w(wordtest::MakeWord({{"a", 0, 3, 9, 19}, {"b", 12, 3, 21, 19}, {"c", 24, 3, 33, 19}}));
+  w->top = 0;
+  EXPECT_EQ(Latin_BuildCutCell(&g.set, w.get(), g.work.data()), nullptr);
+  EXPECT_EQ(g.set.components.count, 3);
+}
+
+}  // namespace

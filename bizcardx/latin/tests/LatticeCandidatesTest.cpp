@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "CellFixtures.h"
+#include "latin/CutPaths.h"
+#include "latin/LetterClasses.h"
+#include "latin/PassState.h"
+#include "latin/reseg/CutCandidates.h"
+#include "latin/reseg/LatticeCandidates.h"
+
+namespace {
+
+// A word cell of the given rows whose cuts are straight at the given
+// columns (column c belongs to both sides; -1 the left edge).
+struct WordCell {
+  latintest::Cell cell;
+  WordCell(const std::vector<std::string>& rows, const std::vector<int>& columns, uint32_t flags = kCutSeam)
+      : cell(rows) {
+    cell->cutPaths = static_cast<PtrArray*>(std::calloc(1, sizeof(PtrArray)));
+    Latin_PtrArrayInit(cell->cutPaths);
+    const int h = static_cast<int>(rows.size()), w = static_cast<int>(rows[0].size());
+    for (int c : columns) {
+      auto* p = static_cast<LatinCutPath*>(std::calloc(1, sizeof(LatinCutPath)));
+      Latin_InitCutPath(p, h);
+      const int left = c < 0 ? -1 : c, right = c < 0 ? 0 : (c >= w - 1 ? w : c);
+      for (int r = 0; r < h; ++r) {
+        p->leftEnd[r] = static_cast<int16_t>(left);
+        p->rightStart[r] = static_cast<int16_t>(right);
+      }
+      p->maxLeftEnd = static_cast<int16_t>(left);
+      p->minRightStart = static_cast<int16_t>(right);
+      p->upperRow = 0;
+      p->lowerRow = static_cast<int16_t>(h - 1);
+      p->flags = flags;
+      Latin_PtrArrayAppend(cell->cutPaths, p);
+    }
+  }
+  LatinCutPath* Cut(int b) { return static_cast<LatinCutPath*>(cell->cutPaths->items[b]); }
+  LatinCell* get() { return cell.get(); }
+};
+
+std::vector<std::string> Blank(int w, int h) {
+  return std::vector<std::string>(static_cast<size_t>(h), std::string(static_cast<size_t>(w), '.'));
+}
+
+// A lattice on the heap (it is large), its cells freed at the end.
+struct Lattice {
+  LatinLattice* work = static_cast<LatinLattice*>(std::malloc(sizeof(LatinLattice)));
+  Lattice() { Latin_ClearLattice(work); }
+  ~Lattice() {
+    Latin_FreeLatticeCells(work);
+    std::free(work);
+  }
+  Lattice(const Lattice&) = delete;
+  Lattice& operator=(const Lattice&) = delete;
+  LatinLattice* operator->() { return work; }
+};
+
+// A read candidate of ink rows 0..h-1 and w columns.
+LatinCell* Candidate(const std::string& codes, const std::vector<int>& distances, int score, int w = 10, int h = 10) {
+  auto* c = static_cast<LatinCell*>(std::calloc(1, sizeof(LatinCell)));
+  LatinCell_Init(c);
+  for (size_t x = 0; x < codes.size(); ++x) {
+    c->codes[x] = static_cast<uint8_t>(codes[x]);
+    c->distances[x] = static_cast<uint16_t>(distances[x]);
+  }
+  c->candidateCount = static_cast<int16_t>(codes.size());
+  c->score = static_cast<int16_t>(score);
+  c->box = {0, 0, static_cast<int16_t>(w - 1), static_cast<int16_t>(h - 1)};
+  c->firstInkRow = 0;
+  c->lastInkRow = static_cast<int16_t>(h - 1);
+  return c;
+}
+
+class LatticeCandidates : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Latin_SetupLetterClasses();
+    Latin_ResetLineMetrics(&Latin_CurrentLineMetrics);
+  }
+};
+
+TEST_F(LatticeCandidates, ScoresFromDistances) {
+  struct Case {
+    const char* what;
+    std::string codes;
+    std::vector<int> distances;
+    int score;
+    int expected;
+    uint16_t code;
+    bool reachable;
+    bool bit0 = false;
+  };
+  const Case cases[] = {
+      // Bit 0 on most: 'n' reads as the family of 'u', so k = c and d2 = 130.
+      {"'n' as 'u'", "un", {100, 120}, 200, 114, 'u', false, true},
+      // d2 = d(c - 1) + 10 = 130: 10^6 / 16900 + 330 / 12 = 86 (with d2 = 120 it would be 96).
+      {"one family", "eee", {100, 110, 120}, 150, 86, 'e', false},
+      // Not scored: starts from d0 = 60 (69 is no lower), doubled.
+      {"unscored starts from d0", "ex", {60, 200}, 10000, 120, 'e', false},
+      {"raised past 150", "ex", {200, 300}, 100, 125, 'e', false},
+      // 60000^2 * 100 passes 32 bits; the raise passes 16.
+      {"saturated", "ex", {60000, 100}, 30000, 32767, 'e', false},
+      {"nothing read", "", {}, 10000, 1000, '~', false},
+      {"confident", "ex", {20, 200}, 40, 21, 'e', true},
+      {"punctuation within 2T", ".", {80}, 80, 80, '.', true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WordCell W(Blank(30, 10), {-1, 14, 29});
+    Lattice lattice;
+    lattice->P[0][1] = Candidate(c.codes, c.distances, c.score);
+    for (size_t x = 0; x < c.codes.size(); ++x) lattice->P[0][1]->attributes[x] = c.bit0 ? 1 : 0;
+    const uint8_t familyOfN = Latin_ShapeFamily['n'];
+    Latin_ScoreLatticeCells(lattice.work, W.get(), 0, 1, 50);
+    EXPECT_EQ(Latin_ShapeFamily['n'], familyOfN);
+    EXPECT_EQ(lattice->P[0][1]->score, c.expected);
+    EXPECT_EQ(lattice->C[0][1], c.expected);
+    EXPECT_EQ(lattice->P[0][1]->codes[0], c.code);
+    EXPECT_EQ((W.Cut(1)->flags & kCutReachable) != 0, c.reachable);
+  }
+}
+
+TEST_F(LatticeCandidates, ScoredCandidateStopsOnlyItself) {
+  WordCell W(Blank(30, 10), {-1, 10, 20, 29});
+  Lattice lattice;
+  lattice->P[0][1] = Candidate("ex", {20, 200}, 40);
+  lattice->C[0][1] = 40;  // scored in an earlier pass
+  lattice->P[0][2] = Candidate("ex", {20, 200}, 40);
+  lattice->P[2][0] = Candidate("ex", {20, 200}, 40);
+  Latin_ScoreLatticeCells(lattice.work, W.get(), 0, 2, 50);
+  EXPECT_EQ(lattice->P[0][1]->score, 40);
+  EXPECT_EQ(lattice->C[0][2], 21);
+  EXPECT_EQ(lattice->C[2][0], 21);
+}
+
+TEST_F(LatticeCandidates, StopExtension) {
+  struct Case {
+    const char* what;
+    uint16_t code;
+    int lastScore;
+    int pieceScore;
+    bool throughInk;
+    int lastMarks;
+    int expected;
+  };
+  const Case cases[] = {
+      {"'c' may begin a 'd'", 'c', 30, 120, false, 0, 0},
+      {"'o' stops", 'o', 30, 120, false, 0, 1},
+      {"piece within 2T", 'o', 30, 100, false, 0, 0},
+      {"last not confident", 'o', 50, 120, false, 0, 0},
+      {"letter through ink", 'o', 30, 120, true, 0, 0},
+      {"wide ligature through ink", 21, 30, 120, true, 0, 1},
+      {"marked letter loses its mark", 'i', 30, 40, false, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WordCell W(Blank(30, 10), {-1, 10, 29}, c.throughInk ? 0u : kCutSeam);
+    latintest::Cell last, piece;
+    last->codes[0] = c.code;
+    last->score = static_cast<int16_t>(c.lastScore);
+    last->hasMarks = static_cast<uint8_t>(c.lastMarks);
+    last->box = {0, 0, 9, 9};
+    piece->score = static_cast<int16_t>(c.pieceScore);
+    piece->box = {0, 0, 19, 9};
+    EXPECT_EQ(Latin_StopExtension(last.get(), piece.get(), 50, 3, W.get(), 1), c.expected);
+  }
+  EXPECT_EQ(Latin_StopExtension(nullptr, nullptr, 50, 3, nullptr, 0), 0);
+}
+
+TEST_F(LatticeCandidates, DropsInnerCutsOfConfidentCandidates) {
+  struct Case {
+    const char* what;
+    uint16_t inner;
+    uint16_t whole;
+    bool bent;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"'j' inside 'i'", 'j', 'i', false, true},
+      {"'i' inside 'j'", 'i', 'j', false, false},
+      {"'f' over a bent cut", 'x', 'f', true, true},
+      {"'f' over a straight cut", 'x', 'f', false, false},
+      {"'t' over a bent cut", 'x', 't', true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WordCell W(Blank(30, 10), {-1, 10, 29});
+    if (c.bent) W.Cut(1)->minRightStart = 8;
+    Lattice lattice;
+    lattice->P[0][1] = Candidate(std::string(1, static_cast<char>(c.inner)), {20}, 20);
+    lattice->P[0][2] = Candidate(std::string(1, static_cast<char>(c.whole)), {20}, 20);
+    Latin_DropInnerCuts(lattice.work, W.get(), 50, 0, 2);
+    EXPECT_EQ((W.Cut(1)->flags & kCutRejected) != 0, c.dropped);
+  }
+}
+
+std::vector<std::string> MRows(bool shortRight) {
+  std::vector<std::string> rows = {"###############", "###############"};
+  for (int r = 2; r < 12; ++r) rows.push_back(shortRight && r >= 9 ? "###...#########" : "###...###...###");
+  return rows;
+}
+
+LatinCell* Piece(latintest::Cell& c, int left) {
+  c->box.left = static_cast<int16_t>(c->box.left + left);
+  c->box.right = static_cast<int16_t>(c->box.right + left);
+  c->firstInkRow = 0;
+  c->lastInkRow = static_cast<int16_t>(c->box.bottom - c->box.top);
+  return c.get();
+}
+
+TEST_F(LatticeCandidates, MeasuresTheCountersOfAnM) {
+  latintest::Cell m(MRows(false));
+  LatinMCounters* r = Latin_MeasureMCounters(Piece(m, 20));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->box.left, 20);
+  const LatinBox expected[2] = {{23, 2, 25, 11}, {29, 2, 31, 11}};
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(r->counters[k].left, expected[k].left);
+    EXPECT_EQ(r->counters[k].top, expected[k].top);
+    EXPECT_EQ(r->counters[k].right, expected[k].right);
+    EXPECT_EQ(r->counters[k].bottom, expected[k].bottom);
+    EXPECT_EQ(r->areas[k], 30);
+  }
+  std::free(r);
+
+  // Counters of unlike heights ending on different rows: no 'm'.
+  latintest::Cell unlike(MRows(true));
+  EXPECT_EQ(Latin_MeasureMCounters(Piece(unlike, 0)), nullptr);
+  // One counter only.
+  latintest::Cell n({"#########", "#########", "###...###", "###...###", "###...###", "###...###"});
+  EXPECT_EQ(Latin_MeasureMCounters(Piece(n, 0)), nullptr);
+}
+
+// Three dashes (ink height 5, width 12) between straight cuts.
+struct Dashes {
+  latintest::Word word{40, 20};
+  std::vector<uint8_t> image = std::vector<uint8_t>(40 * 20);
+  std::vector<LatinBox> strips = std::vector<LatinBox>(3, LatinBox{-1, -1, -1, -1});
+  WordCell W;
+  explicit Dashes(std::vector<int> cuts = {-1, 13, 26, 39}) : W(Rows(), cuts) {
+    Latin_PassState.blockImageBox = {0, 0, 39, 19};
+    Latin_PassState.resegmenting = 0;
+  }
+  static std::vector<std::string> Rows() {
+    std::vector<std::string> rows = Blank(40, 20);
+    for (int r = 8; r <= 12; ++r)
+      for (int left : {1, 14, 27}) rows[r].replace(left, 12, 12, '#');
+    return rows;
+  }
+};
+
+TEST_F(LatticeCandidates, FlatPiecesBetweenStraightCutsReadAsDashes) {
+  Dashes d;
+  Lattice lattice;
+  PtrArray mList{};
+  Latin_PtrArrayInit(&mList);
+  Latin_BuildLattice(lattice.work, &mList, 50, -2, -2, 3, d.image.data(), d.W.get(), d.strips.data());
+  for (int i = 0; i < 3; ++i)
+    for (int j = i + 1; j < 4; ++j) {
+      SCOPED_TRACE(std::to_string(i) + "," + std::to_string(j));
+      ASSERT_NE(lattice->P[i][j], nullptr);
+      EXPECT_EQ(lattice->P[i][j]->codes[0], '-');
+      EXPECT_EQ(lattice->C[i][j], -1);
+      EXPECT_EQ(lattice->N[i][j], 1);
+    }
+  EXPECT_EQ(mList.count, 0);
+  Latin_PtrArrayRelease(&mList);
+}
+
+TEST_F(LatticeCandidates, HardBoundariesAndUnreachedStarts) {
+  {
+    // A hard left boundary at cut 2 ends starts 0 and 1 there; cut 2 is
+    // never reached, so it starts nothing.
+    Dashes d;
+    d.W.Cut(2)->flags |= kCutBeforeKeptChar;
+    Lattice lattice;
+    PtrArray mList{};
+    Latin_PtrArrayInit(&mList);
+    Latin_BuildLattice(lattice.work, &mList, 50, -2, -2, 3, d.image.data(), d.W.get(), d.strips.data());
+    EXPECT_NE(lattice->P[0][1], nullptr);
+    EXPECT_EQ(lattice->P[0][2], nullptr);
+    EXPECT_EQ(lattice->P[1][2], nullptr);
+    EXPECT_EQ(lattice->P[2][3], nullptr);
+    EXPECT_EQ(lattice->F[2], kCutBeforeKeptChar);
+    Latin_PtrArrayRelease(&mList);
+  }
+  {
+    // A hard right boundary at cut 1 ends start 0 after it; cut 1 goes on.
+    Dashes d;
+    d.W.Cut(1)->flags |= kCutAfterKeptChar;
+    Lattice lattice;
+    PtrArray mList{};
+    Latin_PtrArrayInit(&mList);
+    Latin_BuildLattice(lattice.work, &mList, 50, -2, -2, 3, d.image.data(), d.W.get(), d.strips.data());
+    EXPECT_NE(lattice->P[0][1], nullptr);
+    EXPECT_EQ(lattice->P[0][2], nullptr);
+    EXPECT_NE(lattice->P[1][3], nullptr);
+    EXPECT_NE(lattice->P[2][3], nullptr);
+    EXPECT_EQ(lattice->F[1], kCutAfterKeptChar);
+    Latin_PtrArrayRelease(&mList);
+  }
+}
+
+TEST_F(LatticeCandidates, EndNextToTheLastOneTakesItsReading) {
+  // Cut 2 lies one column after cut 1; the sliver between them is a
+  // dot-sized part of the second dash, so (0, 2) repeats (0, 1).
+  Dashes d({-1, 13, 14, 26, 39});
+  d.strips.resize(4, LatinBox{-1, -1, -1, -1});
+  Lattice lattice;
+  PtrArray mList{};
+  Latin_PtrArrayInit(&mList);
+  Latin_BuildLattice(lattice.work, &mList, 50, -2, -2, 3, d.image.data(), d.W.get(), d.strips.data());
+  ASSERT_NE(lattice->P[0][1], nullptr);
+  ASSERT_NE(lattice->P[0][2], nullptr);
+  EXPECT_EQ(lattice->P[0][2]->box.right, lattice->P[0][1]->box.right);
+  EXPECT_EQ(lattice->P[0][2]->codes[0], '-');
+  ASSERT_NE(lattice->P[0][3], nullptr);
+  EXPECT_EQ(lattice->P[0][3]->box.right, 26);
+  Latin_PtrArrayRelease(&mList);
+}
+
+}  // namespace
