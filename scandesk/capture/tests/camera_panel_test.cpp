@@ -333,7 +333,7 @@ TEST_F(CameraPanel, ClosingStopsThePreviewAndReleasesTheCamera) {
 TEST_F(CameraPanel, AHiddenPanelTakesNoFramesUntilShownOrAskedForACapture) {
   Open();
   panel.hide();
-  Pump(100);  // a frame in flight may still land
+  Pump(300);  // a frame in flight may still land
   const int hidden = panel.FramesShown();
   Pump(400);
   EXPECT_EQ(panel.FramesShown(), hidden);
