@@ -308,6 +308,22 @@ void BM_RereadTouchingGlyph(benchmark::State& state) {
 }
 BENCHMARK(BM_RereadTouchingGlyph)->Unit(benchmark::kMicrosecond);
 
+// The same glyphs through the former stand-in (each component read alone).
+void BM_RereadTouchingGlyphStandIn(benchmark::State& state) {
+  if (g_glyphs.empty()) return state.SkipWithError("no glyphs");
+  size_t i = 0;
+  LatinChar out[128];
+  for (auto _ : state) {
+    const Glyph& g = g_glyphs[i];
+    state.PauseTiming();
+    Publish(g);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(latinbaseline::RereadUnresolved(0, &g.ch, &g.word, out));
+    i = (i + 1) % g_glyphs.size();
+  }
+}
+BENCHMARK(BM_RereadTouchingGlyphStandIn)->Unit(benchmark::kMicrosecond);
+
 // One dictionary check with the rn/m repair on a word of the confusion
 // lists, its letters carrying their look-alikes as alternatives.
 void BM_CheckWord(benchmark::State& state) {
@@ -333,11 +349,13 @@ void BM_CheckWord(benchmark::State& state) {
         words.push_back(wordtest::Letters(letters, 0, 0, 19));
         i = j + 1;
       }
-  size_t i = 0;
+  size_t i = 0, known = 0, checks = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(Latin_CheckWord(words[i], nullptr, 1));
+    known += Latin_CheckWord(words[i], nullptr, 1) > 0 ? 1 : 0;
+    ++checks;
     i = (i + 1) % words.size();
   }
+  state.counters["known"] = checks > 0 ? static_cast<double>(known) / static_cast<double>(checks) : 0;
   for (LatinWordCand* w : words) Latin_FreeWordCands(w);
 }
 BENCHMARK(BM_CheckWord)->Unit(benchmark::kMicrosecond);
