@@ -4,7 +4,9 @@
 // former stand-ins (each component read alone) and with Tesseract (eng,
 // single-line mode) on the same 1-bit images; time per line; and per
 // unresolved glyph the contour trace, the cut search and the whole re-read
-// (the splitter's share), with the shares read whole, split and left '~'.
+// (the splitter's share), with the shares read whole, split and left '~';
+// per confusion (rn/m, cl/d, vv/w, ri/n, ii/u) the share of words read right
+// in the touching sets; and the time of one dictionary check.
 #include <benchmark/benchmark.h>
 #include <tesseract/baseapi.h>
 
@@ -20,11 +22,13 @@
 
 #include "SpacedLine.h"
 #include "StandInReread.h"
+#include "WordFixtures.h"
 #include "card/ModelFile.h"
 #include "latin/CellBitmap.h"
 #include "latin/CellContours.h"
 #include "latin/Components.h"
 #include "latin/Dictionaries.h"
+#include "latin/DictionaryChecks.h"
 #include "latin/LineRecogniser.h"
 #include "latin/PassStages.h"
 #include "latin/RereadUnresolved.h"
@@ -44,6 +48,19 @@ const std::vector<Face> kFaces = {{"DejaVuSans", "/usr/share/fonts/truetype/deja
 const std::vector<std::string> kLines = {"John Smith",      "Mary Johnson",           "Sales Manager",
                                          "Acme Trading Company", "john.smith@example.com", "www.example.com",
                                          "Tel: 0755-2683 1190 ext. 12"};
+
+// Words rich in each confusion, with words holding the look-alike letter.
+struct Confusion {
+  std::string name;
+  std::vector<std::string> lines;
+};
+const std::vector<Confusion> kConfusions = {
+    {"rn/m", {"modern burn learn corner", "drum warm summer"}},
+    {"cl/d", {"clock cloud class clear", "dock old code"}},
+    {"vv/w", {"www.willow-warehouse.com", "window savvy vivid"}},
+    {"ri/n", {"brick print rivers", "and nine inner"}},
+    {"ii/u", {"skiing radii Hawaii", "unit fuel union"}},
+};
 
 double Seconds(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -244,6 +261,20 @@ void Report() {
             if (haveTess) theirs[k].Add(line, tgot, s2);
           }
         }
+  for (const Face& face : kFaces)
+    for (int px : {24, 32, 40})
+      for (int spacing : {-1, -2})
+        for (const Confusion& c : kConfusions)
+          for (const std::string& line : c.lines) {
+            const latintest::SpacedLine l = latintest::RenderSpaced(line, face.file, px, spacing);
+            const std::string key = "pair " + c.name + " (touching)";
+            Latin_PassStages() = Latin_DefaultPassStages();
+            full[key].Add(line, ReadLatin(l), 0);
+            latinbaseline::Install();
+            standIn[key].Add(line, ReadLatin(l), 0);
+            Latin_PassStages() = Latin_DefaultPassStages();
+            if (haveTess) theirs[key].Add(line, ReadTesseract(tess, l), 0);
+          }
   std::printf("%-28s %5s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "set", "lines", "CER", "stand-in", "tess", "words",
               "stand-in", "tess", "ms/line", "stand-in", "tess ms");
   for (const auto& [key, t] : full) {
@@ -276,6 +307,58 @@ void BM_RereadTouchingGlyph(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RereadTouchingGlyph)->Unit(benchmark::kMicrosecond);
+
+// The same glyphs through the former stand-in (each component read alone).
+void BM_RereadTouchingGlyphStandIn(benchmark::State& state) {
+  if (g_glyphs.empty()) return state.SkipWithError("no glyphs");
+  size_t i = 0;
+  LatinChar out[128];
+  for (auto _ : state) {
+    const Glyph& g = g_glyphs[i];
+    state.PauseTiming();
+    Publish(g);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(latinbaseline::RereadUnresolved(0, &g.ch, &g.word, out));
+    i = (i + 1) % g_glyphs.size();
+  }
+}
+BENCHMARK(BM_RereadTouchingGlyphStandIn)->Unit(benchmark::kMicrosecond);
+
+// One dictionary check with the rn/m repair on a word of the confusion
+// lists, its letters carrying their look-alikes as alternatives.
+void BM_CheckWord(benchmark::State& state) {
+  auto alternatives = [](char c) -> std::string {
+    switch (c) {
+      case 'o': return "o0";
+      case 'l': return "l1";
+      case 'i': return "il";
+      case 'n': return "nu";
+      case 'u': return "un";
+      case 'c': return "ce";
+      default: return std::string(1, c);
+    }
+  };
+  std::vector<LatinWordCand*> words;
+  for (const Confusion& c : kConfusions)
+    for (const std::string& line : c.lines)
+      for (size_t i = 0; i < line.size();) {
+        size_t j = line.find(' ', i);
+        if (j == std::string::npos) j = line.size();
+        std::vector<std::string> letters;
+        for (size_t k = i; k < j; ++k) letters.push_back(alternatives(line[k]));
+        words.push_back(wordtest::Letters(letters, 0, 0, 19));
+        i = j + 1;
+      }
+  size_t i = 0, known = 0, checks = 0;
+  for (auto _ : state) {
+    known += Latin_CheckWord(words[i], nullptr, 1) > 0 ? 1 : 0;
+    ++checks;
+    i = (i + 1) % words.size();
+  }
+  state.counters["known"] = checks > 0 ? static_cast<double>(known) / static_cast<double>(checks) : 0;
+  for (LatinWordCand* w : words) Latin_FreeWordCands(w);
+}
+BENCHMARK(BM_CheckWord)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

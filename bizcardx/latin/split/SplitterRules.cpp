@@ -1,13 +1,8 @@
-// The splitter's rule table, with the stand-ins of the closing passes, each
-// leaving every score, flag and list as it found it.
+// The splitter's rule table.
 #include "latin/split/SplitterRules.h"
 
 #include "latin/CellRecognition.h"
 #include "latin/reseg/DoubtMarks.h"
-
-void Latin_FindStrayMarks(int*, LatinCell*, PtrArray*, int*, int*, uint8_t*) {}
-void Latin_MergeForcedRuns(LatinCell*, PtrArray*, int*, int*, uint8_t*) {}
-void Latin_InsertStrayMarks(int*, PtrArray*, uint8_t*) {}
 
 namespace {
 

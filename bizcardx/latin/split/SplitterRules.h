@@ -2,8 +2,7 @@
 // letter competition rules in their chain order, the completion and 'rn'
 // tests, the doubt marking and the three closing passes, with the cell
 // reader itself. They are called through one table so that tests can script
-// them; the present entries for the closing passes are stand-ins that
-// change nothing, and the default table leaves the completion test out.
+// them; the default table leaves the completion test out.
 #pragma once
 
 #include <cstdint>
@@ -103,7 +102,14 @@ int Latin_IsPairM(LatinCell* W, LatinCell* table, int* leftBounds, int s, int E,
 // Traces the white gap [c0, c1] of the cell's row down and up, adapting its
 // ends to the ink: area (sum of the widths) and the box reached.
 void Latin_TraceStroke(const LatinCell* cell, int c0, int c1, int row, int* area, LatinBox* box);
-// Stand-ins of the closing passes: nothing found, merged or inserted.
+// The closing passes, in the order find, merge, insert, over the output list
+// (left to right) and the bookkeeping arrays of each character's right and
+// left boundary (in emission order, the last character first). mark holds
+// one int per set-aside component of Latin_PassState.asides, plus one.
+// Marks the free components that sit low or high between the characters.
 void Latin_FindStrayMarks(int* mark, LatinCell* W, PtrArray* out, int* rights, int* lefts, uint8_t* buffer);
+// Reads each run of forced pieces (score 100), widened by punctuation beside
+// it, again as one cell: a mark, a dash, a letter or '~'.
 void Latin_MergeForcedRuns(LatinCell* W, PtrArray* out, int* rights, int* lefts, uint8_t* buffer);
+// Inserts the marked components still free as '.', ',' or apostrophe cells.
 void Latin_InsertStrayMarks(int* mark, PtrArray* out, uint8_t* buffer);

@@ -56,7 +56,7 @@ using CellPtr = std::unique_ptr<LatinCell, CellFree>;
 
 class Splitter {
  public:
-  Splitter(LatinCell* W, PtrArray* out) : W_(W), out_(out), n_(Latin_CutCount(W)) {}
+  Splitter(LatinCell* W, PtrArray* out) : W_(W), out_(out), n_(Latin_CutCount(W)), base_(out->count) {}
   ~Splitter() {
     for (LatinCell& e : table_) std::free(e.membership);
     for (LatinCell* c : {&T_, &altResult_, &saved_[0], &saved_[1]}) {
@@ -117,9 +117,10 @@ class Splitter {
     return true;
   }
 
-  // Takes back and frees what this call inserted.
+  // Takes back and frees what this call inserted; the closing passes merge
+  // and add characters, so everything in front of what out held goes.
   void TakeBack() {
-    for (int i = 0; i < inserted_ && out_->count > 0; ++i) {
+    while (out_->count > base_) {
       LatinCell_Free(static_cast<LatinCell*>(out_->items[0]));
       Latin_TakeOutAt(out_, 0);
     }
@@ -556,6 +557,7 @@ class Splitter {
   LatinCell* W_;
   PtrArray* out_;
   int n_;
+  int base_;  // what out held before
   std::vector<LatinBox> boxes_;
   uint8_t* pixels_ = nullptr;
   std::vector<LatinCell> table_;

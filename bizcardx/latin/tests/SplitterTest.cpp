@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <new>
 #include <string>
@@ -13,6 +14,7 @@
 #include "CellFixtures.h"
 #include "latin/CellComponents.h"
 #include "latin/CellLists.h"
+#include "latin/Components.h"
 #include "latin/CutPaths.h"
 #include "latin/LetterClasses.h"
 #include "latin/PassState.h"
@@ -28,17 +30,22 @@ struct Reading {
   uint16_t code;
   int score;
   int distance;
+  uint16_t bits = 0;  // attributes[0]
 };
 
 // Readings by piece columns (left, right); anything else reads nothing.
-std::map<std::pair<int, int>, Reading> g_script;
+// Reads without the position rules (the forced runs' second reading) look
+// in g_bareScript first.
+std::map<std::pair<int, int>, Reading> g_script, g_bareScript;
 int g_reads = 0, g_throwAfter = -1;
 
-int Scripted(LatinCell* cell, int, int) {
+int Scripted(LatinCell* cell, int positionRules, int) {
   if (g_throwAfter >= 0 && g_reads++ >= g_throwAfter) throw std::bad_alloc();
   std::memset(cell->codes, 0, sizeof cell->codes);
   std::memset(cell->distances, 0, sizeof cell->distances);
-  const auto it = g_script.find({cell->box.left, cell->box.right});
+  const std::pair<int, int> columns{cell->box.left, cell->box.right};
+  auto it = g_script.find(columns);
+  if (positionRules == 0 && g_bareScript.count(columns) != 0) it = g_bareScript.find(columns);
   if (it == g_script.end()) {
     cell->candidateCount = 0;
     cell->score = 10000;
@@ -48,6 +55,7 @@ int Scripted(LatinCell* cell, int, int) {
   cell->distances[0] = static_cast<uint16_t>(it->second.distance);
   cell->candidateCount = 1;
   cell->score = static_cast<int16_t>(it->second.score);
+  cell->attributes[0] |= it->second.bits;
   return cell->score;
 }
 
@@ -76,6 +84,7 @@ struct Fixture {
     Latin_SplitterRules() = Latin_DefaultSplitterRules();
     Latin_SplitterRules().recognise = Scripted;
     g_script.clear();
+    g_bareScript.clear();
     g_reads = 0;
     g_throwAfter = -1;
   }
@@ -149,7 +158,8 @@ TEST(TouchingSplitterTest, ChoosesAmongTheCandidatesOfEachBoundary) {
   const std::vector<Case> cases = {
       // No cut: the whole cell, read or unreadable.
       {"whole", 1, {}, {{{0, 5}, {'o', 20, 20}}}, "o"},
-      {"whole unreadable", 1, {}, {{{0, 5}, {'o', 120, 150}}}, "~"},
+      // Past 200 the closing pass's second reading keeps it unreadable.
+      {"whole unreadable", 1, {}, {{{0, 5}, {'o', 250, 150}}}, "~"},
       // Each piece reads best alone.
       {"three letters", 3, {6, 12}, {{{0, 5}, {'a', 20, 20}}, {{6, 11}, {'b', 20, 20}}, {{12, 17}, {'c', 20, 20}},
                                      {{6, 17}, {'m', 30, 30}}}, "abc"},
@@ -352,6 +362,151 @@ TEST(PieceTestsTest, PunctuationRulesReadNoPathAtTheEdges) {
   EXPECT_EQ(Latin_PunctuationContextRules(W.get(), P.get(), -1, 2, nullptr, table, 1, lefts, nullptr), 1);
   EXPECT_EQ(table[0].score, 5);
   Latin_ClearCutPathList(W->cutPaths);
+}
+
+// Set-aside components drawn from rows of '#' at (left, top), published as
+// the block's asides; freed at the end.
+struct Asides {
+  std::deque<LatinRun> runs;
+  PtrArray list{};
+  Asides() {
+    Latin_PtrArrayInit(&list);
+    Latin_PassState.asides = &list;
+  }
+  ~Asides() {
+    Latin_PassState.asides = nullptr;
+    Latin_FreeComponentList(&list);
+    Latin_PtrArrayRelease(&list);
+  }
+  Asides(const Asides&) = delete;
+  Asides& operator=(const Asides&) = delete;
+  LatinComponent* Add(const std::vector<std::string>& rows, int left, int top) {
+    LatinComponent* c = Latin_NewComponent();
+    const int w = static_cast<int>(rows[0].size()), h = static_cast<int>(rows.size());
+    c->box = {static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + w - 1),
+              static_cast<int16_t>(top + h - 1)};
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (rows[y][x] != '#' || (x > 0 && rows[y][x - 1] == '#')) continue;
+        int end = x;
+        while (end + 1 < w && rows[y][end + 1] == '#') ++end;
+        runs.push_back({static_cast<int16_t>(left + x), static_cast<int16_t>(left + end), static_cast<int16_t>(top + y), c});
+        Latin_PtrArrayAppend(c->runs, &runs.back());
+        c->pixels += end - x + 1;
+      }
+    Latin_PtrArrayAppend(&list, c);
+    return c;
+  }
+};
+
+// Two glyphs joined by a bar; the left one has a stroke in column 4 over
+// the rows given.
+std::vector<std::string> GlyphsWithStroke(int from, int to) {
+  std::vector<std::string> rows(20, std::string(12, '.'));
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 12; ++x)
+      if (y < 2 || x < 2 || (x >= 6 && x < 10) || (x == 4 && y >= from && y <= to)) rows[y][x] = '#';
+  return rows;
+}
+
+TEST(ClosingPassesTest, StrayMarksComeBackBetweenTheLetters) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> cell;
+    std::vector<std::string> mark;
+    int left, top;
+    uint16_t rightBits;  // attributes of the right letter's reading
+    std::string want;
+  };
+  const std::vector<std::string> comma = {"##", "##", ".#", "#."};
+  const std::vector<Case> cases = {
+      {"low period", Glyphs(2), latintest::Rect(2, 3), 4, 17, 0, "a.b"},
+      {"comma by its lean", Glyphs(2), comma, 4, 16, 0, "a,b"},
+      // High over the right letter's left column: an apostrophe.
+      {"high mark", Glyphs(2), latintest::Rect(1, 3), 6, 3, 1, "a'b"},
+      {"high mark, letter without bit 0", Glyphs(2), latintest::Rect(1, 3), 6, 3, 0, "ab"},
+      // Inside the left letter's columns: dropped when the letter's ink lies
+      // right of it within two rows above it.
+      {"neighbour's ink between", GlyphsWithStroke(10, 19), latintest::Rect(1, 3), 2, 17, 0, "ab"},
+      {"neighbour's ink above", GlyphsWithStroke(2, 12), latintest::Rect(1, 3), 2, 17, 0, "a.b"},
+      // Reaching below the cell: read within the re-cut piece.
+      {"reaching below", GlyphsWithStroke(2, 12), latintest::Rect(1, 8), 2, 16, 0, "a.b"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    Asides asides;
+    LatinComponent* mark = asides.Add(c.mark, c.left, c.top);
+    g_script = {{{0, 5}, {'a', 20, 20}}, {{6, 11}, {'b', 20, 20, c.rightBits}}};
+    Cell W(c.cell);
+    AddCuts(W.get(), {6});
+    Split s(W.get());
+    EXPECT_EQ(s.Text(), c.want) << c.name;
+    const bool inserted = s.Text().size() == 3;
+    EXPECT_EQ(mark->used, inserted ? 1 : 0) << c.name;
+    if (inserted) {
+      const LatinCell* m = s.At(1);
+      EXPECT_EQ(m->distances[0], 400) << c.name;
+      EXPECT_EQ(m->box.left, c.left) << c.name;
+      EXPECT_EQ(m->lastInkRow, static_cast<int>(c.mark.size()) - 1) << c.name;
+    }
+  }
+}
+
+TEST(ClosingPassesTest, FindStrayMarksReadsOnlyThePiece) {
+  // A mark reaching far below a one-glyph cell; the buffer holds ink past
+  // the re-cut piece, which must not count as ink beside the mark.
+  Fixture f;
+  Asides asides;
+  asides.Add(latintest::Rect(1, 60), 2, 17);
+  std::vector<std::string> rows(20, "##....");
+  Cell glyph(rows);
+  auto* X = static_cast<LatinCell*>(std::malloc(sizeof(LatinCell)));
+  LatinCell_Init(X);
+  X->box = {0, 0, 5, 19};
+  PtrArray out{};
+  Latin_PtrArrayInit(&out);
+  Latin_PtrArrayAppend(&out, X);
+  int rights[1] = {0}, lefts[1] = {-1}, mark[2] = {7, 7};
+  std::vector<uint8_t> buffer(6 * 100, 255);
+  Latin_FindStrayMarks(mark, glyph.get(), &out, rights, lefts, buffer.data());
+  EXPECT_EQ(mark[0], 1);
+  EXPECT_EQ(mark[1], 0);
+  Latin_ClearCellList(&out);
+  Latin_PtrArrayRelease(&out);
+}
+
+TEST(ClosingPassesTest, ForcedRunsMergeAcrossInkCuts) {
+  struct Case {
+    const char* name;
+    std::vector<bool> seams;
+    int once;
+    std::map<std::pair<int, int>, Reading> bare;
+    std::string want;
+  };
+  // Pieces 1 and 2 read nothing and are forced; read again together they
+  // make an 'm' or stay unreadable.
+  const std::map<std::pair<int, int>, Reading> m = {{{6, 17}, {'m', 30, 30}}};
+  const std::vector<Case> cases = {
+      {"two forced pieces", {}, 0, m, "am"},
+      {"unreadable together", {}, 0, {}, "a~"},
+      {"clean boundary keeps them apart", {false, true}, 0, m, "a~~"},
+      {"once-flag joins across it", {false, true}, 1, m, "am"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    g_script = {{{0, 5}, {'a', 20, 20}}};
+    g_bareScript = c.bare;
+    Latin_PassState.splitterOnce = static_cast<uint8_t>(c.once);
+    Cell W(Glyphs(3));
+    AddCuts(W.get(), {6, 12}, c.seams);
+    Split s(W.get());
+    EXPECT_EQ(s.result, 1) << c.name;
+    EXPECT_EQ(s.Text(), c.want) << c.name;
+    for (int i = 1; i < s.out.count; ++i) {
+      EXPECT_EQ(s.At(i)->attributes[0] & 0x300, 0x300) << c.name;
+      EXPECT_EQ(s.At(i)->distances[0], 400) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -387,16 +387,18 @@ TEST(TrainedLineTest, PairsFormingNoOtherLetterSplitAndReadAsDrawn) {
 
 }  // namespace
 
-// Words rich in rn, cl, vv, ri and ii drawn touching in the trained faces,
-// and words whose m, d and w must not come apart.
-TEST(TrainedLineTest, TouchingConfusableWordsReadAsDrawn) {
-  ASSERT_TRUE(Load(16));
+namespace {
+
+// Words rich in rn, cl, vv, ri and ii drawn touching (spacing -1) at 24-40
+// px, and words whose m, d and w must not come apart: how many read as
+// drawn, the misses printed.
+int ConfusableWordsReadAsDrawn(const std::vector<std::string>& faces, const char* label) {
   const std::vector<std::string> words = {"modern", "burn", "learn", "clock", "cloud",    "class",
                                           "window", "drum", "dock",  "warm",  "www.example.com"};
   int right = 0, all = 0;
   std::map<std::string, int> misses;
   for (const std::string& word : words)
-    for (const std::string& face : kTrainedFaces)
+    for (const std::string& face : faces)
       for (int px : {24, 32, 40}) {
         const Spaced s = RenderSpaced(word, face, px, -1);
         const std::string got = Read(s.p);
@@ -405,9 +407,28 @@ TEST(TrainedLineTest, TouchingConfusableWordsReadAsDrawn) {
         else ++misses[word + " -> " + got];
       }
   for (const auto& [miss, n] : misses) std::printf("  %s (%d)\n", miss.c_str(), n);
-  std::printf("touching words read as drawn: %d of %d\n", right, all);
-  // Measured: 54 of 66. Known misses: "www.example.com" keeps "rn" for 'm'
-  // (a web address is not a word of the list), the 'm' of "drum" and "warm"
-  // comes apart in 3 of 12, "window" loses its 'i' in 3 of 6, "burn" once.
+  std::printf("%s: %d of %d\n", label, right, all);
+  return right;
+}
+
+}  // namespace
+
+TEST(TrainedLineTest, TouchingConfusableWordsReadAsDrawn) {
+  ASSERT_TRUE(Load(16));
+  const int right = ConfusableWordsReadAsDrawn(kTrainedFaces, "touching words read as drawn");
+  // Measured: 55 of 66. Known misses: "www.example.com" keeps "rn" for 'm'
+  // (a web address is not a word of the list) in 3 of 6, the 'm' of "drum"
+  // comes apart in 3 of 6 and of "warm" once, "window" loses its 'i' in 3 of
+  // 6, "burn" once.
   EXPECT_GE(right, 50);
+}
+
+TEST(TrainedLineTest, TouchingConfusableWordsInHeldOutFacesWithinAFloor) {
+  ASSERT_TRUE(Load(16));
+  const std::string freeSerif = "/usr/share/fonts/truetype/freefont/FreeSerif.ttf";
+  const int right = ConfusableWordsReadAsDrawn({kFreeSans, freeSerif}, "held-out faces, touching words read as drawn");
+  // Measured: 53 of 66. Known misses: the web address in 5 of 6 (its "ww"
+  // and "m" come apart), "class" as "chss" twice, one each of "burn",
+  // "learn", "modern", "warm" and two of "window".
+  EXPECT_GE(right, 48);
 }
