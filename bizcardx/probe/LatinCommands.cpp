@@ -476,10 +476,35 @@ void TracedDoubt(LatinCell* W, LatinCell* table, int count, int k) {
     std::printf("    doubt 0x%X on entry %d\n", bits, k);
 }
 
+// The splitter's output list as codes with their columns.
+std::string CellList(const PtrArray* out) {
+  std::string text;
+  for (int i = 0; i < out->count; ++i) {
+    const auto* c = static_cast<const LatinCell*>(out->items[i]);
+    text += " " + (c->candidateCount > 0 ? Utf8(c->codes[0]) : std::string("-")) + "(" +
+            std::to_string(c->box.left) + ".." + std::to_string(c->box.right) + ")";
+  }
+  return text;
+}
+
+void TracedMerge(LatinCell* W, PtrArray* out, int* rights, int* lefts, uint8_t* buffer) {
+  const std::string before = CellList(out);
+  g_untraced.mergeForcedRuns(W, out, rights, lefts, buffer);
+  if (const std::string after = CellList(out); after != before)
+    std::printf("    forced runs merged:%s ->%s\n", before.c_str(), after.c_str());
+}
+
+void TracedInsert(int* mark, PtrArray* out, uint8_t* buffer) {
+  const std::string before = CellList(out);
+  g_untraced.insertStrayMarks(mark, out, buffer);
+  if (const std::string after = CellList(out); after != before)
+    std::printf("    stray marks put back:%s ->%s\n", before.c_str(), after.c_str());
+}
+
 // A glyph image re-read as one unresolved glyph of a word as high as the
 // image: every right boundary's candidate table (the chosen entry starred),
-// the scores each competition rule changed, the doubt marks and the
-// characters read.
+// the scores each competition rule changed, the doubt marks, what the
+// closing passes changed and the characters read.
 int Split(int argc, char** argv) {
   if (argc < 4) return 2;
   cv::Mat img;
@@ -503,6 +528,8 @@ int Split(int argc, char** argv) {
   Latin_SplitterRules().traceChoice = ShowChoice;
   TraceRules(std::make_integer_sequence<int, kLatinSplitRuleCount>());
   Latin_SplitterRules().markDoubt = TracedDoubt;
+  Latin_SplitterRules().mergeForcedRuns = TracedMerge;
+  Latin_SplitterRules().insertStrayMarks = TracedInsert;
   const int rows[2] = {0, img.rows - 1}, columns[2] = {0, img.cols - 1};
   std::vector<LatinChar> out(128);
   const int n = Latin_RereadUnresolved(0, out.data(), rows, columns, rows, columns);
