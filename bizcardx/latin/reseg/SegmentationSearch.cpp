@@ -17,6 +17,7 @@
 #include "latin/PassState.h"
 #include "latin/ShapeTests.h"
 #include "latin/reseg/LatticeCandidates.h"
+#include "latin/reseg/LatticeContext.h"
 #include "latin/split/PieceTests.h"
 
 namespace {
@@ -178,6 +179,7 @@ int Run(LatinChar* out, LatinCell* W) {
     T = std::min(static_cast<int>(T * 1.5), L);
     for (auto& row : work->N) std::fill_n(row, kLatticeCuts, int16_t{0});
     Latin_BuildLattice(work, &s.mList, T, H1, H2, w0, image.get(), W, strips.data());
+    Latin_PruneLatticeByContext(work, last, W, image.get(), &s.mList);
     // Exchanges with variants may swing back and forth: at most one round
     // per set-aside mark and one more.
     bool noPath = false;
