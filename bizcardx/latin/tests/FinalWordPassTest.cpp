@@ -117,4 +117,16 @@ TEST_F(FinalWordPass, StopsRecuttingOnMostlyBadText) {
   }
 }
 
+// A doubtful word without usable scores takes its line metrics from its
+// 200-letter predecessor: the scratch table must hold that one too.
+TEST_F(FinalWordPass, ScratchTableHoldsThePredecessor) {
+  const std::vector<uint8_t> image(static_cast<size_t>(2200 / 8) * 40, 0);
+  LatinWordCand* before = Scored(std::string(200, 'a'), 30, 0, kWordKnownWords);
+  LatinWordCand* doubtful = Scored("tt", 300, 2020, 0, kCharDoubtful);  // 't' never votes
+  Region regions(MakeRegion({MakeLine({before, doubtful})}));
+  Latin_FinalWordPass(regions.get(), nullptr, image.data(), 2200);
+  EXPECT_TRUE(before->flags & kWordHasGuesses);  // the lines came from the predecessor
+  EXPECT_TRUE(doubtful->chars->flags & kCharRecut);
+}
+
 }  // namespace
