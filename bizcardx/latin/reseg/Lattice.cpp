@@ -4,7 +4,7 @@
 
 void Latin_ClearLattice(LatinLattice* work) {
   for (int i = 0; i < kLatticeCuts; ++i) {
-    std::fill_n(work->S[i], kLatticeCuts, int16_t{-2});
+    std::fill_n(work->S[i], kLatticeCuts, int32_t{-2});
     std::fill_n(work->N[i], kLatticeCuts, int16_t{-2});
     std::fill_n(work->B[i], kLatticeCuts, int16_t{-2});
     std::fill_n(work->C[i], kLatticeCuts, int16_t{-2});

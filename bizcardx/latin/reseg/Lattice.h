@@ -13,7 +13,7 @@ inline constexpr uint32_t kCutReachable = 0x4000;
 // (the same span without the marks merged into P[i][j]). F: 0x1000 hard
 // right, 0x2000 hard left boundary reached. The lattice owns P's cells.
 struct LatinLattice {
-  int16_t S[kLatticeCuts][kLatticeCuts];
+  int32_t S[kLatticeCuts][kLatticeCuts];  // a path sums up to 99 scores of 32,767
   int16_t N[kLatticeCuts][kLatticeCuts];
   int16_t B[kLatticeCuts][kLatticeCuts];
   uint16_t F[kLatticeCuts];
