@@ -281,7 +281,7 @@ void Latin_BuildLattice(LatinLattice* work, PtrArray* mList, int T, int H1, int 
       work->N[i][j] = 1;
       if (First(piece) == 'm' && !MCovered(mList, piece))
         if (LatinMCounters* record = Latin_MeasureMCounters(piece); record != nullptr)
-          if (Latin_PtrArrayAppend(mList, record) == 0) std::free(record);
+          if (Latin_PtrArrayAppend(mList, record) < 0) std::free(record);
       if (piece->hasMarks != 0) {
         if (LatinCell* variant = LatinCell_CutBetweenPaths(W, image, i, j); variant != nullptr) {
           if (plain.cell.candidateCount >= 1)
