@@ -183,7 +183,8 @@ TEST_F(SegmentationSearch, StrayDotPlacements) {
     Latin_PtrArrayAppend(&chosen, &q2.c);
     const std::vector<uint32_t> used(k.marks.size(), 0);
     const uint8_t starts[] = {0, 1}, ends[] = {1, 2};
-    std::vector<uint8_t> image(30 * 30);
+    // Just the cut-out of Q1 (columns 0..11, 20 rows): a search past it shows.
+    std::vector<uint8_t> image(12 * 20);
     Latin_AddStrayDots(&chosen, &added, used.data(), W.get(), starts, ends, image.data());
     std::vector<int> got;
     for (int x = 0; x < chosen.count; ++x) {
@@ -204,6 +205,25 @@ TEST_F(SegmentationSearch, StrayDotPlacements) {
     Latin_PtrArrayRelease(&chosen);
     Latin_PtrArrayRelease(&added);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Three flat bars between straight cuts: each reads '-' at -1, which may not
+// stand alone, so no pass up to 252 finds a path; the five passes' cells are
+// released.
+TEST_F(SegmentationSearch, DashesAloneFindNoPath) {
+  latintest::Word word(40, 20);
+  std::vector<std::string> rows = Blank(40, 20);
+  for (int r = 8; r <= 12; ++r)
+    for (int left : {1, 14, 27}) rows[r].replace(left, 12, 12, '#');
+  WordCell W(rows, {-1, 13, 26, 39});
+  Latin_PassState.blockImageBox = {0, 0, 39, 19};
+  Latin_PassState.resegmenting = 0;
+  std::vector<LatinChar> out(128);
+  EXPECT_EQ(Latin_SearchSegmentation(out.data(), W.get()), 0);
 }
 
 }  // namespace
