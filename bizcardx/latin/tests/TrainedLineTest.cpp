@@ -18,6 +18,7 @@
 #include "card/RecognitionSeam.h"
 #include "latin/BlockRecognition.h"
 #include "latin/Dictionaries.h"
+#include "latin/FinalWordPass.h"
 #include "latin/CellBitmap.h"
 #include "latin/CellContours.h"
 #include "latin/CutPaths.h"
@@ -431,4 +432,47 @@ TEST(TrainedLineTest, TouchingConfusableWordsInHeldOutFacesWithinAFloor) {
   // and "m" come apart), "class" as "chss" twice, one each of "burn",
   // "learn", "modern", "warm" and two of "window".
   EXPECT_GE(right, 48);
+}
+
+// The final word pass through the recogniser beside its stand-in in the
+// table (the shapes put back, nothing more): touching lines of the trained
+// faces and of a held-out face, and blurred, noisy lines of every kind.
+TEST(TrainedLineTest, FinalPassReadsRenderedLinesWithinFloors) {
+  ASSERT_TRUE(Load(16));
+  LatinPassStages withPass = Latin_DefaultPassStages(), standInPass = withPass;
+  withPass.finalWordPass = Latin_FinalWordPass;
+  standInPass.finalWordPass = [](LatinLineResult*, LatinTextBlock*, const uint8_t*, int) { Latin_SetOwnShapes(); };
+  std::map<std::string, std::pair<Tally, Tally>> tallies;  // group: (final pass, stand-in)
+  auto add = [&](const std::string& group, const std::string& line, const Packed& p) {
+    Latin_PassStages() = standInPass;
+    const std::string old = Read(p);
+    Latin_PassStages() = withPass;
+    const std::string now = Read(p);
+    for (const std::string& key : {group, std::string("all")}) {
+      tallies[key].first.Add(line, now);
+      tallies[key].second.Add(line, old);
+    }
+  };
+  for (const std::string& face : {kDejaVu, kLiberationSerif, kFreeSans})
+    for (int px : {24, 32, 40})
+      for (int spacing : {-1, -2})
+        for (const std::string& line : kCardLines) add("touching", line, RenderSpaced(line, face, px, spacing).p);
+  unsigned seed = 7;
+  for (const LineKind& kind : kLineKinds)
+    for (const std::string& face : {kDejaVu, kLiberationSerif, kFreeSans})
+      for (int px : {16, 28, 40})
+        for (const std::string& line : kind.lines) add("blurred", line, Render(line, face, px, true, seed++));
+  Latin_PassStages() = Latin_DefaultPassStages();
+  // Measured when built, without the lattice's context rules (stand-in in
+  // brackets): all CER 22.4 % (21.3), words 50.7 % (51.1); touching 20.2
+  // (18.7), 47.9 (48.6); blurred 25.7 (25.1), 54.6 (54.6). The re-cut
+  // readings are not better yet, so the table keeps the stand-in.
+  const std::map<std::string, std::pair<double, double>> floors = {
+      {"all", {25, 47}}, {"touching", {23, 44}}, {"blurred", {28, 51}}};
+  for (const auto& [key, t] : tallies) {
+    std::printf("%-10s CER %5.1f %% (stand-in %5.1f %%)  words %5.1f %% (stand-in %5.1f %%)\n", key.c_str(),
+                t.first.Cer(), t.second.Cer(), t.first.WordAccuracy(), t.second.WordAccuracy());
+    EXPECT_LT(t.first.Cer(), floors.at(key).first) << key;
+    EXPECT_GT(t.first.WordAccuracy(), floors.at(key).second) << key;
+  }
 }

@@ -1,0 +1,118 @@
+#include "latin/FinalWordPass.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "latin/PassStages.h"
+#include "latin/PassState.h"
+#include "latin/post/WordFlags.h"
+#include "latin/post/WordPostProcess.h"
+#include "latin/reseg/ResegmentWord.h"
+
+namespace {
+
+constexpr uint16_t kHopelessScore = 400;
+constexpr int kTextBlockMarkNone = -2;
+
+bool IsLetterOrDigit(uint16_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+int ChainLength(const LatinWordCand* w) { return w != nullptr ? w->charCount : 0; }
+
+// A region's text block made ready to be counted afresh.
+void StartBlock(LatinTextBlock* block) {
+  LatinPassState& st = Latin_PassState;
+  if (block == nullptr) {
+    st.textBlockMark = kTextBlockMarkNone;
+    return;
+  }
+  st.textBlockMark = static_cast<int32_t>(block->flags);
+  std::memset(block->markCount, 0, sizeof block->markCount);
+  std::memset(block->joinedCount, 0, sizeof block->joinedCount);
+  std::memset(block->codeCount, 0, sizeof block->codeCount);
+  std::memset(block->weakTallCount, 0, sizeof block->weakTallCount);
+}
+
+void CountCodes(const LatinWordSlot* line, LatinTextBlock* block) {
+  if (block != nullptr) Latin_CountLineCodes(line, block);
+}
+
+struct Pass {
+  LatinCharSlot* slots = nullptr;
+  int capacity = 0;
+  int words = 0;
+  int bad = 0;
+  ~Pass() {
+    Latin_SetOwnShapes();
+    Latin_PassState.resegmenting = 0;
+    std::free(slots);
+  }
+  bool TooManyBad() const { return bad > 5 && 2 * words < 3 * bad; }
+};
+
+}  // namespace
+
+int Latin_WordReadsWell(const LatinWordCand* word) {
+  int sum = 0, n = 0;
+  for (const LatinChar* c = word->chars; c != nullptr; c = c->next) {
+    const bool alnum = IsLetterOrDigit(c->codes[0]);
+    if (c->scores[0] == kHopelessScore && !alnum) return 0;
+    if (alnum || c->scores[0] == kHopelessScore) {
+      sum += c->scores[0];
+      ++n;
+    }
+  }
+  if (n == 0) return 1;
+  const int average = sum / n;
+  return average < 100 && ((word->flags & kWordAttr1Majority) != 0 || average < 50) ? 1 : 0;
+}
+
+void Latin_FinalWordPass(LatinLineResult* lines, LatinTextBlock* blocks, const uint8_t* image, int width) {
+  LatinPassState& st = Latin_PassState;
+  Pass pass;
+  Latin_SetAliasShapes();
+  st.slant = 0;
+  st.resegmenting = 1;
+  pass.slots = static_cast<LatinCharSlot*>(std::calloc(kSlotTableStep, sizeof(LatinCharSlot)));
+  if (pass.slots == nullptr) return;
+  pass.capacity = kSlotTableStep;
+
+  LatinTextBlock* block = blocks;
+  for (LatinLineResult* r = lines; r != nullptr; r = r->next, block = block != nullptr ? block->next : nullptr) {
+    StartBlock(block);
+    int check = 0;
+    for (LatinWordSlot* line = r->lines; line != nullptr; line = line->next) {
+      LatinWordCand* prev = nullptr;
+      for (LatinWordCand* w = line->words; w != nullptr; prev = w, w = w->next) {
+        if ((w->flags & kWordAttr1Majority) != 0) st.slant = 1;
+        LatinWordCand* follower = w->next == nullptr && line->next != nullptr ? line->next->words : nullptr;
+        bool good;
+        if ((w->flags & (kWordKnownWords | kWordExcluded)) == 0 && Latin_NeedsResegmentation(w, follower) != 0) {
+          // The metrics may be read from either neighbour.
+          const int need = std::max({ChainLength(prev), ChainLength(w), ChainLength(w->next)});
+          if (Latin_GrowSlotTable(&pass.slots, &pass.capacity, need) == 0) return;
+          good = Latin_ResegmentWord(prev, w, pass.slots, image, width) != 0;
+          if (Latin_GrowSlotTable(&pass.slots, &pass.capacity, ChainLength(w)) == 0) return;
+          if ((w->flags & kWordReadingChanged) != 0) check = 1;
+        } else {
+          good = Latin_WordReadsWell(w) != 0;
+        }
+        ++pass.words;
+        if (!good) ++pass.bad;
+        if (pass.TooManyBad()) {
+          // Mostly bad text: no word is cut again; what is left is counted.
+          Latin_RepairLine(line, &pass.slots, check, &pass.capacity);
+          for (LatinWordSlot* l = line; l != nullptr; l = l->next) CountCodes(l, block);
+          for (r = r->next, block = block != nullptr ? block->next : nullptr; r != nullptr;
+               r = r->next, block = block != nullptr ? block->next : nullptr) {
+            StartBlock(block);
+            for (LatinWordSlot* l = r->lines; l != nullptr; l = l->next) CountCodes(l, block);
+          }
+          return;
+        }
+      }
+      Latin_RepairLine(line, &pass.slots, check, &pass.capacity);
+      CountCodes(line, block);
+    }
+  }
+}

@@ -1,0 +1,222 @@
+#include "latin/reseg/ResegmentWord.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "latin/DictionaryChecks.h"
+#include "latin/LetterClasses.h"
+#include "latin/PassState.h"
+#include "latin/post/WordFlags.h"
+#include "latin/reseg/WordImage.h"
+#include "latin/reseg/WordMetrics.h"
+
+namespace {
+
+constexpr uint32_t kCharMarked = kCharDoubtful | kCharRecut;
+constexpr int kReliable = 100;  // a score below this is a reliable reading
+
+int Score(const LatinChar* c) { return c->scores[0]; }
+bool Reliable(const LatinChar* c) { return Score(c) < kReliable; }
+bool SameBox(const LatinChar* a, const LatinChar* b) {
+  return a->top == b->top && a->bottom == b->bottom && a->left == b->left && a->right == b->right;
+}
+bool IsAsciiLetter(uint16_t code) { return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z'); }
+
+std::vector<LatinChar*> Chars(const LatinWordCand* word) {
+  std::vector<LatinChar*> out;
+  for (LatinChar* c = word->chars; c != nullptr; c = c->next) out.push_back(c);
+  return out;
+}
+
+struct WordsFree {
+  void operator()(LatinWordCand* w) const { Latin_FreeWordCands(w); }
+};
+
+}  // namespace
+
+int Latin_NeedsResegmentation(LatinWordCand* word, LatinWordCand* nextLineFirstWord) {
+  int n = 0, a = 0, a2 = 0, b = 0, b2 = 0;
+  bool letter = false;
+  LatinChar* beforeHyphen = nullptr;
+  LatinChar* hyphen = nullptr;
+  for (LatinChar *c = word->chars, *prev = nullptr; c != nullptr; prev = c, c = c->next) {
+    if (nextLineFirstWord != nullptr && c->next == nullptr && c->codes[0] == '-' && word->charCount > 1) {
+      beforeHyphen = prev;
+      hyphen = c;
+      break;
+    }
+    ++n;
+    const bool poor = Score(c) >= kReliable;
+    const uint16_t code = c->codes[0];
+    if ((code >= 256 || Latin_HasMark[code] == 0) && (c->flags & kCharMarkAttr) != 0) {
+      ++a;
+      if (poor) ++a2;
+    }
+    if ((c->flags & (kCharJoinedPrev | kCharJoinedNext)) == 0) {
+      ++b;
+      if (poor) ++b2;
+    }
+    if (IsAsciiLetter(code)) letter = true;
+  }
+  if (!letter) return 0;
+
+  int known;
+  if (hyphen != nullptr && beforeHyphen != nullptr) {
+    const int16_t count = word->charCount;
+    beforeHyphen->next = nextLineFirstWord->chars;
+    word->charCount = static_cast<int16_t>(count + nextLineFirstWord->charCount - 1);
+    known = Latin_SplitsIntoDictionaryWords(word);
+    beforeHyphen->next = hyphen;
+    word->charCount = count;
+    if (known != 0) nextLineFirstWord->flags |= kWordKnownWords;
+  } else {
+    known = Latin_SplitsIntoDictionaryWords(word);
+  }
+  if (known != 0) {
+    word->flags |= kWordKnownWords;
+    return 0;
+  }
+  if (n > 4 && a + b > 3 * n / 4 && a2 + b2 >= n) return 0;  // hopeless
+  return 1;
+}
+
+int Latin_SpreadSuspectMarks(LatinWordCand* word) {
+  const std::vector<LatinChar*> ch = Chars(word);
+  const int n = static_cast<int>(ch.size());
+  bool found = false;
+  for (int i = 0; i < n;) {
+    int s = i;
+    while (s < n && (ch[s]->flags & kCharMarked) == 0) ++s;
+    if (s == n) break;
+    found = true;
+
+    int end = s;  // backward walk
+    for (int k = s; k >= 0; --k) {
+      end = k;
+      LatinChar* c = ch[k];
+      if ((c->flags & kCharRecut) != 0) continue;
+      if ((c->flags & kCharDoubtful) != 0 && k > 0 && Score(ch[k - 1]) >= 1 && Score(ch[k - 1]) <= kReliable) break;
+      c->flags |= kCharRecut;
+      if (Reliable(c)) break;
+    }
+    for (int k = end - 1; k >= 0 && SameBox(ch[k], ch[end]); --k) ch[k]->flags |= kCharRecut;
+
+    end = s;  // forward walk
+    for (int k = s + 1; k < n; ++k) {
+      end = k;
+      LatinChar* c = ch[k];
+      if ((c->flags & kCharMarked) != 0) continue;
+      c->flags |= kCharRecut;
+      if (Reliable(c)) break;
+    }
+    for (int k = end + 1; k < n && SameBox(ch[k], ch[end]); ++k) ch[k]->flags |= kCharRecut;
+    i = end + 1;
+  }
+  return found ? 0 : 1;
+}
+
+int Latin_MergeResegmentedChars(const LatinWordCand* word, const LatinChar* run, int runLength,
+                                LatinWordCand* reading) {
+  LatinChar** tail = &reading->chars;
+  while (*tail != nullptr) tail = &(*tail)->next;
+  const LatinChar* last = nullptr;  // the last copy, when it came from the run
+  auto append = [&](const LatinChar* from) {
+    auto* copy = static_cast<LatinChar*>(std::malloc(sizeof(LatinChar)));
+    if (copy == nullptr) return false;
+    std::memcpy(copy, from, sizeof(LatinChar));
+    copy->next = nullptr;
+    *tail = copy;
+    tail = &copy->next;
+    ++reading->charCount;
+    return true;
+  };
+  int r = 0;
+  for (const LatinChar* old = word->chars; old != nullptr;) {
+    const bool runDone = r >= runLength;
+    if ((last != nullptr && old->right <= last->right) || ((old->flags & kCharMarked) != 0 && runDone)) {
+      old = old->next;  // dropped
+    } else if ((old->flags & kCharMarked) == 0 && (runDone || old->left < run[r].left)) {
+      if (!append(old)) return 0;
+      last = nullptr;
+      old = old->next;
+    } else {
+      if (!append(&run[r])) return 0;
+      last = &run[r++];
+    }
+  }
+  for (; r < runLength; ++r)
+    if (!append(&run[r])) return 0;
+  return 1;
+}
+
+int Latin_ApplyResegmentedWord(LatinWordCand* word, LatinChar* buffer, int count) {
+  if (count <= 0) return 0;
+  std::unique_ptr<LatinWordCand, WordsFree> readings;
+  LatinWordCand** tail = nullptr;
+  for (int i = 0; i < count;) {
+    int j = i;
+    while (j + 1 < count && buffer[j].next != nullptr) ++j;
+    auto* reading = static_cast<LatinWordCand*>(std::calloc(1, sizeof(LatinWordCand)));
+    if (reading == nullptr) return 1;
+    reading->top = word->top;
+    reading->bottom = word->bottom;
+    reading->left = word->left;
+    reading->right = word->right;
+    if (tail == nullptr) {
+      readings.reset(reading);
+    } else {
+      *tail = reading;
+    }
+    tail = &reading->next;
+    if (Latin_MergeResegmentedChars(word, buffer + i, j - i + 1, reading) == 0) return 1;
+    i = j + 1;
+  }
+
+  LatinWordCand* first = readings.get();
+  int judged = 0, slanted = 0, sum = 0;
+  for (const LatinChar* c = first->chars; c != nullptr; c = c->next) {
+    if (c->codes[0] < 256 && Latin_PunctPosition[c->codes[0]] != 0) continue;
+    ++judged;
+    sum += Score(c);
+    if ((c->flags & kCharSlanted) != 0) ++slanted;
+  }
+  const int s = judged > 0 ? sum / judged : 0;
+  const int result = (s >= 100 || (2 * slanted < judged && s >= 50)) ? 0 : 1;
+
+  for (LatinWordCand* r = first; r != nullptr; r = r->next) {
+    r->flags |= kWordResegmented;
+    bool same = r->charCount == word->charCount;
+    for (const LatinChar *a = r->chars, *b = word->chars; same && a != nullptr && b != nullptr; a = a->next, b = b->next)
+      same = a->codes[0] == b->codes[0];
+    if (!same) r->flags |= kWordReadingChanged;
+  }
+  if ((first->flags & kWordReadingChanged) != 0) {
+    std::swap(word->chars, first->chars);
+    std::swap(word->charCount, first->charCount);
+    word->flags = first->flags;
+  } else {
+    word->flags |= kWordResegmented;
+  }
+  return result;
+}
+
+int Latin_ResegmentWord(LatinWordCand* previousWord, LatinWordCand* word, LatinCharSlot* slots,
+                        const uint8_t* lineImage, int lineWidth) {
+  std::unique_ptr<LatinChar, void (*)(void*)> buffer(
+      static_cast<LatinChar*>(std::calloc(kResegmentBufferChars, sizeof(LatinChar))), std::free);
+  if (buffer == nullptr) return 1;
+
+  LatinZoneGuess candidates[kZoneGuessSlots];
+  int found = 0;
+  Latin_EstimateWordMetrics(word, slots, candidates, &found);
+  if (found == 0) {
+    if (previousWord != nullptr) Latin_EstimateWordMetrics(previousWord, slots, candidates, &found);
+    if (found == 0 && word->next != nullptr) Latin_EstimateWordMetrics(word->next, slots, candidates, &found);
+    Latin_FillSlotsForMetrics(word, slots);
+  }
+  if (Latin_SpreadSuspectMarks(word) == 1) return 1;
+  const int count = Latin_ResegmentWordImage(word, buffer.get(), lineImage, lineWidth);
+  return Latin_ApplyResegmentedWord(word, buffer.get(), count);
+}
