@@ -87,7 +87,7 @@ BENCHMARK(BM_OpenCvReadFilterWrite)->Unit(benchmark::kMillisecond)->Iterations(1
 
 void BM_MergeJoinAndSave(benchmark::State& state) {
   const Files& f = TheFiles();
-  CDlg_ImageMerge dialog;
+  CDlg_ImageMerge dialog(nullptr);
   dialog.m_strFirstImage = win::Utf8ToUtf16(f.first);
   dialog.m_strSecondImage = win::Utf8ToUtf16(f.second);
   dialog.GapSlider().setValue(10);

@@ -14,8 +14,6 @@ MainWindow::~MainWindow() {
   if (g_mainWindow == this) g_mainWindow = nullptr;
 }
 
-CDlg_Camera* MainWindow::CameraPanel() { return nullptr; }
-
 MainWindow* GetMainWindow() { return g_mainWindow; }
 void SetMainWindow(MainWindow* window) { g_mainWindow = window; }
 

@@ -93,6 +93,12 @@ CScanDeskDlg::CScanDeskDlg(QWidget* parent)
   setMouseTracking(true);
   resize(mainlayout::kRestoreWidth, mainlayout::kRestoreHeight);
   ConnectSelection();
+  // The panels on role interfaces work for this window.
+  m_dlgPreview.SetToolHost(this, this);
+  m_dlgBatch.SetHost(this);
+  m_dlgSaturation.SetHost(this);
+  m_dlgWaterMark.SetHost(this);
+  m_dlgFillHole.SetHost(this);
 
   // The template: hidden controls stay hidden for the whole run.
   for (QWidget* hidden : std::initializer_list<QWidget*>{
@@ -313,7 +319,7 @@ void CScanDeskDlg::OnCameraSwitch(int target) {
 // The capture tool bar's flatten preview and two-image merge.
 void CScanDeskDlg::OpenFlatPreview(const std::u16string& source, const std::u16string& left,
                                    const std::u16string& right) {
-  CDlg_FlatPreview preview(this);
+  CDlg_FlatPreview preview(this, this);
   preview.m_strSourcePath = source;
   preview.m_strLeftPath = left;
   preview.m_strRightPath = right;
@@ -321,7 +327,7 @@ void CScanDeskDlg::OpenFlatPreview(const std::u16string& source, const std::u16s
 }
 
 void CScanDeskDlg::OpenImageMerge(const std::u16string& left, const std::u16string& right) {
-  CDlg_ImageMerge merge(nullptr);
+  CDlg_ImageMerge merge(this, nullptr);
   merge.m_strFirstImage = left;
   merge.m_strSecondImage = right;
   merge.DoModal();

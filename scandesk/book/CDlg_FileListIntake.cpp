@@ -353,7 +353,8 @@ bool CDlg_FileList::CutDocuments(const cv::Mat& src, const std::u16string& first
     Log(Fmt("\timage_rotate_crop end, nRet=%d", r));
     files->push_back(firstPath);
     if (animate && m_bDeskewAnimation && QThread::currentThread() == thread()) {
-      CDlg_AutoDeskewAnimation animation(GetMainWindow() ? GetMainWindow()->Window() : nullptr);
+      MainWindow* main = GetMainWindow();
+      CDlg_AutoDeskewAnimation animation(main, main ? main->Window() : nullptr);
       animation.SetDeskewAngle(static_cast<float>(angle / 3.141592653589793 * 180));
       animation.SetDeskewImage(cut, nullptr);
       animation.GetDeskewPreviewPoint(src.cols, src.rows, corners);

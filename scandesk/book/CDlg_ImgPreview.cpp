@@ -165,6 +165,14 @@ void CDlg_ImgPreview::SetRightImage(const std::u16string& path) {
   RefreshTrackers();
 }
 
+void CDlg_ImgPreview::SetToolHost(AssistHost* edit, BatchHost* batch) {
+  for (ToolPanel* panel : {static_cast<ToolPanel*>(&m_dlgPenFill), static_cast<ToolPanel*>(&m_dlgRotate),
+                           static_cast<ToolPanel*>(&m_dlgCrop), static_cast<ToolPanel*>(&m_dlgAIFill)})
+    panel->SetHost(edit);
+  m_dlgAssist.SetHost(edit);
+  m_dlgCurve.SetHost(batch);
+}
+
 void CDlg_ImgPreview::ObserveSelection(book::PageSelection& selection) {
   m_selection = selection.Observe(
       [this](const book::PageSelection& s, book::SelectionChange change) { OnSelectionChanged(s, change); });

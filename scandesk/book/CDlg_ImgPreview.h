@@ -79,6 +79,9 @@ class CDlg_ImgPreview : public ChildPanel {
   // single view is shown) and halves; a capture's file, with the views
   // emptied until its flatten ends; nothing after a removal but the next page.
   void ObserveSelection(book::PageSelection& selection);
+  // The main window the edit tool panels, the assist bar and the curves bar
+  // work for.
+  void SetToolHost(AssistHost* edit, BatchHost* batch);
   void DrawSelFrame(bool single, bool left, bool right);
   void ShowViews(bool show);
   // The shown views; the single view, once shown, loads the remembered Source.

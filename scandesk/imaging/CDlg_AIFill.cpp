@@ -1,7 +1,8 @@
 #include "imaging/CDlg_AIFill.h"
 
 #include "app/DialogUnits.h"
-#include "app/MainWindow.h"
+#include "app/MainUiTexts.h"
+#include "roles/EditToolHost.h"
 #include "book/CDlg_ImgPreview.h"
 #include "config/UiTextTable.h"
 
@@ -64,7 +65,7 @@ void CDlg_AIFill::EnableApplyButtons(bool enable) {
 }
 
 void CDlg_AIFill::OnCommand(int id) {
-  MainWindow* main = GetMainWindow();
+  EditToolHost* main = m_host;
   if (!main) return;
   CDlg_ImgPreview& preview = main->Preview();
   switch (id) {

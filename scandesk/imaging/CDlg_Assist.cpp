@@ -1,7 +1,7 @@
 #include "imaging/CDlg_Assist.h"
 
 #include "app/DialogUnits.h"
-#include "app/MainWindow.h"
+#include "app/MainUiTexts.h"
 #include "app/UiMode.h"
 #include "book/CDlg_ImgPreview.h"
 #include "config/UiTextTable.h"
@@ -91,12 +91,12 @@ void CDlg_Assist::ShowFillHoleButton(bool show) {
 
 void CDlg_Assist::showEvent(QShowEvent* e) {
   ToolPanel::showEvent(e);
-  MainWindow* main = GetMainWindow();
+  AssistHost* main = m_assistHost;
   m_btnSaturation.setVisible(!(main && main->GetUiMode() == uimode::kCorrection));
 }
 
 void CDlg_Assist::OnBnClickedCurve() {
-  MainWindow* main = GetMainWindow();
+  AssistHost* main = m_assistHost;
   if (!main) return;
   CDlg_ImgOperator_AlphaBK& curves = main->Preview().m_dlgCurve;
   curves.FillPageTypeBox();
@@ -108,7 +108,7 @@ void CDlg_Assist::OnBnClickedCurve() {
 }
 
 void CDlg_Assist::OpenPopupTool(int id) {
-  MainWindow* main = GetMainWindow();
+  AssistHost* main = m_assistHost;
   if (!main) return;
   hide();
   main->ShowBatchPanel(false);
@@ -123,7 +123,7 @@ void CDlg_Assist::OpenPopupTool(int id) {
 }
 
 void CDlg_Assist::OpenSidePanel(ChildPanel& panel, bool* activeFlag, int id) {
-  MainWindow* main = GetMainWindow();
+  AssistHost* main = m_assistHost;
   if (!main) return;
   CDlg_ImgPreview& preview = main->Preview();
   main->ShowBatchPanel(false);
@@ -149,7 +149,7 @@ void CDlg_Assist::OpenSidePanel(ChildPanel& panel, bool* activeFlag, int id) {
 }
 
 void CDlg_Assist::OnCommand(int id) {
-  MainWindow* main = GetMainWindow();
+  AssistHost* main = m_assistHost;
   switch (id) {
     case 1007:
     case 1002:

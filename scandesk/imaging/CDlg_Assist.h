@@ -6,6 +6,7 @@
 
 #include "controls/FButton.h"
 #include "imaging/ToolPanel.h"
+#include "roles/AssistHost.h"
 
 class ChildPanel;
 
@@ -36,6 +37,12 @@ class CDlg_Assist : public ToolPanel {
   CDlg_Assist();
   ~CDlg_Assist() override;
 
+  // The main window it works for; without one its commands do nothing.
+  void SetHost(AssistHost* host) {
+    ToolPanel::SetHost(host);
+    m_assistHost = host;
+  }
+
   void RegisterToolTips();
   void AddToolTips();
   // The curve command: refresh the curves bar, hide this bar, curve mode.
@@ -65,4 +72,5 @@ class CDlg_Assist : public ToolPanel {
   controls::FButton m_btnAIFill{this, 1007}, m_btnCrop{this, 1002}, m_btnRotate{this, 1005}, m_btnPen{this, 1004},
       m_btnSaturation{this, 1008}, m_btnWaterMark{this, 1009}, m_btnFillHole{this, 1010}, m_btnCurve{this, 1003},
       m_btnClose{this, 1006};
+  AssistHost* m_assistHost = nullptr;
 };

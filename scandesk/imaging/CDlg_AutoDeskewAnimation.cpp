@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <opencv2/imgproc.hpp>
 
-#include "app/MainWindow.h"
+#include "roles/BatchHost.h"
 #include "book/CDlg_FileList.h"
 #include "capture/CDlg_Camera.h"
 #include "win/messagebox.h"
@@ -30,8 +30,8 @@ constexpr int kFrameMs = 15;
 constexpr int kStartDelayMs = 100;
 constexpr int kPageWidth = 600;
 
-void Log(const std::string& line) {
-  if (MainWindow* main = GetMainWindow()) main->WriteLog(win::Utf8ToUtf16(line));
+void Log(BatchHost* main, const std::string& line) {
+  if (main) main->WriteLog(win::Utf8ToUtf16(line));
 }
 
 AnimRect ScreenRectOf(const QWidget& w) {
@@ -41,7 +41,8 @@ AnimRect ScreenRectOf(const QWidget& w) {
 
 }  // namespace
 
-CDlg_AutoDeskewAnimation::CDlg_AutoDeskewAnimation(QWidget* parent) : SkinnedDialog(parent, QSize(100, 100)) {
+CDlg_AutoDeskewAnimation::CDlg_AutoDeskewAnimation(BatchHost* host, QWidget* parent)
+    : SkinnedDialog(parent, QSize(100, 100)), m_host(host) {
   m_bDraggable = false;
   m_timer.setInterval(kFrameMs);
   QObject::connect(&m_timer, &QTimer::timeout, this, [this] { NextFrame(); });
@@ -82,7 +83,7 @@ void CDlg_AutoDeskewAnimation::GetDeskewPreviewPoint(int srcW, int srcH, const c
   // The live picture's rectangle in the camera panel; without a camera
   // panel the main window's client area stands in for it.
   AnimRect display;
-  if (MainWindow* main = GetMainWindow()) {
+  if (BatchHost* main = m_host) {
     if (CDlg_Camera* camera = main->CameraPanel()) {
       const RECT& r = camera->DisplayRect();
       display = {r.left, r.top, r.right, r.bottom};
@@ -93,16 +94,16 @@ void CDlg_AutoDeskewAnimation::GetDeskewPreviewPoint(int srcW, int srcH, const c
   AnimPoint in[4];
   for (int i = 0; i < 4; ++i) in[i] = {corners[i].x, corners[i].y};
   scandesk::imaging::MapPreviewPoints(display, srcW, srcH, in, m_ptDeskewSrc);
-  Log(Fmt("GetDeskewPreviewPoint--------m_rcDisplay: w:%d  h:%d", display.Width(), display.Height()));
-  Log(Fmt("GetDeskewPreviewPoint--------bmWidth:%d  bmHeight:%d", srcW, srcH));
-  Log(Fmt("GetDeskewPreviewPoint--------fScalex:%.4f  fScaley:%.4f",
+  Log(m_host, Fmt("GetDeskewPreviewPoint--------m_rcDisplay: w:%d  h:%d", display.Width(), display.Height()));
+  Log(m_host, Fmt("GetDeskewPreviewPoint--------bmWidth:%d  bmHeight:%d", srcW, srcH));
+  Log(m_host, Fmt("GetDeskewPreviewPoint--------fScalex:%.4f  fScaley:%.4f",
                   srcW > 0 ? static_cast<double>(display.Width()) / srcW : 0.0,
                   srcH > 0 ? static_cast<double>(display.Height()) / srcH : 0.0));
 }
 
 AnimRect CDlg_AutoDeskewAnimation::GetImageShowRect() {
   AnimPoint offset;
-  if (MainWindow* main = GetMainWindow()) {
+  if (BatchHost* main = m_host) {
     QWidget* panel = main->CameraPanel();
     if (!panel) panel = main->Window();
     if (panel) {
@@ -113,10 +114,10 @@ AnimRect CDlg_AutoDeskewAnimation::GetImageShowRect() {
   m_rcImageShowRectSrc =
       scandesk::imaging::ImageShowRect(m_ptDeskewSrc, offset, m_pageImage.width(), m_pageImage.height());
   const AnimRect& s = m_rcImageShowRectSrc;
-  Log(Fmt("GetImageShowRect()--------- imgW:%d imgH:%d", m_pageImage.width(), m_pageImage.height()));
-  Log(Fmt("GetImageShowRect()---------m_ptDeskewSrc [ 0:%d 1:%d 2:%d 3:%d ]", m_ptDeskewSrc[0].x,
+  Log(m_host, Fmt("GetImageShowRect()--------- imgW:%d imgH:%d", m_pageImage.width(), m_pageImage.height()));
+  Log(m_host, Fmt("GetImageShowRect()---------m_ptDeskewSrc [ 0:%d 1:%d 2:%d 3:%d ]", m_ptDeskewSrc[0].x,
                   m_ptDeskewSrc[0].y, m_ptDeskewSrc[1].x, m_ptDeskewSrc[1].y));
-  Log(Fmt("GetImageShowRect()---------m_rcImageShowRectSrc [ l:%d t:%d w:%d h:%d ]", s.left, s.top,
+  Log(m_host, Fmt("GetImageShowRect()---------m_rcImageShowRectSrc [ l:%d t:%d w:%d h:%d ]", s.left, s.top,
                   s.Width(), s.Height()));
   return m_rcImageShowRectSrc;
 }
@@ -137,7 +138,7 @@ void CDlg_AutoDeskewAnimation::InitDlg() {
   if (shot.isNull() || shot.size() != desk.size()) {
     shot = QImage(desk.size(), QImage::Format_RGB32);
     shot.fill(QColor(0x46, 0x46, 0x46));
-    if (MainWindow* main = GetMainWindow())
+    if (BatchHost* main = m_host)
       if (QWidget* w = main->Window(); w && w->isVisible()) {
         QPainter p(&shot);
         p.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - desk.topLeft(), w->grab());
@@ -149,17 +150,17 @@ void CDlg_AutoDeskewAnimation::InitDlg() {
   GetImageShowRect();
   m_canvas = shot.convertToFormat(QImage::Format_RGB32);
   m_background = m_canvas.copy();
-  Log("InitDlg end");
+  Log(m_host, "InitDlg end");
 }
 
 BOOL CDlg_AutoDeskewAnimation::OnInitDialog() {
-  Log("CDlg_AutoDeskewAnimation OnInitDialog begin");
+  Log(m_host, "CDlg_AutoDeskewAnimation OnInitDialog begin");
   InitDlg();
   const AnimRect& r = m_rcImageShowRectSrc;
   DrawFrame(true, m_fCurAngle, QRect(r.left, r.top, r.Width(), r.Height()));
-  Log("DrawImage end");
+  Log(m_host, "DrawImage end");
   QTimer::singleShot(kStartDelayMs, this, [this] { PostMessage(WM_DESKEW_ANIM_RUN, 0, 0); });
-  Log("CDlg_AutoDeskewAnimation OnInitDialog end");
+  Log(m_host, "CDlg_AutoDeskewAnimation OnInitDialog end");
   return TRUE;
 }
 
@@ -193,7 +194,7 @@ void CDlg_AutoDeskewAnimation::RunAnimation() {
   const QRect rect(r.left, r.top, r.Width(), r.Height());
   for (float a : scandesk::imaging::TurnAngles(m_fCurAngle)) m_frames.push_back({true, a, rect});
   if (!m_bFlightTargetSet)
-    if (MainWindow* main = GetMainWindow()) {
+    if (BatchHost* main = m_host) {
       CDlg_FileList& list = main->PageList();
       AnimRect l = ScreenRectOf(list);
       l = {l.left - m_origin.x(), l.top - m_origin.y(), l.right - m_origin.x(), l.bottom - m_origin.y()};

@@ -13,13 +13,16 @@
 #include "app/SkinnedDialog.h"
 #include "imaging/core/DeskewAnimationSteps.h"
 
+class BatchHost;
+
 class CDlg_AutoDeskewAnimation : public SkinnedDialog {
  public:
   static constexpr int IDD = 194;
   static constexpr UINT WM_DESKEW_ANIM_RUN = 0x2AAD;
   static constexpr UINT WM_DESKEW_ANIM_REDRAW = 0x2AAE;
 
-  explicit CDlg_AutoDeskewAnimation(QWidget* parent);
+  // host: the main window it works for; without one it leaves the pages alone.
+  CDlg_AutoDeskewAnimation(BatchHost* host, QWidget* parent);
   ~CDlg_AutoDeskewAnimation() override;
 
   // Degrees; sets the start and the current angle.
@@ -54,6 +57,8 @@ class CDlg_AutoDeskewAnimation : public SkinnedDialog {
   void paintEvent(QPaintEvent* e) override;
 
  private:
+  BatchHost* m_host;
+
   void InitDlg();
   void DrawFrame(bool rotated, float angle, const QRect& target);
   void NextFrame();
@@ -79,4 +84,5 @@ class CDlg_AutoDeskewAnimation : public SkinnedDialog {
   size_t m_nextFrame = 0;
   int m_nFrames = 0;
   std::vector<float> m_anglesDrawn;
+
 };

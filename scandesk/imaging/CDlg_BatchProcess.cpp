@@ -1,7 +1,8 @@
 #include "imaging/CDlg_BatchProcess.h"
 
 #include "app/DialogUnits.h"
-#include "app/MainWindow.h"
+#include "app/MainUiTexts.h"
+#include "roles/BatchHost.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-void Tell(MainWindow* main, const std::u16string& message) {
+void Tell(BatchHost* main, const std::u16string& message) {
   dialogs::ShowMessage(main->Window(), MainUiTexts()[UiTextId::MessageBox_Error], message, false, true);
 }
 
@@ -76,7 +77,7 @@ void CDlg_BatchProcess::OnCommand(int id) {
 }
 
 int CDlg_BatchProcess::AskParameters(int id, imaging::BusyJob* job) {
-  QWidget* parent = GetMainWindow()->Window();
+  QWidget* parent = m_host->Window();
   switch (id) {
     case 1002: {
       CDlg_BatchProcess_ClrMode dlg(parent);
@@ -108,7 +109,7 @@ int CDlg_BatchProcess::AskParameters(int id, imaging::BusyJob* job) {
 }
 
 void CDlg_BatchProcess::OnBatchCommand(int id) {
-  MainWindow* main = GetMainWindow();
+  BatchHost* main = m_host;
   if (!main) return;
   CDlg_FileList& list = main->PageList();
   if (!list.RequireCheckedPages()) return;
@@ -132,7 +133,7 @@ void CDlg_BatchProcess::OnBatchCommand(int id) {
 }
 
 void CDlg_BatchProcess::OnPrint() {
-  MainWindow* main = GetMainWindow();
+  BatchHost* main = m_host;
   if (!main) return;
   CDlg_FileList& list = main->PageList();
   if (!list.RequireCheckedPages()) return;

@@ -11,10 +11,15 @@
 #include "controls/FStatic.h"
 #include "imaging/BusyJob.h"
 
+class BatchHost;
+
 class CDlg_BatchProcess : public ChildPanel {
  public:
   static constexpr int IDD = 174;
   CDlg_BatchProcess();
+
+  // The main window it works for; without one its commands do nothing.
+  void SetHost(BatchHost* host) { m_host = host; }
   ~CDlg_BatchProcess() override;
 
   // The title and the five command captions from the UI texts.
@@ -41,4 +46,6 @@ class CDlg_BatchProcess : public ChildPanel {
   controls::FPictureCtrl m_picLogo;
   controls::FStatic_withStateColor m_lblTitle;
   std::array<controls::FStatic_withStateColor, 5> m_lblCommands;
+
+  BatchHost* m_host = nullptr;
 };

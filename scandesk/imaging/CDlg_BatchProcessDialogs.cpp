@@ -5,7 +5,7 @@
 
 #include "app/DialogFunctions.h"
 #include "app/DialogUnits.h"
-#include "app/MainWindow.h"
+#include "app/MainUiTexts.h"
 #include "config/UiTextTable.h"
 #include "config/dialogs/DialogSkin.h"
 #include "controls/SkinImage.h"

@@ -1,7 +1,8 @@
 #include "imaging/CDlg_Crop.h"
 
 #include "app/DialogUnits.h"
-#include "app/MainWindow.h"
+#include "app/MainUiTexts.h"
+#include "roles/EditToolHost.h"
 #include "book/CDlg_ImgPreview.h"
 #include "config/UiTextTable.h"
 
@@ -57,7 +58,7 @@ void CDlg_Crop::EnableApplyButtons(bool enable) {
 }
 
 void CDlg_Crop::OnCommand(int id) {
-  MainWindow* main = GetMainWindow();
+  EditToolHost* main = m_host;
   if (!main) return;
   switch (id) {
     case 1002:

@@ -3,8 +3,9 @@
 #include <QRegularExpressionValidator>
 
 #include "app/DialogUnits.h"
-#include "app/MainWindow.h"
+#include "app/MainUiTexts.h"
 #include "book/CDlg_ImgPreview.h"
+#include "roles/AssistHost.h"
 #include "config/UiTextTable.h"
 #include "config/dialogs/DialogSkin.h"
 #include "controls/SkinImage.h"
@@ -14,12 +15,6 @@
 namespace {
 
 using dialogs::Q;
-
-CDlg_ImgPreview* ActivePreview() {
-  MainWindow* main = GetMainWindow();
-  if (!main || main->Preview().GetShowMode() == -1) return nullptr;
-  return &main->Preview();
-}
 
 void Dark(QWidget& w) { w.setStyleSheet(QStringLiteral("background-color:#464646;color:white;")); }
 
@@ -46,7 +41,7 @@ BOOL CDlg_FillHole::OnInitDialog() {
   }
   m_radDefault.SetChecked(TRUE);
   m_radManual.SetChecked(FALSE);
-  if (CDlg_ImgPreview* p = ActivePreview()) PageView_FillHole_ProcessType(p->GetActiveView(), 0);
+  if (CDlg_ImgPreview* p = sidepanel::ActivePreview(m_host)) PageView_FillHole_ProcessType(p->GetActiveView(), 0);
   m_lblRadius.SetTextColor(0xFFFFFF);
   m_lblRadius.SetTextFormat(0);
   m_lblRadius.SetParentMemDC(&m_memDC);
@@ -104,11 +99,11 @@ void CDlg_FillHole::ShowRadiusControls(bool show) {
 }
 
 void CDlg_FillHole::EnterFillHoleMode() {
-  if (CDlg_ImgPreview* p = ActivePreview()) PageView_FillHole_Entry(p->GetActiveView());
+  if (CDlg_ImgPreview* p = sidepanel::ActivePreview(m_host)) PageView_FillHole_Entry(p->GetActiveView());
 }
 
 void CDlg_FillHole::LeaveFillHoleMode() {
-  if (CDlg_ImgPreview* p = ActivePreview()) PageView_FillHole_Exit(p->GetActiveView());
+  if (CDlg_ImgPreview* p = sidepanel::ActivePreview(m_host)) PageView_FillHole_Exit(p->GetActiveView());
 }
 
 void CDlg_FillHole::OnCommand(int id) {
@@ -123,18 +118,18 @@ void CDlg_FillHole::OnBnClickedDefault() {
   m_radDefault.SetChecked(TRUE);
   m_radManual.SetChecked(FALSE);
   ShowRadiusControls(false);
-  if (CDlg_ImgPreview* p = ActivePreview()) PageView_FillHole_ProcessType(p->GetActiveView(), 0);
+  if (CDlg_ImgPreview* p = sidepanel::ActivePreview(m_host)) PageView_FillHole_ProcessType(p->GetActiveView(), 0);
 }
 
 void CDlg_FillHole::OnBnClickedManual() {
   m_radDefault.SetChecked(FALSE);
   m_radManual.SetChecked(TRUE);
   ShowRadiusControls(true);
-  if (CDlg_ImgPreview* p = ActivePreview()) PageView_FillHole_ProcessType(p->GetActiveView(), 1);
+  if (CDlg_ImgPreview* p = sidepanel::ActivePreview(m_host)) PageView_FillHole_ProcessType(p->GetActiveView(), 1);
 }
 
 void CDlg_FillHole::OnBnClickedFill() {
-  CDlg_ImgPreview* p = ActivePreview();
+  CDlg_ImgPreview* p = sidepanel::ActivePreview(m_host);
   if (!p) return;
   // The radius goes in both detection types; text that is no number is 0.
   const int radius = m_editRadius.text().toInt();
@@ -144,7 +139,7 @@ void CDlg_FillHole::OnBnClickedFill() {
 }
 
 void CDlg_FillHole::OnBnClickedSave() {
-  MainWindow* main = GetMainWindow();
+  AssistHost* main = m_host;
   if (!main || !sidepanel::ConfirmSave(main->Window())) return;
   if (!sidepanel::CommitActiveView(*main)) return;
   m_btnSave.setEnabled(false);
@@ -153,9 +148,9 @@ void CDlg_FillHole::OnBnClickedSave() {
 void CDlg_FillHole::OnBnClickedCancel() {
   hide();
   m_bShown = false;
-  MainWindow* main = GetMainWindow();
+  AssistHost* main = m_host;
   if (!main) return;
-  CDlg_ImgPreview* p = ActivePreview();
+  CDlg_ImgPreview* p = sidepanel::ActivePreview(m_host);
   if (p) PageView_BackToSrc(p->GetActiveView());
   // The main window comes back whether or not a view is active.
   RestoreMainViewAfterTool(*main);

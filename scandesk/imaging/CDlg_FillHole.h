@@ -11,11 +11,16 @@
 #include "controls/FRadioButton.h"
 #include "controls/FStatic.h"
 
+class AssistHost;
+
 class CDlg_FillHole : public ChildPanel {
  public:
   static constexpr int IDD = 173;
   CDlg_FillHole();
   ~CDlg_FillHole() override;
+
+  // The main window it works for; without one its commands do nothing.
+  void SetHost(AssistHost* host) { m_host = host; }
 
   // The active flag: set while the panel is open docked at the right.
   bool m_bShown = false;
@@ -44,4 +49,6 @@ class CDlg_FillHole : public ChildPanel {
  private:
   void ShowRadiusControls(bool show);
   void Layout();
+
+  AssistHost* m_host = nullptr;
 };

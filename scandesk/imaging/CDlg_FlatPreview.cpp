@@ -6,7 +6,8 @@
 #include <QScreen>
 
 #include "app/DialogFunctions.h"
-#include "app/MainWindow.h"
+#include "app/MainUiTexts.h"
+#include "roles/EditToolHost.h"
 #include "book/CDlg_ImgPreview.h"
 #include "config/AppSettings.h"
 #include "config/CAppData.h"
@@ -21,15 +22,14 @@ namespace {
 
 constexpr int kTitleBand = 33, kControlBand = 61;
 
-CDlg_ImgPreview* Preview() {
-  MainWindow* main = GetMainWindow();
+CDlg_ImgPreview* Preview(EditToolHost* main) {
   return main ? &main->Preview() : nullptr;
 }
 
 }  // namespace
 
-CDlg_FlatPreview::CDlg_FlatPreview(QWidget* parent)
-    : SkinnedDialog(parent, QSize(1100, 700)),
+CDlg_FlatPreview::CDlg_FlatPreview(EditToolHost* host, QWidget* parent)
+    : SkinnedDialog(parent, QSize(1100, 700)), m_host(host),
       m_lblCaption(this, 1005),
       m_btnClose(this, 1002),
       m_sldThreshold(Qt::Horizontal, this),
@@ -61,7 +61,7 @@ CDlg_FlatPreview::CDlg_FlatPreview(QWidget* parent)
 
 CDlg_FlatPreview::~CDlg_FlatPreview() {
   m_rightWorker.reset();
-  CDlg_ImgPreview* preview = Preview();
+  CDlg_ImgPreview* preview = Preview(m_host);
   for (int& view : m_hView) {
     if (view && preview) preview->DestroyView(view);
     view = 0;
@@ -81,7 +81,7 @@ BOOL CDlg_FlatPreview::OnInitDialog() {
   m_lblCaption.SetFont(u"Tahoma", 10, FALSE, 0, 0);
   m_lblCaption.SetParentMemDC(&m_memDC);
 
-  MainWindow* main = GetMainWindow();
+  EditToolHost* main = m_host;
   const int t = imaging::FlatThreshold(main ? main->AppData().Settings().Threshold_FlatToBlackWhite : u"");
   {
     const QSignalBlocker a(m_spnThreshold), b(m_sldThreshold);
@@ -94,7 +94,7 @@ BOOL CDlg_FlatPreview::OnInitDialog() {
   m_edtThreshold.setText(QString::number(t));
   LayoutControls();
 
-  CDlg_ImgPreview* preview = Preview();
+  CDlg_ImgPreview* preview = Preview(m_host);
   if (preview) {
     const int top = kTitleBand, bottom = height() - kControlBand;
     const int x1 = width() * 3 / 10;
@@ -138,7 +138,7 @@ void CDlg_FlatPreview::OnThresholdEdited() {
 }
 
 void CDlg_FlatPreview::ApplyThreshold(int value) {
-  if (MainWindow* main = GetMainWindow())
+  if (EditToolHost* main = m_host)
     main->AppData().Settings().Threshold_FlatToBlackWhite = QString::number(value).toStdU16String();
   if (!m_hView[1] && !m_hView[2]) return;
   if (m_rightWorker) m_rightWorker->Post(value);
@@ -146,14 +146,14 @@ void CDlg_FlatPreview::ApplyThreshold(int value) {
 }
 
 int CDlg_FlatPreview::RunPass(int view, int threshold) {
-  CDlg_ImgPreview* preview = Preview();
+  CDlg_ImgPreview* preview = Preview(m_host);
   return preview && view ? preview->ViewThresholdDelBack(view, threshold) : -1;
 }
 
 void CDlg_FlatPreview::OnBnClickedClose() {
   // The right view's pass ends before its view goes.
   if (m_rightWorker) m_rightWorker->Stop();
-  CDlg_ImgPreview* preview = Preview();
+  CDlg_ImgPreview* preview = Preview(m_host);
   for (int& view : m_hView) {
     if (view && preview) {
       preview->SetViewImage(view, u"");
@@ -171,7 +171,7 @@ void CDlg_FlatPreview::OnCommand(int id) {
 LRESULT CDlg_FlatPreview::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAGEVIEW_ACTIVATE) {
     const int index = static_cast<int>(wParam);
-    if (CDlg_ImgPreview* preview = Preview())
+    if (CDlg_ImgPreview* preview = Preview(m_host))
       for (int i = 0; i < 3; ++i)
         if (m_hView[i]) preview->DrawViewSelFrame(m_hView[i], i == index);
     return 0;

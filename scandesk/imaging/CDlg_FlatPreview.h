@@ -17,10 +17,13 @@
 #include "controls/FStatic.h"
 #include "imaging/core/LatestValueWorker.h"
 
+class EditToolHost;
+
 class CDlg_FlatPreview : public SkinnedDialog {
  public:
   static constexpr int IDD = 165;
-  explicit CDlg_FlatPreview(QWidget* parent = nullptr);
+  // host: the main window it works for; without one it leaves the pages alone.
+  CDlg_FlatPreview(EditToolHost* host, QWidget* parent = nullptr);
   ~CDlg_FlatPreview() override;
 
   std::u16string m_strSourcePath, m_strLeftPath, m_strRightPath;
@@ -51,6 +54,8 @@ class CDlg_FlatPreview : public SkinnedDialog {
   virtual int RunPass(int view, int threshold);
 
  private:
+  EditToolHost* m_host;
+
   void OnThresholdEdited();
   void ApplyThreshold(int value);
   void LayoutControls();
@@ -62,4 +67,5 @@ class CDlg_FlatPreview : public SkinnedDialog {
   QSpinBox m_spnThreshold;
   std::array<int, 3> m_hView{};
   std::unique_ptr<imaging::LatestValueWorker> m_rightWorker;
+
 };

@@ -6,7 +6,8 @@
 
 #include "app/DialogFunctions.h"
 #include "app/DialogUnits.h"
-#include "app/MainWindow.h"
+#include "app/MainUiTexts.h"
+#include "roles/BatchHost.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_tree.h"
 #include "config/CAppData.h"
@@ -37,8 +38,8 @@ void Tell(QWidget* parent, UiTextId title, const std::u16string& message) {
 
 }  // namespace
 
-CDlg_ImageMerge::CDlg_ImageMerge(QWidget* parent)
-    : SkinnedDialog(parent, dlu::Size(555, 453)),
+CDlg_ImageMerge::CDlg_ImageMerge(BatchHost* host, QWidget* parent)
+    : SkinnedDialog(parent, dlu::Size(555, 453)), m_host(host),
       m_lblTitle(this, 1007),
       m_btnClose(this, 1009),
       m_radHorizontal(this, 1002),
@@ -97,7 +98,7 @@ BOOL CDlg_ImageMerge::OnInitDialog() {
   m_radVertical.SetWindowText(t[UiTextId::Setting_ImageMerge_chuizhi]);
   m_btnSave.setText(QString::fromStdU16String(t[UiTextId::Tooltip_Save] + u" " + t[UiTextId::Tooltip_Image]));
   RenderPreview();
-  MainWindow* main = GetMainWindow();
+  BatchHost* main = m_host;
   const bool gap = imaging::MergeGapAvailable(main ? main->CameraModelNumber() : 0);
   m_sldGap.setVisible(gap);
   m_lblGap.setVisible(gap);
@@ -160,7 +161,7 @@ void CDlg_ImageMerge::OnBnClickedVertical() {
 }
 
 void CDlg_ImageMerge::OnBnClickedSave() {
-  MainWindow* main = GetMainWindow();
+  BatchHost* main = m_host;
   if (!main) return;
   CDlg_tree& tree = main->BookTree();
   BookNode* node = tree.GetSelectedNode();

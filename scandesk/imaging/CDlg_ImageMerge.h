@@ -14,10 +14,13 @@
 #include "controls/FStatic.h"
 #include "win/messagebox.h"
 
+class BatchHost;
+
 class CDlg_ImageMerge : public SkinnedDialog {
  public:
   static constexpr int IDD = 172;
-  explicit CDlg_ImageMerge(QWidget* parent = nullptr);
+  // host: the main window it works for; without one it leaves the pages alone.
+  CDlg_ImageMerge(BatchHost* host, QWidget* parent = nullptr);
   ~CDlg_ImageMerge() override;
 
   std::u16string m_strFirstImage;
@@ -48,6 +51,8 @@ class CDlg_ImageMerge : public SkinnedDialog {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  BatchHost* m_host;
+
   void RenderBackground();
   void RenderPreview();
   void Redraw();
@@ -59,4 +64,5 @@ class CDlg_ImageMerge : public SkinnedDialog {
   controls::FStatic m_lblGap;
   QSlider m_sldGap;
   QPushButton m_btnSave;
+
 };

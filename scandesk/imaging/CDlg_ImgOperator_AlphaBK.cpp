@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "app/DialogUnits.h"
-#include "app/MainWindow.h"
+#include "app/MainUiTexts.h"
+#include "roles/BatchHost.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "config/BookModel.h"
@@ -134,38 +135,38 @@ void CDlg_ImgOperator_AlphaBK::CheckTool(int index) {
 
 void CDlg_ImgOperator_AlphaBK::OnBnClickedAddDot() {
   CheckTool(0);
-  if (MainWindow* main = GetMainWindow()) main->Preview().AddCurveDot();
+  if (BatchHost* main = m_host) main->Preview().AddCurveDot();
   m_bHandTool = false;
   m_btnFlat.SetDisabled(false);
 }
 
 void CDlg_ImgOperator_AlphaBK::OnBnClickedRemoveDot() {
   CheckTool(1);
-  if (MainWindow* main = GetMainWindow()) main->Preview().RemoveCurveDot();
+  if (BatchHost* main = m_host) main->Preview().RemoveCurveDot();
   m_bHandTool = false;
 }
 
 void CDlg_ImgOperator_AlphaBK::OnBnClickedMoveDot() {
   CheckTool(2);
-  if (MainWindow* main = GetMainWindow()) main->Preview().MoveCurveDot();
+  if (BatchHost* main = m_host) main->Preview().MoveCurveDot();
   m_bHandTool = false;
 }
 
 void CDlg_ImgOperator_AlphaBK::OnBnClickedHand() {
   m_bHandTool = true;
   CheckTool(3);
-  if (MainWindow* main = GetMainWindow()) main->Preview().ExitCurveMode();
+  if (BatchHost* main = m_host) main->Preview().ExitCurveMode();
 }
 
 void CDlg_ImgOperator_AlphaBK::OnBnClickedRemoveAll() {
-  if (MainWindow* main = GetMainWindow()) main->Preview().RemoveCurve();
+  if (BatchHost* main = m_host) main->Preview().RemoveCurve();
   m_bHandTool = false;
   OnBnClickedHand();
   m_btnFlat.SetDisabled(true);
 }
 
 void CDlg_ImgOperator_AlphaBK::SaveRecords() {
-  MainWindow* main = GetMainWindow();
+  BatchHost* main = m_host;
   if (!main || main->AppData().SaveAll()) return;
   dialogs::ShowMessage(main->Window(), MainUiTexts()[UiTextId::MessageBox_Error],
                        MainUiTexts()[UiTextId::MessageBox_FailToSave], false, true);
@@ -184,7 +185,7 @@ void CDlg_ImgOperator_AlphaBK::OnBnClickedAuto() {
   }
   EnableTools(true);
   const bool spread = type == 0;
-  MainWindow* main = GetMainWindow();
+  BatchHost* main = m_host;
   PageRecord* page = main ? main->PageList().GetCurrentPage() : nullptr;
   if (!page) return;
   page->PaperType = spread;
@@ -202,7 +203,7 @@ void CDlg_ImgOperator_AlphaBK::OnBnClickedFlat() {
   if (item < 0) return;
   const bool spread = m_cmbPageType.itemData(item).toInt() == 0;
   const bool removeFinger = m_chkRemoveFinger.isChecked();
-  MainWindow* main = GetMainWindow();
+  BatchHost* main = m_host;
   PageRecord* page = main ? main->PageList().GetCurrentPage() : nullptr;
   if (!page) return;
   page->PaperType = spread;
@@ -215,7 +216,7 @@ void CDlg_ImgOperator_AlphaBK::OnBnClickedFlat() {
 }
 
 void CDlg_ImgOperator_AlphaBK::OnBnClickedCancel() {
-  if (MainWindow* main = GetMainWindow()) main->ShowCaptureControls();
+  if (BatchHost* main = m_host) main->ShowCaptureControls();
 }
 
 void CDlg_ImgOperator_AlphaBK::EnableTools(bool enable) {
@@ -241,14 +242,14 @@ void CDlg_ImgOperator_AlphaBK::FillPageTypeBox() {
   m_cmbPageType.addItem(QString::fromStdU16String(t[UiTextId::ScanOperator_DoublePage]), 0);
   m_cmbPageType.addItem(QString::fromStdU16String(t[UiTextId::ScanOperator_SinglePage]), 1);
   m_cmbPageType.addItem(QString::fromStdU16String(t[UiTextId::ScanOperator_KeepSrc]), 2);
-  MainWindow* main = GetMainWindow();
+  BatchHost* main = m_host;
   const PageRecord* page = main ? main->PageList().GetCurrentPage() : nullptr;
   const int type = page ? page->ScanPaperType : 0;
   m_cmbPageType.setCurrentIndex(type >= 0 && type <= 2 ? type : 0);
 }
 
 void CDlg_ImgOperator_AlphaBK::LoadRemoveFinger() {
-  MainWindow* main = GetMainWindow();
+  BatchHost* main = m_host;
   m_chkRemoveFinger.setChecked(main && main->AppData().IsRemoveFingerOn());
 }
 
@@ -272,7 +273,7 @@ constexpr Tip kTips[] = {{4, UiTextId::Tooltip_Curve_AutoFlat},     {5, UiTextId
 }  // namespace
 
 void CDlg_ImgOperator_AlphaBK::RegisterToolTips() {
-  MainWindow* main = GetMainWindow();
+  BatchHost* main = m_host;
   if (!main) return;
   QWidget* controls[] = {&m_tools[0], &m_tools[1], &m_tools[2], &m_tools[3],
                          &m_btnAuto,  &m_btnRemoveAll, &m_btnFlat, &m_btnCancel};
@@ -281,7 +282,7 @@ void CDlg_ImgOperator_AlphaBK::RegisterToolTips() {
 }
 
 void CDlg_ImgOperator_AlphaBK::UpdateToolTips() {
-  MainWindow* main = GetMainWindow();
+  BatchHost* main = m_host;
   if (!main) return;
   if (!m_bTipsRegistered) {
     RegisterToolTips();

@@ -14,10 +14,15 @@
 #include "controls/FRadioButton.h"
 #include "controls/FStatic.h"
 
+class BatchHost;
+
 class CDlg_ImgOperator_AlphaBK : public ChildPanel {
  public:
   static constexpr int IDD = 1054;
   CDlg_ImgOperator_AlphaBK();
+
+  // The main window it works for; without one its commands do nothing.
+  void SetHost(BatchHost* host) { m_host = host; }
   ~CDlg_ImgOperator_AlphaBK() override;
 
   // Shows or hides the bar.
@@ -74,4 +79,6 @@ class CDlg_ImgOperator_AlphaBK : public ChildPanel {
   QCheckBox m_chkRemoveFinger;
   controls::FStatic m_lblRemoveFinger;
   bool m_bTipsRegistered = false;
+
+  BatchHost* m_host = nullptr;
 };

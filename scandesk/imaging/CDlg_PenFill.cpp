@@ -1,7 +1,8 @@
 #include "imaging/CDlg_PenFill.h"
 
 #include "app/DialogUnits.h"
-#include "app/MainWindow.h"
+#include "app/MainUiTexts.h"
+#include "roles/EditToolHost.h"
 #include "book/CDlg_ImgPreview.h"
 #include "config/UiTextTable.h"
 #include "imaging/CDlg_ColorPicker.h"
@@ -119,7 +120,7 @@ void CDlg_PenFill::EnableApplyButtons(bool enable) {
 void CDlg_PenFill::ApplyDrawSettings(int shape) {
   const int index = m_cmbSize.currentIndex();
   if (index < 0) return;
-  if (MainWindow* main = GetMainWindow())
+  if (EditToolHost* main = m_host)
     main->Preview().DrawAnnotate(m_cmbSize.itemData(index).toInt(), m_btnRect.GetColor(), shape);
   m_nShape = shape;
 }
@@ -132,13 +133,13 @@ void CDlg_PenFill::SetShapeColour(COLORREF colour) {
 void CDlg_PenFill::OnSizeChanged() {
   const int index = m_cmbSize.currentIndex();
   if (index >= 0)
-    if (MainWindow* main = GetMainWindow())
+    if (EditToolHost* main = m_host)
       main->Preview().DrawAnnotate(m_cmbSize.itemData(index).toInt(), m_btnRect.GetColor(), m_nShape);
   m_bHandTool = false;
 }
 
 void CDlg_PenFill::OnCommand(int id) {
-  MainWindow* main = GetMainWindow();
+  EditToolHost* main = m_host;
   if (id >= 1004 && id <= 1011) {
     SetShapeColour(m_clr[id - 1004].GetColor());
     ApplyDrawSettings(5);

@@ -3,7 +3,8 @@
 #include <QRegularExpressionValidator>
 
 #include "app/DialogUnits.h"
-#include "app/MainWindow.h"
+#include "app/MainUiTexts.h"
+#include "roles/EditToolHost.h"
 #include "book/CDlg_ImgPreview.h"
 #include "config/UiTextTable.h"
 
@@ -70,7 +71,7 @@ void CDlg_Rotate::EnableApplyButtons(bool enable) {
 }
 
 void CDlg_Rotate::OnCommand(int id) {
-  MainWindow* main = GetMainWindow();
+  EditToolHost* main = m_host;
   switch (id) {
     case 1002:
     case 1003: {

@@ -4,8 +4,9 @@
 #include <string>
 
 #include "app/DialogUnits.h"
-#include "app/MainWindow.h"
+#include "app/MainUiTexts.h"
 #include "book/CDlg_ImgPreview.h"
+#include "roles/AssistHost.h"
 #include "config/AppSettings.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
@@ -20,12 +21,6 @@ namespace {
 
 using dialogs::Q;
 std::u16string Level(int position) { return win::Utf8ToUtf16(std::to_string(edittools::SliderLevel(position))); }
-
-CDlg_ImgPreview* ActivePreview() {
-  MainWindow* main = GetMainWindow();
-  if (!main || main->Preview().GetShowMode() == -1) return nullptr;
-  return &main->Preview();
-}
 
 }  // namespace
 
@@ -59,7 +54,7 @@ BOOL CDlg_SaturationContrastSharpen::OnInitDialog() {
                       controls::SkinPath(u"CheckBox\\hover.png"), controls::SkinPath(u"CheckBox\\Down_Selected.png"),
                       controls::SkinPath(u"CheckBox\\normal.png"));
   m_chkKeep.SetParentMemDC(&m_memDC);
-  if (MainWindow* main = GetMainWindow())
+  if (AssistHost* main = m_host)
     m_chkKeep.SetChecked(win::ParseInt(main->AppData().Settings().KeepVal_SaturationContrastSharpen) > 0);
   for (QWidget* w : std::initializer_list<QWidget*>{&m_sldSaturation, &m_sldContrast, &m_sldSharpen, &m_btnDefault,
                                                     &m_btnSave, &m_btnCancel, &m_grpFrame})
@@ -133,7 +128,7 @@ void CDlg_SaturationContrastSharpen::ShowLevels() {
 void CDlg_SaturationContrastSharpen::Render() {
   m_bRenderPending = false;
   const int s = m_sldSaturation.value(), c = m_sldContrast.value(), h = m_sldSharpen.value();
-  if (CDlg_ImgPreview* p = ActivePreview())
+  if (CDlg_ImgPreview* p = sidepanel::ActivePreview(m_host))
     PageView_SaturaionContrastSharpen(p->GetActiveView(), edittools::SliderLevel(s), edittools::SliderLevel(c),
                                       edittools::SliderLevel(h));
 }
@@ -177,12 +172,12 @@ void CDlg_SaturationContrastSharpen::OnCommand(int id) {
 }
 
 void CDlg_SaturationContrastSharpen::OnBnClickedKeepValues() {
-  if (MainWindow* main = GetMainWindow())
+  if (AssistHost* main = m_host)
     main->AppData().Settings().KeepVal_SaturationContrastSharpen = m_chkKeep.IsChecked() ? u"1" : u"0";
 }
 
 void CDlg_SaturationContrastSharpen::OnBnClickedSave() {
-  MainWindow* main = GetMainWindow();
+  AssistHost* main = m_host;
   if (!main || !sidepanel::ConfirmSave(main->Window())) return;
   if (m_bRenderPending) Render();
   // Only a stored adjustment resets the sliders.
@@ -196,9 +191,9 @@ void CDlg_SaturationContrastSharpen::OnBnClickedCancel() {
   hide();
   m_bShown = false;
   m_bRenderPending = false;
-  MainWindow* main = GetMainWindow();
+  AssistHost* main = m_host;
   if (!main) return;
-  CDlg_ImgPreview* p = ActivePreview();
+  CDlg_ImgPreview* p = sidepanel::ActivePreview(m_host);
   if (p) PageView_BackToSrc(p->GetActiveView());
   RestoreMainViewAfterTool(*main);
   main->ShowBatchPanel(true);

@@ -11,11 +11,16 @@
 #include "controls/FRadioButton.h"
 #include "controls/FStatic.h"
 
+class AssistHost;
+
 class CDlg_SaturationContrastSharpen : public ChildPanel {
  public:
   static constexpr int IDD = 168;
   CDlg_SaturationContrastSharpen();
   ~CDlg_SaturationContrastSharpen() override;
+
+  // The main window it works for; without one its commands do nothing.
+  void SetHost(AssistHost* host) { m_host = host; }
 
   // The active flag: set while the panel is open docked at the right.
   bool m_bShown = false;
@@ -52,4 +57,6 @@ class CDlg_SaturationContrastSharpen : public ChildPanel {
   void ShowLevels();
   void Render();
   bool m_bRenderPending = false;
+
+  AssistHost* m_host = nullptr;
 };

@@ -5,8 +5,9 @@
 #include <string>
 
 #include "app/DialogUnits.h"
-#include "app/MainWindow.h"
+#include "app/MainUiTexts.h"
 #include "book/CDlg_ImgPreview.h"
+#include "roles/AssistHost.h"
 #include "config/AppSettings.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
@@ -22,16 +23,7 @@ using dialogs::Q;
 using dialogs::U;
 std::u16string Dec(long long v) { return win::Utf8ToUtf16(std::to_string(v)); }
 
-CDlg_ImgPreview* ActivePreview() {
-  MainWindow* main = GetMainWindow();
-  if (!main || main->Preview().GetShowMode() == -1) return nullptr;
-  return &main->Preview();
-}
-
-AppSettings* Settings() {
-  MainWindow* main = GetMainWindow();
-  return main ? &main->AppData().Settings() : nullptr;
-}
+AppSettings* Settings(EditToolHost* main) { return main ? &main->AppData().Settings() : nullptr; }
 
 }  // namespace
 
@@ -139,7 +131,7 @@ void CDlg_WaterMark::ShowOptionalControls(bool show) {
 }
 
 void CDlg_WaterMark::LoadSettings() {
-  AppSettings* s = Settings();
+  AppSettings* s = Settings(m_host);
   if (!s) return;
   const int type = std::clamp(win::ParseInt(s->Type), 0, 2);
   ShowStyleControls(type);
@@ -158,8 +150,8 @@ void CDlg_WaterMark::LoadSettings() {
 }
 
 void CDlg_WaterMark::ApplyWatermark() {
-  CDlg_ImgPreview* p = ActivePreview();
-  AppSettings* s = Settings();
+  CDlg_ImgPreview* p = sidepanel::ActivePreview(m_host);
+  AppSettings* s = Settings(m_host);
   if (!m_bShown || !p || !s) return;
   m_btnSave.setEnabled(true);
   std::u16string text = s->ShowText;
@@ -175,11 +167,11 @@ void CDlg_WaterMark::ApplyWatermark() {
 }
 
 void CDlg_WaterMark::EnterWatermarkMode() {
-  if (CDlg_ImgPreview* p = ActivePreview()) PageView_Watermark_Entry(p->GetActiveView());
+  if (CDlg_ImgPreview* p = sidepanel::ActivePreview(m_host)) PageView_Watermark_Entry(p->GetActiveView());
 }
 
 void CDlg_WaterMark::LeaveWatermarkMode() {
-  if (CDlg_ImgPreview* p = ActivePreview()) PageView_Watermark_Exit(p->GetActiveView());
+  if (CDlg_ImgPreview* p = sidepanel::ActivePreview(m_host)) PageView_Watermark_Exit(p->GetActiveView());
 }
 
 void CDlg_WaterMark::OnCommand(int id) {
@@ -194,7 +186,7 @@ void CDlg_WaterMark::showEvent(QShowEvent* e) {
 void CDlg_WaterMark::OnCbnSelchangeType() {
   const int type = m_cmbType.currentIndex();
   if (type < 0) return;
-  if (AppSettings* s = Settings()) s->Type = Dec(type);
+  if (AppSettings* s = Settings(m_host)) s->Type = Dec(type);
   ShowStyleControls(type);
   ApplyWatermark();
 }
@@ -213,7 +205,7 @@ void CDlg_WaterMark::OnEnChangeFontSize() {
     m_editFontSize.setText(QString::number(size));
     m_bWritingBack = false;
   }
-  if (AppSettings* s = Settings()) s->FontSize = Dec(size);
+  if (AppSettings* s = Settings(m_host)) s->FontSize = Dec(size);
   m_btnSave.setEnabled(true);
   if (size == 0) {
     m_btnSave.setEnabled(false);
@@ -228,12 +220,12 @@ void CDlg_WaterMark::OnBnClickedColor() {
   if (!chosen.isValid()) return;
   const COLORREF colour = static_cast<COLORREF>(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));
   m_btnColor.SetColor(colour, false);
-  if (AppSettings* s = Settings()) s->FontColor = Dec(colour);
+  if (AppSettings* s = Settings(m_host)) s->FontColor = Dec(colour);
   ApplyWatermark();
 }
 
 void CDlg_WaterMark::OnEnChangeText() {
-  if (AppSettings* s = Settings()) s->ShowText = U(m_editText.text());
+  if (AppSettings* s = Settings(m_host)) s->ShowText = U(m_editText.text());
   m_btnSave.setEnabled(true);
   if (m_editText.text().isEmpty()) {
     m_btnSave.setEnabled(false);
@@ -243,16 +235,16 @@ void CDlg_WaterMark::OnEnChangeText() {
 }
 
 void CDlg_WaterMark::OnHScroll(QSlider* slider) {
-  AppSettings* s = Settings();
+  AppSettings* s = Settings(m_host);
   if (!s) return;
   (slider == &m_sldAngle ? s->Angle : s->Alpha) = Dec(slider->value());
   ApplyWatermark();
 }
 
 void CDlg_WaterMark::OnBnClickedSave() {
-  MainWindow* main = GetMainWindow();
+  AssistHost* main = m_host;
   if (!main || !sidepanel::ConfirmSave(main->Window())) return;
-  CDlg_ImgPreview* p = ActivePreview();
+  CDlg_ImgPreview* p = sidepanel::ActivePreview(m_host);
   if (!p) return;
   PageView_Watermark_DoDraw(p->GetActiveView());
   if (!sidepanel::CommitActiveView(*main)) {
@@ -267,16 +259,16 @@ void CDlg_WaterMark::OnBnClickedSave() {
     const QSignalBlocker quiet(&m_sldAngle);
     m_sldAngle.setValue(0);
   }
-  if (AppSettings* s = Settings()) s->Angle = u"0";
+  if (AppSettings* s = Settings(m_host)) s->Angle = u"0";
   ApplyWatermark();
 }
 
 void CDlg_WaterMark::OnBnClickedCancel() {
   hide();
   m_bShown = false;
-  MainWindow* main = GetMainWindow();
+  AssistHost* main = m_host;
   if (!main) return;
-  CDlg_ImgPreview* p = ActivePreview();
+  CDlg_ImgPreview* p = sidepanel::ActivePreview(m_host);
   if (p) PageView_BackToSrc(p->GetActiveView());
   RestoreMainViewAfterTool(*main);
   if (p) LeaveWatermarkMode();

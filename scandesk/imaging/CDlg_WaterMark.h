@@ -14,11 +14,16 @@
 #include "controls/FColorSwatch.h"
 #include "controls/FStatic.h"
 
+class AssistHost;
+
 class CDlg_WaterMark : public ChildPanel {
  public:
   static constexpr int IDD = 170;
   CDlg_WaterMark();
   ~CDlg_WaterMark() override;
+
+  // The main window it works for; without one its commands do nothing.
+  void SetHost(AssistHost* host) { m_host = host; }
 
   // The active flag: set while the panel is open docked at the right.
   bool m_bShown = false;
@@ -64,4 +69,6 @@ class CDlg_WaterMark : public ChildPanel {
  private:
   void Layout();
   bool m_bWritingBack = false;
+
+  AssistHost* m_host = nullptr;
 };

@@ -2,11 +2,12 @@
 
 #include "config/dialogs/DialogSkin.h"
 #include "win/messagebox.h"
-#include "app/MainWindow.h"
+#include "app/MainUiTexts.h"
 #include "app/UiMode.h"
 #include "book/CDlg_ImgPreview.h"
 #include "config/UiTextTable.h"
 #include "imaging/ToolPanel.h"
+#include "roles/AssistHost.h"
 
 namespace sidepanel {
 
@@ -19,7 +20,12 @@ bool ConfirmSave(QWidget* parent) {
                               true, true) != IDCANCEL;
 }
 
-bool CommitActiveView(MainWindow& main) {
+CDlg_ImgPreview* ActivePreview(EditToolHost* main) {
+  if (!main || main->Preview().GetShowMode() == -1) return nullptr;
+  return &main->Preview();
+}
+
+bool CommitActiveView(EditToolHost& main) {
   if (main.CommitPreviewEdit(main.Preview().GetShowMode())) return true;
   TellSaveFailed(main.Window());
   return false;
@@ -27,7 +33,7 @@ bool CommitActiveView(MainWindow& main) {
 
 }  // namespace sidepanel
 
-void RestoreMainViewAfterTool(MainWindow& main) {
+void RestoreMainViewAfterTool(AssistHost& main) {
   CDlg_ImgPreview& preview = main.Preview();
   preview.m_dlgAssist.m_bToolActive = false;
   main.ShowToolControls(true);

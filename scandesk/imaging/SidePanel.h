@@ -3,10 +3,15 @@
 // active view's edit and the main window's state after a tool closes.
 #pragma once
 
-class MainWindow;
+class AssistHost;
+class CDlg_ImgPreview;
+class EditToolHost;
 class QWidget;
 
 namespace sidepanel {
+
+// The preview while it shows a page, else null (also without a host).
+CDlg_ImgPreview* ActivePreview(EditToolHost* main);
 
 // The warning "save the image? ... cannot be restored": true unless the
 // operator cancels.
@@ -14,11 +19,11 @@ bool ConfirmSave(QWidget* parent);
 
 // Stores the active view's edit into the page; on failure the operator is
 // told and false comes back (file, edit and flag unchanged).
-bool CommitActiveView(MainWindow& main);
+bool CommitActiveView(EditToolHost& main);
 
 }  // namespace sidepanel
 
 // The main window after a side panel closed: the assist bar's tool flag
 // cleared, the main controls back, the views of the UI mode, the preview in
 // the centre, the active view's edited flag cleared.
-void RestoreMainViewAfterTool(MainWindow& main);
+void RestoreMainViewAfterTool(AssistHost& main);

@@ -6,11 +6,12 @@
 
 #include "config/dialogs/DialogSkin.h"
 #include "win/messagebox.h"
-#include "app/MainWindow.h"
 #include "book/CDlg_ImgPreview.h"
 #include "config/UiTextTable.h"
 #include "controls/FButton.h"
 #include "controls/SkinImage.h"
+#include "app/MainUiTexts.h"
+#include "roles/EditToolHost.h"
 
 ToolPanel::ToolPanel(QSize templateSize) : ChildPanel(templateSize, 0x464646) {}
 ToolPanel::~ToolPanel() = default;
@@ -61,7 +62,7 @@ void ToolPanel::keyPressEvent(QKeyEvent* e) {
 }
 
 void ToolPanel::Tip(QWidget* control, const std::u16string& text, bool update) {
-  MainWindow* main = GetMainWindow();
+  EditToolHost* main = m_host;
   if (!main) return;
   if (update)
     main->UpdateToolTipText(control, text);
@@ -79,7 +80,7 @@ void TellSaveFailed(QWidget* parent) {
 }
 
 bool ToolPanel::SharedSave(bool* handFlag) {
-  MainWindow* main = GetMainWindow();
+  EditToolHost* main = m_host;
   if (!main) return false;
   const UiTextTable& t = MainUiTexts();
   QWidget* owner = main->Window();
@@ -104,7 +105,7 @@ bool ToolPanel::SharedSave(bool* handFlag) {
 }
 
 void ToolPanel::SharedReset(bool* handFlag) {
-  MainWindow* main = GetMainWindow();
+  EditToolHost* main = m_host;
   if (!main) return;
   CDlg_ImgPreview& preview = main->Preview();
   main->OnShowSource(preview.GetShowMode());
@@ -114,7 +115,7 @@ void ToolPanel::SharedReset(bool* handFlag) {
 }
 
 bool ToolPanel::SharedCancel(bool* handFlag) {
-  MainWindow* main = GetMainWindow();
+  EditToolHost* main = m_host;
   if (!main) return false;
   CDlg_ImgPreview& preview = main->Preview();
   for (int view = 0; view < 3; ++view) {

@@ -1,7 +1,7 @@
 // What the preview's pop-up edit tool panels share (intelligent fill, crop,
 // rotate, pen fill and the assist bar): a rounded dark window sized from a
-// reference skin image, Enter and Escape ignored, hover texts through the
-// main window, and the Save / Reset / Cancel protocol on the active view.
+// reference skin image, Enter and Escape ignored, hover texts through its
+// host, and the Save / Reset / Cancel protocol on the active view.
 #pragma once
 
 #include <QSize>
@@ -13,7 +13,7 @@
 #include "imaging/core/EditToolRules.h"
 
 class CDlg_ImgPreview;
-class MainWindow;
+class EditToolHost;
 class QKeyEvent;
 namespace controls {
 class FButton;
@@ -23,6 +23,9 @@ class ToolPanel : public ChildPanel {
  public:
   explicit ToolPanel(QSize templateSize);
   ~ToolPanel() override;
+
+  // The main window it works for; without one its commands do nothing.
+  void SetHost(EditToolHost* host) { m_host = host; }
 
   // Enables (true) or disables Reset and Save.
   virtual void EnableApplyButtons(bool enable) {}
@@ -47,7 +50,7 @@ class ToolPanel : public ChildPanel {
   // template size, gives it the rounded region and a fresh dark buffer.
   void SetUpWindow(std::optional<edittools::PopupKind> kind, std::u16string_view referenceImage);
   // Adds (update false) or renews a hover text on the main window.
-  static void Tip(QWidget* control, const std::u16string& text, bool update);
+  void Tip(QWidget* control, const std::u16string& text, bool update);
   // Gives plain Qt controls the main window's dark brush and white text.
   static void DarkControl(QWidget* control);
 
@@ -55,6 +58,8 @@ class ToolPanel : public ChildPanel {
   void keyPressEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void OnCommand(int id) override {}
+
+  EditToolHost* m_host = nullptr;
 };
 
 // Tells the operator that an edit could not be stored.

@@ -24,7 +24,7 @@ TEST_F(DeskewAnimationTest, PageImageIsFilledForEveryChannelCount) {
     SCOPED_TRACE(c.type);
     // 1001 wide: the scaled rows are not 4-byte aligned in the source.
     const cv::Mat page(701, 1001, c.type, c.fill);
-    CDlg_AutoDeskewAnimation dialog(nullptr);
+    CDlg_AutoDeskewAnimation dialog(nullptr, nullptr);
     dialog.SetDeskewImage(page, nullptr);
     const QImage& img = dialog.PageImage();
     ASSERT_EQ(img.width(), 600);
@@ -44,7 +44,7 @@ TEST_F(DeskewAnimationTest, TimerPlaysTheTurnAndTheFlightThenCloses) {
   } cases[] = {{7, 1500, {5, 3, 1, 0}, -1}, {-5, 1500, {-3, -1, 0}, -1}, {0, -500, {}, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.angle);
-    CDlg_AutoDeskewAnimation dialog(&main_->window);
+    CDlg_AutoDeskewAnimation dialog(main_.get(), &main_->window);
     dialog.SetDeskewAngle(c.angle);
     dialog.SetDeskewImage(cv::Mat(400, 300, CV_8UC3, cv::Scalar(240, 240, 240)), nullptr);
     const cv::Point corners[4] = {{300, 0}, {0, 0}, {0, 400}, {300, 400}};

@@ -75,6 +75,7 @@ class BatchTest : public PreviewTest {
     WriteImage(file, Picture(40, 30));
     data_.AddPageRecord(U(file), bookA_, bookA_->pages.GetSize(), u"Book A", true, false, false, 0, 2, 0, 1);
     ShowBookA();
+    batch_.SetHost(main_.get());
     batch_.Create(&main_->window);
     imaging::SetBusyJobRunner([this](QWidget*, const imaging::BusyJob& job) {
       jobs_.push_back(job);

@@ -28,6 +28,7 @@ TEST_F(BatchShotTest, Screenshots) {
     w.grab().save(QString::fromStdString(std::string(out) + "/" + name + ".png"));
   };
   CDlg_BatchProcess batch;
+  batch.SetHost(&m);
   batch.Create(&m.window);
   batch.show();
   save(batch, "batch");
@@ -51,11 +52,11 @@ TEST_F(BatchShotTest, Screenshots) {
   modal(bdq, "bdq");
   WriteImage(dir_ / "a.jpg", Picture(2000, 1500, 1));
   WriteImage(dir_ / "b.jpg", Picture(1000, 800, 2));
-  CDlg_ImageMerge merge;
+  CDlg_ImageMerge merge(&m);
   merge.m_strFirstImage = U(dir_ / "a.jpg");
   merge.m_strSecondImage = U(dir_ / "b.jpg");
   modal(merge, "merge");
-  CDlg_FlatPreview flat;
+  CDlg_FlatPreview flat(&m);
   flat.m_strSourcePath = U(dir_ / "a.jpg");
   flat.m_strLeftPath = U(dir_ / "a.jpg");
   flat.m_strRightPath = U(dir_ / "b.jpg");

@@ -19,6 +19,9 @@
 class EditMainWindow : public FakeMainWindow {
  public:
   explicit EditMainWindow(CAppData& data) : FakeMainWindow(data) {
+    saturation.SetHost(this);
+    waterMark.SetHost(this);
+    fillHole.SetHost(this);
     toolPanelsFollow = selection.Observe([this](const book::PageSelection& s, book::SelectionChange change) {
       if (!book::ShowsPageAfresh(s, change)) return;
       saturation.OnPageChanged();

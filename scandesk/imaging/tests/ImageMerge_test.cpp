@@ -45,7 +45,7 @@ class ImageMergeTest : public PreviewTest {
 
   // Runs the dialog; `step` acts inside its modal loop.
   int Run(std::function<void(CDlg_ImageMerge*)> step) {
-    CDlg_ImageMerge dialog;
+    CDlg_ImageMerge dialog(merge_);
     dialog.m_strFirstImage = U(first_);
     dialog.m_strSecondImage = U(second_);
     WhenModal<CDlg_ImageMerge>(std::move(step));
@@ -61,7 +61,7 @@ class ImageMergeTest : public PreviewTest {
 };
 
 TEST_F(ImageMergeTest, JoinedSizesAndWhiteUnderTheSmallerImage) {
-  CDlg_ImageMerge dialog;
+  CDlg_ImageMerge dialog(merge_);
   dialog.m_strFirstImage = U(first_);
   dialog.m_strSecondImage = U(second_);
   dialog.GapSlider().setValue(10);

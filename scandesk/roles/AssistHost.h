@@ -1,0 +1,38 @@
+// What the preview's assist bar and the side panels it docks beside the
+// preview need beyond an edit tool: the tool commands it opens, the side
+// panels, and the frame's controls and views while one is open.
+#pragma once
+
+#include "roles/EditToolHost.h"
+#include "win/types.h"
+
+class CDlg_FillHole;
+class CDlg_SaturationContrastSharpen;
+class CDlg_WaterMark;
+
+class AssistHost : public virtual EditToolHost {
+ public:
+  // The tool commands 1024 (curve), 1025 (pen), 1026 (crop), 1029 (rotate).
+  virtual void OnCurveTool() {}
+  virtual void OnPenTool() {}
+  virtual void OnCropTool() {}
+  virtual void OnRotateTool() {}
+  // The docked side panels; each may be missing.
+  virtual CDlg_SaturationContrastSharpen* SaturationPanel() { return nullptr; }
+  virtual CDlg_WaterMark* WaterMarkPanel() { return nullptr; }
+  virtual CDlg_FillHole* FillHolePanel() { return nullptr; }
+  // Buttons 1007, 1033, 1035 and labels 1039, 1040, 1041 (scan, image
+  // processing, assist mode, start scan, correction mode), which a side
+  // panel hides while it is open.
+  virtual void ShowToolControls(bool show) {}
+  // The centre and the page list window in the main window's client
+  // coordinates: a side panel fills the room between them.
+  virtual RECT CalcCenterRect() const { return {}; }
+  virtual RECT PageListRect() const { return {}; }
+  // The UI mode word (app/UiMode.h), leaving and coming back from one half
+  // shown alone, and the assist bar's shown state.
+  virtual int GetUiMode() const { return 0; }
+  virtual void ExitCaptureView() {}
+  virtual void EnterCaptureView() {}
+  virtual void SetSideToolsShown(bool shown) {}
+};

@@ -1,0 +1,34 @@
+// What the batch menu, the curves bar, the flatten preview, the two-image
+// merge and the deskew animation need beyond an edit tool: the book tree and
+// page list they work on, the camera panel and log, and the frame's capture
+// controls and merge state.
+#pragma once
+
+#include <string>
+
+#include "roles/EditToolHost.h"
+
+class CDlg_Camera;
+class CDlg_FileList;
+class CDlg_tree;
+
+class BatchHost : public virtual EditToolHost {
+ public:
+  virtual CDlg_tree& BookTree() = 0;
+  virtual CDlg_FileList& PageList() = 0;
+  // The page's colour-mode label lit (the colour code of the page).
+  virtual void HighlightColorMode(int colorCode) {}
+  // Back to the capture controls: the normal layout, the preview's tool
+  // panels hidden, UI mode 0.
+  virtual void ShowCaptureControls() {}
+  // The model number of the active camera; 0 without one.
+  virtual int CameraModelNumber() const { return 0; }
+  // While set, the page list neither deskews nor crops new captures.
+  virtual void SetImageMergeFlag(bool on) {}
+  // The capture tool bar's merge is busy filing the joined image.
+  virtual void SetMergeBusy(bool busy) {}
+  // The camera panel; null when there is none.
+  virtual CDlg_Camera* CameraPanel() { return nullptr; }
+  // One line of the diagnostic log.
+  virtual void WriteLog(const std::u16string& line) {}
+};

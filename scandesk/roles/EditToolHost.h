@@ -1,0 +1,32 @@
+// What the preview's edit tool panels and the docked side panels need of the
+// main window: its window, store and preview, hover texts, and the edit's
+// save, revert and the batch panel. The main dialog implements it; a window
+// without a part does nothing for it.
+#pragma once
+
+#include <string>
+
+class CAppData;
+class CDlg_ImgPreview;
+class QWidget;
+
+class EditToolHost {
+ public:
+  virtual ~EditToolHost() = default;
+
+  // The window itself, parent of the boxes panels open.
+  virtual QWidget* Window() = 0;
+  virtual CAppData& AppData() = 0;
+  virtual CDlg_ImgPreview& Preview() = 0;
+
+  // Adds or renews a control's hover text.
+  virtual void AddToolTip(QWidget* control, const std::u16string& text) {}
+  virtual void UpdateToolTipText(QWidget* control, const std::u16string& text) {}
+  // Stores the view's edited image into the current page; true only when it
+  // was saved (the view's unsaved flag is cleared then, and only then).
+  virtual bool CommitPreviewEdit(int view) { return false; }
+  // The view shows its source image again, its edits dropped.
+  virtual void OnShowSource(int view) {}
+  // The batch menu panel shown or hidden.
+  virtual void ShowBatchPanel(bool show) {}
+};
