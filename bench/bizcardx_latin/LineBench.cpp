@@ -22,6 +22,7 @@
 #include "card/ModelFile.h"
 #include "latin/LineRecogniser.h"
 #include "latin/PassStages.h"
+#include "LineReading.h"
 #include "StandInStages.h"
 #include "testsupport/FrontLines.h"
 
@@ -81,33 +82,10 @@ std::string Bytes(const std::string& utf8) {
   return out;
 }
 
-std::string ReadLatin(const cardtest::FrontLine& l) {
-  LatinRegionNode node{0, static_cast<int16_t>(l.height - 1), 0, static_cast<int16_t>(l.width - 1), nullptr};
-  LatinLineResult* r =
-      Latin_RecogniseLine(l.bits.data(), static_cast<int16_t>(l.width), static_cast<int16_t>(l.height), &node);
-  std::string text;
-  for (LatinLineResult* x = r; x != nullptr; x = x->next)
-    for (LatinWordSlot* s = x->lines; s != nullptr; s = s->next)
-      for (LatinWordCand* w = s->words; w != nullptr; w = w->next) {
-        if (!text.empty()) text += ' ';
-        for (LatinChar* c = w->chars; c != nullptr; c = c->next) {
-          const uint16_t code = c->count > 0 ? c->codes[0] : '~';
-          text += code >= 0x20 && code < 0x100 ? static_cast<char>(code) : '?';
-        }
-      }
-  Latin_FreeCandidateList(r);
-  return text;
-}
+std::string ReadLatin(const cardtest::FrontLine& l) { return latinbench::ReadLatin(l.bits, l.width, l.height, 0x100); }
 
 std::string ReadTesseract(tesseract::TessBaseAPI& tess, const cardtest::FrontLine& l) {
-  std::vector<uint8_t> grey(static_cast<size_t>(l.width) * l.height, 255);
-  const int stride = (l.width + 7) / 8;
-  for (int y = 0; y < l.height; ++y)
-    for (int x = 0; x < l.width; ++x)
-      if (l.bits[static_cast<size_t>(y * stride + x / 8)] & (0x80 >> (x % 8))) grey[static_cast<size_t>(y) * l.width + x] = 0;
-  tess.SetImage(grey.data(), l.width, l.height, 1, l.width);
-  std::unique_ptr<char[]> text(tess.GetUTF8Text());
-  return Bytes(text ? text.get() : "");
+  return Bytes(latinbench::ReadTesseract(tess, l.bits, l.width, l.height));
 }
 
 // The word passes, each timed into g_passSeconds.

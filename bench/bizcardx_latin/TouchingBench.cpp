@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "LineReading.h"
 #include "SpacedLine.h"
 #include "StandInReread.h"
 #include "WordFixtures.h"
@@ -66,34 +67,12 @@ double Seconds(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-std::string ReadLatin(const latintest::SpacedLine& l) {
-  LatinRegionNode node{0, static_cast<int16_t>(l.height - 1), 0, static_cast<int16_t>(l.width - 1), nullptr};
-  LatinLineResult* r =
-      Latin_RecogniseLine(l.bits.data(), static_cast<int16_t>(l.width), static_cast<int16_t>(l.height), &node);
-  std::string text;
-  for (LatinLineResult* x = r; x != nullptr; x = x->next)
-    for (LatinWordSlot* s = x->lines; s != nullptr; s = s->next)
-      for (LatinWordCand* w = s->words; w != nullptr; w = w->next) {
-        if (!text.empty()) text += ' ';
-        for (LatinChar* c = w->chars; c != nullptr; c = c->next) {
-          const uint16_t code = c->count > 0 ? c->codes[0] : '~';
-          text += code >= 0x20 && code < 0x7F ? static_cast<char>(code) : '?';
-        }
-      }
-  Latin_FreeCandidateList(r);
-  return text;
-}
+std::string ReadLatin(const latintest::SpacedLine& l) { return latinbench::ReadLatin(l.bits, l.width, l.height, 0x7F); }
 
 std::string ReadTesseract(tesseract::TessBaseAPI& tess, const latintest::SpacedLine& l) {
-  std::vector<uint8_t> grey(static_cast<size_t>(l.width) * l.height, 255);
-  const int stride = (l.width + 7) / 8;
-  for (int y = 0; y < l.height; ++y)
-    for (int x = 0; x < l.width; ++x)
-      if (l.bits[static_cast<size_t>(y * stride + x / 8)] & (0x80 >> (x % 8))) grey[static_cast<size_t>(y) * l.width + x] = 0;
-  tess.SetImage(grey.data(), l.width, l.height, 1, l.width);
-  std::unique_ptr<char[]> out(tess.GetUTF8Text());
+  const std::string out = latinbench::ReadTesseract(tess, l.bits, l.width, l.height);
   std::string text;
-  for (const char* p = out ? out.get() : ""; *p != 0; ++p)
+  for (const char* p = out.c_str(); *p != 0; ++p)
     if (*p == '\n' || *p == ' ') {
       if (!text.empty() && text.back() != ' ') text += ' ';
     } else {

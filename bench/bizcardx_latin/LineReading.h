@@ -1,0 +1,51 @@
+// A packed 1-bit line image (rows of (width + 7) / 8 bytes, most significant
+// bit first) read by the Latin line recogniser and by Tesseract, for the line
+// benchmarks.
+#pragma once
+
+#include <tesseract/baseapi.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "latin/LineRecogniser.h"
+#include "latin/Records.h"
+
+namespace latinbench {
+
+// The recogniser's first codes, words joined by one space; codes outside
+// [0x20, codeEnd) read '?', a character without a code '~'.
+inline std::string ReadLatin(const std::vector<uint8_t>& bits, int width, int height, uint16_t codeEnd) {
+  LatinRegionNode node{0, static_cast<int16_t>(height - 1), 0, static_cast<int16_t>(width - 1), nullptr};
+  LatinLineResult* r =
+      Latin_RecogniseLine(bits.data(), static_cast<int16_t>(width), static_cast<int16_t>(height), &node);
+  std::string text;
+  for (LatinLineResult* x = r; x != nullptr; x = x->next)
+    for (LatinWordSlot* s = x->lines; s != nullptr; s = s->next)
+      for (LatinWordCand* w = s->words; w != nullptr; w = w->next) {
+        if (!text.empty()) text += ' ';
+        for (LatinChar* c = w->chars; c != nullptr; c = c->next) {
+          const uint16_t code = c->count > 0 ? c->codes[0] : '~';
+          text += code >= 0x20 && code < codeEnd ? static_cast<char>(code) : '?';
+        }
+      }
+  Latin_FreeCandidateList(r);
+  return text;
+}
+
+// Tesseract's UTF-8 text of the same image, black ink on white.
+inline std::string ReadTesseract(tesseract::TessBaseAPI& tess, const std::vector<uint8_t>& bits, int width,
+                                 int height) {
+  std::vector<uint8_t> grey(static_cast<size_t>(width) * height, 255);
+  const int stride = (width + 7) / 8;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (bits[static_cast<size_t>(y * stride + x / 8)] & (0x80 >> (x % 8))) grey[static_cast<size_t>(y) * width + x] = 0;
+  tess.SetImage(grey.data(), width, height, 1, width);
+  std::unique_ptr<char[]> text(tess.GetUTF8Text());
+  return text ? text.get() : "";
+}
+
+}  // namespace latinbench
