@@ -41,11 +41,10 @@ struct Judgement {
     const int s = Average();
     return s >= 100 || (2 * slanted < judged && s >= 50) ? 0 : 1;
   }
-  // A lower average, compared without the integer division.
-  bool Better(const Judgement& o) const {
-    if (judged == 0 || o.judged == 0) return Average() < o.Average();
-    return static_cast<int64_t>(sum) * o.judged < static_cast<int64_t>(o.sum) * judged;
-  }
+  // Two readings of the same ink: the one whose characters lie nearer
+  // their classes in all. An average would favour cutting into more,
+  // smaller pieces, each of which matches some narrow class.
+  bool Better(const Judgement& o) const { return sum < o.sum; }
 };
 
 Judgement Judge(const LatinChar* c) {

@@ -200,9 +200,14 @@ TEST_F(ResegmentWord, WriteBackExchangesOnlyAChangedReadingThatScoresBetter) {
   EXPECT_EQ(worse->chars, kept);
   EXPECT_EQ(Text(worse.get()), "am");
   EXPECT_EQ(worse->flags & (kWordResegmented | kWordReadingChanged), kWordResegmented);
-  // An equal average is no better either.
+  // More, smaller pieces at a lower average but a higher sum are no better
+  // (40 + 40 against 40 + 30 + 30), nor is an equal sum.
+  Word overcut = MakeScored("am", {40, 40}, {0, R});
+  std::vector<LatinChar> pieces = RunRecords("rn", {{10, 13}, {14, 17}}, 30);
+  Latin_ApplyResegmentedWord(overcut.get(), pieces.data(), 2);
+  EXPECT_EQ(Text(overcut.get()), "am");
   Word tie = MakeScored("am", {40, 40}, {0, R});
-  std::vector<LatinChar> even = RunRecords("rn", {{10, 13}, {14, 17}}, 40);
+  std::vector<LatinChar> even = RunRecords("rn", {{10, 13}, {14, 17}}, 20);
   Latin_ApplyResegmentedWord(tie.get(), even.data(), 2);
   EXPECT_EQ(Text(tie.get()), "am");
   // A kept word that reads poorly is reported poor.

@@ -476,8 +476,9 @@ TEST(TrainedLineTest, FinalPassReadsRenderedLinesWithinFloors) {
   const std::map<std::string, std::pair<double, double>> floors = {
       {"all", {25, 47}}, {"touching", {23, 44}}, {"blurred", {28, 51}}, {"italic", {100, 0}}};
   for (const auto& [key, t] : tallies) {
-    std::printf("%-10s CER %5.1f %% (stand-in %5.1f %%)  words %5.1f %% (stand-in %5.1f %%)\n", key.c_str(),
-                t.first.Cer(), t.second.Cer(), t.first.WordAccuracy(), t.second.WordAccuracy());
+    std::printf("%-10s CER %5.1f %% (stand-in %5.1f %%; %zu and %zu errors in %zu)  words %5.1f %% (stand-in %5.1f %%)\n",
+                key.c_str(), t.first.Cer(), t.second.Cer(), t.first.errors, t.second.errors, t.first.chars,
+                t.first.WordAccuracy(), t.second.WordAccuracy());
     EXPECT_LT(t.first.Cer(), floors.at(key).first) << key;
     EXPECT_GT(t.first.WordAccuracy(), floors.at(key).second) << key;
   }
