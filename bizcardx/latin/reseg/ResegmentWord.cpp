@@ -1,8 +1,6 @@
 #include "latin/reseg/ResegmentWord.h"
 
 #include <cstdlib>
-#include <cstdio>
-#include <string>
 #include <cstring>
 #include <memory>
 #include <vector>
