@@ -433,8 +433,9 @@ TEST(TrainedLineTest, TouchingConfusableWordsInHeldOutFacesWithinAFloor) {
   const std::string freeSerif = "/usr/share/fonts/truetype/freefont/FreeSerif.ttf";
   const int right = ConfusableWordsReadAsDrawn({kFreeSans, freeSerif}, "held-out faces, touching words read as drawn");
   // Measured: 46 of 66. Known misses: the web address in 5 of 6 (its "ww"
-  // and "m" come apart), FreeSans's 'l' at 40 px read '|' first (7 words),
-  // "class" as "chss", "burn" as "bum" twice, "learn" and "modern" twice.
+  // and "m" come apart), a '|' for FreeSans's 'l' (or an 'n' split in two) at
+  // 40 px in 8 words, "burn" as "bum" twice, "class" as "chss", "learn" as
+  // "lcam", "modern" as "modcm" and "modem", "window" as "wmdow".
   EXPECT_GE(right, 44);
 }
 
