@@ -30,24 +30,26 @@ std::vector<LatinChar*> Chars(const LatinWordCand* word) {
   return out;
 }
 
-// A reading's characters other than punctuation: their first scores and
-// how many are slanted.
+// A reading judged by the first scores of its characters other than
+// punctuation (their average, how many are slanted), and compared with
+// another reading of the same ink by the sum over all its characters.
 struct Judgement {
-  int judged = 0, slanted = 0, sum = 0;
+  int judged = 0, slanted = 0, sum = 0, total = 0;
   int Average() const { return judged > 0 ? sum / judged : 0; }
   int Good() const {
     const int s = Average();
     return s >= 100 || (2 * slanted < judged && s >= 50) ? 0 : 1;
   }
-  // Two readings of the same ink: the one whose characters lie nearer
-  // their classes in all. An average would favour cutting into more,
-  // smaller pieces, each of which matches some narrow class.
-  bool Better(const Judgement& o) const { return sum < o.sum; }
+  // The characters lie nearer their classes in all. An average would
+  // favour cutting into more, smaller pieces, each matching some narrow
+  // class.
+  bool Better(const Judgement& o) const { return total < o.total; }
 };
 
 Judgement Judge(const LatinChar* c) {
   Judgement j;
   for (; c != nullptr; c = c->next) {
+    j.total += Score(c);
     if (c->codes[0] < 256 && Latin_PunctPosition[c->codes[0]] != 0) continue;
     ++j.judged;
     j.sum += Score(c);

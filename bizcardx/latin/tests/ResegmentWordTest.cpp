@@ -210,6 +210,12 @@ TEST_F(ResegmentWord, WriteBackExchangesOnlyAChangedReadingThatScoresBetter) {
   std::vector<LatinChar> even = RunRecords("rn", {{10, 13}, {14, 17}}, 20);
   Latin_ApplyResegmentedWord(tie.get(), even.data(), 2);
   EXPECT_EQ(Text(tie.get()), "am");
+  // Punctuation counts in the comparison: a ')' at 300 gives way to a 'c'
+  // at 60, though the word's letters alone summed 20.
+  Word paren = MakeScored("a)", {20, 300}, {0, R});
+  std::vector<LatinChar> letter = RunRecords("c", {{10, 17}}, 60);
+  Latin_ApplyResegmentedWord(paren.get(), letter.data(), 1);
+  EXPECT_EQ(Text(paren.get()), "ac");
   // A kept word that reads poorly is reported poor.
   Word hopeless = MakeScored("am", {120, 130}, {0, R});
   std::vector<LatinChar> poorer = RunRecords("rn", {{10, 13}, {14, 17}}, 200);
@@ -240,7 +246,7 @@ TEST_F(ResegmentWord, TheFirstReadingIsJudgedWithoutPunctuation) {
       {"a period, average 50", "n.", 50, 0, 0},
   };
   for (const Case& c : cases) {
-    Word w = MakeScored("am", {c.score, 300}, {0, R});
+    Word w = MakeScored("am", {c.score, 400}, {0, R});  // the new reading sums lower
     std::vector<LatinChar> run = RunRecords(c.codes, {{10, 17}, {18, 19}}, c.score);
     for (LatinChar& r : run) r.flags = c.runFlags;
     if (c.codes.size() > 1) run[1].scores[0] = 300;

@@ -460,7 +460,11 @@ TEST(TrainedLineTest, FinalPassReadsRenderedLinesWithinFloors) {
       tallies[key].first.Add(line, now);
       tallies[key].second.Add(line, old);
     }
-    if (now != old) std::printf("  %-9s %s: %s -> %s\n", group.c_str(), line.c_str(), old.c_str(), now.c_str());
+    if (now != old) {
+      const long gain = static_cast<long>(testsupport::EditDistance(line, old)) -
+                        static_cast<long>(testsupport::EditDistance(line, now));
+      std::printf("  %-9s %s: %s -> %s (%+ld)\n", group.c_str(), line.c_str(), old.c_str(), now.c_str(), gain);
+    }
   };
   for (const std::string& face : {kDejaVu, kLiberationSerif, kFreeSans})
     for (int px : {24, 32, 40})
@@ -479,9 +483,9 @@ TEST(TrainedLineTest, FinalPassReadsRenderedLinesWithinFloors) {
     for (int px : {24, 32, 40})
       for (const std::string& line : kCardLines) add("italic", line, Render(line, face, px, false, 0));
   Latin_PassStages() = Latin_DefaultPassStages();
-  // Measured when built (stand-in in brackets): all CER 12.8 % (13.2),
-  // words 68.1 % (67.1); touching 11.4 (11.9), 67.4 (66.7); blurred 19.7
-  // (20.2), 62.3 (61.8); italic 5.9 (6.4), 77.8 (75.7).
+  // Measured when built (stand-in in brackets): all CER 12.7 % (13.2),
+  // words 68.2 % (67.1); touching 11.4 (11.9), 67.4 (66.7); blurred 19.7
+  // (20.2), 62.3 (61.8); italic 5.7 (6.4), 78.5 (75.7).
   const std::map<std::string, std::pair<double, double>> floors = {
       {"all", {15, 64}}, {"touching", {14, 63}}, {"blurred", {23, 58}}, {"italic", {8.5, 73}}};
   for (const auto& [key, t] : tallies) {
