@@ -1,6 +1,6 @@
 // latin-recut: a line image read with the final word pass, traced. The pass
 // runs as built; the probe is linked with the linker's --wrap for the calls
-// between the pass's files (bizcardx/probe/CMakeLists.txt), so each traced
+// between the pass's files (tools/bizcardx_probe/CMakeLists.txt), so each traced
 // function prints what it was given and what it did and then hands on to
 // the real one. Outside the command the wrappers only hand on.
 #include "ReCutCommand.h"
