@@ -172,7 +172,7 @@ TEST_F(ResegmentWord, MergeReplacesTheRecutCharacters) {
   EXPECT_EQ(Text(merged.get()), "ah");
 }
 
-TEST_F(ResegmentWord, WriteBackExchangesOnlyAChangedReading) {
+TEST_F(ResegmentWord, WriteBackExchangesOnlyAChangedReadingThatScoresBetter) {
   constexpr uint32_t R = kCharRecut;
   // Same codes: 0x200 only, the chain stays.
   Word same = MakeScored("am", {50, 300}, {0, R});
@@ -190,6 +190,26 @@ TEST_F(ResegmentWord, WriteBackExchangesOnlyAChangedReading) {
   EXPECT_EQ(Text(changed.get()), "arn");
   EXPECT_EQ(changed->charCount, 3);
   EXPECT_EQ(changed->flags, kWordResegmented | kWordReadingChanged);
+
+  // New codes scoring worse than the word's: the word keeps its chain and
+  // is judged by it ("ext" must not become "efi" at higher distances).
+  Word worse = MakeScored("am", {20, 30}, {0, R});
+  const LatinChar* kept = worse->chars;
+  std::vector<LatinChar> poor = RunRecords("rn", {{10, 13}, {14, 17}}, 60);
+  EXPECT_EQ(Latin_ApplyResegmentedWord(worse.get(), poor.data(), 2), 1);
+  EXPECT_EQ(worse->chars, kept);
+  EXPECT_EQ(Text(worse.get()), "am");
+  EXPECT_EQ(worse->flags & (kWordResegmented | kWordReadingChanged), kWordResegmented);
+  // An equal average is no better either.
+  Word tie = MakeScored("am", {40, 40}, {0, R});
+  std::vector<LatinChar> even = RunRecords("rn", {{10, 13}, {14, 17}}, 40);
+  Latin_ApplyResegmentedWord(tie.get(), even.data(), 2);
+  EXPECT_EQ(Text(tie.get()), "am");
+  // A kept word that reads poorly is reported poor.
+  Word hopeless = MakeScored("am", {120, 130}, {0, R});
+  std::vector<LatinChar> poorer = RunRecords("rn", {{10, 13}, {14, 17}}, 200);
+  EXPECT_EQ(Latin_ApplyResegmentedWord(hopeless.get(), poorer.data(), 2), 0);
+  EXPECT_EQ(Text(hopeless.get()), "am");
 
   // Nothing found: 0, the word unchanged.
   Word none = MakeScored("am", {50, 300}, {0, R});

@@ -452,6 +452,7 @@ TEST(TrainedLineTest, FinalPassReadsRenderedLinesWithinFloors) {
       tallies[key].first.Add(line, now);
       tallies[key].second.Add(line, old);
     }
+    if (now != old) std::printf("  %-9s %s: %s -> %s\n", group.c_str(), line.c_str(), old.c_str(), now.c_str());
   };
   for (const std::string& face : {kDejaVu, kLiberationSerif, kFreeSans})
     for (int px : {24, 32, 40})
@@ -462,13 +463,18 @@ TEST(TrainedLineTest, FinalPassReadsRenderedLinesWithinFloors) {
     for (const std::string& face : {kDejaVu, kLiberationSerif, kFreeSans})
       for (int px : {16, 28, 40})
         for (const std::string& line : kind.lines) add("blurred", line, Render(line, face, px, true, seed++));
+  const std::string italics = "/usr/share/fonts/truetype/";
+  for (const std::string& face : {italics + "dejavu/DejaVuSans-Oblique.ttf", italics + "liberation2/LiberationSerif-Italic.ttf",
+                                  italics + "freefont/FreeSansOblique.ttf"})
+    for (int px : {24, 32, 40})
+      for (const std::string& line : kCardLines) add("italic", line, Render(line, face, px, false, 0));
   Latin_PassStages() = Latin_DefaultPassStages();
   // Measured when built, without the lattice's context rules (stand-in in
   // brackets): all CER 22.4 % (21.3), words 50.7 % (51.1); touching 20.2
   // (18.7), 47.9 (48.6); blurred 25.7 (25.1), 54.6 (54.6). The re-cut
   // readings are not better yet, so the table keeps the stand-in.
   const std::map<std::string, std::pair<double, double>> floors = {
-      {"all", {25, 47}}, {"touching", {23, 44}}, {"blurred", {28, 51}}};
+      {"all", {25, 47}}, {"touching", {23, 44}}, {"blurred", {28, 51}}, {"italic", {100, 0}}};
   for (const auto& [key, t] : tallies) {
     std::printf("%-10s CER %5.1f %% (stand-in %5.1f %%)  words %5.1f %% (stand-in %5.1f %%)\n", key.c_str(),
                 t.first.Cer(), t.second.Cer(), t.first.WordAccuracy(), t.second.WordAccuracy());
