@@ -169,6 +169,7 @@ void Report() {
   for (const Group& g : g_groups)
     for (const auto& [want, line] : g.lines) {
       Latin_PassStages() = off;
+      Read(line);  // warm: the first read of a line is slower, whichever comes first
       auto t0 = std::chrono::steady_clock::now();
       const std::string a = Read(line);
       const double s0 = Seconds(t0);
