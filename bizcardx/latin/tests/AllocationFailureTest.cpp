@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "LatinFixtures.h"
+#include "ScriptedSearch.h"
 #include "WordFixtures.h"
 #include "latin/Dictionaries.h"
 #include "latin/FinalWordPass.h"
@@ -151,6 +152,29 @@ TEST_F(AllocationFailure, WriteBackLeavesTheWordOnFailure) {
     EXPECT_EQ(w->flags & (kWordResegmented | kWordReadingChanged), 0u);
   }
   EXPECT_GT(k, 3);  // the reading and each of its three characters
+}
+
+// The segmentation search over scripted readings: each of its allocations
+// fails in turn; it finds the path or nothing, and frees what it made.
+TEST(AllocationFailureSearch, FindsThePathOrNothing) {
+  scripted::Search search;
+  const scripted::Script script{{{0, 0}, {'x', 40}}, {{1, 1}, {'x', 30}}, {{2, 2}, {'x', 20}}};
+  int k = 1;
+  for (;; ++k) {
+    bool failed = false;
+    const std::string codes = search.Run(script, [&](auto run) {
+      FailAt at(k);
+      run();
+      failed = at.Failed();
+    });
+    SCOPED_TRACE(k);
+    if (!failed) {
+      EXPECT_EQ(codes, "xxx");
+      break;
+    }
+    EXPECT_TRUE(codes.empty() || codes == "xxx") << codes;
+  }
+  EXPECT_GT(k, 5);  // the pieces, their bitmaps and lists: ten allocations when built
 }
 
 }  // namespace
