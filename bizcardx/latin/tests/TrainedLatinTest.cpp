@@ -216,9 +216,9 @@ size_t RecordErrors(const cv::Mat& card, const std::vector<std::string>& text,
 // put back): the records' characters, case folded without blanks, against
 // the drawn lines (each against its closest record or two records joined).
 // Measured when built (errors of 92, final pass / stand-in): spacing 0 9 / 9,
-// -1 9 / 9, -2 13 / 11 ("example" re-cut to "exarnple" twice). The pass does
-// not read the records nearer yet: what holds is that it reads them no
-// farther on the plain and the -1 card; the -2 card is shown.
+// -1 9 / 9, -2 11 / 11 (13 / 11 while every changed re-cut reading was kept:
+// "example" read "exarnple" twice). The pass does not read the records
+// nearer yet; what holds is that it reads them no farther.
 TEST_F(TrainedLatinTest, RenderedEnglishCardRecordsWithTheFinalPass) {
   const std::vector<std::string> text = {"John Smith", "Sales Manager", "Acme Trading Company", "Tel 0755-2683 1190",
                                          "john.smith@example.com", "www.example.com"};
@@ -245,9 +245,7 @@ TEST_F(TrainedLatinTest, RenderedEnglishCardRecordsWithTheFinalPass) {
     const size_t off = RecordErrors(card, text, standIn);
     std::printf("English card, spacing %d: %zu of %zu characters wrong with the final pass, %zu without; %s\n",
                 spacing, on, chars, off, rows.c_str());
-    if (spacing > -2) {
-      EXPECT_LE(on, off) << "spacing " << spacing << ": " << rows;
-    }
+    EXPECT_LE(on, off) << "spacing " << spacing << ": " << rows;
   }
 }
 
