@@ -215,10 +215,11 @@ size_t RecordErrors(const cv::Mat& card, const std::vector<std::string>& text,
 // engine's entry with the final word pass and with its stand-in (the shapes
 // put back): the records' characters, case folded without blanks, against
 // the drawn lines (each against its closest record or two records joined).
-// Measured when built (errors of 92, final pass / stand-in): spacing 0 9 / 9,
-// -1 9 / 9, -2 11 / 11 (13 / 11 while every changed re-cut reading was kept:
-// "example" read "exarnple" twice). The pass does not read the records
-// nearer yet; what holds is that it reads them no farther.
+// Measured when built (errors of 92, final pass / stand-in): spacing 0 4 / 4,
+// -1 4 / 4, -2 7 / 7 (before the classifier's distance scale was mended 9 /
+// 9, 9 / 9, 11 / 11; 13 / 11 at -2 while every changed re-cut reading was
+// kept: "example" read "exarnple" twice). The pass does not read the
+// records nearer yet; what holds is that it reads them no farther.
 TEST_F(TrainedLatinTest, RenderedEnglishCardRecordsWithTheFinalPass) {
   const std::vector<std::string> text = {"John Smith", "Sales Manager", "Acme Trading Company", "Tel 0755-2683 1190",
                                          "john.smith@example.com", "www.example.com"};
