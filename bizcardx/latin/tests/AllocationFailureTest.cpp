@@ -33,7 +33,7 @@ bool FailsNow() {
   return true;
 }
 
-// The k-th allocation from now fails; false afterwards when none did (the
+// The k-th allocation from now fails; Failed() is false when none did (the
 // call made fewer than k).
 struct FailAt {
   explicit FailAt(int k) {
