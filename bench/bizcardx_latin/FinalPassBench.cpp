@@ -1,8 +1,8 @@
 // The final word pass through the whole Latin line recogniser: rendered card
 // lines (names, titles, rn/m, cl/d and w/vv words, mixed case, digits among
 // letters, e-mail and web addresses) in four groups — touching letters
-// (spacing -1 and -2 px), blur and noise, italic faces, held-out faces —
-// read with the final pass off (its stand-in: the shapes put back) and on,
+// (spacing -1 and -2 px) and blur and noise in the trained faces, italic
+// faces, held-out faces (plain and at -1 px) — read with the final pass off (its stand-in: the shapes put back) and on,
 // beside Tesseract (eng, single-line mode) on the same 1-bit images:
 // character error rate and word accuracy, exact and case-folded; time per
 // line of both and of Tesseract with the ratios, the final pass's share of
