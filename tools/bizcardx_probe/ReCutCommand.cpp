@@ -1,6 +1,6 @@
 // latin-recut: a line image read with the final word pass, traced. The pass
 // runs as built; the probe is linked with the linker's --wrap for the calls
-// between the pass's files (bizcardx/probe/CMakeLists.txt), so each traced
+// between the pass's files (tools/bizcardx_probe/CMakeLists.txt), so each traced
 // function prints what it was given and what it did and then hands on to
 // the real one. Outside the command the wrappers only hand on.
 #include "ReCutCommand.h"
@@ -183,9 +183,10 @@ LatinCell* TracedBuildCutCell(ComponentSet* set, LatinWordCand* word, uint8_t* w
               cell->box.bottom - cell->box.top + 1, n);
   for (int b = 0; b < n; ++b) {
     const LatinCutPath* p = Latin_CutAt(cell, b);
-    std::printf("    cut %d: columns %d..%d rows %d..%d flags 0x%X%s ink %d/%d/%d\n", b, p->minRightStart + dx,
-                p->maxLeftEnd + dx, p->upperRow, p->lowerRow, p->flags, (p->flags & kCutSeam) != 0 ? " straight" : "",
-                p->inkCounters[0], p->inkCounters[1], p->inkCounters[2]);
+    std::printf("    cut %d: left side up to column %d, right side from %d, rows %d..%d flags 0x%X%s ink %d/%d/%d\n", b,
+                p->maxLeftEnd + dx, p->minRightStart + dx, p->upperRow, p->lowerRow, p->flags,
+                (p->flags & kCutSeam) != 0 ? " straight" : "", p->inkCounters[0], p->inkCounters[1],
+                p->inkCounters[2]);
   }
   return cell;
 }
