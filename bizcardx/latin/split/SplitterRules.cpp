@@ -7,9 +7,12 @@
 namespace {
 
 // The completion test ends a right boundary's growth at its first good
-// reading. With the present classifier that chooses too narrow a piece in
-// touching words (touching card lines: CER 21.3 % with it, 15.5 % without),
-// so every candidate keeps growing; Latin_IsCompleteLetter stays callable.
+// reading and leaves the choice to it and one wider candidate. The present
+// classifier reads parts of letters below 40 as finished ones (a stem as
+// '|', an arch of 'm' as 'o', code 25 across the end of one letter and the
+// next), which then shut out the better candidates: touching card lines
+// read CER 21.3 % with it, 15.5 % without. Every candidate keeps growing;
+// Latin_IsCompleteLetter stays callable.
 int KeepGrowing(LatinCell*, int, LatinCell*) { return 0; }
 
 constexpr LatinSplitterRules kDefaults{

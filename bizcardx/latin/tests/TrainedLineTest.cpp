@@ -359,8 +359,8 @@ TEST(TrainedLineTest, TouchingLettersReadBetterThanWithTheStandIns) {
   // that read well whole ("11" 'H', "1:" 'L').
   EXPECT_GT(touching.full.WordAccuracy(), touching.standIn.WordAccuracy() - 100.0 / 192 - 0.01);
   // Measured: CER 15.5 % (19.1 %), words 50.5 % (51.0 %).
-  EXPECT_LT(touching.full.Cer(), 18.0);
-  EXPECT_GT(touching.full.WordAccuracy(), 46.0);
+  EXPECT_LT(touching.full.Cer(), 17.0);
+  EXPECT_GT(touching.full.WordAccuracy(), 48.0);
   const Compared clean = CompareLines(kCardLines, {0});
   std::printf("clean lines: CER %.1f %% (stand-ins %.1f %%), '~' left: %d\n", clean.full.Cer(), clean.standIn.Cer(),
               clean.tildes);
@@ -421,7 +421,7 @@ TEST(TrainedLineTest, TouchingConfusableWordsReadAsDrawn) {
   // (a web address is not a word of the list) in 3 of 6, the 'm' of "drum"
   // comes apart in 3 of 6 and of "warm" once, "window" loses its 'i' in 3 of
   // 6, "burn" once.
-  EXPECT_GE(right, 50);
+  EXPECT_GE(right, 52);
 }
 
 TEST(TrainedLineTest, TouchingConfusableWordsInHeldOutFacesWithinAFloor) {
@@ -431,7 +431,7 @@ TEST(TrainedLineTest, TouchingConfusableWordsInHeldOutFacesWithinAFloor) {
   // Measured: 53 of 66. Known misses: the web address in 5 of 6 (its "ww"
   // and "m" come apart), "class" as "chss" twice, one each of "burn",
   // "learn", "modern", "warm" and two of "window".
-  EXPECT_GE(right, 48);
+  EXPECT_GE(right, 50);
 }
 
 // The final word pass through the recogniser beside its stand-in in the
