@@ -284,7 +284,9 @@ std::string FitProjection(const std::vector<LatinSample>& input, int classCount,
     const cv::Mat mu = mean.t();
     const double mu2 = mu.dot(mu);
     P = P - (P * mu) * mu.t() / mu2;
-    // Scale: median squared distance of a sample to its class mean near 56.
+    // Scale: the distance the classifier reports (the squared distance / 4)
+    // of the median sample to its class mean near 56, so that a sound reading
+    // lies below the recogniser's limits of 60 to 100 and a wrong one above.
     std::vector<double> dist;
     const cv::Mat Y = X * P.t();
     std::vector<cv::Mat> ym(classMean.size());
@@ -294,7 +296,7 @@ std::string FitProjection(const std::vector<LatinSample>& input, int classCount,
       dist.push_back(r.dot(r));
     }
     std::nth_element(dist.begin(), dist.begin() + static_cast<long>(dist.size() / 2), dist.end());
-    const double scale = std::sqrt(56.0 / dist[dist.size() / 2]);
+    const double scale = std::sqrt(4 * 56.0 / dist[dist.size() / 2]);
     double peak = 0;
     cv::minMaxIdx(cv::abs(P * scale), nullptr, &peak);
     double spread = 0;

@@ -198,10 +198,8 @@ size_t ReadCard(const cv::Mat& card, const std::vector<std::string>& text) {
 }
 
 // Tightly spaced cards through the engine's entry, with the full word
-// passes and with the former stand-ins. Measured when built: 53 errors
-// against 50: glyphs of two components that the classifier reads well as
-// one letter ("11" as 'H', "n." as 'm') are kept whole, which the letter
-// competition rules still to come would refuse.
+// passes and with the former stand-ins. Measured: no character error with
+// either.
 TEST_F(TrainedLatinTest, TightlySpacedCardAgainstTheStandIns) {
   const std::vector<std::string> text = {"John Smith", "Sales Manager", "Acme Trading Company", "Tel 0755-2683 1190",
                                          "john.smith@example.com", "www.example.com"};
@@ -227,7 +225,8 @@ TEST_F(TrainedLatinTest, TightlySpacedCardAgainstTheStandIns) {
       Latin_PassStages() = Latin_DefaultPassStages();
     }
   std::printf("tightly spaced cards: %zu character errors (stand-ins %zu)\n", full, standIns);
-  EXPECT_LE(full, standIns + standIns / 5);
+  EXPECT_LE(full, standIns);
+  EXPECT_LE(full, 6u);
 }
 
 }  // namespace
