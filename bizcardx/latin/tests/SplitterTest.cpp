@@ -175,6 +175,8 @@ TEST(TouchingSplitterTest, ChoosesAmongTheCandidatesOfEachBoundary) {
       // Nothing reads on the right: the narrowest piece there is forced to
       // '~' and the walk goes on to its left.
       {"forced piece", 3, {6, 12}, {{{0, 5}, {'a', 20, 20}}, {{6, 11}, {'b', 20, 20}}}, "ab~"},
+      // A bar is a stroke: it gives way to the wider letter within 20.
+      {"bar and wider letter", 2, {6}, {{{6, 11}, {'|', 8, 8}}, {{0, 11}, {'n', 10, 10}}}, "n"},
   };
   for (const Case& c : cases) {
     Fixture f;
