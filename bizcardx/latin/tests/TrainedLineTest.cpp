@@ -402,9 +402,9 @@ int ConfusableWordsReadAsDrawn(const std::vector<std::string>& faces, const char
 TEST(TrainedLineTest, TouchingConfusableWordsReadAsDrawn) {
   ASSERT_TRUE(Load(16));
   const int right = ConfusableWordsReadAsDrawn(kTrainedFaces, "touching words read as drawn");
-  // Measured: 59 of 66. Known misses: the 'm' of "drum" comes apart in 3 of
-  // 6, "window" loses its 'i' in 3 of 6 (once its 'i' and 'n' read 'm'),
-  // "www.example.com" its "ww" once.
+  // Measured: 59 of 66. Known misses: "drum" as "drnm" in 3 of 6 (the serif
+  // 'u' reads 'n' alone too), "window" loses its 'i' in 3 of 6 (once its 'i'
+  // and 'n' read 'm'), "www.example.com" its "ww" once.
   EXPECT_GE(right, 56);
 }
 
