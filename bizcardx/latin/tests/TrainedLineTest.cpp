@@ -21,6 +21,7 @@
 #include "latin/FinalWordPass.h"
 #include "latin/CellBitmap.h"
 #include "latin/CellContours.h"
+#include "latin/Classifier.h"
 #include "latin/CutPaths.h"
 #include "latin/LineRecogniser.h"
 #include "latin/PassStages.h"
@@ -227,6 +228,24 @@ TEST(TrainedLineTest, CleanTrainedFaceReadsCardLinesExactly) {
   // they read as one letter far better than a pair would.
   for (const LineKind& kind : kLineKinds)
     for (const std::string& line : kind.lines) EXPECT_EQ(Read(Render(line, kDejaVu, 28, false, 0)), line);
+}
+
+// Two clean characters classified as one image read far from every letter:
+// the re-reading keeps a glyph of several components whole as 'L' or 'd'
+// under distance 40, as 'm', 'n', 'u', 'J' or 'H' under 30.
+TEST(TrainedLineTest, PairsOfCharactersReadFarFromAnyOneLetter) {
+  ASSERT_TRUE(Load(16));
+  for (const char* pair : {"n.", "11", "l:", "1:", "nn"})
+    for (const std::string& face : {kDejaVu, kLiberationSerif})
+      for (int px : {24, 32, 40}) {
+        latintest::SpacedLine l = latintest::RenderSpaced(pair, face, px, 0);
+        uint16_t codes[10], distances[10], attributes[10];
+        uint8_t features[64];
+        ASSERT_GT(Latin_DecodeClassString(l.bits.data(), l.width, l.height, codes, distances, attributes, features), 0);
+        // Measured: 53 ("11" as '"') and more; with the distances a quarter
+        // of these, "n." and "11" fell under 40.
+        EXPECT_GE(distances[0], 40) << pair << " " << face << " " << px << " px reads " << codes[0];
+      }
 }
 
 TEST(TrainedLineTest, CleanNEndsInOneUnresolvedRunAndIsReadAgain) {
