@@ -37,7 +37,7 @@ struct ResultCell {
 };
 
 uint16_t First(const LatinCell* c) { return c->candidateCount > 0 ? c->codes[0] : 0; }
-uint16_t Shape(uint16_t code) { return Latin_FamilyOf(code); }
+uint16_t Shape(uint16_t code) { return Latin_SplitShape(code); }
 bool Punct(uint16_t code) { return Latin_ClassOf(Latin_Punctuation, code) != 0; }
 bool In(uint16_t c, const char* set) { return c != 0 && c < 128 && std::strchr(set, static_cast<char>(c)) != nullptr; }
 int MiddleRow(const LatinBox& b) { return (b.top + b.bottom) / 2; }

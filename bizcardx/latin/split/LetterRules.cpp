@@ -370,11 +370,14 @@ int Latin_RuleCapL(LatinSplitContext* x) {
 }
 
 int Latin_IsCompleteLetter(LatinCell* W, int a, LatinCell* P) {
+  // The 'rn', 'ffi' and 'ffl' codes are parts like the 'm' whose shape
+  // class they share.
   const uint16_t c = First(P), s = Shape(c);
   const int d = P->distances[0];
   const bool clean = LatinCell_IsInkCut(W, a) == 0;
   int result = 1;
-  if (Punct(c) || s == 'l' || (s == 'e' && c != 'e') || s == 'z' || s == 'n' || s == 'v' || In(c, "LJam7jtr4Tu")) {
+  if (Punct(c) || s == 'l' || s == 'm' || (s == 'e' && c != 'e') || s == 'z' || s == 'n' || s == 'v' ||
+      In(c, "LJam7jtr4Tu")) {
     const bool complete = (s == 'l' && d < 20 && clean) || (s == 'e' && c != 'e' && d < 20) ||
                           (c == 'a' && P->score < 40 && clean) || ((c == 'L' || c == '7') && d < 40) ||
                           (c == 'J' && d < 40 && clean) || (c == 'r' && d < 40 && !Bit1(P)) ||

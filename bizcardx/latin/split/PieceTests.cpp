@@ -20,7 +20,7 @@ namespace {
 constexpr uint16_t kApostrophe = 39;
 
 uint16_t First(const LatinCell* c) { return c->candidateCount > 0 ? c->codes[0] : 0; }
-uint16_t Shape(uint16_t code) { return Latin_FamilyOf(code); }
+uint16_t Shape(uint16_t code) { return Latin_SplitShape(code); }
 bool Punct(uint16_t code) { return Latin_ClassOf(Latin_Punctuation, code) != 0; }
 bool MarkBearing(uint16_t code) { return Latin_ClassOf(Latin_HasMark, code) != 0; }
 int Width(const LatinCell* c) { return c->box.right - c->box.left + 1; }

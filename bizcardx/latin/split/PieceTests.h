@@ -5,7 +5,14 @@
 // punctuation rules against the narrower candidates recorded for b.
 #pragma once
 
+#include <cstdint>
+
+#include "latin/LetterClasses.h"
 #include "latin/Records.h"
+
+// The shape class the splitter reads a code by: its family, with the
+// classifier's vertical bar among the 'l' strokes.
+inline uint16_t Latin_SplitShape(uint16_t code) { return code == '|' ? 'l' : Latin_FamilyOf(code); }
 
 // 1 when 0 <= b < n and path b is no seam; the edges and seams are clean.
 int LatinCell_IsInkCut(const LatinCell* W, int b);

@@ -17,7 +17,7 @@
 namespace splitrule {
 
 inline uint16_t First(const LatinCell* c) { return c->candidateCount > 0 ? c->codes[0] : 0; }
-inline uint16_t Shape(uint16_t code) { return Latin_FamilyOf(code); }
+inline uint16_t Shape(uint16_t code) { return Latin_SplitShape(code); }
 inline uint16_t ShapeOf(const LatinCell* c) { return Shape(First(c)); }
 inline bool Bit1(const LatinCell* c) { return (c->attributes[0] & 1) != 0; }
 inline int InkHeight(const LatinCell* c) { return c->lastInkRow - c->firstInkRow + 1; }

@@ -6,12 +6,6 @@
 
 namespace {
 
-// The completion test ends a right boundary's growth at its first good
-// reading. With the present classifier that chooses too narrow a piece in
-// touching words (touching card lines: CER 21.3 % with it, 15.5 % without),
-// so every candidate keeps growing; Latin_IsCompleteLetter stays callable.
-int KeepGrowing(LatinCell*, int, LatinCell*) { return 0; }
-
 constexpr LatinSplitterRules kDefaults{
     {Latin_RulePairCode, Latin_RuleN,    Latin_RuleM,     Latin_RuleU,    Latin_RuleW,    Latin_RuleCapN,
      Latin_RuleCapD,     Latin_RuleCapT, Latin_RuleG,     Latin_RuleCapG, Latin_RuleI,    Latin_RuleDotClass,
@@ -19,7 +13,7 @@ constexpr LatinSplitterRules kDefaults{
      Latin_RuleY,        Latin_RuleV,    Latin_RuleCode20, Latin_RuleT,   Latin_RuleX,    Latin_RuleA,
      Latin_RuleCapJ,     Latin_RuleCapM, Latin_RuleCapF,  Latin_RuleB,    Latin_Rule7,    Latin_RuleD,
      Latin_RuleCapU,     Latin_RuleCapL, Latin_RuleL,     Latin_RuleUmlaut},
-    KeepGrowing,
+    Latin_IsCompleteLetter,
     Latin_IsPairM,
     Latin_MarkDoubt,
     Latin_FindStrayMarks,

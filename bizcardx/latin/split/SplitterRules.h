@@ -2,7 +2,7 @@
 // letter competition rules in their chain order, the completion and 'rn'
 // tests, the doubt marking and the three closing passes, with the cell
 // reader itself. They are called through one table so that tests can script
-// them; the default table leaves the completion test out.
+// them.
 #pragma once
 
 #include <cstdint>

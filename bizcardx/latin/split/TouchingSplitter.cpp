@@ -26,7 +26,7 @@ constexpr int16_t kEmptyLeft = INT16_MAX;
 constexpr int kGerman = 104;
 
 uint16_t First(const LatinCell* c) { return c->candidateCount > 0 ? c->codes[0] : 0; }
-uint16_t Shape(uint16_t code) { return Latin_FamilyOf(code); }
+uint16_t Shape(uint16_t code) { return Latin_SplitShape(code); }
 bool Punct(uint16_t code) { return Latin_ClassOf(Latin_Punctuation, code) != 0; }
 int Width(const LatinCell* c) { return c->box.right - c->box.left + 1; }
 int InkHeight(const LatinCell* c) { return c->lastInkRow - c->firstInkRow + 1; }

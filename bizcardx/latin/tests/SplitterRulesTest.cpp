@@ -273,6 +273,8 @@ TEST(SplitterRulesTest, CompleteLettersAndLeftPartsOfWiderOnes) {
   } cases[] = {
       {'o', 30, 30, true, 1}, {'r', 30, 30, false, 1}, {'r', 30, 50, false, 0}, {'a', 30, 30, true, 0},
       {'a', 30, 30, false, 1}, {'n', 10, 10, false, 0}, {'l', 10, 10, false, 1}, {'l', 10, 10, true, 0},
+      // A bar is a stroke like 'l'; the 'rn' code a part like 'm'.
+      {'|', 21, 21, true, 0}, {'|', 10, 10, false, 1}, {25, 4, 9, true, 0}, {'m', 4, 9, true, 0},
   };
   for (const Case& c : cases) {
     RuleFixture f(c.inkCut);

@@ -35,17 +35,21 @@ struct Reading {
 
 // Readings by piece columns (left, right); anything else reads nothing.
 // Reads without the position rules (the forced runs' second reading) look
-// in g_bareScript first.
-std::map<std::pair<int, int>, Reading> g_script, g_bareScript;
+// in g_bareScript first, and in g_markedScript before that when the cell
+// has marks attached.
+std::map<std::pair<int, int>, Reading> g_script, g_bareScript, g_markedScript;
 int g_reads = 0, g_throwAfter = -1;
+bool g_throwOnBare = false;
 
 int Scripted(LatinCell* cell, int positionRules, int) {
   if (g_throwAfter >= 0 && g_reads++ >= g_throwAfter) throw std::bad_alloc();
+  if (g_throwOnBare && positionRules == 0) throw std::bad_alloc();
   std::memset(cell->codes, 0, sizeof cell->codes);
   std::memset(cell->distances, 0, sizeof cell->distances);
   const std::pair<int, int> columns{cell->box.left, cell->box.right};
   auto it = g_script.find(columns);
   if (positionRules == 0 && g_bareScript.count(columns) != 0) it = g_bareScript.find(columns);
+  if (positionRules == 0 && cell->hasMarks != 0 && g_markedScript.count(columns) != 0) it = g_markedScript.find(columns);
   if (it == g_script.end()) {
     cell->candidateCount = 0;
     cell->score = 10000;
@@ -85,8 +89,10 @@ struct Fixture {
     Latin_SplitterRules().recognise = Scripted;
     g_script.clear();
     g_bareScript.clear();
+    g_markedScript.clear();
     g_reads = 0;
     g_throwAfter = -1;
+    g_throwOnBare = false;
   }
   ~Fixture() {
     Latin_SplitterRules() = Latin_DefaultSplitterRules();
@@ -169,6 +175,8 @@ TEST(TouchingSplitterTest, ChoosesAmongTheCandidatesOfEachBoundary) {
       // Nothing reads on the right: the narrowest piece there is forced to
       // '~' and the walk goes on to its left.
       {"forced piece", 3, {6, 12}, {{{0, 5}, {'a', 20, 20}}, {{6, 11}, {'b', 20, 20}}}, "ab~"},
+      // A bar is a stroke: it gives way to the wider letter within 20.
+      {"bar and wider letter", 2, {6}, {{{6, 11}, {'|', 8, 8}}, {{0, 11}, {'n', 10, 10}}}, "n"},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -507,6 +515,86 @@ TEST(ClosingPassesTest, ForcedRunsMergeAcrossInkCuts) {
       EXPECT_EQ(s.At(i)->distances[0], 400) << c.name;
     }
   }
+}
+
+TEST(ClosingPassesTest, ForcedRunsWidenByAStrokeOrAMarkBeside) {
+  struct Case {
+    const char* name;
+    std::map<std::pair<int, int>, Reading> script, bare;
+    std::string want;
+  };
+  // Piece 1 reads nothing and is forced; an 'l' left of it or a comma right
+  // of it, across an ink cut, is read again with it.
+  const std::vector<Case> cases = {
+      {"an 'l' on the left", {{{0, 5}, {'l', 20, 20}}, {{12, 17}, {'b', 20, 20}}}, {{{0, 11}, {'n', 30, 30}}}, "nb"},
+      {"a comma on the right", {{{0, 5}, {'a', 20, 20}}, {{12, 17}, {',', 20, 20}}}, {{{6, 17}, {'m', 30, 30}}}, "am"},
+      {"a letter beside stays", {{{0, 5}, {'a', 20, 20}}, {{12, 17}, {'b', 20, 20}}}, {{{0, 11}, {'n', 30, 30}}},
+       "a~b"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    g_script = c.script;
+    g_bareScript = c.bare;
+    Cell W(Glyphs(3));
+    AddCuts(W.get(), {6, 12});
+    Split s(W.get());
+    EXPECT_EQ(s.result, 1) << c.name;
+    EXPECT_EQ(s.Text(), c.want) << c.name;
+  }
+}
+
+TEST(ClosingPassesTest, ForcedRunReadWithItsMarksOrRestored) {
+  struct Case {
+    const char* name;
+    Reading marked;
+    std::string want;
+    int used;
+  };
+  // The run (pieces 1 and 2) reads a thin 'l' bare; with the low mark under
+  // it attached it reads 'i'. A much worse marked reading puts the bare one
+  // back and leaves the mark to the insert pass.
+  const std::vector<Case> cases = {
+      {"marks kept", {'i', 20, 20}, "ai", 1},
+      {"restored", {'i', 99, 99}, "al.", 1},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    Asides asides;
+    LatinComponent* mark = asides.Add(latintest::Rect(2, 3), 10, 17);
+    Latin_PassState.wordComponents = &asides.list;  // where marks are collected from
+    g_script = {{{0, 5}, {'a', 20, 20}}};
+    g_bareScript = {{{6, 17}, {'l', 30, 30}}};
+    g_markedScript = {{{6, 17}, c.marked}};
+    Cell W(Glyphs(3));
+    AddCuts(W.get(), {6, 12});
+    Split s(W.get());
+    EXPECT_EQ(s.Text(), c.want) << c.name;
+    EXPECT_EQ(mark->used, c.used) << c.name;
+    if (s.out.count >= 2) {
+      EXPECT_EQ(s.At(1)->hasMarks, c.want == "ai" ? 1 : 0) << c.name;
+    }
+  }
+}
+
+TEST(ClosingPassesTest, MemoryFailureInTheClosingPassesTakesBackTheSplit) {
+  Fixture f;
+  g_script = {{{0, 5}, {'a', 20, 20}}};
+  g_throwOnBare = true;  // the forced run's second reading fails
+  Cell W(Glyphs(3));
+  AddCuts(W.get(), {6, 12});
+  PtrArray out{};
+  Latin_PtrArrayInit(&out);
+  auto* before = static_cast<LatinCell*>(std::malloc(sizeof(LatinCell)));
+  LatinCell_Init(before);
+  Latin_PtrArrayAppend(&out, before);
+  W->firstInkRow = 0;
+  W->lastInkRow = 19;
+  EXPECT_EQ(Latin_SplitTouchingCell(W.get(), &out), 0);
+  ASSERT_EQ(out.count, 1);
+  EXPECT_EQ(out.items[0], before);
+  EXPECT_EQ(W->cutPaths, nullptr);
+  Latin_ClearCellList(&out);
+  Latin_PtrArrayRelease(&out);
 }
 
 }  // namespace

@@ -361,9 +361,9 @@ TEST(TrainedLineTest, TouchingLettersReadBetterThanWithTheStandIns) {
               touching.standIn.WordAccuracy());
   EXPECT_LT(touching.full.Cer(), touching.standIn.Cer());
   EXPECT_GT(touching.full.WordAccuracy(), touching.standIn.WordAccuracy());
-  // Measured: CER 4.7 % (14.6 %), words 77.6 % (58.9 %).
-  EXPECT_LT(touching.full.Cer(), 7.0);
-  EXPECT_GT(touching.full.WordAccuracy(), 72.0);
+  // Measured: CER 4.8 % (14.6 %), words 77.1 % (58.9 %).
+  EXPECT_LT(touching.full.Cer(), 6.5);
+  EXPECT_GT(touching.full.WordAccuracy(), 74.0);
   const Compared clean = CompareLines(kCardLines, {0});
   std::printf("clean lines: CER %.1f %% (stand-ins %.1f %%), '~' left: %d\n", clean.full.Cer(), clean.standIn.Cer(),
               clean.tildes);
@@ -423,22 +423,21 @@ int ConfusableWordsReadAsDrawn(const std::vector<std::string>& faces, const char
 TEST(TrainedLineTest, TouchingConfusableWordsReadAsDrawn) {
   ASSERT_TRUE(Load(16));
   const int right = ConfusableWordsReadAsDrawn(kTrainedFaces, "touching words read as drawn");
-  // Measured: 55 of 66. Known misses: "www.example.com" keeps "rn" for 'm'
-  // (a web address is not a word of the list) in 3 of 6, the 'm' of "drum"
-  // comes apart in 3 of 6 and of "warm" once, "window" loses its 'i' in 3 of
-  // 6, "burn" once.
-  EXPECT_GE(right, 50);
+  // Measured: 59 of 66. Known misses: "drum" as "drnm" in 3 of 6 (the serif
+  // 'u' reads 'n' alone too), "window" loses its 'i' in 3 of 6 (once its 'i'
+  // and 'n' read 'm'), "www.example.com" its "ww" once.
+  EXPECT_GE(right, 56);
 }
 
 TEST(TrainedLineTest, TouchingConfusableWordsInHeldOutFacesWithinAFloor) {
   ASSERT_TRUE(Load(16));
   const std::string freeSerif = "/usr/share/fonts/truetype/freefont/FreeSerif.ttf";
   const int right = ConfusableWordsReadAsDrawn({kFreeSans, freeSerif}, "held-out faces, touching words read as drawn");
-  // Measured: 46 of 66. Known misses: the web address in 5 of 6 (its "ww"
-  // and "m" come apart), a '|' for FreeSans's 'l' (or an 'n' split in two) at
-  // 40 px in 8 words, "burn" as "bum" twice, "class" as "chss", "learn" as
-  // "lcam", "modern" as "modcm" and "modem", "window" as "wmdow".
-  EXPECT_GE(right, 44);
+  // Measured: 49 of 66. Known misses: the web address in 5 of 6 (its "ww"
+  // and "m" come apart), FreeSans's 'l' at 40 px read '|' first (5 words),
+  // "class" as "chss", "burn" as "bum" twice, "learn" and "modern" twice,
+  // "window" once.
+  EXPECT_GE(right, 46);
 }
 
 // The final word pass through the recogniser beside the stand-in it
