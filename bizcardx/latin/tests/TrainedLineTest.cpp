@@ -482,9 +482,10 @@ TEST(TrainedLineTest, FinalPassReadsRenderedLinesWithinFloors) {
     for (int px : {24, 32, 40})
       for (const std::string& line : kCardLines) add("italic", line, Render(line, face, px, false, 0));
   Latin_PassStages() = Latin_DefaultPassStages();
-  // Measured when built (stand-in in brackets): all CER 12.7 % (13.2),
-  // words 68.2 % (67.1); touching 11.4 (11.9), 67.4 (66.7); blurred 19.7
-  // (20.2), 62.3 (61.8); italic 5.7 (6.4), 78.5 (75.7).
+  // Measured when built (stand-in in brackets): all CER 12.2 % (12.6),
+  // words 68.7 % (67.9); touching 10.6 (10.6; 226 errors against 227),
+  // 68.4 (68.4); blurred 19.1 (19.7), 63.3 (62.8); italic 5.9 (6.6), 77.1
+  // (74.3).
   const std::map<std::string, std::pair<double, double>> floors = {
       {"all", {15, 64}}, {"touching", {14, 63}}, {"blurred", {23, 58}}, {"italic", {8.5, 73}}};
   for (const auto& [key, t] : tallies) {
