@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 #include <tesseract/baseapi.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -17,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/EditDistance.h"
 #include "card/Card50.h"
 #include "card/ModelFile.h"
 #include "latin/LineRecogniser.h"
@@ -113,49 +111,14 @@ LatinPassStages TimedPasses() {
   return s;
 }
 
-std::string Fold(const std::string& t) {
-  std::string out = t;
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-struct Score {
-  size_t errors = 0, chars = 0, words = 0, right = 0;
-  void Add(const std::string& want, const std::string& got) {
-    errors += testsupport::EditDistance(want, got);
-    chars += want.size();
-    auto split = [](const std::string& t) {
-      std::vector<std::string> v;
-      size_t i = 0;
-      while (i < t.size()) {
-        const size_t j = t.find(' ', i);
-        v.push_back(t.substr(i, j == std::string::npos ? std::string::npos : j - i));
-        if (j == std::string::npos) break;
-        i = j + 1;
-      }
-      return v;
-    };
-    const auto a = split(want), b = split(got);
-    words += a.size();
-    for (const std::string& w : a)
-      for (const std::string& g : b)
-        if (w == g) {
-          ++right;
-          break;
-        }
-  }
-  double Cer() const { return chars ? 100.0 * static_cast<double>(errors) / static_cast<double>(chars) : 0; }
-  double Words() const { return words ? 100.0 * static_cast<double>(right) / static_cast<double>(words) : 0; }
-};
-
 // Exact and case-folded scores of one reader, and its time.
 struct Tally {
-  Score exact, folded;
+  latinbench::Score exact, folded;
   size_t lines = 0;
   double seconds = 0, passSeconds = 0;
   void Add(const std::string& want, const std::string& got, double s, double pass = 0) {
     exact.Add(want, got);
-    folded.Add(Fold(want), Fold(got));
+    folded.Add(latinbench::Fold(want), latinbench::Fold(got));
     seconds += s;
     passSeconds += pass;
     ++lines;

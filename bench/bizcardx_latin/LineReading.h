@@ -5,6 +5,7 @@
 
 #include <tesseract/baseapi.h>
 
+#include <cctype>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "latin/LineRecogniser.h"
 #include "latin/Records.h"
+#include "testsupport/EditDistance.h"
 
 namespace latinbench {
 
@@ -47,5 +49,42 @@ inline std::string ReadTesseract(tesseract::TessBaseAPI& tess, const std::vector
   std::unique_ptr<char[]> text(tess.GetUTF8Text());
   return text ? text.get() : "";
 }
+
+// Lower case, byte by byte.
+inline std::string Fold(const std::string& t) {
+  std::string out = t;
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Character errors (edit distance) and words read exactly, over lines.
+struct Score {
+  size_t errors = 0, chars = 0, words = 0, right = 0;
+  void Add(const std::string& want, const std::string& got) {
+    errors += testsupport::EditDistance(want, got);
+    chars += want.size();
+    auto split = [](const std::string& t) {
+      std::vector<std::string> v;
+      size_t i = 0;
+      while (i < t.size()) {
+        const size_t j = t.find(' ', i);
+        v.push_back(t.substr(i, j == std::string::npos ? std::string::npos : j - i));
+        if (j == std::string::npos) break;
+        i = j + 1;
+      }
+      return v;
+    };
+    const auto a = split(want), b = split(got);
+    words += a.size();
+    for (const std::string& w : a)
+      for (const std::string& g : b)
+        if (w == g) {
+          ++right;
+          break;
+        }
+  }
+  double Cer() const { return chars ? 100.0 * static_cast<double>(errors) / static_cast<double>(chars) : 0; }
+  double Words() const { return words ? 100.0 * static_cast<double>(right) / static_cast<double>(words) : 0; }
+};
 
 }  // namespace latinbench

@@ -1,10 +1,10 @@
-// Stand-ins of the word passes that are still to come; each says so. They
-// keep the pass order and what each pass leaves behind, and no more.
+// The pass table's defaults: the word passes behind the table's signatures.
 #include "latin/PassStages.h"
 
 #include <cstdint>
 
 #include "latin/DictionaryChecks.h"
+#include "latin/FinalWordPass.h"
 #include "latin/LetterClasses.h"
 #include "latin/PassState.h"
 #include "latin/RereadUnresolved.h"
@@ -27,8 +27,6 @@ int RereadUnresolved(int k, const LatinChar* glyph, const LatinWordCand* word, L
 }
 
 void RepairMAndRn(LatinLineResult* lines) { Latin_RepairMAndRn(lines); }
-// Stand-in final pass: the shapes back to their own setting.
-void FinalWordPass(LatinLineResult*, LatinTextBlock*, const uint8_t*, int) { Latin_SetOwnShapes(); }
 
 int TopJoinsLeft(const LatinBox* box) { return Latin_TopJoinsLeft(box->left, box->top, box->right, box->bottom); }
 
@@ -38,7 +36,7 @@ constexpr LatinPassStages kDefaults{WordGuideLines,
                                     Latin_PostProcessWords,
                                     Latin_TightenCharBoxes,
                                     RepairMAndRn,
-                                    FinalWordPass,
+                                    Latin_FinalWordPass,
                                     Latin_ClearWorkFlags,
                                     TopJoinsLeft};
 LatinPassStages g_stages = kDefaults;

@@ -15,6 +15,7 @@
 #include "latin/ShapeTests.h"
 #include "latin/reseg/CutCandidates.h"
 #include "latin/split/PieceTests.h"
+#include "latin/split/SplitterRules.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ void MakeDash(LatinCell* p, int s, LatinCell* W, int e, bool collect) {
   LatinCell_CopyResult(p, &dash.cell);
   if (LatinCell_CollectComponents(p, 1) <= 0) return;
   p->hasMarks = 1;
-  LatinCell_Recognise(p, 1, 1);
+  Latin_SplitterRules().recognise(p, 1, 1);
   LatinCell_SetCutFlags(s, W, e, p);
   const PtrArray* list = Latin_PassState.wordComponents;
   const LatinComponent* first = nullptr;
@@ -88,13 +89,13 @@ void Unreadable(LatinCell* p, int s, LatinCell* W, int e, int w, int h) {
   const int Hc = CellHeight(W);
   LatinZoneGuess& m = Latin_CurrentLineMetrics;
   if (p->candidateCount == 0 && !InkCut(W, s) && !InkCut(W, e) && std::min(w, h) < Hc / 2) {
-    LatinCell_Recognise(p, 0, 1);
+    Latin_SplitterRules().recognise(p, 0, 1);
   } else if (Latin_WordCaseStyle == 0x20 && p->candidateCount == 0 && (m.seen & 2) != 0 && (m.seen & 0x14) == 0) {
     const LatinZoneGuess saved = m;
     m.upperLine = m.meanLine;
     m.meanLine += (m.baseLine - m.meanLine) / 3;
     m.seen = 1;
-    LatinCell_Recognise(p, 1, 1);
+    Latin_SplitterRules().recognise(p, 1, 1);
     m = saved;
     const uint16_t c = First(p);
     if (p->candidateCount > 0 && ((c >= 'A' && c <= 'Z') || c == 'l' || c == '1' || c == '0'))
@@ -287,7 +288,7 @@ void Latin_BuildLattice(LatinLattice* work, PtrArray* mList, int T, int H1, int 
           if (plain.cell.candidateCount >= 1)
             LatinCell_MoveResult(variant, &plain.cell);
           else if (!InkCut(W, i) && !InkCut(W, j) && std::min(Width(variant), InkHeight(variant)) < Hc / 2)
-            LatinCell_Recognise(variant, 0, 1);
+            Latin_SplitterRules().recognise(variant, 0, 1);
           work->P[j][i] = variant;
           work->N[j][i] = 1;
         }
@@ -333,7 +334,7 @@ void Latin_RecogniseLatticeCell(LatinCell* p, int s, LatinCell* W, LatinCell* pl
     MakeDash(p, s, W, e, !inkS);
     return;
   }
-  LatinCell_Recognise(p, 1, 1);
+  Latin_SplitterRules().recognise(p, 1, 1);
   LatinCell_SetCutFlags(s, W, e, p);
   Latin_ResolveTF(p, s, e, W);
   {

@@ -152,8 +152,8 @@ void Apply(const Context& x, LatinCell* c, int i, int j, int si, int sj) {
       } else if (M != nullptr && ((Reads(M, "L") && Reads(L, "Il1L")) || (Reads(M, "n") && Reads(L, "r") && !inkJ))) {
         if (Reads(L, "r")) c->score = -2;
         x.Penalise(k, i, L);
-      } else if (M != nullptr && Reads(c, ".") &&
-                 ((Reads(L, "t") && (w->N[k][i] != -2 || cNew)) || (Bit0(L) && Bit0(M))) &&
+      } else if (Reads(c, ".") &&
+                 ((Reads(L, "t") && (w->N[k][i] != -2 || cNew)) || (M != nullptr && Bit0(L) && Bit0(M))) &&
                  c->lastInkRow <= L->lastInkRow && x.Cut(i)->lowerRow <= L->lastInkRow) {
         c->score = -2;
         x.Penalise(k, i, L);
@@ -329,7 +329,13 @@ void Apply(const Context& x, LatinCell* c, int i, int j, int si, int sj) {
     for (int k = 0; k < i; ++k) {
       LatinCell* L = x.P(k, i);
       LatinCell* M = x.P(k, j);
-      if (L == nullptr || M == nullptr || !(x.New(k, i) || x.New(k, j) || cNew)) continue;
+      if (M == nullptr || !(x.New(k, i) || x.New(k, j) || cNew)) continue;
+      // The slanted 'J' against a 'y' needs no candidate left of it.
+      if (L == nullptr) {
+        if (!stem && c->score != -2 && Bit0(c) && Reads(M, "y") && M->score < 100 && c->score <= M->score)
+          x.SetAtMost(k, j, M, c->score - 1);
+        continue;
+      }
       const bool pair = std::max(c->score + L->score, 2 * M->score) < 200;
       if (stem) {
         if (Reads(M, "d") && Reads(L, "c") && pair && (x.End(k) || x.Straight(k))) {

@@ -30,6 +30,34 @@ std::vector<LatinChar*> Chars(const LatinWordCand* word) {
   return out;
 }
 
+// A reading judged by the first scores of its characters other than
+// punctuation (their average, how many are slanted), and compared with
+// another reading of the same ink by the sum over all its characters.
+struct Judgement {
+  int judged = 0, slanted = 0, sum = 0, total = 0;
+  int Average() const { return judged > 0 ? sum / judged : 0; }
+  int Good() const {
+    const int s = Average();
+    return s >= 100 || (2 * slanted < judged && s >= 50) ? 0 : 1;
+  }
+  // The characters lie nearer their classes in all. An average would
+  // favour cutting into more, smaller pieces, each matching some narrow
+  // class.
+  bool Better(const Judgement& o) const { return total < o.total; }
+};
+
+Judgement Judge(const LatinChar* c) {
+  Judgement j;
+  for (; c != nullptr; c = c->next) {
+    j.total += Score(c);
+    if (c->codes[0] < 256 && Latin_PunctPosition[c->codes[0]] != 0) continue;
+    ++j.judged;
+    j.sum += Score(c);
+    if ((c->flags & kCharSlanted) != 0) ++j.slanted;
+  }
+  return j;
+}
+
 struct WordsFree {
   void operator()(LatinWordCand* w) const { Latin_FreeWordCands(w); }
 };
@@ -175,15 +203,7 @@ int Latin_ApplyResegmentedWord(LatinWordCand* word, LatinChar* buffer, int count
   }
 
   LatinWordCand* first = readings.get();
-  int judged = 0, slanted = 0, sum = 0;
-  for (const LatinChar* c = first->chars; c != nullptr; c = c->next) {
-    if (c->codes[0] < 256 && Latin_PunctPosition[c->codes[0]] != 0) continue;
-    ++judged;
-    sum += Score(c);
-    if ((c->flags & kCharSlanted) != 0) ++slanted;
-  }
-  const int s = judged > 0 ? sum / judged : 0;
-  const int result = (s >= 100 || (2 * slanted < judged && s >= 50)) ? 0 : 1;
+  const Judgement now = Judge(first->chars), before = Judge(word->chars);
 
   for (LatinWordCand* r = first; r != nullptr; r = r->next) {
     r->flags |= kWordResegmented;
@@ -192,14 +212,18 @@ int Latin_ApplyResegmentedWord(LatinWordCand* word, LatinChar* buffer, int count
       same = a->codes[0] == b->codes[0];
     if (!same) r->flags |= kWordReadingChanged;
   }
-  if ((first->flags & kWordReadingChanged) != 0) {
+  // A changed reading replaces the word's only when it scores better: a
+  // re-cut that reads worse than the first reading is no repair, and the
+  // word is judged by the reading it keeps.
+  const bool changed = (first->flags & kWordReadingChanged) != 0;
+  if (changed && now.Better(before)) {
     std::swap(word->chars, first->chars);
     std::swap(word->charCount, first->charCount);
     word->flags = first->flags;
-  } else {
-    word->flags |= kWordResegmented;
+    return now.Good();
   }
-  return result;
+  word->flags |= kWordResegmented;
+  return changed ? before.Good() : now.Good();
 }
 
 int Latin_ResegmentWord(LatinWordCand* previousWord, LatinWordCand* word, LatinCharSlot* slots,

@@ -219,6 +219,10 @@ int Run(LatinChar* out, LatinCell* W) {
   });
   if (full) return 0;
   Latin_AddStrayDots(&s.chosen.a, &s.added.a, used.data(), W, startCuts.data(), endCuts.data(), image.get());
+  // A mark that no chosen character claimed and that became no period (a
+  // dot or an accent above the letters) would be lost with this reading.
+  const int unclaimed = static_cast<int>(std::count(used.begin(), used.end(), 0u));
+  if (unclaimed > s.added.a.count) return 0;
 
   CellList words;
   if (Latin_PtrArrayAppend(&words.a, &s.chosen.a) < 0) return 0;

@@ -172,7 +172,7 @@ TEST_F(ResegmentWord, MergeReplacesTheRecutCharacters) {
   EXPECT_EQ(Text(merged.get()), "ah");
 }
 
-TEST_F(ResegmentWord, WriteBackExchangesOnlyAChangedReading) {
+TEST_F(ResegmentWord, WriteBackExchangesOnlyAChangedReadingThatScoresBetter) {
   constexpr uint32_t R = kCharRecut;
   // Same codes: 0x200 only, the chain stays.
   Word same = MakeScored("am", {50, 300}, {0, R});
@@ -190,6 +190,37 @@ TEST_F(ResegmentWord, WriteBackExchangesOnlyAChangedReading) {
   EXPECT_EQ(Text(changed.get()), "arn");
   EXPECT_EQ(changed->charCount, 3);
   EXPECT_EQ(changed->flags, kWordResegmented | kWordReadingChanged);
+
+  // New codes scoring worse than the word's: the word keeps its chain and
+  // is judged by it ("ext" must not become "efi" at higher distances).
+  Word worse = MakeScored("am", {20, 30}, {0, R});
+  const LatinChar* kept = worse->chars;
+  std::vector<LatinChar> poor = RunRecords("rn", {{10, 13}, {14, 17}}, 60);
+  EXPECT_EQ(Latin_ApplyResegmentedWord(worse.get(), poor.data(), 2), 1);
+  EXPECT_EQ(worse->chars, kept);
+  EXPECT_EQ(Text(worse.get()), "am");
+  EXPECT_EQ(worse->flags & (kWordResegmented | kWordReadingChanged), kWordResegmented);
+  // More, smaller pieces at a lower average but a higher sum are no better
+  // (40 + 40 against 40 + 30 + 30), nor is an equal sum.
+  Word overcut = MakeScored("am", {40, 40}, {0, R});
+  std::vector<LatinChar> pieces = RunRecords("rn", {{10, 13}, {14, 17}}, 30);
+  Latin_ApplyResegmentedWord(overcut.get(), pieces.data(), 2);
+  EXPECT_EQ(Text(overcut.get()), "am");
+  Word tie = MakeScored("am", {40, 40}, {0, R});
+  std::vector<LatinChar> even = RunRecords("rn", {{10, 13}, {14, 17}}, 20);
+  Latin_ApplyResegmentedWord(tie.get(), even.data(), 2);
+  EXPECT_EQ(Text(tie.get()), "am");
+  // Punctuation counts in the comparison: a ')' at 300 gives way to a 'c'
+  // at 60, though the word's letters alone summed 20.
+  Word paren = MakeScored("a)", {20, 300}, {0, R});
+  std::vector<LatinChar> letter = RunRecords("c", {{10, 17}}, 60);
+  Latin_ApplyResegmentedWord(paren.get(), letter.data(), 1);
+  EXPECT_EQ(Text(paren.get()), "ac");
+  // A kept word that reads poorly is reported poor.
+  Word hopeless = MakeScored("am", {120, 130}, {0, R});
+  std::vector<LatinChar> poorer = RunRecords("rn", {{10, 13}, {14, 17}}, 200);
+  EXPECT_EQ(Latin_ApplyResegmentedWord(hopeless.get(), poorer.data(), 2), 0);
+  EXPECT_EQ(Text(hopeless.get()), "am");
 
   // Nothing found: 0, the word unchanged.
   Word none = MakeScored("am", {50, 300}, {0, R});
@@ -215,7 +246,7 @@ TEST_F(ResegmentWord, TheFirstReadingIsJudgedWithoutPunctuation) {
       {"a period, average 50", "n.", 50, 0, 0},
   };
   for (const Case& c : cases) {
-    Word w = MakeScored("am", {c.score, 300}, {0, R});
+    Word w = MakeScored("am", {c.score, 400}, {0, R});  // the new reading sums lower
     std::vector<LatinChar> run = RunRecords(c.codes, {{10, 17}, {18, 19}}, c.score);
     for (LatinChar& r : run) r.flags = c.runFlags;
     if (c.codes.size() > 1) run[1].scores[0] = 300;

@@ -9,6 +9,7 @@
 #include "latin/LetterClasses.h"
 #include "latin/PassState.h"
 #include "latin/reseg/SegmentationSearch.h"
+#include "latin/split/SplitterRules.h"
 
 namespace {
 
@@ -224,6 +225,52 @@ TEST_F(SegmentationSearch, DashesAloneFindNoPath) {
   Latin_PassState.resegmenting = 0;
   std::vector<LatinChar> out(128);
   EXPECT_EQ(Latin_SearchSegmentation(out.data(), W.get()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every piece reads 'n' at distance 10.
+int ReadsN(LatinCell* cell, int, int) {
+  cell->candidateCount = 1;
+  cell->codes[0] = 'n';
+  cell->distances[0] = 10;
+  cell->score = 10;
+  return cell->score;
+}
+
+// Two letters between straight cuts and a dot above the second that no
+// reading claims: the reading would lose the dot's ink, so the search gives
+// nothing and the word keeps its first reading. Without the dot the two
+// letters are read.
+TEST_F(SegmentationSearch, ReadingThatLosesAMarkIsNotWritten) {
+  Latin_SplitterRules() = Latin_DefaultSplitterRules();
+  Latin_SplitterRules().recognise = ReadsN;
+  for (bool dot : {true, false}) {
+    SCOPED_TRACE(dot ? "dot above" : "no dot");
+    latintest::Word word(20, 20);
+    if (dot) word.Add(12, 0, 14, 2);
+    std::vector<std::string> rows = Blank(20, 20);
+    for (int r = 6; r < 20; ++r) {
+      rows[static_cast<size_t>(r)].replace(1, 7, 7, '#');
+      rows[static_cast<size_t>(r)].replace(11, 7, 7, '#');
+    }
+    WordCell W(rows, {-1, 9, 19});
+    Latin_PassState.blockImageBox = {0, 0, 19, 19};
+    Latin_PassState.resegmenting = 1;
+    std::vector<LatinChar> out(128);
+    const int n = Latin_SearchSegmentation(out.data(), W.get());
+    if (dot) {
+      EXPECT_EQ(n, 0);
+    } else {
+      ASSERT_EQ(n, 2);
+      EXPECT_EQ(out[0].codes[0], 'n');
+      EXPECT_EQ(out[1].codes[0], 'n');
+    }
+  }
+  Latin_SplitterRules() = Latin_DefaultSplitterRules();
+  Latin_PassState.resegmenting = 0;
 }
 
 }  // namespace

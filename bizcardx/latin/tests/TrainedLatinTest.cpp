@@ -15,6 +15,7 @@
 #include "card/Stages.h"
 #include "testsupport/CardRenderer.h"
 #include "latin/Dictionaries.h"
+#include "latin/FinalWordPass.h"
 #include "latin/KnownWord.h"
 #include "latin/PassStages.h"
 #include "latin/WordTrie.h"
@@ -175,6 +176,78 @@ TEST_F(TrainedLatinTest, RenderedEnglishCardReadsItsLines) {
   EXPECT_LT(now.withBlanks, before.withBlanks) << now.rows;
   EXPECT_LT(now.cer, 20.0) << now.rows;
   EXPECT_LT(now.withBlanks, 20.0) << now.rows;
+}
+
+// The records' text of a card read through the engine's entry with the
+// given final word pass, as rows for Closest: UTF-16 little-endian, codes
+// above 0x7F as '?'.
+size_t RecordErrors(const cv::Mat& card, const std::vector<std::string>& text,
+                    void (*finalPass)(LatinLineResult*, LatinTextBlock*, const uint8_t*, int)) {
+  const LatinPassStages present = Latin_PassStages();
+  Latin_PassStages() = Latin_DefaultPassStages();
+  Latin_PassStages().finalWordPass = finalPass;
+  std::vector<CardField> fields(kCardMaxFields);
+  uint16_t count = 0, ow = 0, oh = 0;
+  uint8_t* out = nullptr;
+  int32_t angle = 0;
+  float scale = 0;
+  EXPECT_EQ(Card50_RecogniseSingleCardN(fields.data(), &count, &out, &ow, &oh, &angle, &scale, card.data, card.cols,
+                                        card.rows, 1),
+            0);
+  Latin_PassStages() = present;
+  if (out != card.data) Card50_FreeImage(out);
+  g_rows.clear();
+  for (int i = 0; i < count; ++i) {
+    std::string row;
+    for (size_t k = 0; k + 1 < sizeof fields[i].text; k += 2) {
+      const unsigned u = fields[i].text[k] | (fields[i].text[k + 1] << 8);
+      if (u == 0) break;
+      row += u < 0x80 ? static_cast<char>(u) : '?';
+    }
+    g_rows.push_back(row);
+  }
+  size_t errors = 0;
+  for (const std::string& line : text) errors += Closest(line, false);
+  return errors;
+}
+
+// A rendered English card at 36 px, plainly set and tightly set, through the
+// engine's entry with the final word pass and with its stand-in (the shapes
+// put back): the records' characters, case folded without blanks, against
+// the drawn lines (each against its closest record or two records joined).
+// Measured when built (errors of 92, final pass / stand-in): spacing 0 4 / 4,
+// -1 4 / 4, -2 7 / 7 (before the classifier's distance scale was mended 9 /
+// 9, 9 / 9, 11 / 11; 13 / 11 at -2 while every changed re-cut reading was
+// kept: "example" read "exarnple" twice). The pass does not read the
+// records nearer yet; what holds is that it reads them no farther.
+TEST_F(TrainedLatinTest, RenderedEnglishCardRecordsWithTheFinalPass) {
+  const std::vector<std::string> text = {"John Smith", "Sales Manager", "Acme Trading Company", "Tel 0755-2683 1190",
+                                         "john.smith@example.com", "www.example.com"};
+  Card50_SetLang(16);
+  ASSERT_EQ(Card50_Initialize(kProgramDir.c_str(), nullptr, nullptr, nullptr, nullptr), 0);
+  const auto standIn = [](LatinLineResult*, LatinTextBlock*, const uint8_t*, int) { Latin_SetOwnShapes(); };
+  size_t chars = 0;
+  for (const std::string& line : text) chars += Folded(line, false).size();
+  for (int spacing : {0, -1, -2}) {
+    cardtest::CardScene scene;
+    for (size_t i = 0; i < text.size(); ++i) {
+      cardtest::PlacedText t;
+      t.text = text[i];
+      t.x = 80;
+      t.y = 140 + 130 * static_cast<int>(i);
+      t.pixels = 36;
+      t.letterSpacing = spacing;
+      scene.items.push_back(t);
+    }
+    const cv::Mat card = cardtest::RenderCard(scene);
+    const size_t on = RecordErrors(card, text, Latin_FinalWordPass);
+    std::string rows;
+    for (const std::string& row : g_rows) rows += row + "|";
+    const size_t off = RecordErrors(card, text, standIn);
+    std::printf("English card, spacing %d: %zu of %zu characters wrong with the final pass, %zu without; %s\n",
+                spacing, on, chars, off, rows.c_str());
+    EXPECT_LE(on, off) << "spacing " << spacing << ": " << rows;
+  }
 }
 
 // The card's characters (case folded, no blanks) against its lines read with

@@ -25,8 +25,10 @@
 #include "latin/CutPaths.h"
 #include "latin/LineRecogniser.h"
 #include "latin/PassStages.h"
+#include "latin/PassState.h"
 #include "latin/PieceReader.h"
 #include "latin/WordImagePool.h"
+#include "latin/split/SplitterRules.h"
 #include "SpacedLine.h"
 #include "StandInReread.h"
 #include "testsupport/CardRenderer.h"
@@ -438,9 +440,10 @@ TEST(TrainedLineTest, TouchingConfusableWordsInHeldOutFacesWithinAFloor) {
   EXPECT_GE(right, 46);
 }
 
-// The final word pass through the recogniser beside its stand-in in the
-// table (the shapes put back, nothing more): touching lines of the trained
-// faces and of a held-out face, and blurred, noisy lines of every kind.
+// The final word pass through the recogniser beside the stand-in it
+// replaced (the shapes put back, nothing more): touching lines of the
+// trained faces and of a held-out face, blurred, noisy lines of every kind
+// and slanted faces. Better than the stand-in on every group.
 TEST(TrainedLineTest, FinalPassReadsRenderedLinesWithinFloors) {
   ASSERT_TRUE(Load(16));
   LatinPassStages withPass = Latin_DefaultPassStages(), standInPass = withPass;
@@ -456,6 +459,11 @@ TEST(TrainedLineTest, FinalPassReadsRenderedLinesWithinFloors) {
       tallies[key].first.Add(line, now);
       tallies[key].second.Add(line, old);
     }
+    if (now != old) {
+      const long gain = static_cast<long>(testsupport::EditDistance(line, old)) -
+                        static_cast<long>(testsupport::EditDistance(line, now));
+      std::printf("  %-9s %s: %s -> %s (%+ld)\n", group.c_str(), line.c_str(), old.c_str(), now.c_str(), gain);
+    }
   };
   for (const std::string& face : {kDejaVu, kLiberationSerif, kFreeSans})
     for (int px : {24, 32, 40})
@@ -466,17 +474,89 @@ TEST(TrainedLineTest, FinalPassReadsRenderedLinesWithinFloors) {
     for (const std::string& face : {kDejaVu, kLiberationSerif, kFreeSans})
       for (int px : {16, 28, 40})
         for (const std::string& line : kind.lines) add("blurred", line, Render(line, face, px, true, seed++));
+  const std::string fonts = "/usr/share/fonts/truetype/";
+  const std::vector<std::string> italicFaces = {fonts + "dejavu/DejaVuSans-Oblique.ttf",
+                                                fonts + "liberation2/LiberationSerif-Italic.ttf",
+                                                fonts + "freefont/FreeSansOblique.ttf"};
+  for (const std::string& face : italicFaces)
+    for (int px : {24, 32, 40})
+      for (const std::string& line : kCardLines) add("italic", line, Render(line, face, px, false, 0));
   Latin_PassStages() = Latin_DefaultPassStages();
-  // Measured when built, without the lattice's context rules (stand-in in
-  // brackets): all CER 22.4 % (21.3), words 50.7 % (51.1); touching 20.2
-  // (18.7), 47.9 (48.6); blurred 25.7 (25.1), 54.6 (54.6). The re-cut
-  // readings are not better yet, so the table keeps the stand-in.
+  // Measured when built (stand-in in brackets): all CER 12.2 % (12.6),
+  // words 68.7 % (67.9); touching 10.6 (10.6; 226 errors against 227),
+  // 68.4 (68.4); blurred 19.1 (19.7), 63.3 (62.8); italic 5.9 (6.6), 77.1
+  // (74.3).
   const std::map<std::string, std::pair<double, double>> floors = {
-      {"all", {25, 47}}, {"touching", {23, 44}}, {"blurred", {28, 51}}};
+      {"all", {15, 64}}, {"touching", {14, 63}}, {"blurred", {23, 58}}, {"italic", {8.5, 73}}};
   for (const auto& [key, t] : tallies) {
-    std::printf("%-10s CER %5.1f %% (stand-in %5.1f %%)  words %5.1f %% (stand-in %5.1f %%)\n", key.c_str(),
-                t.first.Cer(), t.second.Cer(), t.first.WordAccuracy(), t.second.WordAccuracy());
+    std::printf("%-10s CER %5.1f %% (stand-in %5.1f %%; %zu and %zu errors in %zu)  words %5.1f %% (stand-in %5.1f %%)\n",
+                key.c_str(), t.first.Cer(), t.second.Cer(), t.first.errors, t.second.errors, t.first.chars,
+                t.first.WordAccuracy(), t.second.WordAccuracy());
     EXPECT_LT(t.first.Cer(), floors.at(key).first) << key;
     EXPECT_GT(t.first.WordAccuracy(), floors.at(key).second) << key;
+    EXPECT_LT(t.first.errors, t.second.errors) << key;
+    EXPECT_GE(t.first.wordsRight, t.second.wordsRight) << key;
   }
+}
+
+namespace {
+
+// The left columns of the words whose pieces the final pass recognised.
+std::vector<int> g_recutWords;
+int RecogniseNoting(LatinCell* cell, int positionRules, int fullHeight) {
+  const LatinPassState& s = Latin_PassState;
+  if (s.resegmenting != 0 && (g_recutWords.empty() || g_recutWords.back() != s.cellColumnOffset))
+    g_recutWords.push_back(s.cellColumnOffset);
+  return Latin_DefaultSplitterRules().recognise(cell, positionRules, fullHeight);
+}
+
+// Scribbles in word-sized clusters: words first .. first + count - 1 of
+// one noise line, each drawn from its own seed.
+Packed Scribbles(int first, int count) {
+  constexpr int kPitch = 44, kHeight = 40;
+  cv::Mat grey(kHeight, count * kPitch + 20, CV_8U, cv::Scalar(255));
+  for (int w = 0; w < count; ++w) {
+    std::mt19937 rng(static_cast<unsigned>(100 + first + w));
+    std::uniform_int_distribution<int> dx(0, 26), dy(8, 32);
+    const int x0 = 10 + w * kPitch;
+    for (int k = 0; k < 8; ++k)
+      cv::line(grey, {x0 + dx(rng), dy(rng)}, {x0 + dx(rng), dy(rng)}, cv::Scalar(0), 2);
+  }
+  return {grey.cols, grey.rows, cardtest::PackInk(grey)};
+}
+
+// How many words the final pass cut again, and the left column of the first
+// word that the line's right part begins with.
+int WordsCutAgain(const Packed& p, int fromWord, int* fromColumn) {
+  g_recutWords.clear();
+  Latin_SplitterRules().recognise = RecogniseNoting;
+  LatinRegionNode node{0, static_cast<int16_t>(p.height - 1), 0, static_cast<int16_t>(p.width - 1), nullptr};
+  LatinLineResult* r =
+      Latin_RecogniseLine(p.bits.data(), static_cast<int16_t>(p.width), static_cast<int16_t>(p.height), &node);
+  Latin_SplitterRules() = Latin_DefaultSplitterRules();
+  int k = 0;
+  *fromColumn = -1;
+  for (LatinLineResult* l = r; l != nullptr; l = l->next)
+    for (LatinWordSlot* s = l->lines; s != nullptr; s = s->next)
+      for (LatinWordCand* w = s->words; w != nullptr; w = w->next)
+        if (k++ == fromWord) *fromColumn = w->left;
+  Latin_FreeCandidateList(r);
+  return static_cast<int>(g_recutWords.size());
+}
+
+}  // namespace
+
+// A line of noise: words are cut again until more than five of them, over
+// two thirds of those judged, read badly; the rest of the line is left as
+// first read. The line's right half read alone has words cut again.
+TEST(TrainedLineTest, StopRuleEndsReSegmentationOnALineOfNoise) {
+  ASSERT_TRUE(Load(16));
+  int half = -1, unused = -1;
+  const int whole = WordsCutAgain(Scribbles(0, 24), 12, &half);
+  const std::vector<int> cut = g_recutWords;
+  ASSERT_GT(half, 0) << "fewer than 13 words found";
+  // Measured: the first six words cut again, each reading badly, then none.
+  EXPECT_GE(whole, 1);
+  for (int column : cut) EXPECT_LT(column, half);
+  EXPECT_GE(WordsCutAgain(Scribbles(12, 12), 0, &unused), 1);
 }

@@ -80,7 +80,8 @@ int Usage() {
                "       bizcardx-probe latin-cell <folder/> <image> [language]\n"
                "       bizcardx-probe latin-read <folder/> <image> [language]\n"
                "       bizcardx-probe latin-cuts <folder/> <glyph image>\n"
-               "       bizcardx-probe latin-split <folder/> <glyph image>\n");
+               "       bizcardx-probe latin-split <folder/> <glyph image>\n"
+               "       bizcardx-probe latin-recut <folder/> <line image> [language]\n");
   return 2;
 }
 

@@ -33,25 +33,14 @@
 #include "latin/split/SplitterRules.h"
 #include "latin/post/LineZones.h"
 #include "latin/post/WordFlags.h"
+#include "LatinProbeSupport.h"
+#include "ReCutCommand.h"
 
 namespace {
 
-// Loads the dictionaries of a folder (its path ends with '/': names are
-// joined to it directly) for a language code; false with a message on failure.
-bool Load(const char* folder, int language) {
-  LatinLangDesc request{};
-  if (!Card_BuildLatinLangDesc(language, folder, &request)) {
-    std::fprintf(stderr, "folder too long\n");
-    return false;
-  }
-  const int32_t rc = Card_LoadLatinDictionaries(folder, request);
-  if (rc != 0) std::fprintf(stderr, "Card_LoadLatinDictionaries: %d\n", rc);
-  return rc == 0;
-}
-
 int Dict(int argc, char** argv) {
   const int language = argc > 3 ? std::atoi(argv[3]) : 16;
-  if (!Load(argv[2], language)) return 1;
+  if (!LoadLatinFolder(argv[2], language)) return 1;
   for (int s = 0; s < latinModelCount; ++s) {
     const LatinModel& m = latinModels[s];
     std::string codes;
@@ -69,7 +58,7 @@ int Dict(int argc, char** argv) {
 
 int Word(int argc, char** argv) {
   if (argc < 4) return 2;
-  if (!Load(argv[2], 16)) return 1;
+  if (!LoadLatinFolder(argv[2], 16)) return 1;
   const std::string w = argv[3];
   const int n = static_cast<int>(w.size());
   std::vector<char> stem(w.size() + 1);
@@ -81,30 +70,13 @@ int Word(int argc, char** argv) {
   return 0;
 }
 
-// An image file (dark ink on light paper) as a packed 1-bit image; false
-// with a message when it cannot be read.
-bool ReadBits(const char* path, cv::Mat& img, std::vector<uint8_t>& bits) {
-  img = cv::imread(path, cv::IMREAD_GRAYSCALE);
-  if (img.empty()) {
-    std::fprintf(stderr, "cannot read %s\n", path);
-    return false;
-  }
-  cv::threshold(img, img, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
-  const int stride = (img.cols + 7) / 8;
-  bits.assign(static_cast<size_t>(stride * img.rows), 0);
-  for (int y = 0; y < img.rows; ++y)
-    for (int x = 0; x < img.cols; ++x)
-      if (img.at<uint8_t>(y, x) != 0) bits[static_cast<size_t>(y * stride + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
-  return true;
-}
-
 // A glyph image file read with the English model.
 int Classify(int argc, char** argv) {
   if (argc < 4) return 2;
   cv::Mat img;
   std::vector<uint8_t> bits;
   if (!ReadBits(argv[3], img, bits)) return 1;
-  if (!Load(argv[2], 16)) return 1;
+  if (!LoadLatinFolder(argv[2], 16)) return 1;
   uint16_t codes[10], distances[10], attributes[10];
   uint8_t features[64];
   const int n = Latin_DecodeClassString(bits.data(), img.cols, img.rows, codes, distances, attributes, features);
@@ -207,7 +179,7 @@ int Cell(int argc, char** argv) {
   cv::Mat img;
   std::vector<uint8_t> bits;
   if (!ReadBits(argv[3], img, bits)) return 1;
-  if (!Load(argv[2], argc > 4 ? std::atoi(argv[4]) : 16)) return 1;
+  if (!LoadLatinFolder(argv[2], argc > 4 ? std::atoi(argv[4]) : 16)) return 1;
   int top = -1, bottom = -1;
   for (int y = 0; y < img.rows; ++y)
     if (cv::countNonZero(img.row(y)) > 0) {
@@ -248,29 +220,6 @@ int Cell(int argc, char** argv) {
   }
   Card_FreeLatinDictionaries();
   return 0;
-}
-
-// A Windows-1252 code as UTF-8; the classifier's own classes (below 32) and
-// the unassigned codes as '?'.
-std::string Utf8(uint16_t code) {
-  static const uint16_t k80[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                                   0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
-                                   0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-  uint32_t u = code;
-  if (code < 0x20 || code > 0xFF) u = '?';
-  if (code >= 0x80 && code < 0xA0) u = k80[code - 0x80] != 0 ? k80[code - 0x80] : '?';
-  std::string s;
-  if (u < 0x80) {
-    s += static_cast<char>(u);
-  } else if (u < 0x800) {
-    s += static_cast<char>(0xC0 | (u >> 6));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (u >> 12));
-    s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  }
-  return s;
 }
 
 // A word's work flags as the word passes left them, and the line guesses
@@ -325,7 +274,7 @@ int Read(int argc, char** argv) {
   cv::Mat img;
   std::vector<uint8_t> bits;
   if (!ReadBits(argv[3], img, bits)) return 1;
-  if (!Load(argv[2], argc > 4 ? std::atoi(argv[4]) : 16)) return 1;
+  if (!LoadLatinFolder(argv[2], argc > 4 ? std::atoi(argv[4]) : 16)) return 1;
   LatinRegionNode whole{0, static_cast<int16_t>(img.rows - 1), 0, static_cast<int16_t>(img.cols - 1), nullptr};
   LatinPassStages& stages = Latin_PassStages();
   g_clearWorkFlags = stages.clearWorkFlags;
@@ -365,7 +314,7 @@ int Cuts(int argc, char** argv) {
   cv::Mat img;
   std::vector<uint8_t> bits;
   if (!ReadBits(argv[3], img, bits)) return 1;
-  if (!Load(argv[2], 16)) return 1;
+  if (!LoadLatinFolder(argv[2], 16)) return 1;
   int top = -1, bottom = -1;
   for (int y = 0; y < img.rows; ++y)
     if (cv::countNonZero(img.row(y)) > 0) {
@@ -510,7 +459,7 @@ int Split(int argc, char** argv) {
   cv::Mat img;
   std::vector<uint8_t> bits;
   if (!ReadBits(argv[3], img, bits)) return 1;
-  if (!Load(argv[2], 16)) return 1;
+  if (!LoadLatinFolder(argv[2], 16)) return 1;
   Latin_FreeWordImagePool();
   Latin_WordImagePool = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
   uint8_t* item = Latin_NewPoolItem(img.cols, img.rows, 1);
@@ -557,5 +506,6 @@ int RunLatinCommand(int argc, char** argv) {
   if (cmd == "latin-read") return Read(argc, argv);
   if (cmd == "latin-cuts") return Cuts(argc, argv);
   if (cmd == "latin-split") return Split(argc, argv);
+  if (cmd == "latin-recut") return RunReCut(argc, argv);
   return -1;
 }

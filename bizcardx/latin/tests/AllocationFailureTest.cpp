@@ -1,0 +1,180 @@
+// Allocation failures on the final word pass's ways: each malloc, calloc or
+// realloc of the recogniser's code made to fail in turn (the test binaries
+// are linked with the linker's --wrap for the three), and what must hold
+// after each: the word unchanged where the call gives up, the pass's own
+// settings put back, and (under AddressSanitizer) nothing freed twice or
+// leaked.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LatinFixtures.h"
+#include "ScriptedSearch.h"
+#include "WordFixtures.h"
+#include "latin/Dictionaries.h"
+#include "latin/FinalWordPass.h"
+#include "latin/LetterClasses.h"
+#include "latin/PassState.h"
+#include "latin/post/WordFlags.h"
+#include "latin/reseg/ResegmentWord.h"
+
+namespace {
+
+// 0: no failure armed; else the allocation that many calls from now fails.
+int g_countdown = 0;
+int g_failures = 0;
+
+bool FailsNow() {
+  if (g_countdown <= 0 || --g_countdown != 0) return false;
+  ++g_failures;
+  return true;
+}
+
+// The k-th allocation from now fails; Failed() is false when none did (the
+// call made fewer than k).
+struct FailAt {
+  explicit FailAt(int k) {
+    g_failures = 0;
+    g_countdown = k;
+  }
+  ~FailAt() { g_countdown = 0; }
+  bool Failed() const { return g_failures > 0; }
+};
+
+}  // namespace
+
+extern "C" {
+void* __real_malloc(size_t size);
+void* __real_calloc(size_t count, size_t size);
+void* __real_realloc(void* p, size_t size);
+void* __wrap_malloc(size_t size) { return FailsNow() ? nullptr : __real_malloc(size); }
+void* __wrap_calloc(size_t count, size_t size) { return FailsNow() ? nullptr : __real_calloc(count, size); }
+void* __wrap_realloc(void* p, size_t size) { return FailsNow() ? nullptr : __real_realloc(p, size); }
+}
+
+namespace {
+
+using namespace wordtest;
+using Region = std::unique_ptr<LatinLineResult, RegionDeleter>;
+using Word = std::unique_ptr<LatinWordCand, WordDeleter>;
+
+// A word of the given codes at one score each, 8 wide with gap 2 from left.
+LatinWordCand* Scored(const std::string& codes, int score, int left, uint32_t wordFlags = 0, uint32_t charFlags = 0) {
+  std::vector<CharSpec> specs;
+  for (size_t i = 0; i < codes.size(); ++i) {
+    const int x = left + static_cast<int>(i) * 10;
+    specs.push_back({std::string(1, codes[i]), x, 2, x + 7, 19, score, charFlags});
+  }
+  return MakeWord(specs, wordFlags);
+}
+
+class AllocationFailure : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    latintest::WriteModel(dir_ / "tqwestrec.db", latintest::TinyModel("tqwestrec.db", "aeo"));
+    latintest::WriteWords(dir_ / "ENWList.db", {"the", "cat"});
+    LatinLangDesc d{};
+    const std::string folder = dir_.path() + "/";
+    ASSERT_EQ(Card_LoadLatinDictionaries(folder.c_str(), d), 0);
+    Latin_SetupLetterClasses();
+  }
+  void TearDown() override { Card_FreeLatinDictionaries(); }
+  testsupport::TempDir dir_;
+};
+
+// A line of a known word, a 200-letter known word (the scratch table grows
+// for its successor) and a doubtful word over two touching blocks of ink.
+TEST_F(AllocationFailure, FinalPassPutsItsSettingsBackOnEveryFailure) {
+  constexpr int kWidth = 2400, kHeight = 24, kStride = kWidth / 8;
+  std::vector<uint8_t> image(static_cast<size_t>(kStride) * kHeight, 0);
+  for (int y = 2; y <= 19; ++y)
+    for (int x = 2202; x <= 2219; ++x)
+      if (x < 2208 || x > 2213 || y < 6) image[static_cast<size_t>(y * kStride + x / 8)] |= 0x80 >> (x % 8);
+  int k = 1;
+  for (;; ++k) {
+    LatinWordCand* doubtful = Scored("nn", 300, 2200, 0, kCharDoubtful);
+    Region regions(MakeRegion({MakeLine(
+        {Scored("the", 30, 0, kWordKnownWords), Scored(std::string(200, 'a'), 30, 40, kWordKnownWords), doubtful})}));
+    bool failed = false;
+    {
+      FailAt at(k);
+      Latin_FinalWordPass(regions.get(), nullptr, image.data(), kWidth);
+      failed = at.Failed();
+    }
+    SCOPED_TRACE(k);
+    EXPECT_EQ(Latin_PassState.resegmenting, 0);
+    EXPECT_EQ(Latin_ShapeFamily['r'], 'r');
+    ASSERT_NE(doubtful->chars, nullptr);
+    if (!failed) break;
+  }
+  // The table, its growth for the long word, the re-cut word's buffer, its
+  // image and components: 16 allocations when built, each failed once.
+  EXPECT_GT(k, 10);
+}
+
+// The write-back of a new reading: on any failure the word keeps its own
+// characters and the result is 1.
+TEST_F(AllocationFailure, WriteBackLeavesTheWordOnFailure) {
+  int k = 1;
+  for (;; ++k) {
+    Word w(Scored("am", 50, 0));
+    w->chars->next->flags = kCharRecut;
+    w->chars->next->scores[0] = 300;
+    LatinChar rn[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      rn[i].count = 1;
+      rn[i].codes[0] = static_cast<uint16_t>("rn"[i]);
+      rn[i].scores[0] = 40;
+      rn[i].left = static_cast<int16_t>(10 + 4 * i);
+      rn[i].right = static_cast<int16_t>(13 + 4 * i);
+      rn[i].top = 2;
+      rn[i].bottom = 19;
+    }
+    rn[0].next = &rn[1];
+    int result = 0;
+    bool failed = false;
+    {
+      FailAt at(k);
+      result = Latin_ApplyResegmentedWord(w.get(), rn, 2);
+      failed = at.Failed();
+    }
+    SCOPED_TRACE(k);
+    EXPECT_EQ(result, 1);
+    if (!failed) {
+      EXPECT_EQ(Text(w.get()), "arn");
+      break;
+    }
+    EXPECT_EQ(Text(w.get()), "am");
+    EXPECT_EQ(w->charCount, 2);
+    EXPECT_EQ(w->flags & (kWordResegmented | kWordReadingChanged), 0u);
+  }
+  EXPECT_GT(k, 3);  // the reading and each of its three characters
+}
+
+// The segmentation search over scripted readings: each of its allocations
+// fails in turn; it finds the path or nothing, and frees what it made.
+TEST(AllocationFailureSearch, FindsThePathOrNothing) {
+  scripted::Search search;
+  const scripted::Script script{{{0, 0}, {'x', 40}}, {{1, 1}, {'x', 30}}, {{2, 2}, {'x', 20}}};
+  int k = 1;
+  for (;; ++k) {
+    bool failed = false;
+    const std::string codes = search.Run(script, [&](auto run) {
+      FailAt at(k);
+      run();
+      failed = at.Failed();
+    });
+    SCOPED_TRACE(k);
+    if (!failed) {
+      EXPECT_EQ(codes, "xxx");
+      break;
+    }
+    EXPECT_TRUE(codes.empty() || codes == "xxx") << codes;
+  }
+  EXPECT_GT(k, 5);  // the pieces, their bitmaps and lists: ten allocations when built
+}
+
+}  // namespace
