@@ -337,6 +337,10 @@ LatinModelData BuildModel(const std::string& name, const std::vector<LatinClass>
     int w = 0, h = 0;
     feats[i] = Features(samples[i], &w, &h);
     tall[i] = h > 4 * w;
+    // No '|' prototype: the letter classes give '|' no zone, family or mark,
+    // so a bar read as '|' would pass every rule that weighs 'l', 'I' and '1'.
+    // Its samples stay in the projection's fit.
+    if (classes[static_cast<size_t>(samples[i].cls)].code == '|') continue;
     groups[{samples[i].cls, samples[i].italic}].push_back(i);
   }
   for (const auto& [key, members] : groups) {

@@ -58,6 +58,6 @@ bool RenderSamples(const std::vector<LatinFace>& faces, const std::vector<LatinC
 // a C array initialiser.
 std::string FitProjection(const std::vector<LatinSample>& samples, int classCount, std::string& report);
 
-// Prototypes, clusters and shortlist of a model from its samples.
+// Prototypes, clusters and shortlist of a model from its samples ('|' gets none).
 LatinModelData BuildModel(const std::string& name, const std::vector<LatinClass>& classes,
                           const std::vector<LatinSample>& samples, int shortlistRoom);

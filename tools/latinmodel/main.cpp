@@ -120,7 +120,7 @@ int Measure(int argc, char** argv) {
   if (int rc = Card_LoadLatinDictionaries(argv[2], none); rc != 0) return Fail("cannot load the models: " + std::to_string(rc));
   std::vector<LatinClass> classes;
   for (const LatinClass& c : EnglishClasses())
-    if (c.code >= 0x21) classes.push_back(c);
+    if (c.code >= 0x21 && c.code != '|') classes.push_back(c);  // the model has no '|'
   RenderPlan plan;
   plan.sizes = {14, 18, 24, 32, 44};
   plan.thresholds = {128};
