@@ -219,7 +219,12 @@ size_t RecordErrors(const cv::Mat& card, const std::vector<std::string>& text,
 // -1 4 / 4, -2 7 / 7 (before the classifier's distance scale was mended 9 /
 // 9, 9 / 9, 11 / 11; 13 / 11 at -2 while every changed re-cut reading was
 // kept: "example" read "exarnple" twice). The pass does not read the
-// records nearer yet; what holds is that it reads them no farther.
+// records nearer; what holds is that it reads them no farther. What is left
+// is out of its reach: each 'l' (a plain bar 4 columns wide) reads '|' at
+// score 0 ('l' 3 behind), and the records drop the bar; at -2 the 'm' of
+// "www.example.com" reads the "rn" class at 19 and "Tel"'s 'e' reads 'c'
+// at 0 in a word the word list accepted. None of them carries a doubt mark,
+// so no word is re-cut.
 TEST_F(TrainedLatinTest, RenderedEnglishCardRecordsWithTheFinalPass) {
   const std::vector<std::string> text = {"John Smith", "Sales Manager", "Acme Trading Company", "Tel 0755-2683 1190",
                                          "john.smith@example.com", "www.example.com"};
