@@ -215,16 +215,14 @@ size_t RecordErrors(const cv::Mat& card, const std::vector<std::string>& text,
 // engine's entry with the final word pass and with its stand-in (the shapes
 // put back): the records' characters, case folded without blanks, against
 // the drawn lines (each against its closest record or two records joined).
-// Measured when built (errors of 92, final pass / stand-in): spacing 0 4 / 4,
-// -1 4 / 4, -2 7 / 7 (before the classifier's distance scale was mended 9 /
-// 9, 9 / 9, 11 / 11; 13 / 11 at -2 while every changed re-cut reading was
-// kept: "example" read "exarnple" twice). The pass does not read the
-// records nearer; what holds is that it reads them no farther. What is left
-// is out of its reach: each 'l' (a plain bar 4 columns wide) reads '|' at
-// score 0 ('l' 3 behind), and the records drop the bar; at -2 the 'm' of
-// "www.example.com" reads the "rn" class at 19 and "Tel"'s 'e' reads 'c'
-// at 0 in a word the word list accepted. None of them carries a doubt mark,
-// so no word is re-cut.
+// Measured (errors of 92, final pass / stand-in): spacing 0 4 / 4, -1 4 / 4,
+// -2 6 / 6 (before the classifier's distance scale was mended 9 / 9, 9 / 9,
+// 11 / 11; 13 / 11 at -2 while every changed re-cut reading was kept:
+// "example" read "exarnple" twice). The pass does not read the records
+// nearer; what holds is that it reads them no farther. What is left is out
+// of its reach: the phone record keeps the digits without "Tel", and at -2
+// the 'm' of "www.example.com" reads the "rn" class at 19 without a doubt
+// mark, so that word is not re-cut.
 TEST_F(TrainedLatinTest, RenderedEnglishCardRecordsWithTheFinalPass) {
   const std::vector<std::string> text = {"John Smith", "Sales Manager", "Acme Trading Company", "Tel 0755-2683 1190",
                                          "john.smith@example.com", "www.example.com"};
