@@ -69,6 +69,8 @@ class BenchMain : public MainWindow {
   explicit BenchMain(const std::string& config) {
     data.Open(config);
     data.Settings().ResolutionIndex = u"0";  // 2592 x 1944
+    tree.SetHost(this);
+    list.SetHosts(*this, *this);
     SetMainWindow(this);
   }
   ~BenchMain() override { SetMainWindow(nullptr); }

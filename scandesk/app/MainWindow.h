@@ -9,6 +9,9 @@
 #include "app/MainUiTexts.h"
 #include "roles/AssistHost.h"
 #include "roles/BatchHost.h"
+#include "roles/BookTreeHost.h"
+#include "roles/CaptureIntakeHost.h"
+#include "roles/PageListHost.h"
 #include "roles/SettingsHost.h"
 #include "win/types.h"
 
@@ -21,44 +24,48 @@ class CScanDeskDlg;
 class LogWriter;
 class VxocrClient;
 
-class MainWindow : public SettingsHost, public AssistHost, public BatchHost {
+class MainWindow : public SettingsHost,
+                   public AssistHost,
+                   public BatchHost,
+                   public BookTreeHost,
+                   public PageListHost,
+                   public CaptureIntakeHost {
  public:
   ~MainWindow() override;
 
   // The roles all name the store.
   CAppData& AppData() override = 0;
 
-  // A window without the frame's controls below does nothing for them.
-  // Page buttons (they stay hidden while no page is listed), the side tool
-  // buttons, the tool bar state (1 while no page is shown), the scan buttons
-  // 1007 and 1039, and the camera view's panels.
-  virtual void UpdateCorrectionButton(int scanPaperType) {}
-  virtual void ShowEditButtons(bool show) {}
-  virtual void ShowSideButtons(bool show) {}
-  virtual void SetToolbarState(int state) {}
-  virtual void ShowScanButtons(bool show) {}
-  virtual void ShowCapturePanels(bool show) {}
+  // Calls more than one role names, taken once.
+  QWidget* Window() override = 0;
+  CDlg_ImgPreview& Preview() override = 0;
+  CDlg_tree& BookTree() override = 0;
+  CDlg_FileList& PageList() override = 0;
+  bool IsPreviewMode() const override { return false; }
+  void HighlightColorMode(int colorCode) override {}
+  void AddToolTip(QWidget* control, const std::u16string& text) override {}
+  void UpdateToolTipText(QWidget* control, const std::u16string& text) override {}
+  int GetUiMode() const override { return 0; }
+  CDlg_Camera* CameraPanel() override { return nullptr; }
+  void WriteLog(const std::u16string& line) override {}
+  // The deskew animation works for this window.
+  BatchHost* DeskewAnimationHost() override { return this; }
+
+  // The preview's page navigation.
   virtual void OnPrevPage() {}
   virtual void OnNextPage() {}
 
-  // Layout of the centre and the left panel.
-  virtual void LayoutPageListPanel() {}
-  virtual void LayoutPreviewPanel() {}
-  virtual void SetSwitchButtonImages(bool treeShown) {}
-  // The left panel's width, kept while it is wider than 200 pixels.
-  virtual void SetTreeWidth(int width) {}
-
   // --- What the page preview uses ---------------------------------------------
   // Setting the UI mode word (app/UiMode.h) and the half-focus flag.
-  virtual void SetUiMode(int mode) {}
+  void SetUiMode(int mode) override {}
   virtual void SetHalfFocus(bool on) {}
   // The active view's remembered file exists.
   virtual bool GetCurrentPagePath() const { return false; }
-  virtual void OnShowAttention() {}
+  void OnShowAttention() override {}
   virtual void SetManualFlatButtonImages() {}
   virtual void SetAdjustAfterFlatButtonImages() {}
   // The scan settings panel; may be null.
-  virtual CDlg_CameraSetting* ScanSettings() { return nullptr; }
+  CDlg_CameraSetting* ScanSettings() override { return nullptr; }
   // The diagnostic log; may be null.
   virtual LogWriter* Log() { return nullptr; }
   // What the camera panel reaches. The window a capture of `target` is
@@ -70,16 +77,7 @@ class MainWindow : public SettingsHost, public AssistHost, public BatchHost {
   virtual int MergeStep() const { return 0; }
   // The camera button's busy flag, set while a still grab's capture is on
   // its way to the page list.
-  virtual void SetCameraButtonBusy(bool busy) {}
-
-  // --- What the page list's capture intake uses ---
-  // Shows the live camera view, or, while it is shown, asks the camera for
-  // a capture with the target (0 before, 1 replace, 2 after the page).
-  virtual void OnCameraSwitch(int target) {}
-  // Set while a two-image merge owns the captures (no deskew then).
-  virtual bool ImageMergeFlag() const { return false; }
-  // Switches from the camera view to the page preview.
-  virtual void ShowPagePreview() {}
+  void SetCameraButtonBusy(bool busy) override {}
 
   // --- What the busy dialog uses -----------------------------------------------
   // The OCR add-on client its close button stops; null when there is none.

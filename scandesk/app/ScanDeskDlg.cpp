@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include "config/dialogs/CDlg_LoadFilesSetting.h"
 #include "config/dialogs/DialogSkin.h"
 #include "jobs/CDlg_Waitting.h"
 #include "app/DialogFunctions.h"
@@ -99,6 +100,8 @@ CScanDeskDlg::CScanDeskDlg(QWidget* parent)
   m_dlgSaturation.SetHost(this);
   m_dlgWaterMark.SetHost(this);
   m_dlgFillHole.SetHost(this);
+  m_dlgTree.SetHost(this);
+  m_dlgFileList.SetHosts(*this, *this);
 
   // The template: hidden controls stay hidden for the whole run.
   for (QWidget* hidden : std::initializer_list<QWidget*>{
@@ -314,6 +317,19 @@ void CScanDeskDlg::OnCameraSwitch(int target) {
   }
   // The view switch clears the preview, or tells that no camera is present.
   OnToggleCameraView();
+}
+
+// The page list's closing of the open side panels (through their cancel
+// commands) and its import settings.
+void CScanDeskDlg::CloseSidePanels() {
+  if (m_dlgWaterMark.m_bShown) m_dlgWaterMark.OnBnClickedCancel();
+  if (m_dlgSaturation.m_bShown) m_dlgSaturation.OnBnClickedCancel();
+  if (m_dlgFillHole.m_bShown) m_dlgFillHole.OnBnClickedCancel();
+}
+
+void CScanDeskDlg::ShowImportSettings() {
+  CDlg_LoadFilesSetting dialog(*this);
+  dialog.DoModal();
 }
 
 // The capture tool bar's flatten preview and two-image merge.

@@ -232,6 +232,8 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   // The page list's capture intake.
   void OnCameraSwitch(int target) override;
   void ShowPagePreview() override { ShowPreviewView(); }
+  void CloseSidePanels() override;
+  void ShowImportSettings() override;
   // The capture panels' calls.
   HWND MessageWindow() override { return GetSafeHwnd(); }
   CDlg_AutoScanPage* AutoScanPanel() override { return &m_dlgAutoScan; }

@@ -29,6 +29,8 @@ class FakeMainWindow : public MainWindow {
  public:
   explicit FakeMainWindow(CAppData& data) : data_(data) {
     list.SetSelection(&selection);
+    tree.SetHost(this);
+    list.SetHosts(*this, *this);
     preview.ObserveSelection(selection);
     preview.SetToolHost(this, this);
   }

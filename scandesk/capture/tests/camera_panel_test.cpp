@@ -74,6 +74,8 @@ class FakeMainWindow : public MainWindow {
     Settings().ResolutionIndex = u"4";  // 1280 x 960
     Settings().DPIX = u"300";
     Settings().DPIY = u"300";
+    tree.SetHost(this);
+    list.SetHosts(*this, *this);
     SetMainWindow(this);
   }
   ~FakeMainWindow() override { SetMainWindow(nullptr); }

@@ -81,6 +81,8 @@ class FakeMain : public MainWindow {
   explicit FakeMain(const std::string& config) : pages(*this), frame(*this) {
     data.Open(config);
     data.Settings().ResolutionIndex = u"4";
+    tree.SetHost(this);
+    list.SetHosts(*this, *this);
     SetMainWindow(this);
   }
   ~FakeMain() override { SetMainWindow(nullptr); }

@@ -29,7 +29,10 @@
 
 class FakeMainWindow : public MainWindow {
  public:
-  explicit FakeMainWindow(CAppData& data) : data_(data) {}
+  explicit FakeMainWindow(CAppData& data) : data_(data) {
+    tree.SetHost(this);
+    list.SetHosts(*this, *this);
+  }
 
   QWidget* Window() override { return &window; }
   CAppData& AppData() override { return data_; }
