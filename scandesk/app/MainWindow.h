@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/MainUiTexts.h"
+#include "dialogbase/MainUiTexts.h"
 #include "roles/AssistHost.h"
 #include "roles/BatchHost.h"
 #include "roles/BookTreeHost.h"

@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/DialogUnits.h"
+#include "dialogbase/DialogUnits.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
 #include "book/PageSelection.h"
 #include "capture/CDlg_Camera.h"
 #include "capture/CameraMessages.h"
 #include "config/CAppData.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "controls/PageListMessages.h"
 #include "controls/SkinImage.h"
 #include "roles/CaptureIntakeHost.h"

@@ -9,14 +9,14 @@
 #include <QMenu>
 #include <filesystem>
 
-#include "app/UiMode.h"
+#include "dialogbase/UiMode.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
 #include "book/PageSelection.h"
 #include "book/PreviewNotices.h"
 #include "config/CAppData.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "controls/core/PageListLayout.h"
 #include "jobs/CDlg_Export.h"
 #include "jobs/CDlg_Waitting.h"

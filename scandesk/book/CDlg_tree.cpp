@@ -12,8 +12,8 @@
 #include <QStyledItemDelegate>
 #include <cerrno>
 
-#include "app/DialogUnits.h"
-#include "app/MainUiTexts.h"
+#include "dialogbase/DialogUnits.h"
+#include "dialogbase/MainUiTexts.h"
 #include "book/CDlg_CreateBookNode.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
@@ -21,7 +21,7 @@
 #include "config/CAppData.h"
 #include "config/LanguageMode.h"
 #include "config/NodeNames.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "jobs/CDlg_Waitting.h"
 #include "roles/BookTreeHost.h"
 #include "win/messagebox.h"

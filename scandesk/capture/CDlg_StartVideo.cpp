@@ -3,15 +3,15 @@
 #include <QFileDialog>
 #include <ctime>
 
-#include "app/DialogFunctions.h"
-#include "app/DialogUnits.h"
+#include "dialogbase/DialogFunctions.h"
+#include "dialogbase/DialogUnits.h"
 #include "app/MainWindow.h"
 #include "capture/CDlg_Camera.h"
 #include "capture/video/VideoRecordChoices.h"
 #include "config/AppSettings.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "controls/SkinImage.h"
 #include "win/messagebox.h"
 #include "win/strings.h"
