@@ -7,21 +7,18 @@
 #include <string>
 
 #include "app/MainUiTexts.h"
-#include "roles/AssistHost.h"
-#include "roles/BatchHost.h"
+#include "roles/PreviewHost.h"
 #include "roles/SettingsHost.h"
 #include "win/types.h"
 
 class CAppData;
 class CDlg_AutoScanPage;
 class CDlg_CameraScale;
-class CDlg_CameraSetting;
 class CDlg_ScanOperator;
 class CScanDeskDlg;
-class LogWriter;
 class VxocrClient;
 
-class MainWindow : public SettingsHost, public AssistHost, public BatchHost {
+class MainWindow : public SettingsHost, public PreviewHost {
  public:
   ~MainWindow() override;
 
@@ -38,8 +35,6 @@ class MainWindow : public SettingsHost, public AssistHost, public BatchHost {
   virtual void SetToolbarState(int state) {}
   virtual void ShowScanButtons(bool show) {}
   virtual void ShowCapturePanels(bool show) {}
-  virtual void OnPrevPage() {}
-  virtual void OnNextPage() {}
 
   // Layout of the centre and the left panel.
   virtual void LayoutPageListPanel() {}
@@ -48,20 +43,8 @@ class MainWindow : public SettingsHost, public AssistHost, public BatchHost {
   // The left panel's width, kept while it is wider than 200 pixels.
   virtual void SetTreeWidth(int width) {}
 
-  // --- What the page preview uses ---------------------------------------------
-  // Setting the UI mode word (app/UiMode.h) and the half-focus flag.
-  virtual void SetUiMode(int mode) {}
-  virtual void SetHalfFocus(bool on) {}
-  // The active view's remembered file exists.
-  virtual bool GetCurrentPagePath() const { return false; }
-  virtual void OnShowAttention() {}
-  virtual void SetManualFlatButtonImages() {}
-  virtual void SetAdjustAfterFlatButtonImages() {}
-  // The scan settings panel; may be null.
-  virtual CDlg_CameraSetting* ScanSettings() { return nullptr; }
-  // The diagnostic log; may be null.
-  virtual LogWriter* Log() { return nullptr; }
-  // What the camera panel reaches. The window a capture of `target` is
+  // --- What the camera panel reaches ------------------------------------------
+  // The window a capture of `target` is
   // posted to: the page list for 0..3, the capture tool bar for 4 and 5
   // (null when there is none).
   virtual HWND CaptureReceiver(int target);

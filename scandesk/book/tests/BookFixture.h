@@ -30,7 +30,7 @@ class FakeMainWindow : public MainWindow {
   explicit FakeMainWindow(CAppData& data) : data_(data) {
     list.SetSelection(&selection);
     preview.ObserveSelection(selection);
-    preview.SetToolHost(this, this);
+    preview.SetHost(this);
   }
 
   QWidget* Window() override { return &window; }
