@@ -33,6 +33,7 @@ class BenchWindow : public MainWindow {
   explicit BenchWindow(CAppData& data) : data_(data) {
     tree.SetHost(this);
     list.SetHosts(*this, *this);
+    preview.SetHost(this);
   }
   QWidget* Window() override { return &window; }
   CAppData& AppData() override { return data_; }

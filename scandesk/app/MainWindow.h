@@ -7,11 +7,10 @@
 #include <string>
 
 #include "dialogbase/MainUiTexts.h"
-#include "roles/AssistHost.h"
-#include "roles/BatchHost.h"
 #include "roles/BookTreeHost.h"
 #include "roles/CaptureIntakeHost.h"
 #include "roles/PageListHost.h"
+#include "roles/PreviewHost.h"
 #include "roles/SettingsHost.h"
 #include "win/types.h"
 
@@ -21,12 +20,10 @@ class CDlg_CameraScale;
 class CDlg_CameraSetting;
 class CDlg_ScanOperator;
 class CScanDeskDlg;
-class LogWriter;
 class VxocrClient;
 
 class MainWindow : public SettingsHost,
-                   public AssistHost,
-                   public BatchHost,
+                   public PreviewHost,
                    public BookTreeHost,
                    public PageListHost,
                    public CaptureIntakeHost {
@@ -46,29 +43,16 @@ class MainWindow : public SettingsHost,
   void AddToolTip(QWidget* control, const std::u16string& text) override {}
   void UpdateToolTipText(QWidget* control, const std::u16string& text) override {}
   int GetUiMode() const override { return 0; }
+  void SetUiMode(int mode) override {}
   CDlg_Camera* CameraPanel() override { return nullptr; }
+  CDlg_CameraSetting* ScanSettings() override { return nullptr; }
+  void OnShowAttention() override {}
   void WriteLog(const std::u16string& line) override {}
   // The deskew animation works for this window.
   BatchHost* DeskewAnimationHost() override { return this; }
 
-  // The preview's page navigation.
-  virtual void OnPrevPage() {}
-  virtual void OnNextPage() {}
-
-  // --- What the page preview uses ---------------------------------------------
-  // Setting the UI mode word (app/UiMode.h) and the half-focus flag.
-  void SetUiMode(int mode) override {}
-  virtual void SetHalfFocus(bool on) {}
-  // The active view's remembered file exists.
-  virtual bool GetCurrentPagePath() const { return false; }
-  void OnShowAttention() override {}
-  virtual void SetManualFlatButtonImages() {}
-  virtual void SetAdjustAfterFlatButtonImages() {}
-  // The scan settings panel; may be null.
-  CDlg_CameraSetting* ScanSettings() override { return nullptr; }
-  // The diagnostic log; may be null.
-  virtual LogWriter* Log() { return nullptr; }
-  // What the camera panel reaches. The window a capture of `target` is
+  // --- What the camera panel reaches ------------------------------------------
+  // The window a capture of `target` is
   // posted to: the page list for 0..3, the capture tool bar for 4 and 5
   // (null when there is none).
   virtual HWND CaptureReceiver(int target);

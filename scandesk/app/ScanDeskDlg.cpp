@@ -95,7 +95,7 @@ CScanDeskDlg::CScanDeskDlg(QWidget* parent)
   resize(mainlayout::kRestoreWidth, mainlayout::kRestoreHeight);
   ConnectSelection();
   // The panels on role interfaces work for this window.
-  m_dlgPreview.SetToolHost(this, this);
+  m_dlgPreview.SetHost(this);
   m_dlgBatch.SetHost(this);
   m_dlgSaturation.SetHost(this);
   m_dlgWaterMark.SetHost(this);

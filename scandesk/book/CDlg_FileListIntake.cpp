@@ -269,7 +269,7 @@ bool CDlg_FileList::SaveImageEx(const QImage& image, const std::u16string& path)
 }
 
 bool CDlg_FileList::SaveImageOnModelCanvas(const QImage& image, const std::u16string& path) {
-  const int model = flattencamera::Current().model;
+  const int model = flattencamera::Current(m_intake ? m_intake->CameraPanel() : nullptr).model;
   QSize canvas(4416, 3312);
   if (model >= 9 && model <= 12) canvas = QSize(4898, 3672);
   if (model == 13 || model == 14) canvas = QSize(4896, 3672);
@@ -295,7 +295,7 @@ bool CDlg_FileList::SaveImage_ByTimestamp(const QImage& image, std::u16string* p
   if (!main) return false;
   *path = NewTimestampPath(main->BookTree().GetSelectedNode());
   const AppSettings& s = main->AppData().Settings();
-  const int model = flattencamera::Current().model;
+  const int model = flattencamera::Current(m_intake->CameraPanel()).model;
   if (model != 0 && model != 15 && main->GetUiMode() == uimode::kCapture &&
       win::ParseInt(s.ImageProcessType) == 2 && win::ParseInt(s.DeskewCrop) == 0 &&
       win::ParseInt(s.MultiDeskewCrop) == 0 && win::ParseInt(s.ShowFlag) == 0) {

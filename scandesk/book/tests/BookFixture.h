@@ -32,7 +32,7 @@ class FakeMainWindow : public MainWindow {
     tree.SetHost(this);
     list.SetHosts(*this, *this);
     preview.ObserveSelection(selection);
-    preview.SetToolHost(this, this);
+    preview.SetHost(this);
   }
 
   QWidget* Window() override { return &window; }
