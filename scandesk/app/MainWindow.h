@@ -9,6 +9,7 @@
 #include "dialogbase/MainUiTexts.h"
 #include "roles/AssistHost.h"
 #include "roles/BatchHost.h"
+#include "roles/JobsHost.h"
 #include "roles/SettingsHost.h"
 #include "win/types.h"
 
@@ -21,12 +22,18 @@ class CScanDeskDlg;
 class LogWriter;
 class VxocrClient;
 
-class MainWindow : public SettingsHost, public AssistHost, public BatchHost {
+class MainWindow : public SettingsHost, public AssistHost, public BatchHost, public JobsHost {
  public:
   ~MainWindow() override;
 
   // The roles all name the store.
   CAppData& AppData() override = 0;
+  // Names the jobs' role shares with the others.
+  CDlg_tree& BookTree() override = 0;
+  CDlg_FileList& PageList() override = 0;
+  CDlg_ImgPreview& Preview() override = 0;
+  CDlg_Camera* CameraPanel() override { return nullptr; }
+  void WriteLog(const std::u16string& line) override {}
 
   // A window without the frame's controls below does nothing for them.
   // Page buttons (they stay hidden while no page is listed), the side tool
@@ -80,10 +87,6 @@ class MainWindow : public SettingsHost, public AssistHost, public BatchHost {
   virtual bool ImageMergeFlag() const { return false; }
   // Switches from the camera view to the page preview.
   virtual void ShowPagePreview() {}
-
-  // --- What the busy dialog uses -----------------------------------------------
-  // The OCR add-on client its close button stops; null when there is none.
-  virtual VxocrClient* OcrAddOn() { return nullptr; }
 
   // --- What the capture panels use (scan settings, capture tool bar, page
   // scan, zoom slider); a window without them does nothing ---------------

@@ -388,9 +388,7 @@ void CDlg_FileList::ImportFiles() {
 }
 
 void CDlg_FileList::OnExportSettings() {
-  MainWindow* main = GetMainWindow();
-  (void)main;
-  CDlg_Export dialog(nullptr);
+  CDlg_Export dialog(GetMainWindow());
   dialog.DoModal();
 }
 

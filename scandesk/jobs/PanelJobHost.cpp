@@ -6,7 +6,6 @@
 #include <QStringList>
 #include <filesystem>
 
-#include "app/MainWindow.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
@@ -18,14 +17,13 @@
 #include "jobs/CDlg_ExportNode.h"
 #include "jobs/CDlg_ExportPart.h"
 #include "jobs/CDlg_Waitting.h"
+#include "roles/JobsHost.h"
 #include "win/shell.h"
 #include "win/strings.h"
 
 namespace fs = std::filesystem;
 
-PanelJobHost::PanelJobHost(CDlg_Waitting* dialog) : dialog_(dialog) {}
-
-MainWindow& PanelJobHost::Main() const { return *GetMainWindow(); }
+PanelJobHost::PanelJobHost(CDlg_Waitting* dialog, JobsHost& panels) : dialog_(dialog), panels_(panels) {}
 
 CAppData& PanelJobHost::AppData() { return Main().AppData(); }
 
@@ -225,7 +223,7 @@ std::vector<std::u16string> PanelJobHost::ChooseImageFiles(const std::u16string&
 int PanelJobHost::RunExportPart() {
   int result = IDCANCEL;
   dialog_->RunOnGuiThread([&] {
-    CDlg_ExportPart part(nullptr);
+    CDlg_ExportPart part(&panels_);
     result = part.DoModal();
   });
   return result;
@@ -234,7 +232,7 @@ int PanelJobHost::RunExportPart() {
 int PanelJobHost::RunExportNode(std::vector<BookNode*>* chosen, std::vector<BookNode*>* flagged) {
   int result = IDCANCEL;
   dialog_->RunOnGuiThread([&] {
-    CDlg_ExportNode node(nullptr);
+    CDlg_ExportNode node(&panels_);
     result = node.DoModal();
     if (result == IDOK) {
       *chosen = node.m_nodeList;
@@ -247,5 +245,5 @@ int PanelJobHost::RunExportNode(std::vector<BookNode*>* chosen, std::vector<Book
 void PanelJobHost::OpenWithShell(const std::u16string& path) { win::ShellOpen(win::Utf16ToUtf8(path)); }
 
 void PanelJobHost::Log(const std::u16string& line) {
-  if (MainWindow* main = GetMainWindow()) main->WriteLog(line);
+  panels_.WriteLog(line);
 }
