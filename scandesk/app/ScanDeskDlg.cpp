@@ -75,7 +75,7 @@ CScanDeskDlg::CScanDeskDlg(QWidget* parent)
       m_btnOcr(this, 1032),
       m_btnPrint(this, 1034),
       m_btnTreeSwitch(this, 1020),
-      m_dlgTooltipBK(this),
+      m_dlgTooltipBK(this, &m_appData),
       m_btnCameraSwitch(this, 1030),
       m_lblClrColor(this, 1017),
       m_lblClrGray(this, 1079),

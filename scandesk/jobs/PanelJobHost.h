@@ -66,7 +66,7 @@ class PanelJobHost : public JobHost {
   void Log(const std::u16string& line) override;
 
  private:
-  JobsHost& Main() const { return panels_; }
+  JobsHost& Panels() const { return panels_; }
   CDlg_Waitting* dialog_;
   JobsHost& panels_;
 };
