@@ -9,6 +9,7 @@
 #include "dialogbase/MainUiTexts.h"
 #include "roles/BookTreeHost.h"
 #include "roles/CaptureIntakeHost.h"
+#include "roles/JobsHost.h"
 #include "roles/PageListHost.h"
 #include "roles/PreviewHost.h"
 #include "roles/SettingsHost.h"
@@ -26,7 +27,8 @@ class MainWindow : public SettingsHost,
                    public PreviewHost,
                    public BookTreeHost,
                    public PageListHost,
-                   public CaptureIntakeHost {
+                   public CaptureIntakeHost,
+                   public JobsHost {
  public:
   ~MainWindow() override;
 
@@ -48,6 +50,9 @@ class MainWindow : public SettingsHost,
   CDlg_CameraSetting* ScanSettings() override { return nullptr; }
   void OnShowAttention() override {}
   void WriteLog(const std::u16string& line) override {}
+  void SetToolbarState(int state) override {}
+  void ShowEditButtons(bool show) override {}
+  void ShowScanButtons(bool show) override {}
   // The deskew animation works for this window.
   BatchHost* DeskewAnimationHost() override { return this; }
 
@@ -62,10 +67,6 @@ class MainWindow : public SettingsHost,
   // The camera button's busy flag, set while a still grab's capture is on
   // its way to the page list.
   void SetCameraButtonBusy(bool busy) override {}
-
-  // --- What the busy dialog uses -----------------------------------------------
-  // The OCR add-on client its close button stops; null when there is none.
-  virtual VxocrClient* OcrAddOn() { return nullptr; }
 
   // --- What the capture panels use (scan settings, capture tool bar, page
   // scan, zoom slider); a window without them does nothing ---------------

@@ -7,6 +7,7 @@
 
 #include "settings/CDlg_LoadFilesSetting.h"
 #include "dialogbase/DialogSkin.h"
+#include "jobs/CDlg_Export.h"
 #include "jobs/CDlg_Waitting.h"
 #include "dialogbase/DialogFunctions.h"
 #include "app/HardwareKeyTarget.h"
@@ -76,7 +77,7 @@ CScanDeskDlg::CScanDeskDlg(QWidget* parent)
       m_btnOcr(this, 1032),
       m_btnPrint(this, 1034),
       m_btnTreeSwitch(this, 1020),
-      m_dlgTooltipBK(this),
+      m_dlgTooltipBK(this, &m_appData),
       m_btnCameraSwitch(this, 1030),
       m_lblClrColor(this, 1017),
       m_lblClrGray(this, 1079),
@@ -320,7 +321,7 @@ void CScanDeskDlg::OnCameraSwitch(int target) {
 }
 
 // The page list's closing of the open side panels (through their cancel
-// commands) and its import settings.
+// commands) and its import and export settings.
 void CScanDeskDlg::CloseSidePanels() {
   if (m_dlgWaterMark.m_bShown) m_dlgWaterMark.OnBnClickedCancel();
   if (m_dlgSaturation.m_bShown) m_dlgSaturation.OnBnClickedCancel();
@@ -329,6 +330,11 @@ void CScanDeskDlg::CloseSidePanels() {
 
 void CScanDeskDlg::ShowImportSettings() {
   CDlg_LoadFilesSetting dialog(*this);
+  dialog.DoModal();
+}
+
+void CScanDeskDlg::ShowExportSettings() {
+  CDlg_Export dialog(this);
   dialog.DoModal();
 }
 

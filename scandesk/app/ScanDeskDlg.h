@@ -234,6 +234,7 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   void ShowPagePreview() override { ShowPreviewView(); }
   void CloseSidePanels() override;
   void ShowImportSettings() override;
+  void ShowExportSettings() override;
   // The capture panels' calls.
   HWND MessageWindow() override { return GetSafeHwnd(); }
   CDlg_AutoScanPage* AutoScanPanel() override { return &m_dlgAutoScan; }

@@ -134,7 +134,7 @@ void CScanDeskDlg::OnColorMode(int control) {
     HighlightColorMode(page->ColorMode);
     return;
   }
-  CDlg_Waitting busy(nullptr);
+  CDlg_Waitting busy(nullptr, this);
   busy.jobCode = 17;
   busy.colorMode = entry->code;
   // The page takes the mode, and its label lights, only when the job

@@ -18,7 +18,6 @@
 #include "config/CAppData.h"
 #include "dialogbase/DialogSkin.h"
 #include "controls/core/PageListLayout.h"
-#include "jobs/CDlg_Export.h"
 #include "jobs/CDlg_Waitting.h"
 #include "roles/PageListHost.h"
 #include "win/atomicfile.h"
@@ -376,8 +375,7 @@ void CDlg_FileList::ImportFiles() {
 }
 
 void CDlg_FileList::OnExportSettings() {
-  CDlg_Export dialog(nullptr);
-  dialog.DoModal();
+  if (m_host) m_host->ShowExportSettings();
 }
 
 bool CDlg_FileList::ConfirmMixedOcrTypes() {

@@ -21,6 +21,7 @@ class PageListHost : public virtual BookViews, public virtual FrameControls {
   virtual void CloseSidePanels() {}
   // Switches from the camera view to the page preview.
   virtual void ShowPagePreview() {}
-  // The import settings dialog, modal.
+  // The import and the export settings dialogs, modal.
   virtual void ShowImportSettings() {}
+  virtual void ShowExportSettings() {}
 };

@@ -79,7 +79,7 @@ TEST_F(LabelFitTest, EveryTextFitsItsControlInBothLanguages) {
     windows.push_back({"options", Open<CDlg_Option>(*d, d.get())});
     windows.push_back({"ocr_settings", Open<CDlg_OcrSetting>(*d, d.get())});
     windows.push_back({"import_settings", Open<CDlg_LoadFilesSetting>(*d, d.get())});
-    windows.push_back({"export", Open<CDlg_Export>(d.get())});
+    windows.push_back({"export", Open<CDlg_Export>(d.get(), d.get())});
     auto box = std::make_unique<CDlg_MessageBox>(d.get());
     box->m_strTitle = d->AppData().UiTexts()[UiTextId::MessageBox_Tooltip];
     box->m_strMessage = d->AppData().UiTexts()[UiTextId::MessageBox_SplitChildFiles];

@@ -364,6 +364,7 @@ TEST_F(MainDialogTest, OcrAddOnShutDownIsLoggedWhileTheLogStillExists) {
 TEST_F(MainDialogTest, ArrowKeysForTheWindowAreConsumedOthersPass) {
   auto d = Start(true);
   CScanDeskApp app;
+  app.SetMainDialog(d.get());
   QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
   QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
   QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
