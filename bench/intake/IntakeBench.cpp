@@ -30,7 +30,10 @@ constexpr int kQuality = 90;
 
 class BenchWindow : public MainWindow {
  public:
-  explicit BenchWindow(CAppData& data) : data_(data) { preview.SetHost(this); }
+  explicit BenchWindow(CAppData& data) : data_(data) {
+    preview.SetHost(this);
+    scan.SetHost(this);
+  }
   QWidget* Window() override { return &window; }
   CAppData& AppData() override { return data_; }
   CDlg_tree& BookTree() override { return tree; }

@@ -7,29 +7,42 @@
 #include <string>
 
 #include "app/MainUiTexts.h"
+#include "roles/CameraHost.h"
+#include "roles/CaptureToolbarHost.h"
 #include "roles/PreviewHost.h"
 #include "roles/SettingsHost.h"
 #include "win/types.h"
 
 class CAppData;
-class CDlg_AutoScanPage;
-class CDlg_CameraScale;
-class CDlg_ScanOperator;
 class CScanDeskDlg;
 class VxocrClient;
 
-class MainWindow : public SettingsHost, public PreviewHost {
+class MainWindow : public SettingsHost, public PreviewHost, public CameraHost, public CaptureToolbarHost {
  public:
   ~MainWindow() override;
 
-  // The roles all name the store.
+  // Calls more than one role names: one implementation serves them all.
+  QWidget* Window() override = 0;
   CAppData& AppData() override = 0;
+  CDlg_ImgPreview& Preview() override = 0;
+  CDlg_FileList& PageList() override = 0;
+  void WriteLog(const std::u16string& line) override {}
+  void AddToolTip(QWidget* control, const std::u16string& text) override {}
+  void UpdateToolTipText(QWidget* control, const std::u16string& text) override {}
+  int GetUiMode() const override { return 0; }
+  void SetUiMode(int mode) override {}
+  bool IsPreviewMode() const override { return false; }
+  void HighlightColorMode(int colorCode) override {}
+  CDlg_Camera* CameraPanel() override { return nullptr; }
+  CDlg_CameraSetting* ScanSettings() override { return nullptr; }
+  CDlg_WaterMark* WaterMarkPanel() override { return nullptr; }
+  // The page list for 0..3, the capture tool bar for 4 and 5.
+  HWND CaptureReceiver(int target) override;
 
   // A window without the frame's controls below does nothing for them.
   // Page buttons (they stay hidden while no page is listed), the side tool
   // buttons, the tool bar state (1 while no page is shown), the scan buttons
   // 1007 and 1039, and the camera view's panels.
-  virtual void UpdateCorrectionButton(int scanPaperType) {}
   virtual void ShowEditButtons(bool show) {}
   virtual void ShowSideButtons(bool show) {}
   virtual void SetToolbarState(int state) {}
@@ -43,18 +56,6 @@ class MainWindow : public SettingsHost, public PreviewHost {
   // The left panel's width, kept while it is wider than 200 pixels.
   virtual void SetTreeWidth(int width) {}
 
-  // --- What the camera panel reaches ------------------------------------------
-  // The window a capture of `target` is
-  // posted to: the page list for 0..3, the capture tool bar for 4 and 5
-  // (null when there is none).
-  virtual HWND CaptureReceiver(int target);
-  virtual CDlg_ScanOperator* CaptureToolbar() { return nullptr; }
-  // 1 once the two-image merge holds its first image.
-  virtual int MergeStep() const { return 0; }
-  // The camera button's busy flag, set while a still grab's capture is on
-  // its way to the page list.
-  virtual void SetCameraButtonBusy(bool busy) {}
-
   // --- What the page list's capture intake uses ---
   // Shows the live camera view, or, while it is shown, asks the camera for
   // a capture with the target (0 before, 1 replace, 2 after the page).
@@ -67,30 +68,6 @@ class MainWindow : public SettingsHost, public PreviewHost {
   // --- What the busy dialog uses -----------------------------------------------
   // The OCR add-on client its close button stops; null when there is none.
   virtual VxocrClient* OcrAddOn() { return nullptr; }
-
-  // --- What the capture panels use (scan settings, capture tool bar, page
-  // scan, zoom slider); a window without them does nothing ---------------
-  // The window WM_KEY_SCAN and WM_GRAB_STILL go to; null when there is none.
-  virtual HWND MessageWindow() { return nullptr; }
-  virtual CDlg_AutoScanPage* AutoScanPanel() { return nullptr; }
-  virtual CDlg_CameraScale* CameraScale() { return nullptr; }
-  // The two-image merge's capture count (MergeStep reads it).
-  virtual void SetMergeCaptureCount(int count) {}
-  // Places the page-scan panel above the tool bar; lays out the camera
-  // view with its zoom slider.
-  virtual void LayoutAutoScanPanel() {}
-  virtual void LayoutCameraScale() {}
-  // Switches between the camera view and the page preview.
-  virtual void OnToggleEditMode() {}
-  // Whether the camera button's record code next starts or stops.
-  virtual void SetRecordToggle(bool recording) {}
-  // Deskews and crops an image file in place (the page list's rule); false
-  // when nothing was done.
-  virtual bool DeskewAndCropFile(const std::u16string& path) { return false; }
-  // The flatten preview of a capture's halves and the two-image merge.
-  virtual void OpenFlatPreview(const std::u16string& source, const std::u16string& left,
-                               const std::u16string& right) {}
-  virtual void OpenImageMerge(const std::u16string& left, const std::u16string& right) {}
 };
 
 // The main window while it runs, else null.

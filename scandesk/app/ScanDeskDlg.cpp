@@ -99,6 +99,9 @@ CScanDeskDlg::CScanDeskDlg(QWidget* parent)
   m_dlgSaturation.SetHost(this);
   m_dlgWaterMark.SetHost(this);
   m_dlgFillHole.SetHost(this);
+  m_dlgCameraSetting.SetHost(this);
+  m_dlgAutoScan.SetHost(this);
+  m_dlgCameraScale.SetCamera(&m_dlgCamera);
 
   // The template: hidden controls stay hidden for the whole run.
   for (QWidget* hidden : std::initializer_list<QWidget*>{

@@ -31,6 +31,7 @@ class FakeMainWindow : public MainWindow {
     list.SetSelection(&selection);
     preview.ObserveSelection(selection);
     preview.SetHost(this);
+    scanSettings.SetHost(this);
   }
 
   QWidget* Window() override { return &window; }

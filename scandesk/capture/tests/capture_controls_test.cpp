@@ -81,6 +81,9 @@ class FakeMain : public MainWindow {
   explicit FakeMain(const std::string& config) : pages(*this), frame(*this) {
     data.Open(config);
     data.Settings().ResolutionIndex = u"4";
+    settings.SetHost(this);
+    autoScan.SetHost(this);
+    scale.SetCamera(&camera);
     SetMainWindow(this);
   }
   ~FakeMain() override { SetMainWindow(nullptr); }
