@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "app/DialogUnits.h"
+#include "dialogbase/DialogUnits.h"
 #include "app/MainWindow.h"
 #include "app/ScanDeskDlg.h"
 #include "config/UiTextTable.h"

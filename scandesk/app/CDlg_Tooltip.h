@@ -10,7 +10,7 @@
 #include <QPoint>
 #include <QRegion>
 
-#include "app/SkinnedDialog.h"
+#include "dialogbase/SkinnedDialog.h"
 #include "controls/FRadioButton.h"
 #include "controls/FStatic.h"
 

@@ -11,11 +11,14 @@ MainWindow* g_mainWindow = nullptr;
 }  // namespace
 
 MainWindow::~MainWindow() {
-  if (g_mainWindow == this) g_mainWindow = nullptr;
+  if (g_mainWindow == this) SetMainWindow(nullptr);
 }
 
 MainWindow* GetMainWindow() { return g_mainWindow; }
-void SetMainWindow(MainWindow* window) { g_mainWindow = window; }
+void SetMainWindow(MainWindow* window) {
+  g_mainWindow = window;
+  SetUiTextSource(window ? &window->AppData() : nullptr);
+}
 
 HWND MainWindow::CaptureReceiver(int target) {
   if (target >= 0 && target <= 3) return PageList().GetSafeHwnd();
@@ -24,13 +27,4 @@ HWND MainWindow::CaptureReceiver(int target) {
     return toolbar ? toolbar->GetSafeHwnd() : nullptr;
   }
   return nullptr;
-}
-
-const UiTextTable& MainUiTexts() {
-  static const UiTextTable defaults;
-  return g_mainWindow ? g_mainWindow->AppData().UiTexts() : defaults;
-}
-
-std::u16string MainLanguageMode() {
-  return g_mainWindow ? g_mainWindow->AppData().GetLanguageMode() : std::u16string();
 }

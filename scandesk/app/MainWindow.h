@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/MainUiTexts.h"
+#include "dialogbase/MainUiTexts.h"
 #include "roles/CameraHost.h"
 #include "roles/CaptureToolbarHost.h"
 #include "roles/PreviewHost.h"

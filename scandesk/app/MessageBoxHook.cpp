@@ -6,7 +6,7 @@
 
 #include "app/MainWindow.h"
 #include "app/ScanDeskDlg.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "win/messagebox.h"
 
 namespace {

@@ -5,14 +5,14 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "jobs/CDlg_Waitting.h"
-#include "app/DialogFunctions.h"
+#include "dialogbase/DialogFunctions.h"
 #include "app/HardwareKeyTarget.h"
 #include "app/MainLayout.h"
 #include "app/MainWindow.h"
 #include "app/PrivateMessages.h"
-#include "app/TextRules.h"
+#include "dialogbase/TextRules.h"
 #include "controls/SkinImage.h"
 #include "config/LanguageMode.h"
 #include "imaging/CDlg_FlatPreview.h"

@@ -1,10 +1,10 @@
 // CScanDeskDlg: the command table, the UI mode word and the commands that
 // switch between page preview, camera view and correction mode.
 #include "app/ScanDeskDlg.h"
-#include "app/TextRules.h"
+#include "dialogbase/TextRules.h"
 #include "book/CDlg_CreateBookNode.h"
-#include "config/dialogs/CDlg_SetOutputDir.h"
-#include "config/dialogs/DialogSkin.h"
+#include "settings/CDlg_SetOutputDir.h"
+#include "dialogbase/DialogSkin.h"
 #include "controls/QtRect.h"
 #include "app/MainLayout.h"
 #include "win/messagebox.h"

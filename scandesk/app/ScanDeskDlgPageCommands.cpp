@@ -3,7 +3,7 @@
 #include "app/ColorModes.h"
 #include "app/ScanDeskDlg.h"
 #include "pageview/view/PageView.h"
-#include "config/dialogs/CDlg_OcrSetting.h"
+#include "settings/CDlg_OcrSetting.h"
 #include "jobs/CDlg_Print.h"
 #include "jobs/CDlg_Waitting.h"
 #include "win/messagebox.h"

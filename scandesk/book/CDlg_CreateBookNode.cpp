@@ -2,14 +2,14 @@
 
 #include <QKeyEvent>
 
-#include "app/DialogFunctions.h"
-#include "app/DialogUnits.h"
+#include "dialogbase/DialogFunctions.h"
+#include "dialogbase/DialogUnits.h"
 #include "app/MainWindow.h"
-#include "app/TextRules.h"
+#include "dialogbase/TextRules.h"
 #include "book/CDlg_tree.h"
 #include "book/CreateTime.h"
 #include "config/CAppData.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "controls/SkinImage.h"
 #include "win/messagebox.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/DialogUnits.h"
+#include "dialogbase/DialogUnits.h"
 #include "app/MainWindow.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
@@ -14,7 +14,7 @@
 #include "capture/CDlg_Camera.h"
 #include "capture/CameraMessages.h"
 #include "config/CAppData.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "controls/PageListMessages.h"
 #include "controls/SkinImage.h"
 #include "win/paths.h"

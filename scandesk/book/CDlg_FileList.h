@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ChildPanel.h"
+#include "dialogbase/ChildPanel.h"
 #include "controls/FButton.h"
 #include "controls/FListBox.h"
 #include "controls/FRadioButton.h"

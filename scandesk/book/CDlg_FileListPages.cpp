@@ -10,15 +10,15 @@
 #include <filesystem>
 
 #include "app/MainWindow.h"
-#include "app/UiMode.h"
+#include "dialogbase/UiMode.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
 #include "book/PageSelection.h"
 #include "book/PreviewNotices.h"
 #include "config/CAppData.h"
-#include "config/dialogs/CDlg_LoadFilesSetting.h"
-#include "config/dialogs/DialogSkin.h"
+#include "settings/CDlg_LoadFilesSetting.h"
+#include "dialogbase/DialogSkin.h"
 #include "controls/core/PageListLayout.h"
 #include "imaging/CDlg_FillHole.h"
 #include "imaging/CDlg_SaturationContrastSharpen.h"

@@ -4,13 +4,13 @@
 #include <QResizeEvent>
 #include <QThread>
 
-#include "app/DialogUnits.h"
-#include "app/MainUiTexts.h"
-#include "app/UiMode.h"
+#include "dialogbase/DialogUnits.h"
+#include "dialogbase/MainUiTexts.h"
+#include "dialogbase/UiMode.h"
 #include "book/CDlg_FileList.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "pageview/view/PageView.h"
 #include "roles/PreviewHost.h"
 #include "win/messagebox.h"

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/ChildPanel.h"
+#include "dialogbase/ChildPanel.h"
 #include "book/PageSelection.h"
 #include "imaging/CDlg_AIFill.h"
 #include "imaging/CDlg_Assist.h"

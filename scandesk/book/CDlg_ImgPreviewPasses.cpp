@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <opencv2/imgproc.hpp>
 
-#include "app/MainUiTexts.h"
-#include "app/UiMode.h"
+#include "dialogbase/MainUiTexts.h"
+#include "dialogbase/UiMode.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/PageFiles.h"
 #include "book/PreviewNotices.h"
 #include "config/CAppData.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "imaging/CDlg_SaturationContrastSharpen.h"
 #include "imaging/core/ColorModeFilter.h"
 #include "imaging/core/RotateFlip.h"

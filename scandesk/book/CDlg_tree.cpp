@@ -12,7 +12,7 @@
 #include <QStyledItemDelegate>
 #include <cerrno>
 
-#include "app/DialogUnits.h"
+#include "dialogbase/DialogUnits.h"
 #include "app/MainWindow.h"
 #include "book/CDlg_CreateBookNode.h"
 #include "book/CDlg_FileList.h"
@@ -21,7 +21,7 @@
 #include "config/CAppData.h"
 #include "config/LanguageMode.h"
 #include "config/NodeNames.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "jobs/CDlg_Waitting.h"
 #include "win/messagebox.h"
 #include "win/paths.h"

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "app/ChildPanel.h"
+#include "dialogbase/ChildPanel.h"
 #include "controls/CScrollBarTree.h"
 
 class BookNode;

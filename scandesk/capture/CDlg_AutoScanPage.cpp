@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/DialogUnits.h"
-#include "app/MainUiTexts.h"
-#include "app/UiMode.h"
+#include "dialogbase/DialogUnits.h"
+#include "dialogbase/MainUiTexts.h"
+#include "dialogbase/UiMode.h"
 #include "capture/CDlg_Camera.h"
 #include "capture/CDlg_CameraSetting.h"
 #include "capture/CDlg_ScanOperator.h"

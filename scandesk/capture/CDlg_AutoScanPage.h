@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <string>
 
-#include "app/ChildPanel.h"
+#include "dialogbase/ChildPanel.h"
 #include "controls/FStatic.h"
 
 class CaptureHost;

@@ -4,8 +4,8 @@
 #include <QResizeEvent>
 #include <QString>
 
-#include "app/DialogFunctions.h"
-#include "app/DialogUnits.h"
+#include "dialogbase/DialogFunctions.h"
+#include "dialogbase/DialogUnits.h"
 #include "book/CDlg_ImgPreview.h"
 #include "capture/CDlg_CameraForSecScreen.h"
 #include "capture/CDlg_ScanOperator.h"

@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/ChildPanel.h"
+#include "dialogbase/ChildPanel.h"
 #include "app/MainWindow.h"
 #include "capture/core/AutoPageScanner.h"
 #include "capture/core/CameraModels.h"

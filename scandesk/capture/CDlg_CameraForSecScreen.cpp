@@ -4,7 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "app/MainUiTexts.h"
+#include "dialogbase/MainUiTexts.h"
 #include "config/UiTextTable.h"
 #include "controls/SkinImage.h"
 #include "controls/core/Geometry.h"

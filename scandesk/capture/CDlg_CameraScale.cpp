@@ -1,6 +1,6 @@
 #include "capture/CDlg_CameraScale.h"
 
-#include "app/DialogUnits.h"
+#include "dialogbase/DialogUnits.h"
 #include "capture/CDlg_Camera.h"
 #include "capture/core/CameraZoom.h"
 

@@ -4,7 +4,7 @@
 
 #include <QSlider>
 
-#include "app/ChildPanel.h"
+#include "dialogbase/ChildPanel.h"
 
 class CDlg_Camera;
 

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-#include "app/DialogUnits.h"
-#include "app/MainUiTexts.h"
-#include "app/UiMode.h"
+#include "dialogbase/DialogUnits.h"
+#include "dialogbase/MainUiTexts.h"
+#include "dialogbase/UiMode.h"
 #include "book/CDlg_FileList.h"
 #include "capture/CDlg_AutoScanPage.h"
 #include "capture/CDlg_Camera.h"
@@ -13,7 +13,7 @@
 #include "capture/core/ScanSettingsRules.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "jobs/CDlg_Waitting.h"
 #include "jobs/CTQOnlineOcr.h"
 #include "roles/CaptureHost.h"

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <array>
 
-#include "app/ChildPanel.h"
+#include "dialogbase/ChildPanel.h"
 #include "controls/FButton.h"
 #include "controls/FPictureCtrl.h"
 #include "controls/FRadioButton.h"

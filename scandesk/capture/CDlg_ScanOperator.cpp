@@ -5,10 +5,10 @@
 #include <initializer_list>
 #include <utility>
 
-#include "app/DialogUnits.h"
+#include "dialogbase/DialogUnits.h"
 #include "app/MainWindow.h"
 #include "app/PrivateMessages.h"
-#include "app/UiMode.h"
+#include "dialogbase/UiMode.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "capture/CDlg_Camera.h"

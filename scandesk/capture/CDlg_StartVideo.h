@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "app/SkinnedDialog.h"
+#include "dialogbase/SkinnedDialog.h"
 #include "controls/FButton.h"
 #include "controls/FStatic.h"
 

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/SkinnedDialog.h"
+#include "dialogbase/SkinnedDialog.h"
 #include "config/AppSettings.h"
 #include "controls/FButton.h"
 #include "controls/FStatic.h"

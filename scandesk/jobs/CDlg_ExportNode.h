@@ -12,7 +12,7 @@
 #include <map>
 #include <vector>
 
-#include "app/SkinnedDialog.h"
+#include "dialogbase/SkinnedDialog.h"
 #include "config/AppSettings.h"
 #include "controls/FButton.h"
 #include "controls/FListBox.h"

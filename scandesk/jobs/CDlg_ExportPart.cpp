@@ -5,10 +5,10 @@
 #include "config/BookModel.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "controls/PageListMessages.h"
 #include "controls/SkinImage.h"
-#include "jobs/ExportSkin.h"
+#include "dialogbase/ExportSkin.h"
 #include "win/messagebox.h"
 
 using controls::SkinPath;

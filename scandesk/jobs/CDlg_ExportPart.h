@@ -5,7 +5,7 @@
 
 #include <QPushButton>
 
-#include "app/SkinnedDialog.h"
+#include "dialogbase/SkinnedDialog.h"
 #include "controls/FButton.h"
 #include "controls/FListBox.h"
 #include "controls/FStatic.h"

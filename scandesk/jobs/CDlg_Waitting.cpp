@@ -19,7 +19,7 @@
 #include "app/MainWindow.h"
 #include "config/CAppData.h"
 #include "config/BookModel.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "jobs/CTQOnlineOcr.h"
 #include "jobs/JobHost.h"
 #include "jobs/PanelJobHost.h"

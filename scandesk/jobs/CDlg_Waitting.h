@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/SkinnedDialog.h"
+#include "dialogbase/SkinnedDialog.h"
 #include "controls/FButton.h"
 #include "jobs/WaittingCore.h"
 #include "ocr/LocalOcrWorker.h"

@@ -13,7 +13,7 @@
 #include "capture/CDlg_Camera.h"
 #include "config/BookModel.h"
 #include "config/CAppData.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "controls/CPathDialog.h"
 #include "jobs/CDlg_ExportNode.h"
 #include "jobs/CDlg_ExportPart.h"

@@ -8,7 +8,7 @@
 #include "app/ScanDeskDlg.h"
 #include "capture/keys/HardwareKeyActions.h"
 #include "testsupport/TempDir.h"
-#include "tests/FrameFixture.h"
+#include "dialogbase/tests/FrameFixture.h"
 #include "ui/message.h"
 
 namespace {

@@ -9,16 +9,16 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/CDlg_MessageBox.h"
+#include "dialogbase/CDlg_MessageBox.h"
 #include "app/ScanDeskDlg.h"
 #include "book/CDlg_tree.h"
 #include "config/LanguageMode.h"
-#include "config/dialogs/CDlg_LoadFilesSetting.h"
-#include "config/dialogs/CDlg_OcrSetting.h"
-#include "config/dialogs/CDlg_Option.h"
+#include "settings/CDlg_LoadFilesSetting.h"
+#include "settings/CDlg_OcrSetting.h"
+#include "settings/CDlg_Option.h"
 #include "controls/tests/LabelFit.h"
 #include "jobs/CDlg_Export.h"
-#include "tests/FrameFixture.h"
+#include "dialogbase/tests/FrameFixture.h"
 #include "ui/QtLanguage.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "app/ScanDeskDlg.h"
 #include "controls/MissingSkinImages.h"
-#include "tests/FrameFixture.h"
+#include "dialogbase/tests/FrameFixture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "app/MainWindow.h"
-#include "app/tests/FrameFixture.h"
+#include "dialogbase/tests/FrameFixture.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"

@@ -15,9 +15,9 @@
 #include <filesystem>
 
 #include "app/ScanDeskDlg.h"
-#include "app/UiMode.h"
+#include "dialogbase/UiMode.h"
 #include "book/CDlg_CreateBookNode.h"
-#include "app/tests/FrameFixture.h"
+#include "dialogbase/tests/FrameFixture.h"
 #include "testsupport/TempDir.h"
 #include "vx/VxTesting.h"
 #include "win/strings.h"

@@ -8,7 +8,7 @@
 #include <QThread>
 #include <filesystem>
 
-#include "DialogFixture.h"
+#include "settings/tests/DialogFixture.h"
 #include "MediaProbe.h"
 #include "capture/CDlg_ScanOperator.h"
 #include "capture/CDlg_StartVideo.h"
