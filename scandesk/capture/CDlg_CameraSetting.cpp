@@ -5,7 +5,6 @@
 #include "dialogbase/DialogUnits.h"
 #include "dialogbase/MainUiTexts.h"
 #include "dialogbase/UiMode.h"
-#include "book/CDlg_FileList.h"
 #include "capture/CDlg_AutoScanPage.h"
 #include "capture/CDlg_Camera.h"
 #include "capture/CDlg_ScanOperator.h"

@@ -83,6 +83,7 @@ class FakeMain : public MainWindow {
     data.Settings().ResolutionIndex = u"4";
     settings.SetHost(this);
     autoScan.SetHost(this);
+    toolbar.SetHost(this);
     scale.SetCamera(&camera);
     SetMainWindow(this);
   }

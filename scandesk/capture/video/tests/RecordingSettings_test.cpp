@@ -78,6 +78,7 @@ class RecordingSettings : public DialogTest {
     FakeMainWindow& main = StartMain();
     main.previewMode = false;
     main.camera.setGeometry(0, 0, 640, 480);
+    toolbar.SetHost(&main);
     toolbar.Create(&main.window);
     toolbar.setGeometry(0, 620, 640, 60);
     main.window.show();
