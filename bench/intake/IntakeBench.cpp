@@ -34,6 +34,7 @@ class BenchWindow : public MainWindow {
     tree.SetHost(this);
     list.SetHosts(*this, *this);
     preview.SetHost(this);
+    scan.SetHost(this);
   }
   QWidget* Window() override { return &window; }
   CAppData& AppData() override { return data_; }

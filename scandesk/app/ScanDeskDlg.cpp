@@ -103,6 +103,10 @@ CScanDeskDlg::CScanDeskDlg(QWidget* parent)
   m_dlgFillHole.SetHost(this);
   m_dlgTree.SetHost(this);
   m_dlgFileList.SetHosts(*this, *this);
+  m_dlgCameraSetting.SetHost(this);
+  m_dlgAutoScan.SetHost(this);
+  m_dlgScanOperator.SetHost(this);
+  m_dlgCameraScale.SetCamera(&m_dlgCamera);
 
   // The template: hidden controls stay hidden for the whole run.
   for (QWidget* hidden : std::initializer_list<QWidget*>{

@@ -239,6 +239,7 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   HWND MessageWindow() override { return GetSafeHwnd(); }
   CDlg_AutoScanPage* AutoScanPanel() override { return &m_dlgAutoScan; }
   CDlg_CameraScale* CameraScale() override { return &m_dlgCameraScale; }
+  bool HasCheckedPages() override { return !m_dlgFileList.List().NoItemChecked(); }
   void SetMergeCaptureCount(int count) override { m_nMergeStep = count; }
   void LayoutAutoScanPanel() override { PlaceAutoScanPanel(); }
   void LayoutCameraScale() override { LayoutCameraView(); }

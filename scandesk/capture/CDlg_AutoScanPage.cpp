@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "dialogbase/DialogUnits.h"
-#include "app/MainWindow.h"
+#include "dialogbase/MainUiTexts.h"
 #include "dialogbase/UiMode.h"
 #include "capture/CDlg_Camera.h"
 #include "capture/CDlg_CameraSetting.h"
@@ -11,6 +11,7 @@
 #include "capture/CameraMessages.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
+#include "roles/CaptureHost.h"
 
 CDlg_AutoScanPage::CDlg_AutoScanPage() : ChildPanel(dlu::Size(200, 40), 0x464646) {}
 CDlg_AutoScanPage::~CDlg_AutoScanPage() = default;
@@ -69,7 +70,7 @@ LRESULT CDlg_AutoScanPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
 
 void CDlg_AutoScanPage::OnBnClickedStop() {
   hide();
-  MainWindow* main = GetMainWindow();
+  CaptureHost* main = m_host;
   if (!main) return;
   main->SetUiMode(uimode::kCapture);
   if (CDlg_Camera* camera = main->CameraPanel()) camera->StopAutoPage();

@@ -409,6 +409,9 @@ void CDlg_Camera::Teardown() {
 
 void CDlg_Camera::CreateSecondScreen() {
   m_pSecScreen = std::make_unique<CDlg_CameraForSecScreen>();
+  m_pSecScreen->SetLog([this](const std::u16string& line) {
+    if (MainWindow* host = Main()) host->WriteLog(line);
+  });
   MonitorList monitors;
   m_pSecScreen->Create(monitors.GetSecondMonitorRect());
 }

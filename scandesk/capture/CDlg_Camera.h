@@ -51,7 +51,7 @@ class CDlg_Camera : public ChildPanel, public CameraControls {
 
   // --- Devices and preview -------------------------------------------------
   bool HasDevice() const override { return !devices_.Empty() && devices_.Active() != 0; }
-  int GetActiveDevice() const { return devices_.Active(); }
+  int GetActiveDevice() const override { return devices_.Active(); }
   BOOL HoldRedraw() {
     m_bHoldRedraw = true;
     return 0;
@@ -153,7 +153,7 @@ class CDlg_Camera : public ChildPanel, public CameraControls {
   // and closed, 0 without a camera or when it cannot be shown.
   int ShowPropertyPage() override;
   // Frames per second of the active device, 0 without one.
-  int GetFrameRate();
+  int GetFrameRate() const override;
   // Fills `list` with the device's resolutions for the media format and
   // selects ResolutionIndex.
   void FillResolutionList(int mediaFormat, QComboBox* list) override;

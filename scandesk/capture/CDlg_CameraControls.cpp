@@ -77,7 +77,7 @@ int CDlg_Camera::ShowPropertyPage() {
   return device ? vxShowProperty(device, GetSafeHwnd()) : 0;
 }
 
-int CDlg_Camera::GetFrameRate() {
+int CDlg_Camera::GetFrameRate() const {
   const int device = GetActiveDevice();
   return device ? vxGetFrameRate(device) : 0;
 }

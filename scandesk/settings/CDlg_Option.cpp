@@ -275,7 +275,7 @@ void CDlg_Option::ConnectControls() {
     if (!m_host.IsPreviewMode())
       if (CameraControls* camera = m_host.Camera()) camera->ShowPropertyPage();
   });
-  QObject::connect(&m_btnRecord, &QPushButton::clicked, this, [this] { CDlg_StartVideo(this).DoModal(); });
+  QObject::connect(&m_btnRecord, &QPushButton::clicked, this, [this] { CDlg_StartVideo(this, &m_host.AppData().Settings(), m_host.Camera()).DoModal(); });
   QObject::connect(&m_btnBrowse, &QPushButton::clicked, this, [this] { OnBrowseOutputDir(); });
 }
 

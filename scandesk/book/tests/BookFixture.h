@@ -33,6 +33,7 @@ class FakeMainWindow : public MainWindow {
     list.SetHosts(*this, *this);
     preview.ObserveSelection(selection);
     preview.SetHost(this);
+    scanSettings.SetHost(this);
   }
 
   QWidget* Window() override { return &window; }

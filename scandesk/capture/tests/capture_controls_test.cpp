@@ -83,6 +83,10 @@ class FakeMain : public MainWindow {
     data.Settings().ResolutionIndex = u"4";
     tree.SetHost(this);
     list.SetHosts(*this, *this);
+    settings.SetHost(this);
+    autoScan.SetHost(this);
+    toolbar.SetHost(this);
+    scale.SetCamera(&camera);
     SetMainWindow(this);
   }
   ~FakeMain() override { SetMainWindow(nullptr); }
