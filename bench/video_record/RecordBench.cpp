@@ -69,6 +69,7 @@ class BenchMain : public MainWindow {
   explicit BenchMain(const std::string& config) {
     data.Open(config);
     data.Settings().ResolutionIndex = u"0";  // 2592 x 1944
+    camera.SetHost(this);
     SetMainWindow(this);
   }
   ~BenchMain() override { SetMainWindow(nullptr); }

@@ -29,7 +29,7 @@
 
 class FakeMainWindow : public MainWindow {
  public:
-  explicit FakeMainWindow(CAppData& data) : data_(data) {}
+  explicit FakeMainWindow(CAppData& data) : data_(data) { camera.SetHost(this); }
 
   QWidget* Window() override { return &window; }
   CAppData& AppData() override { return data_; }
