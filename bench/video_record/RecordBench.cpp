@@ -71,6 +71,7 @@ class BenchMain : public MainWindow {
     data.Settings().ResolutionIndex = u"0";  // 2592 x 1944
     tree.SetHost(this);
     list.SetHosts(*this, *this);
+    camera.SetHost(this);
     SetMainWindow(this);
   }
   ~BenchMain() override { SetMainWindow(nullptr); }

@@ -106,6 +106,7 @@ CScanDeskDlg::CScanDeskDlg(QWidget* parent)
   m_dlgCameraSetting.SetHost(this);
   m_dlgAutoScan.SetHost(this);
   m_dlgScanOperator.SetHost(this);
+  m_dlgCamera.SetHost(this);
   m_dlgCameraScale.SetCamera(&m_dlgCamera);
 
   // The template: hidden controls stay hidden for the whole run.

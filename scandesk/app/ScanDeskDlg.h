@@ -189,6 +189,7 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   CDlg_ImgPreview& Preview() override { return m_dlgPreview; }
   CDlg_SaturationContrastSharpen* SaturationPanel() override { return &m_dlgSaturation; }
   CDlg_WaterMark* WaterMarkPanel() override { return &m_dlgWaterMark; }
+  CDlg_Assist* AssistBar() override { return &m_dlgPreview.m_dlgAssist; }
   bool IsPreviewMode() const override { return m_bPreviewMode != 0; }
   void ShowScanButtons(bool show) override;
   void ShowCapturePanels(bool show) override;

@@ -30,7 +30,6 @@
 #include <vector>
 
 #include "dialogbase/ChildPanel.h"
-#include "app/MainWindow.h"
 #include "capture/core/AutoPageScanner.h"
 #include "capture/core/CameraModels.h"
 #include "capture/core/CameraZoom.h"
@@ -40,6 +39,7 @@
 #include "roles/CameraControls.h"
 #include "win/types.h"
 
+class CameraHost;
 class QComboBox;
 class CDlg_CameraForSecScreen;
 
@@ -48,6 +48,9 @@ class CDlg_Camera : public ChildPanel, public CameraControls {
   static constexpr int IDD = 139;
   CDlg_Camera();
   ~CDlg_Camera() override;
+  // The main window the panel works for, set before it is created; without
+  // one the panel keeps no settings and hands its captures to nobody.
+  void SetHost(CameraHost* host) { m_host = host; }
 
   // --- Devices and preview -------------------------------------------------
   bool HasDevice() const override { return !devices_.Empty() && devices_.Active() != 0; }
@@ -197,8 +200,8 @@ class CDlg_Camera : public ChildPanel, public CameraControls {
   };
   enum Road { kStillRoad, kFrameRoad };
 
-  MainWindow* Main() const { return GetMainWindow(); }
-  void ApplyArrivalControls(MainWindow& main, const capture::ArrivalControls& controls);
+  void ApplyArrivalControls(CameraHost& host, const capture::ArrivalControls& controls);
+  CameraHost* m_host = nullptr;
   void OnDeviceChange(int index, int event);
   void OnFramesReady();
   void OnOutlineReady();

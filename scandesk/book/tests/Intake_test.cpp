@@ -379,6 +379,7 @@ TEST_F(IntakeTest, AnAppendKeepsTheSecondScreenBusyUntilItEndsEveryWay) {
   setenv("VX_CAMERA", "none", 1);  // the panel without any camera
   FakeMainWindow& m = Start(2, false);
   CDlg_Camera camera;
+  camera.SetHost(&m);
   camera.Create(&m.window);
   m.camera = &camera;
   CDlg_CameraForSecScreen* second = camera.SecondScreen();

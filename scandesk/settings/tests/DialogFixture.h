@@ -32,6 +32,7 @@ class FakeMainWindow : public MainWindow {
   explicit FakeMainWindow(CAppData& data) : data_(data) {
     tree.SetHost(this);
     list.SetHosts(*this, *this);
+    camera.SetHost(this);
   }
 
   QWidget* Window() override { return &window; }
