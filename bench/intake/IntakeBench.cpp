@@ -78,7 +78,7 @@ struct Setup {
     BookNode* cat = data.CreateNode(u"Cat", kBookNodeCategory, root, u"2024-01-01 10:00:00_001");
     book = data.CreateNode(u"Book", kBookNodeBook, cat, u"2024-01-01 10:00:00_002");
     main = std::make_unique<BenchWindow>(data);
-    SetMainWindow(main.get());
+    SetUiTextSource(&main->AppData());
     main->list.Create(&main->window);
     main->tree.Create(&main->window);
     main->preview.Create(&main->window);
@@ -96,7 +96,7 @@ struct Setup {
     capture.setDotsPerMeterY(11811);
   }
   ~Setup() {
-    SetMainWindow(nullptr);
+    SetUiTextSource(nullptr);
     main.reset();
     std::filesystem::remove_all(dir);
   }

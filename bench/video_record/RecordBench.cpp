@@ -72,9 +72,9 @@ class BenchMain : public MainWindow {
     tree.SetHost(this);
     list.SetHosts(*this, *this);
     camera.SetHost(this);
-    SetMainWindow(this);
+    SetUiTextSource(&AppData());
   }
-  ~BenchMain() override { SetMainWindow(nullptr); }
+  ~BenchMain() override { SetUiTextSource(nullptr); }
   QWidget* Window() override { return nullptr; }
   CAppData& AppData() override { return data; }
   CDlg_tree& BookTree() override { return tree; }

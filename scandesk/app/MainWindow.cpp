@@ -4,21 +4,7 @@
 #include "capture/CDlg_ScanOperator.h"
 #include "config/CAppData.h"
 
-namespace {
-
-MainWindow* g_mainWindow = nullptr;
-
-}  // namespace
-
-MainWindow::~MainWindow() {
-  if (g_mainWindow == this) SetMainWindow(nullptr);
-}
-
-MainWindow* GetMainWindow() { return g_mainWindow; }
-void SetMainWindow(MainWindow* window) {
-  g_mainWindow = window;
-  SetUiTextSource(window ? &window->AppData() : nullptr);
-}
+MainWindow::~MainWindow() = default;
 
 HWND MainWindow::CaptureReceiver(int target) {
   if (target >= 0 && target <= 3) return PageList().GetSafeHwnd();

@@ -17,8 +17,6 @@
 #include "win/types.h"
 
 class CAppData;
-class CScanDeskDlg;
-class VxocrClient;
 
 class MainWindow : public SettingsHost,
                    public PreviewHost,
@@ -58,11 +56,3 @@ class MainWindow : public SettingsHost,
   // The deskew animation works for this window.
   BatchHost* DeskewAnimationHost() override { return this; }
 };
-
-// The main window while it runs, else null.
-MainWindow* GetMainWindow();
-void SetMainWindow(MainWindow* window);
-
-// The main dialog while it runs, else null (panels not yet on MainWindow).
-CScanDeskDlg* GetMainDlg();
-void SetMainDlg(CScanDeskDlg* dialog);

@@ -55,7 +55,7 @@ startup::LauncherResult CScanDeskApp::RunLauncher() {
 
 void CScanDeskApp::RunMainDialog() {
   main_ = std::make_unique<CScanDeskDlg>();
-  SetMainDlg(main_.get());
+  SetUiTextSource(&main_->AppData());
   SetMainDialog(main_.get());
   main_->DoModal();
 }

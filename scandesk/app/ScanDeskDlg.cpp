@@ -26,18 +26,10 @@
 
 namespace {
 
-CScanDeskDlg* g_mainDlg = nullptr;
-
 // Shows the application data's notices once the window is up.
 constexpr UINT kMsgShowNotices = WM_APP + 1;
 
 }  // namespace
-
-CScanDeskDlg* GetMainDlg() { return g_mainDlg; }
-void SetMainDlg(CScanDeskDlg* dialog) {
-  g_mainDlg = dialog;
-  SetMainWindow(dialog);
-}
 
 CScanDeskDlg::CScanDeskDlg(QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
@@ -134,8 +126,7 @@ void CScanDeskDlg::ConnectSelection() {
 }
 
 CScanDeskDlg::~CScanDeskDlg() {
-  if (g_mainDlg == this) g_mainDlg = nullptr;
-  if (GetMainWindow() == this) SetMainWindow(nullptr);
+  if (UiTextSource() == &m_appData) SetUiTextSource(nullptr);
 }
 
 int CScanDeskDlg::DoModal() {

@@ -1,9 +1,8 @@
 // CScanDeskDlg: the main window of the scanner program and the owner of
 // everything that lives for the whole run: every panel, the application
 // data (settings, UI texts, book tree), the log, the hardware-key monitors,
-// the hover texts and the shared brushes. Panels that have moved onto
-// MainWindow reach it through that interface; the others through
-// GetMainDlg() and its members.
+// the hover texts and the shared brushes. The panels reach it through the
+// role interfaces (roles/) it implements, which it hands them.
 //
 // Its concerns lie in one file each: members, start-up and shut-down
 // (ScanDeskDlg.cpp), layout and skin (ScanDeskDlgLayout.cpp), commands and

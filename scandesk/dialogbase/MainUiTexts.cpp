@@ -10,6 +10,7 @@ const CAppData* g_textSource = nullptr;
 }  // namespace
 
 void SetUiTextSource(const CAppData* data) { g_textSource = data; }
+const CAppData* UiTextSource() { return g_textSource; }
 
 const UiTextTable& MainUiTexts() {
   static const UiTextTable defaults;

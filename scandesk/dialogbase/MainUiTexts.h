@@ -9,6 +9,7 @@ class UiTextTable;
 
 // Names the store whose texts the dialogs show; nullptr for the defaults.
 void SetUiTextSource(const CAppData* data);
+const CAppData* UiTextSource();
 
 // The source's UI texts; the built-in defaults while there is none.
 const UiTextTable& MainUiTexts();

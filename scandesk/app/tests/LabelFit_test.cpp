@@ -27,7 +27,7 @@ class LabelFitTest : public FrameTest {
  protected:
   void TearDown() override {
     ui::SetQtLanguage(false, QString());
-    SetMainDlg(nullptr);
+    SetUiTextSource(nullptr);
   }
   // The language as the options dialog switches it.
   void UseLanguage(CScanDeskDlg& d, const std::u16string& mode) {
@@ -61,7 +61,7 @@ TEST_F(LabelFitTest, EveryTextFitsItsControlInBothLanguages) {
   for (const char* folder : {"resource", "Resource"})
     std::filesystem::create_directory_symlink(std::filesystem::path(VELLOX_PROGRAM_DIR) / folder, Bin(folder));
   auto d = std::make_unique<CScanDeskDlg>();
-  SetMainDlg(d.get());
+  SetUiTextSource(&d->AppData());
   d->OnInitDialog();
   d->resize(1280, 800);
   d->show();

@@ -26,7 +26,7 @@ class MainDialogTest : public FrameTest {
   // A started main window; `shown` also shows it as the modal run would.
   std::unique_ptr<CScanDeskDlg> Start(bool shown = false) {
     auto d = std::make_unique<CScanDeskDlg>();
-    SetMainDlg(d.get());
+    SetUiTextSource(&d->AppData());
     d->OnInitDialog();
     if (shown) {
       d->show();
@@ -34,7 +34,7 @@ class MainDialogTest : public FrameTest {
     }
     return d;
   }
-  void TearDown() override { SetMainDlg(nullptr); }
+  void TearDown() override { SetUiTextSource(nullptr); }
   std::string ConfigXml() const { return testsupport::ReadFile(Bin("Config.xml")); }
 };
 

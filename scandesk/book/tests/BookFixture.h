@@ -125,7 +125,7 @@ class BookTest : public FrameTest {
     data_.Settings().OutputDir = U(Books());
     win::MakeDirectories(Books());
   }
-  ~BookTest() override { SetMainWindow(nullptr); }
+  ~BookTest() override { SetUiTextSource(nullptr); }
 
   std::string Books() const { return dir_ / "books"; }
   std::string BooksPath(const std::string& relative) const { return Books() + "/" + relative; }
@@ -152,7 +152,7 @@ class BookTest : public FrameTest {
   // The fake main window with its panels created.
   FakeMainWindow& StartPanels() {
     main_ = std::make_unique<FakeMainWindow>(data_);
-    SetMainWindow(main_.get());
+    SetUiTextSource(&main_->AppData());
     main_->Start();
     return *main_;
   }

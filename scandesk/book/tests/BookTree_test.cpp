@@ -303,13 +303,13 @@ TEST_F(BookTest, LastSelectedNodeIsSelectedAgainOnTheNextStart) {
   CAppData next;
   next.Open(Bin("Config.xml"));
   FakeMainWindow m(next);
-  SetMainWindow(&m);
+  SetUiTextSource(&m.AppData());
   m.Start();
   const BookNode* selected = m.tree.GetSelectedNode();
   ASSERT_NE(selected, nullptr);
   EXPECT_EQ(selected->name, u"Book B");
   EXPECT_EQ(m.list.GetBookNode(), selected);
-  SetMainWindow(nullptr);
+  SetUiTextSource(nullptr);
 }
 
 TEST_F(BookTest, TheRootItemReadsInTheInterfacesLanguageWhateverTheRootIsNamed) {

@@ -119,7 +119,7 @@ class IntakeTest : public PreviewTest {
   // Back to a first run: no store, no books folder.
   void Restart() {
     main_.reset();
-    SetMainWindow(nullptr);
+    SetUiTextSource(nullptr);
     data_.ClearBookTree();
     std::filesystem::remove_all(Books());
     win::MakeDirectories(Books());

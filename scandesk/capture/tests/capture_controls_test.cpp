@@ -81,8 +81,6 @@ class FakeMain : public CameraHost, public CaptureToolbarHost {
   explicit FakeMain(const std::string& config) : pages(*this), frame(*this) {
     data.Open(config);
     data.Settings().ResolutionIndex = u"4";
-    tree.SetHost(this);
-    list.SetHosts(*this, *this);
     settings.SetHost(this);
     autoScan.SetHost(this);
     toolbar.SetHost(this);

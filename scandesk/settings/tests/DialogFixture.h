@@ -111,7 +111,7 @@ class DialogTest : public FrameTest {
     win::MakeDirectories(Books());
   }
   ~DialogTest() override {
-    SetMainWindow(nullptr);
+    SetUiTextSource(nullptr);
     booksfolder::SetFolderChooser(nullptr);
   }
 
@@ -120,7 +120,7 @@ class DialogTest : public FrameTest {
 
   FakeMainWindow& StartMain() {
     main_ = std::make_unique<FakeMainWindow>(data_);
-    SetMainWindow(main_.get());
+    SetUiTextSource(&main_->AppData());
     main_->Start();
     return *main_;
   }

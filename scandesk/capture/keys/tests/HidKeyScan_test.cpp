@@ -53,7 +53,7 @@ class HidKeyScan : public FrameTest {
   }
   ~HidKeyScan() override {
     if (writer_ >= 0) ::close(writer_);
-    SetMainDlg(nullptr);
+    SetUiTextSource(nullptr);
   }
 
   // Pages in the book's Source folder.
@@ -84,7 +84,7 @@ TEST_F(HidKeyScan, CaptureReportFilesOnePageOnlyInTheLiveView) {
   d->m_hidKeys.SetDeviceLister([this, keys] {
     return std::vector<hid::HidInterface>{{fifo_, keys.keyVendorId, keys.keyProductId}};
   });
-  SetMainDlg(d.get());
+  SetUiTextSource(&d->AppData());
   BoxAnswerer boxes({});  // any box would hold the test; none is expected
   d->OnInitDialog();
   d->m_appData.Settings().AutoFlat = u"0";  // the page as captured
