@@ -40,7 +40,7 @@ void BM_IdleMainWindow(benchmark::State& state) {
   win::OverrideProgramFolder(dir / "bin");
   {
     auto window = std::make_unique<CScanDeskDlg>();
-    SetMainDlg(window.get());
+    SetUiTextSource(&window->AppData());
     window->OnInitDialog();
     window->show();
     RunEventLoop(2000);  // start-up, the camera's arrival
@@ -51,7 +51,7 @@ void BM_IdleMainWindow(benchmark::State& state) {
       share = (ProcessCpuSeconds() - before) / 10.0;
     }
     state.counters["cpu_share"] = share;
-    SetMainDlg(nullptr);
+    SetUiTextSource(nullptr);
   }
   win::OverrideProgramFolder({});
 }

@@ -30,7 +30,12 @@ constexpr int kQuality = 90;
 
 class BenchWindow : public MainWindow {
  public:
-  explicit BenchWindow(CAppData& data) : data_(data) {}
+  explicit BenchWindow(CAppData& data) : data_(data) {
+    tree.SetHost(this);
+    list.SetHosts(*this, *this);
+    preview.SetHost(this);
+    scan.SetHost(this);
+  }
   QWidget* Window() override { return &window; }
   CAppData& AppData() override { return data_; }
   CDlg_tree& BookTree() override { return tree; }
@@ -73,7 +78,7 @@ struct Setup {
     BookNode* cat = data.CreateNode(u"Cat", kBookNodeCategory, root, u"2024-01-01 10:00:00_001");
     book = data.CreateNode(u"Book", kBookNodeBook, cat, u"2024-01-01 10:00:00_002");
     main = std::make_unique<BenchWindow>(data);
-    SetMainWindow(main.get());
+    SetUiTextSource(&main->AppData());
     main->list.Create(&main->window);
     main->tree.Create(&main->window);
     main->preview.Create(&main->window);
@@ -91,7 +96,7 @@ struct Setup {
     capture.setDotsPerMeterY(11811);
   }
   ~Setup() {
-    SetMainWindow(nullptr);
+    SetUiTextSource(nullptr);
     main.reset();
     std::filesystem::remove_all(dir);
   }

@@ -69,9 +69,12 @@ class BenchMain : public MainWindow {
   explicit BenchMain(const std::string& config) {
     data.Open(config);
     data.Settings().ResolutionIndex = u"0";  // 2592 x 1944
-    SetMainWindow(this);
+    tree.SetHost(this);
+    list.SetHosts(*this, *this);
+    camera.SetHost(this);
+    SetUiTextSource(&AppData());
   }
-  ~BenchMain() override { SetMainWindow(nullptr); }
+  ~BenchMain() override { SetUiTextSource(nullptr); }
   QWidget* Window() override { return nullptr; }
   CAppData& AppData() override { return data; }
   CDlg_tree& BookTree() override { return tree; }

@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "app/DialogUnits.h"
+#include "dialogbase/DialogUnits.h"
 #include "controls/SkinImage.h"
 #include "ui/gdi.h"
 #include "win/messagebox.h"

@@ -5,7 +5,7 @@
 
 #include <QImage>
 
-#include "app/SkinnedDialog.h"
+#include "dialogbase/SkinnedDialog.h"
 
 class CDlg_Splash : public SkinnedDialog {
  public:

@@ -1,9 +1,9 @@
 #include "app/CDlg_Startup.h"
 
-#include "app/DialogFunctions.h"
-#include "app/DialogUnits.h"
+#include "dialogbase/DialogFunctions.h"
+#include "dialogbase/DialogUnits.h"
 #include "app/Startup.h"
-#include "app/TextRules.h"
+#include "dialogbase/TextRules.h"
 #include "config/LanguageMode.h"
 #include "controls/SkinImage.h"
 #include "ui/QtLanguage.h"

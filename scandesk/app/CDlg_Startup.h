@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "app/SkinnedDialog.h"
+#include "dialogbase/SkinnedDialog.h"
 #include "config/CAppData.h"
 #include "controls/FButton.h"
 #include "controls/FPictureCtrl.h"

@@ -5,9 +5,9 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "app/DialogUnits.h"
-#include "app/MainWindow.h"
-#include "app/ScanDeskDlg.h"
+#include "dialogbase/DialogUnits.h"
+#include "config/CAppData.h"
+#include "dialogbase/MainUiTexts.h"
 #include "config/UiTextTable.h"
 #include "controls/SkinImage.h"
 #include "ui/gdi.h"
@@ -41,8 +41,8 @@ constexpr COLORREF kBubbleBackdrop = 0x464646;
 
 }  // namespace
 
-CDlg_Tooltip::CDlg_Tooltip(QWidget* parent)
-    : SkinnedDialog(parent, dlu::Size(202, 49)), m_chkIKnow(this, 1002), m_lblText(this, 1003) {
+CDlg_Tooltip::CDlg_Tooltip(QWidget* parent, CAppData* store)
+    : SkinnedDialog(parent, dlu::Size(202, 49)), store_(store), m_chkIKnow(this, 1002), m_lblText(this, 1003) {
   MakeToolWindow(this);
   // Only the bubble is dragged; the tip follows it.
   m_bDraggable = false;
@@ -91,8 +91,7 @@ void CDlg_Tooltip::LieOver(const QImage& bubble, const QRegion& shape, QPoint of
 }
 
 void CDlg_Tooltip::OnIKnow() {
-  if (m_nTipKind == 1)
-    if (CScanDeskDlg* main = GetMainDlg()) main->m_appData.SetStartScanTipShown(true);
+  if (m_nTipKind == 1 && store_) store_->SetStartScanTipShown(true);
   EndDialog(IDOK);
   if (auto* bubble = dynamic_cast<SkinnedDialog*>(parentWidget())) bubble->EndDialog(IDOK);
 }
@@ -101,8 +100,8 @@ void CDlg_Tooltip::OnCommand(int id) {
   if (id == 1002) OnIKnow();
 }
 
-CDlg_TooltipBK::CDlg_TooltipBK(QWidget* parent)
-    : SkinnedDialog(parent, dlu::Size(205, 76)), m_dlgTip(this) {
+CDlg_TooltipBK::CDlg_TooltipBK(QWidget* parent, CAppData* store)
+    : SkinnedDialog(parent, dlu::Size(205, 76)), m_dlgTip(this, store) {
   MakeToolWindow(this);
 }
 

@@ -10,14 +10,17 @@
 #include <QPoint>
 #include <QRegion>
 
-#include "app/SkinnedDialog.h"
+#include "dialogbase/SkinnedDialog.h"
 #include "controls/FRadioButton.h"
 #include "controls/FStatic.h"
+
+class CAppData;
 
 class CDlg_Tooltip : public SkinnedDialog {
  public:
   static constexpr int IDD = 142;
-  explicit CDlg_Tooltip(QWidget* parent);
+  // `store` notes the start-scan tip as seen; may be null.
+  CDlg_Tooltip(QWidget* parent, CAppData* store);
   ~CDlg_Tooltip() override;
 
   // The check box (1002): records the acknowledgement and hides the tip and
@@ -40,6 +43,7 @@ class CDlg_Tooltip : public SkinnedDialog {
   void OnCommand(int id) override;
 
  private:
+  CAppData* const store_;
   controls::FCheckBox m_chkIKnow;
   controls::FStatic m_lblText;
 };
@@ -47,7 +51,7 @@ class CDlg_Tooltip : public SkinnedDialog {
 class CDlg_TooltipBK : public SkinnedDialog {
  public:
   static constexpr int IDD = 140;
-  explicit CDlg_TooltipBK(QWidget* parent);
+  CDlg_TooltipBK(QWidget* parent, CAppData* store);
   ~CDlg_TooltipBK() override;
 
   CDlg_Tooltip m_dlgTip;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app/DialogFunctions.h"
-#include "app/DialogUnits.h"
+#include "dialogbase/DialogFunctions.h"
+#include "dialogbase/DialogUnits.h"
 #include "app/MainWindow.h"
-#include "app/TextRules.h"
+#include "dialogbase/TextRules.h"
 #include "config/UiTextTable.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "controls/SkinImage.h"
 #include "ui/gdi.h"
 #include "win/messagebox.h"

@@ -2,7 +2,7 @@
 // Only its close button ends it.
 #pragma once
 
-#include "app/SkinnedDialog.h"
+#include "dialogbase/SkinnedDialog.h"
 #include "controls/FButton.h"
 #include "controls/FPictureCtrl.h"
 #include "controls/FStatic.h"

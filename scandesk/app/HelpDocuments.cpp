@@ -1,6 +1,6 @@
 #include "app/HelpDocuments.h"
 
-#include "app/TextRules.h"
+#include "dialogbase/TextRules.h"
 
 namespace help {
 

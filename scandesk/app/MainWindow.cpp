@@ -4,18 +4,7 @@
 #include "capture/CDlg_ScanOperator.h"
 #include "config/CAppData.h"
 
-namespace {
-
-MainWindow* g_mainWindow = nullptr;
-
-}  // namespace
-
-MainWindow::~MainWindow() {
-  if (g_mainWindow == this) g_mainWindow = nullptr;
-}
-
-MainWindow* GetMainWindow() { return g_mainWindow; }
-void SetMainWindow(MainWindow* window) { g_mainWindow = window; }
+MainWindow::~MainWindow() = default;
 
 HWND MainWindow::CaptureReceiver(int target) {
   if (target >= 0 && target <= 3) return PageList().GetSafeHwnd();
@@ -24,13 +13,4 @@ HWND MainWindow::CaptureReceiver(int target) {
     return toolbar ? toolbar->GetSafeHwnd() : nullptr;
   }
   return nullptr;
-}
-
-const UiTextTable& MainUiTexts() {
-  static const UiTextTable defaults;
-  return g_mainWindow ? g_mainWindow->AppData().UiTexts() : defaults;
-}
-
-std::u16string MainLanguageMode() {
-  return g_mainWindow ? g_mainWindow->AppData().GetLanguageMode() : std::u16string();
 }

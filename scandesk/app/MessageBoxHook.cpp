@@ -4,17 +4,15 @@
 #include <QMessageBox>
 #include <QThread>
 
-#include "app/MainWindow.h"
 #include "app/ScanDeskDlg.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "win/messagebox.h"
 
 namespace {
 
 using dialogs::Q;
 
-int ShowOnGuiThread(const std::u16string& text, const std::u16string& caption, UINT type) {
-  CScanDeskDlg* main = GetMainDlg();
+int ShowOnGuiThread(CScanDeskDlg* main, const std::u16string& text, const std::u16string& caption, UINT type) {
   if (main) main->m_log.Printf(L"message box: %s: %s", caption, text);
   QWidget* owner = main ? static_cast<QWidget*>(main) : QApplication::activeWindow();
 
@@ -45,14 +43,15 @@ int ShowOnGuiThread(const std::u16string& text, const std::u16string& caption, U
 
 }  // namespace
 
-void InstallMessageBoxHook() {
-  win::SetMessageBoxHook([](HWND, const std::u16string& text, const std::u16string& caption, UINT type) {
+void InstallMessageBoxHook(std::function<CScanDeskDlg*()> mainDialog) {
+  win::SetMessageBoxHook([mainDialog](HWND, const std::u16string& text, const std::u16string& caption, UINT type) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return (type & MB_TYPEMASK) == MB_YESNO || (type & MB_TYPEMASK) == MB_YESNOCANCEL ? IDYES : IDOK;
-    if (QThread::currentThread() == app->thread()) return ShowOnGuiThread(text, caption, type);
+    auto show = [&] { return ShowOnGuiThread(mainDialog ? mainDialog() : nullptr, text, caption, type); };
+    if (QThread::currentThread() == app->thread()) return show();
     int result = IDOK;
     QMetaObject::invokeMethod(
-        app, [&] { result = ShowOnGuiThread(text, caption, type); }, Qt::BlockingQueuedConnection);
+        app, [&] { result = show(); }, Qt::BlockingQueuedConnection);
     return result;
   });
 }

@@ -4,5 +4,10 @@
 // text noted in the log.
 #pragma once
 
-// Installs the hook for the life of the process.
-void InstallMessageBoxHook();
+#include <functional>
+
+class CScanDeskDlg;
+
+// Installs the hook for the life of the process. `mainDialog` gives the
+// main dialog while it runs (the boxes' owner and log), else null.
+void InstallMessageBoxHook(std::function<CScanDeskDlg*()> mainDialog = {});

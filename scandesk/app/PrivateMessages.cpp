@@ -1,6 +1,6 @@
 #include "app/PrivateMessages.h"
 
-#include "app/UiMode.h"
+#include "dialogbase/UiMode.h"
 
 namespace uimode {
 namespace {

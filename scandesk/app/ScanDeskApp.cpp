@@ -20,9 +20,10 @@ CScanDeskApp::~CScanDeskApp() {
 BOOL CScanDeskApp::InitInstance() {
   // Dialogs come and go during the start; none of them ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
-  InstallMessageBoxHook();
+  InstallMessageBoxHook([this] { return mainDialog_; });
   qApp->installEventFilter(this);
   startup::Run(*this);
+  SetMainDialog(nullptr);
   main_.reset();
   launcher_.reset();
   splash_.reset();
@@ -54,14 +55,15 @@ startup::LauncherResult CScanDeskApp::RunLauncher() {
 
 void CScanDeskApp::RunMainDialog() {
   main_ = std::make_unique<CScanDeskDlg>();
-  SetMainDlg(main_.get());
+  SetUiTextSource(&main_->AppData());
+  SetMainDialog(main_.get());
   main_->DoModal();
 }
 
 BOOL CScanDeskApp::PreTranslateMessage(QObject* receiver, QEvent* event) {
   const PageViewMessage msg{receiver, event};
   if (PageView_PreTranslateMessage(nullptr, &msg)) return TRUE;
-  if (CScanDeskDlg* main = GetMainDlg()) return main->PreTranslateMessage(receiver, event) ? TRUE : FALSE;
+  if (mainDialog_) return mainDialog_->PreTranslateMessage(receiver, event) ? TRUE : FALSE;
   return FALSE;
 }
 

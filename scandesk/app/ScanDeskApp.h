@@ -27,6 +27,9 @@ class CScanDeskApp final : public QObject, private startup::Host {
   int ExitInstance();
   // TRUE when the event was consumed.
   BOOL PreTranslateMessage(QObject* receiver, QEvent* event);
+  // The main dialog the key filter and the library message boxes go to
+  // (the one RunMainDialog runs); null for none.
+  void SetMainDialog(CScanDeskDlg* dialog) { mainDialog_ = dialog; }
 
  protected:
   bool eventFilter(QObject* receiver, QEvent* event) override;
@@ -42,4 +45,5 @@ class CScanDeskApp final : public QObject, private startup::Host {
   std::unique_ptr<CDlg_Splash> splash_;
   std::unique_ptr<CDlg_Startup> launcher_;
   std::unique_ptr<CScanDeskDlg> main_;
+  CScanDeskDlg* mainDialog_ = nullptr;
 };

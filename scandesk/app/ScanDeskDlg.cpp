@@ -5,14 +5,16 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-#include "config/dialogs/DialogSkin.h"
+#include "settings/CDlg_LoadFilesSetting.h"
+#include "dialogbase/DialogSkin.h"
+#include "jobs/CDlg_Export.h"
 #include "jobs/CDlg_Waitting.h"
-#include "app/DialogFunctions.h"
+#include "dialogbase/DialogFunctions.h"
 #include "app/HardwareKeyTarget.h"
 #include "app/MainLayout.h"
 #include "app/MainWindow.h"
 #include "app/PrivateMessages.h"
-#include "app/TextRules.h"
+#include "dialogbase/TextRules.h"
 #include "controls/SkinImage.h"
 #include "config/LanguageMode.h"
 #include "imaging/CDlg_FlatPreview.h"
@@ -24,18 +26,10 @@
 
 namespace {
 
-CScanDeskDlg* g_mainDlg = nullptr;
-
 // Shows the application data's notices once the window is up.
 constexpr UINT kMsgShowNotices = WM_APP + 1;
 
 }  // namespace
-
-CScanDeskDlg* GetMainDlg() { return g_mainDlg; }
-void SetMainDlg(CScanDeskDlg* dialog) {
-  g_mainDlg = dialog;
-  SetMainWindow(dialog);
-}
 
 CScanDeskDlg::CScanDeskDlg(QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
@@ -75,7 +69,7 @@ CScanDeskDlg::CScanDeskDlg(QWidget* parent)
       m_btnOcr(this, 1032),
       m_btnPrint(this, 1034),
       m_btnTreeSwitch(this, 1020),
-      m_dlgTooltipBK(this),
+      m_dlgTooltipBK(this, &m_appData),
       m_btnCameraSwitch(this, 1030),
       m_lblClrColor(this, 1017),
       m_lblClrGray(this, 1079),
@@ -94,11 +88,18 @@ CScanDeskDlg::CScanDeskDlg(QWidget* parent)
   resize(mainlayout::kRestoreWidth, mainlayout::kRestoreHeight);
   ConnectSelection();
   // The panels on role interfaces work for this window.
-  m_dlgPreview.SetToolHost(this, this);
+  m_dlgPreview.SetHost(this);
   m_dlgBatch.SetHost(this);
   m_dlgSaturation.SetHost(this);
   m_dlgWaterMark.SetHost(this);
   m_dlgFillHole.SetHost(this);
+  m_dlgTree.SetHost(this);
+  m_dlgFileList.SetHosts(*this, *this);
+  m_dlgCameraSetting.SetHost(this);
+  m_dlgAutoScan.SetHost(this);
+  m_dlgScanOperator.SetHost(this);
+  m_dlgCamera.SetHost(this);
+  m_dlgCameraScale.SetCamera(&m_dlgCamera);
 
   // The template: hidden controls stay hidden for the whole run.
   for (QWidget* hidden : std::initializer_list<QWidget*>{
@@ -125,8 +126,7 @@ void CScanDeskDlg::ConnectSelection() {
 }
 
 CScanDeskDlg::~CScanDeskDlg() {
-  if (g_mainDlg == this) g_mainDlg = nullptr;
-  if (GetMainWindow() == this) SetMainWindow(nullptr);
+  if (UiTextSource() == &m_appData) SetUiTextSource(nullptr);
 }
 
 int CScanDeskDlg::DoModal() {
@@ -314,6 +314,24 @@ void CScanDeskDlg::OnCameraSwitch(int target) {
   }
   // The view switch clears the preview, or tells that no camera is present.
   OnToggleCameraView();
+}
+
+// The page list's closing of the open side panels (through their cancel
+// commands) and its import and export settings.
+void CScanDeskDlg::CloseSidePanels() {
+  if (m_dlgWaterMark.m_bShown) m_dlgWaterMark.OnBnClickedCancel();
+  if (m_dlgSaturation.m_bShown) m_dlgSaturation.OnBnClickedCancel();
+  if (m_dlgFillHole.m_bShown) m_dlgFillHole.OnBnClickedCancel();
+}
+
+void CScanDeskDlg::ShowImportSettings() {
+  CDlg_LoadFilesSetting dialog(*this);
+  dialog.DoModal();
+}
+
+void CScanDeskDlg::ShowExportSettings() {
+  CDlg_Export dialog(this);
+  dialog.DoModal();
 }
 
 // The capture tool bar's flatten preview and two-image merge.

@@ -1,9 +1,8 @@
 // CScanDeskDlg: the main window of the scanner program and the owner of
 // everything that lives for the whole run: every panel, the application
 // data (settings, UI texts, book tree), the log, the hardware-key monitors,
-// the hover texts and the shared brushes. Panels that have moved onto
-// MainWindow reach it through that interface; the others through
-// GetMainDlg() and its members.
+// the hover texts and the shared brushes. The panels reach it through the
+// role interfaces (roles/) it implements, which it hands them.
 //
 // Its concerns lie in one file each: members, start-up and shut-down
 // (ScanDeskDlg.cpp), layout and skin (ScanDeskDlgLayout.cpp), commands and
@@ -22,7 +21,7 @@
 #include "app/MainWindow.h"
 #include "app/SingleInstanceGuard.h"
 #include "app/ToolTipCtrl.h"
-#include "app/UiMode.h"
+#include "dialogbase/UiMode.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
@@ -189,6 +188,7 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   CDlg_ImgPreview& Preview() override { return m_dlgPreview; }
   CDlg_SaturationContrastSharpen* SaturationPanel() override { return &m_dlgSaturation; }
   CDlg_WaterMark* WaterMarkPanel() override { return &m_dlgWaterMark; }
+  CDlg_Assist* AssistBar() override { return &m_dlgPreview.m_dlgAssist; }
   bool IsPreviewMode() const override { return m_bPreviewMode != 0; }
   void ShowScanButtons(bool show) override;
   void ShowCapturePanels(bool show) override;
@@ -232,10 +232,14 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   // The page list's capture intake.
   void OnCameraSwitch(int target) override;
   void ShowPagePreview() override { ShowPreviewView(); }
+  void CloseSidePanels() override;
+  void ShowImportSettings() override;
+  void ShowExportSettings() override;
   // The capture panels' calls.
   HWND MessageWindow() override { return GetSafeHwnd(); }
   CDlg_AutoScanPage* AutoScanPanel() override { return &m_dlgAutoScan; }
   CDlg_CameraScale* CameraScale() override { return &m_dlgCameraScale; }
+  bool HasCheckedPages() override { return !m_dlgFileList.List().NoItemChecked(); }
   void SetMergeCaptureCount(int count) override { m_nMergeStep = count; }
   void LayoutAutoScanPanel() override { PlaceAutoScanPanel(); }
   void LayoutCameraScale() override { LayoutCameraView(); }

@@ -1,10 +1,10 @@
 // CScanDeskDlg: the command table, the UI mode word and the commands that
 // switch between page preview, camera view and correction mode.
 #include "app/ScanDeskDlg.h"
-#include "app/TextRules.h"
+#include "dialogbase/TextRules.h"
 #include "book/CDlg_CreateBookNode.h"
-#include "config/dialogs/CDlg_SetOutputDir.h"
-#include "config/dialogs/DialogSkin.h"
+#include "settings/CDlg_SetOutputDir.h"
+#include "dialogbase/DialogSkin.h"
 #include "controls/QtRect.h"
 #include "app/MainLayout.h"
 #include "win/messagebox.h"
@@ -65,7 +65,7 @@ bool CScanDeskDlg::EnsureBookSelected() {
     if (node && node->type == kBookNodeBook) return true;
   }
   if (m_bFirstUse) CDlg_SetOutputDir(*this, this).DoModal();
-  return CDlg_CreateBookNode(this).DoModal() != IDCANCEL;
+  return CDlg_CreateBookNode(m_appData, m_dlgTree, this).DoModal() != IDCANCEL;
 }
 
 void CScanDeskDlg::OnScan() {

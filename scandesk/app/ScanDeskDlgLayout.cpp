@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "app/DialogFunctions.h"
+#include "dialogbase/DialogFunctions.h"
 #include "app/MainBackground.h"
 #include "app/MainLayout.h"
 #include "app/ScanDeskDlg.h"

@@ -3,7 +3,7 @@
 #include "app/ColorModes.h"
 #include "app/ScanDeskDlg.h"
 #include "pageview/view/PageView.h"
-#include "config/dialogs/CDlg_OcrSetting.h"
+#include "settings/CDlg_OcrSetting.h"
 #include "jobs/CDlg_Print.h"
 #include "jobs/CDlg_Waitting.h"
 #include "win/messagebox.h"
@@ -134,7 +134,7 @@ void CScanDeskDlg::OnColorMode(int control) {
     HighlightColorMode(page->ColorMode);
     return;
   }
-  CDlg_Waitting busy(nullptr);
+  CDlg_Waitting busy(nullptr, this);
   busy.jobCode = 17;
   busy.colorMode = entry->code;
   // The page takes the mode, and its label lights, only when the job

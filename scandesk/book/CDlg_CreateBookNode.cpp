@@ -2,14 +2,13 @@
 
 #include <QKeyEvent>
 
-#include "app/DialogFunctions.h"
-#include "app/DialogUnits.h"
-#include "app/MainWindow.h"
-#include "app/TextRules.h"
+#include "dialogbase/DialogFunctions.h"
+#include "dialogbase/DialogUnits.h"
+#include "dialogbase/TextRules.h"
 #include "book/CDlg_tree.h"
 #include "book/CreateTime.h"
 #include "config/CAppData.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "controls/SkinImage.h"
 #include "win/messagebox.h"
 
@@ -24,10 +23,8 @@ constexpr char kEditStyle[] =
 using dialogs::Q;
 using dialogs::U;
 
-const UiTextTable& Texts() { return MainUiTexts(); }
-
-std::u16string TextOr(UiTextId id, const char16_t* fallback) {
-  const std::u16string& t = Texts()[id];
+std::u16string TextOr(const UiTextTable& texts, UiTextId id, const char16_t* fallback) {
+  const std::u16string& t = texts[id];
   return t.empty() ? std::u16string(fallback) : t;
 }
 
@@ -47,8 +44,10 @@ void SetLabel(controls::FStatic& label, const std::u16string& text, controls::FM
 
 }  // namespace
 
-CDlg_CreateBookNode::CDlg_CreateBookNode(QWidget* parent)
+CDlg_CreateBookNode::CDlg_CreateBookNode(CAppData& data, CDlg_tree& tree, QWidget* parent)
     : SkinnedDialog(parent, dlu::Size(262, 150)),
+      m_data(data),
+      m_tree(tree),
       m_btnClose(this, 1004),
       m_lblTitle(this, 1005),
       m_picLogo(this, 1008),
@@ -102,30 +101,26 @@ std::u16string CDlg_CreateBookNode::ConvertLineBreaks(const std::u16string& text
   return out;
 }
 
-bool CDlg_CreateBookNode::CategoryNameExists(const std::u16string& name) {
-  MainWindow* main = GetMainWindow();
-  if (!main) return false;
-  const CAppData& data = main->AppData();
+bool CDlg_CreateBookNode::CategoryNameExists(const CAppData& data, const std::u16string& name) {
   const int n = data.CountCategories();
   for (int i = 0; i < n; ++i)
     if (data.GetCategoryName(i) == name) return true;
   return false;
 }
 
-std::u16string CDlg_CreateBookNode::MakeDefaultCategoryName() {
-  const std::u16string base = TextOr(UiTextId::Wizard_DefaultCategoryName, u"Default Category");
-  MainWindow* main = GetMainWindow();
-  const int n = main ? main->AppData().CountCategories() : 0;
+std::u16string CDlg_CreateBookNode::MakeDefaultCategoryName(const CAppData& data) {
+  const std::u16string base = TextOr(data.UiTexts(), UiTextId::Wizard_DefaultCategoryName, u"Default Category");
+  const int n = data.CountCategories();
   if (n == 0) return base;
   for (int i = 1; i <= n + 1; ++i) {
     std::u16string candidate = base + Number(i);
-    if (!CategoryNameExists(candidate)) return candidate;
+    if (!CategoryNameExists(data, candidate)) return candidate;
   }
   return base + Number(n + 1);
 }
 
-std::u16string CDlg_CreateBookNode::MakeDefaultBookName(const BookNode* node) {
-  const std::u16string base = TextOr(UiTextId::Wizard_DefaultBookName, u"Default Book");
+std::u16string CDlg_CreateBookNode::MakeDefaultBookName(const CAppData& data, const BookNode* node) {
+  const std::u16string base = TextOr(data.UiTexts(), UiTextId::Wizard_DefaultBookName, u"Default Book");
   if (!node || node->children.IsEmpty()) return base;
   auto taken = [node](const std::u16string& name) {
     for (const BookNode* c : node->children)
@@ -145,10 +140,10 @@ BOOL CDlg_CreateBookNode::OnInitDialog() {
   m_picLogo.SetImage(controls::SkinPath(u"logo.ico"));
   m_picLogo.SetFitMode(1);
   m_picLogo.SetParentMemDC(&m_memDC);
-  const UiTextTable& t = Texts();
-  SetLabel(m_lblTitle, TextOr(UiTextId::Wizard_Caption, u"Create wizard"), &m_memDC);
-  SetLabel(m_lblCategory, TextOr(UiTextId::Wizard_LabelCategoryName, u"CategoryName"), &m_memDC);
-  SetLabel(m_lblBook, TextOr(UiTextId::Wizard_LabelBookName, u"BookName"), &m_memDC);
+  const UiTextTable& t = m_data.UiTexts();
+  SetLabel(m_lblTitle, TextOr(t, UiTextId::Wizard_Caption, u"Create wizard"), &m_memDC);
+  SetLabel(m_lblCategory, TextOr(t, UiTextId::Wizard_LabelCategoryName, u"CategoryName"), &m_memDC);
+  SetLabel(m_lblBook, TextOr(t, UiTextId::Wizard_LabelBookName, u"BookName"), &m_memDC);
   m_strHint = ConvertLineBreaks(t[UiTextId::Wizard_WizardTooltip_Welcome]);
   m_picHint.SetImage(controls::SkinPath(u"tooltip\\light.png"));
   m_picHint.SetFitMode(1);
@@ -161,18 +156,16 @@ BOOL CDlg_CreateBookNode::OnInitDialog() {
   m_lblNum.hide();
   m_spinNum.hide();
 
-  MainWindow* main = GetMainWindow();
-  CDlg_tree* tree = main ? &main->BookTree() : nullptr;
-  const BookNode* selected = tree ? tree->GetSelectedNode() : nullptr;
-  m_editCategory.setText(Q(MakeDefaultCategoryName()));
-  m_editBook.setText(Q(MakeDefaultBookName(nullptr)));
-  if (!tree || tree->GetItemCount() == 0) {
+  const BookNode* selected = m_tree.GetSelectedNode();
+  m_editCategory.setText(Q(MakeDefaultCategoryName(m_data)));
+  m_editBook.setText(Q(MakeDefaultBookName(m_data, nullptr)));
+  if (m_tree.GetItemCount() == 0) {
     // The welcome hint stands.
   } else if (!selected) {
     m_strHint = ConvertLineBreaks(t[UiTextId::Wizard_WizardTooltip_Default]);
   } else if (selected->type == kBookNodeCategory) {
     m_strHint = ConvertLineBreaks(t[UiTextId::Wizard_WizardTooltip_Category]);
-    m_editCategory.setText(Q(tree->GetSelectedItemText()));
+    m_editCategory.setText(Q(m_tree.GetSelectedItemText()));
     m_editCategory.setEnabled(false);
   } else {
     m_strHint = ConvertLineBreaks(t[UiTextId::Wizard_WizardTooltip_Root]);
@@ -180,8 +173,8 @@ BOOL CDlg_CreateBookNode::OnInitDialog() {
   m_strHint = text::StripBrandWords(m_strHint);
   SetLabel(m_lblHint, m_strHint, &m_memDC);
   m_lblHint.SetMultiLine();
-  m_btnCreate.setText(Q(TextOr(UiTextId::Wizard_ButtonCreate, u"Confirm")));
-  m_btnCancel.setText(Q(TextOr(UiTextId::Wizard_ButtonCancel, u"Cancel")));
+  m_btnCreate.setText(Q(TextOr(t, UiTextId::Wizard_ButtonCreate, u"Confirm")));
+  m_btnCancel.setText(Q(TextOr(t, UiTextId::Wizard_ButtonCancel, u"Cancel")));
   m_btnCreate.setFocus();
   return FALSE;
 }
@@ -201,10 +194,8 @@ void CDlg_CreateBookNode::keyPressEvent(QKeyEvent* e) {
 }
 
 void CDlg_CreateBookNode::OnCreate() {
-  MainWindow* main = GetMainWindow();
-  if (!main) return;
-  CDlg_tree& tree = main->BookTree();
-  CAppData& data = main->AppData();
+  CDlg_tree& tree = m_tree;
+  CAppData& data = m_data;
   const std::u16string category = U(m_editCategory.text());
   const std::u16string book = U(m_editBook.text());
   bool done = false;
@@ -212,7 +203,7 @@ void CDlg_CreateBookNode::OnCreate() {
     // A store read without items (none shown yet) keeps its root.
     if (!tree.AcceptNewNames(data.GetRootNode(), category, book)) return;
     BookNode* root = data.GetRootNode();
-    if (!root) root = data.CreateNode(Texts()[UiTextId::MainDialog_RootName], kBookNodeRoot, nullptr,
+    if (!root) root = data.CreateNode(data.UiTexts()[UiTextId::MainDialog_RootName], kBookNodeRoot, nullptr,
                                       FormatCreateTime(ReadNodeClock()));
     if (!root) return;
     tree.InsertRootItem(root);

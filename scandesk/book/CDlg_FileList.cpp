@@ -6,17 +6,18 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/DialogUnits.h"
-#include "app/MainWindow.h"
+#include "dialogbase/DialogUnits.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
 #include "book/PageSelection.h"
 #include "capture/CDlg_Camera.h"
 #include "capture/CameraMessages.h"
 #include "config/CAppData.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "controls/PageListMessages.h"
 #include "controls/SkinImage.h"
+#include "roles/CaptureIntakeHost.h"
+#include "roles/PageListHost.h"
 #include "win/paths.h"
 #include "win/strings.h"
 
@@ -33,7 +34,7 @@ std::u16string MovePath(const char16_t* folder, const char16_t* name) {
   return SkinPath(std::u16string(u"Move\\") + folder + u"\\" + name);
 }
 
-void ShowTip(MainWindow* main, UiTextId text) {
+void ShowTip(PageListHost* main, UiTextId text) {
   if (!main) return;
   const UiTextTable& t = main->AppData().UiTexts();
   dialogs::ShowMessage(main->Window(), t[UiTextId::MessageBox_Tooltip], t[text], false, false);
@@ -96,7 +97,7 @@ BOOL CDlg_FileList::OnInitDialog() {
   InitButtonSkins();
   InitToolTips(false);
   InitOrderControls();
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   const AppSettings* s = main ? &main->AppData().Settings() : nullptr;
   // The export buttons are of use while either kind of image is chosen.
   EnableExportButtons(s && win::ParseInt(s->SplitCheck) == 0 && win::ParseInt(s->ImageType_SourceCheck) == 0);
@@ -135,7 +136,7 @@ void CDlg_FileList::InitListSkin() {
   m_list.SetBkImage(SkinPath(u"ListBox\\back.png"));
   m_list.SetScrollBarWidth(13);
   m_list.ShowCheckBoxes(true);
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   if (main) {
     m_strCaptionPrefix = main->AppData().Settings().ImageNamePrefix;
     m_list.SetNamePrefix(m_strCaptionPrefix);
@@ -181,7 +182,7 @@ void CDlg_FileList::InitButtonSkins() {
 }
 
 void CDlg_FileList::InitToolTips(bool updating) {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   if (!main) return;
   const UiTextTable& t = main->AppData().UiTexts();
   const std::pair<QWidget*, UiTextId> tips[] = {
@@ -229,7 +230,7 @@ void CDlg_FileList::InitOrderControls() {
 }
 
 bool CDlg_FileList::OrderAdjustOn() const {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   return main && win::ParseInt(main->AppData().Settings().OrderAdjust) > 0;
 }
 
@@ -272,7 +273,7 @@ void CDlg_FileList::LayoutButtons() {
 // --- Binding and paths ------------------------------------------------------------
 
 void CDlg_FileList::SetBookNode(BookNode* node) {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   const std::u16string base = main ? main->AppData().GetOutputDir() : std::u16string();
   m_pBookNode = node;
   m_nCurrentPageId = -1;
@@ -324,7 +325,7 @@ int CDlg_FileList::ShowPage(PageRecord* page) {
 }
 
 LRESULT CDlg_FileList::OnBeforeSelect() {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   if (!main || !main->IsPreviewMode()) return 0;
   for (int view = 0; view < 3; ++view) main->Preview().ConfirmSaveView(view);
   main->ShowSideButtons(false);
@@ -334,7 +335,7 @@ LRESULT CDlg_FileList::OnBeforeSelect() {
 LRESULT CDlg_FileList::OnSelectPage(PageRecord* page) {
   if (!page) return 0;
   TrackPage(page);
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   if (!main || !main->IsPreviewMode()) return 0;
   if (page->id != s_nLastShownPageId) ShowPage(page);
   s_nLastShownPageId = page->id;
@@ -356,7 +357,7 @@ LRESULT CDlg_FileList::OnToggleCheck(PageRecord* page) {
 }
 
 LRESULT CDlg_FileList::OnListScrolled(int pixels) {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   BookNode* node = main ? main->BookTree().GetSelectedNode() : nullptr;
   if (node && node == m_pBookNode) node->listScrollPos = pixels;
   return 0;
@@ -368,7 +369,7 @@ void CDlg_FileList::ShowNavigatedPage(PageRecord* page, bool atEnd, bool first) 
   ShowPage(page);
   EnsurePageVisible(page);
   s_nLastShownPageId = page->id;
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   if (main) {
     main->HighlightColorMode(page->ColorMode);
     main->UpdateCorrectionButton(page->ScanPaperType);
@@ -388,7 +389,7 @@ void CDlg_FileList::ShowNextPage() {
 
 bool CDlg_FileList::RequireCheckedPages() {
   if (!m_list.NoItemChecked()) return true;
-  ShowTip(GetMainWindow(), UiTextId::MessageBox_NoImageSelected);
+  ShowTip(m_host, UiTextId::MessageBox_NoImageSelected);
   return false;
 }
 
@@ -436,7 +437,7 @@ void CDlg_FileList::OnThumbnailView() {
 // --- Button groups ------------------------------------------------------------------------
 
 void CDlg_FileList::UpdateMainButtonsForPages() {
-  if (MainWindow* main = GetMainWindow()) main->ShowEditButtons(GetPageCount() > 0);
+  if (m_host) m_host->ShowEditButtons(GetPageCount() > 0);
 }
 
 void CDlg_FileList::UpdateButtonsForCount() {
@@ -448,7 +449,7 @@ void CDlg_FileList::UpdateButtonsForCount() {
     return;
   }
   SetCheckAllState(true);
-  if (MainWindow* main = GetMainWindow()) {
+  if (PageListHost* main = m_host) {
     main->Preview().SetSingleImage(u"");
     main->Preview().SetLeftImage(u"");
     main->Preview().SetRightImage(u"");
@@ -550,8 +551,7 @@ void CDlg_FileList::OnCommand(int id) {
 
 LRESULT CDlg_FileList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   auto capture = [this, wParam] {
-    MainWindow* main = GetMainWindow();
-    CDlg_Camera* camera = main ? main->CameraPanel() : nullptr;
+    CDlg_Camera* camera = m_intake ? m_intake->CameraPanel() : nullptr;
     return camera ? camera->TakeCapture(wParam) : QImage();
   };
   switch (message) {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ChildPanel.h"
+#include "dialogbase/ChildPanel.h"
 #include "controls/FButton.h"
 #include "controls/FListBox.h"
 #include "controls/FRadioButton.h"
@@ -31,7 +31,8 @@ inline constexpr UINT WM_PAGELIST_SCAN_REPLACE = 0x7E9;
 inline constexpr UINT WM_PAGELIST_SCAN_AFTER = 0x7EA;
 
 class BookNode;
-class MainWindow;
+class CaptureIntakeHost;
+class PageListHost;
 namespace book {
 class PageSelection;
 }
@@ -47,6 +48,12 @@ class CDlg_FileList : public ChildPanel {
   // --- Binding and pages ------------------------------------------------------
   // The selection the list changes; none set changes nothing but the list.
   void SetSelection(book::PageSelection* selection) { m_selection = selection; }
+  // The main window the list and its capture intake work for; without one
+  // the list shows pages and files nothing.
+  void SetHosts(PageListHost& host, CaptureIntakeHost& intake) {
+    m_host = &host;
+    m_intake = &intake;
+  }
   // Binds the list to the node's pages and folder; null unbinds. The
   // current page is cleared either way.
   void SetBookNode(BookNode* node);
@@ -232,6 +239,8 @@ class CDlg_FileList : public ChildPanel {
   void Tell(const std::u16string& message);
   void TellText(UiTextId title, UiTextId text);
   void Log(const std::string& line) const;
+  // The store's language mode, for the notices; empty without a host.
+  std::u16string LanguageMode() const;
   void OnGuiThread(std::function<void()> task);
   void RebindAfterLoad(BookNode* node);
   // Page operations helpers.
@@ -257,6 +266,8 @@ class CDlg_FileList : public ChildPanel {
   QFont m_font;
   bool m_bThumbnailView = true;
   bool m_bCheckAllMode = false;
+  PageListHost* m_host = nullptr;
+  CaptureIntakeHost* m_intake = nullptr;
   BookNode* m_pBookNode = nullptr;
   book::PageSelection* m_selection = nullptr;
   int m_nCurrentPageId = -1;  // the panel's current page, in m_pBookNode

@@ -17,11 +17,10 @@
 #include <opencv2/imgproc.hpp>
 #include <thread>
 
-#include "app/MainWindow.h"
-#include "app/UiMode.h"
+#include "dialogbase/UiMode.h"
 #include "book/CDlg_FileList.h"
 #include "config/PagePaths.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "jobs/CDlg_Waitting.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
@@ -38,6 +37,8 @@
 #include "imaging/core/BlankPage.h"
 #include "imaging/core/DeskewDetector.h"
 #include "pageview/passes/ImageFile.h"
+#include "roles/CaptureIntakeHost.h"
+#include "roles/PageListHost.h"
 #include "win/atomicfile.h"
 #include "win/paths.h"
 #include "win/messagebox.h"
@@ -126,8 +127,12 @@ struct CDlg_FileList::ScanValues {
 
 // --- Small services ------------------------------------------------------------------
 
+std::u16string CDlg_FileList::LanguageMode() const {
+  return m_host ? m_host->AppData().GetLanguageMode() : std::u16string();
+}
+
 void CDlg_FileList::Log(const std::string& line) const {
-  if (MainWindow* main = GetMainWindow()) main->WriteLog(U16(line));
+  if (m_intake) m_intake->WriteLog(U16(line));
 }
 
 void CDlg_FileList::OnGuiThread(std::function<void()> task) {
@@ -145,7 +150,7 @@ void CDlg_FileList::PostThumbnailWritten(const std::u16string& thumbnailPath) {
 
 void CDlg_FileList::Tell(const std::u16string& message) {
   OnGuiThread([this, message] {
-    MainWindow* main = GetMainWindow();
+    PageListHost* main = m_host;
     if (!main) return;
     dialogs::ShowMessage(main->Window(), main->AppData().UiTexts()[UiTextId::MessageBox_Tooltip], message, false,
                          false);
@@ -154,7 +159,7 @@ void CDlg_FileList::Tell(const std::u16string& message) {
 
 void CDlg_FileList::TellText(UiTextId title, UiTextId text) {
   OnGuiThread([this, title, text] {
-    MainWindow* main = GetMainWindow();
+    PageListHost* main = m_host;
     if (!main) return;
     const UiTextTable& t = main->AppData().UiTexts();
     dialogs::ShowMessage(main->Window(), t[title], t[text], false, false);
@@ -162,10 +167,10 @@ void CDlg_FileList::TellText(UiTextId title, UiTextId text) {
 }
 
 void CDlg_FileList::EndCaptureGuards() {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   if (!main) return;
-  if (CDlg_Camera* camera = main->CameraPanel()) camera->EndCapture();
-  main->SetCameraButtonBusy(false);
+  if (CDlg_Camera* camera = m_intake->CameraPanel()) camera->EndCapture();
+  m_intake->SetCameraButtonBusy(false);
 }
 
 bool CDlg_FileList::GetEncoderClsid(const std::u16string& formatName, std::string* writerFormat) {
@@ -174,10 +179,10 @@ bool CDlg_FileList::GetEncoderClsid(const std::u16string& formatName, std::strin
 
 CDlg_FileList::ScanValues CDlg_FileList::ReadScanValues(bool fromScanPanel) const {
   ScanValues v;
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   if (!main) return v;
   const AppSettings& s = main->AppData().Settings();
-  const CDlg_CameraSetting* scan = main->ScanSettings();
+  const CDlg_CameraSetting* scan = m_intake->ScanSettings();
   v.processType = fromScanPanel && scan ? scan->GetImageProcessType() : win::ParseInt(s.ImageProcessType);
   v.doublePage = v.processType == 0;
   v.flatOption = scan ? scan->GetFlatOptionFlag() : false;
@@ -191,27 +196,27 @@ CDlg_FileList::ScanValues CDlg_FileList::ReadScanValues(bool fromScanPanel) cons
 }
 
 void CDlg_FileList::ToggleIdCardSide() {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   if (!main) return;
   AppSettings& s = main->AppData().Settings();
   if (win::ParseInt(s.TQProcessMode) == 1) s.cardSideFlag = !s.cardSideFlag;
 }
 
 void CDlg_FileList::ShowFlattenFailedMessage() {
-  OnGuiThread([] {
-    MainWindow* main = GetMainWindow();
+  OnGuiThread([this] {
+    PageListHost* main = m_host;
     if (!main) return;
     const UiTextTable& t = main->AppData().UiTexts();
     if (dialogs::ShowMessage(main->Window(), t[UiTextId::MessageBox_Warning], t[UiTextId::MessageBox_FlatFailTooltip],
                              true, false) == IDOK)
-      main->OnShowAttention();
+      m_intake->OnShowAttention();
   });
 }
 
 // --- Saving the capture ----------------------------------------------------------------
 
 std::u16string CDlg_FileList::NewTimestampPath(const BookNode* node) {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   if (!main || !node) return {};
   // Captures and imports write into the book only through the store's check.
   CAppData& data = main->AppData();
@@ -231,7 +236,7 @@ std::u16string CDlg_FileList::NewTimestampPath(const BookNode* node) {
 }
 
 bool CDlg_FileList::WriteJpeg(const cv::Mat& image, const std::u16string& path, int dpiX, int dpiY) {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   int quality = main ? win::ParseInt(main->AppData().Settings().ImageQuality) : 95;
   if (quality <= 0 || quality > 100) quality = 95;
   const std::string target = U8(path);
@@ -248,13 +253,13 @@ bool CDlg_FileList::WriteJpeg(const cv::Mat& image, const std::u16string& path, 
     if (dpiX > 0 && dpiY > 0) pagefiles::StampJpegDensity(&jpeg, dpiX, dpiY);
     ok = win::WriteFileAtomically(target, jpeg).ok;
   }
-  if (!ok) Tell(previewnotice::FileNotWritten(MainLanguageMode(), path));
+  if (!ok) Tell(previewnotice::FileNotWritten(LanguageMode(), path));
   return ok;
 }
 
 bool CDlg_FileList::SaveImageEx(const QImage& image, const std::u16string& path) {
   if (image.isNull() || path.empty()) {
-    if (!image.isNull()) Tell(previewnotice::UnusablePath(MainLanguageMode(), path));
+    if (!image.isNull()) Tell(previewnotice::UnusablePath(LanguageMode(), path));
     return false;
   }
   Log(Fmt("SaveImageEx begin imageW:%d imageH:%d", image.width(), image.height()));
@@ -264,7 +269,7 @@ bool CDlg_FileList::SaveImageEx(const QImage& image, const std::u16string& path)
 }
 
 bool CDlg_FileList::SaveImageOnModelCanvas(const QImage& image, const std::u16string& path) {
-  const int model = flattencamera::Current().model;
+  const int model = flattencamera::Current(m_intake ? m_intake->CameraPanel() : nullptr).model;
   QSize canvas(4416, 3312);
   if (model >= 9 && model <= 12) canvas = QSize(4898, 3672);
   if (model == 13 || model == 14) canvas = QSize(4896, 3672);
@@ -286,11 +291,11 @@ bool CDlg_FileList::SaveImageOnModelCanvas(const QImage& image, const std::u16st
 
 bool CDlg_FileList::SaveImage_ByTimestamp(const QImage& image, std::u16string* path) {
   Log("SaveImage_ByTimestamp begin");
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   if (!main) return false;
   *path = NewTimestampPath(main->BookTree().GetSelectedNode());
   const AppSettings& s = main->AppData().Settings();
-  const int model = flattencamera::Current().model;
+  const int model = flattencamera::Current(m_intake->CameraPanel()).model;
   if (model != 0 && model != 15 && main->GetUiMode() == uimode::kCapture &&
       win::ParseInt(s.ImageProcessType) == 2 && win::ParseInt(s.DeskewCrop) == 0 &&
       win::ParseInt(s.MultiDeskewCrop) == 0 && win::ParseInt(s.ShowFlag) == 0) {
@@ -309,17 +314,17 @@ bool CDlg_FileList::SaveImage_ByTimestamp(const QImage& image, std::u16string* p
 // --- Deskew ------------------------------------------------------------------------------
 
 bool CDlg_FileList::DeskewApplies(bool multi) const {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   if (!main) return false;
   Log("DeskewAndCrop begin");
-  if (main->ImageMergeFlag()) {
+  if (m_intake->ImageMergeFlag()) {
     Log("pMain->m_bImageMergeFlag == true");
     return false;
   }
   // The file import runs without deskew, whatever the stored values say.
   if (m_bImporting) return false;
   const AppSettings& s = main->AppData().Settings();
-  const CDlg_CameraSetting* scan = main->ScanSettings();
+  const CDlg_CameraSetting* scan = m_intake->ScanSettings();
   const int paperType = scan ? scan->GetImageProcessType() : win::ParseInt(s.ImageProcessType);
   if (paperType != 2) {
     Log("paperType != PaperType_KeepSrc");
@@ -353,8 +358,9 @@ bool CDlg_FileList::CutDocuments(const cv::Mat& src, const std::u16string& first
     Log(Fmt("\timage_rotate_crop end, nRet=%d", r));
     files->push_back(firstPath);
     if (animate && m_bDeskewAnimation && QThread::currentThread() == thread()) {
-      MainWindow* main = GetMainWindow();
-      CDlg_AutoDeskewAnimation animation(main, main ? main->Window() : nullptr);
+      PageListHost* main = m_host;
+      CDlg_AutoDeskewAnimation animation(m_intake ? m_intake->DeskewAnimationHost() : nullptr,
+                                         main ? main->Window() : nullptr);
       animation.SetDeskewAngle(static_cast<float>(angle / 3.141592653589793 * 180));
       animation.SetDeskewImage(cut, nullptr);
       animation.GetDeskewPreviewPoint(src.cols, src.rows, corners);
@@ -404,7 +410,7 @@ bool CDlg_FileList::WriteCaptureFiles(const QImage& image, BookNode* node, bool 
   std::u16string path;
   if (!deskew) {
     // Import workers never read the tree; they file into the node given.
-    MainWindow* main = GetMainWindow();
+    PageListHost* main = m_host;
     if (main && QThread::currentThread() == thread() && node == main->BookTree().GetSelectedNode()) {
       if (!SaveImage_ByTimestamp(image, &path)) return false;
     } else {
@@ -416,7 +422,7 @@ bool CDlg_FileList::WriteCaptureFiles(const QImage& image, BookNode* node, bool 
   }
   path = NewTimestampPath(node);
   if (path.empty()) {
-    Tell(previewnotice::UnusablePath(MainLanguageMode(), path));
+    Tell(previewnotice::UnusablePath(LanguageMode(), path));
     return false;
   }
   QImage holder;
@@ -473,7 +479,7 @@ void CDlg_FileList::DeskewAndCropMulti(const std::u16string& file) {
 // --- Flatten and filing --------------------------------------------------------------------
 
 int CDlg_FileList::FlattenDirect(const std::u16string& file, bool doublePage, bool flatOption) {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   if (!main) return -1;
   CDlg_ImgPreview& preview = main->Preview();
   preview.SetFlattenEndHandler([this](const FlattenEnd& e) { OnFlattenEnd(e); });
@@ -484,7 +490,7 @@ int CDlg_FileList::FlattenDirect(const std::u16string& file, bool doublePage, bo
 
 int CDlg_FileList::AutoFlatCapturedPage(const std::u16string& file, bool inBusyDialog, bool doublePage,
                                         bool flatOption, int extra) {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   if (!main || !main->AppData().IsAutoFlatOn()) return 0;
   (void)extra;
   // Inside a busy dialog (an import job) the flatten runs on its worker;
@@ -501,7 +507,7 @@ int CDlg_FileList::AutoFlatCapturedPage(const std::u16string& file, bool inBusyD
 
 void CDlg_FileList::RebindAfterLoad(BookNode* node) {
   OnGuiThread([this, node] {
-    MainWindow* main = GetMainWindow();
+    PageListHost* main = m_host;
     if (!main || node != m_pBookNode) return;
     m_list.SetItems(&node->pages, CAppData::GetNodeFolderPath(node, main->AppData().GetOutputDir()));
     main->BookTree().UpdateSelectedItemCount();
@@ -512,7 +518,7 @@ void CDlg_FileList::RebindAfterLoad(BookNode* node) {
 int CDlg_FileList::FileCaptureFiles(const std::vector<std::u16string>& files, BookNode* node,
                                     const std::u16string& bookName, const ScanValues& v, int mode,
                                     PageRecord* reference, bool inBusyDialog) {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   if (!main) return -1;
   CAppData& data = main->AppData();
   const int afterPosition = mode == 2 ? node->pages.Find(reference) + 1 : -1;
@@ -544,7 +550,7 @@ int CDlg_FileList::FileCaptureFiles(const std::vector<std::u16string>& files, Bo
         for (PageRecord* p : node->pages)
           if (p->id == id) {
             if (CheckBlankPageOf(node, p) != 0)
-              if (MainWindow* m = GetMainWindow()) m->AppData().SaveAll();
+              if (m_host) m_host->AppData().SaveAll();
             break;
           }
       });
@@ -555,7 +561,7 @@ int CDlg_FileList::FileCaptureFiles(const std::vector<std::u16string>& files, Bo
 
 void CDlg_FileList::OnFlattenEnd(const FlattenEnd& end) {
   if (end.result != 0) return;
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   if (!main) return;
   BookNode* book = FindBookByCreateTime(main->AppData().GetRootNode(), end.bookCreateTime);
   PageRecord* page = FindPageByFile(book, end.source);
@@ -568,8 +574,7 @@ int CDlg_FileList::AppendFile(const QImage& image, BookNode* node, const std::u1
   // The second screen plays its loading animation while the append runs,
   // on every way out of it too.
   CDlg_CameraForSecScreen* second = nullptr;
-  if (MainWindow* main = GetMainWindow())
-    if (CDlg_Camera* camera = main->CameraPanel()) second = camera->SecondScreen();
+  if (CDlg_Camera* camera = m_intake ? m_intake->CameraPanel() : nullptr) second = camera->SecondScreen();
   struct BusyScope {
     CDlg_CameraForSecScreen* screen;
     ~BusyScope() {
@@ -579,7 +584,7 @@ int CDlg_FileList::AppendFile(const QImage& image, BookNode* node, const std::u1
   if (second) second->SetBusy(true);
   Log("AppendFile begin");
   if (!node || node->type != kBookNodeBook) {
-    Tell(previewnotice::NotABook(MainLanguageMode()));
+    Tell(previewnotice::NotABook(LanguageMode()));
     return -1;
   }
   const ScanValues v = ReadScanValues(false);
@@ -607,7 +612,7 @@ struct CaptureScope {
 LRESULT CDlg_FileList::Custom_ScanAppend_ImgBack(const QImage& image) {
   CaptureScope scope([this] { EndCaptureGuards(); });
   Log("Custom_ScanAppend_ImgBack begin");
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   if (image.isNull()) {
     Log("pbmp == NULL");
     return -1;
@@ -633,7 +638,7 @@ LRESULT CDlg_FileList::Custom_ScanAppend_ImgBack(const QImage& image) {
 
 LRESULT CDlg_FileList::OnScanInsert(const QImage& image, bool after) {
   CaptureScope scope([this] { EndCaptureGuards(); });
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   if (!main) return -1;
   PageRecord* reference = GetCurrentPage();
   if (!reference) {
@@ -643,7 +648,7 @@ LRESULT CDlg_FileList::OnScanInsert(const QImage& image, bool after) {
   BookNode* node = main->BookTree().GetSelectedNode();
   if (image.isNull() || !node) return -1;
   if (node->type != kBookNodeBook || node != m_pBookNode) {
-    Tell(previewnotice::NotABook(MainLanguageMode()));
+    Tell(previewnotice::NotABook(LanguageMode()));
     return -1;
   }
   const ScanValues v = ReadScanValues(true);
@@ -674,7 +679,7 @@ LRESULT CDlg_FileList::OnScanReplacePage(const QImage& image) {
 
 PageRecord* CDlg_FileList::ReplaceOne(PageRecord* target, const std::u16string& file, BookNode* node,
                                       const std::u16string& bookName, const ScanValues& v, bool* stop) {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   *stop = false;
   const int position = m_list.FindItemIndex(target);
   if (position < 0) {
@@ -705,12 +710,12 @@ PageRecord* CDlg_FileList::ReplaceOne(PageRecord* target, const std::u16string& 
 }
 
 void CDlg_FileList::ReplacePageImage(const QImage& image) {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   if (!main) return;
   const ScanValues v = ReadScanValues(true);
   BookNode* node = main->BookTree().GetSelectedNode();
   if (node && (node->type != kBookNodeBook || node != m_pBookNode)) {
-    Tell(previewnotice::NotABook(MainLanguageMode()));
+    Tell(previewnotice::NotABook(LanguageMode()));
     return;
   }
   const std::u16string bookName = main->BookTree().GetSelectedItemText();
@@ -761,8 +766,8 @@ void CDlg_FileList::QueueReplaceTarget(PageRecord* page) {
   // The replace targets are the ticked pages at replace time; a click while
   // the replace target is chosen only needs a current page.
   (void)page;
-  MainWindow* main = GetMainWindow();
-  const CDlg_CameraSetting* scan = main ? main->ScanSettings() : nullptr;
+  PageListHost* main = m_host;
+  const CDlg_CameraSetting* scan = main ? m_intake->ScanSettings() : nullptr;
   if (!scan || !scan->IsReplaceChecked()) return;
   if (!GetCurrentPage()) TellText(UiTextId::MessageBox_Tooltip, UiTextId::MessageBox_NoImageSelected);
 }
@@ -775,7 +780,7 @@ int CDlg_FileList::CheckBlankPage(PageRecord* page) {
 }
 
 int CDlg_FileList::CheckBlankPageOf(BookNode* book, PageRecord* page) {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   if (!main || !book || !page) return 0;
   if (win::ParseInt(main->AppData().Settings().BlankPaperCheck) < 1) return 0;
   const std::u16string folder = WithSlash(CAppData::GetNodeFolderPath(book, main->AppData().GetOutputDir()));
@@ -812,9 +817,8 @@ int CDlg_FileList::CheckBlankPageOf(BookNode* book, PageRecord* page) {
   if (!bl && !br) return 0;
   page->ScanPaperType = 1;
   if (book == m_pBookNode) {
-    MainWindow* m = main;
-    m->Preview().SetLeftImage(u"");
-    m->Preview().SetRightImage(u"");
+    main->Preview().SetLeftImage(u"");
+    main->Preview().SetRightImage(u"");
   }
   if (br) {
     for (const std::u16string& f : {sr, pr, tr}) DeleteFileIfExists(f);
@@ -822,7 +826,7 @@ int CDlg_FileList::CheckBlankPageOf(BookNode* book, PageRecord* page) {
     for (const std::u16string& f : {sl, pl, tl}) DeleteFileIfExists(f);
     const std::pair<std::u16string, std::u16string> moves[] = {{sr, sl}, {pr, pl}, {tr, tl}};
     for (const auto& [from, to] : moves)
-      if (Exists(from) && !MoveFileOver(from, to)) Tell(previewnotice::NotRenamed(MainLanguageMode(), from));
+      if (Exists(from) && !MoveFileOver(from, to)) Tell(previewnotice::NotRenamed(LanguageMode(), from));
   }
   if (book == m_pBookNode && GetCurrentPage() == page) ShowPage(page);
   RedrawList();
@@ -832,19 +836,19 @@ int CDlg_FileList::CheckBlankPageOf(BookNode* book, PageRecord* page) {
 // --- Scan-to-position requests -------------------------------------------------------------
 
 LRESULT CDlg_FileList::OnScanBefore(PageRecord* page) {
-  if (MainWindow* main = GetMainWindow()) main->OnCameraSwitch(0);
+  if (m_intake) m_intake->OnCameraSwitch(0);
   TrackPage(page);
   return 0;
 }
 
 LRESULT CDlg_FileList::OnScanReplace(PageRecord* page) {
-  if (MainWindow* main = GetMainWindow()) main->OnCameraSwitch(1);
+  if (m_intake) m_intake->OnCameraSwitch(1);
   TrackPage(page);
   return 0;
 }
 
 LRESULT CDlg_FileList::OnScanAfter(PageRecord* page) {
-  if (MainWindow* main = GetMainWindow()) main->OnCameraSwitch(2);
+  if (m_intake) m_intake->OnCameraSwitch(2);
   TrackPage(page);
   return 0;
 }

@@ -9,22 +9,17 @@
 #include <QMenu>
 #include <filesystem>
 
-#include "app/MainWindow.h"
-#include "app/UiMode.h"
+#include "dialogbase/UiMode.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
 #include "book/PageSelection.h"
 #include "book/PreviewNotices.h"
 #include "config/CAppData.h"
-#include "config/dialogs/CDlg_LoadFilesSetting.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "controls/core/PageListLayout.h"
-#include "imaging/CDlg_FillHole.h"
-#include "imaging/CDlg_SaturationContrastSharpen.h"
-#include "imaging/CDlg_WaterMark.h"
-#include "jobs/CDlg_Export.h"
 #include "jobs/CDlg_Waitting.h"
+#include "roles/PageListHost.h"
 #include "win/atomicfile.h"
 #include "win/messagebox.h"
 #include "win/paths.h"
@@ -49,7 +44,7 @@ bool MoveOver(const std::u16string& from, const std::u16string& to) {
   return !ec;
 }
 
-int AskWarning(MainWindow* main, const std::u16string& text, bool twoButtons) {
+int AskWarning(PageListHost* main, const std::u16string& text, bool twoButtons) {
   const UiTextTable& t = main->AppData().UiTexts();
   return dialogs::ShowMessage(main->Window(), t[UiTextId::MessageBox_Warning], text, twoButtons, true);
 }
@@ -59,7 +54,7 @@ int AskWarning(MainWindow* main, const std::u16string& text, bool twoButtons) {
 // --- Deleting -----------------------------------------------------------------------
 
 void CDlg_FileList::DeletePage(PageRecord* page) {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   if (!page || !main) return;
   const std::u16string files[] = {
       GetThumbnailPath(page, true, false),  GetThumbnailPath(page, false, true),
@@ -67,12 +62,12 @@ void CDlg_FileList::DeletePage(PageRecord* page) {
       GetPagePath(page, false, true),       GetPagePath(page, false, false),
       m_list.GetSplitSourcePath(page, true), m_list.GetSplitSourcePath(page, false)};
   for (const std::u16string& f : files)
-    if (!DeleteFileIfExists(f)) Tell(previewnotice::NotDeleted(MainLanguageMode(), f));
+    if (!DeleteFileIfExists(f)) Tell(previewnotice::NotDeleted(LanguageMode(), f));
   m_list.RemoveItem(page->id);
 }
 
 void CDlg_FileList::EmptyListReset() {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   if (!main) return;
   if (main->IsPreviewMode()) {
     main->SetToolbarState(1);
@@ -86,16 +81,11 @@ void CDlg_FileList::EmptyListReset() {
 }
 
 void CDlg_FileList::CloseEditButtons() {
-  MainWindow* main = GetMainWindow();
-  if (!main) return;
-  // The open edit panels are closed through their cancel commands.
-  if (CDlg_WaterMark* w = main->WaterMarkPanel(); w && w->m_bShown) w->OnBnClickedCancel();
-  if (CDlg_SaturationContrastSharpen* s = main->SaturationPanel(); s && s->m_bShown) s->OnBnClickedCancel();
-  if (CDlg_FillHole* f = main->FillHolePanel(); f && f->m_bShown) f->OnBnClickedCancel();
+  if (m_host) m_host->CloseSidePanels();
 }
 
 void CDlg_FileList::AfterSingleDelete(int position) {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   const int n = GetPageCount();
   if (position >= n) position = n - 1;
   PageRecord* next = position >= 0 ? SelectPageAt(position) : nullptr;
@@ -114,7 +104,7 @@ void CDlg_FileList::AfterSingleDelete(int position) {
 }
 
 LRESULT CDlg_FileList::OnDeletePage(PageRecord* page) {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   if (!page || !main) return 0;
   const UiTextTable& t = main->AppData().UiTexts();
   if (AskWarning(main, t[UiTextId::MessageBox_Remove_Tooltip] + u"\\n" + t[UiTextId::MessageBox_CannotRestore], true) !=
@@ -132,7 +122,7 @@ void CDlg_FileList::RemovePageSilently(PageRecord* page) {
 }
 
 void CDlg_FileList::OnDeleteCheckedPages() {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   if (!main || !RequireCheckedPages()) return;
   BookNode* node = main->BookTree().GetSelectedNode();
   if (!node || node->type != kBookNodeBook || node->pages.IsEmpty() || node != m_pBookNode) return;
@@ -170,7 +160,7 @@ void CDlg_FileList::OnDeleteCheckedPages() {
 // --- Context menu, opening, halves ------------------------------------------------------
 
 LRESULT CDlg_FileList::OnPageContextMenu(PageRecord* page) {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   if (!page || !main) return 0;
   TrackPage(page);
   if (page->id != s_nLastShownPageId) ShowPage(page);
@@ -198,7 +188,7 @@ void CDlg_FileList::OnShowInExplorer() {
   const std::u16string left = GetPagePath(page, false, true);
   const std::u16string folder = left.substr(0, left.find_last_of(u'/') + 1);
   const win::LaunchResult r = win::ShellOpen(U8(folder));
-  if (!r.ok) Tell(previewnotice::NotOpened(MainLanguageMode(), folder, r.error));
+  if (!r.ok) Tell(previewnotice::NotOpened(LanguageMode(), folder, r.error));
 }
 
 LRESULT CDlg_FileList::OnOpenPageFiles() {
@@ -209,13 +199,13 @@ LRESULT CDlg_FileList::OnOpenPageFiles() {
   for (const std::u16string& f : {left, right}) {
     if (&f == &right && !Exists(right) && page->ScanPaperType != 0) continue;
     const win::LaunchResult r = win::ShellOpen(U8(f));
-    if (!r.ok) Tell(previewnotice::NotOpened(MainLanguageMode(), f, r.error));
+    if (!r.ok) Tell(previewnotice::NotOpened(LanguageMode(), f, r.error));
   }
   return 0;
 }
 
 void CDlg_FileList::OnDeleteLeftHalf() {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   PageRecord* page = GetTrackedPage();
   if (!page || !main) return;
   main->Preview().SetLeftImage(u"");
@@ -231,11 +221,11 @@ void CDlg_FileList::OnDeleteLeftHalf() {
     if (Exists(right)) {
       if (!MoveOver(right, left)) {
         ok = false;
-        Tell(previewnotice::NotRenamed(MainLanguageMode(), right));
+        Tell(previewnotice::NotRenamed(LanguageMode(), right));
       }
     } else if (!DeleteFileIfExists(left)) {
       ok = false;
-      Tell(previewnotice::NotDeleted(MainLanguageMode(), left));
+      Tell(previewnotice::NotDeleted(LanguageMode(), left));
     }
   }
   if (ok) page->ScanPaperType = 1;
@@ -245,7 +235,7 @@ void CDlg_FileList::OnDeleteLeftHalf() {
 }
 
 void CDlg_FileList::OnDeleteRightHalf() {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   PageRecord* page = GetTrackedPage();
   if (!page || !main) return;
   main->Preview().SetLeftImage(u"");
@@ -255,7 +245,7 @@ void CDlg_FileList::OnDeleteRightHalf() {
        {m_list.GetSplitSourcePath(page, false), GetPagePath(page, false, false), GetThumbnailPath(page, false, false)})
     if (!DeleteFileIfExists(f)) {
       ok = false;
-      Tell(previewnotice::NotDeleted(MainLanguageMode(), f));
+      Tell(previewnotice::NotDeleted(LanguageMode(), f));
     }
   if (ok) page->ScanPaperType = 1;
   ShowPage(page);
@@ -266,7 +256,7 @@ void CDlg_FileList::OnDeleteRightHalf() {
 // --- Check-all and page order ---------------------------------------------------------------
 
 void CDlg_FileList::OnToggleCheckAll() {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   const bool checkAll = m_bCheckAllMode;
   SetCheckAllState(!checkAll);
   m_list.CheckAllItems(checkAll);
@@ -276,7 +266,7 @@ void CDlg_FileList::OnToggleCheckAll() {
 }
 
 void CDlg_FileList::OnToggleOrderAdjust() {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   const bool a = m_chkOrderAdjust.IsChecked();
   ShowMoveButtons(a);
   ShowExportButtons(!a);
@@ -291,7 +281,7 @@ void CDlg_FileList::OnToggleOrderAdjust() {
 }
 
 void CDlg_FileList::MovePageBy(int delta) {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   PageRecord* page = GetTrackedPage();
   const int at = m_list.FindItemIndex(page);
   if (!main || !page || at < 0 || !m_pBookNode) return;
@@ -316,7 +306,7 @@ void CDlg_FileList::OnMovePageUp() { MovePageBy(-1); }
 void CDlg_FileList::OnMovePageDown() { MovePageBy(1); }
 
 void CDlg_FileList::MovePageToEnd(bool top) {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   PageRecord* page = GetTrackedPage();
   const int at = m_list.FindItemIndex(page);
   if (!main || !page || at < 0) return;
@@ -355,14 +345,11 @@ void CDlg_FileList::OnMovePageToBottom() { MovePageToEnd(false); }
 // --- Import and export ---------------------------------------------------------------------
 
 void CDlg_FileList::OnImportSettings() {
-  MainWindow* main = GetMainWindow();
-  if (!main) return;
-  CDlg_LoadFilesSetting dialog(*main);
-  dialog.DoModal();
+  if (m_host) m_host->ShowImportSettings();
 }
 
 void CDlg_FileList::ImportFiles() {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   if (!main) return;
   const int mode = main->GetUiMode();
   main->SetUiMode(uimode::kListBusy);
@@ -388,14 +375,11 @@ void CDlg_FileList::ImportFiles() {
 }
 
 void CDlg_FileList::OnExportSettings() {
-  MainWindow* main = GetMainWindow();
-  (void)main;
-  CDlg_Export dialog(nullptr);
-  dialog.DoModal();
+  if (m_host) m_host->ShowExportSettings();
 }
 
 bool CDlg_FileList::ConfirmMixedOcrTypes() {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   if (!main) return false;
   const AppSettings& s = main->AppData().Settings();
   const UiTextTable& t = main->AppData().UiTexts();
@@ -413,7 +397,7 @@ bool CDlg_FileList::ConfirmMixedOcrTypes() {
 }
 
 void CDlg_FileList::ShowNoOcrTypeMessage() {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   if (!main) return;
   const UiTextTable& t = main->AppData().UiTexts();
   const int option = win::ParseInt(main->AppData().Settings().TQOCROptions);
@@ -427,7 +411,7 @@ void CDlg_FileList::ShowNoOcrTypeMessage() {
 }
 
 bool CDlg_FileList::RecognitionTypeTest(bool checkedOnly) {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   if (!main) return false;
   int required = 0;
   switch (win::ParseInt(main->AppData().Settings().TQOCROptions)) {
@@ -445,7 +429,7 @@ bool CDlg_FileList::RecognitionTypeTest(bool checkedOnly) {
 }
 
 void CDlg_FileList::RunExportJob(int job, bool checkedOnly) {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   if (!main) return;
   if (win::ParseInt(main->AppData().Settings().ExportType) == 2 && !RecognitionTypeTest(checkedOnly)) return;
   main->ShowEditButtons(false);
@@ -477,7 +461,7 @@ bool CDlg_FileList::SaveEditedImage(const QImage& image, const std::u16string& p
 }
 
 bool CDlg_FileList::SaveEditedSourceImage(const QImage& image) {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   PageRecord* page = GetCurrentPage();
   BookNode* node = main ? main->BookTree().GetSelectedNode() : nullptr;
   if (!page || image.isNull() || !node) return false;
@@ -494,7 +478,7 @@ bool CDlg_FileList::SaveEditedSourceImage(const QImage& image) {
 }
 
 bool CDlg_FileList::SaveEditedSplitImage(const QImage& image, bool left) {
-  MainWindow* main = GetMainWindow();
+  PageListHost* main = m_host;
   PageRecord* page = GetCurrentPage();
   BookNode* node = main ? main->BookTree().GetSelectedNode() : nullptr;
   if (!page || image.isNull() || !node) return false;

@@ -4,14 +4,15 @@
 #include <QResizeEvent>
 #include <QThread>
 
-#include "app/DialogUnits.h"
-#include "app/MainWindow.h"
-#include "app/UiMode.h"
+#include "dialogbase/DialogUnits.h"
+#include "dialogbase/MainUiTexts.h"
+#include "dialogbase/UiMode.h"
 #include "book/CDlg_FileList.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "pageview/view/PageView.h"
+#include "roles/PreviewHost.h"
 #include "win/messagebox.h"
 #include "win/paths.h"
 #include "win/strings.h"
@@ -165,12 +166,13 @@ void CDlg_ImgPreview::SetRightImage(const std::u16string& path) {
   RefreshTrackers();
 }
 
-void CDlg_ImgPreview::SetToolHost(AssistHost* edit, BatchHost* batch) {
+void CDlg_ImgPreview::SetHost(PreviewHost* host) {
+  m_host = host;
   for (ToolPanel* panel : {static_cast<ToolPanel*>(&m_dlgPenFill), static_cast<ToolPanel*>(&m_dlgRotate),
                            static_cast<ToolPanel*>(&m_dlgCrop), static_cast<ToolPanel*>(&m_dlgAIFill)})
-    panel->SetHost(edit);
-  m_dlgAssist.SetHost(edit);
-  m_dlgCurve.SetHost(batch);
+    panel->SetHost(host);
+  m_dlgAssist.SetHost(host);
+  m_dlgCurve.SetHost(host);
 }
 
 void CDlg_ImgPreview::ObserveSelection(book::PageSelection& selection) {
@@ -234,7 +236,7 @@ void CDlg_ImgPreview::ResetSingleViewPosition() {
 }
 
 void CDlg_ImgPreview::ToggleHalfFocus() {
-  MainWindow* main = GetMainWindow();
+  PreviewHost* main = m_host;
   if (!main) return;
   const int mode = main->GetUiMode();
   if (mode == uimode::kBrowsing && (m_nShowMode == 1 || m_nShowMode == 2)) {
@@ -508,11 +510,11 @@ void CDlg_ImgPreview::PlaceAssistBar() {
 void CDlg_ImgPreview::ShowAssistBar(bool show) {
   if (!m_dlgAssist.IsCreated() || m_nShowMode == -1) return;
   m_dlgAssist.setVisible(show);
-  if (MainWindow* main = GetMainWindow()) main->SetSideToolsShown(show);
+  if (m_host) m_host->SetSideToolsShown(show);
 }
 
 void CDlg_ImgPreview::UpdateAssistFunctionButton(int index) {
-  MainWindow* main = GetMainWindow();
+  PreviewHost* main = m_host;
   if (!main) return;
   if (index == 0)
     main->SetManualFlatButtonImages();
@@ -551,7 +553,7 @@ void CDlg_ImgPreview::ClearViewModified(int view) {
 
 bool CDlg_ImgPreview::ConfirmSaveView(int view) {
   if (view < 0 || view > 2 || !m_bModified[view]) return true;
-  MainWindow* main = GetMainWindow();
+  PreviewHost* main = m_host;
   const UiTextTable& t = MainUiTexts();
   if (dialogs::ShowMessage(
           this, t[UiTextId::MessageBox_Warning],
@@ -594,14 +596,7 @@ int CDlg_ImgPreview::ViewThresholdDelBack(int view, int threshold) { return Page
 
 // --- Messages of the view windows -------------------------------------------------------------
 
-namespace {
-
-int PageCount() {
-  MainWindow* main = GetMainWindow();
-  return main ? main->PageList().GetPageCount() : 0;
-}
-
-}  // namespace
+int CDlg_ImgPreview::PageCount() const { return m_host ? m_host->PageList().GetPageCount() : 0; }
 
 LRESULT CDlg_ImgPreview::OnViewActivate(int index) {
   if (PageCount() <= 0 || index < 0 || index > 2) return 0;
@@ -635,7 +630,7 @@ LRESULT CDlg_ImgPreview::OnViewActivate(int index) {
 
   PlaceAssistBar();
   if (curve || fill || rotate || crop || aiFill) ShowAssistBar(false);
-  MainWindow* main = GetMainWindow();
+  PreviewHost* main = m_host;
   m_dlgAssist.ShowSaturationButton(!(main && main->GetUiMode() == uimode::kCorrection));
   return 0;
 }
@@ -649,7 +644,7 @@ LRESULT CDlg_ImgPreview::OnViewSelect(int index) {
 }
 
 LRESULT CDlg_ImgPreview::OnViewDblClk(int index) {
-  MainWindow* main = GetMainWindow();
+  PreviewHost* main = m_host;
   if (!main || index < 0 || index > 2) return 0;
   if (!main->GetCurrentPagePath() || m_dlgAssist.m_bToolActive || main->GetUiMode() == uimode::kCorrection ||
       PageView_IsCurving(GetActiveView()) || PageCount() <= 0)
@@ -661,11 +656,11 @@ LRESULT CDlg_ImgPreview::OnViewDblClk(int index) {
 }
 
 LRESULT CDlg_ImgPreview::OnViewPrevPage(int) {
-  if (MainWindow* main = GetMainWindow()) main->OnPrevPage();
+  if (m_host) m_host->OnPrevPage();
   return 0;
 }
 
 LRESULT CDlg_ImgPreview::OnViewNextPage(int) {
-  if (MainWindow* main = GetMainWindow()) main->OnNextPage();
+  if (m_host) m_host->OnNextPage();
   return 0;
 }

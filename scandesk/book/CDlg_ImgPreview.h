@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/ChildPanel.h"
+#include "dialogbase/ChildPanel.h"
 #include "book/PageSelection.h"
 #include "imaging/CDlg_AIFill.h"
 #include "imaging/CDlg_Assist.h"
@@ -31,6 +31,7 @@
 
 class BookNode;
 class CDlg_FileList;
+class PreviewHost;
 struct PageRecord;
 
 // What a flatten works on, fixed when it is asked for: a later request, a
@@ -79,9 +80,9 @@ class CDlg_ImgPreview : public ChildPanel {
   // single view is shown) and halves; a capture's file, with the views
   // emptied until its flatten ends; nothing after a removal but the next page.
   void ObserveSelection(book::PageSelection& selection);
-  // The main window the edit tool panels, the assist bar and the curves bar
-  // work for.
-  void SetToolHost(AssistHost* edit, BatchHost* batch);
+  // The main window the preview, its edit tool panels, the assist bar and
+  // the curves bar work for; without one they do nothing for it.
+  void SetHost(PreviewHost* host);
   void DrawSelFrame(bool single, bool left, bool right);
   void ShowViews(bool show);
   // The shown views; the single view, once shown, loads the remembered Source.
@@ -194,8 +195,10 @@ class CDlg_ImgPreview : public ChildPanel {
                           BYTE p16, int p20, BYTE p24, BYTE p28, BYTE p32, BYTE p36);
   int AutoCurveDots(BYTE spread);
   bool SaveThumbnail(const std::u16string& imagePath, int colorCode);
-  // The same into processedDir + "KelvoThumbnail/".
-  static bool SaveThumbnailIn(const std::u16string& processedDir, const std::u16string& imagePath, int colorCode);
+  // The same into processedDir + "KelvoThumbnail/"; the page list, when
+  // given, is told of the thumbnail written.
+  static bool SaveThumbnailIn(const std::u16string& processedDir, const std::u16string& imagePath, int colorCode,
+                              CDlg_FileList* list = nullptr);
   void StampImageDpi(const std::u16string& path);
   // The writer format for a file extension ("jpg", "TIF", ...): the page
   // list's thumbnails use it too.
@@ -256,7 +259,13 @@ class CDlg_ImgPreview : public ChildPanel {
 
  private:
   friend class PreviewFlattenWorker;
+  PreviewHost* m_host = nullptr;
   void PlacePanel(QWidget& panel);
+  // The page list's page count; 0 without a host.
+  int PageCount() const;
+  // The host's page list, told of the thumbnails the preview writes; null
+  // without a host.
+  CDlg_FileList* ListToTell() const;
   // Runs `task` on the GUI thread (at once when already there); dropped
   // when the panel is gone by then.
   void OnGuiThread(std::function<void()> task);

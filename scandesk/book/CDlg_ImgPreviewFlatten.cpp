@@ -10,8 +10,8 @@
 #include <chrono>
 
 #include "app/LogWriter.h"
-#include "app/MainWindow.h"
-#include "app/UiMode.h"
+#include "dialogbase/MainUiTexts.h"
+#include "dialogbase/UiMode.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
@@ -20,11 +20,12 @@
 #include "book/PreviewNotices.h"
 #include "capture/CDlg_CameraSetting.h"
 #include "config/CAppData.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "controls/core/PageListLayout.h"
 #include "config/UiTextTable.h"
 #include "imaging/core/ColorModeFilter.h"
 #include "pageview/view/PageView.h"
+#include "roles/PreviewHost.h"
 #include "win/atomicfile.h"
 #include "win/messagebox.h"
 #include "win/paths.h"
@@ -47,8 +48,8 @@ std::u16string NewWorkPath(const std::u16string& extension) {
 }  // namespace
 
 void CDlg_ImgPreview::LogLine(const std::wstring& text) const {
-  if (MainWindow* main = GetMainWindow())
-    if (LogWriter* log = main->Log()) log->Printf(L"%s", text);
+  if (m_host)
+    if (LogWriter* log = m_host->Log()) log->Printf(L"%s", text);
 }
 
 void CDlg_ImgPreview::Tell(const std::u16string& message) {
@@ -75,7 +76,7 @@ bool CDlg_ImgPreview::GetEncoderClsid(const std::u16string& extension, std::stri
 
 int CDlg_ImgPreview::MakeRequest(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e, FlattenRequest* out) {
   if (m_strSingleImage.empty()) return -1;
-  MainWindow* main = GetMainWindow();
+  PreviewHost* main = m_host;
   if (!main) return -1;
   FlattenRequest r;
   r.source = m_strSingleImage;
@@ -127,7 +128,7 @@ int CDlg_ImgPreview::MakeRequest(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e, Flatten
   r.view = GetActiveView();
   // The model resize, unless the capture was deskewed and cropped, the page
   // is imported, or the camera is model 1.
-  const flattencamera::Camera camera = flattencamera::Current();
+  const flattencamera::Camera camera = flattencamera::Current(main->CameraPanel());
   if (!(scan && (scan->IsDeskewCropChecked() || scan->IsMultiDeskewCropChecked())) &&
       mode != uimode::kListBusy && camera.model != 1) {
     r.resizeWidth = camera.largeSensor ? 5413 : 4896;
@@ -164,8 +165,8 @@ int CDlg_ImgPreview::RunFlatten(const FlattenRequest& r, bool automatic, bool th
                                  r.e, r.threshold, r.order, r.removeEdge);
   }
   if (thumbnails && result == 0) {
-    SaveThumbnailIn(r.processedDir, r.left, 1);
-    SaveThumbnailIn(r.processedDir, r.right, 1);
+    SaveThumbnailIn(r.processedDir, r.left, 1, ListToTell());
+    SaveThumbnailIn(r.processedDir, r.right, 1, ListToTell());
   }
   return result;
 }
@@ -174,7 +175,7 @@ int CDlg_ImgPreview::FlattenPage(bool automatic, const std::u16string& source, c
                                  const std::u16string& right, BYTE p5, int p6, BYTE p7, BYTE p8, BYTE p9,
                                  BYTE p10) {
   FlattenRequest r;
-  if (MainWindow* main = GetMainWindow()) {
+  if (PreviewHost* main = m_host) {
     const AppSettings& s = main->AppData().Settings();
     r.threshold = pagefiles::FlattenThreshold(s.Threshold_FlatToBlackWhite);
     r.order = win::ParseInt(s.ImageXuLie);
@@ -213,7 +214,7 @@ int CDlg_ImgPreview::AutoFlatCurrentPage(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e)
   win::MakeDirectories(U8(r.sourceLeft.substr(0, r.sourceLeft.find_last_of(u'/') + 1)));
   if (Exists(r.left)) SetLeftImage(u"");
   if (Exists(r.right)) SetRightImage(u"");
-  MainWindow* main = GetMainWindow();
+  PreviewHost* main = m_host;
   const std::u16string lang = MainLanguageMode();
 
   if (r.splitKind == 2) {
@@ -282,10 +283,7 @@ void CDlg_ImgPreview::FlattenThread(FlattenRequest r) {
       if (m_onFlattenEnd) m_onFlattenEnd(fe);
     });
   };
-  auto uiMode = [] {
-    MainWindow* main = GetMainWindow();
-    return main ? main->GetUiMode() : -1;
-  };
+  auto uiMode = [this] { return m_host ? m_host->GetUiMode() : -1; };
 
   std::string why;
   if (!pagefiles::CopyFileOver(controls::ProcessingPicturePath(), U8(r.left), &why)) {
@@ -293,10 +291,10 @@ void CDlg_ImgPreview::FlattenThread(FlattenRequest r) {
     Tell(previewnotice::FileNotWritten(lang, r.left));
     return end(-2);
   }
-  SaveThumbnailIn(r.processedDir, r.left, r.colorCode);
+  SaveThumbnailIn(r.processedDir, r.left, r.colorCode, ListToTell());
   OnGuiThread([this, left = r.left, uiMode] {
     if (uiMode() == uimode::kCorrection) SetLeftImage(left);
-    if (MainWindow* main = GetMainWindow()) main->Window()->update();
+    if (m_host) m_host->Window()->update();
   });
 
   PrepareFlattenInput(&r);
@@ -321,7 +319,7 @@ void CDlg_ImgPreview::FlattenThread(FlattenRequest r) {
       const UiTextTable& t = MainUiTexts();
       if (dialogs::ShowMessage(this, t[UiTextId::MessageBox_Warning], t[UiTextId::MessageBox_FlatFailTooltip], true,
                                false) == IDOK)
-        if (MainWindow* main = GetMainWindow()) main->OnShowAttention();
+        if (m_host) m_host->OnShowAttention();
     });
   }
   FinishFlatten(r, true);
@@ -336,10 +334,10 @@ void CDlg_ImgPreview::FinishFlatten(const FlattenRequest& r, bool repaintMain) {
   if (hasRight) pagefiles::CopyFileOver(U8(r.right), U8(r.sourceRight));
   if (r.splitKind == 1) CDlg_FileList::DeleteFileIfExists(r.sourceRight);
   ApplyColorPass(r.left, r.right, r.colorCode, r.threshold);
-  SaveThumbnailIn(r.processedDir, r.left, r.colorCode);
-  SaveThumbnailIn(r.processedDir, r.right, r.colorCode);
+  SaveThumbnailIn(r.processedDir, r.left, r.colorCode, ListToTell());
+  SaveThumbnailIn(r.processedDir, r.right, r.colorCode, ListToTell());
   OnGuiThread([this, r, repaintMain] {
-    MainWindow* main = GetMainWindow();
+    PreviewHost* main = m_host;
     if (main && main->GetUiMode() == uimode::kCorrection) {
       SetSingleImage(m_strSingleImage);
       SetLeftImage(r.left);
@@ -354,7 +352,7 @@ void CDlg_ImgPreview::FinishFlatten(const FlattenRequest& r, bool repaintMain) {
 int CDlg_ImgPreview::ReflattenCurrentPage(BYTE a, BYTE b, BYTE c) {
   FlattenRequest r;
   if (const int made = MakeRequest(a, b, c, 0, 0, &r); made != 0) return made;
-  MainWindow* main = GetMainWindow();
+  PreviewHost* main = m_host;
   r.splitKind = -1;
   r.colorCode = 0;
   if (const PageRecord* page = main->PageList().GetCurrentPage()) {
@@ -374,8 +372,8 @@ int CDlg_ImgPreview::ReflattenCurrentPage(BYTE a, BYTE b, BYTE c) {
       pagefiles::CopyFileOver(U8(r.right), U8(r.sourceRight));
       if (r.splitKind == 1) CDlg_FileList::DeleteFileIfExists(r.sourceRight);
       ApplyColorPass(r.left, r.right, r.colorCode, r.threshold);
-      SaveThumbnailIn(r.processedDir, r.left, r.colorCode);
-      SaveThumbnailIn(r.processedDir, r.right, r.colorCode);
+      SaveThumbnailIn(r.processedDir, r.left, r.colorCode, ListToTell());
+      SaveThumbnailIn(r.processedDir, r.right, r.colorCode, ListToTell());
     }
   }
   // After a failure the views show the page's old halves again.
@@ -393,7 +391,7 @@ int CDlg_ImgPreview::FlattenPreviewFiles(const std::u16string& source, const std
 }
 
 int CDlg_ImgPreview::AutoCurveDots(BYTE spread) {
-  MainWindow* main = GetMainWindow();
+  PreviewHost* main = m_host;
   const bool removeEdge = main && win::ParseInt(main->AppData().Settings().RemoveEdge) > 0;
   if (PageView_SetCurveDotAuto(GetActiveView(), spread, removeEdge) == 0) return 0;
   OnGuiThread([this] {
@@ -407,7 +405,7 @@ int CDlg_ImgPreview::AutoCurveDots(BYTE spread) {
 // --- Colour pass, thumbnails, resolution ---------------------------------------------------------------
 
 int CDlg_ImgPreview::ApplyColorPass(const std::u16string& left, const std::u16string& right, int colorCode) const {
-  MainWindow* main = GetMainWindow();
+  PreviewHost* main = m_host;
   const int threshold =
       pagefiles::FlattenThreshold(main ? main->AppData().Settings().Threshold_FlatToBlackWhite : u"");
   return ApplyColorPass(left, right, colorCode, threshold);
@@ -425,22 +423,23 @@ int CDlg_ImgPreview::ApplyColorPass(const std::u16string& left, const std::u16st
 }
 
 bool CDlg_ImgPreview::SaveThumbnail(const std::u16string& imagePath, int colorCode) {
-  MainWindow* main = GetMainWindow();
+  PreviewHost* main = m_host;
   if (!main) return false;
-  return SaveThumbnailIn(WithSlash(main->BookTree().GetSelectedNodeProcessedDir()), imagePath, colorCode);
+  return SaveThumbnailIn(WithSlash(main->BookTree().GetSelectedNodeProcessedDir()), imagePath, colorCode, ListToTell());
 }
 
+CDlg_FileList* CDlg_ImgPreview::ListToTell() const { return m_host ? &m_host->PageList() : nullptr; }
+
 bool CDlg_ImgPreview::SaveThumbnailIn(const std::u16string& processedDir, const std::u16string& imagePath,
-                                      int colorCode) {
+                                      int colorCode, CDlg_FileList* list) {
   if (!Exists(imagePath) || processedDir.empty()) return false;
   const std::u16string folder = processedDir + u"KelvoThumbnail/";
   win::MakeDirectories(U8(folder));
   const size_t slash = imagePath.find_last_of(u"/\\");
   const std::u16string name = slash == std::u16string::npos ? imagePath : imagePath.substr(slash + 1);
   const std::string thumbnail = U8(folder + name);
-  auto written = [&thumbnail](bool ok) {
-    if (ok)
-      if (MainWindow* main = GetMainWindow()) main->PageList().PostThumbnailWritten(win::Utf8ToUtf16(thumbnail));
+  auto written = [&thumbnail, list](bool ok) {
+    if (ok && list) list->PostThumbnailWritten(win::Utf8ToUtf16(thumbnail));
     return ok;
   };
   if (colorCode == 2) return written(pagefiles::CopyFileOver(U8(imagePath), thumbnail));
@@ -467,7 +466,7 @@ bool CDlg_ImgPreview::SaveThumbnailIn(const std::u16string& processedDir, const 
 }
 
 void CDlg_ImgPreview::StampImageDpi(const std::u16string& path) {
-  MainWindow* main = GetMainWindow();
+  PreviewHost* main = m_host;
   if (!main || !Exists(path)) return;
   const AppSettings& s = main->AppData().Settings();
   pagefiles::StampResolution(U8(path), s.DpiX(), s.DpiY());

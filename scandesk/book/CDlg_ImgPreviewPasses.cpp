@@ -6,19 +6,20 @@
 #include <filesystem>
 #include <opencv2/imgproc.hpp>
 
-#include "app/MainWindow.h"
-#include "app/UiMode.h"
+#include "dialogbase/MainUiTexts.h"
+#include "dialogbase/UiMode.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/PageFiles.h"
 #include "book/PreviewNotices.h"
 #include "config/CAppData.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "imaging/CDlg_SaturationContrastSharpen.h"
 #include "imaging/core/ColorModeFilter.h"
 #include "imaging/core/RotateFlip.h"
 #include "pageview/passes/ImageFile.h"
 #include "pageview/passes/PageViewPasses.h"
+#include "roles/PreviewHost.h"
 #include "win/messagebox.h"
 #include "win/paths.h"
 #include "win/strings.h"
@@ -38,11 +39,10 @@ struct PageHalves {
   std::u16string source[2];
 };
 
-PageHalves HalvesOf(const PageRecord* page) {
+PageHalves HalvesOf(PreviewHost* host, const PageRecord* page) {
   PageHalves h;
-  MainWindow* main = GetMainWindow();
-  if (!main || !page) return h;
-  CDlg_FileList& list = main->PageList();
+  if (!host || !page) return h;
+  CDlg_FileList& list = host->PageList();
   for (int side = 0; side < 2; ++side) {
     h.processed[side] = list.GetPagePath(page, false, side == 0);
     h.source[side] = list.List().GetSplitSourcePath(page, side == 0);
@@ -64,9 +64,8 @@ bool HoldsSavedEdits(const PageHalves& h) {
   return false;
 }
 
-std::u16string SourceOf(const PageRecord* page) {
-  MainWindow* main = GetMainWindow();
-  return main && page ? main->PageList().GetPagePath(page, true, false) : std::u16string();
+std::u16string SourceOf(PreviewHost* host, const PageRecord* page) {
+  return host && page ? host->PageList().GetPagePath(page, true, false) : std::u16string();
 }
 
 }  // namespace
@@ -81,9 +80,10 @@ namespace {
 // file. Edits made to the Processed halves are replaced by the new halves,
 // as they are made from the Source halves. The right half counts only for
 // a page split into two; a single page's right half is left alone.
-int RemakeHalvesInColorMode(const PageRecord* page, int code, int threshold, std::u16string* failed,
+int RemakeHalvesInColorMode(PreviewHost* host, const PageRecord* page, int code, int threshold,
+                            std::u16string* failed,
                             const std::function<int(const std::u16string&, int, int)>& colorPass) {
-  const PageHalves h = HalvesOf(page);
+  const PageHalves h = HalvesOf(host, page);
   std::u16string work[2];
   auto cleanup = [&work] {
     for (const std::u16string& w : work)
@@ -132,49 +132,49 @@ int ColorPassOnFile(const std::u16string& path, int code, int threshold) {
 int CDlg_ImgPreview::ChangePageColorMode(PageRecord* page, int colorCode) {
   if (!page) return -1;
   if (page->ColorMode == colorCode) return 0;
-  MainWindow* main = GetMainWindow();
+  PreviewHost* main = m_host;
   if (!main) return -1;
   const int threshold = pagefiles::FlattenThreshold(main->AppData().Settings().Threshold_FlatToBlackWhite);
-  std::shared_ptr<std::mutex> lock = PageLock(SourceOf(page));
+  std::shared_ptr<std::mutex> lock = PageLock(SourceOf(m_host, page));
   std::lock_guard guard(*lock);
   std::u16string failed;
-  if (RemakeHalvesInColorMode(page, colorCode, threshold, &failed, ColorPassOnFile) != 0) return -1;
+  if (RemakeHalvesInColorMode(main, page, colorCode, threshold, &failed, ColorPassOnFile) != 0) return -1;
   page->ColorMode = colorCode;
-  const PageHalves h = HalvesOf(page);
-  for (const std::u16string& half : h.processed) SaveThumbnailIn(FolderOf(half), half, colorCode);
+  const PageHalves h = HalvesOf(m_host, page);
+  for (const std::u16string& half : h.processed) SaveThumbnailIn(FolderOf(half), half, colorCode, ListToTell());
   return 0;
 }
 
 bool CDlg_ImgPreview::ConfirmColorModeRebuild(const PageRecord* page) {
-  if (!page || !HoldsSavedEdits(HalvesOf(page))) return true;
+  if (!page || !HoldsSavedEdits(HalvesOf(m_host, page))) return true;
   const UiTextTable& t = MainUiTexts();
   return dialogs::ShowMessage(this, t[UiTextId::MessageBox_Warning], t[UiTextId::MessageBox_ColorModeDiscardsEdits],
                               true, false) == IDOK;
 }
 
 int CDlg_ImgPreview::ChangeCurrentPageColorMode(int colorCode) {
-  MainWindow* main = GetMainWindow();
+  PreviewHost* main = m_host;
   PageRecord* page = main ? main->PageList().GetCurrentPage() : nullptr;
   if (!page) return -1;
   if (page->ColorMode == colorCode) return 0;
   const int threshold = pagefiles::FlattenThreshold(main->AppData().Settings().Threshold_FlatToBlackWhite);
-  const PageHalves h = HalvesOf(page);
+  const PageHalves h = HalvesOf(m_host, page);
   SetLeftImage(u"");
   SetRightImage(u"");
   std::u16string failed;
   int result;
   {
-    std::shared_ptr<std::mutex> lock = PageLock(SourceOf(page));
+    std::shared_ptr<std::mutex> lock = PageLock(SourceOf(m_host, page));
     std::lock_guard guard(*lock);
-    result = RemakeHalvesInColorMode(page, colorCode, threshold, &failed, ColorPassOnFile);
+    result = RemakeHalvesInColorMode(m_host, page, colorCode, threshold, &failed, ColorPassOnFile);
     if (result == 0)
-      for (const std::u16string& half : h.processed) SaveThumbnailIn(FolderOf(half), half, colorCode);
+      for (const std::u16string& half : h.processed) SaveThumbnailIn(FolderOf(half), half, colorCode, ListToTell());
   }
   SetLeftImage(h.processed[0]);
   SetRightImage(h.processed[1]);
   if (result != 0) Tell(previewnotice::ColorModeNotChanged(MainLanguageMode(), failed));
   OnGuiThread([this] {
-    MainWindow* main = GetMainWindow();
+    PreviewHost* main = m_host;
     if (!main) return;
     main->PageList().RedrawList();
     if (main->GetUiMode() == uimode::kBrowsing && m_dlgAssist.m_bToolActive)
@@ -187,8 +187,8 @@ int CDlg_ImgPreview::ChangeCurrentPageColorMode(int colorCode) {
 
 void CDlg_ImgPreview::ApplyFilterToPage(PageRecord* page, int filter) {
   if (!page) return;
-  const PageHalves h = HalvesOf(page);
-  std::shared_ptr<std::mutex> lock = PageLock(SourceOf(page));
+  const PageHalves h = HalvesOf(m_host, page);
+  std::shared_ptr<std::mutex> lock = PageLock(SourceOf(m_host, page));
   std::lock_guard guard(*lock);
   for (const std::u16string& half : h.processed) {
     const std::string path = U8(half);
@@ -201,7 +201,7 @@ void CDlg_ImgPreview::ApplyFilterToPage(PageRecord* page, int filter) {
       default: break;
     }
   }
-  for (const std::u16string& half : h.processed) SaveThumbnailIn(FolderOf(half), half, page->ColorMode);
+  for (const std::u16string& half : h.processed) SaveThumbnailIn(FolderOf(half), half, page->ColorMode, ListToTell());
 }
 
 int CDlg_ImgPreview::CropImageFileMargins(const std::string& path, int kind, int left, int right, int top,
@@ -227,19 +227,19 @@ int CDlg_ImgPreview::CropImageFileMargins(const std::string& path, int kind, int
 
 void CDlg_ImgPreview::CropPageMargins(PageRecord* page, int kind, int left, int right, int top, int bottom) {
   if (!page) return;
-  const PageHalves h = HalvesOf(page);
-  std::shared_ptr<std::mutex> lock = PageLock(SourceOf(page));
+  const PageHalves h = HalvesOf(m_host, page);
+  std::shared_ptr<std::mutex> lock = PageLock(SourceOf(m_host, page));
   std::lock_guard guard(*lock);
   for (const std::u16string& half : h.processed)
     if (CropImageFileMargins(U8(half), kind, left, right, top, bottom) == 0)
-      SaveThumbnailIn(FolderOf(half), half, page->ColorMode);
+      SaveThumbnailIn(FolderOf(half), half, page->ColorMode, ListToTell());
 }
 
 void CDlg_ImgPreview::ApplySaturationContrastSharpenToPage(PageRecord* page, int saturation, int contrast,
                                                            int sharpen) {
   if (!page) return;
-  const PageHalves h = HalvesOf(page);
-  std::shared_ptr<std::mutex> lock = PageLock(SourceOf(page));
+  const PageHalves h = HalvesOf(m_host, page);
+  std::shared_ptr<std::mutex> lock = PageLock(SourceOf(m_host, page));
   std::lock_guard guard(*lock);
   for (const std::u16string& half : h.processed) {
     pageview::LoadedImage image = pageview::LoadImageFile(U8(half));
@@ -247,10 +247,10 @@ void CDlg_ImgPreview::ApplySaturationContrastSharpenToPage(PageRecord* page, int
     if (PageView_SaturaionContrastSharpen2(image.image, saturation, contrast, sharpen) != 0) continue;
     pageview::SaveImageFile(U8(half), image.image, image.resolution);
   }
-  for (const std::u16string& half : h.processed) SaveThumbnailIn(FolderOf(half), half, page->ColorMode);
+  for (const std::u16string& half : h.processed) SaveThumbnailIn(FolderOf(half), half, page->ColorMode, ListToTell());
 }
 
 void CDlg_ImgPreview::PreparePageSplitPaths(PageRecord* page) {
   // The job that calls it only needs the two paths worked out.
-  [[maybe_unused]] const PageHalves h = HalvesOf(page);
+  [[maybe_unused]] const PageHalves h = HalvesOf(m_host, page);
 }

@@ -12,8 +12,8 @@
 #include <QStyledItemDelegate>
 #include <cerrno>
 
-#include "app/DialogUnits.h"
-#include "app/MainWindow.h"
+#include "dialogbase/DialogUnits.h"
+#include "dialogbase/MainUiTexts.h"
 #include "book/CDlg_CreateBookNode.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
@@ -21,8 +21,9 @@
 #include "config/CAppData.h"
 #include "config/LanguageMode.h"
 #include "config/NodeNames.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "jobs/CDlg_Waitting.h"
+#include "roles/BookTreeHost.h"
 #include "win/messagebox.h"
 #include "win/paths.h"
 #include "win/shell.h"
@@ -189,20 +190,20 @@ std::u16string CDlg_tree::GetParentItemText() const {
 }
 
 std::u16string CDlg_tree::GetSelectedNodeDir() const {
-  MainWindow* main = GetMainWindow();
+  BookTreeHost* main = m_host;
   if (!main) return {};
   const std::u16string base = WithSlash(main->AppData().GetOutputDir());
   return CAppData::GetNodeFolderPath(GetSelectedNode(), base);
 }
 
 std::u16string CDlg_tree::GetSelectedNodeSourceDir() const {
-  MainWindow* main = GetMainWindow();
+  BookTreeHost* main = m_host;
   if (!main) return {};
   return WithSlash(CAppData::GetNodeFolderPath(GetSelectedNode(), main->AppData().GetOutputDir())) + u"Source/";
 }
 
 std::u16string CDlg_tree::GetSelectedNodeProcessedDir() const {
-  MainWindow* main = GetMainWindow();
+  BookTreeHost* main = m_host;
   if (!main) return {};
   return WithSlash(CAppData::GetNodeFolderPath(GetSelectedNode(), main->AppData().GetOutputDir())) +
          u"Processed/";
@@ -241,7 +242,7 @@ void CDlg_tree::MarkIfUnsafe(QTreeWidgetItem* item, const BookNode* node) {
 }
 
 void CDlg_tree::FillFromBookStore() {
-  MainWindow* main = GetMainWindow();
+  BookTreeHost* main = m_host;
   if (!main || !main->AppData().GetRootNode()) return;
   AddNodeItems(main->AppData().GetRootNode(), nullptr);
 }
@@ -249,7 +250,7 @@ void CDlg_tree::FillFromBookStore() {
 void CDlg_tree::AddNodeItems(BookNode* node, QTreeWidgetItem* parent) {
   if (!node || node->type == kBookNodeNone || node->type == kBookNodePage) return;
   QTreeWidgetItem* item = InsertItem(node, parent);
-  MainWindow* main = GetMainWindow();
+  BookTreeHost* main = m_host;
   if (main && !node->createTime.empty() && node->createTime == main->AppData().Settings().lastSelNode)
     SelectItem(item);
   for (BookNode* child : node->children) AddNodeItems(child, item);
@@ -273,7 +274,7 @@ void CDlg_tree::SetRootItemText() {
 
 void CDlg_tree::OnSelChanged(QTreeWidgetItem* current) {
   if (!m_bInitialised) return;
-  MainWindow* main = GetMainWindow();
+  BookTreeHost* main = m_host;
   if (main && current && current == RootItem()) {
     CDlg_FileList& list = main->PageList();
     list.SetBookNode(nullptr);
@@ -290,7 +291,7 @@ void CDlg_tree::OnSelChanged(QTreeWidgetItem* current) {
 }
 
 void CDlg_tree::ShowNoNode() {
-  MainWindow* main = GetMainWindow();
+  BookTreeHost* main = m_host;
   CDlg_FileList& list = main->PageList();
   list.SetBookNode(nullptr);
   list.RedrawList();
@@ -303,7 +304,7 @@ void CDlg_tree::ShowNoNode() {
 }
 
 void CDlg_tree::ShowSelectedNode() {
-  MainWindow* main = GetMainWindow();
+  BookTreeHost* main = m_host;
   if (!main) return;
   BookNode* node = GetSelectedNode();
   if (!node) {
@@ -395,7 +396,7 @@ std::u16string CDlg_tree::MakeUniqueChildName() const {
 }
 
 BookNode* CDlg_tree::CreateChildNode(const std::u16string& name) {
-  MainWindow* main = GetMainWindow();
+  BookTreeHost* main = m_host;
   QTreeWidgetItem* parentItem = m_tree.currentItem();
   BookNode* parent = NodeOf(parentItem);
   if (!main || !parent) return nullptr;
@@ -419,7 +420,7 @@ BookNode* CDlg_tree::CreateChildNode(const std::u16string& name) {
 }
 
 bool CDlg_tree::CreateCategoryAndBook(const std::u16string& categoryName, const std::u16string& bookName) {
-  MainWindow* main = GetMainWindow();
+  BookTreeHost* main = m_host;
   QTreeWidgetItem* rootItem = RootItem();
   if (!main || !rootItem) return false;
   CAppData& data = main->AppData();
@@ -446,7 +447,7 @@ bool CDlg_tree::CreateCategoryAndBook(const std::u16string& categoryName, const 
 
 bool CDlg_tree::AcceptNewNames(const BookNode* root, const std::u16string& categoryName,
                                const std::u16string& bookName) {
-  MainWindow* main = GetMainWindow();
+  BookTreeHost* main = m_host;
   if (!main) return false;
   const CAppData& data = main->AppData();
   const bool categoryOk = root ? data.CanUseNodeName(root, categoryName) : IsSafeNodeName(categoryName);
@@ -464,10 +465,10 @@ bool CDlg_tree::AcceptNewNames(const BookNode* root, const std::u16string& categ
 }
 
 void CDlg_tree::OnNewCategoryAndBook() {
-  MainWindow* main = GetMainWindow();
+  BookTreeHost* main = m_host;
   if (!main || !main->AppData().GetRootNode()) return;
-  CreateCategoryAndBook(CDlg_CreateBookNode::MakeDefaultCategoryName(),
-                        CDlg_CreateBookNode::MakeDefaultBookName(main->AppData().GetRootNode()));
+  CreateCategoryAndBook(CDlg_CreateBookNode::MakeDefaultCategoryName(main->AppData()),
+                        CDlg_CreateBookNode::MakeDefaultBookName(main->AppData(), main->AppData().GetRootNode()));
 }
 
 void CDlg_tree::OnNewChildNode() {
@@ -489,7 +490,7 @@ bool CDlg_tree::MoveFolderNoReplace(const std::string& from, const std::string& 
 }
 
 bool CDlg_tree::OnEndLabelEdit(QTreeWidgetItem* item, const std::u16string& text) {
-  MainWindow* main = GetMainWindow();
+  BookTreeHost* main = m_host;
   QTreeWidgetItem* selected = m_tree.currentItem();
   if (!main || !selected || !item || text.empty()) return false;
   BookNode* node = NodeOf(selected);
@@ -521,7 +522,7 @@ bool CDlg_tree::OnEndLabelEdit(QTreeWidgetItem* item, const std::u16string& text
 }
 
 void CDlg_tree::OnDeleteNode() {
-  MainWindow* main = GetMainWindow();
+  BookTreeHost* main = m_host;
   QTreeWidgetItem* item = m_tree.currentItem();
   BookNode* node = NodeOf(item);
   if (!main || !node || item == RootItem()) return;
@@ -559,7 +560,7 @@ void CDlg_tree::OnOpenNodeFolder() {
 }
 
 void CDlg_tree::OnExportNode() {
-  MainWindow* main = GetMainWindow();
+  BookTreeHost* main = m_host;
   if (!main) return;
   CDlg_Waitting busy(main->Window());
   busy.SetJob(8, 1, 1, 0, 0, 0);
@@ -607,12 +608,12 @@ void CDlg_tree::OnCommand(int id) {
 // --- Store and messages -------------------------------------------------------------------------
 
 void CDlg_tree::SaveStore() {
-  MainWindow* main = GetMainWindow();
+  BookTreeHost* main = m_host;
   if (main && !main->AppData().SaveAll()) ShowError(SaveFailedText());
 }
 
 void CDlg_tree::ShowStoreNotices() {
-  MainWindow* main = GetMainWindow();
+  BookTreeHost* main = m_host;
   if (!main) return;
   for (const std::u16string& notice : main->AppData().TakeNotices()) {
     dialogs::ShowMessage(main->Window(), MainUiTexts()[UiTextId::MessageBox_Warning], notice, false, true);
@@ -620,7 +621,7 @@ void CDlg_tree::ShowStoreNotices() {
 }
 
 void CDlg_tree::ShowError(const std::u16string& message) {
-  MainWindow* main = GetMainWindow();
+  BookTreeHost* main = m_host;
   dialogs::ShowMessage(main ? main->Window() : nullptr, MainUiTexts()[UiTextId::MessageBox_Error], message, false,
                        false);
 }
@@ -632,7 +633,7 @@ void CDlg_tree::resizeEvent(QResizeEvent* e) {
   if (!IsCreated()) return;
   m_tree.setGeometry(0, 0, std::max(0, width() - 3), height());
   m_tree.show();
-  MainWindow* main = GetMainWindow();
+  BookTreeHost* main = m_host;
   if (!main) return;
   if (main->IsPreviewMode())
     main->LayoutPageListPanel();

@@ -11,10 +11,11 @@
 #include <functional>
 #include <string>
 
-#include "app/ChildPanel.h"
+#include "dialogbase/ChildPanel.h"
 #include "controls/CScrollBarTree.h"
 
 class BookNode;
+class BookTreeHost;
 class QTreeWidgetItem;
 
 class CDlg_tree : public ChildPanel {
@@ -22,6 +23,10 @@ class CDlg_tree : public ChildPanel {
   static constexpr int IDD = 131;
   CDlg_tree();
   ~CDlg_tree() override;
+
+  // The main window the tree works for; without one it shows nothing and
+  // changes nothing.
+  void SetHost(BookTreeHost* host) { m_host = host; }
 
   // --- Queries ---------------------------------------------------------------
   int GetItemCount() const;
@@ -110,6 +115,7 @@ class CDlg_tree : public ChildPanel {
   void ShowStoreNotices();
   void ShowError(const std::u16string& message);
 
+  BookTreeHost* m_host = nullptr;
   QFont m_font;
   int m_nGripCode = 0;
   controls::CScrollBarTree m_tree;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+class CDlg_Camera;
+
 namespace flattencamera {
 
 struct Camera {
@@ -13,8 +15,8 @@ struct Camera {
   bool largeSensor = false;
 };
 
-// The camera the main window's camera panel has open; model 0 and no ids
-// without a main window or a camera.
-Camera Current();
+// The camera the camera panel has open; model 0 and no ids without a panel
+// or a camera.
+Camera Current(const CDlg_Camera* panel);
 
 }  // namespace flattencamera

@@ -2,15 +2,16 @@
 
 #include <algorithm>
 
-#include "app/DialogUnits.h"
-#include "app/MainWindow.h"
-#include "app/UiMode.h"
+#include "dialogbase/DialogUnits.h"
+#include "dialogbase/MainUiTexts.h"
+#include "dialogbase/UiMode.h"
 #include "capture/CDlg_Camera.h"
 #include "capture/CDlg_CameraSetting.h"
 #include "capture/CDlg_ScanOperator.h"
 #include "capture/CameraMessages.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
+#include "roles/CaptureHost.h"
 
 CDlg_AutoScanPage::CDlg_AutoScanPage() : ChildPanel(dlu::Size(200, 40), 0x464646) {}
 CDlg_AutoScanPage::~CDlg_AutoScanPage() = default;
@@ -69,7 +70,7 @@ LRESULT CDlg_AutoScanPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
 
 void CDlg_AutoScanPage::OnBnClickedStop() {
   hide();
-  MainWindow* main = GetMainWindow();
+  CaptureHost* main = m_host;
   if (!main) return;
   main->SetUiMode(uimode::kCapture);
   if (CDlg_Camera* camera = main->CameraPanel()) camera->StopAutoPage();

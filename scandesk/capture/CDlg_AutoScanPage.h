@@ -9,14 +9,19 @@
 #include <QPushButton>
 #include <string>
 
-#include "app/ChildPanel.h"
+#include "dialogbase/ChildPanel.h"
 #include "controls/FStatic.h"
+
+class CaptureHost;
 
 class CDlg_AutoScanPage : public ChildPanel {
  public:
   static constexpr int IDD = 171;
   CDlg_AutoScanPage();
   ~CDlg_AutoScanPage() override;
+
+  // The main window the panel works for; without one the stop only hides it.
+  void SetHost(CaptureHost* host) { m_host = host; }
 
   // Stops the scan: hides the panel, back to capture, the settings panel's
   // buttons and the tool bar return.
@@ -37,6 +42,7 @@ class CDlg_AutoScanPage : public ChildPanel {
   void resizeEvent(QResizeEvent* e) override;
 
  private:
+  CaptureHost* m_host = nullptr;
   QPushButton m_btnStop{this};
   controls::FStatic m_lblStatus{this, 1007};
   controls::FStatic m_lbl1008{this, 1008};

@@ -1,11 +1,12 @@
 // The camera panel: devices, models, the preview and the frame pipeline.
 #include "capture/CDlg_Camera.h"
+#include "roles/CameraHost.h"
 
 #include <QResizeEvent>
 #include <QString>
 
-#include "app/DialogFunctions.h"
-#include "app/DialogUnits.h"
+#include "dialogbase/DialogFunctions.h"
+#include "dialogbase/DialogUnits.h"
 #include "book/CDlg_ImgPreview.h"
 #include "capture/CDlg_CameraForSecScreen.h"
 #include "capture/CDlg_ScanOperator.h"
@@ -43,7 +44,7 @@ BOOL CDlg_Camera::OnInitDialog() {
   const int dpi = logicalDpiY();
   m_fontLarge = ui::CreateFont(ui::PointFont(u"tahoma", 18, FW_NORMAL, false, false, dpi));
   m_fontZoom = ui::CreateFont(ui::PointFont(u"tahoma", 14, FW_NORMAL, false, false, dpi));
-  MainWindow* host = Main();
+  CameraHost* host = m_host;
   m_bHasMain = host != nullptr;
   if (host) m_bCropFrameShown = ToInt(host->AppData().Settings().ShowFlag) > 0;
   m_outlineThread = std::thread(&CDlg_Camera::OutlineLoop, this);
@@ -65,13 +66,13 @@ void CDlg_Camera::OnDeviceCallback(int kind, int index, int event, void* user) {
 
 void CDlg_Camera::OnDeviceChange(int index, int event) {
   if (m_bTornDown) return;
-  m_bHasMain = Main() != nullptr;
+  m_bHasMain = m_host != nullptr;
   if (event == 1) {
     if (devices_.Contains(index)) return;  // announced twice
     devices_.Append(index, vxCreateDevice(1, index));
     DetectCameraModel();
     StartPreview();
-    if (MainWindow* host = Main()) ApplyArrivalControls(*host, capture::ArrivalControlsFor(m_nCameraModel));
+    if (CameraHost* host = m_host) ApplyArrivalControls(*host, capture::ArrivalControlsFor(m_nCameraModel));
     ShowCameraState();
     return;
   }
@@ -89,7 +90,7 @@ void CDlg_Camera::OnDeviceChange(int index, int event) {
     // A recording of the camera that went is finished through the tool
     // bar's stop, which also puts the tool bar back.
     if (m_nRecordingDevice == *handle) {
-      if (MainWindow* host = Main(); host && host->CaptureToolbar() && host->CaptureToolbar()->IsCreated())
+      if (CameraHost* host = m_host; host && host->CaptureToolbar() && host->CaptureToolbar()->IsCreated())
         host->CaptureToolbar()->OnBnClickedRecordStop();
       else
         StopRecording();
@@ -105,17 +106,17 @@ void CDlg_Camera::OnDeviceChange(int index, int event) {
 }
 
 void CDlg_Camera::ShowCameraState() {
-  if (MainWindow* host = Main(); host && host->CaptureToolbar() && host->CaptureToolbar()->IsCreated())
+  if (CameraHost* host = m_host; host && host->CaptureToolbar() && host->CaptureToolbar()->IsCreated())
     host->CaptureToolbar()->EnableCameraButtons(HasDevice());
   update();
 }
 
-void CDlg_Camera::ApplyArrivalControls(MainWindow& main, const capture::ArrivalControls& c) {
-  if (CDlg_ScanOperator* toolbar = main.CaptureToolbar(); toolbar && toolbar->IsCreated())
+void CDlg_Camera::ApplyArrivalControls(CameraHost& host, const capture::ArrivalControls& c) {
+  if (CDlg_ScanOperator* toolbar = host.CaptureToolbar(); toolbar && toolbar->IsCreated())
     toolbar->ShowCameraButtons(!c.hideRotateAndRefocus);
-  if (CDlg_WaterMark* watermark = main.WaterMarkPanel(); watermark && watermark->IsCreated())
+  if (CDlg_WaterMark* watermark = host.WaterMarkPanel(); watermark && watermark->IsCreated())
     watermark->ShowOptionalControls(c.showWatermarkOptional);
-  if (CDlg_Assist& assist = main.Preview().m_dlgAssist; assist.IsCreated()) assist.ShowFillHoleButton(c.showFillHole);
+  if (CDlg_Assist* assist = host.AssistBar(); assist && assist->IsCreated()) assist->ShowFillHoleButton(c.showFillHole);
 }
 
 void CDlg_Camera::DetectCameraModel() {
@@ -138,7 +139,7 @@ void CDlg_Camera::DetectCameraModel() {
 
 void CDlg_Camera::StartPreview() {
   if (devices_.Empty()) return;
-  MainWindow* host = Main();
+  CameraHost* host = m_host;
   const int settingsIndex = host ? ToInt(host->AppData().Settings().ResolutionIndex) : 0;
   const int device = devices_.Active();
   if (device == 0) return;
@@ -178,7 +179,7 @@ void CDlg_Camera::StopPreview() {
 
 void CDlg_Camera::RestartPreview() {
   if (devices_.Empty() || devices_.Active() == 0) return;
-  MainWindow* host = Main();
+  CameraHost* host = m_host;
   const int settingsIndex = host ? ToInt(host->AppData().Settings().ResolutionIndex) : 0;
   const capture::PreviewStart p = capture::PreviewStartFor(m_nCameraModel, settingsIndex, m_nMediaFormat);
   if (p.storeIndex5 && host) host->AppData().Settings().ResolutionIndex = u"5";
@@ -243,7 +244,7 @@ void CDlg_Camera::OnFramesReady() {
     if (f.captureTarget >= 0) CaptureFromPreviewFrame(f.frame, f.captureTarget);
   }
   if (frames.empty()) return;
-  MainWindow* host = Main();
+  CameraHost* host = m_host;
   if (!(host && host->IsPreviewMode()) && !m_bHoldRedraw) update();
 }
 
@@ -277,7 +278,7 @@ void CDlg_Camera::ShowFrame(const QImage& frame) {
 // --- Live document outline -----------------------------------------------------
 
 bool CDlg_Camera::OutlineWanted(bool* multi, bool* single) const {
-  MainWindow* host = Main();
+  CameraHost* host = m_host;
   if (!host) return false;
   const AppSettings& s = host->AppData().Settings();
   *multi = s.MultiDeskewCrop == u"1";
@@ -409,6 +410,9 @@ void CDlg_Camera::Teardown() {
 
 void CDlg_Camera::CreateSecondScreen() {
   m_pSecScreen = std::make_unique<CDlg_CameraForSecScreen>();
+  m_pSecScreen->SetLog([this](const std::u16string& line) {
+    if (CameraHost* host = m_host) host->WriteLog(line);
+  });
   MonitorList monitors;
   m_pSecScreen->Create(monitors.GetSecondMonitorRect());
 }

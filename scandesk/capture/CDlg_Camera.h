@@ -29,8 +29,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/ChildPanel.h"
-#include "app/MainWindow.h"
+#include "dialogbase/ChildPanel.h"
 #include "capture/core/AutoPageScanner.h"
 #include "capture/core/CameraModels.h"
 #include "capture/core/CameraZoom.h"
@@ -40,6 +39,7 @@
 #include "roles/CameraControls.h"
 #include "win/types.h"
 
+class CameraHost;
 class QComboBox;
 class CDlg_CameraForSecScreen;
 
@@ -48,10 +48,13 @@ class CDlg_Camera : public ChildPanel, public CameraControls {
   static constexpr int IDD = 139;
   CDlg_Camera();
   ~CDlg_Camera() override;
+  // The main window the panel works for, set before it is created; without
+  // one the panel keeps no settings and hands its captures to nobody.
+  void SetHost(CameraHost* host) { m_host = host; }
 
   // --- Devices and preview -------------------------------------------------
   bool HasDevice() const override { return !devices_.Empty() && devices_.Active() != 0; }
-  int GetActiveDevice() const { return devices_.Active(); }
+  int GetActiveDevice() const override { return devices_.Active(); }
   BOOL HoldRedraw() {
     m_bHoldRedraw = true;
     return 0;
@@ -153,7 +156,7 @@ class CDlg_Camera : public ChildPanel, public CameraControls {
   // and closed, 0 without a camera or when it cannot be shown.
   int ShowPropertyPage() override;
   // Frames per second of the active device, 0 without one.
-  int GetFrameRate();
+  int GetFrameRate() const override;
   // Fills `list` with the device's resolutions for the media format and
   // selects ResolutionIndex.
   void FillResolutionList(int mediaFormat, QComboBox* list) override;
@@ -197,8 +200,8 @@ class CDlg_Camera : public ChildPanel, public CameraControls {
   };
   enum Road { kStillRoad, kFrameRoad };
 
-  MainWindow* Main() const { return GetMainWindow(); }
-  void ApplyArrivalControls(MainWindow& main, const capture::ArrivalControls& controls);
+  void ApplyArrivalControls(CameraHost& host, const capture::ArrivalControls& controls);
+  CameraHost* m_host = nullptr;
   void OnDeviceChange(int index, int event);
   void OnFramesReady();
   void OnOutlineReady();

@@ -6,13 +6,14 @@
 #include "app/PrivateMessages.h"
 #include "capture/CDlg_AutoScanPage.h"
 #include "capture/CDlg_Camera.h"
+#include "roles/CameraHost.h"
 #include "capture/CameraMessages.h"
 #include "capture/core/Snapshot.h"
 #include "pageview/passes/PageViewPasses.h"
 
 void CDlg_Camera::StartAutoPage() {
   if (!m_autoPage) {
-    MainWindow* host = Main();
+    CameraHost* host = m_host;
     const HWND mainHwnd = host ? host->MessageWindow() : nullptr;
     CDlg_AutoScanPage* panel = host ? host->AutoScanPanel() : nullptr;
     const HWND panelHwnd = panel ? panel->GetSafeHwnd() : nullptr;

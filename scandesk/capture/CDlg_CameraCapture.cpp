@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "capture/CDlg_Camera.h"
+#include "roles/CameraHost.h"
 #include "config/CAppData.h"
 #include "capture/CameraMessages.h"
 #include "capture/LiveFrame.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-int ScanTypeOf(MainWindow* host) {
+int ScanTypeOf(CameraHost* host) {
   bool ok = false;
   const int v = host ? QString::fromStdU16String(host->AppData().Settings().ScanType).toInt(&ok) : 0;
   return ok ? v : 0;
@@ -40,7 +41,7 @@ void CDlg_Camera::GrabStillImage() {
   if (cut && capture::FrameTooNarrow(m_tracker.GetFrameRect(), m_tracker.GetLeftMaskWidth(),
                                      m_tracker.GetRightMaskWidth()))
     return;
-  MainWindow* host = Main();
+  CameraHost* host = m_host;
   if (host) host->SetCameraButtonBusy(true);
   // Every exit below that posts nothing clears the busy flag again.
   auto endWithoutPosting = [&](const char16_t* why) {
@@ -72,7 +73,7 @@ void CDlg_Camera::GrabStillImage() {
 }
 
 void CDlg_Camera::CaptureFromPreviewFrame(const QImage& frame, int target) {
-  MainWindow* host = Main();
+  CameraHost* host = m_host;
   m_slots[kFrameRoad] = CaptureSlot{};
   QImage image = frame;
   if (m_bCropFrameShown && m_tracker.GetPointCount() == 8) {
@@ -92,7 +93,7 @@ void CDlg_Camera::CaptureFromPreviewFrame(const QImage& frame, int target) {
 }
 
 void CDlg_Camera::PostCapture(Road road, QImage image, int target) {
-  MainWindow* host = Main();
+  CameraHost* host = m_host;
   if (host) capture::SetImageDpi(image, host->AppData().Settings().DpiX(), host->AppData().Settings().DpiY());
   CaptureSlot& slot = m_slots[road];
   slot = CaptureSlot{m_nextToken++, target, std::move(image)};

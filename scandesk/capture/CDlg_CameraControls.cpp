@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "capture/CDlg_Camera.h"
+#include "roles/CameraHost.h"
 #include "capture/CameraMessages.h"
 #include "capture/core/ResolutionList.h"
 #include "config/AppSettings.h"
@@ -77,7 +78,7 @@ int CDlg_Camera::ShowPropertyPage() {
   return device ? vxShowProperty(device, GetSafeHwnd()) : 0;
 }
 
-int CDlg_Camera::GetFrameRate() {
+int CDlg_Camera::GetFrameRate() const {
   const int device = GetActiveDevice();
   return device ? vxGetFrameRate(device) : 0;
 }
@@ -87,7 +88,7 @@ int CDlg_Camera::GetCameraModel() const { return m_nCameraModel; }
 void CDlg_Camera::FillResolutionList(int mediaFormat, QComboBox* list) {
   if (!list) return;
   list->clear();
-  MainWindow* host = Main();
+  CameraHost* host = m_host;
   const int settingsIndex = host ? win::ParseInt(host->AppData().Settings().ResolutionIndex) : 0;
   const int format = mediaFormat == 1 || mediaFormat == 2 || mediaFormat == 4 ? mediaFormat : 2;
   const int device = GetActiveDevice();

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "capture/CDlg_Camera.h"
+#include "roles/CameraHost.h"
 #include "capture/LiveFrame.h"
 #include "capture/core/LiveLayout.h"
 #include "config/CAppData.h"
@@ -45,7 +46,7 @@ void CDlg_Camera::ToggleCropFrame() {
 }
 
 void CDlg_Camera::PlaceCropFrameFromSettings() {
-  MainWindow* host = Main();
+  CameraHost* host = m_host;
   if (!host) return;
   const AppSettings& s = host->AppData().Settings();
   const RECT saved{ToInt(s.Left), ToInt(s.Top), ToInt(s.Right), ToInt(s.Bottom)};
@@ -57,7 +58,7 @@ void CDlg_Camera::PlaceCropFrameFromSettings() {
 }
 
 void CDlg_Camera::SaveCropFrameToSettings() {
-  MainWindow* host = Main();
+  CameraHost* host = m_host;
   if (!host) return;
   const RECT f = m_tracker.GetFrameRect();
   AppSettings& s = host->AppData().Settings();
@@ -102,6 +103,6 @@ void CDlg_Camera::mouseReleaseEvent(QMouseEvent* e) {
   m_bDownOnImage = false;
   if (m_bCropDragged) {
     m_bCropDragged = false;
-    if (MainWindow* host = Main()) host->AppData().SaveAll();
+    if (CameraHost* host = m_host) host->AppData().SaveAll();
   }
 }

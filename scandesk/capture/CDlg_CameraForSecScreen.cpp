@@ -4,8 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "app/LogWriter.h"
-#include "app/MainWindow.h"
+#include "dialogbase/MainUiTexts.h"
 #include "config/UiTextTable.h"
 #include "controls/SkinImage.h"
 #include "controls/core/Geometry.h"
@@ -19,11 +18,6 @@ QRect Fitted(const QRect& area, int w, int h) {
   RECT r{};
   controls::FitRect(area.left(), area.top(), area.right() + 1, area.bottom() + 1, w, h, &r);
   return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-}
-
-void Log(const wchar_t* line) {
-  if (MainWindow* main = GetMainWindow())
-    if (LogWriter* log = main->Log()) log->Printf(L"%s", line);
 }
 
 }  // namespace
@@ -102,7 +96,7 @@ void CDlg_CameraForSecScreen::LoadingAnimationThread() {
 
 void CDlg_CameraForSecScreen::PlayLoadingAnimation() {
   if (!m_bPlaying) {
-    Log(L"Draw_GdiPlus() begin");
+    Log(u"Draw_GdiPlus() begin");
     m_frames.clear();
     m_delaysCs.clear();
     QImageReader reader(QString::fromStdString(controls::ResolveSkinPath(controls::SkinPath(u"loading\\loading.gif"))));
@@ -118,7 +112,7 @@ void CDlg_CameraForSecScreen::PlayLoadingAnimation() {
   }
   if (!m_bBusy) {
     m_bPlaying = false;
-    Log(L"Draw_GdiPlus() end");
+    Log(u"Draw_GdiPlus() end");
     return;
   }
   QPainter p(&m_buffer);

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "win/types.h"
@@ -30,6 +32,8 @@ class CDlg_CameraForSecScreen : public QWidget {
   void MirrorCameraView(const QImage& source, const QRect& sourceRect);
   // The camera's current frame (model 1, every frame).
   void SetFrame(const QImage& frame);
+  // Where the window's diagnostic lines go; nowhere by default.
+  void SetLog(std::function<void(const std::u16string&)> log) { m_log = std::move(log); }
   // Set by the page list while it files a capture appended to the book.
   void SetBusy(bool busy) { m_bBusy = busy ? 1 : 0; }
   bool IsBusy() const { return m_bBusy != 0; }
@@ -50,6 +54,11 @@ class CDlg_CameraForSecScreen : public QWidget {
   // Starts the animation, or draws its next frame while the byte stays set.
   void PlayLoadingAnimation();
 
+  void Log(const std::u16string& line) const {
+    if (m_log) m_log(line);
+  }
+
+  std::function<void(const std::u16string&)> m_log;
   QFont m_font;
   QImage m_buffer;
   QImage m_frame;

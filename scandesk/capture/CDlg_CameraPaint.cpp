@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "capture/CDlg_Camera.h"
+#include "roles/CameraHost.h"
 #include "capture/CDlg_CameraForSecScreen.h"
 #include "config/CAppData.h"
 #include "capture/LiveFrame.h"
@@ -60,7 +61,7 @@ void CDlg_Camera::PaintView(QPainter& p) {
 }
 
 std::u16string CDlg_Camera::PlaceholderText() const {
-  MainWindow* host = Main();
+  CameraHost* host = m_host;
   if (HasDevice() || !host) return u"Realtime video";
   return host->AppData().UiTexts()[UiTextId::MessageBox_CameraDetect];
 }
@@ -127,7 +128,7 @@ void CDlg_Camera::DrawCropOverlay(QPainter& p) {
 }
 
 void CDlg_Camera::DrawMergeHint(QPainter& p) {
-  MainWindow* host = Main();
+  CameraHost* host = m_host;
   if (controls::IsRectEmpty(m_rcFit) || !host || host->MergeStep() != 1) return;
   QFont probe = ui::CreateFont(ui::PointFont(u"tahoma", 16, FW_NORMAL, false, false, logicalDpiY()));
   const int boxHeight = 2 * QFontMetrics(probe).height();

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "capture/CDlg_Camera.h"
+#include "roles/CameraHost.h"
 #include "capture/CaptureBoxes.h"
 #include "capture/core/Recording.h"
 #include "config/AppSettings.h"
@@ -30,7 +31,7 @@ void CDlg_Camera::InitVideoRecorder() {
 bool CDlg_Camera::StartRecording() {
   const int device = GetActiveDevice();
   if (device == 0 || m_nRecorder == 0) return false;
-  MainWindow* host = Main();
+  CameraHost* host = m_host;
   if (!host) return false;
   const AppSettings& s = host->AppData().Settings();
   const UiTextTable& t = host->AppData().UiTexts();
@@ -74,7 +75,7 @@ void CDlg_Camera::StopRecording() {
   // has gone meanwhile: the recorder keeps the last picture until now.
   if (m_nRecorder == 0 || m_nRecordingDevice == 0) return;
   m_nRecordingDevice = 0;
-  MainWindow* host = Main();
+  CameraHost* host = m_host;
   const bool stopped = vxVideoCapStop(m_nRecorder) == 0;
   if (!host) return;
   const UiTextTable& t = host->AppData().UiTexts();

@@ -1,7 +1,6 @@
 #include "capture/CDlg_CameraScale.h"
 
-#include "app/DialogUnits.h"
-#include "app/MainWindow.h"
+#include "dialogbase/DialogUnits.h"
 #include "capture/CDlg_Camera.h"
 #include "capture/core/CameraZoom.h"
 
@@ -26,9 +25,7 @@ void CDlg_CameraScale::resizeEvent(QResizeEvent* e) {
 
 void CDlg_CameraScale::OnZoomSliderScroll() {
   if (m_bUpdating) return;
-  MainWindow* main = GetMainWindow();
-  CDlg_Camera* camera = main ? main->CameraPanel() : nullptr;
-  if (camera) camera->SetZoomFromSlider(capture::ZoomOfSliderStep(m_slider.value()));
+  if (m_camera) m_camera->SetZoomFromSlider(capture::ZoomOfSliderStep(m_slider.value()));
 }
 
 void CDlg_CameraScale::SetZoom(double zoom) {

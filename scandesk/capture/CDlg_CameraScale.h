@@ -4,7 +4,9 @@
 
 #include <QSlider>
 
-#include "app/ChildPanel.h"
+#include "dialogbase/ChildPanel.h"
+
+class CDlg_Camera;
 
 class CDlg_CameraScale : public ChildPanel {
  public:
@@ -16,6 +18,8 @@ class CDlg_CameraScale : public ChildPanel {
   void SetZoom(double zoom);
   // The slider moved (not while the program moves it).
   void OnZoomSliderScroll();
+  // The camera panel the slider zooms; none by default.
+  void SetCamera(CDlg_Camera* camera) { m_camera = camera; }
 
   QSlider& Slider() { return m_slider; }
 
@@ -26,4 +30,5 @@ class CDlg_CameraScale : public ChildPanel {
  private:
   QSlider m_slider{Qt::Horizontal, this};
   bool m_bUpdating = false;
+  CDlg_Camera* m_camera = nullptr;
 };

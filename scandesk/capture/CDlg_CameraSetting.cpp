@@ -2,10 +2,9 @@
 
 #include <QString>
 
-#include "app/DialogUnits.h"
-#include "app/MainWindow.h"
-#include "app/UiMode.h"
-#include "book/CDlg_FileList.h"
+#include "dialogbase/DialogUnits.h"
+#include "dialogbase/MainUiTexts.h"
+#include "dialogbase/UiMode.h"
 #include "capture/CDlg_AutoScanPage.h"
 #include "capture/CDlg_Camera.h"
 #include "capture/CDlg_ScanOperator.h"
@@ -13,9 +12,10 @@
 #include "capture/core/ScanSettingsRules.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "jobs/CDlg_Waitting.h"
 #include "jobs/CTQOnlineOcr.h"
+#include "roles/CaptureHost.h"
 #include "controls/SkinImage.h"
 #include "win/strings.h"
 
@@ -62,12 +62,12 @@ CDlg_CameraSetting::CDlg_CameraSetting() : ChildPanel(dlu::Size(163, 300), 0x646
 CDlg_CameraSetting::~CDlg_CameraSetting() = default;
 
 AppSettings* CDlg_CameraSetting::Settings() const {
-  MainWindow* main = GetMainWindow();
+  CaptureHost* main = m_host;
   return main ? &main->AppData().Settings() : nullptr;
 }
 
 int CDlg_CameraSetting::UiModeNow() const {
-  MainWindow* main = GetMainWindow();
+  CaptureHost* main = m_host;
   return main ? main->GetUiMode() : 0;
 }
 
@@ -156,7 +156,7 @@ BOOL CDlg_CameraSetting::OnInitDialog() {
 }
 
 void CDlg_CameraSetting::ApplyExposure(int mode, bool atStartUp) {
-  MainWindow* main = GetMainWindow();
+  CaptureHost* main = m_host;
   CDlg_Camera* camera = main ? main->CameraPanel() : nullptr;
   if (!camera) return;
   const capture::ExposureChoice c = capture::ExposureForProcessMode(mode, camera->m_nCameraModel, atStartUp);
@@ -258,8 +258,7 @@ int CDlg_CameraSetting::GetImageProcessType() const {
 }
 
 bool CDlg_CameraSetting::HasCheckedPages() const {
-  MainWindow* main = GetMainWindow();
-  return main && !main->PageList().List().NoItemChecked();
+  return m_host && m_host->HasCheckedPages();
 }
 
 void CDlg_CameraSetting::UpdateCaptureTarget() {
@@ -427,7 +426,7 @@ void CDlg_CameraSetting::OnOcrOption(int job) {
 }
 
 void CDlg_CameraSetting::OnStartRecognition() {
-  MainWindow* main = GetMainWindow();
+  CaptureHost* main = m_host;
   if (!main) return;
   const UiTextTable& t = main->AppData().UiTexts();
   if (!HasCheckedPages()) {
@@ -443,7 +442,7 @@ void CDlg_CameraSetting::OnStartRecognition() {
 }
 
 void CDlg_CameraSetting::OnRegisterLogin() {
-  MainWindow* main = GetMainWindow();
+  CaptureHost* main = m_host;
   if (!main) return;
   // Only a reported success, stored as "1", counts as logged in.
   CTQOnlineOcr login(main->Window());
@@ -454,7 +453,7 @@ void CDlg_CameraSetting::OnRegisterLogin() {
 }
 
 void CDlg_CameraSetting::OnAutoPageScan() {
-  MainWindow* main = GetMainWindow();
+  CaptureHost* main = m_host;
   if (!main) return;
   m_btnAutoScan.hide();
   main->SetUiMode(uimode::kAutoScan);
@@ -469,7 +468,7 @@ void CDlg_CameraSetting::OnAutoPageScan() {
 }
 
 void CDlg_CameraSetting::OnImageMerge() {
-  MainWindow* main = GetMainWindow();
+  CaptureHost* main = m_host;
   if (!main) return;
   CDlg_ScanOperator* toolbar = main->CaptureToolbar();
   if (toolbar) toolbar->CaptureToTarget(5);
@@ -478,12 +477,12 @@ void CDlg_CameraSetting::OnImageMerge() {
 }
 
 void CDlg_CameraSetting::OnFlatPreviewCapture() {
-  if (MainWindow* main = GetMainWindow())
-    if (CDlg_ScanOperator* toolbar = main->CaptureToolbar()) toolbar->CaptureToTarget(4);
+  if (m_host)
+    if (CDlg_ScanOperator* toolbar = m_host->CaptureToolbar()) toolbar->CaptureToTarget(4);
 }
 
 void CDlg_CameraSetting::OnCommand(int id) {
-  MainWindow* main = GetMainWindow();
+  CaptureHost* main = m_host;
   CDlg_ScanOperator* toolbar = main ? main->CaptureToolbar() : nullptr;
   switch (id) {
     case 1076: case 1077: case 1078: case 1079: case 1080: OnColorMode(id - 1076); break;

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <array>
 
-#include "app/ChildPanel.h"
+#include "dialogbase/ChildPanel.h"
 #include "controls/FButton.h"
 #include "controls/FPictureCtrl.h"
 #include "controls/FRadioButton.h"
@@ -19,11 +19,16 @@
 
 #include "config/AppSettings.h"
 
+class CaptureHost;
+
 class CDlg_CameraSetting : public ChildPanel {
  public:
   static constexpr int IDD = 163;
   CDlg_CameraSetting();
   ~CDlg_CameraSetting() override;
+  // The main window the panel works for; without one it keeps no settings
+  // and reaches no other panel.
+  void SetHost(CaptureHost* host) { m_host = host; }
 
   // Applies ClrMode, ScanType, ImageProcessType, DeskewCrop and
   // MultiDeskewCrop to the controls and the state; values out of range
@@ -132,5 +137,6 @@ class CDlg_CameraSetting : public ChildPanel {
   void SetSetting(std::u16string AppSettings::*key, int value);
   AppSettings* Settings() const;
   int UiModeNow() const;
+  CaptureHost* m_host = nullptr;
   bool m_bInitialised = false;
 };

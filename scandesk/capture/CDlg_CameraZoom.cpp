@@ -5,6 +5,7 @@
 #include <QWheelEvent>
 
 #include "capture/CDlg_Camera.h"
+#include "roles/CameraHost.h"
 #include "capture/CDlg_CameraScale.h"
 #include "capture/LiveFrame.h"
 #include "capture/core/LiveLayout.h"
@@ -34,7 +35,7 @@ void CDlg_Camera::wheelEvent(QWheelEvent* e) {
   const QPoint c = mapFromGlobal(QCursor::pos());
   if (c.x() >= 0 && c.y() >= 0) {
     ZoomStep(e->angleDelta().y() >= 0);
-    if (MainWindow* host = Main())
+    if (CameraHost* host = m_host)
       if (CDlg_CameraScale* scale = host->CameraScale()) scale->SetZoom(m_dZoom);
   }
   ChildPanel::wheelEvent(e);

@@ -5,10 +5,10 @@
 #include <initializer_list>
 #include <utility>
 
-#include "app/DialogUnits.h"
-#include "app/MainWindow.h"
+#include "dialogbase/DialogUnits.h"
+#include "dialogbase/MainUiTexts.h"
 #include "app/PrivateMessages.h"
-#include "app/UiMode.h"
+#include "dialogbase/UiMode.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "capture/CDlg_Camera.h"
@@ -22,6 +22,7 @@
 #include "config/BookModel.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
+#include "roles/CaptureToolbarHost.h"
 #include "controls/SkinImage.h"
 #include "jobs/CDlg_Waitting.h"
 #include "win/paths.h"
@@ -30,10 +31,6 @@
 namespace {
 
 constexpr UINT_PTR kRecordTimer = 1;
-
-MainWindow* Main() { return GetMainWindow(); }
-CDlg_Camera* Camera() { return Main() ? Main()->CameraPanel() : nullptr; }
-CDlg_CameraSetting* Settings() { return Main() ? Main()->ScanSettings() : nullptr; }
 
 void SkinButton(controls::FButton& b, const std::u16string& folder) {
   const std::u16string f = controls::SkinPath(folder + u"\\");
@@ -44,10 +41,6 @@ bool SaveJpeg(const QImage& image, const std::u16string& path) {
   std::string format;
   if (!CDlg_ImgPreview::GetEncoderClsid(u"jpg", &format)) format = "jpg";
   return !image.isNull() && image.save(QString::fromStdU16String(path), format.c_str());
-}
-
-void EndCapture() {
-  if (CDlg_Camera* camera = Camera()) camera->EndCapture();
 }
 
 }  // namespace
@@ -61,6 +54,13 @@ CDlg_ScanOperator::CDlg_ScanOperator() : ChildPanel(dlu::Size(300, 40), 0x464646
     button->setObjectName(QString::number(id));
     QObject::connect(button, &QPushButton::clicked, this, [this, id = id] { OnCommand(id); });
   }
+}
+
+CDlg_Camera* CDlg_ScanOperator::Camera() const { return m_host ? m_host->CameraPanel() : nullptr; }
+CDlg_CameraSetting* CDlg_ScanOperator::Settings() const { return m_host ? m_host->ScanSettings() : nullptr; }
+
+void CDlg_ScanOperator::EndCapture() const {
+  if (CDlg_Camera* camera = Camera()) camera->EndCapture();
 }
 
 CDlg_ScanOperator::~CDlg_ScanOperator() {
@@ -99,7 +99,7 @@ BOOL CDlg_ScanOperator::OnInitDialog() {
   const std::u16string check = controls::SkinPath(u"CheckBox\\");
   m_chkCrop.SetImages(check + u"normal.png", check + u"Normal_Selected.png", check + u"hover.png",
                       check + u"Down_Selected.png", check + u"normal.png");
-  MainWindow* main = Main();
+  CaptureToolbarHost* main = m_host;
   m_chkCrop.SetChecked(main && win::ParseInt(main->AppData().Settings().ShowFlag) > 0);
   m_lblCrop.SetFont(u"Tahoma", 9, FALSE, 0, 0);
   m_lblCrop.SetTextColor(RGB(255, 255, 255));
@@ -178,21 +178,21 @@ void CDlg_ScanOperator::ForEachToolTip(const std::function<void(QWidget*, UiText
 }
 
 void CDlg_ScanOperator::AddToolTips() {
-  MainWindow* main = Main();
+  CaptureToolbarHost* main = m_host;
   if (!main) return;
   const UiTextTable& t = main->AppData().UiTexts();
   ForEachToolTip([&](QWidget* w, UiTextId id) { main->AddToolTip(w, t[id]); });
 }
 
 void CDlg_ScanOperator::UpdateToolTipTexts() {
-  MainWindow* main = Main();
+  CaptureToolbarHost* main = m_host;
   if (!main) return;
   const UiTextTable& t = main->AppData().UiTexts();
   ForEachToolTip([&](QWidget* w, UiTextId id) { main->UpdateToolTipText(w, t[id]); });
 }
 
 void CDlg_ScanOperator::LoadFlatOptions() {
-  MainWindow* main = Main();
+  CaptureToolbarHost* main = m_host;
   if (!main) return;
   m_chkAutoFlat.setChecked(main->AppData().IsAutoFlatOn());
   m_chkRemoveFinger.setChecked(main->AppData().IsRemoveFingerOn());
@@ -213,7 +213,7 @@ void CDlg_ScanOperator::EnableCameraButtons(bool on) {
 // --- Capture --------------------------------------------------------------------
 
 void CDlg_ScanOperator::OnBnClickedCapture() {
-  MainWindow* main = Main();
+  CaptureToolbarHost* main = m_host;
   if (!main) return;
   if (win::ParseInt(main->AppData().Settings().TQProcessMode) == 4) {
     capture::ShowCaptureBox(main->Window(), main->AppData().UiTexts()[UiTextId::MessageBox_Tooltip],
@@ -230,7 +230,7 @@ void CDlg_ScanOperator::OnBnClickedCapture() {
 }
 
 void CDlg_ScanOperator::CaptureToTarget(int target) {
-  MainWindow* main = Main();
+  CaptureToolbarHost* main = m_host;
   if (!main) return;
   CDlg_ImgPreview& preview = main->Preview();
   preview.SetSingleImage(u"");
@@ -244,7 +244,7 @@ void CDlg_ScanOperator::CaptureToTarget(int target) {
 void CDlg_ScanOperator::OnBnClickedRecordStart() {
   // A start while recording, or before the last stop ended, does nothing.
   if (!m_bRecordReady || m_bRecording) return;
-  MainWindow* main = Main();
+  CaptureToolbarHost* main = m_host;
   CDlg_Camera* camera = Camera();
   if (!main || !camera) return;
   if (!camera->StartRecording()) {
@@ -283,7 +283,7 @@ void CDlg_ScanOperator::OnBnClickedRecordStop() {
   // A stop while nothing records does nothing.
   if (!m_bRecordReady || !m_bRecording) return;
   m_bRecordReady = 0;
-  MainWindow* main = Main();
+  CaptureToolbarHost* main = m_host;
   CDlg_Camera* camera = Camera();
   for (QWidget* w : std::initializer_list<QWidget*>{&m_btnCapture, &m_btnRefocus, &m_btnRotate, &m_chkCrop, &m_lblCrop})
     w->show();
@@ -317,7 +317,7 @@ void CDlg_ScanOperator::OnBnClickedRecordStop() {
 
 void CDlg_ScanOperator::OnCropFrameCheck() {
   if (CDlg_Camera* camera = Camera()) camera->ToggleCropFrame();
-  if (MainWindow* main = Main()) main->AppData().Settings().ShowFlag = m_chkCrop.IsChecked() ? u"1" : u"0";
+  if (CaptureToolbarHost* main = m_host) main->AppData().Settings().ShowFlag = m_chkCrop.IsChecked() ? u"1" : u"0";
 }
 
 void CDlg_ScanOperator::OnCropLabelClick() {
@@ -363,15 +363,15 @@ void CDlg_ScanOperator::RefocusThread(int model) {
 }
 
 void CDlg_ScanOperator::OnAutoFlatCheck() {
-  if (MainWindow* main = Main()) main->AppData().SetAutoFlat(m_chkAutoFlat.isChecked() ? 1 : 0);
+  if (CaptureToolbarHost* main = m_host) main->AppData().SetAutoFlat(m_chkAutoFlat.isChecked() ? 1 : 0);
 }
 
 void CDlg_ScanOperator::OnRemoveFingerCheck() {
-  if (MainWindow* main = Main()) main->AppData().SetRemoveFinger(m_chkRemoveFinger.isChecked() ? 1 : 0);
+  if (CaptureToolbarHost* main = m_host) main->AppData().SetRemoveFinger(m_chkRemoveFinger.isChecked() ? 1 : 0);
 }
 
 void CDlg_ScanOperator::OnAutoPageScan() {
-  MainWindow* main = Main();
+  CaptureToolbarHost* main = m_host;
   if (!main) return;
   main->SetUiMode(uimode::kAutoScan);
   hide();
@@ -385,7 +385,7 @@ void CDlg_ScanOperator::OnAutoPageScan() {
 
 void CDlg_ScanOperator::OnBnClickedExit() {
   hide();
-  MainWindow* main = Main();
+  CaptureToolbarHost* main = m_host;
   if (!main) return;
   if (!main->IsPreviewMode()) main->OnToggleEditMode();
   main->PageList().UpdateExportButtons();
@@ -401,7 +401,7 @@ void CDlg_ScanOperator::OnBnClickedExit() {
 // --- Captures for the flatten preview and the merge ---------------------------------
 
 LRESULT CDlg_ScanOperator::OnCaptureToOperator(WPARAM token) {
-  MainWindow* main = Main();
+  CaptureToolbarHost* main = m_host;
   CDlg_Camera* camera = Camera();
   const QImage image = camera ? camera->TakeCapture(token) : QImage();
   if (image.isNull() || !main) {
@@ -431,7 +431,7 @@ LRESULT CDlg_ScanOperator::OnCaptureToOperator(WPARAM token) {
 }
 
 LRESULT CDlg_ScanOperator::OnCaptureToMerge(WPARAM token) {
-  MainWindow* main = Main();
+  CaptureToolbarHost* main = m_host;
   CDlg_Camera* camera = Camera();
   const QImage image = camera ? camera->TakeCapture(token) : QImage();
   if (image.isNull() || !main) {

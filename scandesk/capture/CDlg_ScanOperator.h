@@ -16,11 +16,15 @@
 #include <string>
 #include <thread>
 
-#include "app/ChildPanel.h"
+#include "dialogbase/ChildPanel.h"
 #include "controls/FButton.h"
 #include "controls/FRadioButton.h"
 #include "controls/FStatic.h"
 #include "config/UiTextKeys.h"
+
+class CDlg_Camera;
+class CDlg_CameraSetting;
+class CaptureToolbarHost;
 
 class CDlg_ScanOperator : public ChildPanel {
  public:
@@ -28,6 +32,9 @@ class CDlg_ScanOperator : public ChildPanel {
   using Clock = std::chrono::steady_clock;
   CDlg_ScanOperator();
   ~CDlg_ScanOperator() override;
+  // The main window the tool bar works for; without one its buttons do
+  // nothing beyond themselves.
+  void SetHost(CaptureToolbarHost* host) { m_host = host; }
 
   void OnBnClickedCapture();
   void OnBnClickedRecordStart();
@@ -86,6 +93,12 @@ class CDlg_ScanOperator : public ChildPanel {
   void mousePressEvent(QMouseEvent* e) override;
 
  private:
+  // The host's camera panel and scan settings panel; null without them.
+  CDlg_Camera* Camera() const;
+  CDlg_CameraSetting* Settings() const;
+  // The camera panel's capture is taken (or dropped).
+  void EndCapture() const;
+  CaptureToolbarHost* m_host = nullptr;
   // The tool bar's hover texts, one row per button.
   void ForEachToolTip(const std::function<void(QWidget*, UiTextId)>& apply);
   void LayoutButtons();

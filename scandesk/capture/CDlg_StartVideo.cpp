@@ -3,15 +3,14 @@
 #include <QFileDialog>
 #include <ctime>
 
-#include "app/DialogFunctions.h"
-#include "app/DialogUnits.h"
-#include "app/MainWindow.h"
-#include "capture/CDlg_Camera.h"
+#include "dialogbase/DialogFunctions.h"
+#include "dialogbase/DialogUnits.h"
+#include "dialogbase/MainUiTexts.h"
 #include "capture/video/VideoRecordChoices.h"
 #include "config/AppSettings.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "controls/SkinImage.h"
 #include "win/messagebox.h"
 #include "win/strings.h"
@@ -32,10 +31,6 @@ constexpr char kControlStyle[] =
     "QSlider::handle:horizontal { width: 10px; margin: -5px 0; background: white; }";
 
 }  // namespace
-
-int CameraPanelVideoInfo::GetActiveDevice() const { return panel_.GetActiveDevice(); }
-
-int CameraPanelVideoInfo::GetFrameRate() const { return panel_.GetFrameRate(); }
 
 CDlg_StartVideo::CDlg_StartVideo(QWidget* parent, AppSettings* settings, const VideoCameraInfo* camera)
     : SkinnedDialog(parent, dlu::Size(230, 168)),
@@ -58,12 +53,6 @@ CDlg_StartVideo::CDlg_StartVideo(QWidget* parent, AppSettings* settings, const V
       m_btnStop(this),
       settings_(settings),
       camera_(camera) {
-  if (!camera_)
-    if (MainWindow* main = GetMainWindow())
-      if (CDlg_Camera* panel = main->CameraPanel()) {
-        panelInfo_ = std::make_unique<CameraPanelVideoInfo>(*panel);
-        camera_ = panelInfo_.get();
-      }
   m_btnClose.setGeometry(dlu::Rect(203, 1, 27, 17));
   m_lblTitle.setGeometry(dlu::Rect(7, 3, 150, 14));
   const int labelX = 10, fieldX = 70, fieldW = 148;
@@ -90,12 +79,6 @@ CDlg_StartVideo::CDlg_StartVideo(QWidget* parent, AppSettings* settings, const V
 }
 
 CDlg_StartVideo::~CDlg_StartVideo() = default;
-
-AppSettings* CDlg_StartVideo::Settings() const {
-  if (settings_) return settings_;
-  MainWindow* main = GetMainWindow();
-  return main ? &main->AppData().Settings() : nullptr;
-}
 
 BOOL CDlg_StartVideo::OnInitDialog() {
   PaintBackgroundImage(u"bg_small.png", 1, 33, 1, 31);

@@ -13,40 +13,19 @@
 #include <optional>
 #include <string>
 
-#include "app/SkinnedDialog.h"
+#include "dialogbase/SkinnedDialog.h"
 #include "controls/FButton.h"
 #include "controls/FStatic.h"
 
+#include "roles/VideoCameraInfo.h"
+
 class AppSettings;
-class CDlg_Camera;
-
-// What the dialog asks of the camera panel.
-class VideoCameraInfo {
- public:
-  virtual ~VideoCameraInfo() = default;
-  // 0 while no device is active.
-  virtual int GetActiveDevice() const = 0;
-  // The active device's frame rate; 0 without a device.
-  virtual int GetFrameRate() const = 0;
-};
-
-// The camera panel as the dialog reads it.
-class CameraPanelVideoInfo final : public VideoCameraInfo {
- public:
-  explicit CameraPanelVideoInfo(CDlg_Camera& panel) : panel_(panel) {}
-  int GetActiveDevice() const override;
-  int GetFrameRate() const override;
-
- private:
-  CDlg_Camera& panel_;
-};
 
 class CDlg_StartVideo : public SkinnedDialog {
  public:
   static constexpr int IDD = 1055;
-  // Null settings: the main window's. Null camera: the main window's camera
-  // panel; none active without one.
-  explicit CDlg_StartVideo(QWidget* parent, AppSettings* settings = nullptr, const VideoCameraInfo* camera = nullptr);
+  // Null settings: nothing is shown or kept. Null camera: none active.
+  CDlg_StartVideo(QWidget* parent, AppSettings* settings, const VideoCameraInfo* camera);
   ~CDlg_StartVideo() override;
 
   // Controls, read by tests and the screenshot.
@@ -74,8 +53,7 @@ class CDlg_StartVideo : public SkinnedDialog {
                                                        const std::u16string& proposedName);
 
  private:
-  AppSettings* Settings() const;
+  AppSettings* Settings() const { return settings_; }
   AppSettings* settings_;
-  std::unique_ptr<CameraPanelVideoInfo> panelInfo_;
   const VideoCameraInfo* camera_;
 };

@@ -1,6 +1,6 @@
 #include "capture/CaptureBoxes.h"
 
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 
 namespace capture {
 

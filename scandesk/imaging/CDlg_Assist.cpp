@@ -1,8 +1,8 @@
 #include "imaging/CDlg_Assist.h"
 
-#include "app/DialogUnits.h"
-#include "app/MainUiTexts.h"
-#include "app/UiMode.h"
+#include "dialogbase/DialogUnits.h"
+#include "dialogbase/MainUiTexts.h"
+#include "dialogbase/UiMode.h"
 #include "book/CDlg_ImgPreview.h"
 #include "config/UiTextTable.h"
 #include "imaging/CDlg_FillHole.h"

@@ -10,7 +10,7 @@
 #include <opencv2/core.hpp>
 #include <vector>
 
-#include "app/SkinnedDialog.h"
+#include "dialogbase/SkinnedDialog.h"
 #include "imaging/core/DeskewAnimationSteps.h"
 
 class BatchHost;

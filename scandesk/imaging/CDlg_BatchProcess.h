@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "app/ChildPanel.h"
+#include "dialogbase/ChildPanel.h"
 #include "controls/FPictureCtrl.h"
 #include "controls/FStatic.h"
 #include "imaging/BusyJob.h"

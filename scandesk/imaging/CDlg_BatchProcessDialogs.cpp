@@ -3,11 +3,11 @@
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
 
-#include "app/DialogFunctions.h"
-#include "app/DialogUnits.h"
-#include "app/MainUiTexts.h"
+#include "dialogbase/DialogFunctions.h"
+#include "dialogbase/DialogUnits.h"
+#include "dialogbase/MainUiTexts.h"
 #include "config/UiTextTable.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "controls/SkinImage.h"
 #include "imaging/core/BatchRules.h"
 

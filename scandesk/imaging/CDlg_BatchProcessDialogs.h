@@ -11,7 +11,7 @@
 #include <QSpinBox>
 #include <array>
 
-#include "app/SkinnedDialog.h"
+#include "dialogbase/SkinnedDialog.h"
 #include "controls/FButton.h"
 #include "controls/FPictureCtrl.h"
 #include "controls/FRadioButton.h"

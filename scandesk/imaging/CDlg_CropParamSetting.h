@@ -2,7 +2,7 @@
 // keeps hidden; its OK and Cancel do nothing.
 #pragma once
 
-#include "app/ChildPanel.h"
+#include "dialogbase/ChildPanel.h"
 
 class CDlg_CropParamSetting : public ChildPanel {
  public:

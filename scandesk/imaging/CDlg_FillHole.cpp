@@ -2,12 +2,12 @@
 
 #include <QRegularExpressionValidator>
 
-#include "app/DialogUnits.h"
-#include "app/MainUiTexts.h"
+#include "dialogbase/DialogUnits.h"
+#include "dialogbase/MainUiTexts.h"
 #include "book/CDlg_ImgPreview.h"
 #include "roles/AssistHost.h"
 #include "config/UiTextTable.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "controls/SkinImage.h"
 #include "imaging/SidePanel.h"
 #include "pageview/view/PageView.h"

@@ -5,14 +5,14 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 
-#include "app/DialogFunctions.h"
-#include "app/MainUiTexts.h"
+#include "dialogbase/DialogFunctions.h"
+#include "dialogbase/MainUiTexts.h"
 #include "roles/EditToolHost.h"
 #include "book/CDlg_ImgPreview.h"
 #include "config/AppSettings.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "controls/SkinImage.h"
 #include "imaging/core/BatchRules.h"
 #include "pageview/view/PageView.h"

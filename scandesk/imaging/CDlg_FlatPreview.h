@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "app/SkinnedDialog.h"
+#include "dialogbase/SkinnedDialog.h"
 #include "controls/FButton.h"
 #include "controls/FStatic.h"
 #include "imaging/core/LatestValueWorker.h"

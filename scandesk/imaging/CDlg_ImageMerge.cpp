@@ -4,15 +4,15 @@
 #include <QImageReader>
 #include <QPainter>
 
-#include "app/DialogFunctions.h"
-#include "app/DialogUnits.h"
-#include "app/MainUiTexts.h"
+#include "dialogbase/DialogFunctions.h"
+#include "dialogbase/DialogUnits.h"
+#include "dialogbase/MainUiTexts.h"
 #include "roles/BatchHost.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_tree.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "controls/FCommonAPI.h"
 #include "controls/SkinImage.h"
 #include "imaging/core/BatchRules.h"

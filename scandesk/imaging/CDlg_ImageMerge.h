@@ -8,7 +8,7 @@
 #include <QSlider>
 #include <string>
 
-#include "app/SkinnedDialog.h"
+#include "dialogbase/SkinnedDialog.h"
 #include "controls/FButton.h"
 #include "controls/FRadioButton.h"
 #include "controls/FStatic.h"

@@ -8,7 +8,7 @@
 #include <QComboBox>
 #include <array>
 
-#include "app/ChildPanel.h"
+#include "dialogbase/ChildPanel.h"
 #include "controls/FButton.h"
 #include "controls/FPictureCtrl.h"
 #include "controls/FRadioButton.h"

@@ -1,7 +1,7 @@
 #include "imaging/CDlg_PenFill.h"
 
-#include "app/DialogUnits.h"
-#include "app/MainUiTexts.h"
+#include "dialogbase/DialogUnits.h"
+#include "dialogbase/MainUiTexts.h"
 #include "roles/EditToolHost.h"
 #include "book/CDlg_ImgPreview.h"
 #include "config/UiTextTable.h"

@@ -4,14 +4,14 @@
 #include <QRegularExpressionValidator>
 #include <string>
 
-#include "app/DialogUnits.h"
-#include "app/MainUiTexts.h"
+#include "dialogbase/DialogUnits.h"
+#include "dialogbase/MainUiTexts.h"
 #include "book/CDlg_ImgPreview.h"
 #include "roles/AssistHost.h"
 #include "config/AppSettings.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "imaging/SidePanel.h"
 #include "imaging/core/EditToolRules.h"
 #include "pageview/view/PageView.h"

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "app/ChildPanel.h"
+#include "dialogbase/ChildPanel.h"
 #include "controls/FColorSwatch.h"
 #include "controls/FStatic.h"
 

@@ -1,9 +1,9 @@
 #include "imaging/SidePanel.h"
 
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "win/messagebox.h"
-#include "app/MainUiTexts.h"
-#include "app/UiMode.h"
+#include "dialogbase/MainUiTexts.h"
+#include "dialogbase/UiMode.h"
 #include "book/CDlg_ImgPreview.h"
 #include "config/UiTextTable.h"
 #include "imaging/ToolPanel.h"

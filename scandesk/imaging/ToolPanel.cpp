@@ -4,13 +4,13 @@
 #include <QPainterPath>
 #include <QRegion>
 
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "win/messagebox.h"
 #include "book/CDlg_ImgPreview.h"
 #include "config/UiTextTable.h"
 #include "controls/FButton.h"
 #include "controls/SkinImage.h"
-#include "app/MainUiTexts.h"
+#include "dialogbase/MainUiTexts.h"
 #include "roles/EditToolHost.h"
 
 ToolPanel::ToolPanel(QSize templateSize) : ChildPanel(templateSize, 0x464646) {}

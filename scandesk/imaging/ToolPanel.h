@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/ChildPanel.h"
+#include "dialogbase/ChildPanel.h"
 #include "imaging/core/EditToolRules.h"
 
 class CDlg_ImgPreview;

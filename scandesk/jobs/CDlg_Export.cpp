@@ -2,13 +2,14 @@
 
 #include <QButtonGroup>
 
-#include "app/MainWindow.h"
+#include "dialogbase/MainUiTexts.h"
+#include "roles/JobsHost.h"
 #include "book/CDlg_FileList.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "controls/CPathDialog.h"
-#include "jobs/ExportSkin.h"
+#include "dialogbase/ExportSkin.h"
 #include "win/folders.h"
 #include "win/messagebox.h"
 #include "win/paths.h"
@@ -28,11 +29,6 @@ std::u16string Num(int v) { return win::Utf8ToUtf16(std::to_string(v)); }
 
 using win::Trim;
 
-AppSettings* Settings() {
-  MainWindow* main = GetMainWindow();
-  return main ? &main->AppData().Settings() : nullptr;
-}
-
 int IndexIn(const std::vector<int>& group, int id) {
   for (size_t i = 0; i < group.size(); ++i)
     if (group[i] == id) return static_cast<int>(i);
@@ -41,8 +37,9 @@ int IndexIn(const std::vector<int>& group, int id) {
 
 }  // namespace
 
-CDlg_Export::CDlg_Export(QWidget* parent)
+CDlg_Export::CDlg_Export(JobsHost* host, QWidget* parent)
     : SkinnedDialog(parent, QSize(480, 330)),
+      host_(host),
       m_lblTitle(this),
       m_btnClose(this, 1004),
       m_editFolder(this),
@@ -216,8 +213,10 @@ void CDlg_Export::Cancel() {
   EndDialog(IDCANCEL);
 }
 
+AppSettings* CDlg_Export::Settings() const { return host_ ? &host_->AppData().Settings() : nullptr; }
+
 void CDlg_Export::OnConfirm() {
-  MainWindow* main = GetMainWindow();
+  JobsHost* main = host_;
   std::u16string folder = Trim(m_editFolder.text().toStdU16String());
   if (folder.empty() || !main) {
     dialogs::ShowMessage(this, u"Error", u"Output dir must not null.", false, false);

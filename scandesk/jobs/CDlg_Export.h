@@ -11,15 +11,18 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/SkinnedDialog.h"
+#include "dialogbase/SkinnedDialog.h"
 #include "config/AppSettings.h"
 #include "controls/FButton.h"
 #include "controls/FStatic.h"
 
+class JobsHost;
+
 class CDlg_Export : public SkinnedDialog {
  public:
   static constexpr int IDD = 151;
-  explicit CDlg_Export(QWidget* parent = nullptr);
+  // `host` null: a dialog that changes no settings.
+  explicit CDlg_Export(JobsHost* host, QWidget* parent = nullptr);
   ~CDlg_Export() override;
 
   // Shows the controls of the checked export type and stores ExportType.
@@ -37,12 +40,15 @@ class CDlg_Export : public SkinnedDialog {
   void OnCommand(int id) override;
 
  private:
+  // The settings the dialog edits; null without a host.
+  AppSettings* Settings() const;
   void OnKind(int id);
   void SelectFormat(int index);
   void CheckOnly(const std::vector<int>& group, int id);
   void UpdateConfirm();
   void Cancel();
 
+  JobsHost* const host_;
   controls::FStatic m_lblTitle;
   controls::FButton m_btnClose;
   QLineEdit m_editFolder;

@@ -3,16 +3,17 @@
 #include <QButtonGroup>
 #include <QFont>
 
-#include "app/MainWindow.h"
+#include "dialogbase/MainUiTexts.h"
+#include "roles/JobsHost.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
 #include "config/BookModel.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "controls/CPathDialog.h"
 #include "controls/PageListMessages.h"
-#include "jobs/ExportSkin.h"
+#include "dialogbase/ExportSkin.h"
 #include "win/messagebox.h"
 #include "win/paths.h"
 #include "win/strings.h"
@@ -24,15 +25,11 @@ std::u16string Num(int v) { return win::Utf8ToUtf16(std::to_string(v)); }
 
 using win::Trim;
 
-AppSettings* Settings() {
-  MainWindow* main = GetMainWindow();
-  return main ? &main->AppData().Settings() : nullptr;
-}
-
 }  // namespace
 
-CDlg_ExportNode::CDlg_ExportNode(QWidget* parent)
+CDlg_ExportNode::CDlg_ExportNode(JobsHost* host, QWidget* parent)
     : SkinnedDialog(parent, QSize(640, 520)),
+      host_(host),
       m_lblTitle(this),
       m_btnClose(this, 1004),
       m_tree(this),
@@ -65,10 +62,10 @@ CDlg_ExportNode::CDlg_ExportNode(QWidget* parent)
     if (AppSettings* s = Settings()) s->ExportType = Num(id);
     ShowForExportType(id);
   });
-  QObject::connect(imageGroup, &QButtonGroup::idClicked, this, [](int id) {
+  QObject::connect(imageGroup, &QButtonGroup::idClicked, this, [this](int id) {
     if (AppSettings* s = Settings()) s->Image = Num(id);
   });
-  QObject::connect(ocrGroup, &QButtonGroup::idClicked, this, [](int id) {
+  QObject::connect(ocrGroup, &QButtonGroup::idClicked, this, [this](int id) {
     if (AppSettings* s = Settings()) s->OcrSaveType = Num(id);
   });
   m_chkSplit.setText(QStringLiteral("Split processed image"));
@@ -83,7 +80,7 @@ CDlg_ExportNode::CDlg_ExportNode(QWidget* parent)
     if (AppSettings* s = Settings()) s->ImageType_SourceCheck = on ? u"1" : u"0";
     UpdateExportButton();
   });
-  QObject::connect(&m_chkProcessed, &QCheckBox::clicked, this, [](bool on) {
+  QObject::connect(&m_chkProcessed, &QCheckBox::clicked, this, [this](bool on) {
     if (AppSettings* s = Settings()) s->ImageType_ProcessedCheck = on ? u"1" : u"0";
   });
   QObject::connect(&m_btnExport, &QPushButton::clicked, this, [this] { OnCommand(1006); });
@@ -180,9 +177,11 @@ void CDlg_ExportNode::InsertBook(BookNode* node, QTreeWidgetItem* parent) {
     if (child->type == kBookNodeBook) InsertBook(child, item);
 }
 
+AppSettings* CDlg_ExportNode::Settings() const { return host_ ? &host_->AppData().Settings() : nullptr; }
+
 void CDlg_ExportNode::FillTree() {
   m_tree.clear();
-  MainWindow* main = GetMainWindow();
+  JobsHost* main = host_;
   BookNode* node = main ? main->BookTree().GetSelectedNode() : nullptr;
   if (!node || node->type != kBookNodeBook) return;
   InsertBook(node, nullptr);
@@ -193,7 +192,7 @@ void CDlg_ExportNode::FillTree() {
 }
 
 void CDlg_ExportNode::ShowNodePages(BookNode* node) {
-  MainWindow* main = GetMainWindow();
+  JobsHost* main = host_;
   if (!node || !main) return;
   m_list.SetItems(&node->pages, CAppData::GetNodeFolderPath(node, main->AppData().GetOutputDir()));
   if (!node->pages.IsEmpty()) {
@@ -257,7 +256,7 @@ void CDlg_ExportNode::OnExport() {
 }
 
 void CDlg_ExportNode::RestoreMainView() {
-  MainWindow* main = GetMainWindow();
+  JobsHost* main = host_;
   if (!main) return;
   main->Preview().DrawSelFrame(true, false, false);
   if (CAppData::GetNodeItemCount(main->BookTree().GetSelectedNode()) < 1) {

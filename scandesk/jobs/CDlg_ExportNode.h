@@ -12,7 +12,7 @@
 #include <map>
 #include <vector>
 
-#include "app/SkinnedDialog.h"
+#include "dialogbase/SkinnedDialog.h"
 #include "config/AppSettings.h"
 #include "controls/FButton.h"
 #include "controls/FListBox.h"
@@ -20,10 +20,12 @@
 
 class BookNode;
 
+class JobsHost;
+
 class CDlg_ExportNode : public SkinnedDialog {
  public:
   static constexpr int IDD = 161;
-  explicit CDlg_ExportNode(QWidget* parent = nullptr);
+  explicit CDlg_ExportNode(JobsHost* host, QWidget* parent = nullptr);
   ~CDlg_ExportNode() override;
 
   void FillTree();
@@ -51,12 +53,15 @@ class CDlg_ExportNode : public SkinnedDialog {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // The settings the dialog edits; null without a host.
+  AppSettings* Settings() const;
   void ShowForExportType(int type);
   void UpdateExportButton();
   void InsertBook(BookNode* node, QTreeWidgetItem* parent);
   BookNode* NodeOf(QTreeWidgetItem* item) const;
   void Leave(int result);
 
+  JobsHost* const host_;
   controls::FStatic m_lblTitle;
   controls::FButton m_btnClose;
   QTreeWidget m_tree;

@@ -1,14 +1,15 @@
 #include "jobs/CDlg_ExportPart.h"
 
-#include "app/MainWindow.h"
+#include "dialogbase/MainUiTexts.h"
+#include "roles/JobsHost.h"
 #include "book/CDlg_tree.h"
 #include "config/BookModel.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "controls/PageListMessages.h"
 #include "controls/SkinImage.h"
-#include "jobs/ExportSkin.h"
+#include "dialogbase/ExportSkin.h"
 #include "win/messagebox.h"
 
 using controls::SkinPath;
@@ -17,8 +18,9 @@ namespace {
 using dialogs::Q;
 }  // namespace
 
-CDlg_ExportPart::CDlg_ExportPart(QWidget* parent)
+CDlg_ExportPart::CDlg_ExportPart(JobsHost* host, QWidget* parent)
     : SkinnedDialog(parent, QSize(420, 560)),
+      host_(host),
       m_lblTitle(this),
       m_btnClose(this, 1004),
       m_btnCheckAll(this, 1003),
@@ -57,7 +59,7 @@ BOOL CDlg_ExportPart::OnInitDialog() {
   m_btnCheckAll.SetParentMemDC(&m_memDC);
   m_btnCheckAll.show();
 
-  MainWindow* main = GetMainWindow();
+  JobsHost* main = host_;
   BookNode* node = main ? main->BookTree().GetSelectedNode() : nullptr;
   if (node && node->type == kBookNodeBook) {
     m_list.SetItems(&node->pages, CAppData::GetNodeFolderPath(node, main->AppData().GetOutputDir()));

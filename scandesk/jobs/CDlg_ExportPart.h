@@ -5,15 +5,17 @@
 
 #include <QPushButton>
 
-#include "app/SkinnedDialog.h"
+#include "dialogbase/SkinnedDialog.h"
 #include "controls/FButton.h"
 #include "controls/FListBox.h"
 #include "controls/FStatic.h"
 
+class JobsHost;
+
 class CDlg_ExportPart : public SkinnedDialog {
  public:
   static constexpr int IDD = 164;
-  explicit CDlg_ExportPart(QWidget* parent = nullptr);
+  explicit CDlg_ExportPart(JobsHost* host, QWidget* parent = nullptr);
   ~CDlg_ExportPart() override;
 
   // 1: the check-all look, 0: the uncheck-all look.
@@ -32,6 +34,7 @@ class CDlg_ExportPart : public SkinnedDialog {
  private:
   void UpdateExportState();
 
+  JobsHost* const host_;
   controls::FStatic m_lblTitle;
   controls::FButton m_btnClose;
   controls::FButton m_btnCheckAll;

@@ -3,9 +3,9 @@
 #include <QImageReader>
 #include <QPainter>
 
-#include "app/DialogFunctions.h"
-#include "app/DialogUnits.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogFunctions.h"
+#include "dialogbase/DialogUnits.h"
+#include "dialogbase/DialogSkin.h"
 #include "controls/FCommonAPI.h"
 #include "controls/SkinImage.h"
 #include "print/PrintLayout.h"

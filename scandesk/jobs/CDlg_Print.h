@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "app/SkinnedDialog.h"
+#include "dialogbase/SkinnedDialog.h"
 #include "controls/FButton.h"
 #include "controls/FRadioButton.h"
 #include "controls/FStatic.h"

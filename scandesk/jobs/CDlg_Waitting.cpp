@@ -16,10 +16,11 @@
 #include <ctime>
 #include <mutex>
 
-#include "app/MainWindow.h"
+#include "dialogbase/MainUiTexts.h"
+#include "roles/JobsHost.h"
 #include "config/CAppData.h"
 #include "config/BookModel.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "jobs/CTQOnlineOcr.h"
 #include "jobs/JobHost.h"
 #include "jobs/PanelJobHost.h"
@@ -77,8 +78,10 @@ std::vector<int> GifDelays(const QByteArray& gif) {
 
 }  // namespace
 
-CDlg_Waitting::CDlg_Waitting(QWidget* parent)
-    : SkinnedDialog(parent, QSize(200, 90)), closeButton(this, 1002) {
+CDlg_Waitting::CDlg_Waitting(QWidget* parent, JobsHost* panels)
+    : SkinnedDialog(parent, QSize(200, 90)),
+      closeButton(this, 1002),
+      panels_(panels ? panels : dynamic_cast<JobsHost*>(parent)) {
   closeButton.SetCaption(u"Esc");
   animation_.setSingleShot(true);
   QObject::connect(&animation_, &QTimer::timeout, this, [this] { Draw_GdiPlus(); });
@@ -136,7 +139,7 @@ void CDlg_Waitting::LoadAnimation() {
 }
 
 BOOL CDlg_Waitting::OnInitDialog() {
-  if (!host_) UseHost(std::make_unique<PanelJobHost>(this));
+  if (!host_) UseHost(std::make_unique<PanelJobHost>(this, *panels_));
   cancelRequested = 0;
   jobDone = false;
   // The online jobs' easy handle lives as long as the dialog is open.
@@ -300,9 +303,7 @@ void CDlg_Waitting::OnCloseButton() {
   }
   RequestCancel();
   if (jobCode == 10 || jobCode == 13) {
-    if (MainWindow* main = GetMainWindow()) {
-      if (VxocrClient* addOn = main->OcrAddOn()) addOn->Stop();
-    }
+    if (VxocrClient* addOn = panels_ ? panels_->OcrAddOn() : nullptr) addOn->Stop();
   }
   update();
 }

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/SkinnedDialog.h"
+#include "dialogbase/SkinnedDialog.h"
 #include "controls/FButton.h"
 #include "jobs/WaittingCore.h"
 #include "ocr/LocalOcrWorker.h"
@@ -23,6 +23,7 @@
 
 class CTQOnlineOcr;
 class JobHost;
+class JobsHost;
 namespace online {
 struct OnlineBusyState;
 }
@@ -32,7 +33,9 @@ class CDlg_Waitting : public SkinnedDialog, public WaittingCore, public OcrJobHo
   static constexpr int IDD = 150;
   // Sent by an OCR job (blocking) with a pointer to the written file's path.
   static constexpr UINT WM_OCR_RESULT_READY = 0x271D;
-  explicit CDlg_Waitting(QWidget* parent);
+  // `panels`: the main window's panels the jobs work on; by default the
+  // window the dialog opens over, when that is the main window.
+  explicit CDlg_Waitting(QWidget* parent, JobsHost* panels = nullptr);
   ~CDlg_Waitting() override;
 
   // Runs `task` on the GUI thread and waits for it (at once when called
@@ -108,6 +111,7 @@ class CDlg_Waitting : public SkinnedDialog, public WaittingCore, public OcrJobHo
   int IntSetting(const std::u16string& value) const;
 
   controls::FButton closeButton;
+  JobsHost* panels_;
   std::unique_ptr<JobHost> ownedHost_;
   std::thread worker_;
   QTimer animation_;

@@ -2,8 +2,8 @@
 
 #include <QKeyEvent>
 
-#include "app/DialogUnits.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogUnits.h"
+#include "dialogbase/DialogSkin.h"
 #include "controls/SkinImage.h"
 #include "jobs/CDlg_Waitting.h"
 #include "ui/gdi.h"

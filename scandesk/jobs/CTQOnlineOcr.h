@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "app/SkinnedDialog.h"
+#include "dialogbase/SkinnedDialog.h"
 #include "controls/FButton.h"
 #include "controls/FPictureCtrl.h"
 #include "controls/FStatic.h"

@@ -6,50 +6,48 @@
 #include <QStringList>
 #include <filesystem>
 
-#include "app/MainWindow.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
 #include "capture/CDlg_Camera.h"
 #include "config/BookModel.h"
 #include "config/CAppData.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "controls/CPathDialog.h"
 #include "jobs/CDlg_ExportNode.h"
 #include "jobs/CDlg_ExportPart.h"
 #include "jobs/CDlg_Waitting.h"
+#include "roles/JobsHost.h"
 #include "win/shell.h"
 #include "win/strings.h"
 
 namespace fs = std::filesystem;
 
-PanelJobHost::PanelJobHost(CDlg_Waitting* dialog) : dialog_(dialog) {}
+PanelJobHost::PanelJobHost(CDlg_Waitting* dialog, JobsHost& panels) : dialog_(dialog), panels_(panels) {}
 
-MainWindow& PanelJobHost::Main() const { return *GetMainWindow(); }
-
-CAppData& PanelJobHost::AppData() { return Main().AppData(); }
+CAppData& PanelJobHost::AppData() { return Panels().AppData(); }
 
 bool PanelJobHost::SaveAll() {
   bool ok = false;
-  dialog_->RunOnGuiThread([&] { ok = Main().AppData().SaveAll(); });
+  dialog_->RunOnGuiThread([&] { ok = Panels().AppData().SaveAll(); });
   return ok;
 }
 
 BookNode* PanelJobHost::SelectedNode() {
   BookNode* node = nullptr;
-  dialog_->RunOnGuiThread([&] { node = Main().BookTree().GetSelectedNode(); });
+  dialog_->RunOnGuiThread([&] { node = Panels().BookTree().GetSelectedNode(); });
   return node;
 }
 
 std::u16string PanelJobHost::SelectedNodeSourceDir() {
   std::u16string dir;
-  dialog_->RunOnGuiThread([&] { dir = Main().BookTree().GetSelectedNodeSourceDir(); });
+  dialog_->RunOnGuiThread([&] { dir = Panels().BookTree().GetSelectedNodeSourceDir(); });
   return dir;
 }
 
 std::u16string PanelJobHost::SelectedItemText() {
   std::u16string text;
-  dialog_->RunOnGuiThread([&] { text = Main().BookTree().GetSelectedItemText(); });
+  dialog_->RunOnGuiThread([&] { text = Panels().BookTree().GetSelectedItemText(); });
   return text;
 }
 
@@ -59,12 +57,12 @@ int PanelJobHost::AppendFile(const std::u16string& imagePath, BookNode* node, co
                              const std::u16string& itemText, int importKind) {
   const QImage image(QString::fromStdU16String(imagePath));
   if (image.isNull()) return -1;
-  return Main().PageList().AppendFile(image, node, sourceDir, itemText, importKind != 0) == 0 ? 0 : -1;
+  return Panels().PageList().AppendFile(image, node, sourceDir, itemText, importKind != 0) == 0 ? 0 : -1;
 }
 
 void PanelJobHost::RefreshPageList() {
   dialog_->RunOnGuiThread([&] {
-    CDlg_FileList& list = Main().PageList();
+    CDlg_FileList& list = Panels().PageList();
     list.SetBookNode(list.GetBookNode());
     list.RedrawList();
     list.UpdateMainButtonsForPages();
@@ -75,63 +73,63 @@ void PanelJobHost::ResetCurrentPageId() { CDlg_FileList::ResetCurrentPageId(); }
 
 PageRecord* PanelJobHost::CurrentPage() {
   PageRecord* page = nullptr;
-  dialog_->RunOnGuiThread([&] { page = Main().PageList().GetCurrentPage(); });
+  dialog_->RunOnGuiThread([&] { page = Panels().PageList().GetCurrentPage(); });
   return page;
 }
 
 int PanelJobHost::AutoFlatCurrentPage(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e) {
-  return Main().Preview().AutoFlatCurrentPage(a, b, c, d, e);
+  return Panels().Preview().AutoFlatCurrentPage(a, b, c, d, e);
 }
-int PanelJobHost::AutoCurveDots(BYTE spread) { return Main().Preview().AutoCurveDots(spread); }
-int PanelJobHost::ReflattenCurrentPage(BYTE a, BYTE b, BYTE c) { return Main().Preview().ReflattenCurrentPage(a, b, c); }
+int PanelJobHost::AutoCurveDots(BYTE spread) { return Panels().Preview().AutoCurveDots(spread); }
+int PanelJobHost::ReflattenCurrentPage(BYTE a, BYTE b, BYTE c) { return Panels().Preview().ReflattenCurrentPage(a, b, c); }
 int PanelJobHost::FlattenPreviewFiles(const std::u16string& source, const std::u16string& left,
                                       const std::u16string& right, BYTE p16, int p20, BYTE p24, BYTE p28, BYTE p32,
                                       BYTE p36) {
-  return Main().Preview().FlattenPreviewFiles(source, left, right, p16, p20, p24, p28, p32, p36);
+  return Panels().Preview().FlattenPreviewFiles(source, left, right, p16, p20, p24, p28, p32, p36);
 }
 int PanelJobHost::FlattenPageLogged(const std::u16string& source, const std::u16string& left,
                                     const std::u16string& right, int format, BYTE a, BYTE b, BYTE c, BYTE d,
                                     BYTE e) {
-  return Main().Preview().FlattenPageLogged(source, left, right, format, a, b, c, d, e);
+  return Panels().Preview().FlattenPageLogged(source, left, right, format, a, b, c, d, e);
 }
-int PanelJobHost::ChangeCurrentPageColorMode(int code) { return Main().Preview().ChangeCurrentPageColorMode(code); }
+int PanelJobHost::ChangeCurrentPageColorMode(int code) { return Panels().Preview().ChangeCurrentPageColorMode(code); }
 int PanelJobHost::ChangePageColorMode(PageRecord* page, int code) {
-  return Main().Preview().ChangePageColorMode(page, code);
+  return Panels().Preview().ChangePageColorMode(page, code);
 }
-void PanelJobHost::ApplyFilterToPage(PageRecord* page, int filter) { Main().Preview().ApplyFilterToPage(page, filter); }
+void PanelJobHost::ApplyFilterToPage(PageRecord* page, int filter) { Panels().Preview().ApplyFilterToPage(page, filter); }
 void PanelJobHost::CropPageMargins(PageRecord* page, int kind, int left, int right, int top, int bottom) {
-  Main().Preview().CropPageMargins(page, kind, left, right, top, bottom);
+  Panels().Preview().CropPageMargins(page, kind, left, right, top, bottom);
 }
 void PanelJobHost::ApplySaturationContrastSharpenToPage(PageRecord* page, int s, int c, int sharpen) {
-  Main().Preview().ApplySaturationContrastSharpenToPage(page, s, c, sharpen);
+  Panels().Preview().ApplySaturationContrastSharpenToPage(page, s, c, sharpen);
 }
-void PanelJobHost::PreparePageSplitPaths(PageRecord* page) { Main().Preview().PreparePageSplitPaths(page); }
+void PanelJobHost::PreparePageSplitPaths(PageRecord* page) { Panels().Preview().PreparePageSplitPaths(page); }
 int PanelJobHost::ApplyColorModeToFile(const std::u16string& path, int code) {
-  return Main().Preview().ApplyColorPass(path, std::u16string(), code);
+  return Panels().Preview().ApplyColorPass(path, std::u16string(), code);
 }
-bool PanelJobHost::SaveThumbnail(const std::u16string& path, int code) { return Main().Preview().SaveThumbnail(path, code); }
+bool PanelJobHost::SaveThumbnail(const std::u16string& path, int code) { return Panels().Preview().SaveThumbnail(path, code); }
 
 void PanelJobHost::SetPreviewHalves(const std::u16string& left, const std::u16string& right) {
   dialog_->RunOnGuiThread([&] {
-    Main().Preview().SetLeftImage(left);
-    Main().Preview().SetRightImage(right);
+    Panels().Preview().SetLeftImage(left);
+    Panels().Preview().SetRightImage(right);
   });
 }
 
 void PanelJobHost::ShowViews() {
-  dialog_->RunOnGuiThread([&] { Main().Preview().ShowViews(true); });
+  dialog_->RunOnGuiThread([&] { Panels().Preview().ShowViews(true); });
 }
 
 void PanelJobHost::SetFocusAuto(bool on) {
   dialog_->RunOnGuiThread([&] {
-    if (CDlg_Camera* camera = Main().CameraPanel()) camera->SetFocusAuto(on);
+    if (CDlg_Camera* camera = Panels().CameraPanel()) camera->SetFocusAuto(on);
   });
 }
 
 int PanelJobHost::CameraModelIndex() {
   int model = 0;
   dialog_->RunOnGuiThread([&] {
-    if (CDlg_Camera* camera = Main().CameraPanel()) model = camera->GetCameraModel();
+    if (CDlg_Camera* camera = Panels().CameraPanel()) model = camera->GetCameraModel();
   });
   return model;
 }
@@ -197,20 +195,20 @@ std::optional<std::u16string> PanelJobHost::ChooseSaveFile(const std::u16string&
 int PanelJobHost::PreviewActiveView(std::u16string* path) {
   int mode = -1;
   dialog_->RunOnGuiThread([&] {
-    mode = Main().Preview().GetShowMode();
-    *path = Main().Preview().GetActiveImagePath();
+    mode = Panels().Preview().GetShowMode();
+    *path = Panels().Preview().GetActiveImagePath();
   });
   return mode;
 }
 
 std::u16string PanelJobHost::SelectedNodeDir() {
   std::u16string dir;
-  dialog_->RunOnGuiThread([&] { dir = Main().BookTree().GetSelectedNodeDir(); });
+  dialog_->RunOnGuiThread([&] { dir = Panels().BookTree().GetSelectedNodeDir(); });
   return dir;
 }
 
 void PanelJobHost::SelectPageInList(int index) {
-  dialog_->RunOnGuiThread([&] { Main().PageList().List().SelectItem(index); });
+  dialog_->RunOnGuiThread([&] { Panels().PageList().List().SelectItem(index); });
 }
 
 std::vector<std::u16string> PanelJobHost::ChooseImageFiles(const std::u16string& filter) {
@@ -225,7 +223,7 @@ std::vector<std::u16string> PanelJobHost::ChooseImageFiles(const std::u16string&
 int PanelJobHost::RunExportPart() {
   int result = IDCANCEL;
   dialog_->RunOnGuiThread([&] {
-    CDlg_ExportPart part(nullptr);
+    CDlg_ExportPart part(&panels_);
     result = part.DoModal();
   });
   return result;
@@ -234,7 +232,7 @@ int PanelJobHost::RunExportPart() {
 int PanelJobHost::RunExportNode(std::vector<BookNode*>* chosen, std::vector<BookNode*>* flagged) {
   int result = IDCANCEL;
   dialog_->RunOnGuiThread([&] {
-    CDlg_ExportNode node(nullptr);
+    CDlg_ExportNode node(&panels_);
     result = node.DoModal();
     if (result == IDOK) {
       *chosen = node.m_nodeList;
@@ -247,5 +245,5 @@ int PanelJobHost::RunExportNode(std::vector<BookNode*>* chosen, std::vector<Book
 void PanelJobHost::OpenWithShell(const std::u16string& path) { win::ShellOpen(win::Utf16ToUtf8(path)); }
 
 void PanelJobHost::Log(const std::u16string& line) {
-  if (MainWindow* main = GetMainWindow()) main->WriteLog(line);
+  panels_.WriteLog(line);
 }

@@ -1,4 +1,5 @@
-// The jobs' host in the program: the main window's store and panels. Widget
+// The jobs' host in the program: the main window's store and panels (its
+// jobs role). Widget
 // calls and the dialogs a job shows run on the GUI thread through the busy
 // dialog's blocking send; the preview's image operations run on the job's
 // own thread (they post their widget updates themselves).
@@ -9,7 +10,7 @@
 #include <string>
 
 class CDlg_Waitting;
-class MainWindow;
+class JobsHost;
 class QFileDialog;
 
 // The jobs' save-file dialog: the filter list "Name|patterns|...||" and the
@@ -20,7 +21,7 @@ void PrepareSaveDialog(QFileDialog& dialog, const std::u16string& filter, const 
 
 class PanelJobHost : public JobHost {
  public:
-  explicit PanelJobHost(CDlg_Waitting* dialog);
+  PanelJobHost(CDlg_Waitting* dialog, JobsHost& panels);
 
   CAppData& AppData() override;
   bool SaveAll() override;
@@ -65,6 +66,7 @@ class PanelJobHost : public JobHost {
   void Log(const std::u16string& line) override;
 
  private:
-  MainWindow& Main() const;
+  JobsHost& Panels() const { return panels_; }
   CDlg_Waitting* dialog_;
+  JobsHost& panels_;
 };

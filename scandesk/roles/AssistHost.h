@@ -29,7 +29,7 @@ class AssistHost : public virtual EditToolHost {
   // coordinates: a side panel fills the room between them.
   virtual RECT CalcCenterRect() const { return {}; }
   virtual RECT PageListRect() const { return {}; }
-  // The UI mode word (app/UiMode.h), leaving and coming back from one half
+  // The UI mode word (dialogbase/UiMode.h), leaving and coming back from one half
   // shown alone, and the assist bar's shown state.
   virtual int GetUiMode() const { return 0; }
   virtual void ExitCaptureView() {}

@@ -1,12 +1,14 @@
 // What a settings dialog does with the live camera: its picture controls,
-// property page and resolutions. The camera panel implements it.
+// property page and resolutions, and what the recording dialog reads of it.
+// The camera panel implements it.
 #pragma once
+
+#include "roles/VideoCameraInfo.h"
 
 class QComboBox;
 
-class CameraControls {
+class CameraControls : public VideoCameraInfo {
  public:
-  virtual ~CameraControls() = default;
 
   virtual bool HasDevice() const = 0;
   // The camera model number of the device that arrived; 0 without one.

@@ -8,14 +8,14 @@
 #include "app/ScanDeskDlg.h"
 #include "capture/keys/HardwareKeyActions.h"
 #include "testsupport/TempDir.h"
-#include "tests/FrameFixture.h"
+#include "dialogbase/tests/FrameFixture.h"
 #include "ui/message.h"
 
 namespace {
 
 class HardwareKeysTest : public FrameTest {
  protected:
-  void TearDown() override { SetMainDlg(nullptr); }
+  void TearDown() override { SetUiTextSource(nullptr); }
 };
 
 void PostFromWorker(HWND hwnd, hwkeys::KeySource source, LPARAM code) {
@@ -24,7 +24,7 @@ void PostFromWorker(HWND hwnd, hwkeys::KeySource source, LPARAM code) {
 
 TEST_F(HardwareKeysTest, KeysFromWorkerThreadsActOnTheWindow) {
   auto d = std::make_unique<CScanDeskDlg>();
-  SetMainDlg(d.get());
+  SetUiTextSource(&d->AppData());
   d->OnInitDialog();
   EXPECT_TRUE(d->m_hidKeys.IsRunning());
 
@@ -88,7 +88,7 @@ TEST_F(HardwareKeysTest, SettingsFileAndCameraPanelDecideTheKeys) {
   <ScanKeyCamera vid="1234" pid="abcd"/>
 </HardwareKeys>)");
   auto d = std::make_unique<CScanDeskDlg>();
-  SetMainDlg(d.get());
+  SetUiTextSource(&d->AppData());
   d->OnInitDialog();
   EXPECT_EQ(d->m_hidKeys.VendorId(), 0x0483);
   EXPECT_EQ(d->m_hidKeys.ProductId(), 0x5750);

@@ -9,16 +9,16 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/CDlg_MessageBox.h"
+#include "dialogbase/CDlg_MessageBox.h"
 #include "app/ScanDeskDlg.h"
 #include "book/CDlg_tree.h"
 #include "config/LanguageMode.h"
-#include "config/dialogs/CDlg_LoadFilesSetting.h"
-#include "config/dialogs/CDlg_OcrSetting.h"
-#include "config/dialogs/CDlg_Option.h"
+#include "settings/CDlg_LoadFilesSetting.h"
+#include "settings/CDlg_OcrSetting.h"
+#include "settings/CDlg_Option.h"
 #include "controls/tests/LabelFit.h"
 #include "jobs/CDlg_Export.h"
-#include "tests/FrameFixture.h"
+#include "dialogbase/tests/FrameFixture.h"
 #include "ui/QtLanguage.h"
 
 namespace {
@@ -27,7 +27,7 @@ class LabelFitTest : public FrameTest {
  protected:
   void TearDown() override {
     ui::SetQtLanguage(false, QString());
-    SetMainDlg(nullptr);
+    SetUiTextSource(nullptr);
   }
   // The language as the options dialog switches it.
   void UseLanguage(CScanDeskDlg& d, const std::u16string& mode) {
@@ -61,7 +61,7 @@ TEST_F(LabelFitTest, EveryTextFitsItsControlInBothLanguages) {
   for (const char* folder : {"resource", "Resource"})
     std::filesystem::create_directory_symlink(std::filesystem::path(VELLOX_PROGRAM_DIR) / folder, Bin(folder));
   auto d = std::make_unique<CScanDeskDlg>();
-  SetMainDlg(d.get());
+  SetUiTextSource(&d->AppData());
   d->OnInitDialog();
   d->resize(1280, 800);
   d->show();
@@ -79,7 +79,7 @@ TEST_F(LabelFitTest, EveryTextFitsItsControlInBothLanguages) {
     windows.push_back({"options", Open<CDlg_Option>(*d, d.get())});
     windows.push_back({"ocr_settings", Open<CDlg_OcrSetting>(*d, d.get())});
     windows.push_back({"import_settings", Open<CDlg_LoadFilesSetting>(*d, d.get())});
-    windows.push_back({"export", Open<CDlg_Export>(d.get())});
+    windows.push_back({"export", Open<CDlg_Export>(d.get(), d.get())});
     auto box = std::make_unique<CDlg_MessageBox>(d.get());
     box->m_strTitle = d->AppData().UiTexts()[UiTextId::MessageBox_Tooltip];
     box->m_strMessage = d->AppData().UiTexts()[UiTextId::MessageBox_SplitChildFiles];

@@ -10,10 +10,10 @@
 #include "app/ScanDeskApp.h"
 #include "app/ScanDeskDlg.h"
 #include "book/CDlg_CreateBookNode.h"
-#include "config/dialogs/CDlg_SetOutputDir.h"
+#include "settings/CDlg_SetOutputDir.h"
 #include "controls/QtRect.h"
 #include "jobs/CDlg_Waitting.h"
-#include "tests/FrameFixture.h"
+#include "dialogbase/tests/FrameFixture.h"
 #include "testsupport/TempDir.h"
 #include "win/messagebox.h"
 #include "win/paths.h"
@@ -26,7 +26,7 @@ class MainDialogTest : public FrameTest {
   // A started main window; `shown` also shows it as the modal run would.
   std::unique_ptr<CScanDeskDlg> Start(bool shown = false) {
     auto d = std::make_unique<CScanDeskDlg>();
-    SetMainDlg(d.get());
+    SetUiTextSource(&d->AppData());
     d->OnInitDialog();
     if (shown) {
       d->show();
@@ -34,7 +34,7 @@ class MainDialogTest : public FrameTest {
     }
     return d;
   }
-  void TearDown() override { SetMainDlg(nullptr); }
+  void TearDown() override { SetUiTextSource(nullptr); }
   std::string ConfigXml() const { return testsupport::ReadFile(Bin("Config.xml")); }
 };
 
@@ -364,6 +364,7 @@ TEST_F(MainDialogTest, OcrAddOnShutDownIsLoggedWhileTheLogStillExists) {
 TEST_F(MainDialogTest, ArrowKeysForTheWindowAreConsumedOthersPass) {
   auto d = Start(true);
   CScanDeskApp app;
+  app.SetMainDialog(d.get());
   QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
   QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
   QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);

@@ -6,10 +6,10 @@
 
 #include <thread>
 
-#include "app/CDlg_MessageBox.h"
+#include "dialogbase/CDlg_MessageBox.h"
 #include "app/MessageBoxHook.h"
-#include "app/DialogUnits.h"
-#include "tests/FrameFixture.h"
+#include "dialogbase/DialogUnits.h"
+#include "dialogbase/tests/FrameFixture.h"
 #include "win/messagebox.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "app/InstanceChannel.h"
-#include "tests/FrameFixture.h"
+#include "dialogbase/tests/FrameFixture.h"
 
 namespace {
 

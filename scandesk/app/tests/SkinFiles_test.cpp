@@ -7,13 +7,13 @@
 
 #include "app/ScanDeskDlg.h"
 #include "controls/MissingSkinImages.h"
-#include "tests/FrameFixture.h"
+#include "dialogbase/tests/FrameFixture.h"
 
 namespace {
 
 class SkinFilesTest : public FrameTest {
  protected:
-  void TearDown() override { SetMainDlg(nullptr); }
+  void TearDown() override { SetUiTextSource(nullptr); }
 };
 
 TEST_F(SkinFilesTest, EveryImageTheMainWindowLoadsIsStaged) {
@@ -22,7 +22,7 @@ TEST_F(SkinFilesTest, EveryImageTheMainWindowLoadsIsStaged) {
   for (const char* folder : {"resource", "Resource"})
     std::filesystem::create_directory_symlink(std::filesystem::path(VELLOX_PROGRAM_DIR) / folder, Bin(folder));
   auto d = std::make_unique<CScanDeskDlg>();
-  SetMainDlg(d.get());
+  SetUiTextSource(&d->AppData());
   d->OnInitDialog();
   for (int preview : {1, 0}) {
     d->m_bPreviewMode = preview;

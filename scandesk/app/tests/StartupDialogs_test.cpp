@@ -11,7 +11,7 @@
 #include "app/CDlg_about.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
-#include "tests/FrameFixture.h"
+#include "dialogbase/tests/FrameFixture.h"
 #include "win/messagebox.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Brand words, product titles, the about text, message line breaks, titles
 // and help-document paths per language.
-#include "app/TextRules.h"
+#include "dialogbase/TextRules.h"
 
 #include <gtest/gtest.h>
 

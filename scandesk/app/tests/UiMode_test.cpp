@@ -1,6 +1,6 @@
 // The UI mode word's transitions, the close button per mode, and the gating
 // of the hardware-key messages.
-#include "app/UiMode.h"
+#include "dialogbase/UiMode.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "app/MainWindow.h"
-#include "app/tests/FrameFixture.h"
+#include "dialogbase/tests/FrameFixture.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
@@ -29,8 +29,11 @@ class FakeMainWindow : public MainWindow {
  public:
   explicit FakeMainWindow(CAppData& data) : data_(data) {
     list.SetSelection(&selection);
+    tree.SetHost(this);
+    list.SetHosts(*this, *this);
     preview.ObserveSelection(selection);
-    preview.SetToolHost(this, this);
+    preview.SetHost(this);
+    scanSettings.SetHost(this);
   }
 
   QWidget* Window() override { return &window; }
@@ -122,7 +125,7 @@ class BookTest : public FrameTest {
     data_.Settings().OutputDir = U(Books());
     win::MakeDirectories(Books());
   }
-  ~BookTest() override { SetMainWindow(nullptr); }
+  ~BookTest() override { SetUiTextSource(nullptr); }
 
   std::string Books() const { return dir_ / "books"; }
   std::string BooksPath(const std::string& relative) const { return Books() + "/" + relative; }
@@ -149,7 +152,7 @@ class BookTest : public FrameTest {
   // The fake main window with its panels created.
   FakeMainWindow& StartPanels() {
     main_ = std::make_unique<FakeMainWindow>(data_);
-    SetMainWindow(main_.get());
+    SetUiTextSource(&main_->AppData());
     main_->Start();
     return *main_;
   }

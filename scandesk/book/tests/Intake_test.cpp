@@ -119,7 +119,7 @@ class IntakeTest : public PreviewTest {
   // Back to a first run: no store, no books folder.
   void Restart() {
     main_.reset();
-    SetMainWindow(nullptr);
+    SetUiTextSource(nullptr);
     data_.ClearBookTree();
     std::filesystem::remove_all(Books());
     win::MakeDirectories(Books());
@@ -379,6 +379,7 @@ TEST_F(IntakeTest, AnAppendKeepsTheSecondScreenBusyUntilItEndsEveryWay) {
   setenv("VX_CAMERA", "none", 1);  // the panel without any camera
   FakeMainWindow& m = Start(2, false);
   CDlg_Camera camera;
+  camera.SetHost(&m);
   camera.Create(&m.window);
   m.camera = &camera;
   CDlg_CameraForSecScreen* second = camera.SecondScreen();

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "app/PrivateMessages.h"
-#include "app/UiMode.h"
+#include "dialogbase/UiMode.h"
 #include "capture/CameraButtonMonitor.h"
 
 namespace hwkeys {

@@ -11,12 +11,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include "capture/CDlg_Camera.h"
-#include "app/MainWindow.h"
-#include "book/CDlg_FileList.h"
-#include "book/CDlg_ImgPreview.h"
-#include "book/CDlg_tree.h"
 #include "config/CAppData.h"
 #include "capture/CameraMessages.h"
+#include "roles/CameraHost.h"
 #include "capture/core/CropFrameTracker.h"
 #include "config/AppSettings.h"
 #include "config/UiTextTable.h"
@@ -67,31 +64,23 @@ class Receiver : public QObject, public ui::MessageTarget {
 
 // The main window as the camera panel sees it: settings in a private
 // Config.xml, the stand-in receiver of captures, the frame calls recorded.
-class FakeMainWindow : public MainWindow {
+class FakeMainWindow : public CameraHost {
  public:
   explicit FakeMainWindow(const std::string& configPath) {
     data.Open(configPath);
     Settings().ResolutionIndex = u"4";  // 1280 x 960
     Settings().DPIX = u"300";
     Settings().DPIY = u"300";
-    SetMainWindow(this);
   }
-  ~FakeMainWindow() override { SetMainWindow(nullptr); }
   AppSettings& Settings() { return data.Settings(); }
 
   QWidget* Window() override { return nullptr; }
   CAppData& AppData() override { return data; }
-  CDlg_tree& BookTree() override { return tree; }
-  CDlg_FileList& PageList() override { return list; }
-  CDlg_ImgPreview& Preview() override { return preview; }
   HWND CaptureReceiver(int) override { return receiver.GetSafeHwnd(); }
   void SetCameraButtonBusy(bool b) override { busy = b; }
   void WriteLog(const std::u16string& line) override { log.push_back(line); }
 
   CAppData data;
-  CDlg_tree tree;
-  CDlg_FileList list;
-  CDlg_ImgPreview preview;
   Receiver receiver;
   bool busy = false;
   std::vector<std::u16string> log;
@@ -115,6 +104,7 @@ class CameraPanel : public ::testing::Test {
   }
   void Open() {
     host.receiver.panel = &panel;
+    panel.SetHost(&host);
     parent.resize(800, 600);
     panel.Create(&parent);
     panel.setGeometry(0, 0, 800, 600);
@@ -313,6 +303,7 @@ TEST_F(CameraPanel, RestartTakesTheNewResolution) {
 
 TEST_F(CameraPanel, ClosingStopsThePreviewAndReleasesTheCamera) {
   auto own = std::make_unique<CDlg_Camera>();
+  own->SetHost(&host);
   host.receiver.panel = own.get();
   parent.resize(400, 300);
   own->Create(&parent);

@@ -17,12 +17,10 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "app/MainWindow.h"
 #include "app/PrivateMessages.h"
-#include "app/UiMode.h"
+#include "dialogbase/UiMode.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
-#include "book/CDlg_tree.h"
 #include "capture/CDlg_AutoScanPage.h"
 #include "capture/CDlg_Camera.h"
 #include "capture/CDlg_CameraForSecScreen.h"
@@ -33,6 +31,8 @@
 #include "capture/CaptureBoxes.h"
 #include "capture/LiveFrame.h"
 #include "config/AppSettings.h"
+#include "roles/CameraHost.h"
+#include "roles/CaptureToolbarHost.h"
 #include "config/CAppData.h"
 #include "testsupport/TempDir.h"
 #include "ui/message.h"
@@ -76,18 +76,20 @@ class Target : public QObject, public ui::MessageTarget {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM) override;
 };
 
-class FakeMain : public MainWindow {
+class FakeMain : public CameraHost, public CaptureToolbarHost {
  public:
   explicit FakeMain(const std::string& config) : pages(*this), frame(*this) {
     data.Open(config);
     data.Settings().ResolutionIndex = u"4";
-    SetMainWindow(this);
+    settings.SetHost(this);
+    autoScan.SetHost(this);
+    toolbar.SetHost(this);
+    scale.SetCamera(&camera);
+    camera.SetHost(this);
   }
-  ~FakeMain() override { SetMainWindow(nullptr); }
 
   QWidget* Window() override { return nullptr; }
   CAppData& AppData() override { return data; }
-  CDlg_tree& BookTree() override { return tree; }
   CDlg_FileList& PageList() override { return list; }
   CDlg_ImgPreview& Preview() override { return preview; }
 
@@ -105,7 +107,6 @@ class FakeMain : public MainWindow {
     uiMode = mode;
     uiModes.push_back(mode);
   }
-  int UiMode() const override { return uiMode; }
   int MergeStep() const override { return mergeCount; }
   void SetMergeCaptureCount(int count) override { mergeCount = count; }
   void SetRecordToggle(bool on) override { recordToggles.push_back(on); }
@@ -119,7 +120,6 @@ class FakeMain : public MainWindow {
   }
 
   CAppData data;
-  CDlg_tree tree;
   CDlg_FileList list;
   CDlg_ImgPreview preview;
   Target pages, frame;

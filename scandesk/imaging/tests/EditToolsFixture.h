@@ -94,7 +94,7 @@ class EditToolsTest : public PreviewTest {
     if (files) files();
     main_ = std::make_unique<EditMainWindow>(data_);
     edit_ = static_cast<EditMainWindow*>(main_.get());
-    SetMainWindow(edit_);
+    SetUiTextSource(&edit_->AppData());
     edit_->StartAll();
     edit_->window.show();
     Select(bookA_);

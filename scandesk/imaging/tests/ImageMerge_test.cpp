@@ -33,7 +33,7 @@ class ImageMergeTest : public PreviewTest {
     auto main = std::make_unique<MergeMainWindow>(data_);
     merge_ = main.get();
     main_ = std::move(main);
-    SetMainWindow(main_.get());
+    SetUiTextSource(&main_->AppData());
     main_->Start();
     Select(bookA_);
     // A grey first capture and a dark second one.

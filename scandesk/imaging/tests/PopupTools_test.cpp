@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/DialogUnits.h"
+#include "dialogbase/DialogUnits.h"
 #include "config/UiTextTable.h"
 #include "imaging/CDlg_ColorPicker.h"
 #include "imaging/tests/EditToolsFixture.h"

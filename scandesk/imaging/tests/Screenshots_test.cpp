@@ -18,7 +18,7 @@ TEST_F(EditToolsTest, PanelScreenshots) {
   data_.UiTexts().Load(std::string(program) + "/Resource/Language/English.xml");
   main_ = std::make_unique<EditMainWindow>(data_);
   auto& m = static_cast<EditMainWindow&>(*main_);
-  SetMainWindow(&m);
+  SetUiTextSource(&m.AppData());
   m.StartAll();
   m.window.show();
   Select(bookA_);

@@ -4,9 +4,9 @@
 #include <QFileDialog>
 #include <QThread>
 
-#include "app/MainWindow.h"
+#include "dialogbase/MainUiTexts.h"
 #include "config/UiTextTable.h"
-#include "config/dialogs/DialogSkin.h"
+#include "dialogbase/DialogSkin.h"
 #include "win/messagebox.h"
 
 namespace online {

@@ -41,7 +41,7 @@ TEST_F(ExportDialogsTest, PageListExportButtonsStartUsableWithTheSplitBoxSet) {
 TEST_F(ExportDialogsTest, ExportSettingsKindRulesPickTheirOnlyFormat) {
   S().ExportType = u"2";
   S().ExporOcrLanguage = u"klingon";
-  CDlg_Export dialog;
+  CDlg_Export dialog(main_.get());
   ASSERT_TRUE(dialog.Create());
   dialog.show();
   EXPECT_TRUE(dialog.Control(1095)->isChecked());  // unknown language: simplified Chinese
@@ -76,7 +76,7 @@ TEST_F(ExportDialogsTest, ExportSettingsCancelPutsTheSettingsBackAndConfirmSaves
   ASSERT_TRUE(data_.SaveAll());
   const std::string before = ConfigXml();
   {
-    CDlg_Export dialog;
+    CDlg_Export dialog(main_.get());
     ASSERT_TRUE(dialog.Create());
     dialog.Control(1050)->click();
     EXPECT_EQ(S().Image, u"1");
@@ -86,7 +86,7 @@ TEST_F(ExportDialogsTest, ExportSettingsCancelPutsTheSettingsBackAndConfirmSaves
   EXPECT_EQ(ConfigXml(), before);
 
   const std::string target = dir_ / "exports/new";
-  CDlg_Export dialog;
+  CDlg_Export dialog(main_.get());
   ASSERT_TRUE(dialog.Create());
   dialog.FolderField().setText(QString::fromStdString(target));
   EXPECT_TRUE(dialog.ConfirmButton().isEnabled());  // the split box alone allows an export
@@ -102,7 +102,7 @@ TEST_F(ExportDialogsTest, ExportSettingsCancelPutsTheSettingsBackAndConfirmSaves
 
 TEST_F(ExportDialogsTest, ExportNodeChecksFollowTheBookAndItsPages) {
   for (PageRecord* p : bookA_->pages) p->isChecked = false;
-  CDlg_ExportNode dialog;
+  CDlg_ExportNode dialog(main_.get());
   ASSERT_TRUE(dialog.Create());
   dialog.show();
   QTreeWidgetItem* item = dialog.Tree().topLevelItem(0);
@@ -137,7 +137,7 @@ TEST_F(ExportDialogsTest, ExportNodeChecksFollowTheBookAndItsPages) {
 
 TEST_F(ExportDialogsTest, ExportNodeCancelRestoresTheSettings) {
   S().ExportType = u"0";
-  CDlg_ExportNode dialog;
+  CDlg_ExportNode dialog(main_.get());
   ASSERT_TRUE(dialog.Create());
   dialog.TypeButton(1).click();
   EXPECT_EQ(S().ExportType, u"1");
@@ -148,7 +148,7 @@ TEST_F(ExportDialogsTest, ExportNodeCancelRestoresTheSettings) {
 
 TEST_F(ExportDialogsTest, ExportPartCheckAllLook) {
   for (PageRecord* p : bookA_->pages) p->isChecked = false;
-  CDlg_ExportPart dialog;
+  CDlg_ExportPart dialog(main_.get());
   ASSERT_TRUE(dialog.Create());
   dialog.show();
   EXPECT_FALSE(dialog.ExportButton().isEnabled());

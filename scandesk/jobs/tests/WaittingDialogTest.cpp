@@ -8,7 +8,7 @@
 #include <atomic>
 
 #include "../../../tools/skins/GifWriter.h"
-#include "app/CDlg_MessageBox.h"
+#include "dialogbase/CDlg_MessageBox.h"
 #include "controls/tests/LabelFit.h"
 #include "jobs/CDlg_Waitting.h"
 #include "jobs/PanelJobHost.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/PrivateMessages.h"
-#include "app/UiMode.h"
+#include "dialogbase/UiMode.h"
 #include "capture/CameraButtonMonitor.h"
 
 namespace {

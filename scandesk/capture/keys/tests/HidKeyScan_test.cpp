@@ -15,9 +15,9 @@
 #include <filesystem>
 
 #include "app/ScanDeskDlg.h"
-#include "app/UiMode.h"
+#include "dialogbase/UiMode.h"
 #include "book/CDlg_CreateBookNode.h"
-#include "app/tests/FrameFixture.h"
+#include "dialogbase/tests/FrameFixture.h"
 #include "testsupport/TempDir.h"
 #include "vx/VxTesting.h"
 #include "win/strings.h"
@@ -53,7 +53,7 @@ class HidKeyScan : public FrameTest {
   }
   ~HidKeyScan() override {
     if (writer_ >= 0) ::close(writer_);
-    SetMainDlg(nullptr);
+    SetUiTextSource(nullptr);
   }
 
   // Pages in the book's Source folder.
@@ -84,7 +84,7 @@ TEST_F(HidKeyScan, CaptureReportFilesOnePageOnlyInTheLiveView) {
   d->m_hidKeys.SetDeviceLister([this, keys] {
     return std::vector<hid::HidInterface>{{fifo_, keys.keyVendorId, keys.keyProductId}};
   });
-  SetMainDlg(d.get());
+  SetUiTextSource(&d->AppData());
   BoxAnswerer boxes({});  // any box would hold the test; none is expected
   d->OnInitDialog();
   d->m_appData.Settings().AutoFlat = u"0";  // the page as captured

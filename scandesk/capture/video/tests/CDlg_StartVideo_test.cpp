@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 
-#include "app/MainWindow.h"
+#include "dialogbase/MainUiTexts.h"
 #include "config/AppSettings.h"
 #include "config/UiTextTable.h"
 #include "testsupport/TempDir.h"

@@ -8,7 +8,7 @@
 #include <QThread>
 #include <filesystem>
 
-#include "DialogFixture.h"
+#include "settings/tests/DialogFixture.h"
 #include "MediaProbe.h"
 #include "capture/CDlg_ScanOperator.h"
 #include "capture/CDlg_StartVideo.h"
@@ -43,7 +43,8 @@ bool WaitUntil(const std::function<bool()>& pred, int ms = 5000) {
 // The dialog with its save dialog answered by the test.
 class ChoosingDialog : public CDlg_StartVideo {
  public:
-  ChoosingDialog(QWidget* parent, std::u16string chosen) : CDlg_StartVideo(parent), chosen_(std::move(chosen)) {}
+  ChoosingDialog(QWidget* parent, AppSettings* settings, const VideoCameraInfo* camera, std::u16string chosen)
+      : CDlg_StartVideo(parent, settings, camera), chosen_(std::move(chosen)) {}
   using CDlg_StartVideo::OnInitDialog;
 
  protected:
@@ -77,6 +78,7 @@ class RecordingSettings : public DialogTest {
     FakeMainWindow& main = StartMain();
     main.previewMode = false;
     main.camera.setGeometry(0, 0, 640, 480);
+    toolbar.SetHost(&main);
     toolbar.Create(&main.window);
     toolbar.setGeometry(0, 620, 640, 60);
     main.window.show();
@@ -88,7 +90,7 @@ class RecordingSettings : public DialogTest {
   // Opens the dialog on the main window, lets `choose` work its controls
   // and closes it with the close button.
   void Choose(const std::u16string& browsed, const std::function<void(ChoosingDialog&)>& choose) {
-    ChoosingDialog dlg(&main_->window, browsed);
+    ChoosingDialog dlg(&main_->window, &data_.Settings(), &main_->camera, browsed);
     dlg.OnInitDialog();
     choose(dlg);
     dlg.OnClose();

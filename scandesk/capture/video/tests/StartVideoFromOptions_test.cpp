@@ -8,9 +8,9 @@
 #include <QThread>
 #include <QTimer>
 
-#include "DialogFixture.h"
+#include "settings/tests/DialogFixture.h"
 #include "capture/CDlg_StartVideo.h"
-#include "config/dialogs/CDlg_Option.h"
+#include "settings/CDlg_Option.h"
 #include "vx/VxTesting.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <deque>
 #include <filesystem>
 
-#include "app/CDlg_MessageBox.h"
+#include "dialogbase/CDlg_MessageBox.h"
 #include "jobs/CDlg_Waitting.h"
 #include "jobs/online/OnlineJobDialogs.h"
 #include "jobs/online/OnlineText.h"

@@ -13,7 +13,7 @@
 
 #include "config/CAppData.h"
 #include "jobs/CTQOnlineOcr.h"
-#include "app/CDlg_MessageBox.h"
+#include "dialogbase/CDlg_MessageBox.h"
 #include "jobs/online/OnlineJobDialogs.h"
 #include "jobs/online/OnlineJobs.h"
 #include "jobs/online/OnlineText.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "config/dialogs/tests/DialogFixture.h"
+#include "settings/tests/DialogFixture.h"
 #include "jobs/CDlg_Print.h"
 #include "print/print.h"
 #include "testsupport/Shell.h"

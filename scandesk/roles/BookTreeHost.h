@@ -1,0 +1,19 @@
+// What the book tree needs of the main window: the book panels and the
+// frame's controls it sets for the selected node, and the layout of the
+// centre and the left panel as the tree is dragged wider or narrower.
+#pragma once
+
+#include "roles/BookViews.h"
+#include "roles/FrameControls.h"
+
+class BookTreeHost : public virtual BookViews, public virtual FrameControls {
+ public:
+  // The page list panel (preview mode) or the preview (camera mode) laid
+  // out again beside the tree.
+  virtual void LayoutPageListPanel() {}
+  virtual void LayoutPreviewPanel() {}
+  // The tree switch's images for a shown (expanded) or hidden tree.
+  virtual void SetSwitchButtonImages(bool treeShown) {}
+  // The left panel's width, kept while it is wider than 200 pixels.
+  virtual void SetTreeWidth(int width) {}
+};

@@ -1,0 +1,34 @@
+// What the page list's capture intake needs of the main window: the camera
+// and scan settings a capture comes from, the camera button and switch, the
+// two-image merge's claim on captures, the log, and the role the deskew
+// animation works for.
+#pragma once
+
+#include <string>
+
+class BatchHost;
+class CDlg_Camera;
+class CDlg_CameraSetting;
+
+class CaptureIntakeHost {
+ public:
+  virtual ~CaptureIntakeHost() = default;
+
+  // The camera panel and the scan settings panel; each may be null.
+  virtual CDlg_Camera* CameraPanel() { return nullptr; }
+  virtual CDlg_CameraSetting* ScanSettings() { return nullptr; }
+  // The camera button's busy flag, set while a still grab's capture is on
+  // its way to the page list.
+  virtual void SetCameraButtonBusy(bool busy) {}
+  // Shows the live camera view, or, while it is shown, asks the camera for
+  // a capture with the target (0 before, 1 replace, 2 after the page).
+  virtual void OnCameraSwitch(int target) {}
+  // Set while a two-image merge owns the captures (no deskew then).
+  virtual bool ImageMergeFlag() const { return false; }
+  // The flatten-failed box's attention link was followed.
+  virtual void OnShowAttention() {}
+  // One line of the diagnostic log.
+  virtual void WriteLog(const std::u16string& line) {}
+  // The deskew animation's main window; null: no animation.
+  virtual BatchHost* DeskewAnimationHost() { return nullptr; }
+};

@@ -1,0 +1,39 @@
+// What the capture tool bar needs of the main window beyond a capture
+// panel's part: its hover texts, the record toggle of the camera button,
+// the flatten preview and two-image merge it feeds, and the page preview
+// and page list it clears or returns to.
+#pragma once
+
+#include <string>
+
+#include "roles/CaptureHost.h"
+
+class CDlg_FileList;
+class CDlg_ImgPreview;
+
+class CaptureToolbarHost : public virtual CaptureHost {
+ public:
+  // Adds or renews a control's hover text.
+  virtual void AddToolTip(QWidget* control, const std::u16string& text) {}
+  virtual void UpdateToolTipText(QWidget* control, const std::u16string& text) {}
+  // Whether the camera button's record code next starts or stops.
+  virtual void SetRecordToggle(bool recording) {}
+  // The two-image merge's capture count (MergeStep reads it).
+  virtual void SetMergeCaptureCount(int count) {}
+  // Deskews and crops an image file in place (the page list's rule); false
+  // when nothing was done.
+  virtual bool DeskewAndCropFile(const std::u16string& path) { return false; }
+  // The flatten preview of a capture's halves and the two-image merge.
+  virtual void OpenFlatPreview(const std::u16string& source, const std::u16string& left,
+                               const std::u16string& right) {}
+  virtual void OpenImageMerge(const std::u16string& left, const std::u16string& right) {}
+
+  // Back to the page preview: the views, the page list, the page's colour
+  // mode label and correction button.
+  virtual CDlg_ImgPreview& Preview() = 0;
+  virtual CDlg_FileList& PageList() = 0;
+  // Switches between the camera view and the page preview.
+  virtual void OnToggleEditMode() {}
+  virtual void HighlightColorMode(int colorCode) {}
+  virtual void UpdateCorrectionButton(int scanPaperType) {}
+};

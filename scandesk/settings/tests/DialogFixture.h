@@ -1,0 +1,155 @@
+// The settings dialogs on a fake main window: a store opened on a private
+// Config.xml with its books folder, the tree, the page list and the
+// preview created on a plain parent window, the program's language files,
+// and every call the dialogs make into the main window recorded in order.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MainWindow.h"
+#include "dialogbase/tests/FrameFixture.h"
+#include "book/BookPanels.h"
+#include "book/CDlg_FileList.h"
+#include "book/CDlg_ImgPreview.h"
+#include "book/CDlg_tree.h"
+#include "capture/CDlg_Camera.h"
+#include "config/CAppData.h"
+#include "settings/BooksFolder.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/Utf16.h"
+#include "win/paths.h"
+#include "win/strings.h"
+
+class FakeMainWindow : public MainWindow {
+ public:
+  explicit FakeMainWindow(CAppData& data) : data_(data) {
+    tree.SetHost(this);
+    list.SetHosts(*this, *this);
+    camera.SetHost(this);
+  }
+
+  QWidget* Window() override { return &window; }
+  CAppData& AppData() override { return data_; }
+  CDlg_tree& BookTree() override { return tree; }
+  CDlg_FileList& PageList() override { return list; }
+  CDlg_ImgPreview& Preview() override { return preview; }
+  bool IsPreviewMode() const override { return previewMode; }
+
+  CDlg_Camera* CameraPanel() override { return &camera; }
+  CameraControls* Camera() override { return &camera; }
+  void LoadScanSettings() override { calls.push_back("LoadScanSettings ClrMode=" + U8(data_.Settings().ClrMode)); }
+  void LoadFlatOptions() override { calls.push_back("LoadFlatOptions"); }
+  void ImportFiles() override {
+    calls.push_back("ImportFiles ClrMode=" + U8(data_.Settings().ClrMode) +
+                    " DeskewCrop=" + U8(data_.Settings().DeskewCrop));
+  }
+  int UiMode() const override { return uiMode; }
+  void LoadConfig() override {
+    calls.push_back("LoadConfig");
+    data_.Open(data_.ConfigPath());
+  }
+  void ApplyTitleTexts() override {
+    calls.push_back("ApplyTitleTexts");
+    title = data_.UiTexts()[UiTextId::Setting_Caption];
+  }
+  void InitToolTips(bool updating) override { calls.push_back(updating ? "InitToolTips(true)" : "InitToolTips"); }
+  void UpdatePanelTexts() override {
+    calls.push_back("UpdatePanelTexts");
+    tree.SetRootItemText();
+  }
+  void SetPageNamePrefix(const std::u16string& prefix) override { list.List().SetNamePrefix(prefix); }
+  void ReleaseBookTree() override { bookpanels::ReleaseBookTree(tree, list, preview); }
+  void ReloadBookTree() override { bookpanels::ReloadBookTree(tree); }
+  void OnBack() override {
+    calls.push_back("OnBack");
+    uiMode = 0;
+  }
+  void SetFirstUse(bool on) override { firstUse = on; }
+
+  void Start() {
+    window.resize(1200, 800);
+    list.Create(&window);
+    list.setGeometry(900, 0, 300, 800);
+    tree.Create(&window);
+    tree.setGeometry(0, 0, 270, 800);
+    preview.Create(&window);
+    preview.setGeometry(270, 0, 630, 800);
+    camera.Create(&window);
+  }
+
+  QWidget window;
+  CDlg_FileList list;
+  CDlg_tree tree;
+  CDlg_ImgPreview preview;
+  CDlg_Camera camera;
+  bool previewMode = true;
+  int uiMode = 0;
+  bool firstUse = true;
+  std::u16string title;
+  std::vector<std::string> calls;
+
+ private:
+  CAppData& data_;
+};
+
+class DialogTest : public FrameTest {
+ protected:
+  DialogTest() : home_("HOME", dir_.path()) {
+    // The program's two language files in the program folder.
+    win::MakeDirectories(Bin("Resource/Language"));
+    for (const auto& entry : std::filesystem::directory_iterator(VELLOX_LANGUAGE_DIR))
+      std::filesystem::copy_file(entry.path(), Bin("Resource/Language/" + entry.path().filename().string()));
+    data_.Open(Bin("Config.xml"));
+    data_.Settings().OutputDir = U(Books() + "/");
+    win::MakeDirectories(Books());
+  }
+  ~DialogTest() override {
+    SetUiTextSource(nullptr);
+    booksfolder::SetFolderChooser(nullptr);
+  }
+
+  std::string Books() const { return dir_ / "books"; }
+  std::string ConfigXml() const { return testsupport::ReadFile(Bin("Config.xml")); }
+
+  FakeMainWindow& StartMain() {
+    main_ = std::make_unique<FakeMainWindow>(data_);
+    SetUiTextSource(&main_->AppData());
+    main_->Start();
+    return *main_;
+  }
+
+  // A store with Books > Cat > Book (one page), saved.
+  BookNode* MakeBook() {
+    BookNode* root = data_.CreateNode(u"", kBookNodeRoot, nullptr, u"2024-01-01 10:00:00_000");
+    BookNode* cat = data_.CreateNode(u"Cat", kBookNodeCategory, root, u"2024-01-01 10:00:00_001");
+    BookNode* book = data_.CreateNode(u"Book", kBookNodeBook, cat, u"2024-01-01 10:00:00_002");
+    const std::string file = Books() + "/Books/Cat/Book/Source/p1.jpg";
+    testsupport::WriteFile(file, "jpeg");
+    data_.AddPageRecord(U(file), book, 0, u"Book", true, false, false, 0, 2, 0, 1);
+    EXPECT_TRUE(data_.SaveAll());
+    return book;
+  }
+
+  // The next folder choices, in order; an empty text cancels.
+  void ChooseFolders(std::vector<std::u16string> folders) {
+    auto queue = std::make_shared<std::vector<std::u16string>>(std::move(folders));
+    booksfolder::SetFolderChooser([queue](QWidget*) -> std::optional<std::u16string> {
+      if (queue->empty()) return std::nullopt;
+      std::u16string next = queue->front();
+      queue->erase(queue->begin());
+      if (next.empty()) return std::nullopt;
+      return next;
+    });
+  }
+
+  testsupport::ScopedEnv home_;
+  CAppData data_;
+  std::unique_ptr<FakeMainWindow> main_;
+};
