@@ -220,9 +220,9 @@ size_t RecordErrors(const cv::Mat& card, const std::vector<std::string>& text,
 // 11 / 11; 13 / 11 at -2 while every changed re-cut reading was kept:
 // "example" read "exarnple" twice). The pass does not read the records
 // nearer; what holds is that it reads them no farther. What is left is out
-// of its reach: the phone record keeps the digits without "Tel", and at -2
-// the 'm' of "www.example.com" reads the "rn" class at 19 without a doubt
-// mark, so that word is not re-cut.
+// of its reach: the phone record keeps the digits without "Tel" and the
+// dash, and at -2 the 'm' of "www.example.com" reads the "rn" class at 19
+// without a doubt mark, so that word is not re-cut.
 TEST_F(TrainedLatinTest, RenderedEnglishCardRecordsWithTheFinalPass) {
   const std::vector<std::string> text = {"John Smith", "Sales Manager", "Acme Trading Company", "Tel 0755-2683 1190",
                                          "john.smith@example.com", "www.example.com"};
