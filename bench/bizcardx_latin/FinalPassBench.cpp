@@ -11,12 +11,10 @@
 #include <benchmark/benchmark.h>
 #include <tesseract/baseapi.h>
 
-#include <opencv2/imgproc.hpp>
 
 #include <chrono>
 #include <cstdio>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -54,14 +52,7 @@ Line Spaced(const std::string& text, const std::string& face, int px, int spacin
 
 Line Drawn(const std::string& text, const std::string& face, int px, bool degrade, unsigned seed) {
   cardtest::RenderedField f = cardtest::RenderField({text}, face, px);
-  if (degrade) {
-    cv::GaussianBlur(f.grey, f.grey, cv::Size(3, 3), 0.6);
-    std::mt19937 rng(seed);
-    std::normal_distribution<double> noise(0.0, 12.0);
-    for (int y = 0; y < f.grey.rows; ++y)
-      for (int x = 0; x < f.grey.cols; ++x)
-        f.grey.at<uint8_t>(y, x) = cv::saturate_cast<uint8_t>(f.grey.at<uint8_t>(y, x) + noise(rng));
-  }
+  if (degrade) cardtest::BlurAndNoise(f.grey, seed);
   return {f.grey.cols, f.grey.rows, cardtest::PackInk(f.grey)};
 }
 

@@ -1,6 +1,8 @@
 #include "testsupport/RenderedField.h"
 
 #include <algorithm>
+#include <opencv2/imgproc.hpp>
+#include <random>
 
 namespace cardtest {
 
@@ -63,6 +65,14 @@ const std::vector<std::string>& FieldFaces() {
       "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf",
   };
   return faces;
+}
+
+void BlurAndNoise(cv::Mat& grey, unsigned seed) {
+  cv::GaussianBlur(grey, grey, cv::Size(3, 3), 0.6);
+  std::mt19937 rng(seed);
+  std::normal_distribution<double> noise(0.0, 12.0);
+  for (int y = 0; y < grey.rows; ++y)
+    for (int x = 0; x < grey.cols; ++x) grey.at<uint8_t>(y, x) = cv::saturate_cast<uint8_t>(grey.at<uint8_t>(y, x) + noise(rng));
 }
 
 std::vector<uint8_t> PackInk(const cv::Mat& grey) {

@@ -46,6 +46,10 @@ RenderedField RenderField(const std::vector<std::string>& lines, const std::stri
 // The faces fields are drawn in: sans, serif, monospaced and bold serif.
 const std::vector<std::string>& FieldFaces();
 
+// A light camera blur (3 x 3, sigma 0.6) and Gaussian noise (sigma 12 grey
+// levels, from seed) on a drawn field.
+void BlurAndNoise(cv::Mat& grey, unsigned seed);
+
 // Grey below 128 as a packed 1-bit image (rows of (width + 7) / 8 bytes,
 // most significant bit leftmost, set bit ink).
 std::vector<uint8_t> PackInk(const cv::Mat& grey);

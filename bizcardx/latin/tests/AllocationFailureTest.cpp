@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "EnglishWordsFixture.h"
 #include "LatinFixtures.h"
 #include "ScriptedSearch.h"
 #include "WordFixtures.h"
@@ -61,29 +62,7 @@ using namespace wordtest;
 using Region = std::unique_ptr<LatinLineResult, RegionDeleter>;
 using Word = std::unique_ptr<LatinWordCand, WordDeleter>;
 
-// A word of the given codes at one score each, 8 wide with gap 2 from left.
-LatinWordCand* Scored(const std::string& codes, int score, int left, uint32_t wordFlags = 0, uint32_t charFlags = 0) {
-  std::vector<CharSpec> specs;
-  for (size_t i = 0; i < codes.size(); ++i) {
-    const int x = left + static_cast<int>(i) * 10;
-    specs.push_back({std::string(1, codes[i]), x, 2, x + 7, 19, score, charFlags});
-  }
-  return MakeWord(specs, wordFlags);
-}
-
-class AllocationFailure : public ::testing::Test {
- protected:
-  void SetUp() override {
-    latintest::WriteModel(dir_ / "tqwestrec.db", latintest::TinyModel("tqwestrec.db", "aeo"));
-    latintest::WriteWords(dir_ / "ENWList.db", {"the", "cat"});
-    LatinLangDesc d{};
-    const std::string folder = dir_.path() + "/";
-    ASSERT_EQ(Card_LoadLatinDictionaries(folder.c_str(), d), 0);
-    Latin_SetupLetterClasses();
-  }
-  void TearDown() override { Card_FreeLatinDictionaries(); }
-  testsupport::TempDir dir_;
-};
+using AllocationFailure = latintest::EnglishWordsFixture;
 
 // A line of a known word, a 200-letter known word (the scratch table grows
 // for its successor) and a doubtful word over two touching blocks of ink.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "EnglishWordsFixture.h"
 #include "LatinFixtures.h"
 #include "WordFixtures.h"
 #include "latin/Dictionaries.h"
@@ -24,29 +25,7 @@ struct BlocksDeleter {
 };
 using Blocks = std::unique_ptr<LatinTextBlock, BlocksDeleter>;
 
-// A word of the given codes at one score each, 8 wide with gap 2 from left.
-LatinWordCand* Scored(const std::string& codes, int score, int left, uint32_t wordFlags = 0, uint32_t charFlags = 0) {
-  std::vector<CharSpec> specs;
-  for (size_t i = 0; i < codes.size(); ++i) {
-    const int x = left + static_cast<int>(i) * 10;
-    specs.push_back({std::string(1, codes[i]), x, 2, x + 7, 19, score, charFlags});
-  }
-  return MakeWord(specs, wordFlags);
-}
-
-class FinalWordPass : public ::testing::Test {
- protected:
-  void SetUp() override {
-    latintest::WriteModel(dir_ / "tqwestrec.db", latintest::TinyModel("tqwestrec.db", "aeo"));
-    latintest::WriteWords(dir_ / "ENWList.db", {"the", "cat"});
-    LatinLangDesc d{};
-    const std::string folder = dir_.path() + "/";
-    ASSERT_EQ(Card_LoadLatinDictionaries(folder.c_str(), d), 0);
-    Latin_SetupLetterClasses();
-  }
-  void TearDown() override { Card_FreeLatinDictionaries(); }
-  testsupport::TempDir dir_;
-};
+using FinalWordPass = latintest::EnglishWordsFixture;
 
 TEST_F(FinalWordPass, WordsJudgedByTheirScores) {
   struct Case {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "EnglishWordsFixture.h"
 #include "LatinFixtures.h"
 #include "WordFixtures.h"
 #include "latin/Dictionaries.h"
@@ -37,18 +38,9 @@ std::string Marks(const LatinWordCand* w) {
   return s;
 }
 
-class ResegmentWord : public ::testing::Test {
+class ResegmentWord : public latintest::EnglishWordsFixture {
  protected:
-  void SetUp() override {
-    latintest::WriteModel(dir_ / "tqwestrec.db", latintest::TinyModel("tqwestrec.db", "aeo"));
-    latintest::WriteWords(dir_ / "ENWList.db", {"the", "cat", "example"});
-    LatinLangDesc d{};
-    const std::string folder = dir_.path() + "/";
-    ASSERT_EQ(Card_LoadLatinDictionaries(folder.c_str(), d), 0);
-    Latin_SetupLetterClasses();
-  }
-  void TearDown() override { Card_FreeLatinDictionaries(); }
-  testsupport::TempDir dir_;
+  ResegmentWord() : EnglishWordsFixture({"the", "cat", "example"}) {}
 };
 
 TEST_F(ResegmentWord, WhichWordsAreCutAgain) {

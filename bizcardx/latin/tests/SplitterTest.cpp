@@ -245,10 +245,9 @@ TEST(TouchingSplitterTest, TakesTheAlternativeAndBacktracksOnce) {
   }
 }
 
-TEST(TouchingSplitterTest, MemoryFailureInTheLoopTakesBackItsCharacters) {
-  Fixture f;
-  g_script = {{{0, 5}, {'a', 20, 20}}, {{6, 11}, {'b', 20, 20}}, {{12, 17}, {'c', 20, 20}}};
-  g_throwAfter = 4;  // the third boundary's reading fails
+// Splits three glyphs cut at columns 6 and 12 into a list that already holds
+// one cell, expecting the split to fail and take back all it put in.
+void ExpectSplitTakenBack() {
   Cell W(Glyphs(3));
   AddCuts(W.get(), {6, 12});
   PtrArray out{};
@@ -264,6 +263,13 @@ TEST(TouchingSplitterTest, MemoryFailureInTheLoopTakesBackItsCharacters) {
   EXPECT_EQ(W->cutPaths, nullptr);
   Latin_ClearCellList(&out);
   Latin_PtrArrayRelease(&out);
+}
+
+TEST(TouchingSplitterTest, MemoryFailureInTheLoopTakesBackItsCharacters) {
+  Fixture f;
+  g_script = {{{0, 5}, {'a', 20, 20}}, {{6, 11}, {'b', 20, 20}}, {{12, 17}, {'c', 20, 20}}};
+  g_throwAfter = 4;  // the third boundary's reading fails
+  ExpectSplitTakenBack();
 }
 
 TEST(TouchingSplitterTest, PieceBoxesAndGaps) {
@@ -580,21 +586,7 @@ TEST(ClosingPassesTest, MemoryFailureInTheClosingPassesTakesBackTheSplit) {
   Fixture f;
   g_script = {{{0, 5}, {'a', 20, 20}}};
   g_throwOnBare = true;  // the forced run's second reading fails
-  Cell W(Glyphs(3));
-  AddCuts(W.get(), {6, 12});
-  PtrArray out{};
-  Latin_PtrArrayInit(&out);
-  auto* before = static_cast<LatinCell*>(std::malloc(sizeof(LatinCell)));
-  LatinCell_Init(before);
-  Latin_PtrArrayAppend(&out, before);
-  W->firstInkRow = 0;
-  W->lastInkRow = 19;
-  EXPECT_EQ(Latin_SplitTouchingCell(W.get(), &out), 0);
-  ASSERT_EQ(out.count, 1);
-  EXPECT_EQ(out.items[0], before);
-  EXPECT_EQ(W->cutPaths, nullptr);
-  Latin_ClearCellList(&out);
-  Latin_PtrArrayRelease(&out);
+  ExpectSplitTakenBack();
 }
 
 }  // namespace

@@ -178,6 +178,37 @@ TEST_F(TrainedLatinTest, RenderedEnglishCardReadsItsLines) {
   EXPECT_LT(now.withBlanks, 20.0) << now.rows;
 }
 
+const std::vector<std::string> kEnglishCard = {"John Smith",         "Sales Manager",          "Acme Trading Company",
+                                               "Tel 0755-2683 1190", "john.smith@example.com", "www.example.com"};
+
+// The lines drawn one under another at x 80, 130 rows apart.
+cv::Mat RenderCardLines(const std::vector<std::string>& text, int px, int spacing) {
+  cardtest::CardScene scene;
+  for (size_t i = 0; i < text.size(); ++i) {
+    cardtest::PlacedText t;
+    t.text = text[i];
+    t.x = 80;
+    t.y = 140 + 130 * static_cast<int>(i);
+    t.pixels = px;
+    t.letterSpacing = spacing;
+    scene.items.push_back(t);
+  }
+  return cardtest::RenderCard(scene);
+}
+
+// The card through the engine's entry; its field count.
+uint16_t RecogniseCard(const cv::Mat& card, std::vector<CardField>& fields) {
+  uint16_t count = 0, ow = 0, oh = 0;
+  uint8_t* out = nullptr;
+  int32_t angle = 0;
+  float scale = 0;
+  EXPECT_EQ(Card50_RecogniseSingleCardN(fields.data(), &count, &out, &ow, &oh, &angle, &scale, card.data, card.cols,
+                                        card.rows, 1),
+            0);
+  if (out != card.data) Card50_FreeImage(out);
+  return count;
+}
+
 // The records' text of a card read through the engine's entry with the
 // given final word pass, as rows for Closest: UTF-16 little-endian, codes
 // above 0x7F as '?'.
@@ -187,15 +218,8 @@ size_t RecordErrors(const cv::Mat& card, const std::vector<std::string>& text,
   Latin_PassStages() = Latin_DefaultPassStages();
   Latin_PassStages().finalWordPass = finalPass;
   std::vector<CardField> fields(kCardMaxFields);
-  uint16_t count = 0, ow = 0, oh = 0;
-  uint8_t* out = nullptr;
-  int32_t angle = 0;
-  float scale = 0;
-  EXPECT_EQ(Card50_RecogniseSingleCardN(fields.data(), &count, &out, &ow, &oh, &angle, &scale, card.data, card.cols,
-                                        card.rows, 1),
-            0);
+  const uint16_t count = RecogniseCard(card, fields);
   Latin_PassStages() = present;
-  if (out != card.data) Card50_FreeImage(out);
   g_rows.clear();
   for (int i = 0; i < count; ++i) {
     std::string row;
@@ -224,25 +248,14 @@ size_t RecordErrors(const cv::Mat& card, const std::vector<std::string>& text,
 // dash, and at -2 the 'm' of "www.example.com" reads the "rn" class at 19
 // without a doubt mark, so that word is not re-cut.
 TEST_F(TrainedLatinTest, RenderedEnglishCardRecordsWithTheFinalPass) {
-  const std::vector<std::string> text = {"John Smith", "Sales Manager", "Acme Trading Company", "Tel 0755-2683 1190",
-                                         "john.smith@example.com", "www.example.com"};
+  const std::vector<std::string>& text = kEnglishCard;
   Card50_SetLang(16);
   ASSERT_EQ(Card50_Initialize(kProgramDir.c_str(), nullptr, nullptr, nullptr, nullptr), 0);
   const auto standIn = [](LatinLineResult*, LatinTextBlock*, const uint8_t*, int) { Latin_SetOwnShapes(); };
   size_t chars = 0;
   for (const std::string& line : text) chars += Folded(line, false).size();
   for (int spacing : {0, -1, -2}) {
-    cardtest::CardScene scene;
-    for (size_t i = 0; i < text.size(); ++i) {
-      cardtest::PlacedText t;
-      t.text = text[i];
-      t.x = 80;
-      t.y = 140 + 130 * static_cast<int>(i);
-      t.pixels = 36;
-      t.letterSpacing = spacing;
-      scene.items.push_back(t);
-    }
-    const cv::Mat card = cardtest::RenderCard(scene);
+    const cv::Mat card = RenderCardLines(text, 36, spacing);
     const size_t on = RecordErrors(card, text, Latin_FinalWordPass);
     std::string rows;
     for (const std::string& row : g_rows) rows += row + "|";
@@ -260,14 +273,8 @@ size_t ReadCard(const cv::Mat& card, const std::vector<std::string>& text) {
   g_saved = Card_Stages();
   Card_Stages().classifyFields = KeepRows;
   std::vector<CardField> fields(kCardMaxFields);
-  uint16_t count = 0, ow = 0, oh = 0;
-  uint8_t* out = nullptr;
-  int32_t angle = 0;
-  float scale = 0;
-  Card50_RecogniseSingleCardN(fields.data(), &count, &out, &ow, &oh, &angle, &scale, card.data, card.cols, card.rows,
-                              1);
+  RecogniseCard(card, fields);
   Card_Stages() = g_saved;
-  if (out != card.data) Card50_FreeImage(out);
   size_t errors = 0;
   for (const std::string& line : text) errors += Closest(line, false);
   return errors;
@@ -277,24 +284,13 @@ size_t ReadCard(const cv::Mat& card, const std::vector<std::string>& text) {
 // passes and with the former stand-ins. Measured: no character error with
 // either.
 TEST_F(TrainedLatinTest, TightlySpacedCardAgainstTheStandIns) {
-  const std::vector<std::string> text = {"John Smith", "Sales Manager", "Acme Trading Company", "Tel 0755-2683 1190",
-                                         "john.smith@example.com", "www.example.com"};
+  const std::vector<std::string>& text = kEnglishCard;
   Card50_SetLang(16);
   ASSERT_EQ(Card50_Initialize(kProgramDir.c_str(), nullptr, nullptr, nullptr, nullptr), 0);
   size_t full = 0, standIns = 0;
   for (int px : {32, 40})
     for (int spacing : {-1, -2}) {
-      cardtest::CardScene scene;
-      for (size_t i = 0; i < text.size(); ++i) {
-        cardtest::PlacedText t;
-        t.text = text[i];
-        t.x = 80;
-        t.y = 140 + 130 * static_cast<int>(i);
-        t.pixels = px;
-        t.letterSpacing = spacing;
-        scene.items.push_back(t);
-      }
-      const cv::Mat card = cardtest::RenderCard(scene);
+      const cv::Mat card = RenderCardLines(text, px, spacing);
       full += ReadCard(card, text);
       latinbaseline::Install();
       standIns += ReadCard(card, text);

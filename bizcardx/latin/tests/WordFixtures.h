@@ -74,6 +74,17 @@ inline LatinWordCand* Letters(const std::vector<std::string>& alternatives, int 
   return MakeWord(specs);
 }
 
+// A word of the given codes at one score each, 8 wide with gap 2 from left.
+inline LatinWordCand* Scored(const std::string& codes, int score, int left, uint32_t wordFlags = 0,
+                             uint32_t charFlags = 0) {
+  std::vector<CharSpec> specs;
+  for (size_t i = 0; i < codes.size(); ++i) {
+    const int x = left + static_cast<int>(i) * 10;
+    specs.push_back({std::string(1, codes[i]), x, 2, x + 7, 19, score, charFlags});
+  }
+  return MakeWord(specs, wordFlags);
+}
+
 inline LatinWordSlot* MakeLine(std::initializer_list<LatinWordCand*> words) {
   auto* line = static_cast<LatinWordSlot*>(std::calloc(1, sizeof(LatinWordSlot)));
   LatinWordCand** tail = &line->words;
