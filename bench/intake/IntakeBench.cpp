@@ -15,7 +15,12 @@
 
 #include "bench/BenchFolder.h"
 #include "DeskFixtures.h"
-#include "app/MainWindow.h"
+#include "dialogbase/MainUiTexts.h"
+#include "roles/BookTreeHost.h"
+#include "roles/CameraHost.h"
+#include "roles/CaptureIntakeHost.h"
+#include "roles/PageListHost.h"
+#include "roles/PreviewHost.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
@@ -28,7 +33,7 @@ namespace {
 
 constexpr int kQuality = 90;
 
-class BenchWindow : public MainWindow {
+class BenchWindow : public PreviewHost, public BookTreeHost, public PageListHost, public CaptureIntakeHost, public CameraHost {
  public:
   explicit BenchWindow(CAppData& data) : data_(data) {
     tree.SetHost(this);
@@ -43,6 +48,7 @@ class BenchWindow : public MainWindow {
   CDlg_ImgPreview& Preview() override { return preview; }
   int GetUiMode() const override { return 1; }
   CDlg_CameraSetting* ScanSettings() override { return &scan; }
+  BatchHost* DeskewAnimationHost() override { return this; }
 
   QWidget window;
   CDlg_FileList list;

@@ -22,7 +22,11 @@
 
 #include "bench/BenchFolder.h"
 #include "MediaProbe.h"
-#include "app/MainWindow.h"
+#include "dialogbase/MainUiTexts.h"
+#include "roles/BookTreeHost.h"
+#include "roles/CameraHost.h"
+#include "roles/CaptureIntakeHost.h"
+#include "roles/PageListHost.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
@@ -64,7 +68,7 @@ cv::Mat Page() {
   return m;
 }
 
-class BenchMain : public MainWindow {
+class BenchMain : public BookTreeHost, public PageListHost, public CaptureIntakeHost, public CameraHost {
  public:
   explicit BenchMain(const std::string& config) {
     data.Open(config);

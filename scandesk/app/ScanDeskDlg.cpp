@@ -13,7 +13,7 @@
 #include "app/HardwareKeyTarget.h"
 #include "app/MainLayout.h"
 #include "app/MainWindow.h"
-#include "app/PrivateMessages.h"
+#include "dialogbase/PrivateMessages.h"
 #include "dialogbase/TextRules.h"
 #include "controls/SkinImage.h"
 #include "config/LanguageMode.h"

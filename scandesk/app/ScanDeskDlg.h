@@ -17,7 +17,7 @@
 #include <string>
 
 #include "app/CDlg_Tooltip.h"
-#include "app/LogWriter.h"
+#include "dialogbase/LogWriter.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstanceGuard.h"
 #include "app/ToolTipCtrl.h"

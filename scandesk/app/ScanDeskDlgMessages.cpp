@@ -8,7 +8,7 @@
 
 #include "app/CDlg_about.h"
 #include "app/HelpDocuments.h"
-#include "app/PrivateMessages.h"
+#include "dialogbase/PrivateMessages.h"
 #include "app/ScanDeskDlg.h"
 #include "dialogbase/TextRules.h"
 #include "book/BookPanels.h"

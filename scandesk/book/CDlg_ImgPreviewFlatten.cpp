@@ -9,7 +9,7 @@
 #include <atomic>
 #include <chrono>
 
-#include "app/LogWriter.h"
+#include "dialogbase/LogWriter.h"
 #include "dialogbase/MainUiTexts.h"
 #include "dialogbase/UiMode.h"
 #include "book/CDlg_FileList.h"

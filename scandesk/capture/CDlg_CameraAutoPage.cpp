@@ -3,7 +3,7 @@
 // page-scan panel and whose capture is sent to the main window.
 #include <QCoreApplication>
 
-#include "app/PrivateMessages.h"
+#include "dialogbase/PrivateMessages.h"
 #include "capture/CDlg_AutoScanPage.h"
 #include "capture/CDlg_Camera.h"
 #include "roles/CameraHost.h"

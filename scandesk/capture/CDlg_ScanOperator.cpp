@@ -7,7 +7,7 @@
 
 #include "dialogbase/DialogUnits.h"
 #include "dialogbase/MainUiTexts.h"
-#include "app/PrivateMessages.h"
+#include "dialogbase/PrivateMessages.h"
 #include "dialogbase/UiMode.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "app/PrivateMessages.h"
+#include "dialogbase/PrivateMessages.h"
 #include "capture/keys/HardwareKeyActions.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "jobs/VxocrClient.h"
 
-#include "app/LogWriter.h"
+#include "dialogbase/LogWriter.h"
 #include "vxocr/vxocr.h"
 
 VxocrClient::VxocrClient(LogWriter* log) : log_(log) {}

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "app/HardwareKeyTarget.h"
-#include "app/PrivateMessages.h"
+#include "dialogbase/PrivateMessages.h"
 #include "app/ScanDeskDlg.h"
 #include "capture/keys/HardwareKeyActions.h"
 #include "testsupport/TempDir.h"

@@ -1,4 +1,4 @@
-#include "app/LogWriter.h"
+#include "dialogbase/LogWriter.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

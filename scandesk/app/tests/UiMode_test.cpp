@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/PrivateMessages.h"
+#include "dialogbase/PrivateMessages.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
-// The book panels on a fake main window: a store opened on a private
-// Config.xml with its books folder, the tree, the page list and the preview
-// created on a plain parent window, and the frame calls recorded.
+// The book panels on a fake of the roles they take (the tree's, the page
+// list's and its intake's, the preview's, the camera's and the jobs'): a
+// store opened on a private Config.xml with its books folder, the tree, the
+// page list and the preview created on a plain parent window, and the frame
+// calls recorded.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +14,13 @@
 #include <memory>
 #include <string>
 
-#include "app/MainWindow.h"
+#include "dialogbase/MainUiTexts.h"
+#include "roles/BookTreeHost.h"
+#include "roles/CameraHost.h"
+#include "roles/CaptureIntakeHost.h"
+#include "roles/JobsHost.h"
+#include "roles/PageListHost.h"
+#include "roles/PreviewHost.h"
 #include "dialogbase/tests/FrameFixture.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
@@ -25,7 +33,12 @@
 #include "win/paths.h"
 #include "win/strings.h"
 
-class FakeMainWindow : public MainWindow {
+class FakeMainWindow : public PreviewHost,
+                       public BookTreeHost,
+                       public PageListHost,
+                       public CaptureIntakeHost,
+                       public CameraHost,
+                       public JobsHost {
  public:
   explicit FakeMainWindow(CAppData& data) : data_(data) {
     list.SetSelection(&selection);
@@ -82,6 +95,8 @@ class FakeMainWindow : public MainWindow {
   void WriteLog(const std::u16string& line) override {
     if (onLog) onLog(line);
   }
+  // The deskew animation works for the fake, as for the main window.
+  BatchHost* DeskewAnimationHost() override { return this; }
 
   // Creates the panels in the main window's order.
   void Start() {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/PrivateMessages.h"
+#include "dialogbase/PrivateMessages.h"
 #include "dialogbase/UiMode.h"
 #include "capture/CameraButtonMonitor.h"
 

@@ -1,4 +1,4 @@
-// The settings dialogs on a fake main window: a store opened on a private
+// The settings dialogs on a fake of the roles they and the panels take: a store opened on a private
 // Config.xml with its books folder, the tree, the page list and the
 // preview created on a plain parent window, the program's language files,
 // and every call the dialogs make into the main window recorded in order.
@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/MainWindow.h"
 #include "dialogbase/tests/FrameFixture.h"
 #include "book/BookPanels.h"
 #include "book/CDlg_FileList.h"
@@ -25,9 +24,21 @@
 #include "testsupport/TempDir.h"
 #include "testsupport/Utf16.h"
 #include "win/paths.h"
+#include "dialogbase/MainUiTexts.h"
+#include "roles/BookTreeHost.h"
+#include "roles/CameraHost.h"
+#include "roles/CaptureIntakeHost.h"
+#include "roles/CaptureToolbarHost.h"
+#include "roles/PageListHost.h"
+#include "roles/SettingsHost.h"
 #include "win/strings.h"
 
-class FakeMainWindow : public MainWindow {
+class FakeMainWindow : public SettingsHost,
+                       public BookTreeHost,
+                       public PageListHost,
+                       public CaptureIntakeHost,
+                       public CameraHost,
+                       public CaptureToolbarHost {
  public:
   explicit FakeMainWindow(CAppData& data) : data_(data) {
     tree.SetHost(this);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/PrivateMessages.h"
+#include "dialogbase/PrivateMessages.h"
 #include "dialogbase/UiMode.h"
 #include "capture/CameraButtonMonitor.h"
 

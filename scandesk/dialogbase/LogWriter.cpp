@@ -1,4 +1,4 @@
-#include "app/LogWriter.h"
+#include "dialogbase/LogWriter.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "app/PrivateMessages.h"
+#include "dialogbase/PrivateMessages.h"
 
 #include "dialogbase/UiMode.h"
 
