@@ -92,6 +92,13 @@ class KeyDevice : public ::testing::Test {
       if ((writer_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK)) >= 0) return true;
     return false;
   }
+  // The monitor marks the device open just after opening it; a loaded machine
+  // may run the test between the two.
+  bool WaitOpen(bool open, std::chrono::milliseconds limit) {
+    for (auto until = Clock::now() + limit; monitor_.IsDeviceOpen() != open && Clock::now() < until;)
+      std::this_thread::sleep_for(10ms);
+    return monitor_.IsDeviceOpen() == open;
+  }
   void Press(const std::array<uint8_t, 42>& report) { ASSERT_EQ(::write(writer_, report.data(), 42), 42); }
 
   testsupport::TempDir dir_;
@@ -110,7 +117,7 @@ TEST_F(KeyDevice, ListedLaterItsKeysArePostedAndUnplugClosesIt) {
   const auto listed = Clock::now();
   ASSERT_TRUE(Plug(1500ms));
   EXPECT_LT(Clock::now() - listed, 1100ms);
-  EXPECT_TRUE(monitor_.IsDeviceOpen());
+  EXPECT_TRUE(WaitOpen(true, 500ms));
 
   Press(Report(1, 2));
   Press(Report(2, 2));                            // no key
@@ -126,8 +133,7 @@ TEST_F(KeyDevice, ListedLaterItsKeysArePostedAndUnplugClosesIt) {
 
   ::close(writer_);  // unplugged
   writer_ = -1;
-  for (auto until = Clock::now() + 1s; monitor_.IsDeviceOpen() && Clock::now() < until;) std::this_thread::sleep_for(10ms);
-  EXPECT_FALSE(monitor_.IsDeviceOpen());
+  EXPECT_TRUE(WaitOpen(false, 1s));
   {
     std::lock_guard lock(mutex_);
     interfaces_.clear();
