@@ -112,7 +112,7 @@ TEST(BtnSense, PressesOfListedKeysReachTheCallbackUntilClosed) {
   ::unsetenv("BTNSENSE_CONFIG");
 }
 
-int g_closeCalls = 0;
+std::atomic<int> g_closeCalls = 0;
 int CloseFromCallback(int) {
   ++g_closeCalls;
   CloseCmdControl();
@@ -147,7 +147,9 @@ TEST(BtnSense, CloseFromTheCallbackEndsTheCallbacks) {
     ev[i + 1].type = EV_SYN;
   }
   ASSERT_EQ(::write(writer, ev, sizeof ev), static_cast<ssize_t>(sizeof ev));
-  std::this_thread::sleep_for(200ms);
+  for (auto until = std::chrono::steady_clock::now() + 2s; g_closeCalls == 0 && std::chrono::steady_clock::now() < until;)
+    std::this_thread::sleep_for(10ms);
+  std::this_thread::sleep_for(100ms);  // time for a second callback that must not come
   EXPECT_EQ(g_closeCalls, 1);
   ::close(writer);
   ::unsetenv("BTNSENSE_CONFIG");
