@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "book/CDlg_FileList.h"
+#include "book/CDlg_ImgPreview.h"
+#include "book/CDlg_tree.h"
 #include "dialogbase/MainUiTexts.h"
 #include "roles/BookTreeHost.h"
 #include "roles/CameraHost.h"
@@ -29,7 +32,8 @@ class MainWindow : public SettingsHost,
  public:
   ~MainWindow() override;
 
-  // Calls more than one role names: one implementation serves them all.
+  // Calls more than one role names: one implementation serves them all (the
+  // panels themselves, where a role names only what it uses of them).
   QWidget* Window() override = 0;
   CAppData& AppData() override = 0;
   CDlg_ImgPreview& Preview() override = 0;

@@ -428,10 +428,10 @@ bool CDlg_ImgPreview::SaveThumbnail(const std::u16string& imagePath, int colorCo
   return SaveThumbnailIn(WithSlash(main->BookTree().GetSelectedNodeProcessedDir()), imagePath, colorCode, ListToTell());
 }
 
-CDlg_FileList* CDlg_ImgPreview::ListToTell() const { return m_host ? &m_host->PageList() : nullptr; }
+PageFiling* CDlg_ImgPreview::ListToTell() const { return m_host ? &m_host->PageList() : nullptr; }
 
 bool CDlg_ImgPreview::SaveThumbnailIn(const std::u16string& processedDir, const std::u16string& imagePath,
-                                      int colorCode, CDlg_FileList* list) {
+                                      int colorCode, PageFiling* list) {
   if (!Exists(imagePath) || processedDir.empty()) return false;
   const std::u16string folder = processedDir + u"KelvoThumbnail/";
   win::MakeDirectories(U8(folder));

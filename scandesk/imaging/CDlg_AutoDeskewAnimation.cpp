@@ -8,10 +8,10 @@
 #include <opencv2/imgproc.hpp>
 
 #include "roles/BatchHost.h"
-#include "book/CDlg_FileList.h"
 #include "capture/CDlg_Camera.h"
 #include "win/messagebox.h"
 #include "win/strings.h"
+#include "roles/PageListView.h"
 
 using scandesk::imaging::AnimPoint;
 using scandesk::imaging::AnimRect;
@@ -195,8 +195,8 @@ void CDlg_AutoDeskewAnimation::RunAnimation() {
   for (float a : scandesk::imaging::TurnAngles(m_fCurAngle)) m_frames.push_back({true, a, rect});
   if (!m_bFlightTargetSet)
     if (BatchHost* main = m_host) {
-      CDlg_FileList& list = main->PageList();
-      AnimRect l = ScreenRectOf(list);
+      PageListView& list = main->PageList();
+      AnimRect l = ScreenRectOf(list.ListWindow());
       l = {l.left - m_origin.x(), l.top - m_origin.y(), l.right - m_origin.x(), l.bottom - m_origin.y()};
       SetFlightTarget(l, list.GetPageCount());
     }

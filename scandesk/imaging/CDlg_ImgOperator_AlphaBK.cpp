@@ -5,14 +5,14 @@
 #include "dialogbase/DialogUnits.h"
 #include "dialogbase/MainUiTexts.h"
 #include "roles/BatchHost.h"
-#include "book/CDlg_FileList.h"
-#include "book/CDlg_ImgPreview.h"
 #include "config/BookModel.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
 #include "dialogbase/DialogSkin.h"
 #include "controls/SkinImage.h"
 #include "imaging/BusyJob.h"
+#include "roles/PageListView.h"
+#include "roles/PagePreview.h"
 
 namespace {
 

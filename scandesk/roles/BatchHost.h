@@ -9,13 +9,13 @@
 #include "roles/EditToolHost.h"
 
 class CDlg_Camera;
-class CDlg_FileList;
-class CDlg_tree;
+class PageListView;
+class SelectedBook;
 
 class BatchHost : public virtual EditToolHost {
  public:
-  virtual CDlg_tree& BookTree() = 0;
-  virtual CDlg_FileList& PageList() = 0;
+  virtual SelectedBook& BookTree() = 0;
+  virtual PageListView& PageList() = 0;
   // The page's colour-mode label lit (the colour code of the page).
   virtual void HighlightColorMode(int colorCode) {}
   // Back to the capture controls: the normal layout, the preview's tool
