@@ -21,7 +21,6 @@
 #include "book/CDlg_FileList.h"
 #include "config/PagePaths.h"
 #include "dialogbase/DialogSkin.h"
-#include "jobs/CDlg_Waitting.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
 #include "book/FlattenCamera.h"
@@ -499,10 +498,9 @@ int CDlg_FileList::AutoFlatCapturedPage(const std::u16string& file, bool inBusyD
   CDlg_ImgPreview& preview = main->Preview();
   preview.SetFlattenEndHandler([this](const FlattenEnd& e) { OnFlattenEnd(e); });
   if (m_selection) m_selection->Captured(file);  // the flatten works on the capture's file
-  CDlg_Waitting busy(main->Window());
-  busy.SetJob(0, doublePage ? 1 : 0, main->AppData().IsRemoveFingerOn() ? 1 : 0, 0, flatOption ? 1 : 0, 0);
-  busy.DoModal();
-  return busy.resultCode;
+  return main->RunBusyJob({0, static_cast<BYTE>(doublePage ? 1 : 0),
+                           static_cast<BYTE>(main->AppData().IsRemoveFingerOn() ? 1 : 0), 0,
+                           static_cast<BYTE>(flatOption ? 1 : 0), 0});
 }
 
 void CDlg_FileList::RebindAfterLoad(BookNode* node) {

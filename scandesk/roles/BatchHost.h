@@ -1,18 +1,19 @@
 // What the batch menu, the curves bar, the flatten preview, the two-image
 // merge and the deskew animation need beyond an edit tool: the book tree and
-// page list they work on, the camera panel and log, and the frame's capture
-// controls and merge state.
+// page list they work on, the busy dialog, the camera panel and log, and the
+// frame's capture controls and merge state.
 #pragma once
 
 #include <string>
 
+#include "roles/BusyJobs.h"
 #include "roles/EditToolHost.h"
 
 class CDlg_Camera;
 class CDlg_FileList;
 class CDlg_tree;
 
-class BatchHost : public virtual EditToolHost {
+class BatchHost : public virtual EditToolHost, public virtual BusyJobs {
  public:
   virtual CDlg_tree& BookTree() = 0;
   virtual CDlg_FileList& PageList() = 0;
