@@ -1,10 +1,14 @@
 // The main window as one class: the union of the role interfaces (roles/)
 // the panels take, which the main dialog implements. Only the names that
-// more than one role declares are taken up here, once each.
+// more than one role declares are taken up here, once each; the camera and
+// scan settings panels come back as themselves, which every role's view of
+// them is.
 #pragma once
 
 #include <string>
 
+#include "capture/CDlg_Camera.h"
+#include "capture/CDlg_CameraSetting.h"
 #include "dialogbase/MainUiTexts.h"
 #include "roles/BookTreeHost.h"
 #include "roles/CameraHost.h"

@@ -9,9 +9,9 @@
 #include "roles/BusyJobs.h"
 #include "roles/EditToolHost.h"
 
-class CDlg_Camera;
 class CDlg_FileList;
 class CDlg_tree;
+class LiveCamera;
 
 class BatchHost : public virtual EditToolHost, public virtual BusyJobs {
  public:
@@ -29,7 +29,7 @@ class BatchHost : public virtual EditToolHost, public virtual BusyJobs {
   // The capture tool bar's merge is busy filing the joined image.
   virtual void SetMergeBusy(bool busy) {}
   // The camera panel; null when there is none.
-  virtual CDlg_Camera* CameraPanel() { return nullptr; }
+  virtual LiveCamera* CameraPanel() { return nullptr; }
   // One line of the diagnostic log.
   virtual void WriteLog(const std::u16string& line) {}
 };

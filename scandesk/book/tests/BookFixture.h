@@ -26,6 +26,7 @@
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
 #include "book/PageSelection.h"
+#include "capture/CDlg_Camera.h"
 #include "capture/CDlg_CameraSetting.h"
 #include "config/CAppData.h"
 #include "testsupport/TempDir.h"
