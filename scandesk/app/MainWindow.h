@@ -1,8 +1,8 @@
 // The main window as one class: the union of the role interfaces (roles/)
 // the panels take, which the main dialog implements. Only the names that
-// more than one role declares are taken up here, once each; the camera and
-// scan settings panels come back as themselves, which every role's view of
-// them is.
+// more than one role declares are taken up here, once each. The camera and
+// scan settings panels are handed out as themselves: they implement each
+// role's narrower view of them.
 #pragma once
 
 #include <string>
