@@ -1,6 +1,8 @@
 // The main window as one class: the union of the role interfaces (roles/)
 // the panels take, which the main dialog implements. Only the names that
-// more than one role declares are taken up here, once each.
+// more than one role declares are taken up here, once each. The panels
+// (tree, page list, preview, camera and scan settings) are handed out as
+// themselves: they implement each role's narrower view of them.
 #pragma once
 
 #include <string>
@@ -8,6 +10,8 @@
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
+#include "capture/CDlg_Camera.h"
+#include "capture/CDlg_CameraSetting.h"
 #include "dialogbase/MainUiTexts.h"
 #include "roles/BookTreeHost.h"
 #include "roles/CameraHost.h"
@@ -32,8 +36,7 @@ class MainWindow : public SettingsHost,
  public:
   ~MainWindow() override;
 
-  // Calls more than one role names: one implementation serves them all (the
-  // panels themselves, where a role names only what it uses of them).
+  // Calls more than one role names: one implementation serves them all.
   QWidget* Window() override = 0;
   CAppData& AppData() override = 0;
   CDlg_ImgPreview& Preview() override = 0;

@@ -76,7 +76,7 @@ void CDlg_BatchProcess::OnCommand(int id) {
   else if (id == 1006) OnPrint();
 }
 
-int CDlg_BatchProcess::AskParameters(int id, imaging::BusyJob* job) {
+int CDlg_BatchProcess::AskParameters(int id, BusyJob* job) {
   QWidget* parent = m_host->Window();
   switch (id) {
     case 1002: {
@@ -113,7 +113,7 @@ void CDlg_BatchProcess::OnBatchCommand(int id) {
   if (!main) return;
   PageListView& list = main->PageList();
   if (!list.RequireCheckedPages()) return;
-  imaging::BusyJob job;
+  BusyJob job;
   if (AskParameters(id, &job) != IDOK) return;
 
   // The job rewrites the files the views show: unsaved edits are offered
@@ -125,7 +125,7 @@ void CDlg_BatchProcess::OnBatchCommand(int id) {
   preview.SetRightImage(u"");
 
   PageRecord* current = list.GetCurrentPage();
-  imaging::RunBusyJob(main->Window(), job);
+  main->RunBusyJob(job);
 
   list.ShowPage(current);
   if (id == 1002) main->HighlightColorMode(job.p1);
