@@ -7,11 +7,15 @@
 #include <jpeglib.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
 #include <QWidget>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "bench/BenchFolder.h"
 #include "DeskFixtures.h"
@@ -24,7 +28,9 @@
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
+#include "book/PageSelection.h"
 #include "capture/CDlg_CameraSetting.h"
+#include "dialogbase/CDlg_MessageBox.h"
 #include "config/CAppData.h"
 #include "win/paths.h"
 #include "win/strings.h"
@@ -36,6 +42,10 @@ constexpr int kQuality = 90;
 class BenchWindow : public PreviewHost, public BookTreeHost, public PageListHost, public CaptureIntakeHost, public CameraHost {
  public:
   explicit BenchWindow(CAppData& data) : data_(data) {
+    // Wired as the main dialog wires them: the flatten finds the capture's
+    // file through the selection.
+    list.SetSelection(&selection);
+    preview.ObserveSelection(selection);
     tree.SetHost(this);
     list.SetHosts(*this, *this);
     preview.SetHost(this);
@@ -51,6 +61,7 @@ class BenchWindow : public PreviewHost, public BookTreeHost, public PageListHost
   BatchHost* DeskewAnimationHost() override { return this; }
 
   QWidget window;
+  book::PageSelection selection;
   CDlg_FileList list;
   CDlg_tree tree;
   CDlg_ImgPreview preview;
@@ -60,6 +71,29 @@ class BenchWindow : public PreviewHost, public BookTreeHost, public PageListHost
   CAppData& data_;
 };
 
+// Answers every message box the intake opens, so that a failing capture
+// ends the run with its message instead of waiting for an operator.
+class BoxGuard {
+ public:
+  BoxGuard() {
+    timer_.setInterval(50);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* box = dynamic_cast<CDlg_MessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      if (!message_) message_ = win::Utf16ToUtf8(box->m_strTitle + u": " + box->m_strMessage);
+      box->OkButton().click();
+    });
+    timer_.start();
+  }
+  // The first box's title and message since the last call; none when no
+  // box opened.
+  std::optional<std::string> Take() { return std::exchange(message_, std::nullopt); }
+
+ private:
+  QTimer timer_;
+  std::optional<std::string> message_;
+};
+
 struct Setup {
   std::string dir = bench::Folder() / "intake";
   CAppData data;
@@ -67,6 +101,7 @@ struct Setup {
   BookNode* book = nullptr;
   QImage capture;
   cv::Mat frame;
+  BoxGuard boxes;
 
   Setup() {
     std::filesystem::remove_all(dir);
@@ -119,11 +154,16 @@ void BM_IntakeKeepPictureDeskewFlatten(benchmark::State& state) {
   for (auto _ : state) {
     s.main->list.Custom_ScanAppend_ImgBack(s.capture);
     state.PauseTiming();
-    if (s.book->pages.GetSize() != 1) state.SkipWithError("nothing filed");
-    else
+    const std::optional<std::string> box = s.boxes.Take();
+    const bool filed = s.book->pages.GetSize() == 1;
+    if (filed)
       state.counters["page_width"] =
           static_cast<double>(QImage(QString::fromStdU16String(s.book->pages.GetAt(0)->filePath)).width());
     s.Clear();
+    if (box || !filed) {
+      state.SkipWithError(box ? ("a box opened: " + *box).c_str() : "nothing filed");
+      break;
+    }
     state.ResumeTiming();
   }
 }

@@ -1,10 +1,17 @@
 // The main window as one class: the union of the role interfaces (roles/)
 // the panels take, which the main dialog implements. Only the names that
-// more than one role declares are taken up here, once each.
+// more than one role declares are taken up here, once each. The panels
+// (tree, page list, preview, camera and scan settings) are handed out as
+// themselves: they implement each role's narrower view of them.
 #pragma once
 
 #include <string>
 
+#include "book/CDlg_FileList.h"
+#include "book/CDlg_ImgPreview.h"
+#include "book/CDlg_tree.h"
+#include "capture/CDlg_Camera.h"
+#include "capture/CDlg_CameraSetting.h"
 #include "dialogbase/MainUiTexts.h"
 #include "roles/BookTreeHost.h"
 #include "roles/CameraHost.h"

@@ -8,7 +8,7 @@
 #include "settings/CDlg_LoadFilesSetting.h"
 #include "dialogbase/DialogSkin.h"
 #include "jobs/CDlg_Export.h"
-#include "jobs/CDlg_Waitting.h"
+#include "jobs/WaittingCore.h"
 #include "dialogbase/DialogFunctions.h"
 #include "app/HardwareKeyTarget.h"
 #include "app/MainLayout.h"
@@ -241,9 +241,7 @@ void CScanDeskDlg::ShowNotices() {
 
 void CScanDeskDlg::ReprocessUnfinishedPages() {
   if (!WaittingCore::HasUnfinishedPages(m_appData)) return;
-  CDlg_Waitting busy(this);
-  busy.SetJob(12, 1, 1, 0, 0, 0);
-  busy.DoModal();
+  RunBusyJob({12, 1, 1, 0, 0, 0});
   m_dlgTree.ShowSelectedNode();
 }
 

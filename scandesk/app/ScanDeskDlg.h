@@ -179,6 +179,8 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   void SetSideToolsShown(bool shown) override { m_bSideToolsShown = shown ? 1 : 0; }
   CDlg_CameraSetting* ScanSettings() override { return &m_dlgCameraSetting; }
   LogWriter* Log() override { return &m_log; }
+  // The busy dialog, modal over the window, for the panels' jobs.
+  int RunBusyJob(const BusyJob& job) override;
 
   // --- MainWindow ------------------------------------------------------------
   QWidget* Window() override { return this; }

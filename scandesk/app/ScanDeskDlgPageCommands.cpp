@@ -89,12 +89,17 @@ void CScanDeskDlg::OnImageProcessing() {
 
 void CScanDeskDlg::OnAutoFlat() { FlattenCurrentPage(); }
 
+int CScanDeskDlg::RunBusyJob(const BusyJob& job) {
+  CDlg_Waitting busy(this);
+  busy.SetJob(job.code, job.p1, job.p2, job.p3, job.p4, job.p5);
+  busy.DoModal();
+  return busy.jobResult;
+}
+
 void CScanDeskDlg::FlattenCurrentPage() {
   const PageRecord* page = m_dlgFileList.GetCurrentPage();
   if (!page || page->ScanPaperType == 2) return;
-  CDlg_Waitting busy(this);
-  busy.SetJob(0, page->PaperType ? 1 : 0, 1, 0, page->Seal ? 1 : 0, 0);
-  busy.DoModal();
+  RunBusyJob({0, static_cast<BYTE>(page->PaperType ? 1 : 0), 1, 0, static_cast<BYTE>(page->Seal ? 1 : 0), 0});
 }
 
 void CScanDeskDlg::OnOcr() {

@@ -7,16 +7,16 @@
 #include <system_error>
 
 #include "dialogbase/DialogUnits.h"
+#include "dialogbase/CaptureMessages.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
 #include "book/PageSelection.h"
-#include "capture/CDlg_Camera.h"
-#include "capture/CameraMessages.h"
 #include "config/CAppData.h"
 #include "dialogbase/DialogSkin.h"
 #include "controls/PageListMessages.h"
 #include "controls/SkinImage.h"
 #include "roles/CaptureIntakeHost.h"
+#include "roles/LiveCamera.h"
 #include "roles/PageListHost.h"
 #include "win/paths.h"
 #include "win/strings.h"
@@ -551,7 +551,7 @@ void CDlg_FileList::OnCommand(int id) {
 
 LRESULT CDlg_FileList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   auto capture = [this, wParam] {
-    CDlg_Camera* camera = m_intake ? m_intake->CameraPanel() : nullptr;
+    LiveCamera* camera = m_intake ? m_intake->CameraPanel() : nullptr;
     return camera ? camera->TakeCapture(wParam) : QImage();
   };
   switch (message) {

@@ -23,6 +23,7 @@
 #include "controls/FListBox.h"
 #include "controls/FRadioButton.h"
 #include "config/UiTextKeys.h"
+#include "roles/PageListView.h"
 
 // Scan-to-position requests for a page (wParam and lParam name it as the
 // list's notifications do); nothing in the program sends them.
@@ -39,7 +40,7 @@ class PageSelection;
 struct FlattenEnd;
 struct PageRecord;
 
-class CDlg_FileList : public ChildPanel {
+class CDlg_FileList : public ChildPanel, public PageListView {
  public:
   static constexpr int IDD = 132;
   CDlg_FileList();
@@ -58,35 +59,39 @@ class CDlg_FileList : public ChildPanel {
   // current page is cleared either way.
   void SetBookNode(BookNode* node);
   BookNode* GetBookNode() const { return m_pBookNode; }
-  PageRecord* SelectPageAt(int index);
+  PageRecord* SelectPageAt(int index) override;
   // The first listed page with its current flag set, or null.
-  PageRecord* GetCurrentPage() const { return m_list.GetCurrentItem(); }
+  PageRecord* GetCurrentPage() const override { return m_list.GetCurrentItem(); }
   // The page selection and navigation last made current, while it is still
   // a page of the bound book; else null.
   PageRecord* GetTrackedPage() const;
-  int GetPageCount() const { return m_list.GetCount(); }
-  std::u16string GetPagePath(const PageRecord* page, bool source, bool left) const;
+  int GetPageCount() const override { return m_list.GetCount(); }
+  std::u16string GetPagePath(const PageRecord* page, bool source, bool left) const override;
+  std::u16string GetSplitSourcePath(const PageRecord* page, bool left) const override {
+    return m_list.GetSplitSourcePath(page, left);
+  }
   std::u16string GetThumbnailPath(const PageRecord* page, bool source, bool left) const;
   // Deletes the file when it exists; true when it is gone afterwards.
   static bool DeleteFileIfExists(const std::u16string& path);
 
   // Makes the page the selection's (the views show it); null does nothing.
   // Returns 0.
-  int ShowPage(PageRecord* page);
+  int ShowPage(PageRecord* page) override;
   void ShowPreviousPage();
   void ShowNextPage();
-  void RedrawList() { m_list.update(); }
+  void RedrawList() override { m_list.update(); }
   // Tells the list, on its own thread and after the caller's current work,
   // that a thumbnail file was written; any thread may call it.
-  void PostThumbnailWritten(const std::u16string& thumbnailPath);
-  void EnsurePageVisible(const PageRecord* page) { m_list.EnsureItemVisible(page); }
+  void PostThumbnailWritten(const std::u16string& thumbnailPath) override;
+  const QWidget& ListWindow() const override { return *this; }
+  void EnsurePageVisible(const PageRecord* page) override { m_list.EnsureItemVisible(page); }
   void SetListScrollPos(int pixels) { m_list.SetScrollPos(pixels); }
   // The next click on the shown page loads it again.
   static void ResetCurrentPageId() { s_nLastShownPageId = -1; }
   static int LastShownPageId() { return s_nLastShownPageId; }
   static void SetLastShownPageId(int id) { s_nLastShownPageId = id; }
   // False, after telling the operator, when no page is checked.
-  bool RequireCheckedPages();
+  bool RequireCheckedPages() override;
 
   // --- Button groups ------------------------------------------------------------
   void UpdateMainButtonsForPages();
@@ -119,7 +124,7 @@ class CDlg_FileList : public ChildPanel {
   // in the tree: 0 filed, -1 not. The folder argument is not used. May run
   // on a worker thread (import jobs): widget work then goes to the GUI thread.
   int AppendFile(const QImage& image, BookNode* node, const std::u16string& folder,
-                 const std::u16string& bookName, bool inBusyDialog);
+                 const std::u16string& bookName, bool inBusyDialog) override;
   bool SaveImage_ByTimestamp(const QImage& image, std::u16string* path);
   bool SaveImageOnModelCanvas(const QImage& image, const std::u16string& path);
   // JPEG at the ImageQuality setting with the picture's resolution, written

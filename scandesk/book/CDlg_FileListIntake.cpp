@@ -21,16 +21,12 @@
 #include "book/CDlg_FileList.h"
 #include "config/PagePaths.h"
 #include "dialogbase/DialogSkin.h"
-#include "jobs/CDlg_Waitting.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
 #include "book/FlattenCamera.h"
 #include "book/PageFiles.h"
 #include "book/PageSelection.h"
 #include "book/PreviewNotices.h"
-#include "capture/CDlg_Camera.h"
-#include "capture/CDlg_CameraForSecScreen.h"
-#include "capture/CDlg_CameraSetting.h"
 #include "config/CAppData.h"
 #include "controls/core/PageListLayout.h"
 #include "imaging/CDlg_AutoDeskewAnimation.h"
@@ -38,7 +34,9 @@
 #include "imaging/core/DeskewDetector.h"
 #include "pageview/passes/ImageFile.h"
 #include "roles/CaptureIntakeHost.h"
+#include "roles/LiveCamera.h"
 #include "roles/PageListHost.h"
+#include "roles/ScanOptions.h"
 #include "win/atomicfile.h"
 #include "win/paths.h"
 #include "win/messagebox.h"
@@ -169,7 +167,7 @@ void CDlg_FileList::TellText(UiTextId title, UiTextId text) {
 void CDlg_FileList::EndCaptureGuards() {
   PageListHost* main = m_host;
   if (!main) return;
-  if (CDlg_Camera* camera = m_intake->CameraPanel()) camera->EndCapture();
+  if (LiveCamera* camera = m_intake->CameraPanel()) camera->EndCapture();
   m_intake->SetCameraButtonBusy(false);
 }
 
@@ -182,12 +180,12 @@ CDlg_FileList::ScanValues CDlg_FileList::ReadScanValues(bool fromScanPanel) cons
   PageListHost* main = m_host;
   if (!main) return v;
   const AppSettings& s = main->AppData().Settings();
-  const CDlg_CameraSetting* scan = m_intake->ScanSettings();
+  const ScanOptions* scan = m_intake->ScanSettings();
   v.processType = fromScanPanel && scan ? scan->GetImageProcessType() : win::ParseInt(s.ImageProcessType);
   v.doublePage = v.processType == 0;
   v.flatOption = scan ? scan->GetFlatOptionFlag() : false;
   if (scan) {
-    v.colorCode = scan->m_nColorCode;
+    v.colorCode = scan->ColorCode();
   } else if (const int clr = win::ParseInt(s.ClrMode); clr >= 0 && clr <= 4) {
     v.colorCode = kColorCodes[clr];
   }
@@ -324,7 +322,7 @@ bool CDlg_FileList::DeskewApplies(bool multi) const {
   // The file import runs without deskew, whatever the stored values say.
   if (m_bImporting) return false;
   const AppSettings& s = main->AppData().Settings();
-  const CDlg_CameraSetting* scan = m_intake->ScanSettings();
+  const ScanOptions* scan = m_intake->ScanSettings();
   const int paperType = scan ? scan->GetImageProcessType() : win::ParseInt(s.ImageProcessType);
   if (paperType != 2) {
     Log("paperType != PaperType_KeepSrc");
@@ -499,10 +497,9 @@ int CDlg_FileList::AutoFlatCapturedPage(const std::u16string& file, bool inBusyD
   CDlg_ImgPreview& preview = main->Preview();
   preview.SetFlattenEndHandler([this](const FlattenEnd& e) { OnFlattenEnd(e); });
   if (m_selection) m_selection->Captured(file);  // the flatten works on the capture's file
-  CDlg_Waitting busy(main->Window());
-  busy.SetJob(0, doublePage ? 1 : 0, main->AppData().IsRemoveFingerOn() ? 1 : 0, 0, flatOption ? 1 : 0, 0);
-  busy.DoModal();
-  return busy.resultCode;
+  return main->RunBusyJob({0, static_cast<BYTE>(doublePage ? 1 : 0),
+                           static_cast<BYTE>(main->AppData().IsRemoveFingerOn() ? 1 : 0), 0,
+                           static_cast<BYTE>(flatOption ? 1 : 0), 0});
 }
 
 void CDlg_FileList::RebindAfterLoad(BookNode* node) {
@@ -573,15 +570,14 @@ int CDlg_FileList::AppendFile(const QImage& image, BookNode* node, const std::u1
   (void)folder;
   // The second screen plays its loading animation while the append runs,
   // on every way out of it too.
-  CDlg_CameraForSecScreen* second = nullptr;
-  if (CDlg_Camera* camera = m_intake ? m_intake->CameraPanel() : nullptr) second = camera->SecondScreen();
+  LiveCamera* camera = m_intake ? m_intake->CameraPanel() : nullptr;
   struct BusyScope {
-    CDlg_CameraForSecScreen* screen;
+    LiveCamera* camera;
     ~BusyScope() {
-      if (screen) screen->SetBusy(false);
+      if (camera) camera->SetSecondScreenBusy(false);
     }
-  } const busy{second};
-  if (second) second->SetBusy(true);
+  } const busy{camera};
+  if (camera) camera->SetSecondScreenBusy(true);
   Log("AppendFile begin");
   if (!node || node->type != kBookNodeBook) {
     Tell(previewnotice::NotABook(LanguageMode()));
@@ -767,7 +763,7 @@ void CDlg_FileList::QueueReplaceTarget(PageRecord* page) {
   // the replace target is chosen only needs a current page.
   (void)page;
   PageListHost* main = m_host;
-  const CDlg_CameraSetting* scan = main ? m_intake->ScanSettings() : nullptr;
+  const ScanOptions* scan = main ? m_intake->ScanSettings() : nullptr;
   if (!scan || !scan->IsReplaceChecked()) return;
   if (!GetCurrentPage()) TellText(UiTextId::MessageBox_Tooltip, UiTextId::MessageBox_NoImageSelected);
 }

@@ -18,7 +18,6 @@
 #include "config/CAppData.h"
 #include "dialogbase/DialogSkin.h"
 #include "controls/core/PageListLayout.h"
-#include "jobs/CDlg_Waitting.h"
 #include "roles/PageListHost.h"
 #include "win/atomicfile.h"
 #include "win/messagebox.h"
@@ -354,10 +353,7 @@ void CDlg_FileList::ImportFiles() {
   const int mode = main->GetUiMode();
   main->SetUiMode(uimode::kListBusy);
   m_bImporting = true;
-  CDlg_Waitting job(main->Window());
-  job.SetJob(2, 1, 1, 0, 0, 0);
-  job.DoModal();
-  const int result = job.jobResult;
+  const int result = main->RunBusyJob({2, 1, 1, 0, 0, 0});
   m_bImporting = false;
   if (result == -1) {
     if (PageRecord* page = GetCurrentPage()) ShowPage(page);
@@ -434,9 +430,7 @@ void CDlg_FileList::RunExportJob(int job, bool checkedOnly) {
   if (win::ParseInt(main->AppData().Settings().ExportType) == 2 && !RecognitionTypeTest(checkedOnly)) return;
   main->ShowEditButtons(false);
   main->SetToolbarState(1);
-  CDlg_Waitting dialog(main->Window());
-  dialog.SetJob(job, 1, 1, 0, 0, 0);
-  dialog.DoModal();
+  main->RunBusyJob({job, 1, 1, 0, 0, 0});
   main->ShowEditButtons(true);
   main->SetToolbarState(0);
 }

@@ -45,6 +45,8 @@ BOOL CDlg_ImgPreview::OnInitDialog() {
     SetRightImage(m_strRightImage);
     DrawSelFrame(false, true, false);
   }
+  // The assist bar's tool-under-way flag is this panel's m_bToolOpen.
+  m_dlgAssist.m_bToolActive.Bind(&m_bToolOpen);
   for (ChildPanel* panel : {static_cast<ChildPanel*>(&m_dlgCurve), static_cast<ChildPanel*>(&m_dlgPenFill),
                             static_cast<ChildPanel*>(&m_dlgRotate), static_cast<ChildPanel*>(&m_dlgCrop),
                             static_cast<ChildPanel*>(&m_dlgAIFill), static_cast<ChildPanel*>(&m_dlgAssist)})
@@ -217,6 +219,10 @@ void CDlg_ImgPreview::DrawSelFrame(bool single, bool left, bool right) {
 
 void CDlg_ImgPreview::ShowViews(bool show) {
   for (int view : m_hView) PageView_ShowWindow(view, show);
+}
+
+void CDlg_ImgPreview::PlaceIn(const RECT& area) {
+  setGeometry(area.left, area.top, area.right - area.left, area.bottom - area.top);
 }
 
 void CDlg_ImgPreview::SetViewLayout(bool single, bool left, bool right) {
@@ -512,6 +518,8 @@ void CDlg_ImgPreview::ShowAssistBar(bool show) {
   m_dlgAssist.setVisible(show);
   if (m_host) m_host->SetSideToolsShown(show);
 }
+
+void CDlg_ImgPreview::EndToolUse() { m_dlgAssist.m_bToolActive = false; }
 
 void CDlg_ImgPreview::UpdateAssistFunctionButton(int index) {
   PreviewHost* main = m_host;

@@ -21,6 +21,7 @@
 
 #include "dialogbase/ChildPanel.h"
 #include "book/PageSelection.h"
+#include "roles/PagePreview.h"
 #include "imaging/CDlg_AIFill.h"
 #include "imaging/CDlg_Assist.h"
 #include "imaging/CDlg_Crop.h"
@@ -30,7 +31,7 @@
 #include "win/types.h"
 
 class BookNode;
-class CDlg_FileList;
+class PageFiling;
 class PreviewHost;
 struct PageRecord;
 
@@ -60,7 +61,7 @@ struct FlattenEnd {
   std::u16string source;       // the page's Source file
 };
 
-class CDlg_ImgPreview : public ChildPanel {
+class CDlg_ImgPreview : public ChildPanel, public PagePreview {
  public:
   static constexpr int IDD = 138;
   CDlg_ImgPreview();
@@ -74,8 +75,8 @@ class CDlg_ImgPreview : public ChildPanel {
   // exists; an empty path empties the view. From another thread the call
   // is handed to the GUI thread.
   void SetSingleImage(const std::u16string& path);
-  void SetLeftImage(const std::u16string& path);
-  void SetRightImage(const std::u16string& path);
+  void SetLeftImage(const std::u16string& path) override;
+  void SetRightImage(const std::u16string& path) override;
   // The views follow the selection: a shown page's Source (loaded while the
   // single view is shown) and halves; a capture's file, with the views
   // emptied until its flatten ends; nothing after a removal but the next page.
@@ -86,13 +87,14 @@ class CDlg_ImgPreview : public ChildPanel {
   void DrawSelFrame(bool single, bool left, bool right);
   void ShowViews(bool show);
   // The shown views; the single view, once shown, loads the remembered Source.
-  void SetViewLayout(bool single, bool left, bool right);
+  void SetViewLayout(bool single, bool left, bool right) override;
+  void PlaceIn(const RECT& area) override;
   void ResetSingleViewPosition();
   // UI mode 0 shows only the active half (mode 6); mode 6 both again (0).
   void ToggleHalfFocus();
   // 0 single, 1 left, 2 right, -1 none.
-  int GetShowMode() const { return m_nShowMode; }
-  int GetActiveView() const;
+  int GetShowMode() const override { return m_nShowMode; }
+  int GetActiveView() const override;
   const std::u16string& GetActiveImagePath() const;
   // The edited image of the active view; null when there is none.
   QImage GetActiveBitmap() const;
@@ -113,24 +115,24 @@ class CDlg_ImgPreview : public ChildPanel {
 
   // --- Edit modes ----------------------------------------------------------------
   void ToggleCurveMode();
-  void ExitCurveMode();
-  void AddCurveDot();
-  void RemoveCurveDot();
-  void RemoveCurve();
-  void MoveCurveDot();
+  void ExitCurveMode() override;
+  void AddCurveDot() override;
+  void RemoveCurveDot() override;
+  void RemoveCurve() override;
+  void MoveCurveDot() override;
   void ToggleAnnotateMode();
-  void EndAnnotate();
-  int DrawAnnotate(int size, COLORREF colour, int shapeType);
+  void EndAnnotate() override;
+  int DrawAnnotate(int size, COLORREF colour, int shapeType) override;
   void EnterCropMode();
-  void ApplyCrop();
+  void ApplyCrop() override;
   void ToggleRotateMode();
-  void RotateActiveView(float angle);
-  void EnterAIFillMode();
-  bool IsAIFilling() const;
+  void RotateActiveView(float angle) override;
+  void EnterAIFillMode() override;
+  bool IsAIFilling() const override;
   void StartAIFill();
   void EndAIFill();
-  int ApplyAIFill();
-  void ExitOperatorMode();
+  int ApplyAIFill() override;
+  void ExitOperatorMode() override;
 
   // --- Tool panels ---------------------------------------------------------------
   void HideToolPanels();
@@ -147,7 +149,9 @@ class CDlg_ImgPreview : public ChildPanel {
   void PlaceAssistBar();
   // Shows or hides the assist tool bar and stores the state in the main
   // window.
-  void ShowAssistBar(bool show);
+  void ShowAssistBar(bool show) override;
+  void EndToolUse() override;
+  CDlg_ImgOperator_AlphaBK& CurvePanel() override { return m_dlgCurve; }
   void UpdateAssistFunctionButton(int index);
   void RefreshTrackers();
   void RefreshAnnotateTracker();
@@ -156,22 +160,22 @@ class CDlg_ImgPreview : public ChildPanel {
   QRect PanelPlacement(QSize panel) const;
 
   // --- Unsaved edits ---------------------------------------------------------------
-  void SetActiveViewModified();
-  void ClearActiveViewModified();
+  void SetActiveViewModified() override;
+  void ClearActiveViewModified() override;
   void ClearViewModified(int view);
-  bool IsViewModified(int view) const { return view >= 0 && view < 3 && m_bModified[view]; }
+  bool IsViewModified(int view) const override { return view >= 0 && view < 3 && m_bModified[view]; }
   // Asks to save the view's unsaved edits. True when nothing was unsaved or
   // the edit was saved; false when the operator reverted it or the save
   // failed (the edit and its flag then stay).
-  bool ConfirmSaveView(int view);
+  bool ConfirmSaveView(int view) override;
 
   // --- View windows of other dialogs ---------------------------------------------
-  int CreateView(QWidget* parent, int x, int y, int width, int height, int index);
-  void ShowView(int view, bool show);
-  int SetViewImage(int view, const std::u16string& path);
-  void DestroyView(int view);
-  void DrawViewSelFrame(int view, bool draw);
-  int ViewThresholdDelBack(int view, int threshold);
+  int CreateView(QWidget* parent, int x, int y, int width, int height, int index) override;
+  void ShowView(int view, bool show) override;
+  int SetViewImage(int view, const std::u16string& path) override;
+  void DestroyView(int view) override;
+  void DrawViewSelFrame(int view, bool draw) override;
+  int ViewThresholdDelBack(int view, int threshold) override;
 
   // --- Messages of the view windows ------------------------------------------------
   LRESULT OnViewActivate(int index);
@@ -198,7 +202,7 @@ class CDlg_ImgPreview : public ChildPanel {
   // The same into processedDir + "KelvoThumbnail/"; the page list, when
   // given, is told of the thumbnail written.
   static bool SaveThumbnailIn(const std::u16string& processedDir, const std::u16string& imagePath, int colorCode,
-                              CDlg_FileList* list = nullptr);
+                              PageFiling* list = nullptr);
   void StampImageDpi(const std::u16string& path);
   // The writer format for a file extension ("jpg", "TIF", ...): the page
   // list's thumbnails use it too.
@@ -265,7 +269,7 @@ class CDlg_ImgPreview : public ChildPanel {
   int PageCount() const;
   // The host's page list, told of the thumbnails the preview writes; null
   // without a host.
-  CDlg_FileList* ListToTell() const;
+  PageFiling* ListToTell() const;
   // Runs `task` on the GUI thread (at once when already there); dropped
   // when the panel is gone by then.
   void OnGuiThread(std::function<void()> task);

@@ -18,7 +18,6 @@
 #include "book/FlattenCamera.h"
 #include "book/PageFiles.h"
 #include "book/PreviewNotices.h"
-#include "capture/CDlg_CameraSetting.h"
 #include "config/CAppData.h"
 #include "dialogbase/DialogSkin.h"
 #include "controls/core/PageListLayout.h"
@@ -26,6 +25,7 @@
 #include "imaging/core/ColorModeFilter.h"
 #include "pageview/view/PageView.h"
 #include "roles/PreviewHost.h"
+#include "roles/ScanOptions.h"
 #include "win/atomicfile.h"
 #include "win/messagebox.h"
 #include "win/paths.h"
@@ -108,10 +108,10 @@ int CDlg_ImgPreview::MakeRequest(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e, Flatten
   }
   const AppSettings& s = main->AppData().Settings();
   const int mode = main->GetUiMode();
-  const CDlg_CameraSetting* scan = main->ScanSettings();
+  const ScanOptions* scan = main->ScanSettings();
   if (scan && (mode == uimode::kCapture || mode == uimode::kAutoScan)) {
     r.splitKind = scan->GetImageProcessType();
-    r.colorCode = scan->m_nColorCode;
+    r.colorCode = scan->ColorCode();
   } else if (mode == uimode::kListBusy) {
     // A file import takes the page mode and colour of the import settings.
     static constexpr int kColorCodes[] = {1, 2, 3, 6, 5};
@@ -428,10 +428,10 @@ bool CDlg_ImgPreview::SaveThumbnail(const std::u16string& imagePath, int colorCo
   return SaveThumbnailIn(WithSlash(main->BookTree().GetSelectedNodeProcessedDir()), imagePath, colorCode, ListToTell());
 }
 
-CDlg_FileList* CDlg_ImgPreview::ListToTell() const { return m_host ? &m_host->PageList() : nullptr; }
+PageFiling* CDlg_ImgPreview::ListToTell() const { return m_host ? &m_host->PageList() : nullptr; }
 
 bool CDlg_ImgPreview::SaveThumbnailIn(const std::u16string& processedDir, const std::u16string& imagePath,
-                                      int colorCode, CDlg_FileList* list) {
+                                      int colorCode, PageFiling* list) {
   if (!Exists(imagePath) || processedDir.empty()) return false;
   const std::u16string folder = processedDir + u"KelvoThumbnail/";
   win::MakeDirectories(U8(folder));

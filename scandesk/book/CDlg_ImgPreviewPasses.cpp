@@ -42,10 +42,10 @@ struct PageHalves {
 PageHalves HalvesOf(PreviewHost* host, const PageRecord* page) {
   PageHalves h;
   if (!host || !page) return h;
-  CDlg_FileList& list = host->PageList();
+  PageListView& list = host->PageList();
   for (int side = 0; side < 2; ++side) {
     h.processed[side] = list.GetPagePath(page, false, side == 0);
-    h.source[side] = list.List().GetSplitSourcePath(page, side == 0);
+    h.source[side] = list.GetSplitSourcePath(page, side == 0);
   }
   return h;
 }

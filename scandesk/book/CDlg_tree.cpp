@@ -22,7 +22,6 @@
 #include "config/LanguageMode.h"
 #include "config/NodeNames.h"
 #include "dialogbase/DialogSkin.h"
-#include "jobs/CDlg_Waitting.h"
 #include "roles/BookTreeHost.h"
 #include "win/messagebox.h"
 #include "win/paths.h"
@@ -562,9 +561,7 @@ void CDlg_tree::OnOpenNodeFolder() {
 void CDlg_tree::OnExportNode() {
   BookTreeHost* main = m_host;
   if (!main) return;
-  CDlg_Waitting busy(main->Window());
-  busy.SetJob(8, 1, 1, 0, 0, 0);
-  busy.DoModal();
+  main->RunBusyJob({8, 1, 1, 0, 0, 0});
 }
 
 // --- Menus and commands ---------------------------------------------------------------------

@@ -13,12 +13,13 @@
 
 #include "dialogbase/ChildPanel.h"
 #include "controls/CScrollBarTree.h"
+#include "roles/SelectedBook.h"
 
 class BookNode;
 class BookTreeHost;
 class QTreeWidgetItem;
 
-class CDlg_tree : public ChildPanel {
+class CDlg_tree : public ChildPanel, public SelectedBook {
  public:
   static constexpr int IDD = 131;
   CDlg_tree();
@@ -31,12 +32,12 @@ class CDlg_tree : public ChildPanel {
   // --- Queries ---------------------------------------------------------------
   int GetItemCount() const;
   // The node of the selected item, or null.
-  BookNode* GetSelectedNode() const;
-  std::u16string GetSelectedItemText() const;
+  BookNode* GetSelectedNode() const override;
+  std::u16string GetSelectedItemText() const override;
   std::u16string GetParentItemText() const;
   std::u16string GetSelectedNodeDir() const;
-  std::u16string GetSelectedNodeSourceDir() const;
-  std::u16string GetSelectedNodeProcessedDir() const;
+  std::u16string GetSelectedNodeSourceDir() const override;
+  std::u16string GetSelectedNodeProcessedDir() const override;
   void UpdateSelectedItemCount() {}
 
   // --- Filling and showing ------------------------------------------------------

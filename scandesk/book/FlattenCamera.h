@@ -3,20 +3,17 @@
 // whose pictures the flatten resizes to a larger size.
 #pragma once
 
-#include <string>
-
-class CDlg_Camera;
+class LiveCamera;
 
 namespace flattencamera {
 
 struct Camera {
   int model = 0;
-  std::u16string vendorId, productId;
   bool largeSensor = false;
 };
 
-// The camera the camera panel has open; model 0 and no ids without a panel
-// or a camera.
-Camera Current(const CDlg_Camera* panel);
+// The camera the camera panel has open; model 0 without a panel or a
+// camera.
+Camera Current(const LiveCamera* panel);
 
 }  // namespace flattencamera

@@ -416,3 +416,7 @@ void CDlg_Camera::CreateSecondScreen() {
   MonitorList monitors;
   m_pSecScreen->Create(monitors.GetSecondMonitorRect());
 }
+
+void CDlg_Camera::SetSecondScreenBusy(bool busy) {
+  if (m_pSecScreen) m_pSecScreen->SetBusy(busy);
+}

@@ -36,14 +36,14 @@
 #include "capture/core/CropFrameTracker.h"
 #include "capture/core/DeviceList.h"
 #include "capture/core/DocumentOutline.h"
-#include "roles/CameraControls.h"
+#include "roles/LiveCamera.h"
 #include "win/types.h"
 
 class CameraHost;
 class QComboBox;
 class CDlg_CameraForSecScreen;
 
-class CDlg_Camera : public ChildPanel, public CameraControls {
+class CDlg_Camera : public ChildPanel, public LiveCamera {
  public:
   static constexpr int IDD = 139;
   CDlg_Camera();
@@ -87,9 +87,9 @@ class CDlg_Camera : public ChildPanel, public CameraControls {
   int RequestCapture(int target);
   // The capture a posted message's token names; null once taken or
   // replaced. Targets 0..3 hand it over, 4 and 5 leave it with the panel.
-  QImage TakeCapture(WPARAM token);
+  QImage TakeCapture(WPARAM token) override;
   // The receiver has handled the capture: the next one may start.
-  void EndCapture() { m_bCaptureInProgress = false; }
+  void EndCapture() override { m_bCaptureInProgress = false; }
   bool IsCaptureInProgress() const { return m_bCaptureInProgress; }
 
   // --- Crop frame ----------------------------------------------------------
@@ -132,12 +132,13 @@ class CDlg_Camera : public ChildPanel, public CameraControls {
   void SetAutoPageStepSleep(std::function<void(int)> sleep) { m_autoPageSleep = std::move(sleep); }
   // --- Second screen ------------------------------------------------------------
   CDlg_CameraForSecScreen* SecondScreen() const { return m_pSecScreen.get(); }
+  void SetSecondScreenBusy(bool busy) override;
 
   // --- State other panels read or write ------------------------------------
   int m_nCameraModel = 0;
   std::u16string m_strVendorId, m_strProductId;
   // The open camera is on the large-sensor list of the camera config.
-  bool IsLargeSensorCamera() const { return m_models.IsLargeSensor({m_strVendorId, m_strProductId}); }
+  bool IsLargeSensorCamera() const override { return m_models.IsLargeSensor({m_strVendorId, m_strProductId}); }
   std::atomic<int> m_nRotation{0};
   std::atomic<bool> m_bCropResetRequest{false};
   double m_dZoom = 1.0;
@@ -168,8 +169,9 @@ class CDlg_Camera : public ChildPanel, public CameraControls {
   // The automatic page turn stops at its next test of this flag.
   volatile BYTE m_bStopAutoTurn = 0;
 
-  // Read by tests and the screenshot.
-  const RECT& DisplayRect() const { return m_rcDisplay; }
+  QWidget* PanelWidget() override { return this; }
+  // The live picture's place; read by tests and the screenshot too.
+  const RECT& DisplayRect() const override { return m_rcDisplay; }
   const RECT& FitRect() const { return m_rcFit; }
   QSize ImageSize() const { return {m_nImageWidth, m_nImageHeight}; }
   int FramesShown() const { return m_nFramesShown; }

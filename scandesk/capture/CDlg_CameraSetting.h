@@ -18,10 +18,11 @@
 #include "controls/FStatic.h"
 
 #include "config/AppSettings.h"
+#include "roles/ScanOptions.h"
 
 class CaptureHost;
 
-class CDlg_CameraSetting : public ChildPanel {
+class CDlg_CameraSetting : public ChildPanel, public ScanOptions {
  public:
   static constexpr int IDD = 163;
   CDlg_CameraSetting();
@@ -42,14 +43,15 @@ class CDlg_CameraSetting : public ChildPanel {
   // Page mode from the visible page-mode buttons (the kept value when none
   // is ticked): 0 double page split into halves, 1 single page, 2 keep the
   // picture as captured.
-  int GetImageProcessType() const;
+  int GetImageProcessType() const override;
+  int ColorCode() const override { return m_nColorCode; }
   // The ticks of boxes 1083 and 1094 (not the settings).
-  bool IsDeskewCropChecked() const { return m_bDeskewCrop; }
-  bool IsMultiDeskewCropChecked() const { return m_bMultiDeskewCrop; }
+  bool IsDeskewCropChecked() const override { return m_bDeskewCrop; }
+  bool IsMultiDeskewCropChecked() const override { return m_bMultiDeskewCrop; }
   // The flatten option flag the capture road passes on: always off.
-  bool GetFlatOptionFlag() const { return false; }
+  bool GetFlatOptionFlag() const override { return false; }
   // The replace radio (scan type 3) is ticked.
-  bool IsReplaceChecked() const { return m_nScanTypeIndex == 3; }
+  bool IsReplaceChecked() const override { return m_nScanTypeIndex == 3; }
   // Any page of the page list is ticked.
   bool HasCheckedPages() const;
   // Reads the radio groups into the state, then the capture target.
@@ -102,7 +104,6 @@ class CDlg_CameraSetting : public ChildPanel {
   bool m_bMultiDeskewCrop = false;
   int& CaptureTarget() { return m_nCaptureTarget; }
   int& PageMode() { return m_nImageProcessType; }
-  int& ColorCode() { return m_nColorCode; }
   int& RecognitionJob() { return m_nRecognitionJob; }
 
   // --- Controls -----------------------------------------------------------------

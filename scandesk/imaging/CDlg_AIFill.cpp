@@ -3,8 +3,8 @@
 #include "dialogbase/DialogUnits.h"
 #include "dialogbase/MainUiTexts.h"
 #include "roles/EditToolHost.h"
-#include "book/CDlg_ImgPreview.h"
 #include "config/UiTextTable.h"
+#include "roles/PagePreview.h"
 
 CDlg_AIFill::CDlg_AIFill() : ToolPanel(dlu::Size(200, 24)) {
   m_radHand.hide();
@@ -67,7 +67,7 @@ void CDlg_AIFill::EnableApplyButtons(bool enable) {
 void CDlg_AIFill::OnCommand(int id) {
   EditToolHost* main = m_host;
   if (!main) return;
-  CDlg_ImgPreview& preview = main->Preview();
+  PagePreview& preview = main->Preview();
   switch (id) {
     case 1002:
       // The preview's fill answers 0 outside fill mode too: ask first.

@@ -3,11 +3,12 @@
 #include "dialogbase/DialogUnits.h"
 #include "dialogbase/MainUiTexts.h"
 #include "dialogbase/UiMode.h"
-#include "book/CDlg_ImgPreview.h"
 #include "config/UiTextTable.h"
 #include "imaging/CDlg_FillHole.h"
 #include "imaging/CDlg_SaturationContrastSharpen.h"
 #include "imaging/CDlg_WaterMark.h"
+#include "imaging/CDlg_ImgOperator_AlphaBK.h"
+#include "roles/PagePreview.h"
 
 CDlg_Assist::CDlg_Assist() : ToolPanel(dlu::Size(200, 24)) {
   m_btnFillHole.hide();  // until a camera that offers it arrives
@@ -29,7 +30,6 @@ controls::FButton& CDlg_Assist::Button(int id) {
 }
 
 BOOL CDlg_Assist::OnInitDialog() {
-  if (auto* preview = dynamic_cast<CDlg_ImgPreview*>(parentWidget())) m_bToolActive.Bind(&preview->m_bToolOpen);
   SetUpWindow(edittools::PopupKind::kAssistBar, u"crop\\normal.png");
   RegisterToolTips();
   SetButtonSkin(m_btnAIFill, u"IntelligentFill\\1\\");
@@ -98,7 +98,7 @@ void CDlg_Assist::showEvent(QShowEvent* e) {
 void CDlg_Assist::OnBnClickedCurve() {
   AssistHost* main = m_assistHost;
   if (!main) return;
-  CDlg_ImgOperator_AlphaBK& curves = main->Preview().m_dlgCurve;
+  CDlg_ImgOperator_AlphaBK& curves = main->Preview().CurvePanel();
   curves.FillPageTypeBox();
   curves.LoadRemoveFinger();
   hide();
@@ -125,7 +125,7 @@ void CDlg_Assist::OpenPopupTool(int id) {
 void CDlg_Assist::OpenSidePanel(ChildPanel& panel, bool* activeFlag, int id) {
   AssistHost* main = m_assistHost;
   if (!main) return;
-  CDlg_ImgPreview& preview = main->Preview();
+  PagePreview& preview = main->Preview();
   main->ShowBatchPanel(false);
   *activeFlag = true;
   if (id == 1009) static_cast<CDlg_WaterMark&>(panel).EnterWatermarkMode();
@@ -144,7 +144,7 @@ void CDlg_Assist::OpenSidePanel(ChildPanel& panel, bool* activeFlag, int id) {
     if (preview.GetShowMode() == 1) preview.SetViewLayout(false, true, false);
     if (preview.GetShowMode() == 2) preview.SetViewLayout(false, false, true);
   } else if (mode == uimode::kHalfShown) {
-    preview.setGeometry(centre.left, centre.top, centre.right - centre.left, centre.bottom - centre.top);
+    preview.PlaceIn(centre);
   }
 }
 

@@ -10,8 +10,8 @@
 
 class ChildPanel;
 
-// The tool-active flag: one flag with the preview's m_bToolOpen once the bar
-// lives on the preview, its own storage before.
+// The tool-active flag: one flag with its owner's (the preview's m_bToolOpen)
+// once the owner binds it, its own storage before.
 class ToolActiveFlag {
  public:
   operator bool() const { return *target_; }

@@ -8,10 +8,10 @@
 #include <opencv2/imgproc.hpp>
 
 #include "roles/BatchHost.h"
-#include "book/CDlg_FileList.h"
-#include "capture/CDlg_Camera.h"
+#include "roles/LiveCamera.h"
 #include "win/messagebox.h"
 #include "win/strings.h"
+#include "roles/PageListView.h"
 
 using scandesk::imaging::AnimPoint;
 using scandesk::imaging::AnimRect;
@@ -84,7 +84,7 @@ void CDlg_AutoDeskewAnimation::GetDeskewPreviewPoint(int srcW, int srcH, const c
   // panel the main window's client area stands in for it.
   AnimRect display;
   if (BatchHost* main = m_host) {
-    if (CDlg_Camera* camera = main->CameraPanel()) {
+    if (LiveCamera* camera = main->CameraPanel()) {
       const RECT& r = camera->DisplayRect();
       display = {r.left, r.top, r.right, r.bottom};
     } else if (QWidget* w = main->Window()) {
@@ -104,8 +104,8 @@ void CDlg_AutoDeskewAnimation::GetDeskewPreviewPoint(int srcW, int srcH, const c
 AnimRect CDlg_AutoDeskewAnimation::GetImageShowRect() {
   AnimPoint offset;
   if (BatchHost* main = m_host) {
-    QWidget* panel = main->CameraPanel();
-    if (!panel) panel = main->Window();
+    LiveCamera* camera = main->CameraPanel();
+    QWidget* panel = camera ? camera->PanelWidget() : main->Window();
     if (panel) {
       const AnimRect r = ScreenRectOf(*panel);
       offset = {r.left - m_origin.x(), r.top - m_origin.y()};
@@ -195,8 +195,8 @@ void CDlg_AutoDeskewAnimation::RunAnimation() {
   for (float a : scandesk::imaging::TurnAngles(m_fCurAngle)) m_frames.push_back({true, a, rect});
   if (!m_bFlightTargetSet)
     if (BatchHost* main = m_host) {
-      CDlg_FileList& list = main->PageList();
-      AnimRect l = ScreenRectOf(list);
+      PageListView& list = main->PageList();
+      AnimRect l = ScreenRectOf(list.ListWindow());
       l = {l.left - m_origin.x(), l.top - m_origin.y(), l.right - m_origin.x(), l.bottom - m_origin.y()};
       SetFlightTarget(l, list.GetPageCount());
     }

@@ -3,9 +3,6 @@
 #include "dialogbase/DialogUnits.h"
 #include "dialogbase/MainUiTexts.h"
 #include "roles/BatchHost.h"
-#include "book/CDlg_FileList.h"
-#include "book/CDlg_ImgPreview.h"
-#include "book/CDlg_tree.h"
 #include "config/BookModel.h"
 #include "config/UiTextTable.h"
 #include "dialogbase/DialogSkin.h"
@@ -13,6 +10,9 @@
 #include "imaging/BatchPrint.h"
 #include "imaging/CDlg_BatchProcessDialogs.h"
 #include "win/strings.h"
+#include "roles/PageListView.h"
+#include "roles/PagePreview.h"
+#include "roles/SelectedBook.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ void CDlg_BatchProcess::OnCommand(int id) {
   else if (id == 1006) OnPrint();
 }
 
-int CDlg_BatchProcess::AskParameters(int id, imaging::BusyJob* job) {
+int CDlg_BatchProcess::AskParameters(int id, BusyJob* job) {
   QWidget* parent = m_host->Window();
   switch (id) {
     case 1002: {
@@ -111,21 +111,21 @@ int CDlg_BatchProcess::AskParameters(int id, imaging::BusyJob* job) {
 void CDlg_BatchProcess::OnBatchCommand(int id) {
   BatchHost* main = m_host;
   if (!main) return;
-  CDlg_FileList& list = main->PageList();
+  PageListView& list = main->PageList();
   if (!list.RequireCheckedPages()) return;
-  imaging::BusyJob job;
+  BusyJob job;
   if (AskParameters(id, &job) != IDOK) return;
 
   // The job rewrites the files the views show: unsaved edits are offered
   // for saving first, and one that could not be saved stops the command.
-  CDlg_ImgPreview& preview = main->Preview();
+  PagePreview& preview = main->Preview();
   for (int view = 0; view < 3; ++view)
     if (!preview.ConfirmSaveView(view) && preview.IsViewModified(view)) return;
   preview.SetLeftImage(u"");
   preview.SetRightImage(u"");
 
   PageRecord* current = list.GetCurrentPage();
-  imaging::RunBusyJob(main->Window(), job);
+  main->RunBusyJob(job);
 
   list.ShowPage(current);
   if (id == 1002) main->HighlightColorMode(job.p1);
@@ -135,7 +135,7 @@ void CDlg_BatchProcess::OnBatchCommand(int id) {
 void CDlg_BatchProcess::OnPrint() {
   BatchHost* main = m_host;
   if (!main) return;
-  CDlg_FileList& list = main->PageList();
+  PageListView& list = main->PageList();
   if (!list.RequireCheckedPages()) return;
   print::HPRINTDC dc = print::PrintDlgW(main->Window());
   if (!dc) return;

@@ -9,7 +9,7 @@
 #include "dialogbase/ChildPanel.h"
 #include "controls/FPictureCtrl.h"
 #include "controls/FStatic.h"
-#include "imaging/BusyJob.h"
+#include "roles/BusyJobs.h"
 
 class BatchHost;
 
@@ -41,7 +41,7 @@ class CDlg_BatchProcess : public ChildPanel {
 
  private:
   // Runs the command's parameter dialog; IDOK with the job filled in.
-  int AskParameters(int id, imaging::BusyJob* job);
+  int AskParameters(int id, BusyJob* job);
 
   controls::FPictureCtrl m_picLogo;
   controls::FStatic_withStateColor m_lblTitle;

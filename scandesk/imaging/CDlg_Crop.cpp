@@ -3,8 +3,8 @@
 #include "dialogbase/DialogUnits.h"
 #include "dialogbase/MainUiTexts.h"
 #include "roles/EditToolHost.h"
-#include "book/CDlg_ImgPreview.h"
 #include "config/UiTextTable.h"
+#include "roles/PagePreview.h"
 
 CDlg_Crop::CDlg_Crop() : ToolPanel(dlu::Size(200, 24)) {}
 CDlg_Crop::~CDlg_Crop() = default;

@@ -4,13 +4,13 @@
 
 #include "dialogbase/DialogUnits.h"
 #include "dialogbase/MainUiTexts.h"
-#include "book/CDlg_ImgPreview.h"
 #include "roles/AssistHost.h"
 #include "config/UiTextTable.h"
 #include "dialogbase/DialogSkin.h"
 #include "controls/SkinImage.h"
 #include "imaging/SidePanel.h"
 #include "pageview/view/PageView.h"
+#include "roles/PagePreview.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ BOOL CDlg_FillHole::OnInitDialog() {
   }
   m_radDefault.SetChecked(TRUE);
   m_radManual.SetChecked(FALSE);
-  if (CDlg_ImgPreview* p = sidepanel::ActivePreview(m_host)) PageView_FillHole_ProcessType(p->GetActiveView(), 0);
+  if (PagePreview* p = sidepanel::ActivePreview(m_host)) PageView_FillHole_ProcessType(p->GetActiveView(), 0);
   m_lblRadius.SetTextColor(0xFFFFFF);
   m_lblRadius.SetTextFormat(0);
   m_lblRadius.SetParentMemDC(&m_memDC);
@@ -99,11 +99,11 @@ void CDlg_FillHole::ShowRadiusControls(bool show) {
 }
 
 void CDlg_FillHole::EnterFillHoleMode() {
-  if (CDlg_ImgPreview* p = sidepanel::ActivePreview(m_host)) PageView_FillHole_Entry(p->GetActiveView());
+  if (PagePreview* p = sidepanel::ActivePreview(m_host)) PageView_FillHole_Entry(p->GetActiveView());
 }
 
 void CDlg_FillHole::LeaveFillHoleMode() {
-  if (CDlg_ImgPreview* p = sidepanel::ActivePreview(m_host)) PageView_FillHole_Exit(p->GetActiveView());
+  if (PagePreview* p = sidepanel::ActivePreview(m_host)) PageView_FillHole_Exit(p->GetActiveView());
 }
 
 void CDlg_FillHole::OnCommand(int id) {
@@ -118,18 +118,18 @@ void CDlg_FillHole::OnBnClickedDefault() {
   m_radDefault.SetChecked(TRUE);
   m_radManual.SetChecked(FALSE);
   ShowRadiusControls(false);
-  if (CDlg_ImgPreview* p = sidepanel::ActivePreview(m_host)) PageView_FillHole_ProcessType(p->GetActiveView(), 0);
+  if (PagePreview* p = sidepanel::ActivePreview(m_host)) PageView_FillHole_ProcessType(p->GetActiveView(), 0);
 }
 
 void CDlg_FillHole::OnBnClickedManual() {
   m_radDefault.SetChecked(FALSE);
   m_radManual.SetChecked(TRUE);
   ShowRadiusControls(true);
-  if (CDlg_ImgPreview* p = sidepanel::ActivePreview(m_host)) PageView_FillHole_ProcessType(p->GetActiveView(), 1);
+  if (PagePreview* p = sidepanel::ActivePreview(m_host)) PageView_FillHole_ProcessType(p->GetActiveView(), 1);
 }
 
 void CDlg_FillHole::OnBnClickedFill() {
-  CDlg_ImgPreview* p = sidepanel::ActivePreview(m_host);
+  PagePreview* p = sidepanel::ActivePreview(m_host);
   if (!p) return;
   // The radius goes in both detection types; text that is no number is 0.
   const int radius = m_editRadius.text().toInt();
@@ -150,7 +150,7 @@ void CDlg_FillHole::OnBnClickedCancel() {
   m_bShown = false;
   AssistHost* main = m_host;
   if (!main) return;
-  CDlg_ImgPreview* p = sidepanel::ActivePreview(m_host);
+  PagePreview* p = sidepanel::ActivePreview(m_host);
   if (p) PageView_BackToSrc(p->GetActiveView());
   // The main window comes back whether or not a view is active.
   RestoreMainViewAfterTool(*main);

@@ -8,7 +8,6 @@
 #include "dialogbase/DialogFunctions.h"
 #include "dialogbase/MainUiTexts.h"
 #include "roles/EditToolHost.h"
-#include "book/CDlg_ImgPreview.h"
 #include "config/AppSettings.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
@@ -17,12 +16,13 @@
 #include "imaging/core/BatchRules.h"
 #include "pageview/view/PageView.h"
 #include "win/messagebox.h"
+#include "roles/PagePreview.h"
 
 namespace {
 
 constexpr int kTitleBand = 33, kControlBand = 61;
 
-CDlg_ImgPreview* Preview(EditToolHost* main) {
+ViewWindows* Preview(EditToolHost* main) {
   return main ? &main->Preview() : nullptr;
 }
 
@@ -61,7 +61,7 @@ CDlg_FlatPreview::CDlg_FlatPreview(EditToolHost* host, QWidget* parent)
 
 CDlg_FlatPreview::~CDlg_FlatPreview() {
   m_rightWorker.reset();
-  CDlg_ImgPreview* preview = Preview(m_host);
+  ViewWindows* preview = Preview(m_host);
   for (int& view : m_hView) {
     if (view && preview) preview->DestroyView(view);
     view = 0;
@@ -94,7 +94,7 @@ BOOL CDlg_FlatPreview::OnInitDialog() {
   m_edtThreshold.setText(QString::number(t));
   LayoutControls();
 
-  CDlg_ImgPreview* preview = Preview(m_host);
+  ViewWindows* preview = Preview(m_host);
   if (preview) {
     const int top = kTitleBand, bottom = height() - kControlBand;
     const int x1 = width() * 3 / 10;
@@ -146,14 +146,14 @@ void CDlg_FlatPreview::ApplyThreshold(int value) {
 }
 
 int CDlg_FlatPreview::RunPass(int view, int threshold) {
-  CDlg_ImgPreview* preview = Preview(m_host);
+  ViewWindows* preview = Preview(m_host);
   return preview && view ? preview->ViewThresholdDelBack(view, threshold) : -1;
 }
 
 void CDlg_FlatPreview::OnBnClickedClose() {
   // The right view's pass ends before its view goes.
   if (m_rightWorker) m_rightWorker->Stop();
-  CDlg_ImgPreview* preview = Preview(m_host);
+  ViewWindows* preview = Preview(m_host);
   for (int& view : m_hView) {
     if (view && preview) {
       preview->SetViewImage(view, u"");
@@ -171,7 +171,7 @@ void CDlg_FlatPreview::OnCommand(int id) {
 LRESULT CDlg_FlatPreview::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAGEVIEW_ACTIVATE) {
     const int index = static_cast<int>(wParam);
-    if (CDlg_ImgPreview* preview = Preview(m_host))
+    if (ViewWindows* preview = Preview(m_host))
       for (int i = 0; i < 3; ++i)
         if (m_hView[i]) preview->DrawViewSelFrame(m_hView[i], i == index);
     return 0;

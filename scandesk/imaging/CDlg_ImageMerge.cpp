@@ -8,8 +8,6 @@
 #include "dialogbase/DialogUnits.h"
 #include "dialogbase/MainUiTexts.h"
 #include "roles/BatchHost.h"
-#include "book/CDlg_FileList.h"
-#include "book/CDlg_tree.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
 #include "dialogbase/DialogSkin.h"
@@ -17,6 +15,8 @@
 #include "controls/SkinImage.h"
 #include "imaging/core/BatchRules.h"
 #include "win/messagebox.h"
+#include "roles/PageListView.h"
+#include "roles/SelectedBook.h"
 
 namespace {
 
@@ -163,7 +163,7 @@ void CDlg_ImageMerge::OnBnClickedVertical() {
 void CDlg_ImageMerge::OnBnClickedSave() {
   BatchHost* main = m_host;
   if (!main) return;
-  CDlg_tree& tree = main->BookTree();
+  SelectedBook& tree = main->BookTree();
   BookNode* node = tree.GetSelectedNode();
   if (!node) return;
   const QImage joined = JoinImages();
@@ -171,7 +171,7 @@ void CDlg_ImageMerge::OnBnClickedSave() {
     Tell(this, UiTextId::MessageBox_Error, MainUiTexts()[UiTextId::MessageBox_FailToSave]);
     return;
   }
-  CDlg_FileList& list = main->PageList();
+  PageListView& list = main->PageList();
   main->SetImageMergeFlag(true);
   main->SetMergeBusy(true);
   const int filed = list.AppendFile(joined, node, tree.GetSelectedNodeSourceDir(), tree.GetSelectedItemText(), false);

@@ -5,14 +5,13 @@
 #include "dialogbase/DialogUnits.h"
 #include "dialogbase/MainUiTexts.h"
 #include "roles/BatchHost.h"
-#include "book/CDlg_FileList.h"
-#include "book/CDlg_ImgPreview.h"
 #include "config/BookModel.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
 #include "dialogbase/DialogSkin.h"
 #include "controls/SkinImage.h"
-#include "imaging/BusyJob.h"
+#include "roles/PageListView.h"
+#include "roles/PagePreview.h"
 
 namespace {
 
@@ -193,7 +192,7 @@ void CDlg_ImgOperator_AlphaBK::OnBnClickedAuto() {
   // The records are stored before the job rewrites the files, so that they
   // never contradict each other after a crash.
   SaveRecords();
-  imaging::RunBusyJob(main->Window(), {7, static_cast<BYTE>(spread), 1, 0, 0, 0});
+  main->RunBusyJob({7, static_cast<BYTE>(spread), 1, 0, 0, 0});
   OnBnClickedHand();
   m_btnFlat.SetDisabled(false);
 }
@@ -209,8 +208,7 @@ void CDlg_ImgOperator_AlphaBK::OnBnClickedFlat() {
   page->PaperType = spread;
   SaveRecords();
   m_btnFlat.setEnabled(false);
-  imaging::RunBusyJob(main->Window(),
-                      {11, static_cast<BYTE>(spread), static_cast<BYTE>(removeFinger), 1, static_cast<BYTE>(page->Seal), 0});
+  main->RunBusyJob({11, static_cast<BYTE>(spread), static_cast<BYTE>(removeFinger), 1, static_cast<BYTE>(page->Seal), 0});
   OnBnClickedHand();
   m_btnFlat.setEnabled(true);
 }

@@ -3,9 +3,9 @@
 #include "dialogbase/DialogUnits.h"
 #include "dialogbase/MainUiTexts.h"
 #include "roles/EditToolHost.h"
-#include "book/CDlg_ImgPreview.h"
 #include "config/UiTextTable.h"
 #include "imaging/CDlg_ColorPicker.h"
+#include "roles/PagePreview.h"
 
 namespace {
 

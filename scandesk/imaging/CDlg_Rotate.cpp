@@ -5,8 +5,8 @@
 #include "dialogbase/DialogUnits.h"
 #include "dialogbase/MainUiTexts.h"
 #include "roles/EditToolHost.h"
-#include "book/CDlg_ImgPreview.h"
 #include "config/UiTextTable.h"
+#include "roles/PagePreview.h"
 
 CDlg_Rotate::CDlg_Rotate() : ToolPanel(dlu::Size(200, 24)) {
   m_editStep.setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), &m_editStep));

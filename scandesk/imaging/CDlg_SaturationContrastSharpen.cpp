@@ -5,7 +5,6 @@
 
 #include "dialogbase/DialogUnits.h"
 #include "dialogbase/MainUiTexts.h"
-#include "book/CDlg_ImgPreview.h"
 #include "roles/AssistHost.h"
 #include "config/AppSettings.h"
 #include "config/CAppData.h"
@@ -16,6 +15,7 @@
 #include "imaging/core/EditToolRules.h"
 #include "pageview/view/PageView.h"
 #include "win/strings.h"
+#include "roles/PagePreview.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ void CDlg_SaturationContrastSharpen::ShowLevels() {
 void CDlg_SaturationContrastSharpen::Render() {
   m_bRenderPending = false;
   const int s = m_sldSaturation.value(), c = m_sldContrast.value(), h = m_sldSharpen.value();
-  if (CDlg_ImgPreview* p = sidepanel::ActivePreview(m_host))
+  if (PagePreview* p = sidepanel::ActivePreview(m_host))
     PageView_SaturaionContrastSharpen(p->GetActiveView(), edittools::SliderLevel(s), edittools::SliderLevel(c),
                                       edittools::SliderLevel(h));
 }
@@ -193,7 +193,7 @@ void CDlg_SaturationContrastSharpen::OnBnClickedCancel() {
   m_bRenderPending = false;
   AssistHost* main = m_host;
   if (!main) return;
-  CDlg_ImgPreview* p = sidepanel::ActivePreview(m_host);
+  PagePreview* p = sidepanel::ActivePreview(m_host);
   if (p) PageView_BackToSrc(p->GetActiveView());
   RestoreMainViewAfterTool(*main);
   main->ShowBatchPanel(true);

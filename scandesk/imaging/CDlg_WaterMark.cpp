@@ -6,7 +6,6 @@
 
 #include "dialogbase/DialogUnits.h"
 #include "dialogbase/MainUiTexts.h"
-#include "book/CDlg_ImgPreview.h"
 #include "roles/AssistHost.h"
 #include "config/AppSettings.h"
 #include "config/CAppData.h"
@@ -16,6 +15,7 @@
 #include "imaging/core/EditToolRules.h"
 #include "pageview/view/PageView.h"
 #include "win/strings.h"
+#include "roles/PagePreview.h"
 
 namespace {
 
@@ -150,7 +150,7 @@ void CDlg_WaterMark::LoadSettings() {
 }
 
 void CDlg_WaterMark::ApplyWatermark() {
-  CDlg_ImgPreview* p = sidepanel::ActivePreview(m_host);
+  PagePreview* p = sidepanel::ActivePreview(m_host);
   AppSettings* s = Settings(m_host);
   if (!m_bShown || !p || !s) return;
   m_btnSave.setEnabled(true);
@@ -167,11 +167,11 @@ void CDlg_WaterMark::ApplyWatermark() {
 }
 
 void CDlg_WaterMark::EnterWatermarkMode() {
-  if (CDlg_ImgPreview* p = sidepanel::ActivePreview(m_host)) PageView_Watermark_Entry(p->GetActiveView());
+  if (PagePreview* p = sidepanel::ActivePreview(m_host)) PageView_Watermark_Entry(p->GetActiveView());
 }
 
 void CDlg_WaterMark::LeaveWatermarkMode() {
-  if (CDlg_ImgPreview* p = sidepanel::ActivePreview(m_host)) PageView_Watermark_Exit(p->GetActiveView());
+  if (PagePreview* p = sidepanel::ActivePreview(m_host)) PageView_Watermark_Exit(p->GetActiveView());
 }
 
 void CDlg_WaterMark::OnCommand(int id) {
@@ -244,7 +244,7 @@ void CDlg_WaterMark::OnHScroll(QSlider* slider) {
 void CDlg_WaterMark::OnBnClickedSave() {
   AssistHost* main = m_host;
   if (!main || !sidepanel::ConfirmSave(main->Window())) return;
-  CDlg_ImgPreview* p = sidepanel::ActivePreview(m_host);
+  PagePreview* p = sidepanel::ActivePreview(m_host);
   if (!p) return;
   PageView_Watermark_DoDraw(p->GetActiveView());
   if (!sidepanel::CommitActiveView(*main)) {
@@ -268,7 +268,7 @@ void CDlg_WaterMark::OnBnClickedCancel() {
   m_bShown = false;
   AssistHost* main = m_host;
   if (!main) return;
-  CDlg_ImgPreview* p = sidepanel::ActivePreview(m_host);
+  PagePreview* p = sidepanel::ActivePreview(m_host);
   if (p) PageView_BackToSrc(p->GetActiveView());
   RestoreMainViewAfterTool(*main);
   if (p) LeaveWatermarkMode();

@@ -4,10 +4,10 @@
 #include "win/messagebox.h"
 #include "dialogbase/MainUiTexts.h"
 #include "dialogbase/UiMode.h"
-#include "book/CDlg_ImgPreview.h"
 #include "config/UiTextTable.h"
 #include "imaging/ToolPanel.h"
 #include "roles/AssistHost.h"
+#include "roles/PagePreview.h"
 
 namespace sidepanel {
 
@@ -20,7 +20,7 @@ bool ConfirmSave(QWidget* parent) {
                               true, true) != IDCANCEL;
 }
 
-CDlg_ImgPreview* ActivePreview(EditToolHost* main) {
+PagePreview* ActivePreview(EditToolHost* main) {
   if (!main || main->Preview().GetShowMode() == -1) return nullptr;
   return &main->Preview();
 }
@@ -34,8 +34,8 @@ bool CommitActiveView(EditToolHost& main) {
 }  // namespace sidepanel
 
 void RestoreMainViewAfterTool(AssistHost& main) {
-  CDlg_ImgPreview& preview = main.Preview();
-  preview.m_dlgAssist.m_bToolActive = false;
+  PagePreview& preview = main.Preview();
+  preview.EndToolUse();
   main.ShowToolControls(true);
   const int mode = main.GetUiMode();
   if (mode == uimode::kBrowsing) {
@@ -45,6 +45,6 @@ void RestoreMainViewAfterTool(AssistHost& main) {
     preview.SetViewLayout(false, preview.GetShowMode() == 1, preview.GetShowMode() == 2);
   }
   const RECT centre = main.CalcCenterRect();
-  preview.setGeometry(centre.left, centre.top, centre.right - centre.left, centre.bottom - centre.top);
+  preview.PlaceIn(centre);
   preview.ClearActiveViewModified();
 }

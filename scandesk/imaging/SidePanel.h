@@ -4,14 +4,14 @@
 #pragma once
 
 class AssistHost;
-class CDlg_ImgPreview;
 class EditToolHost;
+class PagePreview;
 class QWidget;
 
 namespace sidepanel {
 
 // The preview while it shows a page, else null (also without a host).
-CDlg_ImgPreview* ActivePreview(EditToolHost* main);
+PagePreview* ActivePreview(EditToolHost* main);
 
 // The warning "save the image? ... cannot be restored": true unless the
 // operator cancels.

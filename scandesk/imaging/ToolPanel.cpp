@@ -6,12 +6,12 @@
 
 #include "dialogbase/DialogSkin.h"
 #include "win/messagebox.h"
-#include "book/CDlg_ImgPreview.h"
 #include "config/UiTextTable.h"
 #include "controls/FButton.h"
 #include "controls/SkinImage.h"
 #include "dialogbase/MainUiTexts.h"
 #include "roles/EditToolHost.h"
+#include "roles/PagePreview.h"
 
 ToolPanel::ToolPanel(QSize templateSize) : ChildPanel(templateSize, 0x464646) {}
 ToolPanel::~ToolPanel() = default;
@@ -107,7 +107,7 @@ bool ToolPanel::SharedSave(bool* handFlag) {
 void ToolPanel::SharedReset(bool* handFlag) {
   EditToolHost* main = m_host;
   if (!main) return;
-  CDlg_ImgPreview& preview = main->Preview();
+  PagePreview& preview = main->Preview();
   main->OnShowSource(preview.GetShowMode());
   if (handFlag) *handFlag = false;
   preview.ClearActiveViewModified();
@@ -117,7 +117,7 @@ void ToolPanel::SharedReset(bool* handFlag) {
 bool ToolPanel::SharedCancel(bool* handFlag) {
   EditToolHost* main = m_host;
   if (!main) return false;
-  CDlg_ImgPreview& preview = main->Preview();
+  PagePreview& preview = main->Preview();
   for (int view = 0; view < 3; ++view) {
     // Declining reverts the view (its flag clears); a failed save keeps the
     // flag, and the edit must not be thrown away by closing the tool.
@@ -128,6 +128,6 @@ bool ToolPanel::SharedCancel(bool* handFlag) {
   preview.ExitOperatorMode();
   preview.ShowAssistBar(true);
   main->ShowBatchPanel(true);
-  preview.m_dlgAssist.m_bToolActive = false;
+  preview.EndToolUse();
   return true;
 }

@@ -12,7 +12,6 @@
 #include "dialogbase/ChildPanel.h"
 #include "imaging/core/EditToolRules.h"
 
-class CDlg_ImgPreview;
 class EditToolHost;
 class QKeyEvent;
 namespace controls {

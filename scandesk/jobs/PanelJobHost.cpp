@@ -9,7 +9,6 @@
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
-#include "capture/CDlg_Camera.h"
 #include "config/BookModel.h"
 #include "config/CAppData.h"
 #include "dialogbase/DialogSkin.h"
@@ -17,6 +16,7 @@
 #include "jobs/CDlg_ExportNode.h"
 #include "jobs/CDlg_ExportPart.h"
 #include "jobs/CDlg_Waitting.h"
+#include "roles/CameraControls.h"
 #include "roles/JobsHost.h"
 #include "win/shell.h"
 #include "win/strings.h"
@@ -122,14 +122,14 @@ void PanelJobHost::ShowViews() {
 
 void PanelJobHost::SetFocusAuto(bool on) {
   dialog_->RunOnGuiThread([&] {
-    if (CDlg_Camera* camera = Panels().CameraPanel()) camera->SetFocusAuto(on);
+    if (CameraControls* camera = Panels().CameraPanel()) camera->SetFocusAuto(on);
   });
 }
 
 int PanelJobHost::CameraModelIndex() {
   int model = 0;
   dialog_->RunOnGuiThread([&] {
-    if (CDlg_Camera* camera = Panels().CameraPanel()) model = camera->GetCameraModel();
+    if (CameraControls* camera = Panels().CameraPanel()) model = camera->GetCameraModel();
   });
   return model;
 }

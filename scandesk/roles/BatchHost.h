@@ -1,21 +1,22 @@
 // What the batch menu, the curves bar, the flatten preview, the two-image
 // merge and the deskew animation need beyond an edit tool: the book tree and
-// page list they work on, the camera panel and log, and the frame's capture
-// controls and merge state.
+// page list they work on, the busy dialog, the camera panel and log, and the
+// frame's capture controls and merge state.
 #pragma once
 
 #include <string>
 
+#include "roles/BusyJobs.h"
 #include "roles/EditToolHost.h"
 
-class CDlg_Camera;
-class CDlg_FileList;
-class CDlg_tree;
+class LiveCamera;
+class PageListView;
+class SelectedBook;
 
-class BatchHost : public virtual EditToolHost {
+class BatchHost : public virtual EditToolHost, public virtual BusyJobs {
  public:
-  virtual CDlg_tree& BookTree() = 0;
-  virtual CDlg_FileList& PageList() = 0;
+  virtual SelectedBook& BookTree() = 0;
+  virtual PageListView& PageList() = 0;
   // The page's colour-mode label lit (the colour code of the page).
   virtual void HighlightColorMode(int colorCode) {}
   // Back to the capture controls: the normal layout, the preview's tool
@@ -28,7 +29,7 @@ class BatchHost : public virtual EditToolHost {
   // The capture tool bar's merge is busy filing the joined image.
   virtual void SetMergeBusy(bool busy) {}
   // The camera panel; null when there is none.
-  virtual CDlg_Camera* CameraPanel() { return nullptr; }
+  virtual LiveCamera* CameraPanel() { return nullptr; }
   // One line of the diagnostic log.
   virtual void WriteLog(const std::u16string& line) {}
 };

@@ -1,12 +1,14 @@
 // What the book tree needs of the main window: the book panels and the
-// frame's controls it sets for the selected node, and the layout of the
-// centre and the left panel as the tree is dragged wider or narrower.
+// frame's controls it sets for the selected node, the busy dialog its export
+// runs in, and the layout of the centre and the left panel as the tree is
+// dragged wider or narrower.
 #pragma once
 
 #include "roles/BookViews.h"
+#include "roles/BusyJobs.h"
 #include "roles/FrameControls.h"
 
-class BookTreeHost : public virtual BookViews, public virtual FrameControls {
+class BookTreeHost : public virtual BookViews, public virtual FrameControls, public virtual BusyJobs {
  public:
   // The page list panel (preview mode) or the preview (camera mode) laid
   // out again beside the tree.

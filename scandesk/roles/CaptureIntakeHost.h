@@ -7,16 +7,16 @@
 #include <string>
 
 class BatchHost;
-class CDlg_Camera;
-class CDlg_CameraSetting;
+class LiveCamera;
+class ScanOptions;
 
 class CaptureIntakeHost {
  public:
   virtual ~CaptureIntakeHost() = default;
 
   // The camera panel and the scan settings panel; each may be null.
-  virtual CDlg_Camera* CameraPanel() { return nullptr; }
-  virtual CDlg_CameraSetting* ScanSettings() { return nullptr; }
+  virtual LiveCamera* CameraPanel() { return nullptr; }
+  virtual ScanOptions* ScanSettings() { return nullptr; }
   // The camera button's busy flag, set while a still grab's capture is on
   // its way to the page list.
   virtual void SetCameraButtonBusy(bool busy) {}

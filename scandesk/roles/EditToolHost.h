@@ -7,7 +7,7 @@
 #include <string>
 
 class CAppData;
-class CDlg_ImgPreview;
+class PagePreview;
 class QWidget;
 
 class EditToolHost {
@@ -17,7 +17,7 @@ class EditToolHost {
   // The window itself, parent of the boxes panels open.
   virtual QWidget* Window() = 0;
   virtual CAppData& AppData() = 0;
-  virtual CDlg_ImgPreview& Preview() = 0;
+  virtual PagePreview& Preview() = 0;
 
   // Adds or renews a control's hover text.
   virtual void AddToolTip(QWidget* control, const std::u16string& text) {}

@@ -8,7 +8,7 @@
 #include <string>
 
 class CAppData;
-class CDlg_Camera;
+class CameraControls;
 class CDlg_FileList;
 class CDlg_ImgPreview;
 class CDlg_tree;
@@ -23,7 +23,7 @@ class JobsHost {
   virtual CDlg_FileList& PageList() = 0;
   virtual CDlg_ImgPreview& Preview() = 0;
   // The camera panel; null when there is none.
-  virtual CDlg_Camera* CameraPanel() { return nullptr; }
+  virtual CameraControls* CameraPanel() { return nullptr; }
   // The OCR add-on client the busy dialog's close button stops; null when
   // there is none.
   virtual VxocrClient* OcrAddOn() { return nullptr; }

@@ -1,15 +1,17 @@
 // What the page list needs of the main window beyond its capture intake: the
 // book panels and the frame's controls it sets for the shown page, hover
-// texts, the UI mode word (app/UiMode.h) around an import, and the panels
-// and views it opens or closes.
+// texts, the UI mode word (dialogbase/UiMode.h) around an import, the busy
+// dialog its imports, exports and flattens run in, and the panels and views
+// it opens or closes.
 #pragma once
 
 #include <string>
 
 #include "roles/BookViews.h"
+#include "roles/BusyJobs.h"
 #include "roles/FrameControls.h"
 
-class PageListHost : public virtual BookViews, public virtual FrameControls {
+class PageListHost : public virtual BookViews, public virtual FrameControls, public virtual BusyJobs {
  public:
   // Adds or renews a control's hover text.
   virtual void AddToolTip(QWidget* control, const std::u16string& text) {}

@@ -8,7 +8,7 @@
 #include "roles/AssistHost.h"
 #include "roles/BatchHost.h"
 
-class CDlg_CameraSetting;
+class ScanOptions;
 class LogWriter;
 
 class PreviewHost : public virtual AssistHost, public virtual BatchHost {
@@ -26,6 +26,6 @@ class PreviewHost : public virtual AssistHost, public virtual BatchHost {
   virtual void SetManualFlatButtonImages() {}
   virtual void SetAdjustAfterFlatButtonImages() {}
   // The scan settings panel and the diagnostic log; each may be null.
-  virtual CDlg_CameraSetting* ScanSettings() { return nullptr; }
+  virtual ScanOptions* ScanSettings() { return nullptr; }
   virtual LogWriter* Log() { return nullptr; }
 };

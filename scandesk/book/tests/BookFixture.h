@@ -26,6 +26,7 @@
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
 #include "book/PageSelection.h"
+#include "capture/CDlg_Camera.h"
 #include "capture/CDlg_CameraSetting.h"
 #include "config/CAppData.h"
 #include "testsupport/TempDir.h"
@@ -97,6 +98,8 @@ class FakeMainWindow : public PreviewHost,
   }
   // The deskew animation works for the fake, as for the main window.
   BatchHost* DeskewAnimationHost() override { return this; }
+  // The busy dialog's jobs go to `busyJobs`; without it none runs.
+  int RunBusyJob(const BusyJob& job) override { return busyJobs ? busyJobs(job) : -1; }
 
   // Creates the panels in the main window's order.
   void Start() {
@@ -120,6 +123,7 @@ class FakeMainWindow : public PreviewHost,
   CDlg_CameraSetting scanSettings;
   CDlg_Camera* camera = nullptr;  // none unless a test makes one
   std::function<void(const std::u16string&)> onLog;
+  std::function<int(const BusyJob&)> busyJobs;
   bool previewMode = true;
   int uiMode = 0, enterCapture = 0, exitCapture = 0, attention = 0;
   bool halfFocus = false, sideTools = false, commitSucceeds = true;

@@ -1,9 +1,12 @@
 // Page operations on a five-page book whose pages have all their files:
-// deletes, half deletes, page order, check-all, export type test and the
-// edited-view saves, checked on disk and in Config.xml.
+// deletes, half deletes, page order, check-all, export type test, the jobs
+// handed to the busy dialog and the edited-view saves, checked on disk and in
+// Config.xml.
+#include <array>
 #include <filesystem>
 
 #include "book/tests/PreviewFixture.h"
+#include "dialogbase/UiMode.h"
 
 namespace {
 
@@ -205,6 +208,43 @@ TEST_F(PageOpsTest, RecognitionExportWithoutPagesOfTheKindStopsBeforeTheJob) {
   EXPECT_NE(boxes.seen()[1].message.find(data_.UiTexts()[UiTextId::MainDialog_TQHasNoSameTypeFile]),
             std::u16string::npos);
   EXPECT_EQ(m.toolbarState, 7);  // no job started
+}
+
+TEST_F(PageOpsTest, TheTreeAndThePageListRunTheirJobsInTheMainWindowsBusyDialog) {
+  FakeMainWindow& m = FiveBook();
+  struct Seen {
+    std::array<int, 6> job;
+    int uiMode, toolbarState;
+    bool editButtons;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  m.busyJobs = [&](const BusyJob& j) {
+    seen.push_back({{j.code, j.p1, j.p2, j.p3, j.p4, j.p5}, m.uiMode, m.toolbarState, m.editButtons});
+    return 5;
+  };
+  m.uiMode = 1;
+  m.toolbarState = 0;
+  m.editButtons = true;
+  data_.SetAutoFlat(1);
+  data_.SetRemoveFinger(1);
+  Page("a")->isChecked = true;
+  m.tree.OnExportNode();
+  m.list.OnExportChecked();
+  m.list.OnExportAll();
+  m.list.ImportFiles();
+  // A capture's flatten outside a busy dialog is the busy dialog's job 0,
+  // and its result is the flatten's.
+  EXPECT_EQ(m.list.AutoFlatCapturedPage(U(BookAPath("Source/a.jpg")), false, true, false, 0), 5);
+  EXPECT_EQ(seen, (std::vector<Seen>{{{8, 1, 1, 0, 0, 0}, 1, 0, true},
+                                     {{6, 1, 1, 0, 0, 0}, 1, 1, false},
+                                     {{10, 1, 1, 0, 0, 0}, 1, 1, false},
+                                     {{2, 1, 1, 0, 0, 0}, uimode::kListBusy, 0, true},
+                                     {{0, 1, 1, 0, 0, 0}, 1, 0, true}}));
+  // The frame's page tools and the UI mode come back after each job.
+  EXPECT_EQ(m.uiMode, 1);
+  EXPECT_EQ(m.toolbarState, 0);
+  EXPECT_TRUE(m.editButtons);
 }
 
 TEST_F(PageOpsTest, EditedViewsAreSavedOrReportedAsNotSaved) {

@@ -77,21 +77,18 @@ class BatchTest : public PreviewTest {
     ShowBookA();
     batch_.SetHost(main_.get());
     batch_.Create(&main_->window);
-    imaging::SetBusyJobRunner([this](QWidget*, const imaging::BusyJob& job) {
+    main_->busyJobs = [this](const BusyJob& job) {
       jobs_.push_back(job);
       return 0;
-    });
+    };
   }
-  void TearDown() override {
-    imaging::SetBusyJobRunner({});
-    print::SetPrintDialogHook({});
-  }
+  void TearDown() override { print::SetPrintDialogHook({}); }
   void Tick(std::initializer_list<int> pages) {
     for (int i : pages) bookA_->pages[i]->isChecked = true;
   }
 
   CDlg_BatchProcess batch_;
-  std::vector<imaging::BusyJob> jobs_;
+  std::vector<BusyJob> jobs_;
 };
 
 TEST_F(BatchTest, NothingTickedOpensNoDialogAndPrintsNothing) {
@@ -145,7 +142,7 @@ TEST_F(BatchTest, CancelRunsNoJobAndOkRunsTheJobWithTheDialogsValues) {
   EXPECT_EQ(jobs_[0].code, 18);
   EXPECT_EQ(jobs_[0].p1, 5);
   EXPECT_EQ(main_->colorMode, 5);
-  const imaging::BusyJob& crop = jobs_[1];
+  const BusyJob& crop = jobs_[1];
   EXPECT_EQ(crop.code, 20);
   EXPECT_EQ((std::vector<int>{crop.p1, crop.p2, crop.p3, crop.p4, crop.p5}), (std::vector<int>{5, 100, 9, 7, 2}));
   EXPECT_EQ(jobs_[2].code, 21);

@@ -2,13 +2,13 @@
 // records it stores before its jobs, the tool states and the job parameters.
 #include "book/tests/PreviewFixture.h"
 #include "config/BookModel.h"
-#include "imaging/BusyJob.h"
+#include "roles/BusyJobs.h"
 #include "imaging/CDlg_ImgOperator_AlphaBK.h"
 
 namespace {
 
 struct SeenJob {
-  imaging::BusyJob job;
+  BusyJob job;
   bool paperType;
   int scanPaperType;
   std::string storedConfig;
@@ -19,13 +19,12 @@ class CurvesBarTest : public PreviewTest {
   void SetUp() override {
     MakeFixtureBooks();
     ShowBookA();
-    imaging::SetBusyJobRunner([this](QWidget*, const imaging::BusyJob& job) {
+    main_->busyJobs = [this](const BusyJob& job) {
       const PageRecord* page = main_->list.GetCurrentPage();
       jobs_.push_back({job, page->PaperType, page->ScanPaperType, ConfigXml()});
       return 0;
-    });
+    };
   }
-  void TearDown() override { imaging::SetBusyJobRunner({}); }
   CDlg_ImgOperator_AlphaBK& Bar() { return main_->preview.m_dlgCurve; }
   PageRecord* Show(int index) {
     PageRecord* page = main_->list.SelectPageAt(index);
@@ -89,7 +88,7 @@ TEST_F(CurvesBarTest, FlattenChangesOnlyPaperTypeAndEndsOnTheHand) {
   EXPECT_FALSE(Bar().m_bHandTool);
   Bar().OnBnClickedFlat();
   ASSERT_EQ(jobs_.size(), 1u);
-  const imaging::BusyJob& j = jobs_[0].job;
+  const BusyJob& j = jobs_[0].job;
   EXPECT_EQ(j.code, 11);
   EXPECT_EQ((std::vector<int>{j.p1, j.p2, j.p3, j.p4, j.p5}), (std::vector<int>{1, 1, 1, 1, 0}));
   EXPECT_TRUE(jobs_[0].paperType);

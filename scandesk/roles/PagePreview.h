@@ -1,0 +1,16 @@
+// The page preview as its edit tools, the side panels, the batch menu and
+// the flatten preview reach it: the union of its roles. The preview panel
+// implements it.
+#pragma once
+
+#include "roles/CurveEditing.h"
+#include "roles/PreviewEdits.h"
+#include "roles/PreviewViews.h"
+#include "roles/ViewEditModes.h"
+#include "roles/ViewWindows.h"
+
+class PagePreview : public PreviewViews,
+                    public PreviewEdits,
+                    public CurveEditing,
+                    public ViewEditModes,
+                    public ViewWindows {};
