@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "LatinModels.h"
 #include "card/ModelFile.h"
 #include "latin/CellRecognition.h"
 #include "latin/Classifier.h"
@@ -24,20 +25,12 @@
 
 namespace {
 
-const std::string kDir = BIZCARDX_PROGRAM_DIR;
 const std::string kDj = "/usr/share/fonts/truetype/dejavu/", kLb = "/usr/share/fonts/truetype/liberation2/",
                   kFree = "/usr/share/fonts/truetype/freefont/";
 const std::vector<std::string> kTrained = {kDj + "DejaVuSans.ttf", kDj + "DejaVuSerif.ttf",
                                            kLb + "LiberationSans-Regular.ttf", kLb + "LiberationSerif-Regular.ttf"};
 const std::vector<std::string> kHeldOut = {kFree + "FreeSans.ttf", kFree + "FreeSerif.ttf", kFree + "FreeSansBold.ttf",
                                            kFree + "FreeMono.ttf"};
-
-bool Load(int language) {
-  Card_FreeLatinDictionaries();
-  LatinLangDesc request{};
-  Card_BuildLatinLangDesc(language, kDir.c_str(), &request);
-  return Card_LoadLatinDictionaries(kDir.c_str(), request) == 0;
-}
 
 // One character set on a line: packed bits, the line's rows (cap height to
 // descender) and a grey copy for Tesseract.
@@ -147,10 +140,7 @@ void Report() {
   std::printf("%-8s %-9s %6s %8s %8s %10s %11s\n", "group", "faces", "cells", "before", "after", "tesseract",
               "time ratio");
   for (const Group& group : groups) {
-    if (!Load(group.language)) {
-      std::fprintf(stderr, "cannot load the Latin models from %s\n", kDir.c_str());
-      return;
-    }
+    if (!latinbench::LoadModels(group.language)) return;
     for (int heldOut = 0; heldOut < 2; ++heldOut) {
       Faces faces;
       for (const std::string& path : heldOut != 0 ? kHeldOut : kTrained) faces.Add(path);
@@ -185,7 +175,7 @@ void Report() {
 }
 
 void Recognise(benchmark::State& state, bool hit) {
-  if (!Load(16)) return state.SkipWithError("no model");
+  if (!latinbench::LoadModels(16)) return state.SkipWithError("no model");
   Faces faces;
   faces.Add(kHeldOut[0]);
   LineGlyph g;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "LatinModels.h"
 #include "LineReading.h"
 #include "SpacedLine.h"
 #include "card/ModelFile.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-const std::string kDir = BIZCARDX_PROGRAM_DIR;
 const std::string kDj = "/usr/share/fonts/truetype/dejavu/", kLb = "/usr/share/fonts/truetype/liberation2/",
                   kFree = "/usr/share/fonts/truetype/freefont/";
 const std::vector<std::string> kTrained = {kDj + "DejaVuSans.ttf", kLb + "LiberationSerif-Regular.ttf"};
@@ -130,22 +130,12 @@ struct Tally {
   double Ms() const { return lines ? 1000.0 * seconds / static_cast<double>(lines) : 0; }
 };
 
-bool Load() {
-  Card_FreeLatinDictionaries();
-  LatinLangDesc request{};
-  Card_BuildLatinLangDesc(16, kDir.c_str(), &request);
-  return Card_LoadLatinDictionaries(kDir.c_str(), request) == 0;
-}
-
 std::string Read(const Line& l) { return latinbench::ReadLatin(l.bits, l.width, l.height, 0x7F); }
 
 std::vector<Group> g_groups;
 
 void Report() {
-  if (!Load()) {
-    std::fprintf(stderr, "cannot load the Latin models from %s\n", kDir.c_str());
-    return;
-  }
+  if (!latinbench::LoadModels(16)) return;
   tesseract::TessBaseAPI tess;
   const bool haveTess = tess.Init(nullptr, "eng") == 0;
   if (haveTess) tess.SetPageSegMode(tesseract::PSM_SINGLE_LINE);

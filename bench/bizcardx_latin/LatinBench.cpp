@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "LatinModels.h"
 #include "Training.h"
 #include "card/ModelFile.h"
 #include "latin/Classifier.h"
@@ -22,18 +23,13 @@
 
 namespace {
 
-const std::string kDir = BIZCARDX_PROGRAM_DIR;
 const std::string kFree = "/usr/share/fonts/truetype/freefont/";
 const std::vector<LatinFace> kHeldOut = {{kFree + "FreeSans.ttf", false},   {kFree + "FreeSerif.ttf", false},
                                          {kFree + "FreeSansBold.ttf", false}, {kFree + "FreeMono.ttf", false},
                                          {kFree + "FreeSerifItalic.ttf", true}};
 
 // English with the French pack: the pack group reads French letters.
-bool Load() {
-  LatinLangDesc request{};
-  Card_BuildLatinLangDesc(18, kDir.c_str(), &request);
-  return Card_LoadLatinDictionaries(kDir.c_str(), request) == 0;
-}
+constexpr int kLanguage = 18;
 
 struct Glyph {
   LatinSample s;
@@ -80,10 +76,7 @@ const char* GroupOf(uint8_t c) {
 }
 
 void Report() {
-  if (!Load()) {
-    std::fprintf(stderr, "cannot load the Latin models from %s\n", kDir.c_str());
-    return;
-  }
+  if (!latinbench::LoadModels(kLanguage)) return;
   std::vector<LatinClass> classes;
   for (const LatinClass& c : EnglishClasses())
     if (c.code >= 0x21) classes.push_back(c);
@@ -149,7 +142,7 @@ LatinSample One(char c, int size) {
 }
 
 void Decode(benchmark::State& state, const LatinSample& s) {
-  if (!Load() || s.bits.empty()) return state.SkipWithError("no model or glyph");
+  if (!latinbench::LoadModels(kLanguage) || s.bits.empty()) return state.SkipWithError("no model or glyph");
   uint16_t codes[10], dist[10], attrs[10];
   uint8_t f[64];
   for (auto _ : state) {
@@ -178,7 +171,7 @@ void BM_TesseractSingleChar(benchmark::State& state) {
 BENCHMARK(BM_TesseractSingleChar)->Unit(benchmark::kMillisecond);
 
 void BM_IsKnownWord(benchmark::State& state) {
-  if (!Load()) return state.SkipWithError("no word list");
+  if (!latinbench::LoadModels(kLanguage)) return state.SkipWithError("no word list");
   std::vector<std::string> words;
   std::ifstream in("/usr/share/dict/american-english");
   for (std::string line; std::getline(in, line);)

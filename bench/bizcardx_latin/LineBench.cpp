@@ -20,13 +20,13 @@
 #include "card/ModelFile.h"
 #include "latin/LineRecogniser.h"
 #include "latin/PassStages.h"
+#include "LatinModels.h"
 #include "LineReading.h"
 #include "StandInStages.h"
 #include "testsupport/FrontLines.h"
 
 namespace {
 
-const std::string kDir = BIZCARDX_PROGRAM_DIR;
 const std::string kDj = "/usr/share/fonts/truetype/dejavu/", kLb = "/usr/share/fonts/truetype/liberation2/",
                   kFree = "/usr/share/fonts/truetype/freefont/";
 struct Face {
@@ -50,13 +50,6 @@ const std::vector<Card> kCards = {
     {19, {"Hans M\u00fcller", "Gesch\u00e4ftsf\u00fchrer", "M\u00fcller Stra\u00dfenbau GmbH", "Tel 030 1234 5678",
           "hans.mueller@beispiel.de", "www.beispiel.de"}},
 };
-
-bool Load(int language) {
-  Card_FreeLatinDictionaries();
-  LatinLangDesc request{};
-  Card_BuildLatinLangDesc(language, kDir.c_str(), &request);
-  return Card_LoadLatinDictionaries(kDir.c_str(), request) == 0;
-}
 
 // UTF-8 to one byte a code point (Latin-1 range; others '?'), spaces collapsed.
 std::string Bytes(const std::string& utf8) {
@@ -154,10 +147,7 @@ void Report() {
   std::map<std::string, Tally> ours, stand, theirs;
   unsigned seed = 1;
   for (const Card& card : kCards) {
-    if (!Load(card.language)) {
-      std::fprintf(stderr, "cannot load the Latin models from %s\n", kDir.c_str());
-      return;
-    }
+    if (!latinbench::LoadModels(card.language)) return;
     for (const Face& face : kFaces)
       for (int px : {20, 28, 40})
         for (bool degraded : {false, true}) {
@@ -219,7 +209,7 @@ void Report() {
 void BM_WholeEnglishCard(benchmark::State& state) {
   const cardtest::RenderedCard rc = Render(kCards[0], kFaces[2], 28, false, 1);
   Card50_SetLang(16);
-  if (Card50_Initialize(kDir.c_str(), nullptr, nullptr, nullptr, nullptr) != 0) return state.SkipWithError("no models");
+  if (Card50_Initialize(latinbench::kProgramDir.c_str(), nullptr, nullptr, nullptr, nullptr) != 0) return state.SkipWithError("no models");
   std::vector<CardField> fields(kCardMaxFields);
   for (auto _ : state) {
     uint16_t count = 0, ow = 0, oh = 0;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "LatinModels.h"
 #include "LineReading.h"
 #include "SpacedLine.h"
 #include "StandInReread.h"
@@ -38,7 +39,6 @@
 
 namespace {
 
-const std::string kDir = BIZCARDX_PROGRAM_DIR;
 struct Face {
   std::string name, file;
 };
@@ -142,13 +142,6 @@ int CountingReread(int k, const LatinChar* glyph, const LatinWordCand* word, Lat
   return n;
 }
 
-bool Load() {
-  Card_FreeLatinDictionaries();
-  LatinLangDesc request{};
-  Card_BuildLatinLangDesc(16, kDir.c_str(), &request);
-  return Card_LoadLatinDictionaries(kDir.c_str(), request) == 0;
-}
-
 // Publishes a kept glyph as pool item 0.
 void Publish(const Glyph& g) {
   // The line recogniser frees the pool after each line.
@@ -202,10 +195,7 @@ double RereadGlyph(const Glyph& g) {
 }
 
 void Report() {
-  if (!Load()) {
-    std::fprintf(stderr, "cannot load the Latin models from %s\n", kDir.c_str());
-    return;
-  }
+  if (!latinbench::LoadModels(16)) return;
   tesseract::TessBaseAPI tess;
   const bool haveTess = tess.Init(nullptr, "eng") == 0;
   if (haveTess) tess.SetPageSegMode(tesseract::PSM_SINGLE_LINE);

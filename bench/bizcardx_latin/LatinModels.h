@@ -1,0 +1,26 @@
+// The Latin models and word lists of the program folder, loaded for one
+// language, for the Latin benchmarks.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "card/ModelFile.h"
+#include "card/RecognitionSeam.h"
+
+namespace latinbench {
+
+inline const std::string kProgramDir = BIZCARDX_PROGRAM_DIR;
+
+// Frees what an earlier load left, then loads the language's models and
+// word lists; false, after saying so, when they cannot be loaded.
+inline bool LoadModels(int language) {
+  Card_FreeLatinDictionaries();
+  LatinLangDesc request{};
+  Card_BuildLatinLangDesc(language, kProgramDir.c_str(), &request);
+  if (Card_LoadLatinDictionaries(kProgramDir.c_str(), request) == 0) return true;
+  std::fprintf(stderr, "cannot load the Latin models from %s\n", kProgramDir.c_str());
+  return false;
+}
+
+}  // namespace latinbench
