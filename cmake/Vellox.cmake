@@ -105,3 +105,4 @@ function(vellox_stage_qt_translations target folder)
 endfunction()
 
 include(VelloxModel)
+include(HeldOutFaces)
