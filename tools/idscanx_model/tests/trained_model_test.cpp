@@ -1,4 +1,5 @@
-// The model built for the program folder, on glyphs no training sample has.
+// The model built for the program folder, on glyphs of faces no model is
+// trained on.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -7,7 +8,10 @@
 #include "class_codes.h"
 #include "engine_state.h"
 #include "heldout_eval.h"
+#include "field_line_renderer.h"
 #include "idscanx.h"
+#include "line_driver.h"
+#include "testsupport/HeldOutFaces.h"
 
 using namespace idscanx;
 using namespace idscanx::model;
@@ -23,7 +27,7 @@ class TrainedModel : public ::testing::Test {
 TEST_F(TrainedModel, HeldOutHanziAndDigitsReadWell) {
   std::vector<int> hanzi;
   for (int c = 0; c < 6763; c += 23) hanzi.push_back(c);
-  const Accuracy general = EvaluateSingleBox(HeldOutGlyphs(hanzi, 2));
+  const Accuracy general = EvaluateSingleBox(HeldOutGlyphs(hanzi, testsupport::HeldOutCjkFaces()));
   EXPECT_GT(general.glyphs, 250);
   EXPECT_GE(general.Top1(), 0.80);
   EXPECT_GE(general.Top10(), 0.95);
@@ -31,8 +35,36 @@ TEST_F(TrainedModel, HeldOutHanziAndDigitsReadWell) {
 
   std::vector<int> digits;
   for (char c : std::string("0123456789X0123456789X")) digits.push_back(ClassOf(c));
-  const Accuracy field = EvaluateListed(HeldOutGlyphs(digits, 1), ProtoList::Field1);
+  const Accuracy field = EvaluateListed(HeldOutGlyphs(digits, testsupport::HeldOutCjkFaces()), ProtoList::Field1);
   EXPECT_GE(field.Top1(), 0.85);
+}
+
+// An address line as the card gives it, in every face no model is trained
+// on: the digits before 号, 楼 and 单元 read as digits, scanned and
+// photo-like.
+TEST_F(TrainedModel, HeldOutAddressLinesReadTheirDigits) {
+  const std::u32string line = U"朝阳路10号楼2单元904号";
+  const std::u16string want(line.begin(), line.end());
+  for (const std::string& face : testsupport::HeldOutCjkFaces())
+    for (int blur : {0, 1}) {
+      const fixture::FieldImage img = fixture::RenderFieldText(line, {face, 64, blur, blur * 20, 9});
+      RegionDesc work{};
+      TextRectResult* out = nullptr;
+      RecognizeFieldText(&work, &out, img.height, img.bits.data(), img.width, 0, 0, img.width - 1, img.height - 1, 0,
+                         1, 0, 0);
+      std::u16string got;
+      for (int i = 0; out && i < out->lineCount; ++i)
+        for (int c = 0; c < out->lines[i].count; ++c)
+          if (out->lines[i].codes[c] != u' ') got += char16_t(out->lines[i].codes[c]);
+      FreeTextRectResult(out);
+      FreeRegionLines(&work);
+      std::u16string digits, wantDigits;
+      for (char16_t c : got)
+        if (c < 0x80) digits += c;
+      for (char16_t c : want)
+        if (c < 0x80) wantDigits += c;
+      EXPECT_EQ(digits, wantDigits) << face << (blur ? ", photo-like" : "");
+    }
 }
 
 TEST_F(TrainedModel, ShapeAndListsFollowTheClasses) {
