@@ -117,17 +117,24 @@ function(vellox_face_files out)
   set(${out} "${files}" PARENT_SCOPE)
 endfunction()
 
-# vellox_glyph_training_files(<out>): the files of every Chinese training
-# face and of the upright Latin ones, for the builders that draw all classes
-# from plain font files.
-function(vellox_glyph_training_files out)
-  vellox_face_files(files ${VELLOX_TRAINING_CJK_FACES})
+# vellox_card_training_faces(<out>): the Chinese training faces and the
+# upright Latin ones as "file" "family part" pairs, as the card engine's
+# builder takes them.
+function(vellox_card_training_faces out)
+  set(faces ${VELLOX_TRAINING_CJK_FACES})
   foreach(face IN LISTS VELLOX_TRAINING_LATIN_FACES)
     if(NOT face MATCHES ":i$")
-      list(APPEND files ${face})
+      list(APPEND faces ${face} -)
     endif()
   endforeach()
-  list(REMOVE_DUPLICATES files)
+  set(${out} "${faces}" PARENT_SCOPE)
+endfunction()
+
+# vellox_glyph_training_files(<out>): the files of those faces, for the
+# builders that draw every class from plain font files.
+function(vellox_glyph_training_files out)
+  vellox_card_training_faces(faces)
+  vellox_face_files(files ${faces})
   set(${out} "${files}" PARENT_SCOPE)
 endfunction()
 

@@ -109,30 +109,30 @@ void Report() {
   std::fflush(stdout);
 }
 
-void BM_HeldOutLine(benchmark::State& state) {
+// Time per line of one held-out face (range 0), scanned or photo-like
+// (range 1), through the given reader.
+template <typename Reader>
+void TimeLines(benchmark::State& state, Reader read) {
   const std::vector<std::string> faces = testsupport::HeldOutLatinFaces();
   const std::string& face = faces[static_cast<size_t>(state.range(0)) % faces.size()];
   const std::vector<Line> lines = Lines(face, state.range(1) != 0);
   size_t i = 0;
   for (auto _ : state) {
     const Line& l = lines[i++ % lines.size()];
-    benchmark::DoNotOptimize(latinbench::ReadLatin(l.bits, l.width, l.height, 0x7F));
+    benchmark::DoNotOptimize(read(l));
   }
   state.SetLabel(testsupport::FaceName(face) + (state.range(1) ? " photo" : " scan"));
+}
+
+void BM_HeldOutLine(benchmark::State& state) {
+  if (!latinbench::LoadModels(16)) return state.SkipWithError("no model");
+  TimeLines(state, [](const Line& l) { return latinbench::ReadLatin(l.bits, l.width, l.height, 0x7F); });
 }
 BENCHMARK(BM_HeldOutLine)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_TesseractHeldOutLine(benchmark::State& state) {
   if (Tesseract() == nullptr) return state.SkipWithError("no eng");
-  const std::vector<std::string> faces = testsupport::HeldOutLatinFaces();
-  const std::string& face = faces[static_cast<size_t>(state.range(0)) % faces.size()];
-  const std::vector<Line> lines = Lines(face, state.range(1) != 0);
-  size_t i = 0;
-  for (auto _ : state) {
-    const Line& l = lines[i++ % lines.size()];
-    benchmark::DoNotOptimize(latinbench::ReadTesseract(*Tesseract(), l.bits, l.width, l.height));
-  }
-  state.SetLabel(testsupport::FaceName(face) + (state.range(1) ? " photo" : " scan"));
+  TimeLines(state, [](const Line& l) { return latinbench::ReadTesseract(*Tesseract(), l.bits, l.width, l.height); });
 }
 BENCHMARK(BM_TesseractHeldOutLine)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})->Unit(benchmark::kMillisecond);
 

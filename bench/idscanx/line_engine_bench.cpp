@@ -124,34 +124,62 @@ bool EnsureModel() {
   return ok;
 }
 
+// One kind's lines read by the engine and by Tesseract.
+struct KindScore {
+  size_t lines = 0;
+  double accE = 0, accT = 0, msE = 0, msT = 0;  // sums over the lines
+  int exactE = 0, exactT = 0;
+  int digits = 0, digitsE = 0, digitsT = 0;  // digits drawn, and matched in order
+};
+
+std::u16string DigitsOf(const std::u16string& s) {
+  std::u16string d;
+  for (char16_t c : s)
+    if (c >= u'0' && c <= u'9') d += c;
+  return d;
+}
+
+KindScore Score(const Kind& k) {
+  KindScore s;
+  const std::vector<FieldImage> imgs = Images(k);
+  s.lines = imgs.size();
+  for (size_t i = 0; i < imgs.size(); ++i) {
+    const std::u16string want = Want(k.texts[i]);
+    auto t0 = std::chrono::steady_clock::now();
+    const std::u16string e = ReadEngine(imgs[i], k);
+    auto t1 = std::chrono::steady_clock::now();
+    const std::u16string t = ReadTesseract(imgs[i], k);
+    auto t2 = std::chrono::steady_clock::now();
+    s.msE += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    s.msT += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    s.accE += fixture::CharAccuracy(want, e);
+    s.accT += fixture::CharAccuracy(want, t);
+    s.exactE += e == want;
+    s.exactT += t == want;
+    const std::u16string wd = DigitsOf(want);
+    auto matched = [&](const std::u16string& got) {
+      return int(wd.size()) - int(std::lround((1.0 - fixture::CharAccuracy(wd, DigitsOf(got))) * double(wd.size())));
+    };
+    s.digits += int(wd.size());
+    s.digitsE += matched(e);
+    s.digitsT += matched(t);
+  }
+  return s;
+}
+
 void Report() {
   if (!EnsureModel()) {
     std::fprintf(stderr, "cannot initialise from %s\n", IDSCANX_MODEL_FOLDER);
     return;
   }
-  std::printf("%-11s %5s %9s %7s %9s %9s %7s %9s %7s\n", "kind", "lines", "engine", "exact", "ms/line",
+  std::printf("%-14s %5s %9s %7s %9s %9s %7s %9s %7s\n", "kind", "lines", "engine", "exact", "ms/line",
               "tesseract", "exact", "ms/line", "ratio");
   for (const Kind& k : Kinds()) {
-    const std::vector<FieldImage> imgs = Images(k);
-    double accE = 0, accT = 0, msE = 0, msT = 0;
-    int exactE = 0, exactT = 0;
-    for (size_t i = 0; i < imgs.size(); ++i) {
-      const std::u16string want = Want(k.texts[i]);
-      auto t0 = std::chrono::steady_clock::now();
-      const std::u16string e = ReadEngine(imgs[i], k);
-      auto t1 = std::chrono::steady_clock::now();
-      const std::u16string t = ReadTesseract(imgs[i], k);
-      auto t2 = std::chrono::steady_clock::now();
-      msE += std::chrono::duration<double, std::milli>(t1 - t0).count();
-      msT += std::chrono::duration<double, std::milli>(t2 - t1).count();
-      accE += fixture::CharAccuracy(want, e);
-      accT += fixture::CharAccuracy(want, t);
-      exactE += e == want;
-      exactT += t == want;
-    }
-    const double n = double(imgs.size());
-    std::printf("%-11s %5zu %9.3f %4d/%-2zu %9.2f %9.3f %4d/%-2zu %9.2f %7.1f\n", k.name, imgs.size(), accE / n,
-                exactE, imgs.size(), msE / n, accT / n, exactT, imgs.size(), msT / n, msT / std::max(msE, 1e-9));
+    const KindScore s = Score(k);
+    const double n = double(s.lines);
+    std::printf("%-14s %5zu %9.3f %4d/%-2zu %9.2f %9.3f %4d/%-2zu %9.2f %7.1f\n", k.name, s.lines, s.accE / n,
+                s.exactE, s.lines, s.msE / n, s.accT / n, s.exactT, s.lines, s.msT / n,
+                s.msT / std::max(s.msE, 1e-9));
   }
   // The name, authority and address kinds in each held-out face.
   std::printf("\n%-26s %-6s %-14s %5s %9s %7s %7s %9s %7s %7s %9s %9s\n", "face", "input", "kind", "lines",
@@ -164,38 +192,12 @@ void Report() {
         k.style.font = face;
         k.style.blur = photo ? 1 : 0;
         k.style.noisePerMille = photo ? 40 : 0;
-        const std::vector<FieldImage> imgs = Images(k);
-        double accE = 0, accT = 0, msE = 0, msT = 0;
-        int exactE = 0, exactT = 0, digitsWant = 0, digitsE = 0, digitsT = 0;
-        auto digitsOf = [](const std::u16string& s) {
-          std::u16string d;
-          for (char16_t c : s)
-            if (c >= u'0' && c <= u'9') d += c;
-          return d;
-        };
-        for (size_t i = 0; i < imgs.size(); ++i) {
-          const std::u16string want = Want(k.texts[i]);
-          auto t0 = std::chrono::steady_clock::now();
-          const std::u16string e = ReadEngine(imgs[i], k);
-          auto t1 = std::chrono::steady_clock::now();
-          const std::u16string t = ReadTesseract(imgs[i], k);
-          auto t2 = std::chrono::steady_clock::now();
-          msE += std::chrono::duration<double, std::milli>(t1 - t0).count();
-          msT += std::chrono::duration<double, std::milli>(t2 - t1).count();
-          accE += fixture::CharAccuracy(want, e);
-          accT += fixture::CharAccuracy(want, t);
-          exactE += e == want;
-          exactT += t == want;
-          const std::u16string wd = digitsOf(want);
-          digitsWant += int(wd.size());
-          digitsE += int(wd.size()) - int(std::lround((1.0 - fixture::CharAccuracy(wd, digitsOf(e))) * wd.size()));
-          digitsT += int(wd.size()) - int(std::lround((1.0 - fixture::CharAccuracy(wd, digitsOf(t))) * wd.size()));
-        }
-        const double n = double(imgs.size());
+        const KindScore s = Score(k);
+        const double n = double(s.lines);
         std::printf("%-26s %-6s %-14s %5zu %9.3f %4d/%-2zu %3d/%-3d %9.3f %4d/%-2zu %3d/%-3d %9.2f %9.2f\n",
-                    testsupport::FaceName(face).c_str(), photo ? "photo" : "scan", k.name, imgs.size(), accE / n,
-                    exactE, imgs.size(), digitsE, digitsWant, accT / n, exactT, imgs.size(), digitsT, digitsWant,
-                    msE / n, msT / n);
+                    testsupport::FaceName(face).c_str(), photo ? "photo" : "scan", k.name, s.lines, s.accE / n,
+                    s.exactE, s.lines, s.digitsE, s.digits, s.accT / n, s.exactT, s.lines, s.digitsT, s.digits,
+                    s.msE / n, s.msT / n);
       }
   std::fflush(stdout);
 }
