@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -141,9 +142,12 @@ bool TrainRecogniser(const std::vector<FontSpec>& fonts, const std::vector<std::
   // 1. Raw features of every class in every font that has it; the classes
   // are shared among the workers, each with renderers of its own, and the
   // samples joined in class order (the same model for any thread count).
+  // The engine's glyph normalisation keeps the bitmap stride in process
+  // state: one worker at a time runs it.
   constexpr int R = kRawFeatureBytes;
   std::vector<std::vector<uint8_t>> rawOf(kClassCount);
   const int workers = std::max(1, options.threads);
+  std::mutex normalising;
   auto renderClasses = [&](int first) {
     GlyphRenderer renderer;
     for (const FontSpec& f : fonts) renderer.AddFont(f);
@@ -156,7 +160,11 @@ bool TrainRecogniser(const std::vector<FontSpec>& fonts, const std::vector<std::
         if (!renderer.HasChar(f, ch)) continue;
         for (int size : options.sizes)
           for (int t : options.thresholds) {
-            if (!renderer.Render(f, ch, size, t, &bits) || !GlyphOf(bits, glyph)) continue;
+            if (!renderer.Render(f, ch, size, t, &bits)) continue;
+            {
+              const std::lock_guard<std::mutex> lock(normalising);
+              if (!GlyphOf(bits, glyph)) continue;
+            }
             std::vector<uint8_t>& out = rawOf[c];
             out.resize(out.size() + R);
             RawFeatureOf(glyph, out.data() + out.size() - R);
