@@ -32,11 +32,12 @@ inline void PhotoLike(cv::Mat& grey, unsigned seed) {
   grey = cv::imdecode(jpeg, cv::IMREAD_GRAYSCALE);
 }
 
-// Ink where the grey lies below the mean of its neighbourhood by a margin:
+// Ink where the grey lies below the mean of its neighbourhood by a margin
+// well above the noise:
 // the binarisation a photo with uneven light needs.
 inline cv::Mat InkOfPhoto(const cv::Mat& grey) {
   cv::Mat ink;
-  cv::adaptiveThreshold(grey, ink, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY, 31, 15);
+  cv::adaptiveThreshold(grey, ink, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY, 41, 40);
   return ink;  // 0 ink, 255 paper
 }
 

@@ -74,7 +74,8 @@ TEST_F(TrainedModel, HeldOutGlyphsReadBack) {
 
 // Lines whose misreadings cost most on cards in faces no model saw: a name
 // in a Kai face, a room number before its unit and a phone number with an
-// extension, through the card export.
+// extension (in the faces that draw Latin: Droid Sans Fallback has none),
+// through the card export.
 TEST_F(TrainedModel, HeldOutFacesReadNamesRoomsAndPhoneNumbers) {
   const struct {
     std::string line, face;
@@ -82,7 +83,7 @@ TEST_F(TrainedModel, HeldOutFacesReadNamesRoomsAndPhoneNumbers) {
   } cases[] = {
       {"张伟明", HeldOutFace("LXGWWenKai"), 48},
       {"国贸大厦3005房", HeldOutFace("gbsn00lp"), 44},
-      {"电话：(010) 6543 2100 转 806", HeldOutFace("DroidSansFallback"), 40},
+      {"电话：(010) 6543 2100 转 806", HeldOutFace("LXGWWenKai"), 44},
   };
   for (const auto& c : cases) {
     GlyphRenderer r;

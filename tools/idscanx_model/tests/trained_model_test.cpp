@@ -49,8 +49,9 @@ TEST_F(TrainedModel, HeldOutHanziAndDigitsReadWell) {
 
 // An address line as the card gives it, in the held-out Kai and Song faces:
 // the digits before 号, 楼 and 单元 read as digits, scanned and photo-like.
-// (In the held-out Hei faces the line engine loses the line's segmentation
-// itself; the benchmark reports them.)
+// (Droid Sans Fallback draws no Latin; in the condensed oblique Smiley Sans
+// the "1" of "10" joins its neighbour: 12 of 15 digits, as the benchmark
+// reports.)
 TEST_F(TrainedModel, HeldOutAddressLinesReadTheirDigits) {
   const std::u32string line = U"朝阳路10号楼2单元904号";
   const std::u16string want(line.begin(), line.end());
