@@ -117,24 +117,42 @@ function(vellox_face_files out)
   set(${out} "${files}" PARENT_SCOPE)
 endfunction()
 
-# vellox_card_training_faces(<out>): the Chinese training faces and the
-# upright Latin ones as "file" "family part" pairs, as the card engine's
-# builder takes them.
+# The Latin faces the Chinese models draw their ASCII classes from beside the
+# Chinese faces' own Latin: a few only. The segmentation search of a Chinese
+# line weighs every class alike, and ASCII classes drawn from every Latin
+# face match the halves and strokes of hanzi ('张' read "-M"); the Latin
+# recogniser, which reads the Latin words of those lines again, learns them
+# all.
+set(VELLOX_CHINESE_MODEL_LATIN_FACES
+  ${_dj}/DejaVuSans.ttf ${_dj}/DejaVuSans-Bold.ttf
+  ${_lb}/LiberationSans-Regular.ttf ${_lb}/LiberationSerif-Regular.ttf)
+
+# vellox_card_training_faces(<out>): the Chinese training faces and those
+# Latin ones as "file" "family part" pairs, as the card engine's builder
+# takes them.
 function(vellox_card_training_faces out)
   set(faces ${VELLOX_TRAINING_CJK_FACES})
-  foreach(face IN LISTS VELLOX_TRAINING_LATIN_FACES)
-    if(NOT face MATCHES ":i$")
-      list(APPEND faces ${face} -)
-    endif()
+  foreach(face IN LISTS VELLOX_CHINESE_MODEL_LATIN_FACES)
+    list(APPEND faces ${face} -)
   endforeach()
   set(${out} "${faces}" PARENT_SCOPE)
 endfunction()
 
-# vellox_glyph_training_files(<out>): the files of those faces, for the
-# builders that draw every class from plain font files.
+# vellox_glyph_training_files(<out>): the faces of the ID-card builder, which
+# draws every class from plain font files: the Hei, Song and Ming faces, the
+# Kai faces of GB 2312 and the face of the card's number. Not every Chinese
+# training face: the narrow classes share a fixed number of prototypes, and
+# with the digits of the Big5, Fangsong and rounded faces among them the
+# card's number, set in OCR-B, and the card's orientation test (upright
+# against turned readings) lose (measured on the rendered card photos:
+# numbers exact on 4 of 6 fronts, a front taken upside down).
 function(vellox_glyph_training_files out)
-  vellox_card_training_faces(faces)
-  vellox_face_files(files ${faces})
+  set(cjk /usr/share/fonts/opentype/noto)
+  set(files ${cjk}/NotoSansCJK-Regular.ttc ${cjk}/NotoSerifCJK-Regular.ttc
+    /usr/share/fonts/truetype/wqy/wqy-zenhei.ttc /usr/share/fonts/truetype/arphic/uming.ttc
+    ${cjk}/NotoSansCJK-Bold.ttc /usr/share/fonts/opentype/ocr-b/OCRB.otf
+    /usr/share/fonts/truetype/arphic/ukai.ttc /usr/share/fonts/truetype/arphic-gkai00mp/gkai00mp.ttf)
+  vellox_training_faces(files ${files})
   set(${out} "${files}" PARENT_SCOPE)
 endfunction()
 
