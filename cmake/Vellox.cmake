@@ -106,3 +106,4 @@ endfunction()
 
 include(VelloxModel)
 include(HeldOutFaces)
+include(TrainingFaces)

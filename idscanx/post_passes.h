@@ -19,6 +19,9 @@ uint16_t CharValue(uint16_t code);
 // Each processes `first` and every node after it.
 void FixLatinCase(CharNode* first);
 void FixDigitLetterPairs(CharNode* first);
+// Marks between digits or before an address unit in a Chinese line read as
+// digits (linerec/DigitRuns.h).
+void FixDigitRuns(CharNode* first);
 // Each processes every block of the list and returns it.
 RecognizedBlock* FixLookAlikes(RecognizedBlock* blocks);
 RecognizedBlock* InsertSpaces(RecognizedBlock* blocks);

@@ -53,6 +53,7 @@ int RecognizeBlockLines(SegmentWorkspace& ws, const LineBlock& block, const uint
       if (Engine().recognitionMode != 1) {
         FixLatinCase(first);
         FixDigitLetterPairs(first);
+        FixDigitRuns(first);
       }
     }
   }

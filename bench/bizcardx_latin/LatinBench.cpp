@@ -1,5 +1,5 @@
-// The Latin classifier front on glyphs of faces it was not trained on
-// (freefont), beside Tesseract's single-character mode (eng) on the same
+// The Latin classifier front on glyphs of the faces no model is trained on,
+// beside Tesseract's single-character mode (eng) on the same
 // glyphs; word-list lookups; the English model's build.
 #include <benchmark/benchmark.h>
 #include <tesseract/baseapi.h>
@@ -20,13 +20,15 @@
 #include "latin/Classifier.h"
 #include "latin/Dictionaries.h"
 #include "latin/KnownWord.h"
+#include "testsupport/HeldOutFaces.h"
 
 namespace {
 
-const std::string kFree = "/usr/share/fonts/truetype/freefont/";
-const std::vector<LatinFace> kHeldOut = {{kFree + "FreeSans.ttf", false},   {kFree + "FreeSerif.ttf", false},
-                                         {kFree + "FreeSansBold.ttf", false}, {kFree + "FreeMono.ttf", false},
-                                         {kFree + "FreeSerifItalic.ttf", true}};
+const std::vector<LatinFace> kHeldOut = [] {
+  std::vector<LatinFace> faces;
+  for (const std::string& f : testsupport::HeldOutLatinFaces()) faces.push_back({f, false});
+  return faces;
+}();
 
 // English with the French pack: the pack group reads French letters.
 constexpr int kLanguage = 18;
@@ -137,7 +139,7 @@ void Report() {
 
 // A glyph of the given class and size from the first held-out face.
 LatinSample One(char c, int size) {
-  const auto g = HeldOut({{static_cast<uint8_t>(c), static_cast<char32_t>(c), {}}}, {size});
+  const auto g = HeldOut({{static_cast<uint8_t>(c), static_cast<char32_t>(c), {}, {}}}, {size});
   return g.empty() ? LatinSample{} : g[0].s;
 }
 

@@ -1,7 +1,8 @@
-// Rendered card lines, one block each through Card50_RecogniseBlockN, beside
-// Tesseract's single-line mode (chi_sim and chi_sim+eng, PSM 7) on the same
-// images: character accuracy per set, time per line and the Latin
-// re-reading's share of it; and the scores the
+// Rendered card lines, one block each through Card50_RecogniseBlockN, in a
+// trained face and in every face no model is trained on, scanned and
+// photo-like, beside Tesseract's single-line mode (chi_sim and chi_sim+eng,
+// PSM 7) on the same images: character accuracy per set, time per line and
+// the Latin re-reading's share of it; and the scores the
 // segmentation search judges by, for right readings, joined pairs and half
 // characters.
 #include <tesseract/baseapi.h>
@@ -17,12 +18,14 @@
 
 #include "GlyphRender.h"
 #include "RenderedLines.h"
+#include "bench/PhotoLike.h"
 #include "card/Card50.h"
 #include "linerec/LatinWords.h"
 #include "linerec/chinese/ClassTables.h"
 #include "linerec/chinese/Classifier.h"
 #include "linerec/chinese/GlyphFeature.h"
 #include "linerec/chinese/GlyphNormalise.h"
+#include "testsupport/HeldOutFaces.h"
 #include "win/codepage.h"
 
 namespace {
@@ -45,6 +48,9 @@ const std::vector<LineSet>& Sets() {
         "地址：中山路88号", "分机 8021"}},
       {"split-rich",
        {"有限公司", "深圳湾科技园", "新闻部", "服务部北区", "湖北鄂州", "限时传真"}},
+      {"addresses",
+       {"朝阳路10号楼2单元904号", "国贸大厦3005房", "建国路88号院", "电话：(010) 6543 2100 转 806",
+        "安徽省合肥市蜀山区", "科技园南区7栋12层"}},
       {"latin",
        {"General Manager", "Sales Director", "li.ming@example.com", "www.example.com.cn",
         "Tel 010 6543 2100", "+86 21 5566 7788"}},
@@ -53,14 +59,16 @@ const std::vector<LineSet>& Sets() {
 }
 
 struct Face {
-  const char* name;
+  std::string name;
   FontSpec font;
 };
-const Face kFaces[] = {
-    {"trained", {"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", "Zen Hei"}},
-    {"held-out", {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", "CJK SC"}},
-};
-const int kSizes[] = {28, 40, 56};
+// A trained face for reference, then the held-out ones.
+std::vector<Face> Faces() {
+  std::vector<Face> faces = {{"trained", {"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", "Zen Hei"}}};
+  for (const std::string& f : testsupport::HeldOutCjkFaces()) faces.push_back({testsupport::FaceName(f), {f, ""}});
+  return faces;
+}
+const int kSizes[] = {28, 40};
 
 std::string FieldsText(const CardField* fields, int count) {
   std::string out;
@@ -187,13 +195,14 @@ void ReportLines() {
   g_readers = Card_LatinReaders();
   Card_LatinReaders().recogniseLine = TimedLatinRead;
   std::printf("card lines, one block each (Card50_RecogniseBlockN) beside tesseract PSM 7\n");
-  std::printf("%-9s %4s %-11s %5s %8s %9s %9s %8s %7s %9s %8s\n", "face", "px", "set", "chars", "acc",
-              "chi_sim", "+eng", "ms/line", "latin", "tess ms", "speed");
-  for (const Face& face : kFaces) {
+  std::printf("%-26s %-5s %4s %-11s %5s %8s %9s %9s %8s %7s %9s %8s\n", "face", "input", "px", "set", "chars",
+              "acc", "chi_sim", "+eng", "ms/line", "latin", "tess ms", "speed");
+  for (const Face& face : Faces()) {
     GlyphRenderer r;
     if (!r.AddFont(face.font)) continue;
-    std::printf("scores (distance / 4) in the %s face at 40 px:\n", face.name);
+    std::printf("scores (distance / 4) in %s at 40 px:\n", face.name.c_str());
     ReportScores(r, 0, 40);
+    for (bool photo : {false, true})
     for (int px : kSizes) {
       for (const LineSet& set : Sets()) {
         int chars = 0, errors = 0, chiErrors = 0, chiEngErrors = 0;
@@ -203,6 +212,7 @@ void ReportLines() {
           cv::Mat img(px * 3, px * static_cast<int>(linerectest::U32(line).size()) + 4 * px, CV_8UC1,
                       cv::Scalar(245));
           linerectest::DrawLine(img, line, r, 0, px, 2 * px, px);
+          if (photo) bench::PhotoLike(img, static_cast<unsigned>(chars + px));
           const std::u32string want = Comparable(line);
           chars += static_cast<int>(want.size());
           std::vector<CardField> fields(kCardMaxFields);
@@ -219,8 +229,8 @@ void ReportLines() {
         }
         const double n = static_cast<double>(set.lines.size());
         auto acc = [&](int e, bool ready) { return ready ? 100.0 * (1.0 - static_cast<double>(e) / chars) : -1.0; };
-        std::printf("%-9s %4d %-11s %5d %7.1f%% %8.1f%% %8.1f%% %8.2f %6.0f%% %9.1f %7.0fx\n", face.name, px,
-                    set.name, chars, acc(errors, true), acc(chiErrors, chi.ready), acc(chiEngErrors, chiEng.ready),
+        std::printf("%-26s %-5s %4d %-11s %5d %7.1f%% %8.1f%% %8.1f%% %8.2f %6.0f%% %9.1f %7.0fx\n",
+                    face.name.c_str(), photo ? "photo" : "scan", px, set.name, chars, acc(errors, true), acc(chiErrors, chi.ready), acc(chiEngErrors, chiEng.ready),
                     ms / n, ms > 0 ? 100 * g_latinMs / ms : 0.0, chiMs / n, ms > 0 ? chiMs / ms : 0.0);
         std::fflush(stdout);
       }

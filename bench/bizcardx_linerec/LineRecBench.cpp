@@ -1,6 +1,7 @@
 // bizcardx_linerec_bench: per-glyph cost of the Chinese recogniser and its
-// held-out accuracy (a font and size the builder did not train on) beside
-// Tesseract's single-character mode, and the time of one model build.
+// held-out accuracy (the faces no model is trained on, in turn, at a size
+// the builder did not train at) beside Tesseract's single-character mode,
+// and the time of one model build from the training faces.
 #include <benchmark/benchmark.h>
 #include <tesseract/baseapi.h>
 
@@ -21,11 +22,11 @@
 #include "linerec/chinese/Classifier.h"
 #include "linerec/chinese/GlyphFeature.h"
 #include "linerec/chinese/GlyphNormalise.h"
+#include "testsupport/HeldOutFaces.h"
 #include "win/codepage.h"
 
 namespace {
 
-const FontSpec kHeldOutFont{"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", "CJK SC"};
 constexpr int kHeldOutSize = 32;
 
 struct Sample {
@@ -42,14 +43,24 @@ const Group kGroups[] = {{"level 1", 0, 3754, 5},
                          {"traditional", 6721, 8794, 3},
                          {"ASCII", 9578, 9671, 1}};
 
+// Each class in the next held-out face that draws it.
 std::vector<Sample> Render(const Group& g) {
   GlyphRenderer r;
   std::vector<Sample> out;
-  if (!r.AddFont(kHeldOutFont)) return out;
+  for (const std::string& face : testsupport::HeldOutCjkFaces()) r.AddFont({face, ""});
+  if (r.FontCount() == 0) return out;
+  int turn = 0;
   for (int c = g.first; c <= g.last; c += g.step) {
     Sample s{c, {}};
     const char32_t ch = ClassCharacter(c);
-    if (ch != 0 && r.Render(0, ch, kHeldOutSize, 128, &s.bits)) out.push_back(std::move(s));
+    for (int k = 0; ch != 0 && k < r.FontCount(); ++k) {
+      const int font = (turn + k) % r.FontCount();
+      if (r.HasChar(font, ch) && r.Render(font, ch, kHeldOutSize, 128, &s.bits)) {
+        out.push_back(std::move(s));
+        break;
+      }
+    }
+    ++turn;
   }
   return out;
 }
@@ -104,7 +115,7 @@ void Report() {
   tesseract::TessBaseAPI tess;
   const bool haveTess = tess.Init(nullptr, "chi_sim") == 0;
   if (haveTess) tess.SetPageSegMode(tesseract::PSM_SINGLE_CHAR);
-  std::printf("held-out glyphs: %s at %d px\n", kHeldOutFont.path.c_str(), kHeldOutSize);
+  std::printf("held-out glyphs: the held-out faces in turn at %d px\n", kHeldOutSize);
   std::printf("%-12s %6s %7s %7s %9s %11s\n", "group", "glyphs", "top-1", "top-10", "median d",
               "tesseract");
   for (const Group& g : kGroups) {
@@ -249,6 +260,14 @@ void BM_TesseractSingleChar(benchmark::State& state) {
 }
 BENCHMARK(BM_TesseractSingleChar)->Unit(benchmark::kMillisecond);
 
+// The builder's faces: "file|family part|file|..." ("-": the first face).
+std::vector<FontSpec> TrainingFaces() {
+  const std::vector<std::string> items = testsupport::FaceList(CARDMODEL_FACES);
+  std::vector<FontSpec> faces;
+  for (size_t i = 0; i + 1 < items.size(); i += 2) faces.push_back({items[i], items[i + 1] == "-" ? "" : items[i + 1]});
+  return faces;
+}
+
 void BM_BuildRecogniserModel(benchmark::State& state) {
   std::ifstream in(CARDMODEL_WORDS);
   std::vector<std::string> words;
@@ -256,10 +275,11 @@ void BM_BuildRecogniserModel(benchmark::State& state) {
     if (!line.empty() && line[0] != '#') words.push_back(line);
   TrainingOptions options;
   options.verbose = false;
+  options.threads = 4;
   for (auto _ : state) {
     RecogniserModel model;
     std::string error;
-    if (!TrainRecogniser(DefaultTrainingFonts(), words, options, &model, error))
+    if (!TrainRecogniser(TrainingFaces(), words, options, &model, error))
       return state.SkipWithError(error.c_str());
     benchmark::DoNotOptimize(model.sections.data());
   }

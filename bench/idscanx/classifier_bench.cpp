@@ -12,6 +12,7 @@
 #include "class_codes.h"
 #include "classifier.h"
 #include "heldout_eval.h"
+#include "testsupport/HeldOutFaces.h"
 #include "idscanx.h"
 #include "model_builder.h"
 #include "training_set.h"
@@ -38,8 +39,8 @@ bool EnsureModel() {
 }
 
 const std::vector<LabelledGlyph>& Glyphs(int set) {
-  static const std::vector<LabelledGlyph> level1 = HeldOutGlyphs(Range(0, 3755, 5), 1);
-  static const std::vector<LabelledGlyph> level2 = HeldOutGlyphs(Range(3755, 6763, 5), 1);
+  static const std::vector<LabelledGlyph> level1 = HeldOutGlyphs(Range(0, 3755, 5), testsupport::HeldOutCjkFaces());
+  static const std::vector<LabelledGlyph> level2 = HeldOutGlyphs(Range(3755, 6763, 5), testsupport::HeldOutCjkFaces());
   static std::vector<LabelledGlyph> digits;
   if (digits.empty()) {
     std::vector<int> cls;
@@ -47,7 +48,7 @@ const std::vector<LabelledGlyph>& Glyphs(int set) {
       for (int d = 0; d < 10; ++d) cls.push_back(kFirstDigit + d);
       cls.push_back(ClassOf('X'));
     }
-    digits = HeldOutGlyphs(cls, 1);
+    digits = HeldOutGlyphs(cls, testsupport::HeldOutCjkFaces());
   }
   return set == 0 ? level1 : set == 1 ? level2 : digits;
 }
@@ -133,8 +134,8 @@ void BM_ModelBuild(benchmark::State& state) {
     if (TrainedClass(c)) classes.push_back(c);
   BuildReport report;
   for (auto _ : state) {
-    auto samples = TrainingSamples(classes, 2);
-    auto sections = TrainModel(samples, "/usr/lib/python3/dist-packages/jieba/dict.txt", 2, report);
+    auto samples = TrainingSamples(classes, testsupport::FaceList(IDSCANX_TRAINING_FONTS), 4);
+    auto sections = TrainModel(samples, "/usr/lib/python3/dist-packages/jieba/dict.txt", 4, report);
     benchmark::DoNotOptimize(sections);
   }
   state.counters["prototypes"] = report.prototypes;

@@ -1,13 +1,16 @@
-// The ID-card line engine on rendered field lines (faces the model was not
-// trained on, blur and noise) by field kind, beside Tesseract 5 chi_sim
+// The ID-card line engine on rendered field lines by field kind, and on the
+// name, authority and address lines in every face no model is trained on,
+// scanned and photo-like (blur, noise), beside Tesseract 5 chi_sim
 // (single-line mode, addresses in block mode) on the same images: time per
-// line, character accuracy and exact lines; and the segmentation alone.
+// line, character accuracy and exact lines, digits of the addresses on their
+// own; and the segmentation alone.
 //   build/bench/idscanx/idscanx_line_bench
 #include <benchmark/benchmark.h>
 #include <tesseract/baseapi.h>
 #include <leptonica/allheaders.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -19,6 +22,7 @@
 #include "line_driver.h"
 #include "line_prepare.h"
 #include "segment_runs.h"
+#include "testsupport/HeldOutFaces.h"
 #include "win/codepage.h"
 
 using namespace idscanx;
@@ -50,6 +54,8 @@ const std::vector<Kind>& Kinds() {
        {U"北京市公安局朝阳分局", U"上海市公安局浦东分局", U"广州市公安局天河分局"}},
       {"address", 0, true, {fixture::kWqyMicroHei, 64, 1, 20, 9},
        {U"北京市朝阳区建国路\n八十八号院三号楼", U"广东省深圳市南山区\n科技园路十二号"}},
+      {"address_digits", 0, false, {fixture::kWqyMicroHei, 64, 1, 20, 13},
+       {U"朝阳路10号楼2单元904号", U"建国路88号院3005房", U"安徽省合肥市蜀山区", U"科技园南区7栋12层"}},
   };
   return kinds;
 }
@@ -118,35 +124,81 @@ bool EnsureModel() {
   return ok;
 }
 
+// One kind's lines read by the engine and by Tesseract.
+struct KindScore {
+  size_t lines = 0;
+  double accE = 0, accT = 0, msE = 0, msT = 0;  // sums over the lines
+  int exactE = 0, exactT = 0;
+  int digits = 0, digitsE = 0, digitsT = 0;  // digits drawn, and matched in order
+};
+
+std::u16string DigitsOf(const std::u16string& s) {
+  std::u16string d;
+  for (char16_t c : s)
+    if (c >= u'0' && c <= u'9') d += c;
+  return d;
+}
+
+KindScore Score(const Kind& k) {
+  KindScore s;
+  const std::vector<FieldImage> imgs = Images(k);
+  s.lines = imgs.size();
+  for (size_t i = 0; i < imgs.size(); ++i) {
+    const std::u16string want = Want(k.texts[i]);
+    auto t0 = std::chrono::steady_clock::now();
+    const std::u16string e = ReadEngine(imgs[i], k);
+    auto t1 = std::chrono::steady_clock::now();
+    const std::u16string t = ReadTesseract(imgs[i], k);
+    auto t2 = std::chrono::steady_clock::now();
+    s.msE += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    s.msT += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    s.accE += fixture::CharAccuracy(want, e);
+    s.accT += fixture::CharAccuracy(want, t);
+    s.exactE += e == want;
+    s.exactT += t == want;
+    const std::u16string wd = DigitsOf(want);
+    auto matched = [&](const std::u16string& got) {
+      return int(wd.size()) - int(std::lround((1.0 - fixture::CharAccuracy(wd, DigitsOf(got))) * double(wd.size())));
+    };
+    s.digits += int(wd.size());
+    s.digitsE += matched(e);
+    s.digitsT += matched(t);
+  }
+  return s;
+}
+
 void Report() {
   if (!EnsureModel()) {
     std::fprintf(stderr, "cannot initialise from %s\n", IDSCANX_MODEL_FOLDER);
     return;
   }
-  std::printf("%-11s %5s %9s %7s %9s %9s %7s %9s %7s\n", "kind", "lines", "engine", "exact", "ms/line",
+  std::printf("%-14s %5s %9s %7s %9s %9s %7s %9s %7s\n", "kind", "lines", "engine", "exact", "ms/line",
               "tesseract", "exact", "ms/line", "ratio");
   for (const Kind& k : Kinds()) {
-    const std::vector<FieldImage> imgs = Images(k);
-    double accE = 0, accT = 0, msE = 0, msT = 0;
-    int exactE = 0, exactT = 0;
-    for (size_t i = 0; i < imgs.size(); ++i) {
-      const std::u16string want = Want(k.texts[i]);
-      auto t0 = std::chrono::steady_clock::now();
-      const std::u16string e = ReadEngine(imgs[i], k);
-      auto t1 = std::chrono::steady_clock::now();
-      const std::u16string t = ReadTesseract(imgs[i], k);
-      auto t2 = std::chrono::steady_clock::now();
-      msE += std::chrono::duration<double, std::milli>(t1 - t0).count();
-      msT += std::chrono::duration<double, std::milli>(t2 - t1).count();
-      accE += fixture::CharAccuracy(want, e);
-      accT += fixture::CharAccuracy(want, t);
-      exactE += e == want;
-      exactT += t == want;
-    }
-    const double n = double(imgs.size());
-    std::printf("%-11s %5zu %9.3f %4d/%-2zu %9.2f %9.3f %4d/%-2zu %9.2f %7.1f\n", k.name, imgs.size(), accE / n,
-                exactE, imgs.size(), msE / n, accT / n, exactT, imgs.size(), msT / n, msT / std::max(msE, 1e-9));
+    const KindScore s = Score(k);
+    const double n = double(s.lines);
+    std::printf("%-14s %5zu %9.3f %4d/%-2zu %9.2f %9.3f %4d/%-2zu %9.2f %7.1f\n", k.name, s.lines, s.accE / n,
+                s.exactE, s.lines, s.msE / n, s.accT / n, s.exactT, s.lines, s.msT / n,
+                s.msT / std::max(s.msE, 1e-9));
   }
+  // The name, authority and address kinds in each held-out face.
+  std::printf("\n%-26s %-6s %-14s %5s %9s %7s %7s %9s %7s %7s %9s %9s\n", "face", "input", "kind", "lines",
+              "engine", "exact", "digits", "tesseract", "exact", "digits", "ms/line", "tess ms");
+  for (const std::string& face : testsupport::HeldOutCjkFaces())
+    for (bool photo : {false, true})
+      for (const Kind& base : Kinds()) {
+        if (base.mode != 0) continue;
+        Kind k = base;
+        k.style.font = face;
+        k.style.blur = photo ? 1 : 0;
+        k.style.noisePerMille = photo ? 40 : 0;
+        const KindScore s = Score(k);
+        const double n = double(s.lines);
+        std::printf("%-26s %-6s %-14s %5zu %9.3f %4d/%-2zu %3d/%-3d %9.3f %4d/%-2zu %3d/%-3d %9.2f %9.2f\n",
+                    testsupport::FaceName(face).c_str(), photo ? "photo" : "scan", k.name, s.lines, s.accE / n,
+                    s.exactE, s.lines, s.digitsE, s.digits, s.accT / n, s.exactT, s.lines, s.digitsT, s.digits,
+                    s.msE / n, s.msT / n);
+      }
   std::fflush(stdout);
 }
 
@@ -158,7 +210,7 @@ void BM_FieldText(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ReadEngine(imgs[i++ % imgs.size()], k));
   state.SetLabel(k.name);
 }
-BENCHMARK(BM_FieldText)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldText)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 
 void BM_TesseractField(benchmark::State& state) {
   const Kind& k = Kinds()[size_t(state.range(0))];
@@ -168,7 +220,7 @@ void BM_TesseractField(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ReadTesseract(imgs[i++ % imgs.size()], k));
   state.SetLabel(k.name);
 }
-BENCHMARK(BM_TesseractField)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TesseractField)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 
 // The cascade alone on a prepared authority line (trial classifications
 // included), the preparation done once outside the timing.

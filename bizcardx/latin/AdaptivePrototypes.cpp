@@ -57,6 +57,7 @@ int Latin_CellsToChars(PtrArray* words, LatinChar* out) {
       if (c != nullptr && c->used == 0) ++s.leftoverComponents;
     }
   Latin_AdaptPrototypes(words);
+  Latin_ResolveLigatures(words);
   int written = 0;
   for (int w = 0; w < Count(words); ++w) {
     PtrArray* word = Word(words, w);

@@ -1,5 +1,6 @@
 #include "latin/CellResults.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -16,10 +17,80 @@ const char* LigatureLetters(uint16_t code) {
   return code >= 20 && code <= 25 ? kLetters[code - 20] : nullptr;
 }
 
+bool IsLigature(uint16_t code) { return code >= 20 && code <= 25; }
+bool IsDigit(uint16_t code) { return code >= '0' && code <= '9'; }
+
+// A rival of a ligature within this distance of it takes the cell.
+constexpr int kLigatureMargin = 24;
+
+// Moves candidate k to the front, the ones before it one place back.
+void MoveToFront(LatinCell* cell, int k) {
+  std::rotate(cell->codes, cell->codes + k, cell->codes + k + 1);
+  std::rotate(cell->distances, cell->distances + k, cell->distances + k + 1);
+  // The cell flags in attributes[0] stay with the cell.
+  const uint16_t cellFlags = cell->attributes[0] & 0x4030;
+  cell->attributes[0] &= static_cast<uint16_t>(~0x4030);
+  std::rotate(cell->attributes, cell->attributes + k, cell->attributes + k + 1);
+  cell->attributes[0] |= cellFlags;
+}
+
+const LatinCell* CellAt(const PtrArray* word, int i) {
+  if (word == nullptr || word->items == nullptr || i < 0 || i >= word->count) return nullptr;
+  const auto* c = static_cast<const LatinCell*>(word->items[i]);
+  return c != nullptr && c->candidateCount > 0 ? c : nullptr;
+}
+
 int CellHeight(const LatinCell* c) { return c->box.bottom - c->box.top + 1; }
 int CellWidth(const LatinCell* c) { return c->box.right - c->box.left + 1; }
 
 }  // namespace
+
+void LatinCell_ResolveLigature(LatinCell* cell, bool digitContext) {
+  const int n = std::min<int>(cell->candidateCount, 10);
+  if (n < 2 || !IsLigature(cell->codes[0])) return;
+  if (digitContext)
+    for (int i = 1; i < n; ++i)
+      if (IsDigit(cell->codes[i])) return MoveToFront(cell, i);
+  const char* letters = LigatureLetters(cell->codes[0]);
+  for (int i = 1; i < n; ++i) {
+    const uint16_t c = cell->codes[i];
+    if (IsLigature(c)) continue;
+    if (c < 0x80 && std::strchr(letters, static_cast<char>(c)) != nullptr) return;  // its own letter
+    if (cell->distances[i] <= cell->distances[0] + kLigatureMargin) MoveToFront(cell, i);
+    return;
+  }
+}
+
+void Latin_ResolveLigatures(PtrArray* words) {
+  if (words == nullptr || words->items == nullptr) return;
+  // A line mostly of digits (a phone, fax or number line).
+  int digits = 0, marks = 0;
+  for (int w = 0; w < words->count; ++w) {
+    const auto* word = static_cast<const PtrArray*>(words->items[w]);
+    for (int i = 0; word != nullptr && i < word->count; ++i)
+      if (const LatinCell* c = CellAt(word, i)) {
+        ++marks;
+        digits += IsDigit(c->codes[0]) ? 1 : 0;
+      }
+  }
+  const bool digitLine = marks >= 4 && 2 * digits >= marks;
+  for (int w = 0; w < words->count; ++w) {
+    auto* word = static_cast<PtrArray*>(words->items[w]);
+    if (word == nullptr || word->items == nullptr) continue;
+    for (int i = 0; i < word->count; ++i) {
+      auto* cell = static_cast<LatinCell*>(word->items[i]);
+      if (cell == nullptr || cell->candidateCount < 2 || !IsLigature(cell->codes[0])) continue;
+      const LatinCell* before = CellAt(word, i - 1);
+      const LatinCell* after = CellAt(word, i + 1);
+      const bool digitBefore = before != nullptr && IsDigit(before->codes[0]);
+      const bool digitAfter = after != nullptr && IsDigit(after->codes[0]);
+      const bool edgeBefore = i == 0, edgeAfter = i + 1 == word->count;
+      const bool digitContext = digitLine || (digitBefore && digitAfter) || (digitBefore && edgeAfter) ||
+                                (edgeBefore && digitAfter);
+      LatinCell_ResolveLigature(cell, digitContext);
+    }
+  }
+}
 
 int LatinCell_ToChars(LatinCell* cell, LatinChar* out) {
   const int count = cell->candidateCount;

@@ -7,6 +7,16 @@
 
 #include "latin/Records.h"
 
+// The ligature decision before a cell becomes result characters: a ligature
+// class keeps the cell only against the letters it stands for, and never
+// where digits stand around it. In a digit context (digits on both sides or
+// on one side at the word's edge, or a line mostly of digits) its first digit
+// candidate wins; otherwise the nearest candidate that is no ligature and not
+// one of its letters wins when it lies within a small margin. The winner
+// moves to the front of the candidates; nothing else changes.
+void LatinCell_ResolveLigature(LatinCell* cell, bool digitContext);
+// The same over the words of a block, each cell judged by its neighbours.
+void Latin_ResolveLigatures(PtrArray* words);
 // Writes one LatinChar (two or three for a ligature class) and returns how many.
 int LatinCell_ToChars(LatinCell* cell, LatinChar* out);
 // May start or correct the line metrics of the pass state.

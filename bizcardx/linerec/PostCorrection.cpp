@@ -1,11 +1,13 @@
 // Repairs known misreadings of card vocabulary in the characters a line
 // added to the card buffer: first in place, then with corrections that
-// change the number of characters and share out the replaced boxes.
+// change the number of characters and share out the replaced boxes, then
+// the digits that Chinese rows read as look-alike letters.
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "linerec/DigitRuns.h"
 #include "linerec/LineRecognition.h"
 #include "linerec/PostCorrectionTables.h"
 #include "linerec/chinese/ClassTables.h"
@@ -224,6 +226,37 @@ void FixResizing(CharBuffer* card, int base, int n, CharBuffer* work) {
   card->count = static_cast<uint16_t>(d);
 }
 
+// Marks between digits or before an address unit in a Chinese row read as
+// digits (linerec/DigitRuns.h).
+void FixDigitRuns(CharBuffer* card, int base, int n) {
+  std::vector<LineMark> marks(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const CharRecord& r = card->chars[base + i];
+    const uint8_t b0 = card->codes[2 * (base + i)], b1 = card->codes[2 * (base + i) + 1];
+    LineMark& m = marks[static_cast<size_t>(i)];
+    if (b1 == 0) {
+      m.value = b0;
+    } else {
+      const char bytes[2] = {static_cast<char>(b0), static_cast<char>(b1)};
+      const std::u16string u = win::ToUtf16(std::string_view(bytes, 2), 936);
+      m.value = u.size() == 1 ? u[0] : 0;
+    }
+    const uint16_t d = r.digitCode & 0xFF;
+    m.digit = d >= '0' && d <= '9' ? static_cast<char16_t>(d) : 0;
+    m.height = (r.flags & kCharVerticalLine) != 0 ? r.width : r.height;
+    m.row = r.row;
+  }
+  if (ReadDigitRuns(marks.data(), n) == 0) return;
+  for (int i = 0; i < n; ++i) {
+    const char16_t v = marks[static_cast<size_t>(i)].value;
+    if (v < u'0' || v > u'9') continue;
+    const int k = base + i;
+    if (card->codes[2 * k] == v && card->codes[2 * k + 1] == 0) continue;
+    const auto digit = static_cast<uint8_t>(v);
+    WriteCell(card, k, Cell{digit, 0, ClassOfCell(digit, digit)});
+  }
+}
+
 }  // namespace
 
 void Card_PostCorrectLine(CharBuffer* card, int n, CharBuffer* work) {
@@ -233,4 +266,5 @@ void Card_PostCorrectLine(CharBuffer* card, int n, CharBuffer* work) {
   const int base = card->count - n;
   FixInPlace(card, base, n);
   FixResizing(card, base, n, work);
+  FixDigitRuns(card, base, card->count - base);
 }

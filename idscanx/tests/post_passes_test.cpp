@@ -103,6 +103,20 @@ TEST(FixDigitLetterPairs, ZeroAndOneByTheirNeighbours) {
   EXPECT_EQ(far.Text(), u"a0b");
 }
 
+TEST(FixDigitRuns, LookAlikesBeforeAUnitOrBetweenDigitsTakeTheirDigit) {
+  Block b(Row(u"朝阳路1O号楼9○4号", 20, 30, 3));
+  FixDigitRuns(b.block.chars);
+  EXPECT_EQ(b.Text(), u"朝阳路10号楼904号");
+  // A digit among a mark's candidates comes before the look-alike's own.
+  Block own(Row(u"楼3S2号", 20, 30, 3));
+  own.block.chars->next->next->rec.codes[1] = Cls(u'8');
+  FixDigitRuns(own.block.chars);
+  EXPECT_EQ(own.Text(), u"楼382号");
+  Block letters(Row(u"三里屯SOHO中心", 20, 30, 3));
+  FixDigitRuns(letters.block.chars);
+  EXPECT_EQ(letters.Text(), u"三里屯SOHO中心");
+}
+
 TEST(FixLatinCase, CaseFollowsTheReferenceBands) {
   Block b({{Cls(u'H'), 0, 0, 20, 30}, {Cls(u'n'), 24, 10, 16, 20}, {Cls(u'o'), 44, 0, 20, 30},
            {Cls(u'S'), 68, 10, 14, 20}});

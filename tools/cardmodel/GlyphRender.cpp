@@ -4,7 +4,6 @@
 #include FT_FREETYPE_H
 
 #include <cstring>
-#include <filesystem>
 
 #include "linerec/chinese/ClassTables.h"
 #include "linerec/chinese/GlyphFeature.h"
@@ -99,22 +98,4 @@ void RawFeatureOf(const uint8_t* glyph, uint8_t* raw) {
   Card_EdgeFeatures(glyph, &f);
   Card_BlockSums(glyph, f.cells + 512);
   std::memcpy(raw, f.cells, 768);
-}
-
-std::vector<FontSpec> DefaultTrainingFonts() {
-  const std::vector<FontSpec> all = {
-      {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", "CJK SC"},
-      {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", "CJK SC"},
-      {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc", "CJK SC"},
-      {"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", "Zen Hei"},
-      {"/usr/share/fonts/truetype/arphic/uming.ttc", "UMing CN"},
-      {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", ""},
-      {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", ""},
-      {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", ""},
-      {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", ""},
-  };
-  std::vector<FontSpec> present;
-  for (const FontSpec& f : all)
-    if (std::filesystem::exists(f.path)) present.push_back(f);
-  return present;
 }

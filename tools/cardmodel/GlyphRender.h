@@ -51,5 +51,3 @@ bool GlyphOf(const BitGlyph& g, uint8_t* glyph);
 // The 768-byte raw feature of a glyph.
 void RawFeatureOf(const uint8_t* glyph, uint8_t* raw);
 
-// The fonts the builder trains on (those present on this machine).
-std::vector<FontSpec> DefaultTrainingFonts();

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include <opencv2/core.hpp>
 
@@ -124,39 +126,68 @@ void BuildWordSections(const std::vector<std::string>& words, std::vector<uint16
 bool TrainRecogniser(const std::vector<FontSpec>& fonts, const std::vector<std::string>& words,
                      const TrainingOptions& options, RecogniserModel* out, std::string& error) {
   const auto start = Clock::now();
-  GlyphRenderer renderer;
-  for (const FontSpec& f : fonts)
-    if (!renderer.AddFont(f)) {
-      error = "cannot open font " + f.path;
+  {
+    GlyphRenderer probe;
+    for (const FontSpec& f : fonts)
+      if (!probe.AddFont(f)) {
+        error = "cannot open font " + f.path;
+        return false;
+      }
+    if (probe.FontCount() == 0) {
+      error = "no fonts";
       return false;
     }
-  if (renderer.FontCount() == 0) {
-    error = "no fonts";
-    return false;
   }
 
-  // 1. Raw features of every class in every font that has it.
+  // 1. Raw features of every class in every font that has it; the classes
+  // are shared among the workers, each with renderers of its own, and the
+  // samples joined in class order (the same model for any thread count).
+  // The engine's glyph normalisation keeps the bitmap stride in process
+  // state: one worker at a time runs it.
   constexpr int R = kRawFeatureBytes;
+  std::vector<std::vector<uint8_t>> rawOf(kClassCount);
+  const int workers = std::max(1, options.threads);
+  std::mutex normalising;
+  auto renderClasses = [&](int first) {
+    GlyphRenderer renderer;
+    for (const FontSpec& f : fonts) renderer.AddFont(f);
+    uint8_t glyph[64 * 64];
+    BitGlyph bits;
+    for (int c = first; c < kClassCount; c += workers) {
+      const char32_t ch = ClassCharacter(c);
+      if (ch == 0) continue;
+      for (int f = 0; f < renderer.FontCount(); ++f) {
+        if (!renderer.HasChar(f, ch)) continue;
+        for (int size : options.sizes)
+          for (int t : options.thresholds) {
+            if (!renderer.Render(f, ch, size, t, &bits)) continue;
+            {
+              const std::lock_guard<std::mutex> lock(normalising);
+              if (!GlyphOf(bits, glyph)) continue;
+            }
+            std::vector<uint8_t>& out = rawOf[c];
+            out.resize(out.size() + R);
+            RawFeatureOf(glyph, out.data() + out.size() - R);
+          }
+      }
+    }
+  };
+  {
+    std::vector<std::thread> pool;
+    for (int w = 1; w < workers; ++w) pool.emplace_back(renderClasses, w);
+    renderClasses(0);
+    for (std::thread& t : pool) t.join();
+  }
   std::vector<uint8_t> raw;
   std::vector<uint16_t> label;
   std::vector<std::vector<uint32_t>> samplesOf(kClassCount);
-  uint8_t glyph[64 * 64];
-  BitGlyph bits;
   for (int c = 0; c < kClassCount; ++c) {
-    const char32_t ch = ClassCharacter(c);
-    if (ch == 0) continue;
-    for (int f = 0; f < renderer.FontCount(); ++f) {
-      if (!renderer.HasChar(f, ch)) continue;
-      for (int size : options.sizes)
-        for (int t : options.thresholds) {
-          if (!renderer.Render(f, ch, size, t, &bits) || !GlyphOf(bits, glyph)) continue;
-          const size_t at = raw.size();
-          raw.resize(at + R);
-          RawFeatureOf(glyph, raw.data() + at);
-          samplesOf[c].push_back(static_cast<uint32_t>(label.size()));
-          label.push_back(static_cast<uint16_t>(c));
-        }
+    for (size_t k = 0; k < rawOf[c].size() / R; ++k) {
+      samplesOf[c].push_back(static_cast<uint32_t>(label.size()));
+      label.push_back(static_cast<uint16_t>(c));
     }
+    raw.insert(raw.end(), rawOf[c].begin(), rawOf[c].end());
+    std::vector<uint8_t>().swap(rawOf[c]);
   }
   const size_t N = label.size();
   int missing = 0;

@@ -20,6 +20,7 @@ struct TrainingOptions {
   std::vector<int> sizes{24, 40};
   std::vector<int> thresholds{90, 170};
   bool verbose = true;
+  int threads = 1;  // rendering workers; the model does not depend on them
 };
 
 bool TrainRecogniser(const std::vector<FontSpec>& fonts, const std::vector<std::string>& words,

@@ -4,11 +4,14 @@
 //   writes "TQCardreader.db": the trained sections, then the field model
 // cardmodel clusters <output> <recogniser>
 //   writes the cluster table "TQCardreader.cls"
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "KeywordModel.h"
 #include "RecogniserModel.h"
@@ -37,6 +40,12 @@ bool ReadRecogniser(const std::string& path, RecogniserModel* model) {
   return ParseRecogniser(std::vector<uint8_t>(text.begin(), text.end()), model);
 }
 
+// Rendering workers: VELLOX_MODEL_THREADS, else every core.
+int BuilderThreads() {
+  if (const char* v = std::getenv("VELLOX_MODEL_THREADS"); v != nullptr && std::atoi(v) > 0) return std::atoi(v);
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 int Fail(const std::string& message) {
   std::cerr << "cardmodel: " << message << "\n";
   return 1;
@@ -54,7 +63,9 @@ int Recogniser(int argc, char** argv) {
   for (int i = 4; i + 1 < argc; i += 2) fonts.push_back({argv[i], argv[i + 1] == std::string("-") ? "" : argv[i + 1]});
   RecogniserModel model;
   std::string error;
-  if (!TrainRecogniser(fonts, words, TrainingOptions{}, &model, error)) return Fail(error);
+  TrainingOptions options;
+  options.threads = BuilderThreads();
+  if (!TrainRecogniser(fonts, words, options, &model, error)) return Fail(error);
   if (!WriteFile(argv[2], SerialiseRecogniser(model))) return Fail(std::string("cannot write ") + argv[2]);
   return 0;
 }

@@ -1,10 +1,14 @@
 // idscanx-model-builder: trains the ID-card engine's character model.
-//   idscanx-model-builder model <out mp40.db> <jieba dict.txt> [threads]
+//   idscanx-model-builder model <out mp40.db> <jieba dict.txt> <font>...
+//     (VELLOX_MODEL_THREADS workers, else every core; the model is the same)
 //   idscanx-model-builder lists <mp40.db> <out mp40.lst>
 //   idscanx-model-builder templates <out .inc>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "model_builder.h"
 #include "model_file.h"
@@ -24,7 +28,7 @@ bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: idscanx-model-builder model <out mp40.db> <word list> [threads]\n"
+               "usage: idscanx-model-builder model <out mp40.db> <word list> <font>...\n"
                "       idscanx-model-builder lists <mp40.db> <out mp40.lst>\n"
                "       idscanx-model-builder templates <out.inc>\n");
   return 2;
@@ -35,12 +39,16 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   const std::string cmd = argv[1];
-  if (cmd == "model" && argc >= 4) {
-    const int threads = argc >= 5 ? std::max(1, std::atoi(argv[4])) : 2;
+  if (cmd == "model" && argc >= 5) {
+    const char* env = std::getenv("VELLOX_MODEL_THREADS");
+    const int threads = env != nullptr && std::atoi(env) > 0
+                            ? std::atoi(env)
+                            : int(std::max(1u, std::thread::hardware_concurrency()));
+    const std::vector<std::string> fonts(argv + 4, argv + argc);
     std::vector<int> classes;
     for (int c = 0; c < kClassCount; ++c)
       if (TrainedClass(c)) classes.push_back(c);
-    auto samples = TrainingSamples(classes, threads);
+    auto samples = TrainingSamples(classes, fonts, threads);
     BuildReport report;
     const auto sections = TrainModel(samples, argv[3], threads, report);
     std::printf("mp40.db: %zu samples, %d prototypes, %d pairs, %.1f s training\n", samples.size(),

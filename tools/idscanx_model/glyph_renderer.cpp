@@ -36,7 +36,8 @@ GlyphRenderer::GlyphRenderer(const std::string& path) : impl_(std::make_unique<I
     if (FT_New_Face(impl_->lib, path.c_str(), i, &f) != 0) continue;
     const std::string family = f->family_name ? f->family_name : "";
     FT_Done_Face(f);
-    if (family.find(" SC") != std::string::npos || family.find("GB") != std::string::npos) {
+    if (family.find(" SC") != std::string::npos || family.find("GB") != std::string::npos ||
+        family.find(" CN") != std::string::npos) {
       chosen = i;
       break;
     }

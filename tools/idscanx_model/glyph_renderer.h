@@ -11,8 +11,9 @@
 
 namespace idscanx::model {
 
-// The fonts the model is trained on (Debian paths); a ".ttc" collection is
-// searched for its simplified-Chinese face.
+// The faces the narrow-character templates are drawn from (Debian paths;
+// the model's own faces are the builder's arguments). A ".ttc" collection
+// is searched for its simplified-Chinese face.
 std::vector<std::string> TrainingFonts();
 
 struct Degradation {

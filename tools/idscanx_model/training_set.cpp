@@ -16,9 +16,8 @@ struct Variant {
   Degradation deg;
 };
 
-std::vector<Sample> Render(const std::vector<int>& classes, const std::vector<Variant>& variants,
-                           int threads) {
-  const auto fonts = TrainingFonts();
+std::vector<Sample> Render(const std::vector<int>& classes, const std::vector<std::string>& fonts,
+                           const std::vector<Variant>& variants, int threads) {
   std::vector<std::vector<Sample>> parts(size_t(std::max(1, threads)));
   auto work = [&](size_t t) {
     std::vector<std::unique_ptr<GlyphRenderer>> renderers;
@@ -74,15 +73,16 @@ std::vector<int> NarrowClasses() {
   return out;
 }
 
-std::vector<Sample> TrainingSamples(const std::vector<int>& classes, int threads) {
-  return Render(classes,
+std::vector<Sample> TrainingSamples(const std::vector<int>& classes, const std::vector<std::string>& fonts,
+                                    int threads) {
+  return Render(classes, fonts,
                 {{30, {0, 128, 0, 0}}, {44, {0, 128, 0, 0}}, {30, {1, 110, 30, 0}},
                  {44, {1, 150, 30, 0}}},
                 threads);
 }
 
-std::vector<LabelledGlyph> HeldOutGlyphs(const std::vector<int>& classes, int fontStep) {
-  const auto fonts = TrainingFonts();
+std::vector<LabelledGlyph> HeldOutGlyphs(const std::vector<int>& classes, const std::vector<std::string>& fonts,
+                                         int fontStep) {
   std::vector<LabelledGlyph> out;
   std::vector<std::unique_ptr<GlyphRenderer>> renderers;
   for (const auto& f : fonts) renderers.push_back(std::make_unique<GlyphRenderer>(f));
@@ -91,14 +91,16 @@ std::vector<LabelledGlyph> HeldOutGlyphs(const std::vector<int>& classes, int fo
     LabelledGlyph g;
     g.cls = classes[i];
     Degradation d{1, 135, 50, uint32_t(classes[i] * 31 + 5)};
-    if (renderers[f]->ok() && renderers[f]->Render(ClassCodeTable()[classes[i]], 37, d, g.glyph))
-      out.push_back(std::move(g));
+    // A face that lacks the character leaves it to the next one.
+    for (size_t k = 0; k < renderers.size(); ++k) {
+      const size_t at = (f + k) % renderers.size();
+      if (renderers[at]->ok() && renderers[at]->Render(ClassCodeTable()[classes[i]], 37, d, g.glyph)) {
+        out.push_back(std::move(g));
+        break;
+      }
+    }
   }
   return out;
-}
-
-std::vector<Sample> HeldOutSamples(const std::vector<int>& classes, int threads) {
-  return Render(classes, {{37, {1, 135, 50, 0}}}, threads);
 }
 
 }  // namespace idscanx::model

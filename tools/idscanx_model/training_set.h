@@ -24,16 +24,18 @@ bool TrainedClass(int cls);
 // Narrow classes: digits, Latin letters, marks and brackets.
 std::vector<int> NarrowClasses();
 
-// Training samples (deterministic; `threads` workers).
-std::vector<Sample> TrainingSamples(const std::vector<int>& classes, int threads);
-// Held-out samples: another size and degradation than any training sample.
-std::vector<Sample> HeldOutSamples(const std::vector<int>& classes, int threads);
+// Training samples from the given font files (deterministic; `threads`
+// workers).
+std::vector<Sample> TrainingSamples(const std::vector<int>& classes, const std::vector<std::string>& fonts,
+                                    int threads);
 
 struct LabelledGlyph {
   int cls = 0;
   GlyphImage glyph;
 };
-// Held-out glyph images of the given classes (one font in `fontStep`).
-std::vector<LabelledGlyph> HeldOutGlyphs(const std::vector<int>& classes, int fontStep = 1);
+// Glyph images of the given classes in faces no model is trained on, at a
+// size and degradation no training sample has (one font in `fontStep`).
+std::vector<LabelledGlyph> HeldOutGlyphs(const std::vector<int>& classes, const std::vector<std::string>& fonts,
+                                         int fontStep = 1);
 
 }  // namespace idscanx::model

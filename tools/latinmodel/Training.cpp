@@ -158,19 +158,25 @@ std::vector<char32_t> DecodeLine(const std::string& s, bool utf8) {
 
 std::vector<LatinClass> EnglishClasses() {
   std::vector<LatinClass> classes;
-  for (int c = 0x21; c <= 0x7E; ++c) classes.push_back({static_cast<uint8_t>(c), static_cast<char32_t>(c), {}});
-  classes.push_back({20, 0xFB00, U"ff"});
-  classes.push_back({21, 0xFB02, U"fl"});
-  classes.push_back({22, 0xFB01, U"fi"});
-  classes.push_back({23, 0xFB04, U"ffl"});
-  classes.push_back({24, 0xFB03, U"ffi"});
-  classes.push_back({25, 0, U"rn"});
+  for (int c = 0x21; c <= 0x7E; ++c) classes.push_back({static_cast<uint8_t>(c), static_cast<char32_t>(c), {}, {}});
+  // Single-storey 'a' and 'g' (the geometric and italic forms) from faces
+  // that draw the two letters one way only, and the hookless 't' of the
+  // geometric faces as the dagger draws it (a stem crossed under its top).
+  classes['a' - 0x21].alternates = U"\u0251";
+  classes['g' - 0x21].alternates = U"\u0261";
+  classes['t' - 0x21].alternates = U"\u2020";
+  classes.push_back({20, 0xFB00, U"ff", {}});
+  classes.push_back({21, 0xFB02, U"fl", {}});
+  classes.push_back({22, 0xFB01, U"fi", {}});
+  classes.push_back({23, 0xFB04, U"ffl", {}});
+  classes.push_back({24, 0xFB03, U"ffi", {}});
+  classes.push_back({25, 0, U"rn", {}});
   return classes;
 }
 
 std::vector<LatinClass> PackClasses(const std::vector<uint8_t>& letters) {
   std::vector<LatinClass> classes;
-  for (uint8_t c : letters) classes.push_back({c, Cp1252(c), {}});
+  for (uint8_t c : letters) classes.push_back({c, Cp1252(c), {}, {}});
   return classes;
 }
 
@@ -208,6 +214,16 @@ bool RenderSamples(const std::vector<LatinFace>& faces, const std::vector<LatinC
   }
   std::mt19937 rng(plan.seed);
   std::bernoulli_distribution degrade(0.5);
+  auto add = [&](BitGlyph& g, size_t k, int font) {
+    if (plan.degrade && degrade(rng)) Degrade(g, rng);
+    LatinSample s;
+    s.cls = static_cast<int>(k);
+    s.italic = italic[static_cast<size_t>(font)];
+    s.width = g.width;
+    s.height = g.height;
+    s.bits = std::move(g.bits);
+    out->push_back(std::move(s));
+  };
   for (int font = 0; font < r.FontCount(); ++font)
     for (size_t k = 0; k < classes.size(); ++k)
       for (int size : plan.sizes)
@@ -223,15 +239,9 @@ bool RenderSamples(const std::vector<LatinFace>& faces, const std::vector<LatinC
               if (ok) g = Touching(g, next);
             }
           }
-          if (!ok) continue;
-          if (plan.degrade && degrade(rng)) Degrade(g, rng);
-          LatinSample s;
-          s.cls = static_cast<int>(k);
-          s.italic = italic[static_cast<size_t>(font)];
-          s.width = g.width;
-          s.height = g.height;
-          s.bits = std::move(g.bits);
-          out->push_back(std::move(s));
+          if (ok) add(g, k, font);
+          for (char32_t alt : c.alternates)
+            if (r.HasChar(font, alt) && r.Render(font, alt, size, threshold, &g)) add(g, k, font);
         }
   return true;
 }
@@ -345,7 +355,7 @@ LatinModelData BuildModel(const std::string& name, const std::vector<LatinClass>
   }
   for (const auto& [key, members] : groups) {
     const int n = static_cast<int>(members.size());
-    const int k = std::clamp(n / 24, 1, 4);
+    const int k = std::clamp(n / 24, 1, 6);
     cv::Mat data(n, 64, CV_32F);
     for (int i = 0; i < n; ++i)
       for (int t = 0; t < 64; ++t) data.at<float>(i, t) = feats[members[static_cast<size_t>(i)]][t];

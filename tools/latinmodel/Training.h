@@ -23,6 +23,7 @@ struct LatinClass {
   uint8_t code = 0;
   char32_t single = 0;       // drawn as one character when the face has it
   std::u32string fallback;   // else drawn touching
+  std::u32string alternates; // other forms of the letter, drawn too where a face has them
 };
 
 struct LatinSample {

@@ -158,3 +158,74 @@ TEST(TrimEdgeColumnsTest, ClearsStrayEdgePixelsOfNarrowGlyphs) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cell read with the given candidates (codes and distances), box at x.
+LatinCell ReadCell(const std::vector<std::pair<uint16_t, uint16_t>>& candidates, int16_t x = 0) {
+  LatinCell c{};
+  LatinCell_Init(&c);
+  c.box = {x, 0, static_cast<int16_t>(x + 9), 29};
+  c.candidateCount = static_cast<int16_t>(candidates.size());
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    c.codes[i] = candidates[i].first;
+    c.distances[i] = candidates[i].second;
+  }
+  return c;
+}
+
+TEST(LigatureDecisionTest, ALigatureKeepsTheCellOnlyAgainstItsOwnLetters) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<uint16_t, uint16_t>> candidates;
+    bool digitContext;
+    uint16_t first;
+  } cases[] = {
+      {"a flagged one close behind ffl", {{23, 50}, {21, 58}, {'1', 62}, {'l', 70}}, false, '1'},
+      {"an 'l' of fl behind it", {{21, 50}, {'l', 55}, {'1', 60}}, false, 21},
+      {"an 'f' of ffi behind it", {{24, 48}, {'f', 52}, {'1', 54}}, false, 24},
+      {"another shape past the margin", {{21, 40}, {'1', 90}}, false, 21},
+      {"a digit far behind, between digits", {{21, 40}, {'t', 60}, {'7', 95}}, true, '7'},
+      {"no digit among the candidates, between digits", {{25, 40}, {'m', 52}}, true, 'm'},
+      {"a ligature read alone", {{22, 40}}, true, 22},
+  };
+  for (const auto& c : cases) {
+    LatinCell cell = ReadCell(c.candidates);
+    cell.attributes[0] = 0x4000;  // a cell flag, which stays in front
+    LatinCell_ResolveLigature(&cell, c.digitContext);
+    EXPECT_EQ(cell.codes[0], c.first) << c.what;
+    EXPECT_EQ(cell.candidateCount, static_cast<int16_t>(c.candidates.size())) << c.what;
+    EXPECT_EQ(cell.attributes[0] & 0x4000, 0x4000) << c.what;
+    if (cell.codes[0] != c.candidates[0].first) {
+      EXPECT_EQ(cell.codes[1], c.candidates[0].first) << c.what;
+    }
+  }
+}
+
+TEST(LigatureDecisionTest, DigitsAroundAndDigitLinesReadTheDigit) {
+  // "38?9," and "fl?UF": a ligature with a '1' candidate far behind it.
+  auto word = [](const std::vector<std::vector<std::pair<uint16_t, uint16_t>>>& cells,
+                 std::vector<LatinCell>& store) {
+    store.clear();
+    for (size_t i = 0; i < cells.size(); ++i) store.push_back(ReadCell(cells[i], static_cast<int16_t>(12 * i)));
+    return store;
+  };
+  const std::vector<std::pair<uint16_t, uint16_t>> lig = {{23, 40}, {'t', 70}, {'1', 95}};
+  std::vector<LatinCell> between, alone, letters;
+  word({{{'3', 40}}, {{'8', 40}}, lig, {{'9', 40}}, {{',', 40}}}, between);
+  word({{{'w', 40}}, {{'a', 40}}, lig, {{'e', 40}}}, letters);
+  word({lig, {{'2', 40}}}, alone);
+  for (std::vector<LatinCell>* cells : {&between, &letters, &alone}) {
+    std::vector<void*> items;
+    for (LatinCell& c : *cells) items.push_back(&c);
+    PtrArray w{items.data(), 0, static_cast<int32_t>(items.size()), static_cast<int32_t>(items.size())};
+    void* words[] = {&w};
+    PtrArray line{words, 0, 1, 1};
+    Latin_ResolveLigatures(&line);
+  }
+  EXPECT_EQ(between[2].codes[0], '1');
+  EXPECT_EQ(alone[0].codes[0], '1');  // at the word's edge beside a digit
+  EXPECT_EQ(letters[2].codes[0], 23);  // "waffle"
+}
+
+}  // namespace

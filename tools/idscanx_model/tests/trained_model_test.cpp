@@ -1,13 +1,19 @@
-// The model built for the program folder, on glyphs no training sample has.
+// The model built for the program folder, on glyphs of faces no model is
+// trained on.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 
 #include "card_words.h"
 #include "class_codes.h"
 #include "engine_state.h"
 #include "heldout_eval.h"
+#include "field_line_renderer.h"
 #include "idscanx.h"
+#include "line_driver.h"
+#include "testsupport/EditDistance.h"
+#include "testsupport/HeldOutFaces.h"
 
 using namespace idscanx;
 using namespace idscanx::model;
@@ -23,16 +29,62 @@ class TrainedModel : public ::testing::Test {
 TEST_F(TrainedModel, HeldOutHanziAndDigitsReadWell) {
   std::vector<int> hanzi;
   for (int c = 0; c < 6763; c += 23) hanzi.push_back(c);
-  const Accuracy general = EvaluateSingleBox(HeldOutGlyphs(hanzi, 2));
+  for (const std::string& face : testsupport::HeldOutCjkFaces()) {
+    const Accuracy a = EvaluateSingleBox(HeldOutGlyphs(hanzi, {face}));
+    std::printf("%-60s top-1 %.3f top-10 %.3f of %d\n", face.c_str(), a.Top1(), a.Top10(), a.glyphs);
+  }
+  const Accuracy general = EvaluateSingleBox(HeldOutGlyphs(hanzi, testsupport::HeldOutCjkFaces()));
+  // Measured at 37 px with blur and noise, top-1 and top-10 by face: Kai
+  // 0.946 and 1.000, Hei 0.949 and 0.997, the thin Song 0.736 and 0.908, the
+  // condensed oblique Hei 0.576 and 0.854.
   EXPECT_GT(general.glyphs, 250);
-  EXPECT_GE(general.Top1(), 0.80);
-  EXPECT_GE(general.Top10(), 0.95);
+  EXPECT_GE(general.Top1(), 0.72);
+  EXPECT_GE(general.Top10(), 0.92);
   EXPECT_LT(general.medianCorrectDistance, 85) << "correct readings score as good readings";
 
   std::vector<int> digits;
   for (char c : std::string("0123456789X0123456789X")) digits.push_back(ClassOf(c));
-  const Accuracy field = EvaluateListed(HeldOutGlyphs(digits, 1), ProtoList::Field1);
+  const Accuracy field = EvaluateListed(HeldOutGlyphs(digits, testsupport::HeldOutCjkFaces()), ProtoList::Field1);
   EXPECT_GE(field.Top1(), 0.85);
+}
+
+// An address line as the card gives it, in the held-out Kai and Song faces,
+// scanned and photo-like: the digits before 号, 楼 and 单元, in order.
+// (Droid Sans Fallback draws no Latin; the condensed oblique Smiley Sans is
+// left to the benchmark.)
+TEST_F(TrainedModel, HeldOutAddressLinesReadTheirDigits) {
+  const std::u32string line = U"朝阳路10号楼2单元904号";
+  const std::u16string want(line.begin(), line.end());
+  std::u16string wantDigits;
+  for (char16_t c : want)
+    if (c >= u'0' && c <= u'9') wantDigits += c;
+  int digits = 0, right = 0;
+  for (const std::string& face : testsupport::HeldOutCjkFaces()) {
+    if (face.find("WenKai") == std::string::npos && face.find("gbsn") == std::string::npos) continue;
+    for (int blur : {0, 1}) {
+      const fixture::FieldImage img = fixture::RenderFieldText(line, {face, 64, blur, blur * 20, 9});
+      RegionDesc work{};
+      TextRectResult* out = nullptr;
+      RecognizeFieldText(&work, &out, img.height, img.bits.data(), img.width, 0, 0, img.width - 1, img.height - 1, 0,
+                         1, 0, 0);
+      std::u16string got;
+      for (int i = 0; out && i < out->lineCount; ++i)
+        for (int c = 0; c < out->lines[i].count; ++c)
+          if (out->lines[i].codes[c] != u' ') got += char16_t(out->lines[i].codes[c]);
+      FreeTextRectResult(out);
+      FreeRegionLines(&work);
+      std::u16string ascii;
+      for (char16_t c : got)
+        if (c < 0x80) ascii += c;
+      digits += int(wantDigits.size());
+      right += int(wantDigits.size()) - int(testsupport::EditDistance(wantDigits, ascii));
+      std::printf("%s%s: %s\n", testsupport::FaceName(face).c_str(), blur ? ", photo-like" : "",
+                  std::string(ascii.begin(), ascii.end()).c_str());
+    }
+  }
+  // Measured: 19 of 24 ("10290" and "102q0": the 4 of "904号" joins the
+  // unit, the 9 before it then reads 'q').
+  EXPECT_GE(right, 18) << right << " of " << digits;
 }
 
 TEST_F(TrainedModel, ShapeAndListsFollowTheClasses) {

@@ -1,0 +1,60 @@
+// Digits inside Chinese rows: look-alike marks between digits or before an
+// address unit read as digits; everything else stays as read.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "linerec/DigitRuns.h"
+
+namespace {
+
+// Marks of one row, all of one height; '^' after a mark makes it short
+// (x-height), a digit in `alternatives` at a mark's place is its digit
+// candidate ('.' none).
+std::u16string Read(const std::u16string& text, const std::u16string& alternatives = u"",
+                    const std::u16string& second = u"") {
+  std::vector<LineMark> marks;
+  for (char16_t c : text) {
+    if (c == u'^') {
+      marks.back().height = 20;
+      continue;
+    }
+    const size_t at = marks.size();
+    const char16_t alt = at < alternatives.size() && alternatives[at] != u'.' ? alternatives[at] : 0;
+    marks.push_back({c, alt, 30, 0});
+  }
+  for (char16_t c : second) marks.push_back({c, 0, 30, 1});
+  ReadDigitRuns(marks.data(), static_cast<int>(marks.size()));
+  std::u16string out;
+  for (const LineMark& m : marks) out += m.value;
+  return out;
+}
+
+TEST(DigitRunsTest, LookAlikesBetweenDigitsOrBeforeAUnitReadAsDigits) {
+  const struct {
+    std::u16string read, want;
+  } cases[] = {
+      {u"朝阳路1O号楼2单元9○4号", u"朝阳路10号楼2单元904号"},
+      {u"国贸大厦3OOS房", u"国贸大厦3005房"},
+      {u"建国路l号院", u"建国路1号院"},
+      {u"中关村IO2l室", u"中关村1021室"},
+      {u"A座12B3层", u"A座1283层"},
+      {u"三里屯SOHO中心", u"三里屯SOHO中心"},  // no digit, no unit
+      {u"B座", u"B座"},                       // 座 after a lone letter that reads no digit
+      {u"A栋", u"A栋"},
+      {u"3D打印中心", u"3D打印中心"},          // D stands for no digit
+      {u"Room 1O", u"Room 1O"},               // no hanzi in the row
+      {u"电话1o^2", u"电话1o2"},              // an x-height 'o' is a letter
+  };
+  for (const auto& c : cases) EXPECT_EQ(Read(c.read), c.want) << std::string(c.read.begin(), c.read.end());
+}
+
+TEST(DigitRunsTest, TheMarksOwnDigitCandidateComesFirstAndRowsStayApart) {
+  // 'S' read with an '8' among its candidates reads 8, not the 5 it looks like.
+  EXPECT_EQ(Read(u"楼3S2号", u"..8"), u"楼382号");
+  // A unit in the next row does not reach back.
+  EXPECT_EQ(Read(u"金融街O", u"", u"号"), u"金融街O号");
+}
+
+}  // namespace
