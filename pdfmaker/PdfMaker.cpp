@@ -89,8 +89,9 @@ void HoldCoordinates(DocPage& page) {
         for (int c = 0; table.cells != nullptr && c < table.cellCount; ++c) {
           DocTableCell& cell = table.cells[c];
           HoldBox(&cell.x, &cell.y, &cell.cellWidth, &cell.cellHeight);
-          HoldBox(&cell.topBorderWidth, &cell.leftBorderWidth, &cell.bottomBorderWidth, &cell.rightBorderWidth);
-          if (cell.text != nullptr) HoldBox(&cell.text->left, &cell.text->top, &cell.text->width, &cell.text->height);
+          HoldBox(&cell.topBorderWidth, &cell.leftBorderWidth, &cell.bottomBorderWidth,
+                  &cell.rightBorderWidth);
+          if (DocTextBlock* t = cell.text) HoldBox(&t->left, &t->top, &t->width, &t->height);
         }
         break;
       }

@@ -72,9 +72,10 @@ AtomicWriteResult WriteInPlace(const std::string& target, const void* data, size
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return Fail("open");
   struct stat st;
-  if (fstat(fd, &st) != 0 || !WrittenInPlace(st.st_mode)) {
+  const bool looked = fstat(fd, &st) == 0;
+  if (!looked || !WrittenInPlace(st.st_mode)) {
     // Replaced by something else since it was looked at: not written.
-    const int err = errno != 0 ? errno : EINVAL;
+    const int err = looked ? EINVAL : errno;
     close(fd);
     errno = err;
     return Fail("open");
@@ -86,7 +87,8 @@ AtomicWriteResult WriteInPlace(const std::string& target, const void* data, size
   const bool written = WriteAll(fd, data, size);
   const int err = errno;
   if (!written && err == EPIPE) {
-    // Take the SIGPIPE this write raised, unless one was pending before.
+    // Take the SIGPIPE this write raised; one the thread had blocked
+    // already is its caller's.
     if (!sigismember(&old, SIGPIPE)) {
       const timespec none{0, 0};
       while (sigtimedwait(&pipe, nullptr, &none) == SIGPIPE) {

@@ -146,7 +146,8 @@ _seg_regioninfo* SegmentCjk(ReaderSet& readers, const CjkModels& models, HGLOBAL
       // Held within a margin round the page before it is padded or
       // measured: no sum overflows, and a block off the page stays off it.
       constexpr int kMargin = 1024;
-      const Box box{std::clamp(b->left, -kMargin, width + kMargin), std::clamp(b->top, -kMargin, height + kMargin),
+      const Box box{std::clamp(b->left, -kMargin, width + kMargin),
+                    std::clamp(b->top, -kMargin, height + kMargin),
                     std::clamp(b->right, -kMargin, width + kMargin),
                     std::clamp(b->bottom, -kMargin, height + kMargin)};
       if (cells) {
