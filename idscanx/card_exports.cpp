@@ -1,5 +1,6 @@
 // The five card exports: argument checks, engine state and the calling
 // order Init, card calls, Exit.
+#include <algorithm>
 #include <cstring>
 
 #include "card_steps.h"
@@ -32,6 +33,16 @@ void ApplyTestCardRule(IdCardResult& r) {
   r.nameLen = 5;
 }
 
+// The caller's rectangle clipped to a w x h image, before any arithmetic
+// on its sides (extreme values would overflow); one inside the image stays.
+void ClipToImage(int w, int h, int& left, int& top, int& right, int& bottom) {
+  const int maxX = std::max(w, 1) - 1, maxY = std::max(h, 1) - 1;
+  left = std::clamp(left, 0, maxX);
+  right = std::clamp(right, 0, maxX);
+  top = std::clamp(top, 0, maxY);
+  bottom = std::clamp(bottom, 0, maxY);
+}
+
 }  // namespace idscanx
 
 using namespace idscanx;
@@ -60,6 +71,7 @@ int TQOCR_IdScanX(const unsigned char* grey, int w, int h, int type, int left, i
                   int bottom, IdCardResult* result) try {
   if (result == nullptr) return kErrBadArgument;
   std::memset(result, 0, sizeof *result);
+  ClipToImage(w, h, left, top, right, bottom);
   if (right - left < w / 3 || bottom - top < h / 3) return 0;
   if (grey == nullptr) return kErrBadArgument;
   int rc = ReadFrontFields(grey, w, h, left, top, right, bottom, result);
@@ -89,6 +101,7 @@ int TQOCR_IdScanXBoth(const unsigned char* bgr, int w, int h, int type, int left
                       int right, int bottom, int* side, IdCardResult* result) try {
   if (side != nullptr) *side = 0;
   if (result != nullptr) std::memset(result, 0, sizeof *result);
+  ClipToImage(w, h, left, top, right, bottom);
   if (bgr == nullptr || side == nullptr || result == nullptr || right - left < w / 3 ||
       bottom - top < h / 3 || type != 2)
     return kErrBadArgument;

@@ -10,6 +10,7 @@
 #include "idscanx.h"
 #include "raw_image.h"
 #include "win/atomicfile.h"
+#include "win/imagelimits.h"
 
 namespace idscanx {
 namespace {
@@ -49,6 +50,11 @@ bool DecodeStream(FILE* file, RawBuffer& out) {
   jpeg_create_decompress(&cinfo);
   jpeg_stdio_src(&cinfo, file);
   jpeg_read_header(&cinfo, TRUE);
+  // Refused before the decoder allocates anything for the picture.
+  if (!win::DecodedSizeAllowed(cinfo.image_width, cinfo.image_height)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
   jpeg_start_decompress(&cinfo);
 
   const int comps = cinfo.output_components;

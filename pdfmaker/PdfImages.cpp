@@ -1,17 +1,21 @@
 // Image items: bilevel pictures become a CCITT G4 strip (written by libtiff,
 // read back raw), colour pictures a JPEG file (imgconv's HDIB2Jpg, or the
-// source JPEG as it is when whole, else decoded and written anew). Both are
-// embedded unchanged at save time.
-#include <tiffio.h>
-
+// source JPEG as it is when libjpeg decodes it cleanly, else decoded and
+// written anew). Both are embedded unchanged at save time.
+#include <climits>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include <jpeglib.h>
+#include <tiffio.h>
+
 #include "PdfDocument.h"
 #include "win/dib.h"
 #include "win/globalmem.h"
+#include "win/imagelimits.h"
 #include "win/messagebox.h"
 #include "win/regularfile.h"
 
@@ -139,50 +143,59 @@ size_t PackedDibSize(const BITMAPINFOHEADER& h) {
   return header + 4 * colours + image;
 }
 
-// The component count (1 or 3) of a JPEG whose markers are whole: SOI, a
-// frame header with a size, a scan and, after its entropy-coded data, EOI.
-// 0 for anything else, which a PDF reader could not decode.
-int WholeJpegComponents(const std::vector<uint8_t>& f) {
-  const size_t n = f.size();
-  if (n < 4 || f[0] != 0xFF || f[1] != 0xD8) return 0;
-  size_t at = 2;
-  int components = 0;
-  bool scanned = false;
-  while (at < n) {
-    if (f[at] != 0xFF) return 0;
-    while (at < n && f[at] == 0xFF) ++at;  // fill bytes
-    if (at >= n) return 0;
-    const uint8_t marker = f[at++];
-    if (marker == 0xD9) return scanned ? components : 0;       // EOI
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
-    if (marker == 0x00 || marker == 0xD8 || n - at < 2) return 0;
-    const size_t length = static_cast<size_t>(f[at]) << 8 | f[at + 1];
-    if (length < 2 || n - at < length) return 0;
-    const uint8_t* segment = f.data() + at + 2;
-    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-      if (length < 8) return 0;
-      const int height = segment[1] << 8 | segment[2];
-      const int width = segment[3] << 8 | segment[4];
-      const int count = segment[5];
-      if (height == 0 || width == 0 || (count != 1 && count != 3) ||
-          length < 8 + 3 * static_cast<size_t>(count))
-        return 0;
-      components = count;
-    }
-    at += length;
-    if (marker == 0xDA) {
-      if (components == 0) return 0;  // a scan before its frame
-      scanned = true;
-      // The coded data runs to the next marker that is neither a stuffed
-      // zero, a restart nor a fill byte.
-      for (; n - at >= 2; ++at)
-        if (f[at] == 0xFF && f[at + 1] != 0x00 && f[at + 1] != 0xFF &&
-            !(f[at + 1] >= 0xD0 && f[at + 1] <= 0xD7))
-          break;
-      if (n - at < 2) return 0;
-    }
+struct JpegCheck {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void OnJpegError(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<JpegCheck*>(cinfo->err)->jump, 1);
+}
+
+// Every warning is corrupt data (a bad code, scan data that stops early).
+void OnJpegMessage(j_common_ptr cinfo, int level) {
+  if (level < 0) ++cinfo->err->num_warnings;
+}
+
+// The component count (1 or 3) of a JPEG that libjpeg decodes whole, every
+// scan to its end, without a warning; 0 for anything else (tables or data
+// the library refuses, a cut file, CMYK, a picture past the decoded-size
+// limit), which a PDF reader could not show as its DCT stream. Decoded at
+// the smallest scale: every code of the entropy data is still read, the
+// inverse transform costs next to nothing. No object with a destructor
+// lives in this frame.
+int DecodableJpegComponents(const std::vector<uint8_t>& f) {
+  if (f.empty() || f.size() > ULONG_MAX) return 0;
+  jpeg_decompress_struct cinfo{};
+  JpegCheck err;
+  cinfo.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = OnJpegError;
+  err.mgr.emit_message = OnJpegMessage;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return 0;
   }
-  return 0;
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, f.data(), static_cast<unsigned long>(f.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  if (!win::DecodedSizeAllowed(cinfo.image_width, cinfo.image_height) ||
+      (cinfo.num_components != 1 && cinfo.num_components != 3) ||
+      cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
+    jpeg_destroy_decompress(&cinfo);
+    return 0;
+  }
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = 8;
+  cinfo.dct_method = JDCT_IFAST;
+  cinfo.do_fancy_upsampling = FALSE;
+  jpeg_start_decompress(&cinfo);
+  JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                               cinfo.output_width * cinfo.output_components, 1);
+  while (cinfo.output_scanline < cinfo.output_height) jpeg_read_scanlines(&cinfo, row, 1);
+  jpeg_finish_decompress(&cinfo);
+  const int components = err.mgr.num_warnings == 0 ? cinfo.num_components : 0;
+  jpeg_destroy_decompress(&cinfo);
+  return components;
 }
 
 bool LoadImgconv(PdfDocument& doc) {
@@ -280,10 +293,11 @@ bool DrawImage(PdfDocument& doc, DocImage& image, int backgroundMode) {
       components = header->biBitCount <= 8 ? 1 : 3;
       embedded = jpegName;
     } else {
-      // Embedded as it is only when whole; its own frame says grey or colour.
+      // Embedded as it is only when it decodes; its own frame says grey or
+      // colour.
       const char* file = static_cast<const char*>(image.data);
       std::vector<uint8_t> bytes;
-      components = win::ReadRegularFile(file, &bytes) ? WholeJpegComponents(bytes) : 0;
+      components = win::ReadRegularFile(file, &bytes) ? DecodableJpegComponents(bytes) : 0;
       if (components != 0) {
         embedded = file;
       } else {

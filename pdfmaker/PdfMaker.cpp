@@ -10,6 +10,7 @@
 #include <new>
 
 #include "PdfDocument.h"
+#include "records/doccoordinates.h"
 #include "win/atomicfile.h"
 #include "win/messagebox.h"
 #include "win/paths.h"
@@ -58,6 +59,48 @@ int BackgroundMode(const DocPage& page) {
   return kind == kDocImageBilevelBackground || kind == kDocImageColourBackground ? kind : 0;
 }
 
+void HoldBox(int32_t* left, int32_t* top, int32_t* width, int32_t* height) {
+  for (int32_t* v : {left, top, width, height}) *v = HeldDocCoordinate(*v);
+}
+
+// Holds the page's coordinates within the range the drawing computes with
+// (a page's own values are far inside it), in place as the drawing writes
+// its results back there.
+void HoldCoordinates(DocPage& page) {
+  page.width = HeldDocCoordinate(page.width);
+  page.height = HeldDocCoordinate(page.height);
+  for (int i = 0; page.items != nullptr && i < page.itemCount; ++i) {
+    void* object = page.items[i].object;
+    if (object == nullptr) continue;
+    switch (page.items[i].type) {
+      case kDocItemText: {
+        auto& t = *static_cast<DocTextBlock*>(object);
+        HoldBox(&t.left, &t.top, &t.width, &t.height);
+        break;
+      }
+      case kDocItemImage: {
+        auto& image = *static_cast<DocImage*>(object);
+        HoldBox(&image.left, &image.top, &image.width, &image.height);
+        break;
+      }
+      case kDocItemTable: {
+        auto& table = *static_cast<DocTable*>(object);
+        HoldBox(&table.left, &table.top, &table.width, &table.height);
+        for (int c = 0; table.cells != nullptr && c < table.cellCount; ++c) {
+          DocTableCell& cell = table.cells[c];
+          HoldBox(&cell.x, &cell.y, &cell.cellWidth, &cell.cellHeight);
+          HoldBox(&cell.topBorderWidth, &cell.leftBorderWidth, &cell.bottomBorderWidth,
+                  &cell.rightBorderWidth);
+          if (DocTextBlock* t = cell.text) HoldBox(&t->left, &t->top, &t->width, &t->height);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 int MakeDocument(DocPage* pages, const char* fileName, int32_t letter,
@@ -80,8 +123,9 @@ int MakeDocument(DocPage* pages, const char* fileName, int32_t letter,
   int number = 1;
   for (DocPage* page = pages; page != nullptr && !writer->Failed(); page = page->next, ++number) {
     doc.page = page;
+    HoldCoordinates(*page);
     doc.dpi = page->dpi > 0 ? page->dpi : 300;
-    doc.sizeFloor = page->dpi > 0 ? page->dpi * 36 / 300 : 36;
+    doc.sizeFloor = page->dpi > 0 ? static_cast<int>(int64_t{page->dpi} * 36 / 300) : 36;
     writer->SetResolution(doc.dpi);
     const long w = static_cast<long>(page->width) * 72 / doc.dpi;
     const long h = static_cast<long>(page->height) * 72 / doc.dpi;

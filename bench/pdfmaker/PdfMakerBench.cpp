@@ -2,7 +2,8 @@
 // bilevel page images as G4, 4 colour page images as JPEG, each with a text
 // layer of 40 lines), beside img2pdf embedding the same 20 page images
 // already encoded (G4 TIFF and JPEG files, no re-encode). Both report the
-// output size.
+// output size. Then the four colour page images as JPEG picture files,
+// through PdfMaker (each checked by a decode) and img2pdf.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <tiffio.h>
@@ -161,8 +162,48 @@ void BM_Img2pdf(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(FileSize(out));
 }
 
+// The four colour page images as picture files (source 1): each JPEG is
+// decoded once, to check that a reader can show it, and goes in as it is.
+struct JpegFiles {
+  fixture::DocBuilder doc;
+  std::vector<std::string> files;
+  JpegFiles() {
+    for (const std::string& i : TheCorpus().images) {
+      if (i.size() < 4 || i.compare(i.size() - 4, 4, ".jpg") != 0) continue;
+      files.push_back(i);
+      DocImage* picture = doc.AddImage(doc.AddPage(kWidth, kHeight, 300), 0, 0, kWidth, kHeight,
+                                       kDocImageColour, files.back().data());
+      picture->source = 1;
+      picture->bitsPerPixel = 24;
+    }
+    doc.First();
+  }
+};
+
+void BM_PdfMakerJpegFiles(benchmark::State& state) {
+  static JpegFiles j;
+  const std::string out = TheCorpus().dir / "pdfmaker-jpeg.pdf";
+  for (auto _ : state) {
+    if (PdfMaker(j.doc.First(), out.c_str(), 'G') != 1) state.SkipWithError("PdfMaker failed");
+  }
+  state.counters["bytes"] = static_cast<double>(FileSize(out));
+}
+
+void BM_Img2pdfJpegFiles(benchmark::State& state) {
+  static JpegFiles j;
+  const std::string out = TheCorpus().dir / "img2pdf-jpeg.pdf";
+  std::string cmd = "img2pdf -o '" + out + "'";
+  for (const auto& f : j.files) cmd += " '" + f + "'";
+  for (auto _ : state) {
+    if (std::system(cmd.c_str()) != 0) state.SkipWithError("img2pdf failed");
+  }
+  state.counters["bytes"] = static_cast<double>(FileSize(out));
+}
+
 BENCHMARK(BM_PdfMaker)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Img2pdf)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PdfMakerJpegFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Img2pdfJpegFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "win/codepage.h"
+#include "win/imagelimits.h"
 
 namespace {
 
@@ -84,7 +85,8 @@ int32_t Card_ConvertInput(uint8_t* image, int16_t width, int16_t height, int32_t
   *grey = nullptr;
   *greyWidth = width;
   *greyHeight = height;
-  if (image == nullptr || width < 1 || height < 1) return kCardBadArgument;
+  // A picture past the decoded-size limit is refused like one without size.
+  if (image == nullptr || !win::DecodedSizeAllowed(width, height)) return kCardBadArgument;
   if (format < 1 || format > 4) return kCardUnsupported;
   if (format == 1) {
     *grey = image;

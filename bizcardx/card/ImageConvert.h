@@ -7,8 +7,9 @@
 #include "card/Card50.h"
 
 // Grey image of the caller's image: format 1 shares the caller's buffer,
-// formats 2 to 4 make a new one (malloc). A null image or a side below 1:
-// 0x80000002; another format: 0x80000005.
+// formats 2 to 4 make a new one (malloc). A null image, a side below 1 or
+// more pixels than the decoded-size limit: 0x80000002; another format:
+// 0x80000005.
 int32_t Card_ConvertInput(uint8_t* image, int16_t width, int16_t height, int32_t format,
                           uint8_t** grey, int16_t* greyWidth, int16_t* greyHeight);
 

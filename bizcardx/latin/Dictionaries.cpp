@@ -7,6 +7,7 @@
 #include "card/ModelFile.h"
 #include "latin/LetterClasses.h"
 #include "latin/WordTrie.h"
+#include "win/regularfile.h"
 
 LatinModel latinModels[kLatinModelSlots];
 int32_t latinModelCount = 0;
@@ -59,7 +60,7 @@ bool ValidRequest(const LatinLangDesc& request) {
 }
 
 int32_t LoadModel(const std::string& path, int32_t code, int32_t slot) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = win::OpenRegularFile(path);
   if (f == nullptr) return kLatinBadModel;
   return Latin_ReadModelFile(f, code, slot);
 }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "win/regularfile.h"
+
 namespace {
 
 int32_t ReadI32(const uint8_t* p) {
@@ -78,7 +80,7 @@ bool Latin_WordTrieValid(const uint8_t* data, size_t size) {
 
 int Latin_LoadWordTrie(const char* path, WordTrie* trie) {
   if (path == nullptr || trie == nullptr) return -1;
-  std::FILE* f = std::fopen(path, "rb");
+  std::FILE* f = win::OpenRegularFile(path);
   if (f == nullptr) return -1;
   long size = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);

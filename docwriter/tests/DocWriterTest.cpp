@@ -6,10 +6,12 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 
 #include "pdfmaker/tests/DocPageFixture.h"
 #include "pdfmaker/tests/ReaderTools.h"
+#include "testsupport/SpecialFiles.h"
 #include "testsupport/TempDir.h"
 #include "win/messagebox.h"
 #include "win/strings.h"
@@ -85,6 +87,70 @@ TEST_F(DocWriterTest, EveryCodeWritesItsFormatAndUnloads) {
     for (const auto& l : libraries) EXPECT_FALSE(Loaded(l)) << l;
   }
   EXPECT_TRUE(messages_.empty());
+}
+
+// Every kind of writer on outputs that are no regular file: a FIFO's reader
+// gets the document, a device stays a device, a folder is refused.
+TEST_F(DocWriterTest, DevicesAndFifosAreWrittenInPlaceFoldersRefused) {
+  std::filesystem::create_symlink("/dev/null", dir_ / "null.out");
+  std::vector<std::string> devices = {dir_ / "null.out"};
+  if (testsupport::MakeOwnNullDevice(dir_ / "own")) devices.push_back(dir_ / "own");
+  std::filesystem::create_directory(dir_ / "folder.out");
+  struct Code {
+    uint32_t code;
+    const char* magic;
+  } codes[] = {{0, "%PDF-1.3"}, {1, "<!DOCTYPE html>"}, {2, "{\\rtf1"},
+               {5, "\xD0\xCF\x11\xE0"}, {7, "PK"}, {40, "<?xml"}};
+  for (const Code& c : codes) {
+    SCOPED_TRACE(c.code);
+    {
+      testsupport::FifoReader reader(dir_ / "out.fifo");
+      ASSERT_TRUE(reader.Made());
+      EXPECT_EQ(DocWriter(builder_.First(), (dir_ / "out.fifo").c_str(), c.code), 1);
+      EXPECT_EQ(reader.Text().rfind(c.magic, 0), 0u);
+      std::filesystem::remove(dir_ / "out.fifo");
+    }
+    for (const std::string& device : devices) {
+      EXPECT_EQ(DocWriter(builder_.First(), device.c_str(), c.code), 1) << device;
+      EXPECT_TRUE(testsupport::IsCharDevice(device)) << device;
+    }
+    messages_.clear();
+    EXPECT_EQ(DocWriter(builder_.First(), (dir_ / "folder.out").c_str(), c.code), 0);
+    EXPECT_FALSE(messages_.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir_ / "folder.out"));
+    EXPECT_EQ(FilesInDir(), 0u);
+  }
+}
+
+// Pages with extreme resolutions, sizes and positions through every kind of
+// writer: sums and products are taken wide enough (the sanitizer build stops
+// on an overflow) and a file is written.
+TEST_F(DocWriterTest, ExtremeResolutionsAndBoxesAreWritten) {
+  constexpr int kMin = INT_MIN, kMax = INT_MAX;
+  struct Case {
+    int dpi, width, height;  // the page
+    int left, top;           // every item's position
+    int boxWidth, boxHeight; // the text block's and the table cells' size
+  } cases[] = {
+      {59652324, 2480, 3508, 200, 200, 2000, 200}, {kMax, 2480, 3508, 200, 200, 2000, 200},
+      {1, kMax, kMax, kMax, kMax, kMax, kMax},     {kMin, kMax, kMax, kMin, kMin, kMax, kMax},
+      {300, kMax, kMax, kMax - 10, kMin + 10, 20, 20}, {-1, 0, 0, kMin, kMax, kMin, kMin},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dpi << " " << c.width << " " << c.left << " " << c.boxWidth);
+    fixture::DocBuilder b;
+    DocPage* page = b.AddPage(c.width, c.height, c.dpi);
+    b.AddText(page, c.left, c.top, c.boxWidth, c.boxHeight, {"第一行文字", "Line two"}, 'G');
+    b.AddBilevel(page, c.left, c.top, 40, 30);
+    DocTable* table = b.AddTable(page, c.left, c.top, 1, 2, 100, 50, {"甲", "乙"}, 'G');
+    table->cells[0].x = table->cells[0].cellWidth = c.boxWidth;
+    table->cells[1].y = table->cells[1].cellHeight = c.boxHeight;
+    for (uint32_t code : {0u, 1u, 2u, 5u, 7u, 10u, 12u, 14u, 40u}) {
+      const std::string out = dir_ / ("extreme" + std::to_string(code));
+      EXPECT_EQ(DocWriter(b.First(), out.c_str(), code), 1) << code;
+      EXPECT_FALSE(testsupport::ReadFile(out).empty()) << code;
+    }
+  }
 }
 
 TEST_F(DocWriterTest, LettersAndRtfVariants) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -130,6 +131,36 @@ TEST_F(CardExports, NumberReadWithoutBufferOrWithOne) {
   EXPECT_EQ(TQOCR_IDNumberRcg(image_.data(), 300, 90, 1, 0, 0, 299, 89, number, &len), 0);
   EXPECT_EQ(len, 0);
   EXPECT_EQ(number[0] & 0xFF, 0);
+}
+
+// Rectangles of extreme sides are clipped to the image before anything is
+// computed from them: one that covers the image reads it whole, one that
+// is reversed or lies outside is refused as too small.
+TEST_F(CardExports, ExtremeRectanglesAreClippedToTheImage) {
+  ASSERT_EQ(TQOCR_IdScanXInit(folder_.c_str()), 0);
+  constexpr int kMin = INT_MIN, kMax = INT_MAX;
+  struct Case {
+    int left, top, right, bottom;
+    int both;  // TQOCR_IdScanXBoth on the grey page
+  } cases[] = {
+      {kMin, kMin, kMax, kMax, kErrNotColour}, {0, 0, kMax, kMax, kErrNotColour},
+      {kMin, 0, 299, 89, kErrNotColour},       {kMax, kMax, kMin, kMin, kErrBadArgument},
+      {kMax, 0, kMax, 89, kErrBadArgument},    {kMin, kMin, kMin, kMin, kErrBadArgument},
+      {-1, -1, 300, 90, kErrNotColour},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.left << " " << c.top << " " << c.right << " " << c.bottom);
+    int side = 7;
+    IdCardResult r = Dirty();
+    EXPECT_EQ(TQOCR_IdScanXBoth(image_.data(), 300, 90, 2, c.left, c.top, c.right, c.bottom, &side, &r), c.both);
+    EXPECT_EQ(side, 0);
+    r = Dirty();
+    EXPECT_EQ(TQOCR_IdScanX(image_.data(), 300, 90, 1, c.left, c.top, c.right, c.bottom, &r), 0);
+    unsigned short number[25];
+    short len = 9;
+    EXPECT_EQ(TQOCR_IDNumberRcg(image_.data(), 300, 90, 1, c.left, c.top, c.right, c.bottom, number, &len), 0);
+    EXPECT_EQ(len, 0);
+  }
 }
 
 TEST(TestCardRule, FiresOnlyWithAllFourConditions) {

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "testsupport/PictureBombs.h"
 #include "testsupport/TempDir.h"
 #include "idscanx.h"
 
@@ -98,6 +99,18 @@ TEST_F(Jpeg, DecodesGreyProgressiveAndCmykButNotTwoComponents) {
     JpegConvert_FreeImage(px);
   }
   JpegConvert_FreeImage(nullptr);
+}
+
+TEST_F(Jpeg, PictureClaimingAGiantSizeIsRefused) {
+  WriteJpeg(P("card.jpg"), 90, 54, 3, JCS_RGB, false);
+  const auto bytes = ReadAll(P("card.jpg"));
+  testsupport::WriteFile(P("giant.jpg"),
+                         testsupport::JpegClaiming(std::string(bytes.begin(), bytes.end()), 30000, 20000));
+  unsigned char* px = nullptr;
+  int w = 0, h = 0, bits = 0;
+  EXPECT_EQ(JpegConvert_ReadImageData(&px, &w, &h, &bits, P("giant.jpg").c_str()), 0);
+  EXPECT_EQ(px, nullptr);
+  EXPECT_EQ(JpegFileToRawFile(P("giant.jpg").c_str(), P("giant.raw").c_str()), 0);
 }
 
 TEST_F(Jpeg, WritesCheckedRectangles) {

@@ -17,6 +17,11 @@ namespace lumicast {
 // Path of the settings file.
 QString SettingsFilePath();
 
+// A settings object over the INI file at `path`; when something other than
+// a regular file is there (a device, a FIFO, a folder), one that holds the
+// settings for this run only and never touches it.
+QSettings* OpenSettingsFile(const QString& path);
+
 // The matrix under `key`; a value that is not a matrix gives the identity.
 QMatrix ReadMatrix(const QString& key, const QMatrix& fallback);
 

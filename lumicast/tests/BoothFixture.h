@@ -14,6 +14,7 @@
 #include "app/Messages.h"
 #include "settings/settingsStore.h"
 #include "win/paths.h"
+#include "testsupport/Waiting.h"
 
 class BoothTest : public ::testing::Test {
  protected:
@@ -36,7 +37,7 @@ class BoothTest : public ::testing::Test {
     do QApplication::processEvents(QEventLoop::AllEvents, 5);
     while (t.elapsed() < ms);
   }
-  static bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
+  static bool WaitFor(const std::function<bool()>& done, int ms = testsupport::kHangLimitMs) {
     QElapsedTimer t;
     t.start();
     while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -44,7 +44,7 @@ class VxRecordingTest : public BoothTest {
   std::unique_ptr<QVideoView> Open() {
     auto view = std::make_unique<QVideoView>();
     view->resize(1000, 570);
-    EXPECT_TRUE(WaitFor([&] { return !view->currentFrame().isNull(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return !view->currentFrame().isNull(); }));
     return view;
   }
   static void Toggle(QVideoView& view, bool on) {
@@ -63,10 +63,13 @@ TEST_F(VxRecordingTest, DefaultsRecord800x600At30AndTheFocusGoesBackToAutomatic)
   EXPECT_EQ(view->frameSize(), QSize(1600, 1200));
   const int device = view->currentDevice();
   vxSetCameraControl(device, VX_CONTROL_FOCUS, 40, 0);
+  QElapsedTimer clock;
+  clock.start();
   Toggle(*view, true);
   ASSERT_TRUE(view->videoRecording()) << boxes.join("; ").toStdString();
   Spin(2000);
   Toggle(*view, false);
+  const double ran = clock.elapsed() / 1000.0;
   EXPECT_EQ(vxGetCameraControl(device, VX_CONTROL_FOCUS, VX_CONTROL_AUTOMATIC), 1);
   ASSERT_EQ(Videos().size(), 1);
   EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d\\.mp4$").match(Videos()[0]).hasMatch());
@@ -74,7 +77,10 @@ TEST_F(VxRecordingTest, DefaultsRecord800x600At30AndTheFocusGoesBackToAutomatic)
   ASSERT_TRUE(m.ok && m.video());
   EXPECT_EQ(m.video()->width, 800);
   EXPECT_EQ(m.video()->height, 600);
-  EXPECT_NEAR(m.duration, 2.0, 0.3);
+  // As long as it ran (a loaded machine may take longer than planned), at
+  // the chosen rate.
+  EXPECT_GE(m.duration, 1.7);
+  EXPECT_LE(m.duration, ran + 0.3);
   EXPECT_NEAR(m.video()->frames / m.video()->duration, 30.0, 1.0);
   EXPECT_NE(m.audio(), nullptr) << "the test microphone";
 }
@@ -116,7 +122,7 @@ TEST_F(VxRecordingTest, TwoStartsInOneSecondThenTheEndAndAnUnplugLeaveReadableFi
     ASSERT_TRUE(view->videoRecording());
     Spin(1000);
     vx::testing::UnplugVirtualCamera();
-    ASSERT_TRUE(WaitFor([&] { return view->currentDevice() == 0; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return view->currentDevice() == 0; }));
     EXPECT_FALSE(view->videoRecording());
     vx::testing::PlugVirtualCamera();
   }

@@ -1,7 +1,13 @@
 // The settings file: where it lives, what it holds after a change, and
 // values that cannot be read.
-#include <QFile>
+#include <sys/stat.h>
 
+#include <QFile>
+#include <memory>
+
+#include "testsupport/BadFiles.h"
+#include "testsupport/SpecialFiles.h"
+#include "testsupport/TempDir.h"
 #include "tests/BoothFixture.h"
 
 namespace {
@@ -33,6 +39,33 @@ TEST_F(SettingsTest, AMatrixThatIsNotOneReadsAsIdentityAndAMissingOneAsItsDefaul
   EXPECT_EQ(lumicast::ReadMatrix("matrix", fallback), fallback);
   settingsStore()->setValue("matrix", "garbage");
   EXPECT_TRUE(lumicast::ReadMatrix("matrix", fallback).isIdentity());
+}
+
+// A settings path that is no regular file is neither read nor replaced:
+// the settings hold for the run, the device or FIFO stays what it was.
+TEST(SettingsFile, APathThatIsNoRegularFileIsLeftAlone) {
+  testsupport::TempDir dir;
+  const std::string path = dir / "Kiosko.ini";
+  for (testsupport::BadFile kind : {testsupport::BadFile::kDevNull, testsupport::BadFile::kFifo,
+                                    testsupport::BadFile::kFolder}) {
+    SCOPED_TRACE(testsupport::BadFileName(kind));
+    testsupport::BadFileInPlace bad(path, kind);
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    std::unique_ptr<QSettings> s(lumicast::OpenSettingsFile(QString::fromStdString(path)));
+    s->setValue("image_index", 7);
+    s->sync();
+    EXPECT_EQ(s->value("image_index").toInt(), 7);
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+  }
+  EXPECT_TRUE(testsupport::IsCharDevice("/dev/null"));
+  std::unique_ptr<QSettings> s(lumicast::OpenSettingsFile(QString::fromStdString(path)));
+  s->setValue("image_index", 8);
+  s->sync();
+  EXPECT_NE(testsupport::ReadFile(path).find("image_index=8"), std::string::npos);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(VirtualCameraTest, PreviewOpensAt1600x1200AndTheMovingPatternFlows) {
   // Frames keep coming (30 a second when the machine keeps up), and the bar
   // moves on; a loaded machine only makes them slower.
   const int before = frames;
-  EXPECT_TRUE(WaitFor([&] { return frames - before >= 10; }, 10000)) << frames - before << " frames";
+  EXPECT_TRUE(WaitFor([&] { return frames - before >= 10; })) << frames - before << " frames";
   ASSERT_TRUE(WaitFor([&] {
     const QImage now = view->currentFrame();
     for (int x = 250; x < 1600; x += 300)

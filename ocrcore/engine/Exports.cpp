@@ -3,6 +3,7 @@
 // throws. The working directory is left alone: every library ocrcore loads
 // is loaded by absolute path, and the directory belongs to the whole
 // process.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,8 +43,12 @@ void SetMode(COCREngine& engine, int deskew, int mode) {
 
 void Log(const char* text) { std::fprintf(stderr, "ocrcore: %s\n", text); }
 
-// Whether a file can be made in the folder of `path`.
+// Whether a file can be made in the folder of `path`; a device or FIFO
+// there is written in place and needs only its own write permission.
 bool FolderWritable(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)))
+    return ::access(path.c_str(), W_OK) == 0;
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   return ::access(folder.c_str(), W_OK | X_OK) == 0;
@@ -171,6 +176,9 @@ int TQOCRRecognizeMultiFile70(int count, char** imageFiles, char* outputFile, in
   const int type = ocr::TypeCodeFor(engine->outputLetter, outputFile);
   if (type == ocr::kTypeUnknown) return kOcrUnknownOutput;
   if (!ocr::FolderWritable(outputFile)) return kOcrOutputNotWritten;
+  // No page is written over.
+  for (int i = 0; i < count; ++i)
+    if (imageFiles[i] != nullptr && ocr::IsSameFile(outputFile, imageFiles[i])) return kOcrOutputNotWritten;
   // The text file is gathered and written once, through a temporary file.
   std::string text = type == ocr::kTypeText ? ocr::ByteOrderMark(engine->textCode) : std::string();
   DocPage* first = nullptr;

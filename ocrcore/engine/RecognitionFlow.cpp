@@ -1,8 +1,6 @@
 // The page recognition flow (see RecognitionFlow.h).
 #include "engine/RecognitionFlow.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -27,18 +25,6 @@
 
 namespace ocr {
 namespace {
-
-std::string WithExtension(const std::string& path, const char* extension) {
-  const size_t slash = path.rfind('/');
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + extension;
-  return path.substr(0, dot) + extension;
-}
-
-void DeleteLayoutFiles(const std::string& pagePath) {
-  ::unlink(WithExtension(pagePath, ".PST").c_str());
-  ::unlink(WithExtension(pagePath, ".BKI").c_str());
-}
 
 bool NonEmpty(const RECT& r) { return r.left < r.right && r.top < r.bottom; }
 
@@ -229,7 +215,8 @@ int RecognizePage(COCREngine& engine, const std::string& imagePath, const std::s
   }
   int code = ReadAndRecognise(engine, imagePath);
   if (code != kOcrInputUnreadable) {
-    const int written = WriteOutput(engine, outputPath);
+    // The page itself is never written over.
+    const int written = IsSameFile(outputPath, imagePath) ? 0 : WriteOutput(engine, outputPath);
     // A text file is always written; a document only for a recognised page
     // (a page without anything to write has its own code).
     if (written == 0 && (outputType == kTypeText || code == kOcrOk)) code = kOcrOutputNotWritten;

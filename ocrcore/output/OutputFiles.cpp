@@ -1,6 +1,7 @@
 // Output files (see OutputFiles.h).
 #include "output/OutputFiles.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -170,18 +171,39 @@ std::string LayoutFileBytes(const COCREngine& engine, const char tag[3]) {
   return out;
 }
 
+bool IsSameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+namespace {
+
+// Removes a layout file unless it is the page.
+void DeleteUnlessPage(const std::string& layoutPath, const std::string& pagePath) {
+  if (!IsSameFile(layoutPath, pagePath)) ::unlink(layoutPath.c_str());
+}
+
+}  // namespace
+
+void DeleteLayoutFiles(const std::string& pagePath) {
+  DeleteUnlessPage(WithExtension(pagePath, ".PST"), pagePath);
+  DeleteUnlessPage(WithExtension(pagePath, ".BKI"), pagePath);
+}
+
 int WriteLayoutFile(COCREngine& engine) {
   const std::string pst = WithExtension(engine.pagePath, ".PST");
   const std::string bki = WithExtension(engine.pagePath, ".BKI");
   if (!engine.page || !engine.layoutRoot ||
       (engine.layoutRoot->GetCount() == 0 && !engine.layoutRoot->sealRect)) {
-    ::unlink(pst.c_str());
+    DeleteUnlessPage(pst, engine.pagePath);
     return 1;
   }
+  if (IsSameFile(pst, engine.pagePath)) return 0;
   char tag[3] = {0, 0, 0};
   const std::string& path = engine.pagePath;
   for (size_t i = 0; i < 3 && i < path.size(); ++i) tag[i] = path[path.size() - std::min<size_t>(3, path.size()) + i];
-  if (engine.pageRewritten) {
+  if (engine.pageRewritten && !IsSameFile(bki, engine.pagePath)) {
     // The tag names the copy only when the copy was saved.
     CTIFFImageFile copy(bki);
     if (copy.Write(*engine.page) == 1) {

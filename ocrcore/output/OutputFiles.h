@@ -37,7 +37,14 @@ bool WriteFileReplacing(const std::string& path, const std::string& contents);
 // The .PST layout file's bytes.
 std::string LayoutFileBytes(const COCREngine& engine, const char tag[3]);
 // Writes the .PST file beside the page (and the .BKI copy of a rewritten
-// page); 0 when it cannot be created.
+// page); 0 when it cannot be created or would be the page itself. A .BKI
+// name that is the page (page.BKI, or a link to the page) is not written.
 int WriteLayoutFile(COCREngine& engine);
+// Deletes the page's .PST and .BKI files, except a name that is the page
+// itself.
+void DeleteLayoutFiles(const std::string& pagePath);
+// Whether both paths name one existing file: symlinks followed, hard links
+// alike.
+bool IsSameFile(const std::string& a, const std::string& b);
 
 }  // namespace ocr

@@ -206,9 +206,10 @@ TEST_F(PdfMakerTest, FailedPicturesAreSkipped) {
   EXPECT_TRUE(WorkFiles().empty());
 }
 
-// Picture files (colour, source 1): a whole JPEG goes in as it is, another
-// readable picture is re-encoded, anything else is left out with the
-// missing-picture message and a result of 0. Every PDF stays valid.
+// Picture files (colour, source 1): a JPEG that decodes cleanly goes in as
+// it is, another readable picture is re-encoded, anything else is left out
+// with the missing-picture message and a result of 0. Every PDF stays
+// valid.
 TEST_F(PdfMakerTest, PictureFilesGoInWholeOrAreLeftOut) {
   fixture::DocBuilder pictures;
   DocImage* bands = pictures.AddColour(pictures.AddPage(640, 480), 0, 0, 640, 480);
@@ -237,6 +238,14 @@ TEST_F(PdfMakerTest, PictureFilesGoInWholeOrAreLeftOut) {
   testsupport::WriteFile(dir_ / "cut.jpg", jpeg.substr(0, jpeg.size() / 2));
   testsupport::WriteFile(dir_ / "no-eoi.jpg", jpeg.substr(0, jpeg.size() - 2));
   testsupport::WriteFile(dir_ / "no-frame.jpg", jpeg.substr(0, 2) + jpeg.substr(jpeg.size() - 2));
+  // Markers whole, data that does not decode: the first Huffman table's
+  // class and index byte broken, and the half file with its end marker.
+  std::string badTable = jpeg;
+  const size_t dht = badTable.find("\xFF\xC4");
+  ASSERT_NE(dht, std::string::npos);
+  badTable[dht + 4] = '\xFF';
+  testsupport::WriteFile(dir_ / "bad-table.jpg", badTable);
+  testsupport::WriteFile(dir_ / "cut-eoi.jpg", jpeg.substr(0, jpeg.size() / 2) + "\xFF\xD9");
   std::filesystem::create_directory(dir_ / "folder.jpg");
 
   struct Case {
@@ -246,7 +255,8 @@ TEST_F(PdfMakerTest, PictureFilesGoInWholeOrAreLeftOut) {
   } cases[] = {
       {"whole.jpg", 1, 1},   {"bands.bmp", 1, 1},    {"text.jpg", 0, 0},
       {"cut.jpg", 0, 0},     {"no-eoi.jpg", 0, 0},   {"no-frame.jpg", 0, 0},
-      {"folder.jpg", 0, 0},  {"missing.jpg", 0, 0},
+      {"folder.jpg", 0, 0},  {"missing.jpg", 0, 0},  {"bad-table.jpg", 0, 0},
+      {"cut-eoi.jpg", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +22,87 @@ AtomicWriteResult Fail(const char* step) {
   r.error = errno;
   r.message = std::string(step) + ": " + std::strerror(r.error);
   return r;
+}
+
+AtomicWriteResult Succeeded() {
+  AtomicWriteResult r;
+  r.ok = true;
+  return r;
+}
+
+bool WrittenInPlace(mode_t mode) { return S_ISCHR(mode) || S_ISFIFO(mode); }
+
+// A target that is neither a file nor written in place.
+AtomicWriteResult Refusal(const std::string& target, mode_t mode) {
+  AtomicWriteResult r;
+  const char* what = "no regular file";
+  r.error = EINVAL;
+  if (S_ISDIR(mode)) {
+    what = "a folder";
+    r.error = EISDIR;
+  } else if (S_ISBLK(mode)) {
+    what = "a block device";
+  } else if (S_ISSOCK(mode)) {
+    what = "a socket";
+  }
+  r.message = target + " is " + what + ", not a file to write";
+  return r;
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = write(fd, p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Writes to a character device or a FIFO as it stands. A FIFO whose reader
+// went away gives EPIPE, not a SIGPIPE that would end the process.
+AtomicWriteResult WriteInPlace(const std::string& target, const void* data, size_t size) {
+  int fd;
+  do {
+    fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return Fail("open");
+  struct stat st;
+  const bool looked = fstat(fd, &st) == 0;
+  if (!looked || !WrittenInPlace(st.st_mode)) {
+    // Replaced by something else since it was looked at: not written.
+    const int err = looked ? EINVAL : errno;
+    close(fd);
+    errno = err;
+    return Fail("open");
+  }
+  sigset_t pipe, old;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, &old);
+  const bool written = WriteAll(fd, data, size);
+  const int err = errno;
+  if (!written && err == EPIPE) {
+    // Take the SIGPIPE this write raised; one the thread had blocked
+    // already is its caller's.
+    if (!sigismember(&old, SIGPIPE)) {
+      const timespec none{0, 0};
+      while (sigtimedwait(&pipe, nullptr, &none) == SIGPIPE) {
+      }
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (!written) {
+    close(fd);
+    errno = err;
+    return Fail("write");
+  }
+  if (close(fd) != 0) return Fail("close");
+  return Succeeded();
 }
 
 // Follows symlinks to the file that is really written; a dangling link names
@@ -182,7 +265,18 @@ int RemoveStaleTemporaryFilesIn(const std::string& folderPath) {
 
 AtomicFileReplacer::AtomicFileReplacer(const std::string& path) : target_(FinalTarget(path)) {
   struct stat st;
-  if (stat(target_.c_str(), &st) == 0) mode_ = static_cast<int>(st.st_mode & 07777);
+  if (stat(target_.c_str(), &st) == 0) {
+    if (WrittenInPlace(st.st_mode)) {
+      inPlace_ = true;
+      temp_ = target_;
+      return;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      refusal_ = Refusal(target_, st.st_mode);
+      return;
+    }
+    mode_ = static_cast<int>(st.st_mode & 07777);
+  }
   const auto slash = target_.find_last_of('/');
   const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
   std::string tmpl = (FolderOf(target_) == "." && slash == std::string::npos)
@@ -208,11 +302,16 @@ AtomicFileReplacer::AtomicFileReplacer(const std::string& path) : target_(FinalT
 }
 
 AtomicFileReplacer::~AtomicFileReplacer() {
-  if (!committed_ && !temp_.empty()) unlink(temp_.c_str());
+  if (!committed_ && !inPlace_ && !temp_.empty()) unlink(temp_.c_str());
   if (folderLock_ >= 0) close(folderLock_);
 }
 
 AtomicWriteResult AtomicFileReplacer::Commit() {
+  if (inPlace_) {
+    committed_ = true;
+    return Succeeded();
+  }
+  if (!refusal_.message.empty()) return refusal_;
   if (temp_.empty()) return Fail("create temporary file");
   const int fd = open(temp_.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return Fail("reopen temporary file");
@@ -234,28 +333,19 @@ AtomicWriteResult AtomicFileReplacer::Commit() {
     folderLock_ = -1;
   }
   SyncFolder(FolderOf(target_));
-  AtomicWriteResult r;
-  r.ok = true;
-  return r;
+  return Succeeded();
 }
 
 AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data, size_t size) {
   AtomicFileReplacer replacer(path);
-  if (replacer.TempPath().empty()) return Fail("create temporary file");
+  if (replacer.InPlace()) return WriteInPlace(replacer.TempPath(), data, size);
+  if (replacer.TempPath().empty()) return replacer.Commit();  // says why
   const int fd = open(replacer.TempPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (fd < 0) return Fail("open temporary file");
-  const char* p = static_cast<const char*>(data);
-  size_t left = size;
-  while (left > 0) {
-    const ssize_t n = write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      AtomicWriteResult r = Fail("write");
-      close(fd);
-      return r;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
+  if (!WriteAll(fd, data, size)) {
+    AtomicWriteResult r = Fail("write");
+    close(fd);
+    return r;
   }
   if (close(fd) != 0) return Fail("close");
   return replacer.Commit();

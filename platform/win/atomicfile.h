@@ -2,6 +2,11 @@
 // temporary file in the same folder, is flushed to disk and then renamed over
 // the old file, so a failed write never destroys what was there.
 //
+// Only a regular file (or a missing one) is replaced that way. A target that
+// is a character device or a FIFO (also through a symlink) is opened and
+// written in place, with no temporary file; a folder, a block device or a
+// socket is refused.
+//
 // The temporary file is ".<name>.XXXXXX" beside the target, or ".~<hash of
 // the name>.XXXXXX" when the long form would pass 255 bytes. A writer killed
 // between creating and renaming it leaves it behind; such stale files are
@@ -27,7 +32,8 @@ struct AtomicWriteResult {
 
 // Writes `data` to `path` atomically. A symlinked target is resolved first
 // (the link stays, its target is replaced); the old file's mode is kept
-// (new files get 0666 less the umask).
+// (new files get 0666 less the umask). A device or FIFO target is written in
+// place; opening a FIFO waits for its reader.
 VX_EXPORT AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data,
                                                 size_t size);
 inline AtomicWriteResult WriteFileAtomically(const std::string& path, std::string_view data) {
@@ -45,7 +51,10 @@ VX_EXPORT int RemoveStaleTemporaryFilesIn(const std::string& folder);
 
 // The same, for writers that produce a file themselves (libraries that take
 // a path): they write into TempPath(), then Commit() renames it over the
-// target. Without Commit() the temporary file is removed.
+// target. Without Commit() the temporary file is removed. For a device or
+// FIFO target TempPath() is the target itself, written in place, and
+// Commit() only reports success; for a refused target TempPath() is empty
+// and Commit() says why.
 class VX_EXPORT AtomicFileReplacer {
  public:
   explicit AtomicFileReplacer(const std::string& path);
@@ -53,8 +62,10 @@ class VX_EXPORT AtomicFileReplacer {
   AtomicFileReplacer& operator=(const AtomicFileReplacer&) = delete;
   ~AtomicFileReplacer();
 
-  // Empty when no temporary file could be created.
+  // Empty when no temporary file could be created or the target is refused.
   const std::string& TempPath() const { return temp_; }
+  // The target is a character device or a FIFO, written in place.
+  bool InPlace() const { return inPlace_; }
   const std::string& TargetPath() const { return target_; }
   // fsyncs the temporary file, renames it over the target, fsyncs the folder.
   AtomicWriteResult Commit();
@@ -63,7 +74,9 @@ class VX_EXPORT AtomicFileReplacer {
   std::string target_;
   std::string temp_;
   int mode_ = -1;
+  bool inPlace_ = false;
   bool committed_ = false;
+  AtomicWriteResult refusal_;  // why the target cannot be written
   int folderLock_ = -1;  // shared flock on the folder while temp_ exists
 };
 

@@ -9,6 +9,22 @@
 
 namespace win {
 
+std::FILE* OpenRegularFile(const std::string& path) noexcept {
+  // O_NONBLOCK: opening a FIFO does not wait for a writer.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  const int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  std::FILE* f = fdopen(fd, "rb");
+  if (f == nullptr) close(fd);
+  return f;
+}
+
 bool ReadRegularFile(const std::string& path, std::vector<uint8_t>* out, size_t maxBytes) noexcept {
   if (out == nullptr) return false;
   out->clear();

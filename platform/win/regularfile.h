@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,10 @@ namespace win {
 // An empty regular file reads as empty; its reader decides. Never throws.
 VX_EXPORT bool ReadRegularFile(const std::string& path, std::vector<uint8_t>* out,
                                size_t maxBytes = size_t{1} << 30) noexcept;
+
+// The file opened for reading ("rb"), for readers that take a stream; null
+// when the path is no regular file or cannot be opened. A FIFO is refused
+// without waiting for a writer.
+VX_EXPORT std::FILE* OpenRegularFile(const std::string& path) noexcept;
 
 }  // namespace win

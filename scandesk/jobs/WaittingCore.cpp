@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <exception>
 
 #include "config/BookModel.h"
 #include "config/CAppData.h"
@@ -155,6 +156,19 @@ void WaittingCore::RunOcrExport(const OcrExportRequest& request) {
 void WaittingCore::ProcessWaittingModeJob() {
   if (jobCode == -1 || !host_) return;
   host_->Log(u"ProcessWaittingModeJob() begin");
+  // The job runs on the worker thread: nothing it throws may leave that
+  // thread (the program would end). The job fails and says what stopped it.
+  try {
+    RunJob();
+  } catch (const std::exception& e) {
+    Fail(u"The job stopped: " + win::Utf8ToUtf16(e.what()));
+  } catch (...) {
+    Fail(u"The job stopped on an unexpected error.");
+  }
+  host_->Log(u"ProcessWaittingModeJob() End");
+}
+
+void WaittingCore::RunJob() {
   int r = 0;
   switch (jobCode) {
     case 0:
@@ -221,7 +235,6 @@ void WaittingCore::ProcessWaittingModeJob() {
       break;
     default: break;  // 1, 12 and codes without a row
   }
-  host_->Log(u"ProcessWaittingModeJob() End");
 }
 
 void WaittingCore::ForEachCheckedPage(const std::function<void(PageRecord*)>& op) {

@@ -164,6 +164,8 @@ class WaittingCore {
   std::atomic<bool> jobDone{false};
 
  private:
+  // The job of `jobCode` itself.
+  void RunJob();
   std::u16string WritePdf(const std::u16string& prefix, const std::vector<std::u16string>& images,
                           bool halvesProgress, int pageTotal, const PdfPageOptions& o);
   int Setting(const std::u16string& value) const;

@@ -10,6 +10,7 @@
 #include "dict/TrieNodes.h"
 #include "sylla32/sylla32.h"
 #include "win/atomicfile.h"
+#include "win/regularfile.h"
 
 using namespace sylla32;
 
@@ -223,7 +224,7 @@ int OpenStore(TrieDictCreator* dict, const char* wordListPath) try {
   std::free(dict->storePath);
   dict->storePath = path;
 
-  std::FILE* file = std::fopen(wordListPath, "rb");
+  std::FILE* file = win::OpenRegularFile(wordListPath);
   if (file == nullptr) return -1;
   long size = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);

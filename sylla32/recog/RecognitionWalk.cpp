@@ -113,6 +113,16 @@ void SettleLastPiece(WorkContext* ctx) {
   EmitRingChar((k + 2) % 3, ctx);
 }
 
+// The caller's box, clipped to the page, into a result record: no later
+// difference of its sides can overflow, and a box inside the page is kept.
+template <class In, class Out>
+void CopyClippedBox(const In& in, int width, int height, Out* out) {
+  out->left = std::clamp(in.left, 0, width - 1);
+  out->top = std::clamp(in.top, 0, height - 1);
+  out->right = std::clamp(in.right, 0, width - 1);
+  out->bottom = std::clamp(in.bottom, 0, height - 1);
+}
+
 }  // namespace
 
 _regioninfo* RecognizePage(const uint8_t* image, int width, int height, const _seg_regioninfo* regions,
@@ -140,10 +150,7 @@ _regioninfo* RecognizePage(const uint8_t* image, int width, int height, const _s
   for (const _seg_regioninfo* in = regions; in != nullptr && !cancelled; in = in->next) {
     _regioninfo* region = InitResultRegion();
     if (region == nullptr) return nullptr;
-    region->left = in->left;
-    region->top = in->top;
-    region->right = in->right;
-    region->bottom = in->bottom;
+    CopyClippedBox(*in, width, height, region);
     region->flags = in->orientation;
     if (last == nullptr)
       head.reset(region);
@@ -158,10 +165,7 @@ _regioninfo* RecognizePage(const uint8_t* image, int width, int height, const _s
       const int noiseSize = (ctx->sizes.halfAlong + 3) / 5;
       ResultLine* out = InitResultLine();
       if (out == nullptr) return nullptr;
-      out->left = line->left;
-      out->top = line->top;
-      out->right = line->right;
-      out->bottom = line->bottom;
+      CopyClippedBox(*line, width, height, out);
       *lineTail = out;
       lineTail = &out->next;
       ctx->committedCount = 0;

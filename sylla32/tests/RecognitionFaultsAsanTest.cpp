@@ -3,6 +3,7 @@
 // failing node allocations, long folders and lines, codes outside the model.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,43 @@ TEST(RecognitionFaults, BoxesAreClippedToThePage) {
   for (const auto& call : glyphk.calls) {
     EXPECT_LE(call.w, 64);
     EXPECT_LE(call.h, 40);
+  }
+}
+
+// Line and character boxes of extreme sides, on the dictionary road and
+// without it: clipped to the page before any arithmetic (the sanitizer
+// would stop on an overflow), the result's boxes inside the page.
+TEST(RecognitionFaults, ExtremeBoxesAreClippedBeforeAnyArithmetic) {
+  // Every piece doubtful, so that the dictionary road cuts its lines again.
+  ScriptedGlyphk glyphk([](int, int, int, int, GlyphCandidates* out) { return ScriptedGlyphk::One(out, 0, 2000); });
+  Page page(64, 40);
+  page.Fill(0, 0, 63, 39);
+  constexpr int kMin = INT_MIN, kMax = INT_MAX;
+  SegmentationBuilder seg;
+  seg.AddLine({{0, 0, kMax, kMax}, {10, 5, 30, 35}, {34, 5, 50, 35}}, {0, 0, kMax, kMax});
+  seg.AddLine({{kMin, kMin, kMax, kMax}, {2, 2, 20, 30}}, {kMin, kMin, kMax, kMax});
+  seg.AddLine({{kMax - 1, 0, kMax, 10}, {5, 5, 20, 20}, {22, 5, 40, 20}}, {0, kMin, kMax, 39});
+  for (bool dictionary : {true, false}) {
+    SCOPED_TRACE(dictionary);
+    std::string folder;
+    Result out(dictionary ? TQ_SYLLA32_RecogIdx(page.data(), page.width, page.height, seg.head(), 0, folder.data(),
+                                                nullptr, nullptr, nullptr)
+                          : TQ_SYLLA32_RecogIdx_NODYNAMIC(page.data(), page.width, page.height, seg.head(), 0,
+                                                          folder.data(), nullptr, nullptr, nullptr));
+    ASSERT_NE(out, nullptr);
+    for (const _regioninfo* r = out.get(); r != nullptr; r = r->next)
+      for (const ResultLine* l = r->first; l != nullptr; l = l->next) {
+        EXPECT_GE(l->left, 0);
+        EXPECT_LE(l->right, 63);
+        EXPECT_GE(l->top, 0);
+        EXPECT_LE(l->bottom, 39);
+      }
+    for (const ResultChar* c : Chars(out.get())) {
+      EXPECT_GE(c->left, 0);
+      EXPECT_LE(c->right, 63);
+      EXPECT_GE(c->top, 0);
+      EXPECT_LE(c->bottom, 39);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "testsupport/BadFiles.h"
 #include "testsupport/TempDir.h"
 #include "TrieTestSupport.h"
 
@@ -164,6 +165,17 @@ TEST_F(TrieBuilderTest, FailuresAreReportedAndLeaveNothing) {
   EXPECT_EQ(CreateDict(d.get(), target.c_str()), 0);
   EXPECT_FALSE(std::filesystem::exists(target));
   EXPECT_EQ(CreateDict(nullptr, target.c_str()), 0);
+}
+
+TEST_F(TrieBuilderTest, WordListThatIsNoRegularFileIsRefused) {
+  testsupport::WriteFile(dir_ / "words.txt", Lines({Euc("가")}));
+  for (testsupport::BadFile kind : testsupport::BadFileKinds()) {
+    testsupport::BadFileInPlace bad(dir_ / "words.txt", kind);
+    Record d = NewRecord();
+    EXPECT_EQ(OpenStore(d.get(), (dir_ / "words.txt").c_str()), kind == testsupport::BadFile::kEmpty ? 0 : -1)
+        << testsupport::BadFileName(kind);
+    EXPECT_EQ(d->text, nullptr);
+  }
 }
 
 TEST_F(TrieBuilderTest, CreateDictReplacesTheTargetWhole) {

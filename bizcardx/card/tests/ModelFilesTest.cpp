@@ -28,6 +28,13 @@ TEST_F(EngineTest, InitialisationRefusesModelFilesThatAreNoRegularFile) {
           << kClusterFileName << " " << testsupport::BadFileName(kind);
       EXPECT_EQ(ModelBlock, nullptr);
     }
+    // The Latin model and the English word list.
+    for (const char* name : {"tqwestrec.db", "ENWList.db"}) {
+      testsupport::BadFileInPlace bad(folder + name, kind);
+      EXPECT_EQ(Card50_Initialize(folder.c_str(), nullptr, nullptr, nullptr, nullptr), kCardNoMemory)
+          << name << " " << testsupport::BadFileName(kind);
+      EXPECT_EQ(ModelBlock, nullptr);
+    }
   }
   EXPECT_EQ(Card50_Initialize(folder.c_str(), nullptr, nullptr, nullptr, nullptr), 0);
 }

@@ -16,6 +16,7 @@
 #include "engine/CardTable.h"
 #include "engine/ProcessState.h"
 #include "ocrcore/ocrcore.h"
+#include "testsupport/PictureBombs.h"
 #include "testsupport/TempDir.h"
 
 namespace {
@@ -232,6 +233,28 @@ TEST_F(CardCalls, IdCardSidesPairIntoRows) {
   EXPECT_EQ(grid[1][6], "A\r\n");
   EXPECT_EQ(run.calls, 1);
   EXPECT_EQ(run.progress, (std::vector<int>{95, 100}));
+}
+
+// A picture whose header claims more pixels than any reader decodes is
+// skipped like an unreadable one; the files after it are read.
+TEST_F(CardCalls, PictureClaimingAGiantSizeIsSkippedAndTheBatchGoesOn) {
+  QImage image(90, 54, QImage::Format_RGB888);
+  image.fill(QColor(30, 60, 90));
+  const std::string jpeg = Out("card.jpg");
+  ASSERT_TRUE(image.save(QString::fromStdString(jpeg), "JPG"));
+  const std::string bomb = Out("bomb.jpg");
+  testsupport::WriteFile(bomb, testsupport::JpegClaiming(testsupport::ReadFile(jpeg), 30000, 20000));
+  run.cards = {{{0, u"A"}}};
+  ASSERT_EQ(NameCards({bomb, jpeg}, Out("c.txt")), kOcrOk);
+  EXPECT_EQ(run.calls, 1);
+  EXPECT_EQ(ReadGrid(Slurp(Out("c.txt")), 17).size(), 2u);
+  run = Script{};
+  run.idResult.authority[0] = u'A';
+  run.idResult.authorityLen = 1;
+  run.sides = {2};
+  ASSERT_EQ(IdCards({bomb, jpeg}, Out("ids.txt")), kOcrOk);
+  EXPECT_EQ(run.calls, 1);
+  EXPECT_EQ(ReadGrid(Slurp(Out("ids.txt")), 8).size(), 2u);
 }
 
 TEST_F(CardCalls, CancelAndExceptionsReleaseTheEngineAndWriteNothing) {

@@ -3,12 +3,17 @@
 // write.
 #include <gtest/gtest.h>
 
+#include <tiffio.h>
+
 #include <QImage>
+#include <QPainter>
+#include <QTransform>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "testsupport/SpecialFiles.h"
 #include "testsupport/TempDir.h"
 #include "TextPages.h"
 #include "engine/ProcessState.h"
@@ -184,6 +189,125 @@ TEST_F(Exports, OutputThatCannotBeWritten) {
   EXPECT_EQ(TQOCRRecognizeMultiFile70(1, files.data(), doc.data(), 0, 1), kOcrUnknownOutput);
   EXPECT_FALSE(fs::exists(doc));
   EXPECT_EQ(TQOCRRecognizeMultiFile70(-1, files.data(), doc.data(), 0, 1), kOcrBadArgument);
+}
+
+// A page turned by a few degrees, so that a deskew rewrites it, saved as a
+// TIFF at `path`.
+void SaveSkewedPage(const std::string& path) {
+  const auto page = textpages::HorizontalPage(textpages::Script::Simplified, 900, 600, 1, 3);
+  QImage turned = page.image.convertToFormat(QImage::Format_RGB32)
+                      .transformed(QTransform().rotate(3), Qt::SmoothTransformation);
+  QImage white(turned.size(), QImage::Format_RGB32);
+  white.fill(Qt::white);
+  QPainter(&white).drawImage(0, 0, turned);
+  const QImage grey = white.convertToFormat(QImage::Format_Grayscale8);
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(t, nullptr);
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, grey.width());
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, grey.height());
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, grey.height());
+  for (int y = 0; y < grey.height(); ++y)
+    TIFFWriteScanline(t, const_cast<uchar*>(grey.constScanLine(y)), static_cast<uint32_t>(y), 0);
+  TIFFClose(t);
+}
+
+bool IsSymlink(const std::string& path) {
+  std::error_code ec;
+  return fs::is_symlink(fs::symlink_status(path, ec));
+}
+
+// The input, or a layout name beside it that is the input (a hard link or a
+// symlink), is neither removed nor changed by the recognition.
+TEST_F(Exports, RecognitionLeavesItsInputAlone) {
+  ASSERT_EQ(Init(ProgramDir(), 0, 0, 2), kOcrOk);
+  struct Case {
+    const char* what;
+    const char* file;   // the page's bytes
+    const char* input;  // the name handed to the call
+    const char* link;   // a second name of the page, or none
+    bool symbolic;
+  } cases[] = {
+      {"page named .BKI", "page.BKI", "page.BKI", nullptr, false},
+      {".PST a hard link to the page", "page.tif", "page.tif", "page.PST", false},
+      {".BKI a hard link to the page", "page.tif", "page.tif", "page.BKI", false},
+      {".PST a symlink to the page", "page.tif", "page.tif", "page.PST", true},
+      {".BKI a symlink to the page", "page.tif", "page.tif", "page.BKI", true},
+      {"input a symlink to a .BKI page", "page.BKI", "page.tif", "page.tif", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir folder;
+    SaveSkewedPage(folder / c.file);
+    const std::string before = Slurp(folder / c.file);
+    ASSERT_FALSE(before.empty());
+    if (c.link != nullptr) {
+      if (c.symbolic) fs::create_symlink(folder / c.file, folder / c.link);
+      else fs::create_hard_link(folder / c.file, folder / c.link);
+    }
+    std::string input = folder / c.input, out = folder / "out.txt";
+    const int code = TQOCRRecognizeFile70(input.data(), out.data(), 1, 1);
+    EXPECT_TRUE(code == kOcrOk || code == kOcrLayoutFileFailed) << code;
+    EXPECT_EQ(Slurp(out).substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(Slurp(folder / c.file), before);
+    if (c.link != nullptr) {
+      EXPECT_EQ(IsSymlink(folder / c.link), c.symbolic);
+      EXPECT_EQ(Slurp(folder / c.link), before);
+    }
+  }
+  // The same page under its own name gets both layout files beside it.
+  testsupport::TempDir folder;
+  SaveSkewedPage(folder / "page.tif");
+  std::string input = folder / "page.tif", out = folder / "out.txt";
+  EXPECT_EQ(TQOCRRecognizeFile70(input.data(), out.data(), 1, 1), kOcrOk);
+  EXPECT_TRUE(fs::exists(folder / "page.PST"));
+  EXPECT_TRUE(fs::exists(folder / "page.BKI"));
+}
+
+TEST_F(Exports, OutputThatIsTheInputIsNotWritten) {
+  ASSERT_EQ(Init(ProgramDir()), kOcrOk);
+  const std::string page = Page("page.png", "PNG");
+  const std::string before = Slurp(page);
+  fs::create_symlink(page, dir / "out.txt");
+  EXPECT_EQ(Recognize(page, dir / "out.txt"), kOcrOutputNotWritten);
+  std::vector<char*> files{const_cast<char*>(page.c_str())};
+  std::string out = dir / "out.txt";
+  EXPECT_EQ(TQOCRRecognizeMultiFile70(1, files.data(), out.data(), 0, 1), kOcrOutputNotWritten);
+  EXPECT_EQ(Slurp(page), before);
+}
+
+// Outputs that are no regular file: a FIFO's reader gets the document, a
+// device stays a device, a folder is refused and left as it was.
+TEST_F(Exports, OutputThatIsADeviceOrAFifoIsWrittenInPlace) {
+  ASSERT_EQ(Init(ProgramDir(), 0, 0, 2), kOcrOk);
+  const std::string page = Page("page.png", "PNG");
+  for (const char* name : {"out.txt", "out.pdf"}) {
+    SCOPED_TRACE(name);
+    testsupport::FifoReader reader(dir / name);
+    ASSERT_TRUE(reader.Made());
+    EXPECT_EQ(Recognize(page, dir / name), kOcrOk);
+    const std::string magic = std::string(name) == "out.txt" ? "\xFF\xFE" : "%PDF";
+    EXPECT_EQ(reader.Text().substr(0, magic.size()), magic);
+    fs::remove(dir / name);
+  }
+  fs::create_symlink("/dev/null", dir / "null.txt");
+  std::vector<std::string> devices = {dir / "null.txt"};
+  if (testsupport::MakeOwnNullDevice(dir / "own")) {
+    fs::create_symlink(dir / "own", dir / "own.txt");
+    devices.push_back(dir / "own.txt");
+  }
+  for (const std::string& out : devices) {
+    SCOPED_TRACE(out);
+    EXPECT_EQ(Recognize(page, out), kOcrOk);
+    EXPECT_TRUE(testsupport::IsCharDevice(out));
+  }
+  EXPECT_TRUE(testsupport::IsCharDevice("/dev/null"));
+  fs::create_directory(dir / "folder.txt");
+  EXPECT_EQ(Recognize(page, dir / "folder.txt"), kOcrOutputNotWritten);
+  EXPECT_TRUE(fs::is_directory(dir / "folder.txt"));
+  EXPECT_TRUE(fs::is_empty(dir / "folder.txt"));
 }
 
 std::vector<int> g_progress;

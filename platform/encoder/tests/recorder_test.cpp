@@ -195,11 +195,15 @@ TEST(Recorder, SoundKeepsInStepWithTheClock) {
     r->Push(p.view(), Clock::now());
   }
   std::this_thread::sleep_until(t0 + milliseconds(1500));
-  ASSERT_TRUE(r->Stop(err)) << err;
+  // Both streams last as long as the recording ran (a loaded machine may
+  // stop it later than planned).
+  const Clock::time_point end = Clock::now();
+  ASSERT_TRUE(r->Stop(err, end)) << err;
+  const double ran = std::chrono::duration<double>(end - t0).count();
   const mediaprobe::Media m = mediaprobe::Probe(o.path);
   ASSERT_TRUE(m.audio() && m.video());
-  EXPECT_NEAR(m.audio()->duration, 1.5, 0.2);
-  EXPECT_NEAR(m.video()->duration, 1.5, 0.2);
+  EXPECT_NEAR(m.audio()->duration, ran, 0.2);
+  EXPECT_NEAR(m.video()->duration, ran, 0.2);
 }
 
 TEST(Recorder, FailuresAreReportedAndLeaveNoFile) {
@@ -251,15 +255,19 @@ TEST(Recorder, DestroyedWhileRunningFinishesTheFile) {
   o.width = 64;
   o.height = 48;
   std::string err;
+  const Clock::time_point start = Clock::now() - milliseconds(1000);
   {
     auto r = Recorder::Open(o, err);
     ASSERT_TRUE(r) << err;
-    r->Start(Clock::now() - milliseconds(1000));
+    r->Start(start);
     r->Push(Picture(64, 48).view(), Clock::now());
   }
+  const double ran = std::chrono::duration<double>(Clock::now() - start).count();
   const mediaprobe::Media m = mediaprobe::Probe(o.path);
   ASSERT_TRUE(m.ok);
-  EXPECT_NEAR(m.duration, 1.0, 0.2);
+  // Finished at the destruction: a second and what the machine took more.
+  EXPECT_GE(m.duration, 0.8);
+  EXPECT_LE(m.duration, ran + 0.2);
 }
 
 TEST(AudioDevices, ModesOfTheTestSeam) {

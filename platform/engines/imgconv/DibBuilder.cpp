@@ -15,8 +15,7 @@ DibBuilder::~DibBuilder() {
 
 bool DibBuilder::Start(int64_t width, int64_t height, int bitCount, uint32_t tableEntries,
                        int32_t xppm, int32_t yppm, uint32_t compression, uint32_t imageBytes) {
-  if (handle_ != nullptr || width <= 0 || height <= 0 || width > 0x7FFFFFFF ||
-      height > 0x7FFFFFFF || tableEntries > 256)
+  if (handle_ != nullptr || !win::DecodedSizeAllowed(width, height) || tableEntries > 256)
     return false;
   const bool compressed = compression == BI_RLE8 || compression == BI_RLE4;
   const uint32_t row = win::DibRowBytes(width, bitCount);

@@ -6,6 +6,7 @@
 
 #include "win/dib.h"
 #include "win/globalmem.h"
+#include "win/imagelimits.h"
 
 namespace imgconv {
 

@@ -1,7 +1,8 @@
 // JPEG files (libjpeg-turbo): grey images become 8-bit grey bitmaps, colour
 // images 24-bit (decoded straight into the bitmap as BGR), CMYK and YCCK
 // images are turned into RGB. A file that ends before its image does is
-// refused, as is any decoding error.
+// refused, as is any decoding error and a picture above the decoded-size
+// limit.
 #include <csetjmp>
 #include <cstdio>
 #include <vector>
@@ -25,9 +26,12 @@ struct JpegError {
   std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
 }
 
+// The file ends early, or its scan data stops at a marker before the image
+// is whole (a cut file with an end marker put back).
 void OnMessage(j_common_ptr cinfo, int level) {
   auto* err = reinterpret_cast<JpegError*>(cinfo->err);
-  if (level < 0 && err->mgr.msg_code == JWRN_JPEG_EOF) err->truncated = true;
+  if (level < 0 && (err->mgr.msg_code == JWRN_JPEG_EOF || err->mgr.msg_code == JWRN_HIT_MARKER))
+    err->truncated = true;
 }
 
 // State that must survive a jump out of the decoder.
@@ -57,6 +61,11 @@ bool Decode(JpegJob* job) {
   jpeg_create_decompress(&cinfo);
   jpeg_stdio_src(&cinfo, job->file);
   jpeg_read_header(&cinfo, TRUE);
+  // Refused before the decoder allocates anything for the picture.
+  if (!win::DecodedSizeAllowed(cinfo.image_width, cinfo.image_height)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
   const bool grey = cinfo.num_components == 1;
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGR;

@@ -48,6 +48,7 @@ bool Decode(PngJob* job, png_structp png, png_infop info) {
   png_uint_32 width = 0, height = 0;
   int depth = 0, colour = 0, interlace = 0;
   png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
+  if (!win::DecodedSizeAllowed(width, height)) return false;
   int32_t xppm = 0, yppm = 0;
   png_uint_32 rx = 0, ry = 0;
   int unit = 0;

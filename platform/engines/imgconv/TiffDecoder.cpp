@@ -233,8 +233,7 @@ HGLOBAL DecodeTiff(const char* path) {
   if (!tif) return nullptr;
   TIFF* t = tif.get();
   const TiffInfo info = ReadInfo(t);
-  if (info.width == 0 || info.height == 0 || info.width > 0x7FFFFFFF || info.height > 0x7FFFFFFF)
-    return nullptr;
+  if (!win::DecodedSizeAllowed(info.width, info.height)) return nullptr;
   const bool plainStrips = !info.tiled && info.orientation == ORIENTATION_TOPLEFT &&
                            info.sampleFormat == SAMPLEFORMAT_UINT &&
                            (info.spp == 1 || info.planar == PLANARCONFIG_CONTIG);

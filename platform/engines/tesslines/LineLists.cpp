@@ -143,7 +143,13 @@ _seg_regioninfo* SegmentCjk(ReaderSet& readers, const CjkModels& models, HGLOBAL
       auto seg = std::make_unique<SegBlock>();
       seg->model = model;
       seg->cells = cells;
-      const Box box{b->left, b->top, b->right, b->bottom};
+      // Held within a margin round the page before it is padded or
+      // measured: no sum overflows, and a block off the page stays off it.
+      constexpr int kMargin = 1024;
+      const Box box{std::clamp(b->left, -kMargin, width + kMargin),
+                    std::clamp(b->top, -kMargin, height + kMargin),
+                    std::clamp(b->right, -kMargin, width + kMargin),
+                    std::clamp(b->bottom, -kMargin, height + kMargin)};
       if (cells) {
         std::vector<Box> columns;
         if (!reader->FindLines(page, box, true, &columns)) return nullptr;

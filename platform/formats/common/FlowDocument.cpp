@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "records/doccoordinates.h"
 #include "win/atomicfile.h"
 #include "win/codepage.h"
 #include "win/messagebox.h"
@@ -56,8 +57,8 @@ bool ReadDocument(const DocPage* pages, int32_t letter, std::vector<FlowPage>* o
   out->clear();
   for (const DocPage* p = pages; p != nullptr; p = p->next) {
     FlowPage page;
-    page.width = p->width;
-    page.height = p->height;
+    page.width = HeldDocCoordinate(p->width);
+    page.height = HeldDocCoordinate(p->height);
     page.dpi = p->dpi > 0 ? p->dpi : 300;
     for (int i = 0; p->items != nullptr && i < p->itemCount; ++i) {
       const DocItem& item = p->items[i];
@@ -70,10 +71,10 @@ bool ReadDocument(const DocPage* pages, int32_t letter, std::vector<FlowPage>* o
         const auto& t = *static_cast<const DocTextBlock*>(item.object);
         FlowBlock b;
         b.vertical = (t.flags & kDocTextVertical) != 0;
-        b.left = t.left;
-        b.top = t.top;
-        b.width = t.width;
-        b.height = t.height;
+        b.left = HeldDocCoordinate(t.left);
+        b.top = HeldDocCoordinate(t.top);
+        b.width = HeldDocCoordinate(t.width);
+        b.height = HeldDocCoordinate(t.height);
         b.fontSize = t.fontSize;
         for (std::string& l : SplitLines(t.text)) {
           std::u16string u = win::ToUtf16(l, cp);
@@ -85,13 +86,13 @@ bool ReadDocument(const DocPage* pages, int32_t letter, std::vector<FlowPage>* o
         if (t.cellCount <= 0 || t.cells == nullptr) continue;
         FlowBlock b;
         b.isTable = true;
-        b.left = t.left;
-        b.top = t.top;
-        b.width = t.width;
-        b.height = t.height;
+        b.left = HeldDocCoordinate(t.left);
+        b.top = HeldDocCoordinate(t.top);
+        b.width = HeldDocCoordinate(t.width);
+        b.height = HeldDocCoordinate(t.height);
         for (int c = 0; c < t.cellCount; ++c) {
-          b.table.rows = std::max(b.table.rows, t.cells[c].row + 1);
-          b.table.columns = std::max(b.table.columns, t.cells[c].column + 1);
+          b.table.rows = std::max(b.table.rows, HeldDocCoordinate(t.cells[c].row) + 1);
+          b.table.columns = std::max(b.table.columns, HeldDocCoordinate(t.cells[c].column) + 1);
         }
         // Grids come from the page's layout; a corrupt one must not make a
         // huge sheet.

@@ -16,6 +16,7 @@
 
 #include "hid/BtnSenseConfig.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/Waiting.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ TEST(BtnSense, PressesOfListedKeysReachTheCallbackUntilClosed) {
   ASSERT_EQ(OpenCmdControl(&Record), 0);
 
   int writer = -1;
-  for (auto until = std::chrono::steady_clock::now() + 2s; writer < 0 && std::chrono::steady_clock::now() < until;) {
+  for (auto until = std::chrono::steady_clock::now() + testsupport::kHangLimit; writer < 0 && std::chrono::steady_clock::now() < until;) {
     writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // fails until the library has opened it
     if (writer < 0) std::this_thread::sleep_for(10ms);
   }
@@ -89,7 +90,7 @@ TEST(BtnSense, PressesOfListedKeysReachTheCallbackUntilClosed) {
   WriteKey(writer, KEY_Z, 1);  // not in the table
   WriteKey(writer, KEY_B, 1);
   WriteKey(writer, KEY_C, 1);
-  for (auto until = std::chrono::steady_clock::now() + 2s;
+  for (auto until = std::chrono::steady_clock::now() + testsupport::kHangLimit;
        Codes().size() < 3 && std::chrono::steady_clock::now() < until;)
     std::this_thread::sleep_for(10ms);
   EXPECT_EQ(Codes(), (std::vector<int>{84, 86, 87}));
@@ -132,7 +133,7 @@ TEST(BtnSense, CloseFromTheCallbackEndsTheCallbacks) {
   g_closeCalls = 0;
   ASSERT_EQ(OpenCmdControl(&CloseFromCallback), 0);
   int writer = -1;
-  for (auto until = std::chrono::steady_clock::now() + 2s; writer < 0 && std::chrono::steady_clock::now() < until;) {
+  for (auto until = std::chrono::steady_clock::now() + testsupport::kHangLimit; writer < 0 && std::chrono::steady_clock::now() < until;) {
     writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
     if (writer < 0) std::this_thread::sleep_for(10ms);
   }
@@ -147,7 +148,7 @@ TEST(BtnSense, CloseFromTheCallbackEndsTheCallbacks) {
     ev[i + 1].type = EV_SYN;
   }
   ASSERT_EQ(::write(writer, ev, sizeof ev), static_cast<ssize_t>(sizeof ev));
-  for (auto until = std::chrono::steady_clock::now() + 2s; g_closeCalls == 0 && std::chrono::steady_clock::now() < until;)
+  for (auto until = std::chrono::steady_clock::now() + testsupport::kHangLimit; g_closeCalls == 0 && std::chrono::steady_clock::now() < until;)
     std::this_thread::sleep_for(10ms);
   std::this_thread::sleep_for(100ms);  // time for a second callback that must not come
   EXPECT_EQ(g_closeCalls, 1);

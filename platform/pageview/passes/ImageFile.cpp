@@ -10,6 +10,7 @@
 
 #include "pageview/passes/JpegCodec.h"
 #include "win/atomicfile.h"
+#include "win/imagelimits.h"
 
 namespace pageview {
 namespace {
@@ -174,6 +175,41 @@ Resolution TiffResolution(std::string_view b) {
   return {};
 }
 
+// The picture size a PNG, BMP or TIFF header claims; false when the header
+// says none (the decoder then has the last word).
+bool DeclaredSize(std::string_view b, int64_t* width, int64_t* height) {
+  if (IsPng(b) && b.size() >= 24) {
+    *width = Be32(b, 16);
+    *height = Be32(b, 20);
+    return true;
+  }
+  if (IsBmp(b)) {
+    *width = static_cast<int32_t>(Le32(b, 18));
+    const int64_t h = static_cast<int32_t>(Le32(b, 22));
+    *height = h < 0 ? -h : h;
+    return true;
+  }
+  if (IsTiff(b)) {
+    const bool le = b[0] == 'I';
+    auto u16 = [&](size_t o) { return le ? Le16(b, o) : Be16(b, o); };
+    auto u32 = [&](size_t o) { return le ? Le32(b, o) : Be32(b, o); };
+    const size_t ifd = u32(4);
+    if (ifd > b.size() || b.size() - ifd < 2) return false;
+    const size_t count = u16(ifd);
+    if ((b.size() - ifd - 2) / 12 < count) return false;
+    int found = 0;
+    for (size_t i = 0; i < count; ++i) {
+      const size_t e = ifd + 2 + i * 12;
+      const uint16_t tag = u16(e), type = u16(e + 2);
+      if ((tag != 256 && tag != 257) || (type != 3 && type != 4)) continue;
+      (tag == 256 ? *width : *height) = type == 3 ? u16(e + 8) : u32(e + 8);
+      ++found;
+    }
+    return found == 2;
+  }
+  return false;
+}
+
 std::string LowerExtension(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   const size_t dot = path.find_last_of('.');
@@ -216,6 +252,10 @@ LoadedImage DecodeImage(std::string_view bytes) {
         break;
     }
   }
+  // A header that claims a picture past the limit is refused before the
+  // decoder allocates it.
+  int64_t width = 0, height = 0;
+  if (DeclaredSize(bytes, &width, &height) && !win::DecodedSizeAllowed(width, height)) return {};
   const cv::Mat buf(1, static_cast<int>(bytes.size()), CV_8UC1, const_cast<char*>(bytes.data()));
   try {
     out.image = cv::imdecode(buf, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "win/imagelimits.h"
+
 namespace pageview {
 namespace {
 
@@ -43,6 +45,11 @@ JpegDecodeResult DecodeJpeg(std::string_view bytes, cv::Mat* bgr, Resolution* re
   jpeg_create_decompress(&d);
   jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&d, TRUE);
+  // Refused before anything is allocated for the picture.
+  if (!win::DecodedSizeAllowed(d.image_width, d.image_height)) {
+    jpeg_destroy_decompress(&d);
+    return JpegDecodeResult::kBroken;
+  }
   if (d.jpeg_color_space == JCS_CMYK || d.jpeg_color_space == JCS_YCCK) {
     jpeg_destroy_decompress(&d);
     return JpegDecodeResult::kUnsupported;
@@ -86,6 +93,11 @@ JpegDecodeResult DecodeJpegRows(std::string_view bytes, Resolution* resolution, 
   jpeg_create_decompress(&d);
   jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&d, TRUE);
+  // Refused before anything is allocated for the picture.
+  if (!win::DecodedSizeAllowed(d.image_width, d.image_height)) {
+    jpeg_destroy_decompress(&d);
+    return JpegDecodeResult::kBroken;
+  }
   if (d.jpeg_color_space == JCS_CMYK || d.jpeg_color_space == JCS_YCCK) {
     jpeg_destroy_decompress(&d);
     return JpegDecodeResult::kUnsupported;

@@ -4,6 +4,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "testsupport/PictureBombs.h"
 #include "testsupport/TempDir.h"
 
 namespace {
@@ -52,6 +53,31 @@ TEST(ImageFile, BadInputReadsAsNothing) {
   for (const char* name : {"cut.jpg", "text.jpg", "empty.png", "missing.png"}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(LoadImageFile(dir / name).image.empty());
+  }
+}
+
+// Each format with its header claiming 30,000 x 20,000 pixels reads as
+// nothing, before anything is allocated for the picture.
+TEST(ImageFile, PictureClaimingAGiantSizeReadsAsNothing) {
+  testsupport::TempDir dir;
+  auto claim = [](const std::string& name, std::string b) {
+    const std::string ext = name.substr(name.find('.'));
+    if (ext == ".jpg") return testsupport::JpegClaiming(b, 30000, 20000);
+    if (ext == ".png") return testsupport::PngClaiming(b, 30000, 20000);
+    if (ext == ".tif") return testsupport::TiffClaiming(b, 30000, 20000);
+    for (int i = 0; i < 4; ++i) {  // BMP: width and height, little-endian
+      b[18 + i] = static_cast<char>(30000 >> (8 * i));
+      b[22 + i] = static_cast<char>(20000 >> (8 * i));
+    }
+    return b;
+  };
+  for (const char* name : {"a.jpg", "c.png", "d.bmp", "e.tif"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(SaveImageFile(dir / name, Gradient(), {300, 300}));
+    const std::string giant = claim(name, testsupport::ReadFile(dir / name));
+    ASSERT_FALSE(giant.empty());
+    testsupport::WriteFile(dir / ("giant" + std::string(name)), giant);
+    EXPECT_TRUE(LoadImageFile(dir / ("giant" + std::string(name))).image.empty());
   }
 }
 

@@ -78,17 +78,14 @@ TEST(PdfLib, UnendedOrUnwritableDocumentLeavesNoFileAndOldOneUntouched) {
   EXPECT_EQ(ReadFile(out), "old bytes");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 
-  // A folder that does not exist refuses the document; a save that cannot
-  // be renamed into place (a folder of the name) reports failure.
+  // A folder that does not exist, or a folder of the name, refuses the
+  // document at once.
   p = api->PDF_new();
   EXPECT_NE(api->PDF_begin_document(p, W(dir / "none/x.pdf").c_str(), u""), 1);
   api->PDF_delete(p);
   std::filesystem::create_directory(dir / "taken.pdf");
   p = api->PDF_new();
-  ASSERT_EQ(api->PDF_begin_document(p, W(dir / "taken.pdf").c_str(), u""), 1);
-  api->PDF_begin_page_ext(p, 100, 100, u"");
-  api->PDF_end_page_ext(p, u"");
-  EXPECT_EQ(api->PDF_end_document(p, u""), 0);
+  EXPECT_NE(api->PDF_begin_document(p, W(dir / "taken.pdf").c_str(), u""), 1);
   api->PDF_delete(p);
   EXPECT_TRUE(std::filesystem::is_directory(dir / "taken.pdf"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3);

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "testsupport/Waiting.h"
+
 namespace {
 
 constexpr UINT WM_TEST = WM_USER + 0x3D0;
@@ -33,7 +35,7 @@ class Receiver : public QObject, public ui::MessageTarget {
   }
 };
 
-void PumpUntil(const std::function<bool()>& done, int ms = 5000) {
+void PumpUntil(const std::function<bool()>& done, int ms = testsupport::kHangLimitMs) {
   QElapsedTimer t;
   t.start();
   while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

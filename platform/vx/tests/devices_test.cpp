@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "testsupport/TempDir.h"
+#include "testsupport/Waiting.h"
 #include "vx/Device.h"
 #include "vx/ImageStore.h"
 #include "vx/VirtualCamera.h"
@@ -36,7 +37,7 @@ struct Recorder {
   cv::Size size;
 
   template <class Pred>
-  bool WaitFor(Pred pred, std::chrono::milliseconds timeout = 5s) {
+  bool WaitFor(Pred pred, std::chrono::milliseconds timeout = testsupport::kHangLimit) {
     std::unique_lock lock(mutex);
     return changed.wait_for(lock, timeout, pred);
   }

@@ -1,12 +1,17 @@
 #include "win/atomicfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
+#include "testsupport/SpecialFiles.h"
 #include "testsupport/TempDir.h"
 
 namespace {
@@ -68,6 +73,99 @@ TEST(AtomicFile, FailedRenameReportsAndKeepsWhatWasThere) {
   EXPECT_NE(r.error, 0);
   EXPECT_EQ(ReadFile(dir / "Config.xml/inside"), "kept");
   EXPECT_EQ(EntriesIn(dir.path()), 1u);  // the temporary file is gone
+}
+
+bool IsFifo(const std::string& p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+TEST(AtomicFile, FifosAreWrittenInPlace) {
+  TempDir dir;
+  for (const char* name : {"out.fifo", "link.txt"}) {
+    SCOPED_TRACE(name);
+    testsupport::FifoReader reader(dir / "out.fifo");
+    ASSERT_TRUE(reader.Made());
+    if (std::string(name) == "link.txt") std::filesystem::create_symlink(dir / "out.fifo", dir / name);
+    ASSERT_TRUE(win::WriteFileAtomically(dir / name, std::string_view("page text")).ok);
+    EXPECT_EQ(reader.Text(), "page text");
+    EXPECT_TRUE(IsFifo(dir / "out.fifo"));
+    EXPECT_EQ(EntriesIn(dir.path()), std::string(name) == "link.txt" ? 2u : 1u);  // no temporary file
+    std::filesystem::remove(dir / "out.fifo");
+    std::filesystem::remove(dir / "link.txt");
+  }
+  // A writer that takes a path writes into the FIFO itself; a replacer that
+  // ends without Commit() leaves it there.
+  testsupport::FifoReader reader(dir / "out.fifo");
+  {
+    win::AtomicFileReplacer r(dir / "out.fifo");
+    ASSERT_TRUE(r.InPlace());
+    ASSERT_EQ(r.TempPath(), dir / "out.fifo");
+    std::FILE* f = std::fopen(r.TempPath().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("whole", f);
+    std::fclose(f);
+    EXPECT_TRUE(r.Commit().ok);
+  }
+  EXPECT_EQ(reader.Text(), "whole");
+  { win::AtomicFileReplacer dropped(dir / "out.fifo"); }
+  EXPECT_TRUE(IsFifo(dir / "out.fifo"));
+}
+
+TEST(AtomicFile, CharacterDevicesAreWrittenInPlaceAndStay) {
+  TempDir dir;
+  struct stat before;
+  ASSERT_EQ(stat("/dev/null", &before), 0);
+  std::filesystem::create_symlink("/dev/null", dir / "null.txt");
+  std::vector<std::string> targets = {dir / "null.txt"};
+  if (testsupport::MakeOwnNullDevice(dir / "own")) {
+    std::filesystem::create_symlink(dir / "own", dir / "own.txt");
+    targets.push_back(dir / "own");
+    targets.push_back(dir / "own.txt");
+  }
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    EXPECT_TRUE(win::WriteFileAtomically(target, std::string_view("discarded")).ok);
+    { win::AtomicFileReplacer dropped(target); }
+    win::AtomicFileReplacer r(target);
+    EXPECT_TRUE(r.InPlace());
+    EXPECT_TRUE(r.Commit().ok);
+    EXPECT_TRUE(testsupport::IsCharDevice(target));
+  }
+  struct stat after;
+  ASSERT_EQ(stat("/dev/null", &after), 0);
+  EXPECT_TRUE(S_ISCHR(after.st_mode));
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_rdev, before.st_rdev);
+}
+
+TEST(AtomicFile, FoldersAndSocketsAreRefused) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "folder");
+  std::filesystem::create_directory_symlink(dir / "folder", dir / "folder-link");
+  const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(s, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string sock = dir / "sock";
+  ASSERT_LT(sock.size(), sizeof addr.sun_path);
+  std::strcpy(addr.sun_path, sock.c_str());
+  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  for (const char* name : {"folder", "folder-link", "sock"}) {
+    SCOPED_TRACE(name);
+    const win::AtomicWriteResult r = win::WriteFileAtomically(dir / name, std::string_view("x"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error, 0);
+    EXPECT_NE(r.message.find(std::string(name) == "sock" ? "a socket" : "a folder"), std::string::npos)
+        << r.message;
+    win::AtomicFileReplacer replacer(dir / name);
+    EXPECT_TRUE(replacer.TempPath().empty());
+    EXPECT_FALSE(replacer.Commit().ok);
+  }
+  close(s);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
+  EXPECT_EQ(EntriesIn(dir / "folder"), 0u);
+  EXPECT_EQ(EntriesIn(dir.path()), 3u);  // nothing written beside them
 }
 
 TEST(AtomicFile, ReplacerCommitsOrCleansUp) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "testsupport/TempDir.h"
+#include "testsupport/Waiting.h"
 
 namespace {
 
@@ -22,9 +23,9 @@ TEST(Shell, StartsAProgramWithItsArgumentsAndFolder) {
   const auto r = win::StartProgram(script, {"a b", "$HOME;rm -rf x"}, dir.path());
   ASSERT_TRUE(r.ok) << r.error;
   const std::string out = dir / "out.txt";
-  for (int i = 0; i < 200 && testsupport::ReadFile(out).empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(testsupport::ReadFile(out), "a b|$HOME;rm -rf x|" + dir.path());
+  const std::string expected = "a b|$HOME;rm -rf x|" + dir.path();
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::ReadFile(out) == expected; }))
+      << testsupport::ReadFile(out);
 }
 
 TEST(Shell, ReportsWhatCannotStart) {
@@ -47,9 +48,7 @@ TEST(Shell, OpeningAnExecutableStartsIt) {
   testsupport::WriteFile(script, "#!/bin/sh\ntouch started\n");
   chmod(script.c_str(), 0755);
   ASSERT_TRUE(win::ShellOpen(script).ok);
-  for (int i = 0; i < 200 && access((dir / "started").c_str(), F_OK) != 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(access((dir / "started").c_str(), F_OK), 0);
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return access((dir / "started").c_str(), F_OK) == 0; }));
 }
 
 }  // namespace

@@ -9,13 +9,15 @@
 #include <QElapsedTimer>
 #include <QLocalSocket>
 
+#include "testsupport/Waiting.h"
+
 namespace {
 
 std::string UniqueName(const char* what) {
   return std::string("scan desk test ") + what + " " + std::to_string(getpid());
 }
 
-bool SpinUntil(const std::function<bool()>& done, int ms = 3000) {
+bool SpinUntil(const std::function<bool()>& done, int ms = testsupport::kHangLimitMs) {
   QElapsedTimer t;
   t.start();
   while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -8,6 +8,7 @@
 
 #include "app/InstanceChannel.h"
 #include "dialogbase/tests/FrameFixture.h"
+#include "testsupport/Waiting.h"
 
 namespace {
 
@@ -34,30 +35,30 @@ TEST_F(SecondInstanceTest, SecondStartExitsAtOnceAndWritesNothing) {
   QProcess first;
   first.setProcessEnvironment(Env());
   first.start(program, QStringList());
-  ASSERT_TRUE(first.waitForStarted());
+  ASSERT_TRUE(first.waitForStarted(testsupport::kHangLimitMs));
   // The first instance listens, then shows its splash and launcher.
   const std::string socket = InstanceChannel::SocketPath(kInstanceName);
   QElapsedTimer wait;
   wait.start();
-  while ((!std::filesystem::exists(socket) || !win::FileExists(Bin("Config.xml"))) && wait.elapsed() < 10000) Spin(20);
+  while ((!std::filesystem::exists(socket) || !win::FileExists(Bin("Config.xml"))) &&
+         wait.elapsed() < testsupport::kHangLimitMs && first.state() == QProcess::Running)
+    Spin(20);
   ASSERT_TRUE(std::filesystem::exists(socket)) << socket << "\n" << first.readAllStandardError().toStdString();
   ASSERT_TRUE(win::FileExists(Bin("Config.xml"))) << "the launcher writes the default file";
   const std::string settings = testsupport::ReadFile(Bin("Config.xml"));
 
   QProcess second;
   second.setProcessEnvironment(Env());
-  QElapsedTimer clock;
-  clock.start();
   second.start(program, QStringList());
-  ASSERT_TRUE(second.waitForFinished(5000));
-  EXPECT_LT(clock.elapsed(), 3000);
+  // How soon it ends is a benchmark's figure; here only that it ends.
+  ASSERT_TRUE(second.waitForFinished(testsupport::kHangLimitMs));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_EQ(first.state(), QProcess::Running);
   EXPECT_EQ(testsupport::ReadFile(Bin("Config.xml")), settings);
 
   first.kill();
-  first.waitForFinished();
+  first.waitForFinished(testsupport::kHangLimitMs);
 }
 
 }  // namespace

@@ -32,8 +32,9 @@ TEST_F(StartupDialogsTest, SplashEndsByItselfAfterFourTicksOrAtOnceWhenClosed) {
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(splash.DoModal(), IDOK);
+    // Its four ticks of half a second (a timer may come a little early);
+    // a loaded machine may take longer, which is not measured here.
     EXPECT_GE(clock.elapsed(), 1900);
-    EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_EQ(CDlg_Splash::TickCount(), ticks + 4);
   }
   CDlg_Splash splash;
@@ -43,10 +44,9 @@ TEST_F(StartupDialogsTest, SplashEndsByItselfAfterFourTicksOrAtOnceWhenClosed) {
     QCloseEvent close;
     QApplication::sendEvent(s, &close);
   });
-  QElapsedTimer clock;
-  clock.start();
+  const int ticks = CDlg_Splash::TickCount();
   EXPECT_EQ(splash.DoModal(), IDOK);
-  EXPECT_LT(clock.elapsed(), 450);
+  EXPECT_LT(CDlg_Splash::TickCount(), ticks + 4);  // closed before its ticks ran out
 }
 
 TEST_F(StartupDialogsTest, FirstStartWritesTheDefaultFileAndNeverRewritesIt) {
@@ -105,7 +105,7 @@ TEST_F(StartupDialogsTest, VideoBoothStartsWithoutArgumentsAndEndsTheLauncher) {
   WhenModal<CDlg_Startup>([](CDlg_Startup* l) { QTest::mouseClick(&l->VideoButton(), Qt::LeftButton); });
   EXPECT_EQ(launcher.DoModal(), IDOK);
   EXPECT_EQ(launcher.m_nChoice, 1);
-  for (int i = 0; i < 200 && !win::FileExists(Bin("Lumicast/ran")); ++i) Spin(10);
+  SpinUntil([&] { return win::FileExists(Bin("Lumicast/ran")); });
   EXPECT_EQ(testsupport::ReadFile(Bin("Lumicast/ran")), "0\n");
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testsupport/TempDir.h"
+#include "testsupport/Waiting.h"
 #include "win/paths.h"
 
 namespace {
@@ -74,12 +75,8 @@ TEST_F(ProgramFolder, CompanionStartsFromItsSubFolderWithoutArguments) {
   MakeProgram("lumicast/Lumicast", "#!/bin/sh\necho \"[$#]\" > \"$(dirname \"$0\")/ran\"\n", 0755);
   const win::LaunchResult r = startup::StartCompanion(startup::kChoiceVideoBooth);
   ASSERT_TRUE(r.ok) << r.error;
-  std::string ran;
-  for (int i = 0; i < 200 && ran.empty(); ++i) {
-    ran = testsupport::ReadFile(dir_ / "lumicast/ran");
-    if (ran.empty()) usleep(10000);
-  }
-  EXPECT_EQ(ran, "[0]\n");
+  testsupport::WaitUntil([&] { return !testsupport::ReadFile(dir_ / "lumicast/ran").empty(); });
+  EXPECT_EQ(testsupport::ReadFile(dir_ / "lumicast/ran"), "[0]\n");
 }
 
 TEST_F(ProgramFolder, MissingOrUnstartableCompanionIsReported) {

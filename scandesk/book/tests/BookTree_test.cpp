@@ -426,7 +426,7 @@ TEST_F(BookTest, UnsafeNodesAreMarkedAndNeverWrittenThrough) {
   {
     BoxAnswerer answer({true});
     Select(book);
-    QTest::qWait(50);
+    SpinUntil([&] { return !answer.seen().empty(); });
     ASSERT_EQ(answer.seen().size(), 1u);
     EXPECT_TRUE(NamesB(answer.seen()[0].message)) << U8(answer.seen()[0].message);
   }
@@ -436,7 +436,7 @@ TEST_F(BookTest, UnsafeNodesAreMarkedAndNeverWrittenThrough) {
     QImage page(400, 300, QImage::Format_RGB32);
     page.fill(Qt::white);
     EXPECT_NE(m.list.AppendFile(page, book, u"", u"B", false), 0);
-    QTest::qWait(50);
+    SpinUntil([&] { return !answer.seen().empty(); });
     ASSERT_GE(answer.seen().size(), 1u);
     EXPECT_TRUE(NamesB(answer.seen()[0].message)) << U8(answer.seen()[0].message);
   }

@@ -59,7 +59,7 @@ TEST_F(DeskewAnimationTest, TimerPlaysTheTurnAndTheFlightThenCloses) {
       forced = true;
       dialog.EndDialog(IDCANCEL);
     });
-    guard.start(10000);
+    guard.start(testsupport::kHangLimitMs);  // only a hang reaches it
     dialog.DoModal();
     EXPECT_FALSE(forced);
     EXPECT_EQ(dialog.AnglesDrawn(), c.turn);

@@ -129,7 +129,8 @@ class IntakeTest : public PreviewTest {
   void Settle(FakeMainWindow& m) {
     QElapsedTimer t;
     t.start();
-    while (m.preview.RunningFlattens() > 0 && t.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (m.preview.RunningFlattens() > 0 && t.elapsed() < testsupport::kHangLimitMs)
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
     Spin(50);
   }
 
@@ -213,13 +214,11 @@ TEST_F(IntakeTest, TheNewPagesTileShowsItsThumbnailAfterTheCaptureAndEachRotatio
   ASSERT_EQ(bookA_->pages.GetSize(), 3);
   PageRecord* page = bookA_->pages.GetAt(2);
   m.list.EnsurePageVisible(page);
-  Spin(50);
-  EXPECT_LT(TileDifferenceFromFile(m, page), 12.0) << "after the capture";
+  EXPECT_TRUE(SpinUntil([&] { return TileDifferenceFromFile(m, page) < 12.0; })) << "after the capture";
   // A turn and the turn back, as the page jobs do them (off the GUI thread).
   for (const int filter : {1, 2}) {
     std::thread([&] { m.preview.ApplyFilterToPage(page, filter); }).join();
-    Spin(50);
-    EXPECT_LT(TileDifferenceFromFile(m, page), 12.0) << "after filter " << filter;
+    EXPECT_TRUE(SpinUntil([&] { return TileDifferenceFromFile(m, page) < 12.0; })) << "after filter " << filter;
   }
 }
 
@@ -440,11 +439,11 @@ TEST_F(IntakeTest, KilledDuringCapturesConfigHoldsEveryReturnedPage) {
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_also_run_disabled_tests", "--gtest_filter=IntakeTest.DISABLED_CaptureLoopChild"});
-    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForStarted(testsupport::kHangLimitMs));
     QByteArray out;
     QElapsedTimer t;
     t.start();
-    while (!out.contains("READY") && t.elapsed() < 20000 && child.state() == QProcess::Running) {
+    while (!out.contains("READY") && t.elapsed() < testsupport::kHangLimitMs && child.state() == QProcess::Running) {
       child.waitForReadyRead(100);
       out += child.readAllStandardOutput();
     }
@@ -452,7 +451,7 @@ TEST_F(IntakeTest, KilledDuringCapturesConfigHoldsEveryReturnedPage) {
     // The kill lands among the captures: after the first one is filed, at a
     // random moment (a loaded machine captures slowly).
     t.restart();
-    while (!out.contains("FILED ") && t.elapsed() < 20000 && child.state() == QProcess::Running) {
+    while (!out.contains("FILED ") && t.elapsed() < testsupport::kHangLimitMs && child.state() == QProcess::Running) {
       child.waitForReadyRead(5);
       out += child.readAllStandardOutput();
     }
@@ -463,7 +462,7 @@ TEST_F(IntakeTest, KilledDuringCapturesConfigHoldsEveryReturnedPage) {
       out += child.readAllStandardOutput();
     }
     child.kill();
-    child.waitForFinished(10000);
+    child.waitForFinished(testsupport::kHangLimitMs);
     out += child.readAllStandardOutput();
 
     std::string config;

@@ -32,7 +32,7 @@ class FlattenTest : public PreviewTest {
     return m;
   }
 
-  bool WaitForEnds(size_t count, int ms = 30000) {
+  bool WaitForEnds(size_t count, int ms = testsupport::kHangLimitMs) {
     QElapsedTimer t;
     t.start();
     while (ends_.size() < count && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -120,7 +120,7 @@ TEST_F(FlattenTest, ALibraryFailureLeavesTheSourceAndTheFailurePictureAndAsks) {
   ASSERT_EQ(m.preview.AutoFlatCurrentPage(0, 1, 0, 0, 0), 0);
   ASSERT_TRUE(WaitForEnds(1));
   EXPECT_EQ(ends_[0].result, -1);
-  Spin(100);
+  SpinUntil([&] { return !answer.seen().empty(); });
   ASSERT_EQ(answer.seen().size(), 1u);
   EXPECT_EQ(answer.seen()[0].message, m.AppData().UiTexts()[UiTextId::MessageBox_FlatFailTooltip]);
   EXPECT_EQ(m.attention, 1);
@@ -178,7 +178,7 @@ TEST_F(FlattenTest, AnEmptySingleViewDoesNothing) {
   m.preview.m_strSingleImage = U(S("noextension"));
   BoxAnswerer answer({true});
   EXPECT_EQ(m.preview.AutoFlatCurrentPage(0, 1, 0, 0, 0), -4);
-  Spin(50);
+  SpinUntil([&] { return !answer.seen().empty(); });
   EXPECT_EQ(answer.seen().size(), 1u);
 }
 

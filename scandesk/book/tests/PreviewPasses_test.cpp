@@ -76,7 +76,7 @@ TEST_F(PassesTest, ColourChangeRemakesTheHalvesFromTheSourceHalvesOrChangesNothi
   {
     BoxAnswerer answer({true});
     EXPECT_EQ(m.preview.ChangeCurrentPageColorMode(1), -1);
-    Spin(50);
+    SpinUntil([&] { return !answer.seen().empty(); });
     EXPECT_EQ(answer.seen().size(), 1u);
   }
   testsupport::WriteFile(S("p1_right.jpg"), sourceRight);

@@ -22,11 +22,12 @@
 #include "vx/VxTesting.h"
 #include "vx/vx.h"
 #include "win/atomicfile.h"
+#include "testsupport/Waiting.h"
 
 namespace {
 
 template <class Pred>
-bool WaitUntil(Pred pred, int ms = 5000) {
+bool WaitUntil(Pred pred, int ms = testsupport::kHangLimitMs) {
   QElapsedTimer timer;
   timer.start();
   while (!pred()) {

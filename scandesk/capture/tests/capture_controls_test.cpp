@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QScreen>
 #include <QGuiApplication>
+#include <functional>
 #include <deque>
 #include <mutex>
 #include <cstdio>
@@ -35,6 +36,7 @@
 #include "roles/CaptureToolbarHost.h"
 #include "config/CAppData.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/Waiting.h"
 #include "ui/message.h"
 #include "vx/VxTesting.h"
 #include "win/messagebox.h"
@@ -44,8 +46,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Calls `sample` before every event of the object it filters.
+class StateSampler : public QObject {
+ public:
+  explicit StateSampler(std::function<void()> sample) : sample_(std::move(sample)) {}
+  void Sample() { sample_(); }
+  bool eventFilter(QObject*, QEvent*) override {
+    sample_();
+    return false;
+  }
+
+ private:
+  std::function<void()> sample_;
+};
+
 template <class Pred>
-bool WaitUntil(Pred pred, int ms = 6000) {
+bool WaitUntil(Pred pred, int ms = testsupport::kHangLimitMs) {
   QElapsedTimer timer;
   timer.start();
   while (!pred()) {
@@ -217,7 +233,7 @@ TEST_F(CaptureControls, ToolBarCapturesLandWhereTheScanTypeSays) {
   // Online recognition mode files nothing and says why.
   host.settings.OnProcessMode(4);
   host.toolbar.OnBnClickedCapture();
-  Pump(200);
+  WaitUntil([&] { return !boxes.empty(); });
   EXPECT_EQ(host.pages.messages.size(), n);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].message, u"Do not take photos in OCR option, please select other items!");
@@ -246,19 +262,26 @@ TEST_F(CaptureControls, PageScanCountsDownCapturesOnceAndStopStartLeavesOneWorke
   Open();
   std::vector<int> progress;
   std::vector<COLORREF> colors;
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
+  // The panel's state is sampled at every event it receives: each status or
+  // progress message finds what the one before it left, however late the
+  // GUI thread gets to them on a loaded machine.
+  StateSampler sampler([&] {
     if (progress.empty() || progress.back() != host.autoScan.Progress()) progress.push_back(host.autoScan.Progress());
     if (colors.empty() || colors.back() != host.autoScan.StatusColor()) colors.push_back(host.autoScan.StatusColor());
   });
-  watch.start(1);
+  host.autoScan.installEventFilter(&sampler);
+  sampler.Sample();
   host.settings.OnAutoPageScan();
   EXPECT_EQ(host.uiMode, uimode::kAutoScan);
   EXPECT_FALSE(host.toolbar.isVisible());
   EXPECT_TRUE(host.autoScan.isVisible());
-  ASSERT_TRUE(WaitUntil([&] { return host.pages.messages.size() == 1 && host.autoScan.Progress() == 0 &&
-                                     host.autoScan.StatusColor() == RGB(255, 255, 255) && progress.size() > 3; }));
-  watch.stop();
+  ASSERT_TRUE(WaitUntil([&] {
+    sampler.Sample();
+    return host.pages.messages.size() == 1 && host.autoScan.Progress() == 0 &&
+           host.autoScan.StatusColor() == RGB(255, 255, 255) && progress.size() > 3;
+  }));
+  host.autoScan.removeEventFilter(&sampler);
+  ASSERT_GE(progress.size(), 4u);
   EXPECT_EQ(host.pages.messages[0], WM_SCAN_APPEND_BACK);
   EXPECT_EQ(std::vector<int>(progress.end() - 4, progress.end()), (std::vector<int>{10, 20, 30, 0}));
   const std::vector<COLORREF> seen{RGB(255, 255, 255), RGB(255, 255, 0), RGB(0, 255, 0), RGB(255, 255, 255)};
@@ -290,7 +313,7 @@ TEST_F(CaptureControls, ZoomSliderAndWheelAgree) {
   EXPECT_NEAR(host.camera.m_dZoom, 1.44, 1e-9);
   EXPECT_EQ(host.scale.Slider().value(), 2);  // zoom keys leave the slider
   // The label goes at the third 500 ms tick.
-  ASSERT_TRUE(WaitUntil([&] { return !host.camera.IsZoomLabelShown(); }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return !host.camera.IsZoomLabelShown(); }));
 }
 
 TEST_F(CaptureControls, ScanSettingsRules) {

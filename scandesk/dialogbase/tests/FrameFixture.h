@@ -18,6 +18,7 @@
 
 #include "dialogbase/CDlg_MessageBox.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/Waiting.h"
 #include "win/paths.h"
 
 class FrameTest : public ::testing::Test {
@@ -98,4 +99,12 @@ inline void Spin(int ms) {
   QElapsedTimer t;
   t.start();
   while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Processes events until `done` holds; the limit only catches a hang.
+inline bool SpinUntil(const std::function<bool()>& done, int ms = testsupport::kHangLimitMs) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  return done();
 }

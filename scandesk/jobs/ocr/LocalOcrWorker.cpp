@@ -168,19 +168,26 @@ void LocalOcrWorker::Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     const size_t queued = jobs_.size();
     if (queued == 0) continue;
-    if (queued == 1) {
-      if (cancelRequested_) {
-        jobs_.clear();
-        lock.unlock();
+    // Nothing may leave this thread (the program would end): a pass that
+    // throws ends as a call the exports could not finish.
+    try {
+      if (queued == 1) {
+        if (cancelRequested_) {
+          jobs_.clear();
+          lock.unlock();
+        } else {
+          const OcrJob job = jobs_.front();
+          jobs_.pop_front();
+          lock.unlock();
+          RecognizeJob(job);
+        }
       } else {
-        const OcrJob job = jobs_.front();
-        jobs_.pop_front();
         lock.unlock();
-        RecognizeJob(job);
+        RecognizeAllToOneFile();
       }
-    } else {
-      lock.unlock();
-      RecognizeAllToOneFile();
+    } catch (...) {
+      if (lock.owns_lock()) lock.unlock();
+      Finish(kOcrCancelled, {});
     }
     doneEvent_.Set();
   }

@@ -105,7 +105,7 @@ std::vector<std::string> OnlineResultLines(OnlineKind kind, const Json::Value& r
   return lines;
 }
 
-bool ParseJsonObject(const std::string& text, Json::Value* out) {
+bool ParseJsonObject(const std::string& text, Json::Value* out) try {
   Json::CharReaderBuilder builder;
   builder["collectComments"] = true;
   builder["failIfExtra"] = true;
@@ -116,6 +116,10 @@ bool ParseJsonObject(const std::string& text, Json::Value* out) {
   if (!root.isObject()) return false;
   *out = std::move(root);
   return true;
+} catch (const std::exception&) {
+  // The reader throws for what it will not read (nesting past its stack
+  // limit) and on exhausted memory: such a reply is no JSON object either.
+  return false;
 }
 
 WriteResult WriteOnlineResult(OnlineKind kind, const std::string& replyAnsi,

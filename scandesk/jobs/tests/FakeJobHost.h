@@ -88,7 +88,10 @@ class FakeJobHost : public JobHost {
   void ResetCurrentPageId() override {}
   PageRecord* CurrentPage() override { return current; }
   int AutoFlatCurrentPage(BYTE, BYTE, BYTE, BYTE, BYTE) override { return flattenResult; }
-  int AutoCurveDots(BYTE) override { return flattenResult; }
+  int AutoCurveDots(BYTE) override {
+    if (throwInCurveDots) throwInCurveDots();
+    return flattenResult;
+  }
   int ReflattenCurrentPage(BYTE, BYTE, BYTE) override { return flattenResult; }
   int FlattenPreviewFiles(const std::u16string&, const std::u16string&, const std::u16string&, BYTE, int, BYTE,
                           BYTE, BYTE, BYTE) override {
@@ -160,6 +163,7 @@ class FakeJobHost : public JobHost {
   BookNode* book = nullptr;
   BookNode* selected = nullptr;
   int flattenResult = 0;
+  std::function<void()> throwInCurveDots;  // what job 7 meets, when set
   bool saveResult = true;
   int saves = 0, refreshes = 0;
   std::map<std::u16string, int> refuse;

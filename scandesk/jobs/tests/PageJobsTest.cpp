@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <map>
+#include <new>
+#include <stdexcept>
 
 #include "jobs/WaittingCore.h"
 #include "tests/FakeJobHost.h"
@@ -171,6 +173,26 @@ TEST_F(PageJobsTest, PreviewJobsReportFailure) {
     EXPECT_EQ(one.ProgressText(), c.text) << c.job << " " << c.result;
     EXPECT_EQ(one.resultCode, c.resultCode) << c.job;
     EXPECT_EQ(one.ShouldStayOpen(), c.text == u"Fail") << c.job;
+  }
+}
+
+TEST_F(PageJobsTest, AJobThatThrowsFailsAndSaysWhatStoppedIt) {
+  struct Case {
+    std::function<void()> thrower;
+    std::u16string said;
+  } cases[] = {{[] { throw std::runtime_error("the camera went away"); }, u"the camera went away"},
+               {[] { throw std::bad_alloc(); }, u"bad_alloc"},
+               {[] { throw 7; }, u"unexpected error"}};
+  for (const Case& c : cases) {
+    WaittingCore one;
+    one.SetHost(&host);
+    host.throwInCurveDots = c.thrower;
+    one.jobCode = 7;
+    EXPECT_NO_THROW(one.ProcessWaittingModeJob());
+    EXPECT_EQ(one.ProgressText(), u"Fail");
+    ASSERT_EQ(one.Problems().size(), 1u);
+    EXPECT_NE(one.Problems()[0].find(c.said), std::u16string::npos) << U8(one.Problems()[0]);
+    EXPECT_TRUE(one.ShouldStayOpen());
   }
 }
 

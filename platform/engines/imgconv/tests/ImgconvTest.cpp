@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "Fixtures.h"
+#include "testsupport/PictureBombs.h"
 #include "testsupport/TempDir.h"
 
 namespace {
@@ -211,6 +212,36 @@ TEST_F(ImgconvTest, PngPalettesTransparencyAndDepths) {
     EXPECT_EQ(fixtures::HeaderOf(dib).biBitCount, c.bits) << c.what;
     for (int x = 0; x < c.spec.width; ++x) EXPECT_EQ(PixelOf(dib, x, 0), c.expect(x)) << c.what << " " << x;
     GlobalFree(dib);
+  }
+}
+
+// A good file of each kind decodes; the same file with its header claiming
+// 30,000 x 20,000 pixels is refused before anything is allocated for it, as
+// is a JPEG cut in half with its end marker put back.
+TEST_F(ImgconvTest, PicturesClaimingAGiantSizeAndCutJpegsGiveNull) {
+  std::vector<uint8_t> noise(64 * 64 * 3);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 7919 % 251);
+  fixtures::WriteJpeg(tmp_ / "a.jpg", 64, 64, 3, noise, 300);
+  fixtures::WritePng(tmp_ / "a.png", {.width = 4, .height = 1}, {1, 2, 3, 4});
+  fixtures::WriteTiff(tmp_ / "a.tif", {{.width = 20, .height = 3, .data = std::vector<uint8_t>(60, 9)}});
+  const std::string jpeg = testsupport::ReadFile(tmp_ / "a.jpg");
+  const struct {
+    const char* name;
+    std::string bytes;
+  } bombs[] = {
+      {"giant.jpg", testsupport::JpegClaiming(jpeg, 30000, 20000)},
+      {"giant.png", testsupport::PngClaiming(testsupport::ReadFile(tmp_ / "a.png"), 30000, 20000)},
+      {"giant.tif", testsupport::TiffClaiming(testsupport::ReadFile(tmp_ / "a.tif"), 30000, 20000)},
+      {"cut.jpg", jpeg.substr(0, jpeg.size() / 2) + "\xFF\xD9"},
+  };
+  for (const char* good : {"a.jpg", "a.png", "a.tif"}) {
+    HGLOBAL dib = DecodeFile(good);
+    EXPECT_NE(dib, nullptr) << good;
+    GlobalFree(dib);
+  }
+  for (const auto& b : bombs) {
+    ASSERT_FALSE(b.bytes.empty()) << b.name;
+    EXPECT_EQ(DecodeBytes(b.name, b.bytes), nullptr) << b.name;
   }
 }
 

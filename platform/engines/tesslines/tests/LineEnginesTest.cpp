@@ -4,6 +4,8 @@
 // the refusals.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -278,6 +280,37 @@ TEST(LineEngines, RefuseWhatTheyCannotRead) {
   TQ_CHN40_FreeSegInfo(nullptr);
   TQ_CHN40_FreeRgnInfo(nullptr);
   TQ_WESTREC_FREERGNINFO_ENGSTR(nullptr);
+}
+
+// Blocks of extreme sides, horizontal and vertical, through each CJK
+// segmentation and recognition: no sum of their sides overflows (the
+// sanitizer build stops on one) and every region is returned.
+TEST(LineEngines, ExtremeBlocksAreReadWithoutOverflow) {
+  const textpages::TextPage page = textpages::HorizontalPage(Script::Simplified, 600, 300, 1, 1);
+  PackedHandle image(page.image);
+  constexpr int kMin = INT_MIN, kMax = INT_MAX;
+  std::vector<_recblock> records = {{0, kMin, kMin, kMax, kMax, nullptr}, {1, kMin, kMin, kMax, kMax, nullptr},
+                                    {0, kMax, kMax, kMin, kMin, nullptr}, {1, kMax, 0, kMax, 299, nullptr},
+                                    {0, 0, kMin, 599, kMin, nullptr}};
+  for (size_t i = 0; i + 1 < records.size(); ++i) records[i].next = &records[i + 1];
+  using Seg = _seg_regioninfo* (*)(HGLOBAL, short, short, _recblock*, char*);
+  for (Seg seg : {Seg(TQ_CHN40_SegImg), Seg(TQ_JPN40_SegImg), Seg(TQ_KR40_SegImg)}) {
+    _seg_regioninfo* regions = seg(image.handle.get(), image.Width(), image.Height(), records.data(), kFolder);
+    ASSERT_NE(regions, nullptr);
+    int count = 0;
+    for (const _seg_regioninfo* r = regions; r != nullptr; r = r->next) ++count;
+    EXPECT_EQ(count, static_cast<int>(records.size()));
+    if (seg == Seg(TQ_CHN40_SegImg)) {
+      _regioninfo* result = TQ_CHN40_Recog(regions, image.handle.get(), image.Width(), image.Height(), kFolder,
+                                           'G', 0, 0, nullptr, nullptr);
+      TQ_CHN40_FreeRgnInfo(result);
+      TQ_CHN40_FreeSegInfo(regions);
+    } else if (seg == Seg(TQ_JPN40_SegImg)) {
+      TQ_JPN40_FreeSegInfo(regions);
+    } else {
+      TQ_KR40_FreeSegInfo(regions);
+    }
+  }
 }
 
 TEST(LineEngines, ChineseEngineStartsAndStopsAgain) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "testsupport/TempDir.h"
+#include "testsupport/Waiting.h"
 #include "ui/message.h"
 #include "vx/VxTesting.h"
 #include "vx/vx.h"
@@ -28,7 +29,7 @@ struct Arrivals {
 
   bool WaitFor(std::pair<int, int> wanted) {
     std::unique_lock lock(mutex);
-    return changed.wait_for(lock, 5s, [&] {
+    return changed.wait_for(lock, testsupport::kHangLimit, [&] {
       for (auto& e : events)
         if ((wanted.first < 0 || e.first == wanted.first) && e.second == wanted.second) return true;
       return false;

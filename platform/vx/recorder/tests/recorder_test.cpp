@@ -15,6 +15,7 @@
 
 #include "MediaProbe.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/Waiting.h"
 #include "vx/VxTesting.h"
 #include "vx/recorder/TextFit.h"
 #include "vx/recorder/vxVideoCap.h"
@@ -70,13 +71,13 @@ class VxRecorder : public ::testing::Test {
     vx::testing::SetVirtualCamera(pages.path(), 100000, 30);
     vxInitDevs(&OnDevice, &events);
     std::unique_lock lock(events.mutex);
-    ASSERT_TRUE(events.changed.wait_for(lock, 5s, [&] { return events.arrived >= 0; }));
+    ASSERT_TRUE(events.changed.wait_for(lock, testsupport::kHangLimit, [&] { return events.arrived >= 0; }));
     lock.unlock();
     device = vxCreateDevice(1, events.arrived);
     ASSERT_NE(device, 0);
     ASSERT_EQ(vxStartPreview(device, &OnFrame, &events, 0, 0, k1600x1200, 2, 0, 0, 0, 2), 1);
     lock.lock();
-    ASSERT_TRUE(events.changed.wait_for(lock, 5s, [&] { return events.frames > 0; }));
+    ASSERT_TRUE(events.changed.wait_for(lock, testsupport::kHangLimit, [&] { return events.frames > 0; }));
   }
   void TearDown() override {
     vxReleaseDevice(device);
@@ -102,12 +103,16 @@ class VxRecorder : public ::testing::Test {
   int device = 0;
 };
 
+// The file lasts from the start to the stop (a loaded machine may take
+// longer than planned between them), at the chosen rate.
 TEST_F(VxRecorder, TwoSecondsOfThePreviewAtTheChosenSizeAndRate) {
   const VideoCaptureParams p = Params(out / "clip.mp4");
   const int r = Prepared(p);
+  const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(vxVideoCapStart(r), 0);
   std::this_thread::sleep_for(2s);
   ASSERT_EQ(vxVideoCapStop(r), 0);
+  const double ran = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(vxDestroyVideoCap(r), 0);
 
   const mediaprobe::Media m = mediaprobe::Probe(p.path);
@@ -116,8 +121,9 @@ TEST_F(VxRecorder, TwoSecondsOfThePreviewAtTheChosenSizeAndRate) {
   EXPECT_EQ(m.video()->codec, "h264");
   EXPECT_EQ(m.video()->width, 800);
   EXPECT_EQ(m.video()->height, 600);
-  EXPECT_NEAR(m.duration, 2.0, 0.25);
-  EXPECT_NEAR(m.video()->frames, 60, 6);
+  EXPECT_GE(m.duration, 1.9);
+  EXPECT_LE(m.duration, ran + 0.1);
+  EXPECT_NEAR(m.video()->frames, 30 * m.duration, 3);
   EXPECT_EQ(m.audio(), nullptr);
 }
 
@@ -149,6 +155,7 @@ TEST_F(VxRecorder, RecordingsOutliveTheirCameraAndHandle) {
   const VideoCaptureParams destroyed = Params(out / "destroyed.wmv", 640, 480, 15);
   const int a = Prepared(unplugged);
   const int b = Prepared(destroyed);
+  const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(vxVideoCapStart(a), 0);
   ASSERT_EQ(vxVideoCapStart(b), 0);
   std::this_thread::sleep_for(500ms);
@@ -157,6 +164,7 @@ TEST_F(VxRecorder, RecordingsOutliveTheirCameraAndHandle) {
   EXPECT_EQ(vxVideoCapStop(a), 0);
   EXPECT_EQ(vxDestroyVideoCap(b), 0);
   EXPECT_EQ(vxDestroyVideoCap(a), 0);
+  const double ran = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   vx::testing::PlugVirtualCamera();
 
   for (const auto& p : {unplugged, destroyed}) {
@@ -164,7 +172,8 @@ TEST_F(VxRecorder, RecordingsOutliveTheirCameraAndHandle) {
     const mediaprobe::Media m = mediaprobe::Probe(p.path);
     ASSERT_TRUE(m.ok && m.video());
     EXPECT_EQ(m.video()->width, 640);
-    EXPECT_NEAR(m.duration, 1.5, 0.3);
+    EXPECT_GE(m.duration, 1.4);
+    EXPECT_LE(m.duration, ran + 0.1);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "capture/core/ResolutionList.h"
 #include "capture/core/ScanSettingsRules.h"
 #include "capture/core/Snapshot.h"
+#include "testsupport/Waiting.h"
 
 namespace capture {
 namespace {
@@ -183,7 +184,7 @@ class PageScan : public ::testing::Test {
   }
   // Feeds snapshots as the frame thread would until `done`.
   template <class Pred>
-  bool Feed(AutoPageScanner& s, Pred done, int ms = 3000) {
+  bool Feed(AutoPageScanner& s, Pred done, int ms = testsupport::kHangLimitMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
@@ -288,7 +289,7 @@ TEST_F(PageScan, AnOutsideStopEndsTheWorker) {
   AutoPageScanner scan(hooks);
   scan.Start();
   closing = true;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  const auto end = std::chrono::steady_clock::now() + testsupport::kHangLimit;
   while (scan.LiveWorkers() > 0 && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   EXPECT_EQ(scan.LiveWorkers(), 0);

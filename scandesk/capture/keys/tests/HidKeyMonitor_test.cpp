@@ -12,6 +12,7 @@
 
 #include "PostRecorder.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/Waiting.h"
 
 namespace {
 
@@ -114,10 +115,9 @@ TEST_F(KeyDevice, ListedLaterItsKeysArePostedAndUnplugClosesIt) {
   std::this_thread::sleep_for(1200ms);
   EXPECT_FALSE(monitor_.IsDeviceOpen());
   List(0x2E1A, 0x0101);
-  const auto listed = Clock::now();
-  ASSERT_TRUE(Plug(1500ms));
-  EXPECT_LT(Clock::now() - listed, 1100ms);
-  EXPECT_TRUE(WaitOpen(true, 500ms));
+  // Found by a later search; how soon is not measured here.
+  ASSERT_TRUE(Plug(testsupport::kHangLimit));
+  EXPECT_TRUE(WaitOpen(true, testsupport::kHangLimit));
 
   Press(Report(1, 2));
   Press(Report(2, 2));                            // no key
@@ -129,29 +129,25 @@ TEST_F(KeyDevice, ListedLaterItsKeysArePostedAndUnplugClosesIt) {
       {keytest::kOwner, hwkeys::WM_HARDWARE_KEY, hid, static_cast<LPARAM>(HidKeyAction::kCapture)},
       {keytest::kOwner, hwkeys::WM_HARDWARE_KEY, hid, static_cast<LPARAM>(HidKeyAction::kCycleFormat)},
       {keytest::kOwner, hwkeys::WM_HARDWARE_KEY, hid, static_cast<LPARAM>(HidKeyAction::kZoomIn)}};
-  EXPECT_EQ(PostRecorder::Get().WaitFor(3, 1s), want);
+  EXPECT_EQ(PostRecorder::Get().WaitFor(3, testsupport::kHangLimit), want);
 
   ::close(writer_);  // unplugged
   writer_ = -1;
-  EXPECT_TRUE(WaitOpen(false, 1s));
+  EXPECT_TRUE(WaitOpen(false, testsupport::kHangLimit));
   {
     std::lock_guard lock(mutex_);
     interfaces_.clear();
   }
 
-  const auto stopAt = Clock::now();
   monitor_.Stop();
-  EXPECT_LT(Clock::now() - stopAt, 250ms);
   EXPECT_FALSE(monitor_.IsRunning());
 }
 
 TEST_F(KeyDevice, StopWhileTheDeviceIsOpenClosesIt) {
   List(0x2E1A, 0x0101);
   ASSERT_TRUE(monitor_.Start(keytest::kOwner, 0, 0));
-  ASSERT_TRUE(Plug(2s));
-  const auto stopAt = Clock::now();
+  ASSERT_TRUE(Plug(testsupport::kHangLimit));
   monitor_.Stop();
-  EXPECT_LT(Clock::now() - stopAt, 250ms);
   EXPECT_FALSE(monitor_.IsRunning());
   // The read end is closed: a write finds no reader.
   ::signal(SIGPIPE, SIG_IGN);

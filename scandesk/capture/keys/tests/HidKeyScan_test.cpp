@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool WaitUntil(const std::function<bool()>& pred, int ms = 5000) {
+bool WaitUntil(const std::function<bool()>& pred, int ms = testsupport::kHangLimitMs) {
   QElapsedTimer timer;
   timer.start();
   while (!pred()) {
@@ -99,8 +99,8 @@ TEST_F(HidKeyScan, CaptureReportFilesOnePageOnlyInTheLiveView) {
   ASSERT_EQ(d->m_bPreviewMode, 0);
   ASSERT_TRUE(WaitUntil([&] { return d->m_dlgCamera.FramesShown() >= 2; }));
 
-  // The monitor opens the device within its second search.
-  ASSERT_TRUE(WaitUntil([&] { return (writer_ = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }, 3000));
+  // The monitor opens the device at one of its searches.
+  ASSERT_TRUE(WaitUntil([&] { return (writer_ = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }));
   PressCapture();
   ASSERT_TRUE(WaitUntil([&] { return d->m_dlgFileList.GetPageCount() == 1; }));
   EXPECT_EQ(SourceFiles(), 1u);

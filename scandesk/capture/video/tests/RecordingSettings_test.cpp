@@ -14,6 +14,7 @@
 #include "capture/CDlg_StartVideo.h"
 #include "capture/CaptureBoxes.h"
 #include "vx/VxTesting.h"
+#include "testsupport/Waiting.h"
 #include "win/messagebox.h"
 
 namespace {
@@ -29,7 +30,7 @@ void Pump(int ms) {
   }
 }
 
-bool WaitUntil(const std::function<bool()>& pred, int ms = 5000) {
+bool WaitUntil(const std::function<bool()>& pred, int ms = testsupport::kHangLimitMs) {
   QElapsedTimer timer;
   timer.start();
   while (!pred()) {
@@ -100,12 +101,16 @@ class RecordingSettings : public DialogTest {
     emit combo.activated(combo.currentIndex());
   }
 
-  // Records for `ms` from the tool bar; the recorded file.
-  std::string Record(int ms) {
+  // Records for at least `ms` from the tool bar; the recorded file.
+  // `ran` gets the seconds from the start to the end of the stop.
+  std::string Record(int ms, double* ran = nullptr) {
+    QElapsedTimer clock;
+    clock.start();
     toolbar.OnBnClickedRecordStart();
     EXPECT_TRUE(main_->camera.IsRecording());
     Pump(ms);
     toolbar.OnBnClickedRecordStop();
+    if (ran != nullptr) *ran = clock.elapsed() / 1000.0;
     EXPECT_FALSE(main_->camera.IsRecording());
     return main_->camera.RecordingPath();
   }
@@ -133,7 +138,8 @@ TEST_F(RecordingSettings, Mp4At720PAnd15FramesChosenInTheDialog) {
   for (const char* stored : {"<Format>MP4</Format>", "<Size>720P</Size>", "<FrameRate>15</FrameRate>"})
     EXPECT_NE(ConfigXml().find(stored), std::string::npos) << stored;  // written at close
 
-  const std::string file = Record(2000);
+  double ran = 0;
+  const std::string file = Record(2000, &ran);
   EXPECT_EQ(file, dir_ / "clip.MP4");
   const mediaprobe::Media m = mediaprobe::Probe(file);
   ASSERT_TRUE(m.ok) << file;
@@ -143,7 +149,9 @@ TEST_F(RecordingSettings, Mp4At720PAnd15FramesChosenInTheDialog) {
   EXPECT_EQ(m.video()->width, 1280);
   EXPECT_EQ(m.video()->height, 720);
   EXPECT_EQ(FrameRate(file), "15/1");
-  EXPECT_NEAR(m.duration, 2.0, 0.6);
+  // As long as it ran (a loaded machine may take longer than planned).
+  EXPECT_GE(m.duration, 1.4);
+  EXPECT_LE(m.duration, ran + 0.2);
   EXPECT_EQ(boxes.size(), 1u);  // the success box
 }
 

@@ -11,11 +11,12 @@
 #include "settings/tests/DialogFixture.h"
 #include "capture/CDlg_StartVideo.h"
 #include "settings/CDlg_Option.h"
+#include "testsupport/Waiting.h"
 #include "vx/VxTesting.h"
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& pred, int ms = 5000) {
+bool WaitUntil(const std::function<bool()>& pred, int ms = testsupport::kHangLimitMs) {
   QElapsedTimer timer;
   timer.start();
   while (!pred()) {

@@ -233,6 +233,53 @@ TEST_F(OnlineClientTest, FailuresGiveAMessageAndNoFile) {
   }
 }
 
+// Replies no job may take: nesting past the reader's limit (small, and as
+// large as a reply may be), a body over the limit and a reply cut in the
+// middle. Every job fails with its message and writes nothing; the process
+// goes on.
+TEST_F(OnlineClientTest, HostileRepliesFailEveryJobWithItsMessage) {
+  const std::string head = R"({"code": 0, "access_token": "t", "data": )";
+  auto nested = [&](size_t depth) { return head + std::string(depth, '[') + std::string(depth, ']') + "}"; };
+  const struct {
+    const char* name;
+    Response reply;
+  } replies[] = {
+      {"1,001 nested arrays", {Response::Mode::kAnswer, 200, nested(1001)}},
+      {"64 MiB of nesting", {Response::Mode::kAnswer, 200, nested((online::kMaxReplyBytes - head.size() - 1) / 2)}},
+      {"a body over 64 MiB", {Response::Mode::kAnswer, 200, std::string(online::kMaxReplyBytes + 1, ' ')}},
+      {"a reply cut in the middle",
+       {Response::Mode::kCut, 200, R"({"code": 0, "access_token": "t", "data": {"clientId": "a", "clientSecret": "b"}})"}},
+  };
+  for (const auto& c : replies) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LE(c.reply.body.size(), online::kMaxReplyBytes + 1);
+    Start([&](const Request&) { return c.reply; });
+    ui_.messages.clear();
+    EXPECT_EQ(online::GetAccessToken(client_), "");
+    EXPECT_EQ(ui_.messages.size(), 1u) << ui_.AllMessages();
+    ui_.messages.clear();
+    EXPECT_FALSE(online::RequestSmsCode(client_, u"13800000000"));
+    EXPECT_EQ(ui_.messages.size(), 1u) << ui_.AllMessages();
+    int flag = 1;
+    EXPECT_FALSE(online::QuickRegister(client_, u"13800000000", u"1234", &flag));
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(app_.Settings().TQOnlineOcrClientId, online::AnsiToWide(kId));
+    server_.reset();
+
+    Start([&](const Request& r) {
+      if (r.target == "/api/oauth/token") return Response{Response::Mode::kAnswer, 200, "{\"access_token\": \"t\"}"};
+      return c.reply;
+    });
+    const std::string out = dir_ / "out.docx";
+    ui_.outputs = {out};
+    ui_.messages.clear();
+    EXPECT_FALSE(online::OnlineRecognizeFormula(client_, MakePage()));
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(ui_.messages.size(), 1u) << ui_.AllMessages();
+    server_.reset();
+  }
+}
+
 TEST_F(OnlineClientTest, NothingIsSentWithoutHostCredentialsOrImage) {
   Start(Service({{"/api/ocr/ticketReco", "{}"}}));
   online::OnlinePage page = MakePage();

@@ -181,7 +181,8 @@ void Server::Serve(int fd) {
   const std::string reason = r.status == 200 ? "OK" : "Error";
   const std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " + reason +
                           "\r\nContent-Type: " + r.contentType + "\r\nContent-Length: " +
-                          std::to_string(r.body.size()) + "\r\nConnection: close\r\n\r\n" + r.body;
+                          std::to_string(r.body.size()) + "\r\nConnection: close\r\n\r\n" +
+                          (r.mode == Response::Mode::kCut ? r.body.substr(0, r.body.size() / 2) : r.body);
   SSL_write(ssl, out.data(), static_cast<int>(out.size()));
   SSL_shutdown(ssl);
   SSL_free(ssl);

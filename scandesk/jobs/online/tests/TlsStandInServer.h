@@ -30,7 +30,8 @@ struct Request {
 };
 
 struct Response {
-  enum class Mode { kAnswer, kDrop, kSlow };
+  // kCut: the headers announce the whole body, half of it is sent.
+  enum class Mode { kAnswer, kDrop, kSlow, kCut };
   Mode mode = Mode::kAnswer;
   int status = 200;
   std::string body;

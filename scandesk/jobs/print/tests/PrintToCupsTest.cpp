@@ -9,6 +9,7 @@
 
 #include "PrintFixture.h"
 #include "win/messagebox.h"
+#include "testsupport/Waiting.h"
 
 namespace {
 
@@ -57,8 +58,7 @@ TEST_F(PrintToCups, APrintLeavesTheQueuesDefaults) {
   ASSERT_EQ(dlg->result(), IDOK);
 
   // The job goes through the queue before its defaults are read again.
-  for (int i = 0; i < 300 && !Shell("lpstat -o '" + queue + "' 2>/dev/null").empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  testsupport::WaitUntil([&] { return Shell("lpstat -o '" + queue + "' 2>/dev/null").empty(); });
   EXPECT_EQ(Lines(Shell("lpstat -W completed -o '" + queue + "' 2>/dev/null")), jobsDone + 1);
   EXPECT_EQ(Defaults(queue, dir_.path()), before);
 }
