@@ -10,6 +10,7 @@
 #include "config/AppSettings.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
+#include "controls/CPathDialog.h"
 #include "dialogbase/DialogSkin.h"
 #include "controls/SkinImage.h"
 #include "win/messagebox.h"
@@ -183,6 +184,11 @@ std::optional<std::u16string> CDlg_StartVideo::ChooseSavePath(const std::u16stri
   const QString fmt = Q(format);
   dialog.setNameFilter(QStringLiteral("File(*.%1)").arg(fmt));
   dialog.setDefaultSuffix(fmt);
+  // Where the last recording went, else Documents.
+  const AppSettings* s = Settings();
+  const std::u16string last = s ? s->SavePath : std::u16string();
+  const size_t slash = last.find_last_of(u'/');
+  dialog.setDirectory(Q(controls::StartFolder(slash == std::u16string::npos ? std::u16string() : last.substr(0, slash))));
   dialog.selectFile(Q(proposedName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return U(dialog.selectedFiles().front());

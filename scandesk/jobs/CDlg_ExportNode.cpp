@@ -248,7 +248,8 @@ void CDlg_ExportNode::CollectCheckedNodes() {
 
 void CDlg_ExportNode::OnExport() {
   const std::u16string title = MainUiTexts()[UiTextId::Tooltip_ChooseDstDir];
-  controls::CPathDialog chooser(this, nullptr, title, u"*.*", 9);
+  const AppSettings* settings = Settings();
+  controls::CPathDialog chooser(this, nullptr, title, settings ? Trim(settings->ExportDirectory) : std::u16string(), 9);
   if (chooser.DoModal() != 1) return;  // the dialog stays open
   if (AppSettings* s = Settings()) s->ExportDirectory = Trim(chooser.GetPathName());
   CollectCheckedNodes();

@@ -440,6 +440,8 @@ void CDlg_Option::OnLanguageChanged() {
   CAppData& data = m_host.AppData();
   data.SetLanguageMode(mode);
   data.LoadUiTexts(mode);
+  // The video booth starts in the scanner's language.
+  WriteLanguageModeToRegistry(mode);
   ui::SetQtLanguage(mode == kChineseLanguageMode, QString::fromStdString(win::ProgramFolder()));
   ApplyTexts();
   m_host.ApplyTitleTexts();
@@ -579,7 +581,7 @@ void CDlg_Option::OnBrowseOutputDir() {
   if (dialogs::ShowMessage(this, Text(UiTextId::MessageBox_Warning), Text(UiTextId::MessageBox_SetOutputDir), true,
                            true) != IDOK)
     return;
-  const std::optional<std::u16string> chosen = booksfolder::ChooseFolder(this);
+  const std::optional<std::u16string> chosen = booksfolder::ChooseFolder(this, m_host.AppData().GetOutputDir());
   if (!chosen) return;
   CAppData& data = m_host.AppData();
   // The same folder again keeps the tree: its books are still there.

@@ -1,6 +1,6 @@
 // Every text of the main window, the options, OCR settings, import and
-// export dialogs and the message box fits its control, in Chinese and in
-// English, measured with the fonts the controls paint with over the staged
+// export dialogs and the message box fits its control and keeps clear of
+// the controls beside it, in Chinese and in English, measured with the fonts the controls paint with over the staged
 // skins and language files. With VELLOX_SHOT_DIR set, each is also written
 // there as a picture for a look by eye, with a file dialog.
 #include <QApplication>
@@ -87,9 +87,11 @@ TEST_F(LabelFitTest, EveryTextFitsItsControlInBothLanguages) {
     box->show();
     windows.push_back({"message_box", std::move(box)});
     EXPECT_EQ(controls::testing::Describe(controls::testing::CutTexts(*d)), "") << "main window";
+    EXPECT_EQ(controls::testing::Describe(controls::testing::TouchingTexts(*d)), "") << "main window";
     Shot(*d, lang + "_main");
     for (Window& w : windows) {
       EXPECT_EQ(controls::testing::Describe(controls::testing::CutTexts(*w.widget)), "") << w.name;
+      EXPECT_EQ(controls::testing::Describe(controls::testing::TouchingTexts(*w.widget)), "") << w.name;
       Shot(*w.widget, lang + "_" + w.name);
     }
     QFileDialog files(d.get(), QString(), QString::fromStdString(dir_.path()));
