@@ -5,10 +5,13 @@
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTimer>
 
+#include "annotation/Annotation.h"
 #include "app/Kiosko.h"
 #include "app/Language.h"
 #include "app/Messages.h"
@@ -16,6 +19,8 @@
 #include "recording/QScreenRecRect.h"
 #include "recording/QVideoRecordCfg.h"
 #include "settings/Folders.h"
+#include "view/QVideoView.h"
+#include "view/QViewBar.h"
 #include "tests/BoothFixture.h"
 #include "watermark/QWaterMarkWidget.h"
 
@@ -147,6 +152,57 @@ TEST_F(LanguagesTest, TheSystemsReasonsFollowTheLanguage) {
   lumicast::InfoBox(nullptr, "t", "/home/a/Documents: Permission denied");
   EXPECT_EQ(boxes, (QStringList{QString::fromUtf8("t//home/a/Documents: 权限不够"),
                                 "t//home/a/Documents: Permission denied"}));
+}
+
+// Pictures of every window of the booth in both languages, drawn with its
+// style sheet, for a look by eye: written only when VELLOX_SHOT_DIR names a
+// folder (under Xvfb for the desktop's fonts).
+TEST_F(LanguagesTest, Screenshots) {
+  const QByteArray out = qgetenv("VELLOX_SHOT_DIR");
+  if (out.isEmpty()) GTEST_SKIP() << "VELLOX_SHOT_DIR not set";
+  QFile sheet(":/Kiosko/Resources/ui.qss");
+  ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+  qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+  auto shot = [&](QWidget& w, const QString& name) {
+    w.show();
+    Spin(100);
+    w.grab().save(QString::fromUtf8(out) + "/" + name + ".png");
+  };
+  for (const auto& [language, lang] : {std::pair{UiLanguage::English, "en"}, std::pair{UiLanguage::Chinese, "zh"}}) {
+    Use(language);
+    const QString prefix = QString("booth_%1_").arg(lang);
+    Kiosko main;
+    main.resize(1000, 620);
+    shot(main, prefix + "main");
+    auto* view = main.findChild<QVideoView*>();
+    ASSERT_NE(view, nullptr);
+    view->viewBar()->show();
+    view->viewBar()->move(view->width() / 2 - view->viewBar()->width() / 2, view->height() - view->viewBar()->height());
+    shot(main, prefix + "main_bar");
+    QVideoRecordCfg record(1600, 1200);
+    record.setWindowTitle(QVideoView::tr("S36"));
+    shot(record, prefix + "record");
+    QWaterMarkWidget watermark(nullptr, 1600, 1200);
+    shot(watermark, prefix + "watermark");
+    QImageCompare compare(nullptr, nullptr);
+    shot(compare, prefix + "compare");
+    QScreenRecRect frame(nullptr);
+    shot(frame, prefix + "screen_frame");
+    textInputDialog text;
+    text.setWindowTitle(Annotation::tr("S86"));
+    text.setLabelText(Annotation::tr("87"));
+    text.setOkButtonText(Annotation::tr("S88"));
+    text.setCancelButtonText(Annotation::tr("S89"));
+    shot(text, prefix + "text_input");
+    QMessageBox box(QMessageBox::Information, QWaterMarkWidget::tr("S81"), QWaterMarkWidget::tr("S82"),
+                    QMessageBox::Ok);
+    shot(box, prefix + "message");
+    QMessageBox photo(QMessageBox::Information, QVideoView::tr("S51"), QVideoView::tr("S52"),
+                      QMessageBox::Open | QMessageBox::Cancel);
+    photo.setInformativeText(Documents() + "/001.jpg");
+    shot(photo, prefix + "photo_saved");
+  }
+  qApp->setStyleSheet(QString());
 }
 
 }  // namespace

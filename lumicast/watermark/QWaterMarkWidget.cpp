@@ -79,6 +79,7 @@ QWaterMarkWidget::QWaterMarkWidget(QWidget* parent, int frameWidth, int frameHei
   auto* bottom = new QHBoxLayout;
   bottom->addStretch();
   m_close = new QPushButton(tr("Close"), this);
+  m_close->setMinimumSize(90, 28);  // the sheet gives buttons no padding
   connect(m_close, &QPushButton::clicked, this, &QWidget::close);
   bottom->addWidget(m_close);
   box->addLayout(bottom);

@@ -66,6 +66,10 @@ std::u16string LanguageModeFromRegistry() {
   return LanguageModeFromRegistryValue(value);
 }
 
+bool IsChineseLanguageMode(std::u16string_view mode) {
+  return mode.empty() || mode == kChineseLanguageMode || mode == u"繁体";
+}
+
 bool IsPlainLanguageMode(std::u16string_view mode) {
   if (mode.empty() || mode == u"." || mode == u"..") return false;
   for (char16_t c : mode)

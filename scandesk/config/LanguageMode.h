@@ -23,6 +23,11 @@ std::u16string RegistryValueFromLanguageMode(std::u16string_view mode);
 // language; false when it could not be written.
 bool WriteLanguageModeToRegistry(std::u16string_view mode);
 
+// A Chinese interface ("中文", "繁体", or none yet, the built-in texts'):
+// the texts the system writes into its code in Chinese stand as they are;
+// any other gets their English.
+bool IsChineseLanguageMode(std::u16string_view mode);
+
 // A mode usable as a file name: one plain component, no separators, no
 // "." or "..", no control characters.
 bool IsPlainLanguageMode(std::u16string_view mode);

@@ -44,14 +44,7 @@ bool WaitUntil(const std::function<bool()>& done, int ms = kPatienceMs) {
 
 class CaptureRoadTest : public FrameTest {
  protected:
-  CaptureRoadTest() : home_("HOME", dir_ / "home") {
-    // The built program folder's files, but not what the program writes.
-    for (const auto& e : fs::directory_iterator(VELLOX_PROGRAM_DIR)) {
-      const std::string name = e.path().filename().string();
-      if (name == "Config.xml" || name == "vellox.log" || name.front() == '.') continue;
-      fs::create_symlink(e.path(), Bin(name));
-    }
-  }
+  CaptureRoadTest() : home_("HOME", dir_ / "home") { LinkProgramFolder(VELLOX_PROGRAM_DIR); }
   // Later tests see the camera as it plays by default.
   ~CaptureRoadTest() override {
     vx::testing::SetVirtualCamera(std::string(VELLOX_PROGRAM_DIR) + "/resource/democamera", 4000, 30);

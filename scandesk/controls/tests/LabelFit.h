@@ -93,8 +93,10 @@ inline std::vector<CutText> CutTexts(QWidget& root) {
   return out;
 }
 
-// A label whose painted text comes within `gap` pixels of another control
-// beside it: it fits its own box but runs into its neighbour.
+// A label whose painted text overlaps another control, or comes within
+// `gap` pixels of the one after it: it fits its own box but runs into its
+// neighbour. A box just before the text (a check box and its caption) is no
+// fault.
 struct TouchingText {
   std::string label;  // class, and where it sits in its window
   std::string text;
@@ -137,14 +139,15 @@ inline std::vector<TouchingText> TouchingTexts(QWidget& root, int gap = 3) {
     } else {
       continue;
     }
-    const QRect reach = painted.adjusted(-gap, 0, gap, 0);
+    const QRect reach = painted.adjusted(0, 0, gap, 0);
     const QRect own(w->mapTo(&root, QPoint(0, 0)), w->size());
     for (QWidget* o : all) {
       if (o == w || !shown(o) || qobject_cast<QGroupBox*>(o) || o->isAncestorOf(w) || w->isAncestorOf(o)) continue;
       const QRect other(o->mapTo(&root, QPoint(0, 0)), o->size());
       // Panels and backgrounds under the label are not neighbours.
       if (other.contains(own)) continue;
-      if (other.intersects(reach)) out.push_back({where(w), text.toStdString(), where(o)});
+      if (other.intersects(painted) || (other.intersects(reach) && other.left() > painted.left()))
+        out.push_back({where(w), text.toStdString(), where(o)});
     }
   }
   return out;
