@@ -1,7 +1,11 @@
 #include "app/Language.h"
 
+#include <QCoreApplication>
+#include <QTranslator>
+#include <memory>
 #include <vector>
 
+#include "ui/QtLanguage.h"
 #include "win/registry.h"
 
 namespace lumicast {
@@ -29,6 +33,24 @@ QString ReadRegistryLanguage() {
   }
   RegCloseKey(key);
   return result;
+}
+
+namespace {
+bool g_chinese = false;
+}  // namespace
+
+bool ChineseInstalled() { return g_chinese; }
+
+void InstallLanguage(UiLanguage language, const QString& folder) {
+  static std::unique_ptr<QTranslator> installed;
+  if (installed) QCoreApplication::removeTranslator(installed.get());
+  installed = std::make_unique<QTranslator>();
+  const bool chinese = language == UiLanguage::Chinese;
+  g_chinese = chinese;
+  installed->load(chinese ? "kiosko_zh.qm" : "kiosko_en.qm", folder);
+  QCoreApplication::installTranslator(installed.get());
+  // Qt's own buttons and dialogs, and the camera property page.
+  ui::SetQtLanguage(chinese, folder);
 }
 
 }  // namespace lumicast

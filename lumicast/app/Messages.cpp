@@ -3,17 +3,27 @@
 #include <QIcon>
 #include <QMessageBox>
 
+#include "app/Language.h"
+#include "win/reasons.h"
+
 namespace lumicast {
 namespace {
 BoxHook& Hook() {
   static BoxHook hook;
   return hook;
 }
+
+// The system's reasons a text holds, in the interface's language.
+QString InLanguage(const QString& text) {
+  if (!ChineseInstalled()) return text;
+  return QString::fromStdString(win::ReasonsInChinese(text.toStdString()));
+}
 }  // namespace
 
 void SetBoxHook(BoxHook hook) { Hook() = std::move(hook); }
 
-void InfoBox(QWidget* parent, const QString& title, const QString& text) {
+void InfoBox(QWidget* parent, const QString& title, const QString& message) {
+  const QString text = InLanguage(message);
   if (Hook().show) {
     Hook().show(title, text);
     return;
@@ -21,7 +31,8 @@ void InfoBox(QWidget* parent, const QString& title, const QString& text) {
   QMessageBox::information(parent, title, text, QMessageBox::Ok);
 }
 
-void InfoBox(QWidget* parent, const QString& title, const QString& text, const QString& button) {
+void InfoBox(QWidget* parent, const QString& title, const QString& message, const QString& button) {
+  const QString text = InLanguage(message);
   if (Hook().show) {
     Hook().show(title, text);
     return;

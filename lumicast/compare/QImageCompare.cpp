@@ -1,6 +1,7 @@
 #include "compare/QImageCompare.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -15,13 +16,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "settings/Folders.h"
+#include "settings/settingsStore.h"
 #include "view/QVideoView.h"
 
 namespace {
 
+// Opens where the booth's photos are, else in Documents.
 QStringList DefaultChooser(QWidget* parent) {
-  QFileDialog dialog(parent, "打开图片", ".");
-  dialog.setNameFilter("Images(*.png *.jpg *.jpeg *.bmp)");
+  QString start = lumicast::ReadFolder("image_path");
+  if (!QFileInfo(start).isDir()) start = lumicast::DocumentsFolder();
+  QFileDialog dialog(parent, QImageCompareChild::tr("Open a picture"), start);
+  dialog.setNameFilter(QImageCompareChild::tr("Pictures") + " (*.png *.jpg *.jpeg *.bmp)");
   // Linux names are case-sensitive: ".JPG" from a camera card must show too.
   dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
   dialog.setFileMode(QFileDialog::ExistingFiles);
@@ -125,7 +131,8 @@ void QImageCompareChild::rotateRight() {
 
 void QImageCompareChild::scan() {
   if (m_source == nullptr) return;
-  const QImage frame = m_source->currentFrame();
+  // The picture as the view shows it, turned with it.
+  const QImage frame = m_source->shownFrame();
   if (frame.isNull()) return;
   setPicture(QPixmap::fromImage(frame));
   m_scan->hide();
@@ -203,7 +210,7 @@ QImageCompare::QImageCompare(QWidget* parent, QVideoView* source) : QDialog(pare
   top->addStretch();
   auto* close = new QToolButton(this);
   close->setObjectName("toolClose");
-  close->setToolTip("关闭");
+  close->setToolTip(tr("Close"));
   close->setIcon(QIcon(":/Kiosko/Resources/close.png"));
   connect(close, &QToolButton::clicked, this, &QDialog::close);
   top->addWidget(close);

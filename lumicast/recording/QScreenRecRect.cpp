@@ -72,15 +72,15 @@ QScreenRecRect::QScreenRecRect(QWidget* parent) : QWidget(parent) {
   grab.init();
   m_handle = grab.create();
 
+  // Each size button is named for the size it gives the frame.
+  const QString area = tr("%1 × %2 pixels");
   m_start = MakeButton(this, "startscreenpre.png", "startscreenon.png", "triangle.png", tr("107"), true);
   m_full = MakeButton(this, "fullscreenarelpress.png", "fullscreenarelon.png", "fullscreenarelpress.png",
-                      QString::fromUtf8("全屏"));
-  m_one = MakeButton(this, "onearelpre.png", "onearelon.png", "onearelpre.png", QString::fromUtf8("全屏"));
-  m_two = MakeButton(this, "twoarelpre.png", "twoarelon.png", "twoarelon.png", QString::fromUtf8("全屏"));
-  m_three =
-      MakeButton(this, "threearelpre.png", "threearelon.png", "threearelpre.png", QString::fromUtf8("全屏"));
-  m_cancel = MakeButton(this, "closescreenpre.png", "closescreenon.png", "closescreenpre.png",
-                        QString::fromUtf8("取消"));
+                      tr("Full screen"));
+  m_one = MakeButton(this, "onearelpre.png", "onearelon.png", "onearelpre.png", area.arg(1024).arg(768));
+  m_two = MakeButton(this, "twoarelpre.png", "twoarelon.png", "twoarelon.png", area.arg(800).arg(600));
+  m_three = MakeButton(this, "threearelpre.png", "threearelon.png", "threearelpre.png", area.arg(640).arg(480));
+  m_cancel = MakeButton(this, "closescreenpre.png", "closescreenon.png", "closescreenpre.png", tr("Cancel"));
   for (QPushButton* b : {m_full, m_one, m_two, m_three}) b->setCheckable(true);
   m_two->setChecked(true);  // the frame starts at the area-two size
   connect(m_start, &QPushButton::clicked, this, &QScreenRecRect::StartScreenRecord);
@@ -260,9 +260,9 @@ void QScreenRecRect::setWightColorSlot() {
 
 void QScreenRecRect::setOpacitySlot() {
   QDialog dialog(this, Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
-  dialog.setWindowTitle(QString::fromUtf8("透明度"));
+  dialog.setWindowTitle(tr("Opacity"));
   dialog.setFixedSize(260, 100);
-  auto* group = new QGroupBox(QString::fromUtf8("透明度"), &dialog);
+  auto* group = new QGroupBox(tr("Opacity"), &dialog);
   auto* slider = new QSlider(Qt::Horizontal, group);
   slider->setRange(0, 100);
   slider->setValue(static_cast<int>(windowOpacity() * 100));
@@ -294,8 +294,8 @@ void QScreenRecRect::StartScreenRecord() {
   const QString documents = lumicast::DocumentsFolder();
   lumicast::MakeFolder(documents);  // the dialog opens there; a new account has none
   QString file = fileChooser() ? fileChooser()(this, &filter)
-                               : QFileDialog::getSaveFileName(this, QString::fromUtf8("保存为"), documents,
-                                                              kFilters, &filter);
+                               : QFileDialog::getSaveFileName(this, tr("Save the screen recording as"),
+                                                              documents, kFilters, &filter);
   if (file.isEmpty()) return;
   // A name without one of the four extensions gets the chosen filter's.
   static const QStringList kExtensions = {".mp4", ".wmv", ".flv", ".avi"};

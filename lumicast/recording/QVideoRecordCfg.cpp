@@ -1,7 +1,9 @@
 #include "recording/QVideoRecordCfg.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -10,11 +12,11 @@
 
 #include "recording/RecordingCalls.h"
 #include "recording/VideoRecordSettings.h"
+#include "settings/Folders.h"
 #include "settings/settingsStore.h"
 
 QVideoRecordCfg::QVideoRecordCfg(int frameWidth, int frameHeight, QWidget* parent)
     : QDialog(parent), m_frameWidth(frameWidth), m_frameHeight(frameHeight) {
-  QSettings* s = settingsStore();
   setMaximumWidth(400);
   auto* box = new QVBoxLayout;
   box->setSpacing(10);
@@ -33,7 +35,8 @@ QVideoRecordCfg::QVideoRecordCfg(int frameWidth, int frameHeight, QWidget* paren
   m_format = new QComboBox;
   m_format->setFixedWidth(100);
   for (const char* ext : lumicast::kVideoFormats) m_format->addItem(ext);
-  m_format->setCurrentIndex(s->value("video_format", 1).toInt());
+  // A stored choice outside a list reads as its default.
+  m_format->setCurrentIndex(lumicast::VideoFormatChoice());
   form->addRow(tr("S17"), m_format);
 
   m_size = new QComboBox;
@@ -41,20 +44,20 @@ QVideoRecordCfg::QVideoRecordCfg(int frameWidth, int frameHeight, QWidget* paren
   if (m_frameWidth != 0) {
     for (int w : lumicast::kVideoWidths)
       m_size->addItem(QString("%1*%2").arg(w).arg(lumicast::VideoHeight(w, m_frameWidth, m_frameHeight)));
-    m_size->setCurrentIndex(s->value("video_Size", 1).toInt());
+    m_size->setCurrentIndex(lumicast::VideoSizeChoice());
   }
   form->addRow(tr("S18"), m_size);
 
   m_rate = new QComboBox;
   m_rate->setFixedWidth(100);
   for (int r : lumicast::kVideoRates) m_rate->addItem(QString("%1").arg(r));
-  m_rate->setCurrentIndex(s->value("video_Rate", 3).toInt());
+  m_rate->setCurrentIndex(lumicast::VideoRateChoice());
   form->addRow(tr("S19"), m_rate);
 
   m_compress = new QComboBox;
   m_compress->setFixedWidth(100);
   m_compress->addItems({tr("S20"), tr("S21"), tr("S22")});
-  m_compress->setCurrentIndex(s->value("video_Compress", 1).toInt());
+  m_compress->setCurrentIndex(lumicast::VideoCompressChoice());
   form->addRow(tr("S23"), m_compress);
 
   m_mic = new QComboBox;
@@ -67,7 +70,7 @@ QVideoRecordCfg::QVideoRecordCfg(int frameWidth, int frameHeight, QWidget* paren
     name[sizeof name - 1] = '\0';
     m_mic->addItem(QString::fromUtf8(name));
   }
-  m_mic->setCurrentIndex(s->value("video_mic", 0).toInt());
+  if (mics > 0) m_mic->setCurrentIndex(lumicast::ReadChoice("video_mic", mics, 0));
   form->addRow(tr("S24"), m_mic);
 
   auto* buttons = new QHBoxLayout;
@@ -90,7 +93,9 @@ std::function<QString(QWidget*, const QString&)>& QVideoRecordCfg::folderChooser
 }
 
 void QVideoRecordCfg::change_clicked() {
-  const QString start = lumicast::VideoFolder();
+  // The chooser opens at the folder shown, else in Documents.
+  QString start = QDir::cleanPath(m_path->text().trimmed());
+  if (!QFileInfo(start).isAbsolute() || !QFileInfo(start).isDir()) start = lumicast::DocumentsFolder();
   const QString folder =
       folderChooser() ? folderChooser()(this, start)
                       : QFileDialog::getExistingDirectory(
@@ -104,11 +109,12 @@ void QVideoRecordCfg::change_clicked() {
 void QVideoRecordCfg::ok_clicked() {
   QSettings* s = settingsStore();
   s->setValue("video_path", m_path->text());
-  s->setValue("video_format", m_format->currentIndex());
-  s->setValue("video_Size", m_size->currentIndex());
-  s->setValue("video_Rate", m_rate->currentIndex());
-  s->setValue("video_Compress", m_compress->currentIndex());
-  s->setValue("video_mic", m_mic->currentIndex());
+  // A list without a choice (no camera size, no microphone) writes nothing.
+  const std::pair<const char*, QComboBox*> choices[] = {{"video_format", m_format}, {"video_Size", m_size},
+                                                         {"video_Rate", m_rate},     {"video_Compress", m_compress},
+                                                         {"video_mic", m_mic}};
+  for (const auto& [key, combo] : choices)
+    if (combo->currentIndex() >= 0) s->setValue(key, combo->currentIndex());
   accept();
 }
 

@@ -7,9 +7,12 @@
 
 namespace lumicast {
 
-QString VideoFolder() {
-  return settingsStore()->value("video_path", DocumentsFolder()).toString();
-}
+QString VideoFolder() { return ReadFolder("video_path"); }
+
+int VideoFormatChoice() { return ReadChoice("video_format", 4, 1); }
+int VideoSizeChoice() { return ReadChoice("video_Size", 4, 1); }
+int VideoRateChoice() { return ReadChoice("video_Rate", 4, 3); }
+int VideoCompressChoice() { return ReadChoice("video_Compress", kVideoCompressions, 1); }
 
 QString VideoFileName(const QString& folder, int format, const QDateTime& now) {
   if (format < 0 || format > 3) return {};

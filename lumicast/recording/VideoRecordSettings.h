@@ -11,9 +11,17 @@ namespace lumicast {
 inline constexpr const char* kVideoFormats[] = {"avi", "mp4", "flv", "wmv"};
 inline constexpr int kVideoWidths[] = {1024, 800, 640, 320};
 inline constexpr int kVideoRates[] = {10, 15, 20, 30};
+inline constexpr int kVideoCompressions = 3;
 
-// `video_path`, the Documents folder by default.
+// `video_path`, the Documents folder by default and in place of an
+// unusable value.
 QString VideoFolder();
+// The stored choices, each outside its list read as its default: format
+// (mp4), size (800), frame rate (30), compression (the middle one).
+int VideoFormatChoice();
+int VideoSizeChoice();
+int VideoRateChoice();
+int VideoCompressChoice();
 // The recording keeps the preview's aspect.
 inline int VideoHeight(int width, int frameWidth, int frameHeight) {
   return frameWidth == 0 ? 0 : frameHeight * width / frameWidth;

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 
 #include "settings/Folders.h"
@@ -30,6 +32,23 @@ QMatrix ReadMatrix(const QString& key, const QMatrix& fallback) {
   const QVariant v = settingsStore()->value(key, QVariant::fromValue(fallback));
   if (v.userType() == QMetaType::QMatrix) return v.value<QMatrix>();
   return QMatrix();
+}
+
+int ReadChoice(const QString& key, int count, int fallback) {
+  QSettings* s = settingsStore();
+  if (!s->contains(key)) return fallback;
+  bool number = false;
+  const int value = s->value(key).toInt(&number);
+  if (number && value >= 0 && value < count) return value;
+  s->setValue(key, fallback);
+  return fallback;
+}
+
+QString ReadFolder(const QString& key) {
+  const QString folder = settingsStore()->value(key).toString().trimmed();
+  const QFileInfo info(folder);
+  if (folder.isEmpty() || info.isRelative() || (info.exists() && !info.isDir())) return DocumentsFolder();
+  return QDir::cleanPath(folder);
 }
 
 }  // namespace lumicast

@@ -25,4 +25,13 @@ QSettings* OpenSettingsFile(const QString& path);
 // The matrix under `key`; a value that is not a matrix gives the identity.
 QMatrix ReadMatrix(const QString& key, const QMatrix& fallback);
 
+// The index stored under `key` among `count` choices; a missing one gives
+// `fallback`, and one outside 0 .. count - 1 (Kiosko.ini edited by hand)
+// gives `fallback` too and is written back as that.
+int ReadChoice(const QString& key, int count, int fallback);
+
+// The folder stored under `key`; a missing, empty or relative value, or
+// one that names a file, gives the Documents folder.
+QString ReadFolder(const QString& key);
+
 }  // namespace lumicast

@@ -142,6 +142,30 @@ TEST_F(CaptureTest, OutOfRangeSettingsAreClampedAndThePhotoIsSaved) {
   EXPECT_EQ(boxes, QStringList{"S51/S52\n" + Photo(1)});
 }
 
+// A folder value that names no folder (empty, relative, a file) gives
+// Documents, made when missing; a folder named in full is made and used.
+TEST_F(CaptureTest, AnUnusablePhotoFolderValueGivesDocuments) {
+  const QString file = QDir::tempPath() + "/lumicast-not-a-folder";
+  QFile(file).open(QIODevice::WriteOnly);
+  const struct {
+    QString value, folder;
+  } cases[] = {{"", Documents()}, {"  ", Documents()}, {"photos", Documents()}, {file, Documents()},
+               {Documents() + "/booth/photos", Documents() + "/booth/photos"}};
+  Start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value.toStdString());
+    QDir(Documents()).removeRecursively();
+    settingsStore()->setValue("image_path", c.value);
+    settingsStore()->remove("image_index");
+    boxes.clear();
+    view->capture_clicked();
+    const QString photo = QString::fromStdString(lumicast::PhotoPath(c.folder.toStdString(), 1));
+    EXPECT_TRUE(QFile::exists(photo)) << boxes.join("; ").toStdString();
+    EXPECT_EQ(boxes, QStringList{"S51/S52\n" + photo});
+  }
+  QFile::remove(file);
+}
+
 // A Documents folder the account may not write into: the box names the
 // photo's path and the system's reason.
 TEST_F(CaptureTest, AReadOnlyDocumentsFolderGivesABoxWithPathAndReason) {

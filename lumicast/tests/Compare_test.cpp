@@ -5,6 +5,8 @@
 
 #include "compare/QImageCompare.h"
 #include "tests/BoothFixture.h"
+#include "tests/ScriptedCamera.h"
+#include "view/QVideoView.h"
 
 namespace {
 
@@ -100,6 +102,27 @@ TEST_F(CompareTest, OpenLoadsOnlyTheFirstChosenFile) {
   pane.open();
   EXPECT_EQ(pane.picture().size(), QSize(30, 20));
   QImageCompareChild::setFileChooser(nullptr);
+}
+
+// The camera picture comes as the view shows it: turned a quarter to the
+// right, the frame's marked top-left corner is at the top right.
+TEST_F(CompareTest, TheCameraPictureIsTakenTurnedAsTheViewShowsIt) {
+  ScriptedCamera camera;
+  QVideoView view;
+  view.resize(1000, 570);
+  Spin();
+  camera.Plug(0);
+  Spin();
+  view.RotateRight_clicked();
+  camera.Deliver(0, ScriptedCamera::Pattern({1600, 1200}));
+  ASSERT_TRUE(WaitFor([&] { return !view.currentFrame().isNull(); }));
+  QImageCompareChild pane(nullptr, &view);
+  pane.resize(400, 600);
+  pane.scan();
+  const QImage picture = pane.picture().toImage();
+  ASSERT_EQ(picture.size(), QSize(1200, 1600));
+  EXPECT_EQ(QColor(picture.pixel(1190, 10)), QColor(Qt::red));
+  EXPECT_NE(QColor(picture.pixel(10, 10)), QColor(Qt::red));
 }
 
 }  // namespace

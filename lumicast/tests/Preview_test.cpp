@@ -1,6 +1,9 @@
 // Cameras arriving and leaving, the preview size, and frames from the
 // runtime's thread.
+#include <QFile>
 #include <QImage>
+#include <QPushButton>
+#include <cmath>
 #include <thread>
 
 #include "tests/BoothFixture.h"
@@ -152,6 +155,78 @@ TEST_F(PreviewTest, OneCameraPreviewsAtATimeAndTheOtherTakesOverWhenItGoes) {
   EXPECT_EQ(view->currentDevice(), first);
   EXPECT_TRUE(camera.Previewing(first));
   EXPECT_EQ(view->frameSize(), QSize(1600, 1200));
+}
+
+// A first start (no view transform stored) fits the first picture to the
+// view: the whole height, centred; a stored transform stays.
+TEST_F(PreviewTest, TheFirstPictureOfAFirstStartIsFitted) {
+  for (const bool stored : {false, true}) {
+    SCOPED_TRACE(stored);
+    settingsStore()->clear();
+    if (stored) settingsStore()->setValue("matrix", QMatrix(0.5, 0, 0, 0.5, 7, 3));
+    auto view = Open();
+    view->show();
+    camera.Plug(0);
+    Spin();
+    camera.Deliver(0, ScriptedCamera::Pattern({1600, 1200}));
+    ASSERT_TRUE(WaitFor([&] { return !view->currentFrame().isNull(); }));
+    Spin();
+    const QRectF shown = view->viewMatrix().mapRect(QRectF(0, 0, 1600, 1200));
+    if (stored) {
+      EXPECT_EQ(view->viewMatrix(), QMatrix(0.5, 0, 0, 0.5, 7, 3));
+    } else {
+      EXPECT_NEAR(shown.top(), 0, 1e-6);
+      EXPECT_NEAR(shown.height(), 570, 1e-6);
+      EXPECT_NEAR(shown.center().x(), 500, 1.0);
+    }
+    camera.Unplug(0);
+    Spin();
+  }
+}
+
+// Without a camera the buttons that need one are disabled and drawn faded
+// towards the bar (the photo button too); with one they look as before.
+TEST_F(PreviewTest, ButtonsThatCannotWorkLookDisabledUntilACameraComes) {
+  QFile sheet(":/Kiosko/Resources/ui.qss");
+  ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+  qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+  auto view = Open();
+  view->show();
+  QViewBar* bar = view->viewBar();
+  bar->show();
+  Spin();
+  const QList<QPushButton*> buttons = {bar->original, bar->adapt,   bar->ZoomIn,          bar->ZoomOut,
+                                       bar->rotate_left, bar->rotate_right, bar->video_attributes, bar->marking,
+                                       bar->watermark, bar->video_recording, bar->Compare,  bar->capture};
+  // How far a button's picture is from the bar's own colour, on average.
+  // As the bar paints it, around the button.
+  auto contrast = [bar](QPushButton* b) {
+    const QImage image = bar->grab(b->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb p = image.pixel(x, y);
+        sum += std::abs(qRed(p) - 64) + std::abs(qGreen(p) - 59) + std::abs(qBlue(p) - 59);
+      }
+    return sum / (3.0 * image.width() * image.height());
+  };
+  std::vector<double> faded;
+  for (QPushButton* b : buttons) {
+    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    faded.push_back(contrast(b));
+  }
+  EXPECT_TRUE(bar->screen_recording->isEnabled());
+  camera.Plug(0);
+  Spin();
+  for (int i = 0; i < buttons.size(); ++i) {
+    QPushButton* b = buttons[i];
+    SCOPED_TRACE(b->objectName().toStdString());
+    EXPECT_TRUE(b->isEnabled());
+    const double normal = contrast(b);
+    EXPECT_GT(normal, 10.0);
+    EXPECT_LT(faded[static_cast<size_t>(i)], 0.5 * normal);
+  }
+  qApp->setStyleSheet(QString());
 }
 
 TEST_F(PreviewTest, TheViewsEndStopsUnregistersReleasesAndSavesTheTransform) {

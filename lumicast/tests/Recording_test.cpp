@@ -77,14 +77,16 @@ TEST_F(RecordingTest, DialogDefaultsNoMicrophoneAndAFolderKeptOnCancel) {
     EXPECT_EQ(dialog.micCombo()->currentText(), "Mic One");
   }
   {
-    // No frame yet: no sizes; no microphone: OK stores -1 for both.
+    // No frame yet: no sizes; no microphone: OK stores neither, so that
+    // no -1 reaches a later recording.
     stub.microphones.clear();
     QVideoRecordCfg dialog(0, 0);
     EXPECT_EQ(dialog.sizeCombo()->count(), 0);
     EXPECT_EQ(dialog.micCombo()->count(), 0);
     dialog.ok_clicked();
-    EXPECT_EQ(settingsStore()->value("video_mic").toInt(), -1);
-    EXPECT_EQ(settingsStore()->value("video_Size").toInt(), -1);
+    EXPECT_FALSE(settingsStore()->contains("video_mic"));
+    EXPECT_FALSE(settingsStore()->contains("video_Size"));
+    EXPECT_EQ(settingsStore()->value("video_format").toInt(), 1);
   }
   {
     const QString chosen = Documents() + "/clips";
@@ -134,6 +136,42 @@ TEST_F(RecordingTest, StartWithDefaultsThenStopCallsTheRecorderInOrder) {
   EXPECT_EQ(boxes, QStringList{"S41/S42" + Documents()});
 }
 
+// Kiosko.ini edited by hand: choices outside their lists show and record as
+// their defaults and are written back sound; an empty folder is Documents.
+TEST_F(RecordingTest, HandEditedChoicesAndAnEmptyFolderRecordAsTheirDefaults) {
+  QSettings* s = settingsStore();
+  const std::pair<const char*, QVariant> stored[] = {{"video_format", 9}, {"video_Size", -3}, {"video_Rate", 42},
+                                                     {"video_Compress", 17}, {"video_path", ""}};
+  for (const auto& [key, value] : stored) s->setValue(key, value);
+  {
+    QVideoRecordCfg dialog(1600, 1200);
+    EXPECT_EQ(dialog.formatCombo()->currentText(), "mp4");
+    EXPECT_EQ(dialog.sizeCombo()->currentText(), "800*600");
+    EXPECT_EQ(dialog.rateCombo()->currentText(), "30");
+    EXPECT_EQ(dialog.compressCombo()->currentIndex(), 1);
+    EXPECT_EQ(dialog.pathEdit()->text(), Documents());
+  }
+  const std::pair<const char*, int> sound[] = {{"video_format", 1}, {"video_Size", 1}, {"video_Rate", 3}, {"video_Compress", 1}};
+  for (const auto& [key, value] : sound) EXPECT_EQ(s->value(key).toInt(), value) << key;
+  // Recording without the dialog's OK reads the same, into Documents (made).
+  for (const auto& [key, value] : stored) s->setValue(key, value);
+  acceptDialog = false;
+  lumicast::SetDialogRunner([](QDialog& d) {
+    d.accept();
+    return d.result();
+  });
+  auto view = OpenWithCamera();
+  Toggle(*view, true);
+  ASSERT_TRUE(ButtonOn(*view)) << boxes.join("; ").toStdString();
+  const QString path = QString::fromStdString(StubRecorders::PathOf(stub.videoRecord));
+  EXPECT_EQ(QFileInfo(path).absolutePath(), Documents());
+  EXPECT_EQ(QFileInfo(path).suffix(), "mp4");
+  EXPECT_EQ(StubRecorders::Int32At(stub.videoRecord, 264), 30);
+  EXPECT_EQ(StubRecorders::Int32At(stub.videoRecord, 268), 2);
+  EXPECT_EQ(StubRecorders::Int32At(stub.videoRecord, 272), 800);
+  Toggle(*view, false);
+}
+
 TEST_F(RecordingTest, SizeTurnAndCompressionReachTheRecorder) {
   struct Case {
     const char* name;
@@ -177,11 +215,14 @@ TEST_F(RecordingTest, FailuresShowTheirBoxAndLeaveTheButtonOff) {
     std::function<void()> arrange;
     QString box;
     bool reachesPreCap;
+    QString reason = {};  // a line the box ends with
   } cases[] = {
       {"recording unavailable", [&] { stub.initResult = -1; }, "S32/S33", false},
       {"no recorder", [&] { stub.createResult = 0; }, "S34/S35", false},
       {"dialog cancelled", [&] { acceptDialog = false; }, "", false},
-      {"file not prepared", [&] { stub.preCapResult = -1; }, "S37/S38", true},
+      // The file and the settings the recorder refused.
+      {"file not prepared", [&] { stub.preCapResult = -1; }, "S37/S38\n" + Documents() + "/", true,
+       "\nThe recorder could not make a mp4 file of 800 × 600 pixels at 30 frames a second."},
       {"start refused", [&] { stub.startResult = -1; }, "S39/S40", true},
       {"path too long", [&] { settingsStore()->setValue("video_path", Documents() + "/" + QString(240, 'x')); },
        "S37/S38", false},
@@ -201,6 +242,7 @@ TEST_F(RecordingTest, FailuresShowTheirBoxAndLeaveTheButtonOff) {
     ASSERT_EQ(boxes.size(), c.box.isEmpty() ? 0 : 1);
     if (!c.box.isEmpty()) {
       EXPECT_TRUE(boxes[0].startsWith(c.box)) << boxes[0].toStdString();
+      EXPECT_TRUE(boxes[0].endsWith(c.reason)) << boxes[0].toStdString();
     }
     EXPECT_EQ(stub.calls.contains("preCap 7"), c.reachesPreCap);
     camera.Unplug(1);

@@ -1,6 +1,9 @@
 // The watermark settings dialog: defaults of a fresh account, the dial and
 // the position picker, and what each control writes.
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
 
 #include "tests/BoothFixture.h"
 #include "watermark/QWaterMarkWidget.h"
@@ -67,6 +70,38 @@ TEST_F(WatermarkTest, ControlsWriteTheirKeysAtOnce) {
   EXPECT_EQ(settingsStore()->value("transparent").toInt(), 255);
   dialog.close();
   EXPECT_EQ(boxes, QStringList{"S81/S82"});
+}
+
+// A colour index off the list (Kiosko.ini edited by hand) shows the
+// default colour and is written back as it.
+TEST_F(WatermarkTest, AColourOffTheListShowsTheDefaultAndIsMended) {
+  settingsStore()->setValue("color", 9999);
+  QWaterMarkWidget dialog(nullptr, 1600, 1200);
+  EXPECT_EQ(dialog.colorBox()->currentIndex(), 2);
+  EXPECT_EQ(settingsStore()->value("color").toInt(), 2);
+}
+
+// Its own close button and Esc end the dialog with its notice, as the
+// window's close does.
+TEST_F(WatermarkTest, EveryWayOutTellsWhetherPhotosCarryTheWatermark) {
+  const struct {
+    const char* way;
+    std::function<void(QWaterMarkWidget&)> close;
+  } ways[] = {{"close button", [](QWaterMarkWidget& d) { d.closeButton()->click(); }},
+              {"Esc", [](QWaterMarkWidget& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+              {"window", [](QWaterMarkWidget& d) { d.close(); }}};
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    boxes.clear();
+    QWaterMarkWidget dialog(nullptr, 1600, 1200);
+    dialog.show();
+    Spin();
+    ASSERT_FALSE(dialog.closeButton()->text().isEmpty());
+    w.close(dialog);
+    Spin();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(boxes, QStringList{"S81/S83"});
+  }
 }
 
 TEST(WatermarkRules, SizesColoursQualitiesAndNames) {

@@ -38,6 +38,10 @@
         <source>S8</source>
         <translation>Rotate right</translation>
     </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
 </context>
 <context>
     <name>QImageCompareChild</name>
@@ -48,6 +52,14 @@
     <message>
         <source>S105</source>
         <translation>Open a picture file</translation>
+    </message>
+    <message>
+        <source>Open a picture</source>
+        <translation>Open a picture</translation>
+    </message>
+    <message>
+        <source>Pictures</source>
+        <translation>Pictures</translation>
     </message>
 </context>
 <context>
@@ -134,6 +146,10 @@
     <message>
         <source>S54</source>
         <translation>The photo could not be saved.</translation>
+    </message>
+    <message>
+        <source>The recorder could not make a %1 file of %2 × %3 pixels at %4 frames a second.</source>
+        <translation>The recorder could not make a %1 file of %2 × %3 pixels at %4 frames a second.</translation>
     </message>
 </context>
 <context>
@@ -260,6 +276,10 @@
     <message>
         <source>S106</source>
         <translation>Click the picture to place the text, the dial to set its angle.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
     </message>
 </context>
 <context>
@@ -516,6 +536,26 @@
     <message>
         <source>The screen recording could not be saved.</source>
         <translation>The screen recording could not be saved.</translation>
+    </message>
+    <message>
+        <source>%1 × %2 pixels</source>
+        <translation>%1 × %2 pixels</translation>
+    </message>
+    <message>
+        <source>Full screen</source>
+        <translation>Full screen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation>Opacity</translation>
+    </message>
+    <message>
+        <source>Save the screen recording as</source>
+        <translation>Save the screen recording as</translation>
     </message>
 </context>
 </TS>

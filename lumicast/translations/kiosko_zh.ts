@@ -38,6 +38,10 @@
         <source>S8</source>
         <translation>向右旋转</translation>
     </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
 </context>
 <context>
     <name>QImageCompareChild</name>
@@ -48,6 +52,14 @@
     <message>
         <source>S105</source>
         <translation>打开图片文件</translation>
+    </message>
+    <message>
+        <source>Open a picture</source>
+        <translation>打开图片</translation>
+    </message>
+    <message>
+        <source>Pictures</source>
+        <translation>图片</translation>
     </message>
 </context>
 <context>
@@ -134,6 +146,10 @@
     <message>
         <source>S54</source>
         <translation>照片无法保存。</translation>
+    </message>
+    <message>
+        <source>The recorder could not make a %1 file of %2 × %3 pixels at %4 frames a second.</source>
+        <translation>录像器无法以 %2 × %3 像素、每秒 %4 帧生成 %1 文件。</translation>
     </message>
 </context>
 <context>
@@ -260,6 +276,10 @@
     <message>
         <source>S106</source>
         <translation>点击画面选择文字位置，点击圆盘设置角度。</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
     </message>
 </context>
 <context>
@@ -516,6 +536,26 @@
     <message>
         <source>The screen recording could not be saved.</source>
         <translation>录屏无法保存。</translation>
+    </message>
+    <message>
+        <source>%1 × %2 pixels</source>
+        <translation>%1 × %2 像素</translation>
+    </message>
+    <message>
+        <source>Full screen</source>
+        <translation>全屏</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation>透明度</translation>
+    </message>
+    <message>
+        <source>Save the screen recording as</source>
+        <translation>录屏另存为</translation>
     </message>
 </context>
 </TS>

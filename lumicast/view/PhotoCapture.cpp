@@ -54,7 +54,7 @@ void QVideoView::savePhoto(const QImage& frame) {
   }
   QSettings* s = settingsStore();
   const int quality = lumicast::SaveQuality(s->value("image_quality", 0).toInt());
-  const QString photoFolder = s->value("image_path", lumicast::DocumentsFolder()).toString();
+  const QString photoFolder = lumicast::ReadFolder("image_path");
   // A photo that cannot be saved says where it was going and why.
   auto failed = [this, &photoFolder](const QString& path, const QString& reason) {
     QString text = tr("S54") + "\n" + path;
@@ -96,7 +96,7 @@ void QVideoView::savePhoto(const QImage& frame) {
     const int sizeIndex = std::clamp(s->value("size", 8).toInt(), 0, lumicast::kFontSizeCount - 1);
     const int px = std::clamp(s->value("poxX", 50).toInt(), 0, 100);
     const int py = std::clamp(s->value("poxY", 50).toInt(), 0, 100);
-    const uint32_t color = lumicast::WatermarkColor(s->value("color", 2).toInt());
+    const uint32_t color = lumicast::WatermarkColor(lumicast::ReadChoice("color", lumicast::WatermarkColorCount(), 2));
     const int angle = s->value("angle", 0).toString().toInt(nullptr, 10);
     const int transparent = std::clamp(s->value("transparent", 0).toInt(), 0, 255);
     QScreen* screen = QGuiApplication::primaryScreen();

@@ -35,6 +35,7 @@ QVideoView::QVideoView(QWidget* parent) : Annotation(parent) {
   QSettings* s = settingsStore();
   m_showRect = s->value("showRect", QRect(0, 0, -1, -1)).toRect();
   m_matrix = lumicast::ReadMatrix("matrix", QMatrix(0.8, 0, 0, 0.8, 10, 0));
+  m_fitFirstPicture = !s->contains("matrix");
   m_pMatrix = &m_matrix;
   m_quarterTurns = s->value("ratote", 0).toInt();
 
@@ -91,6 +92,12 @@ QVideoView::~QVideoView() {
 QImage QVideoView::currentFrame() const {
   std::lock_guard<std::mutex> lock(m_frameLock);
   return m_frame;
+}
+
+QImage QVideoView::shownFrame() const {
+  const QImage frame = currentFrame();
+  if (frame.isNull() || rotation() == 0) return frame;
+  return frame.transformed(lumicast::TurnTransform(rotation(), frame.size()), Qt::SmoothTransformation);
 }
 
 int QVideoView::rotation() const { return lumicast::Rotation(m_quarterTurns); }
@@ -233,7 +240,13 @@ void QVideoView::previewFrameCallback(int, void* image, int flag, void* user) {
   emit view->sgn_frame();
 }
 
-void QVideoView::view_frame() { update(); }
+void QVideoView::view_frame() {
+  if (m_fitFirstPicture && m_currentDevice != 0 && !currentFrame().isNull()) {
+    m_fitFirstPicture = false;
+    lumicast::Fit(m_matrix, lumicast::TurnedSize(rotation(), frameSize()), size());
+  }
+  update();
+}
 
 void QVideoView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
@@ -371,13 +384,11 @@ void QVideoView::videoCompare_clicked() {
 void QVideoView::watermark_clicked() {
   if (m_currentDevice == 0) return;
   // Before the first frame the dialog opens without a picture.
-  const QImage frame = currentFrame();
+  const QImage frame = shownFrame();
   QPixmap copy;
   QSize size;
   if (!frame.isNull()) {
-    const QImage turned =
-        rotation() == 0 ? frame : frame.transformed(lumicast::TurnTransform(rotation(), frame.size()), Qt::SmoothTransformation);
-    copy = QPixmap::fromImage(turned);
+    copy = QPixmap::fromImage(frame);
     size = copy.size();
   }
   QWaterMarkWidget dialog(nullptr, size.width(), size.height());

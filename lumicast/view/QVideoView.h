@@ -29,6 +29,8 @@ class QVideoView : public Annotation {
   // A copy of the latest frame as the camera delivers it (null before the
   // first frame); taken under the frame lock.
   QImage currentFrame() const;
+  // The latest frame turned as the view shows it (null before the first).
+  QImage shownFrame() const;
   // The shown rotation (see lumicast::Rotation).
   int rotation() const;
   QSize frameSize() const { return QSize(m_width, m_height); }
@@ -115,6 +117,9 @@ class QVideoView : public Annotation {
   QImage m_frame;  // the latest frame; an image so it can be built on the runtime's thread
   mutable std::mutex m_frameLock;
   bool m_zoomReadout = false;
+  // No view transform stored yet (a first start): the first picture is
+  // fitted to the view.
+  bool m_fitFirstPicture = false;
   DotWidget* m_pDot = nullptr;
   QRect m_showRect;
   int m_panX = 0;

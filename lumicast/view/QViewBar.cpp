@@ -1,5 +1,7 @@
 #include "view/QViewBar.h"
 
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -19,6 +21,7 @@ QViewBar::QViewBar(QWidget* parent) : QWidget(parent) {
     b->setMinimumSize(36, 30);
     b->setFixedSize(50, 40);
     b->setCheckable(checkable);
+    b->installEventFilter(this);
     layout->addWidget(b);
     return b;
   };
@@ -57,6 +60,26 @@ void QViewBar::paintEvent(QPaintEvent*) {
   opt.initFrom(this);
   QPainter p(this);
   style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, this);
+}
+
+namespace {
+constexpr double kDisabledOpacity = 0.3;
+}  // namespace
+
+void QViewBar::ShowEnabledState(QPushButton* button) {
+  if (button->isEnabled()) {
+    button->setGraphicsEffect(nullptr);
+    return;
+  }
+  auto* faded = new QGraphicsOpacityEffect(button);
+  faded->setOpacity(kDisabledOpacity);
+  button->setGraphicsEffect(faded);  // the button owns it
+}
+
+bool QViewBar::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::EnabledChange)
+    if (auto* button = qobject_cast<QPushButton*>(watched)) ShowEnabledState(button);
+  return QWidget::eventFilter(watched, event);
 }
 
 void QViewBar::showEvent(QShowEvent* event) {

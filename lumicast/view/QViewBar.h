@@ -1,5 +1,6 @@
 // The main tool bar at the bottom centre of the preview: image buttons
-// only; the preview view connects each to its slot.
+// only; the preview view connects each to its slot. A button that cannot
+// work is drawn faded, so that it looks disabled whatever its image.
 #pragma once
 
 #include <QPushButton>
@@ -29,4 +30,8 @@ class QViewBar : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  static void ShowEnabledState(QPushButton* button);
 };

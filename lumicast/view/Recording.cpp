@@ -73,15 +73,15 @@ bool QVideoView::startVideoRecording() {
     failed(folder, problem);
     return false;
   }
-  const QString file =
-      lumicast::VideoFileName(folder, s->value("video_format", 1).toInt(), QDateTime::currentDateTime());
-  const QSize size = lumicast::VideoSize(s->value("video_Size", 1).toInt(), m_width, m_height);
-  const int rate = lumicast::VideoRate(s->value("video_Rate", 3).toInt());
+  const int format = lumicast::VideoFormatChoice();
+  const QString file = lumicast::VideoFileName(folder, format, QDateTime::currentDateTime());
+  const QSize size = lumicast::VideoSize(lumicast::VideoSizeChoice(), m_width, m_height);
+  const int rate = lumicast::VideoRate(lumicast::VideoRateChoice());
 
   VideoCaptureParams params;
   params.audioDevice = s->value("video_mic", 0).toInt();
   params.frameRate = rate;
-  params.reserved268 = lumicast::VideoQuality(s->value("video_Compress", 1).toInt());
+  params.reserved268 = lumicast::VideoQuality(lumicast::VideoCompressChoice());
   params.width = size.width();
   params.height = size.height();
   params.reserved280 = 1;
@@ -114,7 +114,15 @@ bool QVideoView::startVideoRecording() {
       break;
   }
   if (vx.preCap(m_recorder, &params) != 0) {
-    failed(file, {});
+    // Without a reason from the folder, the settings the recorder refused.
+    QString reason = lumicast::WriteProblem(folder);
+    if (reason.isEmpty())
+      reason = tr("The recorder could not make a %1 file of %2 × %3 pixels at %4 frames a second.")
+                   .arg(lumicast::kVideoFormats[format])
+                   .arg(size.width())
+                   .arg(size.height())
+                   .arg(rate);
+    failed(file, reason);
     return false;
   }
   if (vx.start(m_recorder) != 0) {

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -77,6 +78,10 @@ QWaterMarkWidget::QWaterMarkWidget(QWidget* parent, int frameWidth, int frameHei
   box->addStretch();
   auto* bottom = new QHBoxLayout;
   bottom->addStretch();
+  m_close = new QPushButton(tr("Close"), this);
+  m_close->setMinimumSize(90, 28);  // the sheet gives buttons no padding
+  connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+  bottom->addWidget(m_close);
   box->addLayout(bottom);
   setLayout(box);
 
@@ -116,7 +121,7 @@ QWaterMarkWidget::QWaterMarkWidget(QWidget* parent, int frameWidth, int frameHei
   }
   m_color->setIconSize(QSize(80, 20));
   m_color->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  m_color->setCurrentIndex(s->value("color", 2).toInt());
+  m_color->setCurrentIndex(lumicast::ReadChoice("color", m_color->count(), 2));
   connect(m_color, qOverload<int>(&QComboBox::currentIndexChanged), this,
           &QWaterMarkWidget::Color_currentIndexChanged);
   m_form->addRow(tr("S76"), m_color);
@@ -169,3 +174,5 @@ void QWaterMarkWidget::closeEvent(QCloseEvent* event) {
   lumicast::InfoBox(this, tr("S81"), m_check->isChecked() ? tr("S82") : tr("S83"));
   event->accept();
 }
+
+void QWaterMarkWidget::reject() { close(); }

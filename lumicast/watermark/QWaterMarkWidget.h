@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QSlider>
 #include <QWidget>
 
@@ -57,6 +58,7 @@ class QWaterMarkWidget : public QDialog {
   QComboBox* colorBox() const { return m_color; }
   WaterMark_angle* anglePicker() const { return m_angle; }
   QSlider* slider() const { return m_slider; }
+  QPushButton* closeButton() const { return m_close; }
 
  public slots:
   int getFontSize(int index);
@@ -69,7 +71,10 @@ class QWaterMarkWidget : public QDialog {
   void sliderTransparent_valueChanged(int value);
 
  protected:
+  // Every way out (the close button, the window's own, Esc) tells whether
+  // photos will carry the watermark.
   void closeEvent(QCloseEvent* event) override;
+  void reject() override;
 
  private:
   QFormLayout* m_form;
@@ -80,6 +85,7 @@ class QWaterMarkWidget : public QDialog {
   QComboBox* m_color;
   WaterMark_angle* m_angle;
   QSlider* m_slider;
+  QPushButton* m_close;
   QLabel* m_labelAfter;
   QLabel* m_labelBefore;
   int m_frameWidth;

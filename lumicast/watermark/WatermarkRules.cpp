@@ -50,6 +50,8 @@ std::string PhotoPath(const std::string& folder, int number) {
   return folder + "/" + digits + ".jpg";
 }
 
+int WatermarkColorCount() { return QColor::colorNames().size(); }
+
 uint32_t WatermarkColor(int index) {
   const QStringList names = QColor::colorNames();
   if (index < 0 || index >= names.size()) return 0;

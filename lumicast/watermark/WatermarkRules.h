@@ -31,5 +31,7 @@ std::string PhotoPath(const std::string& folder, int number);
 // red + green * 256 + blue * 65536 of the framework's colour name at
 // `index`; black off the list.
 uint32_t WatermarkColor(int index);
+// Entries of that list.
+int WatermarkColorCount();
 
 }  // namespace lumicast

@@ -10,6 +10,7 @@
 #include "ui/gdi.h"
 #include "win/messagebox.h"
 #include "win/paths.h"
+#include "win/reasons.h"
 #include "win/strings.h"
 
 CDlg_Startup::CDlg_Startup()
@@ -97,7 +98,12 @@ void CDlg_Startup::ApplyTexts() {
   m_btnPrint.update();
 }
 
-win::LaunchResult CDlg_Startup::StartLumicast() { return startup::StartCompanion(startup::kChoiceVideoBooth); }
+// The booth takes its language from the registry: it starts in the one the
+// operator chose here.
+win::LaunchResult CDlg_Startup::StartLumicast() const {
+  WriteLanguageModeToRegistry(m_appData.GetLanguageMode());
+  return startup::StartCompanion(startup::kChoiceVideoBooth);
+}
 
 win::LaunchResult CDlg_Startup::StartVelloxPrint() {
   return startup::StartCompanion(startup::kChoicePrintProgram);
@@ -110,7 +116,9 @@ void CDlg_Startup::ChooseCompanion(int choice) {
     EndDialog(IDOK);
     return;
   }
-  m_lblError.SetText(text::CompanionStartFailed(m_appData.GetLanguageMode(), win::Utf8ToUtf16(r.error)));
+  const bool chinese = m_appData.GetLanguageMode() == kChineseLanguageMode;
+  m_lblError.SetText(text::CompanionStartFailed(m_appData.GetLanguageMode(),
+                                                win::Utf8ToUtf16(chinese ? win::ReasonsInChinese(r.error) : r.error)));
   m_lblError.update();
 }
 

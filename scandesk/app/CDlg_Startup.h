@@ -25,8 +25,9 @@ class CDlg_Startup : public SkinnedDialog {
   int m_nChoice = -1;
 
   // Start the companion program of a choice from the program folder; the
-  // result says whether it started.
-  static win::LaunchResult StartLumicast();
+  // result says whether it started. The video booth starts in the
+  // launcher's language.
+  win::LaunchResult StartLumicast() const;
   static win::LaunchResult StartVelloxPrint();
 
   // What the operator reads when a companion program did not start.

@@ -389,7 +389,8 @@ void CDlg_FileList::ShowNextPage() {
 
 bool CDlg_FileList::RequireCheckedPages() {
   if (!m_list.NoItemChecked()) return true;
-  ShowTip(m_host, UiTextId::MessageBox_NoImageSelected);
+  // A shown page is not enough: the work is on the ticked pages.
+  ShowTip(m_host, UiTextId::MessageBox_NoPageTicked);
   return false;
 }
 

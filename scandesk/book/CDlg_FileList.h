@@ -247,6 +247,9 @@ class CDlg_FileList : public ChildPanel, public PageListView {
   // The store's language mode, for the notices; empty without a host.
   std::u16string LanguageMode() const;
   void OnGuiThread(std::function<void()> task);
+  // Runs `task` on the GUI thread and waits for it (at once when called
+  // there); the GUI thread must not be waiting for the caller.
+  void OnGuiThreadAndWait(const std::function<void()>& task);
   void RebindAfterLoad(BookNode* node);
   // Page operations helpers.
   void EmptyListReset();

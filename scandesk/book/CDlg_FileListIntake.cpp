@@ -141,6 +141,14 @@ void CDlg_FileList::OnGuiThread(std::function<void()> task) {
   QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
 }
 
+void CDlg_FileList::OnGuiThreadAndWait(const std::function<void()>& task) {
+  if (QThread::currentThread() == thread()) {
+    task();
+    return;
+  }
+  QMetaObject::invokeMethod(this, task, Qt::BlockingQueuedConnection);
+}
+
 void CDlg_FileList::PostThumbnailWritten(const std::u16string& thumbnailPath) {
   QMetaObject::invokeMethod(
       this, [this, thumbnailPath] { m_list.ThumbnailWritten(thumbnailPath); }, Qt::QueuedConnection);
@@ -480,8 +488,12 @@ int CDlg_FileList::FlattenDirect(const std::u16string& file, bool doublePage, bo
   PageListHost* main = m_host;
   if (!main) return -1;
   CDlg_ImgPreview& preview = main->Preview();
-  preview.SetFlattenEndHandler([this](const FlattenEnd& e) { OnFlattenEnd(e); });
-  if (m_selection) m_selection->Captured(file);  // the flatten works on the capture's file
+  // The selection and the views follow the capture on the GUI thread before
+  // the flatten, which works on the capture's file, reads them.
+  OnGuiThreadAndWait([&] {
+    preview.SetFlattenEndHandler([this](const FlattenEnd& e) { OnFlattenEnd(e); });
+    if (m_selection) m_selection->Captured(file);
+  });
   return preview.AutoFlatCurrentPage(main->AppData().IsRemoveFingerOn() ? 1 : 0, doublePage ? 1 : 0, 0,
                                      flatOption ? 1 : 0, 0);
 }
@@ -492,8 +504,9 @@ int CDlg_FileList::AutoFlatCapturedPage(const std::u16string& file, bool inBusyD
   if (!main || !main->AppData().IsAutoFlatOn()) return 0;
   (void)extra;
   // Inside a busy dialog (an import job) the flatten runs on its worker;
-  // otherwise it runs as the busy dialog's job 0.
-  if (inBusyDialog) return FlattenDirect(file, doublePage, flatOption);
+  // otherwise it runs as the busy dialog's job 0. Only the GUI thread opens
+  // a busy dialog: a job already on a worker flattens there.
+  if (inBusyDialog || QThread::currentThread() != thread()) return FlattenDirect(file, doublePage, flatOption);
   CDlg_ImgPreview& preview = main->Preview();
   preview.SetFlattenEndHandler([this](const FlattenEnd& e) { OnFlattenEnd(e); });
   if (m_selection) m_selection->Captured(file);  // the flatten works on the capture's file
@@ -529,15 +542,19 @@ int CDlg_FileList::FileCaptureFiles(const std::vector<std::u16string>& files, Bo
       return -1;
     }
     // -2, -3 and -4: the flatten told the operator; the capture stays filed.
+    // The book's pages change on the GUI thread, which paints them.
     PageRecord* page = nullptr;
-    if (mode == 0) {
-      page = data.AppendPageFile(file, node, bookName, v.doublePage, v.flatOption, false, v.processType, v.colorCode);
-    } else {
-      main->Preview().SetSingleImage(u"");
-      const int position = mode == 1 ? std::max(0, node->pages.Find(reference)) : afterPosition;
-      page = data.InsertPageFile(file, node, position, bookName, v.doublePage, v.flatOption, false, v.processType,
-                                 v.colorCode);
-    }
+    OnGuiThreadAndWait([&] {
+      if (mode == 0) {
+        page = data.AppendPageFile(file, node, bookName, v.doublePage, v.flatOption, false, v.processType,
+                                   v.colorCode);
+      } else {
+        main->Preview().SetSingleImage(u"");
+        const int position = mode == 1 ? std::max(0, node->pages.Find(reference)) : afterPosition;
+        page = data.InsertPageFile(file, node, position, bookName, v.doublePage, v.flatOption, false,
+                                   v.processType, v.colorCode);
+      }
+    });
     RebindAfterLoad(node);
     // A flatten that ended before returning (or none) leaves the page
     // finished now; a worker's end runs the test when it reports.
@@ -583,7 +600,8 @@ int CDlg_FileList::AppendFile(const QImage& image, BookNode* node, const std::u1
     Tell(previewnotice::NotABook(LanguageMode()));
     return -1;
   }
-  const ScanValues v = ReadScanValues(false);
+  ScanValues v;
+  OnGuiThreadAndWait([&] { v = ReadScanValues(false); });
   std::vector<std::u16string> files;
   if (!WriteCaptureFiles(image, node, v.multi, &files)) return -1;
   const int r = FileCaptureFiles(files, node, bookName, v, 0, nullptr, inBusyDialog);

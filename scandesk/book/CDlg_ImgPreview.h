@@ -38,8 +38,7 @@ struct PageRecord;
 // What a flatten works on, fixed when it is asked for: a later request, a
 // change of book or of the active view never reaches a running flatten.
 struct FlattenRequest {
-  std::u16string source;  // the page's Source file
-  std::u16string input;   // the file the library reads (the Source or its resized work copy)
+  std::u16string source;  // the page's Source file, which the library reads
   std::u16string left, right, sourceLeft, sourceRight, processedDir;
   int format = 2;
   BYTE a = 0, b = 0, c = 0, d = 0, e = 0;  // remove finger, spread, c, seal, e
@@ -49,8 +48,6 @@ struct FlattenRequest {
   // Settings read when the request was made.
   int threshold = 51, order = 0, dpiX = 200, dpiY = 200;
   bool removeEdge = false;
-  // The size the library's input is fitted into; 0 reads the Source as it is.
-  int resizeWidth = 0, resizeHeight = 0;
   std::u16string bookCreateTime;
 };
 
@@ -281,8 +278,6 @@ class CDlg_ImgPreview : public ChildPanel, public PagePreview {
   // The request for the single view's page with the settings in force;
   // -1 for an empty single view, -4 (operator told) for an unusable path.
   int MakeRequest(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e, FlattenRequest* r);
-  // The resized work copy when the model rule asks for one: r->input.
-  void PrepareFlattenInput(FlattenRequest* r);
   int RunFlatten(const FlattenRequest& r, bool automatic, bool thumbnails);
   int ApplyColorPass(const std::u16string& left, const std::u16string& right, int colorCode, int threshold) const;
   void LogLine(const std::wstring& text) const;

@@ -1,9 +1,9 @@
-// CDlg_ImgPreview: the flatten of a page into its two Processed halves, with
-// its preparation (a resized work copy for some cameras), the placeholder
-// pictures while a worker runs, and the finishing steps (resolution stamp,
-// Source halves, colour pass, thumbnails, views).
-#include <unistd.h>
-
+// CDlg_ImgPreview: the flatten of a page into its two Processed halves, the
+// placeholder pictures while a worker runs, and the finishing steps
+// (resolution stamp, Source halves, colour pass, thumbnails, views).
+//
+// The flatten reads the Source as captured: a page comes out at the frame's
+// own scale, so pages captured alike have one size whatever their tilt.
 #include <QImageReader>
 #include <QImageWriter>
 #include <atomic>
@@ -15,7 +15,6 @@
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
-#include "book/FlattenCamera.h"
 #include "book/PageFiles.h"
 #include "book/PreviewNotices.h"
 #include "config/CAppData.h"
@@ -36,14 +35,6 @@ namespace {
 using win::U8;
 using win::Exists;
 using win::WithSlash;
-
-// A work file beside nothing the operator keeps, with the extension that
-// decides its format.
-std::u16string NewWorkPath(const std::u16string& extension) {
-  static std::atomic<unsigned> counter{0};
-  const std::string name = "flatten-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".";
-  return win::Utf8ToUtf16(win::JoinPath(win::TempFolder(), name)) + extension;
-}
 
 }  // namespace
 
@@ -93,7 +84,6 @@ int CDlg_ImgPreview::MakeRequest(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e, Flatten
   r.right = h.right;
   r.sourceLeft = h.sourceLeft;
   r.sourceRight = h.sourceRight;
-  r.input = r.source;
   r.a = a;
   r.b = b;
   r.c = c;
@@ -126,26 +116,8 @@ int CDlg_ImgPreview::MakeRequest(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e, Flatten
   r.dpiX = s.DpiX();
   r.dpiY = s.DpiY();
   r.view = GetActiveView();
-  // The model resize, unless the capture was deskewed and cropped, the page
-  // is imported, or the camera is model 1.
-  const flattencamera::Camera camera = flattencamera::Current(main->CameraPanel());
-  if (!(scan && (scan->IsDeskewCropChecked() || scan->IsMultiDeskewCropChecked())) &&
-      mode != uimode::kListBusy && camera.model != 1) {
-    r.resizeWidth = camera.largeSensor ? 5413 : 4896;
-    r.resizeHeight = camera.largeSensor ? 4052 : 3672;
-  }
   *out = std::move(r);
   return 0;
-}
-
-void CDlg_ImgPreview::PrepareFlattenInput(FlattenRequest* r) {
-  if (r->resizeWidth <= 0 || r->resizeHeight <= 0) return;
-  const size_t dot = r->source.rfind(u'.');
-  const std::u16string work = NewWorkPath(r->source.substr(dot + 1));
-  // The Source stays as captured; the flatten reads the fitted copy. When
-  // no copy can be made the flatten reads the Source itself.
-  if (pagefiles::WriteResizedWorkCopy(U8(r->source), U8(work), {r->resizeWidth, r->resizeHeight}))
-    r->input = work;
 }
 
 // --- The library call ---------------------------------------------------------------------------
@@ -153,7 +125,7 @@ void CDlg_ImgPreview::PrepareFlattenInput(FlattenRequest* r) {
 int CDlg_ImgPreview::RunFlatten(const FlattenRequest& r, bool automatic, bool thumbnails) {
   // Nothing is deleted first: the library writes both halves or neither,
   // so a failed flatten leaves the page's old halves in place.
-  const std::string source = U8(r.input), left = U8(r.left), right = U8(r.right);
+  const std::string source = U8(r.source), left = U8(r.left), right = U8(r.right);
   int result;
   if (automatic) {
     LogLine(L"PageView_AutoFlat start");
@@ -182,7 +154,7 @@ int CDlg_ImgPreview::FlattenPage(bool automatic, const std::u16string& source, c
     r.removeEdge = win::ParseInt(s.RemoveEdge) > 0;
     r.processedDir = WithSlash(main->BookTree().GetSelectedNodeProcessedDir());
   }
-  r.source = r.input = source;
+  r.source = source;
   r.left = left;
   r.right = right;
   r.a = p5;
@@ -220,11 +192,8 @@ int CDlg_ImgPreview::AutoFlatCurrentPage(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e)
   if (r.splitKind == 2) {
     std::shared_ptr<std::mutex> page = PageLock(r.source);
     std::lock_guard lock(*page);
-    PrepareFlattenInput(&r);
     std::string why;
-    const bool copied = pagefiles::CopyFileOver(U8(r.input), U8(r.left), &why);
-    if (r.input != r.source) CDlg_FileList::DeleteFileIfExists(r.input);
-    if (!copied) {
+    if (!pagefiles::CopyFileOver(U8(r.source), U8(r.left), &why)) {
       LogLine(win::Format(L"AutoFlat CopyFile ret:%d  [0 is false]", 0));
       Tell(previewnotice::FileNotWritten(lang, r.left));
       return -2;
@@ -276,7 +245,6 @@ void CDlg_ImgPreview::FlattenThread(FlattenRequest r) {
   std::this_thread::sleep_for(std::chrono::milliseconds(m_nFlattenDelayMs));
   const std::u16string lang = MainLanguageMode();
   auto end = [this, &r](int result) {
-    if (r.input != r.source) CDlg_FileList::DeleteFileIfExists(r.input);
     LogLine(win::Format(L"展平结果：nSplitW = %d", result));
     FlattenEnd fe{result, r.bookCreateTime, r.source};
     OnGuiThread([this, fe] {
@@ -297,12 +265,11 @@ void CDlg_ImgPreview::FlattenThread(FlattenRequest r) {
     if (m_host) m_host->Window()->update();
   });
 
-  PrepareFlattenInput(&r);
   int result = RunFlatten(r, true, false);
   if (result == -1) {
     // The halves become the picture as captured and the failure picture,
     // and the operator is asked whether to read how to photograph a book.
-    if (!pagefiles::CopyFileOver(U8(r.input), U8(r.left), &why)) {
+    if (!pagefiles::CopyFileOver(U8(r.source), U8(r.left), &why)) {
       LogLine(win::Format(L"AutoFlat CopyFile ret:%d  [0 is false]", 0));
       // No half keeps the loading picture.
       CDlg_FileList::DeleteFileIfExists(r.left);

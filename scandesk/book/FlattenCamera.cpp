@@ -8,7 +8,7 @@ namespace flattencamera {
 // thread when it opens a camera.
 Camera Current(const LiveCamera* panel) {
   if (!panel) return {};
-  return {panel->GetCameraModel(), panel->IsLargeSensorCamera()};
+  return {panel->GetCameraModel()};
 }
 
 }  // namespace flattencamera

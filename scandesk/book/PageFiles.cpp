@@ -1,9 +1,5 @@
 #include "book/PageFiles.h"
 
-#include <algorithm>
-#include <cmath>
-#include <opencv2/imgproc.hpp>
-
 #include "config/PagePaths.h"
 #include "pageview/passes/ImageFile.h"
 #include "win/atomicfile.h"
@@ -102,26 +98,6 @@ bool StampResolution(const std::string& path, int dpiX, int dpiY) {
   pageview::LoadedImage image = pageview::DecodeImage(bytes);
   if (image.image.empty()) return false;
   return pageview::SaveImageFile(path, image.image, {double(dpiX), double(dpiY)});
-}
-
-cv::Size FitInside(cv::Size image, cv::Size target) {
-  if (image.width <= 0 || image.height <= 0) return target;
-  const double scale = std::min(double(target.width) / image.width, double(target.height) / image.height);
-  return {std::max(1, static_cast<int>(std::lround(image.width * scale))),
-          std::max(1, static_cast<int>(std::lround(image.height * scale)))};
-}
-
-bool WriteResizedWorkCopy(const std::string& source, const std::string& work, cv::Size target) {
-  const pageview::LoadedImage in = pageview::LoadImageFile(source);
-  if (in.image.empty()) return false;
-  const cv::Size size = FitInside(in.image.size(), target);
-  cv::Mat out;
-  if (size == in.image.size())
-    out = in.image;
-  else
-    cv::resize(in.image, out, size, 0, 0, size.width < in.image.cols ? cv::INTER_AREA : cv::INTER_LINEAR);
-  // The work copy takes the source's extension so that it keeps its format.
-  return pageview::SaveImageFile(work, out, in.resolution);
 }
 
 }  // namespace pagefiles

@@ -1,10 +1,8 @@
 // Page files around the flatten and the per-page passes, without Qt: the
 // half and thumbnail paths of a page, copies that replace their target in
-// one step, the resolution stamp, the black-and-white threshold and the
-// resized work copy a flatten reads.
+// one step, the resolution stamp and the black-and-white threshold.
 #pragma once
 
-#include <opencv2/core.hpp>
 #include <string>
 
 namespace pagefiles {
@@ -36,12 +34,5 @@ int FlattenThreshold(const std::u16string& setting);
 bool StampResolution(const std::string& path, int dpiX, int dpiY);
 // The same on encoded JPEG bytes; false when they are no JPEG.
 bool StampJpegDensity(std::string* jpeg, int dpiX, int dpiY);
-
-// The largest size of the image's aspect ratio inside the target (enlarging
-// as well as reducing), each side at least 1.
-cv::Size FitInside(cv::Size image, cv::Size target);
-// Writes the picture of `source`, fitted inside `target`, to `work` in the
-// source's format with its resolution stamp. The source is not touched.
-bool WriteResizedWorkCopy(const std::string& source, const std::string& work, cv::Size target);
 
 }  // namespace pagefiles

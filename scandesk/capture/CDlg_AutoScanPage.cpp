@@ -13,7 +13,8 @@
 #include "config/UiTextTable.h"
 #include "roles/CaptureHost.h"
 
-CDlg_AutoScanPage::CDlg_AutoScanPage() : ChildPanel(dlu::Size(200, 40), 0x464646) {}
+// Wider than the template, so that the status texts fit in either language.
+CDlg_AutoScanPage::CDlg_AutoScanPage() : ChildPanel(dlu::Size(250, 40), 0x464646) {}
 CDlg_AutoScanPage::~CDlg_AutoScanPage() = default;
 
 BOOL CDlg_AutoScanPage::OnInitDialog() {
@@ -32,9 +33,9 @@ BOOL CDlg_AutoScanPage::OnInitDialog() {
 void CDlg_AutoScanPage::resizeEvent(QResizeEvent* e) {
   ChildPanel::resizeEvent(e);
   const int w = width(), h = height();
-  m_lblStatus.setGeometry(8, 2, w - 110, h / 2 - 2);
-  m_progress.setGeometry(8, h / 2 + 4, w - 110, std::max(8, h / 2 - 10));
-  m_btnStop.setGeometry(w - 95, (h - 28) / 2, 88, 28);
+  m_lblStatus.setGeometry(8, 2, w - 122, h / 2 - 2);
+  m_progress.setGeometry(8, h / 2 + 4, w - 122, std::max(8, h / 2 - 10));
+  m_btnStop.setGeometry(w - 107, (h - 28) / 2, 100, 28);
 }
 
 void CDlg_AutoScanPage::UpdateTexts() {

@@ -138,7 +138,7 @@ class CDlg_Camera : public ChildPanel, public LiveCamera {
   int m_nCameraModel = 0;
   std::u16string m_strVendorId, m_strProductId;
   // The open camera is on the large-sensor list of the camera config.
-  bool IsLargeSensorCamera() const override { return m_models.IsLargeSensor({m_strVendorId, m_strProductId}); }
+  bool IsLargeSensorCamera() const { return m_models.IsLargeSensor({m_strVendorId, m_strProductId}); }
   std::atomic<int> m_nRotation{0};
   std::atomic<bool> m_bCropResetRequest{false};
   double m_dZoom = 1.0;

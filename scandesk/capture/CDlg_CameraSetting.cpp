@@ -11,6 +11,7 @@
 #include "capture/CaptureBoxes.h"
 #include "capture/core/ScanSettingsRules.h"
 #include "config/CAppData.h"
+#include "config/LanguageMode.h"
 #include "config/UiTextTable.h"
 #include "dialogbase/DialogSkin.h"
 #include "jobs/CDlg_Waitting.h"
@@ -225,14 +226,17 @@ void CDlg_CameraSetting::UpdateTexts() {
   const UiTextId modes[] = {UiTextId::ScanOperator_ScanModeCatelog_book, UiTextId::ScanOperator_ScanModeCatelog_zhengjian,
                             UiTextId::ScanOperator_ScanModeCatelog_card, UiTextId::ScanOperator_ScanModeCatelog_document};
   for (int i = 0; i < 4; ++i) m_btnMode[i].SetCaption(t[modes[i]]);
-  m_btnMode[4].SetCaption(u"云OCR");
+  // The online modes are named in the service's Chinese, or in English.
+  const bool chinese = IsChineseLanguageMode(MainLanguageMode());
+  m_btnMode[4].SetCaption(chinese ? u"云OCR" : u"Cloud OCR");
   m_btnSingle.SetCaption(t[UiTextId::ScanOperator_SinglePage]);
   m_btnDouble.SetCaption(t[UiTextId::ScanOperator_DoublePage]);
   m_btnKeepSrc.SetCaption(t[UiTextId::ScanOperator_KeepSrc]);
   m_chkDeskewCrop.SetWindowText(t[UiTextId::CameraSetting_DeskewAndCrop]);
   m_chkMultiDeskewCrop.SetWindowText(t[UiTextId::CameraSetting_MultiDeskewAndCrop]);
   const char16_t* kinds[] = {u"全文识别", u"发票识别", u"火车票识别", u"证件识别", u"公式识别"};
-  for (int i = 0; i < 5; ++i) m_btnOcr[i].SetCaption(kinds[i]);
+  const char16_t* english[] = {u"Full text", u"Invoice", u"Train ticket", u"ID document", u"Formula"};
+  for (int i = 0; i < 5; ++i) m_btnOcr[i].SetCaption(chinese ? kinds[i] : english[i]);
   m_btnStartOcr.setText(Q(u"开始识别"));
   m_btnLogin.setText(Q(u"注册/登录"));
   m_btnAutoScan.setText(Q(t[UiTextId::CameraSetting_StartAutoScan]));

@@ -10,6 +10,7 @@
 #include "config/AppSettings.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
+#include "controls/CPathDialog.h"
 #include "dialogbase/DialogSkin.h"
 #include "controls/SkinImage.h"
 #include "win/messagebox.h"
@@ -90,17 +91,14 @@ BOOL CDlg_StartVideo::OnInitDialog() {
   m_lblTitle.SetTextColor(0xFFFFFF);
   m_lblTitle.SetFont(u"Tahoma", 10, FALSE, 0, 0);
   m_lblTitle.SetParentMemDC(&m_memDC);
+  // In the dialogs' text font, as their combos and fields.
   const std::pair<controls::FStatic*, UiTextId> labels[] = {
-      {&m_lblFormat, UiTextId::Setting_VideoFormat},     {&m_lblSize, UiTextId::Setting_VideoSize},
-      {&m_lblFrameRate, UiTextId::Setting_FrameRate},    {&m_lblCompress, UiTextId::Setting_CompressRatio},
-      {&m_lblSavePath, UiTextId::Setting_SavePath},      {&m_lblCompressDesc, UiTextId::Setting_CompressRatioDesc_low}};
-  for (auto [label, id] : labels) {
-    label->SetText(t[id]);
-    label->SetTextColor(0xFFFFFF);
-    label->SetParentMemDC(&m_memDC);
-  }
-  m_lblFrameRateValue.SetTextColor(0xFFFFFF);
-  m_lblFrameRateValue.SetParentMemDC(&m_memDC);
+      {&m_lblFormat, UiTextId::Setting_VideoFormat},  {&m_lblSize, UiTextId::Setting_VideoSize},
+      {&m_lblFrameRate, UiTextId::Setting_FrameRate}, {&m_lblCompress, UiTextId::Setting_CompressRatio},
+      {&m_lblSavePath, UiTextId::Setting_SavePath}};
+  for (auto [label, id] : labels) dialogs::SkinLabel(*label, t[id], &m_memDC, 0xFFFFFF, DT_LEFT | DT_VCENTER);
+  dialogs::SkinLabel(m_lblCompressDesc, t[UiTextId::Setting_CompressRatioDesc_low], &m_memDC, 0xFFFFFF, DT_CENTER);
+  dialogs::SkinLabel(m_lblFrameRateValue, u"", &m_memDC, 0xFFFFFF, DT_CENTER);
   m_btnStart.setText(Q(t[UiTextId::Setting_StartVideo]));
   m_btnStop.setText(Q(t[UiTextId::Setting_StopVideo]));
 
@@ -183,6 +181,11 @@ std::optional<std::u16string> CDlg_StartVideo::ChooseSavePath(const std::u16stri
   const QString fmt = Q(format);
   dialog.setNameFilter(QStringLiteral("File(*.%1)").arg(fmt));
   dialog.setDefaultSuffix(fmt);
+  // Where the last recording went, else Documents.
+  const AppSettings* s = Settings();
+  const std::u16string last = s ? s->SavePath : std::u16string();
+  const size_t slash = last.find_last_of(u'/');
+  dialog.setDirectory(Q(controls::StartFolder(slash == std::u16string::npos ? std::u16string() : last.substr(0, slash))));
   dialog.selectFile(Q(proposedName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return U(dialog.selectedFiles().front());

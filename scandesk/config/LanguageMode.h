@@ -16,6 +16,18 @@ std::u16string LanguageModeFromRegistryValue(std::u16string_view value);
 // Language; "中文" when the key or value is missing or unreadable.
 std::u16string LanguageModeFromRegistry();
 
+// The registry value of a mode ("中文" → "ChineseSimple", "English" →
+// "English", …; another mode stands as it is).
+std::u16string RegistryValueFromLanguageMode(std::u16string_view mode);
+// Writes the mode's value to the key above, where the video booth reads its
+// language; false when it could not be written.
+bool WriteLanguageModeToRegistry(std::u16string_view mode);
+
+// A Chinese interface ("中文", "繁体", or none yet, the built-in texts'):
+// the texts the system writes into its code in Chinese stand as they are;
+// any other gets their English.
+bool IsChineseLanguageMode(std::u16string_view mode);
+
 // A mode usable as a file name: one plain component, no separators, no
 // "." or "..", no control characters.
 bool IsPlainLanguageMode(std::u16string_view mode);

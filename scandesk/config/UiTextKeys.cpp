@@ -297,7 +297,8 @@ const UiTextKey kUiTextKeys[kUiTextCount] = {
     {UiTextSection::MessageBox, u"Click_Tooltip", u"Click OK button to continue, or cancel"},
     {UiTextSection::MessageBox, u"CameraDetect", u"No camera detected"},
     {UiTextSection::MessageBox, u"Warning", u"Warning"},
-    {UiTextSection::MessageBox, u"Tooltip", u"Tooltip"},
+    // The title of questions and notices: "提示" is a prompt, not a tool tip.
+    {UiTextSection::MessageBox, u"Tooltip", u"Prompt"},
     {UiTextSection::MessageBox, u"Error", u"Error"},
     {UiTextSection::MessageBox, u"NoImageSelected", u"No Image Selected"},
     {UiTextSection::MessageBox, u"FailToAutoGenCurveDot", u"Fail to auto general curve dot"},
@@ -322,7 +323,9 @@ const UiTextKey kUiTextKeys[kUiTextCount] = {
     {UiTextSection::MessageBox, u"FlatFailTooltip", {}},
     {UiTextSection::MessageBox, u"VideoRecording", {}},
     {UiTextSection::MessageBox, u"ColorModeDiscardsEdits", {}},
-    {UiTextSection::MessageBox, u"SplitChildFiles", u"Whether child files need to be generated!"},
+    {UiTextSection::MessageBox, u"SplitChildFiles",
+     u"Put the processed page images into the sub-folder \"ProcessedSplit\" of the export folder? OK: into the "
+     u"sub-folder; Cancel: into the export folder itself."},
     {UiTextSection::MessageBox, u"UnsafeNodeName",
      u"This name cannot be a folder name: nothing is written to this item."},
     {UiTextSection::MessageBox, u"LanguageFileUnreadable",
@@ -333,6 +336,7 @@ const UiTextKey kUiTextKeys[kUiTextCount] = {
      u"The chosen folder cannot be written. Please choose another folder."},
     {UiTextSection::MessageBox, u"BooksFolderNotChanged",
      u"The settings could not be saved or the book list could not be backed up; the books folder was not changed."},
+    {UiTextSection::MessageBox, u"NoPageTicked", u"No page is ticked. Tick the boxes of the pages to work on first."},
     // TreeMenu
     {UiTextSection::TreeMenu, u"SetoutputDir", u" 设置输出目录"},
     {UiTextSection::TreeMenu, u"CreateCategory", u" 创建分类"},

@@ -1,4 +1,4 @@
-// The fixed set of UI texts: 387 texts in 11 sections, each named by its
+// The fixed set of UI texts: 388 texts in 11 sections, each named by its
 // section and key. UiTextId is a text's position in UiTextTable; the table
 // below gives each position its section, key and built-in default.
 #pragma once
@@ -294,7 +294,7 @@ enum class UiTextId : uint16_t {
   Tooltip_DelLeftImage,
   Tooltip_DelRightImage,
   Tooltip_Tooltip_StopVideo,
-  // MessageBox (41)
+  // MessageBox (42)
   MessageBox_Remove_Caption,
   MessageBox_Remove_Tooltip,
   MessageBox_Flat_Caption,
@@ -336,6 +336,7 @@ enum class UiTextId : uint16_t {
   MessageBox_FolderMissing,
   MessageBox_FolderNotWritable,
   MessageBox_BooksFolderNotChanged,
+  MessageBox_NoPageTicked,
   // TreeMenu (20)
   TreeMenu_SetoutputDir,
   TreeMenu_CreateCategory,
@@ -424,7 +425,7 @@ enum class UiTextId : uint16_t {
   Count
 };
 inline constexpr size_t kUiTextCount = static_cast<size_t>(UiTextId::Count);
-static_assert(kUiTextCount == 387);
+static_assert(kUiTextCount == 388);
 
 struct UiTextKey {
   UiTextSection section;

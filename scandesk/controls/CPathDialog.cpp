@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "win/paths.h"
+#include "win/strings.h"
+
 namespace controls {
 
 CPathDialog::CPathDialog(QWidget* owner, BrowseCallback, std::u16string title,
@@ -15,8 +18,16 @@ CPathDialog::CPathDialog(QWidget* owner, BrowseCallback, std::u16string title,
 
 CPathDialog::~CPathDialog() = default;
 
+std::u16string StartFolder(const std::u16string& preferred) {
+  for (const QString& folder : {QString::fromStdU16String(preferred), QString::fromStdString(win::DocumentsFolder())})
+    if (!folder.isEmpty() && QFileInfo(folder).isAbsolute() && QFileInfo(folder).isDir())
+      return folder.toStdU16String();
+  return win::Utf8ToUtf16(win::HomeFolder());
+}
+
 int CPathDialog::DoModal() {
-  QFileDialog dlg(m_pOwner, QString::fromStdU16String(m_strTitle));
+  QFileDialog dlg(m_pOwner, QString::fromStdU16String(m_strTitle),
+                  QString::fromStdU16String(StartFolder(m_strInitialFolder)));
   dlg.setFileMode(QFileDialog::Directory);
   dlg.setOption(QFileDialog::ShowDirsOnly, true);
   dlg.setAcceptMode(QFileDialog::AcceptOpen);

@@ -1,5 +1,6 @@
 // CPathDialog: the folder chooser. DoModal runs the desktop's folder
-// browser modal to its owner; GetPathName gives the chosen folder.
+// browser modal to its owner, opened in the initial folder; GetPathName
+// gives the chosen folder.
 #pragma once
 
 #include <QWidget>
@@ -16,6 +17,11 @@ inline constexpr UINT BIF_RETURNFSANCESTORS = 0x0008;
 // pass nullptr.
 using BrowseCallback = int (*)(HWND, UINT, LPARAM, LPARAM);
 
+// Where a chooser opens: `preferred` when it is an existing folder, else
+// the user's Documents folder, else the home folder; never the process's
+// current folder.
+std::u16string StartFolder(const std::u16string& preferred);
+
 class CPathDialog {
  public:
   CPathDialog(QWidget* owner, BrowseCallback callback, std::u16string title,
@@ -30,7 +36,7 @@ class CPathDialog {
  private:
   QWidget* m_pOwner;
   std::u16string m_strTitle;
-  // Every use passes "*.*"; the browser opens at its default place.
+  // A folder of the user's ("*.*" or a missing one: Documents).
   std::u16string m_strInitialFolder;
   UINT m_nFlags;
   std::u16string m_strPath;

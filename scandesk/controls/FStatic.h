@@ -40,6 +40,7 @@ class FStatic : public FLabelBase {
 
   void SetTextColor(COLORREF color) { m_clrText = color; }
   void SetTextFormat(UINT format) { m_nFormat = format; }
+  UINT GetTextFormat() const { return m_nFormat; }
   // Word-wrapped from now on; there is no way back.
   void SetMultiLine() { m_bSingleLine = false; }
   bool IsSingleLine() const { return m_bSingleLine; }

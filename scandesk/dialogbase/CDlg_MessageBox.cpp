@@ -6,8 +6,11 @@
 #include "config/UiTextTable.h"
 #include "dialogbase/DialogSkin.h"
 #include "controls/SkinImage.h"
+#include "config/LanguageMode.h"
 #include "ui/gdi.h"
 #include "win/messagebox.h"
+#include "win/reasons.h"
+#include "win/strings.h"
 
 namespace {
 
@@ -67,6 +70,9 @@ BOOL CDlg_MessageBox::OnInitDialog() {
   m_picIcon.SetParentMemDC(&m_memDC);
 
   m_strMessage = text::ExpandLineBreaks(m_strMessage);
+  // The system's reasons in the message speak the interface's language.
+  if (MainLanguageMode() == kChineseLanguageMode)
+    m_strMessage = win::Utf8ToUtf16(win::ReasonsInChinese(win::Utf16ToUtf8(m_strMessage)));
   m_lblMessage.SetText(m_strMessage);
   m_lblMessage.SetTextFormat(DT_LEFT);
   m_lblMessage.SetTextColor(0xFFFFFF);

@@ -55,6 +55,12 @@ std::u16string AboutText(const std::u16string& caption, const std::u16string& ve
   return s + u"\n" + copyright;
 }
 
+std::u16string JoinWords(const std::u16string& first, const std::u16string& second) {
+  if (first.empty() || second.empty()) return first + second;
+  const bool runTogether = first.back() >= 0x2E80 || second.front() >= 0x2E80;
+  return runTogether ? first + second : first + u" " + second;
+}
+
 std::u16string ExpandLineBreaks(std::u16string message) {
   for (size_t at = message.find(u"\\n"); at != std::u16string::npos;
        at = message.find(u"\\n", at + 2))

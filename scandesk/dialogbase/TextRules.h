@@ -24,6 +24,10 @@ std::u16string ProductTitle(const std::u16string& languageMode);
 std::u16string AboutText(const std::u16string& caption, const std::u16string& version,
                          const std::u16string& copyright);
 
+// Two words as one caption ("Save" "Image" → "Save Image"): a space
+// between them unless one of them is Chinese, which runs together.
+std::u16string JoinWords(const std::u16string& first, const std::u16string& second);
+
 // The message box's line breaks: each backslash followed by "n" becomes CR
 // LF; real line feeds stay.
 std::u16string ExpandLineBreaks(std::u16string message);

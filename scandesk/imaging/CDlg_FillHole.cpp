@@ -2,6 +2,7 @@
 
 #include <QRegularExpressionValidator>
 
+#include "dialogbase/TextRules.h"
 #include "dialogbase/DialogUnits.h"
 #include "dialogbase/MainUiTexts.h"
 #include "roles/AssistHost.h"
@@ -28,7 +29,6 @@ CDlg_FillHole::CDlg_FillHole() : ChildPanel(dlu::Size(120, 300), 0x464646) {
   QObject::connect(&m_btnFill, &QPushButton::clicked, [this] { OnBnClickedFill(); });
   QObject::connect(&m_btnSave, &QPushButton::clicked, [this] { OnBnClickedSave(); });
   QObject::connect(&m_btnCancel, &QPushButton::clicked, [this] { OnBnClickedCancel(); });
-  m_btnSet.setText(QStringLiteral("设置"));
 }
 CDlg_FillHole::~CDlg_FillHole() = default;
 
@@ -88,7 +88,8 @@ void CDlg_FillHole::UpdateTexts() {
   m_radManual.SetWindowText(t[UiTextId::Setting_FillHole_other]);
   m_lblRadius.SetText(t[UiTextId::Setting_FillHole_banjing]);
   m_btnFill.setText(Q(t[UiTextId::Setting_FillHole_fill]));
-  m_btnSave.setText(Q(t[UiTextId::Tooltip_Save] + t[UiTextId::Tooltip_Image]));
+  m_btnSave.setText(Q(text::JoinWords(t[UiTextId::Tooltip_Save], t[UiTextId::Tooltip_Image])));
+  m_btnSet.setText(Q(t[UiTextId::Setting_ButtonConfirm]));
   m_btnCancel.setText(Q(t[UiTextId::Tooltip_Exit]));
   update();
 }

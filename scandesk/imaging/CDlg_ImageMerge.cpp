@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include "dialogbase/TextRules.h"
 #include "dialogbase/DialogFunctions.h"
 #include "dialogbase/DialogUnits.h"
 #include "dialogbase/MainUiTexts.h"
@@ -96,7 +97,7 @@ BOOL CDlg_ImageMerge::OnInitDialog() {
   m_lblGap.SetText(t[UiTextId::Setting_ImageMerge_jianju]);
   m_radHorizontal.SetWindowText(t[UiTextId::Setting_ImageMerge_shuiping]);
   m_radVertical.SetWindowText(t[UiTextId::Setting_ImageMerge_chuizhi]);
-  m_btnSave.setText(QString::fromStdU16String(t[UiTextId::Tooltip_Save] + u" " + t[UiTextId::Tooltip_Image]));
+  m_btnSave.setText(QString::fromStdU16String(text::JoinWords(t[UiTextId::Tooltip_Save], t[UiTextId::Tooltip_Image])));
   RenderPreview();
   BatchHost* main = m_host;
   const bool gap = imaging::MergeGapAvailable(main ? main->CameraModelNumber() : 0);

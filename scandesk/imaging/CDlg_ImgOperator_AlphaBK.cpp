@@ -244,6 +244,11 @@ void CDlg_ImgOperator_AlphaBK::FillPageTypeBox() {
   const PageRecord* page = main ? main->PageList().GetCurrentPage() : nullptr;
   const int type = page ? page->ScanPaperType : 0;
   m_cmbPageType.setCurrentIndex(type >= 0 && type <= 2 ? type : 0);
+  // As wide as its longest name in the language shown; the tools follow.
+  m_cmbPageType.ensurePolished();
+  m_cmbPageType.resize(std::max(dlu::Rect(4, 5, 60, 14).width(), m_cmbPageType.sizeHint().width()),
+                       m_cmbPageType.height());
+  Layout();
 }
 
 void CDlg_ImgOperator_AlphaBK::LoadRemoveFinger() {

@@ -1,5 +1,6 @@
 #include "imaging/SidePanel.h"
 
+#include "dialogbase/TextRules.h"
 #include "dialogbase/DialogSkin.h"
 #include "win/messagebox.h"
 #include "dialogbase/MainUiTexts.h"
@@ -14,7 +15,7 @@ namespace sidepanel {
 bool ConfirmSave(QWidget* parent) {
   const UiTextTable& t = MainUiTexts();
   return dialogs::ShowMessage(parent, t[UiTextId::MessageBox_Warning],
-                              t[UiTextId::Tooltip_Save] + t[UiTextId::Tooltip_Image] + u"\\n" +
+                              text::JoinWords(t[UiTextId::Tooltip_Save], t[UiTextId::Tooltip_Image]) + u"\\n" +
                                   t[UiTextId::MessageBox_Click_Tooltip] + u"\\n" +
                                   t[UiTextId::MessageBox_CannotRestore],
                               true, true) != IDCANCEL;

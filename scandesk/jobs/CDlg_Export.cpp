@@ -263,7 +263,8 @@ void CDlg_Export::OnCommand(int id) {
   } else if (id == 1007 || id == 1004) {
     Cancel();
   } else if (id == 1002) {
-    controls::CPathDialog chooser(this, nullptr, MainUiTexts()[UiTextId::Tooltip_ChooseDstDir], u"*.*", 0x0001 | 0x0008);
+    controls::CPathDialog chooser(this, nullptr, MainUiTexts()[UiTextId::Tooltip_ChooseDstDir],
+                                  Trim(m_editFolder.text().toStdU16String()), 0x0001 | 0x0008);
     if (chooser.DoModal() == 1) {
       const std::u16string chosen = Trim(chooser.GetPathName());
       m_editFolder.setText(Q(chosen));

@@ -41,13 +41,14 @@ CDlg_ExportNode::CDlg_ExportNode(JobsHost* host, QWidget* parent)
       m_btnCancel(this) {
   const char* types[3] = {"Image", "PDF", "OCR"};
   const char* images[4] = {"jpg", "png", "bmp", "tif"};
-  const char* ocr[4] = {"doc", "xls", "txt", "Searchable PDF"};
+  // The OCR types as the export dialog names them (type 0 writes RTF).
+  const char* ocr[4] = {"rtf", "xls", "txt", "Searchable PDF"};
   auto* typeGroup = new QButtonGroup(this);
   auto* imageGroup = new QButtonGroup(this);
   auto* ocrGroup = new QButtonGroup(this);
   for (int i = 0; i < 3; ++i) {
     m_type[i] = new QRadioButton(types[i], this);
-    m_type[i]->setGeometry(250 + 80 * i, 300, 75, 20);
+    m_type[i]->setGeometry(250 + 100 * i, 300, 95, 20);
     typeGroup->addButton(m_type[i], i);
   }
   for (int i = 0; i < 4; ++i) {
@@ -55,7 +56,7 @@ CDlg_ExportNode::CDlg_ExportNode(JobsHost* host, QWidget* parent)
     m_image[i]->setGeometry(250 + 80 * i, 330, 75, 20);
     imageGroup->addButton(m_image[i], i);
     m_ocr[i] = new QRadioButton(ocr[i], this);
-    m_ocr[i]->setGeometry(250 + 90 * i, 330, 88, 20);
+    m_ocr[i]->setGeometry(250 + 90 * i, 330, i == 3 ? 130 : 88, 20);
     ocrGroup->addButton(m_ocr[i], i);
   }
   QObject::connect(typeGroup, &QButtonGroup::idClicked, this, [this](int id) {
@@ -111,6 +112,8 @@ BOOL CDlg_ExportNode::OnInitDialog() {
   caption(m_btnExport, UiTextId::ExportSetting_Export, "导出");
   caption(m_btnCancel, UiTextId::Wizard_ButtonCancel, "取消");
   caption(m_chkSplit, UiTextId::ExportSetting_SplitCheck, "Split processed image");
+  caption(*m_type[0], UiTextId::ExportSetting_Image, "Image");
+  caption(*m_ocr[3], UiTextId::ExportSetting_SearchablePDF, "Searchable PDF");
   m_btnExport.setGeometry(width() - 200, height() - 30, 90, 22);
   m_btnCancel.setGeometry(width() - 100, height() - 30, 90, 22);
   const QString white = QStringLiteral("color: white; background: #464646;");
@@ -248,7 +251,8 @@ void CDlg_ExportNode::CollectCheckedNodes() {
 
 void CDlg_ExportNode::OnExport() {
   const std::u16string title = MainUiTexts()[UiTextId::Tooltip_ChooseDstDir];
-  controls::CPathDialog chooser(this, nullptr, title, u"*.*", 9);
+  const AppSettings* settings = Settings();
+  controls::CPathDialog chooser(this, nullptr, title, settings ? Trim(settings->ExportDirectory) : std::u16string(), 9);
   if (chooser.DoModal() != 1) return;  // the dialog stays open
   if (AppSettings* s = Settings()) s->ExportDirectory = Trim(chooser.GetPathName());
   CollectCheckedNodes();

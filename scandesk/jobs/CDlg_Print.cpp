@@ -66,8 +66,8 @@ CDlg_Print::CDlg_Print(QWidget* parent)
     if (r.control) r.control->setGeometry(dlu::Rect(108, y, 140, 14));
     y += 30;
   }
-  m_radLandscape.setGeometry(dlu::Rect(108, 100, 68, 14));
-  m_radPortrait.setGeometry(dlu::Rect(180, 100, 68, 14));
+  m_radLandscape.setGeometry(dlu::Rect(108, 100, 76, 14));
+  m_radPortrait.setGeometry(dlu::Rect(188, 100, 60, 14));
   for (QComboBox* c : {&m_cmbPrinter, &m_cmbPaper, &m_cmbLayoutH, &m_cmbLayoutV, &m_cmbRatio}) {
     c->setStyleSheet(dialogs::kComboStyle);
     c->setFocusPolicy(Qt::ClickFocus);
@@ -143,11 +143,14 @@ void CDlg_Print::InitSkin() {
     l.label->SetFont(u"Tahoma", 10.0f, FALSE, 0, 0);
   }
   const std::u16string folder = u"RadioButton\\";
+  QFont font(QStringLiteral("tahoma"));
+  font.setPointSize(10);  // as the labels beside them
   for (controls::FRadioButton* r : {&m_radLandscape, &m_radPortrait}) {
     r->SetImages(controls::SkinPath(folder + u"normal.png"), controls::SkinPath(folder + u"Down_Selected.png"),
                  controls::SkinPath(folder + u"hover.png"), controls::SkinPath(folder + u"Normal_Selected.png"),
                  controls::SkinPath(folder + u"normal.png"));
     r->SetParentMemDC(&m_memDC);
+    r->setFont(font);
   }
   m_radLandscape.SetWindowText(Text(UiTextId::PrintSetting_PrintSetting_PageOrientH));
   m_radPortrait.SetWindowText(Text(UiTextId::PrintSetting_PrintSetting_PageOrientV));

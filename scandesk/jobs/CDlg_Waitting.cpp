@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QThread>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,7 +32,9 @@
 #include "ui/gdi.h"
 #include "win/paths.h"
 #include "win/strings.h"
+#include "config/LanguageMode.h"
 #include "win/messagebox.h"
+#include "win/reasons.h"
 
 namespace {
 
@@ -259,9 +262,12 @@ void CDlg_Waitting::OnPaint(QPainter& p) {
     DrawStatusText(p, text, QRect(0, 4, width(), 30), 12);
     p.setFont(ui::CreateFont(ui::PointFont(u"tahoma", 9, 400, false, false, logicalDpiY())));
     int y = 40;
-    for (size_t i = 0; i < lines.size() && i < 12; ++i, y += 18)
+    const bool chinese = MainLanguageMode() == kChineseLanguageMode;
+    for (size_t i = 0; i < lines.size() && i < 12; ++i, y += 18) {
+      const std::string line = win::Utf16ToUtf8(lines[i]);
       p.drawText(QRect(10, y, width() - 20, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                 QString::fromStdU16String(lines[i]));
+                 QString::fromStdString(chinese ? win::ReasonsInChinese(line) : line));
+    }
     if (lines.size() > 12) p.drawText(QRect(10, y, width() - 20, 18), Qt::AlignLeft, QStringLiteral("..."));
     return;
   }
@@ -293,7 +299,12 @@ LRESULT CDlg_Waitting::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CDlg_Waitting::OnCommand(int id) {
   if (id == 1002) OnCloseButton();
-  // IDCANCEL (Esc) does nothing.
+}
+
+void CDlg_Waitting::keyPressEvent(QKeyEvent* e) {
+  if (e->key() != Qt::Key_Escape) return SkinnedDialog::keyPressEvent(e);
+  e->accept();
+  if (!closing_) OnCloseButton();
 }
 
 void CDlg_Waitting::OnCloseButton() {

@@ -92,6 +92,9 @@ class CDlg_Waitting : public SkinnedDialog, public WaittingCore, public OcrJobHo
   void OnCommand(int id) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void paintEvent(QPaintEvent* e) override;
+  // Esc is the close button's key: it cancels the job between its pages or
+  // files, and closes the dialog once the job has ended.
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void WorkerThread();

@@ -2,7 +2,9 @@
 
 #include <QKeyEvent>
 
+#include "config/LanguageMode.h"
 #include "dialogbase/DialogUnits.h"
+#include "dialogbase/MainUiTexts.h"
 #include "dialogbase/DialogSkin.h"
 #include "controls/SkinImage.h"
 #include "jobs/CDlg_Waitting.h"
@@ -19,6 +21,32 @@ constexpr char kEditStyle[] =
 
 using dialogs::Q;
 using dialogs::U;
+
+// The dialog's texts: the service's own Chinese, and English for an
+// interface in any other language.
+struct LoginTexts {
+  const char16_t *title, *phone, *code, *hint, *getCode, *login, *cancel, *loggedIn, *failed;
+};
+constexpr LoginTexts kChinese = {u"Zendrik云OCR登录",
+                                 u"手机号：",
+                                 u"验证码：",
+                                 u"温馨提示：验证码有期限为五分钟,且每天验证码有效发送次数为5次",
+                                 u"获取验证码",
+                                 u"登录",
+                                 u"取消",
+                                 u"登录成功！\n",
+                                 u"登录失败！\n"};
+constexpr LoginTexts kEnglish = {u"Zendrik Cloud OCR Login",
+                                 u"Phone:",
+                                 u"Code:",
+                                 u"Note: a code is valid for five minutes, and at most 5 codes are sent a day.",
+                                 u"Get code",
+                                 u"Log in",
+                                 u"Cancel",
+                                 u"Logged in.\n",
+                                 u"The login failed.\n"};
+
+const LoginTexts& Texts() { return IsChineseLanguageMode(MainLanguageMode()) ? kChinese : kEnglish; }
 
 }  // namespace
 
@@ -47,9 +75,9 @@ CTQOnlineOcr::CTQOnlineOcr(QWidget* parent)
   m_btnLogin.setGeometry(dlu::Rect(92, 180, 60, 17));
   m_btnCancel.setGeometry(dlu::Rect(175, 180, 60, 17));
 
-  m_btnGetCode.setText(QStringLiteral("获取验证码"));
-  m_btnLogin.setText(QStringLiteral("登录"));
-  m_btnCancel.setText(QStringLiteral("取消"));
+  m_btnGetCode.setText(Q(Texts().getCode));
+  m_btnLogin.setText(Q(Texts().login));
+  m_btnCancel.setText(Q(Texts().cancel));
   for (QPushButton* b : {&m_btnGetCode, &m_btnLogin, &m_btnCancel}) {
     b->setStyleSheet(kButtonStyle);
     b->setAutoDefault(false);
@@ -84,10 +112,10 @@ BOOL CTQOnlineOcr::OnInitDialog() {
     controls::FStatic* label;
     const char16_t* text;
   } labels[] = {
-      {&m_lblTitle, u"Zendrik云OCR登录"},
-      {&m_lblPhone, u"手机号："},
-      {&m_lblCode, u"验证码："},
-      {&m_lblHint, u"温馨提示：验证码有期限为五分钟,且每天验证码有效发送次数为5次"},
+      {&m_lblTitle, Texts().title},
+      {&m_lblPhone, Texts().phone},
+      {&m_lblCode, Texts().code},
+      {&m_lblHint, Texts().hint},
   };
   for (const auto& l : labels) {
     l.label->SetText(l.text);
@@ -125,11 +153,11 @@ void CTQOnlineOcr::OnLogin() {
   m_nLoginResult = 0;
   RunJob(29);
   if (m_nLoginResult == 1) {
-    MessageBoxW(nullptr, u"登录成功！\n", nullptr, MB_OK);
+    MessageBoxW(nullptr, Texts().loggedIn, nullptr, MB_OK);
     UpdateData();
     EndDialog(IDOK);
   } else {
-    MessageBoxW(nullptr, u"登录失败！\n", nullptr, MB_OK);
+    MessageBoxW(nullptr, Texts().failed, nullptr, MB_OK);
     EndDialog(IDCANCEL);
   }
 }

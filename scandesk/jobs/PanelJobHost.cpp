@@ -4,7 +4,9 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
@@ -51,13 +53,15 @@ std::u16string PanelJobHost::SelectedItemText() {
   return text;
 }
 
-// The page list files the picture itself (it may run on this worker; its
-// widget work goes to the GUI thread).
+// The page list files the picture itself on this worker, its flatten
+// included (no second busy dialog); its model and widget steps go to the
+// GUI thread. Both imports file as captures do, whatever their kind.
 int PanelJobHost::AppendFile(const std::u16string& imagePath, BookNode* node, const std::u16string& sourceDir,
                              const std::u16string& itemText, int importKind) {
+  (void)importKind;
   const QImage image(QString::fromStdU16String(imagePath));
   if (image.isNull()) return -1;
-  return Panels().PageList().AppendFile(image, node, sourceDir, itemText, importKind != 0) == 0 ? 0 : -1;
+  return Panels().PageList().AppendFile(image, node, sourceDir, itemText, true) == 0 ? 0 : -1;
 }
 
 void PanelJobHost::RefreshPageList() {
@@ -145,7 +149,7 @@ int PanelJobHost::MessageBox(const std::u16string& title, const std::u16string& 
 std::optional<std::u16string> PanelJobHost::ChooseFolder(const std::u16string& title) {
   std::optional<std::u16string> chosen;
   dialog_->RunOnGuiThread([&] {
-    controls::CPathDialog dialog(dialog_, nullptr, title, u"*.*", 9);
+    controls::CPathDialog dialog(dialog_, nullptr, title, AppData().GetOutputDir(), 9);
     if (dialog.DoModal() == 1) chosen = dialog.GetPathName();
   });
   return chosen;
@@ -164,13 +168,71 @@ QString QtFilter(const std::u16string& filter) {
   return filters.join(";;");
 }
 
+// The extensions of each type of "Name|patterns|...||", lower case.
+std::vector<QStringList> FilterExtensions(const std::u16string& filter) {
+  const QStringList parts = QString::fromStdU16String(filter).split('|');
+  std::vector<QStringList> types;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    if (parts[i].isEmpty()) break;
+    QStringList extensions;
+    for (const QString& pattern : parts[i + 1].split(';', Qt::SkipEmptyParts))
+      if (pattern.startsWith("*.") && pattern.size() > 2) extensions << pattern.mid(2).toLower();
+    types.push_back(extensions);
+  }
+  return types;
+}
+
+// The save dialog that puts the chosen type's extension on the name before
+// it accepts, so that the overwrite question asks about the file written.
+class TypedSaveDialog : public QFileDialog {
+ public:
+  explicit TypedSaveDialog(std::u16string filter) : QFileDialog(nullptr), filter_(std::move(filter)) {}
+  std::u16string Answer() const {
+    const QStringList files = selectedFiles();
+    return files.isEmpty() ? std::u16string()
+                           : SavePathOfType(files.front().toStdU16String(), filter_, nameFilters().indexOf(selectedNameFilter()));
+  }
+  void accept() override {
+    const std::u16string answer = Answer();
+    if (!answer.empty() && QString::fromStdU16String(answer) != selectedFiles().front())
+      selectFile(QString::fromStdU16String(answer));
+    QFileDialog::accept();
+  }
+
+ private:
+  std::u16string filter_;
+};
+
 }  // namespace
+
+std::u16string SavePathOfType(const std::u16string& path, const std::u16string& filter, int chosen) {
+  const std::vector<QStringList> types = FilterExtensions(filter);
+  if (types.empty()) return path;
+  const QString file = QString::fromStdU16String(path);
+  const int slash = std::max(file.lastIndexOf('/'), file.lastIndexOf('\\'));
+  const int dot = file.lastIndexOf('.');
+  const bool hasExtension = dot > slash + 1;
+  const QString typed = hasExtension ? file.mid(dot + 1).toLower() : QString();
+  for (const QStringList& type : types)
+    if (!typed.isEmpty() && type.contains(typed)) return path;
+  const QStringList& wanted = types[static_cast<size_t>(chosen >= 0 && chosen < static_cast<int>(types.size()) ? chosen : 0)];
+  if (wanted.isEmpty()) return path;
+  QString stem = hasExtension ? file.left(dot) : file;
+  if (stem.endsWith('.')) stem.chop(1);
+  return (stem + "." + wanted.front()).toStdU16String();
+}
 
 void PrepareSaveDialog(QFileDialog& dlg, const std::u16string& filter, const std::u16string& defaultExtension,
                        const std::u16string& proposedName) {
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   dlg.setNameFilter(QtFilter(filter));
-  dlg.setDefaultSuffix(QString::fromStdU16String(defaultExtension));
+  // The default extension only where the list offers it.
+  const std::vector<QStringList> types = FilterExtensions(filter);
+  QString suffix = QString::fromStdU16String(defaultExtension).toLower();
+  bool offered = false;
+  for (const QStringList& type : types) offered |= type.contains(suffix);
+  if (!offered && !types.empty() && !types.front().isEmpty()) suffix = types.front().front();
+  dlg.setDefaultSuffix(suffix);
   // A name typed without an extension takes the type chosen in the list.
   QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg](const QString& chosen) {
     const QRegularExpressionMatch m = QRegularExpression(R"(\*\.(\w+))").match(chosen);
@@ -184,10 +246,11 @@ std::optional<std::u16string> PanelJobHost::ChooseSaveFile(const std::u16string&
                                                            const std::u16string& proposedName) {
   std::optional<std::u16string> chosen;
   dialog_->RunOnGuiThread([&] {
-    QFileDialog dlg(nullptr);
+    TypedSaveDialog dlg(filter);
+    // Recognised documents go where exports go; the name is proposed there.
+    dlg.setDirectory(QString::fromStdU16String(controls::StartFolder(AppData().Settings().ExportDirectory)));
     PrepareSaveDialog(dlg, filter, defaultExtension, proposedName);
-    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-      chosen = dlg.selectedFiles().front().toStdU16String();
+    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) chosen = dlg.Answer();
   });
   return chosen;
 }
@@ -214,7 +277,8 @@ void PanelJobHost::SelectPageInList(int index) {
 std::vector<std::u16string> PanelJobHost::ChooseImageFiles(const std::u16string& filter) {
   std::vector<std::u16string> files;
   dialog_->RunOnGuiThread([&] {
-    for (const QString& f : QFileDialog::getOpenFileNames(nullptr, QString(), QString(), QtFilter(filter)))
+    const QString start = QString::fromStdU16String(controls::StartFolder({}));
+    for (const QString& f : QFileDialog::getOpenFileNames(nullptr, QString(), start, QtFilter(filter)))
       files.push_back(f.toStdU16String());
   });
   return files;

@@ -15,9 +15,15 @@ class QFileDialog;
 
 // The jobs' save-file dialog: the filter list "Name|patterns|...||" and the
 // proposed name; a name typed without an extension takes the one of the
-// type chosen in the list (the default extension until one is chosen).
+// type chosen in the list (the default extension until one is chosen, when
+// the list offers it; else the first type's).
 void PrepareSaveDialog(QFileDialog& dialog, const std::u16string& filter, const std::u16string& defaultExtension,
                        const std::u16string& proposedName);
+
+// The file a save dialog's answer names: an extension the list offers
+// stands (the type follows it); any other, or none, gives way to the
+// extension of the chosen type (`chosen`: its position in the list).
+std::u16string SavePathOfType(const std::u16string& path, const std::u16string& filter, int chosen);
 
 class PanelJobHost : public JobHost {
  public:

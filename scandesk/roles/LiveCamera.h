@@ -19,8 +19,6 @@ class LiveCamera : public CameraControls {
   virtual QImage TakeCapture(WPARAM token) = 0;
   // The receiver has handled the capture: the next one may start.
   virtual void EndCapture() = 0;
-  // The open camera is on the large-sensor list of the camera config.
-  virtual bool IsLargeSensorCamera() const = 0;
   // The second screen, when there is one, plays its loading animation
   // while set.
   virtual void SetSecondScreenBusy(bool busy) = 0;

@@ -45,8 +45,8 @@ bool KeepCopyOfConfig(const std::string& config) {
   return win::WriteFileAtomically(name, bytes.str()).ok;
 }
 
-std::optional<std::u16string> ChooseWithBrowser(QWidget* owner) {
-  controls::CPathDialog dlg(owner, nullptr, dialogs::Text(UiTextId::Tooltip_ChooseDstDir), u"*.*",
+std::optional<std::u16string> ChooseWithBrowser(QWidget* owner, const std::u16string& start) {
+  controls::CPathDialog dlg(owner, nullptr, dialogs::Text(UiTextId::Tooltip_ChooseDstDir), start,
                             controls::BIF_RETURNONLYFSDIRS | controls::BIF_RETURNFSANCESTORS);
   if (dlg.DoModal() != 1) return std::nullopt;
   return dlg.GetPathName();
@@ -91,8 +91,8 @@ FolderProblem CheckFolder(const std::u16string& path) {
 
 void SetFolderChooser(FolderChooser chooser) { g_chooser = std::move(chooser); }
 
-std::optional<std::u16string> ChooseFolder(QWidget* owner) {
-  std::optional<std::u16string> chosen = g_chooser ? g_chooser(owner) : ChooseWithBrowser(owner);
+std::optional<std::u16string> ChooseFolder(QWidget* owner, const std::u16string& start) {
+  std::optional<std::u16string> chosen = g_chooser ? g_chooser(owner) : ChooseWithBrowser(owner, start);
   if (!chosen) return std::nullopt;
   const FolderProblem problem = CheckFolder(*chosen);
   if (problem == FolderProblem::kNone) return chosen;

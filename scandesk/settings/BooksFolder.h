@@ -31,9 +31,10 @@ FolderProblem CheckFolder(const std::u16string& path);
 using FolderChooser = std::function<std::optional<std::u16string>(QWidget* owner)>;
 void SetFolderChooser(FolderChooser chooser);
 
-// Opens the chooser (title: the UI text ChooseDstDir). A folder that does
-// not exist or cannot be written is refused with a message: nothing then.
-std::optional<std::u16string> ChooseFolder(QWidget* owner);
+// Opens the chooser (title: the UI text ChooseDstDir) in `start` (the books
+// folder). A folder that does not exist or cannot be written is refused
+// with a message: nothing then.
+std::optional<std::u16string> ChooseFolder(QWidget* owner, const std::u16string& start = {});
 
 // The books folder becomes `outputDir` with an empty book tree: everything
 // is saved first, the stored tree is kept in a copy of Config.xml beside it

@@ -1,8 +1,10 @@
 #include "settings/CDlg_Option.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QIntValidator>
 #include <algorithm>
+#include <iterator>
 
 #include "dialogbase/DialogFunctions.h"
 #include "dialogbase/DialogUnits.h"
@@ -43,6 +45,18 @@ bool LanguageFileLoads(const std::string& path) {
 }
 
 void Place(QWidget& w, int x, int y, int width, int height) { w.setGeometry(dlu::Rect(x, y, width, height)); }
+
+// A row's radio buttons start clear of its label's text: a longer text in
+// another language or font moves them right, as far as their group allows.
+void KeepClearOfLabel(QLabel& label, std::initializer_list<controls::FRadioButton*> radios, const QGroupBox& group) {
+  constexpr int kGap = 8;
+  label.ensurePolished();
+  const int textEnd = label.x() + QFontMetrics(label.font()).horizontalAdvance(label.text()) + kGap;
+  const int room = group.geometry().right() - 4 - (*std::prev(radios.end()))->geometry().right();
+  const int shift = std::min(textEnd - (*radios.begin())->x(), room);
+  if (shift <= 0) return;
+  for (controls::FRadioButton* r : radios) r->move(r->x() + shift, r->y());
+}
 
 }  // namespace
 
@@ -152,14 +166,9 @@ void CDlg_Option::PlaceControls() {
   Place(m_editDpiY, 199, 100, 29, 14);
   Place(m_grpOrder, 8, 126, 228, 50);
   Place(m_lblOrder, 14, 134, 76, 14);
-  Place(m_radLeftFirst, 92, 134, 68, 14);
-  Place(m_radRightFirst, 160, 134, 70, 14);
   Place(m_lblOrderHint, 14, 150, 216, 22);
   Place(m_grpQuality, 8, 180, 228, 30);
   Place(m_lblQuality, 14, 188, 76, 14);
-  Place(m_radQualityHigh, 92, 188, 42, 14);
-  Place(m_radQualityMid, 136, 188, 52, 14);
-  Place(m_radQualityLow, 190, 188, 40, 14);
   Place(m_grpNaming, 8, 214, 228, 30);
   Place(m_lblPrefix, 14, 222, 76, 14);
   Place(m_editPrefix, 92, 222, 86, 14);
@@ -180,9 +189,6 @@ void CDlg_Option::PlaceControls() {
   Place(m_lblRemoveEdge, 328, 82, 96, 14);
   Place(m_grpPdf, 242, 106, 186, 30);
   Place(m_lblPdf, 248, 114, 50, 14);
-  Place(m_radPdfHigh, 298, 114, 40, 14);
-  Place(m_radPdfMid, 338, 114, 50, 14);
-  Place(m_radPdfLow, 388, 114, 38, 14);
   Place(m_grpCamera, 242, 140, 186, 104);
   Place(m_lblCamera, 248, 148, 64, 14);
   Place(m_lblAuto, 384, 148, 40, 14);
@@ -393,6 +399,22 @@ void CDlg_Option::ApplyTexts() {
   controls::FRadioButton* radios[8] = {&m_radLeftFirst, &m_radRightFirst, &m_radQualityHigh, &m_radQualityMid,
                                        &m_radQualityLow,  &m_radPdfHigh,    &m_radPdfMid,      &m_radPdfLow};
   for (int i = 0; i < 8; ++i) dialogs::SkinRadio(*radios[i], Text(captions[i]), &m_memDC);
+  PlaceRadioRows();
+}
+
+void CDlg_Option::PlaceRadioRows() {
+  // From their template places, each language afresh.
+  Place(m_radLeftFirst, 92, 134, 68, 14);
+  Place(m_radRightFirst, 160, 134, 70, 14);
+  Place(m_radQualityHigh, 92, 188, 42, 14);
+  Place(m_radQualityMid, 136, 188, 52, 14);
+  Place(m_radQualityLow, 190, 188, 40, 14);
+  Place(m_radPdfHigh, 298, 114, 40, 14);
+  Place(m_radPdfMid, 338, 114, 50, 14);
+  Place(m_radPdfLow, 388, 114, 38, 14);
+  KeepClearOfLabel(m_lblOrder, {&m_radLeftFirst, &m_radRightFirst}, m_grpOrder);
+  KeepClearOfLabel(m_lblQuality, {&m_radQualityHigh, &m_radQualityMid, &m_radQualityLow}, m_grpQuality);
+  KeepClearOfLabel(m_lblPdf, {&m_radPdfHigh, &m_radPdfMid, &m_radPdfLow}, m_grpPdf);
 }
 
 void CDlg_Option::CheckRadios() {
@@ -440,6 +462,8 @@ void CDlg_Option::OnLanguageChanged() {
   CAppData& data = m_host.AppData();
   data.SetLanguageMode(mode);
   data.LoadUiTexts(mode);
+  // The video booth starts in the scanner's language.
+  WriteLanguageModeToRegistry(mode);
   ui::SetQtLanguage(mode == kChineseLanguageMode, QString::fromStdString(win::ProgramFolder()));
   ApplyTexts();
   m_host.ApplyTitleTexts();
@@ -579,7 +603,7 @@ void CDlg_Option::OnBrowseOutputDir() {
   if (dialogs::ShowMessage(this, Text(UiTextId::MessageBox_Warning), Text(UiTextId::MessageBox_SetOutputDir), true,
                            true) != IDOK)
     return;
-  const std::optional<std::u16string> chosen = booksfolder::ChooseFolder(this);
+  const std::optional<std::u16string> chosen = booksfolder::ChooseFolder(this, m_host.AppData().GetOutputDir());
   if (!chosen) return;
   CAppData& data = m_host.AppData();
   // The same folder again keeps the tree: its books are still there.

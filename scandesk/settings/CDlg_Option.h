@@ -34,6 +34,8 @@ class CDlg_Option : public SkinnedDialog {
   void PaintBackground();
   void InitSkin();
   void ApplyTexts();
+  // The radio rows beside their labels, clear of the labels' texts.
+  void PlaceRadioRows();
   void LoadLanguageCombo();
   void LoadCameraControls();
   void OnLanguageChanged();

@@ -105,7 +105,7 @@ void CDlg_SetOutputDir::ShowCurrentFolder() {
 }
 
 void CDlg_SetOutputDir::OnBrowse() {
-  const std::optional<std::u16string> chosen = booksfolder::ChooseFolder(this);
+  const std::optional<std::u16string> chosen = booksfolder::ChooseFolder(this, m_strOutputDir);
   if (!chosen) return;
   const std::time_t now = std::time(nullptr);
   std::tm tm{};

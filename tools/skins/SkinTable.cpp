@@ -348,7 +348,18 @@ std::vector<SkinFile> SkinTable() {
       p.setPen(QPen(on ? kAccent : kLight, 1));
       p.setBrush(on ? kAccent : kDark);
       p.drawRoundedRect(QRectF(0.5, 0.5, s.width() - 1, s.height() - 1), 4, 4);
-      p.setPen(kIcon);
+      p.setPen(QPen(kIcon, 1.5));
+      if (label.isEmpty()) {
+        // Full screen: four corners, a sign that needs no language.
+        const QRectF r(s.width() / 2.0 - 11, s.height() / 2.0 - 7, 22, 14);
+        const double k = 5;
+        for (const QPointF& c : {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()}) {
+          const double dx = c.x() < r.center().x() ? k : -k, dy = c.y() < r.center().y() ? k : -k;
+          p.drawLine(c, c + QPointF(dx, 0));
+          p.drawLine(c, c + QPointF(0, dy));
+        }
+        return;
+      }
       QFont f = p.font();
       f.setPixelSize(12);
       p.setFont(f);
@@ -356,7 +367,7 @@ std::vector<SkinFile> SkinTable() {
     });
   };
   const std::tuple<const char*, const char*, const char*, int> sizes[] = {
-      {"fullscreenarelpress.png", "fullscreenarelon.png", "Full", 71},
+      {"fullscreenarelpress.png", "fullscreenarelon.png", "", 71},
       {"onearelpre.png", "onearelon.png", "1024", 69},
       {"twoarelpre.png", "twoarelon.png", "800", 69},
       {"threearelpre.png", "threearelon.png", "640", 69}};

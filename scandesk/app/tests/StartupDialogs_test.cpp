@@ -10,6 +10,7 @@
 #include "app/CDlg_Startup.h"
 #include "app/CDlg_about.h"
 #include "config/CAppData.h"
+#include "config/LanguageMode.h"
 #include "config/UiTextTable.h"
 #include "dialogbase/tests/FrameFixture.h"
 #include "win/messagebox.h"
@@ -98,15 +99,18 @@ TEST_F(StartupDialogsTest, MissingVideoBoothIsReportedAndTheLauncherStays) {
   EXPECT_EQ(launcher.DoModal(), IDCANCEL);
 }
 
-TEST_F(StartupDialogsTest, VideoBoothStartsWithoutArgumentsAndEndsTheLauncher) {
+// The booth reads its language from the registry: it is the scanner's.
+TEST_F(StartupDialogsTest, VideoBoothStartsWithoutArgumentsInTheScannersLanguageAndEndsTheLauncher) {
   testsupport::WriteFile(Bin("Lumicast/Lumicast"), "#!/bin/sh\nd=\"$(dirname \"$0\")\"\necho \"$#\" > \"$d/ran.tmp\" && mv \"$d/ran.tmp\" \"$d/ran\"\n");
   chmod(Bin("Lumicast/Lumicast").c_str(), 0755);
+  SetLanguage(u"English");
   CDlg_Startup launcher;
   WhenModal<CDlg_Startup>([](CDlg_Startup* l) { QTest::mouseClick(&l->VideoButton(), Qt::LeftButton); });
   EXPECT_EQ(launcher.DoModal(), IDOK);
   EXPECT_EQ(launcher.m_nChoice, 1);
   SpinUntil([&] { return win::FileExists(Bin("Lumicast/ran")); });
   EXPECT_EQ(testsupport::ReadFile(Bin("Lumicast/ran")), "0\n");
+  EXPECT_EQ(LanguageModeFromRegistry(), u"English");
 }
 
 TEST_F(StartupDialogsTest, AboutEndsOnlyThroughItsCloseButton) {

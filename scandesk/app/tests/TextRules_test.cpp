@@ -40,6 +40,12 @@ TEST(AboutText, BrandWordsLeaveAllButTheCopyrightLine) {
   EXPECT_EQ(text::AboutText(u"VELLOX", u"", u""), u"VELLOX\n3.0(0)\n\n");
 }
 
+TEST(JoinWords, ASpaceBetweenWordsNoneInChinese) {
+  EXPECT_EQ(text::JoinWords(u"Save", u"Image"), u"Save Image");
+  EXPECT_EQ(text::JoinWords(u"保存", u"图像"), u"保存图像");
+  EXPECT_EQ(text::JoinWords(u"Save", u""), u"Save");
+}
+
 TEST(ExpandLineBreaks, BackslashNBecomesCrLf) {
   EXPECT_EQ(text::ExpandLineBreaks(u"one\\ntwo"), u"one\r\ntwo");
   EXPECT_EQ(text::ExpandLineBreaks(u"a\\n\\nb\\n"), u"a\r\n\r\nb\r\n");

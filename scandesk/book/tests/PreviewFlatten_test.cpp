@@ -1,6 +1,6 @@
 // The flatten of a page: the files of each split kind, a library failure,
-// two quick requests, a failed re-flatten, the resized work copy, the
-// thumbnails, the resolution stamp and the threshold setting.
+// two quick requests, a failed re-flatten, the thumbnails, the resolution
+// stamp and the threshold setting.
 #include <QElapsedTimer>
 #include <filesystem>
 
@@ -99,15 +99,16 @@ TEST_F(FlattenTest, SplitKindsGiveTheirFiles) {
   }
 }
 
-TEST_F(FlattenTest, KeepThePictureCopiesTheResizedSourceAsTheLeftHalfOnly) {
+// Kept as captured: the picture at its own scale, never resampled.
+TEST_F(FlattenTest, KeepThePictureCopiesTheSourceAsTheLeftHalfOnly) {
   MakeFixtureBooks();
   FakeMainWindow& m = ShowPage(0, Picture(3264, 2448), 2, 1);
   const std::string before = Bytes(S("p1.jpg"));
   EXPECT_EQ(m.preview.AutoFlatCurrentPage(0, 1, 0, 0, 0), 0);
   EXPECT_EQ(m.preview.RunningFlattens(), 0);
-  EXPECT_EQ(SizeOf(P("p1_left.jpg")), cv::Size(4896, 3672));
+  EXPECT_EQ(SizeOf(P("p1_left.jpg")), cv::Size(3264, 2448));
   EXPECT_FALSE(Exists(P("p1_right.jpg")));
-  EXPECT_EQ(SizeOf(S("p1_left.jpg")), cv::Size(4896, 3672));
+  EXPECT_EQ(SizeOf(S("p1_left.jpg")), cv::Size(3264, 2448));
   EXPECT_EQ(Bytes(S("p1.jpg")), before);
   EXPECT_EQ(SizeOf(P("KelvoThumbnail/p1_left.jpg")), cv::Size(200, 150));
 }
@@ -124,8 +125,8 @@ TEST_F(FlattenTest, ALibraryFailureLeavesTheSourceAndTheFailurePictureAndAsks) {
   ASSERT_EQ(answer.seen().size(), 1u);
   EXPECT_EQ(answer.seen()[0].message, m.AppData().UiTexts()[UiTextId::MessageBox_FlatFailTooltip]);
   EXPECT_EQ(m.attention, 1);
-  // The left half is the (resized) picture, the right the failure picture.
-  EXPECT_EQ(SizeOf(P("p1_left.jpg")), cv::Size(4896, 3672));
+  // The left half is the picture as captured, the right the failure picture.
+  EXPECT_EQ(SizeOf(P("p1_left.jpg")), NoBook().size());
   const cv::Mat right = pageview::LoadImageFile(P("p1_right.jpg")).image;
   const cv::Mat fail = pageview::LoadImageFile(Bin("resource/image/Flat/Fail.jpg")).image;
   ASSERT_EQ(right.size(), fail.size());
@@ -233,25 +234,6 @@ TEST(PageFiles, ResolutionStampRewritesOnlyTheJpegHeader) {
   EXPECT_NEAR(pageview::LoadImageFile(png).resolution.x, 400, 0.5);
   testsupport::WriteFile(dir / "bad.jpg", "not a picture");
   EXPECT_FALSE(pagefiles::StampResolution(dir / "bad.jpg", 300, 300));
-}
-
-TEST(PageFiles, WorkCopyFitsTheTargetKeepingTheAspectAndTheSource) {
-  testsupport::TempDir dir;
-  struct Case {
-    cv::Size in, out;
-  } cases[] = {{{3264, 2448}, {4896, 3672}}, {{3000, 2000}, {4896, 3264}}, {{6000, 3000}, {4896, 2448}}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.in.width);
-    const std::string source = dir / "src.jpg", work = dir / "work.jpg";
-    ASSERT_TRUE(pageview::SaveImageFile(source, cv::Mat(c.in, CV_8UC3, cv::Scalar(200, 200, 200)), {300, 300}));
-    const std::string before = testsupport::ReadFile(source);
-    ASSERT_TRUE(pagefiles::WriteResizedWorkCopy(source, work, {4896, 3672}));
-    const pageview::LoadedImage w = pageview::LoadImageFile(work);
-    EXPECT_EQ(w.image.size(), c.out);
-    EXPECT_DOUBLE_EQ(w.resolution.x, 300);
-    EXPECT_EQ(testsupport::ReadFile(source), before);
-  }
-  EXPECT_FALSE(pagefiles::WriteResizedWorkCopy(dir / "missing.jpg", dir / "w.jpg", {4896, 3672}));
 }
 
 TEST(PageFiles, ThresholdOutsideOneToHundredIsFiftyOne) {

@@ -23,7 +23,7 @@ TEST_F(UiTexts, Defaults) {
   for (size_t i = 0; i < kUiTextCount; ++i) withDefault += !t.Get(static_cast<UiTextId>(i)).empty();
   // The spec's 109, and the English of the texts added for messages that
   // were written into the code.
-  EXPECT_EQ(withDefault, 116);
+  EXPECT_EQ(withDefault, 117);
   EXPECT_EQ(t[UiTextId::MessageBox_MBConfirm], u"OK");
   EXPECT_EQ(t[UiTextId::MessageBox_MBCancel], u"Cancel");
   EXPECT_EQ(t[UiTextId::MessageBox_InvalidImage], u"Invalid image\nPlease choose a valid image");

@@ -93,6 +93,72 @@ inline std::vector<CutText> CutTexts(QWidget& root) {
   return out;
 }
 
+// A label whose painted text overlaps another control, or comes within
+// `gap` pixels of the one after it: it fits its own box but runs into its
+// neighbour. A box just before the text (a check box and its caption) is no
+// fault.
+struct TouchingText {
+  std::string label;  // class, and where it sits in its window
+  std::string text;
+  std::string other;  // the control it runs into
+};
+
+inline std::vector<TouchingText> TouchingTexts(QWidget& root, int gap = 3) {
+  std::vector<TouchingText> out;
+  auto where = [&root](const QWidget* w) {
+    const QRect g(w->mapTo(&root, QPoint(0, 0)), w->size());
+    return std::string(w->metaObject()->className()) + " at " + std::to_string(g.x()) + "," +
+           std::to_string(g.y()) + " " + std::to_string(g.width()) + "x" + std::to_string(g.height());
+  };
+  auto shown = [&root](const QWidget* w) {
+    return w->isVisibleTo(&root) && w->window() == root.window() &&
+           root.rect().intersects(QRect(w->mapTo(&root, QPoint(0, 0)), w->size()));
+  };
+  // The painted text of a single-line label, in `root`'s coordinates.
+  auto textRect = [&root](const QWidget* w, const QString& text, const QFont& font, Qt::Alignment align,
+                          const QRect& box) {
+    const QFontMetrics fm(font);
+    const QSize size(fm.horizontalAdvance(text), fm.height());
+    const QRect r = QStyle::alignedRect(Qt::LeftToRight, align, size.boundedTo(QSize(100000, box.height())), box);
+    return r.translated(w->mapTo(&root, QPoint(0, 0)));
+  };
+  const QList<QWidget*> all = root.findChildren<QWidget*>();
+  for (QWidget* w : all) {
+    if (!shown(w)) continue;
+    w->ensurePolished();
+    QRect painted;
+    QString text;
+    if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap() && l->pixmap(Qt::ReturnByValue).isNull() && !l->text().isEmpty()) {
+      text = l->text();
+      painted = textRect(l, text, l->font(), l->alignment(), l->contentsRect());
+    } else if (auto* s = dynamic_cast<FStatic*>(w); s && s->IsSingleLine() && !s->GetText().empty()) {
+      text = QString::fromStdU16String(s->GetText());
+      const UINT f = s->GetTextFormat();
+      const Qt::Alignment h = (f & DT_CENTER) ? Qt::AlignHCenter : (f & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+      painted = textRect(s, text, s->font(), h | Qt::AlignVCenter, s->rect());
+    } else {
+      continue;
+    }
+    const QRect reach = painted.adjusted(0, 0, gap, 0);
+    const QRect own(w->mapTo(&root, QPoint(0, 0)), w->size());
+    for (QWidget* o : all) {
+      if (o == w || !shown(o) || qobject_cast<QGroupBox*>(o) || o->isAncestorOf(w) || w->isAncestorOf(o)) continue;
+      const QRect other(o->mapTo(&root, QPoint(0, 0)), o->size());
+      // Panels and backgrounds under the label are not neighbours.
+      if (other.contains(own)) continue;
+      if (other.intersects(painted) || (other.intersects(reach) && other.left() > painted.left()))
+        out.push_back({where(w), text.toStdString(), where(o)});
+    }
+  }
+  return out;
+}
+
+inline std::string Describe(const std::vector<TouchingText>& touching) {
+  std::string s;
+  for (const TouchingText& t : touching) s += t.label + ": \"" + t.text + "\" runs into " + t.other + "\n";
+  return s;
+}
+
 // "control: "text" needs N, has M" lines, for a failure message.
 inline std::string Describe(const std::vector<CutText>& cut) {
   std::string s;

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,6 +36,16 @@ class FrameTest : public ::testing::Test {
   ~FrameTest() override { win::OverrideProgramFolder({}); }
 
   std::string Bin(const std::string& relative) const { return dir_ / ("bin/" + relative); }
+  // The built program folder's files (skins, language and translation
+  // files, recognition data) linked into the test's own, but not what the
+  // program writes there.
+  void LinkProgramFolder(const std::string& built) {
+    for (const auto& e : std::filesystem::directory_iterator(built)) {
+      const std::string name = e.path().filename().string();
+      if (name == "Config.xml" || name == "vellox.log" || name.front() == '.') continue;
+      std::filesystem::create_symlink(e.path(), Bin(name));
+    }
+  }
   // A skin image under resource/image of the program folder.
   void MakeSkin(const std::string& relative, int w, int h, QRgb color = 0xFF808080) {
     win::MakeDirectories(Bin("resource/image/" + relative.substr(0, relative.rfind('/'))));

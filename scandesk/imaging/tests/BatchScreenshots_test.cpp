@@ -1,6 +1,7 @@
 // Pictures of the batch menu, its dialogs, the curves bar, the merge and the
-// flatten preview for a look by eye: written only when VELLOX_SHOT_DIR names
-// a folder, with the skins of the program folder VELLOX_SKIN_PROGRAM_DIR.
+// flatten preview in both languages for a look by eye: written only when
+// VELLOX_SHOT_DIR names a folder, with the skins and language files of the
+// program folder VELLOX_SKIN_PROGRAM_DIR.
 #include <cstdlib>
 
 #include "book/tests/PreviewFixture.h"
@@ -8,6 +9,7 @@
 #include "imaging/CDlg_BatchProcessDialogs.h"
 #include "imaging/CDlg_FlatPreview.h"
 #include "imaging/CDlg_ImageMerge.h"
+#include "ui/QtLanguage.h"
 
 namespace {
 
@@ -20,12 +22,17 @@ TEST_F(BatchShotTest, Screenshots) {
   MakeFixtureBooks();
   WriteImage(BookAPath("Source/p1.jpg"), Picture(800, 600, 0));
   win::OverrideProgramFolder(program);
-  data_.UiTexts().Load(std::string(program) + "/Resource/Language/English.xml");
+  for (const std::string lang : {"en", "zh"}) {
+  data_.SetLanguageMode(lang == "en" ? u"English" : u"中文");
+  data_.UiTexts().Load(std::string(program) + (lang == "en" ? "/Resource/Language/English.xml"
+                                                            : "/Resource/Language/中文.xml"));
+  ui::SetQtLanguage(lang == "zh", program);
+  main_.reset();
   FakeMainWindow& m = ShowBookA();
   m.window.show();
-  auto save = [out](QWidget& w, const char* name) {
+  auto save = [out, lang](QWidget& w, const char* name) {
     Spin(100);
-    w.grab().save(QString::fromStdString(std::string(out) + "/" + name + ".png"));
+    w.grab().save(QString::fromStdString(std::string(out) + "/" + lang + "_" + name + ".png"));
   };
   CDlg_BatchProcess batch;
   batch.SetHost(&m);
@@ -65,6 +72,8 @@ TEST_F(BatchShotTest, Screenshots) {
     d->OnBnClickedClose();
   });
   flat.DoModal();
+  }
+  ui::SetQtLanguage(false, QString());
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// Pictures of the edit tool panels for a look by eye: written only when
-// VELLOX_SHOT_DIR names a folder, with the skins of the program folder
-// VELLOX_SKIN_PROGRAM_DIR (the build's bin folder).
+// Pictures of the edit tool panels in both languages for a look by eye:
+// written only when VELLOX_SHOT_DIR names a folder, with the skins and
+// language files of the program folder VELLOX_SKIN_PROGRAM_DIR (the build's
+// bin folder).
 #include <cstdlib>
 
 #include "imaging/tests/EditToolsFixture.h"
+#include "ui/QtLanguage.h"
 
 namespace {
 
@@ -15,7 +17,11 @@ TEST_F(EditToolsTest, PanelScreenshots) {
   WriteImage(BookAPath("Source/p1.jpg"), Picture(800, 600, 0));
   WriteImage(BookAPath("Source/p2.jpg"), Picture(800, 600, 3));
   win::OverrideProgramFolder(program);
-  data_.UiTexts().Load(std::string(program) + "/Resource/Language/English.xml");
+  for (const std::string lang : {"en", "zh"}) {
+  data_.SetLanguageMode(lang == "en" ? u"English" : u"中文");
+  data_.UiTexts().Load(std::string(program) + (lang == "en" ? "/Resource/Language/English.xml"
+                                                            : "/Resource/Language/中文.xml"));
+  ui::SetQtLanguage(lang == "zh", program);
   main_ = std::make_unique<EditMainWindow>(data_);
   auto& m = static_cast<EditMainWindow&>(*main_);
   SetUiTextSource(&m.AppData());
@@ -28,7 +34,7 @@ TEST_F(EditToolsTest, PanelScreenshots) {
   auto shot = [&](QWidget& w, const char* name) {
     w.show();
     Spin(100);
-    w.grab().save(QString::fromStdString(std::string(out) + "/" + name + ".png"));
+    w.grab().save(QString::fromStdString(std::string(out) + "/" + lang + "_" + name + ".png"));
   };
   shot(p.m_dlgAssist, "assist");
   p.m_dlgAssist.SendMessage(WM_COMMAND, 1007, 0);
@@ -62,6 +68,9 @@ TEST_F(EditToolsTest, PanelScreenshots) {
   shot(p, "preview_watermark");
   shot(m.window, "window_watermark");
   m.waterMark.OnBnClickedCancel();
+  main_.reset();
+  }
+  ui::SetQtLanguage(false, QString());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "dialogbase/MainUiTexts.h"
 #include "config/UiTextTable.h"
+#include "controls/CPathDialog.h"
 #include "dialogbase/DialogSkin.h"
 #include "win/messagebox.h"
 
@@ -57,6 +58,7 @@ std::optional<std::string> OnlineJobDialogs::AskOutputFile(const std::u16string&
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setNameFilter(QStringLiteral("Doc File(*.docx)"));
     dlg.setDefaultSuffix(QStringLiteral("docx"));
+    dlg.setDirectory(QString::fromStdU16String(controls::StartFolder({})));
     dlg.selectFile(QString::fromStdU16String(initialName));
     if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
       chosen = dlg.selectedFiles().front().toStdString();

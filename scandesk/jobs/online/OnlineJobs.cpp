@@ -12,6 +12,7 @@
 
 #include "config/BookModel.h"
 #include "config/CAppData.h"
+#include "config/LanguageMode.h"
 #include "jobs/online/OnlineText.h"
 #include "vx/vx.h"
 #include "win/shell.h"
@@ -300,7 +301,9 @@ bool RequestSmsCode(OnlineClient& client, const std::u16string& phone) {
   if (brace != std::string::npos) text.erase(0, brace);
   Json::Value root;
   const bool ok = reply.status == 200 && ParseJsonObject(text, &root) && ReplyCode(root) == 0;
-  client.ui.SystemMessage(ok ? u"发送申请成功！\n" : u"获取验证码失败！\n");
+  // The service's own Chinese, or English for an interface in another language.
+  if (IsChineseLanguageMode(client.appData.GetLanguageMode())) client.ui.SystemMessage(ok ? u"发送申请成功！\n" : u"获取验证码失败！\n");
+  else client.ui.SystemMessage(ok ? u"The code has been sent.\n" : u"The code could not be requested.\n");
   return ok;
 }
 

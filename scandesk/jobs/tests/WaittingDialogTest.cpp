@@ -15,6 +15,7 @@
 #include "jobs/ocr/OcrJobs.h"
 #include "tests/FakeJobHost.h"
 #include "win/paths.h"
+#include "win/strings.h"
 
 namespace {
 
@@ -43,6 +44,27 @@ TEST(SaveDialog, ANameWithoutExtensionTakesTheChosenType) {
   }
 }
 
+// The file a save dialog's answer names: an offered extension stands, any
+// other gives way to the chosen type's; the spreadsheet-only list of the
+// card options starts on .xls, not on the default .rtf.
+TEST(SaveDialog, TheFileTakesTheChosenTypeUnlessItsExtensionIsOffered) {
+  const std::u16string cards = OcrSaveFilter(2), all = OcrSaveFilter(0);
+  const struct {
+    std::u16string path, filter;
+    int chosen;
+    std::u16string file;
+  } cases[] = {{u"/d/card1", cards, 0, u"/d/card1.xls"},      {u"/d/card1.rtf", cards, 0, u"/d/card1.xls"},
+               {u"/d/card1.XLS", cards, 0, u"/d/card1.XLS"},  {u"/d/a.PDF", all, 0, u"/d/a.PDF"},
+               {u"/d/a.docx", all, 1, u"/d/a.xls"},           {u"/d/v2.0/name", all, 3, u"/d/v2.0/name.txt"},
+               {u"/d/name.", cards, 0, u"/d/name.xls"},        {u"/d/.xls", cards, 0, u"/d/.xls.xls"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(SavePathOfType(c.path, c.filter, c.chosen), c.file) << win::Utf16ToUtf8(c.path);
+  QFileDialog dlg(nullptr);
+  dlg.setOption(QFileDialog::DontUseNativeDialog);
+  PrepareSaveDialog(dlg, cards, u"rtf", u"card1");
+  EXPECT_EQ(dlg.defaultSuffix(), "xls");
+}
+
 TEST(WaittingDialog, WithoutAJobClosesByItselfShowingProcessing) {
   CDlg_Waitting dialog(nullptr);
   auto host = std::make_unique<FakeJobHost>();
@@ -52,27 +74,33 @@ TEST(WaittingDialog, WithoutAJobClosesByItselfShowingProcessing) {
   EXPECT_EQ(CDlg_Waitting::OpenDialog(), nullptr);
 }
 
-TEST(WaittingDialog, EscDoesNothingAndTheCloseButtonStopsTheLoopBeforePage2) {
-  CDlg_Waitting dialog(nullptr);
-  auto owned = std::make_unique<FakeJobHost>();
-  FakeJobHost& host = *owned;
-  for (int i = 0; i < 3; ++i) host.AddPage(50, false);
-  int pages = 0;
-  bool openAfterEsc = false;
-  host.onPage = [&](PageRecord*) {
-    ++pages;
-    dialog.RunOnGuiThread([&] {
-      QTest::keyClick(&dialog, Qt::Key_Escape);
-      openAfterEsc = dialog.isVisible();
-      QTest::mouseClick(&dialog.CloseButton(), Qt::LeftButton);
-    });
-  };
-  dialog.UseHost(std::move(owned));
-  dialog.SetJob(22, 1, 1, 1, 0, 0);
-  EXPECT_EQ(dialog.DoModal(), IDOK);
-  EXPECT_TRUE(openAfterEsc);
-  EXPECT_EQ(pages, 1);
-  EXPECT_EQ(dialog.ProgressText(), u"Exit");
+// The Esc key is the close button's: either stops the page loop before
+// page 2, and the dialog stays until the job has ended.
+TEST(WaittingDialog, EscOrTheCloseButtonStopsTheLoopBeforePage2) {
+  for (const bool byKey : {true, false}) {
+    CDlg_Waitting dialog(nullptr);
+    auto owned = std::make_unique<FakeJobHost>();
+    FakeJobHost& host = *owned;
+    for (int i = 0; i < 3; ++i) host.AddPage(50, false);
+    int pages = 0;
+    bool openAfterCancel = false;
+    host.onPage = [&](PageRecord*) {
+      ++pages;
+      dialog.RunOnGuiThread([&] {
+        if (byKey)
+          QTest::keyClick(&dialog, Qt::Key_Escape);
+        else
+          QTest::mouseClick(&dialog.CloseButton(), Qt::LeftButton);
+        openAfterCancel = dialog.isVisible();
+      });
+    };
+    dialog.UseHost(std::move(owned));
+    dialog.SetJob(22, 1, 1, 1, 0, 0);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(openAfterCancel) << byKey;
+    EXPECT_EQ(pages, 1) << byKey;
+    EXPECT_EQ(dialog.ProgressText(), u"Exit") << byKey;
+  }
 }
 
 // A host whose confirmations are real message boxes on the GUI thread.

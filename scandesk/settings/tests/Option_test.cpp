@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "settings/tests/DialogFixture.h"
+#include "config/LanguageMode.h"
 #include "settings/CDlg_Option.h"
 #include "win/messagebox.h"
 
@@ -74,6 +75,10 @@ TEST_F(OptionTest, ChoosingALanguageRenewsTheWindowsAndSavesAtOnce) {
   EXPECT_EQ(main.calls, (std::vector<std::string>{"ApplyTitleTexts", "InitToolTips(true)", "UpdatePanelTexts"}));
   EXPECT_NE(ConfigXml().find("<LanguageMode>English</LanguageMode>"), std::string::npos);
   EXPECT_EQ(main.tree.RootItem()->text(0), "Book List");
+  // The registry value the video booth starts in follows, both ways.
+  EXPECT_EQ(LanguageModeFromRegistry(), u"English");
+  Choose(dlg->LanguageList(), QString::fromUtf16(u"中文"));
+  EXPECT_EQ(LanguageModeFromRegistry(), u"中文");
 }
 
 TEST_F(OptionTest, ALanguageFileThatDoesNotLoadIsRefused) {
