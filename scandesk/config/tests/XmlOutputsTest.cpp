@@ -147,6 +147,38 @@ std::string Repeated(std::string_view piece, int times) {
   return s;
 }
 
+// Start tags of many lengths and attribute shapes (quoted values holding
+// '>', '=' and the other quote, blanks around '=', values without quotes,
+// names without values, '/' before '>'), so that every shape meets every
+// offset of a block of units.
+std::string LongTags() {
+  static const char* const kAttributes[] = {" a=\"v>w=x'y\"", " b='p\"q>r'", " c = \"3\"", " d",
+                                            " e=f",          " g=h/",         " i=\"/\"",  " j=>",
+                                            " k=\t\"t\"",    " l=\"\"",        " m=''"};
+  constexpr size_t kCount = std::size(kAttributes);
+  std::string s = "<root>\r\n";
+  for (int pad = 0; pad < 24; ++pad)
+    for (size_t first = 0; first < kCount; ++first) {
+      const std::string name = "n" + std::string(static_cast<size_t>(pad), 'x');
+      s += "<" + name;
+      for (size_t k = 0; k < 3; ++k) s += kAttributes[(first + k) % kCount];
+      s += pad % 3 == 0 ? "/>" : pad % 3 == 1 ? " />" : ">t</" + name + ">";
+      s += "\r\n";
+    }
+  return s + "</root>\r\n<tail a=\"a value that is never closed, longer than a block";
+}
+
+// ASCII runs of every length up to 40 ended by a character of two, three
+// or four bytes, or by bytes that do not decode.
+std::string Utf8Runs() {
+  static const char* const kEnds[] = {"\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xFF",
+                                      "\xE4\xB8",  "\xC0\xAF",       "\xED\xA0\x80",     "\xEF\xBF\xBD"};
+  std::string s = kDecl + "<r>\r\n";
+  for (size_t run = 0; run <= 40; ++run)
+    for (const char* end : kEnds) s += "<l>" + std::string(run, 'a') + end + "</l>\r\n";
+  return s + "</r>\r\n";
+}
+
 struct Case {
   const char* name;
   std::function<std::string()> bytes;
@@ -220,6 +252,8 @@ const std::vector<Case>& Cases() {
       {"deep, closed", [] { return Nested(300, true); }, 0x2f64da674ac5e90full},
       {"deep, unended", [] { return Nested(300, false); }, 0x420bc7fbd59f961eull},
       {"many unended", [] { return kDecl + "<Config>" + Repeated("<a>", 5000); }, 0x7cf17223c7a58bf3ull},
+      {"long start tags", [] { return LongTags(); }, 0xf7b01066933661f2ull},
+      {"utf-8 runs", [] { return Utf8Runs(); }, 0x6bac86934a442ff0ull},
       {"config of 55,000 pages", [] { return ConfigWithPages(55000); }, 0xcb6fe20a11e3889aull},
   };
   return cases;
