@@ -1,5 +1,5 @@
 // Ruling lines of tables on 1-bit images: long horizontal and vertical ink
-// runs picked out by morphological opening (OpenCV), and the bands of rows
+// runs picked out by morphological opening, and the bands of rows
 // or columns they form. Shared by zoner (cells) and blockcut (where tables
 // are on a page).
 #pragma once
@@ -24,7 +24,11 @@ struct LineMasks {
   cv::Mat vertical;    // 255 on rules running down
 };
 // Ink in straight runs of at least minLength pixels. Rules broken by a
-// pixel or two (scanning, binarisation) are bridged first.
+// pixel or two (scanning, binarisation) are bridged first. `ink` holds 0 for
+// paper and one other value for ink (as Unpack gives); the masks are what
+// OpenCV's closing by 3 and opening by minLength (rectangular elements,
+// default anchors and borders) give, ANDed with the ink, worked out from the
+// runs of the rows and columns.
 LineMasks FindRulingLines(const cv::Mat& ink, int minLength);
 
 // A band of neighbouring rows (or columns) carrying a rule: [from, to].
