@@ -135,6 +135,16 @@ void PrintSummary() {
                 s.utf8.size(), load / (s.utf8.size() / 1e6), load, loadPugi, load / loadPugi, parse, parsePugi,
                 parse / parsePugi, save, savePugi, save / savePugi, savePugiReplacing, saveAgain / savePugiReplacing);
   }
+  // The load across sizes around 9 MB, where it once jumped: it stays
+  // level per megabyte when it is linear.
+  std::printf("Load per MB (ms), medians of 5:");
+  for (int pages : {20000, 30000, 40000, 45000, 60000}) {
+    const Sample& s = SampleOf(pages);
+    const auto [load, loadPugi] = Pair(LoadOurs, LoadPugi, s);
+    std::printf("  %.1f MB %.2f (pugixml %.2f)", s.utf8.size() / 1e6, load / (s.utf8.size() / 1e6),
+                loadPugi / (s.utf8.size() / 1e6));
+  }
+  std::printf("\n");
   std::printf(
       "What differs: load - both read the whole file; XmlDocument reads the declared encoding and converts\n"
       "  UTF-8 to its UTF-16 text, then indexes the elements; pugixml parses the UTF-8 bytes in place into\n"

@@ -2,28 +2,11 @@
 #include "RunComponents.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "RulingLines.h"
 
 namespace blockcut {
 namespace {
-
-// The first column from `x` on whose byte is non-zero (or equal to zero
-// when `ink` is false); `width` when there is none.
-int Next(const uint8_t* row, int x, int width, bool ink) {
-  if (ink) {
-    // Rows are mostly paper: skip eight zero bytes at a time.
-    while (x + 8 <= width) {
-      uint64_t word;
-      std::memcpy(&word, row + x, 8);
-      if (word != 0) break;
-      x += 8;
-    }
-    while (x < width && row[x] == 0) ++x;
-  } else {
-    while (x < width && row[x] != 0) ++x;
-  }
-  return x;
-}
 
 int Root(std::vector<int>& parent, int i) {
   while (parent[static_cast<size_t>(i)] != i) {
@@ -42,8 +25,8 @@ RunComponents::RunComponents(const cv::Mat& mask) {
   for (int y = 0; y < mask.rows; ++y) {
     rowStarts_.push_back(runs_.size());
     const uint8_t* row = mask.ptr<uint8_t>(y);
-    for (int x = Next(row, 0, mask.cols, true); x < mask.cols; x = Next(row, x, mask.cols, true)) {
-      const int to = Next(row, x, mask.cols, false) - 1;
+    for (int x = rules::NextInk(row, 0, mask.cols, true); x < mask.cols; x = rules::NextInk(row, x, mask.cols, true)) {
+      const int to = rules::NextInk(row, x, mask.cols, false) - 1;
       runs_.push_back({x, to, 0});
       parent.push_back(static_cast<int>(parent.size()));
       x = to + 1;

@@ -111,8 +111,8 @@ void RulesOf(Runs& runs, int minLength, int length) {
   Dilate(runs, lo, hi, length);
 }
 
-// The first index from `x` on where `row` is (or, for ink false, is not)
-// non-zero; `width` when there is none.
+}  // namespace
+
 int NextInk(const uint8_t* row, int x, int width, bool ink) {
   if (ink) {
     while (x + 8 <= width) {
@@ -127,8 +127,6 @@ int NextInk(const uint8_t* row, int x, int width, bool ink) {
   }
   return x;
 }
-
-}  // namespace
 
 LineMasks FindRulingLines(const cv::Mat& ink, int minLength) {
   CV_Assert(ink.type() == CV_8UC1);

@@ -19,6 +19,11 @@ cv::Mat UnpackHalf(const uint8_t* bits, int width, int height);
 // Packs 8-bit (non-zero = ink) back into packed rows.
 void Pack(const cv::Mat& ink, uint8_t* bits);
 
+// The first index from `x` on where an 8-bit row holds ink (non-zero), or
+// with `ink` false paper; `width` when there is none. Paper is skipped
+// eight bytes at a time.
+int NextInk(const uint8_t* row, int x, int width, bool ink);
+
 struct LineMasks {
   cv::Mat horizontal;  // 255 on rules running across
   cv::Mat vertical;    // 255 on rules running down
