@@ -3,7 +3,7 @@
 // and the save to a file. Before the Google Benchmark rows it prints, for
 // every size, the medians of five runs of each pair taken in turn, their
 // ratio, the load time per megabyte (linear when it stays level) and what
-// the two do differently.
+// the two do differently (--rows_only leaves it out).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <map>
 #include <pugixml.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/BenchFolder.h"
@@ -204,8 +205,16 @@ BENCHMARK(BM_SaveFile_pugixml_replacing)->Apply(Sizes)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --rows_only: the Google Benchmark rows without the summary (as for a
+  // count of instructions under callgrind).
+  const auto rowsOnly = std::find_if(argv + 1, argv + argc, [](const char* a) { return std::string_view(a) == "--rows_only"; });
+  const bool summary = rowsOnly == argv + argc;
+  if (!summary) {
+    std::copy(rowsOnly + 1, argv + argc, rowsOnly);
+    --argc;
+  }
   benchmark::Initialize(&argc, argv);
-  PrintSummary();
+  if (summary) PrintSummary();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
