@@ -1,13 +1,17 @@
 // Segmentation of an A4 page at 300 dpi: blockcut's segPath (ruled tables,
-// Tesseract layout analysis, joining, reading order) beside Tesseract's
-// layout analysis alone; blockcut's skew beside Leptonica's pixFindSkew, and
-// blockcut's skew on vertical text.
+// Tesseract layout analysis at 150 dpi, joining, reading order) beside
+// Tesseract's layout analysis alone on the page as it is (and, for scale, at
+// 150 dpi); a summary of medians and their ratio is printed first.
+// blockcut's skew beside Leptonica's pixFindSkew, and blockcut's skew on
+// vertical text.
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 
 #include <QGuiApplication>
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -47,44 +51,97 @@ Pix* ToPix(const testpages::PackedPage& page) {
   return pix;
 }
 
-void BM_BlockcutSegPath(benchmark::State& state) {
+size_t SegPathBlocks() {
   const auto& page = Page();
   char folder[260] = "";
+  BlockLink* list = segPath(page.bits.data(), page.width, page.height, 300, 1, folder);
   size_t blocks = 0;
-  for (auto _ : state) {
-    BlockLink* list = segPath(page.bits.data(), page.width, page.height, 300, 1, folder);
-    blocks = 0;
-    for (BlockLink* b = list; b; b = b->next) ++blocks;
-    DelLink(list);
-  }
+  for (BlockLink* b = list; b; b = b->next) ++blocks;
+  DelLink(list);
+  return blocks;
+}
+
+void BM_BlockcutSegPath(benchmark::State& state) {
+  size_t blocks = 0;
+  for (auto _ : state) blocks = SegPathBlocks();
   state.counters["blocks"] = static_cast<double>(blocks);
 }
 BENCHMARK(BM_BlockcutSegPath)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Tesseract alone: page conversion, set-up and AnalyseLayout, as segPath
-// runs it.
-void BM_TesseractAnalyseLayout(benchmark::State& state) {
-  const auto& page = Page();
-  size_t blocks = 0;
-  for (auto _ : state) {
-    Pix* pix = ToPix(page);
-    tesseract::TessBaseAPI api;
-    api.InitForAnalysePage();
-    api.SetPageSegMode(tesseract::PSM_AUTO_ONLY);
-    api.SetImage(pix);
-    api.SetSourceResolution(300);
-    tesseract::PageIterator* it = api.AnalyseLayout();
-    blocks = 0;
-    if (it) {
-      do ++blocks;
-      while (it->Next(tesseract::RIL_BLOCK));
-    }
-    delete it;
+// Tesseract alone: page conversion, set-up and AnalyseLayout on the page as
+// it is (300 dpi), or OR-reduced to 150 dpi as segPath gives it to Tesseract.
+size_t TesseractBlocks(bool half) {
+  Pix* pix = ToPix(Page());
+  int dpi = 300;
+  if (half) {
+    Pix* reduced = pixReduceRankBinary2(pix, 1, nullptr);
     pixDestroy(&pix);
+    pix = reduced;
+    dpi = 150;
+    pixSetResolution(pix, dpi, dpi);
   }
+  tesseract::TessBaseAPI api;
+  api.InitForAnalysePage();
+  api.SetPageSegMode(tesseract::PSM_AUTO_ONLY);
+  api.SetImage(pix);
+  api.SetSourceResolution(dpi);
+  tesseract::PageIterator* it = api.AnalyseLayout();
+  size_t blocks = 0;
+  if (it) {
+    do ++blocks;
+    while (it->Next(tesseract::RIL_BLOCK));
+  }
+  delete it;
+  pixDestroy(&pix);
+  return blocks;
+}
+
+void BM_TesseractAnalyseLayout(benchmark::State& state) {
+  size_t blocks = 0;
+  for (auto _ : state) blocks = TesseractBlocks(false);
   state.counters["blocks"] = static_cast<double>(blocks);
 }
 BENCHMARK(BM_TesseractAnalyseLayout)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TesseractAnalyseLayoutAt150(benchmark::State& state) {
+  size_t blocks = 0;
+  for (auto _ : state) blocks = TesseractBlocks(true);
+  state.counters["blocks"] = static_cast<double>(blocks);
+}
+BENCHMARK(BM_TesseractAnalyseLayoutAt150)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+template <class F>
+double Millis(F f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Medians of five runs of each, taken in turn.
+void PrintSegmentationSummary() {
+  SegPathBlocks();
+  TesseractBlocks(false);
+  std::vector<double> ours, peer, peerHalf;
+  for (int i = 0; i < 5; ++i) {
+    ours.push_back(Millis(SegPathBlocks));
+    peer.push_back(Millis([] { TesseractBlocks(false); }));
+    peerHalf.push_back(Millis([] { TesseractBlocks(true); }));
+  }
+  const double o = Median(ours), p = Median(peer), h = Median(peerHalf);
+  std::printf(
+      "A4 page at 300 dpi (%d x %d), medians of 5: segPath %.1f ms, Tesseract's layout analysis %.1f ms, "
+      "ratio %.2f\n"
+      "  segPath: dark surround, ruled tables (found at 150 dpi, refined at 300), Tesseract's analysis of the\n"
+      "  page OR-reduced to 150 dpi, joining, two-page gutter, reading order; %zu blocks. Tesseract: its\n"
+      "  analysis of the page as it is, at 300 dpi; %zu blocks. The same analysis at 150 dpi alone: %.1f ms\n"
+      "  (segPath is %.2f of it).\n\n",
+      Page().width, Page().height, o, p, o / p, SegPathBlocks(), TesseractBlocks(false), h, o / h);
+}
 
 void Skew(benchmark::State& state, const testpages::PackedPage& page) {
   int32_t p = 0, q = 0;
@@ -184,6 +241,7 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   setMsgSeverity(L_SEVERITY_NONE);
   benchmark::Initialize(&argc, argv);
+  PrintSegmentationSummary();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -33,6 +33,21 @@ COCREngine::~COCREngine() {
   FreePage();
 }
 
+std::unique_ptr<COCREngine> COCREngine::SettingsCopy() const {
+  auto copy = std::make_unique<COCREngine>();
+  copy->recognitionLetter = recognitionLetter;
+  copy->outputLetter = outputLetter;
+  copy->textCode = textCode;
+  copy->pdfPressRatio = pdfPressRatio;
+  copy->pdfImageType = pdfImageType;
+  copy->deskew = deskew;
+  copy->segmentationOption = segmentationOption;
+  copy->pageRewritten = pageRewritten;
+  copy->sealMode = sealMode;
+  copy->dataFolder = dataFolder;
+  return copy;
+}
+
 void COCREngine::FreePage() {
   page.reset();
   layoutRoot.reset();

@@ -47,6 +47,9 @@ class COCREngine : public COCREditor {
 
   // Frees the page image and the layout root.
   void FreePage();
+  // A new engine with this one's letters, options and data folder (every
+  // setting below), without a page or results.
+  std::unique_ptr<COCREngine> SettingsCopy() const;
 
   char recognitionLetter = 'G';
   char outputLetter = 'K';

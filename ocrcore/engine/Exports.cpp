@@ -13,6 +13,7 @@
 #include "docpage/DocPageBuild.h"
 #include "DocWriter.h"
 #include "engine/CardCalls.h"
+#include "engine/MultiFileRun.h"
 #include "engine/OrientationProbe.h"
 #include "engine/ProcessState.h"
 #include "engine/RecognitionFlow.h"
@@ -184,22 +185,27 @@ int TQOCRRecognizeMultiFile70(int count, char** imageFiles, char* outputFile, in
   DocPage* first = nullptr;
   DocPage** tail = &first;
   try {
-    for (int i = 0; i < count; ++i) {
-      if (imageFiles[i] == nullptr) continue;
-      ocr::SetMode(*engine, deskew, mode);
-      DocPage* page = ocr::RecognizeDocPage(*engine, imageFiles[i], type);
-      if (page == nullptr) continue;
-      *tail = page;
-      tail = &page->next;
-      if (type == ocr::kTypeText) ocr::WriteTextFile(*engine, text);
-      if (s.progress != nullptr) s.progress((i + 1) * 95 / count);
-      if (s.cancel != nullptr && s.cancel() == 1) {
-        ocr::DocPageFree(first);
-        // The pages read so far stay in the text file.
-        if (type == ocr::kTypeText && !ocr::WriteFileReplacing(outputFile, text))
-          return kOcrOutputNotWritten;
-        return kOcrCancelled;
-      }
+    bool cancelled = false;
+    // A cancel function is asked after each page, before the next is read:
+    // with one, the files go one at a time.
+    const unsigned threads = s.cancel == nullptr ? ocr::FileThreads() : 1;
+    ocr::RecognizeFiles(
+        *engine, imageFiles, count, type, threads,
+        [&](ocr::COCREngine& e) { ocr::SetMode(e, deskew, mode); },
+        [&](int i, ocr::FilePage& file) {
+          *tail = file.page;
+          tail = &file.page->next;
+          if (type == ocr::kTypeText) text += file.text;
+          if (s.progress != nullptr) s.progress((i + 1) * 95 / count);
+          cancelled = s.cancel != nullptr && s.cancel() == 1;
+          return !cancelled;
+        });
+    if (cancelled) {
+      ocr::DocPageFree(first);
+      // The pages read so far stay in the text file.
+      if (type == ocr::kTypeText && !ocr::WriteFileReplacing(outputFile, text))
+        return kOcrOutputNotWritten;
+      return kOcrCancelled;
     }
     bool written = false;
     if (type == ocr::kTypeText)

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -93,12 +94,16 @@ iconv_t Converter(UINT cp, bool toWide) {
   return cache.Get(cp, toWide);
 }
 
+constexpr size_t kPieceBytes = 256 * 1024;
+
 // Bytes → UTF-16 through iconv; a malformed byte becomes '?', and so does
 // an incomplete sequence at the end.
 bool IconvToWide(iconv_t cd, std::string_view in, std::u16string& out) {
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   out.clear();
-  std::vector<char> buf(in.size() * 4 + 64);
+  out.reserve(in.size());
+  // A long text converts through the buffer piece by piece.
+  std::vector<char> buf(std::min<size_t>(in.size() * 4 + 64, kPieceBytes));
   char* src = const_cast<char*>(in.data());
   size_t srcLeft = in.size();
   auto append = [&](const char* dst) {
@@ -133,7 +138,7 @@ bool IconvFromWide(iconv_t cd, std::u16string_view in, const std::string& defaul
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   out.clear();
   lost = false;
-  std::vector<char> buf(in.size() * 4 + 16);
+  std::vector<char> buf(std::min<size_t>(in.size() * 4 + 16, kPieceBytes));
   char* src = reinterpret_cast<char*>(const_cast<char16_t*>(in.data()));
   size_t srcLeft = in.size() * sizeof(char16_t);
   bool flushed = false;

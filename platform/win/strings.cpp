@@ -1,6 +1,11 @@
 #include "win/strings.h"
 
+#include <cstdint>
+#include <cstring>
 #include <cwchar>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 namespace win {
@@ -91,34 +96,131 @@ void AppendUtf16(std::u16string& out, char32_t cp) {
 
 }  // namespace
 
-std::u16string Utf8ToUtf16(std::string_view s) {
-  std::u16string out;
-  out.reserve(s.size());
+// Both directions convert through a small buffer appended in pieces: the
+// target is written once, and ASCII runs go sixteen characters at a time.
+bool AppendUtf8AsUtf16(std::string_view s, std::u16string& out) {
+  bool replacement = false;
+  constexpr size_t kPiece = 2048;
+  char16_t piece[kPiece + 16];
+  size_t n = 0;
   size_t i = 0;
   while (i < s.size()) {
-    // ASCII runs are the common case.
+    if (n >= kPiece) {
+      out.append(piece, n);
+      n = 0;
+    }
+#ifdef __SSE2__
+    if (i + 16 <= s.size()) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+      if (_mm_movemask_epi8(bytes) == 0) {
+        const __m128i zero = _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(piece + n), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(piece + n + 8), _mm_unpackhi_epi8(bytes, zero));
+        n += 16;
+        i += 16;
+        continue;
+      }
+    }
+#endif
+    if (i + 8 <= s.size()) {
+      uint64_t word;
+      std::memcpy(&word, s.data() + i, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        for (int k = 0; k < 8; ++k) piece[n + k] = static_cast<unsigned char>(s[i + k]);
+        n += 8;
+        i += 8;
+        continue;
+      }
+    }
     const auto b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {
-      out.push_back(b);
+      piece[n++] = b;
       ++i;
       continue;
     }
-    AppendUtf16(out, DecodeUtf8(s, i));
+    char32_t cp = DecodeUtf8(s, i);
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
+    replacement |= cp == kReplacement;
+    if (cp < 0x10000) {
+      piece[n++] = static_cast<char16_t>(cp);
+    } else {
+      cp -= 0x10000;
+      piece[n++] = static_cast<char16_t>(0xD800 + (cp >> 10));
+      piece[n++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    }
   }
+  out.append(piece, n);
+  return replacement;
+}
+
+void AppendUtf16AsUtf8(std::u16string_view s, std::string& out) {
+  constexpr size_t kPiece = 4096;
+  char piece[kPiece + 16];
+  size_t n = 0;
+  size_t i = 0;
+  while (i < s.size()) {
+    if (n >= kPiece) {
+      out.append(piece, n);
+      n = 0;
+    }
+#ifdef __SSE2__
+    if (i + 16 <= s.size()) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i + 8));
+      const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), high), _mm_setzero_si128())) ==
+          0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(piece + n), _mm_packus_epi16(a, b));
+        n += 16;
+        i += 16;
+        continue;
+      }
+    }
+#endif
+    if (i + 4 <= s.size()) {
+      uint64_t word;
+      std::memcpy(&word, s.data() + i, 8);
+      if ((word & 0xFF80FF80FF80FF80ull) == 0) {
+        for (int k = 0; k < 4; ++k) piece[n + k] = static_cast<char>(s[i + k]);
+        n += 4;
+        i += 4;
+        continue;
+      }
+    }
+    if (s[i] < 0x80) {
+      piece[n++] = static_cast<char>(s[i++]);
+      continue;
+    }
+    char32_t cp = DecodeUtf16(s, i);
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
+    if (cp < 0x800) {
+      piece[n++] = static_cast<char>(0xC0 | (cp >> 6));
+      piece[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      piece[n++] = static_cast<char>(0xE0 | (cp >> 12));
+      piece[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      piece[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      piece[n++] = static_cast<char>(0xF0 | (cp >> 18));
+      piece[n++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      piece[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      piece[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  out.append(piece, n);
+}
+
+std::u16string Utf8ToUtf16(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  AppendUtf8AsUtf16(s, out);
   return out;
 }
 
 std::string Utf16ToUtf8(std::u16string_view s) {
   std::string out;
   out.reserve(s.size() + s.size() / 2);
-  size_t i = 0;
-  while (i < s.size()) {
-    if (s[i] < 0x80) {
-      out.push_back(static_cast<char>(s[i++]));
-      continue;
-    }
-    AppendUtf8(out, DecodeUtf16(s, i));
-  }
+  AppendUtf16AsUtf8(s, out);
   return out;
 }
 

@@ -18,6 +18,11 @@ namespace win {
 
 VX_EXPORT std::u16string Utf8ToUtf16(std::string_view utf8);
 VX_EXPORT std::string Utf16ToUtf8(std::u16string_view utf16);
+// The same conversions appended to a string the caller sized. The first
+// tells whether it appended a U+FFFD (for a bad sequence, or one the text
+// held).
+VX_EXPORT bool AppendUtf8AsUtf16(std::string_view utf8, std::u16string& out);
+VX_EXPORT void AppendUtf16AsUtf8(std::u16string_view utf16, std::string& out);
 VX_EXPORT std::wstring Utf16ToWide(std::u16string_view utf16);
 VX_EXPORT std::u16string WideToUtf16(std::wstring_view wide);
 VX_EXPORT std::wstring Utf8ToWide(std::string_view utf8);

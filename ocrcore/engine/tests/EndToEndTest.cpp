@@ -3,6 +3,7 @@
 // with real readers, and the multi-file call's progress and cancel.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QString>
 #include <cstdio>
 #include <fstream>
@@ -161,6 +162,61 @@ TEST_F(EndToEnd, MultiFileProgressCancelAndUnknownOutput) {
   std::vector<char*> none{b.data()};
   std::string pdf = dir / "none.pdf";
   EXPECT_EQ(TQOCRRecognizeMultiFile70(1, none.data(), pdf.data(), 0, 1), kOcrOutputNotWritten);
+}
+
+// Without a cancel function the files after the first page are read on
+// several threads: the same TXT and PDF, the same progress, as with the
+// files read one at a time (a cancel function that never cancels), for
+// simplified and traditional Chinese.
+int NeverCancel() { return 0; }
+
+std::string WithoutDate(std::string pdf) {
+  const size_t at = pdf.find("/CreationDate (");
+  if (at != std::string::npos) pdf.erase(at, pdf.find(')', at) - at);
+  return pdf;
+}
+
+TEST_F(EndToEnd, MultiFileReadsPagesAtOnceAsOneAtATime) {
+  QImage blank(900, 500, QImage::Format_Grayscale8);
+  blank.fill(Qt::white);
+  std::vector<std::string> names;
+  names.push_back(dir / "missing.png");
+  names.push_back(dir / "blank.png");
+  blank.save(QString::fromStdString(names.back()), "PNG");
+  for (int i = 0; i < 6; ++i)
+    names.push_back(Save(textpages::HorizontalPage(i % 2 ? Script::Traditional : Script::Simplified, 900, 300 + 100 * (i % 3),
+                                                   1 + i % 2, 2, false, 40 + 2 * i, i),
+                         "page" + std::to_string(i) + ".png"));
+  std::vector<char*> files;
+  for (std::string& n : names) files.push_back(n.data());
+  const int count = static_cast<int>(files.size());
+  for (int recognition : {0, 1}) {
+    std::string folder = VELLOX_PROGRAM_DIR;
+    ASSERT_EQ(TQOCRInit70(folder.data(), 0, recognition, 2), kOcrOk);  // 'K' output, 'T' text code
+    std::string outputs[2][2];
+    std::vector<int> progress[2];
+    for (int atOnce : {0, 1}) {
+      TQOCRSetCallBack70(atOnce ? nullptr : NeverCancel, Progress);
+      gProgress.clear();
+      std::string txt = dir / "all.txt", pdf = dir / "all.pdf";
+      ASSERT_EQ(TQOCRRecognizeMultiFile70(count, files.data(), txt.data(), 0, 1), kOcrOk);
+      ASSERT_EQ(TQOCRRecognizeMultiFile70(count, files.data(), pdf.data(), 0, 1), kOcrOk);
+      outputs[atOnce][0] = Slurp(txt);
+      outputs[atOnce][1] = WithoutDate(Slurp(pdf));
+      progress[atOnce] = gProgress;
+    }
+    SCOPED_TRACE(recognition);
+    EXPECT_GT(outputs[0][0].size(), 100u);
+    EXPECT_EQ(outputs[1][0], outputs[0][0]);
+    EXPECT_EQ(outputs[1][1], outputs[0][1]);
+    // The missing file and the blank page give nothing; six pages of eight.
+    const std::vector<int> once{35, 47, 59, 71, 83, 95, 100};
+    std::vector<int> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(progress[0], twice);
+    EXPECT_EQ(progress[1], twice);
+    EXPECT_FALSE(std::ifstream(dir / "page3.PST").good());
+  }
 }
 
 }  // namespace

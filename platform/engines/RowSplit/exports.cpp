@@ -1,20 +1,23 @@
 // RowSplit's exports on Tesseract's chi_sim and chi_tra models.
 #include "RowSplit.h"
 
+#include <atomic>
+
 #include "LineLists.h"
+#include "ReaderPool.h"
 
 namespace {
 
-tesslines::ReaderSet& Readers() {
-  static tesslines::ReaderSet readers;
-  return readers;
+tesslines::ReaderPool& Pool() {
+  static tesslines::ReaderPool pool;
+  return pool;
 }
 
 // The segmentation call is not told which Chinese it reads: it reads with
 // the model of the last recognition call (simplified before the first), and
 // a recognition that asks for the other one reads those blocks again.
-bool& LastTraditional() {
-  static bool traditional = false;
+std::atomic<bool>& LastTraditional() {
+  static std::atomic<bool> traditional = false;
   return traditional;
 }
 
@@ -38,26 +41,28 @@ unsigned CodePageOf(char letter) {
 
 int TQ_CHN40_Init(char* /*dataFolder*/) {
   try {
-    return Readers().Get("chi_sim") != nullptr ? 1 : 0;
+    return Pool().Preload("chi_sim") ? 1 : 0;
   } catch (...) {
     return 0;
   }
 }
 
 void TQ_CHN40_Term() {
-  Readers().Clear();
+  Pool().Clear();
 }
 
 _seg_regioninfo* TQ_CHN40_SegImg(HGLOBAL image, short width, short height, _recblock* blocks,
                                  char* /*dataFolder*/) {
-  return tesslines::SegmentCjk(Readers(), Models(LastTraditional()), image, width, height, blocks);
+  tesslines::ReaderPool::Lease lease(Pool());
+  return tesslines::SegmentCjk(lease.Readers(), Models(LastTraditional()), image, width, height, blocks);
 }
 
 _regioninfo* TQ_CHN40_Recog(_seg_regioninfo* seg, HGLOBAL image, short width, short height,
                             char* /*dataFolder*/, char letter, int traditional, int /*reserved*/,
                             LineProgressProc /*progress*/, LineCancelProc /*cancel*/) {
   LastTraditional() = traditional != 0;
-  return tesslines::RecognizeCjk(Readers(), Models(traditional != 0), seg, image, width, height,
+  tesslines::ReaderPool::Lease lease(Pool());
+  return tesslines::RecognizeCjk(lease.Readers(), Models(traditional != 0), seg, image, width, height,
                                  CodePageOf(letter));
 }
 

@@ -2,12 +2,13 @@
 #include "Westrec.h"
 
 #include "LineLists.h"
+#include "ReaderPool.h"
 
 namespace {
 
-tesslines::ReaderSet& Readers() {
-  static tesslines::ReaderSet readers;
-  return readers;
+tesslines::ReaderPool& Pool() {
+  static tesslines::ReaderPool pool;
+  return pool;
 }
 
 }  // namespace
@@ -15,7 +16,8 @@ tesslines::ReaderSet& Readers() {
 _regioninfoeng* TQ_WESTREC_RECOGIMG_ENGSTR(unsigned char* bits, short width, short height,
                                           _recblockeng* blocks, LineProgressProc /*progress*/,
                                           LineCancelProc /*cancel*/) {
-  return tesslines::RecognizeEnglish(Readers(), bits, width, height, blocks);
+  tesslines::ReaderPool::Lease lease(Pool());
+  return tesslines::RecognizeEnglish(lease.Readers(), bits, width, height, blocks);
 }
 
 void TQ_WESTREC_FREERGNINFO_ENGSTR(_regioninfoeng* regions) {

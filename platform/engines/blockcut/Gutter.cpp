@@ -2,6 +2,8 @@
 #include "Gutter.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "engines/blockcut/blockcut.h"
 
@@ -13,6 +15,45 @@ bool IsText(const Block& b) {
 }
 
 }  // namespace
+
+ColumnInk InkPerColumn(const uint8_t* bits, int width, const Block& area, int longRun) {
+  const size_t stride = static_cast<size_t>((width + 7) / 8);
+  const int w = area.Width();
+  ColumnInk ink{std::vector<int>(w, 0), std::vector<int>(w, 0)};
+  std::vector<int> runStart(w, 0);
+  const auto endRun = [&](int i, int length) { (length >= longRun ? ink.inLongRuns : ink.text)[i] += length; };
+  // Runs change only where a pixel differs from the one above it: the rows
+  // are compared a byte at a time, eight bytes at a time where they agree.
+  const int firstByte = area.left >> 3, lastByte = area.right >> 3;
+  const auto inArea = [&](int b) {
+    uint8_t mask = 0xFF;
+    if (b == firstByte) mask &= static_cast<uint8_t>(0xFF >> (area.left & 7));
+    if (b == lastByte) mask &= static_cast<uint8_t>(0xFF << (7 - (area.right & 7)));
+    return mask;
+  };
+  const std::vector<uint8_t> paper(stride, 0);
+  const uint8_t* above = paper.data();
+  for (int y = area.top; y <= area.bottom + 1; ++y) {
+    const uint8_t* row = y <= area.bottom ? bits + stride * y : paper.data();
+    for (int b = firstByte; b <= lastByte; ++b) {
+      if (b + 8 <= lastByte && std::memcmp(row + b, above + b, 8) == 0) {
+        b += 7;
+        continue;
+      }
+      const uint8_t mask = inArea(b);
+      const uint8_t now = row[b] & mask, before = above[b] & mask;
+      if (now == before) continue;
+      for (uint8_t started = now & ~before; started != 0; started &= static_cast<uint8_t>(started - 1))
+        runStart[b * 8 + (7 - std::countr_zero(started)) - area.left] = y;
+      for (uint8_t ended = before & ~now; ended != 0; ended &= static_cast<uint8_t>(ended - 1)) {
+        const int i = b * 8 + (7 - std::countr_zero(ended)) - area.left;
+        endRun(i, y - runStart[i]);
+      }
+    }
+    above = row;
+  }
+  return ink;
+}
 
 std::optional<Gutter> FindGutter(const uint8_t* bits, int width, int height, int dpi,
                                  const std::vector<Block>& blocks) {
@@ -29,25 +70,10 @@ std::optional<Gutter> FindGutter(const uint8_t* bits, int width, int height, int
                    std::min(text->bottom, height - 1), kBlockText};
   // Ink per column of the text's area: text ink, and ink in long vertical
   // runs (the fold, a seam, a shadow, rules).
-  const int longRun = dpi / 3;
-  const size_t stride = static_cast<size_t>((width + 7) / 8);
+  const ColumnInk ink = InkPerColumn(bits, width, area, dpi / 3);
+  const std::vector<int>& textInk = ink.text;
+  const std::vector<int>& longInk = ink.inLongRuns;
   const int w = area.Width();
-  std::vector<int> textInk(w, 0), longInk(w, 0), run(w, 0);
-  const auto endRun = [&](int i) {
-    (run[i] >= longRun ? longInk : textInk)[i] += run[i];
-    run[i] = 0;
-  };
-  for (int y = area.top; y <= area.bottom; ++y) {
-    const uint8_t* row = bits + stride * y;
-    for (int x = area.left; x <= area.right; ++x) {
-      const int i = x - area.left;
-      if ((row[x >> 3] >> (7 - (x & 7))) & 1)
-        ++run[i];
-      else if (run[i] > 0)
-        endRun(i);
-    }
-  }
-  for (int i = 0; i < w; ++i) endRun(i);
   long total = 0;
   for (int v : textInk) total += v;
   if (total == 0) return std::nullopt;

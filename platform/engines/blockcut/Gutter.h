@@ -17,6 +17,15 @@ struct Gutter {
   int left, right;  // the text-free band, inclusive
 };
 
+// Ink per column of `area` (inclusive, on the page): the pixels in vertical
+// runs shorter than `longRun` (text) and in runs of `longRun` or more (a
+// fold, a seam, a rule), runs cut at the area's top and bottom.
+struct ColumnInk {
+  std::vector<int> text;
+  std::vector<int> inLongRuns;
+};
+ColumnInk InkPerColumn(const uint8_t* bits, int width, const Block& area, int longRun);
+
 // The gutter between the text blocks of `blocks` on the packed page; none
 // when a picture or table lies across it.
 std::optional<Gutter> FindGutter(const uint8_t* bits, int width, int height, int dpi,

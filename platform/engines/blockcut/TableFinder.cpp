@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "RulingLines.h"
+#include "RunComponents.h"
 #include "engines/blockcut/blockcut.h"
 
 namespace blockcut {
@@ -23,22 +24,18 @@ std::vector<cv::Rect> Grids(const cv::Mat& ink, int minLength, int minSide) {
   cv::bitwise_and(h, v, crossings);
   cv::bitwise_or(h, v, grid);
 
-  cv::Mat labels, stats, centroids;
-  const int n = cv::connectedComponentsWithStats(grid, labels, stats, centroids, 8, CV_32S);
-  cv::Mat crossingLabels, crossingStats, crossingCentres;
-  const int m = cv::connectedComponentsWithStats(crossings, crossingLabels, crossingStats,
-                                                 crossingCentres, 8, CV_32S);
-  std::vector<int> crossingsOf(n, 0);
-  for (int i = 1; i < m; ++i) {
-    const int x = crossingStats.at<int>(i, cv::CC_STAT_LEFT);
-    const int y = crossingStats.at<int>(i, cv::CC_STAT_TOP);
-    const int owner = labels.at<int>(y, x);
-    if (owner > 0) ++crossingsOf[owner];
+  // The grids and their crossings are sparse: components from row runs.
+  const RunComponents parts(grid), crossingParts(crossings);
+  std::vector<int> crossingsOf(static_cast<size_t>(parts.Count()), 0);
+  for (int i = 0; i < crossingParts.Count(); ++i) {
+    const cv::Rect& c = crossingParts.Box(i);
+    const int owner = parts.At(c.x, c.y);
+    if (owner >= 0) ++crossingsOf[static_cast<size_t>(owner)];
   }
-  for (int i = 1; i < n; ++i) {
-    const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
-                       stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
-    if (crossingsOf[i] >= 6 && box.width >= minSide && box.height >= minSide) grids.push_back(box);
+  for (int i = 0; i < parts.Count(); ++i) {
+    const cv::Rect& box = parts.Box(i);
+    if (crossingsOf[static_cast<size_t>(i)] >= 6 && box.width >= minSide && box.height >= minSide)
+      grids.push_back(box);
   }
   return grids;
 }

@@ -2,12 +2,13 @@
 #include "rowsplitj.h"
 
 #include "LineLists.h"
+#include "ReaderPool.h"
 
 namespace {
 
-tesslines::ReaderSet& Readers() {
-  static tesslines::ReaderSet readers;
-  return readers;
+tesslines::ReaderPool& Pool() {
+  static tesslines::ReaderPool pool;
+  return pool;
 }
 
 const tesslines::CjkModels kModels{"jpn", "jpn_vert"};
@@ -16,14 +17,16 @@ const tesslines::CjkModels kModels{"jpn", "jpn_vert"};
 
 _seg_regioninfo* TQ_JPN40_SegImg(HGLOBAL image, short width, short height, _recblock* blocks,
                                 char* /*dataFolder*/) {
-  return tesslines::SegmentCjk(Readers(), kModels, image, width, height, blocks);
+  tesslines::ReaderPool::Lease lease(Pool());
+  return tesslines::SegmentCjk(lease.Readers(), kModels, image, width, height, blocks);
 }
 
 _regioninfo* TQ_JPN40_Recog(_seg_regioninfo* seg, HGLOBAL image, short width, short height,
                            char* /*dataFolder*/, char /*letter*/, int /*traditional*/,
                            int /*reserved*/, LineProgressProc /*progress*/,
                            LineCancelProc /*cancel*/) {
-  return tesslines::RecognizeCjk(Readers(), kModels, seg, image, width, height, 932);
+  tesslines::ReaderPool::Lease lease(Pool());
+  return tesslines::RecognizeCjk(lease.Readers(), kModels, seg, image, width, height, 932);
 }
 
 void TQ_JPN40_FreeSegInfo(_seg_regioninfo* seg) {

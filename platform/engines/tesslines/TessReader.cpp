@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "win/codepage.h"
 
@@ -112,6 +113,10 @@ Reader::~Reader() {
 bool Reader::Start() {
   if (api_) return true;
   if (failed_) return false;
+  // Starting sets some of Tesseract's process-wide parameters: one start at
+  // a time, whichever thread it is on.
+  static std::mutex starting;
+  std::lock_guard<std::mutex> lock(starting);
   auto api = std::make_unique<tesseract::TessBaseAPI>();
   // The system's tessdata folder (TESSDATA_PREFIX when set).
   if (api->Init(nullptr, model_.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {

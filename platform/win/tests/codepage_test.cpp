@@ -105,4 +105,19 @@ TEST(CodePage, StatefulPagesRoundTrip) {
   EXPECT_EQ(win::ToUtf16(jis, 50220), u"a日本b");
 }
 
+// Texts longer than the conversion buffer go through it in pieces, a
+// stateful page keeping its shift state from piece to piece.
+TEST(CodePage, LongTextsConvertWhole) {
+  std::u16string text;
+  for (int i = 0; i < 150000; ++i) text += i % 7 ? u"中文" : u"a\uFFFF";
+  for (UINT cp : {936u, 50220u}) {
+    bool lost = false;
+    const std::string bytes = win::FromUtf16(text, cp, &lost);
+    std::u16string expected = text;
+    for (char16_t& c : expected)
+      if (c == u'\uFFFF') c = u'?';
+    EXPECT_EQ(win::ToUtf16(bytes, cp), expected) << cp;
+  }
+}
+
 }  // namespace

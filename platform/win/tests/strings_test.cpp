@@ -18,6 +18,28 @@ TEST(Strings, MalformedUtf8BecomesReplacement) {
   EXPECT_EQ(win::Utf8ToUtf16("a\xE4\xB8"), u"a\uFFFD\uFFFD");
 }
 
+// Long ASCII runs go many characters at a time: a character after a run
+// of any length converts as it does alone.
+TEST(Strings, LongRunsConvertAsTheirPieces) {
+  const char* const ends[] = {"\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xFF", "\xC0\xAF", "\xEF\xBF\xBD"};
+  for (size_t run = 0; run <= 40; ++run)
+    for (const char* end : ends) {
+      const std::string ascii(run, 'a');
+      const std::string utf8 = ascii + end + ascii;
+      const std::u16string expected = win::Utf8ToUtf16(ascii) + win::Utf8ToUtf16(end) + win::Utf8ToUtf16(ascii);
+      std::u16string appended = u"x";
+      const bool replaced = win::AppendUtf8AsUtf16(utf8, appended);
+      EXPECT_EQ(appended, u"x" + expected) << run << " " << end;
+      EXPECT_EQ(replaced, expected.find(u'\uFFFD') != std::u16string::npos) << run << " " << end;
+      EXPECT_EQ(win::Utf8ToUtf16(win::Utf16ToUtf8(expected)), expected);
+      EXPECT_EQ(win::Utf16ToUtf8(expected),
+                win::Utf16ToUtf8(std::u16string(run, u'a')) + win::Utf16ToUtf8(win::Utf8ToUtf16(end)) +
+                    win::Utf16ToUtf8(std::u16string(run, u'a')));
+    }
+  // A lone surrogate after a long run.
+  EXPECT_EQ(win::Utf16ToUtf8(std::u16string(20, u'b') + u'\xD800'), std::string(20, 'b') + "\xEF\xBF\xBD");
+}
+
 TEST(Strings, ParseIntReadsLeadingNumber) {
   EXPECT_EQ(win::ParseInt(u"200"), 200);
   EXPECT_EQ(win::ParseInt(u"  -7x"), -7);

@@ -5,8 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
+// Trivial, so that the table's blocks are allocated without being written;
+// a record is zeroed (XmlElementRecord{}) when it is taken.
 struct XmlElementRecord {
   enum Flags : uint32_t {
     kFirstChild = 1u << 0,  // the first child of its parent
@@ -14,18 +17,19 @@ struct XmlElementRecord {
     kIllFormed = 1u << 2,   // record 0 only: the last parse met an error
   };
 
-  int32_t start = 0;   // offset of '<' in the text
-  int32_t length = 0;  // through the end tag (the start tag alone when there is none)
-  uint32_t startTagLength = 0;
-  uint32_t endTagLength = 0;  // 0 for an empty-tag or unended element
-  uint32_t flags = 0;
-  int32_t parent = 0;
-  int32_t firstChild = 0;   // 0: none
-  int32_t nextSibling = 0;  // 0: none
+  int32_t start;   // offset of '<' in the text
+  int32_t length;  // through the end tag (the start tag alone when there is none)
+  uint32_t startTagLength;
+  uint32_t endTagLength;  // 0 for an empty-tag or unended element
+  uint32_t flags;
+  int32_t parent;
+  int32_t firstChild;   // 0: none
+  int32_t nextSibling;  // 0: none
   // Of a first child: the last child of the parent; else the previous sibling.
-  int32_t prevSibling = 0;
+  int32_t prevSibling;
 };
 static_assert(sizeof(XmlElementRecord) == 36);
+static_assert(std::is_trivially_default_constructible_v<XmlElementRecord>);
 
 class XmlElementTable {
  public:

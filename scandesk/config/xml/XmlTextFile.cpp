@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "config/xml/XmlChars.h"
 #include "config/xml/XmlDocument.h"
 #include "config/xml/XmlEncoding.h"
 #include "win/atomicfile.h"
@@ -63,11 +64,31 @@ std::u16string_view Effective(std::u16string_view encoding) {
   return encoding;
 }
 
-std::string Encode(std::u16string_view text, std::u16string_view encoding, bool* lost = nullptr) {
+unsigned ConversionCodePage(std::u16string_view encoding) {
+  return XmlEncodingCodePage(encoding).value_or(GetACP());
+}
+
+// `text` in `encoding`, appended to `out`. UTF-8 (also the system code
+// page) is written straight into `out`.
+void AppendEncoded(std::u16string_view text, std::u16string_view encoding, std::string& out, bool& lost) {
+  lost = false;
+  if (ConversionCodePage(encoding) == CP_UTF8) {
+    out.reserve(out.size() + text.size() + text.size() / 2);
+    win::AppendUtf16AsUtf8(text, out);
+    return;
+  }
   XmlTextConverter converter(u"UTF-16", encoding, text.data(), text.size());
-  std::string bytes(converter.Convert(nullptr), '\0');
-  converter.Convert(bytes.data());
-  if (lost != nullptr) *lost = converter.LostCharacter();
+  const size_t at = out.size();
+  out.resize(at + converter.Convert(nullptr));
+  converter.Convert(out.data() + at);
+  lost = converter.LostCharacter();
+}
+
+std::string Encode(std::u16string_view text, std::u16string_view encoding, bool* lost = nullptr) {
+  std::string bytes;
+  bool lostCharacter = false;
+  AppendEncoded(text, encoding, bytes, lostCharacter);
+  if (lost != nullptr) *lost = lostCharacter;
   return bytes;
 }
 
@@ -78,13 +99,10 @@ std::u16string Decode(std::string_view bytes, std::u16string_view encoding) {
   return text;
 }
 
-unsigned ConversionCodePage(std::u16string_view encoding) {
-  return XmlEncodingCodePage(encoding).value_or(GetACP());
-}
-
 // What the conversion puts in place of bytes it cannot decode.
 bool HoldsSubstitute(std::u16string_view text, unsigned codePage) {
-  return text.find(codePage == CP_UTF8 ? u'\uFFFD' : u'?') != std::u16string_view::npos;
+  const char16_t substitute = codePage == CP_UTF8 ? u'\uFFFD' : u'?';
+  return xml_detail::FindUnit(text.data(), 0, text.size(), substitute) != text.size();
 }
 
 // The original's lines (each through its '\n'), decoded one by one.
@@ -178,23 +196,38 @@ std::string KeepUndecodable(const XmlReadOriginal& original, std::u16string_view
   return out;
 }
 
-bool ReadAll(int fd, std::string& bytes, int& error) {
+// A file's bytes, read straight into a buffer of the file's size (grown
+// only when the file grows while it is read).
+struct FileBytes {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+  std::string_view View() const { return {data.get(), size}; }
+};
+
+bool ReadAll(int fd, FileBytes& bytes, int& error) {
   struct stat st {};
   if (fstat(fd, &st) != 0) {
     error = errno;
     return false;
   }
-  if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<size_t>(st.st_size));
-  char buffer[65536];
+  size_t capacity = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) + 1 : 65536;
+  bytes.data = std::make_unique_for_overwrite<char[]>(capacity);
+  bytes.size = 0;
   for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (bytes.size == capacity) {
+      capacity *= 2;
+      auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+      std::memcpy(grown.get(), bytes.data.get(), bytes.size);
+      bytes.data = std::move(grown);
+    }
+    const ssize_t got = read(fd, bytes.data.get() + bytes.size, capacity - bytes.size);
     if (got < 0) {
       if (errno == EINTR) continue;
       error = errno;
       return false;
     }
     if (got == 0) return true;
-    bytes.append(buffer, static_cast<size_t>(got));
+    bytes.size += static_cast<size_t>(got);
   }
 }
 
@@ -209,14 +242,15 @@ bool XmlDocument::ReadTextFile(const std::string& path, std::u16string& text,
     FileError(log, errno, {});
     return false;
   }
-  std::string bytes;
+  FileBytes file;
   int error = 0;
-  const bool ok = ReadAll(fd, bytes, error);
+  const bool ok = ReadAll(fd, file, error);
   close(fd);
   if (!ok) {
     FileError(log, error, {});
     return false;
   }
+  const std::string_view bytes = file.View();
   if (bytes.size() / 2 > static_cast<size_t>(INT32_MAX / 2)) {
     FileError(log, EFBIG, {});
     return false;
@@ -249,7 +283,7 @@ bool XmlDocument::ReadTextFile(const std::string& path, std::u16string& text,
   if (unitSize == 2) {
     std::u16string wide(units, u'\0');
     std::memcpy(wide.data(), bytes.data() + position, units * 2);
-    std::string().swap(bytes);
+    file = {};
     const bool bigEndian = flags.mark == XmlByteOrderMark::kUtf16Be;
     for (char16_t& u : wide) u = bigEndian ? be16toh(u) : le16toh(u);
     const size_t before = wide.size();
@@ -284,16 +318,25 @@ bool XmlDocument::ReadTextFile(const std::string& path, std::u16string& text,
     Record(log, xml_result::kUtf8Detection);
   }
   const std::u16string_view conversion = Effective(encoding);
-  XmlTextConverter converter(conversion, u"UTF-16", body.data(), body.size());
-  const size_t needed = converter.Convert(nullptr);
-  text.reserve(needed + needed / 100);
-  text.resize(needed);
-  converter.Convert(text.data());
+  const unsigned codePage = ConversionCodePage(conversion);
+  bool substitutes;
+  if (codePage == CP_UTF8) {
+    // Straight into the text, with room for the first edits.
+    text.reserve(body.size() + body.size() / 100);
+    substitutes = win::AppendUtf8AsUtf16(body, text);
+  } else {
+    XmlTextConverter converter(conversion, u"UTF-16", body.data(), body.size());
+    const size_t needed = converter.Convert(nullptr);
+    text.reserve(needed + needed / 100);
+    text.resize(needed);
+    converter.Convert(text.data());
+    substitutes = HoldsSubstitute(text, codePage);
+  }
   Record(log, xml_result::kConvertedTo, u"encoding", u"UTF-16", u"length",
          static_cast<long long>(text.size()));
   // Bytes that did not decode became substitutes: keep what was read, so
   // that saving does not write the substitutes in their place.
-  if (HoldsSubstitute(text, ConversionCodePage(conversion)) && Encode(text, conversion) != body) {
+  if (substitutes && Encode(text, conversion) != body) {
     auto original = std::make_shared<XmlReadOriginal>();
     original->bytes.assign(body);
     original->text = text;
@@ -346,11 +389,10 @@ bool XmlDocument::WriteTextFile(const std::string& path, std::u16string_view tex
              static_cast<long long>(text.size()));
       if (lost) Record(log, xml_result::kConversionLoss);
     } else {
-      XmlTextConverter converter(u"UTF-16", Effective(encoding), text.data(), text.size());
       const size_t at = bytes.size();
-      units = converter.Convert(nullptr);
-      bytes.resize(at + units);
-      converter.Convert(bytes.data() + at);
+      bool lostCharacter = false;
+      AppendEncoded(text, Effective(encoding), bytes, lostCharacter);
+      units = bytes.size() - at;
       Record(log, xml_result::kConvertedFrom, u"encoding", u"UTF-16", u"length",
              static_cast<long long>(text.size()));
       // A text read with substitutes now written in another encoding: the
@@ -358,7 +400,7 @@ bool XmlDocument::WriteTextFile(const std::string& path, std::u16string_view tex
       const bool substitutesWritten =
           flags.original != nullptr &&
           HoldsSubstitute(text, ConversionCodePage(flags.original->encoding));
-      if (converter.LostCharacter() || substitutesWritten) Record(log, xml_result::kConversionLoss);
+      if (lostCharacter || substitutesWritten) Record(log, xml_result::kConversionLoss);
     }
   }
 

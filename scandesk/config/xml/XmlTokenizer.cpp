@@ -1,6 +1,8 @@
 // Node scanner, token scanner and attribute search.
 #include "config/xml/XmlTokenizer.h"
 
+#include <cstdint>
+
 #include "config/xml/XmlChars.h"
 #include "config/xml/XmlEscape.h"
 
@@ -141,6 +143,20 @@ int XmlTokenizer::CloseAtGreater(Scan& scan, size_t from, int kind, std::u16stri
   return ScanUnterminated(scan, type);
 }
 
+#ifdef __SSE2__
+namespace {
+
+// Bit i set where units[i] is the unit, for sixteen units.
+inline uint32_t Mask16(const char16_t* units, __m128i unit) {
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 8));
+  return static_cast<uint32_t>(
+      _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(low, unit), _mm_cmpeq_epi16(high, unit))));
+}
+
+}  // namespace
+#endif
+
 // A start tag: its name, then attributes, to the first '>' outside a value.
 int XmlTokenizer::ScanStartTag(Scan& scan) {
   const size_t n = text_.size();
@@ -148,12 +164,50 @@ int XmlTokenizer::ScanStartTag(Scan& scan) {
   size_t p = ScanName(scan.start + 1);
   enum { kNormal, kAfterEquals, kQuoted, kUnquoted } state = kNormal;
   char16_t quote = 0;
+#ifdef __SSE2__
+  // Names and quoted values sixteen units at a time: the '=' and '>'
+  // outside values and each value's closing quote come from bit masks. A
+  // value that does not open with a quote right after its '=' goes on one
+  // unit at a time below.
+  const __m128i equals = _mm_set1_epi16(u'='), greater = _mm_set1_epi16(u'>');
+  const __m128i doubleQuote = _mm_set1_epi16(u'"'), singleQuote = _mm_set1_epi16(u'\'');
+  for (size_t base = p; base + 16 <= n && state != kAfterEquals; base += 16) {
+    const uint32_t eq = Mask16(s + base, equals), gt = Mask16(s + base, greater);
+    const uint32_t dq = Mask16(s + base, doubleQuote), sq = Mask16(s + base, singleQuote);
+    size_t passed = p - base;  // units of this block already scanned
+    while (passed < 16) {
+      const uint32_t wanted = (state == kNormal ? eq | gt : quote == u'"' ? dq : sq) & (~0u << passed);
+      if (wanted == 0) break;
+      const size_t at = base + static_cast<size_t>(__builtin_ctz(wanted));
+      if (state == kQuoted) {
+        state = kNormal;
+        p = at + 1;
+      } else if (s[at] == u'>') {
+        p = at;
+        goto closed;
+      } else if (at + 1 < n && (s[at + 1] == u'"' || s[at + 1] == u'\'')) {
+        state = kQuoted;
+        quote = s[at + 1];
+        p = at + 2;
+      } else {
+        state = kAfterEquals;
+        p = at + 1;
+        break;
+      }
+      passed = p - base;
+    }
+    if (state != kAfterEquals && p < base + 16) p = base + 16;
+  }
+#endif
   for (; p < n; ++p) {
     const char16_t d = s[p];
     switch (state) {
       case kNormal:
-        if (d == u'>') goto closed;
-        if (d == u'=') state = kAfterEquals;
+        // Names and blanks run to the next '=' or the tag's end.
+        p = FindEitherUnit(s, p, n, u'>', u'=');
+        if (p == n) return ScanUnterminated(scan, u"start_tag");
+        if (s[p] == u'>') goto closed;
+        state = kAfterEquals;
         break;
       case kAfterEquals:
         if (IsBlank(d)) break;
@@ -167,7 +221,10 @@ int XmlTokenizer::ScanStartTag(Scan& scan) {
         }
         break;
       case kQuoted:
-        if (d == quote) state = kNormal;
+        // The value runs to its closing quote.
+        p = FindUnit(s, p, n, quote);
+        if (p == n) return ScanUnterminated(scan, u"start_tag");
+        state = kNormal;
         break;
       case kUnquoted:
         if (IsBlank(d)) state = kNormal;
