@@ -129,16 +129,32 @@ TEST_F(CardPhotos, FieldsOfRenderedPhotos) {
   EXPECT_LE(authorityWrong * 3, authorityUnits * 2);
 }
 
-TEST_F(CardPhotos, UprightPhotoNeedsNoRotationAndIsSizedExactly) {
-  const cv::Mat photo = RenderIdCard(SceneOf(kScenes[6], 7));  // an upright back
-  idscanx::PreparedCard card;
-  ASSERT_EQ(idscanx::PrepareCardImage(photo.data, photo.cols, photo.rows, 0, 0, photo.cols - 1, photo.rows - 1, card),
-            0);
-  const double s2 = std::sqrt(2500000.0 / (double(photo.cols) * photo.rows));
-  EXPECT_FLOAT_EQ(float(idscanx::Engine().scale), float(s2));
-  EXPECT_EQ(card.width, int(s2 * photo.cols));
-  EXPECT_EQ(card.height, int(s2 * photo.rows));
-  EXPECT_EQ(idscanx::Engine().side, 2);
+// The scale follows the card's own size: a scan cropped to the card, a
+// loose scan on a grey lid and a photo on a desk give the line engine the
+// card at one size.
+TEST_F(CardPhotos, TightLooseAndPhotographedCardsComeOutAtOneSize) {
+  for (const bool back : {false, true}) {
+    std::vector<double> cardWidths;
+    for (const auto capture : {IdCardScene::Capture::TightScan, IdCardScene::Capture::LooseScan,
+                               IdCardScene::Capture::Photo}) {
+      IdCardScene scene = SceneOf(kScenes[back ? 6 : 0], 7);
+      scene.capture = capture;
+      scene.imageWidth = capture == IdCardScene::Capture::Photo ? 1600 : 1350;
+      scene.cardShare = capture == IdCardScene::Capture::Photo ? 0.75 : 1.0;
+      const cv::Mat photo = RenderIdCard(scene);
+      idscanx::PreparedCard card;
+      ASSERT_EQ(idscanx::PrepareCardImage(photo.data, photo.cols, photo.rows, 0, 0, photo.cols - 1, photo.rows - 1,
+                                          card),
+                0);
+      const double s2 = idscanx::Engine().scale;
+      EXPECT_GE(card.width, int(s2 * photo.cols));
+      EXPECT_EQ(idscanx::Engine().side, back ? 2 : 1);
+      const int cardPixels = capture == IdCardScene::Capture::Photo ? int(photo.cols * 0.75) : int(photo.cols / 1.22);
+      cardWidths.push_back(s2 * (capture == IdCardScene::Capture::TightScan ? photo.cols : cardPixels));
+    }
+    const auto [least, most] = std::minmax_element(cardWidths.begin(), cardWidths.end());
+    EXPECT_LT(*most / *least, 1.05) << (back ? "back" : "front");
+  }
 }
 
 // The skew search on the downscaled photo of a back, -5 to 5 degrees.

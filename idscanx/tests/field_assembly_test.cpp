@@ -119,8 +119,10 @@ TEST(FrontAssembly, RepairsFromTheNumber) {
        u"110105198005120141", u"", u"19", u"5", u"12", u"女", u"1980", u"5", u"12"},
       {"18 read, invalid: month above 12 and day above 31 repaired", u"110105198005120141", u"男", u"1980", u"15",
        u"35", u"男", u"1980", u"5", u"12"},
-      {"short number: unread sex becomes male", u"1101051980", u"?", u"1980", u"4", u"9", u"男", u"1980", u"4",
+      {"short number: an unread sex stays empty", u"1101051980", u"?", u"1980", u"4", u"9", u"", u"1980", u"4",
        u"9"},
+      {"no number: nothing read stays empty, a month above 12 is none", u"", u"", u"", u"15", u"", u"", u"", u"",
+       u""},
   };
   for (const Case& c : cases) {
     RawFront raw;
@@ -139,12 +141,26 @@ TEST(FrontAssembly, RepairsFromTheNumber) {
 
 TEST(FrontAssembly, NumberCleaningAndJunk) {
   RawFront raw;
-  Store(raw, kNumber, u"1101 05-1949.1231 OO2X");  // O stays O in the number
+  Store(raw, kNumber, u"1101 05-1949.1231 ZI2X");  // separators go, Z and I read as digits
   Store(raw, kName, u"张三");
   Store(raw, kBirthYear, u"1949.12");
   const IdCardResult r = Assembled(raw);
-  EXPECT_EQ(Text(r.number, r.numberLen), u"11010519491231OO2X");
+  EXPECT_EQ(Text(r.number, r.numberLen), u"11010519491231212X");
   EXPECT_EQ(Text(r.birthYear, r.birthYearLen), u"1949");
+}
+
+// Only eighteen characters of the number's own form are a number: 'O'
+// inside, a 23-digit reading of noise, 17 digits, an 'X' before the end.
+TEST(FrontAssembly, NoNumberUnlessOfItsForm) {
+  for (const std::u16string read : {u"11010519491231OO2X", u"73116419281233051144621", u"11010519491231002",
+                                    u"1101051949123100X2"}) {
+    RawFront raw;
+    Store(raw, kNumber, read);
+    const IdCardResult r = Assembled(raw);
+    EXPECT_EQ(r.numberLen, 0);
+    EXPECT_EQ(Text(r.number, 25), std::u16string(25, u'\0'));
+    EXPECT_EQ(r.sexLen, 0);
+  }
 }
 
 TEST(FrontAssembly, NationMatch) {
