@@ -203,8 +203,10 @@ bool HasValidityForm(const FilteredLine& f) {
   size_t digits = 0;
   for (size_t i = 0; i < n; ++i) digits += DigitAt(f, i);
   if (digits != 8) return false;
+  // 长期 is given from the second card generation on (2004), so that a
+  // birth date of the front is not taken for it.
   for (size_t i = 0; i + 8 < n; ++i)
-    if (DateAt(f, i) > 0) return !DigitAt(f, i + 8);
+    if (DateAt(f, i) > 0) return DateAt(f, i) >= 2004 && !DigitAt(f, i + 8);
   return false;
 }
 

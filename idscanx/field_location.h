@@ -44,9 +44,9 @@ int BestNumberWindow(const FilteredLine& f, bool later, int* start);
 // Validity score of 16 characters (0..4).
 int ValidityScore(const uint8_t* c16);
 // Whether the filtered line reads as a period of validity: two dates of
-// eight digits, the second later than the first, or one date followed by
-// something that is not a digit (长期 read in the digit mode) and no other
-// digit on the line.
+// eight digits, the second later than the first, or one date from 2004 on
+// followed by something that is not a digit (长期 read in the digit mode)
+// and no other digit on the line.
 bool HasValidityForm(const FilteredLine& f);
 
 // The front's number line read in one band.

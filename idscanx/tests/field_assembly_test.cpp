@@ -260,6 +260,13 @@ TEST(BackAssembly, AuthorityCutAndValidityForm) {
       {u"2015O3O1-2O25.03.01", u"2015.03.01-2025.03.01"},
       {u"20150301长期", u"2015.03.01-长期"},
       {u"2OI5.I2.3t-长期", u"2015.12.31-长期"},
+      // Read at its printed length with the separators in place: a narrow 1
+      // read as a dot or a dash stands where a digit does.
+      {u"202..09.25.204..09.25", u"2021.09.25-2041.09.25"},
+      {u"202-.02.26.2026.02.26", u"2021.02.26-2026.02.26"},
+      {u"20.1.01.12-长期", u"2011.01.12-长期"},
+      // Another length keeps the digits as they come.
+      {u"202.09.25-2041.09.25", u"2020.92.52-0410.92.5"},
   };
   for (const Case& c : cases) {
     Lines v;
@@ -269,6 +276,19 @@ TEST(BackAssembly, AuthorityCutAndValidityForm) {
     EXPECT_EQ(Text(out.validity, out.validityLen), c.want);
     EXPECT_EQ(Text(out.authority, out.authorityLen), u"北京市公安局");
   }
+}
+
+// 巿 and 帀, which no address or authority holds, are read as 市.
+TEST(Assembly, CityCharacterInAddressAndAuthority) {
+  RawFront raw;
+  Store(raw, kAddress, u"武汉巿武昌区解放大街");
+  EXPECT_EQ(Text(Assembled(raw).address, Assembled(raw).addressLen), u"武汉市武昌区解放大街");
+  IdCardResult back{}, out{};
+  Lines a;
+  a.Add(u"青岛帀公安局巿南区分局");
+  StoreBackField(back, kAuthority, a.Get());
+  AssembleBack(back, out);
+  EXPECT_EQ(Text(out.authority, out.authorityLen), u"青岛市公安局市南区分局");
 }
 
 TEST(BackLocation, ValidityScore) {
