@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <opencv2/imgproc.hpp>
 #include <vector>
 
 #include "card_prepare.h"
@@ -189,6 +190,66 @@ TEST_F(CardPhotos, LatinNameReanchorsOnTheBirthLine) {
   EXPECT_EQ(Field(r.sex, r.sexLen), Utf16(scene.person.sex));
   const std::u16string address = Utf16(scene.person.address);
   EXPECT_LE(EditDistance(Field(r.address, r.addressLen), address) * 4, address.size());
+}
+
+// Every back of the card set is a back, scanned or photographed, whether or
+// not its labels are read; a picture without a card decides no side and
+// reads nothing.
+TEST_F(CardPhotos, BacksAreBacksAndNoCardIsNoSide) {
+  int backs = 0;
+  for (int person = 0; person < 20; ++person)
+    for (const auto capture : {IdCardScene::Capture::TightScan, IdCardScene::Capture::LooseScan,
+                               IdCardScene::Capture::Photo}) {
+      const cv::Mat image = RenderIdCard(IdSetScene(person, true, capture));
+      int side = 0;
+      IdCardResult r{};
+      Read(image, &side, &r);
+      EXPECT_EQ(side, 2) << "person " << person << ", capture " << int(capture);
+      backs += side == 2;
+    }
+  EXPECT_EQ(backs, 60);
+  std::vector<cv::Mat> noCards;
+  for (const int seed : {1, 2, 3}) {
+    cv::Mat noise(540, 856, CV_8UC3);
+    cv::theRNG().state = uint64_t(seed);
+    cv::randu(noise, cv::Scalar::all(0), cv::Scalar::all(256));
+    noCards.push_back(noise);
+  }
+  cv::Mat blank(1200, 1600, CV_8UC3, cv::Scalar(236, 238, 240));
+  cv::randn(blank, cv::Scalar(236, 238, 240), cv::Scalar(3, 3, 3));
+  noCards.push_back(blank);
+  for (const cv::Mat& image : noCards) {
+    int side = 9;
+    IdCardResult r{};
+    Read(image, &side, &r);
+    EXPECT_EQ(side, 0);
+    EXPECT_EQ(r.numberLen + r.sexLen + r.nameLen + r.addressLen + r.validityLen, 0);
+  }
+}
+
+// A front whose sex and number cannot be read leaves them empty, read as
+// a front, and decides no side of its own: nothing is made up in their
+// place.
+TEST_F(CardPhotos, UnreadSexAndNumberStayEmpty) {
+  IdCardScene scene = IdSetScene(4, false, IdCardScene::Capture::TightScan);
+  cv::Mat image = RenderIdCard(scene);
+  const double unit = image.cols / 856.0;
+  for (const cv::Rect units : {cv::Rect(160, 140, 90, 65), cv::Rect(290, 425, 430, 55)}) {
+    const cv::Rect r(int(units.x * unit), int(units.y * unit), int(units.width * unit), int(units.height * unit));
+    cv::GaussianBlur(image(r), image(r), cv::Size(0, 0), 12 * unit);
+  }
+  std::vector<unsigned char> grey(size_t(image.cols) * size_t(image.rows));
+  for (size_t i = 0; i < grey.size(); ++i)
+    grey[i] = std::max({image.data[3 * i], image.data[3 * i + 1], image.data[3 * i + 2]});
+  IdCardResult front{};
+  ASSERT_EQ(TQOCR_IdScanX(grey.data(), image.cols, image.rows, 1, 0, 0, image.cols - 1, image.rows - 1, &front), 0);
+  EXPECT_EQ(Field(front.sex, front.sexLen), u"");
+  EXPECT_EQ(front.numberLen, 0);
+  int side = 9;
+  IdCardResult r{};
+  Read(image, &side, &r);
+  EXPECT_EQ(side, 0);
+  EXPECT_EQ(r.sexLen + r.numberLen, 0);
 }
 
 TEST_F(CardPhotos, NumberFromAnUprightGreyRendering) {
