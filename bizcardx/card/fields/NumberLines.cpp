@@ -241,11 +241,7 @@ int32_t Field_LinkExtensions(FieldContext* ctx) {
   return code;
 }
 
-namespace {
-
-// Eleven digits from 13 to 19 (after a country code 86): the form of a
-// Chinese mobile number.
-bool ChineseMobileForm(const FieldLine& l, const uint8_t* codes) {
+bool Field_ChineseMobileForm(const FieldLine& l, const uint8_t* codes) {
   char d[24];
   int n = 0;
   for (int i = 0; i < l.charCount && n < 24; ++i)
@@ -253,8 +249,6 @@ bool ChineseMobileForm(const FieldLine& l, const uint8_t* codes) {
   const int from = n == 13 && d[0] == '8' && d[1] == '6' ? 2 : 0;
   return n - from == 11 && d[from] == '1' && d[from + 1] >= '3' && d[from + 1] <= '9';
 }
-
-}  // namespace
 
 int32_t Field_MobileByPrefix(FieldContext* ctx) {
   if (!Field_ContextUsable(ctx)) return kCardBadArgument;
@@ -264,7 +258,7 @@ int32_t Field_MobileByPrefix(FieldContext* ctx) {
     // A phone or fax type taken from the lines around (no label of its
     // own) does not hold against a mobile number's own form.
     if ((l.type == kFieldPhone || l.type == kFieldFax) && l.keyEnd[l.type] == 0 && l.keyScore[l.type] < 64 &&
-        ChineseMobileForm(l, ctx->codes + 2 * l.firstChar)) {
+        Field_ChineseMobileForm(l, ctx->codes + 2 * l.firstChar)) {
       Field_SetType(ctx, l, kFieldMobile);
       continue;
     }
