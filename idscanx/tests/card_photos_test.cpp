@@ -208,17 +208,7 @@ TEST_F(CardPhotos, BacksAreBacksAndNoCardIsNoSide) {
       backs += side == 2;
     }
   EXPECT_EQ(backs, 60);
-  std::vector<cv::Mat> noCards;
-  for (const int seed : {1, 2, 3}) {
-    cv::Mat noise(540, 856, CV_8UC3);
-    cv::theRNG().state = uint64_t(seed);
-    cv::randu(noise, cv::Scalar::all(0), cv::Scalar::all(256));
-    noCards.push_back(noise);
-  }
-  cv::Mat blank(1200, 1600, CV_8UC3, cv::Scalar(236, 238, 240));
-  cv::randn(blank, cv::Scalar(236, 238, 240), cv::Scalar(3, 3, 3));
-  noCards.push_back(blank);
-  for (const cv::Mat& image : noCards) {
+  for (const cv::Mat& image : PicturesWithoutACard()) {
     int side = 9;
     IdCardResult r{};
     Read(image, &side, &r);

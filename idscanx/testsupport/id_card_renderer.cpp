@@ -321,16 +321,17 @@ IdCardScene IdSetScene(int person, bool back, IdCardScene::Capture capture, doub
   return s;
 }
 
-std::vector<IdCapture> IdCardSet(int people) {
-  std::vector<IdCapture> out;
-  for (int p = 0; p < people; ++p)
-    for (const bool back : {false, true})
-      for (const auto capture : {IdCardScene::Capture::TightScan, IdCardScene::Capture::LooseScan,
-                                 IdCardScene::Capture::Photo}) {
-        IdCapture c{IdSetScene(p, back, capture), {}};
-        c.image = RenderIdCard(c.scene);
-        out.push_back(std::move(c));
-      }
+std::vector<cv::Mat> PicturesWithoutACard() {
+  std::vector<cv::Mat> out;
+  for (const int seed : {1, 2, 3}) {
+    cv::Mat noise(540, 856, CV_8UC3);
+    cv::theRNG().state = uint64_t(seed);
+    cv::randu(noise, cv::Scalar::all(0), cv::Scalar::all(256));
+    out.push_back(noise);
+  }
+  cv::Mat blank(1200, 1600, CV_8UC3);
+  cv::randn(blank, cv::Scalar(236, 238, 240), cv::Scalar(3, 3, 3));
+  out.push_back(blank);
   return out;
 }
 

@@ -53,16 +53,15 @@ cv::Mat RenderIdCard(const IdCardScene& scene);
 // The held-out Chinese faces the card set's fields are drawn in.
 const std::vector<std::string>& HeldOutIdFaces();
 
-// The card set: `people` invented people, each card's front and back as a
-// tight scan, a loose scan and a hand-held photo (roll 0 to 10 degrees,
-// pitch up to 8, blur, noise, uneven light, JPEG) in the held-out faces.
-// The photos' roll comes from the person unless `roll` is given.
-struct IdCapture {
-  IdCardScene scene;
-  cv::Mat image;
-};
+// The card set: invented people (0, 1, ...), each card's front and back
+// as a tight scan, a loose scan and a hand-held photo (roll 0 to 10
+// degrees, pitch up to 8, blur, noise, uneven light, JPEG) in the held-out
+// faces. The photos' roll comes from the person unless `roll` is given.
 IdCardScene IdSetScene(int person, bool back, IdCardScene::Capture capture, double roll = -1);
-std::vector<IdCapture> IdCardSet(int people = 20);
+
+// Pictures that show no card: colour noise of three seeds (856 x 540) and a
+// blank page.
+std::vector<cv::Mat> PicturesWithoutACard();
 
 // UTF-8 to UTF-16 (for comparing with the engine's fields).
 std::u16string Utf16(const std::string& s);

@@ -33,10 +33,20 @@ std::unique_ptr<OcrPageImage> ReadCardPage(const char* path) {
   return page;
 }
 
-// A file of a card batch that gave no card image: the batch goes on
-// without it and says so.
-void LogUnread(const char* call, const char* file) {
-  std::fprintf(stderr, "ocrcore: %s: cannot read %s; the card is left out\n", call, file ? file : "(no name)");
+// The card image of a file of the batch: 8-bit grey, or 24-bit colour for
+// the ID engine. A file that gives none is named (the batch goes on
+// without it) and the image is empty.
+std::vector<uint8_t> CardImageOf(const char* call, const char* file, bool colour, int* width, int* height) {
+  std::vector<uint8_t> image;
+  if (file != nullptr)
+    if (const auto page = ReadCardPage(file)) {
+      image = colour ? ColorImageOf(*page) : GreyImageOf(*page);
+      *width = page->width;
+      *height = page->height;
+    }
+  if (image.empty())
+    std::fprintf(stderr, "ocrcore: %s: cannot read %s; the card is left out\n", call, file ? file : "(no name)");
+  return image;
 }
 
 void ReportProgress(int percent) {
@@ -121,18 +131,9 @@ int RunNameCards(int count, char** imageFiles, const char* outputFile) {
   const int columns = grid.Columns();
   int read = 0;
   for (int i = 0; i < count; ++i) {
-    std::vector<uint8_t> grey;
-    int32_t width = 0, height = 0;
-    if (imageFiles[i] != nullptr)
-      if (const auto page = ReadCardPage(imageFiles[i])) {
-        grey = GreyImageOf(*page);
-        width = page->width;
-        height = page->height;
-      }
-    if (grey.empty()) {
-      LogUnread("TQOCRMultiNameCard70", imageFiles[i]);
-      continue;
-    }
+    int width = 0, height = 0;
+    std::vector<uint8_t> grey = CardImageOf("TQOCRMultiNameCard70", imageFiles[i], false, &width, &height);
+    if (grey.empty()) continue;
     ++read;
     uint16_t found = kCardMaxFields;
     uint8_t* outImage = nullptr;
@@ -169,18 +170,9 @@ int RunIdCards(int count, char** imageFiles, const char* outputFile) {
   int previousSide = 0;
   int read = 0;
   for (int i = 0; i < count; ++i) {
-    std::vector<uint8_t> colour;
     int width = 0, height = 0;
-    if (imageFiles[i] != nullptr)
-      if (const auto page = ReadCardPage(imageFiles[i])) {
-        colour = ColorImageOf(*page);
-        width = page->width;
-        height = page->height;
-      }
-    if (colour.empty()) {
-      LogUnread("TQOCRMultiIDCard70", imageFiles[i]);
-      continue;
-    }
+    std::vector<uint8_t> colour = CardImageOf("TQOCRMultiIDCard70", imageFiles[i], true, &width, &height);
+    if (colour.empty()) continue;
     ++read;
     int side = 0;
     IdCardResult result{};

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -106,6 +107,16 @@ struct Floor {
   double scans, photos;
 };
 
+void ExpectFloors(const char* what, const Floor* floors, size_t n, std::map<int, std::pair<int, int>>& scans,
+                  std::map<int, std::pair<int, int>>& photos) {
+  for (const Floor* f = floors; f != floors + n; ++f) {
+    std::printf("%s %2d: scans %5.1f %% of %3d, photos %5.1f %% of %3d\n", what, f->type, Percent(scans[f->type]),
+                scans[f->type].second, Percent(photos[f->type]), photos[f->type].second);
+    EXPECT_GE(Percent(scans[f->type]), f->scans) << what << " " << f->type;
+    EXPECT_GE(Percent(photos[f->type]), f->photos) << what << " " << f->type;
+  }
+}
+
 TEST_F(CardSet, BusinessCardsByFieldType) {
   const Floor floors[] = {
       {0, 50.0, 39.4},  // name
@@ -127,12 +138,7 @@ TEST_F(CardSet, BusinessCardsByFieldType) {
       o.kind = kind;
       CountCard(cardtest::CaptureCard(designs[i], int(i), o), kind == CaptureKind::Photo ? photos : scans);
     }
-  for (const Floor& f : floors) {
-    std::printf("type %2d: scans %5.1f %% of %3d, photos %5.1f %% of %3d\n", f.type, Percent(scans[f.type]),
-                scans[f.type].second, Percent(photos[f.type]), photos[f.type].second);
-    EXPECT_GE(Percent(scans[f.type]), f.scans) << "type " << f.type;
-    EXPECT_GE(Percent(photos[f.type]), f.photos) << "type " << f.type;
-  }
+  ExpectFloors("type", floors, std::size(floors), scans, photos);
 }
 
 TEST_F(CardSet, IdCardsByColumnAndEveryBackABack) {
@@ -166,12 +172,7 @@ TEST_F(CardSet, IdCardsByColumnAndEveryBackABack) {
           held += cells[size_t(c)] == truth[size_t(c)];
         }
       }
-  for (const Floor& f : floors) {
-    std::printf("column %d: scans %5.1f %% of %2d, photos %5.1f %% of %2d\n", f.type, Percent(scans[f.type]),
-                scans[f.type].second, Percent(photos[f.type]), photos[f.type].second);
-    EXPECT_GE(Percent(scans[f.type]), f.scans) << "column " << f.type;
-    EXPECT_GE(Percent(photos[f.type]), f.photos) << "column " << f.type;
-  }
+  ExpectFloors("column", floors, std::size(floors), scans, photos);
 }
 
 // The same photos lying square and rolled by 10 degrees (pitch, light,
@@ -206,15 +207,7 @@ TEST_F(CardSet, PhotosRolledTenDegreesReadAsThoseLyingSquare) {
 
 // Noise of three seeds and a blank page: no card, no row.
 TEST_F(CardSet, NoCardNoRow) {
-  std::vector<cv::Mat> pictures;
-  for (const int seed : {1, 2, 3}) {
-    cv::Mat noise(540, 856, CV_8UC3);
-    cv::theRNG().state = uint64_t(seed);
-    cv::randu(noise, cv::Scalar::all(0), cv::Scalar::all(256));
-    pictures.push_back(noise);
-  }
-  pictures.emplace_back(1200, 1600, CV_8UC3, cv::Scalar(238, 240, 241));
-  for (const cv::Mat& picture : pictures) {
+  for (const cv::Mat& picture : idcardtest::PicturesWithoutACard()) {
     int rows = -1;
     IdCells(picture, &rows);
     EXPECT_EQ(rows, 0);
