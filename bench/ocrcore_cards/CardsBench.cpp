@@ -3,15 +3,16 @@
 // and a hand-held photo, through TQOCRMultiNameCard70 / TQOCRMultiIDCard70
 // one file a call (as the scanner's page job makes them), beside Tesseract 5
 // with pattern rules on the same images. Prints the share of exact values by
-// field type for scans and photos, the photos at 0 and at 10 degrees of
-// roll, and the time of a card; then times the card calls, the field stage
-// alone on the characters the engine recognised, and Tesseract. Run
+// field type for scans and photos, the photos by their roll, and the time
+// of a card; then times the card calls, the field stage alone on the
+// characters the engine recognised, and Tesseract. Run
 // single-threaded (CARDS_BENCH_NO_REPORT=1 leaves out the printed shares):
 //   OMP_THREAD_LIMIT=1 build/bench/ocrcore_cards/ocrcore_cards_bench
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -245,9 +246,15 @@ void PrintShares(const char* title, const Tally& tally, const std::vector<std::p
   std::printf("  %-12s | %-24s | %-24s\n", "all fields", cell(total[0]).c_str(), cell(total[1]).c_str());
 }
 
+// The photos' rolls as the card set spreads them.
+const char* RollBand(double roll) {
+  roll = std::abs(roll);
+  return roll <= 2.5 ? "roll up to 2.5" : roll <= 5 ? "roll 2.5 to 5" : "roll over 5";
+}
+
 void BizReport(baseline::Reader& tess, Timing& timing) {
   Tally tally;
-  std::map<std::string, Share> byCapture;
+  std::map<std::string, Share> byCapture, byRoll;
   for (const BizSample& s : BizCards()) {
     const auto t0 = std::chrono::steady_clock::now();
     const std::vector<TypedRecord> ours = OurCardRecords(s.file);
@@ -259,13 +266,16 @@ void BizReport(baseline::Reader& tess, Timing& timing) {
     for (const cardtest::TruthField& f : cardtest::CardTruthFields(s.card)) {
       Share& y = tally[Group(s.kind)][f.type];
       Share& c = byCapture[cardtest::CaptureName(s.kind)];
-      ++y.fields, ++c.fields;
+      Share none;
+      Share& b = s.kind == CaptureKind::Photo ? byRoll[RollBand(s.card.scene.skewDegrees)] : none;
+      ++y.fields, ++c.fields, ++b.fields;
       const std::vector<TypedRecord>* runs[2] = {&ours, &theirs};
       for (int e = 0; e < 2; ++e) {
         const bool held = std::any_of(runs[e]->begin(), runs[e]->end(),
                                       [&](const TypedRecord& r) { return cardtest::RecordHolds(r, f); });
         y.exact[e] += held;
         c.exact[e] += held;
+        b.exact[e] += held;
       }
     }
   }
@@ -275,9 +285,10 @@ void BizReport(baseline::Reader& tess, Timing& timing) {
   std::snprintf(title, sizeof title,
                 "Business cards: %d designs x (tight scan, loose scan, photo), exact values by field type", kDesigns);
   PrintShares(title, tally, fields);
-  for (const auto& [capture, share] : byCapture)
-    std::printf("  %-12s   ours %5.1f %%, baseline %5.1f %% of %d fields\n", capture.c_str(),
-                100.0 * share.exact[0] / share.fields, 100.0 * share.exact[1] / share.fields, share.fields);
+  for (const auto* group : {&byCapture, &byRoll})
+    for (const auto& [name, share] : *group)
+      std::printf("  %-14s ours %5.1f %%, baseline %5.1f %% of %d fields\n", name.c_str(),
+                  100.0 * share.exact[0] / share.fields, 100.0 * share.exact[1] / share.fields, share.fields);
 }
 
 void IdReport(baseline::Reader& tess, Timing& timing) {

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <map>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -106,103 +105,117 @@ struct Floor {
   int type;
   double scans, photos;
 };
+const Floor kBusinessFloors[] = {
+    {0, 50.0, 39.4},   // name
+    {1, 62.9, 39.4},   // title
+    {3, 68.2, 54.5},   // department
+    {4, 51.0, 34.4},   // company: below Tesseract's 76.5 and 39.4
+    {5, 29.2, 16.7},   // address: below Tesseract's 45.8 on scans
+    {8, 60.2, 53.3},   // phone: below Tesseract's 90.0 on scans
+    {10, 55.9, 32.4},  // fax
+    {11, 61.6, 38.6},  // mobile: below Tesseract's 71.6 on scans
+    {12, 45.5, 12.5},  // e-mail: below Tesseract's 62.5 on scans
+    {13, 57.7, 28.2},  // web
+};
+const Floor kIdFloors[] = {
+    {0, 22.5, 0.0},   // name
+    {1, 35.0, 15.0},  // sex
+    {2, 47.5, 15.0},  // nation
+    {3, 10.0, 0.0},   // birth date
+    {4, 0.0, 0.0},    // address: below Tesseract's 20.0 on scans
+    {5, 87.5, 25.0},  // ID number
+    {6, 30.0, 10.0},  // authority
+    {7, 38.0, 30.0},  // validity: below Tesseract's 70.0 on scans
+};
 
-void ExpectFloors(const char* what, const Floor* floors, size_t n, std::map<int, std::pair<int, int>>& scans,
-                  std::map<int, std::pair<int, int>>& photos) {
-  for (const Floor* f = floors; f != floors + n; ++f) {
-    std::printf("%s %2d: scans %5.1f %% of %3d, photos %5.1f %% of %3d\n", what, f->type, Percent(scans[f->type]),
-                scans[f->type].second, Percent(photos[f->type]), photos[f->type].second);
-    EXPECT_GE(Percent(scans[f->type]), f->scans) << what << " " << f->type;
-    EXPECT_GE(Percent(photos[f->type]), f->photos) << what << " " << f->type;
+template <size_t N>
+void ExpectFloors(const char* what, const Floor (&floors)[N], bool photos,
+                  std::map<int, std::pair<int, int>>& shares) {
+  for (const Floor& f : floors) {
+    std::printf("%s %2d: %5.1f %% of %3d\n", what, f.type, Percent(shares[f.type]), shares[f.type].second);
+    EXPECT_GE(Percent(shares[f.type]), photos ? f.photos : f.scans) << what << " " << f.type;
   }
 }
 
-TEST_F(CardSet, BusinessCardsByFieldType) {
-  const Floor floors[] = {
-      {0, 50.0, 39.4},  // name
-      {1, 62.9, 39.4},  // title
-      {3, 68.2, 54.5},  // department
-      {4, 51.0, 34.4},  // company: below Tesseract's 76.5 and 39.4
-      {5, 29.2, 16.7},  // address: below Tesseract's 45.8 on scans
-      {8, 60.2, 53.3},  // phone: below Tesseract's 90.0 on scans
-      {10, 55.9, 32.4},  // fax
-      {11, 61.6, 38.6},  // mobile: below Tesseract's 71.6 on scans
-      {12, 45.5, 12.5},  // e-mail: below Tesseract's 62.5 on scans
-      {13, 57.7, 28.2},  // web
-  };
-  std::map<int, std::pair<int, int>> scans, photos;
+class BusinessCards : public CardSet, public testing::WithParamInterface<bool> {};
+
+// Tight and loose scans (false), or photos (true).
+TEST_P(BusinessCards, ExactValuesByFieldType) {
+  const bool photos = GetParam();
+  std::map<int, std::pair<int, int>> shares;
   const std::vector<cardtest::CardDesign> designs = cardtest::CardDesigns(kDesigns);
   for (size_t i = 0; i < designs.size(); ++i)
     for (const CaptureKind kind : {CaptureKind::TightScan, CaptureKind::LooseScan, CaptureKind::Photo}) {
+      if ((kind == CaptureKind::Photo) != photos) continue;
       cardtest::CaptureOptions o;
       o.kind = kind;
-      CountCard(cardtest::CaptureCard(designs[i], int(i), o), kind == CaptureKind::Photo ? photos : scans);
+      CountCard(cardtest::CaptureCard(designs[i], int(i), o), shares);
     }
-  ExpectFloors("type", floors, std::size(floors), scans, photos);
+  ExpectFloors(photos ? "photos, type" : "scans, type", kBusinessFloors, photos, shares);
 }
+INSTANTIATE_TEST_SUITE_P(ScansAndPhotos, BusinessCards, testing::Bool());
 
-TEST_F(CardSet, IdCardsByColumnAndEveryBackABack) {
-  const Floor floors[] = {
-      {0, 22.5, 0.0},   // name
-      {1, 35.0, 15.0},  // sex
-      {2, 47.5, 15.0},  // nation
-      {3, 10.0, 0.0},   // birth date
-      {4, 0.0, 0.0},    // address: below Tesseract's 20.0 on scans
-      {5, 87.5, 25.0},  // ID number
-      {6, 30.0, 10.0},  // authority
-      {7, 38.0, 30.0},  // validity: below Tesseract's 70.0 on scans
-  };
-  std::map<int, std::pair<int, int>> scans, photos;
+class IdCards : public CardSet, public testing::WithParamInterface<bool> {};
+
+// Every back fills the back's columns of a row of its own, no front's.
+TEST_P(IdCards, ExactValuesByColumnAndEveryBackABack) {
+  const bool photos = GetParam();
+  std::map<int, std::pair<int, int>> shares;
   for (int p = 0; p < kPeople; ++p)
     for (const bool back : {false, true})
       for (const IdCapture kind : {IdCapture::TightScan, IdCapture::LooseScan, IdCapture::Photo}) {
+        if ((kind == IdCapture::Photo) != photos) continue;
         const idcardtest::IdCardScene scene = idcardtest::IdSetScene(p, back, kind);
         int rows = 0;
         const std::vector<std::string> cells = IdCells(idcardtest::RenderIdCard(scene), &rows);
         const std::vector<std::string> truth = IdTruth(scene);
         if (back) {
-          // A back fills the back's columns of its own row, no front's.
           EXPECT_EQ(rows, 1) << "person " << p << ", capture " << int(kind);
           for (int c = 0; c < 6; ++c) EXPECT_EQ(cells[size_t(c)], "") << "person " << p << ", column " << c;
         }
         for (int c = 0; c < 8; ++c) {
           if (truth[size_t(c)].empty()) continue;
-          auto& [held, all] = (kind == IdCapture::Photo ? photos : scans)[c];
+          auto& [held, all] = shares[c];
           ++all;
           held += cells[size_t(c)] == truth[size_t(c)];
         }
       }
-  ExpectFloors("column", floors, std::size(floors), scans, photos);
+  ExpectFloors(photos ? "photos, column" : "scans, column", kIdFloors, photos, shares);
 }
+INSTANTIATE_TEST_SUITE_P(ScansAndPhotos, IdCards, testing::Bool());
 
 // The same photos lying square and rolled by 10 degrees (pitch, light,
-// blur and noise as in the set).
-TEST_F(CardSet, PhotosRolledTenDegreesReadAsThoseLyingSquare) {
-  std::pair<int, int> biz[2], id[2];
+// blur and noise as in the set): the rolled ones read within 5 points.
+TEST_F(CardSet, BusinessCardPhotosRolledTenDegreesReadAsThoseLyingSquare) {
+  std::pair<int, int> shares[2];
   const std::vector<cardtest::CardDesign> designs = cardtest::CardDesigns(kDesigns);
   for (int r = 0; r < 2; ++r) {
-    const double roll = r == 0 ? 0 : 10;
     std::map<int, std::pair<int, int>> byType;
     for (size_t i = 0; i < designs.size(); ++i) {
       cardtest::CaptureOptions o;
-      o.roll = roll;
+      o.roll = r == 0 ? 0 : 10;
       CountCard(cardtest::CaptureCard(designs[i], int(i), o), byType);
     }
-    for (const auto& [type, share] : byType) biz[r].first += share.first, biz[r].second += share.second;
+    for (const auto& [type, share] : byType) shares[r].first += share.first, shares[r].second += share.second;
+  }
+  std::printf("business cards: %.1f %% square, %.1f %% at 10 degrees\n", Percent(shares[0]), Percent(shares[1]));
+  EXPECT_GE(Percent(shares[1]), Percent(shares[0]) - 5);
+}
+
+TEST_F(CardSet, IdCardPhotosRolledTenDegreesReadAsThoseLyingSquare) {
+  std::pair<int, int> shares[2];
+  for (int r = 0; r < 2; ++r)
     for (int p = 0; p < kPeople; ++p)
       for (const bool back : {false, true}) {
-        const idcardtest::IdCardScene scene = idcardtest::IdSetScene(p, back, IdCapture::Photo, roll);
+        const idcardtest::IdCardScene scene = idcardtest::IdSetScene(p, back, IdCapture::Photo, r == 0 ? 0 : 10);
         int rows = 0;
         const std::vector<std::string> cells = IdCells(idcardtest::RenderIdCard(scene), &rows);
         const std::vector<std::string> truth = IdTruth(scene);
         for (size_t c = 0; c < 8; ++c)
-          if (!truth[c].empty()) ++id[r].second, id[r].first += cells[c] == truth[c];
+          if (!truth[c].empty()) ++shares[r].second, shares[r].first += cells[c] == truth[c];
       }
-  }
-  std::printf("business cards: %.1f %% square, %.1f %% at 10 degrees; ID cards: %.1f %%, %.1f %%\n", Percent(biz[0]),
-              Percent(biz[1]), Percent(id[0]), Percent(id[1]));
-  EXPECT_GE(Percent(biz[1]), Percent(biz[0]) - 5);
-  EXPECT_GE(Percent(id[1]), Percent(id[0]) - 5);
+  std::printf("ID cards: %.1f %% square, %.1f %% at 10 degrees\n", Percent(shares[0]), Percent(shares[1]));
+  EXPECT_GE(Percent(shares[1]), Percent(shares[0]) - 5);
 }
 
 // Noise of three seeds and a blank page: no card, no row.
