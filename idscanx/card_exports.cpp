@@ -117,10 +117,11 @@ int TQOCR_IdScanXBoth(const unsigned char* bgr, int w, int h, int type, int left
   int rc = PrepareCardImage(bgr, w, h, left, top, right, bottom, card);
   if (rc != 0) return rc;
   // A field that fails stays empty: the call succeeds once the side is
-  // decided, and the fields read before the failure are kept.
+  // decided, and the fields read before the failure are kept. A side that
+  // is not decided reads nothing.
   if (s.side == 1)
     TQOCR_IdScanX(card.grey.data(), card.width, card.height, 1, 0, 0, card.width - 1, card.height - 1, result);
-  else
+  else if (s.side == 2)
     ReadBackFields(card.grey.data(), card.width, card.height, 0, 0, card.width - 1, card.height - 1, result);
   *side = s.side;
   return 0;

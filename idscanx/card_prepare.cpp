@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "angle_tables.h"
+#include "card/CardOutline.h"
 #include "card_steps.h"
 #include "engine_state.h"
 #include "field_location.h"
@@ -288,6 +289,19 @@ int VariantFlag(const GreyImage& g, const CardRect& box, bool front, bool turned
   return r1 > 0.55 && r2 > 0.55 ? 2 : 1;
 }
 
+double FlatShare(const GreyImage& g) {
+  long flat = 0, all = 0;
+  for (int y = 1; y + 1 < g.height; ++y)
+    for (int x = 1; x + 1 < g.width; ++x, ++all) flat += EdgeStrength(g, x, y) < 21;
+  return all > 0 ? double(flat) / double(all) : 0.0;
+}
+
+double CardArea(const GreyImage& g) {
+  const CardOutline outline = Card_FindOutline(g.px.data(), g.width, g.height, size_t(g.width));
+  if (outline.found) return outline.width * outline.height;
+  return double(g.width) * double(g.height);
+}
+
 namespace {
 
 // The back's labels in one probe band: 1 when found, with the validity box.
@@ -352,6 +366,8 @@ int DecideSide(const GreyImage& g, int& side, bool& turned, CardRect& box, bool&
   std::stable_sort(bands.begin(), bands.end(), [](const CardRect& a, const CardRect& b) { return a.bottom > b.bottom; });
   NumberLineResult best[2];  // upright, turned
   bool have[2] = {false, false};
+  NumberLineResult validity;  // the first band that reads as a period of validity
+  bool validityTurned = false;
   for (const CardRect& band : bands) {
     if (band.Height() <= g.height / 60) continue;
     const bool turnedFirst = band.bottom < 2 * g.height / 3;
@@ -371,6 +387,7 @@ int DecideSide(const GreyImage& g, int& side, bool& turned, CardRect& box, bool&
       const int rc = ReadNumberLine(g, band, 0, false, order[t], true, r);
       if (rc != 0) return rc;
       if (!r.found) continue;
+      if (r.validity && !validity.validity) validity = r, validityTurned = order[t];
       const int k = order[t] ? 1 : 0;
       if (!have[k] || r.score > best[k].score) best[k] = r, have[k] = true;
       if (r.score == 2 || (r.score == 1 && r.afterStart == 18)) {
@@ -379,12 +396,20 @@ int DecideSide(const GreyImage& g, int& side, bool& turned, CardRect& box, bool&
       }
     }
   }
+  // No label and no whole number decided: the validity's dates decide the
+  // back, a number window of its own the front; otherwise nothing is
+  // decided and nothing is read.
+  if (validity.validity) {
+    side = 2, turned = validityTurned, box = validity.box, haveBox = true;
+    return 0;
+  }
+  const bool windows[2] = {have[0] && best[0].score >= 1, have[1] && best[1].score >= 1};
+  if (!windows[0] && !windows[1]) return 0;
   side = 1;
-  if (have[1] && (!have[0] || best[1].score > best[0].score ||
-                  (best[1].score == best[0].score && best[1].score != -1 && best[1].afterStart > best[0].afterStart)))
+  if (windows[1] && (!windows[0] || best[1].score > best[0].score ||
+                     (best[1].score == best[0].score && best[1].afterStart > best[0].afterStart)))
     turned = true;
-  const int k = turned ? 1 : 0;
-  if (have[k]) box = best[k].box, haveBox = true;
+  box = best[turned ? 1 : 0].box, haveBox = true;
   return 0;
 }
 
@@ -412,8 +437,12 @@ int PrepareCardImage(const uint8_t* bgr, int w, int h, int left, int top, int ri
     int rc = ResizeGrey(grey, s1, small);
     if (rc == 0) rc = EstimateSkew(small, angle);
     if (rc != 0) return rc;
+    // A picture with no even printed ground anywhere (noise) shows no card.
+    if (FlatShare(small) < kLeastFlatShare) return 0;
   }
-  const double s2 = std::sqrt(2500000.0 / area);
+  // The scale follows the card's own size: a tight crop, a loose scan and
+  // a photo give the line engine the same glyphs.
+  const double s2 = std::sqrt(kCardPixels / CardArea(grey));
   s.scale = s2;
   GreyImage card;
   int rc = ResizeGrey(grey, s2, card);

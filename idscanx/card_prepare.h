@@ -37,12 +37,24 @@ int EstimateSkew(const GreyImage& small, int& angle);
 // The rotation by `angle` degrees (smoothed, edges repeated).
 GreyImage Deskew(const GreyImage& g, int angle);
 
+// The card's pixels after the resize (its area at the scale the line
+// engine reads best), and the least share of flat pixels in a picture of a
+// card (its printed ground, seen at the skew search's size).
+inline constexpr double kCardPixels = 1600000.0;
+inline constexpr double kLeastFlatShare = 0.1;
+// The share of interior pixels with an edge strength below 21.
+double FlatShare(const GreyImage& g);
+// The card's area in the picture: its outline's, or the whole picture's
+// when it shows no surround (a tight crop).
+double CardArea(const GreyImage& g);
+
 // Smoothness of a region: the share of pixels whose 3 x 3 block is flat.
 double RegionSmoothness(const GreyImage& g, int left, int top, int right, int bottom);
 // 1 or 2 from the deciding line's box.
 int VariantFlag(const GreyImage& g, const CardRect& box, bool front, bool turned);
 
-// Side (1 front, 2 back), turned and the deciding box: 0 or a code.
+// Side (1 front, 2 back, 0 when nothing decides), turned and the deciding
+// box: 0 or a code.
 int DecideSide(const GreyImage& g, int& side, bool& turned, CardRect& box, bool& haveBox);
 
 }  // namespace idscanx

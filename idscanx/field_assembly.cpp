@@ -76,6 +76,48 @@ bool PlausibleDate(const char* c) {
          TwoDigits(c + 12, 1, 31);
 }
 
+// 巿 and 帀, which no address or authority holds, read for 市.
+void CityCharacter(uint16_t* units, int n) {
+  for (int i = 0; i < n; ++i)
+    if (units[i] == u'\u5DFF' || units[i] == u'\u5E00') units[i] = u'\u5E02';
+}
+
+// A look-alike read for a digit: the digit, else 0.
+char16_t DigitLike(char16_t u) {
+  if (u >= u'0' && u <= u'9') return u;
+  if (u == u'D' || u == u'O' || u == u'o') return u'0';
+  if (u == u'I' || u == u'i' || u == u't' || u == u'l') return u'1';
+  if (u == u'Z' || u == u'z') return u'2';
+  return 0;
+}
+bool SeparatorLike(char16_t u) { return u == u'.' || u == u'-' || u == u',' || u == u':'; }
+
+// The period of validity read with its printed length, YYYY.MM.DD-YYYY.MM.DD
+// or YYYY.MM.DD-长期, and its separators in place: each digit taken by its
+// position, a separator read where a digit stands being the narrow 1.
+// Empty when the reading has another form.
+std::u16string ValidityByForm(const uint16_t* units, int n) {
+  const bool longTerm = n == 13;
+  if (n != 21 && !longTerm) return {};
+  const std::u16string_view form = longTerm ? u"dddd.dd.dd-\u957F\u671F" : u"dddd.dd.dd-dddd.dd.dd";
+  std::u16string out;
+  for (int i = 0; i < n; ++i) {
+    const char16_t u = char16_t(units[i]), f = form[size_t(i)];
+    if (f == u'd') {
+      const char16_t d = SeparatorLike(u) ? u'1' : DigitLike(u);
+      if (d == 0) return {};
+      out += d;
+    } else if (f == u'.' || f == u'-') {
+      if (!SeparatorLike(u)) return {};
+      out += f;
+    } else {
+      if (u != f) return {};
+      out += u;
+    }
+  }
+  return out;
+}
+
 // "0"-dropping two-digit reading of a date part.
 std::u16string DatePart(char16_t a, char16_t b) {
   if (a == u'0') return std::u16string(1, b);
@@ -122,6 +164,15 @@ int IdNumberScore(uint8_t* chars) {
   int score = IdCheckCharacter(c) == c[17] ? 1 : 0;
   if (PlausibleDate(c)) ++score;
   return score;
+}
+
+bool NumberForm(const uint16_t* units, int count) {
+  if (count != 18) return false;
+  for (int i = 0; i < 18; ++i) {
+    const char c = !IsAscii(units[i]) ? '\0' : i < 17 ? ReadAsOne(char(units[i])) : char(units[i]);
+    if (!((c >= '0' && c <= '9') || (i == 17 && c == 'X'))) return false;
+  }
+  return true;
 }
 
 bool IdNumberValid(const uint16_t* units, int count) {
@@ -255,6 +306,7 @@ int AssembleFront(const RawFront& raw, IdCardResult& out) {
     int32_t distances[60];
     std::copy(std::begin(raw.addressDistances), std::end(raw.addressDistances), distances);
     DropUnits(out.address, out.addressLen, InJunkB, distances);
+    CityCharacter(out.address, out.addressLen);
   }
 
   // Number: low bytes, separators dropped, look-alikes read as digits.
@@ -269,6 +321,7 @@ int AssembleFront(const RawFront& raw, IdCardResult& out) {
   }
   out.numberLen = nl;
   const bool valid = IdNumberValid(out.number, nl);
+  const bool form = NumberForm(out.number, nl);
   auto unit = [&](int i) -> char16_t { return i < nl ? char16_t(out.number[i]) : u'0'; };
   auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
   auto sexOf = [&](char16_t c) { return (c - u'0') % 2 == 0 ? kFemale : kMale; };
@@ -289,16 +342,21 @@ int AssembleFront(const RawFront& raw, IdCardResult& out) {
     SetUnits(FrontOf(out, kBirthMonth), month);
     SetUnits(FrontOf(out, kBirthDay), day);
     SetUnits(FrontOf(out, kSex), std::u16string(1, sexOf(unit(16))));
-  } else {
-    if (raw.rec.numberLen == 18) {
-      if (!sexRead && digit(unit(16))) SetUnits(FrontOf(out, kSex), std::u16string(1, sexOf(unit(16))));
-      if (out.birthYearLen < 4)
-        SetUnits(FrontOf(out, kBirthYear), std::u16string{unit(6), unit(7), unit(8), unit(9)});
-    } else if (!sexRead) {
-      SetUnits(FrontOf(out, kSex), std::u16string(1, kMale));
-    }
+  } else if (form) {
+    // Eighteen characters of the number's form whose check fails: what
+    // was not read comes from its digits.
+    if (!sexRead && digit(unit(16))) SetUnits(FrontOf(out, kSex), std::u16string(1, sexOf(unit(16))));
+    if (out.birthYearLen < 4) SetUnits(FrontOf(out, kBirthYear), std::u16string{unit(6), unit(7), unit(8), unit(9)});
     if (monthTooHigh()) SetUnits(FrontOf(out, kBirthMonth), month);
     if (dayTooHigh()) SetUnits(FrontOf(out, kBirthDay), day);
+  } else {
+    // No number: nothing is taken from it and nothing is made up. A sex
+    // that is neither character, a month or day out of range, is not a
+    // value; the number itself is none.
+    if (!sexRead) SetUnits(FrontOf(out, kSex), u"");
+    if (monthTooHigh()) SetUnits(FrontOf(out, kBirthMonth), u"");
+    if (dayTooHigh()) SetUnits(FrontOf(out, kBirthDay), u"");
+    SetUnits(FrontOf(out, kNumber), u"");
   }
   return 0;
 }
@@ -331,7 +389,13 @@ void StoreBackField(IdCardResult& back, int field, const TextRectResult* lines) 
 void AssembleBack(const IdCardResult& back, IdCardResult& out) {
   std::copy_n(back.authority, 60, out.authority);
   out.authorityLen = std::clamp(back.authorityLen, 0, 60);
+  CityCharacter(out.authority, out.authorityLen);
   std::fill_n(out.validity, 25, 0);
+  if (const std::u16string v = ValidityByForm(back.validity, std::clamp(back.validityLen, 0, 25)); !v.empty()) {
+    std::copy(v.begin(), v.end(), out.validity);
+    out.validityLen = int32_t(v.size());
+    return;
+  }
   int n = 0;
   auto put = [&](uint16_t u) {
     if (n < 25) out.validity[n++] = u;

@@ -34,6 +34,9 @@ void AssembleBack(const IdCardResult& back, IdCardResult& out);
 // 0, 1 or 2 for 18 characters (low bytes); 'I' and 'l' become '1' in place.
 int IdNumberScore(uint8_t* chars);
 bool IdNumberValid(const uint16_t* units, int count);
+// Eighteen characters, seventeen digits ('I' and 'l' read as '1') and a
+// digit or 'X': the number's own form, whether or not its check holds.
+bool NumberForm(const uint16_t* units, int count);
 // The check character of the first 17 digits.
 char IdCheckCharacter(const char* digits17);
 

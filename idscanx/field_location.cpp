@@ -174,6 +174,42 @@ int ValidityScore(const uint8_t* c16) {
   return s;
 }
 
+namespace {
+
+bool DigitAt(const FilteredLine& f, size_t i) { return i < f.chars.size() && f.chars[i] >= '0' && f.chars[i] <= '9'; }
+
+// Eight digits from i as a date of the 1900s or 2000s: its year, else 0.
+int DateAt(const FilteredLine& f, size_t i) {
+  for (size_t k = 0; k < 8; ++k)
+    if (!DigitAt(f, i + k)) return 0;
+  auto num = [&](size_t at, size_t n) {
+    int v = 0;
+    for (size_t k = 0; k < n; ++k) v = v * 10 + (f.chars[i + at + k] - '0');
+    return v;
+  };
+  const int year = num(0, 4), month = num(4, 2), day = num(6, 2);
+  if (year < 1900 || year > 2099 || month < 1 || month > 12 || day < 1 || day > 31) return 0;
+  return year;
+}
+
+}  // namespace
+
+bool HasValidityForm(const FilteredLine& f) {
+  const size_t n = f.chars.size();
+  for (size_t i = 0; i + 16 <= n; ++i) {
+    const int from = DateAt(f, i), to = DateAt(f, i + 8);
+    if (from > 0 && to > from && to - from <= 30) return true;
+  }
+  size_t digits = 0;
+  for (size_t i = 0; i < n; ++i) digits += DigitAt(f, i);
+  if (digits != 8) return false;
+  // 长期 is given from the second card generation on (2004), so that a
+  // birth date of the front is not taken for it.
+  for (size_t i = 0; i + 8 < n; ++i)
+    if (DateAt(f, i) > 0) return DateAt(f, i) >= 2004 && !DigitAt(f, i + 8);
+  return false;
+}
+
 int ReadNumberLine(const GreyImage& g, const CardRect& band, int variant, bool refine, bool turned,
                    bool probe, NumberLineResult& out) {
   out = {};
@@ -211,6 +247,7 @@ NumberLineResult NumberLineOf(const TextLineResult& line, const FieldCrop& crop,
   out.found = true;
   const FilteredLine f = FilterNumberLine(line);
   out.read = f.read;
+  out.validity = HasValidityForm(f);
   int start = 0;
   out.score = BestNumberWindow(f, !probe, &start);
   if (f.chars.empty()) {

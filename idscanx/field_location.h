@@ -43,6 +43,11 @@ FilteredLine FilterNumberLine(const TextLineResult& l);
 int BestNumberWindow(const FilteredLine& f, bool later, int* start);
 // Validity score of 16 characters (0..4).
 int ValidityScore(const uint8_t* c16);
+// Whether the filtered line reads as a period of validity: two dates of
+// eight digits, the second later than the first, or one date from 2004 on
+// followed by something that is not a digit (长期 read in the digit mode)
+// and no other digit on the line.
+bool HasValidityForm(const FilteredLine& f);
 
 // The front's number line read in one band.
 struct NumberLineResult {
@@ -51,6 +56,7 @@ struct NumberLineResult {
   int afterStart = 0;  // characters from the window's start on
   CardRect box;        // the band's card estimate
   bool found = false;  // a line was read
+  bool validity = false;  // the line reads as a period of validity
 };
 // `probe`: the side probe's reading (direct recognition, digit-only
 // plausibility, the first best window); `turned`: the band's image is read

@@ -17,6 +17,7 @@
 #include "card/Preprocess.h"
 #include "card/ReleaseMarker.h"
 #include "card/Stages.h"
+#include "card/Straighten.h"
 #include "linerec/chinese/ModelSections.h"
 #include "win/regularfile.h"
 
@@ -170,6 +171,23 @@ int32_t Card50_RecogniseSingleCardN(CardField* fields, uint16_t* count, uint8_t*
                                  format, &scratch.grey, &gw, &gh);
   if (rc != 0) return rc;
 
+  // A rolled or slanted card goes on as its straight cut: the cut is then
+  // the image the output is made from.
+  StraightCard straight;
+  Card_StraightenCard(scratch.grey, gw, gh, image, format, &straight);
+  uint8_t* source = image;
+  int32_t sourceWidth = width, sourceHeight = height, sourceFormat = format;
+  if (straight.image != nullptr) {
+    scratch.FreeGrey();
+    source = scratch.callerImage = straight.image;
+    sourceWidth = straight.width;
+    sourceHeight = straight.height;
+    sourceFormat = straight.format;
+    rc = Card_ConvertInput(source, static_cast<int16_t>(sourceWidth), static_cast<int16_t>(sourceHeight),
+                           sourceFormat, &scratch.grey, &gw, &gh);
+    if (rc != 0) return rc;
+  }
+
   uint16_t lineCount = 0;
   int32_t skew = 0;
   uint16_t W = 0;
@@ -217,9 +235,12 @@ int32_t Card50_RecogniseSingleCardN(CardField* fields, uint16_t* count, uint8_t*
   if (Card_Cancelled()) return kCardCancelled;
 
   const int turns = orientation == 255 ? 0 : orientation;
-  *angle = skew - static_cast<int32_t>(turns * 3.14159265 * 0.5 * 65536);
-  const int32_t out = Card_MakeOutputImage(image, width, height, format, *angle, outImage,
+  const int32_t turn = skew - static_cast<int32_t>(turns * 3.14159265 * 0.5 * 65536);
+  *angle = turn + straight.angle;
+  const int32_t out = Card_MakeOutputImage(source, sourceWidth, sourceHeight, sourceFormat, turn, outImage,
                                            outWidth, outHeight);
+  // The straight cut handed out as it is becomes the caller's to free.
+  if (out == 0 && *outImage != nullptr && *outImage == straight.image) Card_RegisterOutputImage(straight.Release());
   if (out == 0 && *outHeight > 0) *scale = static_cast<float>(H) / static_cast<float>(*outHeight);
   // The texts leave as UTF-16 whether or not the output image was made.
   Card_FieldsToUtf16(fields, *count);

@@ -1,4 +1,5 @@
 #include "testsupport/CardRenderer.h"
+#include "testsupport/CardPhoto.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -47,21 +48,24 @@ Face& Faces() {
   return *f;
 }
 
+// The face of a font file, loaded once.
+FT_Face NamedFace(const std::string& file) {
+  Face& f = Faces();
+  auto it = f.named.find(file);
+  if (it == f.named.end()) {
+    FT_Face loaded = nullptr;
+    if (FT_New_Face(f.lib, file.c_str(), 0, &loaded) != 0)
+      throw std::runtime_error("card renderer: cannot load " + file);
+    it = f.named.emplace(file, loaded).first;
+  }
+  return it->second;
+}
+
 // The face that draws ch at the given size: the named one (a font file)
 // when given, else the card's own.
 FT_Face FaceFor(char32_t ch, int pixels, const std::string& file = {}) {
   Face& f = Faces();
-  FT_Face face = f.face;
-  if (!file.empty()) {
-    auto it = f.named.find(file);
-    if (it == f.named.end()) {
-      FT_Face loaded = nullptr;
-      if (FT_New_Face(f.lib, file.c_str(), 0, &loaded) != 0)
-        throw std::runtime_error("card renderer: cannot load " + file);
-      it = f.named.emplace(file, loaded).first;
-    }
-    face = it->second;
-  }
+  FT_Face face = file.empty() ? f.face : NamedFace(file);
   if (FT_Get_Char_Index(face, ch) == 0 && f.chinese != nullptr) face = f.chinese;
   FT_Set_Pixel_Sizes(face, 0, pixels);
   return face;
@@ -90,6 +94,21 @@ int TextWidth(const std::string& text, int pixels) {
     w += face->glyph->advance.x >> 6;
   }
   return w;
+}
+
+int TextWidth(const std::string& text, int pixels, const std::string& latinFont, const std::string& chineseFont) {
+  const auto saved = g_fonts;
+  g_fonts = {latinFont.empty() ? kFont : latinFont, chineseFont.empty() ? kChineseFont : chineseFont};
+  const int w = TextWidth(text, pixels);
+  g_fonts = saved;
+  return w;
+}
+
+bool FaceCovers(const std::string& fontFile, const std::string& text) {
+  FT_Face face = NamedFace(fontFile);
+  for (char32_t ch : Decode(text))
+    if (ch != U' ' && FT_Get_Char_Index(face, ch) == 0) return false;
+  return true;
 }
 
 namespace {
@@ -146,14 +165,16 @@ void UniteInk(TruthLine& t) {
   for (const cv::Rect& r : t.chars) t.ink = t.ink.area() == 0 ? r : (t.ink | r);
 }
 
-// Maps a card-pixel box through the placement onto the desk image.
+// Maps a card-pixel box through the placement (a 3 x 3 projective map)
+// onto the desk image.
 cv::Rect MapBox(const cv::Rect& r, const cv::Mat& m, int iw, int ih, int turns) {
   float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
   for (const cv::Point2f p : {cv::Point2f(r.x, r.y), cv::Point2f(r.x + r.width - 1, r.y),
                               cv::Point2f(r.x, r.y + r.height - 1),
                               cv::Point2f(r.x + r.width - 1, r.y + r.height - 1)}) {
-    float x = static_cast<float>(m.at<double>(0, 0) * p.x + m.at<double>(0, 1) * p.y + m.at<double>(0, 2));
-    float y = static_cast<float>(m.at<double>(1, 0) * p.x + m.at<double>(1, 1) * p.y + m.at<double>(1, 2));
+    const double q = m.at<double>(2, 0) * p.x + m.at<double>(2, 1) * p.y + m.at<double>(2, 2);
+    float x = static_cast<float>((m.at<double>(0, 0) * p.x + m.at<double>(0, 1) * p.y + m.at<double>(0, 2)) / q);
+    float y = static_cast<float>((m.at<double>(1, 0) * p.x + m.at<double>(1, 1) * p.y + m.at<double>(1, 2)) / q);
     int w = iw, h = ih;
     for (int t = 0; t < turns; ++t) {  // clockwise quarter turns of a w x h image
       const float nx = static_cast<float>(h - 1) - y;
@@ -167,6 +188,51 @@ cv::Rect MapBox(const cv::Rect& r, const cv::Mat& m, int iw, int ih, int turns) 
     y1 = std::max(y1, y);
   }
   return cv::Rect(cvRound(x0), cvRound(y0), cvRound(x1 - x0) + 1, cvRound(y1 - y0) + 1);
+}
+
+// A pictogram `pixels` high whose left edge is at x, standing on the
+// baseline; its width.
+int DrawMark(cv::Mat& grey, PlacedText::Mark mark, int x, int baseline, int pixels, int value) {
+  const cv::Scalar ink(value);
+  const int h = pixels * 3 / 4, w = pixels * 2 / 3;
+  const int top = baseline - h;
+  const int stroke = std::max(2, pixels / 10);
+  switch (mark) {
+    case PlacedText::Mark::Pin: {
+      const cv::Point c(x + w / 2, top + h / 3);
+      cv::circle(grey, c, h / 3, ink, cv::FILLED, cv::LINE_AA);
+      const std::vector<cv::Point> tip = {{x + w / 2 - h / 3 + 1, top + h / 3 + 2}, {x + w / 2 + h / 3 - 1, top + h / 3 + 2},
+                                          {x + w / 2, baseline}};
+      cv::fillConvexPoly(grey, tip, ink, cv::LINE_AA);
+      cv::circle(grey, c, std::max(1, h / 9), cv::Scalar(255 - value), cv::FILLED, cv::LINE_AA);
+      break;
+    }
+    case PlacedText::Mark::Phone:
+      cv::ellipse(grey, cv::Point(x + w / 2, top + h / 2), cv::Size(w / 2, h / 2), 45, 60, 300, ink, stroke + 1,
+                  cv::LINE_AA);
+      cv::circle(grey, cv::Point(x + w / 2 + w / 4, top + h / 8), stroke, ink, cv::FILLED, cv::LINE_AA);
+      cv::circle(grey, cv::Point(x + w / 8, top + h - h / 4), stroke, ink, cv::FILLED, cv::LINE_AA);
+      break;
+    case PlacedText::Mark::Mobile:
+      cv::rectangle(grey, cv::Rect(x + w / 5, top, w * 3 / 5, h), ink, stroke, cv::LINE_AA);
+      cv::circle(grey, cv::Point(x + w / 2, baseline - stroke * 2), std::max(1, stroke / 2), ink, cv::FILLED);
+      break;
+    case PlacedText::Mark::Mail:
+      cv::rectangle(grey, cv::Rect(x, top + h / 5, w, h * 4 / 5), ink, stroke, cv::LINE_AA);
+      cv::line(grey, cv::Point(x, top + h / 5), cv::Point(x + w / 2, top + h * 3 / 5), ink, stroke, cv::LINE_AA);
+      cv::line(grey, cv::Point(x + w, top + h / 5), cv::Point(x + w / 2, top + h * 3 / 5), ink, stroke, cv::LINE_AA);
+      break;
+    case PlacedText::Mark::Web:
+      cv::circle(grey, cv::Point(x + w / 2, top + h / 2), h / 2, ink, stroke, cv::LINE_AA);
+      cv::ellipse(grey, cv::Point(x + w / 2, top + h / 2), cv::Size(h / 5, h / 2), 0, 0, 360, ink, std::max(1, stroke / 2),
+                  cv::LINE_AA);
+      cv::line(grey, cv::Point(x + w / 2 - h / 2, top + h / 2), cv::Point(x + w / 2 + h / 2, top + h / 2), ink,
+               std::max(1, stroke / 2), cv::LINE_AA);
+      break;
+    case PlacedText::Mark::None:
+      return 0;
+  }
+  return w;
 }
 
 }  // namespace
@@ -191,11 +257,14 @@ RenderedCard RenderCardWithTruth(const CardScene& scene) {
   out.scene = scene;
   const bool turned = scene.quarterTurns % 2 != 0;
   // Draw upright, then turn: the upright image has the turned sizes swapped.
-  const int iw = turned ? scene.imageHeight : scene.imageWidth;
-  const int ih = turned ? scene.imageWidth : scene.imageHeight;
-  const int cw = static_cast<int>(iw * scene.cardShare);
-  const int ch = static_cast<int>(ih * scene.cardShare);
+  int iw = turned ? scene.imageHeight : scene.imageWidth;
+  int ih = turned ? scene.imageWidth : scene.imageHeight;
+  const int cw = scene.cardWidth > 0 ? scene.cardWidth : static_cast<int>(iw * scene.cardShare);
+  const int ch = scene.cardHeight > 0 ? scene.cardHeight : static_cast<int>(ih * scene.cardShare);
+  if (scene.tightScan) iw = cw, ih = ch;
   cv::Mat card(ch, cw, CV_8UC1, cv::Scalar(scene.paper));
+  for (const BandShape& b : scene.bands)
+    cv::rectangle(card, cv::Rect(b.left, b.top, b.width, b.height), cv::Scalar(b.grey), cv::FILLED);
   std::vector<TruthLine> truth;
   if (scene.items.empty()) {
     const int n = static_cast<int>(scene.lines.size());
@@ -241,12 +310,17 @@ RenderedCard RenderCardWithTruth(const CardScene& scene) {
       t.fieldType = item.fieldType;
       t.vertical = item.vertical;
       int x = item.x;
+      const int markWidth = item.mark == PlacedText::Mark::None ? 0 : item.pixels * 2 / 3 + item.pixels * 3 / 10;
       if (item.besidePrevious > 0 && !truth.empty() && !truth.back().chars.empty()) {
         x = truth.back().ink.x + truth.back().ink.width + item.besidePrevious * item.pixels / 100;
       } else if (!item.vertical && item.align != Align::Left) {
         const int n = static_cast<int>(Decode(item.text).size());
-        const int w = TextWidth(item.text, item.pixels) + item.letterSpacing * n;
+        const int w = TextWidth(item.text, item.pixels) + item.letterSpacing * n + markWidth;
         x = item.align == Align::Centre ? item.x - w / 2 : item.x - w;
+      }
+      if (markWidth > 0) {
+        DrawMark(card, item.mark, x, item.y, item.pixels, scene.ink);
+        x += markWidth;
       }
       DrawGlyphs(card, item.text, x, item.y, item.pixels, scene.ink, item.letterSpacing, item.vertical, &t,
                  scene.fontFile);
@@ -254,23 +328,32 @@ RenderedCard RenderCardWithTruth(const CardScene& scene) {
       truth.push_back(std::move(t));
     }
   }
-  cv::Mat desk(ih, iw, CV_8UC1, cv::Scalar(scene.desk));
-  // Card centred on the desk, turned about its centre.
-  cv::Mat placed(ih, iw, CV_8UC1, cv::Scalar(0));
-  cv::Mat maskSrc(ch, cw, CV_8UC1, cv::Scalar(255));
-  cv::Mat m = cv::getRotationMatrix2D(cv::Point2f(cw / 2.0f, ch / 2.0f), -scene.skewDegrees, 1.0);
-  m.at<double>(0, 2) += (iw - cw) / 2.0;
-  m.at<double>(1, 2) += (ih - ch) / 2.0;
-  cv::Mat mask;
-  cv::warpAffine(card, placed, m, desk.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
-  cv::warpAffine(maskSrc, mask, m, desk.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
-  cv::Mat img = desk.clone();
-  for (int y = 0; y < ih; ++y)
-    for (int x = 0; x < iw; ++x) {
-      const int a = mask.at<uint8_t>(y, x);
-      img.at<uint8_t>(y, x) =
-          static_cast<uint8_t>((scene.desk * (255 - a) + placed.at<uint8_t>(y, x) * a) / 255);
+  // Card centred on the desk, turned about its centre and seen at the
+  // camera's pitch; a tight scan is the card itself.
+  cv::Mat m = scene.tightScan ? cv::Mat::eye(3, 3, CV_64F)
+                              : testsupport::CardPlacement(cw, ch, iw, ih, scene.skewDegrees, scene.pitchDegrees);
+  cv::Mat img;
+  if (scene.tightScan) {
+    img = card.clone();
+  } else {
+    cv::Mat placed, mask;
+    const cv::Mat maskSrc(ch, cw, CV_8UC1, cv::Scalar(255));
+    for (const auto& [from, to] : {std::pair<const cv::Mat*, cv::Mat*>{&card, &placed}, {&maskSrc, &mask}}) {
+      if (scene.pitchDegrees == 0.0)  // a plain turn: the affine warp
+        cv::warpAffine(*from, *to, m.rowRange(0, 2), cv::Size(iw, ih), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                       cv::Scalar(0));
+      else
+        cv::warpPerspective(*from, *to, m, cv::Size(iw, ih), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
     }
+    img.create(ih, iw, CV_8UC1);
+    for (int y = 0; y < ih; ++y)
+      for (int x = 0; x < iw; ++x) {
+        const int a = mask.at<uint8_t>(y, x);
+        img.at<uint8_t>(y, x) =
+            static_cast<uint8_t>((scene.desk * (255 - a) + placed.at<uint8_t>(y, x) * a) / 255);
+      }
+  }
+  if (scene.unevenLight) testsupport::FallingLight(img);
   if (scene.blurSigma > 0) cv::GaussianBlur(img, img, cv::Size(0, 0), scene.blurSigma);
   if (scene.noiseSigma > 0) {
     std::mt19937 rng(scene.noiseSeed);

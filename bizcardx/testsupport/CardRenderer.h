@@ -25,6 +25,8 @@ struct PlacedText {
   // Above 0: x is ignored, the text starts this many hundredths of its
   // pixel size right of the previous item's ink (on the same baseline).
   int besidePrevious = 0;
+  // A pictogram drawn in front of the text (not part of it).
+  enum class Mark { None, Pin, Phone, Mobile, Mail, Web } mark = Mark::None;
 };
 
 // A solid logo shape (ellipse or rectangle) in card pixels.
@@ -37,6 +39,12 @@ struct LogoShape {
 struct FrameShape {
   int left, top, width, height;
   int thickness = 3;
+};
+
+// A filled band of one grey (a colour bar as grey) in card pixels.
+struct BandShape {
+  int left, top, width, height;
+  int grey = 120;
 };
 
 struct CardScene {
@@ -71,6 +79,16 @@ struct CardScene {
   // Font files; empty: the renderer's own (DejaVu Sans, WenQuanYi Zen Hei).
   std::string latinFont;
   std::string chineseFont;
+  std::vector<BandShape> bands;
+  // Card size in pixels; 0: cardShare of the image's sides.
+  int cardWidth = 0;
+  int cardHeight = 0;
+  // The picture is the card alone (a scan cropped to it): no desk, no skew.
+  bool tightScan = false;
+  // Camera pitch about the card's horizontal axis (degrees; positive: the
+  // top edge further away), and light falling off across the picture.
+  double pitchDegrees = 0.0;
+  bool unevenLight = false;
 };
 
 // One rendered line of text with its ground truth in image pixels.
@@ -119,5 +137,10 @@ TruthLine DrawTextInFace(cv::Mat& grey, const std::string& text, int x, int base
 
 // Width in pixels the text would take.
 int TextWidth(const std::string& text, int pixels);
+// The same in a scene's faces (the Latin face first, the Chinese one for
+// what it lacks); empty names take the renderer's own.
+int TextWidth(const std::string& text, int pixels, const std::string& latinFont, const std::string& chineseFont);
+// Whether the font file draws every character of the text.
+bool FaceCovers(const std::string& fontFile, const std::string& text);
 
 }  // namespace cardtest

@@ -113,7 +113,7 @@ TEST_F(CardExports, CardCallsNeedALoadedModel) {
   expectUnloaded();  // before Init
   ASSERT_EQ(TQOCR_IdScanXInit(folder_.c_str()), 0);
   EXPECT_EQ(TQOCR_IdScanXBoth(colour_.data(), 300, 90, 2, 0, 0, 299, 89, &side, &r), 0);
-  EXPECT_EQ(side, 1);  // no band decides: the front
+  EXPECT_EQ(side, 0);  // no band decides: nothing is read
   EXPECT_EQ(Engine().imageWidth, 300);
   TQOCR_IdScanXExit();
   expectUnloaded();  // after Exit

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <opencv2/imgproc.hpp>
 #include <vector>
 
 #include "card_prepare.h"
@@ -129,16 +130,32 @@ TEST_F(CardPhotos, FieldsOfRenderedPhotos) {
   EXPECT_LE(authorityWrong * 3, authorityUnits * 2);
 }
 
-TEST_F(CardPhotos, UprightPhotoNeedsNoRotationAndIsSizedExactly) {
-  const cv::Mat photo = RenderIdCard(SceneOf(kScenes[6], 7));  // an upright back
-  idscanx::PreparedCard card;
-  ASSERT_EQ(idscanx::PrepareCardImage(photo.data, photo.cols, photo.rows, 0, 0, photo.cols - 1, photo.rows - 1, card),
-            0);
-  const double s2 = std::sqrt(2500000.0 / (double(photo.cols) * photo.rows));
-  EXPECT_FLOAT_EQ(float(idscanx::Engine().scale), float(s2));
-  EXPECT_EQ(card.width, int(s2 * photo.cols));
-  EXPECT_EQ(card.height, int(s2 * photo.rows));
-  EXPECT_EQ(idscanx::Engine().side, 2);
+// The scale follows the card's own size: a scan cropped to the card, a
+// loose scan on a grey lid and a photo on a desk give the line engine the
+// card at one size.
+TEST_F(CardPhotos, TightLooseAndPhotographedCardsComeOutAtOneSize) {
+  for (const bool back : {false, true}) {
+    std::vector<double> cardWidths;
+    for (const auto capture : {IdCardScene::Capture::TightScan, IdCardScene::Capture::LooseScan,
+                               IdCardScene::Capture::Photo}) {
+      IdCardScene scene = SceneOf(kScenes[back ? 6 : 0], 7);
+      scene.capture = capture;
+      scene.imageWidth = capture == IdCardScene::Capture::Photo ? 1600 : 1350;
+      scene.cardShare = capture == IdCardScene::Capture::Photo ? 0.75 : 1.0;
+      const cv::Mat photo = RenderIdCard(scene);
+      idscanx::PreparedCard card;
+      ASSERT_EQ(idscanx::PrepareCardImage(photo.data, photo.cols, photo.rows, 0, 0, photo.cols - 1, photo.rows - 1,
+                                          card),
+                0);
+      const double s2 = idscanx::Engine().scale;
+      EXPECT_GE(card.width, int(s2 * photo.cols));
+      EXPECT_EQ(idscanx::Engine().side, back ? 2 : 1);
+      const int cardPixels = capture == IdCardScene::Capture::Photo ? int(photo.cols * 0.75) : int(photo.cols / 1.22);
+      cardWidths.push_back(s2 * (capture == IdCardScene::Capture::TightScan ? photo.cols : cardPixels));
+    }
+    const auto [least, most] = std::minmax_element(cardWidths.begin(), cardWidths.end());
+    EXPECT_LT(*most / *least, 1.05) << (back ? "back" : "front");
+  }
 }
 
 // The skew search on the downscaled photo of a back, -5 to 5 degrees.
@@ -173,6 +190,56 @@ TEST_F(CardPhotos, LatinNameReanchorsOnTheBirthLine) {
   EXPECT_EQ(Field(r.sex, r.sexLen), Utf16(scene.person.sex));
   const std::u16string address = Utf16(scene.person.address);
   EXPECT_LE(EditDistance(Field(r.address, r.addressLen), address) * 4, address.size());
+}
+
+// Every back of the card set is a back, scanned or photographed, whether or
+// not its labels are read; a picture without a card decides no side and
+// reads nothing.
+TEST_F(CardPhotos, BacksAreBacksAndNoCardIsNoSide) {
+  int backs = 0;
+  for (int person = 0; person < 20; ++person)
+    for (const auto capture : {IdCardScene::Capture::TightScan, IdCardScene::Capture::LooseScan,
+                               IdCardScene::Capture::Photo}) {
+      const cv::Mat image = RenderIdCard(IdSetScene(person, true, capture));
+      int side = 0;
+      IdCardResult r{};
+      Read(image, &side, &r);
+      EXPECT_EQ(side, 2) << "person " << person << ", capture " << int(capture);
+      backs += side == 2;
+    }
+  EXPECT_EQ(backs, 60);
+  for (const cv::Mat& image : PicturesWithoutACard()) {
+    int side = 9;
+    IdCardResult r{};
+    Read(image, &side, &r);
+    EXPECT_EQ(side, 0);
+    EXPECT_EQ(r.numberLen + r.sexLen + r.nameLen + r.addressLen + r.validityLen, 0);
+  }
+}
+
+// A front whose sex and number cannot be read leaves them empty, read as
+// a front, and decides no side of its own: nothing is made up in their
+// place.
+TEST_F(CardPhotos, UnreadSexAndNumberStayEmpty) {
+  IdCardScene scene = IdSetScene(4, false, IdCardScene::Capture::TightScan);
+  cv::Mat image = RenderIdCard(scene);
+  const double unit = image.cols / 856.0;
+  for (const cv::Rect units : {cv::Rect(160, 140, 90, 65), cv::Rect(290, 425, 430, 55)}) {
+    const cv::Rect r(int(units.x * unit), int(units.y * unit), int(units.width * unit), int(units.height * unit));
+    cv::GaussianBlur(image(r), image(r), cv::Size(0, 0), 12 * unit);
+  }
+  std::vector<unsigned char> grey(size_t(image.cols) * size_t(image.rows));
+  for (size_t i = 0; i < grey.size(); ++i)
+    grey[i] = std::max({image.data[3 * i], image.data[3 * i + 1], image.data[3 * i + 2]});
+  IdCardResult front{};
+  ASSERT_EQ(TQOCR_IdScanX(grey.data(), image.cols, image.rows, 1, 0, 0, image.cols - 1, image.rows - 1, &front), 0);
+  EXPECT_EQ(Field(front.sex, front.sexLen), u"");
+  EXPECT_EQ(front.numberLen, 0);
+  int side = 9;
+  IdCardResult r{};
+  Read(image, &side, &r);
+  EXPECT_EQ(side, 0);
+  EXPECT_EQ(r.sexLen + r.numberLen, 0);
 }
 
 TEST_F(CardPhotos, NumberFromAnUprightGreyRendering) {

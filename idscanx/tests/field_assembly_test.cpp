@@ -119,8 +119,10 @@ TEST(FrontAssembly, RepairsFromTheNumber) {
        u"110105198005120141", u"", u"19", u"5", u"12", u"女", u"1980", u"5", u"12"},
       {"18 read, invalid: month above 12 and day above 31 repaired", u"110105198005120141", u"男", u"1980", u"15",
        u"35", u"男", u"1980", u"5", u"12"},
-      {"short number: unread sex becomes male", u"1101051980", u"?", u"1980", u"4", u"9", u"男", u"1980", u"4",
+      {"short number: an unread sex stays empty", u"1101051980", u"?", u"1980", u"4", u"9", u"", u"1980", u"4",
        u"9"},
+      {"no number: nothing read stays empty, a month above 12 is none", u"", u"", u"", u"15", u"", u"", u"", u"",
+       u""},
   };
   for (const Case& c : cases) {
     RawFront raw;
@@ -139,12 +141,26 @@ TEST(FrontAssembly, RepairsFromTheNumber) {
 
 TEST(FrontAssembly, NumberCleaningAndJunk) {
   RawFront raw;
-  Store(raw, kNumber, u"1101 05-1949.1231 OO2X");  // O stays O in the number
+  Store(raw, kNumber, u"1101 05-1949.1231 ZI2X");  // separators go, Z and I read as digits
   Store(raw, kName, u"张三");
   Store(raw, kBirthYear, u"1949.12");
   const IdCardResult r = Assembled(raw);
-  EXPECT_EQ(Text(r.number, r.numberLen), u"11010519491231OO2X");
+  EXPECT_EQ(Text(r.number, r.numberLen), u"11010519491231212X");
   EXPECT_EQ(Text(r.birthYear, r.birthYearLen), u"1949");
+}
+
+// Only eighteen characters of the number's own form are a number: 'O'
+// inside, a 23-digit reading of noise, 17 digits, an 'X' before the end.
+TEST(FrontAssembly, NoNumberUnlessOfItsForm) {
+  for (const std::u16string read : {u"11010519491231OO2X", u"73116419281233051144621", u"11010519491231002",
+                                    u"1101051949123100X2"}) {
+    RawFront raw;
+    Store(raw, kNumber, read);
+    const IdCardResult r = Assembled(raw);
+    EXPECT_EQ(r.numberLen, 0);
+    EXPECT_EQ(Text(r.number, 25), std::u16string(25, u'\0'));
+    EXPECT_EQ(r.sexLen, 0);
+  }
 }
 
 TEST(FrontAssembly, NationMatch) {
@@ -244,6 +260,13 @@ TEST(BackAssembly, AuthorityCutAndValidityForm) {
       {u"2015O3O1-2O25.03.01", u"2015.03.01-2025.03.01"},
       {u"20150301长期", u"2015.03.01-长期"},
       {u"2OI5.I2.3t-长期", u"2015.12.31-长期"},
+      // Read at its printed length with the separators in place: a narrow 1
+      // read as a dot or a dash stands where a digit does.
+      {u"202..09.25.204..09.25", u"2021.09.25-2041.09.25"},
+      {u"202-.02.26.2026.02.26", u"2021.02.26-2026.02.26"},
+      {u"20.1.01.12-长期", u"2011.01.12-长期"},
+      // Another length keeps the digits as they come.
+      {u"202.09.25-2041.09.25", u"2020.92.52-0410.92.5"},
   };
   for (const Case& c : cases) {
     Lines v;
@@ -253,6 +276,19 @@ TEST(BackAssembly, AuthorityCutAndValidityForm) {
     EXPECT_EQ(Text(out.validity, out.validityLen), c.want);
     EXPECT_EQ(Text(out.authority, out.authorityLen), u"北京市公安局");
   }
+}
+
+// 巿 and 帀, which no address or authority holds, are read as 市.
+TEST(Assembly, CityCharacterInAddressAndAuthority) {
+  RawFront raw;
+  Store(raw, kAddress, u"武汉巿武昌区解放大街");
+  EXPECT_EQ(Text(Assembled(raw).address, Assembled(raw).addressLen), u"武汉市武昌区解放大街");
+  IdCardResult back{}, out{};
+  Lines a;
+  a.Add(u"青岛帀公安局巿南区分局");
+  StoreBackField(back, kAuthority, a.Get());
+  AssembleBack(back, out);
+  EXPECT_EQ(Text(out.authority, out.authorityLen), u"青岛市公安局市南区分局");
 }
 
 TEST(BackLocation, ValidityScore) {

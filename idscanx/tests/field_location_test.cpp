@@ -42,6 +42,31 @@ FieldCrop IdentityCrop(int w, int h) {
 
 }  // namespace
 
+// A band's digits read in the number mode: the period of validity's two
+// dates, or one date and 长期 (read as something that is no digit), and
+// nothing else of the card.
+TEST(BackLocation, ValidityForm) {
+  struct Case {
+    const char* read;
+    bool validity;
+  } cases[] = {
+      {"2022082820420828", true},             // 2022.08.28-2042.08.28
+      {"xx2015030120250301", true},           // after the label's characters
+      {"20150301\x7F\x1F", true},             // 长期 by the low bytes of its codes
+      {"20150301", false},                    // nothing after the date
+      {"2015030120150301", false},            // the end not after the start
+      {"2015030120990301", false},            // more than thirty years on
+      {"110105194912310021", false},          // an ID number
+      {"19901215x", false},                   // a birth date: 长期 starts in 2004 or later
+      {"2010121545x", false},                 // ten digits
+      {"20151301x", false},                   // month 13
+  };
+  for (const Case& c : cases) {
+    FakeLine l(c.read);
+    EXPECT_EQ(HasValidityForm(FilterNumberLine(l.line)), c.validity) << c.read;
+  }
+}
+
 TEST(NumberLine, CardEstimateForMissingCharacters) {
   const FieldCrop crop = IdentityCrop(600, 100);
   const InkImage ink(600, 100);

@@ -1,5 +1,7 @@
 #include "id_card_renderer.h"
 
+#include "testsupport/CardPhoto.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -104,6 +106,14 @@ void Draw(const Pen& pen, const std::string& font, const std::string& text, doub
   }
 }
 
+// Whether the face draws every character of the text.
+bool Covers(const std::string& font, const std::string& text) {
+  FT_Face face = AllFaces().Get(font);
+  for (char32_t ch : Decode(text))
+    if (ch != U' ' && FT_Get_Char_Index(face, ch) == 0) return false;
+  return true;
+}
+
 // Centred vertically in a box of the reference frame.
 double Baseline(double top, double height, double size) { return top + height / 2 + size * 0.36; }
 
@@ -201,29 +211,38 @@ std::u16string Utf16(const std::string& s) {
 cv::Mat RenderIdCard(const IdCardScene& s) {
   std::mt19937 rng(s.seed);
   const double unitsW = s.back ? 1000.0 : 856.0, unitsH = s.back ? 631.0 : 540.0;
-  const int cw = int(s.imageWidth * s.cardShare), ch = int(cw * unitsH / unitsW);
+  const bool tight = s.capture == IdCardScene::Capture::TightScan;
+  const bool loose = s.capture == IdCardScene::Capture::LooseScan;
+  const int cw = tight ? s.imageWidth : int(s.imageWidth * s.cardShare), ch = int(cw * unitsH / unitsW);
   cv::Mat card = Ground(cw, ch, s.variant, s.back, rng);
   const Pen pen{&card, cw / unitsW};
   if (s.back) DrawBack(pen, s);
   else DrawFront(pen, s);
 
-  // On the desk: turned about the image centre.
-  cv::Mat photo(s.imageHeight, s.imageWidth, CV_8UC3, cv::Scalar(62, 66, 72));
-  cv::randn(photo, cv::Scalar(62, 66, 72), cv::Scalar(6, 6, 6));
-  const double angle = -s.skewDegrees + (s.upsideDown ? 180.0 : 0.0);
-  cv::Mat m = cv::getRotationMatrix2D(cv::Point2f(cw / 2.0f, ch / 2.0f), angle, 1.0);
-  m.at<double>(0, 2) += (s.imageWidth - cw) / 2.0;
-  m.at<double>(1, 2) += (s.imageHeight - ch) / 2.0;
-  cv::warpAffine(card, photo, m, photo.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
-
-  if (s.unevenLight) {
-    for (int y = 0; y < photo.rows; ++y)
-      for (int x = 0; x < photo.cols; ++x) {
-        const double f = 0.68 + 0.38 * double(x) / photo.cols * (0.6 + 0.4 * double(y) / photo.rows);
-        cv::Vec3b& p = photo.at<cv::Vec3b>(y, x);
-        for (int k = 0; k < 3; ++k) p[k] = uint8_t(std::clamp(p[k] * f, 0.0, 255.0));
-      }
+  cv::Mat photo;
+  if (tight) {
+    photo = card;
+    if (s.upsideDown) cv::rotate(photo, photo, cv::ROTATE_180);
+  } else {
+    // On the desk or the lid: turned about the image centre, seen at the
+    // camera's pitch.
+    const int iw = loose ? cw * 122 / 100 : s.imageWidth, ih = loose ? ch * 122 / 100 : s.imageHeight;
+    const cv::Scalar ground = loose ? cv::Scalar(s.lid, s.lid, s.lid) : cv::Scalar(62, 66, 72);
+    photo.create(ih, iw, CV_8UC3);
+    cv::randn(photo, ground, cv::Scalar(6, 6, 6));
+    const double angle = -s.skewDegrees + (s.upsideDown ? 180.0 : 0.0);
+    if (s.pitchDegrees == 0) {
+      cv::Mat m = cv::getRotationMatrix2D(cv::Point2f(cw / 2.0f, ch / 2.0f), angle, 1.0);
+      m.at<double>(0, 2) += (iw - cw) / 2.0;
+      m.at<double>(1, 2) += (ih - ch) / 2.0;
+      cv::warpAffine(card, photo, m, photo.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+    } else {
+      const cv::Mat m = testsupport::CardPlacement(cw, ch, iw, ih, -angle, s.pitchDegrees);
+      cv::warpPerspective(card, photo, m, photo.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+    }
   }
+
+  if (s.unevenLight) testsupport::FallingLight(photo);
   if (s.blurSigma > 0) cv::GaussianBlur(photo, photo, cv::Size(0, 0), s.blurSigma);
   if (s.noiseSigma > 0) {
     cv::Mat noise(photo.size(), CV_16SC3);
@@ -240,6 +259,80 @@ cv::Mat RenderIdCard(const IdCardScene& s) {
     photo = cv::imdecode(bytes, cv::IMREAD_COLOR);
   }
   return photo;
+}
+
+const std::vector<std::string>& HeldOutIdFaces() {
+  static const std::vector<std::string> faces = [] {
+    std::vector<std::string> out;
+    std::string list = VELLOX_HELD_OUT_CJK_FACES;
+    for (size_t at = 0; at <= list.size();) {
+      const size_t bar = std::min(list.find('|', at), list.size());
+      if (bar > at) out.push_back(list.substr(at, bar - at));
+      at = bar + 1;
+    }
+    return out;
+  }();
+  return faces;
+}
+
+IdCardScene IdSetScene(int person, bool back, IdCardScene::Capture capture, double roll) {
+  IdCardScene s;
+  const uint32_t k = uint32_t(person);
+  s.seed = 7200 + 2 * k + (back ? 1 : 0);
+  s.person = InventedPerson(7200 + k);
+  s.back = back;
+  s.capture = capture;
+  s.variant = person % 2 ? 1 : 2;
+  const auto& faces = HeldOutIdFaces();
+  const IdPerson& p = s.person;
+  const std::string all = p.name + p.sex + p.nation + p.birthYear + p.address + p.authority + p.validity;
+  size_t f = k % faces.size();
+  for (size_t tries = 0; tries < faces.size() && !Covers(faces[f], all); ++tries) f = (f + 1) % faces.size();
+  s.font = faces[f];
+  switch (capture) {
+    case IdCardScene::Capture::TightScan:
+      s.imageWidth = k % 2 ? 1011 : 1350;  // 300 and 400 dots per inch
+      s.blurSigma = 0.4;
+      s.noiseSigma = 1.5;
+      s.jpegQuality = k % 3 == 0 ? 85 : 0;
+      break;
+    case IdCardScene::Capture::LooseScan:
+      s.imageWidth = k % 2 ? 1011 : 1350;
+      s.cardShare = 1.0;
+      s.lid = 190 + int(k * 7 % 30);
+      s.skewDegrees = (k % 2 ? -0.4 : 0.4) * (k % 3);
+      s.blurSigma = 0.4;
+      s.noiseSigma = 1.5;
+      s.jpegQuality = k % 3 == 1 ? 85 : 0;
+      break;
+    case IdCardScene::Capture::Photo: {
+      const double r = roll >= 0 ? roll : double(k * 7 % 11);
+      s.skewDegrees = k % 2 ? -r : r;
+      s.pitchDegrees = 2.0 * (k * 3 % 5);
+      s.cardShare = 0.7 + 0.05 * (k % 4);
+      s.upsideDown = k % 7 == 3;
+      s.unevenLight = k % 3 != 0;
+      s.blurSigma = 0.5 + 0.3 * (k % 3);
+      s.noiseSigma = 2.0 + k % 4;
+      s.jpegQuality = 80;
+      break;
+    }
+  }
+  return s;
+}
+
+std::vector<cv::Mat> PicturesWithoutACard() {
+  std::vector<cv::Mat> out;
+  for (const int seed : {1, 2, 3}) {
+    cv::Mat noise(540, 856, CV_8UC3);
+    cv::theRNG().state = uint64_t(seed);
+    cv::randu(noise, cv::Scalar::all(0), cv::Scalar::all(256));
+    out.push_back(noise);
+  }
+  cv::Mat blank(1200, 1600, CV_8UC3);
+  cv::randn(blank, cv::Scalar(236, 238, 240), cv::Scalar(3, 3, 3));
+  out.push_back(blank);
+  return out;
 }
 
 }  // namespace idcardtest

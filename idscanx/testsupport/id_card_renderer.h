@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <opencv2/core.hpp>
 #include <string>
+#include <vector>
 
 namespace idcardtest {
 
@@ -39,10 +40,28 @@ struct IdCardScene {
   double noiseSigma = 0;
   int jpegQuality = 0;  // 0: no JPEG round trip
   uint32_t seed = 1;
+  // A scan cropped to the card (the picture is the card, imageWidth wide),
+  // or a loose scan on a grey lid half as large again as the card.
+  enum class Capture { Photo, TightScan, LooseScan } capture = Capture::Photo;
+  int lid = 205;               // the loose scan's lid
+  double pitchDegrees = 0;     // the camera's pitch (photos)
 };
 
 // The photo as 24-bit BGR.
 cv::Mat RenderIdCard(const IdCardScene& scene);
+
+// The held-out Chinese faces the card set's fields are drawn in.
+const std::vector<std::string>& HeldOutIdFaces();
+
+// The card set: invented people (0, 1, ...), each card's front and back
+// as a tight scan, a loose scan and a hand-held photo (roll 0 to 10
+// degrees, pitch up to 8, blur, noise, uneven light, JPEG) in the held-out
+// faces. The photos' roll comes from the person unless `roll` is given.
+IdCardScene IdSetScene(int person, bool back, IdCardScene::Capture capture, double roll = -1);
+
+// Pictures that show no card: colour noise of three seeds (856 x 540) and a
+// blank page.
+std::vector<cv::Mat> PicturesWithoutACard();
 
 // UTF-8 to UTF-16 (for comparing with the engine's fields).
 std::u16string Utf16(const std::string& s);

@@ -1,6 +1,7 @@
 #include "engine/CardCalls.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,22 @@ std::unique_ptr<OcrPageImage> ReadCardPage(const char* path) {
   auto page = std::make_unique<OcrPageImage>();
   if (!reader || reader->Read(*page) != 1 || page->Empty()) return nullptr;
   return page;
+}
+
+// The card image of a file of the batch: 8-bit grey, or 24-bit colour for
+// the ID engine. A file that gives none is named (the batch goes on
+// without it) and the image is empty.
+std::vector<uint8_t> CardImageOf(const char* call, const char* file, bool colour, int* width, int* height) {
+  std::vector<uint8_t> image;
+  if (file != nullptr)
+    if (const auto page = ReadCardPage(file)) {
+      image = colour ? ColorImageOf(*page) : GreyImageOf(*page);
+      *width = page->width;
+      *height = page->height;
+    }
+  if (image.empty())
+    std::fprintf(stderr, "ocrcore: %s: cannot read %s; the card is left out\n", call, file ? file : "(no name)");
+  return image;
 }
 
 void ReportProgress(int percent) {
@@ -112,16 +129,12 @@ int RunNameCards(int count, char** imageFiles, const char* outputFile) {
   CardGrid grid(NameCardColumns());
   std::vector<CardField> fields(kCardMaxFields);
   const int columns = grid.Columns();
+  int read = 0;
   for (int i = 0; i < count; ++i) {
-    if (imageFiles[i] == nullptr) continue;
-    std::vector<uint8_t> grey;
-    int32_t width = 0, height = 0;
-    if (const auto page = ReadCardPage(imageFiles[i])) {
-      grey = GreyImageOf(*page);
-      width = page->width;
-      height = page->height;
-    }
+    int width = 0, height = 0;
+    std::vector<uint8_t> grey = CardImageOf("TQOCRMultiNameCard70", imageFiles[i], false, &width, &height);
     if (grey.empty()) continue;
+    ++read;
     uint16_t found = kCardMaxFields;
     uint8_t* outImage = nullptr;
     uint16_t outWidth = 0, outHeight = 0;
@@ -139,6 +152,8 @@ int RunNameCards(int count, char** imageFiles, const char* outputFile) {
     ReportProgress(95 * (i + 1) / count);
     if (CancelAsked()) return kOcrCancelled;
   }
+  // A batch of which no file could be read fails as a single file does.
+  if (count > 0 && read == 0) return kOcrInputUnreadable;
   const int code = WriteCardTable(grid, outputFile, type);
   ReportProgress(100);
   return code;
@@ -153,16 +168,12 @@ int RunIdCards(int count, char** imageFiles, const char* outputFile) {
   CardGrid grid(IdCardColumns());
   int row = -1;  // the open row, or -1
   int previousSide = 0;
+  int read = 0;
   for (int i = 0; i < count; ++i) {
-    if (imageFiles[i] == nullptr) continue;
-    std::vector<uint8_t> colour;
     int width = 0, height = 0;
-    if (const auto page = ReadCardPage(imageFiles[i])) {
-      colour = ColorImageOf(*page);
-      width = page->width;
-      height = page->height;
-    }
+    std::vector<uint8_t> colour = CardImageOf("TQOCRMultiIDCard70", imageFiles[i], true, &width, &height);
     if (colour.empty()) continue;
+    ++read;
     int side = 0;
     IdCardResult result{};
     engines.idBoth(colour.data(), width, height, 2, 0, 0, width - 1, height - 1, &side, &result);
@@ -174,10 +185,11 @@ int RunIdCards(int count, char** imageFiles, const char* outputFile) {
       grid.Append(row, 0, IdText(result.name, result.nameLen));
       grid.Append(row, 1, IdText(result.sex, result.sexLen));
       grid.Append(row, 2, IdText(result.nation, result.nationLen));
-      grid.Append(row, 3,
-                  IdText(result.birthYear, result.birthYearLen) + "-" +
-                      IdText(result.birthMonth, result.birthMonthLen) + "-" +
-                      IdText(result.birthDay, result.birthDayLen));
+      // A birth date of which nothing was read stays empty.
+      const std::string year = IdText(result.birthYear, result.birthYearLen),
+                        month = IdText(result.birthMonth, result.birthMonthLen),
+                        day = IdText(result.birthDay, result.birthDayLen);
+      grid.Append(row, 3, year.empty() && month.empty() && day.empty() ? "" : year + "-" + month + "-" + day);
       grid.Append(row, 4, IdText(result.address, result.addressLen));
       grid.Append(row, 5, IdText(result.number, result.numberLen));
     } else {
@@ -190,6 +202,7 @@ int RunIdCards(int count, char** imageFiles, const char* outputFile) {
     ReportProgress(95 * (i + 1) / count);
     if (CancelAsked()) return kOcrCancelled;
   }
+  if (count > 0 && read == 0) return kOcrInputUnreadable;
   const int code = WriteCardTable(grid, outputFile, type);
   ReportProgress(100);
   return code;

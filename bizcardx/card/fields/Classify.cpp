@@ -8,6 +8,7 @@ namespace {
 
 int32_t Classify(CharBuffer* result, CardField* fields, uint16_t* count, const CardBox* rect,
                  int16_t width, int16_t height) {
+  Card_DropLeadingMarks(result);
   if (const int32_t code = Card_SplitRecognisedLines(result); code < 0) return code;
   if (result->chars == nullptr || result->codes == nullptr || result->count == 0)
     return kCardUnsupported;

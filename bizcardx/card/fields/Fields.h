@@ -6,6 +6,8 @@
 
 #include "card/fields/FieldContext.h"
 
+// Graphic marks read in front of lines are dropped from the result.
+void Card_DropLeadingMarks(CharBuffer* result);
 // Line splitting on the recognition result (line bookkeeping only).
 int32_t Card_SplitRecognisedLines(CharBuffer* result);
 

@@ -113,8 +113,12 @@ int32_t Field_DecideByKeywords(FieldContext* ctx) {
     const int s1 = Field_NormalisedKeyScore(l, b1);
     const int b2 = BestKeyType(l, b1, false);
     const int s2 = Field_NormalisedKeyScore(l, b2);
-    if (s1 < 64 || s1 <= s2) continue;
-    const int type = KeywordType(l, b1, s1, b2, s2);
+    // A title names the department it heads ("Head of Sales", "Sales
+    // Manager", 市场部经理): an even pair of the two is a title.
+    const bool headed = s2 >= 64 && ((b1 == kFieldDepartment && b2 == kFieldTitle) ||
+                                     (b1 == kFieldTitle && b2 == kFieldDepartment));
+    if (s1 < 64 || (s1 <= s2 && !headed)) continue;
+    const int type = headed ? KeywordType(l, kFieldTitle, s1, kFieldDepartment, s2) : KeywordType(l, b1, s1, b2, s2);
     if (type == -1) continue;
     l.type = static_cast<int16_t>(type);
     Field_CountType(ctx, l, type, 1);

@@ -262,9 +262,11 @@ int32_t Field_MatchFuzzyKeywords(FieldContext* ctx, const KeywordTable* table) {
       const int end = l.keyEnd[t] > 0 ? l.keyEnd[t] : L + l.keyEnd[t] + l.keyLength[t];
       return std::pair{end - l.keyLength[t], end};
     };
+    // A keyword of the exact pass without a label end has no place to
+    // compare.
     for (int a = 0; a < kFieldTypes; ++a) {
-      for (int b = a + 1; b < kFieldTypes && l.keyScore[a] > 0; ++b) {
-        if (l.keyScore[b] <= 0) continue;
+      for (int b = a + 1; b < kFieldTypes && l.keyScore[a] > 0 && l.keyEnd[a] != 0; ++b) {
+        if (l.keyScore[b] <= 0 || l.keyEnd[b] == 0) continue;
         const int la = l.keyLength[a], lb = l.keyLength[b];
         const auto [sa, ea] = span(a);
         const auto [sb, eb] = span(b);

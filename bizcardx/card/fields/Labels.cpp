@@ -72,6 +72,26 @@ bool LetterOrDigit(const uint8_t* c) {
   return !Field_IsWide(c) && (Field_IsLetter(c[0]) || Field_IsDigit(c[0]));
 }
 
+bool Colon(const uint8_t* c) { return Field_Byte(c) == ':' || Field_Is(c, 0xA3, 0xBA); }
+
+// A label known by its place and form, whatever it was read as: one to
+// five letters or Chinese characters, no digit, before a colon at the line
+// start, with the value after it. The characters to drop (the colon too),
+// 0 when there is none; a web address's "http:" is no label.
+int LabelByForm(const FieldContext& ctx, const FieldLine& l) {
+  for (int q = 0; q < std::min<int>(l.charCount, 6); ++q) {
+    const uint8_t* c = CharAt(ctx, l, q);
+    if (Colon(c)) {
+      if (q < 1 || l.charCount - q - 1 < 3) return 0;
+      if (q + 1 < l.charCount && ByteAt(ctx, l, q + 1) == '/') return 0;
+      return q + 1;
+    }
+    if (Field_IsDigit(Field_Byte(c)) || (!Field_IsWide(c) && !Field_IsLetter(Field_Byte(c)) && c[0] != '-'))
+      return 0;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void Field_DropLeadingChars(FieldLine& l, int n) {
@@ -95,6 +115,8 @@ int32_t Field_StripLabels(FieldContext* ctx) {
     if (end > 0 && labelFirst) {
       DropPositions(*ctx, l, end, true);
       if (t == kFieldAddress) l.hitScoreSum[kFieldAddress] = -1;
+    } else if (const int n = end == 0 && labelFirst ? LabelByForm(*ctx, l) : 0; n > 0) {
+      Field_DropLeadingChars(l, n);
     } else if (end < 0 && t >= kFieldPhone && t <= kFieldMobile) {
       l.charCount = static_cast<int16_t>(std::max(l.charCount + end, 0));
       if (l.charCount > 0) {

@@ -290,7 +290,21 @@ int32_t Field_FindNames(FieldContext* ctx, const KeywordTable* table) {
   lists.ln = lists.latinSize;
   ctx->typeCountChinese[kFieldName] = static_cast<int16_t>(lists.cn);
   ctx->typeCountLatin[kFieldName] = static_cast<int16_t>(lists.ln);
+  // A short Chinese line with its Latin form beside it is the name in
+  // both scripts, before any other candidate.
+  int formOf = -1, form = -1;
+  for (int k = 0; k < lines && form < 0; ++k) {
+    const FieldLine& l = LineAt(ctx, k);
+    if ((l.type < 0 || l.type == kFieldName) && (form = Field_LatinFormOf(ctx, k)) >= 0) formOf = k;
+  }
   if (const int32_t code = Field_ChooseNames(ctx, &lists, table); code < 0) return code;
+  if (form >= 0) {
+    for (int k = 0; k < ctx->lineCount; ++k)
+      if (k != form && k != formOf && LineAt(ctx, k).type == kFieldName) Field_SetType(ctx, LineAt(ctx, k), -1);
+    Field_SetType(ctx, LineAt(ctx, formOf), kFieldName);
+    Field_SetType(ctx, LineAt(ctx, form), kFieldName);
+    return 0;
+  }
   // 6. The transcription beside a single name.
   const auto search = [&](int line, bool latin, std::initializer_list<int> dirs) -> int32_t {
     static constexpr char kLetters[] = {'l', 'r', 'a', 'b'};

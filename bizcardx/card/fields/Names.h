@@ -28,6 +28,14 @@ void Field_LinkNamesToTitles(FieldContext* ctx, const int16_t* list, int count);
 int32_t Field_FindLatinNameBeside(FieldContext* ctx, int line, int count, const int16_t* list, char direction);
 int32_t Field_FindChineseNameBeside(FieldContext* ctx, int line, int count, const int16_t* list, char direction);
 
+// Whether a Latin line spells a Chinese name of that many characters (one
+// pinyin syllable a character, or a given name beside the surname's
+// syllable).
+bool Field_SpellsChineseName(const FieldLine& latin, int characters);
+// The nearest Latin line under, over or right of a short Chinese line that
+// spells it, no taller than it, or -1.
+int Field_LatinFormOf(const FieldContext* ctx, int chineseLine);
+
 // The choice (at most one name per script is left).
 int32_t Field_ChooseNames(FieldContext* ctx, NameLists* lists, const KeywordTable* table);
 int32_t Field_VetoNames(FieldContext* ctx, NameLists* lists, const KeywordTable* table);

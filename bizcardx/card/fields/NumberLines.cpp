@@ -241,11 +241,27 @@ int32_t Field_LinkExtensions(FieldContext* ctx) {
   return code;
 }
 
+bool Field_ChineseMobileForm(const FieldLine& l, const uint8_t* codes) {
+  char d[24];
+  int n = 0;
+  for (int i = 0; i < l.charCount && n < 24; ++i)
+    if (Field_IsDigit(codes[2 * i])) d[n++] = static_cast<char>(codes[2 * i]);
+  const int from = n == 13 && d[0] == '8' && d[1] == '6' ? 2 : 0;
+  return n - from == 11 && d[from] == '1' && d[from + 1] >= '3' && d[from + 1] <= '9';
+}
+
 int32_t Field_MobileByPrefix(FieldContext* ctx) {
   if (!Field_ContextUsable(ctx)) return kCardBadArgument;
   for (int k = 0; k < ctx->lineCount; ++k) {
     FieldLine& l = LineAt(ctx, k);
     if (l.digitCount < 10) continue;
+    // A phone or fax type taken from the lines around (no label of its
+    // own) does not hold against a mobile number's own form.
+    if ((l.type == kFieldPhone || l.type == kFieldFax) && l.keyEnd[l.type] == 0 && l.keyScore[l.type] < 64 &&
+        Field_ChineseMobileForm(l, ctx->codes + 2 * l.firstChar)) {
+      Field_SetType(ctx, l, kFieldMobile);
+      continue;
+    }
     const bool open = l.type < 0 || l.type == kFieldOther || l.type == kFieldNumber;
     if (!open && l.type != kFieldPhone) continue;
     const int tests = open ? 4 : 1;

@@ -52,6 +52,19 @@ namespace {
 
 bool DigitRich(const FieldLine& l) { return l.digitCount >= 8 || 2 * l.digitCount >= l.charCount; }
 
+// Seven to fifteen digits and nothing but a number's separators: the form
+// of a telephone number.
+bool PhoneForm(const FieldContext& ctx, const FieldLine& l) {
+  if (l.digitCount < 7 || l.digitCount > 15) return false;
+  for (int i = 0; i < l.charCount; ++i) {
+    const uint8_t* c = ctx.codes + 2 * (l.firstChar + i);
+    if (c[1] != 0 || (!(c[0] >= '0' && c[0] <= '9') && c[0] != '+' && c[0] != '-' && c[0] != '(' && c[0] != ')' &&
+                      c[0] != '.' && c[0] != ' ' && c[0] != '/'))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int32_t Field_MarkNoiseLines(FieldContext* ctx) {
@@ -78,6 +91,9 @@ void Field_ApplyDefaultTypes(FieldContext* ctx) {
     FieldLine& l = ctx->lines[static_cast<size_t>(k)];
     if (l.type < 0 && l.type != -116) l.type = kFieldOther;
     if (l.type == kFieldOther && DigitRich(l)) l.type = kFieldNumber;
+    // A number without a label, in a telephone number's form.
+    if (l.type == kFieldNumber && !l.vertical && PhoneForm(*ctx, l))
+      l.type = Field_ChineseMobileForm(l, ctx->codes + 2 * l.firstChar) ? kFieldMobile : kFieldPhone;
   }
 }
 

@@ -140,6 +140,9 @@ int32_t Field_SplitAtLabel(FieldContext* ctx, int line, int t, MatchMatrix* tabl
 void Field_LineBoxFromChars(const FieldContext* ctx, FieldLine* line);
 int32_t Field_LinkExtensions(FieldContext* ctx);
 int32_t Field_MobileByPrefix(FieldContext* ctx);
+// Eleven digits from 13 to 19 (after a country code 86), the line's codes
+// from its first character: the form of a Chinese mobile number.
+bool Field_ChineseMobileForm(const FieldLine& l, const uint8_t* codes);
 
 // Shared line helpers.
 inline int Field_SpacedLength(const FieldLine& l) { return l.charCount + l.gapCount; }

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "card/Card50.h"
 #include "card/Stages.h"
+#include "testsupport/CardCaptures.h"
 #include "testsupport/CardFields.h"
 #include "testsupport/CardRenderer.h"
 #include "testsupport/CardRecords.h"
@@ -268,6 +270,80 @@ TEST_F(FieldRoad, OneColumnLayoutsGiveEveryType) {
     }
   }
   std::printf("%s", report.c_str());
+}
+
+// A card of the given lines (text, type, pixel size) one under the other in
+// the held-out faces, read by the ground-truth recogniser.
+std::vector<Record> TruthRecords(const std::vector<std::tuple<std::string, int, int>>& lines, size_t face) {
+  cardtest::CardScene scene;
+  scene.cardWidth = 1200;
+  scene.cardHeight = 720;
+  scene.latinFont = cardtest::HeldOutLatinFaces()[face % cardtest::HeldOutLatinFaces().size()];
+  scene.chineseFont = cardtest::HeldOutChineseFaces()[0];
+  int y = 120;
+  for (const auto& [text, type, pixels] : lines) {
+    scene.items.push_back({text, type, 90, y, cardtest::Align::Left, pixels});
+    y += pixels + 30;
+  }
+  static cardtest::RenderedCard card;
+  card = cardtest::RenderCardWithTruth(scene);
+  cardtest::SetTruthCard(&card);
+  std::vector<Record> records = cardtest::RecogniseCardRecords(card.image);
+  cardtest::SetTruthCard(nullptr);
+  return records;
+}
+
+std::string Listed(const std::vector<Record>& records) {
+  std::string got;
+  for (const Record& r : records) got += " " + std::to_string(r.type) + ":\"" + r.text + "\"";
+  return got;
+}
+
+// English company forms, department and title words type their lines as
+// the Chinese keywords do; a title that names a department is a title.
+TEST_F(FieldRoad, EnglishCompanyDepartmentAndTitleWords) {
+  Card_Stages().recogniseLines = cardtest::TruthRecogniseLines;
+  const std::vector<std::vector<std::tuple<std::string, int, int>>> cards = {
+      {{"Emily Carter", 0, 56}, {"Head of Operations", 1, 32}, {"Human Resources", 3, 30},
+       {"Kestrel Consulting LLC", 4, 34}, {"Tel +1 212 555 0190", 8, 28}},
+      {{"Daniel Hughes", 0, 56}, {"Managing Partner", 1, 32}, {"Finance Dept.", 3, 30},
+       {"Harbour Lane Holdings", 4, 34}, {"Tel +852 2525 1234", 8, 28}},
+      {{"Sophie Turner", 0, 56}, {"Sales Manager", 1, 32}, {"Research and Development", 3, 30},
+       {"Orchard Group Pte Ltd", 4, 34}, {"Tel +65 6221 3344", 8, 28}},
+      {{"Thomas Reid", 0, 56}, {"Chief Financial Officer", 1, 32}, {"Marketing Division", 3, 30},
+       {"Redwood Analytics Corp.", 4, 34}, {"Tel +1 650 555 0133", 8, 28}}};
+  for (size_t c = 0; c < cards.size(); ++c) {
+    const std::vector<Record> records = TruthRecords(cards[c], c);
+    for (const auto& [text, type, pixels] : cards[c]) {
+      if (type == 8) continue;
+      EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const Record& r) {
+        return r.type == type && Squeezed(r.text) == Squeezed(text);
+      })) << "\"" << text << "\" as " << type << ";" << Listed(records);
+    }
+  }
+}
+
+// A Chinese name over its pinyin and the title over its English form: both
+// names are names, both titles titles, and no record holds two lines.
+TEST_F(FieldRoad, LatinFormOfAChineseNameIsANameNeverATitle) {
+  Card_Stages().recogniseLines = cardtest::TruthRecogniseLines;
+  const std::vector<std::vector<std::tuple<std::string, int, int>>> cards = {
+      {{"王建国", 0, 64}, {"Wang Jianguo", 0, 30}, {"销售经理", 1, 32}, {"Sales Manager", 1, 28},
+       {"沈阳华城机械有限公司", 4, 34}, {"电话 024-2325 6789", 8, 28}},
+      {{"周文博", 0, 64}, {"Zhou Wenbo", 0, 30}, {"总经理", 1, 32}, {"General Manager", 1, 28},
+       {"深圳明达电子有限公司", 4, 34}, {"手机 139 0400 1234", 11, 28}}};
+  for (size_t c = 0; c < cards.size(); ++c) {
+    const std::vector<Record> records = TruthRecords(cards[c], c + 1);
+    for (const auto& [text, type, pixels] : cards[c]) {
+      if (type != 0 && type != 1) continue;
+      EXPECT_EQ(std::count_if(records.begin(), records.end(),
+                              [&](const Record& r) { return r.type == type && Squeezed(r.text) == Squeezed(text); }),
+                1)
+          << "\"" << text << "\";" << Listed(records);
+    }
+    EXPECT_EQ(std::count_if(records.begin(), records.end(), [](const Record& r) { return r.type <= 1; }), 4)
+        << Listed(records);
+  }
 }
 
 TEST_F(FieldRoad, TrainedRecogniserReadsASpacedChineseCard) {

@@ -40,6 +40,12 @@ TEST(Labels, StripAndTrimTable) {
       {"--www.example.com", kFieldWeb, 0, "www.example.com"},
       {"Mail: a@example.com", kFieldEmail, 0, "a@example.com"},
       {"Abc", kFieldPhone, 30, ""},                        // a label end past the line
+      // A label no keyword matched, known by its place and form.
+      {"iUrE:1 Main Street", kFieldAddress, 0, "1 Main Street"},
+      {"A:10 Anson Road", kFieldAddress, 0, "10 Anson Road"},
+      {"\xB5\xD8\xD6\xB7\xA3\xBA\xB1\xB1\xBE\xA9\xCA\xD0", kFieldAddress, 0, "\xB1\xB1\xBE\xA9\xCA\xD0"},
+      {"Suite 5:12 Main St", kFieldAddress, 0, "Suite 5:12 Main St"},  // a digit before the colon
+      {"http://example.com", kFieldWeb, 0, "http://example.com"},
   };
   for (const Case& c : cases) EXPECT_EQ(Strip(c.text, c.type, c.keyEnd), c.out) << c.text;
 }

@@ -283,8 +283,9 @@ TEST_F(LayoutRoad, RecognisedLinesBecomeTypedRecords) {
     for (const auto& [type, text] : records) EXPECT_EQ(text.find("~~"), std::string::npos) << text;
     EXPECT_TRUE(std::is_sorted(records.begin(), records.end(),
                                [](const auto& a, const auto& b) { return a.first < b.first; }));
-    // An unlabelled digit line is a number; one of a mobile's prefix a mobile.
-    const int numberType = chinese ? 11 : 15;
+    // An unlabelled digit line in a telephone's form is a phone; one of a
+    // mobile's prefix a mobile.
+    const int numberType = chinese ? 11 : 8;
     const auto number = std::find_if(records.begin(), records.end(),
                                      [&](const auto& r) { return r.first == numberType; });
     ASSERT_NE(number, records.end());

@@ -18,7 +18,11 @@ TEST(ScoringChain, NoiseLinesAndTheDefaultRule) {
     int final;
   } cases[] = {
       {"****", 0, kFieldOther, kFieldOther},
-      {"12345678", 0, -1, kFieldNumber},
+      {"12345678", 0, -1, kFieldPhone},            // a telephone number's form
+      {"13812345678", 0, -1, kFieldMobile},        // a Chinese mobile's form
+      {"123456", 0, -1, kFieldNumber},             // too short for a telephone
+      {"1234567890123456", 0, -1, kFieldNumber},   // too long
+      {"12345678a", 0, -1, kFieldNumber},          // a letter: no telephone's form
       {"ab12cde", 0, -1, kFieldOther},   // 2 x 2 < 7
       {"abc123", 0, -1, kFieldNumber},   // 2 x 3 >= 6
       {"abcdefghijklmn123456", 10, kFieldOther, kFieldOther},

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -290,12 +291,26 @@ TEST_F(CardCalls, RefusalsComeBeforeAnyEngineCall) {
   EXPECT_EQ(IdCards({a}, out), kOcrNotReady);
   EXPECT_EQ(run.inits, 2);
   EXPECT_EQ(run.releases, 0);
-  // Null names and unreadable files are skipped: the label row alone.
+  // A batch of which no file can be read (a null name, a file that is not
+  // an image, a missing one) fails as a single file does and writes
+  // nothing; the engine is released.
   run.initResult = 0;
-  std::vector<char*> list{nullptr, out.data()};
-  EXPECT_EQ(TQOCRMultiNameCard70(2, list.data(), out.data()), kOcrOk);
-  EXPECT_EQ(ReadGrid(Slurp(out), 17).size(), 1u);
+  const std::string text = dir.path() + "/notes.png", missing = dir.path() + "/missing.jpg";
+  { std::ofstream(text) << "not a picture"; }
+  std::vector<std::string> names{text, missing};
+  std::vector<char*> list{nullptr, names[0].data(), names[1].data()};
+  EXPECT_EQ(TQOCRMultiNameCard70(3, list.data(), out.data()), kOcrInputUnreadable);
+  EXPECT_EQ(TQOCRMultiIDCard70(3, list.data(), out.data()), kOcrInputUnreadable);
+  EXPECT_FALSE(std::filesystem::exists(out));
   EXPECT_EQ(run.calls, 0);
+  EXPECT_EQ(run.releases, 2);
+  // With one readable card among them, the table holds that card.
+  run.cards = {{{0, u"A"}}};
+  list.push_back(const_cast<char*>(a.c_str()));
+  EXPECT_EQ(TQOCRMultiNameCard70(4, list.data(), out.data()), kOcrOk);
+  const auto grid = ReadGrid(Slurp(out), 17);
+  ASSERT_EQ(grid.size(), 2u);
+  EXPECT_EQ(grid[1][0], "A\r\n");
   // An output folder that does not exist.
   EXPECT_EQ(NameCards({a}, dir.path() + "/none/c.txt"), kOcrOutputNotWritten);
 }
