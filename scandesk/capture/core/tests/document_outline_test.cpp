@@ -24,10 +24,15 @@ struct OutlineCase {
   std::vector<Outline> want;  // the outlines as the detector has always found them
   const char* angles = "";    // as printed by %a
   std::vector<int> boxes;
+  bool shadedEdges = false;  // the frame's left and top edges in shadow
 };
 
 cv::Mat Frame(const OutlineCase& c) {
   cv::Mat f = deskfix::Desk(c.size, c.channels, c.seed);
+  if (c.shadedEdges) {
+    f.colRange(0, 16).setTo(cv::Scalar::all(8));
+    f.rowRange(0, 16).setTo(cv::Scalar::all(8));
+  }
   for (const deskfix::Sheet& s : c.sheets) deskfix::DrawSheet(f, s);
   return f;
 }
@@ -47,8 +52,8 @@ std::string Text(const std::vector<Outline>& outlines) {
 deskfix::Sheet Card(float x, float y, float w, float h, float degrees) { return {{x, y}, {w, h}, degrees, 228, false}; }
 
 // Preview frames at the working scales 1, 2 and 4, colour and grey, level,
-// turned, folded at 45 degrees, running off the frame, empty, and several
-// cards: the exact corners, point for point.
+// turned, folded at 45 degrees, running off the frame or into its corner,
+// empty, and several cards: the exact corners, point for point.
 const std::vector<OutlineCase>& Cases() {
   static const std::vector<OutlineCase> cases = {
       {"tilted_left",
@@ -131,6 +136,19 @@ const std::vector<OutlineCase>& Cases() {
        {{{{1334, 544}, {336, 457}, {284, 1051}, {1282, 1139}}}},
        "0x1.6633c4p-4",
        {374, 565, 1376, 1162, 374, 565, 1376, 1161}},
+      // The page reaches the frame's corner: no contour to fit, the corners
+      // come from the region's edge points.
+      {"in_the_corner",
+       {1920, 1080},
+       3,
+       21,
+       {{{200, 200}, {900, 700}, 10}},
+       false,
+       true,
+       {{{{690, 0}, {0, 10}, {0, 520}, {582, 622}}}},
+       "-0x1.39b294p-1",
+       {321, 7, 1185, 843, 614, 396, 739, 425},
+       true},
       {"empty_desk", {1920, 1080}, 3, 9, {}, false, true, {}, "", {}},
       {"three_cards",
        {1920, 1080},
