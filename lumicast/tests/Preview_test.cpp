@@ -82,6 +82,29 @@ TEST_F(PreviewTest, FramesFromTheRuntimeThreadBecomeTheCurrentFrame) {
   EXPECT_TRUE(view->currentFrame().isNull());
 }
 
+// Each frame is widened into the pixels of the one before it when nothing
+// else holds them: a frame someone kept stays as it came.
+TEST_F(PreviewTest, AKeptFrameStaysAsItCameWhileFramesGoOn) {
+  auto view = Open();
+  camera.Plug(0);
+  Spin();
+  QImage picture = ScriptedCamera::Pattern({1600, 1200});
+  auto deliver = [&](QColor colour) {
+    picture.fill(colour);
+    std::thread runtime([&] { camera.Deliver(0, picture); });
+    runtime.join();
+    return view->currentFrame();
+  };
+  const QImage kept = deliver(QColor(10, 20, 30));
+  for (const QColor& c : {QColor(200, 100, 50), QColor(1, 2, 3), QColor(250, 250, 250)}) {
+    const QImage now = deliver(c);
+    EXPECT_EQ(QColor(now.pixel(1599, 1199)), c);
+    EXPECT_EQ(QColor(now.pixel(0, 0)), c);
+  }
+  EXPECT_EQ(QColor(kept.pixel(0, 0)), QColor(10, 20, 30));
+  EXPECT_EQ(QColor(kept.pixel(1599, 1199)), QColor(10, 20, 30));
+}
+
 TEST_F(PreviewTest, UnpluggingKeepsTheLastPictureAndReleasesTheDevice) {
   auto view = Open();
   camera.Plug(0);
