@@ -27,14 +27,19 @@ class PeerTable : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       if (r.error_occurred || !(r.aggregate_name.empty() || r.aggregate_name == "median")) continue;
-      std::map<std::string, double>& row = rows_[r.run_name.function_name];
-      row[kCpuTime] = r.GetAdjustedCPUTime();
-      row[kRealTime] = r.GetAdjustedRealTime();
-      for (const auto& [name, counter] : r.counters) row[name] = counter.value;
+      // By the function's name, and by the full name (arguments and all).
+      for (const std::string& name : {r.run_name.function_name, r.run_name.str()}) {
+        std::map<std::string, double>& row = rows_[name];
+        row[kCpuTime] = r.GetAdjustedCPUTime();
+        row[kRealTime] = r.GetAdjustedRealTime();
+        for (const auto& [counter, value] : r.counters) row[counter] = value.value;
+      }
     }
   }
 
-  // The figure `what` of one benchmark (a time in its own unit, or a counter).
+  // The figure `what` of one benchmark, named by its function or in full
+  // ("BM_Name/arg:1/iterations:1/real_time"): a time in its own unit, or a
+  // counter.
   bool Get(const std::string& benchmark, const std::string& what, double& value) const {
     const auto row = rows_.find(benchmark);
     if (row == rows_.end()) return false;

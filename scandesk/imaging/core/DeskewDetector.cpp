@@ -205,7 +205,7 @@ int DeskewDetector::prepare(const cv::Mat& src, Work& w) {
 
   ReduceToGrey(src, w.scale, size, w.grey);
   BoostContrast(w);
-  w.region.assign(size_t(size.width) * size.height, 1);
+  w.region.resize(size_t(size.width) * size.height);  // each stage that uses it fills it first
   return kFound;
 }
 
