@@ -5,8 +5,6 @@
 // same area of the screen. The comparisons are printed at the end.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/PeerProcess.h"
 #include "bench/PeerTable.h"
 #include "settings/settingsStore.h"
 #include "tests/ScriptedCamera.h"
@@ -35,10 +34,10 @@ namespace {
 constexpr int kSeconds = 10;
 const QSize kFrame(1600, 1200);
 
-double CpuSeconds(int who) {
+double SelfCpu() {
   rusage u{};
-  getrusage(who, &u);
-  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  getrusage(RUSAGE_SELF, &u);
+  return bench::CpuSeconds(u);
 }
 
 // Counts the view's paints.
@@ -70,7 +69,7 @@ void MeasurePaints(benchmark::State& state, QVideoView& view) {
   std::atomic<int> frames{0};
   const QMetaObject::Connection delivered =
       QObject::connect(&view, &QVideoView::sgn_frame, [&] { ++frames; });
-  const double cpu0 = CpuSeconds(RUSAGE_SELF);
+  const double cpu0 = SelfCpu();
   QElapsedTimer clock;
   clock.start();
   QEventLoop loop;
@@ -78,7 +77,7 @@ void MeasurePaints(benchmark::State& state, QVideoView& view) {
   loop.exec();
   const double wall = clock.elapsed() / 1000.0;
   state.counters["painted_fps"] = counter.paints / wall;
-  state.counters["cpu_cores"] = (CpuSeconds(RUSAGE_SELF) - cpu0) / wall;
+  state.counters["cpu_cores"] = (SelfCpu() - cpu0) / wall;
   state.counters["frames_fps"] = frames / wall;
   QObject::disconnect(delivered);
   view.removeEventFilter(&counter);
@@ -181,23 +180,13 @@ void RunFfmpeg(benchmark::State& state, const std::vector<std::string>& input) {
     args.insert(args.end(), input.begin(), input.end());
     for (const char* a : {"-t", "10", "-f", "null", "-"}) args.push_back(a);
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execvp("ffmpeg", argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    rusage u{};
-    wait4(pid, &status, 0, &u);
+    double cpu = 0;
+    const bool ran = bench::RunPeer(args, cpu);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!ran) {
       state.SkipWithError("ffmpeg failed");
       return;
     }
-    const double cpu = u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
     state.counters["cpu_cores"] = cpu / wall;
   }
 }

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench/BenchFolder.h"
+#include "bench/PeerProcess.h"
 #include "bench/PeerTable.h"
 #include "snapgrab/SnapgrabStats.h"
 #include "snapgrab/snapgrab.h"
@@ -41,14 +42,10 @@ int Seconds() {
   return s && std::atoi(s) > 0 ? std::atoi(s) : 60;
 }
 
-double Cpu(const rusage& u) {
-  return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
-}
-
 double SelfCpu() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
-  return Cpu(u);
+  return bench::CpuSeconds(u);
 }
 
 // Child processes that run until the benchmark ends them, each in a session
@@ -192,22 +189,12 @@ void BM_FfmpegX11Grab(benchmark::State& state) {
                                      std::string(display) + "+" + std::to_string(kLeft) + "," + std::to_string(kTop),
                                      "-t", std::to_string(Seconds()), "-pix_fmt", "yuv420p", "-c:v", "libx264",
                                      "-preset", "veryfast", "-crf", "22", out};
-    const pid_t pid = fork();
-    if (pid == 0) {
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execvp("ffmpeg", argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    rusage u{};
-    wait4(pid, &status, 0, &u);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    double cpu = 0;
+    if (!bench::RunPeer(args, cpu)) {
       state.SkipWithError("ffmpeg failed");
       return;
     }
-    state.counters["cpu_s"] = Cpu(u);
+    state.counters["cpu_s"] = cpu;
     state.counters["frames"] = LastValue(progress, "frame");
     state.counters["lost"] = LastValue(progress, "dup_frames") + LastValue(progress, "drop_frames");
   }
