@@ -74,6 +74,14 @@ TEST_F(PreviewTest, FramesFromTheRuntimeThreadBecomeTheCurrentFrame) {
   ASSERT_EQ(frame.size(), QSize(1600, 1200));
   EXPECT_EQ(QColor(frame.pixel(5, 5)), QColor(Qt::red));
   EXPECT_EQ(QColor(frame.pixel(800, 600)), QColor(128, 128, 128));
+  // Every pixel keeps its own colour, the row's last included, at an odd
+  // width whose rows are padded.
+  QImage odd(7, 3, QImage::Format_RGB888);
+  for (int y = 0; y < odd.height(); ++y)
+    for (int x = 0; x < odd.width(); ++x) odd.setPixel(x, y, qRgb(37 * x + 11 * y, 255 - 29 * x, 90 * y + x));
+  camera.Deliver(0, odd);
+  EXPECT_EQ(view->currentFrame().format(), QImage::Format_RGB32);
+  EXPECT_EQ(view->currentFrame(), odd.convertToFormat(QImage::Format_RGB32));
   // A grey frame, and a frame marked with no channels empties the picture.
   camera.Deliver(0, ScriptedCamera::Pattern({1600, 1200}), 1);
   EXPECT_EQ(view->currentFrame().format(), QImage::Format_Grayscale8);
