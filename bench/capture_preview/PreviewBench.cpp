@@ -3,7 +3,9 @@
 // and the document outline (the detection runs on the panel's worker, so
 // it is timed apart as well). Beside the bare OpenCV read-and-convert of
 // the same frames: a copy out of the capture buffer and a BGR-to-RGB
-// conversion, the least any preview does per frame.
+// conversion, the least any preview does per frame; and beside a plain
+// OpenCV page detection at the outline's working size. Ratios are of CPU
+// time (all threads), printed at the end.
 #include <benchmark/benchmark.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "bench/BenchFolder.h"
+#include "bench/PeerTable.h"
 #include "DeskFixtures.h"
 #include "capture/LiveFrame.h"
 #include "capture/core/DocumentOutline.h"
@@ -104,10 +107,54 @@ void BM_OpenCvReadAndConvert(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The same frames reduced to the outline's working size (960 x 540), grey,
+// Otsu's threshold, the largest outer contour and its rotated rectangle.
+void BM_OpenCvPageDetection(benchmark::State& state) {
+  size_t i = 0;
+  cv::Mat small, grey, bin;
+  std::vector<std::vector<cv::Point>> contours;
+  for (auto _ : state) {
+    cv::resize(Frames()[i++ % kFrames], small, cv::Size(960, 540), 0, 0, cv::INTER_LINEAR);
+    cv::cvtColor(small, grey, cv::COLOR_BGR2GRAY);
+    cv::threshold(grey, bin, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    cv::findContours(bin, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    double best = 0;
+    cv::RotatedRect page;
+    for (const auto& c : contours)
+      if (const double a = cv::contourArea(c); a > best) {
+        best = a;
+        page = cv::minAreaRect(c);
+      }
+    benchmark::DoNotOptimize(page);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
 
 BENCHMARK(BM_PreviewFrameWithOutline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewFrameShownOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutlineDetectionOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCvReadAndConvert)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_OpenCvPageDetection)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  bench::PeerTable table;
+  benchmark::RunSpecifiedBenchmarks(&table);
+  using T = bench::PeerTable;
+  table.Compare("BM_OutlineDetectionOnly", "BM_OpenCvReadAndConvert", T::kCpuTime,
+                "the peer copies the 1920 x 1080 frame and swaps its red and blue; the outline reduces it to "
+                "960 x 540 grey and finds the page there (contrast boost, search box, Otsu level, seeded "
+                "region, corners, rectangle fit)",
+                1.0);
+  table.Compare("BM_OutlineDetectionOnly", "BM_OpenCvPageDetection", T::kCpuTime,
+                "both reduce to 960 x 540 grey; the peer takes Otsu's threshold and the largest outer contour's "
+                "rotated rectangle, the outline adds the contrast boost, the search box and the seeded region "
+                "and keeps the page's own corners");
+  table.Compare("BM_PreviewFrameWithOutline", "BM_PreviewFrameShownOnly", T::kCpuTime,
+                "the same frame shown, with and without its outline");
+  benchmark::Shutdown();
+  return 0;
+}

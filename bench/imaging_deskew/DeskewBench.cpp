@@ -1,10 +1,12 @@
 // 18 MP capture: detection plus rotate-and-crop; 1920 x 1080 preview frame:
 // detection alone; eight cards: multi-document detection. Each beside the
 // plain OpenCV baseline: Otsu threshold, largest external contour (or every
-// large one), minAreaRect, and a warp of its box.
+// large one), minAreaRect, and a warp of its box. The ratios, of CPU time
+// (all threads), are printed at the end.
 #include "imaging/core/DeskewDetector.h"
 
 #include "DeskFixtures.h"
+#include "bench/PeerTable.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/imgproc.hpp>
@@ -136,4 +138,22 @@ BENCHMARK(BM_EightCards_Baseline)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  bench::PeerTable table;
+  benchmark::RunSpecifiedBenchmarks(&table);
+  using T = bench::PeerTable;
+  table.Compare("BM_Capture_Detector", "BM_Capture_Baseline", T::kCpuTime,
+                "the detector finds the page on a copy a quarter the size (1224 x 918) and keeps its own corners; "
+                "the baseline thresholds and traces the full 4896 x 3672 frame; both warp the page's box");
+  table.Compare("BM_Preview_Detector", "BM_Preview_Baseline", T::kCpuTime,
+                "the detector reduces the 1920 x 1080 frame to 960 x 540 and adds the contrast boost, the search "
+                "box and the seeded region; the baseline thresholds and traces the frame at full size",
+                1.0);
+  table.Compare("BM_EightCards_Detector", "BM_EightCards_Baseline", T::kCpuTime,
+                "the detector labels the cards on a copy a quarter the size and drops contained ones; the baseline "
+                "keeps every large outer contour of the full frame");
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,10 +1,10 @@
 // Run: xvfb-run -s "-screen 0 1920x1200x24" build/bench/lumicast_preview/lumicast_preview_bench
-// Counters: painted frames per second and CPU cores used over 10 s, with
-// frames fed by a scripted camera and by the vx runtime's virtual camera.
+// Counters: painted frames per second and CPU cores used over 10 s (CPU
+// time of the whole process over wall time), with frames fed by a scripted
+// camera and by the vx runtime's virtual camera, beside ffmpeg grabbing the
+// same area of the screen. The comparisons are printed at the end.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/PeerProcess.h"
+#include "bench/PeerTable.h"
 #include "settings/settingsStore.h"
 #include "tests/ScriptedCamera.h"
 #include "testsupport/TempDir.h"
@@ -32,10 +34,10 @@ namespace {
 constexpr int kSeconds = 10;
 const QSize kFrame(1600, 1200);
 
-double CpuSeconds(int who) {
+double SelfCpu() {
   rusage u{};
-  getrusage(who, &u);
-  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  getrusage(RUSAGE_SELF, &u);
+  return bench::CpuSeconds(u);
 }
 
 // Counts the view's paints.
@@ -64,7 +66,10 @@ std::vector<QImage> Frames() {
 void MeasurePaints(benchmark::State& state, QVideoView& view) {
   PaintCounter counter;
   view.installEventFilter(&counter);
-  const double cpu0 = CpuSeconds(RUSAGE_SELF);
+  std::atomic<int> frames{0};
+  const QMetaObject::Connection delivered =
+      QObject::connect(&view, &QVideoView::sgn_frame, [&] { ++frames; });
+  const double cpu0 = SelfCpu();
   QElapsedTimer clock;
   clock.start();
   QEventLoop loop;
@@ -72,7 +77,9 @@ void MeasurePaints(benchmark::State& state, QVideoView& view) {
   loop.exec();
   const double wall = clock.elapsed() / 1000.0;
   state.counters["painted_fps"] = counter.paints / wall;
-  state.counters["cpu_cores"] = (CpuSeconds(RUSAGE_SELF) - cpu0) / wall;
+  state.counters["cpu_cores"] = (SelfCpu() - cpu0) / wall;
+  state.counters["frames_fps"] = frames / wall;
+  QObject::disconnect(delivered);
   view.removeEventFilter(&counter);
 }
 
@@ -110,8 +117,30 @@ void BM_PreviewPaint1600x1200(benchmark::State& state) {
 }
 BENCHMARK(BM_PreviewPaint1600x1200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-// The vx runtime's virtual camera plays the same moving pattern, one image
-// a frame, at 30 frames per second; it previews at 1600 x 1200.
+// Measures a view previewing the vx runtime's virtual camera, after
+// `warmMs` in which the camera's first passes through its folder decode
+// each image once (those frames come late, so a pass skips some images).
+void MeasureVirtualCamera(benchmark::State& state, std::unique_ptr<QVideoView> (*makeView)(), int warmMs) {
+  for (auto _ : state) {
+    auto view = makeView();
+    QElapsedTimer wait;
+    wait.start();
+    while ((view->currentDevice() == 0 || view->currentFrame().isNull()) && wait.elapsed() < 10000)
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (view->frameSize() != kFrame || view->currentFrame().isNull()) {
+      state.SkipWithError("the virtual camera did not preview at 1600 x 1200");
+      return;
+    }
+    QEventLoop warm;
+    QTimer::singleShot(warmMs, &warm, &QEventLoop::quit);
+    warm.exec();
+    MeasurePaints(state, *view);
+    view.reset();
+  }
+}
+
+// The virtual camera plays the same moving pattern, one image a frame, at
+// 30 frames per second; it previews at 1600 x 1200.
 void BM_VirtualCameraPreviewPaint1600x1200(benchmark::State& state) {
   testsupport::TempDir folder;
   const std::vector<QImage> frames = Frames();
@@ -121,21 +150,28 @@ void BM_VirtualCameraPreviewPaint1600x1200(benchmark::State& state) {
     frames[i].save(QString::fromStdString(folder / name));
   }
   vx::testing::SetVirtualCamera(folder.path(), 33, 30);
-  for (auto _ : state) {
-    auto view = ShownView();
-    QElapsedTimer wait;
-    wait.start();
-    while ((view->currentDevice() == 0 || view->currentFrame().isNull()) && wait.elapsed() < 10000)
-      QApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (view->frameSize() != kFrame || view->currentFrame().isNull()) {
-      state.SkipWithError("the virtual camera did not preview at 1600 x 1200");
-      return;
-    }
-    MeasurePaints(state, *view);
-    view.reset();
-  }
+  MeasureVirtualCamera(state, &ShownView, 4000);
 }
 BENCHMARK(BM_VirtualCameraPreviewPaint1600x1200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// As the program runs with no camera: the view at the main window's
+// smallest size with the stored default transform (the frame drawn at 0.8,
+// smoothly), the virtual camera playing the program folder's demo pages,
+// four seconds each.
+std::unique_ptr<QVideoView> ProgramView() {
+  settingsStore()->remove("matrix");
+  auto view = std::make_unique<QVideoView>();
+  view->resize(1000, 570);
+  view->show();
+  QApplication::processEvents();
+  return view;
+}
+
+void BM_VirtualCameraAsTheProgramRuns(benchmark::State& state) {
+  vx::testing::SetVirtualCamera(VELLOX_DEMO_PAGES, 4000, 30);
+  MeasureVirtualCamera(state, &ProgramView, 1000);
+}
+BENCHMARK(BM_VirtualCameraAsTheProgramRuns)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // Runs ffmpeg for kSeconds and reports its CPU use.
 void RunFfmpeg(benchmark::State& state, const std::vector<std::string>& input) {
@@ -144,23 +180,13 @@ void RunFfmpeg(benchmark::State& state, const std::vector<std::string>& input) {
     args.insert(args.end(), input.begin(), input.end());
     for (const char* a : {"-t", "10", "-f", "null", "-"}) args.push_back(a);
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execvp("ffmpeg", argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    rusage u{};
-    wait4(pid, &status, 0, &u);
+    double cpu = 0;
+    const bool ran = bench::RunPeer(args, cpu);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!ran) {
       state.SkipWithError("ffmpeg failed");
       return;
     }
-    const double cpu = u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
     state.counters["cpu_cores"] = cpu / wall;
   }
 }
@@ -193,7 +219,23 @@ int main(int argc, char** argv) {
   setenv("VX_CAMERA", "test", 1);
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  bench::PeerTable table;
+  benchmark::RunSpecifiedBenchmarks(&table);
+  double fps = 0, cores = 0;
+  if (table.Get("BM_VirtualCameraPreviewPaint1600x1200", "painted_fps", fps) &&
+      table.Get("BM_VirtualCameraPreviewPaint1600x1200", "cpu_cores", cores))
+    std::printf("virtual camera: %.1f painted frames a second at %.3f of a core (goal: 30 at most 0.25)\n", fps,
+                cores);
+  if (table.Get("BM_VirtualCameraAsTheProgramRuns", "painted_fps", fps) &&
+      table.Get("BM_VirtualCameraAsTheProgramRuns", "cpu_cores", cores))
+    std::printf("as the program runs: %.1f painted frames a second at %.3f of a core (goal: 30 at most 0.25)\n",
+                fps, cores);
+  table.Compare("BM_VirtualCameraPreviewPaint1600x1200", "BM_PreviewPaint1600x1200", "cpu_cores",
+                "the same frames and paints; the virtual camera also plays them (one copy of its decoded image a "
+                "frame) and hands them over as runtime images");
+  table.Compare("BM_VirtualCameraPreviewPaint1600x1200", "BM_FfmpegX11Grab1600x1200", "cpu_cores",
+                "ffmpeg grabs a 1600 x 1200 area of the screen 30 times a second and throws the frames away; the "
+                "view turns each camera frame into a 32-bit picture and paints it");
   benchmark::Shutdown();
   return 0;
 }

@@ -1,10 +1,22 @@
-// Screen recording beside ffmpeg's x11grab: 10 s of an 800 x 600 rectangle
-// at 20 frames per second into an mp4 (H.264, veryfast, crf 22, no sound).
-// Counters: CPU seconds (all threads; ffmpeg's as a child process) and the
-// frames lost (slots filled by repeating the last picture; for ffmpeg its
-// duplicated plus dropped frames). Needs an X11 display.
+// Screen recording beside ffmpeg's x11grab: an 800 x 600 rectangle at 20
+// frames per second into an mp4 (H.264, veryfast, crf 22, no sound), for
+// SCREENREC_SECONDS (60 unless set), on a quiet machine and under a load of
+// 8 busy processes, on a still screen and while another process scrolls
+// lines of "text" and moves a block through the rectangle, as a screen being
+// recorded changes. Counters: CPU seconds of the recorder alone (snapgrab's
+// process; ffmpeg's own process), frames written and frames lost (slots
+// filled by repeating the picture before, and pictures dropped; for ffmpeg
+// its duplicated plus dropped frames); for snapgrab also the pictures
+// grabbed a whole period or more after their slot was due (late, not lost).
+// Needs an X11 display:
+//   xvfb-run -s "-screen 0 1920x1200x24" build/bench/screenrec/screenrec_bench
+#include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -13,24 +25,101 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/BenchFolder.h"
+#include "bench/PeerProcess.h"
+#include "bench/PeerTable.h"
 #include "snapgrab/SnapgrabStats.h"
 #include "snapgrab/snapgrab.h"
 
 namespace {
 
-constexpr int kSeconds = 10, kFps = 20, kW = 800, kH = 600, kLeft = 560, kTop = 300;
+constexpr int kFps = 20, kW = 800, kH = 600, kLeft = 560, kTop = 300;
 
-double Cpu(int who) {
+int Seconds() {
+  const char* s = std::getenv("SCREENREC_SECONDS");
+  return s && std::atoi(s) > 0 ? std::atoi(s) : 60;
+}
+
+double SelfCpu() {
   rusage u{};
-  getrusage(who, &u);
-  return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+  getrusage(RUSAGE_SELF, &u);
+  return bench::CpuSeconds(u);
+}
+
+// Child processes that run until the benchmark ends them, each in a session
+// of its own: where the scheduler shares the processors out by session
+// (autogroups), a load started elsewhere is not the recorder's to share.
+class Children {
+ public:
+  Children() = default;
+  Children(const Children&) = delete;
+  Children& operator=(const Children&) = delete;
+  ~Children() {
+    for (const pid_t pid : pids_) kill(pid, SIGKILL);
+    for (const pid_t pid : pids_) waitpid(pid, nullptr, 0);
+  }
+  template <class F>
+  void Start(F body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setsid();
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      body();
+      _exit(0);
+    }
+    if (pid > 0) pids_.push_back(pid);
+  }
+
+ private:
+  std::vector<pid_t> pids_;
+};
+
+// `n` processes that keep a core busy each.
+void StartLoad(Children& children, int n) {
+  for (int i = 0; i < n; ++i)
+    children.Start([] {
+      for (;;) asm volatile("");
+    });
+}
+
+// Scrolls lines of dark "text" on white and moves a block through the
+// recorded rectangle, 30 times a second.
+void StartPicture(Children& children) {
+  children.Start([] {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return;
+    const Window root = DefaultRootWindow(d);
+    const GC gc = XCreateGC(d, root, 0, nullptr);
+    for (int frame = 0;; ++frame) {
+      XSetForeground(d, gc, 0xF4F4F0);
+      XFillRectangle(d, root, gc, kLeft, kTop, kW, kH);
+      XSetForeground(d, gc, 0x303030);
+      for (int line = 0; line < 40; ++line) {
+        const int y = kTop + ((line * 24 - frame * 3) % (kH + 24) + kH + 24) % (kH + 24) - 12;
+        int x = kLeft + 30;
+        for (int word = 0; word < 12; ++word) {
+          const int w = 18 + (line * 7 + word * 13) % 40;
+          if (x + w > kLeft + kW - 30) break;
+          if (y > kTop && y + 10 < kTop + kH) XFillRectangle(d, root, gc, x, y, unsigned(w), 10);
+          x += w + 10;
+        }
+      }
+      XSetForeground(d, gc, 0x2060C0);
+      XFillRectangle(d, root, gc, kLeft + (frame * 7) % (kW - 120), kTop + kH / 2 - 60, 120, 120);
+      XFlush(d);
+      std::this_thread::sleep_for(std::chrono::milliseconds(33));
+    }
+  });
 }
 
 void BM_Snapgrab(benchmark::State& state) {
   const std::string path = bench::Folder() / "snapgrab.mp4";
   for (auto _ : state) {
+    Children children;
+    if (state.range(1)) StartPicture(children);
+    StartLoad(children, static_cast<int>(state.range(0)));
     snapgrab_Init();
     const int h = snapgrab_CreateSnapgrab();
     SnapgrabParams p{};
@@ -42,24 +131,35 @@ void BM_Snapgrab(benchmark::State& state) {
     p.width = kW;
     p.height = kH;
     p.quality = 3;  // crf 22
-    const double cpu0 = Cpu(RUSAGE_SELF);
+    const double cpu0 = SelfCpu();
     if (snapgrab_PreCap(h, &p) != 0 || snapgrab_Start(h) != 0) {
       state.SkipWithError("cannot record the screen (no X11 display?)");
       snapgrab_DestroySnapgrab(h);
       return;
     }
-    std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
+    std::this_thread::sleep_for(std::chrono::seconds(Seconds()));
     snapgrab_Stop(h);
-    state.counters["cpu_s"] = Cpu(RUSAGE_SELF) - cpu0;
+    state.counters["cpu_s"] = SelfCpu() - cpu0;
     snapgrab::Stats stats;
     snapgrab::SessionStats(h, stats);
     state.counters["frames"] = static_cast<double>(stats.recorder.encoded);
     state.counters["lost"] = static_cast<double>(stats.recorder.repeated + stats.recorder.dropped);
+    state.counters["repeated"] = static_cast<double>(stats.recorder.repeated);
+    state.counters["dropped"] = static_cast<double>(stats.recorder.dropped);
+    state.counters["late"] = static_cast<double>(stats.late);
+    state.counters["grabbed"] = static_cast<double>(stats.grabbed);
+    state.counters["given_up"] = static_cast<double>(stats.skipped);
     snapgrab_DestroySnapgrab(h);
   }
   std::remove(path.c_str());
 }
-BENCHMARK(BM_Snapgrab)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arguments: the load (busy processes), and whether the picture moves (else
+// the screen stands still).
+void Cases(benchmark::internal::Benchmark* b) {
+  b->ArgsProduct({{0, 8}, {0, 1}})->ArgNames({"load", "moving"});
+  b->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+}
+BENCHMARK(BM_Snapgrab)->Apply(Cases);
 
 // The last value of `key` in ffmpeg's progress file.
 double LastValue(const std::string& file, const std::string& key) {
@@ -80,25 +180,51 @@ void BM_FfmpegX11Grab(benchmark::State& state) {
   const std::string progress = bench::Folder() / "progress.txt";
   const std::string out = bench::Folder() / "ffmpeg.mp4";
   for (auto _ : state) {
-    const std::string cmd = "ffmpeg -v error -y -progress " + progress + " -f x11grab -framerate " +
-                            std::to_string(kFps) + " -video_size " + std::to_string(kW) + "x" +
-                            std::to_string(kH) + " -i " + display + "+" + std::to_string(kLeft) + "," +
-                            std::to_string(kTop) + " -t " + std::to_string(kSeconds) +
-                            " -pix_fmt yuv420p -c:v libx264 -preset veryfast -crf 22 " + out;
-    const double cpu0 = Cpu(RUSAGE_CHILDREN);
-    if (std::system(cmd.c_str()) != 0) {
+    Children children;
+    if (state.range(1)) StartPicture(children);
+    StartLoad(children, static_cast<int>(state.range(0)));
+    std::vector<std::string> args = {"ffmpeg", "-v", "error", "-y", "-progress", progress, "-f", "x11grab",
+                                     "-framerate", std::to_string(kFps), "-video_size",
+                                     std::to_string(kW) + "x" + std::to_string(kH), "-i",
+                                     std::string(display) + "+" + std::to_string(kLeft) + "," + std::to_string(kTop),
+                                     "-t", std::to_string(Seconds()), "-pix_fmt", "yuv420p", "-c:v", "libx264",
+                                     "-preset", "veryfast", "-crf", "22", out};
+    double cpu = 0;
+    if (!bench::RunPeer(args, cpu)) {
       state.SkipWithError("ffmpeg failed");
       return;
     }
-    state.counters["cpu_s"] = Cpu(RUSAGE_CHILDREN) - cpu0;
+    state.counters["cpu_s"] = cpu;
     state.counters["frames"] = LastValue(progress, "frame");
     state.counters["lost"] = LastValue(progress, "dup_frames") + LastValue(progress, "drop_frames");
   }
   std::remove(out.c_str());
   std::remove(progress.c_str());
 }
-BENCHMARK(BM_FfmpegX11Grab)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FfmpegX11Grab)->Apply(Cases);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  bench::PeerTable table;
+  benchmark::RunSpecifiedBenchmarks(&table);
+  for (const char* load : {"0", "8"}) {
+    for (const char* moving : {"0", "1"}) {
+      const std::string args = std::string("/load:") + load + "/moving:" + moving + "/iterations:1/real_time";
+      const std::string ours = "BM_Snapgrab" + args, peer = "BM_FfmpegX11Grab" + args;
+      double lost = 0, theirs = 0;
+      if (table.Get(ours, "lost", lost) && table.Get(peer, "lost", theirs))
+        std::printf("load %s, %s: %.0f frames lost in %d s (goal: none), ffmpeg %.0f\n", load,
+                    *moving == '1' ? "moving picture" : "still screen", lost, Seconds(), theirs);
+      table.Compare(ours, peer, "cpu_s",
+                    "the same rectangle, rate, encoder and settings; snapgrab grabs through MIT-SHM on its own "
+                    "thread and encodes on one more, ffmpeg reads x11grab, draws the mouse pointer and encodes on "
+                    "as many threads as the machine has cores and more",
+                    0.7);
+    }
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -77,12 +77,43 @@ TEST_F(PreviewTest, FramesFromTheRuntimeThreadBecomeTheCurrentFrame) {
   ASSERT_EQ(frame.size(), QSize(1600, 1200));
   EXPECT_EQ(QColor(frame.pixel(5, 5)), QColor(Qt::red));
   EXPECT_EQ(QColor(frame.pixel(800, 600)), QColor(128, 128, 128));
+  // Every pixel keeps its own colour, the row's last included, at an odd
+  // width whose rows are padded.
+  QImage odd(7, 3, QImage::Format_RGB888);
+  for (int y = 0; y < odd.height(); ++y)
+    for (int x = 0; x < odd.width(); ++x) odd.setPixel(x, y, qRgb(37 * x + 11 * y, 255 - 29 * x, 90 * y + x));
+  camera.Deliver(0, odd);
+  EXPECT_EQ(view->currentFrame().format(), QImage::Format_RGB32);
+  EXPECT_EQ(view->currentFrame(), odd.convertToFormat(QImage::Format_RGB32));
   // A grey frame, and a frame marked with no channels empties the picture.
   camera.Deliver(0, ScriptedCamera::Pattern({1600, 1200}), 1);
   EXPECT_EQ(view->currentFrame().format(), QImage::Format_Grayscale8);
   EXPECT_LT(qGray(view->currentFrame().pixel(5, 5)), qGray(view->currentFrame().pixel(800, 600)));
   camera.Deliver(0, ScriptedCamera::Pattern({1600, 1200}), 0);
   EXPECT_TRUE(view->currentFrame().isNull());
+}
+
+// Each frame is widened into the pixels of the one before it when nothing
+// else holds them: a frame someone kept stays as it came.
+TEST_F(PreviewTest, AKeptFrameStaysAsItCameWhileFramesGoOn) {
+  auto view = Open();
+  camera.Plug(0);
+  Spin();
+  QImage picture = ScriptedCamera::Pattern({1600, 1200});
+  auto deliver = [&](QColor colour) {
+    picture.fill(colour);
+    std::thread runtime([&] { camera.Deliver(0, picture); });
+    runtime.join();
+    return view->currentFrame();
+  };
+  const QImage kept = deliver(QColor(10, 20, 30));
+  for (const QColor& c : {QColor(200, 100, 50), QColor(1, 2, 3), QColor(250, 250, 250)}) {
+    const QImage now = deliver(c);
+    EXPECT_EQ(QColor(now.pixel(1599, 1199)), c);
+    EXPECT_EQ(QColor(now.pixel(0, 0)), c);
+  }
+  EXPECT_EQ(QColor(kept.pixel(0, 0)), QColor(10, 20, 30));
+  EXPECT_EQ(QColor(kept.pixel(1599, 1199)), QColor(10, 20, 30));
 }
 
 TEST_F(PreviewTest, UnpluggingKeepsTheLastPictureAndReleasesTheDevice) {

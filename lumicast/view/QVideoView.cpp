@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstring>
 
 #include "app/Messages.h"
 #include "camera/CameraRuntime.h"
@@ -199,43 +200,56 @@ void QVideoView::stopCurrent() {
 
 // ---- frames ----
 
-QImage QVideoView::frameToPixmap(void* image) {
+QImage QVideoView::frameToPixmap(void* image, QImage reuse) {
   auto& rt = Runtime();
   const int w = rt.GetImageProperty(image, 1);
   const int h = rt.GetImageProperty(image, 2);
   const int channels = rt.GetImageProperty(image, 3);
   const int stride = rt.GetImageProperty(image, 4);
   const uint8_t* data = rt.GetImageData(image);
-  if (channels == 0 || data == nullptr || w <= 0 || h <= 0) return QImage();
-  // Rows run top to bottom as the runtime lays them out; the copy detaches
-  // the picture from the runtime's buffer, valid only during the callback.
-  if (channels == 1) return QImage(data, w, h, stride, QImage::Format_Grayscale8).copy();
-  if (channels == 3) {
-    // Blue, green, red bytes are a 32-bit pixel's first three in memory:
-    // widened here, on the runtime's thread, so that a paint is a plain copy.
-    QImage out(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-      const uint8_t* src = data + static_cast<size_t>(y) * stride;
-      auto* dst = reinterpret_cast<uint8_t*>(out.scanLine(y));
-      for (int x = 0; x < w; ++x, src += 3, dst += 4) {
-        dst[0] = src[0];
-        dst[1] = src[1];
-        dst[2] = src[2];
-        dst[3] = 0xFF;
-      }
+  if ((channels != 1 && channels != 3) || data == nullptr || w <= 0 || h <= 0) return QImage();
+  const QImage::Format format = channels == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
+  // The copy detaches the picture from the runtime's buffer, valid only
+  // during the callback; rows run top to bottom as the runtime lays them out.
+  QImage out = std::move(reuse);
+  if (out.size() != QSize(w, h) || out.format() != format || !out.isDetached()) out = QImage(w, h, format);
+  if (out.isNull()) return QImage();
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* src = data + static_cast<size_t>(y) * stride;
+    uint8_t* line = out.scanLine(y);
+    if (channels == 1) {
+      std::memcpy(line, src, static_cast<size_t>(w));
+      continue;
     }
-    return out;
+    // Blue, green, red bytes are a 32-bit pixel's first three in memory:
+    // widened here, on the runtime's thread, so that a paint is a plain
+    // copy. Each pixel but a row's last is read as a 32-bit word whose top
+    // byte (the next pixel's blue) becomes the opaque alpha.
+    auto* dst = reinterpret_cast<uint32_t*>(line);
+    int x = 0;
+    for (; x + 1 < w; ++x) {
+      uint32_t v;
+      std::memcpy(&v, src + 3 * x, 4);
+      dst[x] = v | 0xFF000000u;
+    }
+    dst[x] = 0xFF000000u | src[3 * x] | uint32_t(src[3 * x + 1]) << 8 | uint32_t(src[3 * x + 2]) << 16;
   }
-  return QImage();
+  return out;
 }
 
 void QVideoView::previewFrameCallback(int, void* image, int flag, void* user) {
   auto* view = static_cast<QVideoView*>(user);
   if (flag == 1) emit view->sgn_ready();
-  QImage frame = frameToPixmap(image);
+  QImage frame;
+  {
+    std::lock_guard<std::mutex> lock(view->m_frameLock);
+    frame.swap(view->m_spare);
+  }
+  frame = frameToPixmap(image, std::move(frame));
   {
     std::lock_guard<std::mutex> lock(view->m_frameLock);
     view->m_frame.swap(frame);
+    view->m_spare.swap(frame);
   }
   emit view->sgn_frame();
 }

@@ -49,8 +49,10 @@ class QVideoView : public Annotation {
   // Runtime callbacks (public so that the runtime reaches them).
   static void deviceCallback(int kind, int index, int state, void* user);
   static void previewFrameCallback(int, void* image, int flag, void* user);
-  // The frame as an image of the framework; null for 0 channels.
-  static QImage frameToPixmap(void* image);
+  // The frame as an image of the framework; null for 0 channels. The
+  // pixels go into `reuse` when its size and format fit and nothing else
+  // refers to it.
+  static QImage frameToPixmap(void* image, QImage reuse = QImage());
 
  signals:
   void sgn_frame();
@@ -115,7 +117,8 @@ class QVideoView : public Annotation {
   int m_recorder = 0;  // the runtime's recorder, 0 for none
   QViewBar* m_pViewBar = nullptr;
   QImage m_frame;  // the latest frame; an image so it can be built on the runtime's thread
-  mutable std::mutex m_frameLock;
+  QImage m_spare;  // the frame before it, whose pixels the next frame fills when no one kept it
+  mutable std::mutex m_frameLock;  // guards both
   bool m_zoomReadout = false;
   // No view transform stored yet (a first start): the first picture is
   // fitted to the view.

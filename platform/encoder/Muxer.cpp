@@ -70,6 +70,7 @@ std::unique_ptr<Muxer> Muxer::Open(const MuxerOptions& o, std::string& error) {
     v->global_quality = FF_QP2LAMBDA * kQscale[level];
   }
   if (m->format_->oformat->flags & AVFMT_GLOBALHEADER) v->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  if (o.threads > 0) v->thread_count = o.threads;
   if ((rc = avcodec_open2(v, vcodec, nullptr)) < 0) return fail("cannot open the video encoder", rc);
   if ((rc = avcodec_parameters_from_context(m->videoStream_->codecpar, v)) < 0)
     return fail("video stream", rc);

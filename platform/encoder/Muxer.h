@@ -24,6 +24,7 @@ struct MuxerOptions {
   int height = 0;
   int fps = 10;
   int quality = 2;  // 0 smallest file .. 4 best picture
+  int threads = 0;  // the video encoder's; 0 for its own choice
   bool audio = false;
   int audioRate = 44100;     // of the samples handed to WriteAudio
   int audioChannels = 2;

@@ -15,8 +15,6 @@ extern "C" {
 namespace encoder {
 namespace {
 
-constexpr size_t kQueueSlots = 3;
-
 AVPixelFormat AvFormat(PixelFormat f) {
   switch (f) {
     case PixelFormat::Bgr24: return AV_PIX_FMT_BGR24;
@@ -55,6 +53,7 @@ std::unique_ptr<Recorder> Recorder::Open(const RecorderOptions& o, std::string& 
   m.height = r->outHeight_;
   m.fps = o.fps;
   m.quality = o.quality;
+  m.threads = o.encoderThreads;
   if (o.audioDevice >= 0) {
     const std::vector<AudioDevice> devices = ListAudioDevices();
     if (static_cast<size_t>(o.audioDevice) >= devices.size()) {
@@ -80,7 +79,9 @@ std::unique_ptr<Recorder> Recorder::Open(const RecorderOptions& o, std::string& 
       return nullptr;
     }
   }
-  for (size_t i = 0; i < kQueueSlots; ++i) r->free_.push_back(std::make_unique<Slot>());
+  // Slots take their pixels when first used: a deep queue costs memory
+  // only while the encoder falls behind.
+  for (int i = 0; i < std::max(1, o.queueFrames); ++i) r->free_.push_back(std::make_unique<Slot>());
   return r;
 }
 
@@ -219,7 +220,7 @@ void Recorder::HandleFrame(Slot& slot) {
   // A second frame for a slot already written waits for no one.
   if (k < nextSlot_) return;
   if (havePicture_) WriteRepeats(k);
-  if (!Convert(slot.view)) return;
+  if (!Convert(slot)) return;
   // The first frame also stands for the slots before it.
   const int64_t from = havePicture_ ? k : nextSlot_;
   havePicture_ = true;
@@ -232,7 +233,26 @@ void Recorder::HandleFrame(Slot& slot) {
   nextSlot_ = k + 1;
 }
 
-bool Recorder::Convert(const FrameView& f) {
+bool Recorder::Convert(Slot& slot) {
+  const FrameView& f = slot.view;
+  // The same pixels as last time (a screen standing still) convert to the
+  // picture the encoder has.
+  const bool same = havePicture_ && lastView_.data != nullptr && f.width == lastView_.width &&
+                    f.height == lastView_.height && f.format == lastView_.format &&
+                    slot.pixels.size() == lastPixels_.size() &&
+                    std::memcmp(slot.pixels.data(), lastPixels_.data(), lastPixels_.size()) == 0;
+  if (same) return true;
+  if (!ConvertPixels(f)) return false;
+  // Keep these pixels for the next comparison; the slot fills the older
+  // ones next time.
+  slot.pixels.swap(lastPixels_);
+  lastView_ = f;
+  lastView_.data = lastPixels_.data();
+  slot.view.data = slot.pixels.data();
+  return true;
+}
+
+bool Recorder::ConvertPixels(const FrameView& f) {
   // A size one pixel larger than the picture loses that column or row.
   const int sw = f.width == width_ + 1 ? width_ : f.width;
   const int sh = f.height == height_ + 1 ? height_ : f.height;

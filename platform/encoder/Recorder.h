@@ -47,6 +47,8 @@ struct RecorderOptions {
   int quality = 2;           // 0 smallest file .. 4 best picture
   int rotation = 0;          // clockwise: 0, 90, 180, 270
   int audioDevice = -1;      // index into ListAudioDevices(); -1 no sound
+  int queueFrames = 3;       // frames waiting for the encoder at most
+  int encoderThreads = 0;    // 0: the encoder's own choice
 };
 
 struct RecorderStats {
@@ -97,7 +99,8 @@ class Recorder {
   void EncodeLoop();
   void AudioLoop();
   void HandleFrame(Slot& slot);
-  bool Convert(const FrameView& frame);
+  bool Convert(Slot& slot);
+  bool ConvertPixels(const FrameView& frame);
   void WriteRepeats(int64_t untilSlot);
   void HandleAudio(AudioChunk& chunk);
   int64_t SlotOf(Clock::time_point t) const;
@@ -128,6 +131,11 @@ class Recorder {
   Clock::time_point end_;
   int64_t nextSlot_ = 0;
   bool havePicture_ = false;
+  // The pixels the picture was last converted from (taken over from their
+  // slot, which gets these in exchange): a frame the same as them needs no
+  // conversion.
+  std::vector<uint8_t> lastPixels_;
+  FrameView lastView_;
   int64_t audioFrames_ = 0;  // input frames written, silence included
 };
 

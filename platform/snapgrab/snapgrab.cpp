@@ -12,44 +12,44 @@
 #include "encoder/AudioDevices.h"
 #include "encoder/Recorder.h"
 #include "snapgrab/ScreenGrab.h"
+#include "snapgrab/SlotClock.h"
 #include "snapgrab/SnapgrabStats.h"
 
 namespace {
 
 using Clock = encoder::Recorder::Clock;
 
-// One recording: the grab thread films the rectangle at the frame rate and
-// hands each picture to the recorder, which encodes on its own thread.
+// One recording: the grab thread films the rectangle at the frame rate,
+// slot by slot (SlotClock, giving up slots only a second behind), and hands
+// each picture to the recorder, which encodes on its own thread. The
+// recorder's queue holds two seconds (QueueFrames), so that an encoder held
+// up for a while catches up instead of dropping pictures.
 struct Session {
   std::unique_ptr<snapgrab::ScreenGrab> grab;
   std::unique_ptr<encoder::Recorder> recorder;
   std::thread thread;
   std::atomic_bool stop{false};
   int fps = 20;
-  std::atomic<int64_t> grabbed{0}, skipped{0};
+  Clock::time_point start;
+  Clock::time_point end;  // of the last slot the grab thread went through
+  std::atomic<int64_t> grabbed{0}, skipped{0}, late{0};
   encoder::RecorderStats last;  // of the recording that ended
   std::string error;            // why the last PreCap or Start failed
 
   void Run() {
-    const auto period = std::chrono::nanoseconds(1000000000 / fps);
-    auto next = Clock::now();
+    snapgrab::SlotClock slots(start, fps, fps);
     encoder::FrameView frame;
     while (!stop) {
-      const auto taken = Clock::now();
+      std::this_thread::sleep_until(slots.due());
+      if (stop) break;
+      if (slots.Late(Clock::now())) ++late;
       if (grab->Grab(frame)) {
-        recorder->Push(frame, taken);
+        recorder->Push(frame, slots.due());
         ++grabbed;
       }
-      next += period;
-      // A grab slower than the rate skips its slots; the recorder repeats.
-      const auto now = Clock::now();
-      if (next < now) {
-        const int64_t behind = (now - next) / period + 1;
-        skipped += behind;
-        next += behind * period;
-      }
-      std::this_thread::sleep_until(next);
+      skipped += slots.Next(Clock::now());
     }
+    end = slots.end();
   }
 
   int Stop() {
@@ -57,13 +57,31 @@ struct Session {
     stop = true;
     thread.join();
     std::string error;
-    const bool ok = recorder->Stop(error);
+    // The file ends with the last slot the grab thread went through.
+    const bool ok = recorder->Stop(error, end);
     last = recorder->stats();
     recorder.reset();
     grab.reset();
     return ok ? 0 : -1;
   }
 };
+
+// Two seconds of pictures, but no more than 128 MB of them (and at least
+// the recorder's usual three).
+int QueueFrames(int width, int height, int fps) {
+  const int64_t bytes = int64_t{width} * height * 4;
+  const int64_t byMemory = (int64_t{128} << 20) / std::max<int64_t>(bytes, 1);
+  return static_cast<int>(std::max<int64_t>(3, std::min<int64_t>(2 * fps, byMemory)));
+}
+
+// One encoder thread for each started megapixel: a screen's rectangle is
+// encoded with the least work that keeps up (frame threads cost work of
+// their own), a large one still spread over a few processors.
+int EncoderThreads(int width, int height) {
+  const int64_t megapixels = (int64_t{width} * height + 999999) / 1000000;
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return static_cast<int>(std::clamp<int64_t>(megapixels, 1, cores));
+}
 
 std::mutex gLock;
 std::map<int, std::shared_ptr<Session>> gSessions;
@@ -84,6 +102,7 @@ bool SessionStats(int handle, Stats& out) {
   if (!s) return false;
   out.grabbed = s->grabbed;
   out.skipped = s->skipped;
+  out.late = s->late;
   out.recorder = s->last;
   return true;
 }
@@ -126,6 +145,8 @@ int snapgrab_PreCap(int handle, const SnapgrabParams* params) {
   o.fps = params->frameRate;
   o.quality = params->quality;
   o.audioDevice = params->audioDevice < 0 ? -1 : params->audioDevice;
+  o.queueFrames = QueueFrames(params->width, params->height, params->frameRate);
+  o.encoderThreads = EncoderThreads(params->width, params->height);
   auto recorder = encoder::Recorder::Open(o, error);
   if (!recorder) return fail("the video file cannot be made");
   s->grab = std::move(grab);
@@ -143,7 +164,8 @@ int snapgrab_Start(int handle) {
   }
   s->error.clear();
   s->stop = false;
-  s->recorder->Start();
+  s->start = Clock::now();
+  s->recorder->Start(s->start);
   s->thread = std::thread([s] { s->Run(); });
   return 0;
 }

@@ -89,13 +89,16 @@ void Device::Release() {
 
 void Device::Loop(std::shared_ptr<Device> self) {
   int ordinal = 0;
+  // The frame's pixels come back after the callback unless someone kept
+  // them, and the next frame is read into them: fresh pages for every frame
+  // cost more than the frame itself.
+  cv::Mat frame;
   for (;;) {
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [&] { return stop_ || !paused_ || stillWanted_; });
       if (stop_) break;
     }
-    cv::Mat frame;
     const bool read = source_->Read(frame);
     const auto readAt = std::chrono::steady_clock::now();
     if (!read) {
@@ -121,7 +124,7 @@ void Device::Loop(std::shared_ptr<Device> self) {
     const int event = ordinal == 10 || ordinal == 30 || ordinal == 50 ? ordinal : 0;
     const int image = AddImage(std::move(frame));
     if (image != 0 && callback_ != nullptr) callback_(0, image, event, user_);
-    RemoveImage(image);
+    frame = TakeImage(image);
   }
   std::lock_guard lock(mutex_);
   streaming_ = false;

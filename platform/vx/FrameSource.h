@@ -32,6 +32,8 @@ class FrameSource {
   // Starts streaming; false (with the cause logged) when the device refuses.
   virtual bool Open(int format, Resolution size) = 0;
   // The next frame, 8-bit BGR; false when the stream ended (device lost).
+  // frame is empty or holds pixels nothing else refers to: they may be
+  // filled again.
   virtual bool Read(cv::Mat& frame) = 0;
   virtual void Close() = 0;
   // One still frame while not streaming.

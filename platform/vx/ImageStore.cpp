@@ -44,6 +44,20 @@ void RemoveImage(int handle) {
   t.images.erase(handle);
 }
 
+cv::Mat TakeImage(int handle) {
+  std::shared_ptr<Image> image;
+  {
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    auto it = t.images.find(handle);
+    if (it == t.images.end()) return {};
+    image = std::move(it->second);
+    t.images.erase(it);
+  }
+  if (image.use_count() != 1 || image->pixels.u == nullptr || image->pixels.u->refcount != 1) return {};
+  return std::move(image->pixels);
+}
+
 size_t ImageCount() {
   Table& t = table();
   std::lock_guard lock(t.mutex);

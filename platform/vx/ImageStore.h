@@ -19,6 +19,10 @@ struct Image {
 int AddImage(cv::Mat pixels);
 std::shared_ptr<Image> FindImage(int handle);
 void RemoveImage(int handle);
+// Removes the handle and hands its pixels back when nothing else holds them
+// (no other user of the image, no other matrix on the same pixels), for the
+// caller to fill again; empty otherwise.
+cv::Mat TakeImage(int handle);
 // Images alive now (tests check that nothing leaks).
 size_t ImageCount();
 

@@ -13,6 +13,8 @@
 namespace vx {
 namespace {
 
+constexpr int kBufferedFrames = 3;
+
 bool IsImageName(const std::filesystem::path& p) {
   std::string ext = p.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(),
@@ -92,7 +94,8 @@ bool VirtualCamera::Page(Resolution size, cv::Mat& out) {
       }
       slot = std::move(scaled);
     }
-    out = slot.clone();
+    // A copy: a frame's user may draw into it, the cache stays as decoded.
+    slot.copyTo(out);
     return true;
   }
   return false;
@@ -102,9 +105,11 @@ bool VirtualCamera::Read(cv::Mat& frame) {
   if (gone_) return false;
   const auto period = std::chrono::microseconds(1'000'000 / frameRate_);
   std::this_thread::sleep_until(next_);
-  // A consumer slower than the frame rate gets the frames it can take, never
-  // a backlog.
-  next_ = std::max(next_ + period, std::chrono::steady_clock::now());
+  // Frames keep the camera's clock: a consumer a little late gets the few
+  // frames a camera's buffers hold at once; one slower than the frame rate
+  // gets the frames it can take, never a longer backlog.
+  const auto now = std::chrono::steady_clock::now();
+  next_ = std::max(next_ + period, now - kBufferedFrames * period);
   if (gone_) return false;
   if (!Page(size_, frame)) {
     Log("virtual camera: no readable images in %s", folder_.c_str());

@@ -110,6 +110,33 @@ TEST(Recorder, ConstantRateRepeatsLateFramesAndSkipsExtraOnes) {
   EXPECT_NEAR(m.duration, 2.0, 0.15);
 }
 
+// A queue as deep as the burst takes every frame without waiting, however
+// slowly the encoder goes.
+TEST(Recorder, ADeepQueueTakesABurstOfFramesWithoutDropping) {
+  testsupport::TempDir dir;
+  RecorderOptions o;
+  o.path = dir / "burst.mp4";
+  o.width = 320;
+  o.height = 240;
+  o.fps = 20;
+  o.queueFrames = 24;
+  o.encoderThreads = 1;
+  std::string err;
+  auto r = Recorder::Open(o, err);
+  ASSERT_TRUE(r) << err;
+  const Picture p(320, 240);
+  const Clock::time_point t0 = Clock::now();
+  r->Start(t0);
+  for (int i = 0; i < 24; ++i) EXPECT_TRUE(r->Push(p.view(), t0 + i * milliseconds(50))) << i;
+  ASSERT_TRUE(r->Stop(err, t0 + 24 * milliseconds(50))) << err;
+  const RecorderStats s = r->stats();
+  EXPECT_EQ(s.received, 24);
+  EXPECT_EQ(s.dropped, 0);
+  EXPECT_EQ(s.encoded, 24);
+  EXPECT_EQ(s.repeated, 0);
+  EXPECT_EQ(mediaprobe::Probe(o.path).video()->frames, 24);
+}
+
 TEST(Recorder, LengthFollowsTheClockWithoutFrames) {
   testsupport::TempDir dir;
   RecorderOptions o;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "MediaProbe.h"
+#include "snapgrab/SlotClock.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/VirtualScreen.h"
 
@@ -54,6 +55,30 @@ class Snapgrab : public ::testing::Test {
     return p.path;
   }
 };
+
+// Grabs that wake late keep their slots; only a grab more than the limit
+// behind gives slots up, and the recording ends with the last slot filled.
+TEST(SlotClock, LateGrabsKeepTheirSlotsAndOnlyLongStallsGiveSlotsUp) {
+  using std::chrono::milliseconds;
+  const auto t0 = snapgrab::SlotClock::Clock::now();
+  snapgrab::SlotClock slots(t0, 20, 20);  // 50 ms a slot, a second of slack
+  EXPECT_EQ(slots.due(), t0);
+  EXPECT_FALSE(slots.Late(t0 + milliseconds(49)));
+  EXPECT_EQ(slots.Next(t0 + milliseconds(49)), 0);
+  // Slot 1 grabbed 70 ms late: late, but the slots after it stay due, one
+  // picture each, though their times have passed.
+  EXPECT_TRUE(slots.Late(t0 + milliseconds(120)));
+  EXPECT_EQ(slots.Next(t0 + milliseconds(121)), 0);
+  EXPECT_EQ(slots.slot(), 2);
+  EXPECT_EQ(slots.due(), t0 + milliseconds(100));
+  EXPECT_EQ(slots.Next(t0 + milliseconds(122)), 0);
+  EXPECT_EQ(slots.slot(), 3);
+  // A stall of a second and a half: slot 4 was due at 200 ms, 30 periods
+  // ago; they are given up and the next slot is the one due now.
+  EXPECT_EQ(slots.Next(t0 + milliseconds(1700)), 30);
+  EXPECT_EQ(slots.slot(), 34);
+  EXPECT_EQ(slots.end(), t0 + milliseconds(1700));
+}
 
 // The file holds what was grabbed between start and stop, 20 frames a
 // second. A loaded machine may start the grab late: the file is never

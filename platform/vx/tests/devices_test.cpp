@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <condition_variable>
+#include <cstring>
 #include <fstream>
 #include <thread>
 #include <mutex>
@@ -127,6 +128,57 @@ TEST_F(VxDevices, VirtualCameraPreviewsAtTheChosenSizeAndStops) {
   vxReleaseDevice(device);
   EXPECT_EQ(vxGetSubtype(device), -1);
   EXPECT_EQ(vx::testing::LiveImageCount(), 0u);
+}
+
+// Frames are read into the pixels of the frame before when nothing holds
+// them: a frame the callback keeps (by its image or by its pixels) stays as
+// it was, and drawing into a frame never reaches the pages the camera plays.
+struct Keeper {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<int> centres;  // the centre pixel's blue as each frame came
+  std::shared_ptr<vx::Image> firstImage;
+  cv::Mat firstCopy, secondPixels, secondCopy;
+};
+
+void KeepAndDraw(int, int image, int, void* user) {
+  auto* k = static_cast<Keeper*>(user);
+  auto m = vx::FindImage(image);
+  std::lock_guard lock(k->mutex);
+  cv::Mat& pixels = m->pixels;
+  k->centres.push_back(pixels.at<cv::Vec3b>(pixels.rows / 2, pixels.cols / 2)[0]);
+  if (k->centres.size() == 1) {
+    k->firstImage = m;
+    k->firstCopy = pixels.clone();
+  } else if (k->centres.size() == 2) {
+    k->secondPixels = pixels;
+    k->secondCopy = pixels.clone();
+  } else {
+    std::memset(vxGetImageData(image), 0, pixels.total() * pixels.elemSize());
+  }
+  k->changed.notify_all();
+}
+
+TEST_F(VxDevices, KeptFramesStayAsTheyCameAndDrawingStaysInItsFrame) {
+  vx::testing::SetVirtualCamera(dir.path(), 20, 100);
+  Keeper k;
+  const int device = vxCreateDevice(1, ArrivedIndex());
+  ASSERT_EQ(vxStartPreview(device, &KeepAndDraw, &k, 0, 0, 8, 2, 0, 0, 1, 2), 1);
+  {
+    std::unique_lock lock(k.mutex);
+    ASSERT_TRUE(k.changed.wait_for(lock, 5s, [&] { return k.centres.size() >= 30; }));
+  }
+  vxReleaseDevice(device);
+  std::lock_guard lock(k.mutex);
+  EXPECT_EQ(cv::norm(k.firstImage->pixels, k.firstCopy, cv::NORM_INF), 0);
+  EXPECT_EQ(cv::norm(k.secondPixels, k.secondCopy, cv::NORM_INF), 0);
+  int dark = 0, light = 0;
+  for (const int c : k.centres) {
+    EXPECT_TRUE(c == 40 || c == 200) << c;
+    (c == 40 ? dark : light)++;
+  }
+  EXPECT_GT(dark, 0);
+  EXPECT_GT(light, 0);
 }
 
 TEST_F(VxDevices, UnplugEndsThePreviewAndReplugArrivesUnderANewIndex) {

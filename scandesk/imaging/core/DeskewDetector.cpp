@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace scandesk::imaging {
@@ -49,7 +51,146 @@ float PolarAngle(cv::Point p, int cx, int cy) {
   return kPi + std::atan(float(cy - p.y) / float(p.x - cx));
 }
 
+// The source at the working size, grey. Where the source is an exact
+// multiple of that size, bands of rows are reduced one at a time: each
+// working row depends only on its own source rows, so the pixels are those
+// of one call on the whole frame, and bands this small run on the calling
+// thread, where the detector's other passes run, instead of waking a pool
+// of threads that spin through them.
+void ReduceToGrey(const cv::Mat& src, int scale, cv::Size size, cv::Mat& grey) {
+  auto reduce = [&](const cv::Mat& from, cv::Mat to) {
+    cv::Mat small = from;
+    if (scale > 1) cv::resize(from, small, to.size(), 0, 0, cv::INTER_LINEAR);
+    if (small.channels() == 3)
+      cv::cvtColor(small, to, cv::COLOR_BGR2GRAY);
+    else
+      small.copyTo(to);
+  };
+  grey.create(size, CV_8UC1);
+  if (src.cols != size.width * scale || src.rows != size.height * scale) {
+    reduce(src, grey);
+    return;
+  }
+  const int band = std::max(1, ((1 << 16) - 1) / size.width);
+  for (int y = 0; y < size.height; y += band) {
+    const int rows = std::min(band, size.height - y);
+    reduce(src.rowRange(y * scale, (y + rows) * scale), grey.rowRange(y, y + rows));
+  }
+}
+
+// First x in [from, end) whose byte is (FindValue) or is not (FindOther)
+// value; end when there is none. Eight bytes at a time.
+template <bool kEqual>
+int FindByte(const uint8_t* row, uint8_t value, int from, int end) {
+  static_assert(std::endian::native == std::endian::little, "the lowest byte of a word comes first");
+  const uint64_t spread = 0x0101010101010101ull * value;
+  int x = from;
+  for (; x + 8 <= end; x += 8) {
+    uint64_t v;
+    std::memcpy(&v, row + x, 8);
+    v ^= spread;  // zero bytes where the byte equals value
+    const uint64_t hit = kEqual ? (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull : v;
+    if (hit) return x + std::countr_zero(hit) / 8;
+  }
+  for (; x < end; ++x)
+    if ((row[x] == value) == kEqual) return x;
+  return end;
+}
+int FindValue(const uint8_t* row, uint8_t value, int from, int end) { return FindByte<true>(row, value, from, end); }
+int FindOther(const uint8_t* row, uint8_t value, int from, int end) { return FindByte<false>(row, value, from, end); }
+
+// Counts the levels of rows of pixels. Four interleaved counts keep the
+// increments of neighbouring pixels from waiting on one another.
+class LevelCounts {
+ public:
+  void Add(const uint8_t* row, int width) {
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+      ++part_[0][row[x]];
+      ++part_[1][row[x + 1]];
+      ++part_[2][row[x + 2]];
+      ++part_[3][row[x + 3]];
+    }
+    for (; x < width; ++x) ++part_[0][row[x]];
+  }
+  std::array<uint32_t, 256> Histogram() const {
+    std::array<uint32_t, 256> h;
+    for (int t = 0; t < 256; ++t) h[t] = part_[0][t] + part_[1][t] + part_[2][t] + part_[3][t];
+    return h;
+  }
+
+ private:
+  std::array<std::array<uint32_t, 256>, 4> part_{};
+};
+
+// Contrast boost: whatever is brighter than its 15 x 15 mean plus 3 becomes
+// white. The mean is the window's sum over 225, rounded (no sum lies half
+// way), with the border rows and columns repeated outwards; a pixel p is
+// brighter than mean + 3 exactly when 225 p >= sum + 788. All sums fit 16
+// bits (225 x 255 + 788 < 65536). The boosted image's column and line sums
+// and its histogram are made on the way (a sum of 8-bit pixels along any
+// working side fits 32 bits).
+void BoostContrast(DeskewDetector::Work& w) {
+  cv::Mat& grey = w.grey;
+  constexpr int kRadius = 7, kLines = 16;  // the window's lines and the one coming in
+  const int width = grey.cols, height = grey.rows;
+  const size_t padded = size_t(width) + 2 * kRadius;
+  std::vector<uint16_t> pad(padded), two(padded), four(padded), eight(padded);
+  // Line sums of the unchanged pixels, made as the window reaches them.
+  std::vector<uint16_t> sums(size_t(kLines) * width);
+  int made = 0;  // lines summed so far
+  auto line = [&](int y) {
+    y = std::clamp(y, 0, height - 1);
+    uint16_t* h = sums.data() + size_t(y % kLines) * width;
+    for (; made <= y; ++made) {
+      const uint8_t* g = grey.ptr<uint8_t>(made);
+      uint16_t* out = sums.data() + size_t(made % kLines) * width;
+      std::fill(pad.begin(), pad.begin() + kRadius, g[0]);
+      std::copy(g, g + width, pad.begin() + kRadius);
+      std::fill(pad.begin() + kRadius + width, pad.end(), g[width - 1]);
+      const int n = int(padded);
+      for (int x = 0; x + 1 < n; ++x) two[x] = uint16_t(pad[x] + pad[x + 1]);
+      for (int x = 0; x + 3 < n; ++x) four[x] = uint16_t(two[x] + two[x + 2]);
+      for (int x = 0; x + 7 < n; ++x) eight[x] = uint16_t(four[x] + four[x + 4]);
+      for (int x = 0; x < width; ++x) out[x] = uint16_t(eight[x] + four[x + 8] + two[x + 12] + pad[x + 14]);
+    }
+    return static_cast<const uint16_t*>(h);
+  };
+  std::vector<uint16_t> window(width, 0);
+  for (int y = -kRadius; y <= kRadius; ++y) {
+    const uint16_t* h = line(y);
+    for (int x = 0; x < width; ++x) window[x] = uint16_t(window[x] + h[x]);
+  }
+  w.columnSums.assign(size_t(width), 0);
+  w.lineSums.resize(size_t(height));
+  LevelCounts counts;
+  for (int y = 0; y < height; ++y) {
+    const uint16_t* in = line(y + kRadius + 1);  // before this line changes
+    uint8_t* g = grey.ptr<uint8_t>(y);
+    for (int x = 0; x < width; ++x) {
+      const bool bright = uint16_t(225 * g[x]) >= uint16_t(window[x] + 788);
+      g[x] = bright ? 255 : g[x];
+    }
+    uint32_t* columns = w.columnSums.data();
+    uint32_t sum = 0;
+    for (int x = 0; x < width; ++x) {
+      columns[x] += g[x];
+      sum += g[x];
+    }
+    w.lineSums[size_t(y)] = sum;
+    counts.Add(g, width);
+    const uint16_t* out = line(y - kRadius);
+    for (int x = 0; x < width; ++x) window[x] = uint16_t(window[x] + in[x] - out[x]);
+  }
+  w.histogram = counts.Histogram();
+}
+
 }  // namespace
+
+DeskewDetector::Work& DeskewDetector::ThreadWork() {
+  thread_local Work work;
+  return work;
+}
 
 int DeskewDetector::prepare(const cv::Mat& src, Work& w) {
   const int width = src.cols, height = src.rows;
@@ -62,38 +203,16 @@ int DeskewDetector::prepare(const cv::Mat& src, Work& w) {
   const cv::Size size(width / w.scale, height / w.scale);
   if (size.width < 4 || size.height < 4) return kRejected;
 
-  cv::Mat small;
-  if (w.scale == 1) {
-    small = src;  // read only; the grey image below is a fresh buffer
-  } else {
-    cv::resize(src, small, size, 0, 0, cv::INTER_LINEAR);
-  }
-  if (small.channels() == 3) {
-    cv::cvtColor(small, w.grey, cv::COLOR_BGR2GRAY);
-  } else {
-    w.grey = small.clone();
-  }
-  // Contrast boost: whatever is brighter than its 15 x 15 mean plus 3 becomes white.
-  cv::Mat boost;
-  cv::adaptiveThreshold(w.grey, boost, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY, 15, -3);
-  w.grey.setTo(255, boost);
-  w.region.assign(size_t(size.width) * size.height, 1);
+  ReduceToGrey(src, w.scale, size, w.grey);
+  BoostContrast(w);
+  w.region.resize(size_t(size.width) * size.height);  // each stage that uses it fills it first
   return kFound;
 }
 
 void DeskewDetector::find_search_box(Work& w) {
-  const cv::Mat& g = w.grey;
-  const int width = g.cols, height = g.rows;
-  std::vector<int64_t> colSum(width, 0), rowSum(height, 0);
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* row = g.ptr<uint8_t>(y);
-    int64_t s = 0;
-    for (int x = 0; x < width; ++x) {
-      colSum[x] += row[x];
-      s += row[x];
-    }
-    rowSum[y] = s;
-  }
+  const int width = w.grey.cols, height = w.grey.rows;
+  const std::vector<uint32_t>& colSum = w.columnSums;
+  const std::vector<uint32_t>& rowSum = w.lineSums;
   // The darkest band of up to 8 lines within a quarter of the border; the last
   // one wins ties. at(k) is the sum of the k-th line counted from that border.
   auto darkest = [](int quarter, auto at) {
@@ -111,19 +230,23 @@ void DeskewDetector::find_search_box(Work& w) {
     return edge;
   };
   const int qx = width / 4, qy = height / 4;
-  w.left = darkest(qx, [&](int k) { return colSum[k]; });
-  w.right = width - 1 - darkest(qx, [&](int k) { return colSum[width - 1 - k]; });
-  w.top = darkest(qy, [&](int k) { return rowSum[k]; });
-  w.bottom = height - 1 - darkest(qy, [&](int k) { return rowSum[height - 1 - k]; });
+  w.left = darkest(qx, [&](int k) { return int64_t(colSum[k]); });
+  w.right = width - 1 - darkest(qx, [&](int k) { return int64_t(colSum[width - 1 - k]); });
+  w.top = darkest(qy, [&](int k) { return int64_t(rowSum[k]); });
+  w.bottom = height - 1 - darkest(qy, [&](int k) { return int64_t(rowSum[height - 1 - k]); });
 }
 
 int DeskewDetector::otsu_level(const cv::Mat& grey) {
+  LevelCounts counts;
+  for (int y = 0; y < grey.rows; ++y) counts.Add(grey.ptr<uint8_t>(y), grey.cols);
+  return otsu_level(counts.Histogram());
+}
+
+int DeskewDetector::otsu_level(const std::array<uint32_t, 256>& histogram) {
   std::array<int64_t, 256> hist{};
-  for (int y = 0; y < grey.rows; ++y) {
-    const uint8_t* row = grey.ptr<uint8_t>(y);
-    for (int x = 0; x < grey.cols; ++x) ++hist[row[x]];
-  }
-  const double total = double(grey.total());
+  int64_t pixels = 0;
+  for (int t = 0; t < 256; ++t) pixels += hist[t] = histogram[t];
+  const double total = double(pixels);
   if (total <= 0) return 0;
   double mu = 0;
   for (int t = 0; t < 256; ++t) mu += t * (hist[t] / total);
@@ -147,19 +270,23 @@ int DeskewDetector::otsu_level(const cv::Mat& grey) {
 int DeskewDetector::bright_centroid(const Work& w, int& cx, int& cy) {
   const cv::Mat& g = w.grey;
   const int level = w.level;
-  std::vector<int64_t> colSum(std::max(0, w.right - w.left), 0);
+  // Bright pixels counted per column and row; each weighs 255.
+  const int boxWidth = std::max(0, w.right - w.left);
+  std::vector<uint32_t> colCount(boxWidth, 0);
+  std::vector<int64_t> colSum(boxWidth);
   std::vector<int64_t> rowSum(std::max(0, w.bottom - w.top), 0);
   for (int y = w.top; y < w.bottom; ++y) {
-    const uint8_t* row = g.ptr<uint8_t>(y);
-    int64_t s = 0;
-    for (int x = w.left; x < w.right; ++x) {
-      if (row[x] > level) {
-        colSum[x - w.left] += 255;
-        s += 255;
-      }
+    const uint8_t* row = g.ptr<uint8_t>(y) + w.left;
+    uint32_t* c = colCount.data();
+    uint32_t n = 0;
+    for (int x = 0; x < boxWidth; ++x) {
+      const uint32_t bright = row[x] > level;
+      c[x] += bright;
+      n += bright;
     }
-    rowSum[y - w.top] = s;
+    rowSum[y - w.top] = int64_t(n) * 255;
   }
+  for (int x = 0; x < boxWidth; ++x) colSum[x] = int64_t(colCount[x]) * 255;
   int64_t sx = 0, wx = 0, sy = 0, wy = 0;
   for (size_t i = 0; i < colSum.size(); ++i) {
     sx += int64_t(w.left + int(i)) * colSum[i];
@@ -187,55 +314,75 @@ int DeskewDetector::grow_page_region(Work& w, int cx, int cy) {
     return bright(x, y) && bright(x - 1, y) && bright(x + 1, y) && bright(x, y - 1) && bright(x, y + 1);
   };
 
-  std::vector<int> stack;
-  stack.reserve(size_t(width) * height);
-  auto mark = [&](int x, int y) {
-    const int i = y * width + x;
-    if (region[i] == 0) return;
-    region[i] = 0;
-    stack.push_back(i);
-  };
+  // Seeds on the centroid's row and column (they lie inside the search box).
+  std::vector<cv::Point> seeds;
   if (cy > 0 && cy < height - 1) {
     for (int x = w.left + 1; x <= w.right - 2; ++x)
-      if (seed(x, cy)) mark(x, cy);
+      if (seed(x, cy)) seeds.emplace_back(x, cy);
   }
   if (cx > 0 && cx < width - 1) {
     for (int y = w.top + 1; y <= w.bottom - 2; ++y)
-      if (seed(cx, y)) mark(cx, y);
+      if (seed(cx, y)) seeds.emplace_back(cx, y);
   }
-  if (stack.empty()) return kNoSeed;
+  if (seeds.empty()) return kNoSeed;
 
-  auto grow = [&](int x, int y) {
-    if (x < w.left || x > w.right - 1 || y < w.top || y > w.bottom - 1) return;
-    const int i = y * width + x;
-    if (region[i] != 1 || !bright(x, y)) return;
-    region[i] = 0;
-    stack.push_back(i);
-  };
+  // The region: every bright pixel of the search box 4-connected to a seed,
+  // filled a run of a row at a time. The box's bright pixels are marked 2
+  // first; what the fill does not reach goes back to 1.
+  const int x0 = w.left, x1 = w.right - 1, y0 = w.top, y1 = w.bottom - 1;
+  for (int y = y0; y <= y1; ++y) {
+    const uint8_t* grey = g.ptr<uint8_t>(y);
+    uint8_t* mark = region + size_t(y) * width;
+    for (int x = x0; x <= x1; ++x) mark[x] = grey[x] > level ? 2 : 1;
+  }
+  std::vector<cv::Point>& stack = seeds;
   while (!stack.empty()) {
-    const int i = stack.back();
+    const cv::Point p = stack.back();
     stack.pop_back();
-    const int x = i % width, y = i / width;
-    grow(x - 1, y);
-    grow(x + 1, y);
-    grow(x, y - 1);
-    grow(x, y + 1);
+    uint8_t* mark = region + size_t(p.y) * width;
+    if (mark[p.x] != 2) continue;
+    int l = p.x;
+    while (l > x0 && mark[l - 1] == 2) --l;
+    const int r = FindOther(mark, 2, p.x, x1 + 1) - 1;
+    std::fill(mark + l, mark + r + 1, uint8_t(0));
+    for (const int ny : {p.y - 1, p.y + 1}) {
+      if (ny < y0 || ny > y1) continue;
+      const uint8_t* next = region + size_t(ny) * width;
+      for (int x = FindValue(next, 2, l, r + 1); x <= r; x = FindValue(next, 2, x, r + 1)) {
+        stack.emplace_back(x, ny);
+        x = FindOther(next, 2, x, r + 1);
+      }
+    }
+  }
+  for (int y = y0; y <= y1; ++y) {
+    uint8_t* mark = region + size_t(y) * width;
+    for (int x = x0; x <= x1; ++x) mark[x] = mark[x] == 2 ? 1 : mark[x];
   }
   return kFound;
 }
 
 void DeskewDetector::find_page_corners(const Work& w, uint8_t label, cv::Point corners[4], float& angle) {
-  const int width = w.grey.cols, height = w.grey.rows;
+  // The rectangle fit gives the corners wherever it finds a contour; the
+  // region's extreme edge points stand in only where it does not.
+  if (!fit_page_rect(w, label, corners)) edge_corners(w, label, corners);
+  angle = page_angle(corners);
+}
+
+void DeskewDetector::edge_corners(const Work& w, uint8_t label, cv::Point corners[4]) {
+  const int width = w.grey.cols;
   const uint8_t* region = w.region.data();
   auto is = [&](int x, int y) { return region[size_t(y) * width + x] == label; };
 
   // Edge points: per column the first run of three label pixels from the top
-  // and, only when there is one, the first from the bottom.
+  // and, only when there is one, the first from the bottom. No label pixel
+  // lies outside the box.
+  const cv::Rect box = label_box(w, label);
+  const int bottom = box.y + box.height - 1;
   std::vector<cv::Point> pts;
-  pts.reserve(size_t(width) * 2);
-  for (int x = 0; x < width; ++x) {
+  pts.reserve(size_t(box.width) * 2);
+  for (int x = box.x; x < box.x + box.width; ++x) {
     bool found = false;
-    for (int y = 0; y + 2 < height; ++y) {
+    for (int y = box.y; y + 2 <= bottom; ++y) {
       if (is(x, y) && is(x, y + 1) && is(x, y + 2)) {
         pts.emplace_back(x, y);
         found = true;
@@ -243,7 +390,7 @@ void DeskewDetector::find_page_corners(const Work& w, uint8_t label, cv::Point c
       }
     }
     if (!found) continue;
-    for (int y = height - 1; y >= 2; --y) {
+    for (int y = bottom; y - 2 >= box.y; --y) {
       if (is(x, y) && is(x, y - 1) && is(x, y - 2)) {
         pts.emplace_back(x, y);
         break;
@@ -308,10 +455,6 @@ void DeskewDetector::find_page_corners(const Work& w, uint8_t label, cv::Point c
   corners[1] = p1;
   corners[2] = p2;
   corners[3] = p3;
-
-  fit_page_rect(w, label, corners);
-
-  angle = page_angle(corners);
 }
 
 float DeskewDetector::page_angle(const cv::Point corners[4]) {
@@ -336,17 +479,40 @@ float DeskewDetector::page_angle(const cv::Point corners[4]) {
   return angle;
 }
 
+cv::Rect DeskewDetector::label_box(const Work& w, uint8_t label) {
+  const int width = w.grey.cols, height = w.grey.rows;
+  int left = width, right = -1, top = -1, bottom = -1;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = w.region.data() + size_t(y) * width;
+    const void* first = std::memchr(row, label, size_t(width));
+    if (!first) continue;
+    const void* last = memrchr(row, label, size_t(width));
+    left = std::min(left, int(static_cast<const uint8_t*>(first) - row));
+    right = std::max(right, int(static_cast<const uint8_t*>(last) - row));
+    if (top < 0) top = y;
+    bottom = y;
+  }
+  if (top < 0) return {};
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
 bool DeskewDetector::fit_page_rect(const Work& w, uint8_t label, cv::Point corners[4]) {
   const int width = w.grey.cols, height = w.grey.rows;
-  cv::Mat mask(height, width, CV_8UC1);
+  // The contours are traced on the label's box with a blank margin: the same
+  // contours, in the same order, as on the whole buffer.
+  const cv::Rect found = label_box(w, label);
+  if (found.empty()) return false;
+  const cv::Rect box = (found + cv::Size(2, 2) - cv::Point(1, 1)) & cv::Rect(0, 0, width, height);
+  cv::Mat& mask = w.mask;
+  mask.create(box.size(), CV_8UC1);
   const uint8_t* region = w.region.data();
-  for (int y = 0; y < height; ++y) {
+  for (int y = 0; y < box.height; ++y) {
     uint8_t* row = mask.ptr<uint8_t>(y);
-    const uint8_t* r = region + size_t(y) * width;
-    for (int x = 0; x < width; ++x) row[x] = r[x] == label ? 255 : 0;
+    const uint8_t* r = region + size_t(box.y + y) * width + box.x;
+    for (int x = 0; x < box.width; ++x) row[x] = r[x] == label ? 255 : 0;
   }
   std::vector<std::vector<cv::Point>> contours;
-  cv::findContours(mask, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
+  cv::findContours(mask, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE, box.tl());
   const std::vector<cv::Point>* best = nullptr;
   int64_t bestArea = 0;
   for (const auto& c : contours) {
@@ -439,10 +605,10 @@ int DeskewDetector::auto_rotate(const cv::Mat& src, float* angle, cv::Point corn
                                 int flag) const {
   if (!ValidImage(src) || !angle || !corners || !box) return kBadArguments;
   return WithMemoryGuard(kOutOfMemory, [&]() -> int {
-    Work w;
+    Work& w = ThreadWork();
     if (const int r = prepare(src, w); r != kFound) return r;
     find_search_box(w);
-    w.level = otsu_level(w.grey);
+    w.level = otsu_level(w.histogram);
     if (w.level >= 1 && w.level <= 14) return kRejected;
     int cx = 0, cy = 0;
     if (const int r = bright_centroid(w, cx, cy); r != kFound) return r;

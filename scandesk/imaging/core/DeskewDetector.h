@@ -11,11 +11,13 @@
 // straightens the page. Boxes (left, top, right, bottom) are coordinates on the
 // canvas image_rotate_crop builds for the same source and angle.
 //
-// The detector holds no state: calls may run at once on any threads.
+// The detector holds no state but each thread's working buffers: calls may
+// run at once on any threads.
 #pragma once
 
 #include <opencv2/core.hpp>
 
+#include <array>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -59,13 +61,27 @@ public:
     int left = 0, top = 0, right = 0, bottom = 0;  // search box
     int level = 0;                 // Otsu level
     std::vector<uint8_t> region;   // one byte per working pixel, stride = grey.cols
+    // Made with grey by prepare: the sum of each column and of each line,
+    // and the count of each grey level.
+    std::vector<uint32_t> columnSums, lineSums;
+    std::array<uint32_t, 256> histogram{};
+    // Buffers of single stages, kept for the next call.
+    std::vector<int> nodes;        // pixels of the document being labelled
+    mutable cv::Mat mask;          // the label's pixels for the rectangle fit
   };
+  // The calling thread's working data. Each thread keeps its buffers from
+  // call to call (a live preview calls for every frame, and fresh pages of
+  // memory cost more than a pass over them); the results never depend on
+  // what a buffer held before.
+  static Work& ThreadWork();
 
   // Stages, exposed for the tests and the benchmark.
   // Scale, grey image and contrast boost; kFound or an error result.
   static int prepare(const cv::Mat& src, Work& w);
+  // From the sums prepare made.
   static void find_search_box(Work& w);
   static int otsu_level(const cv::Mat& grey);
+  static int otsu_level(const std::array<uint32_t, 256>& histogram);
   // kFound with the centroid, or kRejected when nothing is brighter than level.
   static int bright_centroid(const Work& w, int& cx, int& cy);
   // Region buffer: 0 for the page grown from seeds around the centroid, 1 elsewhere.
@@ -73,9 +89,16 @@ public:
   // Corners (working pixels, diagonals C0-C1 and C2-C3) and angle of the
   // pixels of the region buffer holding label.
   static void find_page_corners(const Work& w, uint8_t label, cv::Point corners[4], float& angle);
+  // Corners from the region's edge points: the farthest pair of them (C0,
+  // C1), the one farthest from that diagonal (C2) and the one farthest from
+  // C2 (C3).
+  static void edge_corners(const Work& w, uint8_t label, cv::Point corners[4]);
   // Mean slope of the long sides of corners (diagonals C0-C1, C2-C3), folded
   // into [-pi/4, pi/4]; 0 when both sides are vertical.
   static float page_angle(const cv::Point corners[4]);
+  // Smallest rectangle holding every pixel of the region buffer that holds
+  // label; empty when there is none.
+  static cv::Rect label_box(const Work& w, uint8_t label);
   // Rectangle fit over the label's largest contour not touching the border;
   // false when there is none (the corners stay).
   static bool fit_page_rect(const Work& w, uint8_t label, cv::Point corners[4]);

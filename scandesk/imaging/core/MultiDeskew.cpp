@@ -39,7 +39,7 @@ int DeskewDetector::label_documents(Work& w, cv::Point* corners, float* angles) 
   std::fill(w.region.begin(), w.region.end(), 0);
 
   // One node per working pixel at most; reused for every component.
-  std::vector<int> nodes;
+  std::vector<int>& nodes = w.nodes;
   nodes.reserve(w.region.size());
   int count = 0;
   for (int y = w.top; y < w.bottom && count < kMaxDocuments; ++y) {
@@ -106,10 +106,10 @@ int DeskewDetector::multiAutoRotate(const cv::Mat& src, int* count, int* reserve
       !reserved || !angles || !corners || !boxes)
     return kBadArguments;
   return WithMemoryGuard(kOutOfMemory, [&]() -> int {
-    Work w;
+    Work& w = ThreadWork();
     if (const int r = prepare(src, w); r != kFound) return r;
     find_search_box(w);
-    w.level = otsu_level(w.grey);
+    w.level = otsu_level(w.histogram);
     if (w.level < kMinLevel) return kRejected;
 
     cv::Point found[4 * kMaxDocuments];
