@@ -12,6 +12,7 @@
 #include "engine/RecognitionFlow.h"
 #include "image/DibImage.h"
 #include "image/PageBitonal.h"
+#include "image/PageFromDib.h"
 #include "layout/CTable.h"
 #include "layout/SegmentBlocks.h"
 #include "text/EscapedText.h"

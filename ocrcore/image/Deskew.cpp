@@ -10,6 +10,7 @@
 
 #include "image/DibHeader.h"
 #include "image/PageBitonal.h"
+#include "image/PageFromDib.h"
 #include "layout/CImageBound.h"
 
 namespace ocr {

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <limits>
 
-#include "image/DibImage.h"
-
 namespace ocr {
 namespace {
 

@@ -1,5 +1,6 @@
 // The header check every wrap and create runs: where the parts of a packed
-// bitmap lie in its memory and the header they make once normalised.
+// bitmap lie in its memory, the header they make once normalised, and the
+// pixel type it names.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,22 @@
 #include "win/dib.h"
 
 namespace ocr {
+
+// Pixel types.
+enum DibType : int32_t {
+  kDibUnknown = 0,
+  kDibMono = 1,        // 1 bit, two table entries
+  kDib4Colour = 2,     // 4 bits, any 16 colours
+  kDib4Grey = 3,       // 4 bits, the 16-grey table
+  kDib4Rle = 4,        // 4 bits, run-length compressed
+  kDib8Colour = 5,     // 8 bits, any 256 colours
+  kDib8Grey = 6,       // 8 bits, the grey ramp
+  kDib8Rle = 7,        // 8 bits, run-length compressed
+  kDib555 = 8,         // 16 bits, 5-5-5
+  kDib565 = 9,         // 16 bits, bit fields 5-6-5
+  kDibRgb24 = 10,      // 24 bits, BGR
+  kDibRgb32 = 11,      // 32 bits, BGRX
+};
 
 struct DibLayout {
   BITMAPINFOHEADER header{};  // normalised: size 40, positive width and height
@@ -31,5 +48,13 @@ bool NormaliseDibHeader(BITMAPINFOHEADER& header);
 
 // Bytes the header and colour table of a normalised header take.
 uint32_t DibHeaderBytes(const BITMAPINFOHEADER& header);
+
+// Standard colour tables: black then white, 16 greys, 256 greys.
+const RGBQUAD* MonoTable();
+const RGBQUAD* Grey16Table();
+const RGBQUAD* Grey256Table();
+
+// Pixel type of a checked header and its colour table (0 when none fits).
+int32_t DibTypeOf(const BITMAPINFOHEADER& header, const RGBQUAD* table);
 
 }  // namespace ocr

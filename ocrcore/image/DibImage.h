@@ -12,28 +12,13 @@
 #include <memory>
 #include <string>
 
+#include "image/DibHeader.h"
 #include "image/DibStorage.h"
 #include "win/dib.h"
 #include "win/globalmem.h"
 #include "win/types.h"
 
 namespace ocr {
-
-// Pixel types.
-enum DibType : int32_t {
-  kDibUnknown = 0,
-  kDibMono = 1,        // 1 bit, two table entries
-  kDib4Colour = 2,     // 4 bits, any 16 colours
-  kDib4Grey = 3,       // 4 bits, the 16-grey table
-  kDib4Rle = 4,        // 4 bits, run-length compressed
-  kDib8Colour = 5,     // 8 bits, any 256 colours
-  kDib8Grey = 6,       // 8 bits, the grey ramp
-  kDib8Rle = 7,        // 8 bits, run-length compressed
-  kDib555 = 8,         // 16 bits, 5-5-5
-  kDib565 = 9,         // 16 bits, bit fields 5-6-5
-  kDibRgb24 = 10,      // 24 bits, BGR
-  kDibRgb32 = 11,      // 32 bits, BGRX
-};
 
 inline constexpr COLORREF kNoKeyColor = 0xFFFFFFFFu;
 
@@ -66,14 +51,6 @@ inline bool FirstColourDarker(const RGBQUAD* table, uint32_t entries) {
   auto lum = [](const RGBQUAD& q) { return 77 * q.rgbRed + 150 * q.rgbGreen + 29 * q.rgbBlue; };
   return entries < 2 ? lum(table[0]) < 128 * 256 : lum(table[0]) < lum(table[1]);
 }
-
-// Standard colour tables: black then white, 16 greys, 256 greys.
-const RGBQUAD* MonoTable();
-const RGBQUAD* Grey16Table();
-const RGBQUAD* Grey256Table();
-
-// Pixel type of a checked header and its colour table (0 when none fits).
-int32_t DibTypeOf(const BITMAPINFOHEADER& header, const RGBQUAD* table);
 
 // New zero-filled image. Types 2 and 5 take `table` (at most 16 or 256
 // entries), the others their standard table; types 4 and 7 are refused.

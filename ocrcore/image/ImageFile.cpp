@@ -8,6 +8,7 @@
 #include "engines/imgconv/imgconv.h"
 #include "engines/pdfraster/pdfraster.h"
 #include "image/DibImage.h"
+#include "image/PageFromDib.h"
 #include "win/atomicfile.h"
 #include "win/dynlib.h"
 

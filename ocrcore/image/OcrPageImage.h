@@ -1,6 +1,5 @@
 // OcrPageImage: the page record recognition works on (the page bitmap, its
-// packed 1-bit copy, size, depth and resolution), and LoadPageFromDib, which
-// fills it from a bitmap.
+// packed 1-bit copy, size, depth and resolution). PageFromDib.h fills it.
 #pragma once
 
 #include <cstdint>
@@ -30,15 +29,5 @@ struct OcrPageImage {
   HGLOBAL work = nullptr;     // the line engines' work image (recognition flow)
   int32_t dpi = 300;
 };
-
-// Fills `page` from a packed bitmap; the handle passes to the page (as
-// `dib`) or is freed. 0 on success, 1 on failure, which leaves the record
-// empty (no bitmap, no bitonal copy, size and depth 0).
-int LoadPageFromDib(OcrPageImage& page, HGLOBAL dib);
-
-// Turns any uncompressed bitmap into one the page takes: colour-table,
-// 16-bit and 32-bit bitmaps become 24-bit, 4-bit grey becomes 8-bit grey,
-// the rest stays. Consumes `dib`; null on failure.
-HGLOBAL NormalisePageDib(HGLOBAL dib);
 
 }  // namespace ocr

@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "layout/LayoutTree.h"
-
 namespace ocr {
 
 CRectRoot::~CRectRoot() { DeleteChildren(); }
@@ -204,6 +202,11 @@ CRectRoot* CRectRoot::InsertAt(std::unique_ptr<CRectRoot> child, int index) {
 
 std::unique_ptr<CRectRoot> CRectRoot::CreateChild(const RECT& r, int kind) {
   return std::make_unique<CRectRoot>(r, kind);
+}
+
+void ClearSelection(CRectRoot& node) {
+  node.selected = -1;
+  for (int i = 0; i < node.GetCount(); ++i) ClearSelection(*node.Child(i));
 }
 
 }  // namespace ocr

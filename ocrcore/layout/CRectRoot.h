@@ -96,4 +96,7 @@ class CRectRoot : public CBox {
   int count_ = 0;
 };
 
+// Sets `selected` to -1 in `node` and in all its descendants.
+void ClearSelection(CRectRoot& node);
+
 }  // namespace ocr

@@ -12,11 +12,6 @@ bool SelectChild(CRectRoot& node, int index) {
   return true;
 }
 
-void ClearSelection(CRectRoot& node) {
-  node.selected = -1;
-  for (int i = 0; i < node.GetCount(); ++i) ClearSelection(*node.Child(i));
-}
-
 CRectRoot* FirstChild(CRectRoot& root) {
   root.cursor = 0;
   return root.Child(0);

@@ -9,8 +9,6 @@ namespace ocr {
 // Makes `index` the selected child after clearing the selection below the
 // previously selected one. False for an index outside the children.
 bool SelectChild(CRectRoot& node, int index);
-// Sets `selected` to -1 in `node` and in all its descendants.
-void ClearSelection(CRectRoot& node);
 // Resets the walk: `cursor` 0; the first child or null.
 CRectRoot* FirstChild(CRectRoot& root);
 // Replaces `child` of `root` by a new kind-1 text block of the same

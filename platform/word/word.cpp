@@ -3,6 +3,7 @@
 
 #include "DocxPackage.h"
 #include "win/atomicfile.h"
+#include "win/strings.h"
 
 namespace word {
 
@@ -25,48 +26,29 @@ bool XmlAllowed(char32_t c) {
          (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 // UTF-16 to escaped UTF-8 element text. Characters XML 1.0 cannot hold
 // (controls, unpaired surrogates, U+FFFE/U+FFFF) are dropped.
 std::string XmlText(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
+  std::u16string kept;
+  kept.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
     if (c >= 0xD800 && c <= 0xDBFF) {
       if (i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        kept.append(text.substr(i, 2));
         ++i;
-      } else {
-        continue;
       }
+      continue;
     }
     if (!XmlAllowed(c) || c == 0xD) continue;
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: AppendUtf8(out, c);
+      case '&': kept += u"&amp;"; break;
+      case '<': kept += u"&lt;"; break;
+      case '>': kept += u"&gt;"; break;
+      default: kept.push_back(static_cast<char16_t>(c));
     }
   }
-  return out;
+  return win::Utf16ToUtf8(kept);
 }
 
 std::string DocumentXml(const std::vector<std::u16string>& paragraphs) {

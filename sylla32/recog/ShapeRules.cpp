@@ -7,6 +7,7 @@
 
 #include "recog/ClassSets.h"
 #include "recog/JamoStructure.h"
+#include "recog/SyllableClasses.h"
 
 namespace sylla32 {
 namespace {
@@ -345,7 +346,9 @@ class CandidateRules {
     return R.ColCount[x] > 20;
   }
 
+  // Rules on Hangul syllables and hanja, each for the classes it names.
   void Table() {
+    using namespace syllables;
     const auto& RC = R.RowCount;
     const auto& CC = R.ColCount;
     const auto& CRC = R.ColRunCount;
@@ -357,92 +360,92 @@ class CandidateRules {
     auto at = [&](std::initializer_list<int> set, int lastPlace) { return i <= lastPlace && OneOf(c, set); };
     constexpr int kAll = 9;
 
-    if (at({1155, 1256, 1144, 1104, 1118, 1173, 1166}, kAll) && Count(0, 14, [&](int x) { return CRC[x] == 2; }) > 5)
+    if (at({kSe, kSi, kSeon, kSa, kSae, kSye, kSyeon}, kAll) && Count(0, 14, [&](int x) { return CRC[x] == 2; }) > 5)
       Dist() += 20;
-    if (at({1618}, kAll)) {
+    if (at({kJye}, kAll)) {
       const int x = WalkBack(63, [&](int k) { return CT[k] < 10; });
       const int y = WalkOn(std::min(x + 1, 63), [&](int k) { return CT[k] < 10 && CC[k] < 30; });
-      if (y - x > 3 && Count(x + 1, y, [&](int k) { return CRC[k] > 2; }) < y - x - 1) c = 1603;
+      if (y - x > 3 && Count(x + 1, y, [&](int k) { return CRC[k] > 2; }) < y - x - 1) c = kJe;
     }
-    if (at({51}, kAll) && RH[4] > 5) Dist() += 20;
-    if (at({1603}, 1) && Count(33, 60, [&](int r) { return RRC[r] > 3; }) < 5) Dist() += 20;
+    if (at({kGe}, kAll) && RH[4] > 5) Dist() += 20;
+    if (at({kJe}, 1) && Count(33, 60, [&](int r) { return RRC[r] > 3; }) < 5) Dist() += 20;
     const int threeRunRows = Count(23, 35, [&](int r) { return RRC[r] == 3; });
-    if (at({1617, 1600}, 2) && threeRunRows < 5) Dist() += 20;
-    if (at({46}, 2) && threeRunRows > 5) Dist() += 20;
-    if (at({1355}, 2)) {
+    if (at({kJyeong, kJeos}, 2) && threeRunRows < 5) Dist() += 20;
+    if (at({kGeong}, 2) && threeRunRows > 5) Dist() += 20;
+    if (at({kAn}, 2)) {
       int x = 63;
       while (x > 0 && CC[x] == 0) --x;
       if (CT[x] > 45) {
-        c = 1549;
+        c = kIn;
         Dist() = 20;
       }
     }
-    if (at({2336}, 2)) {
+    if (at({kHui}, 2)) {
       int x = WalkOn(0, [&](int k) { return CRC[k] != 5; });
       x = WalkOn(x, [&](int k) { return CRC[k] == 5; });
       x = WalkOn(x, [&](int k) { return CRC[k] == 3; });
       if (x < 50 && CRC[x] == 5) Dist() += 20;
     }
-    if (at({1014}, 2) && Count(33, 49, [&](int r) { return RC[r] == 0; }) < 2) Dist() += 20;
-    if (at({548}, 1)) {
+    if (at({kBeuk}, 2) && Count(33, 49, [&](int r) { return RC[r] == 0; }) < 2) Dist() += 20;
+    if (at({kDui}, 1)) {
       const int r = WalkBack(60, [&](int k) { return RRC[k] != 2; });
       if (r > 15 && Count(15, r - 1, [&](int k) { return RRC[k] == 1; }) <= 5) Dist() += 20;
     }
-    if (at({152}, 2) && Count(15, 39, [&](int r) { return RC[r] == 0; }) < 3) Dist() += 30;
-    if (at({151}, 2) && CH[5] > 8) Dist() += 20;
-    if (at({541}, 2) && CH[6] > 5) c = 542;
-    if (at({1947}, 2) && CH[4] < 5) Dist() += 20;
-    if (at({1945, 1937}, 1) && CH[3] < 10) Dist() += 20;
-    if (at({672, 1593}, 2)) {
+    if (at({kGeul}, 2) && Count(15, 39, [&](int r) { return RC[r] == 0; }) < 3) Dist() += 30;
+    if (at({kGeut}, 2) && CH[5] > 8) Dist() += 20;
+    if (at({kDeut}, 2) && CH[6] > 5) c = kDeul;
+    if (at({kKwan}, 2) && CH[4] < 5) Dist() += 20;
+    if (at({kKwa, kKo}, 1) && CH[3] < 10) Dist() += 20;
+    if (at({kReo, kJeo}, 2)) {
       int x = WalkBack(63, [&](int k) { return CC[k] < 40; });
       if (x > 0) x = WalkBack(x, [&](int k) { return !(CT[k] < 10 && CC[k] < 40 && CRC[k] > 1); });
       const int y = StretchStart(x, [&](int k) { return CT[k] < 10; });
       if (Count(y, x, [&](int k) { return CRC[k] > 2; }) >= x - y) Dist() += 20;
     }
-    if (at({291}, 1) && CH[2] > 15) Dist() += 20;
-    if (at({140}, 2) && CH[4] + CH[5] > 10) Dist() += 20;
-    if (at({1107}, 2)) {
+    if (at({kNa}, 1) && CH[2] > 15) Dist() += 20;
+    if (at({kGwin}, 2) && CH[4] + CH[5] > 10) Dist() += 20;
+    if (at({kSan}, 2)) {
       const int x = WalkBack(63, [&](int k) { return R.ColFirstRunEnd[k] <= 0; });
       if (CT[x] > 40)
         for (int p = 0; p < 9 && C[p] != -1; ++p)
-          if (C[p] != 1107) {
+          if (C[p] != kSan) {
             c = C[p];
             D[p] = 20;
             break;
           }
     }
-    if (at({308}, 2)) {
+    if (at({kNae}, 2)) {
       int x = WalkOn(5, [&](int k) { return CC[k] <= 15; });
       x = WalkOn(x, [&](int k) { return CC[k] > 15; });
-      if (x < 32 && Count(x, x + 24, [&](int k) { return CRC[k] >= 2; }) > 10) c = 450;
+      if (x < 32 && Count(x, x + 24, [&](int k) { return CRC[k] >= 2; }) > 10) c = kDae;
     }
-    if (at({541, 886, 758}, 2) && CH[7] > 5) {
-      c = 757;
+    if (at({kDeut, kMeul, kReum}, 2) && CH[7] > 5) {
+      c = kReul;
       Dist() -= 20;
     }
-    if (at({1539, 763}, 4) && RightLeaningRows() >= 1) Dist() += 20;
-    if (at({4}, 1) && RightLeaningRows() <= 1) Dist() += 20;
-    if (at({1512, 140, 1513, 1543}, 2)) {
-      const bool wol = c == 1513;
+    if (at({kEuth, kReuth}, 4) && RightLeaningRows() >= 1) Dist() += 20;
+    if (at({kGal}, 1) && RightLeaningRows() <= 1) Dist() += 20;
+    if (at({kWin, kGwin, kWil, kUin}, 2)) {
+      const bool wil = c == kWil;
       int x = WalkBack(63, [&](int k) { return CC[k] < 15; });
       if (x > 0) x = WalkBack(x, [&](int k) { return CT[k] <= 15; });
-      const int y = WalkBack(x, [&](int k) { return CC[k] < (wol ? 30 : 20); }) + 1;
-      if (Count(y, x - 1, [&](int k) { return CRC[k] > (wol ? 4 : 2); }) > x - y - 2) Dist() += 20;
+      const int y = WalkBack(x, [&](int k) { return CC[k] < (wil ? 30 : 20); }) + 1;
+      if (Count(y, x - 1, [&](int k) { return CRC[k] > (wil ? 4 : 2); }) > x - y - 2) Dist() += 20;
     }
-    if (at({1495, 2299, 1856}, 1)) {
+    if (at({kWo, kHwo, kChwo}, 1)) {
       const auto [x, y] = RightStroke(63, 30, 10);
       if (ColsWithRuns(y, x - 1, [](int n) { return n < 3; }) > std::max(x - y - 2, 2)) Dist() += 25;
     }
-    if (at({860}, 2) && CH[6] > 2) Dist() += 20;
-    if (at({886}, 2)) {
+    if (at({kMut}, 2) && CH[6] > 2) Dist() += 20;
+    if (at({kMeul}, 2)) {
       int empty = 0;
       for (int r = 40; r >= 1 && RC[r] <= 50; --r) empty += RC[r] == 0 ? 1 : 0;
       if (empty < 2) Dist() += 20;
     }
     const int belowTop = BelowTopStrokes();
-    if (at({1600, 1561}, 2) && belowTop < 15 && RRC[belowTop + 1] == 1) Dist() += 20;
-    if (at({1812, 1806, 1808, 1880, 1805}, 3) && belowTop > 25) Dist() += 20;
-    if (at({1612, 1822}, 1)) {
+    if (at({kJeos, kJa}, 2) && belowTop < 15 && RRC[belowTop + 1] == 1) Dist() += 20;
+    if (at({kCheong, kCheon, kCheom, kChi, kCheok}, 3) && belowTop > 25) Dist() += 20;
+    if (at({kJyeon, kChyeon}, 1)) {
       int x = WalkBack(63, [&](int k) { return !(CC[k] >= 15 && CT[k] <= 15); });
       if (x > 0) x = WalkBack(x, [&](int k) { return CT[k] <= 14 && CC[k] >= 40; });
       int y = 0, k = 0;
@@ -455,25 +458,25 @@ class CandidateRules {
       }
       if (k < x - y - 2) Dist() += 25;
     }
-    if (at({1167}, 2)) {
+    if (at({kSyeol}, 2)) {
       const auto [x, y] = RightStroke(60, 40, 10);
       if (ColsWithRuns(y, x - 1, [](int n) { return n > 5; }) < std::max(x - y - 2, 2)) Dist() += 20;
     }
-    if (at({931}, 2)) {
+    if (at({kBeo}, 2)) {
       const int r = WalkBack(63, [&](int k) { return RRC[k] <= 1; });
       if (Count(r - 6, r, [&](int k) { return RC[k] > 30; }) < 3) Dist() += 20;
     }
-    if (at({500}, 2) && CH[6] > 3) Dist() += 20;
-    if (at({1480}, 3)) {
+    if (at({kDong}, 2) && CH[6] > 3) Dist() += 20;
+    if (at({kYol}, 3)) {
       int r = WalkOn(0, [&](int k) { return RRC[k] != 2; });
       r = WalkOn(r, [&](int k) { return RRC[k] == 2; });
       if (Count(r, r + 4, [&](int k) { return RRC[k] == 2; }) <= 2) Dist() += 20;
     }
-    if (at({1530}, 2)) {
+    if (at({kEul}, 2)) {
       const int x = SixRunColumn();
       if (x > 0 && CRC[x] == 6 && CC[x] <= CC[x - 1]) Dist() += 20;
     }
-    if (at({1444}, 1)) {
+    if (at({kOl}, 1)) {
       const int x = SixRunColumn();
       int r = WalkOn(0, [&](int k) { return RRC[k] != 2; });
       r = WalkOn(r, [&](int k) { return RRC[k] == 2; });
@@ -481,104 +484,104 @@ class CandidateRules {
       const bool spared = CRC[x] > 5 && r < 33 && r >= 2 && RC[r - 2] > 5;
       if (!spared) Dist() += 20;
     }
-    if (at({1488}, 4) && Count(34, 39, [&](int r) { return RC[r] == 0; }) > 0) Dist() += 20;
-    if (at({1456}, 2) && TallRightColumn()) c = 1497;
-    if (at({775}, 2) && TallRightColumn()) c = 891;
-    if (at({2336, 1542}, 2)) {
+    if (at({kUl}, 4) && Count(34, 39, [&](int r) { return RC[r] == 0; }) > 0) Dist() += 20;
+    if (at({kWan}, 2) && TallRightColumn()) c = kWon;
+    if (at({kMan}, 2) && TallRightColumn()) c = kMin;
+    if (at({kHui, kUi}, 2)) {
       int r = WalkBack(63, [&](int k) { return RRC[k] != 2; });
       r = WalkBack(r, [&](int k) { return RL[k] < 20; });
       int s = r - 1;
       while (s > 0 && std::abs(RL[s] - RL[r]) < 2) --s;
       if (s >= 0 && RL[s] < RL[s + 1] + 4 && r - s > 1) Dist() += 20;
     }
-    if (at({1469, 1542}, 2)) {
+    if (at({kOe, kUi}, 2)) {
       int r = 15, farRight = 0;
       while (r < 63 && !(r > 20 && RL[r] < 6)) {
         if (r > 22 && RL[r] > 40) ++farRight;
         ++r;
       }
-      if (r > 34 && c == 1469 && farRight >= 2) Dist() += 35;
-      if (r > 34 && c == 1542 && farRight < 2) Dist() += 45;
+      if (r > 34 && c == kOe && farRight >= 2) Dist() += 35;
+      if (r > 34 && c == kUi && farRight < 2) Dist() += 45;
     }
-    if (at({522}, 2)) {
+    if (at({kDung}, 2)) {
       const int r = WalkBack(62, [&](int k) { return RL[k] > 10; });
       if (Count(r, r + 9, [&](int k) { return RC[k] < 10; }) <= 4) Dist() += 20;
     }
-    if (at({3335}, 2) && CH[3] < 15) Dist() += 30;
-    if (at({76}, 2) && RH[3] > 12) Dist() += 20;
-    if (at({112}, 2) && RH[3] < 13) Dist() += 20;
-    if (at({1548}, 2) && Count(20, 43, [&](int r) { return RRC[r] == 0; }) < 2) Dist() += 20;
-    if (at({1166}, 2)) {
+    if (at({kHanjaDong}, 2) && CH[3] < 15) Dist() += 30;
+    if (at({kGo}, 2) && RH[3] > 12) Dist() += 20;
+    if (at({kGyo}, 2) && RH[3] < 13) Dist() += 20;
+    if (at({kIk}, 2) && Count(20, 43, [&](int r) { return RRC[r] == 0; }) < 2) Dist() += 20;
+    if (at({kSyeon}, 2)) {
       const auto [x, y] = RightStroke(60, 40, 10);
       if (ColsWithRuns(y, x - 1, [](int n) { return n > 3; }) < std::max(x - y - 2, 2)) Dist() += 20;
     }
-    if (at({2053}, 2) && CH[4] < 10) Dist() += 30;
-    if (at({459, 1127, 798, 1378}, 1)) {
+    if (at({kToe}, 2) && CH[4] < 10) Dist() += 30;
+    if (at({kDya, kSya, kMya, kYa}, 1)) {
       int x = WalkOn(32, [&](int k) { return CC[k] < 40; });
       x = WalkOn(x, [&](int k) { return CC[k] > 40; });
       const int y = WalkOn(x, [&](int k) { return CRC[k] > 1; });
       if (y - x < 5) Dist() += 20;
     }
-    if (at({937, 154}, 2)) {
+    if (at({kBeom, kGeum}, 2)) {
       const int r = OneUnderTwo(false);
       if (r > 30 && r - LeftEdgeUp(r, false) > 5) Dist() += 20;
     }
-    if (at({938, 155}, 2)) {
+    if (at({kBeop, kGeup}, 2)) {
       const int r = OneUnderTwo(true);
       if (RRC[r] == 0) Dist() += 20;
       if (r > 20 && r - LeftEdgeUp(r, false) < 5) Dist() += 20;
     }
-    if (at({1113, 300, 166, 651, 770}, 2)) {
+    if (at({kSap, kNap, kGip, kRap, kRip}, 2)) {
       const int r = OneUnderTwo(false);
       if (r - LeftEdgeUp(r, true) < 5) Dist() += 20;
     }
-    if (at({549}, 4) && CH[3] > 10) Dist() += 20;
-    if (at({710}, 2) && RL[6] - RL[5] < 20) {
+    if (at({kDi}, 4) && CH[3] > 10) Dist() += 20;
+    if (at({kRong}, 2) && RL[6] - RL[5] < 20) {
       int r = 5;
       while (r < 62 && RL[r + 1] - RL[r] < 20) ++r;
       if (r > 30) Dist() += 20;
     }
-    if (at({778, 775}, 2) && TwoUnderThreeSpan() > 5) Dist() += 20;
-    if (at({906}, 2) && TwoUnderThreeSpan() < 5) Dist() += 20;
-    if (at({902}, 1)) {
+    if (at({kMal, kMan}, 2) && TwoUnderThreeSpan() > 5) Dist() += 20;
+    if (at({kBan}, 2) && TwoUnderThreeSpan() < 5) Dist() += 20;
+    if (at({kBa}, 1)) {
       int r = WalkBack(32, [&](int k) { return RRC[k] > 2 && RC[k] < 30; });
       r = WalkBack(r, [&](int k) { return RRC[k] == 2; });
       const int j = WalkBack(r, [&](int k) { return RRC[k] > 2; });
       if (r - j < 3) Dist() += 20;
     }
-    if (at({773, 788}, 1)) {
+    if (at({kMa, kMae}, 1)) {
       int c0 = 0;
       while (c0 <= 31 && CC[c0] <= 20) ++c0;
       bool drop = false;
       for (int x = c0 + 1; x <= 31 && !drop; ++x) drop = CC[x] < 20 && CT[x] > CT[c0] + 4;
       if (c0 <= 31 && drop) Dist() += 20;
     }
-    if (at({856}, 2)) {
+    if (at({kMu}, 2)) {
       int split = 0;
       for (int r = 0; r <= 63 && RC[r] <= 35; ++r) split += RRC[r] >= 2 ? 1 : 0;
       if (split > 3) Dist() += 20;
     }
-    if (at({560}, 1) && Count(24, 49, [&](int x) { return CC[x] == 0; }) > 3) Dist() += 20;
-    if (at({2039, 2028}, 1)) {
+    if (at({kTta}, 1) && Count(24, 49, [&](int x) { return CC[x] == 0; }) > 3) Dist() += 20;
+    if (at({kTye, kTe}, 1)) {
       int x = WalkOn(1, [&](int k) { return CC[k] < 32; });
       x = WalkOn(x, [&](int k) { return CC[k] > 32; });
       if (Count(x, x + 4, [&](int k) { return CRC[k] > 2; }) <= 2) Dist() += 20;
     }
-    if (at({916}, 1) && LowBandGap() > 10) Dist() += 20;
-    if (at({3}, 1) && LowBandGap() < 10) Dist() += 20;
-    if (at({1532}, 1) && CH[6] > 3) Dist() += 20;
-    if (at({1140}, 2)) {
+    if (at({kBath}, 1) && LowBandGap() > 10) Dist() += 20;
+    if (at({kGat}, 1) && LowBandGap() < 10) Dist() += 20;
+    if (at({kEum}, 1) && CH[6] > 3) Dist() += 20;
+    if (at({kSeo}, 2)) {
       const auto [x, y] = RightStroke(63, 40, 15);
       if (x - y > 2 && ColsWithRuns(y, x - 1, [](int n) { return n < 2; }) > std::max(x - y - 2, 2)) Dist() += 20;
     }
-    if (at({1989}, 2) && CH[3] < 5) Dist() += 20;
-    if (at({600, 591}, 0)) {
+    if (at({kKi}, 2) && CH[3] < 5) Dist() += 20;
+    if (at({kTtyeo, kTte}, 0)) {
       if (CH[4] < 3) Dist() += 20;
       return;
     }
     if (i >= 2) return;
-    if (at({1950}, 1) && CH[5] < 10) Dist() += 20;
-    if (at({2209}, 1) && CH[5] < 5) Dist() += 20;
+    if (at({kKwang}, 1) && CH[5] < 10) Dist() += 20;
+    if (at({kHak}, 1) && CH[5] < 5) Dist() += 20;
   }
 };
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "glyph/GlyphShapeFeatures.h"
+#include "glyph/GlyphRecords.h"
 #include "glyphk/GlyphCandidates.h"
 #include "records/linerecords.h"
 

@@ -9,6 +9,7 @@
 
 #include "Fixtures.h"
 #include "image/PageBitonal.h"
+#include "image/PageFromDib.h"
 
 namespace ocr {
 namespace {

@@ -11,6 +11,7 @@
 
 #include "Fixtures.h"
 #include "image/PageBitonal.h"
+#include "image/PageFromDib.h"
 #include "layout/CImageBound.h"
 #include "win/dynlib.h"
 

@@ -12,6 +12,7 @@
 #include "Fixtures.h"
 #include "image/DibImage.h"
 #include "image/PageBitonal.h"
+#include "image/PageFromDib.h"
 #include "testsupport/TempDir.h"
 
 namespace ocr {

@@ -13,6 +13,7 @@
 #include "Fixtures.h"
 #include "image/DibImage.h"
 #include "image/ImageFile.h"
+#include "image/PageFromDib.h"
 #include "testsupport/TempDir.h"
 
 namespace ocr {

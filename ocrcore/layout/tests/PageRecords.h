@@ -7,6 +7,7 @@
 
 #include "TestPages.h"
 #include "image/OcrPageImage.h"
+#include "image/PageFromDib.h"
 #include "win/dib.h"
 
 namespace ocr::test {

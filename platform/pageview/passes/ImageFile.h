@@ -9,16 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "pageview/passes/Resolution.h"
 #include "win/types.h"
 
 namespace pageview {
-
-// Dots per inch; 0 when the file holds no stamp.
-struct Resolution {
-  double x = 0;
-  double y = 0;
-  bool valid() const { return x > 0 && y > 0; }
-};
 
 struct LoadedImage {
   cv::Mat image;  // 8-bit, three channels; empty when the file is no readable image

@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "pageview/passes/ImageFile.h"
+#include "pageview/passes/Resolution.h"
+#include "win/types.h"
 
 namespace pageview {
 
