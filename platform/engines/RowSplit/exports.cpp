@@ -21,8 +21,8 @@ bool& LastTraditional() {
 // Vertical columns are read cell by cell with the horizontal models, which
 // read Chinese much better than the vertical ones.
 tesslines::CjkModels Models(bool traditional) {
-  return traditional ? tesslines::CjkModels{"chi_tra", "chi_tra_vert", false, true}
-                     : tesslines::CjkModels{"chi_sim", "chi_sim_vert", false, true};
+  return traditional ? tesslines::CjkModels{.horizontal = "chi_tra", .vertical = "chi_tra_vert", .verticalByCells = true}
+                     : tesslines::CjkModels{.horizontal = "chi_sim", .vertical = "chi_sim_vert", .verticalByCells = true};
 }
 
 unsigned CodePageOf(char letter) {

@@ -1,7 +1,9 @@
-// rowsplitk's exports on Tesseract's kor and kor_vert models.
+// rowsplitk's exports on Tesseract's kor and kor_vert models, with eng for
+// the Latin words inside Korean lines.
 #include "rowsplitk.h"
 
 #include "LineLists.h"
+#include "WordSpaces.h"
 
 namespace {
 
@@ -10,7 +12,9 @@ tesslines::ReaderSet& Readers() {
   return readers;
 }
 
-const tesslines::CjkModels kModels{"kor", "kor_vert", true};
+// Latin words inside the lines are read again with the English model.
+const tesslines::CjkModels kModels{
+    .horizontal = "kor", .vertical = "kor_vert", .latin = "eng", .own = tesslines::IsHangulSyllable};
 
 }  // namespace
 
@@ -23,7 +27,12 @@ _regioninfo* TQ_KR40_Recog(_seg_regioninfo* seg, HGLOBAL image, short width, sho
                            char* /*dataFolder*/, char /*letter*/, int /*traditional*/,
                            int /*reserved*/, LineProgressProc /*progress*/,
                            LineCancelProc /*cancel*/) {
-  return tesslines::RecognizeCjk(Readers(), kModels, seg, image, width, height, 949);
+  _regioninfo* result = tesslines::RecognizeCjk(Readers(), kModels, seg, image, width, height, 949);
+  if (result != nullptr) {
+    win::GlobalLockGuard lock(image);
+    rowsplitk::SetWordSpaces(result, lock.as<unsigned char>(), width, height);
+  }
+  return result;
 }
 
 void TQ_KR40_FreeSegInfo(_seg_regioninfo* seg) {

@@ -14,16 +14,6 @@ struct PixDeleter {
   void operator()(Pix* p) const { pixDestroy(&p); }
 };
 
-class Bits {
- public:
-  explicit Bits(Pix* pix) : data_(pixGetData(pix)), wpl_(pixGetWpl(pix)) {}
-  bool Black(int x, int y) const { return GET_DATA_BIT(data_ + static_cast<size_t>(y) * wpl_, x) != 0; }
-
- private:
-  l_uint32* data_;
-  int wpl_;
-};
-
 // The pitch of a column's characters: the shortest lag, between 0.6 and
 // 1.7 character sizes, at which the row profile nearly repeats best.
 double Pitch(const std::vector<int>& rows, int size) {
@@ -134,7 +124,7 @@ ColumnCells CutCells(const PagePicture& page, const Box& column) {
   const Box c{std::max(column.left, 0), std::max(column.top, 0), std::min(column.right, page.Width() - 1),
               std::min(column.bottom, page.Height() - 1)};
   if (c.Empty()) return out;
-  const Bits bits(page.get());
+  const PixBits bits(page.get());
   // The column's ink across: columns with a few pixels (specks) are paper.
   std::vector<int> across(c.right - c.left + 1, 0);
   for (int y = c.top; y <= c.bottom; ++y)
@@ -273,7 +263,7 @@ class CellPicture {
     pixSetResolution(pix_.get(), 300, 300);
     l_uint32* data = pixGetData(pix_.get());
     const int wpl = pixGetWpl(pix_.get());
-    const Bits from(page.get());
+    const PixBits from(page.get());
     for (size_t l = 0; l < lines.size(); ++l) {
       if (lines[l].empty()) continue;
       int x = lineLeft[l];
@@ -378,7 +368,7 @@ bool ReadPlaced(Reader& reader, const PagePicture& page, const std::vector<Colum
 // along the bottom with a hook up at the left, 《 and 》 into chevrons
 // pointing up and down. Empty for other marks.
 std::string BracketOf(const PagePicture& page, const Box& b) {
-  const Bits bits(page.get());
+  const PixBits bits(page.get());
   const int w = b.right - b.left + 1, h = b.bottom - b.top + 1;
   if (w < 2 * h) return {};
   long top = 0, bottom = 0, left = 0, right = 0, middleTop = 0, middleBottom = 0, leftTop = 0,
