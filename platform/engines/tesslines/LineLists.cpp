@@ -186,7 +186,8 @@ _regioninfo* RecognizeCjk(ReaderSet& readers, const CjkModels& models, const _se
         Reader* reader = pageAndReader();
         if (reader == nullptr) return nullptr;
         again = *block;
-        if (!ReadColumnsByCells(*reader, *page, again.lines)) return nullptr;
+        Reader* vertical = readers.Get(models.vertical);
+        if (vertical == nullptr || !ReadColumnsByCells(*reader, vertical, *page, again.lines)) return nullptr;
         block = &again;
       } else if (sb->model != wanted && !block->lines.empty()) {
         Reader* reader = pageAndReader();

@@ -71,28 +71,27 @@ const char kProseSimplified[] =
     "男女衣着，悉如外人。黄发垂髫，并怡然自乐。见渔人，乃大惊，问所从来。具答之。便要还家，设酒杀鸡作食。"
     "村中闻有此人，咸来问讯。自云先世避秦时乱，率妻子邑人来此绝境，不复出焉，遂与外人间隔。";
 
-// Two poems of a page: title, then the verses a column each.
+// Two poems of a page: title and text.
 struct Poem {
   const char* title;
-  std::vector<const char*> columns;
+  const char* text;
 };
 
 const Poem kSimplified[] = {
     {"《诗经·周南·关雎》",
-     {"关关雎鸠，在河之洲。窈窕淑女，君子好逑。", "参差荇菜，左右流之。窈窕淑女，寤寐求之。",
-      "求之不得，寤寐思服。悠哉悠哉，辗转反侧。", "参差荇菜，左右采之。窈窕淑女，琴瑟友之。"}},
+     "关关雎鸠，在河之洲。窈窕淑女，君子好逑。参差荇菜，左右流之。窈窕淑女，寤寐求之。"
+     "求之不得，寤寐思服。悠哉悠哉，辗转反侧。参差荇菜，左右采之。窈窕淑女，琴瑟友之。"},
     {"《诗经·邶风·燕燕》",
-     {"燕燕于飞，差池其羽。之子于归，远送于野。", "瞻望弗及，泣涕如雨。燕燕于飞，颉之颃之。",
-      "之子于归，远于将之。瞻望弗及，伫立以泣。"}},
+     "燕燕于飞，差池其羽。之子于归，远送于野。瞻望弗及，泣涕如雨。燕燕于飞，颉之颃之。"
+     "之子于归，远于将之。瞻望弗及，伫立以泣。"},
 };
 
 const Poem kTraditional[] = {
     {"《詩經‧周南‧關雎》",
-     {"關關雎鳩，在河之洲。窈窕淑女，君子好逑。", "參差荇菜，左右流之。窈窕淑女，寤寐求之。",
-      "求之不得，寤寐思服。悠哉悠哉，輾轉反側。", "參差荇菜，左右采之。窈窕淑女，琴瑟友之。"}},
+     "關關雎鳩，在河之洲。窈窕淑女，君子好逑。參差荇菜，左右流之。窈窕淑女，寤寐求之。"
+     "求之不得，寤寐思服。悠哉悠哉，輾轉反側。參差荇菜，左右采之。窈窕淑女，琴瑟友之。"},
     {"《楚辭‧九歌‧山鬼》",
-     {"若有人兮山之阿，被薜荔兮帶女蘿。", "既含睇兮又宜笑，子慕予兮善窈窕。",
-      "乘赤豹兮從文貍，辛夷車兮結桂旗。"}},
+     "若有人兮山之阿，被薜荔兮帶女蘿。既含睇兮又宜笑，子慕予兮善窈窕。乘赤豹兮從文貍，辛夷車兮結桂旗。"},
 };
 
 // The ink box of one character drawn in a size x size cell at the origin.
@@ -243,18 +242,23 @@ VerticalTitlePage PoemPage(bool traditional, const QString& family, int pixelSiz
   };
   const int titleSize = pixelSize * 3 / 2;
   int right = out.image.width() - 120;
+  // The poems run on from column to column.
+  constexpr int kCells = 23;
   for (const Poem& poem : traditional ? kTraditional : kSimplified) {
     const QString title = QString::fromUtf8(poem.title);
     column(title, right, titleSize, titleSize * 5 / 4, true);
     out.text += title;
     out.middleDots += static_cast<int>(std::count_if(title.begin(), title.end(), [](QChar c) { return IsMiddleDot(c.unicode()); }));
     right -= titleSize + pixelSize;
-    for (const char* verse : poem.columns) {
-      const QString text = QString::fromUtf8(verse);
-      column(text, right, pixelSize, pixelSize * 21 / 20, false);
-      out.text += text;
+    const QString text = QString::fromUtf8(poem.text);
+    for (int at = 0; at < text.size();) {
+      // No column starts with a comma or a full stop: it stays below.
+      const int cells = at + kCells < text.size() && IsPunctuation(text[at + kCells]) ? kCells + 1 : kCells;
+      column(text.mid(at, cells), right, pixelSize, pixelSize * 21 / 20, false);
       right -= pixelSize * 17 / 10;
+      at += cells;
     }
+    out.text += text;
     right -= pixelSize;
   }
   return out;

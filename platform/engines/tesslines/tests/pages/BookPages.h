@@ -32,8 +32,8 @@ TextPage ProsePage(bool traditional, const QString& family, int width, int heigh
                    int seed = 0);
 
 // Vertical Chinese, right to left: for each of two poems a bold title column
-// of larger type 《book‧volume‧title》, then the poem a verse a column, its
-// punctuation in the vertical forms of print. `text` is what it reads in the
+// of larger type 《book‧volume‧title》, then the poem running on from column
+// to column, its punctuation where vertical print sets it. `text` is what it reads in the
 // ordinary forms.
 struct VerticalTitlePage {
   QImage image;
