@@ -217,26 +217,33 @@ TEST_F(BookPages, CurledSpreadFlattensAndReadsEachLineOnce) {
   const QString family = textpages::FaceFamily(textpages::FaceFile(VELLOX_HELD_OUT_CJK_FACES, "DroidSansFallback"));
   ASSERT_FALSE(family.isEmpty());
   const textpages::TextPage left = textpages::ProsePage(true, family, 1400, 1900, 46);
-  const textpages::TextPage right = textpages::ProsePage(true, family, 1400, 1900, 46, 15);
+  // The right page goes on where the left one ends.
+  const textpages::TextPage right =
+      textpages::ProsePage(true, family, 1400, 1900, 46, static_cast<int>(left.blocks.front().lines.size()));
   spreadfix::Spec spec;
   spec.frame = {4000, 2800};
   spec.page = {1400, 1900};
   spec.pictures[0] = ToMat(left.image);
   spec.pictures[1] = ToMat(right.image);
+  spec.footLift = 0.07;
   const spreadfix::Rendered photo = spreadfix::Render(spec);
   pageview::flatten::FlattenOutput flat;
   ASSERT_TRUE(pageview::flatten::FlattenImage(photo.image, {}, nullptr, flat));
   QString got;
   for (const cv::Mat* half : {&flat.first, &flat.second}) {
     const QImage image = ToImage(*half);
-    image.save(QString::fromStdString(dir / (half == &flat.first ? "left.png" : "right.png")));
     got += Read(image, Script::Traditional);
   }
   const QString want = Joined(left) + "\n" + Joined(right);
   const double cer = textpages::CharacterErrorRate(got, want);
   const int repeated = textpages::RepeatedRuns(got, want, 5);
-  std::printf("curled traditional spread: cer %.3f, runs read twice %d\n%s\n", cer, repeated, got.toUtf8().constData());
-  EXPECT_LE(cer, 0.04);
+  // The same pages read flat: what the face's rarer characters cost.
+  const double flatCer = textpages::CharacterErrorRate(
+      Read(left.image, Script::Traditional) + Read(right.image, Script::Traditional), want);
+  std::printf("curled traditional spread: cer %.3f (the pages flat %.3f), runs read twice %d\n%s\n", cer, flatCer,
+              repeated, got.toUtf8().constData());
+  EXPECT_LE(cer, flatCer + 0.01);
+  EXPECT_LE(cer, 0.06);
   EXPECT_EQ(repeated, 0);
 }
 

@@ -21,8 +21,10 @@ bool& LastTraditional() {
 // Vertical columns are read cell by cell with the horizontal models, which
 // read Chinese much better than the vertical ones.
 tesslines::CjkModels Models(bool traditional) {
-  return traditional ? tesslines::CjkModels{.horizontal = "chi_tra", .vertical = "chi_tra_vert", .verticalByCells = true}
-                     : tesslines::CjkModels{.horizontal = "chi_sim", .vertical = "chi_sim_vert", .verticalByCells = true};
+  return tesslines::CjkModels{.horizontal = traditional ? "chi_tra" : "chi_sim",
+                              .vertical = traditional ? "chi_tra_vert" : "chi_sim_vert",
+                              .verticalByCells = true,
+                              .fullWidthMarks = true};
 }
 
 unsigned CodePageOf(char letter) {

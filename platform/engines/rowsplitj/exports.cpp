@@ -10,7 +10,7 @@ tesslines::ReaderSet& Readers() {
   return readers;
 }
 
-const tesslines::CjkModels kModels{.horizontal = "jpn", .vertical = "jpn_vert"};
+const tesslines::CjkModels kModels{.horizontal = "jpn", .vertical = "jpn_vert", .fullWidthMarks = true};
 
 }  // namespace
 

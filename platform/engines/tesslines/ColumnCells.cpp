@@ -208,16 +208,6 @@ Shape ShapeOf(const Box& cell, int size) {
   return Shape::kUpright;
 }
 
-// A cell is a full-width character: ASCII punctuation read in one is its
-// full-width form.
-void FullWidth(Symbol& s) {
-  static const std::pair<const char*, const char*> kForms[] = {
-      {",", "，"}, {".", "。"}, {":", "："}, {";", "；"}, {"!", "！"}, {"?", "？"}, {"(", "（"}, {")", "）"}};
-  for (Choice& c : s.choices)
-    for (const auto& [ascii, wide] : kForms)
-      if (c.utf8 == ascii) c.utf8 = wide;
-}
-
 // Characters that vertical print turns: brackets, dashes, ellipses.
 bool TurnedInPrint(const std::string& utf8) {
   static const char* const kTurned[] = {"「", "」", "『", "』", "《", "》", "〈", "〉", "（", "）",
@@ -582,7 +572,8 @@ bool ReadColumnsByCells(Reader& reader, Reader* vertical, const PagePicture& pag
       const int n = static_cast<int>(got.size()), h = box.bottom - box.top + 1;
       for (int i = 0; i < n; ++i) {
         Symbol s = std::move(got[i]);
-        FullWidth(s);
+        // A cell is a full-width character.
+        for (Choice& c : s.choices) c.utf8 = FullWidthForm(c.utf8);
         s.left = box.left;
         s.right = box.right;
         s.top = box.top + h * i / n;

@@ -29,6 +29,24 @@ int16_t Spaces(const Symbol& s, const Symbol* previous) {
   return ascii(s.choices.front()) && ascii(previous->choices.front()) ? 1 : 0;
 }
 
+bool IsAsciiText(const std::string& utf8) {
+  return utf8.size() == 1 && static_cast<unsigned char>(utf8[0]) < 0x80;
+}
+
+// ASCII marks among CJK characters (at a line's end, with one of them
+// beside it) become full-width.
+void WidenMarks(Line& line) {
+  std::vector<Symbol>& s = line.symbols;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const std::string& text = s[i].choices.front().utf8;
+    if (!IsAsciiText(text) || FullWidthForm(text) == text) continue;
+    const bool asciiBefore = i > 0 && IsAsciiText(s[i - 1].choices.front().utf8);
+    const bool asciiAfter = i + 1 < s.size() && IsAsciiText(s[i + 1].choices.front().utf8);
+    if (asciiBefore || asciiAfter || s.size() == 1) continue;
+    for (Choice& c : s[i].choices) c.utf8 = FullWidthForm(c.utf8);
+  }
+}
+
 // The codes of one character: the best choice the code page holds first,
 // then the alternates; the replacement when nothing fits.
 int FillCodes(const Symbol& s, unsigned codePage, bool english, uint16_t codes[10],
@@ -199,6 +217,11 @@ _regioninfo* RecognizeCjk(ReaderSet& readers, const CjkModels& models, const _se
             return nullptr;
           again.lines.push_back(std::move(fresh));
         }
+        block = &again;
+      }
+      if (models.fullWidthMarks && !block->vertical && !block->lines.empty()) {
+        if (block != &again) again = *block;
+        for (Line& l : again.lines) WidenMarks(l);
         block = &again;
       }
       if (!models.latin.empty() && !block->vertical && !block->lines.empty()) {

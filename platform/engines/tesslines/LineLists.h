@@ -27,6 +27,10 @@ struct CjkModels {
   // horizontal model reads Latin well itself.
   std::string latin{};
   OwnScript own = nullptr;
+  // ASCII punctuation read between CJK characters of a horizontal line is
+  // the full-width mark that CJK text sets (not for Korean, which sets
+  // ASCII marks).
+  bool fullWidthMarks = false;
 };
 
 // Reads every block of `blocks` on the packed page held by `image` and

@@ -298,6 +298,14 @@ std::string FoldedToAscii(const std::string& utf8) {
   return c > 0x20 && c < 0x7F ? std::string(1, c) : utf8;
 }
 
+std::string FullWidthForm(const std::string& utf8) {
+  static const std::pair<const char*, const char*> kForms[] = {
+      {",", "，"}, {".", "。"}, {":", "："}, {";", "；"}, {"!", "！"}, {"?", "？"}, {"(", "（"}, {")", "）"}};
+  for (const auto& [ascii, wide] : kForms)
+    if (utf8 == ascii) return wide;
+  return utf8;
+}
+
 unsigned DistanceOf(float confidence, bool english) {
   const float c = std::clamp(confidence, 0.0f, 100.0f);
   const float sure = english ? 100.0f : 80.0f;      // top of class 'A'

@@ -137,6 +137,10 @@ int EncodeChoices(const std::vector<Choice>& choices, unsigned codePage, bool en
 // quotes and dashes, accented letters), or as it is when it has none.
 std::string FoldedToAscii(const std::string& utf8);
 
+// The full-width form of ASCII punctuation (, . : ; ! ? ( )), as CJK text
+// sets it; anything else as it is.
+std::string FullWidthForm(const std::string& utf8);
+
 // The replacement code of a character nothing of which fits: '?'.
 inline constexpr uint16_t kReplacementCode = '?';
 

@@ -116,6 +116,10 @@ Rendered Render(const Spec& s) {
         const double Y = cy + (y - cy) / m;
         const double t = Y - (cy - H / 2);
         if (t < 0 || t > H - 1) continue;
+        // The foot's corner at the gutter bends away: paper below the
+        // rising edge does not show.
+        const double nearGutter = std::max(0.0, 1.0 - arc / (W / 6));
+        if (t > H - 1 - s.footLift * H * nearGutter * nearGutter) continue;
         mapX.at<float>(y, x) = float(u);
         mapY.at<float>(y, x) = float(t);
         which.at<uint8_t>(y, x) = uint8_t(page + 1);

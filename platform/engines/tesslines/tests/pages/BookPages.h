@@ -26,8 +26,8 @@ QString FaceFile(const char* list, const char* part);
 // text starts.
 TextPage KoreanTechPage(const QString& family, int width, int height, int pixelSize = 40, int seed = 0);
 
-// Classical Chinese prose in horizontal lines, one block; `seed` picks where
-// the text starts.
+// Classical Chinese prose in horizontal lines, one block; it starts
+// `seed` lines into the text.
 TextPage ProsePage(bool traditional, const QString& family, int width, int height, int pixelSize = 44,
                    int seed = 0);
 
