@@ -20,17 +20,14 @@ struct SegBlock {
 
 SegBlock* SegOf(const _seg_regioninfo* r) { return static_cast<SegBlock*>(r->engineData); }
 
+bool IsAsciiText(const std::string& utf8) {
+  return utf8.size() == 1 && static_cast<unsigned char>(utf8[0]) < 0x80;
+}
+
 // CJK text runs on without spaces; Latin words inside it keep theirs.
 int16_t Spaces(const Symbol& s, const Symbol* previous) {
   if (!s.wordStart || previous == nullptr) return 0;
-  const auto ascii = [](const Choice& c) {
-    return c.utf8.size() == 1 && static_cast<unsigned char>(c.utf8[0]) < 0x80;
-  };
-  return ascii(s.choices.front()) && ascii(previous->choices.front()) ? 1 : 0;
-}
-
-bool IsAsciiText(const std::string& utf8) {
-  return utf8.size() == 1 && static_cast<unsigned char>(utf8[0]) < 0x80;
+  return IsAsciiText(s.choices.front().utf8) && IsAsciiText(previous->choices.front().utf8) ? 1 : 0;
 }
 
 // ASCII marks among CJK characters (at a line's end, with one of them
@@ -204,8 +201,9 @@ _regioninfo* RecognizeCjk(ReaderSet& readers, const CjkModels& models, const _se
         Reader* reader = pageAndReader();
         if (reader == nullptr) return nullptr;
         again = *block;
+        // Without the vertical model's data the cells' reading stands alone.
         Reader* vertical = readers.Get(models.vertical);
-        if (vertical == nullptr || !ReadColumnsByCells(*reader, vertical, *page, again.lines)) return nullptr;
+        if (!ReadColumnsByCells(*reader, vertical, *page, again.lines)) return nullptr;
         block = &again;
       } else if (sb->model != wanted && !block->lines.empty()) {
         Reader* reader = pageAndReader();
