@@ -25,7 +25,6 @@
 #include <QTransform>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -35,7 +34,7 @@
 
 #include "BookPages.h"
 #include "RealPages.h"
-#include "SpreadFixtures.h"
+#include "SpreadImages.h"
 #include "TextScores.h"
 #include "bench/BenchFolder.h"
 #include "TextPages.h"
@@ -305,19 +304,6 @@ QImage Camera(const QImage& page) {
       1);
 }
 
-cv::Mat MatOf(const QImage& image) {
-  const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-  cv::Mat out(rgb.height(), rgb.width(), CV_8UC3);
-  for (int y = 0; y < rgb.height(); ++y) std::memcpy(out.ptr(y), rgb.constScanLine(y), size_t(rgb.width()) * 3);
-  return out;
-}
-
-QImage ImageOf(const cv::Mat& mat) {
-  QImage out(mat.cols, mat.rows, QImage::Format_RGB888);
-  for (int y = 0; y < mat.rows; ++y) std::memcpy(out.scanLine(y), mat.ptr(y), size_t(mat.cols) * 3);
-  return out;
-}
-
 QString Lines(const textpages::TextPage& page) {
   QString all;
   for (const auto& b : page.blocks)
@@ -356,16 +342,10 @@ BookShot BookOf(const std::string& name) {
     const textpages::TextPage left = textpages::ProsePage(true, family, 1400, 1900, 46);
     const textpages::TextPage right =
         textpages::ProsePage(true, family, 1400, 1900, 46, static_cast<int>(left.blocks.front().lines.size()));
-    spreadfix::Spec spec;
-    spec.frame = {4000, 2800};
-    spec.page = {1400, 1900};
-    spec.footLift = 0.07;
-    spec.pictures[0] = MatOf(left.image);
-    spec.pictures[1] = MatOf(right.image);
     pageview::flatten::FlattenOutput flat;
-    pageview::flatten::FlattenImage(spreadfix::Render(spec).image, {}, nullptr, flat);
-    save(ImageOf(flat.first), "_left");
-    save(ImageOf(flat.second), "_right");
+    pageview::flatten::FlattenImage(spreadfix::CurledSpread(left.image, right.image), {}, nullptr, flat);
+    save(spreadfix::ImageOf(flat.first), "_left");
+    save(spreadfix::ImageOf(flat.second), "_right");
     b.text = Lines(left) + "\n" + Lines(right);
     // One page a picture: tesseract reads each as one block (its page
     // layout cuts the flattened lines into pieces).

@@ -12,16 +12,6 @@
 namespace textpages {
 namespace {
 
-constexpr int kDpi = 300;
-
-QImage Blank(int width, int height) {
-  QImage img(width, height, QImage::Format_Grayscale8);
-  img.setDotsPerMeterX(static_cast<int>(kDpi / 0.0254));
-  img.setDotsPerMeterY(static_cast<int>(kDpi / 0.0254));
-  img.fill(255);
-  return img;
-}
-
 // Sentences of a Korean guide to a Linux system: particles stick to the
 // Latin words before them as they do to Hangul.
 const char* const kKoreanTech[] = {
