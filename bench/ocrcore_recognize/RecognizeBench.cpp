@@ -9,7 +9,12 @@
 //   `tesseract --psm 0`;
 // - vertical Chinese pages (Song and Hei faces, scanned and photographed)
 //   beside `tesseract --psm 5` with the vertical models, and two-page
-//   spreads photographed as open books beside `tesseract --psm 3`.
+//   spreads photographed as open books beside `tesseract --psm 3`;
+// - book pages in faces no model or test has seen (cmake/HeldOutFaces.cmake
+//   and two Korean faces), flat and photographed: Korean lines with Latin
+//   words beside `tesseract -l kor+eng`, vertical poems under title columns
+//   beside the vertical models, and a curled spread flattened as the
+//   scanner program flattens it, its pages read by both.
 // Everything runs single-threaded (the command line with OMP_THREAD_LIMIT=1;
 // it loads its model on every run, ocrcore once per process). The counter
 // "ppm" is pages per minute.
@@ -27,9 +32,13 @@
 #include <tuple>
 #include <vector>
 
+#include "BookPages.h"
 #include "RealPages.h"
+#include "SpreadImages.h"
+#include "TextScores.h"
 #include "bench/BenchFolder.h"
 #include "TextPages.h"
+#include "flatten/Flatten.h"
 #include "ocr/LocalOcrWorker.h"
 #include "ocrcore/ocrcore.h"
 #include "testsupport/Shell.h"
@@ -273,6 +282,133 @@ SHAPE_BENCH(vertical_tc_hei_photo);
 SHAPE_BENCH(spread_tc_photo);
 SHAPE_BENCH(spread_sc_photo);
 SHAPE_BENCH(spread_en_photo);
+
+// A book page: its PNG files (a spread has two, its flattened pages), its
+// text, the language and the tesseract command's languages and page
+// segmentation mode.
+struct BookShot {
+  std::vector<std::string> pngs;
+  QString text;
+  Script script;
+  const char* model;
+  int psm;
+  bool deskew;
+};
+
+const char kGulim[] = "/usr/share/fonts/truetype/baekmuk/gulim.ttf";
+const char kSquareRound[] = "/usr/share/fonts/truetype/nanum/NanumSquareRoundR.ttf";
+
+QImage Camera(const QImage& page) {
+  return textpages::Blurred(
+      testpages::Photographed(page, {.margin = 140, .falloff = 0.25, .keystone = 0.03, .degrees = 3, .jpegQuality = 75}),
+      1);
+}
+
+QString Lines(const textpages::TextPage& page) {
+  QString all;
+  for (const auto& b : page.blocks)
+    for (const QString& l : b.lines) all += (all.isEmpty() ? "" : "\n") + l;
+  return all;
+}
+
+BookShot BookOf(const std::string& name) {
+  static std::map<std::string, BookShot> shots;
+  if (auto it = shots.find(name); it != shots.end()) return it->second;
+  std::filesystem::create_directories(kFolder);
+  BookShot& b = shots[name];
+  const bool photographed = name.find("photo") != std::string::npos;
+  const auto save = [&](const QImage& image, const std::string& suffix) {
+    b.pngs.push_back(kFolder + "/" + name + suffix + ".png");
+    image.save(QString::fromStdString(b.pngs.back()), "PNG");
+  };
+  if (name.rfind("korean", 0) == 0) {
+    const bool gulim = name.find("gulim") != std::string::npos;
+    const textpages::TextPage page = textpages::KoreanTechPage(textpages::FaceFamily(gulim ? kGulim : kSquareRound), 1700, 2200);
+    b.text = Lines(page);
+    save(photographed ? Camera(page.image) : page.image, "");
+    b = {b.pngs, b.text, Script::Korean, "kor+eng", 3, photographed};
+  } else if (name.rfind("poem", 0) == 0) {
+    const bool traditional = name.find("tc") != std::string::npos;
+    const char* face = name.find("kai") != std::string::npos ? "LXGWWenKai" : traditional ? "DroidSansFallback" : "gbsn00lp";
+    const textpages::VerticalTitlePage page =
+        textpages::PoemPage(traditional, textpages::FaceFamily(textpages::FaceFile(VELLOX_HELD_OUT_CJK_FACES, face)));
+    b.text = textpages::FoldMiddleDots(page.text);
+    save(photographed ? Camera(page.image) : page.image, "");
+    b = {b.pngs, b.text, traditional ? Script::Traditional : Script::Simplified,
+         traditional ? "chi_tra_vert" : "chi_sim_vert", 5, photographed};
+  } else {
+    // A curled spread whose foot bends away at the gutter, flattened.
+    const QString family = textpages::FaceFamily(textpages::FaceFile(VELLOX_HELD_OUT_CJK_FACES, "DroidSansFallback"));
+    const textpages::TextPage left = textpages::ProsePage(true, family, 1400, 1900, 46);
+    const textpages::TextPage right =
+        textpages::ProsePage(true, family, 1400, 1900, 46, static_cast<int>(left.blocks.front().lines.size()));
+    pageview::flatten::FlattenOutput flat;
+    pageview::flatten::FlattenImage(spreadfix::CurledSpread(left.image, right.image), {}, nullptr, flat);
+    save(spreadfix::ImageOf(flat.first), "_left");
+    save(spreadfix::ImageOf(flat.second), "_right");
+    b.text = Lines(left) + "\n" + Lines(right);
+    // One page a picture: tesseract reads each as one block (its page
+    // layout cuts the flattened lines into pieces).
+    b = {b.pngs, b.text, Script::Traditional, "chi_tra", 6, false};
+  }
+  return b;
+}
+
+double BookCer(const QString& got, const BookShot& b) {
+  return textpages::CharacterErrorRate(textpages::FoldMiddleDots(got), b.text);
+}
+
+void BM_BookToTxt(benchmark::State& state, const char* name) {
+  const BookShot b = BookOf(name);
+  Start(b.script, 3);
+  QString got;
+  int code = kOcrOk;
+  for (auto _ : state) {
+    got.clear();
+    for (const std::string& png : b.pngs) {
+      std::string image = png, out = kFolder + "/ocrcore.txt";
+      code = std::max(code, TQOCRRecognizeFile70(image.data(), out.data(), b.deskew ? 1 : 0, 1));
+      got += TextOfUtf8File(out);
+    }
+  }
+  if (code != kOcrOk) state.SkipWithError("TQOCRRecognizeFile70 failed");
+  PagesPerMinute(state, static_cast<int>(b.pngs.size()));
+  state.counters["cer"] = BookCer(got, b);
+}
+
+void BM_TesseractBookToTxt(benchmark::State& state, const char* name) {
+  const BookShot b = BookOf(name);
+  const std::string base = kFolder + "/tesseract";
+  QString got;
+  for (auto _ : state) {
+    got.clear();
+    for (const std::string& png : b.pngs) {
+      Shell("OMP_THREAD_LIMIT=1 tesseract " + png + " " + base + " -l " + b.model + " --psm " + std::to_string(b.psm) +
+            " txt 2>/dev/null");
+      got += TextOfUtf8File(base + ".txt");
+    }
+  }
+  PagesPerMinute(state, static_cast<int>(b.pngs.size()));
+  state.counters["cer"] = BookCer(got, b);
+}
+
+#define BOOK_BENCH(name)                                                                                       \
+  BENCHMARK_CAPTURE(BM_BookToTxt, name, #name)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1); \
+  BENCHMARK_CAPTURE(BM_TesseractBookToTxt, name, #name)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)
+
+BOOK_BENCH(korean_gulim);
+BOOK_BENCH(korean_gulim_photo);
+BOOK_BENCH(korean_round);
+BOOK_BENCH(korean_round_photo);
+BOOK_BENCH(poem_sc_song);
+BOOK_BENCH(poem_sc_song_photo);
+BOOK_BENCH(poem_sc_kai);
+BOOK_BENCH(poem_sc_kai_photo);
+BOOK_BENCH(poem_tc_hei);
+BOOK_BENCH(poem_tc_hei_photo);
+BOOK_BENCH(poem_tc_kai);
+BOOK_BENCH(poem_tc_kai_photo);
+BOOK_BENCH(curled_spread_tc_photo);
 
 #define TXT_BENCH(name, script)                                                                          \
   BENCHMARK_CAPTURE(BM_RecognizeFileToTxt, name, script)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2); \

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "RealPages.h"
+#include "PageLanguages.h"
 #include "TextPages.h"
 #include "ocrcore/ocrcore.h"
 #include "testsupport/TempDir.h"
@@ -22,19 +23,7 @@ using textpages::Script;
 const testpages::Photo kCamera{.margin = 120, .falloff = 0.2, .keystone = 0.02, .degrees = 0.6,
                                .jpegQuality = 75};
 
-struct Language {
-  unsigned output;
-  int recognition;
-};
-
-Language LanguageOf(Script s) {
-  switch (s) {
-    case Script::Simplified: return {1, 0};
-    case Script::Traditional: return {2, 1};
-    case Script::Japanese: return {4, 3};
-    default: return {3, 2};
-  }
-}
+using pagetests::LanguageOf;
 
 QString Joined(const textpages::TextPage& page) {
   QString all;
@@ -49,7 +38,7 @@ class PageShapes : public testing::Test {
   // `image` read into UTF-8 TXT in `script`'s language; its text.
   QString Read(const QImage& image, Script script, int mode = 1) {
     std::string folder = VELLOX_PROGRAM_DIR;
-    const Language l = LanguageOf(script);
+    const pagetests::Language l = LanguageOf(script);
     EXPECT_EQ(TQOCRInit70(folder.data(), l.output, l.recognition, 3), kOcrOk);
     std::string png = dir / "page.png", txt = dir / "page.txt";
     EXPECT_TRUE(image.save(QString::fromStdString(png), "PNG"));

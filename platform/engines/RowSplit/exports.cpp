@@ -22,10 +22,13 @@ std::atomic<bool>& LastTraditional() {
 }
 
 // Vertical columns are read cell by cell with the horizontal models, which
-// read Chinese much better than the vertical ones.
+// read Chinese much better than the vertical ones; the vertical models'
+// surer ideographs replace theirs (see ColumnCells.h).
 tesslines::CjkModels Models(bool traditional) {
-  return traditional ? tesslines::CjkModels{"chi_tra", "chi_tra_vert", false, true}
-                     : tesslines::CjkModels{"chi_sim", "chi_sim_vert", false, true};
+  return tesslines::CjkModels{.horizontal = traditional ? "chi_tra" : "chi_sim",
+                              .vertical = traditional ? "chi_tra_vert" : "chi_sim_vert",
+                              .verticalByCells = true,
+                              .fullWidthMarks = true};
 }
 
 unsigned CodePageOf(char letter) {

@@ -11,7 +11,7 @@ tesslines::ReaderPool& Pool() {
   return pool;
 }
 
-const tesslines::CjkModels kModels{"jpn", "jpn_vert"};
+const tesslines::CjkModels kModels{.horizontal = "jpn", .vertical = "jpn_vert", .fullWidthMarks = true};
 
 }  // namespace
 

@@ -1,8 +1,10 @@
-// rowsplitk's exports on Tesseract's kor and kor_vert models.
+// rowsplitk's exports on Tesseract's kor and kor_vert models, with eng for
+// the Latin words inside Korean lines.
 #include "rowsplitk.h"
 
 #include "LineLists.h"
 #include "ReaderPool.h"
+#include "WordSpaces.h"
 
 namespace {
 
@@ -11,7 +13,9 @@ tesslines::ReaderPool& Pool() {
   return pool;
 }
 
-const tesslines::CjkModels kModels{"kor", "kor_vert", true};
+// Latin words inside the lines are read again with the English model.
+const tesslines::CjkModels kModels{
+    .horizontal = "kor", .vertical = "kor_vert", .latin = "eng", .own = tesslines::IsHangulSyllable};
 
 }  // namespace
 
@@ -26,7 +30,12 @@ _regioninfo* TQ_KR40_Recog(_seg_regioninfo* seg, HGLOBAL image, short width, sho
                            int /*reserved*/, LineProgressProc /*progress*/,
                            LineCancelProc /*cancel*/) {
   tesslines::ReaderPool::Lease lease(Pool());
-  return tesslines::RecognizeCjk(lease.Readers(), kModels, seg, image, width, height, 949);
+  _regioninfo* result = tesslines::RecognizeCjk(lease.Readers(), kModels, seg, image, width, height, 949);
+  if (result != nullptr) {
+    win::GlobalLockGuard lock(image);
+    rowsplitk::SetWordSpaces(result, lock.as<unsigned char>(), width, height);
+  }
+  return result;
 }
 
 void TQ_KR40_FreeSegInfo(_seg_regioninfo* seg) {

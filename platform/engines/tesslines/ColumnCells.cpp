@@ -14,16 +14,6 @@ struct PixDeleter {
   void operator()(Pix* p) const { pixDestroy(&p); }
 };
 
-class Bits {
- public:
-  explicit Bits(Pix* pix) : data_(pixGetData(pix)), wpl_(pixGetWpl(pix)) {}
-  bool Black(int x, int y) const { return GET_DATA_BIT(data_ + static_cast<size_t>(y) * wpl_, x) != 0; }
-
- private:
-  l_uint32* data_;
-  int wpl_;
-};
-
 // The pitch of a column's characters: the shortest lag, between 0.6 and
 // 1.7 character sizes, at which the row profile nearly repeats best.
 double Pitch(const std::vector<int>& rows, int size) {
@@ -108,6 +98,11 @@ std::vector<std::pair<int, int>> Spans(const std::vector<int>& rows, int size) {
         if ((i == 0 || j + 1 == count) && d < 0) d = 0;
         const double ink = lastInk[y1] - nextInk[y0] + 1;
         span = d * d + (ink > 1.12 * size ? 4.0 * ink / size : 0.0);
+        // Paper a third of a character high inside a span parts two
+        // characters (a mark from the character above it).
+        int blank = 0;
+        for (int y = nextInk[y0]; y <= lastInk[y1] && blank * 3 < size; ++y) blank = rows[y] == 0 ? blank + 1 : 0;
+        if (blank * 3 >= size) span += 2.0;
       }
       const double total = cost[i] + span + cuts[j].penalty;
       if (total < cost[j]) {
@@ -134,7 +129,7 @@ ColumnCells CutCells(const PagePicture& page, const Box& column) {
   const Box c{std::max(column.left, 0), std::max(column.top, 0), std::min(column.right, page.Width() - 1),
               std::min(column.bottom, page.Height() - 1)};
   if (c.Empty()) return out;
-  const Bits bits(page.get());
+  const PixBits bits(page.get());
   // The column's ink across: columns with a few pixels (specks) are paper.
   std::vector<int> across(c.right - c.left + 1, 0);
   for (int y = c.top; y <= c.bottom; ++y)
@@ -213,16 +208,6 @@ Shape ShapeOf(const Box& cell, int size) {
   return Shape::kUpright;
 }
 
-// A cell is a full-width character: ASCII punctuation read in one is its
-// full-width form.
-void FullWidth(Symbol& s) {
-  static const std::pair<const char*, const char*> kForms[] = {
-      {",", "，"}, {".", "。"}, {":", "："}, {";", "；"}, {"!", "！"}, {"?", "？"}, {"(", "（"}, {")", "）"}};
-  for (Choice& c : s.choices)
-    for (const auto& [ascii, wide] : kForms)
-      if (c.utf8 == ascii) c.utf8 = wide;
-}
-
 // Characters that vertical print turns: brackets, dashes, ellipses.
 bool TurnedInPrint(const std::string& utf8) {
   static const char* const kTurned[] = {"「", "」", "『", "』", "《", "》", "〈", "〉", "（", "）",
@@ -235,7 +220,48 @@ bool TurnedInPrint(const std::string& utf8) {
 struct Placed {
   size_t column = 0, cell = 0;
   bool turn = false;
+  bool lowerLeft = false;  // a mark set where horizontal print has it
 };
+
+// Whether cell `k` holds a middle dot: a small round blot of ink in the
+// middle of its slot, across the column and up and down (halfway between its
+// neighbours' middles, or a pitch from its one neighbour). The stops and
+// commas of vertical print sit at the upper right or, centred, are larger
+// than a dot.
+bool IsMiddleDot(const PagePicture& page, const ColumnCells& column, size_t k) {
+  const Box& b = column.cells[k];
+  const int size = column.size;
+  const int w = b.right - b.left + 1, h = b.bottom - b.top + 1;
+  if (std::max(w, h) * 100 > size * 26 || std::max(w, h) * 4 > std::min(w, h) * 5) return false;
+  // Filled through its middle: no ring (。).
+  int ink = 0, middleInk = 0, middleArea = 0;
+  const PixBits bits(page.get());
+  for (int y = b.top; y <= b.bottom; ++y)
+    for (int x = b.left; x <= b.right; ++x) {
+      const bool black = bits.Black(x, y);
+      ink += black;
+      if ((x - b.left) * 3 >= w && (x - b.left) * 3 < 2 * w && (y - b.top) * 3 >= h && (y - b.top) * 3 < 2 * h) {
+        middleInk += black;
+        ++middleArea;
+      }
+    }
+  if (ink * 2 < w * h || middleInk * 4 < middleArea * 3) return false;
+  const int x = (b.left + b.right) / 2, y = (b.top + b.bottom) / 2;
+  if (std::abs(x - column.middle) * 6 > size) return false;
+  const auto middle = [&](size_t i) { return (column.cells[i].top + column.cells[i].bottom) / 2; };
+  const int pitch = size * 21 / 20;
+  int slot;
+  if (k > 0 && k + 1 < column.cells.size()) {
+    slot = (middle(k - 1) + middle(k + 1)) / 2;
+  } else if (k > 0) {
+    slot = middle(k - 1) + pitch;
+  } else if (k + 1 < column.cells.size()) {
+    slot = middle(k + 1) - pitch;
+  } else {
+    return true;
+  }
+  return std::abs(y - slot) * 6 <= size;
+}
 
 // Slots of the picture: where each placed cell went.
 struct Slot {
@@ -273,7 +299,7 @@ class CellPicture {
     pixSetResolution(pix_.get(), 300, 300);
     l_uint32* data = pixGetData(pix_.get());
     const int wpl = pixGetWpl(pix_.get());
-    const Bits from(page.get());
+    const PixBits from(page.get());
     for (size_t l = 0; l < lines.size(); ++l) {
       if (lines[l].empty()) continue;
       int x = lineLeft[l];
@@ -292,7 +318,7 @@ class CellPicture {
         int dx = (slot - ow) / 2, dy = (size - oh) / 2;
         if (p.turn) {
           dy = size / 2 - (b.right - column.middle) - 1;
-        } else if (ShapeOf(b, size) == Shape::kSmall) {
+        } else if (p.lowerLeft) {
           dx = size / 10;
           dy = size * 9 / 10 - oh;
         }
@@ -378,7 +404,7 @@ bool ReadPlaced(Reader& reader, const PagePicture& page, const std::vector<Colum
 // along the bottom with a hook up at the left, 《 and 》 into chevrons
 // pointing up and down. Empty for other marks.
 std::string BracketOf(const PagePicture& page, const Box& b) {
-  const Bits bits(page.get());
+  const PixBits bits(page.get());
   const int w = b.right - b.left + 1, h = b.bottom - b.top + 1;
   if (w < 2 * h) return {};
   long top = 0, bottom = 0, left = 0, right = 0, middleTop = 0, middleBottom = 0, leftTop = 0,
@@ -420,64 +446,138 @@ std::string BracketOf(const PagePicture& page, const Box& b) {
   return {};
 }
 
+bool IsIdeograph(const std::string& utf8) {
+  if (utf8.size() != 3) return false;
+  const auto* u = reinterpret_cast<const unsigned char*>(utf8.data());
+  const char32_t c = (char32_t(u[0] & 0x0F) << 12) | (char32_t(u[1] & 0x3F) << 6) | (u[2] & 0x3F);
+  return (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF);
+}
+
+// Each column read again whole with the vertical model, whose reading is
+// lined up with the cells' by its characters (its boxes do not tell where
+// they stand): a cell that both models read as one ideograph, differently,
+// takes the vertical model's when it is surer by a margin; the other stays
+// its alternate.
+bool ChooseByConfidence(Reader& vertical, const PagePicture& page, const std::vector<ColumnCells>& cut,
+                        const std::vector<Line>& columns, std::vector<std::vector<Symbol>>& bySlot) {
+  constexpr float kMargin = 5.0f;
+  size_t first = 0;
+  for (size_t c = 0; c < columns.size(); ++c) {
+    const size_t n = cut[c].cells.size();
+    if (n == 0) continue;
+    Line read;
+    const Line& l = columns[c];
+    if (!vertical.ReadLine(page, {l.left, l.top, l.right, l.bottom}, true, &read)) return false;
+    const size_t m = read.symbols.size();
+    const auto cellText = [&](size_t k) -> const std::string& {
+      static const std::string kNone;
+      return bySlot[first + k].empty() ? kNone : bySlot[first + k].front().choices.front().utf8;
+    };
+    // Least edits turning the cells' characters into the column's.
+    std::vector<int> d((n + 1) * (m + 1));
+    const auto at = [&](size_t i, size_t j) -> int& { return d[i * (m + 1) + j]; };
+    for (size_t i = 0; i <= n; ++i) at(i, 0) = static_cast<int>(i);
+    for (size_t j = 0; j <= m; ++j) at(0, j) = static_cast<int>(j);
+    for (size_t i = 1; i <= n; ++i)
+      for (size_t j = 1; j <= m; ++j)
+        at(i, j) = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1,
+                             at(i - 1, j - 1) + (cellText(i - 1) == read.symbols[j - 1].choices.front().utf8 ? 0 : 1)});
+    for (size_t i = n, j = m; i > 0 && j > 0;) {
+      const bool same = cellText(i - 1) == read.symbols[j - 1].choices.front().utf8;
+      if (at(i, j) == at(i - 1, j - 1) + (same ? 0 : 1)) {
+        std::vector<Symbol>& got = bySlot[first + i - 1];
+        const Choice& v = read.symbols[j - 1].choices.front();
+        if (!same && got.size() == 1) {
+          const Choice h = got.front().choices.front();
+          if (IsIdeograph(h.utf8) && IsIdeograph(v.utf8) && v.confidence >= h.confidence + kMargin)
+            got.front().choices = {v, h};
+        }
+        --i;
+        --j;
+      } else if (at(i, j) == at(i - 1, j) + 1) {
+        --i;
+      } else {
+        --j;
+      }
+    }
+    first += n;
+  }
+  return true;
+}
+
 }  // namespace
 
-bool ReadColumnsByCells(Reader& reader, const PagePicture& page, std::vector<Line>& columns) {
+bool ReadColumnsByCells(Reader& reader, Reader* vertical, const PagePicture& page, std::vector<Line>& columns) {
+  // Middle dots are told by their shape and left out of the picture the
+  // model reads; every other cell is placed in it.
   std::vector<ColumnCells> cut;
   std::vector<std::vector<Placed>> lines;
+  std::vector<size_t> cellOf;  // placed slot -> cell, cells counted through the columns
+  std::vector<std::vector<Symbol>> byCell;
   for (size_t c = 0; c < columns.size(); ++c) {
     const Line& l = columns[c];
     cut.push_back(CutCells(page, {l.left, l.top, l.right, l.bottom}));
     lines.emplace_back();
-    for (size_t k = 0; k < cut.back().cells.size(); ++k)
-      lines.back().push_back({c, k, ShapeOf(cut.back().cells[k], cut.back().size) == Shape::kTurned});
+    for (size_t k = 0; k < cut.back().cells.size(); ++k) {
+      const Shape shape = ShapeOf(cut.back().cells[k], cut.back().size);
+      byCell.emplace_back();
+      if (shape == Shape::kSmall && IsMiddleDot(page, cut.back(), k)) {
+        // The code page takes the first form it holds.
+        byCell.back().push_back(Symbol{{{"·", 90.0f}, {"‧", 90.0f}, {"・", 90.0f}}});
+        continue;
+      }
+      lines.back().push_back({c, k, shape == Shape::kTurned, shape == Shape::kSmall});
+      cellOf.push_back(byCell.size() - 1);
+    }
   }
   std::vector<std::vector<Symbol>> bySlot;
   if (!ReadPlaced(reader, page, cut, lines, &bySlot)) return false;
+  for (size_t i = 0; i < bySlot.size(); ++i) byCell[cellOf[i]] = std::move(bySlot[i]);
 
   // Turned cells: corner brackets and double angle brackets by their shape,
-  // other brackets and dashes as read turned back; the others were upright characters after all (一,
-  // ！) and are read again upright.
+  // other brackets and dashes as read turned back; the others were upright
+  // characters after all (一, ！) and are read again upright.
   std::vector<std::vector<Placed>> again(1);
-  std::vector<size_t> againSlot;
+  std::vector<size_t> againCell;
   size_t slot = 0;
   for (const auto& line : lines)
     for (const Placed& p : line) {
-      std::vector<Symbol>& got = bySlot[slot];
-      if (p.turn) {
-        const std::string bracket = BracketOf(page, cut[p.column].cells[p.cell]);
-        if (!bracket.empty()) {
-          if (got.empty()) got.push_back({{{bracket, 90.0f}}});
-          got.resize(1);
-          got.front().choices = {{bracket, std::max(got.front().choices.front().confidence, 90.0f)}};
-        } else if (got.size() != 1 || !TurnedInPrint(got.front().choices.front().utf8)) {
-          again.front().push_back({p.column, p.cell, false});
-          againSlot.push_back(slot);
-        }
+      const size_t cell = cellOf[slot++];
+      std::vector<Symbol>& got = byCell[cell];
+      if (!p.turn) continue;
+      const std::string bracket = BracketOf(page, cut[p.column].cells[p.cell]);
+      if (!bracket.empty()) {
+        if (got.empty()) got.push_back({{{bracket, 90.0f}}});
+        got.resize(1);
+        got.front().choices = {{bracket, std::max(got.front().choices.front().confidence, 90.0f)}};
+      } else if (got.size() != 1 || !TurnedInPrint(got.front().choices.front().utf8)) {
+        again.front().push_back({p.column, p.cell, false, false});
+        againCell.push_back(cell);
       }
-      ++slot;
     }
-  if (!againSlot.empty()) {
+  if (!againCell.empty()) {
     std::vector<std::vector<Symbol>> upright;
     if (!ReadPlaced(reader, page, cut, again, &upright)) return false;
-    for (size_t i = 0; i < againSlot.size(); ++i) bySlot[againSlot[i]] = std::move(upright[i]);
+    for (size_t i = 0; i < againCell.size(); ++i) byCell[againCell[i]] = std::move(upright[i]);
   }
+  if (vertical != nullptr && !ChooseByConfidence(*vertical, page, cut, columns, byCell)) return false;
 
-  slot = 0;
+  size_t cell = 0;
   for (size_t c = 0; c < columns.size(); ++c) {
     Line& column = columns[c];
     column.symbols.clear();
-    for (const Box& cell : cut[c].cells) {
-      std::vector<Symbol>& got = bySlot[slot++];
+    for (const Box& box : cut[c].cells) {
+      std::vector<Symbol>& got = byCell[cell++];
       // Symbols sharing a cell share its height out.
-      const int n = static_cast<int>(got.size()), h = cell.bottom - cell.top + 1;
+      const int n = static_cast<int>(got.size()), h = box.bottom - box.top + 1;
       for (int i = 0; i < n; ++i) {
         Symbol s = std::move(got[i]);
-        FullWidth(s);
-        s.left = cell.left;
-        s.right = cell.right;
-        s.top = cell.top + h * i / n;
-        s.bottom = std::max(s.top, cell.top + h * (i + 1) / n - 1);
+        // A cell is a full-width character.
+        for (Choice& c : s.choices) c.utf8 = FullWidthForm(c.utf8);
+        s.left = box.left;
+        s.right = box.right;
+        s.top = box.top + h * i / n;
+        s.bottom = std::max(s.top, box.top + h * (i + 1) / n - 1);
         column.symbols.push_back(std::move(s));
       }
     }

@@ -25,7 +25,9 @@ struct ColumnCells {
 ColumnCells CutCells(const PagePicture& page, const Box& column);
 
 // Reads the characters of `columns` (boxes set, symbols empty, in reading
-// order) with `reader`'s horizontal model. False when Tesseract fails.
-bool ReadColumnsByCells(Reader& reader, const PagePicture& page, std::vector<Line>& columns);
+// order) with `reader`'s horizontal model; with `vertical`, each column is
+// read whole with it too, and a character both read as an ideograph takes
+// the surer reading. False when Tesseract fails.
+bool ReadColumnsByCells(Reader& reader, Reader* vertical, const PagePicture& page, std::vector<Line>& columns);
 
 }  // namespace tesslines

@@ -20,21 +20,28 @@ struct SegBlock {
 
 SegBlock* SegOf(const _seg_regioninfo* r) { return static_cast<SegBlock*>(r->engineData); }
 
-int16_t Spaces(const Symbol& s, const Symbol* previous, const Line& line, bool vertical,
-               bool wordSpaces) {
+bool IsAsciiText(const std::string& utf8) {
+  return utf8.size() == 1 && static_cast<unsigned char>(utf8[0]) < 0x80;
+}
+
+// CJK text runs on without spaces; Latin words inside it keep theirs.
+int16_t Spaces(const Symbol& s, const Symbol* previous) {
   if (!s.wordStart || previous == nullptr) return 0;
-  if (wordSpaces) {
-    // Tesseract splits Hangul words too eagerly: a space is a gap of about
-    // a fifth of the line's height or more.
-    const int gap = vertical ? s.top - previous->bottom : s.left - previous->right;
-    const int size = vertical ? line.right - line.left : line.bottom - line.top;
-    return gap * 5 >= size ? 1 : 0;
+  return IsAsciiText(s.choices.front().utf8) && IsAsciiText(previous->choices.front().utf8) ? 1 : 0;
+}
+
+// ASCII marks among CJK characters (at a line's end, with one of them
+// beside it) become full-width.
+void WidenMarks(Line& line) {
+  std::vector<Symbol>& s = line.symbols;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const std::string& text = s[i].choices.front().utf8;
+    if (!IsAsciiText(text) || FullWidthForm(text) == text) continue;
+    const bool asciiBefore = i > 0 && IsAsciiText(s[i - 1].choices.front().utf8);
+    const bool asciiAfter = i + 1 < s.size() && IsAsciiText(s[i + 1].choices.front().utf8);
+    if (asciiBefore || asciiAfter || s.size() == 1) continue;
+    for (Choice& c : s[i].choices) c.utf8 = FullWidthForm(c.utf8);
   }
-  // CJK text runs on without spaces; Latin words inside it keep theirs.
-  const auto ascii = [](const Choice& c) {
-    return c.utf8.size() == 1 && static_cast<unsigned char>(c.utf8[0]) < 0x80;
-  };
-  return ascii(s.choices.front()) && ascii(previous->choices.front()) ? 1 : 0;
 }
 
 // The codes of one character: the best choice the code page holds first,
@@ -65,7 +72,7 @@ struct EnglishDeleter {
 };
 
 // One result region from a block's lines.
-_regioninfo* MakeRegion(const Block& block, const Box& box, unsigned codePage, bool wordSpaces) {
+_regioninfo* MakeRegion(const Block& block, const Box& box, unsigned codePage) {
   auto* region = new _regioninfo{};
   std::unique_ptr<_regioninfo, RegionsDeleter> guard(region);
   region->left = box.left;
@@ -95,7 +102,7 @@ _regioninfo* MakeRegion(const Block& block, const Box& box, unsigned codePage, b
       c->distance = distances[0];
       c->distance2 = distances[1];
       c->distance3 = distances[2];
-      c->spaces = Spaces(s, previous, l, block.vertical, wordSpaces);
+      c->spaces = Spaces(s, previous);
       c->left = s.left;
       c->top = s.top;
       c->right = s.right;
@@ -187,19 +194,22 @@ _regioninfo* RecognizeCjk(ReaderSet& readers, const CjkModels& models, const _se
       const Block* block = &sb->block;
       Block again;
       const std::string& wanted = block->vertical && !sb->cells ? models.vertical : models.horizontal;
-      const auto pageAndReader = [&]() -> Reader* {
+      const auto readerOnPage = [&](const std::string& model) -> Reader* {
         if (!page) {
           win::GlobalLockGuard lock(image);
           if (!LockedPage(image, width, height, lock)) return nullptr;
           page = std::make_unique<PagePicture>(lock.as<unsigned char>(), width, height);
         }
-        return readers.Get(wanted);
+        return readers.Get(model);
       };
+      const auto pageAndReader = [&] { return readerOnPage(wanted); };
       if (sb->cells && !block->lines.empty()) {
         Reader* reader = pageAndReader();
         if (reader == nullptr) return nullptr;
         again = *block;
-        if (!ReadColumnsByCells(*reader, *page, again.lines)) return nullptr;
+        // Without the vertical model's data the cells' reading stands alone.
+        Reader* vertical = readers.Get(models.vertical);
+        if (!ReadColumnsByCells(*reader, vertical, *page, again.lines)) return nullptr;
         block = &again;
       } else if (sb->model != wanted && !block->lines.empty()) {
         Reader* reader = pageAndReader();
@@ -213,6 +223,19 @@ _regioninfo* RecognizeCjk(ReaderSet& readers, const CjkModels& models, const _se
         }
         block = &again;
       }
+      if (models.fullWidthMarks && !block->vertical && !block->lines.empty()) {
+        if (block != &again) again = *block;
+        for (Line& l : again.lines) WidenMarks(l);
+        block = &again;
+      }
+      if (!models.latin.empty() && !block->vertical && !block->lines.empty()) {
+        Reader* latin = readerOnPage(models.latin);
+        if (latin == nullptr) return nullptr;
+        if (block != &again) again = *block;
+        for (Line& l : again.lines)
+          if (!ReadLatinRuns(*latin, *page, l, models.own)) return nullptr;
+        block = &again;
+      }
       Box box;
       if (!block->lines.empty()) {
         box = {block->lines[0].left, block->lines[0].top, block->lines[0].right,
@@ -224,7 +247,7 @@ _regioninfo* RecognizeCjk(ReaderSet& readers, const CjkModels& models, const _se
           box.bottom = std::max(box.bottom, l.bottom);
         }
       }
-      _regioninfo* region = MakeRegion(*block, box, codePage, models.wordSpaces);
+      _regioninfo* region = MakeRegion(*block, box, codePage);
       if (!head) {
         head.reset(region);
       } else {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "LatinRuns.h"
 #include "TessReader.h"
 #include "records/linerecords.h"
 #include "win/globalmem.h"
@@ -18,10 +19,18 @@ namespace tesslines {
 struct CjkModels {
   std::string horizontal;
   std::string vertical;
-  bool wordSpaces = false;  // words stand apart (Korean), else text runs on
   // Vertical blocks are read cell by cell with the horizontal model (see
   // ColumnCells.h), not with the vertical one.
   bool verticalByCells = false;
+  // The model that reads the Latin runs inside horizontal lines again, and
+  // the script those lines are in (see LatinRuns.h); none when the
+  // horizontal model reads Latin well itself.
+  std::string latin{};
+  OwnScript own = nullptr;
+  // ASCII punctuation read between CJK characters of a horizontal line is
+  // the full-width mark that CJK text sets (not for Korean, which sets
+  // ASCII marks).
+  bool fullWidthMarks = false;
 };
 
 // Reads every block of `blocks` on the packed page held by `image` and
@@ -31,7 +40,9 @@ _seg_regioninfo* SegmentCjk(ReaderSet& readers, const CjkModels& models, HGLOBAL
                             int width, int height, const _recblock* blocks);
 // Turns a segmentation list into the result list, its codes in `codePage`.
 // A block read with another model than `models` names is read again line
-// by line with that one, so that every region keeps its line count. Null when `seg` is null or a reading fails.
+// by line with that one, so that every region keeps its line count. CJK
+// text runs on without spaces; Latin words inside it keep theirs. Null when
+// `seg` is null or a reading fails.
 _regioninfo* RecognizeCjk(ReaderSet& readers, const CjkModels& models, const _seg_regioninfo* seg,
                           HGLOBAL image, int width, int height, unsigned codePage);
 void FreeSegRegions(_seg_regioninfo* list);

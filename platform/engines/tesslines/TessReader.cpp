@@ -100,6 +100,8 @@ PagePicture::PagePicture(const unsigned char* bits, int width, int height)
   }
 }
 
+PixBits::PixBits(Pix* pix) : data_(pixGetData(pix)), wpl_(pixGetWpl(pix)) {}
+
 PagePicture::~PagePicture() {
   if (pix_ != nullptr) pixDestroy(&pix_);
 }
@@ -204,10 +206,10 @@ bool Reader::FindLines(const PagePicture& page, const Box& box, bool vertical,
   return true;
 }
 
-bool Reader::ReadPicture(Pix* picture, std::vector<Line>* lines) {
+bool Reader::ReadPicture(Pix* picture, std::vector<Line>* lines, bool oneLine) {
   if (!Start() || picture == nullptr) return false;
   SingleThreaded();
-  api_->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+  api_->SetPageSegMode(oneLine ? tesseract::PSM_SINGLE_LINE : tesseract::PSM_SINGLE_BLOCK);
   api_->SetImage(picture);
   return api_->Recognize(nullptr) == 0 && Collect(false, lines);
 }
@@ -292,6 +294,21 @@ Reader* ReaderSet::Get(const std::string& model) {
     if (r->Model() == model) return r->Start() ? r.get() : nullptr;
   readers_.push_back(std::make_unique<Reader>(model));
   return readers_.back()->Start() ? readers_.back().get() : nullptr;
+}
+
+std::string FoldedToAscii(const std::string& utf8) {
+  const auto points = CodePoints(utf8);
+  if (points.size() != 1 || points[0].size() == 1) return utf8;
+  const char c = FoldToAscii(Decode(points[0]));
+  return c > 0x20 && c < 0x7F ? std::string(1, c) : utf8;
+}
+
+std::string FullWidthForm(const std::string& utf8) {
+  static const std::pair<const char*, const char*> kForms[] = {
+      {",", "，"}, {".", "。"}, {":", "："}, {";", "；"}, {"!", "！"}, {"?", "？"}, {"(", "（"}, {")", "）"}};
+  for (const auto& [ascii, wide] : kForms)
+    if (utf8 == ascii) return wide;
+  return utf8;
 }
 
 unsigned DistanceOf(float confidence, bool english) {

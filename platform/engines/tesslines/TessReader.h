@@ -5,6 +5,7 @@
 // alternates of one block. Boxes are inclusive page pixels.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,17 @@ class PagePicture {
   int width_ = 0, height_ = 0;
 };
 
+// The pixels of a 1-bit picture (no bounds checks).
+class PixBits {
+ public:
+  explicit PixBits(Pix* pix);
+  bool Black(int x, int y) const { return (data_[static_cast<size_t>(y) * wpl_ + x / 32] >> (31 - x % 32)) & 1; }
+
+ private:
+  const uint32_t* data_;
+  int wpl_;
+};
+
 // One Tesseract engine for one model ("chi_sim", "jpn_vert", "eng", ...)
 // from the system's tessdata folder; its internal threading is off.
 class Reader {
@@ -80,9 +92,9 @@ class Reader {
   bool ReadLine(const PagePicture& page, const Box& box, bool vertical, Line* out);
   // The boxes of the lines (columns) of a block, found without reading them.
   bool FindLines(const PagePicture& page, const Box& box, bool vertical, std::vector<Box>* out);
-  // The lines of a whole 1-bit picture read as one block of horizontal text;
-  // boxes in the picture's pixels.
-  bool ReadPicture(Pix* picture, std::vector<Line>* lines);
+  // The lines of a whole 1-bit picture read as one block of horizontal text
+  // (or as one line); boxes in the picture's pixels.
+  bool ReadPicture(Pix* picture, std::vector<Line>* lines, bool oneLine = false);
 
  private:
   bool Read(const PagePicture& page, const Box& box, int segMode, std::vector<Line>* lines);
@@ -120,6 +132,14 @@ unsigned DistanceOf(float confidence, bool english);
 // written (at most 10) and each code's choice index in `sources`.
 int EncodeChoices(const std::vector<Choice>& choices, unsigned codePage, bool english,
                   uint16_t codes[10], int sources[10]);
+
+// One character of English print (UTF-8) as its ASCII stand-in (typographic
+// quotes and dashes, accented letters), or as it is when it has none.
+std::string FoldedToAscii(const std::string& utf8);
+
+// The full-width form of ASCII punctuation (, . : ; ! ? ( )), as CJK text
+// sets it; anything else as it is.
+std::string FullWidthForm(const std::string& utf8);
 
 // The replacement code of a character nothing of which fits: '?'.
 inline constexpr uint16_t kReplacementCode = '?';

@@ -128,6 +128,95 @@ std::vector<float> SheetHeight(const PageOutline& p, int rows, int cols) {
   return MovingAverage(z, std::max(1, w / 150));
 }
 
+// The height of a line at column x (linear between its samples); false
+// when the line does not reach x.
+bool LineAt(const Polyline& line, double x, double& y) {
+  if (line.size() < 2 || x < line.front().x || x > line.back().x) return false;
+  const auto next = std::lower_bound(line.begin(), line.end(), x, [](const cv::Point2f& q, double v) { return q.x < v; });
+  if (next == line.begin()) {
+    y = next->y;
+    return true;
+  }
+  const cv::Point2f& a = *std::prev(next);
+  const cv::Point2f& b = *next;
+  y = b.x > a.x ? a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x) : b.y;
+  return true;
+}
+
+// The page's top and bottom edge as its text lines place them. Each line
+// keeps its level (its height between the outline's edges across the middle
+// of the page); in every column the lines that reach it give the edges by a
+// straight fit of height against level, so that the columns where the
+// outline leaves the sheet (the foot's corner curling away at the gutter)
+// follow the lines down to the foot. Columns past the lines' ends keep the
+// nearest fitted column's edges; with too few lines the outline stays.
+PageOutline EdgesFromLines(const PageOutline& page, const std::vector<Polyline>& lines) {
+  constexpr size_t kLeastLines = 6;
+  const int w = page.width();
+  std::vector<const Polyline*> usable;
+  std::vector<double> levels;
+  for (const Polyline& l : lines) {
+    std::vector<double> v;
+    for (const cv::Point2f& q : l)
+      if (std::fabs(PageX(page, q.x)) <= 0.5) v.push_back(NormalisedHeight(page, q));
+    if (v.size() < 3) continue;
+    std::nth_element(v.begin(), v.begin() + ptrdiff_t(v.size() / 2), v.end());
+    usable.push_back(&l);
+    levels.push_back(v[v.size() / 2]);
+  }
+  if (usable.size() < kLeastLines) return page;
+  std::vector<float> top(size_t(w), 0.0f), bottom(size_t(w), 0.0f);
+  std::vector<uint8_t> fitted(size_t(w), 0);
+  double lowest = 1, highest = 0;
+  for (double v : levels) {
+    lowest = std::min(lowest, v);
+    highest = std::max(highest, v);
+  }
+  for (int i = 0; i < w; ++i) {
+    const double x = page.x0 + i;
+    double sl = 0, sy = 0, sll = 0, sly = 0, lo = 1, hi = 0;
+    size_t n = 0;
+    for (size_t k = 0; k < usable.size(); ++k) {
+      double y;
+      if (!LineAt(*usable[k], x, y)) continue;
+      const double l = levels[k];
+      sl += l;
+      sy += y;
+      sll += l * l;
+      sly += l * y;
+      lo = std::min(lo, l);
+      hi = std::max(hi, l);
+      ++n;
+    }
+    // The lines there span most of the text's height.
+    if (n < kLeastLines || (hi - lo) * 3 < (highest - lowest) * 2) continue;
+    const double det = n * sll - sl * sl;
+    if (det <= 1e-9) continue;
+    const double scale = (n * sly - sl * sy) / det, offset = (sy - scale * sl) / n;
+    if (scale <= 0) continue;
+    top[size_t(i)] = float(offset);
+    bottom[size_t(i)] = float(offset + scale);
+    fitted[size_t(i)] = 1;
+  }
+  const auto first = std::find(fitted.begin(), fitted.end(), 1);
+  if (first == fitted.end()) return page;
+  const auto last = std::find(fitted.rbegin(), fitted.rend(), 1).base() - 1;
+  for (auto it = fitted.begin(); it != fitted.end(); ++it) {
+    const size_t i = size_t(it - fitted.begin());
+    if (*it) continue;
+    // Past the lines' ends, or a column between fitted ones.
+    const size_t from = it < first ? size_t(first - fitted.begin()) : it > last ? size_t(last - fitted.begin()) : i - 1;
+    top[i] = top[from];
+    bottom[i] = bottom[from];
+  }
+  const int r = std::max(2, w / 60);
+  PageOutline out = page;
+  out.top = MovingAverage(top, r);
+  out.bottom = MovingAverage(bottom, r);
+  for (int i = 0; i < w; ++i) out.bottom[size_t(i)] = std::max(out.bottom[size_t(i)], out.top[size_t(i)] + 1);
+  return out;
+}
+
 }  // namespace
 
 double PageModel::Field(double x, double v) const {
@@ -139,8 +228,10 @@ double PageModel::Field(double x, double v) const {
   return s;
 }
 
-PageModel BuildPageModel(const SpreadLayout& layout, const PageOutline& page, const std::vector<Polyline>& lines) {
+PageModel BuildPageModel(const SpreadLayout& layout, const PageOutline& outline, const std::vector<Polyline>& lines) {
   PageModel m;
+  // The edges the lines give, over the page's whole height.
+  const PageOutline page = EdgesFromLines(outline, lines);
   m.outline = page;
   m.toSource = layout.toSource;
   m.field = FitField(page, lines);

@@ -8,6 +8,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 using namespace pageview::flatten;
@@ -42,6 +43,44 @@ TEST(Flatten, CurledSpreadComesOutStraight) {
     const double gap = double(page->rows) / spec.lines;
     EXPECT_LT(spreadfix::Bend(strips), 0.2 * gap);
     EXPECT_NEAR(Aspect(*page), pageAspect, 0.06 * pageAspect);
+  }
+}
+
+// The foot's corner bends away at the gutter, so the page's bottom edge
+// rises there while the lines above the foot do not: the flattened lines
+// stay level right up to the gutter on both pages, foot included.
+TEST(Flatten, LinesStayLevelToTheGutterWhereTheFootBendsAway) {
+  for (double lift : {0.0, 0.07}) {
+    spreadfix::Spec spec;
+    spec.footLift = lift;
+    const auto r = spreadfix::Render(spec);
+    FlattenOutput out;
+    ASSERT_TRUE(FlattenImage(r.image, {}, nullptr, out)) << lift;
+    for (int k = 0; k < 2; ++k) {
+      const cv::Mat& page = k ? out.second : out.first;
+      const double gap = double(page.rows) / spec.lines;
+      // The text's stretch next to the gutter, and one in the middle.
+      const int w = page.cols / 8, text = page.cols * 8 / 100;
+      const cv::Mat nearGutter = k ? page.colRange(text, text + w) : page.colRange(page.cols - text - w, page.cols - text);
+      const cv::Mat middle = page.colRange(page.cols / 2 - w / 2, page.cols / 2 + w / 2);
+      // Every line found by the gutter against the nearest in the middle
+      // (lines that end short leave the left page's gutter side).
+      const auto a = spreadfix::LineHeightsPerStrip(nearGutter, -1, 1);
+      const auto b = spreadfix::LineHeightsPerStrip(middle, spec.lines, 1);
+      ASSERT_EQ(b.size(), 1u) << lift << " page " << k;
+      ASSERT_EQ(a.size(), 1u) << lift << " page " << k;
+      ASSERT_GE(a[0].size() * 5, size_t(spec.lines) * 4) << lift << " page " << k << ": the lines by the gutter";
+      // Below the corner the desk shows: no line there.
+      double worst = 0;
+      for (double y : a[0]) {
+        if (y > b[0].back() + gap) continue;
+        double nearest = 1e9;
+        for (double m : b[0]) nearest = std::min(nearest, std::fabs(y - m));
+        worst = std::max(worst, nearest);
+      }
+      std::printf("foot lift %.2f page %d: worst line step to the gutter %.1f px (line gap %.1f)\n", lift, k, worst, gap);
+      EXPECT_LT(worst, 0.15 * gap) << lift << " page " << k;
+    }
   }
 }
 

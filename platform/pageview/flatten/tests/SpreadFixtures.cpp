@@ -85,7 +85,8 @@ Rendered Render(const Spec& s) {
   // Image column to (side, arc): invert the monotonic projection of each side.
   cv::Mat desk(s.frame, CV_8UC3);
   cv::randn(desk, cv::Scalar(50, 52, 56), cv::Scalar(5, 5, 5));
-  const cv::Mat pages[2] = {FlatPage(s, s.seed), FlatPage(s, s.seed + 1)};
+  const cv::Mat pages[2] = {s.pictures[0].empty() ? FlatPage(s, s.seed) : s.pictures[0],
+                            s.pictures[1].empty() ? FlatPage(s, s.seed + 1) : s.pictures[1]};
   cv::Mat mapX(s.frame, CV_32FC1, cv::Scalar(-1)), mapY(s.frame, CV_32FC1, cv::Scalar(-1));
   cv::Mat which(s.frame, CV_8UC1, cv::Scalar(0));
   for (int side : {-1, 1}) {
@@ -115,6 +116,10 @@ Rendered Render(const Spec& s) {
         const double Y = cy + (y - cy) / m;
         const double t = Y - (cy - H / 2);
         if (t < 0 || t > H - 1) continue;
+        // The foot's corner at the gutter bends away: paper below the
+        // rising edge does not show.
+        const double nearGutter = std::max(0.0, 1.0 - arc / (W / 6));
+        if (t > H - 1 - s.footLift * H * nearGutter * nearGutter) continue;
         mapX.at<float>(y, x) = float(u);
         mapY.at<float>(y, x) = float(t);
         which.at<uint8_t>(y, x) = uint8_t(page + 1);

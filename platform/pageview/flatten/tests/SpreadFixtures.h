@@ -20,6 +20,14 @@ struct Spec {
   bool vertical = false;      // vertical columns of text instead of lines
   double tilt = 0;            // degrees the book lies turned counter-clockwise on the desk
   unsigned seed = 7;
+  // The foot's corner at the gutter bends away from the camera: the page's
+  // bottom edge rises towards the gutter by this share of the page's height
+  // over the sixth of its width next to the gutter.
+  double footLift = 0;
+  // The pages' own pictures (8-bit, 3 channels, of the page's size; left,
+  // then right) in place of drawn lines; the lines handed back are then
+  // those of a page of `lines` lines.
+  cv::Mat pictures[2];
 };
 
 struct Rendered {

@@ -84,6 +84,8 @@ std::vector<QString> BreakLines(Script script, const QFontMetrics& fm, int width
   return out;
 }
 
+}  // namespace
+
 QImage Blank(int width, int height) {
   QImage img(width, height, QImage::Format_Grayscale8);
   img.setDotsPerMeterX(static_cast<int>(kDpi / 0.0254));
@@ -91,8 +93,6 @@ QImage Blank(int width, int height) {
   img.fill(255);
   return img;
 }
-
-}  // namespace
 
 std::vector<QString> SampleLines(Script script, int lines, int seed) {
   const QFont f = FontFor(script, 44);

@@ -24,6 +24,9 @@ struct TextPage {
   std::vector<TextBlock> blocks;
 };
 
+// A white page at 300 dpi.
+QImage Blank(int width, int height);
+
 // `lines` sentences of the script's sample text, broken to the box.
 std::vector<QString> SampleLines(Script script, int lines, int seed = 0);
 
