@@ -123,6 +123,81 @@ std::vector<CardWindow> Card_WindowGrid(int bw, int bh) {
   return grid;
 }
 
+namespace {
+
+constexpr int kBins = 2048;
+
+// Scratch of one window, kept by the thread between windows.
+struct WindowScratch {
+  std::vector<int16_t> magnitude;
+  std::vector<uint8_t> state;
+  std::vector<int> stack;
+};
+
+WindowScratch& Scratch() {
+  thread_local WindowScratch scratch;
+  return scratch;
+}
+
+// |gx| + |gy| of the 3 x 3 Sobel operator over the window (border rows and
+// columns 0) into mag, its histogram into hist (kBins entries) and the
+// largest value.
+int SobelMagnitudes(const uint8_t* grey, int width, const CardBox& window, int w, int h, int16_t* mag,
+                    uint32_t* hist) {
+  std::fill(mag, mag + static_cast<size_t>(w) * h, int16_t{0});
+  if (w >= 3 && h >= 3) {
+    for (int y = 1; y < h - 1; ++y) {
+      const uint8_t* a = grey + static_cast<size_t>(window.top + y - 1) * width + window.left;
+      const uint8_t* b = a + width;
+      const uint8_t* c = b + width;
+      int16_t* m = mag + static_cast<size_t>(y) * w;
+      for (int x = 1; x < w - 1; ++x) {
+        const int gx = (a[x + 1] + 2 * b[x + 1] + c[x + 1]) - (a[x - 1] + 2 * b[x - 1] + c[x - 1]);
+        const int gy = (c[x - 1] + 2 * c[x] + c[x + 1]) - (a[x - 1] + 2 * a[x] + a[x + 1]);
+        m[x] = static_cast<int16_t>(std::abs(gx) + std::abs(gy));
+      }
+    }
+  }
+  // Four partial histograms so that runs of one value do not wait on one
+  // another's increments.
+  const size_t n = static_cast<size_t>(w) * h;
+  uint32_t part[4][kBins];
+  std::memset(part, 0, sizeof part);
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    ++part[0][mag[i]];
+    ++part[1][mag[i + 1]];
+    ++part[2][mag[i + 2]];
+    ++part[3][mag[i + 3]];
+  }
+  for (; i < n; ++i) ++part[0][mag[i]];
+  int top = 0;
+  for (int v = 0; v < kBins; ++v) {
+    hist[v] = part[0][v] + part[1][v] + part[2][v] + part[3][v];
+    if (hist[v] != 0) top = v;
+  }
+  return top;
+}
+
+// High and low Canny thresholds from the magnitude histogram.
+void CannyThresholdsOf(const uint32_t* hist, int m, int area, int* high, int* low) {
+  *high = 2048;
+  *low = 0;
+  if (m < 50) return;
+  m = std::min(m, 800);
+  const OtsuResult o = OtsuOfMagnitudes(hist, m, area, std::min(m - 1, 400));
+  *high = o.spread < 50 ? 2048 : o.threshold;
+  *low = static_cast<int>(*high * 0.3333);
+}
+
+int MaskThresholdOf(const uint32_t* hist, int m, int area) {
+  if (m < 50) return 2048;
+  const OtsuResult o = OtsuOfMagnitudes(hist, m, area, std::min(m, 500));
+  return o.spread <= 50 ? 2048 : o.threshold;
+}
+
+}  // namespace
+
 int32_t Card_SobelGradients(const uint8_t* grey, int width, int height, const CardBox& window,
                             std::vector<int16_t>& gx, std::vector<int16_t>& gy) {
   if (grey == nullptr || width < 1 || height < 1) return kCardBadArgument;
@@ -155,7 +230,7 @@ int32_t Card_CannyThresholds(const int16_t* gx, const int16_t* gy, int width, in
   *high = 2048;
   *low = 0;
   if (gx == nullptr || gy == nullptr || width < 1 || height < 1) return kCardBadArgument;
-  std::vector<uint32_t> hist(2048, 0);
+  std::vector<uint32_t> hist(kBins, 0);
   int m = 0;
   const size_t n = static_cast<size_t>(width) * height;
   for (size_t i = 0; i < n; ++i) {
@@ -163,74 +238,77 @@ int32_t Card_CannyThresholds(const int16_t* gx, const int16_t* gy, int width, in
     ++hist[v];
     m = std::max(m, v);
   }
-  if (m < 50) return 0;
-  m = std::min(m, 800);
-  const OtsuResult o = OtsuOfMagnitudes(hist.data(), m, width * height, std::min(m - 1, 400));
-  if (o.spread < 50) {
-    *high = 2048;
-  } else {
-    *high = o.threshold;
-  }
-  *low = static_cast<int>(*high * 0.3333);
+  CannyThresholdsOf(hist.data(), m, width * height, high, low);
   return 0;
 }
 
 int32_t Card_CannyWindow(const uint8_t* grey, int width, int height, const CardBox& window,
                          uint8_t* map, int stride, int xMargin, int yMargin,
                          const CardBox& output) {
-  std::vector<int16_t> gx;
-  std::vector<int16_t> gy;
-  int32_t rc = Card_SobelGradients(grey, width, height, window, gx, gy);
-  if (rc != 0) return rc;
+  if (grey == nullptr || width < 1 || height < 1) return kCardBadArgument;
   const int w = WindowW(window);
   const int h = WindowH(window);
-  int high = 2048;
-  int low = 0;
-  rc = Card_CannyThresholds(gx.data(), gy.data(), w, h, &high, &low);
-  if (rc != 0) return rc;
-  if (high >= 2048) return 0;
-  std::vector<int16_t> mag;
-  // 0 nothing, 1 candidate, 2 seed (edge).
-  std::vector<uint8_t> state;
+  if (w < 1 || h < 1) return kCardBadArgument;
+  WindowScratch& scratch = Scratch();
+  const size_t n = static_cast<size_t>(w) * h;
   try {
-    mag.resize(gx.size());
-    state.assign(gx.size(), 0);
+    scratch.magnitude.resize(n);
   } catch (const std::bad_alloc&) {
     return kCardNoMemory;
   }
-  for (size_t i = 0; i < gx.size(); ++i) mag[i] = static_cast<int16_t>(std::abs(gx[i]) + std::abs(gy[i]));
-  std::vector<int> stack;
+  int16_t* mag = scratch.magnitude.data();
+  uint32_t hist[kBins];
+  const int m = SobelMagnitudes(grey, width, window, w, h, mag, hist);
+  int high = 2048;
+  int low = 0;
+  CannyThresholdsOf(hist, m, w * h, &high, &low);
+  if (high >= 2048) return 0;
+  // 0 nothing, 1 candidate, 2 seed (edge).
+  try {
+    scratch.state.assign(n, 0);
+  } catch (const std::bad_alloc&) {
+    return kCardNoMemory;
+  }
+  uint8_t* state = scratch.state.data();
+  std::vector<int>& stack = scratch.stack;
+  stack.clear();
   for (int y = 1; y < h - 1; ++y) {
+    const uint8_t* a = grey + static_cast<size_t>(window.top + y - 1) * width + window.left;
+    const uint8_t* b = a + width;
+    const uint8_t* c = b + width;
+    const int16_t* row = mag + static_cast<size_t>(y) * w;
     bool prevSeed = false;
     for (int x = 1; x < w - 1; ++x) {
-      const size_t i = static_cast<size_t>(y) * w + x;
-      const int m = mag[i];
-      if (m <= low) {
+      const int mv = row[x];
+      if (mv <= low) {
         prevSeed = false;
         continue;
       }
-      const int ax = std::abs(gx[i]);
-      const int ay = std::abs(gy[i]);
+      const int gx = (a[x + 1] + 2 * b[x + 1] + c[x + 1]) - (a[x - 1] + 2 * b[x - 1] + c[x - 1]);
+      const int gy = (c[x - 1] + 2 * c[x] + c[x + 1]) - (a[x - 1] + 2 * a[x] + a[x + 1]);
+      const int ax = std::abs(gx);
+      const int ay = std::abs(gy);
       int n1;
       int n2;
-      if (static_cast<int64_t>(ay) * 32768 < static_cast<int64_t>(ax) * 13573) {
-        n1 = mag[i - 1];
-        n2 = mag[i + 1];
-      } else if (static_cast<int64_t>(ay) * 32768 > static_cast<int64_t>(ax) * 79109) {
-        n1 = mag[i - w];
-        n2 = mag[i + w];
-      } else if ((gx[i] < 0) == (gy[i] < 0)) {
-        n1 = mag[i - w - 1];
-        n2 = mag[i + w + 1];
+      if (ay * 32768 < ax * 13573) {
+        n1 = row[x - 1];
+        n2 = row[x + 1];
+      } else if (ay * 32768 > ax * 79109) {
+        n1 = row[x - w];
+        n2 = row[x + w];
+      } else if ((gx < 0) == (gy < 0)) {
+        n1 = row[x - w - 1];
+        n2 = row[x + w + 1];
       } else {
-        n1 = mag[i - w + 1];
-        n2 = mag[i + w - 1];
+        n1 = row[x - w + 1];
+        n2 = row[x + w - 1];
       }
-      if (!(m > n1 && m >= n2)) {
+      if (!(mv > n1 && mv >= n2)) {
         prevSeed = false;
         continue;
       }
-      if (m > high && !prevSeed && state[i - w] != 2) {
+      const size_t i = static_cast<size_t>(y) * w + x;
+      if (mv > high && !prevSeed && state[i - w] != 2) {
         state[i] = 2;
         stack.push_back(static_cast<int>(i));
         prevSeed = true;
@@ -240,16 +318,18 @@ int32_t Card_CannyWindow(const uint8_t* grey, int width, int height, const CardB
       }
     }
   }
+  // Seeds grow into their 8-connected candidates; the order does not matter.
   while (!stack.empty()) {
     const int i = stack.back();
     stack.pop_back();
     const int y = i / w;
     const int x = i % w;
-    for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx) {
-        const int yy = y + dy;
-        const int xx = x + dx;
-        if (yy < 0 || yy >= h || xx < 0 || xx >= w) continue;
+    const int y0 = std::max(y - 1, 0);
+    const int y1 = std::min(y + 1, h - 1);
+    const int x0 = std::max(x - 1, 0);
+    const int x1 = std::min(x + 1, w - 1);
+    for (int yy = y0; yy <= y1; ++yy)
+      for (int xx = x0; xx <= x1; ++xx) {
         const size_t k = static_cast<size_t>(yy) * w + xx;
         if (state[k] == 1) {
           state[k] = 2;
@@ -257,10 +337,12 @@ int32_t Card_CannyWindow(const uint8_t* grey, int width, int height, const CardB
         }
       }
   }
-  for (int y = output.top; y <= output.bottom; ++y)
-    for (int x = output.left; x <= output.right; ++x)
-      if (state[static_cast<size_t>(y - window.top) * w + (x - window.left)] == 2)
-        SetBit(map, stride, x - xMargin, y - yMargin);
+  const int ow = output.right - output.left + 1;
+  for (int y = output.top; y <= output.bottom; ++y) {
+    const uint8_t* s = state + static_cast<size_t>(y - window.top) * w + (output.left - window.left);
+    Card_OrBitRun(map + static_cast<size_t>(y - yMargin) * stride, output.left - xMargin, ow,
+                  [s](int i) { return s[i] == 2; });
+  }
   return 0;
 }
 
@@ -271,51 +353,58 @@ int32_t Card_EdgeMap(const uint8_t* grey, int width, int height, const CardBox& 
 
 int32_t Card_GradientMagnitude(const uint8_t* grey, int width, int height, const CardBox& window,
                                std::vector<int16_t>& magnitude) {
-  std::vector<int16_t> gx;
-  std::vector<int16_t> gy;
-  const int32_t rc = Card_SobelGradients(grey, width, height, window, gx, gy);
-  if (rc != 0) return rc;
+  if (grey == nullptr || width < 1 || height < 1) return kCardBadArgument;
+  const int w = WindowW(window);
+  const int h = WindowH(window);
+  if (w < 1 || h < 1) return kCardBadArgument;
   try {
-    magnitude.resize(gx.size());
+    magnitude.resize(static_cast<size_t>(w) * h);
   } catch (const std::bad_alloc&) {
     return kCardNoMemory;
   }
-  for (size_t i = 0; i < gx.size(); ++i)
-    magnitude[i] = static_cast<int16_t>(std::abs(gx[i]) + std::abs(gy[i]));
+  uint32_t hist[kBins];
+  SobelMagnitudes(grey, width, window, w, h, magnitude.data(), hist);
   return 0;
 }
 
 int32_t Card_MaskThreshold(const int16_t* magnitude, int width, int height, int* threshold) {
   *threshold = 2048;
   if (magnitude == nullptr || width < 1 || height < 1) return kCardBadArgument;
-  std::vector<uint32_t> hist(2048, 0);
+  std::vector<uint32_t> hist(kBins, 0);
   int m = 0;
   const size_t n = static_cast<size_t>(width) * height;
   for (size_t i = 0; i < n; ++i) {
     ++hist[magnitude[i]];
     m = std::max<int>(m, magnitude[i]);
   }
-  if (m < 50) return 0;
-  const OtsuResult o = OtsuOfMagnitudes(hist.data(), m, width * height, std::min(m, 500));
-  *threshold = o.spread <= 50 ? 2048 : o.threshold;
+  *threshold = MaskThresholdOf(hist.data(), m, width * height);
   return 0;
 }
 
 int32_t Card_EdgeMaskWindow(const uint8_t* grey, int width, int height, const CardBox& window,
                             uint8_t* mask, int stride, int xMargin, int yMargin,
                             const CardBox& output) {
-  std::vector<int16_t> mag;
-  int32_t rc = Card_GradientMagnitude(grey, width, height, window, mag);
-  if (rc != 0) return rc;
+  if (grey == nullptr || width < 1 || height < 1) return kCardBadArgument;
   const int w = WindowW(window);
-  int t = 2048;
-  rc = Card_MaskThreshold(mag.data(), w, WindowH(window), &t);
-  if (rc != 0) return rc;
+  const int h = WindowH(window);
+  if (w < 1 || h < 1) return kCardBadArgument;
+  WindowScratch& scratch = Scratch();
+  try {
+    scratch.magnitude.resize(static_cast<size_t>(w) * h);
+  } catch (const std::bad_alloc&) {
+    return kCardNoMemory;
+  }
+  const int16_t* mag = scratch.magnitude.data();
+  uint32_t hist[kBins];
+  const int m = SobelMagnitudes(grey, width, window, w, h, scratch.magnitude.data(), hist);
+  const int t = MaskThresholdOf(hist, m, w * h);
   const int cut = static_cast<int>(0.75 * t);
-  for (int y = output.top; y <= output.bottom; ++y)
-    for (int x = output.left; x <= output.right; ++x)
-      if (mag[static_cast<size_t>(y - window.top) * w + (x - window.left)] > cut)
-        SetBit(mask, stride, x - xMargin, y - yMargin);
+  const int ow = output.right - output.left + 1;
+  for (int y = output.top; y <= output.bottom; ++y) {
+    const int16_t* row = mag + static_cast<size_t>(y - window.top) * w + (output.left - window.left);
+    Card_OrBitRun(mask + static_cast<size_t>(y - yMargin) * stride, output.left - xMargin, ow,
+                  [row, cut](int i) { return row[i] > cut; });
+  }
   return 0;
 }
 

@@ -8,6 +8,28 @@
 #include "card/Bilevel.h"
 #include "card/LayoutRecords.h"
 
+// Ors into row the bits of pixels x0 .. x0 + n - 1 for which pick(i) holds
+// (i from 0), eight a byte; gives how many were picked.
+template <typename Pick>
+int Card_OrBitRun(uint8_t* row, int x0, int n, Pick&& pick) {
+  int picked = 0;
+  int i = 0;
+  while (i < n) {
+    const int p = x0 + i;
+    const int bit = p & 7;
+    const int take = n - i < 8 - bit ? n - i : 8 - bit;
+    unsigned v = 0;
+    for (int k = 0; k < take; ++k) v = (v << 1) | (pick(i + k) ? 1u : 0u);
+    if (v != 0) {
+      v <<= 8 - bit - take;
+      row[p >> 3] |= static_cast<uint8_t>(v);
+      picked += PopCount8(static_cast<uint8_t>(v));
+    }
+    i += take;
+  }
+  return picked;
+}
+
 // Windows of at most 256 x 256 (plus 8 overlap) over a box of bw x bh.
 struct CardWindow {
   CardBox window;  // pixels the window reads, box-relative

@@ -283,6 +283,57 @@ int Card_SampleBilinear(const uint8_t* grey, int width, int height, int64_t x16,
           fx * fy * p11) >> 16;
 }
 
+void Card_ScaledRow(const uint8_t* grey, int width, int height, int left, int top, int64_t step, int y, int xa,
+                    int xb, uint8_t* out) {
+  if (xb < xa) return;
+  const int64_t py = static_cast<int64_t>(y) * step;
+  const int sy = std::min<int64_t>(top + (py >> 16), height - 1);
+  const int sy1 = std::min(sy + 1, height - 1);
+  const int fy = static_cast<int>((py & 0xFFFF) >> 8);
+  const int sxa = std::min<int64_t>(left + ((xa * step) >> 16), width - 1);
+  const int sxb = std::min<int64_t>(left + ((xb * step) >> 16) + 1, width - 1);
+  // Down: (256 - fy) p0 + fy p1 per source column, at most 65280.
+  thread_local std::vector<uint16_t> column;
+  column.resize(static_cast<size_t>(sxb - sxa + 1));
+  const uint8_t* r0 = grey + static_cast<size_t>(sy) * width + sxa;
+  const uint8_t* r1 = grey + static_cast<size_t>(sy1) * width + sxa;
+  uint16_t* col = column.data();
+  const int wy0 = 256 - fy;
+  for (int k = 0; k <= sxb - sxa; ++k) col[k] = static_cast<uint16_t>(wy0 * r0[k] + fy * r1[k]);
+  // Across: the two columns around each point, weighted by its fraction.
+  int64_t px = static_cast<int64_t>(xa) * step;
+  for (int x = xa; x <= xb; ++x, px += step) {
+    const int sx = static_cast<int>(std::min<int64_t>(left + (px >> 16), width - 1));
+    const int sx1 = std::min(sx + 1, width - 1);
+    const int fx = static_cast<int>((px & 0xFFFF) >> 8);
+    out[x - xa] = static_cast<uint8_t>(((256 - fx) * col[sx - sxa] + fx * col[sx1 - sxa]) >> 16);
+  }
+}
+
+namespace {
+
+// Fills the scaled-image cache over rows ya .. yb, columns xa .. xb, where it
+// holds nothing yet, in runs along the rows.
+void FillScaledCache(const uint8_t* grey, int width, int height, int64_t step, RotatedSampleCache& cache,
+                     int xa, int xb, int ya, int yb) {
+  for (int y = ya; y <= yb; ++y) {
+    uint8_t* flags = cache.flags.data() + static_cast<size_t>(y) * cache.width;
+    uint8_t* values = cache.values.data() + static_cast<size_t>(y) * cache.width;
+    int x = xa;
+    while (x <= xb) {
+      while (x <= xb && flags[x] != 0) ++x;
+      if (x > xb) break;
+      int e = x;
+      while (e < xb && flags[e + 1] == 0) ++e;
+      Card_ScaledRow(grey, width, height, 0, 0, step, y, x, e, values + x);
+      std::memset(flags + x, 1, static_cast<size_t>(e - x + 1));
+      x = e + 1;
+    }
+  }
+}
+
+}  // namespace
+
 int32_t Card_SampleRotatedGrey(const uint8_t* grey, int width, int height, const CardBox& box,
                                int index, float r, RotatedSampleCache& cache, int frameWidth,
                                int frameHeight, uint8_t* out) {
@@ -297,37 +348,58 @@ int32_t Card_SampleRotatedGrey(const uint8_t* grey, int width, int height, const
     if (r == 0.0f || cache.values.size() < static_cast<size_t>(sw) * shh) return kCardBadArgument;
     step = 1 - static_cast<int64_t>(std::trunc(-65536.0 / r));
   }
-  auto scaled = [&](int x, int y) -> int {
-    const size_t k = static_cast<size_t>(y) * cache.width + x;
-    if (!cache.flags[k]) {
-      cache.values[k] = static_cast<uint8_t>(Card_SampleBilinear(grey, width, height, x * step, y * step));
-      cache.flags[k] = 1;
-    }
-    return cache.values[k];
-  };
   const int bw = box.right - box.left + 1;
-  for (int Y = box.top; Y <= box.bottom; ++Y)
-    for (int X = box.left; X <= box.right; ++X) {
-      const int64_t dx = X - frameWidth / 2;
-      const int64_t dy = Y - frameHeight / 2;
-      const int64_t x16 = (static_cast<int64_t>(sw) << 15) + dx * c - dy * s;
-      const int64_t y16 = (static_cast<int64_t>(shh) << 15) + dx * s + dy * c;
-      int v = 255;
-      if (x16 >= 0 && y16 >= 0 && (x16 >> 16) < sw && (y16 >> 16) < shh) {
-        if (r == 1.0f) {
-          v = Card_SampleBilinear(grey, width, height, x16, y16);
-        } else {
-          const int x0 = static_cast<int>(x16 >> 16);
-          const int y0 = static_cast<int>(y16 >> 16);
-          const int x1 = std::min(x0 + 1, sw - 1);
-          const int y1 = std::min(y0 + 1, shh - 1);
-          const int fx = static_cast<int>((x16 & 0xFFFF) >> 8);
-          const int fy = static_cast<int>((y16 & 0xFFFF) >> 8);
-          v = ((256 - fx) * (256 - fy) * scaled(x0, y0) + fx * (256 - fy) * scaled(x1, y0) +
-               (256 - fx) * fy * scaled(x0, y1) + fx * fy * scaled(x1, y1)) >> 16;
-        }
-      }
-      out[static_cast<size_t>(Y - box.top) * bw + (X - box.left)] = static_cast<uint8_t>(v);
+  const int bh = box.bottom - box.top + 1;
+  if (bw < 1 || bh < 1) return 0;
+  // Source position of box pixel (X, Y) in 16.16; it moves by (c, s) along a
+  // row and by (-s, c) down a column.
+  const int64_t dx0 = box.left - frameWidth / 2;
+  const int64_t dy0 = box.top - frameHeight / 2;
+  const int64_t x00 = (static_cast<int64_t>(sw) << 15) + dx0 * c - dy0 * s;
+  const int64_t y00 = (static_cast<int64_t>(shh) << 15) + dx0 * s + dy0 * c;
+  const uint8_t* src = grey;
+  size_t srcStride = static_cast<size_t>(width);
+  if (r != 1.0f) {
+    // The box's corners bound the scaled pixels it reads.
+    int64_t xs[4];
+    int64_t ys[4];
+    for (int k = 0; k < 4; ++k) {
+      const int64_t ex = (k & 1) ? bw - 1 : 0;
+      const int64_t ey = (k & 2) ? bh - 1 : 0;
+      xs[k] = (x00 + ex * c - ey * s) >> 16;
+      ys[k] = (y00 + ex * s + ey * c) >> 16;
     }
+    const int64_t xa = std::max<int64_t>(*std::min_element(xs, xs + 4), 0);
+    const int64_t xb = std::min<int64_t>(*std::max_element(xs, xs + 4) + 1, sw - 1);
+    const int64_t ya = std::max<int64_t>(*std::min_element(ys, ys + 4), 0);
+    const int64_t yb = std::min<int64_t>(*std::max_element(ys, ys + 4) + 1, shh - 1);
+    if (xa <= xb && ya <= yb)
+      FillScaledCache(grey, width, height, step, cache, static_cast<int>(xa), static_cast<int>(xb),
+                      static_cast<int>(ya), static_cast<int>(yb));
+    src = cache.values.data();
+    srcStride = static_cast<size_t>(cache.width);
+  }
+  const int64_t xLimit = static_cast<int64_t>(sw) << 16;
+  const int64_t yLimit = static_cast<int64_t>(shh) << 16;
+  for (int Y = 0; Y < bh; ++Y) {
+    int64_t x16 = x00 - Y * s;
+    int64_t y16 = y00 + Y * c;
+    uint8_t* o = out + static_cast<size_t>(Y) * bw;
+    for (int X = 0; X < bw; ++X, x16 += c, y16 += s) {
+      if (x16 < 0 || y16 < 0 || x16 >= xLimit || y16 >= yLimit) {
+        o[X] = 255;
+        continue;
+      }
+      const int x0 = static_cast<int>(x16 >> 16);
+      const int y0 = static_cast<int>(y16 >> 16);
+      const int x1 = x0 + 1 < sw ? x0 + 1 : sw - 1;
+      const uint8_t* p0 = src + static_cast<size_t>(y0) * srcStride;
+      const uint8_t* p1 = y0 + 1 < shh ? p0 + srcStride : p0;
+      const int fx = static_cast<int>((x16 & 0xFFFF) >> 8);
+      const int fy = static_cast<int>((y16 & 0xFFFF) >> 8);
+      o[X] = static_cast<uint8_t>(((256 - fx) * ((256 - fy) * p0[x0] + fy * p1[x0]) +
+                                   fx * ((256 - fy) * p0[x1] + fy * p1[x1])) >> 16);
+    }
+  }
   return 0;
 }

@@ -34,6 +34,13 @@ int32_t Card_RotateBilevel(const uint8_t* map, int sw, int sh, int index, uint8_
 // Bilinear sample of the grey image at (x16, y16) in 16.16, clamped.
 int Card_SampleBilinear(const uint8_t* grey, int width, int height, int64_t x16, int64_t y16);
 
+// Row y of the grey image scaled with the 16.16 step from (left, top),
+// columns xa .. xb, into out (out[0] is column xa): the same bilinear
+// sample with 8-bit fractions, neighbours clamped to the last row and
+// column, taken as one pass down the two source rows and one across.
+void Card_ScaledRow(const uint8_t* grey, int width, int height, int left, int top, int64_t step, int y, int xa,
+                    int xb, uint8_t* out);
+
 struct RotatedSampleCache;
 // Grey values of the box of the deskewed frame (frameWidth x frameHeight at
 // scale r) into out (box-sized); points outside the scaled image give 255.
