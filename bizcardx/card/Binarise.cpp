@@ -250,6 +250,9 @@ int32_t Card_ThresholdRotatedBlock(uint8_t* rec, int recWidth, int recHeight, Ca
   if (w < 1 || h < 1) return kCardBadArgument;
   *box = {static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + w - 1),
           static_cast<int16_t>(top + h - 1)};
+  if (const int32_t rc = Card_FillRotatedCache(grey, width, height, *box, angleIndex, r, cache, recWidth, recHeight);
+      rc != 0)
+    return rc;
   struct TileResult {
     CardBox out;
     int uniform;

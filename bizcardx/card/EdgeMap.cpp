@@ -144,17 +144,27 @@ WindowScratch& Scratch() {
 // largest value.
 int SobelMagnitudes(const uint8_t* grey, int width, const CardBox& window, int w, int h, int16_t* mag,
                     uint32_t* hist) {
-  std::fill(mag, mag + static_cast<size_t>(w) * h, int16_t{0});
-  if (w >= 3 && h >= 3) {
+  if (w < 3 || h < 3) {
+    std::fill(mag, mag + static_cast<size_t>(w) * h, int16_t{0});
+  } else {
+    std::fill(mag, mag + w, int16_t{0});
+    std::fill(mag + static_cast<size_t>(h - 1) * w, mag + static_cast<size_t>(h) * w, int16_t{0});
     for (int y = 1; y < h - 1; ++y) {
       const uint8_t* a = grey + static_cast<size_t>(window.top + y - 1) * width + window.left;
       const uint8_t* b = a + width;
       const uint8_t* c = b + width;
       int16_t* m = mag + static_cast<size_t>(y) * w;
+      m[0] = 0;
+      m[w - 1] = 0;
+      // Sums of at most 1020 and their differences fit 16 bits.
       for (int x = 1; x < w - 1; ++x) {
-        const int gx = (a[x + 1] + 2 * b[x + 1] + c[x + 1]) - (a[x - 1] + 2 * b[x - 1] + c[x - 1]);
-        const int gy = (c[x - 1] + 2 * c[x] + c[x + 1]) - (a[x - 1] + 2 * a[x] + a[x + 1]);
-        m[x] = static_cast<int16_t>(std::abs(gx) + std::abs(gy));
+        const int16_t gx = static_cast<int16_t>(static_cast<int16_t>(a[x + 1] + 2 * b[x + 1] + c[x + 1]) -
+                                                static_cast<int16_t>(a[x - 1] + 2 * b[x - 1] + c[x - 1]));
+        const int16_t gy = static_cast<int16_t>(static_cast<int16_t>(c[x - 1] + 2 * c[x] + c[x + 1]) -
+                                                static_cast<int16_t>(a[x - 1] + 2 * a[x] + a[x + 1]));
+        const int16_t ax = gx < 0 ? static_cast<int16_t>(-gx) : gx;
+        const int16_t ay = gy < 0 ? static_cast<int16_t>(-gy) : gy;
+        m[x] = static_cast<int16_t>(ax + ay);
       }
     }
   }

@@ -13,19 +13,31 @@
 template <typename Pick>
 int Card_OrBitRun(uint8_t* row, int x0, int n, Pick&& pick) {
   int picked = 0;
+  auto put = [&](int p, unsigned v) {
+    if (v == 0) return;
+    row[p >> 3] |= static_cast<uint8_t>(v);
+    picked += PopCount8(static_cast<uint8_t>(v));
+  };
   int i = 0;
-  while (i < n) {
-    const int p = x0 + i;
-    const int bit = p & 7;
-    const int take = n - i < 8 - bit ? n - i : 8 - bit;
+  // A partial first byte, whole bytes, a partial last byte.
+  if ((x0 & 7) != 0) {
+    const int bit = x0 & 7;
+    const int take = n < 8 - bit ? n : 8 - bit;
     unsigned v = 0;
-    for (int k = 0; k < take; ++k) v = (v << 1) | (pick(i + k) ? 1u : 0u);
-    if (v != 0) {
-      v <<= 8 - bit - take;
-      row[p >> 3] |= static_cast<uint8_t>(v);
-      picked += PopCount8(static_cast<uint8_t>(v));
-    }
-    i += take;
+    for (int k = 0; k < take; ++k) v = (v << 1) | (pick(k) ? 1u : 0u);
+    put(x0, v << (8 - bit - take));
+    i = take;
+  }
+  for (; i + 8 <= n; i += 8) {
+    unsigned v = 0;
+    for (int k = 0; k < 8; ++k) v |= (pick(i + k) ? 0x80u : 0u) >> k;
+    put(x0 + i, v);
+  }
+  if (i < n) {
+    const int take = n - i;
+    unsigned v = 0;
+    for (int k = 0; k < take; ++k) v |= (pick(i + k) ? 0x80u : 0u) >> k;
+    put(x0 + i, v);
   }
   return picked;
 }

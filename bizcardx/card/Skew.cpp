@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "card/Card50.h"
 #include "card/EdgeMap.h"
 
@@ -300,9 +304,20 @@ void Card_ScaledRow(const uint8_t* grey, int width, int height, int left, int to
   uint16_t* col = column.data();
   const int wy0 = 256 - fy;
   for (int k = 0; k <= sxb - sxa; ++k) col[k] = static_cast<uint16_t>(wy0 * r0[k] + fy * r1[k]);
-  // Across: the two columns around each point, weighted by its fraction.
+  // Across: the two columns around each point, weighted by its fraction;
+  // (256 - f) a + f b as 256 a + f (b - a). Up to the last source column
+  // no neighbour needs clamping.
+  const int64_t inner = static_cast<int64_t>(width - 1 - left) << 16;
+  const int64_t lastInner = inner <= 0 ? -1 : (inner + step - 1) / step - 1;
+  const int fastEnd = static_cast<int>(std::min<int64_t>(lastInner, xb));
   int64_t px = static_cast<int64_t>(xa) * step;
-  for (int x = xa; x <= xb; ++x, px += step) {
+  int x = xa;
+  for (; x <= fastEnd; ++x, px += step) {
+    const uint16_t* q = col + (left - sxa + (px >> 16));
+    const int fx = static_cast<int>((px >> 8) & 0xFF);
+    out[x - xa] = static_cast<uint8_t>((256 * q[0] + fx * (q[1] - q[0])) >> 16);
+  }
+  for (; x <= xb; ++x, px += step) {
     const int sx = static_cast<int>(std::min<int64_t>(left + (px >> 16), width - 1));
     const int sx1 = std::min(sx + 1, width - 1);
     const int fx = static_cast<int>((px & 0xFFFF) >> 8);
@@ -312,6 +327,109 @@ void Card_ScaledRow(const uint8_t* grey, int width, int height, int left, int to
 
 namespace {
 
+int64_t FloorDiv(int64_t p, int64_t q) { return p >= 0 ? p / q : -((-p + q - 1) / q); }
+
+struct Span {
+  int first;
+  int last;  // first > last: none
+};
+
+// The X in [0, n) with 0 <= a + X d < hi.
+Span InsideSpan(int64_t a, int64_t d, int64_t hi, int n) {
+  int64_t lo = 0;
+  int64_t up = n - 1;
+  if (d > 0) {
+    lo = -FloorDiv(a, d);                // ceil(-a / d)
+    up = -FloorDiv(a - hi, d) - 1;       // ceil((hi - a) / d) - 1
+  } else if (d < 0) {
+    lo = FloorDiv(a - hi, -d) + 1;
+    up = FloorDiv(a, -d);
+  } else if (a < 0 || a >= hi) {
+    return {1, 0};
+  }
+  lo = std::max<int64_t>(lo, 0);
+  up = std::min<int64_t>(up, n - 1);
+  if (lo > up) return {1, 0};
+  return {static_cast<int>(lo), static_cast<int>(up)};
+}
+
+// Bilinear sample at (x16, y16) whose four neighbours lie inside, p at the
+// first; (256 - f) a + f b written as 256 a + f (b - a): the same integers.
+inline uint8_t InnerSample(const uint8_t* p, size_t stride, int64_t x16, int64_t y16) {
+  const int fx = static_cast<int>((x16 >> 8) & 0xFF);
+  const int fy = static_cast<int>((y16 >> 8) & 0xFF);
+  const int a = 256 * p[0] + fy * (p[stride] - p[0]);
+  const int b = 256 * p[1] + fy * (p[stride + 1] - p[1]);
+  return static_cast<uint8_t>((256 * a + fx * (b - a)) >> 16);
+}
+
+#if defined(__SSE2__)
+// Interior pixels X .. last of a rotated row, eight at a time while the
+// eight share their source row and step one source column each (a small
+// angle: most of them); the same integers as the scalar sample, in 16-bit
+// lanes. Returns the first pixel left to the caller; x16 and y16 follow.
+int EightsOnOneRow(const uint8_t* src, size_t stride, int X, int last, int64_t& x16, int64_t& y16, int64_t c,
+                   int64_t s, uint8_t* o) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lowByte = _mm_set1_epi32(0xFF);
+  const __m128i w256 = _mm_set1_epi16(256);
+  const __m128i sign = _mm_set1_epi16(static_cast<int16_t>(0x8000));
+  const int32_t ci = static_cast<int32_t>(c);
+  const int32_t si = static_cast<int32_t>(s);
+  const __m128i cLo = _mm_setr_epi32(0, ci, 2 * ci, 3 * ci);
+  const __m128i cHi = _mm_add_epi32(cLo, _mm_set1_epi32(4 * ci));
+  const __m128i sLo = _mm_setr_epi32(0, si, 2 * si, 3 * si);
+  const __m128i sHi = _mm_add_epi32(sLo, _mm_set1_epi32(4 * si));
+  auto fractions = [&](int64_t v, __m128i lo, __m128i hi) {
+    // Bits 8 .. 15 of v + k d only need v's low 32 bits.
+    const __m128i base = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(v)));
+    const __m128i a = _mm_and_si128(_mm_srli_epi32(_mm_add_epi32(base, lo), 8), lowByte);
+    const __m128i b = _mm_and_si128(_mm_srli_epi32(_mm_add_epi32(base, hi), 8), lowByte);
+    return _mm_packs_epi32(a, b);
+  };
+  auto bytes = [&](const uint8_t* p) {
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+  };
+  while (X + 7 <= last) {
+    const int64_t x0 = x16 >> 16;
+    const int64_t y0 = y16 >> 16;
+    const uint8_t* p0 = src + static_cast<size_t>(y0) * stride + static_cast<size_t>(x0);
+    const uint8_t* p1 = p0 + stride;
+    if (((x16 + 7 * c) >> 16) - x0 != 7 || ((y16 + 7 * s) >> 16) != y0) {
+      // A row or column step inside the eight: this pixel alone.
+      o[X] = InnerSample(p0, stride, x16, y16);
+      ++X;
+      x16 += c;
+      y16 += s;
+      continue;
+    }
+    const __m128i fx = fractions(x16, cLo, cHi);
+    const __m128i fy = fractions(y16, sLo, sHi);
+    const __m128i q00 = bytes(p0);
+    const __m128i q10 = bytes(p0 + 1);
+    const __m128i q01 = bytes(p1);
+    const __m128i q11 = bytes(p1 + 1);
+    // 256 a + f (b - a) lies in 0 .. 65280, so 16-bit wrap-around is exact.
+    const __m128i a = _mm_add_epi16(_mm_slli_epi16(q00, 8), _mm_mullo_epi16(fy, _mm_sub_epi16(q01, q00)));
+    const __m128i b = _mm_add_epi16(_mm_slli_epi16(q10, 8), _mm_mullo_epi16(fy, _mm_sub_epi16(q11, q10)));
+    // ((256 - fx) a + fx b) >> 16 from the halves of the two products.
+    const __m128i wx = _mm_sub_epi16(w256, fx);
+    const __m128i loP = _mm_mullo_epi16(wx, a);
+    const __m128i hiP = _mm_mulhi_epu16(wx, a);
+    const __m128i loQ = _mm_mullo_epi16(fx, b);
+    const __m128i hiQ = _mm_mulhi_epu16(fx, b);
+    const __m128i sumLo = _mm_add_epi16(loP, loQ);
+    const __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(loP, sign), _mm_xor_si128(sumLo, sign));
+    const __m128i v = _mm_sub_epi16(_mm_add_epi16(hiP, hiQ), carry);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o + X), _mm_packus_epi16(v, zero));
+    X += 8;
+    x16 += 8 * c;
+    y16 += 8 * s;
+  }
+  return X;
+}
+#endif
+
 // Fills the scaled-image cache over rows ya .. yb, columns xa .. xb, where it
 // holds nothing yet, in runs along the rows.
 void FillScaledCache(const uint8_t* grey, int width, int height, int64_t step, RotatedSampleCache& cache,
@@ -319,20 +437,69 @@ void FillScaledCache(const uint8_t* grey, int width, int height, int64_t step, R
   for (int y = ya; y <= yb; ++y) {
     uint8_t* flags = cache.flags.data() + static_cast<size_t>(y) * cache.width;
     uint8_t* values = cache.values.data() + static_cast<size_t>(y) * cache.width;
-    int x = xa;
-    while (x <= xb) {
-      while (x <= xb && flags[x] != 0) ++x;
-      if (x > xb) break;
-      int e = x;
-      while (e < xb && flags[e + 1] == 0) ++e;
-      Card_ScaledRow(grey, width, height, 0, 0, step, y, x, e, values + x);
-      std::memset(flags + x, 1, static_cast<size_t>(e - x + 1));
-      x = e + 1;
+    uint8_t* x = flags + xa;
+    uint8_t* const end = flags + xb + 1;
+    while (x < end) {
+      x = static_cast<uint8_t*>(std::memchr(x, 0, static_cast<size_t>(end - x)));
+      if (x == nullptr) break;
+      auto* e = static_cast<uint8_t*>(std::memchr(x, 1, static_cast<size_t>(end - x)));
+      if (e == nullptr) e = end;
+      const int a = static_cast<int>(x - flags);
+      const int b = static_cast<int>(e - flags) - 1;
+      Card_ScaledRow(grey, width, height, 0, 0, step, y, a, b, values + a);
+      std::memset(x, 1, static_cast<size_t>(e - x));
+      x = e;
     }
   }
 }
 
 }  // namespace
+
+namespace {
+
+// Fills the cache under a box whose pixel (0, 0) maps to (x00, y00): the
+// box's corners bound the scaled pixels it reads.
+void FillCacheUnder(const uint8_t* grey, int width, int height, int64_t step, RotatedSampleCache& cache, int sw,
+                    int shh, int64_t x00, int64_t y00, int64_t c, int64_t s, int bw, int bh) {
+  int64_t xs[4];
+  int64_t ys[4];
+  for (int k = 0; k < 4; ++k) {
+    const int64_t ex = (k & 1) ? bw - 1 : 0;
+    const int64_t ey = (k & 2) ? bh - 1 : 0;
+    xs[k] = (x00 + ex * c - ey * s) >> 16;
+    ys[k] = (y00 + ex * s + ey * c) >> 16;
+  }
+  const int64_t xa = std::max<int64_t>(*std::min_element(xs, xs + 4), 0);
+  const int64_t xb = std::min<int64_t>(*std::max_element(xs, xs + 4) + 1, sw - 1);
+  const int64_t ya = std::max<int64_t>(*std::min_element(ys, ys + 4), 0);
+  const int64_t yb = std::min<int64_t>(*std::max_element(ys, ys + 4) + 1, shh - 1);
+  if (xa <= xb && ya <= yb)
+    FillScaledCache(grey, width, height, step, cache, static_cast<int>(xa), static_cast<int>(xb),
+                    static_cast<int>(ya), static_cast<int>(yb));
+}
+
+}  // namespace
+
+int32_t Card_FillRotatedCache(const uint8_t* grey, int width, int height, const CardBox& box, int index, float r,
+                              RotatedSampleCache& cache, int frameWidth, int frameHeight) {
+  if (grey == nullptr || width < 1 || height < 1 || index < 0 || index > 40) return kCardBadArgument;
+  if (r == 1.0f) return 0;
+  const int sw = static_cast<int>(width * r);
+  const int shh = static_cast<int>(height * r);
+  if (r == 0.0f || cache.values.size() < static_cast<size_t>(sw) * shh) return kCardBadArgument;
+  const int64_t step = 1 - static_cast<int64_t>(std::trunc(-65536.0 / r));
+  const int bw = box.right - box.left + 1;
+  const int bh = box.bottom - box.top + 1;
+  if (bw < 1 || bh < 1) return 0;
+  const int64_t c = Card_SkewTables().cosine[index];
+  const int64_t s = Card_SkewTables().sine[index];
+  const int64_t dx0 = box.left - frameWidth / 2;
+  const int64_t dy0 = box.top - frameHeight / 2;
+  const int64_t x00 = (static_cast<int64_t>(sw) << 15) + dx0 * c - dy0 * s;
+  const int64_t y00 = (static_cast<int64_t>(shh) << 15) + dx0 * s + dy0 * c;
+  FillCacheUnder(grey, width, height, step, cache, sw, shh, x00, y00, c, s, bw, bh);
+  return 0;
+}
 
 int32_t Card_SampleRotatedGrey(const uint8_t* grey, int width, int height, const CardBox& box,
                                int index, float r, RotatedSampleCache& cache, int frameWidth,
@@ -360,46 +527,52 @@ int32_t Card_SampleRotatedGrey(const uint8_t* grey, int width, int height, const
   const uint8_t* src = grey;
   size_t srcStride = static_cast<size_t>(width);
   if (r != 1.0f) {
-    // The box's corners bound the scaled pixels it reads.
-    int64_t xs[4];
-    int64_t ys[4];
-    for (int k = 0; k < 4; ++k) {
-      const int64_t ex = (k & 1) ? bw - 1 : 0;
-      const int64_t ey = (k & 2) ? bh - 1 : 0;
-      xs[k] = (x00 + ex * c - ey * s) >> 16;
-      ys[k] = (y00 + ex * s + ey * c) >> 16;
-    }
-    const int64_t xa = std::max<int64_t>(*std::min_element(xs, xs + 4), 0);
-    const int64_t xb = std::min<int64_t>(*std::max_element(xs, xs + 4) + 1, sw - 1);
-    const int64_t ya = std::max<int64_t>(*std::min_element(ys, ys + 4), 0);
-    const int64_t yb = std::min<int64_t>(*std::max_element(ys, ys + 4) + 1, shh - 1);
-    if (xa <= xb && ya <= yb)
-      FillScaledCache(grey, width, height, step, cache, static_cast<int>(xa), static_cast<int>(xb),
-                      static_cast<int>(ya), static_cast<int>(yb));
+    FillCacheUnder(grey, width, height, step, cache, sw, shh, x00, y00, c, s, bw, bh);
     src = cache.values.data();
     srcStride = static_cast<size_t>(cache.width);
   }
   const int64_t xLimit = static_cast<int64_t>(sw) << 16;
   const int64_t yLimit = static_cast<int64_t>(shh) << 16;
+  // Points off the scaled image are paper; next to its last row or column
+  // the neighbours are clamped.
+  auto edgeSample = [&](int64_t x16, int64_t y16) -> uint8_t {
+    if (x16 < 0 || y16 < 0 || x16 >= xLimit || y16 >= yLimit) return 255;
+    const int x0 = static_cast<int>(x16 >> 16);
+    const int y0 = static_cast<int>(y16 >> 16);
+    const int x1 = x0 + 1 < sw ? x0 + 1 : sw - 1;
+    const uint8_t* p0 = src + static_cast<size_t>(y0) * srcStride;
+    const uint8_t* p1 = y0 + 1 < shh ? p0 + srcStride : p0;
+    const int fx = static_cast<int>((x16 & 0xFFFF) >> 8);
+    const int fy = static_cast<int>((y16 & 0xFFFF) >> 8);
+    return static_cast<uint8_t>(((256 - fx) * ((256 - fy) * p0[x0] + fy * p1[x0]) +
+                                 fx * ((256 - fy) * p0[x1] + fy * p1[x1])) >> 16);
+  };
+  const int64_t xInner = static_cast<int64_t>(sw - 1) << 16;
+  const int64_t yInner = static_cast<int64_t>(shh - 1) << 16;
   for (int Y = 0; Y < bh; ++Y) {
-    int64_t x16 = x00 - Y * s;
-    int64_t y16 = y00 + Y * c;
+    const int64_t xr = x00 - Y * s;
+    const int64_t yr = y00 + Y * c;
     uint8_t* o = out + static_cast<size_t>(Y) * bw;
-    for (int X = 0; X < bw; ++X, x16 += c, y16 += s) {
-      if (x16 < 0 || y16 < 0 || x16 >= xLimit || y16 >= yLimit) {
-        o[X] = 255;
-        continue;
-      }
-      const int x0 = static_cast<int>(x16 >> 16);
-      const int y0 = static_cast<int>(y16 >> 16);
-      const int x1 = x0 + 1 < sw ? x0 + 1 : sw - 1;
-      const uint8_t* p0 = src + static_cast<size_t>(y0) * srcStride;
-      const uint8_t* p1 = y0 + 1 < shh ? p0 + srcStride : p0;
-      const int fx = static_cast<int>((x16 & 0xFFFF) >> 8);
-      const int fy = static_cast<int>((y16 & 0xFFFF) >> 8);
-      o[X] = static_cast<uint8_t>(((256 - fx) * ((256 - fy) * p0[x0] + fy * p1[x0]) +
-                                   fx * ((256 - fy) * p0[x1] + fy * p1[x1])) >> 16);
+    // The pixels whose four neighbours all lie inside, unclamped.
+    const Span sx = InsideSpan(xr, c, xInner, bw);
+    const Span sy = InsideSpan(yr, s, yInner, bw);
+    const int first = std::max(sx.first, sy.first);
+    const int last = std::min(sx.last, sy.last);
+    if (first > last) {
+      for (int X = 0; X < bw; ++X) o[X] = edgeSample(xr + X * c, yr + X * s);
+      continue;
     }
+    for (int X = 0; X < first; ++X) o[X] = edgeSample(xr + X * c, yr + X * s);
+    int64_t x16 = xr + first * c;
+    int64_t y16 = yr + first * s;
+    int X = first;
+#if defined(__SSE2__)
+    X = EightsOnOneRow(src, srcStride, X, last, x16, y16, c, s, o);
+#endif
+    for (; X <= last; ++X, x16 += c, y16 += s)
+      o[X] = InnerSample(src + static_cast<size_t>(y16 >> 16) * srcStride + static_cast<size_t>(x16 >> 16),
+                         srcStride, x16, y16);
+    for (int X = last + 1; X < bw; ++X) o[X] = edgeSample(xr + X * c, yr + X * s);
   }
   return 0;
 }

@@ -47,3 +47,7 @@ struct RotatedSampleCache;
 int32_t Card_SampleRotatedGrey(const uint8_t* grey, int width, int height, const CardBox& box,
                                int index, float r, RotatedSampleCache& cache, int frameWidth,
                                int frameHeight, uint8_t* out);
+// Fills the value cache under the whole box at once (rows in one pass each),
+// so that its windows find their scaled pixels ready; nothing for r = 1.
+int32_t Card_FillRotatedCache(const uint8_t* grey, int width, int height, const CardBox& box, int index, float r,
+                              RotatedSampleCache& cache, int frameWidth, int frameHeight);
