@@ -57,8 +57,7 @@ int32_t InkBelow(const uint8_t* grey, int srcWidth, const CardBox& src, int x0, 
   int32_t ink = 0;
   for (int y = y0; y < y1; ++y) {
     const uint8_t* g = grey + static_cast<size_t>(src.top + y) * srcWidth + src.left + x0;
-    ink += Card_OrBitRun(rec + static_cast<size_t>(output.top + y) * stride, output.left + x0, x1 - x0,
-                         [g, t](int i) { return g[i] < t; });
+    ink += Card_OrBitsBelow(rec + static_cast<size_t>(output.top + y) * stride, output.left + x0, g, x1 - x0, t);
   }
   return ink;
 }

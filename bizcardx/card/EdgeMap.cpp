@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "card/Card50.h"
 
 namespace {
@@ -127,6 +131,77 @@ namespace {
 
 constexpr int kBins = 2048;
 
+// Each byte with its bits in reverse order: movemask puts the leftmost pixel
+// in the lowest bit, the 1-bit images want it in the highest.
+struct ReversedBits {
+  uint8_t v[256];
+  constexpr ReversedBits() : v{} {
+    for (int i = 0; i < 256; ++i) {
+      int r = 0;
+      for (int b = 0; b < 8; ++b)
+        if (i & (1 << b)) r |= 0x80 >> b;
+      v[i] = static_cast<uint8_t>(r);
+    }
+  }
+};
+constexpr ReversedBits kReversed;
+
+// Pixels up to the next byte boundary, then whole sixteens by sixteen(i)
+// (a 16-bit movemask), then the rest by pick(i).
+template <typename Pick, typename Sixteen>
+int OrBitsBySixteen(uint8_t* row, int x0, int n, Pick pick, Sixteen sixteen) {
+  int i = std::min(n, (8 - (x0 & 7)) & 7);
+  int picked = i > 0 ? Card_OrBitRun(row, x0, i, pick) : 0;
+  for (; i + 16 <= n; i += 16) {
+    const unsigned m = sixteen(i);
+    if (m == 0) continue;
+    uint8_t* out = row + ((x0 + i) >> 3);
+    const uint8_t lo = kReversed.v[m & 0xFF];
+    const uint8_t hi = kReversed.v[m >> 8];
+    out[0] |= lo;
+    out[1] |= hi;
+    picked += PopCount8(lo) + PopCount8(hi);
+  }
+  if (i < n) picked += Card_OrBitRun(row, x0 + i, n - i, [&](int k) { return pick(i + k); });
+  return picked;
+}
+
+}  // namespace
+
+int Card_OrBitsAbove(uint8_t* row, int x0, const int16_t* v, int n, int cut) {
+  auto pick = [v, cut](int i) { return v[i] > cut; };
+#if defined(__SSE2__)
+  if (cut >= -32768 && cut <= 32767) {
+    const __m128i c = _mm_set1_epi16(static_cast<int16_t>(cut));
+    return OrBitsBySixteen(row, x0, n, pick, [v, c](int i) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i + 8));
+      return static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpgt_epi16(a, c), _mm_cmpgt_epi16(b, c))));
+    });
+  }
+#endif
+  return Card_OrBitRun(row, x0, n, pick);
+}
+
+int Card_OrBitsBelow(uint8_t* row, int x0, const uint8_t* g, int n, int t) {
+  if (t <= 0) return 0;
+  auto pick = [g, t](int i) { return g[i] < t; };
+#if defined(__SSE2__)
+  if (t <= 256) {
+    // g < t as min(g, t - 1) == g.
+    const __m128i top = _mm_set1_epi8(static_cast<char>(t - 1));
+    return OrBitsBySixteen(row, x0, n, pick, [g, top](int i) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + i));
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(a, top), a)));
+    });
+  }
+#endif
+  return Card_OrBitRun(row, x0, n, pick);
+}
+
+namespace {
+
 // Scratch of one window, kept by the thread between windows.
 struct WindowScratch {
   std::vector<int16_t> magnitude;
@@ -137,6 +212,29 @@ struct WindowScratch {
 WindowScratch& Scratch() {
   thread_local WindowScratch scratch;
   return scratch;
+}
+
+// Histogram of n magnitudes into hist (kBins entries); gives the largest.
+// Four partial counts so that runs of one value do not wait on one
+// another's increments, 16-bit while they cannot overflow (half the cache).
+template <typename Count>
+int Histogram(const int16_t* mag, size_t n, uint32_t* hist) {
+  Count part[4][kBins];
+  std::memset(part, 0, sizeof part);
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    ++part[0][mag[i]];
+    ++part[1][mag[i + 1]];
+    ++part[2][mag[i + 2]];
+    ++part[3][mag[i + 3]];
+  }
+  for (; i < n; ++i) ++part[0][mag[i]];
+  int top = 0;
+  for (int v = 0; v < kBins; ++v) {
+    hist[v] = static_cast<uint32_t>(part[0][v]) + part[1][v] + part[2][v] + part[3][v];
+    if (hist[v] != 0) top = v;
+  }
+  return top;
 }
 
 // |gx| + |gy| of the 3 x 3 Sobel operator over the window (border rows and
@@ -168,25 +266,8 @@ int SobelMagnitudes(const uint8_t* grey, int width, const CardBox& window, int w
       }
     }
   }
-  // Four partial histograms so that runs of one value do not wait on one
-  // another's increments.
   const size_t n = static_cast<size_t>(w) * h;
-  uint32_t part[4][kBins];
-  std::memset(part, 0, sizeof part);
-  size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    ++part[0][mag[i]];
-    ++part[1][mag[i + 1]];
-    ++part[2][mag[i + 2]];
-    ++part[3][mag[i + 3]];
-  }
-  for (; i < n; ++i) ++part[0][mag[i]];
-  int top = 0;
-  for (int v = 0; v < kBins; ++v) {
-    hist[v] = part[0][v] + part[1][v] + part[2][v] + part[3][v];
-    if (hist[v] != 0) top = v;
-  }
-  return top;
+  return n / 4 + 4 <= 65535 ? Histogram<uint16_t>(mag, n, hist) : Histogram<uint32_t>(mag, n, hist);
 }
 
 // High and low Canny thresholds from the magnitude histogram.
@@ -412,8 +493,7 @@ int32_t Card_EdgeMaskWindow(const uint8_t* grey, int width, int height, const Ca
   const int ow = output.right - output.left + 1;
   for (int y = output.top; y <= output.bottom; ++y) {
     const int16_t* row = mag + static_cast<size_t>(y - window.top) * w + (output.left - window.left);
-    Card_OrBitRun(mask + static_cast<size_t>(y - yMargin) * stride, output.left - xMargin, ow,
-                  [row, cut](int i) { return row[i] > cut; });
+    Card_OrBitsAbove(mask + static_cast<size_t>(y - yMargin) * stride, output.left - xMargin, row, ow, cut);
   }
   return 0;
 }

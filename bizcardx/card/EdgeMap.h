@@ -42,6 +42,11 @@ int Card_OrBitRun(uint8_t* row, int x0, int n, Pick&& pick) {
   return picked;
 }
 
+// The same for the common picks, sixteen pixels at a time: v[i] > cut, and
+// g[i] < t.
+int Card_OrBitsAbove(uint8_t* row, int x0, const int16_t* v, int n, int cut);
+int Card_OrBitsBelow(uint8_t* row, int x0, const uint8_t* g, int n, int t);
+
 // Windows of at most 256 x 256 (plus 8 overlap) over a box of bw x bh.
 struct CardWindow {
   CardBox window;  // pixels the window reads, box-relative
