@@ -369,11 +369,11 @@ int32_t Card_CannyWindow(const uint8_t* grey, int width, int height, const CardB
     const uint8_t* c = b + width;
     const int16_t* row = mag + static_cast<size_t>(y) * w;
     bool prevSeed = false;
-    for (int x = 1; x < w - 1; ++x) {
+    auto visit = [&](int x) {
       const int mv = row[x];
       if (mv <= low) {
         prevSeed = false;
-        continue;
+        return;
       }
       const int gx = (a[x + 1] + 2 * b[x + 1] + c[x + 1]) - (a[x - 1] + 2 * b[x - 1] + c[x - 1]);
       const int gy = (c[x - 1] + 2 * c[x] + c[x + 1]) - (a[x - 1] + 2 * a[x] + a[x + 1]);
@@ -396,7 +396,7 @@ int32_t Card_CannyWindow(const uint8_t* grey, int width, int height, const CardB
       }
       if (!(mv > n1 && mv >= n2)) {
         prevSeed = false;
-        continue;
+        return;
       }
       const size_t i = static_cast<size_t>(y) * w + x;
       if (mv > high && !prevSeed && state[i - w] != 2) {
@@ -407,7 +407,23 @@ int32_t Card_CannyWindow(const uint8_t* grey, int width, int height, const CardB
         state[i] = 1;
         prevSeed = false;
       }
+    };
+    int x = 1;
+#if defined(__SSE2__)
+    // Eight at a time past the pixels at or below low, which only end a
+    // run of seeds.
+    const __m128i lowV = _mm_set1_epi16(static_cast<int16_t>(std::min(low, 32767)));
+    for (; x + 8 <= w - 1; x += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+      const __m128i above = _mm_cmpgt_epi16(v, lowV);
+      if (_mm_movemask_epi8(above) == 0) {
+        prevSeed = false;
+        continue;
+      }
+      for (int k = 0; k < 8; ++k) visit(x + k);
     }
+#endif
+    for (; x < w - 1; ++x) visit(x);
   }
   // Seeds grow into their 8-connected candidates; the order does not matter.
   while (!stack.empty()) {
@@ -431,8 +447,17 @@ int32_t Card_CannyWindow(const uint8_t* grey, int width, int height, const CardB
   const int ow = output.right - output.left + 1;
   for (int y = output.top; y <= output.bottom; ++y) {
     const uint8_t* s = state + static_cast<size_t>(y - window.top) * w + (output.left - window.left);
-    Card_OrBitRun(map + static_cast<size_t>(y - yMargin) * stride, output.left - xMargin, ow,
-                  [s](int i) { return s[i] == 2; });
+    uint8_t* out = map + static_cast<size_t>(y - yMargin) * stride;
+    auto pick = [s](int i) { return s[i] == 2; };
+#if defined(__SSE2__)
+    const __m128i two = _mm_set1_epi8(2);
+    OrBitsBySixteen(out, output.left - xMargin, ow, pick, [s, two](int i) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, two)));
+    });
+#else
+    Card_OrBitRun(out, output.left - xMargin, ow, pick);
+#endif
   }
   return 0;
 }
