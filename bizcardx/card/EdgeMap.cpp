@@ -222,11 +222,22 @@ int Histogram(const int16_t* mag, size_t n, uint32_t* hist) {
   Count part[4][kBins];
   std::memset(part, 0, sizeof part);
   size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    ++part[0][mag[i]];
-    ++part[1][mag[i + 1]];
-    ++part[2][mag[i + 2]];
-    ++part[3][mag[i + 3]];
+  size_t zeros = 0;
+  for (; i + 8 <= n; i += 8) {
+#if defined(__SSE2__)
+    // Flat ground: eight zeros counted at once.
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mag + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_setzero_si128())) == 0xFFFF) {
+      zeros += 8;
+      continue;
+    }
+#endif
+    for (size_t k = i; k < i + 8; k += 4) {
+      ++part[0][mag[k]];
+      ++part[1][mag[k + 1]];
+      ++part[2][mag[k + 2]];
+      ++part[3][mag[k + 3]];
+    }
   }
   for (; i < n; ++i) ++part[0][mag[i]];
   int top = 0;
@@ -234,6 +245,7 @@ int Histogram(const int16_t* mag, size_t n, uint32_t* hist) {
     hist[v] = static_cast<uint32_t>(part[0][v]) + part[1][v] + part[2][v] + part[3][v];
     if (hist[v] != 0) top = v;
   }
+  hist[0] += static_cast<uint32_t>(zeros);
   return top;
 }
 
@@ -426,23 +438,18 @@ int32_t Card_CannyWindow(const uint8_t* grey, int width, int height, const CardB
     for (; x < w - 1; ++x) visit(x);
   }
   // Seeds grow into their 8-connected candidates; the order does not matter.
+  const int around[8] = {-w - 1, -w, -w + 1, -1, 1, w - 1, w, w + 1};
   while (!stack.empty()) {
     const int i = stack.back();
     stack.pop_back();
-    const int y = i / w;
-    const int x = i % w;
-    const int y0 = std::max(y - 1, 0);
-    const int y1 = std::min(y + 1, h - 1);
-    const int x0 = std::max(x - 1, 0);
-    const int x1 = std::min(x + 1, w - 1);
-    for (int yy = y0; yy <= y1; ++yy)
-      for (int xx = x0; xx <= x1; ++xx) {
-        const size_t k = static_cast<size_t>(yy) * w + xx;
-        if (state[k] == 1) {
-          state[k] = 2;
-          stack.push_back(static_cast<int>(k));
-        }
+    // Seeds and candidates are inner pixels: all eight neighbours exist.
+    for (const int d : around) {
+      const int k = i + d;
+      if (state[k] == 1) {
+        state[k] = 2;
+        stack.push_back(k);
       }
+    }
   }
   const int ow = output.right - output.left + 1;
   for (int y = output.top; y <= output.bottom; ++y) {
