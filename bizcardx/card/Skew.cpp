@@ -287,6 +287,55 @@ int Card_SampleBilinear(const uint8_t* grey, int width, int height, int64_t x16,
           fx * fy * p11) >> 16;
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// ((256 - f) a + f b) >> 16 in eight 16-bit lanes (a, b up to 65280, f up
+// to 255), from the halves of the two products; the results fit a byte.
+inline __m128i Lerp8(__m128i a, __m128i b, __m128i f) {
+  const __m128i sign = _mm_set1_epi16(static_cast<int16_t>(0x8000));
+  const __m128i wf = _mm_sub_epi16(_mm_set1_epi16(256), f);
+  const __m128i loP = _mm_mullo_epi16(wf, a);
+  const __m128i hiP = _mm_mulhi_epu16(wf, a);
+  const __m128i loQ = _mm_mullo_epi16(f, b);
+  const __m128i hiQ = _mm_mulhi_epu16(f, b);
+  const __m128i sumLo = _mm_add_epi16(loP, loQ);
+  const __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(loP, sign), _mm_xor_si128(sumLo, sign));
+  return _mm_sub_epi16(_mm_add_epi16(hiP, hiQ), carry);
+}
+
+// Bits 8 .. 15 of v + k d for k = 0 .. 7 in 16-bit lanes; they only need
+// v's low 32 bits. lo and hi hold k d for k = 0 .. 3 and 4 .. 7.
+inline __m128i Fractions8(int64_t v, __m128i lo, __m128i hi) {
+  const __m128i lowByte = _mm_set1_epi32(0xFF);
+  const __m128i base = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(v)));
+  const __m128i a = _mm_and_si128(_mm_srli_epi32(_mm_add_epi32(base, lo), 8), lowByte);
+  const __m128i b = _mm_and_si128(_mm_srli_epi32(_mm_add_epi32(base, hi), 8), lowByte);
+  return _mm_packs_epi32(a, b);
+}
+
+inline __m128i Pair(const uint16_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return _mm_cvtsi32_si128(static_cast<int>(v));
+}
+
+// The first of each 32-bit lane's two 16-bit halves, then the second.
+inline void SplitPairs(__m128i lo, __m128i hi, __m128i& first, __m128i& second) {
+  auto gather = [](__m128i v) {
+    v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 1, 2, 0));
+    v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(3, 1, 2, 0));
+    return _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));
+  };
+  const __m128i a = gather(lo);
+  const __m128i b = gather(hi);
+  first = _mm_unpacklo_epi64(a, b);
+  second = _mm_unpackhi_epi64(a, b);
+}
+#endif
+
+}  // namespace
+
 void Card_ScaledRow(const uint8_t* grey, int width, int height, int left, int top, int64_t step, int y, int xa,
                     int xb, uint8_t* out) {
   if (xb < xa) return;
@@ -312,6 +361,24 @@ void Card_ScaledRow(const uint8_t* grey, int width, int height, int left, int to
   const int fastEnd = static_cast<int>(std::min<int64_t>(lastInner, xb));
   int64_t px = static_cast<int64_t>(xa) * step;
   int x = xa;
+#if defined(__SSE2__)
+  if (step <= (int64_t{1} << 27)) {
+    const int32_t st = static_cast<int32_t>(step);
+    const __m128i kLo = _mm_setr_epi32(0, st, 2 * st, 3 * st);
+    const __m128i kHi = _mm_add_epi32(kLo, _mm_set1_epi32(4 * st));
+    for (; x + 7 <= fastEnd; x += 8, px += 8 * step) {
+      __m128i e[8];
+      for (int k = 0; k < 8; ++k) e[k] = Pair(col + (left - sxa + ((px + k * step) >> 16)));
+      const __m128i lo = _mm_unpacklo_epi64(_mm_unpacklo_epi32(e[0], e[1]), _mm_unpacklo_epi32(e[2], e[3]));
+      const __m128i hi = _mm_unpacklo_epi64(_mm_unpacklo_epi32(e[4], e[5]), _mm_unpacklo_epi32(e[6], e[7]));
+      __m128i a;
+      __m128i b;
+      SplitPairs(lo, hi, a, b);
+      const __m128i v = Lerp8(a, b, Fractions8(px, kLo, kHi));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (x - xa)), _mm_packus_epi16(v, _mm_setzero_si128()));
+    }
+  }
+#endif
   for (; x <= fastEnd; ++x, px += step) {
     const uint16_t* q = col + (left - sxa + (px >> 16));
     const int fx = static_cast<int>((px >> 8) & 0xFF);
@@ -371,22 +438,12 @@ inline uint8_t InnerSample(const uint8_t* p, size_t stride, int64_t x16, int64_t
 int EightsOnOneRow(const uint8_t* src, size_t stride, int X, int last, int64_t& x16, int64_t& y16, int64_t c,
                    int64_t s, uint8_t* o) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i lowByte = _mm_set1_epi32(0xFF);
-  const __m128i w256 = _mm_set1_epi16(256);
-  const __m128i sign = _mm_set1_epi16(static_cast<int16_t>(0x8000));
   const int32_t ci = static_cast<int32_t>(c);
   const int32_t si = static_cast<int32_t>(s);
   const __m128i cLo = _mm_setr_epi32(0, ci, 2 * ci, 3 * ci);
   const __m128i cHi = _mm_add_epi32(cLo, _mm_set1_epi32(4 * ci));
   const __m128i sLo = _mm_setr_epi32(0, si, 2 * si, 3 * si);
   const __m128i sHi = _mm_add_epi32(sLo, _mm_set1_epi32(4 * si));
-  auto fractions = [&](int64_t v, __m128i lo, __m128i hi) {
-    // Bits 8 .. 15 of v + k d only need v's low 32 bits.
-    const __m128i base = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(v)));
-    const __m128i a = _mm_and_si128(_mm_srli_epi32(_mm_add_epi32(base, lo), 8), lowByte);
-    const __m128i b = _mm_and_si128(_mm_srli_epi32(_mm_add_epi32(base, hi), 8), lowByte);
-    return _mm_packs_epi32(a, b);
-  };
   auto bytes = [&](const uint8_t* p) {
     return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
   };
@@ -403,8 +460,8 @@ int EightsOnOneRow(const uint8_t* src, size_t stride, int X, int last, int64_t& 
       y16 += s;
       continue;
     }
-    const __m128i fx = fractions(x16, cLo, cHi);
-    const __m128i fy = fractions(y16, sLo, sHi);
+    const __m128i fx = Fractions8(x16, cLo, cHi);
+    const __m128i fy = Fractions8(y16, sLo, sHi);
     const __m128i q00 = bytes(p0);
     const __m128i q10 = bytes(p0 + 1);
     const __m128i q01 = bytes(p1);
@@ -412,15 +469,7 @@ int EightsOnOneRow(const uint8_t* src, size_t stride, int X, int last, int64_t& 
     // 256 a + f (b - a) lies in 0 .. 65280, so 16-bit wrap-around is exact.
     const __m128i a = _mm_add_epi16(_mm_slli_epi16(q00, 8), _mm_mullo_epi16(fy, _mm_sub_epi16(q01, q00)));
     const __m128i b = _mm_add_epi16(_mm_slli_epi16(q10, 8), _mm_mullo_epi16(fy, _mm_sub_epi16(q11, q10)));
-    // ((256 - fx) a + fx b) >> 16 from the halves of the two products.
-    const __m128i wx = _mm_sub_epi16(w256, fx);
-    const __m128i loP = _mm_mullo_epi16(wx, a);
-    const __m128i hiP = _mm_mulhi_epu16(wx, a);
-    const __m128i loQ = _mm_mullo_epi16(fx, b);
-    const __m128i hiQ = _mm_mulhi_epu16(fx, b);
-    const __m128i sumLo = _mm_add_epi16(loP, loQ);
-    const __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(loP, sign), _mm_xor_si128(sumLo, sign));
-    const __m128i v = _mm_sub_epi16(_mm_add_epi16(hiP, hiQ), carry);
+    const __m128i v = Lerp8(a, b, fx);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(o + X), _mm_packus_epi16(v, zero));
     X += 8;
     x16 += 8 * c;
