@@ -249,9 +249,6 @@ int32_t Card_ThresholdRotatedBlock(uint8_t* rec, int recWidth, int recHeight, Ca
   if (w < 1 || h < 1) return kCardBadArgument;
   *box = {static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + w - 1),
           static_cast<int16_t>(top + h - 1)};
-  if (const int32_t rc = Card_FillRotatedCache(grey, width, height, *box, angleIndex, r, cache, recWidth, recHeight);
-      rc != 0)
-    return rc;
   struct TileResult {
     CardBox out;
     int uniform;
@@ -259,7 +256,17 @@ int32_t Card_ThresholdRotatedBlock(uint8_t* rec, int recWidth, int recHeight, Ca
   };
   std::vector<TileResult> tiles;
   bool allUniform = true;
+  int bandTop = -1;
   for (const CardWindow& cw : Card_WindowGrid(w, h)) {
+    // Each row of windows first fills the scaled cache under its whole band,
+    // one pass a row, while the band still fits the processor's cache.
+    if (cw.window.top != bandTop) {
+      bandTop = cw.window.top;
+      const CardBox band{static_cast<int16_t>(left), static_cast<int16_t>(cw.window.top + top),
+                         static_cast<int16_t>(left + w - 1), static_cast<int16_t>(cw.window.bottom + top)};
+      const int32_t rc = Card_FillRotatedCache(grey, width, height, band, angleIndex, r, cache, recWidth, recHeight);
+      if (rc != 0) return rc;
+    }
     const CardBox win{static_cast<int16_t>(cw.window.left + left), static_cast<int16_t>(cw.window.top + top),
                       static_cast<int16_t>(cw.window.right + left),
                       static_cast<int16_t>(cw.window.bottom + top)};
