@@ -78,12 +78,42 @@ int32_t Card_ThresholdBlock(const uint8_t* grey, int srcWidth, int srcHeight, co
   const int mstride = BilevelStride(bw);
   auto greyRow = [&](int y) { return grey + static_cast<size_t>(src.top + y) * srcWidth + src.left; };
   auto maskRow = [&](int y) { return mask + static_cast<size_t>(y) * mstride; };
+  // One pass gathers each cell's sum, mask count and masked histogram; the
+  // block's are their totals.
+  const int ncx = (bw + 63) / 64;
+  const int ncy = (bh + 63) / 64;
+  const int cw = (bw + ncx - 1) / ncx;
+  const int ch = (bh + ncy - 1) / ncy;
+  const size_t cells = static_cast<size_t>(ncx) * ncy;
+  thread_local std::vector<uint32_t> cellHist;
+  thread_local std::vector<uint64_t> cellSum;
+  thread_local std::vector<uint32_t> cellMask;
+  try {
+    cellHist.assign(cells * 256, 0);
+    cellSum.assign(cells, 0);
+    cellMask.assign(cells, 0);
+  } catch (const std::bad_alloc&) {
+    return kCardNoMemory;
+  }
+  for (int y = 0; y < bh; ++y) {
+    const size_t row = static_cast<size_t>(y / ch) * ncx;
+    const uint8_t* g = greyRow(y);
+    const uint8_t* mrow = maskRow(y);
+    for (int cx = 0; cx < ncx; ++cx) {
+      const int x0 = cx * cw;
+      const int x1 = std::min(x0 + cw, bw);
+      cellSum[row + cx] += RowSum(g + x0, x1 - x0);
+      cellMask[row + cx] += MaskedHistogram(g, mrow, x0, x1, cellHist.data() + (row + cx) * 256);
+    }
+  }
   uint32_t hist[256] = {};
   uint64_t n = 0;
   uint64_t total = 0;
-  for (int y = 0; y < bh; ++y) {
-    total += RowSum(greyRow(y), bw);
-    n += MaskedHistogram(greyRow(y), maskRow(y), 0, bw, hist);
+  for (size_t k = 0; k < cells; ++k) {
+    const uint32_t* h = cellHist.data() + k * 256;
+    for (int v = 0; v < 256; ++v) hist[v] += h[v];
+    n += cellMask[k];
+    total += cellSum[k];
   }
   const uint64_t area = static_cast<uint64_t>(bw) * bh;
   if (n <= (area >> 6)) {
@@ -116,10 +146,6 @@ int32_t Card_ThresholdBlock(const uint8_t* grey, int srcWidth, int srcHeight, co
       return 0;
     }
   }
-  const int ncx = (bw + 63) / 64;
-  const int ncy = (bh + 63) / 64;
-  const int cw = (bw + ncx - 1) / ncx;
-  const int ch = (bh + ncy - 1) / ncy;
   for (int cy = 0; cy < ncy; ++cy) {
     int prev = t0;
     for (int cx = 0; cx < ncx; ++cx) {
@@ -127,13 +153,10 @@ int32_t Card_ThresholdBlock(const uint8_t* grey, int srcWidth, int srcHeight, co
       const int y0 = cy * ch;
       const int x1 = std::min(x0 + cw, bw);
       const int y1 = std::min(y0 + ch, bh);
-      uint32_t ch_hist[256] = {};
-      uint32_t m = 0;
-      uint64_t sum = 0;
-      for (int y = y0; y < y1; ++y) {
-        sum += RowSum(greyRow(y) + x0, x1 - x0);
-        m += MaskedHistogram(greyRow(y), maskRow(y), x0, x1, ch_hist);
-      }
+      const size_t k = static_cast<size_t>(cy) * ncx + cx;
+      const uint32_t* ch_hist = cellHist.data() + k * 256;
+      const uint32_t m = cellMask[k];
+      const uint64_t sum = cellSum[k];
       int t = m > 0 ? CumulativeValue(ch_hist, m / 2, false) : 0;
       const uint32_t q = static_cast<uint32_t>(cw * ch) >> 5;
       const uint32_t m2 = 2 * (m / 2);
@@ -141,8 +164,8 @@ int32_t Card_ThresholdBlock(const uint8_t* grey, int srcWidth, int srcHeight, co
         if (std::abs(t - prev) > 19 && (t > 190 || t < 30)) t = prev;
         if (2 * q < m2) prev = t;
       } else if (m2 < 33) {
-        const uint64_t cells = static_cast<uint64_t>(x1 - x0) * (y1 - y0);
-        const int mean = static_cast<int>(sum / cells);
+        const uint64_t pixels = static_cast<uint64_t>(x1 - x0) * (y1 - y0);
+        const int mean = static_cast<int>(sum / pixels);
         t = mean >= prev - 15 ? 0 : 255;
       }
       *ink += InkBelow(grey, srcWidth, src, x0, x1, y0, y1, t, rec, stride, output);
@@ -200,7 +223,7 @@ int32_t RotatedWindow(uint8_t* rec, int stride, const CardBox& win, const CardBo
   } catch (const std::bad_alloc&) {
     return kCardNoMemory;
   }
-  int32_t rc = Card_SampleRotatedGrey(grey, width, height, win, index, r, cache, frameW, frameH,
+  int32_t rc = Card_SampleRotatedFromCache(grey, width, height, win, index, r, cache, frameW, frameH,
                                       sample.data());
   if (rc != 0) return rc;
   rc = Card_EdgeMaskWindow(sample.data(), w, h, all, mask.data(), BilevelStride(ow), outRel.left, outRel.top,

@@ -550,9 +550,10 @@ int32_t Card_FillRotatedCache(const uint8_t* grey, int width, int height, const 
   return 0;
 }
 
-int32_t Card_SampleRotatedGrey(const uint8_t* grey, int width, int height, const CardBox& box,
-                               int index, float r, RotatedSampleCache& cache, int frameWidth,
-                               int frameHeight, uint8_t* out) {
+namespace {
+
+int32_t SampleRotated(const uint8_t* grey, int width, int height, const CardBox& box, int index, float r,
+                      RotatedSampleCache& cache, int frameWidth, int frameHeight, uint8_t* out, bool fill) {
   if (grey == nullptr || out == nullptr || width < 1 || height < 1 || index < 0 || index > 40)
     return kCardBadArgument;
   const int64_t c = Card_SkewTables().cosine[index];
@@ -576,7 +577,7 @@ int32_t Card_SampleRotatedGrey(const uint8_t* grey, int width, int height, const
   const uint8_t* src = grey;
   size_t srcStride = static_cast<size_t>(width);
   if (r != 1.0f) {
-    FillCacheUnder(grey, width, height, step, cache, sw, shh, x00, y00, c, s, bw, bh);
+    if (fill) FillCacheUnder(grey, width, height, step, cache, sw, shh, x00, y00, c, s, bw, bh);
     src = cache.values.data();
     srcStride = static_cast<size_t>(cache.width);
   }
@@ -624,4 +625,18 @@ int32_t Card_SampleRotatedGrey(const uint8_t* grey, int width, int height, const
     for (int X = last + 1; X < bw; ++X) o[X] = edgeSample(xr + X * c, yr + X * s);
   }
   return 0;
+}
+
+}  // namespace
+
+int32_t Card_SampleRotatedGrey(const uint8_t* grey, int width, int height, const CardBox& box,
+                               int index, float r, RotatedSampleCache& cache, int frameWidth,
+                               int frameHeight, uint8_t* out) {
+  return SampleRotated(grey, width, height, box, index, r, cache, frameWidth, frameHeight, out, true);
+}
+
+int32_t Card_SampleRotatedFromCache(const uint8_t* grey, int width, int height, const CardBox& box, int index,
+                                    float r, RotatedSampleCache& cache, int frameWidth, int frameHeight,
+                                    uint8_t* out) {
+  return SampleRotated(grey, width, height, box, index, r, cache, frameWidth, frameHeight, out, false);
 }

@@ -51,3 +51,7 @@ int32_t Card_SampleRotatedGrey(const uint8_t* grey, int width, int height, const
 // so that its windows find their scaled pixels ready; nothing for r = 1.
 int32_t Card_FillRotatedCache(const uint8_t* grey, int width, int height, const CardBox& box, int index, float r,
                               RotatedSampleCache& cache, int frameWidth, int frameHeight);
+// Card_SampleRotatedGrey where Card_FillRotatedCache already covered the box.
+int32_t Card_SampleRotatedFromCache(const uint8_t* grey, int width, int height, const CardBox& box, int index,
+                                    float r, RotatedSampleCache& cache, int frameWidth, int frameHeight,
+                                    uint8_t* out);
