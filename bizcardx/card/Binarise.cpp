@@ -385,7 +385,7 @@ int32_t Card_BinariseBlocks(int recWidth, int recHeight, LayoutRegion* blocks, i
   RotatedSampleCache cache;
   const bool upright = Card_IsUprightIndex(angleIndex);
   try {
-    if (r != 1.0f)
+    if (r != 1.0f && upright)
       work.resize(std::max<size_t>(static_cast<size_t>(recWidth) * recHeight,
                                    static_cast<size_t>(width * r + 1) * static_cast<size_t>(height * r + 1)));
     if (!upright && r != 1.0f) {

@@ -432,10 +432,11 @@ inline uint8_t InnerSample(const uint8_t* p, size_t stride, int64_t x16, int64_t
 
 #if defined(__SSE2__)
 // Interior pixels X .. last of a rotated row, eight at a time while the
-// eight share their source row and step one source column each (a small
-// angle: most of them); the same integers as the scalar sample, in 16-bit
-// lanes. Returns the first pixel left to the caller; x16 and y16 follow.
-int EightsOnOneRow(const uint8_t* src, size_t stride, int X, int last, int64_t& x16, int64_t& y16, int64_t c,
+// eight step one source column each (a small angle: most of them), those
+// past a row step reading one row further; the same integers as the scalar
+// sample, in 16-bit lanes. Gives the first pixel left to the caller; x16
+// and y16 follow.
+int EightsAlongRow(const uint8_t* src, size_t stride, int X, int last, int64_t& x16, int64_t& y16, int64_t c,
                    int64_t s, uint8_t* o) {
   const __m128i zero = _mm_setzero_si128();
   const int32_t ci = static_cast<int32_t>(c);
@@ -447,13 +448,17 @@ int EightsOnOneRow(const uint8_t* src, size_t stride, int X, int last, int64_t& 
   auto bytes = [&](const uint8_t* p) {
     return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
   };
+  auto blend = [](__m128i m, __m128i yes, __m128i no) {
+    return _mm_or_si128(_mm_and_si128(m, yes), _mm_andnot_si128(m, no));
+  };
   while (X + 7 <= last) {
     const int64_t x0 = x16 >> 16;
     const int64_t y0 = y16 >> 16;
     const uint8_t* p0 = src + static_cast<size_t>(y0) * stride + static_cast<size_t>(x0);
     const uint8_t* p1 = p0 + stride;
-    if (((x16 + 7 * c) >> 16) - x0 != 7 || ((y16 + 7 * s) >> 16) != y0) {
-      // A row or column step inside the eight: this pixel alone.
+    const int64_t dy = ((y16 + 7 * s) >> 16) - y0;
+    if (((x16 + 7 * c) >> 16) - x0 != 7 || dy < -1 || dy > 1) {
+      // A column stall inside the eight: this pixel alone.
       o[X] = InnerSample(p0, stride, x16, y16);
       ++X;
       x16 += c;
@@ -462,10 +467,31 @@ int EightsOnOneRow(const uint8_t* src, size_t stride, int X, int last, int64_t& 
     }
     const __m128i fx = Fractions8(x16, cLo, cHi);
     const __m128i fy = Fractions8(y16, sLo, sHi);
-    const __m128i q00 = bytes(p0);
-    const __m128i q10 = bytes(p0 + 1);
-    const __m128i q01 = bytes(p1);
-    const __m128i q11 = bytes(p1 + 1);
+    __m128i q00 = bytes(p0);
+    __m128i q10 = bytes(p0 + 1);
+    __m128i q01 = bytes(p1);
+    __m128i q11 = bytes(p1 + 1);
+    if (dy != 0) {
+      // The lanes past the row step read one row further (the pixels there
+      // are inner too, so that row exists).
+      const __m128i f = _mm_set1_epi32(static_cast<int32_t>(y16 & 0xFFFF));
+      const __m128i lo = _mm_srai_epi32(_mm_add_epi32(f, sLo), 16);
+      const __m128i hi = _mm_srai_epi32(_mm_add_epi32(f, sHi), 16);
+      const __m128i moved = _mm_xor_si128(_mm_cmpeq_epi16(_mm_packs_epi32(lo, hi), zero), _mm_set1_epi16(-1));
+      if (dy > 0) {
+        const uint8_t* p2 = p1 + stride;
+        q00 = blend(moved, q01, q00);
+        q10 = blend(moved, q11, q10);
+        q01 = blend(moved, bytes(p2), q01);
+        q11 = blend(moved, bytes(p2 + 1), q11);
+      } else {
+        const uint8_t* pm = p0 - stride;
+        q01 = blend(moved, q00, q01);
+        q11 = blend(moved, q10, q11);
+        q00 = blend(moved, bytes(pm), q00);
+        q10 = blend(moved, bytes(pm + 1), q10);
+      }
+    }
     // 256 a + f (b - a) lies in 0 .. 65280, so 16-bit wrap-around is exact.
     const __m128i a = _mm_add_epi16(_mm_slli_epi16(q00, 8), _mm_mullo_epi16(fy, _mm_sub_epi16(q01, q00)));
     const __m128i b = _mm_add_epi16(_mm_slli_epi16(q10, 8), _mm_mullo_epi16(fy, _mm_sub_epi16(q11, q10)));
@@ -617,7 +643,7 @@ int32_t SampleRotated(const uint8_t* grey, int width, int height, const CardBox&
     int64_t y16 = yr + first * s;
     int X = first;
 #if defined(__SSE2__)
-    X = EightsOnOneRow(src, srcStride, X, last, x16, y16, c, s, o);
+    X = EightsAlongRow(src, srcStride, X, last, x16, y16, c, s, o);
 #endif
     for (; X <= last; ++X, x16 += c, y16 += s)
       o[X] = InnerSample(src + static_cast<size_t>(y16 >> 16) * srcStride + static_cast<size_t>(x16 >> 16),
