@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,11 @@ struct Road {
   float r;
   int extraCount = 0;  // a block count beyond the list
 };
+
+void PrintTo(const Road& road, std::ostream* os) {
+  *os << road.card.name << " " << road.card.width << "x" << road.card.height << " at index " << road.index
+      << ", r " << road.r;
+}
 
 class BinariseAgainstReference : public testing::TestWithParam<Road> {};
 
