@@ -644,6 +644,14 @@ int32_t SampleRotated(const uint8_t* grey, int width, int height, const CardBox&
     int X = first;
 #if defined(__SSE2__)
     X = EightsAlongRow(src, srcStride, X, last, x16, y16, c, s, o);
+    if (X <= last && last - 7 >= first) {
+      // The last eight once more, ending at last: the pixels redone get the
+      // same values.
+      X = last - 7;
+      x16 = xr + X * c;
+      y16 = yr + X * s;
+      X = EightsAlongRow(src, srcStride, X, last, x16, y16, c, s, o);
+    }
 #endif
     for (; X <= last; ++X, x16 += c, y16 += s)
       o[X] = InnerSample(src + static_cast<size_t>(y16 >> 16) * srcStride + static_cast<size_t>(x16 >> 16),
