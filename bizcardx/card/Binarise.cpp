@@ -187,8 +187,11 @@ int32_t Card_ResampleGrey(const uint8_t* grey, int width, int height, const Card
   const int bh = box.bottom - box.top + 1;
   const int w = static_cast<int>(bw * r);
   const int h = static_cast<int>(bh * r);
-  for (int y = 0; y < h && w >= 1; ++y)
-    Card_ScaledRow(grey, width, height, box.left, box.top, step, y, 0, w - 1, out + static_cast<size_t>(y) * w);
+  for (int y = 0; y < h && w >= 1; ++y) {
+    const int32_t rc =
+        Card_ScaledRow(grey, width, height, box.left, box.top, step, y, 0, w - 1, out + static_cast<size_t>(y) * w);
+    if (rc != 0) return rc;
+  }
   *outWidth = w;
   *outHeight = h;
   return 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -336,9 +337,9 @@ inline void SplitPairs(__m128i lo, __m128i hi, __m128i& first, __m128i& second) 
 
 }  // namespace
 
-void Card_ScaledRow(const uint8_t* grey, int width, int height, int left, int top, int64_t step, int y, int xa,
-                    int xb, uint8_t* out) {
-  if (xb < xa) return;
+int32_t Card_ScaledRow(const uint8_t* grey, int width, int height, int left, int top, int64_t step, int y, int xa,
+                       int xb, uint8_t* out) {
+  if (xb < xa) return 0;
   const int64_t py = static_cast<int64_t>(y) * step;
   const int sy = std::min<int64_t>(top + (py >> 16), height - 1);
   const int sy1 = std::min(sy + 1, height - 1);
@@ -347,7 +348,11 @@ void Card_ScaledRow(const uint8_t* grey, int width, int height, int left, int to
   const int sxb = std::min<int64_t>(left + ((xb * step) >> 16) + 1, width - 1);
   // Down: (256 - fy) p0 + fy p1 per source column, at most 65280.
   thread_local std::vector<uint16_t> column;
-  column.resize(static_cast<size_t>(sxb - sxa + 1));
+  try {
+    column.resize(static_cast<size_t>(sxb - sxa + 1));
+  } catch (const std::bad_alloc&) {
+    return kCardNoMemory;
+  }
   const uint8_t* r0 = grey + static_cast<size_t>(sy) * width + sxa;
   const uint8_t* r1 = grey + static_cast<size_t>(sy1) * width + sxa;
   uint16_t* col = column.data();
@@ -390,6 +395,7 @@ void Card_ScaledRow(const uint8_t* grey, int width, int height, int left, int to
     const int fx = static_cast<int>((px & 0xFFFF) >> 8);
     out[x - xa] = static_cast<uint8_t>(((256 - fx) * col[sx - sxa] + fx * col[sx1 - sxa]) >> 16);
   }
+  return 0;
 }
 
 namespace {
@@ -507,7 +513,7 @@ int EightsAlongRow(const uint8_t* src, size_t stride, int X, int last, int64_t& 
 
 // Fills the scaled-image cache over rows ya .. yb, columns xa .. xb, where it
 // holds nothing yet, in runs along the rows.
-void FillScaledCache(const uint8_t* grey, int width, int height, int64_t step, RotatedSampleCache& cache,
+int32_t FillScaledCache(const uint8_t* grey, int width, int height, int64_t step, RotatedSampleCache& cache,
                      int xa, int xb, int ya, int yb) {
   for (int y = ya; y <= yb; ++y) {
     uint8_t* flags = cache.flags.data() + static_cast<size_t>(y) * cache.width;
@@ -521,11 +527,12 @@ void FillScaledCache(const uint8_t* grey, int width, int height, int64_t step, R
       if (e == nullptr) e = end;
       const int a = static_cast<int>(x - flags);
       const int b = static_cast<int>(e - flags) - 1;
-      Card_ScaledRow(grey, width, height, 0, 0, step, y, a, b, values + a);
+      if (const int32_t rc = Card_ScaledRow(grey, width, height, 0, 0, step, y, a, b, values + a); rc != 0) return rc;
       std::memset(x, 1, static_cast<size_t>(e - x));
       x = e;
     }
   }
+  return 0;
 }
 
 }  // namespace
@@ -534,7 +541,7 @@ namespace {
 
 // Fills the cache under a box whose pixel (0, 0) maps to (x00, y00): the
 // box's corners bound the scaled pixels it reads.
-void FillCacheUnder(const uint8_t* grey, int width, int height, int64_t step, RotatedSampleCache& cache, int sw,
+int32_t FillCacheUnder(const uint8_t* grey, int width, int height, int64_t step, RotatedSampleCache& cache, int sw,
                     int shh, int64_t x00, int64_t y00, int64_t c, int64_t s, int bw, int bh) {
   int64_t xs[4];
   int64_t ys[4];
@@ -548,8 +555,8 @@ void FillCacheUnder(const uint8_t* grey, int width, int height, int64_t step, Ro
   const int64_t xb = std::min<int64_t>(*std::max_element(xs, xs + 4) + 1, sw - 1);
   const int64_t ya = std::max<int64_t>(*std::min_element(ys, ys + 4), 0);
   const int64_t yb = std::min<int64_t>(*std::max_element(ys, ys + 4) + 1, shh - 1);
-  if (xa <= xb && ya <= yb)
-    FillScaledCache(grey, width, height, step, cache, static_cast<int>(xa), static_cast<int>(xb),
+  if (xa > xb || ya > yb) return 0;
+  return FillScaledCache(grey, width, height, step, cache, static_cast<int>(xa), static_cast<int>(xb),
                     static_cast<int>(ya), static_cast<int>(yb));
 }
 
@@ -572,8 +579,7 @@ int32_t Card_FillRotatedCache(const uint8_t* grey, int width, int height, const 
   const int64_t dy0 = box.top - frameHeight / 2;
   const int64_t x00 = (static_cast<int64_t>(sw) << 15) + dx0 * c - dy0 * s;
   const int64_t y00 = (static_cast<int64_t>(shh) << 15) + dx0 * s + dy0 * c;
-  FillCacheUnder(grey, width, height, step, cache, sw, shh, x00, y00, c, s, bw, bh);
-  return 0;
+  return FillCacheUnder(grey, width, height, step, cache, sw, shh, x00, y00, c, s, bw, bh);
 }
 
 namespace {
@@ -603,7 +609,10 @@ int32_t SampleRotated(const uint8_t* grey, int width, int height, const CardBox&
   const uint8_t* src = grey;
   size_t srcStride = static_cast<size_t>(width);
   if (r != 1.0f) {
-    if (fill) FillCacheUnder(grey, width, height, step, cache, sw, shh, x00, y00, c, s, bw, bh);
+    if (fill) {
+      const int32_t rc = FillCacheUnder(grey, width, height, step, cache, sw, shh, x00, y00, c, s, bw, bh);
+      if (rc != 0) return rc;
+    }
     src = cache.values.data();
     srcStride = static_cast<size_t>(cache.width);
   }

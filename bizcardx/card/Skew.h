@@ -38,8 +38,9 @@ int Card_SampleBilinear(const uint8_t* grey, int width, int height, int64_t x16,
 // columns xa .. xb, into out (out[0] is column xa): the same bilinear
 // sample with 8-bit fractions, neighbours clamped to the last row and
 // column, taken as one pass down the two source rows and one across.
-void Card_ScaledRow(const uint8_t* grey, int width, int height, int left, int top, int64_t step, int y, int xa,
-                    int xb, uint8_t* out);
+// 0, or 0x80000001 when memory fails.
+int32_t Card_ScaledRow(const uint8_t* grey, int width, int height, int left, int top, int64_t step, int y, int xa,
+                       int xb, uint8_t* out);
 
 struct RotatedSampleCache;
 // Grey values of the box of the deskewed frame (frameWidth x frameHeight at
