@@ -12,6 +12,7 @@
 #include <map>
 #include <regex>
 #include <thread>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "DeskFixtures.h"
@@ -21,6 +22,8 @@
 #include "capture/CDlg_CameraForSecScreen.h"
 #include "controls/QtRect.h"
 #include "controls/core/Geometry.h"
+#include "book/PageFiles.h"
+#include "book/PageJpegWriter.h"
 
 namespace {
 
@@ -296,6 +299,45 @@ TEST_F(IntakeTest, EveryRoadLeavesTheSameBytes) {
     seen["Config.xml"] = digest(std::regex_replace(named(ConfigXml()), firstRun, "<time>.avi"));
     EXPECT_EQ(seen, c.digests);
   }
+}
+
+// The page writer gives the bytes of OpenCV's JPEG writer with the density
+// stamped afterwards, at every quality (low ones clamp the tables), for odd
+// sizes, written in one piece or row by row, with and without a density.
+TEST(PageJpegWriter, WritesTheBytesOfTheEncoderAndStamp) {
+  testsupport::TempDir dir;
+  cv::Mat picture(173, 251, CV_8UC3);
+  cv::randu(picture, 0, 256);
+  cv::GaussianBlur(picture, picture, {5, 5}, 1.5);
+  const std::string path = dir / "page.jpg";
+  for (const int quality : {1, 10, 24, 50, 90, 100})
+    for (const auto& [dpiX, dpiY] : {std::pair{300, 300}, std::pair{0, 0}, std::pair{72, 96000}}) {
+      SCOPED_TRACE(testing::Message() << quality << " " << dpiX << " " << dpiY);
+      std::vector<uchar> encoded;
+      ASSERT_TRUE(cv::imencode(".jpg", picture, encoded, {cv::IMWRITE_JPEG_QUALITY, quality}));
+      std::string want(encoded.begin(), encoded.end());
+      if (dpiX > 0 && dpiY > 0) {
+        ASSERT_TRUE(pagefiles::StampJpegDensity(&want, dpiX, dpiY));
+      }
+      ASSERT_TRUE(pagefiles::WritePageJpeg(picture, path, quality, dpiX, dpiY));
+      EXPECT_EQ(testsupport::ReadFile(path), want);
+      pagefiles::PageJpegWriter rows(path, picture.cols, picture.rows, quality, dpiX, dpiY);
+      for (int y = 0; y < picture.rows; y += 37)
+        ASSERT_TRUE(rows.Write(picture.rowRange(y, std::min(picture.rows, y + 37))));
+      ASSERT_TRUE(rows.Commit());
+      EXPECT_EQ(testsupport::ReadFile(path), want);
+    }
+  // Too few rows, or rows of another width, leave the file as it was.
+  const std::string before = testsupport::ReadFile(path);
+  {
+    pagefiles::PageJpegWriter shortOne(path, picture.cols, picture.rows, 90, 300, 300);
+    ASSERT_TRUE(shortOne.Write(picture.rowRange(0, 10)));
+    EXPECT_FALSE(shortOne.Commit());
+    pagefiles::PageJpegWriter wrongWidth(path, picture.cols + 1, picture.rows, 90, 300, 300);
+    EXPECT_FALSE(wrongWidth.Write(picture));
+    EXPECT_FALSE(wrongWidth.Commit());
+  }
+  EXPECT_EQ(testsupport::ReadFile(path), before);
 }
 
 TEST_F(IntakeTest, DoublePageWithFlattenKeepsTheSourceAsCapturedAndMakesBothHalves) {
