@@ -4,7 +4,8 @@
 // as page records; Config.xml is rewritten before the handler returns.
 //
 // In keep-the-picture mode with deskew on, the capture is straightened in
-// memory and encoded once; otherwise it is encoded once as it came.
+// memory and encoded once (workers turn the cut band by band while this
+// thread encodes the bands); otherwise it is encoded once as it came.
 #include <QCoreApplication>
 #include <cstdio>
 #include <QDateTime>
@@ -264,7 +265,8 @@ bool CDlg_FileList::WriteJpeg(const cv::Mat& image, const std::u16string& path, 
   const std::string target = U8(path);
   if (image.type() == CV_8UC3) {
     // Encoded straight into the file's bytes, without a copy of them.
-    const bool ok = win::MakeDirectories(FolderOf(target)) && pagefiles::WritePageJpeg(image, target, quality, dpiX, dpiY);
+    const bool ok =
+        win::MakeDirectories(FolderOf(target)) && pagefiles::WritePageJpeg(image, target, quality, dpiX, dpiY);
     if (!ok) Tell(previewnotice::FileNotWritten(LanguageMode(), path));
     return ok;
   }

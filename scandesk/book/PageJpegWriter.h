@@ -1,8 +1,8 @@
 // Page files written as JPEG while their rows are still being made.
 //
-//   PageJpegWriter      encodes BGR rows as they come and streams the bytes
-//                       into the file's temporary twin; Commit() replaces the
-//                       file as win::WriteFileAtomically does
+//   PageJpegWriter      encodes BGR rows as they come into the file's bytes;
+//                       Commit() replaces the file with them in one step
+//                       (win::WriteFileAtomically)
 //   WritePageJpeg       a whole BGR image
 //   WriteStraightCutJpeg  the straightened cut of a capture: worker threads
 //                       turn it band by band while the calling thread encodes
