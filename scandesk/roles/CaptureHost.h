@@ -26,7 +26,7 @@ class CaptureHost {
   virtual CAppData& AppData() = 0;
   // One line of the diagnostic log.
   virtual void WriteLog(const std::u16string& line) {}
-  // The UI mode word (app/UiMode.h).
+  // The UI mode word (dialogbase/UiMode.h).
   virtual int GetUiMode() const { return 0; }
   virtual void SetUiMode(int mode) {}
   // The page preview, not the live camera view, fills the centre.

@@ -13,7 +13,7 @@ class LogWriter;
 
 class PreviewHost : public virtual AssistHost, public virtual BatchHost {
  public:
-  // Setting the UI mode word (app/UiMode.h) and the half-focus flag.
+  // Setting the UI mode word (dialogbase/UiMode.h) and the half-focus flag.
   virtual void SetUiMode(int mode) {}
   virtual void SetHalfFocus(bool on) {}
   // The active view's remembered file exists.
