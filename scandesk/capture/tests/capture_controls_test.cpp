@@ -134,6 +134,21 @@ class FakeMain : public CameraHost, public CaptureToolbarHost {
     merged.push_back({left, right});
     mergeFilesExisted = fs::exists(fs::path(left.begin(), left.end())) && fs::exists(fs::path(right.begin(), right.end()));
   }
+  // The rest of the frame: the capture controls leave it alone here.
+  CDlg_Assist* AssistBar() override { return nullptr; }
+  CDlg_WaterMark* WaterMarkPanel() override { return nullptr; }
+  bool HasCheckedPages() override { return false; }
+  bool IsPreviewMode() const override { return false; }
+  void SetCameraButtonBusy(bool) override {}
+  void LayoutAutoScanPanel() override {}
+  void LayoutCameraScale() override {}
+  void WriteLog(const std::u16string&) override {}
+  void AddToolTip(QWidget*, const std::u16string&) override {}
+  void HighlightColorMode(int) override {}
+  void OnToggleEditMode() override {}
+  void OpenFlatPreview(const std::u16string&, const std::u16string&, const std::u16string&) override {}
+  void UpdateCorrectionButton(int) override {}
+  void UpdateToolTipText(QWidget*, const std::u16string&) override {}
 
   CAppData data;
   CDlg_FileList list;
