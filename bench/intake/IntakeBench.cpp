@@ -192,8 +192,8 @@ struct Setup {
       if (CDlg_tree::NodeOf(*it) == book) main->tree.SelectItem(*it);
     main->list.SetBookNode(book);
     main->list.SetDeskewAnimationEnabled(false);
-    main->scan.m_nImageProcessType = 2;
-    main->scan.m_bDeskewCrop = true;
+    main->scan.SetPageMode(2);
+    main->scan.SetDeskewCrop(true);
 
     frame = deskfix::Desk({4608, 3456});
     deskfix::DrawSheet(frame, {{2304, 1728}, {2300, 3100}, 4});
