@@ -160,7 +160,7 @@ void CDlg_CameraSetting::ApplyExposure(int mode, bool atStartUp) {
   CaptureHost* main = m_host;
   CDlg_Camera* camera = main ? main->CameraPanel() : nullptr;
   if (!camera) return;
-  const capture::ExposureChoice c = capture::ExposureForProcessMode(mode, camera->m_nCameraModel, atStartUp);
+  const capture::ExposureChoice c = capture::ExposureForProcessMode(mode, camera->GetCameraModel(), atStartUp);
   if (c.automatic) camera->SetExposureAuto(true);
   else if (c.value) camera->SetExposure(*c.value);
 }

@@ -80,7 +80,7 @@ std::u16string CDlg_ScanOperator::WorkFolder() {
 
 bool CDlg_ScanOperator::StillGrabModel() const {
   CDlg_Camera* camera = Camera();
-  return camera && capture::CapturesByStillGrab(camera->m_nCameraModel);
+  return camera && capture::CapturesByStillGrab(camera->GetCameraModel());
 }
 
 BOOL CDlg_ScanOperator::OnInitDialog() {
@@ -342,7 +342,7 @@ void CDlg_ScanOperator::OnRefocus() {
   m_btnRefocus.SetDisabled(true);
   m_btnRefocus.setEnabled(false);
   if (m_refocusThread.joinable()) m_refocusThread.join();
-  m_refocusThread = std::thread(&CDlg_ScanOperator::RefocusThread, this, camera->m_nCameraModel);
+  m_refocusThread = std::thread(&CDlg_ScanOperator::RefocusThread, this, camera->GetCameraModel());
   camera->SetFocusAuto(true);
 }
 
