@@ -47,6 +47,7 @@ class BenchWindow : public PreviewHost, public BookTreeHost, public PageListHost
     // file through the selection.
     list.SetSelection(&selection);
     preview.ObserveSelection(selection);
+    tree.SetSelection(&selection);
     tree.SetHost(this);
     list.SetHosts(*this, *this);
     preview.SetHost(this);

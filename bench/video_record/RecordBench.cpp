@@ -30,6 +30,7 @@
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
+#include "book/PageSelection.h"
 #include "capture/CDlg_Camera.h"
 #include "capture/CDlg_CameraSetting.h"
 #include "capture/CaptureBoxes.h"
@@ -74,6 +75,8 @@ class BenchMain : public BookTreeHost, public PageListHost, public CaptureIntake
   explicit BenchMain(const std::string& config) {
     data.Open(config);
     data.Settings().ResolutionIndex = u"0";  // 2592 x 1944
+    list.SetSelection(&selection);
+    tree.SetSelection(&selection);
     tree.SetHost(this);
     list.SetHosts(*this, *this);
     camera.SetHost(this);
@@ -128,6 +131,7 @@ class BenchMain : public BookTreeHost, public PageListHost, public CaptureIntake
   void UpdateToolTipText(QWidget*, const std::u16string&) override {}
 
   CAppData data;
+  book::PageSelection selection;
   CDlg_tree tree;
   CDlg_FileList list;
   CDlg_ImgPreview preview;

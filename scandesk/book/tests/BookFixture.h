@@ -43,6 +43,7 @@ class FakeMainWindow : public PreviewHost,
  public:
   explicit FakeMainWindow(CAppData& data) : data_(data) {
     list.SetSelection(&selection);
+    tree.SetSelection(&selection);
     tree.SetHost(this);
     list.SetHosts(*this, *this);
     preview.ObserveSelection(selection);

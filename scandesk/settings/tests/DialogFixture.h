@@ -18,6 +18,7 @@
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
+#include "book/PageSelection.h"
 #include "capture/CDlg_Camera.h"
 #include "capture/CDlg_CameraSetting.h"
 #include "config/CAppData.h"
@@ -42,6 +43,8 @@ class FakeMainWindow : public SettingsHost,
                        public CaptureToolbarHost {
  public:
   explicit FakeMainWindow(CAppData& data) : data_(data) {
+    list.SetSelection(&selection);
+    tree.SetSelection(&selection);
     tree.SetHost(this);
     list.SetHosts(*this, *this);
     camera.SetHost(this);
@@ -142,6 +145,7 @@ class FakeMainWindow : public SettingsHost,
   }
 
   QWidget window;
+  book::PageSelection selection;
   CDlg_FileList list;
   CDlg_tree tree;
   CDlg_ImgPreview preview;
