@@ -38,6 +38,7 @@
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
 #include "book/PageSelection.h"
+#include "capture/CDlg_Camera.h"
 #include "capture/CDlg_CameraSetting.h"
 #include "dialogbase/CDlg_MessageBox.h"
 #include "config/CAppData.h"
@@ -55,6 +56,7 @@ class BenchWindow : public PreviewHost, public BookTreeHost, public PageListHost
     // file through the selection.
     list.SetSelection(&selection);
     preview.ObserveSelection(selection);
+    tree.SetSelection(&selection);
     tree.SetHost(this);
     list.SetHosts(*this, *this);
     preview.SetHost(this);
@@ -68,6 +70,70 @@ class BenchWindow : public PreviewHost, public BookTreeHost, public PageListHost
   int GetUiMode() const override { return 1; }
   CDlg_CameraSetting* ScanSettings() override { return &scan; }
   BatchHost* DeskewAnimationHost() override { return this; }
+  // The rest of the frame: the intake leaves it alone.
+  CDlg_Assist* AssistBar() override { return nullptr; }
+  CDlg_AutoScanPage* AutoScanPanel() override { return nullptr; }
+  CDlg_Camera* CameraPanel() override { return nullptr; }
+  CDlg_CameraScale* CameraScale() override { return nullptr; }
+  CDlg_FillHole* FillHolePanel() override { return nullptr; }
+  CDlg_SaturationContrastSharpen* SaturationPanel() override { return nullptr; }
+  CDlg_ScanOperator* CaptureToolbar() override { return nullptr; }
+  CDlg_WaterMark* WaterMarkPanel() override { return nullptr; }
+  HWND CaptureReceiver(int) override { return nullptr; }
+  HWND MessageWindow() override { return nullptr; }
+  LogWriter* Log() override { return nullptr; }
+  RECT CalcCenterRect() const override { return {}; }
+  RECT PageListRect() const override { return {}; }
+  bool HasCheckedPages() override { return false; }
+  bool IsPreviewMode() const override { return false; }
+  bool ImageMergeFlag() const override { return false; }
+  bool CommitPreviewEdit(int) override { return false; }
+  bool GetCurrentPagePath() const override { return false; }
+  int CameraModelNumber() const override { return 0; }
+  int RunBusyJob(const BusyJob&) override { return -1; }
+  int MergeStep() const override { return 0; }
+  void EnterCaptureView() override {}
+  void ExitCaptureView() override {}
+  void OnCropTool() override {}
+  void OnCurveTool() override {}
+  void OnPenTool() override {}
+  void OnRotateTool() override {}
+  void SetSideToolsShown(bool) override {}
+  void ShowToolControls(bool) override {}
+  void HighlightColorMode(int) override {}
+  void SetImageMergeFlag(bool) override {}
+  void SetMergeBusy(bool) override {}
+  void ShowCaptureControls() override {}
+  void WriteLog(const std::u16string&) override {}
+  void LayoutPageListPanel() override {}
+  void LayoutPreviewPanel() override {}
+  void SetSwitchButtonImages(bool) override {}
+  void SetTreeWidth(int) override {}
+  void SetCameraButtonBusy(bool) override {}
+  void LayoutAutoScanPanel() override {}
+  void LayoutCameraScale() override {}
+  void SetUiMode(int) override {}
+  void OnCameraSwitch(int) override {}
+  void OnShowAttention() override {}
+  void AddToolTip(QWidget*, const std::u16string&) override {}
+  void OnShowSource(int) override {}
+  void ShowBatchPanel(bool) override {}
+  void UpdateToolTipText(QWidget*, const std::u16string&) override {}
+  void SetToolbarState(int) override {}
+  void ShowCapturePanels(bool) override {}
+  void ShowEditButtons(bool) override {}
+  void ShowScanButtons(bool) override {}
+  void ShowSideButtons(bool) override {}
+  void UpdateCorrectionButton(int) override {}
+  void CloseSidePanels() override {}
+  void ShowExportSettings() override {}
+  void ShowImportSettings() override {}
+  void ShowPagePreview() override {}
+  void OnNextPage() override {}
+  void OnPrevPage() override {}
+  void SetAdjustAfterFlatButtonImages() override {}
+  void SetHalfFocus(bool) override {}
+  void SetManualFlatButtonImages() override {}
 
   QWidget window;
   book::PageSelection selection;
@@ -136,8 +202,8 @@ struct Setup {
       if (CDlg_tree::NodeOf(*it) == book) main->tree.SelectItem(*it);
     main->list.SetBookNode(book);
     main->list.SetDeskewAnimationEnabled(false);
-    main->scan.m_nImageProcessType = 2;
-    main->scan.m_bDeskewCrop = true;
+    main->scan.SetPageMode(2);
+    main->scan.SetDeskewCrop(true);
 
     frame = deskfix::Desk({4608, 3456});
     deskfix::DrawSheet(frame, {{2304, 1728}, {2300, 3100}, 4});

@@ -85,7 +85,7 @@ void CDlg_AutoScanPage::OnBnClickedStop() {
   if (CDlg_Camera* camera = main->CameraPanel()) camera->StopAutoPage();
   if (CDlg_CameraSetting* settings = main->ScanSettings()) {
     settings->ShowAutoScanButton(true);
-    settings->ShowMergeButton(settings->m_nImageProcessType == 2);
+    settings->ShowMergeButton(settings->PageMode() == 2);
   }
   main->LayoutAutoScanPanel();
   if (CDlg_ScanOperator* toolbar = main->CaptureToolbar()) toolbar->show();

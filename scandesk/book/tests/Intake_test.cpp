@@ -123,9 +123,9 @@ class IntakeTest : public PreviewTest {
     s.MultiDeskewCrop = u"1";
     s.BlankPaperCheck = u"0";
     data_.SetAutoFlat(autoFlat ? 1 : 0);
-    m.scanSettings.m_nImageProcessType = processType;
-    m.scanSettings.m_bDeskewCrop = deskew;
-    m.scanSettings.m_bMultiDeskewCrop = false;
+    m.scanSettings.SetPageMode(processType);
+    m.scanSettings.SetDeskewCrop(deskew);
+    m.scanSettings.SetMultiDeskewCrop(false);
     return m;
   }
 
@@ -381,7 +381,7 @@ TEST_F(IntakeTest, ThreeCardsAreAppendedInDetectorOrderAndInsertedAfterInReverse
     SCOPED_TRACE(after);
     Restart();
     FakeMainWindow& m = Start(2, false);
-    m.scanSettings.m_bMultiDeskewCrop = true;
+    m.scanSettings.SetMultiDeskewCrop(true);
     const QImage capture = ToCapture(ThreeCards());
     if (after) {
       m.list.SelectPageAt(0);
@@ -421,7 +421,7 @@ TEST_F(IntakeTest, ACutThatFindsNothingFilesTheCaptureUnchanged) {
     SCOPED_TRACE(c.processType);
     Restart();
     FakeMainWindow& m = Start(c.processType, false);
-    m.scanSettings.m_bMultiDeskewCrop = true;
+    m.scanSettings.SetMultiDeskewCrop(true);
     ASSERT_EQ(m.list.Custom_ScanAppend_ImgBack(ToCapture(c.frame)), 0);
     ASSERT_EQ(bookA_->pages.GetSize(), 3);
     EXPECT_EQ(SizeOf(BookAPath("Source/" + U8(bookA_->pages.GetAt(2)->baseName) + ".jpg")), c.frame.size());
@@ -488,8 +488,8 @@ TEST_F(IntakeTest, BlankCapturesAreRemovedAfterTheirFlattenNotTheReferencePage) 
 
 TEST_F(IntakeTest, ReplaceTakesTheTickedPagesInListOrder) {
   FakeMainWindow& m = Start(2, false);
-  m.scanSettings.m_bMultiDeskewCrop = true;
-  m.scanSettings.m_nScanTypeIndex = 3;
+  m.scanSettings.SetMultiDeskewCrop(true);
+  m.scanSettings.SetScanType(3);
   m.list.SelectPageAt(0);
   // Ticked out of order, one unticked and ticked again.
   for (int i : {1, 0, 1, 1}) m.list.OnToggleCheck(bookA_->pages.GetAt(i));
