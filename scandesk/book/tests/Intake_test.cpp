@@ -269,7 +269,7 @@ TEST_F(IntakeTest, EveryRoadLeavesTheSameBytes) {
     SCOPED_TRACE(c.road);
     Restart();
     FakeMainWindow& m = Start(c.processType, c.deskew, c.autoFlat);
-    m.scanSettings.m_bMultiDeskewCrop = c.multi;
+    m.scanSettings.SetMultiDeskewCrop(c.multi);
     BoxAnswerer boxes({});
     ASSERT_EQ(m.list.Custom_ScanAppend_ImgBack(ToCapture(c.frame).convertToFormat(c.format)), 0);
     Settle(m);
