@@ -1,7 +1,7 @@
 // The rule cascade over the runs of one line. Run a is examined with its
 // neighbours a + 1 .. a + 4 (sentinel entries stand in for missing ones);
-// the first rule that applies decides. Rule numbers above 100 are written
-// into the records of cut pieces.
+// the first step that applies decides. The cut codes passed to Cut and
+// EmitPiece are written into the records of cut pieces.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -135,12 +135,33 @@ class Cascade {
   }
 
   void Examine();
-  bool Rules1To11();
-  bool Rules12To30();
-  bool Rules31To43();
-  bool Rule44();
-  bool Rule45();
-  void Rule46();
+  // The steps of the cascade, in order; each returns true once it decided
+  // run a.
+  bool SkipsNoise();
+  bool TakesLoneOrPitchWideRun();
+  bool ReadsWithNextRun();
+  bool CutsIntoFollowingRun();
+  bool MergesRunsWithinPitch();
+  bool CutsVeryWideRun();
+  bool CutsTwoCharacterRun();
+  bool SplitsFlatWideRun();
+  bool DecidesByRowsApart();
+  bool MergesRadicalPair();
+  bool DecidesRunsHighInLine();
+  bool MergesSmallMarks();
+  bool DecidesByLetters();
+  bool TakesLetterRun();
+  bool MergesAfterTallRun();
+  bool MergesColonOrBracket();
+  bool TakesRunBelowNeighbour();
+  bool MergesNarrowGroup();
+  bool DecidesBySizeDifference();
+  bool DecidesPairWithinPitch();
+  bool DecidesCloseTallPair();
+  bool CutsSeveralCharacters();
+  bool DecidesRunNearPitch();
+  // The last step: a wide run no earlier step decided.
+  void CutsRemainingWideRun();
 
   SegmentWorkspace& ws_;
   const int n_;
@@ -151,42 +172,84 @@ class Cascade {
 };
 
 void Cascade::Examine() {
-  if (Rules1To11()) return;
-  if (Rules12To30()) return;
-  if (Rules31To43()) return;
-  if (Rule44()) return;
-  if (Rule45()) return;
-  Rule46();
+  using Step = bool (Cascade::*)();
+  static constexpr Step kSteps[] = {
+      &Cascade::SkipsNoise,
+      &Cascade::TakesLoneOrPitchWideRun,
+      &Cascade::ReadsWithNextRun,
+      &Cascade::CutsIntoFollowingRun,
+      &Cascade::MergesRunsWithinPitch,
+      &Cascade::CutsVeryWideRun,
+      &Cascade::CutsTwoCharacterRun,
+      &Cascade::SplitsFlatWideRun,
+      &Cascade::DecidesByRowsApart,
+      &Cascade::MergesRadicalPair,
+      &Cascade::DecidesRunsHighInLine,
+      &Cascade::MergesSmallMarks,
+      &Cascade::DecidesByLetters,
+      &Cascade::TakesLetterRun,
+      &Cascade::MergesAfterTallRun,
+      &Cascade::MergesColonOrBracket,
+      &Cascade::TakesRunBelowNeighbour,
+      &Cascade::MergesNarrowGroup,
+      &Cascade::DecidesBySizeDifference,
+      &Cascade::DecidesPairWithinPitch,
+      &Cascade::DecidesCloseTallPair,
+      &Cascade::CutsSeveralCharacters,
+      &Cascade::DecidesRunNearPitch,
+  };
+  for (const Step step : kSteps)
+    if ((this->*step)()) return;
+  CutsRemainingWideRun();
 }
 
-bool Cascade::Rules1To11() {
-  const int W = e_.W, H = e_.H, Wm = e_.Wm;
+// A run too small or too thin to hold ink of a character yields nothing.
+bool Cascade::SkipsNoise() {
   const int wv = w(), hv = h();
-  // 1. Noise.
   if (hv < 1 || wv < 2 || (hv <= 1 && wv < 3) || hv * wv <= e_.N + 2 || (hv <= 3 && wv < 4)) {
     ++a_;
     return true;
   }
-  // 2-4.
+  return false;
+}
+
+// The only short run of a line, a small mark in mode 1, or a run one pitch
+// wide with room after it: a character alone.
+bool Cascade::TakesLoneOrPitchWideRun() {
+  const int W = e_.W;
+  const int wv = w(), hv = h();
   if (wv < 20 && n_ == 1) return Alone(), true;
   if (mode_ == 1 && hv < ws_.textHeight / 3 && wv < ws_.textHeight / 3) return Alone(), true;
   if (W - 3 <= wv && wv <= W + 4 && wv + g(1) > W + 4) return Alone(), true;
-  const int span1 = Span(1), span2 = Span(2), span3 = Span(3), span4 = Span(4);
-  // 5. Pair check.
+  return false;
+}
+
+// An unread run (or a slash, 0 or l) that fills most of a pitch with the
+// next run: the pair when it reads well.
+bool Cascade::ReadsWithNextRun() {
+  const int W = e_.W, Wm = e_.Wm;
+  const int span1 = Span(1);
   if (Exists(1) && (c() == 0 || c() == '/' || c() == '0' || c() == 'l') && span1 < Wm &&
       span1 + g(2) > 8 * W / 10 && B(1) - T(1) > 10 && B(1) - T(1) > e_.Hhalf &&
       !IsDigitLetter(c(1))) {
     if (PairScore() < kGood) return Merge(1, &pair_), true;
-    if (wv >= 8 * W / 10) return Alone(), true;
+    if (w() >= 8 * W / 10) return Alone(), true;
   }
-  // 6. Cut into the next run.
+  return false;
+}
+
+// A narrow run whose pitch ends inside the next run (or the one after):
+// the pitch cut at its valley, the rest of that run examined next.
+bool Cascade::CutsIntoFollowingRun() {
+  const int W = e_.W;
+  const int wv = w();
+  const int span1 = Span(1), span2 = Span(2);
   if ((c() == 0 || c() == 'l') && Exists(1) && wv + g(1) < W - 10 && span1 > W + 10 &&
       w(1) < W / 3 && B(1) - T(1) + 1 >= e_.H2of3) {
     const int x = FindValleyColumn(s() + W - 3, s() + W + 3, ws_);
     if (x > s(1) && Piece(piece_, s(), x - 1, T(1), B(1)) < kGood)
       return CutInto(1, x - 1, T(1), B(1), 782, x + 1, &piece_), true;
   }
-  // 7. Cut into the third run.
   if (c() == 0 && Exists(2) && span1 < W && span2 > W + 10 && B(2) - T(2) + 1 >= e_.H2of3) {
     const int x = FindValleyColumn(s() + W - 3, s() + W + 3, ws_);
     if (x > s(2)) {
@@ -195,61 +258,80 @@ bool Cascade::Rules1To11() {
         return CutInto(2, x - 1, T(2), B(2), 781, x + 1, &piece_), true;
     }
   }
-  // 8. Merges of up to five runs.
+  return false;
+}
+
+// Five, four or three runs within about one pitch that read well together.
+bool Cascade::MergesRunsWithinPitch() {
+  const int W = e_.W;
+  const int span2 = Span(2), span3 = Span(3), span4 = Span(4);
   const bool plain = c() == 0 || c() == 'l';
   if (span4 < W + 5 && plain && span3 < W - 5 && Merged(five_, 4) <= 84) return Merge(4, &five_), true;
   if (span3 < W + 5 && plain && span2 < W - 5 && Merged(four_, 3) <= 84) return Merge(3, &four_), true;
   if (span2 < W + 5 && c() == 0 && Merged(tripleA_, 2) <= 84) return Merge(2, &tripleA_), true;
-  // 9. Very wide run.
-  if (wv >= 3 * W - 4 && wv >= 2 * H && wv >= 31 && hv >= e_.Hmax / 2 && wv >= 24 * hv / 10) {
-    const int c1 = FirstValley();
-    if (c1 >= 0 && Piece(piece_, s(), c1, t(), b()) < kGood &&
-        !(hv >= e_.Hhalf && c1 - s() >= 3 * hv / 2))
-      return Cut(c1, 731, &piece_), true;
-    const int x0 = s() + W;
-    int x = FindValleyColumn(x0 - 4, x0 + 4, ws_);
-    if (x != x0 && Piece(piece_, s(), x0 - 1, t(), b()) + 5 < Piece(piece2_, s(), x, t(), b()))
-      x = x0;
-    Keep(EmitPiece(s(), x - 1, t(), b(), ws_, 904), nullptr);
-    ContinueAt(0, x + 1);
-    return true;
-  }
-  // 10. Two characters.
-  const bool two = (wv >= 18 * W / 10 && hv > 19 && wv >= 175 * hv / 100) ||
-                   (wv >= 18 * hv / 10 && hv > 19 && 10 * wv >= 17 * e_.Hmax && (g() < 3 || g(1) < 3));
-  if (two && std::abs(wv - 2 * W) <= e_.W1of3) {
-    const int m = TwoPitchMiddle();
-    const int x = FindValleyColumn(s() + m - 3, s() + m + 1, ws_);
-    const int sx = Piece(piece_, s(), x, t(), b());
-    if (AloneScore() < kGood && AloneScore() <= sx) return Alone(&alone_), true;
-    if (sx <= 84) return Cut(x, 703, &piece_), true;
-    const int c1 = FirstValley();
-    const int sc1 = c1 >= 0 ? Piece(piece2_, s(), c1, t(), b()) : kUnscored;
-    if (c1 >= 0 && sc1 < kGood && sc1 < AloneScore()) return Cut(c1, 741, &piece2_), true;
-    const int p = FindValleyColumn(x - 5, x + 5, ws_);
-    if (CountInkRunsInColumn(ws_, p) <= 3) {
-      const int sp = Piece(piece3_, s(), p, t(), b());
-      if (sx < sc1 && sx < sp) return Cut(x, 733, &piece_), true;
-      if (c1 >= 0 && sc1 < sx && sc1 < sp) return Cut(c1, 733, &piece2_), true;
-      return Cut(p, 733, &piece3_), true;
-    }
-  }
-  // 11. Flat wide run: two halves.
-  if (wv > 18 * W / 10 && hv <= H / 5 + 2) {
-    const int xm = s() + (wv + 1) / 2;
-    EmitPiece(s(), xm, t(), b(), ws_, 430);
-    EmitPiece(xm, e(), t(), b(), ws_, 431);
-    ++a_;
-    return true;
-  }
   return false;
 }
 
-bool Cascade::Rules12To30() {
-  const int W = e_.W, H = e_.H, Wm = e_.Wm, ih = ws_.imageHeight;
+// A run three pitches wide and flat: cut at a good extent valley, else
+// near one pitch.
+bool Cascade::CutsVeryWideRun() {
+  const int W = e_.W, H = e_.H;
   const int wv = w(), hv = h();
-  const int span1 = Span(1), span2 = Span(2);
-  if (Exists(1) && b() < t(2) && b(1) < t(2) && span1 < Wm) {
+  if (!(wv >= 3 * W - 4 && wv >= 2 * H && wv >= 31 && hv >= e_.Hmax / 2 && wv >= 24 * hv / 10)) return false;
+  const int c1 = FirstValley();
+  if (c1 >= 0 && Piece(piece_, s(), c1, t(), b()) < kGood && !(hv >= e_.Hhalf && c1 - s() >= 3 * hv / 2))
+    return Cut(c1, 731, &piece_), true;
+  const int x0 = s() + W;
+  int x = FindValleyColumn(x0 - 4, x0 + 4, ws_);
+  if (x != x0 && Piece(piece_, s(), x0 - 1, t(), b()) + 5 < Piece(piece2_, s(), x, t(), b())) x = x0;
+  Keep(EmitPiece(s(), x - 1, t(), b(), ws_, 904), nullptr);
+  ContinueAt(0, x + 1);
+  return true;
+}
+
+// A run about two pitches wide: alone when it reads well, else cut at the
+// middle, at an extent valley or near the middle, whichever reads best.
+bool Cascade::CutsTwoCharacterRun() {
+  const int W = e_.W;
+  const int wv = w(), hv = h();
+  const bool two = (wv >= 18 * W / 10 && hv > 19 && wv >= 175 * hv / 100) ||
+                   (wv >= 18 * hv / 10 && hv > 19 && 10 * wv >= 17 * e_.Hmax && (g() < 3 || g(1) < 3));
+  if (!two || std::abs(wv - 2 * W) > e_.W1of3) return false;
+  const int m = TwoPitchMiddle();
+  const int x = FindValleyColumn(s() + m - 3, s() + m + 1, ws_);
+  const int sx = Piece(piece_, s(), x, t(), b());
+  if (AloneScore() < kGood && AloneScore() <= sx) return Alone(&alone_), true;
+  if (sx <= 84) return Cut(x, 703, &piece_), true;
+  const int c1 = FirstValley();
+  const int sc1 = c1 >= 0 ? Piece(piece2_, s(), c1, t(), b()) : kUnscored;
+  if (c1 >= 0 && sc1 < kGood && sc1 < AloneScore()) return Cut(c1, 741, &piece2_), true;
+  const int p = FindValleyColumn(x - 5, x + 5, ws_);
+  if (CountInkRunsInColumn(ws_, p) > 3) return false;
+  const int sp = Piece(piece3_, s(), p, t(), b());
+  if (sx < sc1 && sx < sp) return Cut(x, 733, &piece_), true;
+  if (c1 >= 0 && sc1 < sx && sc1 < sp) return Cut(c1, 733, &piece2_), true;
+  return Cut(p, 733, &piece3_), true;
+}
+
+// A long flat run (a dash): two halves.
+bool Cascade::SplitsFlatWideRun() {
+  const int W = e_.W, H = e_.H;
+  const int wv = w(), hv = h();
+  if (!(wv > 18 * W / 10 && hv <= H / 5 + 2)) return false;
+  const int xm = s() + (wv + 1) / 2;
+  EmitPiece(s(), xm, t(), b(), ws_, 430);
+  EmitPiece(xm, e(), t(), b(), ws_, 431);
+  ++a_;
+  return true;
+}
+
+// Runs whose rows lie apart from their neighbours': a pair above the run
+// after it is merged; a run with its neighbour wholly above or below, or
+// much narrower than it, or a digit, stands alone.
+bool Cascade::DecidesByRowsApart() {
+  const int Wm = e_.Wm;
+  const int wv = w(), hv = h();
+  if (Exists(1) && b() < t(2) && b(1) < t(2) && Span(1) < Wm) {
     Keep(EmitRuns(ws_, a_, a_ + 1, t(), b(), mode_), nullptr);
     a_ += 2;
     return true;
@@ -261,6 +343,15 @@ bool Cascade::Rules12To30() {
       (wv < g(1) / 2 + 1 && hv < g(1) && hv < h(1) / 3 && t(1) + 2 * h(1) / 3 < t()))
     return Alone(), true;
   if ((wv < w(1) / 4 && wv < g(1) && c(1) != 0) || IsDigitLetter(c())) return Alone(), true;
+  return false;
+}
+
+// Two radicals of one hanzi: a narrow run enclosed by the one before it,
+// or two tall runs a small gap apart that read as 引.
+bool Cascade::MergesRadicalPair() {
+  const int W = e_.W, H = e_.H, Wm = e_.Wm;
+  const int wv = w(), hv = h();
+  const int span1 = Span(1), span2 = Span(2);
   if (Exists(1) && span1 < Wm + 3 && span2 >= Wm + 5 && g(1) <= 2 && h(1) >= hv / 3 &&
       g(1) + wv <= W - 2 && c(1) == 0 && t() < t(1) && b(1) < b() && g(1) < g(2))
     return Merge(1), true;
@@ -269,8 +360,24 @@ bool Cascade::Rules12To30() {
       H / 5 > 0 && std::abs(t(1) - t()) < H / 5 && w(1) < W / 2) {
     if (PairScore() < 100 && pair_.cand[0] == 3288) return Merge(1, &pair_), true;
   }
+  return false;
+}
+
+// A run in the upper part of the line: alone above a real run, merged with
+// its neighbour when both lie above the run after them.
+bool Cascade::DecidesRunsHighInLine() {
+  const int Wm = e_.Wm, ih = ws_.imageHeight;
   if (b() < t(1) && b() < 2 * ih / 3 && h(1) > 3 && w(1) > 3) return Alone(), true;
-  if (b() < t(2) && b() < ih / 2 && b(1) < t(2) && span1 < Wm) return Merge(1), true;
+  if (b() < t(2) && b() < ih / 2 && b(1) < t(2) && Span(1) < Wm) return Merge(1), true;
+  return false;
+}
+
+// Three dots of an ellipsis, two quote marks high in the line, or two small
+// marks: one character when they read well or sit within a pitch.
+bool Cascade::MergesSmallMarks() {
+  const int H = e_.H, Wm = e_.Wm, ih = ws_.imageHeight;
+  const int wv = w(), hv = h();
+  const int span1 = Span(1), span2 = Span(2);
   if (Exists(2)) {
     if (span2 < Wm + 5 && hv < e_.H1of3 && h(1) < e_.H1of3 && h(2) < e_.H1of3 && wv < e_.W1of4 &&
         w(1) < e_.W1of4 && w(2) < e_.W1of4 && t() > e_.H1of4 && t(2) > e_.H1of4 &&
@@ -287,6 +394,15 @@ bool Cascade::Rules12To30() {
         wv < lim && w(1) < lim && ih - b() > e_.Hhalf + 2 && ih - b(1) > e_.Hhalf + 2)
       return Merge(1), true;
   }
+  return false;
+}
+
+// Runs the line preparation read as letters: k, b, >, brackets, slashes and
+// quote marks join or stand alone by shape.
+bool Cascade::DecidesByLetters() {
+  const int W = e_.W, Wm = e_.Wm;
+  const int wv = w(), hv = h();
+  const int span1 = Span(1), span2 = Span(2);
   if (c() == 'k' && Exists(1) && span1 < Wm + 5 && span2 > Wm + 10 && h(1) > 8 * hv / 10)
     return Merge(1), true;
   if (Exists(1) && c(1) == 'b' && span1 < Wm + 5 && h(1) >= 2 * hv / 3 && c() == 0)
@@ -306,12 +422,20 @@ bool Cascade::Rules12To30() {
   return false;
 }
 
-bool Cascade::Rules31To43() {
-  const int W = e_.W, H = e_.H, Wm = e_.Wm, ih = ws_.imageHeight;
-  const int wv = w(), hv = h();
-  const int span1 = Span(1), span2 = Span(2), span3 = Span(3), span4 = Span(4);
+// Any other letter stands alone (a backquote low in the line goes on), as
+// does a tall slash beside a smaller run.
+bool Cascade::TakesLetterRun() {
+  const int wv = w(), hv = h(), ih = ws_.imageHeight;
   if (c() != 0 && c() != '/' && !(c() == '`' && b() < (ih + 1) / 2)) return Alone(), true;
   if (c() == '/' && hv >= e_.H2of3 && h(1) < hv && w(1) < wv) return Alone(), true;
+  return false;
+}
+
+// A tall unread run with the runs after it within a pitch.
+bool Cascade::MergesAfterTallRun() {
+  const int W = e_.W, Wm = e_.Wm;
+  const int wv = w(), hv = h();
+  const int span2 = Span(2), span3 = Span(3), span4 = Span(4);
   if (c() == 0 && hv > e_.H3of4) {
     if (span4 < Wm + 3) return Merge(4), true;
     if (span3 < Wm + 3) return Merge(3), true;
@@ -320,13 +444,42 @@ bool Cascade::Rules31To43() {
       span2 < 16 * (B(2) - T(2) + 1) / 10 && wv + g(1) < W && g(2) / 2 < g(3) &&
       (!tripleA_.computed || tripleA_.score < 100))
     return Merge(2), true;
-  if (((c(1) == ':' || c(1) == ';') && 2 * wv < w(1) && span1 < Wm + 5) ||
+  return false;
+}
+
+// A colon or bracket right after the run joins it.
+bool Cascade::MergesColonOrBracket() {
+  const int Wm = e_.Wm;
+  const int span1 = Span(1);
+  if (((c(1) == ':' || c(1) == ';') && 2 * w() < w(1) && span1 < Wm + 5) ||
       (c(1) == '[' && span1 < Wm + 5 && g(1) < g()))
     return Merge(1), true;
+  return false;
+}
+
+// A neighbour that ends above the run: the run alone.
+bool Cascade::TakesRunBelowNeighbour() {
+  const int hv = h();
   if (b(1) != 0 && b(1) + 4 < t()) return Alone(), true;
   if (b(1) < t() && hv < e_.H2of3 && h(1) < e_.H2of3) return Alone(), true;
-  if (Exists(4) && span4 < Wm + 1 && std::abs(b(1) - b(3)) < 2 * e_.Hhalf / 3) return Merge(4), true;
-  if (Exists(2) && span2 < W + 6 && B(2) - T(2) <= e_.H1of3) return Merge(2), true;
+  return false;
+}
+
+// Five runs within a pitch with the second and fourth ending level, or
+// three flat runs within a pitch.
+bool Cascade::MergesNarrowGroup() {
+  const int W = e_.W, Wm = e_.Wm;
+  if (Exists(4) && Span(4) < Wm + 1 && std::abs(b(1) - b(3)) < 2 * e_.Hhalf / 3) return Merge(4), true;
+  if (Exists(2) && Span(2) < W + 6 && B(2) - T(2) <= e_.H1of3) return Merge(2), true;
+  return false;
+}
+
+// A run that differs in size or rows from its neighbour: alone, or merged
+// with a narrow neighbour when the pair reads well.
+bool Cascade::DecidesBySizeDifference() {
+  const int W = e_.W, Wm = e_.Wm;
+  const int wv = w(), hv = h();
+  const int span1 = Span(1), span2 = Span(2);
   if (t(1) < t() && b(1) < b() && ((hv >= e_.Hhalf) != (h(1) >= e_.Hhalf)) && g(1) >= 3 &&
       w(1) < e_.Whalf)
     return Alone(), true;
@@ -338,32 +491,48 @@ bool Cascade::Rules31To43() {
       return Alone(), true;
   }
   if (g(1) >= w(1) && wv / 2 < w(1) && h(1) < hv / 2) return Alone(), true;
-  // 42.
-  if (Exists(1) && wv < W && (span1 < Wm + 5 || span1 < 11 * (B(1) - T(1) + 1) / 10)) {
-    if (span1 > W && wv >= 3 * W / 4 && AloneScore() < 65) return Alone(&alone_), true;
-    if (span1 < 2 * W / 3 && Exists(2) && s(2) + 5 < s() + W) {
-      const int x = s() + W;
-      const int sc = Piece(piece_, s(), x, T(2), B(2));
-      if (sc < kGood && sc < AloneScore()) return CutInto(2, x, T(2), B(2), 727, x, &piece_), true;
-    }
-    if (b() < t(1) + h(1) / 2 && t() < t(1) + h(1) / 6 && g(1) > 2 && c() == 0) {
-      AloneScore();
-      return Alone(&alone_), true;
-    }
-    if (span1 < Wm + 7 && std::abs(h(1) - hv) < H / 4 && span1 < 11 * std::max(hv, h(1)) / 10 &&
-        2 * W / 3 >= wv && c(1) == 0 && g(1) < wv && PairScore() < kGood && AloneScore() >= PairScore())
-      return Merge(1, &pair_), true;
-  }
-  // 43.
-  if (span1 < Wm + 3 && hv >= 2 * h(1) / 3 && g(1) < 3 && g(2) > 2 && 2 * span1 / 3 < B(1) - T(1) &&
-      hv / 3 < h(1) && c(1) == 0 && g(1) + wv < W) {
-    if (AloneScore() > 84 || AloneScore() >= PairScore() - 20) return Merge(1), true;
-    return Alone(&alone_), true;
-  }
   return false;
 }
 
-bool Cascade::Rule44() {
+// A run narrower than a pitch with its neighbour within about a pitch:
+// alone, the pitch cut into the third run, or the pair, by their readings.
+bool Cascade::DecidesPairWithinPitch() {
+  const int W = e_.W, H = e_.H, Wm = e_.Wm;
+  const int wv = w(), hv = h();
+  const int span1 = Span(1);
+  if (!(Exists(1) && wv < W && (span1 < Wm + 5 || span1 < 11 * (B(1) - T(1) + 1) / 10))) return false;
+  if (span1 > W && wv >= 3 * W / 4 && AloneScore() < 65) return Alone(&alone_), true;
+  if (span1 < 2 * W / 3 && Exists(2) && s(2) + 5 < s() + W) {
+    const int x = s() + W;
+    const int sc = Piece(piece_, s(), x, T(2), B(2));
+    if (sc < kGood && sc < AloneScore()) return CutInto(2, x, T(2), B(2), 727, x, &piece_), true;
+  }
+  if (b() < t(1) + h(1) / 2 && t() < t(1) + h(1) / 6 && g(1) > 2 && c() == 0) {
+    AloneScore();
+    return Alone(&alone_), true;
+  }
+  if (span1 < Wm + 7 && std::abs(h(1) - hv) < H / 4 && span1 < 11 * std::max(hv, h(1)) / 10 &&
+      2 * W / 3 >= wv && c(1) == 0 && g(1) < wv && PairScore() < kGood && AloneScore() >= PairScore())
+    return Merge(1, &pair_), true;
+  return false;
+}
+
+// A run touching a shorter unread neighbour within a pitch: the pair unless
+// the run alone reads clearly better.
+bool Cascade::DecidesCloseTallPair() {
+  const int W = e_.W, Wm = e_.Wm;
+  const int wv = w(), hv = h();
+  const int span1 = Span(1);
+  if (!(span1 < Wm + 3 && hv >= 2 * h(1) / 3 && g(1) < 3 && g(2) > 2 && 2 * span1 / 3 < B(1) - T(1) &&
+        hv / 3 < h(1) && c(1) == 0 && g(1) + wv < W))
+    return false;
+  if (AloneScore() > 84 || AloneScore() >= PairScore() - 20) return Merge(1), true;
+  return Alone(&alone_), true;
+}
+
+// Two tall touching runs k pitches wide together: the first pitch is cut
+// off at an extent valley or near one pitch.
+bool Cascade::CutsSeveralCharacters() {
   const int W = e_.W, H = e_.H, Wm = e_.Wm;
   const int wv = w(), hv = h();
   const int span1 = Span(1);
@@ -409,7 +578,9 @@ bool Cascade::Rule44() {
   return true;
 }
 
-bool Cascade::Rule45() {
+// A run at most about a pitch wide (or a line of wide gaps): alone, the
+// pair, a cut into the next run, or a cut near one pitch.
+bool Cascade::DecidesRunNearPitch() {
   const int W = e_.W, Wm = e_.Wm;
   const int wv = w(), hv = h();
   const int span1 = Span(1);
@@ -453,7 +624,9 @@ bool Cascade::Rule45() {
   return AloneScored(), true;
 }
 
-void Cascade::Rule46() {
+// A wide run no step took: alone when it reads well, else cut at an extent
+// valley, half way, at half a pitch or at one pitch, whichever reads best.
+void Cascade::CutsRemainingWideRun() {
   const int W = e_.W;
   const int wv = w();
   const int sa = AloneScore();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "latin/AdaptivePrototypes.h"
 #include "latin/BitRect.h"
@@ -484,12 +485,232 @@ void SecondPass(BlockRun& b) {
   }
 }
 
-}  // namespace
+// The first reading of the block's components, left to right: each is read
+// alone (with its marks), attached to the character before it, accepted as
+// a lattice place, or split when it looks like touching letters.
+class FirstPass {
+ public:
+  explicit FirstPass(BlockRun& b) : b_(b), setHeight_(b.set.box.bottom - b.set.box.top + 1) {}
 
-int Latin_RecogniseBlock(LatinChar* charsOut, const uint8_t* blockImage, int width, int height,
-                         LatinBox* inkBoxOut) {
-  if (charsOut == nullptr || blockImage == nullptr || width < 1 || height < 1) return 0;
-  LatinPassState& st = Latin_PassState;
+  void Run() {
+    for (int i = 0; i < b_.Count(); ++i)
+      if (!ReadComponent(i)) break;
+  }
+
+ private:
+  // Reads component i (i moves on past the pieces of a split); false when
+  // the pass stops for want of memory.
+  bool ReadComponent(int& i);
+  // The cell's own reading, and whether it may belong to the cell before
+  // it; false when the cell was dropped as the end of an 'f' before it.
+  bool ReadAlone(int i, LatinCell* cell, const LatinComponent* comp, bool* tryAttach);
+  // Component i joined to the cell before it when they read that cell's
+  // letter better; true when it was.
+  bool AttachToPrevious(int i, const LatinComponent* comp, LatinCell* cell);
+  // Marks component i as a likely piece of a letter.
+  void MarkSuspect(int i, LatinCell* cell, int overlap);
+  bool Accepts(int i, const LatinCell* cell) const;
+  // Makes the accepted cell a lattice place; false when there is no memory.
+  bool Take(int i, LatinCell* cell, int overlap);
+  // A cell not accepted: split into pieces when it may be touching letters;
+  // the place taken by the last piece, if any.
+  LatinCell* SplitOrDrop(int& i, LatinCell* cell, int overlap, const LatinComponent* comp,
+                         const LatinBox& compBox);
+  // The end of an 'f' before a dropped cell is read again.
+  void ReadPreviousFAgain() {
+    MarkForRemoval(p_);
+    b_.state[pIndex_] = kReadAgain;
+    doubtful_ = 0;
+  }
+
+  BlockRun& b_;
+  const int setHeight_;
+  LatinCell* p_ = nullptr;  // the cell component i - 1 left in the lattice
+  int pIndex_ = -1;         // its component (the one it was merged into, for state 3)
+  uint16_t doubtful_ = 0;
+};
+
+bool FirstPass::ReadComponent(int& i) {
+  const LatinComponent* comp = b_.C(i);
+  const LatinBox compBox = comp->box;  // comp may be replaced by pieces below
+  LatinCell* cell = NewCell();
+  if (cell == nullptr) return false;
+  if (LatinCell_CopyComponentPixels(cell, comp, nullptr) == 0) {
+    LatinCell_Free(cell);
+    return false;
+  }
+  LatinCell_FindInkRows(cell);
+  bool tryAttach = false;
+  if (!ReadAlone(i, cell, comp, &tryAttach)) return true;
+  if (tryAttach && BelongsTo(p_, cell) && i > 0 && AttachToPrevious(i, comp, cell)) return true;
+  const int overlap = cell->hasMarks != 0 ? 0 : LatinCell_OverlapsComponent(cell);
+  MarkSuspect(i, cell, overlap);
+  LatinCell* taken = nullptr;
+  if (Accepts(i, cell)) {
+    if (!Take(i, cell, overlap)) return false;
+    taken = cell;
+    pIndex_ = i;
+  } else {
+    taken = SplitOrDrop(i, cell, overlap, comp, compBox);
+  }
+  p_ = taken;
+  if (taken == nullptr) pIndex_ = -1;
+  return true;
+}
+
+bool FirstPass::ReadAlone(int i, LatinCell* cell, const LatinComponent* comp, bool* tryAttach) {
+  const bool small = Width(cell) < 6 && Height(cell) < 6;
+  Snapshot snap;
+  if (small) {
+    SetSingle(cell, LatinCell_LeansRight(cell) != 0 ? ',' : '.', 100, 40);
+    snap.Take(cell);
+    *tryAttach = p_ != nullptr && pIndex_ >= 0 && b_.state[pIndex_] == kAccepted;
+    return true;
+  }
+  LatinCell_Recognise(cell, 0, 1);
+  snap.Take(cell);
+  uint16_t c = First(cell), s = Latin_FamilyOf(c);
+  if (!BarLike(cell)) {
+    if ((c == '-' || c == '_' || AccentCollects(cell)) && LatinCell_CollectComponents(cell, 1) > 0) {
+      cell->hasMarks = 1;
+      LatinCell_Recognise(cell, 0, 1);
+    }
+  } else if (LatinCell_CollectComponents(cell, 1) > 0) {
+    cell->hasMarks = 1;
+    LatinCell_Recognise(cell, 0, 1);
+    if (Latin_FamilyOf(First(&snap.cell)) == 'p' && Latin_FamilyOf(First(cell)) == 'p' && snap.cell.score <= 50) {
+      snap.RestoreInto(cell);
+      cell->hasMarks = 0;
+    }
+  } else if (p_ != nullptr && First(p_) == 'f' && (In(s, "l!Jz][") || cell->score >= 101) &&
+             p_->box.right > comp->box.left && p_->hasMarks == 0) {
+    LatinCell_Free(cell);
+    ReadPreviousFAgain();
+    p_ = nullptr;
+    return false;
+  }
+  if (cell->hasMarks != 0) Latin_KeepBetterResult(cell, &snap.cell);
+  c = First(cell);
+  doubtful_ = cell->distances[0] >= 41 ? c : 0;
+  *tryAttach = p_ != nullptr && (Width(cell) > 5 || Height(cell) > 5) &&
+               (Latin_ClassOf(Latin_PunctPosition, c) != 0 || (b_.suspect[i] != 0 && 3 * Height(cell) < Height(p_)));
+  return true;
+}
+
+bool FirstPass::AttachToPrevious(int i, const LatinComponent* comp, LatinCell* cell) {
+  const uint16_t pc = First(p_);
+  LatinCell* joined = NewCell();
+  if (joined == nullptr) return false;
+  joined->box = b_.C(i - 1)->box;
+  Latin_BoxUnion(&joined->box, &comp->box);
+  if (LatinCell_ClearBitmap(joined, nullptr) != 0) {
+    LatinCell_AddComponentPixels(joined, b_.C(i - 1), -1);
+    LatinCell_AddComponentPixels(joined, comp, -1);
+    if (p_->hasMarks != 0 && LatinCell_CollectComponents(joined, 0) > 0) joined->hasMarks = 1;
+    LatinCell_FindInkRows(joined);
+    LatinCell_Recognise(joined, 0, 1);
+    if (First(joined) == pc && joined->score < 60 && joined->distances[0] < 100) {
+      for (int k = b_.lattice.count - 1; k >= 0; --k)
+        if (PlaceCell(&b_.lattice, k) == p_) {
+          static_cast<PtrArray*>(b_.lattice.items[k])->items[0] = joined;
+          break;
+        }
+      joined->flags |= kCellAccepted;
+      LatinCell_Free(p_);
+      p_ = joined;
+      b_.state[i] = kMerged;
+      LatinCell_Free(cell);
+      return true;
+    }
+  }
+  LatinCell_Free(joined);
+  return false;
+}
+
+void FirstPass::MarkSuspect(int i, LatinCell* cell, int overlap) {
+  const uint16_t c = First(cell), s = Latin_FamilyOf(c);
+  const int score = cell->score, d = cell->distances[0];
+  if (score < 50 &&
+      (Latin_ClassOf(Latin_Punctuation, c) != 0 || s == 'e' || (s == 'l' && c != 'L') || c == 'i') &&
+      (Latin_ClassOf(Latin_PunctPosition, c) == 0 || 2 * Height(cell) < setHeight_))
+    b_.suspect[i] = 1;
+  if ((score < 50 && c == 'r' && overlap == 0) || (d < 20 && c == 'n' && overlap == 0) || Width(cell) < 7)
+    b_.suspect[i] = 1;
+  if (c == 'P')
+    for (int k = 1; k < cell->candidateCount; ++k)
+      if (cell->codes[k] == 'e') cell->score = 100;
+}
+
+bool FirstPass::Accepts(int i, const LatinCell* cell) const {
+  if (!(cell->candidateCount > 0 && cell->score < 60 && cell->distances[0] < 100)) return false;
+  const uint16_t c = First(cell), s = Latin_FamilyOf(c);
+  if (Plain(c, s)) return c != '6' || 2 * (cell->lastInkRow - cell->firstInkRow) + 2 > b_.BlockInkHeight();
+  return AcceptedByTable(b_, i, cell, doubtful_);
+}
+
+bool FirstPass::Take(int i, LatinCell* cell, int overlap) {
+  cell->flags |= kCellAccepted;
+  if (First(cell) == 'a' && cell->hasMarks == 0 && overlap == 1) {
+    MarkForRemoval(cell);
+    b_.state[i] = kReadAgain;
+  } else {
+    cell->distances[0] = 0;
+  }
+  if (cell->hasMarks != 0) {
+    LatinCell_MarkComponentsUsed(cell);
+    if (Latin_ClassOf(Latin_HasMark, First(cell)) == 0) cell->attributes[0] |= 0x40;
+  }
+  if (!AppendPlace(&b_.lattice, b_.lattice.count, cell)) {
+    LatinCell_Free(cell);
+    return false;
+  }
+  if (b_.state[i] == kNotTaken) b_.state[i] = kAccepted;
+  return true;
+}
+
+LatinCell* FirstPass::SplitOrDrop(int& i, LatinCell* cell, int overlap, const LatinComponent* comp,
+                                  const LatinBox& compBox) {
+  LatinCell* taken = nullptr;
+  const bool split = b_.suspect[i] == 0 && (cell->score > 50 || (cell->hasMarks == 0 && overlap == 1));
+  LatinCell_Free(cell);
+  if (split) {
+    LatinCell* whole = NewCell();
+    PtrArray pieces{};
+    if (whole != nullptr && Latin_PtrArrayInit(&pieces) && LatinCell_CopyComponentPixels(whole, comp, nullptr)) {
+      const int n = Latin_SplitWideCell(whole, &b_.set, comp, &pieces);
+      const int runs = comp->runs != nullptr ? comp->runs->count : 0;
+      if (n > 0 && b_.set.runCapacity - b_.set.runCount > 2 * (Height(whole) * n + runs)) {
+        const int placesBefore = b_.lattice.count;
+        const int m = Latin_ReplaceComponentByPieces(&b_.lattice, &b_.set, b_.state, i, whole, &pieces);
+        if (m == 0) {
+          b_.suspect.erase(b_.suspect.begin() + i);
+          --i;  // the next component now stands at i
+        } else {
+          b_.suspect.insert(b_.suspect.begin() + i, static_cast<size_t>(m - 1), 0);
+        }
+        if (m > 0) {
+          const int lastNew = i + m - 1;
+          if (b_.state[lastNew] == kAccepted && b_.lattice.count > placesBefore) {
+            taken = PlaceCell(&b_.lattice, b_.lattice.count - 1);
+            pIndex_ = lastNew;
+          }
+          i = lastNew;
+        }
+      }
+    }
+    Latin_ClearCellList(&pieces);
+    Latin_PtrArrayRelease(&pieces);
+    LatinCell_Free(whole);
+  }
+  if (taken == nullptr && i >= 0 && b_.state[i] == kNotTaken && p_ != nullptr && First(p_) == 'f' &&
+      p_->box.right > compBox.left && p_->hasMarks == 0)
+    ReadPreviousFAgain();
+  return taken;
+}
+
+// The first and last rows of the packed block holding ink; -1 and -1
+// without ink.
+std::pair<int, int> InkRows(const uint8_t* blockImage, int width, int height) {
   const int bpr = (width + 7) / 8;
   auto rowHasInk = [&](int y) {
     const uint8_t* row = blockImage + static_cast<ptrdiff_t>(y) * bpr;
@@ -499,6 +720,55 @@ int Latin_RecogniseBlock(LatinChar* charsOut, const uint8_t* blockImage, int wid
   while (first < height && !rowHasInk(first)) ++first;
   while (last >= first && !rowHasInk(last)) --last;
   if (first >= height) first = last = -1;
+  return {first, last};
+}
+
+// The block's components, lattice and buffers; false when the block has
+// too many components or there is no memory.
+bool PrepareBlockRun(BlockRun& b, const uint8_t* blockImage, int width, int height, size_t scratchBytes) {
+  Latin_InitComponentSet(&b.set);
+  if (Latin_BuildComponents(&b.set, blockImage, width, height, 2, 0) == 0 ||
+      b.set.components.count > kLatinBlockMaxComponents)
+    return false;
+  if (!Latin_PtrArrayInit(&b.lattice)) return false;
+  b.bytes.reset(Latin_ConvertBitmapDepth(1, nullptr, height, blockImage, width, nullptr));
+  b.scratch.reset(static_cast<uint8_t*>(std::malloc(scratchBytes)));
+  b.work.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(b.inkBottom - b.inkTop + 1) * width, 1)));
+  if (b.bytes == nullptr || b.scratch == nullptr || b.work == nullptr) return false;
+  b.state.assign(static_cast<size_t>(b.set.components.count), kNotTaken);
+  b.suspect.assign(b.state.size(), 0);
+  return true;
+}
+
+// Points the pass state at the block: its components, images and buffers
+// (the block run clears the pointers again).
+void PointPassStateAt(BlockRun& b, size_t scratchBytes) {
+  LatinPassState& st = Latin_PassState;
+  st.componentBox[0] = b.set.box.top;
+  st.componentBox[1] = b.set.box.bottom;
+  st.componentBox[2] = b.set.extra[0];
+  st.componentBox[3] = b.set.extra[1];
+  st.asides = &b.set.asides;
+  st.slant = 0;
+  st.packedScratch = b.scratch.get();
+  st.packingBuffer = scratchBytes >= kLatinPackedScratchCap ? nullptr : b.scratch.get();
+  st.blockImage = b.bytes.get();
+  st.blockImageBox = {0, 0, static_cast<int16_t>(b.width - 1), static_cast<int16_t>(b.height - 1)};
+  st.wordImage = b.bytes.get();
+  st.wordImageWidth = b.width;
+  st.wordComponents = &b.set.asides;
+  st.wordTopRow = static_cast<int16_t>(b.inkTop);
+  st.wordBottomRow = static_cast<int16_t>(b.inkBottom);
+  st.cellRowOffset = st.cellColumnOffset = 0;
+}
+
+}  // namespace
+
+int Latin_RecogniseBlock(LatinChar* charsOut, const uint8_t* blockImage, int width, int height,
+                         LatinBox* inkBoxOut) {
+  if (charsOut == nullptr || blockImage == nullptr || width < 1 || height < 1) return 0;
+  LatinPassState& st = Latin_PassState;
+  const auto [first, last] = InkRows(blockImage, width, height);
   if (inkBoxOut != nullptr)
     *inkBoxOut = {0, static_cast<int16_t>(first), static_cast<int16_t>(width - 1), static_cast<int16_t>(last)};
   st.blockInkTop = static_cast<int16_t>(first);
@@ -510,204 +780,11 @@ int Latin_RecogniseBlock(LatinChar* charsOut, const uint8_t* blockImage, int wid
   b.inkBottom = last;
   b.width = width;
   b.height = height;
-  Latin_InitComponentSet(&b.set);
-  if (Latin_BuildComponents(&b.set, blockImage, width, height, 2, 0) == 0 ||
-      b.set.components.count > kLatinBlockMaxComponents)
-    return 0;
-  if (!Latin_PtrArrayInit(&b.lattice)) return 0;
-  b.bytes.reset(Latin_ConvertBitmapDepth(1, nullptr, height, blockImage, width, nullptr));
+  const int bpr = (width + 7) / 8;
   const size_t scratchBytes = std::min<size_t>(static_cast<size_t>(bpr) * height, kLatinPackedScratchCap);
-  b.scratch.reset(static_cast<uint8_t*>(std::malloc(scratchBytes)));
-  b.work.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(last - first + 1) * width, 1)));
-  if (b.bytes == nullptr || b.scratch == nullptr || b.work == nullptr) return 0;
-  b.state.assign(static_cast<size_t>(b.set.components.count), kNotTaken);
-  b.suspect.assign(b.state.size(), 0);
-
-  st.componentBox[0] = b.set.box.top;
-  st.componentBox[1] = b.set.box.bottom;
-  st.componentBox[2] = b.set.extra[0];
-  st.componentBox[3] = b.set.extra[1];
-  st.asides = &b.set.asides;
-  st.slant = 0;
-  st.packedScratch = b.scratch.get();
-  st.packingBuffer = scratchBytes >= kLatinPackedScratchCap ? nullptr : b.scratch.get();
-  st.blockImage = b.bytes.get();
-  st.blockImageBox = {0, 0, static_cast<int16_t>(width - 1), static_cast<int16_t>(height - 1)};
-  st.wordImage = b.bytes.get();
-  st.wordImageWidth = width;
-  st.wordComponents = &b.set.asides;
-  st.wordTopRow = static_cast<int16_t>(first);
-  st.wordBottomRow = static_cast<int16_t>(last);
-  st.cellRowOffset = st.cellColumnOffset = 0;
-
-  LatinCell* p = nullptr;  // the cell component i - 1 left in the lattice
-  int pIndex = -1;         // its component (the one it was merged into, for state 3)
-  uint16_t doubtful = 0;
-  const int setHeight = b.set.box.bottom - b.set.box.top + 1;
-  for (int i = 0; i < b.Count(); ++i) {
-    const LatinComponent* comp = b.C(i);
-    const LatinBox compBox = comp->box;  // comp may be replaced by pieces below
-    LatinCell* cell = NewCell();
-    if (cell == nullptr) break;
-    if (LatinCell_CopyComponentPixels(cell, comp, nullptr) == 0) {
-      LatinCell_Free(cell);
-      break;
-    }
-    LatinCell_FindInkRows(cell);
-    Snapshot snap;
-    const bool small = Width(cell) < 6 && Height(cell) < 6;
-    uint16_t c = 0, s = 0;
-    bool tryAttach = false;
-    if (small) {
-      SetSingle(cell, LatinCell_LeansRight(cell) != 0 ? ',' : '.', 100, 40);
-      c = First(cell);
-      snap.Take(cell);
-      tryAttach = p != nullptr && pIndex >= 0 && b.state[pIndex] == kAccepted;
-    } else {
-      LatinCell_Recognise(cell, 0, 1);
-      snap.Take(cell);
-      c = First(cell);
-      s = Latin_FamilyOf(c);
-      if (!BarLike(cell)) {
-        if ((c == '-' || c == '_' || AccentCollects(cell)) && LatinCell_CollectComponents(cell, 1) > 0) {
-          cell->hasMarks = 1;
-          LatinCell_Recognise(cell, 0, 1);
-        }
-      } else if (LatinCell_CollectComponents(cell, 1) > 0) {
-        cell->hasMarks = 1;
-        LatinCell_Recognise(cell, 0, 1);
-        if (Latin_FamilyOf(First(&snap.cell)) == 'p' && Latin_FamilyOf(First(cell)) == 'p' && snap.cell.score <= 50) {
-          snap.RestoreInto(cell);
-          cell->hasMarks = 0;
-        }
-      } else if (p != nullptr && First(p) == 'f' && (In(s, "l!Jz][") || cell->score >= 101) &&
-                 p->box.right > comp->box.left && p->hasMarks == 0) {
-        LatinCell_Free(cell);
-        MarkForRemoval(p);
-        b.state[pIndex] = kReadAgain;
-        doubtful = 0;
-        p = nullptr;
-        continue;
-      }
-      if (cell->hasMarks != 0) Latin_KeepBetterResult(cell, &snap.cell);
-      c = First(cell);
-      s = Latin_FamilyOf(c);
-      doubtful = cell->distances[0] >= 41 ? c : 0;
-      tryAttach = p != nullptr && (Width(cell) > 5 || Height(cell) > 5) &&
-                  (Latin_ClassOf(Latin_PunctPosition, c) != 0 || (b.suspect[i] != 0 && 3 * Height(cell) < Height(p)));
-    }
-    if (tryAttach && BelongsTo(p, cell) && i > 0) {
-      const uint16_t pc = First(p);
-      LatinCell* joined = NewCell();
-      if (joined != nullptr) {
-        joined->box = b.C(i - 1)->box;
-        Latin_BoxUnion(&joined->box, &comp->box);
-        if (LatinCell_ClearBitmap(joined, nullptr) != 0) {
-          LatinCell_AddComponentPixels(joined, b.C(i - 1), -1);
-          LatinCell_AddComponentPixels(joined, comp, -1);
-          if (p->hasMarks != 0 && LatinCell_CollectComponents(joined, 0) > 0) joined->hasMarks = 1;
-          LatinCell_FindInkRows(joined);
-          LatinCell_Recognise(joined, 0, 1);
-          if (First(joined) == pc && joined->score < 60 && joined->distances[0] < 100) {
-            for (int k = b.lattice.count - 1; k >= 0; --k)
-              if (PlaceCell(&b.lattice, k) == p) {
-                static_cast<PtrArray*>(b.lattice.items[k])->items[0] = joined;
-                break;
-              }
-            joined->flags |= kCellAccepted;
-            LatinCell_Free(p);
-            p = joined;
-            b.state[i] = kMerged;
-            LatinCell_Free(cell);
-            continue;
-          }
-        }
-        LatinCell_Free(joined);
-      }
-    }
-    // Judging.
-    c = First(cell);
-    s = Latin_FamilyOf(c);
-    const int o = cell->hasMarks != 0 ? 0 : LatinCell_OverlapsComponent(cell);
-    const int score = cell->score, d = cell->distances[0];
-    if (score < 50 &&
-        (Latin_ClassOf(Latin_Punctuation, c) != 0 || s == 'e' || (s == 'l' && c != 'L') || c == 'i') &&
-        (Latin_ClassOf(Latin_PunctPosition, c) == 0 || 2 * Height(cell) < setHeight))
-      b.suspect[i] = 1;
-    if ((score < 50 && c == 'r' && o == 0) || (d < 20 && c == 'n' && o == 0) || Width(cell) < 7) b.suspect[i] = 1;
-    if (c == 'P')
-      for (int k = 1; k < cell->candidateCount; ++k)
-        if (cell->codes[k] == 'e') cell->score = 100;
-
-    bool accepted = false;
-    if (cell->candidateCount > 0 && cell->score < 60 && cell->distances[0] < 100) {
-      if (Plain(c, s))
-        accepted = c != '6' || 2 * (cell->lastInkRow - cell->firstInkRow) + 2 > b.BlockInkHeight();
-      else
-        accepted = AcceptedByTable(b, i, cell, doubtful);
-    }
-    LatinCell* taken = nullptr;
-    if (accepted) {
-      cell->flags |= kCellAccepted;
-      if (c == 'a' && cell->hasMarks == 0 && o == 1) {
-        MarkForRemoval(cell);
-        b.state[i] = kReadAgain;
-      } else {
-        cell->distances[0] = 0;
-      }
-      if (cell->hasMarks != 0) {
-        LatinCell_MarkComponentsUsed(cell);
-        if (Latin_ClassOf(Latin_HasMark, First(cell)) == 0) cell->attributes[0] |= 0x40;
-      }
-      if (!AppendPlace(&b.lattice, b.lattice.count, cell)) {
-        LatinCell_Free(cell);
-        break;
-      }
-      if (b.state[i] == kNotTaken) b.state[i] = kAccepted;
-      taken = cell;
-      pIndex = i;
-    } else {
-      const bool split = b.suspect[i] == 0 && (cell->score > 50 || (cell->hasMarks == 0 && o == 1));
-      LatinCell_Free(cell);
-      if (split) {
-        LatinCell* whole = NewCell();
-        PtrArray pieces{};
-        if (whole != nullptr && Latin_PtrArrayInit(&pieces) && LatinCell_CopyComponentPixels(whole, comp, nullptr)) {
-          const int n = Latin_SplitWideCell(whole, &b.set, comp, &pieces);
-          const int runs = comp->runs != nullptr ? comp->runs->count : 0;
-          if (n > 0 && b.set.runCapacity - b.set.runCount > 2 * (Height(whole) * n + runs)) {
-            const int placesBefore = b.lattice.count;
-            const int m = Latin_ReplaceComponentByPieces(&b.lattice, &b.set, b.state, i, whole, &pieces);
-            if (m == 0) {
-              b.suspect.erase(b.suspect.begin() + i);
-              --i;  // the next component now stands at i
-            } else {
-              b.suspect.insert(b.suspect.begin() + i, static_cast<size_t>(m - 1), 0);
-            }
-            if (m > 0) {
-              const int lastNew = i + m - 1;
-              if (b.state[lastNew] == kAccepted && b.lattice.count > placesBefore) {
-                taken = PlaceCell(&b.lattice, b.lattice.count - 1);
-                pIndex = lastNew;
-              }
-              i = lastNew;
-            }
-          }
-        }
-        Latin_ClearCellList(&pieces);
-        Latin_PtrArrayRelease(&pieces);
-        LatinCell_Free(whole);
-      }
-      if (taken == nullptr && i >= 0 && b.state[i] == kNotTaken && p != nullptr && First(p) == 'f' &&
-          p->box.right > compBox.left && p->hasMarks == 0) {
-        MarkForRemoval(p);
-        b.state[pIndex] = kReadAgain;
-        doubtful = 0;
-      }
-    }
-    p = taken;
-    if (taken == nullptr) pIndex = -1;
-  }
+  if (!PrepareBlockRun(b, blockImage, width, height, scratchBytes)) return 0;
+  PointPassStateAt(b, scratchBytes);
+  FirstPass(b).Run();
   SecondPass(b);
   int written = Latin_CellsToChars(&b.lattice, charsOut);
   return written;

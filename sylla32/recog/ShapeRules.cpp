@@ -12,9 +12,99 @@
 namespace sylla32 {
 namespace {
 
+using namespace syllables;
+
 constexpr int kHangulEnd = 2350;
 constexpr int kPromotedDistance = 40;
 constexpr int kLastPromotePlace = 8;
+
+// Classes of symbols, digits, letters, jamo and hanja that the symbol
+// rules name, each after its character; several classes share one shape.
+constexpr int kDigit0 = 7238;             // 0
+constexpr int kDigit1 = 7239;             // 1
+constexpr int kDigit7 = 7245;             // 7
+constexpr int kDigit8 = 7246;             // 8
+constexpr int kDigit9 = 7247;             // 9
+constexpr int kLetterB = 7249;            // B
+constexpr int kLetterI = 7256;            // I
+constexpr int kLetterJ = 7257;            // J
+constexpr int kSmallF = 7279;             // f
+constexpr int kSmallI = 7282;             // i
+constexpr int kSmallJ = 7283;             // j
+constexpr int kSmallL = 7285;             // l
+constexpr int kSmallO = 7288;             // o
+constexpr int kSmallR = 7291;             // r
+constexpr int kSmallS = 7292;             // s
+constexpr int kSmallT = 7293;             // t
+constexpr int kIdeographicComma = 7300;   // 、
+constexpr int kIdeographicStop = 7301;    // 。
+constexpr int kComma = 7302;              // ，
+constexpr int kFullStop = 7303;           // ．
+constexpr int kMiddleDot = 7304;          // ㆍ
+constexpr int kColon = 7305;              // ：
+constexpr int kQuestion = 7307;           // ？
+constexpr int kExclamation = 7308;        // ！
+constexpr int kDegree = 7310;             // °
+constexpr int kPrime = 7311;              // ′
+constexpr int kGrave = 7312;              // ｀
+constexpr int kMacron = 7315;             // ￣
+constexpr int kLowLine = 7316;            // ＿
+constexpr int kGrave2 = 7317;             // ｀
+constexpr int kGrave3 = 7318;             // ｀
+constexpr int kDoublePrime = 7321;        // ″
+constexpr int kOmicron = 7325;            // Ο
+constexpr int kDash = 7326;               // －
+constexpr int kDash2 = 7327;              // －
+constexpr int kDash3 = 7328;              // －
+constexpr int kSlash = 7329;              // ／
+constexpr int kParallel = 7332;           // ∥
+constexpr int kVerticalBar = 7333;        // ｜
+constexpr int kEllipsis = 7334;           // …
+constexpr int kLeftQuote = 7336;          // ‘
+constexpr int kRightQuote = 7337;         // ’
+constexpr int kLeftDoubleQuote = 7338;    // “
+constexpr int kRightDoubleQuote = 7339;   // ”
+constexpr int kLeftParen = 7340;          // （
+constexpr int kRightParen = 7341;         // ）
+constexpr int kLeftShell = 7342;          // 〔
+constexpr int kRightShell = 7343;         // 〕
+constexpr int kRightSquare = 7345;        // ］
+constexpr int kLeftAngle = 7348;          // 〈
+constexpr int kRightAngle = 7349;         // 〉
+constexpr int kLeftDoubleAngle = 7350;    // 《
+constexpr int kRightDoubleAngle = 7351;   // 》
+constexpr int kLeftCorner = 7352;         // 「
+constexpr int kRightCorner = 7353;        // 」
+constexpr int kLeftWhiteCorner = 7354;    // 『
+constexpr int kRightWhiteCorner = 7355;   // 』
+constexpr int kRightLenticular = 7357;    // 】
+constexpr int kDash4 = 7359;              // －
+constexpr int kEquals = 7363;             // ＝
+constexpr int kLess = 7365;               // ＜
+constexpr int kGreater = 7366;            // ＞
+constexpr int kFemale = 7372;             // ♀
+constexpr int kDegree2 = 7373;            // °
+constexpr int kPrime2 = 7374;             // ′
+constexpr int kBlackCircle = 7390;        // ●
+constexpr int kBlackDiamond = 7393;       // ◆
+constexpr int kBlackSquare = 7395;        // ■
+constexpr int kBlackDownTriangle = 7399;  // ▼
+constexpr int kGeta = 7406;               // 〓
+constexpr int kSecondSetFirst = 7407;     // first of the second set of dashes, ellipses and brackets
+constexpr int kLeftParen2 = 7410;         // （
+constexpr int kRightParen2 = 7411;        // ）
+constexpr int kLeftAngle2 = 7418;         // 〈
+constexpr int kRightAngle2 = 7419;        // 〉
+constexpr int kLeftDoubleAngle2 = 7420;   // 《
+constexpr int kRightDoubleAngle2 = 7421;  // 》
+constexpr int kSecondSetLast = 7427;      // last of the second set
+constexpr int kJamoMieum = 7444;          // ㅁ
+constexpr int kJamoIeung = 7450;          // ㅇ
+constexpr int kJamoYo = 7470;             // ㅛ
+constexpr int kJamoEu = 7476;             // ㅡ
+constexpr int kJamoI = 7478;              // ㅣ
+constexpr int kHanjaYe = 4975;            // 予
+constexpr int kHanjaIl = 5618;            // 一
 
 bool OneOf(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
 
@@ -42,6 +132,15 @@ class CandidateRules {
   const bool vertical;
   const int Ra, Rc, Hc, Tc, Ha;
   int i = 0, c = 0;
+  // The glyph's profiles by the short names the syllable rules use.
+  const int32_t (&RC)[64] = R.RowCount;
+  const int32_t (&CC)[64] = R.ColCount;
+  const int32_t (&CRC)[64] = R.ColRunCount;
+  const int32_t (&RRC)[64] = R.RowRunCount;
+  const int32_t (&CT)[64] = R.ColTop;
+  const int32_t (&RL)[64] = R.RowLeft;
+  const int32_t (&RH)[16] = R.RowRunHistogram;
+  const int32_t (&CH)[16] = R.ColRunHistogram;
 
   // Rows or columns lo..hi (clamped to 0..63) where pred holds.
   template <typename P>
@@ -91,185 +190,188 @@ class CandidateRules {
     return false;
   }
 
-  enum Step { k1, k13, k14, k16, k17, k17b, k18, kDone };
+  // Stages of the symbol rules; a rule may skip the stages after it.
+  enum Step { kMarksAndDigits, kJAtHead, kDiamondOrF, kDashes, kThinVertical, kLetterSizes, kRunsAndMass };
 
   // Rules on symbols, digits and letters. Returns true when the candidate stopped.
   bool Symbols() {
-    const auto& RC = R.RowCount;
     const auto& RRH = R.RowRunHistogram;
     const auto& CRH = R.ColRunHistogram;
-    Step step = k1;
-    if (step == k1) {
-      if (c == 7239 && w >= h) Dist() += 14;
+    Step step = kMarksAndDigits;
+    if (step == kMarksAndDigits) {
+      if (c == kDigit1 && w >= h) Dist() += 14;
       if (IsSmallMarkClass(c) && h >= Tc) Dist() += 14;
-      if (c == 7283 && R.CornerSum >= 2) c = 7282;
-      if ((c == 7282 || c == 7283) && RRH[0] >= 20) Dist() += 100;
-      if (c == 7305 && RRH[0] == 0) Dist() += 10;
-      if (c == 7308) {
+      if (c == kSmallJ && R.CornerSum >= 2) c = kSmallI;
+      if ((c == kSmallI || c == kSmallJ) && RRH[0] >= 20) Dist() += 100;
+      if (c == kColon && RRH[0] == 0) Dist() += 10;
+      if (c == kExclamation) {
         if (w >= h / 2) Dist() += 10;
         if (w >= 4 * h / 5) Dist() += 10;
         if (w >= h) Dist() += 20;
       }
-      if (!vertical && c >= 7407 && c <= 7427) Dist() += 40;
+      if (!vertical && c >= kSecondSetFirst && c <= kSecondSetLast) Dist() += 40;
       if ((h > Hc || w > Ha) && IsSmallPunctClass(c)) Dist() += 65;
-      if (OneOf(c, {7315, 7359, 7326, 7327, 7328, 7476, 5618}) && w < Ha) Dist() += 30;
-      if (vertical && c == 7238) {
+      if (OneOf(c, {kMacron, kDash4, kDash, kDash2, kDash3, kJamoEu, kHanjaIl}) && w < Ha) Dist() += 30;
+      if (vertical && c == kDigit0) {
         if (h < Tc + 3) Dist() += 10;
       } else {
-        if ((c == 7395 || c == 7316) && w < Hc && h < Hc) c = 7303;
-        if (OneOf(c, {7303, 7304, 7327, 7333}) && w > Rc / 3 && h > Rc / 3) c = 7395;
+        if ((c == kBlackSquare || c == kLowLine) && w < Hc && h < Hc) c = kFullStop;
+        if (OneOf(c, {kFullStop, kMiddleDot, kDash2, kVerticalBar}) && w > Rc / 3 && h > Rc / 3) c = kBlackSquare;
       }
-      if (i <= 2 && OneOf(c, {7304, 7303, 7393, 7390}) && RRH[2] > 2 && CRH[2] > 2)
-        c = 7301;
-      else if (c == 7395 && Count(0, 63, [&](int r) { return RC[r] > 50; }) < 50)
+      if (i <= 2 && OneOf(c, {kMiddleDot, kFullStop, kBlackDiamond, kBlackCircle}) && RRH[2] > 2 && CRH[2] > 2)
+        c = kIdeographicStop;
+      else if (c == kBlackSquare && Count(0, 63, [&](int r) { return RC[r] > 50; }) < 50)
         Dist() += 30;
-      step = k13;
-      if (i == 0 && (c == 7357 || c == 7345) && Count(0, 4, [&](int r) { return RC[r] > 50; }) <= 1) {
-        c = 7353;
+      step = kJAtHead;
+      if (i == 0 && (c == kRightLenticular || c == kRightSquare) &&
+          Count(0, 4, [&](int r) { return RC[r] > 50; }) <= 1) {
+        c = kRightCorner;
       } else {
         if (i == 0) {
-          if ((c == 7246 || c == 7249) && Count(20, 43, [&](int r) { return R.RowRunCount[r] == 1; }) > 15)
+          if ((c == kDigit8 || c == kLetterB) && Count(20, 43, [&](int r) { return R.RowRunCount[r] == 1; }) > 15)
             Dist() += 20;
-          if ((c == 7337 || c == 7302) && h > Hc && D[0] < 170) Promote({7341}, 0);
+          if ((c == kRightQuote || c == kComma) && h > Hc && D[0] < 170) Promote({kRightParen}, 0);
         }
-        if (c == 7332 && h < Hc) {
-          c = 7338;
+        if (c == kParallel && h < Hc) {
+          c = kLeftDoubleQuote;
         } else {
           const int empty = Count(30, 59, [&](int r) { return RC[r] == 0; });
-          if ((c == 7245 || c == 7247) && empty > 2 && empty < 10)
-            c = 7307;
-          else if (c == 7245 && Count(0, 19, [&](int r) { return RC[r] > 20; }) < 5)
-            c = 7349;
+          if ((c == kDigit7 || c == kDigit9) && empty > 2 && empty < 10)
+            c = kQuestion;
+          else if (c == kDigit7 && Count(0, 19, [&](int r) { return RC[r] > 20; }) < 5)
+            c = kRightAngle;
         }
       }
     }
-    if (step == k13) {
-      step = k14;
-      if (i == 0 && c == 7283 && Count(0, 19, [&](int r) { return RC[r] == 0; }) < 3) {
-        std::initializer_list<int> withTall = {7349, 7341, 7302, 7393};
-        std::initializer_list<int> shortOnly = {7302, 7393};
-        if (!Promote(h > Hc ? withTall : shortOnly)) step = k18;
+    if (step == kJAtHead) {
+      step = kDiamondOrF;
+      if (i == 0 && c == kSmallJ && Count(0, 19, [&](int r) { return RC[r] == 0; }) < 3) {
+        std::initializer_list<int> withTall = {kRightAngle, kRightParen, kComma, kBlackDiamond};
+        std::initializer_list<int> shortOnly = {kComma, kBlackDiamond};
+        if (!Promote(h > Hc ? withTall : shortOnly)) step = kRunsAndMass;
       }
     }
-    if (step == k14) {
-      if (c == 7393 && Count(20, 39, [&](int r) { return RC[r] > 30; }) < 5) {
-        c = 7349;
+    if (step == kDiamondOrF) {
+      if (c == kBlackDiamond && Count(20, 39, [&](int r) { return RC[r] > 30; }) < 5) {
+        c = kRightAngle;
         C[i] = c;
       }
-      step = k16;
-      if (i == 0 && c == 7279) {
+      step = kDashes;
+      if (i == 0 && c == kSmallF) {
         int changes = 0;
         for (int r = 0; r <= 18; ++r) changes += std::abs(RC[r] - RC[r + 1]) > 10 ? 1 : 0;
-        if (changes >= 2 || !Promote({7348, 7340})) step = k17;
+        if (changes >= 2 || !Promote({kLeftAngle, kLeftParen})) step = kThinVertical;
       }
     }
-    if (step == k16) {
-      if (c == 7406) Dist() += 10;
-      if (c == 7334 && 3 * h < w && Count(1, 62, [&](int x) { return R.ColCount[x] == 0; }) < 5) c = 7327;
-      if (i == 0 && OneOf(c, {7327, 7326, 7328}) && 2 * h < w && CRH[2] > 40) {
-        c = 7363;
+    if (step == kDashes) {
+      if (c == kGeta) Dist() += 10;
+      if (c == kEllipsis && 3 * h < w && Count(1, 62, [&](int x) { return R.ColCount[x] == 0; }) < 5) c = kDash2;
+      if (i == 0 && OneOf(c, {kDash2, kDash, kDash3}) && 2 * h < w && CRH[2] > 40) {
+        c = kEquals;
         D[0] = kPromotedDistance;
-        step = k18;
-      } else if (c == 7334) {
+        step = kRunsAndMass;
+      } else if (c == kEllipsis) {
         if (w < 2 * h) Dist() += 50;
-        step = k18;
+        step = kRunsAndMass;
       } else {
-        step = OneOf(c, {7279, 7293, 7282}) ? k17 : k17b;
+        step = OneOf(c, {kSmallF, kSmallT, kSmallI}) ? kThinVertical : kLetterSizes;
       }
     }
-    if (step == k17) {
+    if (step == kThinVertical) {
       if (vertical && 3 * w < h) Dist() += 30;
-      step = k17b;
+      step = kLetterSizes;
     }
-    if (step == k17b) {
-      if ((c == 7338 || c == 7339) && (h > Tc || w > Tc)) Dist() += 30;
-      if ((c == 7256 || c == 7285) && 2 * h < 3 * w) Dist() += 30;
-      if (c == 7293 && std::abs(h - w) < 5 && 3 * Rc < 4 * h) Dist() += 50;
-      if (c == 7321 && ((2 * h <= Rc && 2 * w <= Ra) || h + 5 < w)) Dist() += 30;
-      if (c == 7291 && 2 * Rc < 3 * h && 2 * Ra < 3 * w) Dist() += 20;
+    if (step == kLetterSizes) {
+      if ((c == kLeftDoubleQuote || c == kRightDoubleQuote) && (h > Tc || w > Tc)) Dist() += 30;
+      if ((c == kLetterI || c == kSmallL) && 2 * h < 3 * w) Dist() += 30;
+      if (c == kSmallT && std::abs(h - w) < 5 && 3 * Rc < 4 * h) Dist() += 50;
+      if (c == kDoublePrime && ((2 * h <= Rc && 2 * w <= Ra) || h + 5 < w)) Dist() += 30;
+      if (c == kSmallR && 2 * Rc < 3 * h && 2 * Ra < 3 * w) Dist() += 20;
     }
-    return RulesFrom18();
+    return ByRunsAndMass();
   }
 
-  bool RulesFrom18() {
-    const auto& RC = R.RowCount;
+  // Letters and marks by their rows of two runs, dots and quotes by the ink
+  // above and below the middle, brackets at the head, and 히 against 하.
+  // Returns true when the candidate stopped.
+  bool ByRunsAndMass() {
     const auto& RRH = R.RowRunHistogram;
     const auto& CRH = R.ColRunHistogram;
     if (!vertical) {
-      if (OneOf(c, {7292, 7257, 7279, 7239, 7283, 7285}) && RRH[2] > 50) Dist() += 30;
-      if (c == 7352 && RRH[2] > 50) c = 7354;
-    } else if ((c == 7374 || c == 7311) && w > Ha) {
-      c = 7329;
+      if (OneOf(c, {kSmallS, kLetterJ, kSmallF, kDigit1, kSmallJ, kSmallL}) && RRH[2] > 50) Dist() += 30;
+      if (c == kLeftCorner && RRH[2] > 50) c = kLeftWhiteCorner;
+    } else if ((c == kPrime2 || c == kPrime) && w > Ha) {
+      c = kSlash;
     }
-    if (i <= 2 && c == 7301 && h < Hc && w < Ha && RRH[2] < 10)
-      c = 7302;
-    else if (OneOf(c, {7301, 7310, 7373}) && w > Ha)
+    if (i <= 2 && c == kIdeographicStop && h < Hc && w < Ha && RRH[2] < 10)
+      c = kComma;
+    else if (OneOf(c, {kIdeographicStop, kDegree, kDegree2}) && w > Ha)
       Dist() += 20;
     if (i <= 1) {
-      const bool dot = OneOf(c, {7303, 7304, 7310, 7301, 7300, 7312, 7317, 7318}) ||
-                       ((c == 7327 || c == 7326) && w < Ha) || (c == 7328 && (C[1] == 7302 || w < Ha));
+      const bool dot = OneOf(c, {kFullStop, kMiddleDot, kDegree, kIdeographicStop, kIdeographicComma, kGrave, kGrave2, kGrave3}) ||
+                       ((c == kDash2 || c == kDash) && w < Ha) || (c == kDash3 && (C[1] == kComma || w < Ha));
       const int mass = RowSum(9, 31) - RowSum(32, 54);
       if (dot) {
         if (mass >= 351 || mass <= -351) {
-          c = mass >= 351 ? 7302 : 7336;
+          c = mass >= 351 ? kComma : kLeftQuote;
           if (Dist() > 30) Dist() -= 30;
         }
-      } else if (i == 0 && (c == 7302 || c == 7337) && mass <= 99 && CRH[2] <= 4) {
-        c = 7303;
+      } else if (i == 0 && (c == kComma || c == kRightQuote) && mass <= 99 && CRH[2] <= 4) {
+        c = kFullStop;
         if (D[0] > 20) D[0] -= 20;
         return true;
       }
     }
-    if (i <= 2 && OneOf(c, {7312, 7317, 7318}) && RowSum(32, 59) - RowSum(5, 31) > 350) Dist() += 20;
-    if (i == 0 && c == 7342) {
+    if (i <= 2 && OneOf(c, {kGrave, kGrave2, kGrave3}) && RowSum(32, 59) - RowSum(5, 31) > 350) Dist() += 20;
+    if (i == 0 && c == kLeftShell) {
       if (Count(1, 5, [&](int r) { return RC[r] > 50; }) > 2) Dist() += 50;
       return true;
     }
-    if (OneOf(c, {7399, 7395, 7390, 7325, 7478, 7393, 7450, 7444, 4975, 7372})) Dist() += 20;
-    if (OneOf(c, {7373, 7301, 7310}) && h > Rc / 2)
-      c = 7288;
-    else if (c == 7470)
+    if (OneOf(c, {kBlackDownTriangle, kBlackSquare, kBlackCircle, kOmicron, kJamoI, kBlackDiamond, kJamoIeung, kJamoMieum, kHanjaYe, kFemale})) Dist() += 20;
+    if (OneOf(c, {kDegree2, kIdeographicStop, kDegree}) && h > Rc / 2)
+      c = kSmallO;
+    else if (c == kJamoYo)
       Dist() += 30;
-    if (i == 0 && Rule25()) return true;
-    if (c == 2342 && i == 0) {
-      if (C[1] != -1) C[1] = 2208;
+    if (i == 0 && BracketsAtHead()) return true;
+    if (c == kHi && i == 0) {
+      if (C[1] != -1) C[1] = kHa;
       return true;
     }
-    if (c == 2342 && i == 1) {
-      if (D[1] < D[0]) C[0] = 2208;
+    if (c == kHi && i == 1) {
+      if (D[1] < D[0]) C[0] = kHa;
       return true;
     }
     return false;
   }
 
   // Brackets and corners at the head. Returns true when the candidate stopped.
-  bool Rule25() {
+  bool BracketsAtHead() {
     const auto& RRH = R.RowRunHistogram;
-    if (c == 7343) {
+    if (c == kRightShell) {
       if (RowSum(1, 9) - RowSum(54, 62) < -100) {
-        c = 7353;
+        c = kRightCorner;
         if (RRH[2] > 30) Dist() += 35;
       }
       return true;
     }
     const int k = vertical ? R.ColRunHistogram[2] : RRH[2];
-    if (OneOf(c, {7419, 7366, 7349, 7411, 7341}) && k > 5 && AheadHolds({7421, 7351})) {
-      c = 7421;
+    if (OneOf(c, {kRightAngle2, kGreater, kRightAngle, kRightParen2, kRightParen}) && k > 5 && AheadHolds({kRightDoubleAngle2, kRightDoubleAngle})) {
+      c = kRightDoubleAngle2;
       return true;
     }
-    if (OneOf(c, {7418, 7365, 7348, 7410, 7340}) && k > 1 && AheadHolds({7420, 7350})) {
-      c = 7420;
+    if (OneOf(c, {kLeftAngle2, kLess, kLeftAngle, kLeftParen2, kLeftParen}) && k > 1 && AheadHolds({kLeftDoubleAngle2, kLeftDoubleAngle})) {
+      c = kLeftDoubleAngle2;
       return true;
     }
-    if (c == 7355) {
+    if (c == kRightWhiteCorner) {
       if (RRH[2] < 5) Dist() += 20;
       return true;
     }
-    if (c == 7353) {
+    if (c == kRightCorner) {
       if (RRH[2] > 30) Dist() += 35;
       return true;
     }
-    if (OneOf(c, {7312, 7317, 7318, 7321})) Dist() += 20;
+    if (OneOf(c, {kGrave, kGrave2, kGrave3, kDoublePrime})) Dist() += 20;
     return false;
   }
 
@@ -303,14 +405,12 @@ class CandidateRules {
   }
   // The column walk of 을 and 올: past columns without 6 runs, then 6, then 5.
   int SixRunColumn() const {
-    const auto& CRC = R.ColRunCount;
     int x = WalkOn(0, [&](int k) { return CRC[k] != 6; });
     x = WalkOn(x, [&](int k) { return CRC[k] == 6; });
     return WalkOn(x, [&](int k) { return CRC[k] == 5; });
   }
   // Rows y..x-1 of the lowest stroke band (rows summed above 30) of 읕 and 갈.
   int RightLeaningRows() const {
-    const auto& RC = R.RowCount;
     int x = WalkBack(63, [&](int r) { return RC[r] < 30; });
     x = WalkBack(x, [&](int r) { return RC[r] > 30; });
     const int y = WalkBack(x, [&](int r) { return RC[r] > 1; });
@@ -318,7 +418,6 @@ class CandidateRules {
   }
   // 말, 만, 반: i from row 25 up to a two-run row under a three-run row.
   int TwoUnderThreeSpan() const {
-    const auto& RRC = R.RowRunCount;
     int r = 25;
     while (r > 1 && !(RRC[r] == 2 && RRC[r - 1] == 3)) --r;
     const int j = WalkBack(r, [&](int k) { return RRC[k] > 1; });
@@ -326,7 +425,6 @@ class CandidateRules {
   }
   // Bottom stroke of 밭 and 갇: x - y of the lowest band of rows above 32.
   int LowBandGap() const {
-    const auto& RC = R.RowCount;
     int x = WalkBack(63, [&](int r) { return RC[r] < 32; });
     x = WalkBack(x, [&](int r) { return RC[r] > 32; });
     const int y = WalkBack(x, [&](int r) { return RC[r] < 32; });
@@ -335,7 +433,6 @@ class CandidateRules {
   // Row r below the top strokes of 자, 젓, 청: past rows of fewer than 2
   // runs, then those of 2 or more.
   int BelowTopStrokes() const {
-    const auto& RRC = R.RowRunCount;
     const int r = WalkOn(0, [&](int k) { return RRC[k] < 2; });
     return WalkOn(r, [&](int k) { return RRC[k] >= 2; });
   }
@@ -346,33 +443,41 @@ class CandidateRules {
     return R.ColCount[x] > 20;
   }
 
-  // Rules on Hangul syllables and hanja, each for the classes it names.
+  // Rules on Hangul syllables and hanja, in table order, each for the
+  // classes it names; a rule sees the class as the rules before it left it.
   void Table() {
-    using namespace syllables;
-    const auto& RC = R.RowCount;
-    const auto& CC = R.ColCount;
-    const auto& CRC = R.ColRunCount;
-    const auto& RRC = R.RowRunCount;
-    const auto& CT = R.ColTop;
-    const auto& RL = R.RowLeft;
-    const auto& RH = R.RowRunHistogram;
-    const auto& CH = R.ColRunHistogram;
-    auto at = [&](std::initializer_list<int> set, int lastPlace) { return i <= lastPlace && OneOf(c, set); };
-    constexpr int kAll = 9;
+    SyllablesWithBarredVowels();
+    SyllablesWithLowParts();
+    SyllablesWithRightStrokes();
+    SyllablesWithTopStrokesOrRings();
+    HanjaAndStackedSyllables();
+    SyllablesWithLeftStrokes();
+    SyllablesNearTheHead();
+  }
 
-    if (at({kSe, kSi, kSeon, kSa, kSae, kSye, kSyeon}, kAll) && Count(0, 14, [&](int x) { return CRC[x] == 2; }) > 5)
+  // Whether the candidate, at place lastPlace or before, is of a class of set.
+  bool Is(std::initializer_list<int> set, int lastPlace) const { return i <= lastPlace && OneOf(c, set); }
+  static constexpr int kAll = 9;
+
+  // 세, 시, 사 and their kin, 졔, 게, 제, 졍, 젓, 겅: the bars of their vowels.
+  void SyllablesWithBarredVowels() {
+    if (Is({kSe, kSi, kSeon, kSa, kSae, kSye, kSyeon}, kAll) && Count(0, 14, [&](int x) { return CRC[x] == 2; }) > 5)
       Dist() += 20;
-    if (at({kJye}, kAll)) {
+    if (Is({kJye}, kAll)) {
       const int x = WalkBack(63, [&](int k) { return CT[k] < 10; });
       const int y = WalkOn(std::min(x + 1, 63), [&](int k) { return CT[k] < 10 && CC[k] < 30; });
       if (y - x > 3 && Count(x + 1, y, [&](int k) { return CRC[k] > 2; }) < y - x - 1) c = kJe;
     }
-    if (at({kGe}, kAll) && RH[4] > 5) Dist() += 20;
-    if (at({kJe}, 1) && Count(33, 60, [&](int r) { return RRC[r] > 3; }) < 5) Dist() += 20;
+    if (Is({kGe}, kAll) && RH[4] > 5) Dist() += 20;
+    if (Is({kJe}, 1) && Count(33, 60, [&](int r) { return RRC[r] > 3; }) < 5) Dist() += 20;
     const int threeRunRows = Count(23, 35, [&](int r) { return RRC[r] == 3; });
-    if (at({kJyeong, kJeos}, 2) && threeRunRows < 5) Dist() += 20;
-    if (at({kGeong}, 2) && threeRunRows > 5) Dist() += 20;
-    if (at({kAn}, 2)) {
+    if (Is({kJyeong, kJeos}, 2) && threeRunRows < 5) Dist() += 20;
+    if (Is({kGeong}, 2) && threeRunRows > 5) Dist() += 20;
+  }
+
+  // 안, 희, 븍, 듸, 글, 귿, 듣, 콴, 콰, 코: their finals and low vowels.
+  void SyllablesWithLowParts() {
+    if (Is({kAn}, 2)) {
       int x = 63;
       while (x > 0 && CC[x] == 0) --x;
       if (CT[x] > 45) {
@@ -380,31 +485,36 @@ class CandidateRules {
         Dist() = 20;
       }
     }
-    if (at({kHui}, 2)) {
+    if (Is({kHui}, 2)) {
       int x = WalkOn(0, [&](int k) { return CRC[k] != 5; });
       x = WalkOn(x, [&](int k) { return CRC[k] == 5; });
       x = WalkOn(x, [&](int k) { return CRC[k] == 3; });
       if (x < 50 && CRC[x] == 5) Dist() += 20;
     }
-    if (at({kBeuk}, 2) && Count(33, 49, [&](int r) { return RC[r] == 0; }) < 2) Dist() += 20;
-    if (at({kDui}, 1)) {
+    if (Is({kBeuk}, 2) && Count(33, 49, [&](int r) { return RC[r] == 0; }) < 2) Dist() += 20;
+    if (Is({kDui}, 1)) {
       const int r = WalkBack(60, [&](int k) { return RRC[k] != 2; });
       if (r > 15 && Count(15, r - 1, [&](int k) { return RRC[k] == 1; }) <= 5) Dist() += 20;
     }
-    if (at({kGeul}, 2) && Count(15, 39, [&](int r) { return RC[r] == 0; }) < 3) Dist() += 30;
-    if (at({kGeut}, 2) && CH[5] > 8) Dist() += 20;
-    if (at({kDeut}, 2) && CH[6] > 5) c = kDeul;
-    if (at({kKwan}, 2) && CH[4] < 5) Dist() += 20;
-    if (at({kKwa, kKo}, 1) && CH[3] < 10) Dist() += 20;
-    if (at({kReo, kJeo}, 2)) {
+    if (Is({kGeul}, 2) && Count(15, 39, [&](int r) { return RC[r] == 0; }) < 3) Dist() += 30;
+    if (Is({kGeut}, 2) && CH[5] > 8) Dist() += 20;
+    if (Is({kDeut}, 2) && CH[6] > 5) c = kDeul;
+    if (Is({kKwan}, 2) && CH[4] < 5) Dist() += 20;
+    if (Is({kKwa, kKo}, 1) && CH[3] < 10) Dist() += 20;
+  }
+
+  // 러, 저, 나, 귄, 산, 내, 를, 읕, 갈, 윈, 워, 묻, 믈: the vowel strokes on
+  // the right and the finals under them.
+  void SyllablesWithRightStrokes() {
+    if (Is({kReo, kJeo}, 2)) {
       int x = WalkBack(63, [&](int k) { return CC[k] < 40; });
       if (x > 0) x = WalkBack(x, [&](int k) { return !(CT[k] < 10 && CC[k] < 40 && CRC[k] > 1); });
       const int y = StretchStart(x, [&](int k) { return CT[k] < 10; });
       if (Count(y, x, [&](int k) { return CRC[k] > 2; }) >= x - y) Dist() += 20;
     }
-    if (at({kNa}, 1) && CH[2] > 15) Dist() += 20;
-    if (at({kGwin}, 2) && CH[4] + CH[5] > 10) Dist() += 20;
-    if (at({kSan}, 2)) {
+    if (Is({kNa}, 1) && CH[2] > 15) Dist() += 20;
+    if (Is({kGwin}, 2) && CH[4] + CH[5] > 10) Dist() += 20;
+    if (Is({kSan}, 2)) {
       const int x = WalkBack(63, [&](int k) { return R.ColFirstRunEnd[k] <= 0; });
       if (CT[x] > 40)
         for (int p = 0; p < 9 && C[p] != -1; ++p)
@@ -414,38 +524,43 @@ class CandidateRules {
             break;
           }
     }
-    if (at({kNae}, 2)) {
+    if (Is({kNae}, 2)) {
       int x = WalkOn(5, [&](int k) { return CC[k] <= 15; });
       x = WalkOn(x, [&](int k) { return CC[k] > 15; });
       if (x < 32 && Count(x, x + 24, [&](int k) { return CRC[k] >= 2; }) > 10) c = kDae;
     }
-    if (at({kDeut, kMeul, kReum}, 2) && CH[7] > 5) {
+    if (Is({kDeut, kMeul, kReum}, 2) && CH[7] > 5) {
       c = kReul;
       Dist() -= 20;
     }
-    if (at({kEuth, kReuth}, 4) && RightLeaningRows() >= 1) Dist() += 20;
-    if (at({kGal}, 1) && RightLeaningRows() <= 1) Dist() += 20;
-    if (at({kWin, kGwin, kWil, kUin}, 2)) {
+    if (Is({kEuth, kReuth}, 4) && RightLeaningRows() >= 1) Dist() += 20;
+    if (Is({kGal}, 1) && RightLeaningRows() <= 1) Dist() += 20;
+    if (Is({kWin, kGwin, kWil, kUin}, 2)) {
       const bool wil = c == kWil;
       int x = WalkBack(63, [&](int k) { return CC[k] < 15; });
       if (x > 0) x = WalkBack(x, [&](int k) { return CT[k] <= 15; });
       const int y = WalkBack(x, [&](int k) { return CC[k] < (wil ? 30 : 20); }) + 1;
       if (Count(y, x - 1, [&](int k) { return CRC[k] > (wil ? 4 : 2); }) > x - y - 2) Dist() += 20;
     }
-    if (at({kWo, kHwo, kChwo}, 1)) {
+    if (Is({kWo, kHwo, kChwo}, 1)) {
       const auto [x, y] = RightStroke(63, 30, 10);
       if (ColsWithRuns(y, x - 1, [](int n) { return n < 3; }) > std::max(x - y - 2, 2)) Dist() += 25;
     }
-    if (at({kMut}, 2) && CH[6] > 2) Dist() += 20;
-    if (at({kMeul}, 2)) {
+    if (Is({kMut}, 2) && CH[6] > 2) Dist() += 20;
+    if (Is({kMeul}, 2)) {
       int empty = 0;
       for (int r = 40; r >= 1 && RC[r] <= 50; --r) empty += RC[r] == 0 ? 1 : 0;
       if (empty < 2) Dist() += 20;
     }
+  }
+
+  // 젓, 자, 청, 젼, 셜, 버, 동, 욜, 을, 올, 울, 완, 만, 희, 외, 의, 둥: the
+  // strokes at the top and the rings and finals below.
+  void SyllablesWithTopStrokesOrRings() {
     const int belowTop = BelowTopStrokes();
-    if (at({kJeos, kJa}, 2) && belowTop < 15 && RRC[belowTop + 1] == 1) Dist() += 20;
-    if (at({kCheong, kCheon, kCheom, kChi, kCheok}, 3) && belowTop > 25) Dist() += 20;
-    if (at({kJyeon, kChyeon}, 1)) {
+    if (Is({kJeos, kJa}, 2) && belowTop < 15 && RRC[belowTop + 1] == 1) Dist() += 20;
+    if (Is({kCheong, kCheon, kCheom, kChi, kCheok}, 3) && belowTop > 25) Dist() += 20;
+    if (Is({kJyeon, kChyeon}, 1)) {
       int x = WalkBack(63, [&](int k) { return !(CC[k] >= 15 && CT[k] <= 15); });
       if (x > 0) x = WalkBack(x, [&](int k) { return CT[k] <= 14 && CC[k] >= 40; });
       int y = 0, k = 0;
@@ -458,25 +573,25 @@ class CandidateRules {
       }
       if (k < x - y - 2) Dist() += 25;
     }
-    if (at({kSyeol}, 2)) {
+    if (Is({kSyeol}, 2)) {
       const auto [x, y] = RightStroke(60, 40, 10);
       if (ColsWithRuns(y, x - 1, [](int n) { return n > 5; }) < std::max(x - y - 2, 2)) Dist() += 20;
     }
-    if (at({kBeo}, 2)) {
+    if (Is({kBeo}, 2)) {
       const int r = WalkBack(63, [&](int k) { return RRC[k] <= 1; });
       if (Count(r - 6, r, [&](int k) { return RC[k] > 30; }) < 3) Dist() += 20;
     }
-    if (at({kDong}, 2) && CH[6] > 3) Dist() += 20;
-    if (at({kYol}, 3)) {
+    if (Is({kDong}, 2) && CH[6] > 3) Dist() += 20;
+    if (Is({kYol}, 3)) {
       int r = WalkOn(0, [&](int k) { return RRC[k] != 2; });
       r = WalkOn(r, [&](int k) { return RRC[k] == 2; });
       if (Count(r, r + 4, [&](int k) { return RRC[k] == 2; }) <= 2) Dist() += 20;
     }
-    if (at({kEul}, 2)) {
+    if (Is({kEul}, 2)) {
       const int x = SixRunColumn();
       if (x > 0 && CRC[x] == 6 && CC[x] <= CC[x - 1]) Dist() += 20;
     }
-    if (at({kOl}, 1)) {
+    if (Is({kOl}, 1)) {
       const int x = SixRunColumn();
       int r = WalkOn(0, [&](int k) { return RRC[k] != 2; });
       r = WalkOn(r, [&](int k) { return RRC[k] == 2; });
@@ -484,17 +599,17 @@ class CandidateRules {
       const bool spared = CRC[x] > 5 && r < 33 && r >= 2 && RC[r - 2] > 5;
       if (!spared) Dist() += 20;
     }
-    if (at({kUl}, 4) && Count(34, 39, [&](int r) { return RC[r] == 0; }) > 0) Dist() += 20;
-    if (at({kWan}, 2) && TallRightColumn()) c = kWon;
-    if (at({kMan}, 2) && TallRightColumn()) c = kMin;
-    if (at({kHui, kUi}, 2)) {
+    if (Is({kUl}, 4) && Count(34, 39, [&](int r) { return RC[r] == 0; }) > 0) Dist() += 20;
+    if (Is({kWan}, 2) && TallRightColumn()) c = kWon;
+    if (Is({kMan}, 2) && TallRightColumn()) c = kMin;
+    if (Is({kHui, kUi}, 2)) {
       int r = WalkBack(63, [&](int k) { return RRC[k] != 2; });
       r = WalkBack(r, [&](int k) { return RL[k] < 20; });
       int s = r - 1;
       while (s > 0 && std::abs(RL[s] - RL[r]) < 2) --s;
       if (s >= 0 && RL[s] < RL[s + 1] + 4 && r - s > 1) Dist() += 20;
     }
-    if (at({kOe, kUi}, 2)) {
+    if (Is({kOe, kUi}, 2)) {
       int r = 15, farRight = 0;
       while (r < 63 && !(r > 20 && RL[r] < 6)) {
         if (r > 22 && RL[r] > 40) ++farRight;
@@ -503,85 +618,99 @@ class CandidateRules {
       if (r > 34 && c == kOe && farRight >= 2) Dist() += 35;
       if (r > 34 && c == kUi && farRight < 2) Dist() += 45;
     }
-    if (at({kDung}, 2)) {
+    if (Is({kDung}, 2)) {
       const int r = WalkBack(62, [&](int k) { return RL[k] > 10; });
       if (Count(r, r + 9, [&](int k) { return RC[k] < 10; }) <= 4) Dist() += 20;
     }
-    if (at({kHanjaDong}, 2) && CH[3] < 15) Dist() += 30;
-    if (at({kGo}, 2) && RH[3] > 12) Dist() += 20;
-    if (at({kGyo}, 2) && RH[3] < 13) Dist() += 20;
-    if (at({kIk}, 2) && Count(20, 43, [&](int r) { return RRC[r] == 0; }) < 2) Dist() += 20;
-    if (at({kSyeon}, 2)) {
+  }
+
+  // 仝, 고, 교, 익, 션, 퇴, 댜, 범, 법, 삽 and their kin, 디: stacked vowels,
+  // the finals ㅁ and ㅂ, and a hanja.
+  void HanjaAndStackedSyllables() {
+    if (Is({kHanjaDong}, 2) && CH[3] < 15) Dist() += 30;
+    if (Is({kGo}, 2) && RH[3] > 12) Dist() += 20;
+    if (Is({kGyo}, 2) && RH[3] < 13) Dist() += 20;
+    if (Is({kIk}, 2) && Count(20, 43, [&](int r) { return RRC[r] == 0; }) < 2) Dist() += 20;
+    if (Is({kSyeon}, 2)) {
       const auto [x, y] = RightStroke(60, 40, 10);
       if (ColsWithRuns(y, x - 1, [](int n) { return n > 3; }) < std::max(x - y - 2, 2)) Dist() += 20;
     }
-    if (at({kToe}, 2) && CH[4] < 10) Dist() += 30;
-    if (at({kDya, kSya, kMya, kYa}, 1)) {
+    if (Is({kToe}, 2) && CH[4] < 10) Dist() += 30;
+    if (Is({kDya, kSya, kMya, kYa}, 1)) {
       int x = WalkOn(32, [&](int k) { return CC[k] < 40; });
       x = WalkOn(x, [&](int k) { return CC[k] > 40; });
       const int y = WalkOn(x, [&](int k) { return CRC[k] > 1; });
       if (y - x < 5) Dist() += 20;
     }
-    if (at({kBeom, kGeum}, 2)) {
+    if (Is({kBeom, kGeum}, 2)) {
       const int r = OneUnderTwo(false);
       if (r > 30 && r - LeftEdgeUp(r, false) > 5) Dist() += 20;
     }
-    if (at({kBeop, kGeup}, 2)) {
+    if (Is({kBeop, kGeup}, 2)) {
       const int r = OneUnderTwo(true);
       if (RRC[r] == 0) Dist() += 20;
       if (r > 20 && r - LeftEdgeUp(r, false) < 5) Dist() += 20;
     }
-    if (at({kSap, kNap, kGip, kRap, kRip}, 2)) {
+    if (Is({kSap, kNap, kGip, kRap, kRip}, 2)) {
       const int r = OneUnderTwo(false);
       if (r - LeftEdgeUp(r, true) < 5) Dist() += 20;
     }
-    if (at({kDi}, 4) && CH[3] > 10) Dist() += 20;
-    if (at({kRong}, 2) && RL[6] - RL[5] < 20) {
+    if (Is({kDi}, 4) && CH[3] > 10) Dist() += 20;
+  }
+
+  // 롱, 말, 만, 반, 바, 마, 무, 따, 테, 밭, 갇, 음, 서, 키: the initials on
+  // the left and the low bands.
+  void SyllablesWithLeftStrokes() {
+    if (Is({kRong}, 2) && RL[6] - RL[5] < 20) {
       int r = 5;
       while (r < 62 && RL[r + 1] - RL[r] < 20) ++r;
       if (r > 30) Dist() += 20;
     }
-    if (at({kMal, kMan}, 2) && TwoUnderThreeSpan() > 5) Dist() += 20;
-    if (at({kBan}, 2) && TwoUnderThreeSpan() < 5) Dist() += 20;
-    if (at({kBa}, 1)) {
+    if (Is({kMal, kMan}, 2) && TwoUnderThreeSpan() > 5) Dist() += 20;
+    if (Is({kBan}, 2) && TwoUnderThreeSpan() < 5) Dist() += 20;
+    if (Is({kBa}, 1)) {
       int r = WalkBack(32, [&](int k) { return RRC[k] > 2 && RC[k] < 30; });
       r = WalkBack(r, [&](int k) { return RRC[k] == 2; });
       const int j = WalkBack(r, [&](int k) { return RRC[k] > 2; });
       if (r - j < 3) Dist() += 20;
     }
-    if (at({kMa, kMae}, 1)) {
+    if (Is({kMa, kMae}, 1)) {
       int c0 = 0;
       while (c0 <= 31 && CC[c0] <= 20) ++c0;
       bool drop = false;
       for (int x = c0 + 1; x <= 31 && !drop; ++x) drop = CC[x] < 20 && CT[x] > CT[c0] + 4;
       if (c0 <= 31 && drop) Dist() += 20;
     }
-    if (at({kMu}, 2)) {
+    if (Is({kMu}, 2)) {
       int split = 0;
       for (int r = 0; r <= 63 && RC[r] <= 35; ++r) split += RRC[r] >= 2 ? 1 : 0;
       if (split > 3) Dist() += 20;
     }
-    if (at({kTta}, 1) && Count(24, 49, [&](int x) { return CC[x] == 0; }) > 3) Dist() += 20;
-    if (at({kTye, kTe}, 1)) {
+    if (Is({kTta}, 1) && Count(24, 49, [&](int x) { return CC[x] == 0; }) > 3) Dist() += 20;
+    if (Is({kTye, kTe}, 1)) {
       int x = WalkOn(1, [&](int k) { return CC[k] < 32; });
       x = WalkOn(x, [&](int k) { return CC[k] > 32; });
       if (Count(x, x + 4, [&](int k) { return CRC[k] > 2; }) <= 2) Dist() += 20;
     }
-    if (at({kBath}, 1) && LowBandGap() > 10) Dist() += 20;
-    if (at({kGat}, 1) && LowBandGap() < 10) Dist() += 20;
-    if (at({kEum}, 1) && CH[6] > 3) Dist() += 20;
-    if (at({kSeo}, 2)) {
+    if (Is({kBath}, 1) && LowBandGap() > 10) Dist() += 20;
+    if (Is({kGat}, 1) && LowBandGap() < 10) Dist() += 20;
+    if (Is({kEum}, 1) && CH[6] > 3) Dist() += 20;
+    if (Is({kSeo}, 2)) {
       const auto [x, y] = RightStroke(63, 40, 15);
       if (x - y > 2 && ColsWithRuns(y, x - 1, [](int n) { return n < 2; }) > std::max(x - y - 2, 2)) Dist() += 20;
     }
-    if (at({kKi}, 2) && CH[3] < 5) Dist() += 20;
-    if (at({kTtyeo, kTte}, 0)) {
+    if (Is({kKi}, 2) && CH[3] < 5) Dist() += 20;
+  }
+
+  // 뗘 and 떼 at the head, then 쾅 and 학 in the first two places only.
+  void SyllablesNearTheHead() {
+    if (Is({kTtyeo, kTte}, 0)) {
       if (CH[4] < 3) Dist() += 20;
       return;
     }
     if (i >= 2) return;
-    if (at({kKwang}, 1) && CH[5] < 10) Dist() += 20;
-    if (at({kHak}, 1) && CH[5] < 5) Dist() += 20;
+    if (Is({kKwang}, 1) && CH[5] < 10) Dist() += 20;
+    if (Is({kHak}, 1) && CH[5] < 5) Dist() += 20;
   }
 };
 

@@ -133,112 +133,142 @@ class Choice {
       return (hov <= 0.1 && vov < 0.3) || (hov > 0.1 && VGap(x, anchor) > 2 * anchor.textHeight);
     });
   }
-  bool CaseC(int P, int Q);
+  // Candidates in both scripts: false when the choice stops here.
+  bool ChooseAcrossScripts(int P, int Q);
+  void ChooseWithoutPicks();
+  void KeepChineseBesideLatinPick(int Q);
+  void KeepLatinBesideChinesePick(int P);
+  bool SettlePickedPair(int P, int Q);
 
   FieldContext* ctx_;
   NameLists& lists_;
   Card card_;
 };
 
-// Both lists hold candidates; false when the choice stops here.
-bool Choice::CaseC(int P, int Q) {
+bool Choice::ChooseAcrossScripts(int P, int Q) {
   if (P < 0 && Q < 0) {
-    for (int i = 0; i < Size(true); ++i) {
-      const int ck = List(true)[i];
-      if (ck < 0) continue;
-      const FieldLine& c = LineAt(ctx_, ck);
-      for (int j = 0; j < Size(false); ++j) {
-        const int lk = List(false)[j];
-        if (lk < 0) continue;
-        const FieldLine& l = LineAt(ctx_, lk);
-        if (l.vertical != c.vertical) continue;
-        const double hov = HShare(c, l, c), vov = VShare(c, l, c);
-        if ((hov < 0.1 && vov > 0.5) || (hov > 0.5 && VGap(c, l) < c.textHeight)) {
-          KeepOnly(true, ck);
-          KeepOnly(false, lk);
-          return true;
-        }
-      }
-    }
-    for (int i = 0; i < Size(true); ++i) {
-      const int k = List(true)[i];
-      if (k >= 0 && (Squarish(LineAt(ctx_, k)) || BadLineBelow(LineAt(ctx_, k), k, 7))) Remove(true, i);
-    }
-    for (int i = 0; i < Size(false); ++i) {
-      const int k = List(false)[i];
-      if (k < 0) continue;
-      const int b = Field_FirstNeighbour(ctx_, k, kBelow);
-      if (b >= 0 && ((LineAt(ctx_, b).chineseLine && LineAt(ctx_, b).type < 0) || LineAt(ctx_, b).type == kFieldCompany))
-        Remove(false, i);
-    }
-    for (bool chinese : {true, false}) DropDoubtful(chinese);
-    for (bool chinese : {true, false})
-      if (Live(chinese) > 1) KeepBestContext(chinese);
-    if (lists_.cn > 0 && lists_.ln > 0) {
-      for (bool chinese : {true, false}) {
-        int anchor = -1;
-        for (int i = 0; i < Size(chinese) && anchor < 0; ++i)
-          if (List(chinese)[i] >= 0 && card_.Central(LineAt(ctx_, List(chinese)[i]))) anchor = List(chinese)[i];
-        if (anchor < 0) continue;
-        const FieldLine& a = LineAt(ctx_, anchor);
-        if (!a.vertical) DropFarFrom(a, !chinese, chinese ? 1.2 : 1.5, 0.5);
-        break;
-      }
-    }
+    ChooseWithoutPicks();
     return true;
   }
   if (Q >= 0 && P < 0) {
-    const FieldLine& q = LineAt(ctx_, Q);
-    int found = -1, nearest = 9999;
-    for (int i = 0; i < Size(true); ++i) {
-      const int k = List(true)[i];
-      if (k < 0) continue;
-      const FieldLine& c = LineAt(ctx_, k);
-      if (c.vertical != q.vertical || q.vertical) continue;
-      const double hov = HShare(c, q, q), vov = VShare(c, q, q);
-      if ((hov <= 0.1 && vov < 0.3) || (hov > 0.1 && VGap(c, q) > 2 * q.textHeight)) {
-        Remove(true, i);
-      } else if (hov <= 0.1 && vov > 0.7 && HGap(c, q) < nearest) {
-        nearest = HGap(c, q);
-        found = k;
-      } else if (hov > 0.5 && VGap(c, q) < q.textHeight) {
-        found = k;
-      }
-    }
-    if (lists_.cn > 1) {
-      if (found >= 0) KeepOnly(true, found);
-      else DropDoubtful(true);
-    }
+    KeepChineseBesideLatinPick(Q);
     return true;
   }
   if (P >= 0 && Q < 0) {
-    const FieldLine& p = LineAt(ctx_, P);
-    int found = -1, nearest = 9999;
-    for (int i = 0; i < Size(false); ++i) {
-      const int k = List(false)[i];
-      if (k < 0) continue;
-      const FieldLine& l = LineAt(ctx_, k);
-      const int b = Field_FirstNeighbour(ctx_, k, kBelow);
-      const bool chineseBelow = b >= 0 && LineAt(ctx_, b).chineseLine && LineAt(ctx_, b).type < 0;
-      if (chineseBelow || l.textHeight > 1.2 * p.textHeight || (l.textHeight < 0.5 * p.textHeight && l.textHeight <= 29)) {
-        Remove(false, i);
-        continue;
-      }
-      if (l.vertical || p.vertical) continue;
-      const double hov = HShare(l, p, p), vov = VShare(l, p, p);
-      if ((hov <= 0.1 && vov < 0.3) || (hov > 0.1 && VGap(l, p) > 2 * p.textHeight)) {
-        Remove(false, i);
-      } else if (hov <= 0.1 && vov > 0.7 && HGap(l, p) < nearest) {
-        nearest = HGap(l, p);
-        found = k;
-      } else if (hov > 0.5 && VGap(l, p) < p.textHeight) {
-        found = k;
-      }
-    }
-    if (lists_.ln > 1 && found >= 0) KeepOnly(false, found);
+    KeepLatinBesideChinesePick(P);
     return true;
   }
-  // A pick in each script.
+  return SettlePickedPair(P, Q);
+}
+
+// No pick in either script: a Chinese and a Latin candidate on one row or
+// stacked close are the names; without such a pair, candidates that look
+// like no name are dropped, and the rest must stand near a central anchor.
+void Choice::ChooseWithoutPicks() {
+  for (int i = 0; i < Size(true); ++i) {
+    const int ck = List(true)[i];
+    if (ck < 0) continue;
+    const FieldLine& c = LineAt(ctx_, ck);
+    for (int j = 0; j < Size(false); ++j) {
+      const int lk = List(false)[j];
+      if (lk < 0) continue;
+      const FieldLine& l = LineAt(ctx_, lk);
+      if (l.vertical != c.vertical) continue;
+      const double hov = HShare(c, l, c), vov = VShare(c, l, c);
+      if ((hov < 0.1 && vov > 0.5) || (hov > 0.5 && VGap(c, l) < c.textHeight)) {
+        KeepOnly(true, ck);
+        KeepOnly(false, lk);
+        return;
+      }
+    }
+  }
+  for (int i = 0; i < Size(true); ++i) {
+    const int k = List(true)[i];
+    if (k >= 0 && (Squarish(LineAt(ctx_, k)) || BadLineBelow(LineAt(ctx_, k), k, 7))) Remove(true, i);
+  }
+  for (int i = 0; i < Size(false); ++i) {
+    const int k = List(false)[i];
+    if (k < 0) continue;
+    const int b = Field_FirstNeighbour(ctx_, k, kBelow);
+    if (b >= 0 && ((LineAt(ctx_, b).chineseLine && LineAt(ctx_, b).type < 0) || LineAt(ctx_, b).type == kFieldCompany))
+      Remove(false, i);
+  }
+  for (bool chinese : {true, false}) DropDoubtful(chinese);
+  for (bool chinese : {true, false})
+    if (Live(chinese) > 1) KeepBestContext(chinese);
+  if (lists_.cn > 0 && lists_.ln > 0) {
+    for (bool chinese : {true, false}) {
+      int anchor = -1;
+      for (int i = 0; i < Size(chinese) && anchor < 0; ++i)
+        if (List(chinese)[i] >= 0 && card_.Central(LineAt(ctx_, List(chinese)[i]))) anchor = List(chinese)[i];
+      if (anchor < 0) continue;
+      const FieldLine& a = LineAt(ctx_, anchor);
+      if (!a.vertical) DropFarFrom(a, !chinese, chinese ? 1.2 : 1.5, 0.5);
+      break;
+    }
+  }
+}
+
+// A Latin pick Q only: Chinese candidates far from Q go; the nearest one
+// beside it, or one stacked close, becomes the Chinese name.
+void Choice::KeepChineseBesideLatinPick(int Q) {
+  const FieldLine& q = LineAt(ctx_, Q);
+  int found = -1, nearest = 9999;
+  for (int i = 0; i < Size(true); ++i) {
+    const int k = List(true)[i];
+    if (k < 0) continue;
+    const FieldLine& c = LineAt(ctx_, k);
+    if (c.vertical != q.vertical || q.vertical) continue;
+    const double hov = HShare(c, q, q), vov = VShare(c, q, q);
+    if ((hov <= 0.1 && vov < 0.3) || (hov > 0.1 && VGap(c, q) > 2 * q.textHeight)) {
+      Remove(true, i);
+    } else if (hov <= 0.1 && vov > 0.7 && HGap(c, q) < nearest) {
+      nearest = HGap(c, q);
+      found = k;
+    } else if (hov > 0.5 && VGap(c, q) < q.textHeight) {
+      found = k;
+    }
+  }
+  if (lists_.cn > 1) {
+    if (found >= 0) KeepOnly(true, found);
+    else DropDoubtful(true);
+  }
+}
+
+// A Chinese pick P only: Latin candidates over a Chinese line, of another
+// size or far from P go; the nearest one beside it, or one stacked close,
+// becomes the Latin name.
+void Choice::KeepLatinBesideChinesePick(int P) {
+  const FieldLine& p = LineAt(ctx_, P);
+  int found = -1, nearest = 9999;
+  for (int i = 0; i < Size(false); ++i) {
+    const int k = List(false)[i];
+    if (k < 0) continue;
+    const FieldLine& l = LineAt(ctx_, k);
+    const int b = Field_FirstNeighbour(ctx_, k, kBelow);
+    const bool chineseBelow = b >= 0 && LineAt(ctx_, b).chineseLine && LineAt(ctx_, b).type < 0;
+    if (chineseBelow || l.textHeight > 1.2 * p.textHeight || (l.textHeight < 0.5 * p.textHeight && l.textHeight <= 29)) {
+      Remove(false, i);
+      continue;
+    }
+    if (l.vertical || p.vertical) continue;
+    const double hov = HShare(l, p, p), vov = VShare(l, p, p);
+    if ((hov <= 0.1 && vov < 0.3) || (hov > 0.1 && VGap(l, p) > 2 * p.textHeight)) {
+      Remove(false, i);
+    } else if (hov <= 0.1 && vov > 0.7 && HGap(l, p) < nearest) {
+      nearest = HGap(l, p);
+      found = k;
+    } else if (hov > 0.5 && VGap(l, p) < p.textHeight) {
+      found = k;
+    }
+  }
+  if (lists_.ln > 1 && found >= 0) KeepOnly(false, found);
+}
+
+// A pick in each script: when they stand apart, the weaker one goes (by
+// title evidence, doubtful characters, single-byte characters or the
+// middle band); a Latin pick of another size than the Chinese one goes.
+bool Choice::SettlePickedPair(int P, int Q) {
   FieldLine& p = LineAt(ctx_, P);
   FieldLine& q = LineAt(ctx_, Q);
   bool sizeCheck = true;
@@ -396,17 +426,17 @@ int32_t Field_DropNamesWithoutTitles(NameLists* lists, FieldContext* ctx, int P,
 
 int32_t Field_ChooseNames(FieldContext* ctx, NameLists* lists, const KeywordTable* table) {
   if (!Field_ContextUsable(ctx) || lists == nullptr) return kCardBadArgument;
-  // 1.
+  // Words no name holds.
   if (table != nullptr)
     if (const int32_t code = Field_VetoNames(ctx, lists, table); code < 0) return code;
   Choice c(ctx, *lists);
   c.Compact();
-  // 2.
+  // The picks backed by title evidence.
   const int P = lists->cn > 0 ? Field_PickChineseName(ctx, *lists) : -1;
   const int Q = lists->ln > 0 ? Field_PickLatinName(ctx, *lists) : -1;
   if (P >= 0) c.KeepOnly(true, P);
   if (Q >= 0) c.KeepOnly(false, Q);
-  // 3.
+  // By the candidates left in each script.
   int32_t code = 0;
   const int H = ctx->imageHeight, W = ctx->imageWidth;
   if (lists->cn >= 2 && lists->ln == 0) {
@@ -433,7 +463,7 @@ int32_t Field_ChooseNames(FieldContext* ctx, NameLists* lists, const KeywordTabl
       }
     }
   } else if (lists->cn >= 1 && lists->ln >= 1) {
-    if (c.CaseC(P, Q)) code = Field_DropNamesWithoutTitles(lists, ctx, P, Q);
+    if (c.ChooseAcrossScripts(P, Q)) code = Field_DropNamesWithoutTitles(lists, ctx, P, Q);
   } else {
     if (lists->cn > 0 && P < 0) c.RemoveWhere(true, [](const FieldLine& l) { return l.doubtfulCount > 1; });
     if (lists->cn + lists->ln == 1) {
@@ -443,7 +473,7 @@ int32_t Field_ChooseNames(FieldContext* ctx, NameLists* lists, const KeywordTabl
     }
   }
   if (code < 0) return code;
-  // 4.
+  // The best context score in each script.
   for (bool chinese : {true, false})
     if (c.Live(chinese) > 1) c.KeepBestContext(chinese);
   c.Compact();
