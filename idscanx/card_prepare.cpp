@@ -9,7 +9,7 @@
 #include "card_steps.h"
 #include "engine_state.h"
 #include "field_location.h"
-#include "idscanx.h"
+#include "idscanx/idscanx.h"
 
 namespace idscanx {
 

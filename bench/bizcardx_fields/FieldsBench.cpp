@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/FieldModel.h"
 #include "card/Stages.h"
 #include "card/fields/Fields.h"

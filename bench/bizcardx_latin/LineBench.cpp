@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/ModelFile.h"
 #include "latin/LineRecogniser.h"
 #include "latin/PassStages.h"

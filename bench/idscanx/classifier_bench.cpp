@@ -13,7 +13,7 @@
 #include "classifier.h"
 #include "heldout_eval.h"
 #include "testsupport/HeldOutFaces.h"
-#include "idscanx.h"
+#include "idscanx/idscanx.h"
 #include "model_builder.h"
 #include "training_set.h"
 #include "win/codepage.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/EdgeMap.h"
 #include "card/Skew.h"
 

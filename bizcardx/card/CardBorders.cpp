@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/CardRegion.h"
 
 namespace {

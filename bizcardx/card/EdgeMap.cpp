@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/EngineState.h"
 #include "card/FieldModel.h"
 #include "card/ImageConvert.h"

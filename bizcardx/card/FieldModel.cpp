@@ -3,7 +3,7 @@
 #include <memory>
 #include <new>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 
 FieldModel* Card_FieldModel = nullptr;
 

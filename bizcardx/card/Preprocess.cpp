@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/CardRegion.h"
 #include "card/EdgeMap.h"
 #include "card/EngineState.h"

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "latin/SelectKth.h"
 
 namespace {

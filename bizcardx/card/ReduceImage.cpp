@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 
 namespace {
 

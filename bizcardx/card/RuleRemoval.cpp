@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/CardRegion.h"
 
 RuleSegmentList::~RuleSegmentList() { std::free(items); }

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/EdgeMap.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/LayoutRecords.h"
 #include "card/RecognitionSeam.h"
 

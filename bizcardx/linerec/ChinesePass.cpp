@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "linerec/LineRecognition.h"
 #include "linerec/Reorient.h"
 #include "linerec/chinese/ClassTables.h"

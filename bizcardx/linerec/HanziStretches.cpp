@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "linerec/CharKinds.h"
 #include "linerec/LatinWords.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/EngineState.h"
 #include "linerec/CharKinds.h"
 #include "linerec/LatinWords.h"

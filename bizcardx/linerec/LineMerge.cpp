@@ -3,7 +3,7 @@
 // against the Latin characters over it.
 #include <algorithm>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "linerec/CharKinds.h"
 #include "linerec/LatinWords.h"
 

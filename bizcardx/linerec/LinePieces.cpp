@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 
 namespace {
 

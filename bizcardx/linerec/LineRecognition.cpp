@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/EngineState.h"
 #include "linerec/Reorient.h"
 #include "linerec/chinese/BandState.h"

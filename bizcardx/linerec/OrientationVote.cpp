@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/EngineState.h"
 #include "latin/Classifier.h"
 #include "linerec/LineRecognition.h"

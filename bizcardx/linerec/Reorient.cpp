@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 
 namespace {
 

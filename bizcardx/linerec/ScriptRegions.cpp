@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/EngineState.h"
 #include "linerec/Reorient.h"
 

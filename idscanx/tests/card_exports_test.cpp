@@ -7,7 +7,7 @@
 #include "testsupport/BadFiles.h"
 #include "testsupport/TempDir.h"
 #include "engine_state.h"
-#include "idscanx.h"
+#include "idscanx/idscanx.h"
 #include "test_card.h"
 #include "test_model.h"
 

@@ -9,7 +9,7 @@
 
 #include "testsupport/PictureBombs.h"
 #include "testsupport/TempDir.h"
-#include "idscanx.h"
+#include "idscanx/idscanx.h"
 
 namespace {
 

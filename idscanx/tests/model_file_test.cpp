@@ -4,7 +4,7 @@
 
 #include "testsupport/TempDir.h"
 #include "engine_state.h"
-#include "idscanx.h"
+#include "idscanx/idscanx.h"
 #include "language_table.h"
 #include "model_file.h"
 #include "test_model.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "GlyphRender.h"
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/EngineState.h"
 #include "card/ModelFile.h"
 #include "card/Stages.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/Preprocess.h"
 #include "LatinCommands.h"
 #include "LayoutCommand.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/EngineState.h"
 #include "card/fields/AddressRecords.h"
 #include "card/fields/RecordWriting.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "card/Bilevel.h"
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/RecognitionSeam.h"
 
 inline constexpr int kFieldTypes = 17;

@@ -2,7 +2,7 @@
 // then candidates from the label hits and their priority.
 #include <algorithm>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/fields/Scoring.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/fields/KeywordSearch.h"
 #include "card/fields/Scoring.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <new>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 
 WordSpan Field_WordAt(const FieldLine& l, int p) {
   const int gaps = std::clamp<int>(l.gapCount, 0, kMaxGaps);

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/fields/KeywordSearch.h"
 #include "card/fields/Scoring.h"
 #include "card/fields/TextCoding.h"

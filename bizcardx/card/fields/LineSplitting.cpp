@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/fields/ContextInternals.h"
 #include "card/fields/FieldContext.h"
 #include "card/fields/Fields.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/fields/Names.h"
 
 namespace {

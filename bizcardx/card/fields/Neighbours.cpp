@@ -4,7 +4,7 @@
 #include <new>
 #include <vector>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/fields/Scoring.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/fields/Scoring.h"
 #include "card/fields/TextCoding.h"
 

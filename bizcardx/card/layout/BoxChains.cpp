@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 
 int32_t Layout_PtrArrayGrow(LayoutPtrArray* array, int n) {
   if (n <= 0) n = std::max<int>(array->growBy, 1);

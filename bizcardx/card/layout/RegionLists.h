@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "card/Bilevel.h"
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/LayoutRecords.h"
 
 namespace layout {

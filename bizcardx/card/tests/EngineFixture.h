@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/Stages.h"
 #include "testsupport/TempDir.h"
 

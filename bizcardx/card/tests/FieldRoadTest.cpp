@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/Stages.h"
 #include "testsupport/CardCaptures.h"
 #include "testsupport/CardFields.h"

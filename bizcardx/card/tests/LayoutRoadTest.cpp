@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/Stages.h"
 #include "testsupport/CardRenderer.h"
 #include "win/codepage.h"

@@ -12,7 +12,7 @@
 
 #include "testsupport/EditDistance.h"
 #include "GlyphRender.h"
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/ModelFile.h"
 #include "card/Preprocess.h"
 #include "latin/Dictionaries.h"

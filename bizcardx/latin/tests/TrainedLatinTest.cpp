@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "testsupport/EditDistance.h"
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/Stages.h"
 #include "testsupport/CardRenderer.h"
 #include "latin/Dictionaries.h"

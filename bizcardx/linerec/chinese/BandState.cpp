@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "linerec/LineRecognition.h"
 
 ChineseBandState* Card_Band = nullptr;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/ModelFile.h"
 #include "linerec/chinese/ClassTables.h"
 #include "linerec/chinese/ModelSections.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "linerec/chinese/ModelSections.h"
 
 void Card_KirschAccumulate(const uint8_t* p, int s, uint8_t* cell) {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/ModelFile.h"
 #include "linerec/chinese/ClassTables.h"
 #include "win/regularfile.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "RenderedLines.h"
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/EngineState.h"
 #include "linerec/LatinWords.h"
 #include "linerec/LineRecognition.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/EngineState.h"
 #include "linerec/LineRecognition.h"
 #include "linerec/OrientationVote.h"

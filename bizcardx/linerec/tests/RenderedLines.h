@@ -11,7 +11,7 @@
 #include <opencv2/core.hpp>
 
 #include "GlyphRender.h"
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/Stages.h"
 #include "testsupport/CardRenderer.h"
 #include "testsupport/EditDistance.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "GlyphRender.h"
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/ModelFile.h"
 #include "card/Stages.h"
 #include "linerec/chinese/ClassTables.h"

@@ -10,7 +10,7 @@
 #include "engine_state.h"
 #include "heldout_eval.h"
 #include "field_line_renderer.h"
-#include "idscanx.h"
+#include "idscanx/idscanx.h"
 #include "line_driver.h"
 #include "testsupport/EditDistance.h"
 #include "testsupport/HeldOutFaces.h"
