@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "CardOutline.h"
 #include "angle_tables.h"
-#include "card/CardOutline.h"
 #include "card_steps.h"
 #include "engine_state.h"
 #include "field_location.h"

@@ -7,10 +7,10 @@
 
 #include "card/CardRegion.h"
 #include "card/EdgeMap.h"
-#include "card/Preprocess.h"
 #include "card/ReduceImage.h"
 #include "card/Skew.h"
-#include "card/Stages.h"
+#include "pipeline/Preprocess.h"
+#include "pipeline/Stages.h"
 #include "testsupport/CardRenderer.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <new>
 
 #include "bizcardx/Card50.h"
-#include "card/EdgeMap.h"
-#include "card/Skew.h"
+#include "EdgeMap.h"
+#include "Skew.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "CardRegion.h"
 #include "bizcardx/Card50.h"
-#include "card/CardRegion.h"
 
 namespace {
 

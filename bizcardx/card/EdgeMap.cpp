@@ -1,4 +1,4 @@
-#include "card/EdgeMap.h"
+#include "EdgeMap.h"
 
 #include <algorithm>
 #include <cstdlib>

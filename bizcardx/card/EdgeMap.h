@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "card/Bilevel.h"
-#include "card/LayoutRecords.h"
+#include "Bilevel.h"
+#include "LayoutRecords.h"
 
 // Windows of at most 256 x 256 (plus 8 overlap) over a box of bw x bh.
 struct CardWindow {

@@ -1,4 +1,4 @@
-#include "card/FieldModel.h"
+#include "FieldModel.h"
 
 #include <memory>
 #include <new>

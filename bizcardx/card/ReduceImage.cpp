@@ -1,4 +1,4 @@
-#include "card/ReduceImage.h"
+#include "ReduceImage.h"
 
 #include <algorithm>
 #include <cstdlib>

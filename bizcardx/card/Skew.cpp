@@ -1,4 +1,4 @@
-#include "card/Skew.h"
+#include "Skew.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bizcardx/Card50.h"
-#include "card/EdgeMap.h"
+#include "EdgeMap.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "linerec/LinePieces.h"
+#include "LinePieces.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "linerec/Reorient.h"
+#include "Reorient.h"
 
 #include <cstring>
 #include <memory>

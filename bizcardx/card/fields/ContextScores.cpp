@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "bizcardx/Card50.h"
-#include "card/fields/Scoring.h"
+#include "fields/Scoring.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "bizcardx/Card50.h"
-#include "card/fields/Scoring.h"
+#include "fields/Scoring.h"
 
 namespace {
 

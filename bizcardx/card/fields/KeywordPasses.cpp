@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "bizcardx/Card50.h"
-#include "card/fields/KeywordSearch.h"
-#include "card/fields/Scoring.h"
+#include "fields/KeywordSearch.h"
+#include "fields/Scoring.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Exact and approximate keyword search in a line's spaced text, and the
 // hit lists the passes fill.
-#include "card/fields/KeywordSearch.h"
+#include "fields/KeywordSearch.h"
 
 #include <algorithm>
 #include <new>

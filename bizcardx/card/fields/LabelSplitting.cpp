@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "bizcardx/Card50.h"
-#include "card/fields/KeywordSearch.h"
-#include "card/fields/Scoring.h"
-#include "card/fields/TextCoding.h"
+#include "fields/KeywordSearch.h"
+#include "fields/Scoring.h"
+#include "fields/TextCoding.h"
 
 namespace {
 

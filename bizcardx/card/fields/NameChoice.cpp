@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "bizcardx/Card50.h"
-#include "card/fields/KeywordSearch.h"
-#include "card/fields/Names.h"
+#include "fields/KeywordSearch.h"
+#include "fields/Names.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "bizcardx/Card50.h"
-#include "card/fields/Names.h"
+#include "fields/Names.h"
 
 namespace {
 

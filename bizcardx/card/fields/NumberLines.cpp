@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "bizcardx/Card50.h"
-#include "card/fields/Scoring.h"
-#include "card/fields/TextCoding.h"
+#include "fields/Scoring.h"
+#include "fields/TextCoding.h"
 
 namespace {
 

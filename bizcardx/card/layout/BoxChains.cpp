@@ -1,4 +1,4 @@
-#include "card/layout/BoxChains.h"
+#include "layout/BoxChains.h"
 
 #include <algorithm>
 #include <cstdlib>

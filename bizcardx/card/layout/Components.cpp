@@ -1,4 +1,4 @@
-#include "card/layout/Components.h"
+#include "layout/Components.h"
 
 #include <algorithm>
 #include <new>

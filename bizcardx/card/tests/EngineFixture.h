@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bizcardx/Card50.h"
-#include "card/Stages.h"
+#include "pipeline/Stages.h"
 #include "testsupport/TempDir.h"
 
 namespace cardtest {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bizcardx/Card50.h"
-#include "card/Stages.h"
+#include "pipeline/Stages.h"
 #include "testsupport/CardRenderer.h"
 #include "win/codepage.h"
 

@@ -6,9 +6,9 @@
 #include "LayoutCanvas.h"
 #include "bizcardx/Card50.h"
 #include "card/Profiles.h"
-#include "card/Stages.h"
 #include "card/layout/Components.h"
 #include "card/layout/Layout.h"
+#include "pipeline/Stages.h"
 
 namespace {
 

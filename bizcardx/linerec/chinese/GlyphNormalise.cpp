@@ -1,4 +1,4 @@
-#include "linerec/chinese/GlyphNormalise.h"
+#include "chinese/GlyphNormalise.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <new>
 
 #include "bizcardx/Card50.h"
-#include "linerec/chinese/BandState.h"
+#include "chinese/BandState.h"
 
 namespace {
 

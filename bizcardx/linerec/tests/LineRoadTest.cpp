@@ -11,9 +11,9 @@
 
 #include "RenderedLines.h"
 #include "bizcardx/Card50.h"
-#include "card/EngineState.h"
 #include "linerec/LatinWords.h"
 #include "linerec/LineRecognition.h"
+#include "seam/EngineState.h"
 #include "testsupport/CardRenderer.h"
 
 namespace {

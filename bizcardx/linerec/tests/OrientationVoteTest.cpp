@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "bizcardx/Card50.h"
-#include "card/EngineState.h"
 #include "linerec/LineRecognition.h"
 #include "linerec/OrientationVote.h"
 #include "linerec/chinese/ClassTables.h"
+#include "seam/EngineState.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "GlyphRender.h"
 #include "bizcardx/Card50.h"
-#include "card/Stages.h"
+#include "pipeline/Stages.h"
 #include "testsupport/CardRenderer.h"
 #include "testsupport/EditDistance.h"
 #include "win/codepage.h"
