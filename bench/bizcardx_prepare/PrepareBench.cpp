@@ -1,10 +1,13 @@
 // Card preprocessing per stage on a rendered 4000 x 3000 card (straight and
-// at 2 degrees), beside the OpenCV operation that does the same job.
+// at 2 degrees), beside the OpenCV operation that does the same job; each
+// pair prints its ratio and what differs between the two.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <opencv2/imgproc.hpp>
+#include <vector>
 
+#include "bench/PeerTable.h"
 #include "card/CardRegion.h"
 #include "card/EdgeMap.h"
 #include "card/ReduceImage.h"
@@ -15,21 +18,19 @@
 
 namespace {
 
-const cv::Mat& Card(int skewIndex) {
+// 0 straight, 1 at 2 degrees.
+const cv::Mat& Card(int skew) {
   static cv::Mat cards[2];
-  cv::Mat& c = cards[skewIndex];
+  cv::Mat& c = cards[skew];
   if (c.empty()) {
     cardtest::CardScene scene;
     scene.imageWidth = 4000;
     scene.imageHeight = 3000;
-    scene.skewDegrees = skewIndex == 0 ? 0.0 : 2.0;
+    scene.skewDegrees = skew == 0 ? 0.0 : 2.0;
     c = cardtest::RenderCard(scene);
   }
   return c;
 }
-
-// Arguments: 0 straight, 1 at 2 degrees.
-void Skewed(benchmark::internal::Benchmark* b) { b->Arg(0)->Arg(1); }
 
 struct Working {
   uint8_t* grey = nullptr;
@@ -43,10 +44,18 @@ struct Working {
     std::free(grey);
     std::free(edges);
   }
+  Working(const Working&) = delete;
+  Working& operator=(const Working&) = delete;
 };
 
-void BM_PrepareCard(benchmark::State& state) {
-  const cv::Mat& card = Card(static_cast<int>(state.range(0)));
+// The recognition scale of the card box (3201 x 2401 to 1460 x 1095) and its
+// OpenCV counterpart's sizes.
+constexpr float kScale = 0.4564f;
+const cv::Rect kCardBox(400, 300, 3200, 2400);
+const cv::Size kRecognitionSize(1460, 1095);
+
+void PrepareCard(benchmark::State& state, int skew) {
+  const cv::Mat& card = Card(skew);
   for (auto _ : state) {
     LineImage* lines = nullptr;
     uint16_t count = 0, w = 0, h = 0;
@@ -60,7 +69,28 @@ void BM_PrepareCard(benchmark::State& state) {
     Card_FreeLineImages(&lines, count);
   }
 }
-BENCHMARK(BM_PrepareCard)->Apply(Skewed)->Unit(benchmark::kMillisecond);
+
+// The pixel stages alone, as OpenCV does them: working-scale reduction,
+// Canny, recognition-scale resize and adaptive threshold.
+void PreparePeer(benchmark::State& state, int skew) {
+  const cv::Mat& card = Card(skew);
+  cv::Mat small, edges, scaled, bits;
+  for (auto _ : state) {
+    cv::resize(card, small, cv::Size(400, 300), 0, 0, cv::INTER_AREA);
+    cv::Canny(small, edges, 60, 180);
+    cv::resize(card(kCardBox), scaled, kRecognitionSize, 0, 0, cv::INTER_LINEAR);
+    cv::adaptiveThreshold(scaled, bits, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 31, 15);
+  }
+}
+
+void BM_PrepareCard_Straight(benchmark::State& state) { PrepareCard(state, 0); }
+void BM_PrepareCard_Turned(benchmark::State& state) { PrepareCard(state, 1); }
+void BM_PreparePeer_Straight(benchmark::State& state) { PreparePeer(state, 0); }
+void BM_PreparePeer_Turned(benchmark::State& state) { PreparePeer(state, 1); }
+BENCHMARK(BM_PrepareCard_Straight)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreparePeer_Straight)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareCard_Turned)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreparePeer_Turned)->Unit(benchmark::kMillisecond);
 
 void BM_ReduceImage(benchmark::State& state) {
   const cv::Mat& card = Card(0);
@@ -80,8 +110,8 @@ void BM_OpenCvResizeArea(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenCvResizeArea)->Unit(benchmark::kMillisecond);
 
-void BM_EdgeMap(benchmark::State& state) {
-  Working work(Card(static_cast<int>(state.range(0))));
+void EdgeMap(benchmark::State& state, int skew) {
+  Working work(Card(skew));
   for (auto _ : state) {
     uint8_t* map = nullptr;
     Card_EdgeMap(work.grey, work.w, work.h,
@@ -89,18 +119,25 @@ void BM_EdgeMap(benchmark::State& state) {
     std::free(map);
   }
 }
-BENCHMARK(BM_EdgeMap)->Apply(Skewed)->Unit(benchmark::kMicrosecond);
 
-void BM_OpenCvCanny(benchmark::State& state) {
-  Working work(Card(static_cast<int>(state.range(0))));
+void Canny(benchmark::State& state, int skew) {
+  Working work(Card(skew));
   const cv::Mat grey(work.h, work.w, CV_8UC1, work.grey);
   cv::Mat edges;
   for (auto _ : state) cv::Canny(grey, edges, 60, 180);
 }
-BENCHMARK(BM_OpenCvCanny)->Apply(Skewed)->Unit(benchmark::kMicrosecond);
 
-void BM_BordersRulesSkew(benchmark::State& state) {
-  Working work(Card(static_cast<int>(state.range(0))));
+void BM_EdgeMap_Straight(benchmark::State& state) { EdgeMap(state, 0); }
+void BM_EdgeMap_Turned(benchmark::State& state) { EdgeMap(state, 1); }
+void BM_OpenCvCanny_Straight(benchmark::State& state) { Canny(state, 0); }
+void BM_OpenCvCanny_Turned(benchmark::State& state) { Canny(state, 1); }
+BENCHMARK(BM_EdgeMap_Straight)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenCvCanny_Straight)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EdgeMap_Turned)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenCvCanny_Turned)->Unit(benchmark::kMicrosecond);
+
+void BordersRulesSkew(benchmark::State& state, int skew) {
+  Working work(Card(skew));
   const size_t bytes = static_cast<size_t>(BilevelStride(work.w)) * work.h;
   std::vector<uint8_t> map(bytes);
   for (auto _ : state) {
@@ -116,37 +153,102 @@ void BM_BordersRulesSkew(benchmark::State& state) {
     benchmark::DoNotOptimize(index);
   }
 }
-BENCHMARK(BM_BordersRulesSkew)->Apply(Skewed)->Unit(benchmark::kMicrosecond);
 
-// Binarisation of the card box at the recognition scale (1825 x 1369).
-void BM_BinariseBlocks(benchmark::State& state) {
-  const int skew = static_cast<int>(state.range(0));
+// The straight lines of the same edge map (as 8-bit), from which borders,
+// rules and a skew would be read.
+void HoughLines(benchmark::State& state, int skew) {
+  Working work(Card(skew));
+  cv::Mat edges(work.h, work.w, CV_8UC1, cv::Scalar(0));
+  const int stride = BilevelStride(work.w);
+  for (int y = 0; y < work.h; ++y)
+    for (int x = 0; x < work.w; ++x)
+      if (BitAt(work.edges, stride, x, y)) edges.at<uint8_t>(y, x) = 255;
+  std::vector<cv::Vec4i> lines;
+  for (auto _ : state) {
+    cv::HoughLinesP(edges, lines, 1, CV_PI / 720, 60, 40, 3);
+    benchmark::DoNotOptimize(lines.data());
+  }
+}
+
+void BM_BordersRulesSkew_Straight(benchmark::State& state) { BordersRulesSkew(state, 0); }
+void BM_BordersRulesSkew_Turned(benchmark::State& state) { BordersRulesSkew(state, 1); }
+void BM_OpenCvHoughLines_Straight(benchmark::State& state) { HoughLines(state, 0); }
+void BM_OpenCvHoughLines_Turned(benchmark::State& state) { HoughLines(state, 1); }
+BENCHMARK(BM_BordersRulesSkew_Straight)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenCvHoughLines_Straight)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BordersRulesSkew_Turned)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenCvHoughLines_Turned)->Unit(benchmark::kMicrosecond);
+
+// Binarisation of the card box at the recognition scale (1825 x 1369 frame).
+void BinariseBlocks(benchmark::State& state, int skew) {
   const cv::Mat& card = Card(skew);
   const int index = skew == 0 ? 20 : 28;
-  const float r = 0.4564f;
   const int W = 4000, H = 3000;
   for (auto _ : state) {
     LayoutRegion* block = Layout_NewRegion();
     block->SetBox({400, 300, 3600, 2700});
     uint8_t* rec = nullptr;
-    Card_BinariseBlocks(static_cast<int>(W * r), static_cast<int>(H * r), block, 1, index, card.data,
-                        card.cols, card.rows, r, &rec);
+    Card_BinariseBlocks(static_cast<int>(W * kScale), static_cast<int>(H * kScale), block, 1, index, card.data,
+                        card.cols, card.rows, kScale, &rec);
     std::free(rec);
     Layout_FreeRegionList(&block);
   }
 }
-BENCHMARK(BM_BinariseBlocks)->Apply(Skewed)->Unit(benchmark::kMillisecond);
 
-void BM_OpenCvResizeAndAdaptiveThreshold(benchmark::State& state) {
-  const cv::Mat& card = Card(static_cast<int>(state.range(0)));
+void ResizeAndAdaptiveThreshold(benchmark::State& state, int skew) {
+  const cv::Mat& card = Card(skew);
   cv::Mat small, bits;
   for (auto _ : state) {
-    cv::resize(card(cv::Rect(400, 300, 3200, 2400)), small, cv::Size(1460, 1095), 0, 0, cv::INTER_LINEAR);
+    cv::resize(card(kCardBox), small, kRecognitionSize, 0, 0, cv::INTER_LINEAR);
     cv::adaptiveThreshold(small, bits, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 31, 15);
   }
 }
-BENCHMARK(BM_OpenCvResizeAndAdaptiveThreshold)->Apply(Skewed)->Unit(benchmark::kMillisecond);
+
+void BM_BinariseBlocks_Straight(benchmark::State& state) { BinariseBlocks(state, 0); }
+void BM_BinariseBlocks_Turned(benchmark::State& state) { BinariseBlocks(state, 1); }
+void BM_OpenCvResizeAndAdaptiveThreshold_Straight(benchmark::State& state) { ResizeAndAdaptiveThreshold(state, 0); }
+void BM_OpenCvResizeAndAdaptiveThreshold_Turned(benchmark::State& state) { ResizeAndAdaptiveThreshold(state, 1); }
+BENCHMARK(BM_BinariseBlocks_Straight)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvResizeAndAdaptiveThreshold_Straight)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinariseBlocks_Turned)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvResizeAndAdaptiveThreshold_Turned)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  bench::PeerTable table;
+  benchmark::RunSpecifiedBenchmarks(&table);
+  using T = bench::PeerTable;
+  const char* prepare =
+      "ours is the whole front: working image, edge map, borders, rules, skew, blocks, binarisation, lines "
+      "and line images; the peer does only its pixel stages (INTER_AREA to 400 x 300, Canny 60/180, "
+      "INTER_LINEAR of the card box to 1460 x 1095, adaptive mean threshold 31 x 31) and never turns";
+  table.Compare("BM_PrepareCard_Straight", "BM_PreparePeer_Straight", T::kCpuTime, prepare);
+  table.Compare("BM_PrepareCard_Turned", "BM_PreparePeer_Turned", T::kCpuTime, prepare);
+  table.Compare("BM_ReduceImage", "BM_OpenCvResizeArea", T::kCpuTime,
+                "both give 400 x 300 from 4000 x 3000; ours takes a 3 x 3 weighted mean at every tenth pixel, "
+                "INTER_AREA averages all 100 pixels of each cell");
+  const char* edges =
+      "the same 400 x 300 working image; ours takes Otsu high and low thresholds per window (2 x 2 windows "
+      "of up to 208 x 158, each with its own Sobel pass) and writes a 1-bit map, Canny has fixed thresholds 60/180, "
+      "one pass, and writes 8 bits a pixel";
+  table.Compare("BM_EdgeMap_Straight", "BM_OpenCvCanny_Straight", T::kCpuTime, edges, 1.5);
+  table.Compare("BM_EdgeMap_Turned", "BM_OpenCvCanny_Turned", T::kCpuTime, edges, 1.5);
+  const char* lines =
+      "the same edge map; ours finds the card's borders, clears rules, reads the text direction and scores "
+      "21 skew angles by sheared projections; HoughLinesP (0.25 degree steps) only lists straight segments";
+  table.Compare("BM_BordersRulesSkew_Straight", "BM_OpenCvHoughLines_Straight", T::kCpuTime, lines);
+  table.Compare("BM_BordersRulesSkew_Turned", "BM_OpenCvHoughLines_Turned", T::kCpuTime, lines);
+  table.Compare("BM_BinariseBlocks_Straight", "BM_OpenCvResizeAndAdaptiveThreshold_Straight", T::kCpuTime,
+                "both give 1460 x 1095 from the 3201 x 2401 card box; ours resamples it bilinearly, masks "
+                "stroke edges by Sobel and Otsu per 264-pixel window and thresholds 64-pixel cells at their "
+                "edge pixels' median into 1 bit a pixel; the peer resizes and compares with a 31 x 31 box mean",
+                1.5);
+  table.Compare("BM_BinariseBlocks_Turned", "BM_OpenCvResizeAndAdaptiveThreshold_Turned", T::kCpuTime,
+                "as straight, and ours also turns the block back by 2 degrees (bilinear from the cached scaled "
+                "card) before masking; the peer does not turn",
+                1.5);
+  return 0;
+}

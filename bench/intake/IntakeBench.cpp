@@ -2,7 +2,12 @@
 // list in keep-the-picture mode with deskew and automatic flattening on (no
 // animation): straightened in memory and encoded once, then the halves, the
 // thumbnail and Config.xml. Beside it, the road that saves first and deskews
-// the saved file, and one plain libjpeg-turbo encode of the frame.
+// the saved file, and one plain libjpeg-turbo encode of the frame (the peer).
+//
+// The intake and the peer run once more while as many busy threads as the
+// machine has cores spin at the same priority (the "under load" rows); the
+// summary after the table gives the intake over the peer on both and each
+// one's slowdown under the load.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 
@@ -10,7 +15,11 @@
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 #include <QWidget>
+#include <atomic>
 #include <cstdio>
+#include <map>
+#include <thread>
+#include <vector>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -29,6 +38,7 @@
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
 #include "book/PageSelection.h"
+#include "capture/CDlg_Camera.h"
 #include "capture/CDlg_CameraSetting.h"
 #include "dialogbase/CDlg_MessageBox.h"
 #include "config/CAppData.h"
@@ -46,6 +56,7 @@ class BenchWindow : public PreviewHost, public BookTreeHost, public PageListHost
     // file through the selection.
     list.SetSelection(&selection);
     preview.ObserveSelection(selection);
+    tree.SetSelection(&selection);
     tree.SetHost(this);
     list.SetHosts(*this, *this);
     preview.SetHost(this);
@@ -59,6 +70,70 @@ class BenchWindow : public PreviewHost, public BookTreeHost, public PageListHost
   int GetUiMode() const override { return 1; }
   CDlg_CameraSetting* ScanSettings() override { return &scan; }
   BatchHost* DeskewAnimationHost() override { return this; }
+  // The rest of the frame: the intake leaves it alone.
+  CDlg_Assist* AssistBar() override { return nullptr; }
+  CDlg_AutoScanPage* AutoScanPanel() override { return nullptr; }
+  CDlg_Camera* CameraPanel() override { return nullptr; }
+  CDlg_CameraScale* CameraScale() override { return nullptr; }
+  CDlg_FillHole* FillHolePanel() override { return nullptr; }
+  CDlg_SaturationContrastSharpen* SaturationPanel() override { return nullptr; }
+  CDlg_ScanOperator* CaptureToolbar() override { return nullptr; }
+  CDlg_WaterMark* WaterMarkPanel() override { return nullptr; }
+  HWND CaptureReceiver(int) override { return nullptr; }
+  HWND MessageWindow() override { return nullptr; }
+  LogWriter* Log() override { return nullptr; }
+  RECT CalcCenterRect() const override { return {}; }
+  RECT PageListRect() const override { return {}; }
+  bool HasCheckedPages() override { return false; }
+  bool IsPreviewMode() const override { return false; }
+  bool ImageMergeFlag() const override { return false; }
+  bool CommitPreviewEdit(int) override { return false; }
+  bool GetCurrentPagePath() const override { return false; }
+  int CameraModelNumber() const override { return 0; }
+  int RunBusyJob(const BusyJob&) override { return -1; }
+  int MergeStep() const override { return 0; }
+  void EnterCaptureView() override {}
+  void ExitCaptureView() override {}
+  void OnCropTool() override {}
+  void OnCurveTool() override {}
+  void OnPenTool() override {}
+  void OnRotateTool() override {}
+  void SetSideToolsShown(bool) override {}
+  void ShowToolControls(bool) override {}
+  void HighlightColorMode(int) override {}
+  void SetImageMergeFlag(bool) override {}
+  void SetMergeBusy(bool) override {}
+  void ShowCaptureControls() override {}
+  void WriteLog(const std::u16string&) override {}
+  void LayoutPageListPanel() override {}
+  void LayoutPreviewPanel() override {}
+  void SetSwitchButtonImages(bool) override {}
+  void SetTreeWidth(int) override {}
+  void SetCameraButtonBusy(bool) override {}
+  void LayoutAutoScanPanel() override {}
+  void LayoutCameraScale() override {}
+  void SetUiMode(int) override {}
+  void OnCameraSwitch(int) override {}
+  void OnShowAttention() override {}
+  void AddToolTip(QWidget*, const std::u16string&) override {}
+  void OnShowSource(int) override {}
+  void ShowBatchPanel(bool) override {}
+  void UpdateToolTipText(QWidget*, const std::u16string&) override {}
+  void SetToolbarState(int) override {}
+  void ShowCapturePanels(bool) override {}
+  void ShowEditButtons(bool) override {}
+  void ShowScanButtons(bool) override {}
+  void ShowSideButtons(bool) override {}
+  void UpdateCorrectionButton(int) override {}
+  void CloseSidePanels() override {}
+  void ShowExportSettings() override {}
+  void ShowImportSettings() override {}
+  void ShowPagePreview() override {}
+  void OnNextPage() override {}
+  void OnPrevPage() override {}
+  void SetAdjustAfterFlatButtonImages() override {}
+  void SetHalfFocus(bool) override {}
+  void SetManualFlatButtonImages() override {}
 
   QWidget window;
   book::PageSelection selection;
@@ -127,8 +202,8 @@ struct Setup {
       if (CDlg_tree::NodeOf(*it) == book) main->tree.SelectItem(*it);
     main->list.SetBookNode(book);
     main->list.SetDeskewAnimationEnabled(false);
-    main->scan.m_nImageProcessType = 2;
-    main->scan.m_bDeskewCrop = true;
+    main->scan.SetPageMode(2);
+    main->scan.SetDeskewCrop(true);
 
     frame = deskfix::Desk({4608, 3456});
     deskfix::DrawSheet(frame, {{2304, 1728}, {2300, 3100}, 4});
@@ -149,7 +224,25 @@ struct Setup {
 
 Setup* g_setup = nullptr;
 
-void BM_IntakeKeepPictureDeskewFlatten(benchmark::State& state) {
+// Busy threads, one a core, at the bench's own priority, while it lives.
+class BusyLoad {
+ public:
+  BusyLoad() {
+    const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < n; ++i)
+      threads_.emplace_back([this] {
+        while (!stop_.load(std::memory_order_relaxed)) {
+        }
+      });
+  }
+  ~BusyLoad() { stop_ = true; }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::jthread> threads_;
+};
+
+void Intake(benchmark::State& state) {
   Setup& s = *g_setup;
   for (auto _ : state) {
     s.main->list.Custom_ScanAppend_ImgBack(s.capture);
@@ -167,6 +260,8 @@ void BM_IntakeKeepPictureDeskewFlatten(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
+
+void BM_IntakeKeepPictureDeskewFlatten(benchmark::State& state) { Intake(state); }
 BENCHMARK(BM_IntakeKeepPictureDeskewFlatten)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The save-then-deskew road: the capture encoded, decoded and encoded again.
@@ -180,7 +275,7 @@ void BM_SaveThenDeskewFile(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveThenDeskewFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_OneJpegEncode(benchmark::State& state) {
+void Encode(benchmark::State& state) {
   const cv::Mat& f = g_setup->frame;
   for (auto _ : state) {
     jpeg_compress_struct c{};
@@ -207,7 +302,63 @@ void BM_OneJpegEncode(benchmark::State& state) {
     std::free(out);
   }
 }
+
+void BM_OneJpegEncode(benchmark::State& state) { Encode(state); }
 BENCHMARK(BM_OneJpegEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_IntakeKeepPictureDeskewFlatten_UnderLoad(benchmark::State& state) {
+  const BusyLoad load;
+  Intake(state);
+}
+BENCHMARK(BM_IntakeKeepPictureDeskewFlatten_UnderLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OneJpegEncode_UnderLoad(benchmark::State& state) {
+  const BusyLoad load;
+  Encode(state);
+}
+BENCHMARK(BM_OneJpegEncode_UnderLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The table as usual, and the real time of each row (the median when runs
+// repeat) kept for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      const bool kept = r.run_type == Run::RT_Aggregate ? r.aggregate_name == "median" : r.repetitions <= 1;
+      if (kept) times_[r.run_name.function_name] = r.GetAdjustedRealTime();
+    }
+  }
+  void Summary() const {
+    auto at = [this](const char* name) {
+      const auto it = times_.find(name);
+      return it == times_.end() ? 0.0 : it->second;
+    };
+    const double intake = at("BM_IntakeKeepPictureDeskewFlatten"), encode = at("BM_OneJpegEncode");
+    const double intakeLoaded = at("BM_IntakeKeepPictureDeskewFlatten_UnderLoad"),
+                 encodeLoaded = at("BM_OneJpegEncode_UnderLoad");
+    std::printf("\nThe intake beside its peer, one libjpeg-turbo encode of the frame (ms):\n");
+    if (intake > 0 && encode > 0)
+      std::printf("  as the machine is:  intake %.1f, encode %.1f, intake / encode %.2f (goal <= 1.20)\n", intake,
+                  encode, intake / encode);
+    if (intakeLoaded > 0 && encodeLoaded > 0)
+      std::printf("  under load:         intake %.1f, encode %.1f, intake / encode %.2f\n", intakeLoaded,
+                  encodeLoaded, intakeLoaded / encodeLoaded);
+    if (intake > 0 && encode > 0 && intakeLoaded > 0 && encodeLoaded > 0)
+      std::printf("  slowdown under load: intake %.2f x, encode %.2f x (goal: the intake's no larger)\n",
+                  intakeLoaded / intake, encodeLoaded / encode);
+    std::printf(
+        "What differs: the peer encodes the whole 4608 x 3456 frame at quality %d into memory. The intake finds\n"
+        "the page, turns and cuts it (about 2306 x 3105), encodes the cut at the same quality and writes it, makes\n"
+        "the keep-picture half (a copy in Processed and one in Source) and its thumbnail, and writes Config.xml\n"
+        "twice; every file is flushed to disk.\n",
+        kQuality);
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
 
 }  // namespace
 
@@ -217,7 +368,9 @@ int main(int argc, char** argv) {
   Setup setup;
   g_setup = &setup;
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.Summary();
   benchmark::Shutdown();
   g_setup = nullptr;
   return 0;

@@ -30,7 +30,9 @@
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
+#include "book/PageSelection.h"
 #include "capture/CDlg_Camera.h"
+#include "capture/CDlg_CameraSetting.h"
 #include "capture/CaptureBoxes.h"
 #include "config/AppSettings.h"
 #include "config/CAppData.h"
@@ -73,6 +75,8 @@ class BenchMain : public BookTreeHost, public PageListHost, public CaptureIntake
   explicit BenchMain(const std::string& config) {
     data.Open(config);
     data.Settings().ResolutionIndex = u"0";  // 2592 x 1944
+    list.SetSelection(&selection);
+    tree.SetSelection(&selection);
     tree.SetHost(this);
     list.SetHosts(*this, *this);
     camera.SetHost(this);
@@ -85,8 +89,49 @@ class BenchMain : public BookTreeHost, public PageListHost, public CaptureIntake
   CDlg_FileList& PageList() override { return list; }
   CDlg_ImgPreview& Preview() override { return preview; }
   CDlg_Camera* CameraPanel() override { return &camera; }
+  // The rest of the frame: the recording leaves it alone.
+  BatchHost* DeskewAnimationHost() override { return nullptr; }
+  CDlg_Assist* AssistBar() override { return nullptr; }
+  CDlg_AutoScanPage* AutoScanPanel() override { return nullptr; }
+  CDlg_CameraScale* CameraScale() override { return nullptr; }
+  CDlg_CameraSetting* ScanSettings() override { return nullptr; }
+  CDlg_ScanOperator* CaptureToolbar() override { return nullptr; }
+  CDlg_WaterMark* WaterMarkPanel() override { return nullptr; }
+  HWND CaptureReceiver(int) override { return nullptr; }
+  HWND MessageWindow() override { return nullptr; }
+  bool HasCheckedPages() override { return false; }
+  bool IsPreviewMode() const override { return false; }
+  bool ImageMergeFlag() const override { return false; }
+  int RunBusyJob(const BusyJob&) override { return -1; }
+  int GetUiMode() const override { return 0; }
+  int MergeStep() const override { return 0; }
+  void LayoutPageListPanel() override {}
+  void LayoutPreviewPanel() override {}
+  void SetSwitchButtonImages(bool) override {}
+  void SetTreeWidth(int) override {}
+  void SetCameraButtonBusy(bool) override {}
+  void LayoutAutoScanPanel() override {}
+  void LayoutCameraScale() override {}
+  void SetUiMode(int) override {}
+  void WriteLog(const std::u16string&) override {}
+  void OnCameraSwitch(int) override {}
+  void OnShowAttention() override {}
+  void HighlightColorMode(int) override {}
+  void SetToolbarState(int) override {}
+  void ShowCapturePanels(bool) override {}
+  void ShowEditButtons(bool) override {}
+  void ShowScanButtons(bool) override {}
+  void ShowSideButtons(bool) override {}
+  void UpdateCorrectionButton(int) override {}
+  void AddToolTip(QWidget*, const std::u16string&) override {}
+  void CloseSidePanels() override {}
+  void ShowExportSettings() override {}
+  void ShowImportSettings() override {}
+  void ShowPagePreview() override {}
+  void UpdateToolTipText(QWidget*, const std::u16string&) override {}
 
   CAppData data;
+  book::PageSelection selection;
   CDlg_tree tree;
   CDlg_FileList list;
   CDlg_ImgPreview preview;

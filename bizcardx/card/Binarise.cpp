@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "bizcardx/Card50.h"
 #include "EdgeMap.h"
@@ -20,9 +21,45 @@ int CumulativeValue(const uint32_t* hist, uint64_t k, bool reach) {
   return 255;
 }
 
-bool ReadGrey(const uint8_t* grey, int srcWidth, const CardBox& src, int x, int y, int* v) {
-  *v = grey[static_cast<size_t>(src.top + y) * srcWidth + src.left + x];
-  return true;
+uint32_t RowSum(const uint8_t* g, int n) {
+  uint32_t sum = 0;
+  for (int i = 0; i < n; ++i) sum += g[i];
+  return sum;
+}
+
+// Adds the grey values under the mask bits of columns x0 .. x1 - 1 to hist;
+// gives how many there were.
+uint32_t MaskedHistogram(const uint8_t* g, const uint8_t* mrow, int x0, int x1, uint32_t* hist) {
+  if (x1 <= x0) return 0;
+  uint32_t n = 0;
+  const int b0 = x0 >> 3;
+  const int b1 = (x1 - 1) >> 3;
+  for (int b = b0; b <= b1; ++b) {
+    unsigned v = mrow[b];
+    if (v == 0) continue;
+    if (b == b0) v &= BitSpanMask(x0 & 7, 7);
+    if (b == b1) v &= BitSpanMask(0, (x1 - 1) & 7);
+    while (v != 0) {
+      const int k = __builtin_clz(v) - 24;
+      v &= ~(0x80u >> k);
+      ++hist[g[b * 8 + k]];
+      ++n;
+    }
+  }
+  return n;
+}
+
+// Ink where grey < t over columns x0 .. x1 - 1 of rows y0 .. y1 - 1 of the
+// source box, into rec at the output box's position; gives the ink count.
+int32_t InkBelow(const uint8_t* grey, int srcWidth, const CardBox& src, int x0, int x1, int y0, int y1,
+                 int t, uint8_t* rec, int stride, const CardBox& output) {
+  if (t <= 0) return 0;
+  int32_t ink = 0;
+  for (int y = y0; y < y1; ++y) {
+    const uint8_t* g = grey + static_cast<size_t>(src.top + y) * srcWidth + src.left + x0;
+    ink += Card_OrBitsBelow(rec + static_cast<size_t>(output.top + y) * stride, output.left + x0, g, x1 - x0, t);
+  }
+  return ink;
 }
 
 }  // namespace
@@ -39,39 +76,56 @@ int32_t Card_ThresholdBlock(const uint8_t* grey, int srcWidth, int srcHeight, co
   const int bh = src.bottom - src.top + 1;
   if (bw < 1 || bh < 1) return kCardBadArgument;
   const int mstride = BilevelStride(bw);
+  auto greyRow = [&](int y) { return grey + static_cast<size_t>(src.top + y) * srcWidth + src.left; };
+  auto maskRow = [&](int y) { return mask + static_cast<size_t>(y) * mstride; };
+  // One pass gathers each cell's sum, mask count and masked histogram; the
+  // block's are their totals.
+  const int ncx = (bw + 63) / 64;
+  const int ncy = (bh + 63) / 64;
+  const int cw = (bw + ncx - 1) / ncx;
+  const int ch = (bh + ncy - 1) / ncy;
+  const size_t cells = static_cast<size_t>(ncx) * ncy;
+  thread_local std::vector<uint32_t> cellHist;
+  thread_local std::vector<uint64_t> cellSum;
+  thread_local std::vector<uint32_t> cellMask;
+  try {
+    cellHist.assign(cells * 256, 0);
+    cellSum.assign(cells, 0);
+    cellMask.assign(cells, 0);
+  } catch (const std::bad_alloc&) {
+    return kCardNoMemory;
+  }
+  for (int y = 0; y < bh; ++y) {
+    const size_t row = static_cast<size_t>(y / ch) * ncx;
+    const uint8_t* g = greyRow(y);
+    const uint8_t* mrow = maskRow(y);
+    for (int cx = 0; cx < ncx; ++cx) {
+      const int x0 = cx * cw;
+      const int x1 = std::min(x0 + cw, bw);
+      cellSum[row + cx] += RowSum(g + x0, x1 - x0);
+      cellMask[row + cx] += MaskedHistogram(g, mrow, x0, x1, cellHist.data() + (row + cx) * 256);
+    }
+  }
   uint32_t hist[256] = {};
   uint64_t n = 0;
   uint64_t total = 0;
-  for (int y = 0; y < bh; ++y)
-    for (int x = 0; x < bw; ++x) {
-      int g;
-      ReadGrey(grey, srcWidth, src, x, y, &g);
-      total += g;
-      if (BitAt(mask, mstride, x, y)) {
-        ++hist[g];
-        ++n;
-      }
-    }
+  for (size_t k = 0; k < cells; ++k) {
+    const uint32_t* h = cellHist.data() + k * 256;
+    for (int v = 0; v < 256; ++v) hist[v] += h[v];
+    n += cellMask[k];
+    total += cellSum[k];
+  }
   const uint64_t area = static_cast<uint64_t>(bw) * bh;
   if (n <= (area >> 6)) {
     *uniform = 1;
     *value = static_cast<int>(total / area);
     return 0;
   }
-  auto put = [&](int x, int y) {
-    SetBit(rec, stride, output.left + x, output.top + y);
-    ++*ink;
-  };
   int distinct = 0;
   for (uint32_t h : hist) distinct += h != 0;
   if (distinct < 10) {
     *value = 128;
-    for (int y = 0; y < bh; ++y)
-      for (int x = 0; x < bw; ++x) {
-        int g;
-        ReadGrey(grey, srcWidth, src, x, y, &g);
-        if (g < 128) put(x, y);
-      }
+    *ink = InkBelow(grey, srcWidth, src, 0, bw, 0, bh, 128, rec, stride, output);
     return 0;
   }
   const int t0 = CumulativeValue(hist, n / 2, true);
@@ -92,10 +146,6 @@ int32_t Card_ThresholdBlock(const uint8_t* grey, int srcWidth, int srcHeight, co
       return 0;
     }
   }
-  const int ncx = (bw + 63) / 64;
-  const int ncy = (bh + 63) / 64;
-  const int cw = (bw + ncx - 1) / ncx;
-  const int ch = (bh + ncy - 1) / ncy;
   for (int cy = 0; cy < ncy; ++cy) {
     int prev = t0;
     for (int cx = 0; cx < ncx; ++cx) {
@@ -103,19 +153,10 @@ int32_t Card_ThresholdBlock(const uint8_t* grey, int srcWidth, int srcHeight, co
       const int y0 = cy * ch;
       const int x1 = std::min(x0 + cw, bw);
       const int y1 = std::min(y0 + ch, bh);
-      uint32_t ch_hist[256] = {};
-      uint32_t m = 0;
-      uint64_t sum = 0;
-      for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-          int g;
-          ReadGrey(grey, srcWidth, src, x, y, &g);
-          sum += g;
-          if (BitAt(mask, mstride, x, y)) {
-            ++ch_hist[g];
-            ++m;
-          }
-        }
+      const size_t k = static_cast<size_t>(cy) * ncx + cx;
+      const uint32_t* ch_hist = cellHist.data() + k * 256;
+      const uint32_t m = cellMask[k];
+      const uint64_t sum = cellSum[k];
       int t = m > 0 ? CumulativeValue(ch_hist, m / 2, false) : 0;
       const uint32_t q = static_cast<uint32_t>(cw * ch) >> 5;
       const uint32_t m2 = 2 * (m / 2);
@@ -123,16 +164,11 @@ int32_t Card_ThresholdBlock(const uint8_t* grey, int srcWidth, int srcHeight, co
         if (std::abs(t - prev) > 19 && (t > 190 || t < 30)) t = prev;
         if (2 * q < m2) prev = t;
       } else if (m2 < 33) {
-        const uint64_t cells = static_cast<uint64_t>(x1 - x0) * (y1 - y0);
-        const int mean = static_cast<int>(sum / cells);
+        const uint64_t pixels = static_cast<uint64_t>(x1 - x0) * (y1 - y0);
+        const int mean = static_cast<int>(sum / pixels);
         t = mean >= prev - 15 ? 0 : 255;
       }
-      for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-          int g;
-          ReadGrey(grey, srcWidth, src, x, y, &g);
-          if (g < t) put(x, y);
-        }
+      *ink += InkBelow(grey, srcWidth, src, x0, x1, y0, y1, t, rec, stride, output);
     }
   }
   return 0;
@@ -151,24 +187,10 @@ int32_t Card_ResampleGrey(const uint8_t* grey, int width, int height, const Card
   const int bh = box.bottom - box.top + 1;
   const int w = static_cast<int>(bw * r);
   const int h = static_cast<int>(bh * r);
-  for (int y = 0; y < h; ++y) {
-    const int64_t py = static_cast<int64_t>(y) * step;
-    const int sy = std::min<int>(box.top + static_cast<int>(py >> 16), height - 1);
-    const int sy1 = std::min(sy + 1, height - 1);
-    const int fy = static_cast<int>((py & 0xFFFF) >> 8);
-    for (int x = 0; x < w; ++x) {
-      const int64_t px = static_cast<int64_t>(x) * step;
-      const int sx = std::min<int>(box.left + static_cast<int>(px >> 16), width - 1);
-      const int sx1 = std::min(sx + 1, width - 1);
-      const int fx = static_cast<int>((px & 0xFFFF) >> 8);
-      const int p00 = grey[static_cast<size_t>(sy) * width + sx];
-      const int p10 = grey[static_cast<size_t>(sy) * width + sx1];
-      const int p01 = grey[static_cast<size_t>(sy1) * width + sx];
-      const int p11 = grey[static_cast<size_t>(sy1) * width + sx1];
-      out[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(
-          ((256 - fx) * (256 - fy) * p00 + fx * (256 - fy) * p10 + (256 - fx) * fy * p01 +
-           fx * fy * p11) >> 16);
-    }
+  for (int y = 0; y < h && w >= 1; ++y) {
+    const int32_t rc =
+        Card_ScaledRow(grey, width, height, box.left, box.top, step, y, 0, w - 1, out + static_cast<size_t>(y) * w);
+    if (rc != 0) return rc;
   }
   *outWidth = w;
   *outHeight = h;
@@ -182,45 +204,52 @@ int32_t Card_ScaleBlock(const uint8_t* grey, int width, int height, const CardBo
 
 namespace {
 
-// Samples, masks and thresholds one window of a rotated block.
+// Samples, masks and thresholds one window of a rotated block; the mask is
+// made for the output part only.
 int32_t RotatedWindow(uint8_t* rec, int stride, const CardBox& win, const CardBox& out,
                       const uint8_t* grey, int width, int height, int index,
                       RotatedSampleCache& cache, float r, int frameW, int frameH, int* uniform,
                       int* value, int32_t* ink) {
   const int w = win.right - win.left + 1;
   const int h = win.bottom - win.top + 1;
-  std::vector<uint8_t> sample;
-  std::vector<uint8_t> mask;
-  try {
-    sample.resize(static_cast<size_t>(w) * h);
-    mask.assign(static_cast<size_t>(BilevelStride(w)) * h, 0);
-  } catch (const std::bad_alloc&) {
-    return kCardNoMemory;
-  }
-  int32_t rc = Card_SampleRotatedGrey(grey, width, height, win, index, r, cache, frameW, frameH,
-                                      sample.data());
-  if (rc != 0) return rc;
   const CardBox all{0, 0, static_cast<int16_t>(w - 1), static_cast<int16_t>(h - 1)};
   const CardBox outRel{static_cast<int16_t>(out.left - win.left), static_cast<int16_t>(out.top - win.top),
                        static_cast<int16_t>(out.right - win.left),
                        static_cast<int16_t>(out.bottom - win.top)};
-  rc = Card_EdgeMaskWindow(sample.data(), w, h, all, mask.data(), BilevelStride(w), 0, 0, all);
-  if (rc != 0) return rc;
-  // Threshold only the output part: its grey and mask, cut from the window.
   const int ow = outRel.right - outRel.left + 1;
   const int oh = outRel.bottom - outRel.top + 1;
-  std::vector<uint8_t> outMask;
+  thread_local std::vector<uint8_t> sample;
+  thread_local std::vector<uint8_t> mask;
   try {
-    outMask.assign(static_cast<size_t>(BilevelStride(ow)) * oh, 0);
+    sample.resize(static_cast<size_t>(w) * h);
+    mask.assign(static_cast<size_t>(BilevelStride(ow)) * oh, 0);
   } catch (const std::bad_alloc&) {
     return kCardNoMemory;
   }
-  for (int y = 0; y < oh; ++y)
-    for (int x = 0; x < ow; ++x)
-      if (BitAt(mask.data(), BilevelStride(w), x + outRel.left, y + outRel.top))
-        SetBit(outMask.data(), BilevelStride(ow), x, y);
-  return Card_ThresholdBlock(sample.data(), w, h, outRel, outMask.data(), rec, stride, out,
-                             uniform, value, ink);
+  int32_t rc = Card_SampleRotatedFromCache(grey, width, height, win, index, r, cache, frameW, frameH,
+                                      sample.data());
+  if (rc != 0) return rc;
+  rc = Card_EdgeMaskWindow(sample.data(), w, h, all, mask.data(), BilevelStride(ow), outRel.left, outRel.top,
+                           outRel);
+  if (rc != 0) return rc;
+  return Card_ThresholdBlock(sample.data(), w, h, outRel, mask.data(), rec, stride, out, uniform, value, ink);
+}
+
+// Sets row y from x0 to x1 (inclusive); gives how many bits were clear.
+int FillRowSpan(uint8_t* img, int stride, int y, int x0, int x1) {
+  if (x1 < x0) return 0;
+  const int before = RowInk(img, stride, y, x0, x1);
+  uint8_t* row = img + static_cast<size_t>(y) * stride;
+  const int b0 = x0 >> 3;
+  const int b1 = x1 >> 3;
+  if (b0 == b1) {
+    row[b0] |= BitSpanMask(x0 & 7, x1 & 7);
+  } else {
+    row[b0] |= BitSpanMask(x0 & 7, 7);
+    row[b1] |= BitSpanMask(0, x1 & 7);
+    for (int b = b0 + 1; b < b1; ++b) row[b] = 0xFF;
+  }
+  return (x1 - x0 + 1) - before;
 }
 
 }  // namespace
@@ -253,7 +282,17 @@ int32_t Card_ThresholdRotatedBlock(uint8_t* rec, int recWidth, int recHeight, Ca
   };
   std::vector<TileResult> tiles;
   bool allUniform = true;
+  int bandTop = -1;
   for (const CardWindow& cw : Card_WindowGrid(w, h)) {
+    // Each row of windows first fills the scaled cache under its whole band,
+    // one pass a row, while the band still fits the processor's cache.
+    if (cw.window.top != bandTop) {
+      bandTop = cw.window.top;
+      const CardBox band{static_cast<int16_t>(left), static_cast<int16_t>(cw.window.top + top),
+                         static_cast<int16_t>(left + w - 1), static_cast<int16_t>(cw.window.bottom + top)};
+      const int32_t rc = Card_FillRotatedCache(grey, width, height, band, angleIndex, r, cache, recWidth, recHeight);
+      if (rc != 0) return rc;
+    }
     const CardBox win{static_cast<int16_t>(cw.window.left + left), static_cast<int16_t>(cw.window.top + top),
                       static_cast<int16_t>(cw.window.right + left),
                       static_cast<int16_t>(cw.window.bottom + top)};
@@ -283,11 +322,7 @@ int32_t Card_ThresholdRotatedBlock(uint8_t* rec, int recWidth, int recHeight, Ca
       }
     for (const TileResult& t : tiles) {
       if (!t.uniform || t.value >= v) continue;
-      for (int y = t.out.top; y <= t.out.bottom; ++y)
-        for (int x = t.out.left; x <= t.out.right; ++x) {
-          if (!BitAt(rec, stride, x, y)) ++*ink;
-          SetBit(rec, stride, x, y);
-        }
+      for (int y = t.out.top; y <= t.out.bottom; ++y) *ink += FillRowSpan(rec, stride, y, t.out.left, t.out.right);
     }
   }
   return 0;
@@ -353,7 +388,7 @@ int32_t Card_BinariseBlocks(int recWidth, int recHeight, LayoutRegion* blocks, i
   RotatedSampleCache cache;
   const bool upright = Card_IsUprightIndex(angleIndex);
   try {
-    if (r != 1.0f)
+    if (r != 1.0f && upright)
       work.resize(std::max<size_t>(static_cast<size_t>(recWidth) * recHeight,
                                    static_cast<size_t>(width * r + 1) * static_cast<size_t>(height * r + 1)));
     if (!upright && r != 1.0f) {

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "bizcardx/Card50.h"
 
 namespace {
@@ -123,6 +127,180 @@ std::vector<CardWindow> Card_WindowGrid(int bw, int bh) {
   return grid;
 }
 
+namespace {
+
+constexpr int kBins = 2048;
+
+// Each byte with its bits in reverse order: movemask puts the leftmost pixel
+// in the lowest bit, the 1-bit images want it in the highest.
+struct ReversedBits {
+  uint8_t v[256];
+  constexpr ReversedBits() : v{} {
+    for (int i = 0; i < 256; ++i) {
+      int r = 0;
+      for (int b = 0; b < 8; ++b)
+        if (i & (1 << b)) r |= 0x80 >> b;
+      v[i] = static_cast<uint8_t>(r);
+    }
+  }
+};
+constexpr ReversedBits kReversed;
+
+// Pixels up to the next byte boundary, then whole sixteens by sixteen(i)
+// (a 16-bit movemask), then the rest by pick(i).
+template <typename Pick, typename Sixteen>
+int OrBitsBySixteen(uint8_t* row, int x0, int n, Pick pick, Sixteen sixteen) {
+  int i = std::min(n, (8 - (x0 & 7)) & 7);
+  int picked = i > 0 ? Card_OrBitRun(row, x0, i, pick) : 0;
+  for (; i + 16 <= n; i += 16) {
+    const unsigned m = sixteen(i);
+    if (m == 0) continue;
+    uint8_t* out = row + ((x0 + i) >> 3);
+    const uint8_t lo = kReversed.v[m & 0xFF];
+    const uint8_t hi = kReversed.v[m >> 8];
+    out[0] |= lo;
+    out[1] |= hi;
+    picked += PopCount8(lo) + PopCount8(hi);
+  }
+  if (i < n) picked += Card_OrBitRun(row, x0 + i, n - i, [&](int k) { return pick(i + k); });
+  return picked;
+}
+
+}  // namespace
+
+int Card_OrBitsAbove(uint8_t* row, int x0, const int16_t* v, int n, int cut) {
+  auto pick = [v, cut](int i) { return v[i] > cut; };
+#if defined(__SSE2__)
+  if (cut >= -32768 && cut <= 32767) {
+    const __m128i c = _mm_set1_epi16(static_cast<int16_t>(cut));
+    return OrBitsBySixteen(row, x0, n, pick, [v, c](int i) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i + 8));
+      return static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpgt_epi16(a, c), _mm_cmpgt_epi16(b, c))));
+    });
+  }
+#endif
+  return Card_OrBitRun(row, x0, n, pick);
+}
+
+int Card_OrBitsBelow(uint8_t* row, int x0, const uint8_t* g, int n, int t) {
+  if (t <= 0) return 0;
+  auto pick = [g, t](int i) { return g[i] < t; };
+#if defined(__SSE2__)
+  if (t <= 256) {
+    // g < t as min(g, t - 1) == g.
+    const __m128i top = _mm_set1_epi8(static_cast<char>(t - 1));
+    return OrBitsBySixteen(row, x0, n, pick, [g, top](int i) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + i));
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(a, top), a)));
+    });
+  }
+#endif
+  return Card_OrBitRun(row, x0, n, pick);
+}
+
+namespace {
+
+// Scratch of one window, kept by the thread between windows.
+struct WindowScratch {
+  std::vector<int16_t> magnitude;
+  std::vector<uint8_t> state;
+  std::vector<int> stack;
+};
+
+WindowScratch& Scratch() {
+  thread_local WindowScratch scratch;
+  return scratch;
+}
+
+// Histogram of n magnitudes into hist (kBins entries); gives the largest.
+// Four partial counts so that runs of one value do not wait on one
+// another's increments, 16-bit while they cannot overflow (half the cache).
+template <typename Count>
+int Histogram(const int16_t* mag, size_t n, uint32_t* hist) {
+  Count part[4][kBins];
+  std::memset(part, 0, sizeof part);
+  size_t i = 0;
+  size_t zeros = 0;
+  for (; i + 8 <= n; i += 8) {
+#if defined(__SSE2__)
+    // Flat ground: eight zeros counted at once.
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mag + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_setzero_si128())) == 0xFFFF) {
+      zeros += 8;
+      continue;
+    }
+#endif
+    for (size_t k = i; k < i + 8; k += 4) {
+      ++part[0][mag[k]];
+      ++part[1][mag[k + 1]];
+      ++part[2][mag[k + 2]];
+      ++part[3][mag[k + 3]];
+    }
+  }
+  for (; i < n; ++i) ++part[0][mag[i]];
+  int top = 0;
+  for (int v = 0; v < kBins; ++v) {
+    hist[v] = static_cast<uint32_t>(part[0][v]) + part[1][v] + part[2][v] + part[3][v];
+    if (hist[v] != 0) top = v;
+  }
+  hist[0] += static_cast<uint32_t>(zeros);
+  return top;
+}
+
+// |gx| + |gy| of the 3 x 3 Sobel operator over the window (border rows and
+// columns 0) into mag, its histogram into hist (kBins entries) and the
+// largest value.
+int SobelMagnitudes(const uint8_t* grey, int width, const CardBox& window, int w, int h, int16_t* mag,
+                    uint32_t* hist) {
+  if (w < 3 || h < 3) {
+    std::fill(mag, mag + static_cast<size_t>(w) * h, int16_t{0});
+  } else {
+    std::fill(mag, mag + w, int16_t{0});
+    std::fill(mag + static_cast<size_t>(h - 1) * w, mag + static_cast<size_t>(h) * w, int16_t{0});
+    for (int y = 1; y < h - 1; ++y) {
+      const uint8_t* a = grey + static_cast<size_t>(window.top + y - 1) * width + window.left;
+      const uint8_t* b = a + width;
+      const uint8_t* c = b + width;
+      int16_t* m = mag + static_cast<size_t>(y) * w;
+      m[0] = 0;
+      m[w - 1] = 0;
+      // Sums of at most 1020 and their differences fit 16 bits.
+      for (int x = 1; x < w - 1; ++x) {
+        const int16_t gx = static_cast<int16_t>(static_cast<int16_t>(a[x + 1] + 2 * b[x + 1] + c[x + 1]) -
+                                                static_cast<int16_t>(a[x - 1] + 2 * b[x - 1] + c[x - 1]));
+        const int16_t gy = static_cast<int16_t>(static_cast<int16_t>(c[x - 1] + 2 * c[x] + c[x + 1]) -
+                                                static_cast<int16_t>(a[x - 1] + 2 * a[x] + a[x + 1]));
+        const int16_t ax = gx < 0 ? static_cast<int16_t>(-gx) : gx;
+        const int16_t ay = gy < 0 ? static_cast<int16_t>(-gy) : gy;
+        m[x] = static_cast<int16_t>(ax + ay);
+      }
+    }
+  }
+  const size_t n = static_cast<size_t>(w) * h;
+  return n / 4 + 4 <= 65535 ? Histogram<uint16_t>(mag, n, hist) : Histogram<uint32_t>(mag, n, hist);
+}
+
+// High and low Canny thresholds from the magnitude histogram.
+void CannyThresholdsOf(const uint32_t* hist, int m, int area, int* high, int* low) {
+  *high = 2048;
+  *low = 0;
+  if (m < 50) return;
+  m = std::min(m, 800);
+  const OtsuResult o = OtsuOfMagnitudes(hist, m, area, std::min(m - 1, 400));
+  *high = o.spread < 50 ? 2048 : o.threshold;
+  *low = static_cast<int>(*high * 0.3333);
+}
+
+int MaskThresholdOf(const uint32_t* hist, int m, int area) {
+  if (m < 50) return 2048;
+  const OtsuResult o = OtsuOfMagnitudes(hist, m, area, std::min(m, 500));
+  return o.spread <= 50 ? 2048 : o.threshold;
+}
+
+}  // namespace
+
 int32_t Card_SobelGradients(const uint8_t* grey, int width, int height, const CardBox& window,
                             std::vector<int16_t>& gx, std::vector<int16_t>& gy) {
   if (grey == nullptr || width < 1 || height < 1) return kCardBadArgument;
@@ -155,7 +333,7 @@ int32_t Card_CannyThresholds(const int16_t* gx, const int16_t* gy, int width, in
   *high = 2048;
   *low = 0;
   if (gx == nullptr || gy == nullptr || width < 1 || height < 1) return kCardBadArgument;
-  std::vector<uint32_t> hist(2048, 0);
+  std::vector<uint32_t> hist(kBins, 0);
   int m = 0;
   const size_t n = static_cast<size_t>(width) * height;
   for (size_t i = 0; i < n; ++i) {
@@ -163,74 +341,77 @@ int32_t Card_CannyThresholds(const int16_t* gx, const int16_t* gy, int width, in
     ++hist[v];
     m = std::max(m, v);
   }
-  if (m < 50) return 0;
-  m = std::min(m, 800);
-  const OtsuResult o = OtsuOfMagnitudes(hist.data(), m, width * height, std::min(m - 1, 400));
-  if (o.spread < 50) {
-    *high = 2048;
-  } else {
-    *high = o.threshold;
-  }
-  *low = static_cast<int>(*high * 0.3333);
+  CannyThresholdsOf(hist.data(), m, width * height, high, low);
   return 0;
 }
 
 int32_t Card_CannyWindow(const uint8_t* grey, int width, int height, const CardBox& window,
                          uint8_t* map, int stride, int xMargin, int yMargin,
                          const CardBox& output) {
-  std::vector<int16_t> gx;
-  std::vector<int16_t> gy;
-  int32_t rc = Card_SobelGradients(grey, width, height, window, gx, gy);
-  if (rc != 0) return rc;
+  if (grey == nullptr || width < 1 || height < 1) return kCardBadArgument;
   const int w = WindowW(window);
   const int h = WindowH(window);
-  int high = 2048;
-  int low = 0;
-  rc = Card_CannyThresholds(gx.data(), gy.data(), w, h, &high, &low);
-  if (rc != 0) return rc;
-  if (high >= 2048) return 0;
-  std::vector<int16_t> mag;
-  // 0 nothing, 1 candidate, 2 seed (edge).
-  std::vector<uint8_t> state;
+  if (w < 1 || h < 1) return kCardBadArgument;
+  WindowScratch& scratch = Scratch();
+  const size_t n = static_cast<size_t>(w) * h;
   try {
-    mag.resize(gx.size());
-    state.assign(gx.size(), 0);
+    scratch.magnitude.resize(n);
   } catch (const std::bad_alloc&) {
     return kCardNoMemory;
   }
-  for (size_t i = 0; i < gx.size(); ++i) mag[i] = static_cast<int16_t>(std::abs(gx[i]) + std::abs(gy[i]));
-  std::vector<int> stack;
+  int16_t* mag = scratch.magnitude.data();
+  uint32_t hist[kBins];
+  const int m = SobelMagnitudes(grey, width, window, w, h, mag, hist);
+  int high = 2048;
+  int low = 0;
+  CannyThresholdsOf(hist, m, w * h, &high, &low);
+  if (high >= 2048) return 0;
+  // 0 nothing, 1 candidate, 2 seed (edge).
+  try {
+    scratch.state.assign(n, 0);
+  } catch (const std::bad_alloc&) {
+    return kCardNoMemory;
+  }
+  uint8_t* state = scratch.state.data();
+  std::vector<int>& stack = scratch.stack;
+  stack.clear();
   for (int y = 1; y < h - 1; ++y) {
+    const uint8_t* a = grey + static_cast<size_t>(window.top + y - 1) * width + window.left;
+    const uint8_t* b = a + width;
+    const uint8_t* c = b + width;
+    const int16_t* row = mag + static_cast<size_t>(y) * w;
     bool prevSeed = false;
-    for (int x = 1; x < w - 1; ++x) {
-      const size_t i = static_cast<size_t>(y) * w + x;
-      const int m = mag[i];
-      if (m <= low) {
+    auto visit = [&](int x) {
+      const int mv = row[x];
+      if (mv <= low) {
         prevSeed = false;
-        continue;
+        return;
       }
-      const int ax = std::abs(gx[i]);
-      const int ay = std::abs(gy[i]);
+      const int gx = (a[x + 1] + 2 * b[x + 1] + c[x + 1]) - (a[x - 1] + 2 * b[x - 1] + c[x - 1]);
+      const int gy = (c[x - 1] + 2 * c[x] + c[x + 1]) - (a[x - 1] + 2 * a[x] + a[x + 1]);
+      const int ax = std::abs(gx);
+      const int ay = std::abs(gy);
       int n1;
       int n2;
-      if (static_cast<int64_t>(ay) * 32768 < static_cast<int64_t>(ax) * 13573) {
-        n1 = mag[i - 1];
-        n2 = mag[i + 1];
-      } else if (static_cast<int64_t>(ay) * 32768 > static_cast<int64_t>(ax) * 79109) {
-        n1 = mag[i - w];
-        n2 = mag[i + w];
-      } else if ((gx[i] < 0) == (gy[i] < 0)) {
-        n1 = mag[i - w - 1];
-        n2 = mag[i + w + 1];
+      if (ay * 32768 < ax * 13573) {
+        n1 = row[x - 1];
+        n2 = row[x + 1];
+      } else if (ay * 32768 > ax * 79109) {
+        n1 = row[x - w];
+        n2 = row[x + w];
+      } else if ((gx < 0) == (gy < 0)) {
+        n1 = row[x - w - 1];
+        n2 = row[x + w + 1];
       } else {
-        n1 = mag[i - w + 1];
-        n2 = mag[i + w - 1];
+        n1 = row[x - w + 1];
+        n2 = row[x + w - 1];
       }
-      if (!(m > n1 && m >= n2)) {
+      if (!(mv > n1 && mv >= n2)) {
         prevSeed = false;
-        continue;
+        return;
       }
-      if (m > high && !prevSeed && state[i - w] != 2) {
+      const size_t i = static_cast<size_t>(y) * w + x;
+      if (mv > high && !prevSeed && state[i - w] != 2) {
         state[i] = 2;
         stack.push_back(static_cast<int>(i));
         prevSeed = true;
@@ -238,29 +419,53 @@ int32_t Card_CannyWindow(const uint8_t* grey, int width, int height, const CardB
         state[i] = 1;
         prevSeed = false;
       }
+    };
+    int x = 1;
+#if defined(__SSE2__)
+    // Eight at a time past the pixels at or below low, which only end a
+    // run of seeds.
+    const __m128i lowV = _mm_set1_epi16(static_cast<int16_t>(std::min(low, 32767)));
+    for (; x + 8 <= w - 1; x += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+      const __m128i above = _mm_cmpgt_epi16(v, lowV);
+      if (_mm_movemask_epi8(above) == 0) {
+        prevSeed = false;
+        continue;
+      }
+      for (int k = 0; k < 8; ++k) visit(x + k);
     }
+#endif
+    for (; x < w - 1; ++x) visit(x);
   }
+  // Seeds grow into their 8-connected candidates; the order does not matter.
+  const int around[8] = {-w - 1, -w, -w + 1, -1, 1, w - 1, w, w + 1};
   while (!stack.empty()) {
     const int i = stack.back();
     stack.pop_back();
-    const int y = i / w;
-    const int x = i % w;
-    for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx) {
-        const int yy = y + dy;
-        const int xx = x + dx;
-        if (yy < 0 || yy >= h || xx < 0 || xx >= w) continue;
-        const size_t k = static_cast<size_t>(yy) * w + xx;
-        if (state[k] == 1) {
-          state[k] = 2;
-          stack.push_back(static_cast<int>(k));
-        }
+    // Seeds and candidates are inner pixels: all eight neighbours exist.
+    for (const int d : around) {
+      const int k = i + d;
+      if (state[k] == 1) {
+        state[k] = 2;
+        stack.push_back(k);
       }
+    }
   }
-  for (int y = output.top; y <= output.bottom; ++y)
-    for (int x = output.left; x <= output.right; ++x)
-      if (state[static_cast<size_t>(y - window.top) * w + (x - window.left)] == 2)
-        SetBit(map, stride, x - xMargin, y - yMargin);
+  const int ow = output.right - output.left + 1;
+  for (int y = output.top; y <= output.bottom; ++y) {
+    const uint8_t* s = state + static_cast<size_t>(y - window.top) * w + (output.left - window.left);
+    uint8_t* out = map + static_cast<size_t>(y - yMargin) * stride;
+    auto pick = [s](int i) { return s[i] == 2; };
+#if defined(__SSE2__)
+    const __m128i two = _mm_set1_epi8(2);
+    OrBitsBySixteen(out, output.left - xMargin, ow, pick, [s, two](int i) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, two)));
+    });
+#else
+    Card_OrBitRun(out, output.left - xMargin, ow, pick);
+#endif
+  }
   return 0;
 }
 
@@ -271,51 +476,57 @@ int32_t Card_EdgeMap(const uint8_t* grey, int width, int height, const CardBox& 
 
 int32_t Card_GradientMagnitude(const uint8_t* grey, int width, int height, const CardBox& window,
                                std::vector<int16_t>& magnitude) {
-  std::vector<int16_t> gx;
-  std::vector<int16_t> gy;
-  const int32_t rc = Card_SobelGradients(grey, width, height, window, gx, gy);
-  if (rc != 0) return rc;
+  if (grey == nullptr || width < 1 || height < 1) return kCardBadArgument;
+  const int w = WindowW(window);
+  const int h = WindowH(window);
+  if (w < 1 || h < 1) return kCardBadArgument;
   try {
-    magnitude.resize(gx.size());
+    magnitude.resize(static_cast<size_t>(w) * h);
   } catch (const std::bad_alloc&) {
     return kCardNoMemory;
   }
-  for (size_t i = 0; i < gx.size(); ++i)
-    magnitude[i] = static_cast<int16_t>(std::abs(gx[i]) + std::abs(gy[i]));
+  uint32_t hist[kBins];
+  SobelMagnitudes(grey, width, window, w, h, magnitude.data(), hist);
   return 0;
 }
 
 int32_t Card_MaskThreshold(const int16_t* magnitude, int width, int height, int* threshold) {
   *threshold = 2048;
   if (magnitude == nullptr || width < 1 || height < 1) return kCardBadArgument;
-  std::vector<uint32_t> hist(2048, 0);
+  std::vector<uint32_t> hist(kBins, 0);
   int m = 0;
   const size_t n = static_cast<size_t>(width) * height;
   for (size_t i = 0; i < n; ++i) {
     ++hist[magnitude[i]];
     m = std::max<int>(m, magnitude[i]);
   }
-  if (m < 50) return 0;
-  const OtsuResult o = OtsuOfMagnitudes(hist.data(), m, width * height, std::min(m, 500));
-  *threshold = o.spread <= 50 ? 2048 : o.threshold;
+  *threshold = MaskThresholdOf(hist.data(), m, width * height);
   return 0;
 }
 
 int32_t Card_EdgeMaskWindow(const uint8_t* grey, int width, int height, const CardBox& window,
                             uint8_t* mask, int stride, int xMargin, int yMargin,
                             const CardBox& output) {
-  std::vector<int16_t> mag;
-  int32_t rc = Card_GradientMagnitude(grey, width, height, window, mag);
-  if (rc != 0) return rc;
+  if (grey == nullptr || width < 1 || height < 1) return kCardBadArgument;
   const int w = WindowW(window);
-  int t = 2048;
-  rc = Card_MaskThreshold(mag.data(), w, WindowH(window), &t);
-  if (rc != 0) return rc;
+  const int h = WindowH(window);
+  if (w < 1 || h < 1) return kCardBadArgument;
+  WindowScratch& scratch = Scratch();
+  try {
+    scratch.magnitude.resize(static_cast<size_t>(w) * h);
+  } catch (const std::bad_alloc&) {
+    return kCardNoMemory;
+  }
+  const int16_t* mag = scratch.magnitude.data();
+  uint32_t hist[kBins];
+  const int m = SobelMagnitudes(grey, width, window, w, h, scratch.magnitude.data(), hist);
+  const int t = MaskThresholdOf(hist, m, w * h);
   const int cut = static_cast<int>(0.75 * t);
-  for (int y = output.top; y <= output.bottom; ++y)
-    for (int x = output.left; x <= output.right; ++x)
-      if (mag[static_cast<size_t>(y - window.top) * w + (x - window.left)] > cut)
-        SetBit(mask, stride, x - xMargin, y - yMargin);
+  const int ow = output.right - output.left + 1;
+  for (int y = output.top; y <= output.bottom; ++y) {
+    const int16_t* row = mag + static_cast<size_t>(y - window.top) * w + (output.left - window.left);
+    Card_OrBitsAbove(mask + static_cast<size_t>(y - yMargin) * stride, output.left - xMargin, row, ow, cut);
+  }
   return 0;
 }
 

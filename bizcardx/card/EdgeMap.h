@@ -8,6 +8,45 @@
 #include "Bilevel.h"
 #include "LayoutRecords.h"
 
+// Ors into row the bits of pixels x0 .. x0 + n - 1 for which pick(i) holds
+// (i from 0), eight a byte; gives how many were picked.
+template <typename Pick>
+int Card_OrBitRun(uint8_t* row, int x0, int n, Pick&& pick) {
+  int picked = 0;
+  auto put = [&](int p, unsigned v) {
+    if (v == 0) return;
+    row[p >> 3] |= static_cast<uint8_t>(v);
+    picked += PopCount8(static_cast<uint8_t>(v));
+  };
+  int i = 0;
+  // A partial first byte, whole bytes, a partial last byte.
+  if ((x0 & 7) != 0) {
+    const int bit = x0 & 7;
+    const int take = n < 8 - bit ? n : 8 - bit;
+    unsigned v = 0;
+    for (int k = 0; k < take; ++k) v = (v << 1) | (pick(k) ? 1u : 0u);
+    put(x0, v << (8 - bit - take));
+    i = take;
+  }
+  for (; i + 8 <= n; i += 8) {
+    unsigned v = 0;
+    for (int k = 0; k < 8; ++k) v |= (pick(i + k) ? 0x80u : 0u) >> k;
+    put(x0 + i, v);
+  }
+  if (i < n) {
+    const int take = n - i;
+    unsigned v = 0;
+    for (int k = 0; k < take; ++k) v |= (pick(i + k) ? 0x80u : 0u) >> k;
+    put(x0 + i, v);
+  }
+  return picked;
+}
+
+// The same for the common picks, sixteen pixels at a time: v[i] > cut, and
+// g[i] < t.
+int Card_OrBitsAbove(uint8_t* row, int x0, const int16_t* v, int n, int cut);
+int Card_OrBitsBelow(uint8_t* row, int x0, const uint8_t* g, int n, int t);
+
 // Windows of at most 256 x 256 (plus 8 overlap) over a box of bw x bh.
 struct CardWindow {
   CardBox window;  // pixels the window reads, box-relative

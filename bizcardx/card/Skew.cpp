@@ -5,7 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "bizcardx/Card50.h"
 #include "EdgeMap.h"
@@ -283,9 +288,304 @@ int Card_SampleBilinear(const uint8_t* grey, int width, int height, int64_t x16,
           fx * fy * p11) >> 16;
 }
 
-int32_t Card_SampleRotatedGrey(const uint8_t* grey, int width, int height, const CardBox& box,
-                               int index, float r, RotatedSampleCache& cache, int frameWidth,
-                               int frameHeight, uint8_t* out) {
+namespace {
+
+#if defined(__SSE2__)
+// ((256 - f) a + f b) >> 16 in eight 16-bit lanes (a, b up to 65280, f up
+// to 255), from the halves of the two products; the results fit a byte.
+inline __m128i Lerp8(__m128i a, __m128i b, __m128i f) {
+  const __m128i sign = _mm_set1_epi16(static_cast<int16_t>(0x8000));
+  const __m128i wf = _mm_sub_epi16(_mm_set1_epi16(256), f);
+  const __m128i loP = _mm_mullo_epi16(wf, a);
+  const __m128i hiP = _mm_mulhi_epu16(wf, a);
+  const __m128i loQ = _mm_mullo_epi16(f, b);
+  const __m128i hiQ = _mm_mulhi_epu16(f, b);
+  const __m128i sumLo = _mm_add_epi16(loP, loQ);
+  const __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(loP, sign), _mm_xor_si128(sumLo, sign));
+  return _mm_sub_epi16(_mm_add_epi16(hiP, hiQ), carry);
+}
+
+// Bits 8 .. 15 of v + k d for k = 0 .. 7 in 16-bit lanes; they only need
+// v's low 32 bits. lo and hi hold k d for k = 0 .. 3 and 4 .. 7.
+inline __m128i Fractions8(int64_t v, __m128i lo, __m128i hi) {
+  const __m128i lowByte = _mm_set1_epi32(0xFF);
+  const __m128i base = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(v)));
+  const __m128i a = _mm_and_si128(_mm_srli_epi32(_mm_add_epi32(base, lo), 8), lowByte);
+  const __m128i b = _mm_and_si128(_mm_srli_epi32(_mm_add_epi32(base, hi), 8), lowByte);
+  return _mm_packs_epi32(a, b);
+}
+
+inline __m128i Pair(const uint16_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return _mm_cvtsi32_si128(static_cast<int>(v));
+}
+
+// The first of each 32-bit lane's two 16-bit halves, then the second.
+inline void SplitPairs(__m128i lo, __m128i hi, __m128i& first, __m128i& second) {
+  auto gather = [](__m128i v) {
+    v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 1, 2, 0));
+    v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(3, 1, 2, 0));
+    return _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));
+  };
+  const __m128i a = gather(lo);
+  const __m128i b = gather(hi);
+  first = _mm_unpacklo_epi64(a, b);
+  second = _mm_unpackhi_epi64(a, b);
+}
+#endif
+
+}  // namespace
+
+int32_t Card_ScaledRow(const uint8_t* grey, int width, int height, int left, int top, int64_t step, int y, int xa,
+                       int xb, uint8_t* out) {
+  if (xb < xa) return 0;
+  const int64_t py = static_cast<int64_t>(y) * step;
+  const int sy = std::min<int64_t>(top + (py >> 16), height - 1);
+  const int sy1 = std::min(sy + 1, height - 1);
+  const int fy = static_cast<int>((py & 0xFFFF) >> 8);
+  const int sxa = std::min<int64_t>(left + ((xa * step) >> 16), width - 1);
+  const int sxb = std::min<int64_t>(left + ((xb * step) >> 16) + 1, width - 1);
+  // Down: (256 - fy) p0 + fy p1 per source column, at most 65280.
+  thread_local std::vector<uint16_t> column;
+  try {
+    column.resize(static_cast<size_t>(sxb - sxa + 1));
+  } catch (const std::bad_alloc&) {
+    return kCardNoMemory;
+  }
+  const uint8_t* r0 = grey + static_cast<size_t>(sy) * width + sxa;
+  const uint8_t* r1 = grey + static_cast<size_t>(sy1) * width + sxa;
+  uint16_t* col = column.data();
+  const int wy0 = 256 - fy;
+  for (int k = 0; k <= sxb - sxa; ++k) col[k] = static_cast<uint16_t>(wy0 * r0[k] + fy * r1[k]);
+  // Across: the two columns around each point, weighted by its fraction;
+  // (256 - f) a + f b as 256 a + f (b - a). Up to the last source column
+  // no neighbour needs clamping.
+  const int64_t inner = static_cast<int64_t>(width - 1 - left) << 16;
+  const int64_t lastInner = inner <= 0 ? -1 : (inner + step - 1) / step - 1;
+  const int fastEnd = static_cast<int>(std::min<int64_t>(lastInner, xb));
+  int64_t px = static_cast<int64_t>(xa) * step;
+  int x = xa;
+#if defined(__SSE2__)
+  if (step <= (int64_t{1} << 27)) {
+    const int32_t st = static_cast<int32_t>(step);
+    const __m128i kLo = _mm_setr_epi32(0, st, 2 * st, 3 * st);
+    const __m128i kHi = _mm_add_epi32(kLo, _mm_set1_epi32(4 * st));
+    for (; x + 7 <= fastEnd; x += 8, px += 8 * step) {
+      __m128i e[8];
+      for (int k = 0; k < 8; ++k) e[k] = Pair(col + (left - sxa + ((px + k * step) >> 16)));
+      const __m128i lo = _mm_unpacklo_epi64(_mm_unpacklo_epi32(e[0], e[1]), _mm_unpacklo_epi32(e[2], e[3]));
+      const __m128i hi = _mm_unpacklo_epi64(_mm_unpacklo_epi32(e[4], e[5]), _mm_unpacklo_epi32(e[6], e[7]));
+      __m128i a;
+      __m128i b;
+      SplitPairs(lo, hi, a, b);
+      const __m128i v = Lerp8(a, b, Fractions8(px, kLo, kHi));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (x - xa)), _mm_packus_epi16(v, _mm_setzero_si128()));
+    }
+  }
+#endif
+  for (; x <= fastEnd; ++x, px += step) {
+    const uint16_t* q = col + (left - sxa + (px >> 16));
+    const int fx = static_cast<int>((px >> 8) & 0xFF);
+    out[x - xa] = static_cast<uint8_t>((256 * q[0] + fx * (q[1] - q[0])) >> 16);
+  }
+  for (; x <= xb; ++x, px += step) {
+    const int sx = static_cast<int>(std::min<int64_t>(left + (px >> 16), width - 1));
+    const int sx1 = std::min(sx + 1, width - 1);
+    const int fx = static_cast<int>((px & 0xFFFF) >> 8);
+    out[x - xa] = static_cast<uint8_t>(((256 - fx) * col[sx - sxa] + fx * col[sx1 - sxa]) >> 16);
+  }
+  return 0;
+}
+
+namespace {
+
+int64_t FloorDiv(int64_t p, int64_t q) { return p >= 0 ? p / q : -((-p + q - 1) / q); }
+
+struct Span {
+  int first;
+  int last;  // first > last: none
+};
+
+// The X in [0, n) with 0 <= a + X d < hi.
+Span InsideSpan(int64_t a, int64_t d, int64_t hi, int n) {
+  int64_t lo = 0;
+  int64_t up = n - 1;
+  if (d > 0) {
+    lo = -FloorDiv(a, d);                // ceil(-a / d)
+    up = -FloorDiv(a - hi, d) - 1;       // ceil((hi - a) / d) - 1
+  } else if (d < 0) {
+    lo = FloorDiv(a - hi, -d) + 1;
+    up = FloorDiv(a, -d);
+  } else if (a < 0 || a >= hi) {
+    return {1, 0};
+  }
+  lo = std::max<int64_t>(lo, 0);
+  up = std::min<int64_t>(up, n - 1);
+  if (lo > up) return {1, 0};
+  return {static_cast<int>(lo), static_cast<int>(up)};
+}
+
+// Bilinear sample at (x16, y16) whose four neighbours lie inside, p at the
+// first; (256 - f) a + f b written as 256 a + f (b - a): the same integers.
+inline uint8_t InnerSample(const uint8_t* p, size_t stride, int64_t x16, int64_t y16) {
+  const int fx = static_cast<int>((x16 >> 8) & 0xFF);
+  const int fy = static_cast<int>((y16 >> 8) & 0xFF);
+  const int a = 256 * p[0] + fy * (p[stride] - p[0]);
+  const int b = 256 * p[1] + fy * (p[stride + 1] - p[1]);
+  return static_cast<uint8_t>((256 * a + fx * (b - a)) >> 16);
+}
+
+#if defined(__SSE2__)
+// Interior pixels X .. last of a rotated row, eight at a time while the
+// eight step one source column each (a small angle: most of them), those
+// past a row step reading one row further; the same integers as the scalar
+// sample, in 16-bit lanes. Gives the first pixel left to the caller; x16
+// and y16 follow.
+int EightsAlongRow(const uint8_t* src, size_t stride, int X, int last, int64_t& x16, int64_t& y16, int64_t c,
+                   int64_t s, uint8_t* o) {
+  const __m128i zero = _mm_setzero_si128();
+  const int32_t ci = static_cast<int32_t>(c);
+  const int32_t si = static_cast<int32_t>(s);
+  const __m128i cLo = _mm_setr_epi32(0, ci, 2 * ci, 3 * ci);
+  const __m128i cHi = _mm_add_epi32(cLo, _mm_set1_epi32(4 * ci));
+  const __m128i sLo = _mm_setr_epi32(0, si, 2 * si, 3 * si);
+  const __m128i sHi = _mm_add_epi32(sLo, _mm_set1_epi32(4 * si));
+  auto bytes = [&](const uint8_t* p) {
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+  };
+  auto blend = [](__m128i m, __m128i yes, __m128i no) {
+    return _mm_or_si128(_mm_and_si128(m, yes), _mm_andnot_si128(m, no));
+  };
+  while (X + 7 <= last) {
+    const int64_t x0 = x16 >> 16;
+    const int64_t y0 = y16 >> 16;
+    const uint8_t* p0 = src + static_cast<size_t>(y0) * stride + static_cast<size_t>(x0);
+    const uint8_t* p1 = p0 + stride;
+    const int64_t dy = ((y16 + 7 * s) >> 16) - y0;
+    if (((x16 + 7 * c) >> 16) - x0 != 7 || dy < -1 || dy > 1) {
+      // A column stall inside the eight: this pixel alone.
+      o[X] = InnerSample(p0, stride, x16, y16);
+      ++X;
+      x16 += c;
+      y16 += s;
+      continue;
+    }
+    const __m128i fx = Fractions8(x16, cLo, cHi);
+    const __m128i fy = Fractions8(y16, sLo, sHi);
+    __m128i q00 = bytes(p0);
+    __m128i q10 = bytes(p0 + 1);
+    __m128i q01 = bytes(p1);
+    __m128i q11 = bytes(p1 + 1);
+    if (dy != 0) {
+      // The lanes past the row step read one row further (the pixels there
+      // are inner too, so that row exists).
+      const __m128i f = _mm_set1_epi32(static_cast<int32_t>(y16 & 0xFFFF));
+      const __m128i lo = _mm_srai_epi32(_mm_add_epi32(f, sLo), 16);
+      const __m128i hi = _mm_srai_epi32(_mm_add_epi32(f, sHi), 16);
+      const __m128i moved = _mm_xor_si128(_mm_cmpeq_epi16(_mm_packs_epi32(lo, hi), zero), _mm_set1_epi16(-1));
+      if (dy > 0) {
+        const uint8_t* p2 = p1 + stride;
+        q00 = blend(moved, q01, q00);
+        q10 = blend(moved, q11, q10);
+        q01 = blend(moved, bytes(p2), q01);
+        q11 = blend(moved, bytes(p2 + 1), q11);
+      } else {
+        const uint8_t* pm = p0 - stride;
+        q01 = blend(moved, q00, q01);
+        q11 = blend(moved, q10, q11);
+        q00 = blend(moved, bytes(pm), q00);
+        q10 = blend(moved, bytes(pm + 1), q10);
+      }
+    }
+    // 256 a + f (b - a) lies in 0 .. 65280, so 16-bit wrap-around is exact.
+    const __m128i a = _mm_add_epi16(_mm_slli_epi16(q00, 8), _mm_mullo_epi16(fy, _mm_sub_epi16(q01, q00)));
+    const __m128i b = _mm_add_epi16(_mm_slli_epi16(q10, 8), _mm_mullo_epi16(fy, _mm_sub_epi16(q11, q10)));
+    const __m128i v = Lerp8(a, b, fx);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o + X), _mm_packus_epi16(v, zero));
+    X += 8;
+    x16 += 8 * c;
+    y16 += 8 * s;
+  }
+  return X;
+}
+#endif
+
+// Fills the scaled-image cache over rows ya .. yb, columns xa .. xb, where it
+// holds nothing yet, in runs along the rows.
+int32_t FillScaledCache(const uint8_t* grey, int width, int height, int64_t step, RotatedSampleCache& cache,
+                     int xa, int xb, int ya, int yb) {
+  for (int y = ya; y <= yb; ++y) {
+    uint8_t* flags = cache.flags.data() + static_cast<size_t>(y) * cache.width;
+    uint8_t* values = cache.values.data() + static_cast<size_t>(y) * cache.width;
+    uint8_t* x = flags + xa;
+    uint8_t* const end = flags + xb + 1;
+    while (x < end) {
+      x = static_cast<uint8_t*>(std::memchr(x, 0, static_cast<size_t>(end - x)));
+      if (x == nullptr) break;
+      auto* e = static_cast<uint8_t*>(std::memchr(x, 1, static_cast<size_t>(end - x)));
+      if (e == nullptr) e = end;
+      const int a = static_cast<int>(x - flags);
+      const int b = static_cast<int>(e - flags) - 1;
+      if (const int32_t rc = Card_ScaledRow(grey, width, height, 0, 0, step, y, a, b, values + a); rc != 0) return rc;
+      std::memset(x, 1, static_cast<size_t>(e - x));
+      x = e;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Fills the cache under a box whose pixel (0, 0) maps to (x00, y00): the
+// box's corners bound the scaled pixels it reads.
+int32_t FillCacheUnder(const uint8_t* grey, int width, int height, int64_t step, RotatedSampleCache& cache, int sw,
+                    int shh, int64_t x00, int64_t y00, int64_t c, int64_t s, int bw, int bh) {
+  int64_t xs[4];
+  int64_t ys[4];
+  for (int k = 0; k < 4; ++k) {
+    const int64_t ex = (k & 1) ? bw - 1 : 0;
+    const int64_t ey = (k & 2) ? bh - 1 : 0;
+    xs[k] = (x00 + ex * c - ey * s) >> 16;
+    ys[k] = (y00 + ex * s + ey * c) >> 16;
+  }
+  const int64_t xa = std::max<int64_t>(*std::min_element(xs, xs + 4), 0);
+  const int64_t xb = std::min<int64_t>(*std::max_element(xs, xs + 4) + 1, sw - 1);
+  const int64_t ya = std::max<int64_t>(*std::min_element(ys, ys + 4), 0);
+  const int64_t yb = std::min<int64_t>(*std::max_element(ys, ys + 4) + 1, shh - 1);
+  if (xa > xb || ya > yb) return 0;
+  return FillScaledCache(grey, width, height, step, cache, static_cast<int>(xa), static_cast<int>(xb),
+                    static_cast<int>(ya), static_cast<int>(yb));
+}
+
+}  // namespace
+
+int32_t Card_FillRotatedCache(const uint8_t* grey, int width, int height, const CardBox& box, int index, float r,
+                              RotatedSampleCache& cache, int frameWidth, int frameHeight) {
+  if (grey == nullptr || width < 1 || height < 1 || index < 0 || index > 40) return kCardBadArgument;
+  if (r == 1.0f) return 0;
+  const int sw = static_cast<int>(width * r);
+  const int shh = static_cast<int>(height * r);
+  if (r == 0.0f || cache.values.size() < static_cast<size_t>(sw) * shh) return kCardBadArgument;
+  const int64_t step = 1 - static_cast<int64_t>(std::trunc(-65536.0 / r));
+  const int bw = box.right - box.left + 1;
+  const int bh = box.bottom - box.top + 1;
+  if (bw < 1 || bh < 1) return 0;
+  const int64_t c = Card_SkewTables().cosine[index];
+  const int64_t s = Card_SkewTables().sine[index];
+  const int64_t dx0 = box.left - frameWidth / 2;
+  const int64_t dy0 = box.top - frameHeight / 2;
+  const int64_t x00 = (static_cast<int64_t>(sw) << 15) + dx0 * c - dy0 * s;
+  const int64_t y00 = (static_cast<int64_t>(shh) << 15) + dx0 * s + dy0 * c;
+  return FillCacheUnder(grey, width, height, step, cache, sw, shh, x00, y00, c, s, bw, bh);
+}
+
+namespace {
+
+int32_t SampleRotated(const uint8_t* grey, int width, int height, const CardBox& box, int index, float r,
+                      RotatedSampleCache& cache, int frameWidth, int frameHeight, uint8_t* out, bool fill) {
   if (grey == nullptr || out == nullptr || width < 1 || height < 1 || index < 0 || index > 40)
     return kCardBadArgument;
   const int64_t c = Card_SkewTables().cosine[index];
@@ -297,37 +597,89 @@ int32_t Card_SampleRotatedGrey(const uint8_t* grey, int width, int height, const
     if (r == 0.0f || cache.values.size() < static_cast<size_t>(sw) * shh) return kCardBadArgument;
     step = 1 - static_cast<int64_t>(std::trunc(-65536.0 / r));
   }
-  auto scaled = [&](int x, int y) -> int {
-    const size_t k = static_cast<size_t>(y) * cache.width + x;
-    if (!cache.flags[k]) {
-      cache.values[k] = static_cast<uint8_t>(Card_SampleBilinear(grey, width, height, x * step, y * step));
-      cache.flags[k] = 1;
-    }
-    return cache.values[k];
-  };
   const int bw = box.right - box.left + 1;
-  for (int Y = box.top; Y <= box.bottom; ++Y)
-    for (int X = box.left; X <= box.right; ++X) {
-      const int64_t dx = X - frameWidth / 2;
-      const int64_t dy = Y - frameHeight / 2;
-      const int64_t x16 = (static_cast<int64_t>(sw) << 15) + dx * c - dy * s;
-      const int64_t y16 = (static_cast<int64_t>(shh) << 15) + dx * s + dy * c;
-      int v = 255;
-      if (x16 >= 0 && y16 >= 0 && (x16 >> 16) < sw && (y16 >> 16) < shh) {
-        if (r == 1.0f) {
-          v = Card_SampleBilinear(grey, width, height, x16, y16);
-        } else {
-          const int x0 = static_cast<int>(x16 >> 16);
-          const int y0 = static_cast<int>(y16 >> 16);
-          const int x1 = std::min(x0 + 1, sw - 1);
-          const int y1 = std::min(y0 + 1, shh - 1);
-          const int fx = static_cast<int>((x16 & 0xFFFF) >> 8);
-          const int fy = static_cast<int>((y16 & 0xFFFF) >> 8);
-          v = ((256 - fx) * (256 - fy) * scaled(x0, y0) + fx * (256 - fy) * scaled(x1, y0) +
-               (256 - fx) * fy * scaled(x0, y1) + fx * fy * scaled(x1, y1)) >> 16;
-        }
-      }
-      out[static_cast<size_t>(Y - box.top) * bw + (X - box.left)] = static_cast<uint8_t>(v);
+  const int bh = box.bottom - box.top + 1;
+  if (bw < 1 || bh < 1) return 0;
+  // Source position of box pixel (X, Y) in 16.16; it moves by (c, s) along a
+  // row and by (-s, c) down a column.
+  const int64_t dx0 = box.left - frameWidth / 2;
+  const int64_t dy0 = box.top - frameHeight / 2;
+  const int64_t x00 = (static_cast<int64_t>(sw) << 15) + dx0 * c - dy0 * s;
+  const int64_t y00 = (static_cast<int64_t>(shh) << 15) + dx0 * s + dy0 * c;
+  const uint8_t* src = grey;
+  size_t srcStride = static_cast<size_t>(width);
+  if (r != 1.0f) {
+    if (fill) {
+      const int32_t rc = FillCacheUnder(grey, width, height, step, cache, sw, shh, x00, y00, c, s, bw, bh);
+      if (rc != 0) return rc;
     }
+    src = cache.values.data();
+    srcStride = static_cast<size_t>(cache.width);
+  }
+  const int64_t xLimit = static_cast<int64_t>(sw) << 16;
+  const int64_t yLimit = static_cast<int64_t>(shh) << 16;
+  // Points off the scaled image are paper; next to its last row or column
+  // the neighbours are clamped.
+  auto edgeSample = [&](int64_t x16, int64_t y16) -> uint8_t {
+    if (x16 < 0 || y16 < 0 || x16 >= xLimit || y16 >= yLimit) return 255;
+    const int x0 = static_cast<int>(x16 >> 16);
+    const int y0 = static_cast<int>(y16 >> 16);
+    const int x1 = x0 + 1 < sw ? x0 + 1 : sw - 1;
+    const uint8_t* p0 = src + static_cast<size_t>(y0) * srcStride;
+    const uint8_t* p1 = y0 + 1 < shh ? p0 + srcStride : p0;
+    const int fx = static_cast<int>((x16 & 0xFFFF) >> 8);
+    const int fy = static_cast<int>((y16 & 0xFFFF) >> 8);
+    return static_cast<uint8_t>(((256 - fx) * ((256 - fy) * p0[x0] + fy * p1[x0]) +
+                                 fx * ((256 - fy) * p0[x1] + fy * p1[x1])) >> 16);
+  };
+  const int64_t xInner = static_cast<int64_t>(sw - 1) << 16;
+  const int64_t yInner = static_cast<int64_t>(shh - 1) << 16;
+  for (int Y = 0; Y < bh; ++Y) {
+    const int64_t xr = x00 - Y * s;
+    const int64_t yr = y00 + Y * c;
+    uint8_t* o = out + static_cast<size_t>(Y) * bw;
+    // The pixels whose four neighbours all lie inside, unclamped.
+    const Span sx = InsideSpan(xr, c, xInner, bw);
+    const Span sy = InsideSpan(yr, s, yInner, bw);
+    const int first = std::max(sx.first, sy.first);
+    const int last = std::min(sx.last, sy.last);
+    if (first > last) {
+      for (int X = 0; X < bw; ++X) o[X] = edgeSample(xr + X * c, yr + X * s);
+      continue;
+    }
+    for (int X = 0; X < first; ++X) o[X] = edgeSample(xr + X * c, yr + X * s);
+    int64_t x16 = xr + first * c;
+    int64_t y16 = yr + first * s;
+    int X = first;
+#if defined(__SSE2__)
+    X = EightsAlongRow(src, srcStride, X, last, x16, y16, c, s, o);
+    if (X <= last && last - 7 >= first) {
+      // The last eight once more, ending at last: the pixels redone get the
+      // same values.
+      X = last - 7;
+      x16 = xr + X * c;
+      y16 = yr + X * s;
+      X = EightsAlongRow(src, srcStride, X, last, x16, y16, c, s, o);
+    }
+#endif
+    for (; X <= last; ++X, x16 += c, y16 += s)
+      o[X] = InnerSample(src + static_cast<size_t>(y16 >> 16) * srcStride + static_cast<size_t>(x16 >> 16),
+                         srcStride, x16, y16);
+    for (int X = last + 1; X < bw; ++X) o[X] = edgeSample(xr + X * c, yr + X * s);
+  }
   return 0;
+}
+
+}  // namespace
+
+int32_t Card_SampleRotatedGrey(const uint8_t* grey, int width, int height, const CardBox& box,
+                               int index, float r, RotatedSampleCache& cache, int frameWidth,
+                               int frameHeight, uint8_t* out) {
+  return SampleRotated(grey, width, height, box, index, r, cache, frameWidth, frameHeight, out, true);
+}
+
+int32_t Card_SampleRotatedFromCache(const uint8_t* grey, int width, int height, const CardBox& box, int index,
+                                    float r, RotatedSampleCache& cache, int frameWidth, int frameHeight,
+                                    uint8_t* out) {
+  return SampleRotated(grey, width, height, box, index, r, cache, frameWidth, frameHeight, out, false);
 }

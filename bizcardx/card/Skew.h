@@ -34,9 +34,25 @@ int32_t Card_RotateBilevel(const uint8_t* map, int sw, int sh, int index, uint8_
 // Bilinear sample of the grey image at (x16, y16) in 16.16, clamped.
 int Card_SampleBilinear(const uint8_t* grey, int width, int height, int64_t x16, int64_t y16);
 
+// Row y of the grey image scaled with the 16.16 step from (left, top),
+// columns xa .. xb, into out (out[0] is column xa): the same bilinear
+// sample with 8-bit fractions, neighbours clamped to the last row and
+// column, taken as one pass down the two source rows and one across.
+// 0, or 0x80000001 when memory fails.
+int32_t Card_ScaledRow(const uint8_t* grey, int width, int height, int left, int top, int64_t step, int y, int xa,
+                       int xb, uint8_t* out);
+
 struct RotatedSampleCache;
 // Grey values of the box of the deskewed frame (frameWidth x frameHeight at
 // scale r) into out (box-sized); points outside the scaled image give 255.
 int32_t Card_SampleRotatedGrey(const uint8_t* grey, int width, int height, const CardBox& box,
                                int index, float r, RotatedSampleCache& cache, int frameWidth,
                                int frameHeight, uint8_t* out);
+// Fills the value cache under the whole box at once (rows in one pass each),
+// so that its windows find their scaled pixels ready; nothing for r = 1.
+int32_t Card_FillRotatedCache(const uint8_t* grey, int width, int height, const CardBox& box, int index, float r,
+                              RotatedSampleCache& cache, int frameWidth, int frameHeight);
+// Card_SampleRotatedGrey where Card_FillRotatedCache already covered the box.
+int32_t Card_SampleRotatedFromCache(const uint8_t* grey, int width, int height, const CardBox& box, int index,
+                                    float r, RotatedSampleCache& cache, int frameWidth, int frameHeight,
+                                    uint8_t* out);

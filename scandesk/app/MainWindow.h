@@ -42,22 +42,22 @@ class MainWindow : public SettingsHost,
   CDlg_ImgPreview& Preview() override = 0;
   CDlg_tree& BookTree() override = 0;
   CDlg_FileList& PageList() override = 0;
-  void WriteLog(const std::u16string& line) override {}
-  void AddToolTip(QWidget* control, const std::u16string& text) override {}
-  void UpdateToolTipText(QWidget* control, const std::u16string& text) override {}
-  int GetUiMode() const override { return 0; }
-  void SetUiMode(int mode) override {}
-  bool IsPreviewMode() const override { return false; }
-  void HighlightColorMode(int colorCode) override {}
-  void UpdateCorrectionButton(int scanPaperType) override {}
-  void SetToolbarState(int state) override {}
-  void ShowEditButtons(bool show) override {}
-  void ShowScanButtons(bool show) override {}
-  CDlg_Camera* CameraPanel() override { return nullptr; }
-  CDlg_CameraSetting* ScanSettings() override { return nullptr; }
-  CDlg_WaterMark* WaterMarkPanel() override { return nullptr; }
-  void SetCameraButtonBusy(bool busy) override {}
-  void OnShowAttention() override {}
+  void WriteLog(const std::u16string& line) override = 0;
+  void AddToolTip(QWidget* control, const std::u16string& text) override = 0;
+  void UpdateToolTipText(QWidget* control, const std::u16string& text) override = 0;
+  int GetUiMode() const override = 0;
+  void SetUiMode(int mode) override = 0;
+  bool IsPreviewMode() const override = 0;
+  void HighlightColorMode(int colorCode) override = 0;
+  void UpdateCorrectionButton(int scanPaperType) override = 0;
+  void SetToolbarState(int state) override = 0;
+  void ShowEditButtons(bool show) override = 0;
+  void ShowScanButtons(bool show) override = 0;
+  CDlg_Camera* CameraPanel() override = 0;
+  CDlg_CameraSetting* ScanSettings() override = 0;
+  CDlg_WaterMark* WaterMarkPanel() override = 0;
+  void SetCameraButtonBusy(bool busy) override = 0;
+  void OnShowAttention() override = 0;
   // The page list for 0..3, the capture tool bar for 4 and 5.
   HWND CaptureReceiver(int target) override;
   // The deskew animation works for this window.

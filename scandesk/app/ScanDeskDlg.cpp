@@ -115,6 +115,9 @@ CScanDeskDlg::CScanDeskDlg(QWidget* parent)
 }
 
 void CScanDeskDlg::ConnectSelection() {
+  // The tree chooses the book and its first page; the page list follows
+  // first, then the preview and the tool panels.
+  m_dlgTree.SetSelection(&m_selection);
   m_dlgFileList.SetSelection(&m_selection);
   m_dlgPreview.ObserveSelection(m_selection);
   // A page shown afresh resets the open colour panel and redraws the watermark.

@@ -155,10 +155,10 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   void OnActualSize();
   void OnRotateLeft();
   void OnRotateRight();
-  void OnCurveTool();
-  void OnPenTool();
-  void OnCropTool();
-  void OnRotateTool();
+  void OnCurveTool() override;
+  void OnPenTool() override;
+  void OnCropTool() override;
+  void OnRotateTool() override;
   void OnAutoFlat();
   void OnOcr();
   void OnImageProcessing();

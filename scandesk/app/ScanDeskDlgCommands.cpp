@@ -176,7 +176,7 @@ void CScanDeskDlg::OnBack() {
     case uimode::BackAction::kLeaveCapture:
       if (m_nMergeStep == 1) {
         m_nMergeStep = 0;
-        m_dlgCameraSetting.m_chkDeskewCrop.show();
+        m_dlgCameraSetting.ShowDeskewCropBox();
         m_dlgScanOperator.show();
       }
       m_dlgScanOperator.OnBnClickedExit();

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "dialogbase/DialogUnits.h"
 #include "dialogbase/CaptureMessages.h"
@@ -272,16 +273,41 @@ void CDlg_FileList::LayoutButtons() {
 
 // --- Binding and paths ------------------------------------------------------------
 
+void CDlg_FileList::SetSelection(book::PageSelection* selection) {
+  m_selection = selection;
+  m_selectionChanges = selection ? selection->Observe([this](const book::PageSelection& s, book::SelectionChange change) {
+    OnSelectionChanged(s, change);
+  })
+                                 : book::PageSelection::Subscription();
+}
+
+void CDlg_FileList::OnSelectionChanged(const book::PageSelection& selection, book::SelectionChange change) {
+  if (change == book::SelectionChange::kBook) return BindBook(selection.Book());
+  // The list's own pages reach the selection through ShowPage; another
+  // panel's choice is selected here as a click on it would be.
+  if (change != book::SelectionChange::kPage || m_bWritingPage) return;
+  PageRecord* page = selection.Page();
+  if (!page) return;
+  SelectPageAt(m_list.FindItemIndex(page));
+  RedrawList();
+  SetLastShownPageId(page->id);
+}
+
 void CDlg_FileList::SetBookNode(BookNode* node) {
+  PageListHost* main = m_host;
+  const std::u16string base = main ? main->AppData().GetOutputDir() : std::u16string();
+  if (m_selection) return m_selection->SelectBook(node, CAppData::GetNodeFolderPath(node, base));
+  BindBook(node);
+}
+
+void CDlg_FileList::BindBook(BookNode* node) {
   PageListHost* main = m_host;
   const std::u16string base = main ? main->AppData().GetOutputDir() : std::u16string();
   m_pBookNode = node;
   m_nCurrentPageId = -1;
   // Page ids are unique only within a book.
   ResetCurrentPageId();
-  const std::u16string folder = CAppData::GetNodeFolderPath(node, base);
-  m_list.SetItems(node ? &node->pages : nullptr, folder);
-  if (m_selection) m_selection->SelectBook(node, folder);
+  m_list.SetItems(node ? &node->pages : nullptr, CAppData::GetNodeFolderPath(node, base));
 }
 
 PageRecord* CDlg_FileList::SelectPageAt(int index) {
@@ -320,7 +346,10 @@ bool CDlg_FileList::DeleteFileIfExists(const std::u16string& path) {
 // --- Showing, selection and navigation ------------------------------------------------
 
 int CDlg_FileList::ShowPage(PageRecord* page) {
-  if (page && m_selection) m_selection->SelectPage(page);
+  if (!page || !m_selection) return 0;
+  const bool writing = std::exchange(m_bWritingPage, true);
+  m_selection->SelectPage(page);
+  m_bWritingPage = writing;
   return 0;
 }
 

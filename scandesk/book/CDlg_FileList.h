@@ -1,8 +1,9 @@
 // The page list panel (dialog 132) at the right of the main window: the
 // pages of the book selected in the tree as a thumbnail list, with check-all,
 // delete-checked, import, export, view and page-order buttons around it. It
-// makes the changes of the shared page selection (book/PageSelection.h),
-// which the preview and the tool panels observe.
+// follows the book and page the tree chooses in the shared page selection
+// (book/PageSelection.h) and makes the selection's other changes, which the
+// preview and the tool panels observe.
 //
 // The panel owns no page: the list is bound to the selected book's page
 // array. The page it treats as current is held by id and resolved in the
@@ -23,6 +24,7 @@
 #include "controls/FListBox.h"
 #include "controls/FRadioButton.h"
 #include "config/UiTextKeys.h"
+#include "book/PageSelection.h"
 #include "roles/PageListView.h"
 
 // Scan-to-position requests for a page (wParam and lParam name it as the
@@ -34,9 +36,6 @@ inline constexpr UINT WM_PAGELIST_SCAN_AFTER = 0x7EA;
 class BookNode;
 class CaptureIntakeHost;
 class PageListHost;
-namespace book {
-class PageSelection;
-}
 struct FlattenEnd;
 struct PageRecord;
 
@@ -47,8 +46,10 @@ class CDlg_FileList : public ChildPanel, public PageListView {
   ~CDlg_FileList() override;
 
   // --- Binding and pages ------------------------------------------------------
-  // The selection the list changes; none set changes nothing but the list.
-  void SetSelection(book::PageSelection* selection) { m_selection = selection; }
+  // The selection the list follows and changes; none set changes nothing
+  // but the list. The list binds to each book chosen in it, and makes a
+  // page chosen there by another panel its current one.
+  void SetSelection(book::PageSelection* selection);
   // The main window the list and its capture intake work for; without one
   // the list shows pages and files nothing.
   void SetHosts(PageListHost& host, CaptureIntakeHost& intake) {
@@ -56,7 +57,8 @@ class CDlg_FileList : public ChildPanel, public PageListView {
     m_intake = &intake;
   }
   // Binds the list to the node's pages and folder; null unbinds. The
-  // current page is cleared either way.
+  // current page is cleared either way. With a selection the node becomes
+  // its book, and the list binds as the selection tells it.
   void SetBookNode(BookNode* node);
   BookNode* GetBookNode() const { return m_pBookNode; }
   PageRecord* SelectPageAt(int index) override;
@@ -220,6 +222,10 @@ class CDlg_FileList : public ChildPanel, public PageListView {
   void SetViewButtonImages();
   bool OrderAdjustOn() const;
   void TrackPage(const PageRecord* page);
+  // The list's part of a selection change: bound to a chosen book, and a
+  // page chosen by another panel made current and shown as such.
+  void OnSelectionChanged(const book::PageSelection& selection, book::SelectionChange change);
+  void BindBook(BookNode* node);
   void ShowNavigatedPage(PageRecord* page, bool atEnd, bool first);
   QSize UnitCell() const;
   // Intake helpers.
@@ -278,6 +284,9 @@ class CDlg_FileList : public ChildPanel, public PageListView {
   CaptureIntakeHost* m_intake = nullptr;
   BookNode* m_pBookNode = nullptr;
   book::PageSelection* m_selection = nullptr;
+  book::PageSelection::Subscription m_selectionChanges;
+  // Set while the list itself writes a page into the selection.
+  bool m_bWritingPage = false;
   int m_nCurrentPageId = -1;  // the panel's current page, in m_pBookNode
   int m_nDeskewCount = 0;
   bool m_bDeskewAnimation = true;

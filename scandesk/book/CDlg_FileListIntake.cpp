@@ -4,7 +4,8 @@
 // as page records; Config.xml is rewritten before the handler returns.
 //
 // In keep-the-picture mode with deskew on, the capture is straightened in
-// memory and encoded once; otherwise it is encoded once as it came.
+// memory and encoded once (workers turn the cut band by band while this
+// thread encodes the bands); otherwise it is encoded once as it came.
 #include <QCoreApplication>
 #include <cstdio>
 #include <QDateTime>
@@ -25,6 +26,7 @@
 #include "book/CDlg_tree.h"
 #include "book/FlattenCamera.h"
 #include "book/PageFiles.h"
+#include "book/PageJpegWriter.h"
 #include "book/PageSelection.h"
 #include "book/PreviewNotices.h"
 #include "config/CAppData.h"
@@ -105,6 +107,23 @@ PageRecord* FindPageByFile(BookNode* book, const std::u16string& file) {
   for (PageRecord* p : book->pages)
     if (FileNameOf(p->filePath) == name) return p;
   return nullptr;
+}
+
+// The JPEG quality setting; 95 when it is out of range.
+int JpegQuality(PageListHost* main) {
+  const int quality = main ? win::ParseInt(main->AppData().Settings().ImageQuality) : 95;
+  return quality <= 0 || quality > 100 ? 95 : quality;
+}
+
+// Cuts the box out of the turned capture into `cut` and writes it as the
+// page file: turned band by band on workers while this thread encodes.
+pagefiles::CutWrite WriteCutFile(const scandesk::imaging::DeskewDetector& detector, const cv::Mat& src, float angle,
+                                 const int box[4], cv::Mat& cut, const std::string& target, int quality, int dpiX,
+                                 int dpiY) {
+  if (detector.image_rotate_crop_rows(src, cut, angle, box[0], box[1], box[2], box[3], 0, 0) != 0)
+    return pagefiles::CutWrite::kNotCut;
+  if (!win::MakeDirectories(FolderOf(target))) return pagefiles::CutWrite::kNotWritten;
+  return pagefiles::WriteStraightCutJpeg(detector, src, angle, box, cut, target, quality, dpiX, dpiY);
 }
 
 bool MoveFileOver(const std::u16string& from, const std::u16string& to) {
@@ -242,10 +261,15 @@ std::u16string CDlg_FileList::NewTimestampPath(const BookNode* node) {
 }
 
 bool CDlg_FileList::WriteJpeg(const cv::Mat& image, const std::u16string& path, int dpiX, int dpiY) {
-  PageListHost* main = m_host;
-  int quality = main ? win::ParseInt(main->AppData().Settings().ImageQuality) : 95;
-  if (quality <= 0 || quality > 100) quality = 95;
+  const int quality = JpegQuality(m_host);
   const std::string target = U8(path);
+  if (image.type() == CV_8UC3) {
+    // Encoded straight into the file's bytes, without a copy of them.
+    const bool ok =
+        win::MakeDirectories(FolderOf(target)) && pagefiles::WritePageJpeg(image, target, quality, dpiX, dpiY);
+    if (!ok) Tell(previewnotice::FileNotWritten(LanguageMode(), path));
+    return ok;
+  }
   std::vector<uchar> bytes;
   bool ok = false;
   try {
@@ -348,6 +372,17 @@ bool CDlg_FileList::CutDocuments(const cv::Mat& src, const std::u16string& first
   files->clear();
   if (src.empty()) return false;
   const scandesk::imaging::DeskewDetector detector;
+  // One box cut into `cut` and written; false when either fails (a file
+  // that could not be written is told).
+  auto writeCut = [&](float angle, const int* box, cv::Mat& cut, const std::u16string& path) {
+    if (src.type() != CV_8UC3)
+      return detector.image_rotate_crop(src, cut, angle, box[0], box[1], box[2], box[3]) == 0 &&
+             WriteJpeg(cut, path, m_nDpiX, m_nDpiY);
+    const pagefiles::CutWrite r =
+        WriteCutFile(detector, src, angle, box, cut, U8(path), JpegQuality(m_host), m_nDpiX, m_nDpiY);
+    if (r == pagefiles::CutWrite::kNotWritten) Tell(previewnotice::FileNotWritten(LanguageMode(), path));
+    return r == pagefiles::CutWrite::kWritten;
+  };
   if (!multi) {
     float angle = 0;
     cv::Point corners[4];
@@ -358,10 +393,8 @@ bool CDlg_FileList::CutDocuments(const cv::Mat& src, const std::u16string& first
     if (box[2] <= box[0] || box[3] <= box[1]) return false;
     cv::Mat cut(box[3] - box[1], box[2] - box[0], src.type());
     Log("\timage_rotate_crop begin");
-    const int r = detector.image_rotate_crop(src, cut, angle, box[0], box[1], box[2], box[3]);
-    if (r != 0) return false;
-    if (!WriteJpeg(cut, firstPath, m_nDpiX, m_nDpiY)) return false;
-    Log(Fmt("\timage_rotate_crop end, nRet=%d", r));
+    if (!writeCut(angle, box, cut, firstPath)) return false;
+    Log(Fmt("\timage_rotate_crop end, nRet=%d", 0));
     files->push_back(firstPath);
     if (animate && m_bDeskewAnimation && QThread::currentThread() == thread()) {
       PageListHost* main = m_host;
@@ -397,10 +430,8 @@ bool CDlg_FileList::CutDocuments(const cv::Mat& src, const std::u16string& first
     if (b[2] <= b[0] || b[3] <= b[1]) break;
     cv::Mat cut(b[3] - b[1], b[2] - b[0], src.type());
     Log("\timage_rotate_crop begin");
-    const int r = detector.image_rotate_crop(src, cut, angles[i], b[0], b[1], b[2], b[3]);
-    if (r != 0) break;
-    if (!WriteJpeg(cut, path, m_nDpiX, m_nDpiY)) break;
-    Log(Fmt("\timage_rotate_crop end, nRet=%d", r));
+    if (!writeCut(angles[i], b, cut, path)) break;
+    Log(Fmt("\timage_rotate_crop end, nRet=%d", 0));
     files->push_back(path);
   }
   return !files->empty();

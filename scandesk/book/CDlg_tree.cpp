@@ -18,6 +18,7 @@
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CreateTime.h"
+#include "book/PageSelection.h"
 #include "config/CAppData.h"
 #include "config/LanguageMode.h"
 #include "config/NodeNames.h"
@@ -276,7 +277,7 @@ void CDlg_tree::OnSelChanged(QTreeWidgetItem* current) {
   BookTreeHost* main = m_host;
   if (main && current && current == RootItem()) {
     CDlg_FileList& list = main->PageList();
-    list.SetBookNode(nullptr);
+    ChooseBook(nullptr);
     list.RedrawList();
     list.ShowListButtons(false);
     list.ShowViewButtons(false);
@@ -289,10 +290,15 @@ void CDlg_tree::OnSelChanged(QTreeWidgetItem* current) {
   ShowSelectedNode();
 }
 
+void CDlg_tree::ChooseBook(BookNode* node) {
+  if (!m_selection || !m_host) return;
+  m_selection->SelectBook(node, CAppData::GetNodeFolderPath(node, m_host->AppData().GetOutputDir()));
+}
+
 void CDlg_tree::ShowNoNode() {
   BookTreeHost* main = m_host;
   CDlg_FileList& list = main->PageList();
-  list.SetBookNode(nullptr);
+  ChooseBook(nullptr);
   list.RedrawList();
   list.ShowListButtons(false);
   list.ShowViewButtons(false);
@@ -333,7 +339,7 @@ void CDlg_tree::ShowSelectedNode() {
     list.ShowListButtons(false);
     list.ShowViewButtons(false);
     list.ShowExportButtons(false);
-    list.SetBookNode(nullptr);
+    ChooseBook(nullptr);
     list.RedrawList();
     if (previewExists) preview.HideToolPanels();
     return;
@@ -344,19 +350,17 @@ void CDlg_tree::ShowSelectedNode() {
   }
   // Temporary files of writers killed in this book go before it is shown.
   main->AppData().SweepBookFolders(node);
-  list.SetBookNode(node);
+  ChooseBook(node);
   list.UpdateButtonsAfterLoad();
   list.UpdateExportButtons();
   list.ShowViewButtons(true);
   list.SetCheckAllState(true);
   list.SetListScrollPos(node->listScrollPos);
   if (CAppData::GetNodeItemCount(node) > 0) {
-    PageRecord* page = list.SelectPageAt(0);
-    list.RedrawList();
-    list.ShowPage(page);
+    // The page list makes the first page current, the preview shows it.
+    PageRecord* page = node->pages.GetAt(0);
+    if (page && m_selection) m_selection->SelectPage(page);
     if (previewExists) preview.DrawSelFrame(false, true, false);
-    // The first page is shown now: a click on it needs no reload.
-    if (page) CDlg_FileList::SetLastShownPageId(page->id);
     main->HighlightColorMode(page ? page->ColorMode : 0);
     main->UpdateCorrectionButton(page ? page->ScanPaperType : 0);
     main->ShowEditButtons(true);
@@ -535,7 +539,7 @@ void CDlg_tree::OnDeleteNode() {
   main->Preview().SetSingleImage(u"");
   main->Preview().SetLeftImage(u"");
   main->Preview().SetRightImage(u"");
-  main->PageList().SetBookNode(nullptr);
+  ChooseBook(nullptr);
   main->AppData().DeleteNodeAndFolder(node, parent);
   // The item's subtree points at freed nodes: unbind it before the tree
   // moves the selection to a neighbour.

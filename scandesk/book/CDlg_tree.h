@@ -1,6 +1,7 @@
 // The book tree panel (dialog 131) at the left of the main window: the book
 // store as a tree of a root, its categories and their books. The selected
-// node decides what the page list and the preview show; a right-click menu
+// node is written into the shared page selection as its book (and its first
+// page), which the page list and the preview follow; a right-click menu
 // creates, renames, deletes and opens nodes. Folders move on disk at once
 // and Config.xml is saved right after each change, so the two never
 // disagree after a crash. The panel never owns a node: items carry
@@ -17,6 +18,9 @@
 
 class BookNode;
 class BookTreeHost;
+namespace book {
+class PageSelection;
+}
 class QTreeWidgetItem;
 
 class CDlg_tree : public ChildPanel, public SelectedBook {
@@ -28,6 +32,9 @@ class CDlg_tree : public ChildPanel, public SelectedBook {
   // The main window the tree works for; without one it shows nothing and
   // changes nothing.
   void SetHost(BookTreeHost* host) { m_host = host; }
+  // The selection the chosen book and its first page are written into;
+  // without one the page list and the preview are left as they are.
+  void SetSelection(book::PageSelection* selection) { m_selection = selection; }
 
   // --- Queries ---------------------------------------------------------------
   int GetItemCount() const;
@@ -43,7 +50,8 @@ class CDlg_tree : public ChildPanel, public SelectedBook {
   // --- Filling and showing ------------------------------------------------------
   // Adds the items of the book store's tree; existing items stay.
   void FillFromBookStore();
-  // Applies the selection to the page list, the preview and the main window.
+  // Writes the selected node's book and first page into the selection and
+  // sets the page list's, the preview's and the main window's controls for it.
   void ShowSelectedNode();
   // The root item's text from the UI texts: RootName, or "Books" when it is
   // empty (the root node keeps its own name).
@@ -110,6 +118,8 @@ class CDlg_tree : public ChildPanel, public SelectedBook {
   void AddNodeItems(BookNode* node, QTreeWidgetItem* parent);
   void OnSelChanged(QTreeWidgetItem* current);
   void ShowNoNode();
+  // The node (null for none) is the selection's book.
+  void ChooseBook(BookNode* node);
   // Saves Config.xml; tells the operator when that failed.
   void SaveStore();
   // Shows the store's gathered notices, one box each.
@@ -117,6 +127,7 @@ class CDlg_tree : public ChildPanel, public SelectedBook {
   void ShowError(const std::u16string& message);
 
   BookTreeHost* m_host = nullptr;
+  book::PageSelection* m_selection = nullptr;
   QFont m_font;
   int m_nGripCode = 0;
   controls::CScrollBarTree m_tree;

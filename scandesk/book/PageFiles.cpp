@@ -94,7 +94,9 @@ bool StampJpegDensity(std::string* jpeg, int dpiX, int dpiY) {
 bool StampResolution(const std::string& path, int dpiX, int dpiY) {
   std::string bytes = pageview::ReadFileBytes(path);
   if (bytes.empty()) return false;
-  if (StampJpegDensity(&bytes, dpiX, dpiY)) return win::WriteFileAtomically(path, bytes).ok;
+  std::string stamped = bytes;
+  // A JPEG that holds the density already (a copy of a capture) stays as it is.
+  if (StampJpegDensity(&stamped, dpiX, dpiY)) return stamped == bytes || win::WriteFileAtomically(path, stamped).ok;
   pageview::LoadedImage image = pageview::DecodeImage(bytes);
   if (image.image.empty()) return false;
   return pageview::SaveImageFile(path, image.image, {double(dpiX), double(dpiY)});

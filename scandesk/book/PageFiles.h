@@ -29,8 +29,9 @@ int FlattenThreshold(const std::u16string& setting);
 
 // Stamps the resolution into the image file. A JPEG gets its JFIF density
 // rewritten (or a JFIF header inserted) without decoding the picture; other
-// formats are decoded and written again. The file is replaced in one step;
-// false (file untouched) when it cannot be read or written.
+// formats are decoded and written again. The file is replaced in one step,
+// and a JPEG that holds the density already is not written at all; false
+// (file untouched) when it cannot be read or written.
 bool StampResolution(const std::string& path, int dpiX, int dpiY);
 // The same on encoded JPEG bytes; false when they are no JPEG.
 bool StampJpegDensity(std::string* jpeg, int dpiX, int dpiY);

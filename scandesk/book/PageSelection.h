@@ -1,7 +1,8 @@
 // The selection the book panels share, without Qt: the book chosen in the
 // tree with its folder, the page the views show and that page's files. The
-// page list makes the changes; the preview and the tool panels observe
-// them, and every change reaches each observer once.
+// tree chooses the book and its first page, the page list makes the other
+// changes; the page list, the preview and the tool panels observe them, and
+// every change reaches each observer once.
 //
 // The page is held by id and resolved in the book when asked for, so a
 // removed page never leaves the selection pointing at a freed record.

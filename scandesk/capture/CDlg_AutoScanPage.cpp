@@ -14,7 +14,7 @@
 #include "roles/CaptureHost.h"
 
 // Wider than the template, so that the status texts fit in either language.
-CDlg_AutoScanPage::CDlg_AutoScanPage() : ChildPanel(dlu::Size(250, 40), 0x464646) {}
+CDlg_AutoScanPage::CDlg_AutoScanPage() : ChildPanel(dlu::Size(262, 40), 0x464646) {}
 CDlg_AutoScanPage::~CDlg_AutoScanPage() = default;
 
 BOOL CDlg_AutoScanPage::OnInitDialog() {
@@ -32,16 +32,24 @@ BOOL CDlg_AutoScanPage::OnInitDialog() {
 
 void CDlg_AutoScanPage::resizeEvent(QResizeEvent* e) {
   ChildPanel::resizeEvent(e);
+  Layout();
+}
+
+// The exit button is as wide as its text needs in the interface's font, at
+// least 100 pixels; the status and the progress bar take the rest.
+void CDlg_AutoScanPage::Layout() {
   const int w = width(), h = height();
-  m_lblStatus.setGeometry(8, 2, w - 122, h / 2 - 2);
-  m_progress.setGeometry(8, h / 2 + 4, w - 122, std::max(8, h / 2 - 10));
-  m_btnStop.setGeometry(w - 107, (h - 28) / 2, 100, 28);
+  const int buttonWidth = std::max(100, m_btnStop.sizeHint().width());
+  m_lblStatus.setGeometry(8, 2, w - buttonWidth - 22, h / 2 - 2);
+  m_progress.setGeometry(8, h / 2 + 4, w - buttonWidth - 22, std::max(8, h / 2 - 10));
+  m_btnStop.setGeometry(w - buttonWidth - 7, (h - 28) / 2, buttonWidth, 28);
 }
 
 void CDlg_AutoScanPage::UpdateTexts() {
   const UiTextTable& t = MainUiTexts();
   m_btnStop.setText(QString::fromStdU16String(t[UiTextId::ScanOperator_AutoScan_Exit]));
   SetStatusText(t[UiTextId::ScanOperator_AutoScan_Ready], RGB(255, 255, 255));
+  Layout();
 }
 
 void CDlg_AutoScanPage::SetStatusText(const std::u16string& text, COLORREF color) {
@@ -77,7 +85,7 @@ void CDlg_AutoScanPage::OnBnClickedStop() {
   if (CDlg_Camera* camera = main->CameraPanel()) camera->StopAutoPage();
   if (CDlg_CameraSetting* settings = main->ScanSettings()) {
     settings->ShowAutoScanButton(true);
-    settings->ShowMergeButton(settings->m_nImageProcessType == 2);
+    settings->ShowMergeButton(settings->PageMode() == 2);
   }
   main->LayoutAutoScanPanel();
   if (CDlg_ScanOperator* toolbar = main->CaptureToolbar()) toolbar->show();

@@ -42,6 +42,8 @@ class CDlg_AutoScanPage : public ChildPanel {
   void resizeEvent(QResizeEvent* e) override;
 
  private:
+  void Layout();
+
   CaptureHost* m_host = nullptr;
   QPushButton m_btnStop{this};
   controls::FStatic m_lblStatus{this, 1007};

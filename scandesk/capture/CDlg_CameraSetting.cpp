@@ -160,7 +160,7 @@ void CDlg_CameraSetting::ApplyExposure(int mode, bool atStartUp) {
   CaptureHost* main = m_host;
   CDlg_Camera* camera = main ? main->CameraPanel() : nullptr;
   if (!camera) return;
-  const capture::ExposureChoice c = capture::ExposureForProcessMode(mode, camera->m_nCameraModel, atStartUp);
+  const capture::ExposureChoice c = capture::ExposureForProcessMode(mode, camera->GetCameraModel(), atStartUp);
   if (c.automatic) camera->SetExposureAuto(true);
   else if (c.value) camera->SetExposure(*c.value);
 }
@@ -282,9 +282,13 @@ void CDlg_CameraSetting::OnColorMode(int index) {
   SetSetting(&AppSettings::ClrMode, index);
 }
 
-void CDlg_CameraSetting::OnScanType(int index) {
+void CDlg_CameraSetting::SetScanType(int index) {
   for (int i = 0; i < 4; ++i) m_rdoScanType[i].SetChecked(i == index);
   UpdateCaptureTarget();
+}
+
+void CDlg_CameraSetting::OnScanType(int index) {
+  SetScanType(index);
   SetSetting(&AppSettings::ScanType, index);
   // The page list keeps no queue of replacement targets to empty here.
 }
@@ -320,6 +324,13 @@ void CDlg_CameraSetting::OnKeepSourceButton() {
   m_btnSingle.SetChecked(FALSE);
   m_btnKeepSrc.SetChecked(TRUE);
   OnPageModeKeepSource();
+}
+
+void CDlg_CameraSetting::SetPageMode(int type) {
+  m_btnDouble.SetChecked(type == 0 ? TRUE : FALSE);
+  m_btnSingle.SetChecked(type == 1 ? TRUE : FALSE);
+  m_btnKeepSrc.SetChecked(type == 2 ? TRUE : FALSE);
+  m_nImageProcessType = type;
 }
 
 void CDlg_CameraSetting::OnPageModeDouble() {

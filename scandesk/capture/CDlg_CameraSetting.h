@@ -4,8 +4,8 @@
 // page scan, two-image merge and online recognition buttons.
 //
 // Every choice is written into the settings record at once as decimal
-// text; the panel never saves Config.xml. The capture road reads the public
-// fields (capture target, page mode, colour code) and the getters.
+// text; the panel never saves Config.xml. The capture road reads the
+// choices through the getters.
 #pragma once
 
 #include <QPushButton>
@@ -87,8 +87,42 @@ class CDlg_CameraSetting : public ChildPanel, public ScanOptions {
   // Buttons 1016 and 1017, shown and hidden from the tool bar and the page scan.
   void ShowAutoScanButton(bool show) { m_btnAutoScan.setVisible(show); }
   void ShowMergeButton(bool show) { m_btnMerge.setVisible(show); }
+  // Box 1083 back on screen once the two-image merge is left.
+  void ShowDeskewCropBox() { m_chkDeskewCrop.show(); }
 
   // --- State the capture road reads -----------------------------------------
+  // Capture target 0 to 3: insert before, replace, insert after, append.
+  int CaptureTarget() const { return m_nCaptureTarget; }
+  // The page mode last chosen (GetImageProcessType's values), whatever the
+  // page-mode buttons show.
+  int PageMode() const { return m_nImageProcessType; }
+  // The online recognition job, 23..27.
+  int RecognitionJob() const { return m_nRecognitionJob; }
+
+  // The choices a capture is filed with, set as the commands set them but
+  // without writing the settings record (which may then say otherwise):
+  // the page mode and its button, the ticks of boxes 1083 and 1094, the
+  // scan type's radio and the capture target.
+  void SetPageMode(int type);
+  void SetDeskewCrop(bool on) { CheckDeskew(on); }
+  void SetMultiDeskewCrop(bool on) { CheckMultiDeskew(on); }
+  void SetScanType(int index);
+
+  // The controls whose state the operator sees: boxes 1083 and 1094, and
+  // the merge, login and start-recognition buttons.
+  controls::FCheckBox& DeskewCropBox() { return m_chkDeskewCrop; }
+  controls::FCheckBox& MultiDeskewCropBox() { return m_chkMultiDeskewCrop; }
+  const QPushButton& MergeButton() const { return m_btnMerge; }
+  const QPushButton& LoginButton() const { return m_btnLogin; }
+  const QPushButton& StartRecognitionButton() const { return m_btnStartOcr; }
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnCommand(int id) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  // --- State -----------------------------------------------------------------
   // Capture target 0 to 3: insert before, replace, insert after, append.
   int m_nCaptureTarget = 3;
   // Colour code of new pages (1 colour, 2 grey, 3 black and white,
@@ -102,9 +136,6 @@ class CDlg_CameraSetting : public ChildPanel, public ScanOptions {
   // What boxes 1083 and 1094 show; kept with them by every change.
   bool m_bDeskewCrop = false;
   bool m_bMultiDeskewCrop = false;
-  int& CaptureTarget() { return m_nCaptureTarget; }
-  int& PageMode() { return m_nImageProcessType; }
-  int& RecognitionJob() { return m_nRecognitionJob; }
 
   // --- Controls -----------------------------------------------------------------
   controls::FStatic m_lblColor{this, 1075}, m_lblScanType{this, 1058}, m_lblScanMode{this, 1059},
@@ -122,12 +153,6 @@ class CDlg_CameraSetting : public ChildPanel, public ScanOptions {
   QPushButton m_rdoHiddenDouble{this}, m_rdoHiddenSingle{this}, m_rdoHiddenKeep{this}, m_btnRotate{this},
       m_chkSeal{this}, m_chkCrop{this}, m_btnStartVideo{this}, m_btnStopVideo{this};
 
- protected:
-  BOOL OnInitDialog() override;
-  void OnCommand(int id) override;
-  void resizeEvent(QResizeEvent* e) override;
-
- private:
   void OnColorMode(int index);
   void CheckDeskew(bool on);
   void CheckMultiDeskew(bool on);

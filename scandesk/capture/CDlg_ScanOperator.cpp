@@ -80,7 +80,7 @@ std::u16string CDlg_ScanOperator::WorkFolder() {
 
 bool CDlg_ScanOperator::StillGrabModel() const {
   CDlg_Camera* camera = Camera();
-  return camera && capture::CapturesByStillGrab(camera->m_nCameraModel);
+  return camera && capture::CapturesByStillGrab(camera->GetCameraModel());
 }
 
 BOOL CDlg_ScanOperator::OnInitDialog() {
@@ -225,7 +225,7 @@ void CDlg_ScanOperator::OnBnClickedCapture() {
     return;
   }
   CDlg_CameraSetting* settings = Settings();
-  const int target = settings ? settings->m_nCaptureTarget : 3;
+  const int target = settings ? settings->CaptureTarget() : 3;
   if (target >= 0 && target <= 3) CaptureToTarget(target);
 }
 
@@ -308,7 +308,7 @@ void CDlg_ScanOperator::OnBnClickedRecordStop() {
   if (camera) camera->StopRecording();
   m_bRecordReady = 1;
   if (settings) {
-    settings->ShowMergeButton(settings->m_nImageProcessType == 2);
+    settings->ShowMergeButton(settings->PageMode() == 2);
     settings->ShowAutoScanButton(true);
   }
 }
@@ -342,7 +342,7 @@ void CDlg_ScanOperator::OnRefocus() {
   m_btnRefocus.SetDisabled(true);
   m_btnRefocus.setEnabled(false);
   if (m_refocusThread.joinable()) m_refocusThread.join();
-  m_refocusThread = std::thread(&CDlg_ScanOperator::RefocusThread, this, camera->m_nCameraModel);
+  m_refocusThread = std::thread(&CDlg_ScanOperator::RefocusThread, this, camera->GetCameraModel());
   camera->SetFocusAuto(true);
 }
 
@@ -418,7 +418,7 @@ LRESULT CDlg_ScanOperator::OnCaptureToOperator(WPARAM token) {
     return 0;
   }
   CDlg_CameraSetting* settings = Settings();
-  const BYTE doublePage = settings && settings->m_nImageProcessType == 0 ? 1 : 0;
+  const BYTE doublePage = settings && settings->PageMode() == 0 ? 1 : 0;
   const BYTE removeFinger = main->AppData().IsRemoveFingerOn() ? 1 : 0;
   const BYTE flatOption = settings && settings->GetFlatOptionFlag() ? 1 : 0;
   CDlg_Waitting wait(main->Window());

@@ -13,26 +13,26 @@ class CDlg_WaterMark;
 class AssistHost : public virtual EditToolHost {
  public:
   // The tool commands 1024 (curve), 1025 (pen), 1026 (crop), 1029 (rotate).
-  virtual void OnCurveTool() {}
-  virtual void OnPenTool() {}
-  virtual void OnCropTool() {}
-  virtual void OnRotateTool() {}
+  virtual void OnCurveTool() = 0;
+  virtual void OnPenTool() = 0;
+  virtual void OnCropTool() = 0;
+  virtual void OnRotateTool() = 0;
   // The docked side panels; each may be missing.
-  virtual CDlg_SaturationContrastSharpen* SaturationPanel() { return nullptr; }
-  virtual CDlg_WaterMark* WaterMarkPanel() { return nullptr; }
-  virtual CDlg_FillHole* FillHolePanel() { return nullptr; }
+  virtual CDlg_SaturationContrastSharpen* SaturationPanel() = 0;
+  virtual CDlg_WaterMark* WaterMarkPanel() = 0;
+  virtual CDlg_FillHole* FillHolePanel() = 0;
   // Buttons 1007, 1033, 1035 and labels 1039, 1040, 1041 (scan, image
   // processing, assist mode, start scan, correction mode), which a side
   // panel hides while it is open.
-  virtual void ShowToolControls(bool show) {}
+  virtual void ShowToolControls(bool show) = 0;
   // The centre and the page list window in the main window's client
   // coordinates: a side panel fills the room between them.
-  virtual RECT CalcCenterRect() const { return {}; }
-  virtual RECT PageListRect() const { return {}; }
+  virtual RECT CalcCenterRect() const = 0;
+  virtual RECT PageListRect() const = 0;
   // The UI mode word (dialogbase/UiMode.h), leaving and coming back from one half
   // shown alone, and the assist bar's shown state.
-  virtual int GetUiMode() const { return 0; }
-  virtual void ExitCaptureView() {}
-  virtual void EnterCaptureView() {}
-  virtual void SetSideToolsShown(bool shown) {}
+  virtual int GetUiMode() const = 0;
+  virtual void ExitCaptureView() = 0;
+  virtual void EnterCaptureView() = 0;
+  virtual void SetSideToolsShown(bool shown) = 0;
 };

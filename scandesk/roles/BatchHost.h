@@ -18,18 +18,18 @@ class BatchHost : public virtual EditToolHost, public virtual BusyJobs {
   virtual SelectedBook& BookTree() = 0;
   virtual PageListView& PageList() = 0;
   // The page's colour-mode label lit (the colour code of the page).
-  virtual void HighlightColorMode(int colorCode) {}
+  virtual void HighlightColorMode(int colorCode) = 0;
   // Back to the capture controls: the normal layout, the preview's tool
   // panels hidden, UI mode 0.
-  virtual void ShowCaptureControls() {}
+  virtual void ShowCaptureControls() = 0;
   // The model number of the active camera; 0 without one.
-  virtual int CameraModelNumber() const { return 0; }
+  virtual int CameraModelNumber() const = 0;
   // While set, the page list neither deskews nor crops new captures.
-  virtual void SetImageMergeFlag(bool on) {}
+  virtual void SetImageMergeFlag(bool on) = 0;
   // The capture tool bar's merge is busy filing the joined image.
-  virtual void SetMergeBusy(bool busy) {}
+  virtual void SetMergeBusy(bool busy) = 0;
   // The camera panel; null when there is none.
-  virtual LiveCamera* CameraPanel() { return nullptr; }
+  virtual LiveCamera* CameraPanel() = 0;
   // One line of the diagnostic log.
-  virtual void WriteLog(const std::u16string& line) {}
+  virtual void WriteLog(const std::u16string& line) = 0;
 };

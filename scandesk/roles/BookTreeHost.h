@@ -12,10 +12,10 @@ class BookTreeHost : public virtual BookViews, public virtual FrameControls, pub
  public:
   // The page list panel (preview mode) or the preview (camera mode) laid
   // out again beside the tree.
-  virtual void LayoutPageListPanel() {}
-  virtual void LayoutPreviewPanel() {}
+  virtual void LayoutPageListPanel() = 0;
+  virtual void LayoutPreviewPanel() = 0;
   // The tree switch's images for a shown (expanded) or hidden tree.
-  virtual void SetSwitchButtonImages(bool treeShown) {}
+  virtual void SetSwitchButtonImages(bool treeShown) = 0;
   // The left panel's width, kept while it is wider than 200 pixels.
-  virtual void SetTreeWidth(int width) {}
+  virtual void SetTreeWidth(int width) = 0;
 };

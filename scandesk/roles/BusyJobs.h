@@ -1,6 +1,6 @@
 // How a panel runs a long operation: the job code and its five parameters go
 // to the busy dialog, run modally over the main window. The main dialog
-// implements it; a window without the busy dialog runs nothing.
+// implements it.
 #pragma once
 
 #include "win/types.h"
@@ -15,5 +15,5 @@ class BusyJobs {
   virtual ~BusyJobs() = default;
 
   // Runs the job modally; the job's result (-1 when none ran).
-  virtual int RunBusyJob(const BusyJob& job) { return -1; }
+  virtual int RunBusyJob(const BusyJob& job) = 0;
 };

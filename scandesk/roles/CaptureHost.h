@@ -1,8 +1,7 @@
 // What the capture panels (the camera view, the scan settings, the capture
 // tool bar, the page-scan panel) need of the main window: its window, store
 // and log, one another, the UI mode word, and the capture view's layout.
-// The main dialog implements it; a window without a part does nothing for
-// it.
+// The main dialog implements every call.
 #pragma once
 
 #include <string>
@@ -25,26 +24,26 @@ class CaptureHost {
   virtual QWidget* Window() = 0;
   virtual CAppData& AppData() = 0;
   // One line of the diagnostic log.
-  virtual void WriteLog(const std::u16string& line) {}
-  // The UI mode word (app/UiMode.h).
-  virtual int GetUiMode() const { return 0; }
-  virtual void SetUiMode(int mode) {}
+  virtual void WriteLog(const std::u16string& line) = 0;
+  // The UI mode word (dialogbase/UiMode.h).
+  virtual int GetUiMode() const = 0;
+  virtual void SetUiMode(int mode) = 0;
   // The page preview, not the live camera view, fills the centre.
-  virtual bool IsPreviewMode() const { return false; }
+  virtual bool IsPreviewMode() const = 0;
   // The capture panels; each may be null.
-  virtual CDlg_Camera* CameraPanel() { return nullptr; }
-  virtual CDlg_CameraSetting* ScanSettings() { return nullptr; }
-  virtual CDlg_ScanOperator* CaptureToolbar() { return nullptr; }
-  virtual CDlg_AutoScanPage* AutoScanPanel() { return nullptr; }
-  virtual CDlg_CameraScale* CameraScale() { return nullptr; }
+  virtual CDlg_Camera* CameraPanel() = 0;
+  virtual CDlg_CameraSetting* ScanSettings() = 0;
+  virtual CDlg_ScanOperator* CaptureToolbar() = 0;
+  virtual CDlg_AutoScanPage* AutoScanPanel() = 0;
+  virtual CDlg_CameraScale* CameraScale() = 0;
   // Places the page-scan panel above the tool bar; lays out the camera
   // view with its zoom slider.
-  virtual void LayoutAutoScanPanel() {}
-  virtual void LayoutCameraScale() {}
+  virtual void LayoutAutoScanPanel() = 0;
+  virtual void LayoutCameraScale() = 0;
   // The window WM_KEY_SCAN and WM_GRAB_STILL go to; null when there is none.
-  virtual HWND MessageWindow() { return nullptr; }
+  virtual HWND MessageWindow() = 0;
   // 1 once the two-image merge holds its first image.
-  virtual int MergeStep() const { return 0; }
+  virtual int MergeStep() const = 0;
   // Some page of the page list is checked (the recognition works on those).
-  virtual bool HasCheckedPages() { return false; }
+  virtual bool HasCheckedPages() = 0;
 };

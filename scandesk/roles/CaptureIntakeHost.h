@@ -15,20 +15,20 @@ class CaptureIntakeHost {
   virtual ~CaptureIntakeHost() = default;
 
   // The camera panel and the scan settings panel; each may be null.
-  virtual LiveCamera* CameraPanel() { return nullptr; }
-  virtual ScanOptions* ScanSettings() { return nullptr; }
+  virtual LiveCamera* CameraPanel() = 0;
+  virtual ScanOptions* ScanSettings() = 0;
   // The camera button's busy flag, set while a still grab's capture is on
   // its way to the page list.
-  virtual void SetCameraButtonBusy(bool busy) {}
+  virtual void SetCameraButtonBusy(bool busy) = 0;
   // Shows the live camera view, or, while it is shown, asks the camera for
   // a capture with the target (0 before, 1 replace, 2 after the page).
-  virtual void OnCameraSwitch(int target) {}
+  virtual void OnCameraSwitch(int target) = 0;
   // Set while a two-image merge owns the captures (no deskew then).
-  virtual bool ImageMergeFlag() const { return false; }
+  virtual bool ImageMergeFlag() const = 0;
   // The flatten-failed box's attention link was followed.
-  virtual void OnShowAttention() {}
+  virtual void OnShowAttention() = 0;
   // One line of the diagnostic log.
-  virtual void WriteLog(const std::u16string& line) {}
+  virtual void WriteLog(const std::u16string& line) = 0;
   // The deskew animation's main window; null: no animation.
-  virtual BatchHost* DeskewAnimationHost() { return nullptr; }
+  virtual BatchHost* DeskewAnimationHost() = 0;
 };

@@ -14,26 +14,26 @@ class CDlg_ImgPreview;
 class CaptureToolbarHost : public virtual CaptureHost {
  public:
   // Adds or renews a control's hover text.
-  virtual void AddToolTip(QWidget* control, const std::u16string& text) {}
-  virtual void UpdateToolTipText(QWidget* control, const std::u16string& text) {}
+  virtual void AddToolTip(QWidget* control, const std::u16string& text) = 0;
+  virtual void UpdateToolTipText(QWidget* control, const std::u16string& text) = 0;
   // Whether the camera button's record code next starts or stops.
-  virtual void SetRecordToggle(bool recording) {}
+  virtual void SetRecordToggle(bool recording) = 0;
   // The two-image merge's capture count (MergeStep reads it).
-  virtual void SetMergeCaptureCount(int count) {}
+  virtual void SetMergeCaptureCount(int count) = 0;
   // Deskews and crops an image file in place (the page list's rule); false
   // when nothing was done.
-  virtual bool DeskewAndCropFile(const std::u16string& path) { return false; }
+  virtual bool DeskewAndCropFile(const std::u16string& path) = 0;
   // The flatten preview of a capture's halves and the two-image merge.
   virtual void OpenFlatPreview(const std::u16string& source, const std::u16string& left,
-                               const std::u16string& right) {}
-  virtual void OpenImageMerge(const std::u16string& left, const std::u16string& right) {}
+                               const std::u16string& right) = 0;
+  virtual void OpenImageMerge(const std::u16string& left, const std::u16string& right) = 0;
 
   // Back to the page preview: the views, the page list, the page's colour
   // mode label and correction button.
   virtual CDlg_ImgPreview& Preview() = 0;
   virtual CDlg_FileList& PageList() = 0;
   // Switches between the camera view and the page preview.
-  virtual void OnToggleEditMode() {}
-  virtual void HighlightColorMode(int colorCode) {}
-  virtual void UpdateCorrectionButton(int scanPaperType) {}
+  virtual void OnToggleEditMode() = 0;
+  virtual void HighlightColorMode(int colorCode) = 0;
+  virtual void UpdateCorrectionButton(int scanPaperType) = 0;
 };

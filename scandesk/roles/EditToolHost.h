@@ -1,7 +1,6 @@
 // What the preview's edit tool panels and the docked side panels need of the
 // main window: its window, store and preview, hover texts, and the edit's
-// save, revert and the batch panel. The main dialog implements it; a window
-// without a part does nothing for it.
+// save, revert and the batch panel. The main dialog implements every call.
 #pragma once
 
 #include <string>
@@ -20,13 +19,13 @@ class EditToolHost {
   virtual PagePreview& Preview() = 0;
 
   // Adds or renews a control's hover text.
-  virtual void AddToolTip(QWidget* control, const std::u16string& text) {}
-  virtual void UpdateToolTipText(QWidget* control, const std::u16string& text) {}
+  virtual void AddToolTip(QWidget* control, const std::u16string& text) = 0;
+  virtual void UpdateToolTipText(QWidget* control, const std::u16string& text) = 0;
   // Stores the view's edited image into the current page; true only when it
   // was saved (the view's unsaved flag is cleared then, and only then).
-  virtual bool CommitPreviewEdit(int view) { return false; }
+  virtual bool CommitPreviewEdit(int view) = 0;
   // The view shows its source image again, its edits dropped.
-  virtual void OnShowSource(int view) {}
+  virtual void OnShowSource(int view) = 0;
   // The batch menu panel shown or hidden.
-  virtual void ShowBatchPanel(bool show) {}
+  virtual void ShowBatchPanel(bool show) = 0;
 };

@@ -14,16 +14,16 @@
 class PageListHost : public virtual BookViews, public virtual FrameControls, public virtual BusyJobs {
  public:
   // Adds or renews a control's hover text.
-  virtual void AddToolTip(QWidget* control, const std::u16string& text) {}
-  virtual void UpdateToolTipText(QWidget* control, const std::u16string& text) {}
-  virtual int GetUiMode() const { return 0; }
-  virtual void SetUiMode(int mode) {}
+  virtual void AddToolTip(QWidget* control, const std::u16string& text) = 0;
+  virtual void UpdateToolTipText(QWidget* control, const std::u16string& text) = 0;
+  virtual int GetUiMode() const = 0;
+  virtual void SetUiMode(int mode) = 0;
   // The docked side panels (watermark, colour, fill hole) that are open are
   // cancelled.
-  virtual void CloseSidePanels() {}
+  virtual void CloseSidePanels() = 0;
   // Switches from the camera view to the page preview.
-  virtual void ShowPagePreview() {}
+  virtual void ShowPagePreview() = 0;
   // The import and the export settings dialogs, modal.
-  virtual void ShowImportSettings() {}
-  virtual void ShowExportSettings() {}
+  virtual void ShowImportSettings() = 0;
+  virtual void ShowExportSettings() = 0;
 };

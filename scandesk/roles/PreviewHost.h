@@ -1,8 +1,8 @@
 // What the page preview needs of the main window: what its edit tool panels,
 // assist bar and curves bar use (it hands them on), and for itself the UI
 // mode word, page turning, the frame's flatten buttons, the scan
-// requirements, and the scan settings and log a flatten reads. The main dialog implements it; a window
-// without a part does nothing for it.
+// requirements, and the scan settings and log a flatten reads. The main
+// dialog implements every call.
 #pragma once
 
 #include "roles/AssistHost.h"
@@ -13,19 +13,19 @@ class LogWriter;
 
 class PreviewHost : public virtual AssistHost, public virtual BatchHost {
  public:
-  // Setting the UI mode word (app/UiMode.h) and the half-focus flag.
-  virtual void SetUiMode(int mode) {}
-  virtual void SetHalfFocus(bool on) {}
+  // Setting the UI mode word (dialogbase/UiMode.h) and the half-focus flag.
+  virtual void SetUiMode(int mode) = 0;
+  virtual void SetHalfFocus(bool on) = 0;
   // The active view's remembered file exists.
-  virtual bool GetCurrentPagePath() const { return false; }
-  virtual void OnPrevPage() {}
-  virtual void OnNextPage() {}
+  virtual bool GetCurrentPagePath() const = 0;
+  virtual void OnPrevPage() = 0;
+  virtual void OnNextPage() = 0;
   // Opens the scan requirements (offered when a flatten fails); the frame's
   // flatten buttons for manual adjustment or adjustment after flattening.
-  virtual void OnShowAttention() {}
-  virtual void SetManualFlatButtonImages() {}
-  virtual void SetAdjustAfterFlatButtonImages() {}
+  virtual void OnShowAttention() = 0;
+  virtual void SetManualFlatButtonImages() = 0;
+  virtual void SetAdjustAfterFlatButtonImages() = 0;
   // The scan settings panel and the diagnostic log; each may be null.
-  virtual ScanOptions* ScanSettings() { return nullptr; }
-  virtual LogWriter* Log() { return nullptr; }
+  virtual ScanOptions* ScanSettings() = 0;
+  virtual LogWriter* Log() = 0;
 };

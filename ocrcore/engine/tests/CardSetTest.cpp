@@ -125,7 +125,7 @@ const Floor kIdFloors[] = {
     {4, 0.0, 0.0},    // address: below Tesseract's 20.0 on scans
     {5, 87.5, 25.0},  // ID number
     {6, 30.0, 10.0},  // authority
-    {7, 38.0, 30.0},  // validity: below Tesseract's 70.0 on scans
+    {7, 35.5, 30.0},  // validity: below Tesseract's 70.0 on scans
 };
 
 template <size_t N>

@@ -16,19 +16,32 @@
 #include "testsupport/ChildTest.h"
 #include "testsupport/PictureBombs.h"
 #include "testsupport/TempDir.h"
+#include "id_card_renderer.h"
 
 namespace {
 
 constexpr long kMaxGrowthKiB = 100 * 1024;
 
+// A business card, 900 x 540.
+cv::Mat BusinessCard() {
+  cardtest::CardScene scene;
+  scene.imageWidth = 900;
+  scene.imageHeight = 540;
+  return cardtest::RenderCard(scene);
+}
+
+// An ID card's front as a tight scan: the ID call reads a row from it (a
+// picture without an ID card is left out of the table as unreadable).
+cv::Mat IdCardFront() {
+  return idcardtest::RenderIdCard(idcardtest::IdSetScene(0, false, idcardtest::IdCardScene::Capture::TightScan));
+}
+
 class PictureBombChild : public testing::Test {
  protected:
-  void SetUp() override {
-    cardtest::CardScene scene;
-    scene.imageWidth = 900;
-    scene.imageHeight = 540;
+  // `good.jpg` from the picture, `bomb.jpg` the same bytes claiming a giant.
+  void WritePictures(const cv::Mat& picture) {
     std::vector<uchar> jpeg;
-    ASSERT_TRUE(cv::imencode(".jpg", cardtest::RenderCard(scene), jpeg));
+    ASSERT_TRUE(cv::imencode(".jpg", picture, jpeg));
     good_ = dir_ / "good.jpg";
     bomb_ = dir_ / "bomb.jpg";
     const std::string bytes(jpeg.begin(), jpeg.end());
@@ -51,7 +64,8 @@ class PictureBombChild : public testing::Test {
     return call(static_cast<int>(list.size()), list.data(), out.data());
   }
   // The card call on the good picture, then on the bomb and the good one.
-  void ExpectCardCallRefusesTheBomb(CardCall call) {
+  void ExpectCardCallRefusesTheBomb(CardCall call, const cv::Mat& picture) {
+    ASSERT_NO_FATAL_FAILURE(WritePictures(picture));
     ASSERT_EQ(Init(0, 0), kOcrOk);
     ASSERT_EQ(Cards(call, {good_}), kOcrOk);
     const long before = testsupport::PeakResidentKiB();
@@ -63,11 +77,12 @@ class PictureBombChild : public testing::Test {
   std::string good_, bomb_;
 };
 
-TEST_F(PictureBombChild, DISABLED_NameCards) { ExpectCardCallRefusesTheBomb(TQOCRMultiNameCard70); }
+TEST_F(PictureBombChild, DISABLED_NameCards) { ExpectCardCallRefusesTheBomb(TQOCRMultiNameCard70, BusinessCard()); }
 
-TEST_F(PictureBombChild, DISABLED_IdCards) { ExpectCardCallRefusesTheBomb(TQOCRMultiIDCard70); }
+TEST_F(PictureBombChild, DISABLED_IdCards) { ExpectCardCallRefusesTheBomb(TQOCRMultiIDCard70, IdCardFront()); }
 
 TEST_F(PictureBombChild, DISABLED_KoreanPage) {
+  ASSERT_NO_FATAL_FAILURE(WritePictures(BusinessCard()));
   ASSERT_EQ(Init(5, 4), kOcrOk);
   std::string out = dir_ / "out.txt";
   TQOCRRecognizeFile70(good_.data(), out.data(), 0, 1);

@@ -43,6 +43,7 @@ class FakeMainWindow : public PreviewHost,
  public:
   explicit FakeMainWindow(CAppData& data) : data_(data) {
     list.SetSelection(&selection);
+    tree.SetSelection(&selection);
     tree.SetHost(this);
     list.SetHosts(*this, *this);
     preview.ObserveSelection(selection);
@@ -100,6 +101,41 @@ class FakeMainWindow : public PreviewHost,
   BatchHost* DeskewAnimationHost() override { return this; }
   // The busy dialog's jobs go to `busyJobs`; without it none runs.
   int RunBusyJob(const BusyJob& job) override { return busyJobs ? busyJobs(job) : -1; }
+  // The rest of the frame: the book tests leave it alone.
+  CDlg_Assist* AssistBar() override { return nullptr; }
+  CDlg_AutoScanPage* AutoScanPanel() override { return nullptr; }
+  CDlg_CameraScale* CameraScale() override { return nullptr; }
+  CDlg_FillHole* FillHolePanel() override { return nullptr; }
+  CDlg_SaturationContrastSharpen* SaturationPanel() override { return nullptr; }
+  CDlg_ScanOperator* CaptureToolbar() override { return nullptr; }
+  CDlg_WaterMark* WaterMarkPanel() override { return nullptr; }
+  HWND CaptureReceiver(int) override { return nullptr; }
+  HWND MessageWindow() override { return nullptr; }
+  RECT CalcCenterRect() const override { return {}; }
+  RECT PageListRect() const override { return {}; }
+  VxocrClient* OcrAddOn() override { return nullptr; }
+  bool HasCheckedPages() override { return false; }
+  bool ImageMergeFlag() const override { return false; }
+  int CameraModelNumber() const override { return 0; }
+  int MergeStep() const override { return 0; }
+  void OnCropTool() override {}
+  void OnCurveTool() override {}
+  void OnPenTool() override {}
+  void OnRotateTool() override {}
+  void ShowToolControls(bool) override {}
+  void SetImageMergeFlag(bool) override {}
+  void SetMergeBusy(bool) override {}
+  void ShowCaptureControls() override {}
+  void LayoutPageListPanel() override {}
+  void LayoutPreviewPanel() override {}
+  void LayoutAutoScanPanel() override {}
+  void LayoutCameraScale() override {}
+  void ShowBatchPanel(bool) override {}
+  void UpdateToolTipText(QWidget*, const std::u16string&) override {}
+  void CloseSidePanels() override {}
+  void ShowExportSettings() override {}
+  void ShowImportSettings() override {}
+  void ShowPagePreview() override {}
 
   // Creates the panels in the main window's order.
   void Start() {

@@ -1,6 +1,7 @@
 // The capture intake on the fake main window: captures rendered as camera
 // frames (pages and cards on a desk, or a spread) go through the four
 // handlers into Book A; files and Config.xml are checked on disk.
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QScreen>
@@ -8,7 +9,10 @@
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <regex>
 #include <thread>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "DeskFixtures.h"
@@ -18,6 +22,8 @@
 #include "capture/CDlg_CameraForSecScreen.h"
 #include "controls/QtRect.h"
 #include "controls/core/Geometry.h"
+#include "book/PageFiles.h"
+#include "book/PageJpegWriter.h"
 
 namespace {
 
@@ -33,6 +39,13 @@ QImage ToCapture(const cv::Mat& bgr, int dpi = 300) {
 cv::Mat TiltedPage(float degrees = 5) {
   cv::Mat frame = deskfix::Desk({1600, 1200});
   deskfix::DrawSheet(frame, {{800, 600}, {700, 900}, degrees});
+  return frame;
+}
+
+// A 16 MP frame with a page at a small tilt.
+cv::Mat BigTiltedPage() {
+  cv::Mat frame = deskfix::Desk({4608, 3456});
+  deskfix::DrawSheet(frame, {{2300, 1730}, {2300, 3100}, -1.5f});
   return frame;
 }
 
@@ -110,9 +123,9 @@ class IntakeTest : public PreviewTest {
     s.MultiDeskewCrop = u"1";
     s.BlankPaperCheck = u"0";
     data_.SetAutoFlat(autoFlat ? 1 : 0);
-    m.scanSettings.m_nImageProcessType = processType;
-    m.scanSettings.m_bDeskewCrop = deskew;
-    m.scanSettings.m_bMultiDeskewCrop = false;
+    m.scanSettings.SetPageMode(processType);
+    m.scanSettings.SetDeskewCrop(deskew);
+    m.scanSettings.SetMultiDeskewCrop(false);
     return m;
   }
 
@@ -186,6 +199,147 @@ TEST_F(IntakeTest, KeepPictureWithDeskewAndFlattenFilesOneStraightPage) {
   EXPECT_EQ(m.busyCalls, std::vector<bool>{false});
 }
 
+// The bytes every capture road leaves behind: each file in Book A's folder
+// and Config.xml, the new pages' time names replaced by their place in the
+// book and the test folder by a mark. The digests were taken from the intake
+// that saved first and copied its files; a changed output byte shows here.
+TEST_F(IntakeTest, EveryRoadLeavesTheSameBytes) {
+  struct Case {
+    const char* road;
+    int processType;
+    bool deskew, autoFlat, multi;
+    cv::Mat frame;
+    QImage::Format format;
+    std::map<std::string, std::string> digests;  // file: first 16 hex digits of its SHA-256
+  } cases[] = {
+      {"keep, deskew, flatten", 2, true, true, false, TiltedPage(), QImage::Format_BGR888,
+       {{"Config.xml", "cd0bdda220461fe4"},
+        {"Processed/KelvoThumbnail/page3_left.jpg", "8dbda38611d635a9"},
+        {"Processed/page3_left.jpg", "e2118a8f280a2962"},
+        {"Source/p1.jpg", "de2b4045e9674412"},
+        {"Source/p2.jpg", "de2b4045e9674412"},
+        {"Source/page3.jpg", "e2118a8f280a2962"},
+        {"Source/page3_left.jpg", "e2118a8f280a2962"}}},
+      {"keep, deskew, a 32-bit capture", 2, true, false, false, TiltedPage(-3), QImage::Format_RGB32,
+       {{"Config.xml", "4e2a85c383538d4c"},
+        {"Source/p1.jpg", "de2b4045e9674412"},
+        {"Source/p2.jpg", "de2b4045e9674412"},
+        {"Source/page3.jpg", "50e70847e4a8d983"}}},
+      {"keep, deskew, nothing found", 2, true, true, false, deskfix::Desk({1200, 900}), QImage::Format_RGB888,
+       {{"Config.xml", "cd0bdda220461fe4"},
+        {"Processed/KelvoThumbnail/page3_left.jpg", "79c701229d33a1a0"},
+        {"Processed/page3_left.jpg", "277384fb4549c122"},
+        {"Source/p1.jpg", "de2b4045e9674412"},
+        {"Source/p2.jpg", "de2b4045e9674412"},
+        {"Source/page3.jpg", "277384fb4549c122"},
+        {"Source/page3_left.jpg", "277384fb4549c122"}}},
+      {"keep as captured", 2, false, true, false, TiltedPage(2), QImage::Format_RGB888,
+       {{"Config.xml", "ea22fb3681062d3b"},
+        {"Processed/KelvoThumbnail/page3_left.jpg", "8d8e66f4e5636162"},
+        {"Processed/page3_left.jpg", "10b184ac5c678bdb"},
+        {"Source/p1.jpg", "de2b4045e9674412"},
+        {"Source/p2.jpg", "de2b4045e9674412"},
+        {"Source/page3.jpg", "10b184ac5c678bdb"},
+        {"Source/page3_left.jpg", "10b184ac5c678bdb"}}},
+      {"three cards", 2, false, false, true, ThreeCards(), QImage::Format_BGR888,
+       {{"Config.xml", "2c5990af87d445f6"},
+        {"Source/p1.jpg", "de2b4045e9674412"},
+        {"Source/p2.jpg", "de2b4045e9674412"},
+        {"Source/page3.jpg", "f0a2805d085df477"},
+        {"Source/page4.jpg", "6ca29a4fa3ef14e1"},
+        {"Source/page5.jpg", "14ca909d6265e8f6"}}},
+      {"keep, deskew, a 16 MP frame", 2, true, false, false, BigTiltedPage(), QImage::Format_BGR888,
+       {{"Config.xml", "4e2a85c383538d4c"},
+        {"Source/p1.jpg", "de2b4045e9674412"},
+        {"Source/p2.jpg", "de2b4045e9674412"},
+        {"Source/page3.jpg", "60dd0e09999c9531"}}},
+      {"double page, flatten", 0, true, true, false, spreadfix::Render({}).image, QImage::Format_BGR888,
+       {{"Config.xml", "366ac5cf146f2cf2"},
+        {"Processed/KelvoThumbnail/page3_left.jpg", "3a17416aa0169c64"},
+        {"Processed/KelvoThumbnail/page3_right.jpg", "91b5cba579baf163"},
+        {"Processed/page3_left.jpg", "3b0b16b809ceec24"},
+        {"Processed/page3_right.jpg", "8584c8a7fec4def1"},
+        {"Source/p1.jpg", "de2b4045e9674412"},
+        {"Source/p2.jpg", "de2b4045e9674412"},
+        {"Source/page3.jpg", "234d0c9e98bfd89d"},
+        {"Source/page3_left.jpg", "3b0b16b809ceec24"},
+        {"Source/page3_right.jpg", "8584c8a7fec4def1"}}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    Restart();
+    FakeMainWindow& m = Start(c.processType, c.deskew, c.autoFlat);
+    m.scanSettings.m_bMultiDeskewCrop = c.multi;
+    BoxAnswerer boxes({});
+    ASSERT_EQ(m.list.Custom_ScanAppend_ImgBack(ToCapture(c.frame).convertToFormat(c.format)), 0);
+    Settle(m);
+    for (const auto& b : boxes.seen()) ADD_FAILURE() << U8(b.message);
+    ASSERT_GT(bookA_->pages.GetSize(), 2);
+    std::vector<std::pair<std::string, std::string>> names{{dir_.path(), "<dir>"}};
+    for (int i = 2; i < bookA_->pages.GetSize(); ++i)
+      names.push_back({U8(bookA_->pages.GetAt(i)->baseName), "page" + std::to_string(i + 1)});
+    auto named = [&names](std::string text) {
+      for (const auto& [from, to] : names)
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+          text.replace(at, from.size(), to);
+      return text;
+    };
+    auto digest = [](const std::string& bytes) {
+      return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256)
+          .toHex()
+          .left(16)
+          .toStdString();
+    };
+    std::map<std::string, std::string> seen;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(BookAPath("")))
+      if (e.is_regular_file())
+        seen[named(std::filesystem::relative(e.path(), BookAPath("")).string())] = digest(Bytes(e.path().string()));
+    // The default recording file is named after the store's first run.
+    const std::regex firstRun("[0-9]{8}_[0-9]{6}\\.avi");
+    seen["Config.xml"] = digest(std::regex_replace(named(ConfigXml()), firstRun, "<time>.avi"));
+    EXPECT_EQ(seen, c.digests);
+  }
+}
+
+// The page writer gives the bytes of OpenCV's JPEG writer with the density
+// stamped afterwards, at every quality (low ones clamp the tables), for odd
+// sizes, written in one piece or row by row, with and without a density.
+TEST(PageJpegWriter, WritesTheBytesOfTheEncoderAndStamp) {
+  testsupport::TempDir dir;
+  cv::Mat picture(173, 251, CV_8UC3);
+  cv::randu(picture, 0, 256);
+  cv::GaussianBlur(picture, picture, {5, 5}, 1.5);
+  const std::string path = dir / "page.jpg";
+  for (const int quality : {1, 10, 24, 50, 90, 100})
+    for (const auto& [dpiX, dpiY] : {std::pair{300, 300}, std::pair{0, 0}, std::pair{72, 96000}}) {
+      SCOPED_TRACE(testing::Message() << quality << " " << dpiX << " " << dpiY);
+      std::vector<uchar> encoded;
+      ASSERT_TRUE(cv::imencode(".jpg", picture, encoded, {cv::IMWRITE_JPEG_QUALITY, quality}));
+      std::string want(encoded.begin(), encoded.end());
+      if (dpiX > 0 && dpiY > 0) {
+        ASSERT_TRUE(pagefiles::StampJpegDensity(&want, dpiX, dpiY));
+      }
+      ASSERT_TRUE(pagefiles::WritePageJpeg(picture, path, quality, dpiX, dpiY));
+      EXPECT_EQ(testsupport::ReadFile(path), want);
+      pagefiles::PageJpegWriter rows(path, picture.cols, picture.rows, quality, dpiX, dpiY);
+      for (int y = 0; y < picture.rows; y += 37)
+        ASSERT_TRUE(rows.Write(picture.rowRange(y, std::min(picture.rows, y + 37))));
+      ASSERT_TRUE(rows.Commit());
+      EXPECT_EQ(testsupport::ReadFile(path), want);
+    }
+  // Too few rows, or rows of another width, leave the file as it was.
+  const std::string before = testsupport::ReadFile(path);
+  {
+    pagefiles::PageJpegWriter shortOne(path, picture.cols, picture.rows, 90, 300, 300);
+    ASSERT_TRUE(shortOne.Write(picture.rowRange(0, 10)));
+    EXPECT_FALSE(shortOne.Commit());
+    pagefiles::PageJpegWriter wrongWidth(path, picture.cols + 1, picture.rows, 90, 300, 300);
+    EXPECT_FALSE(wrongWidth.Write(picture));
+    EXPECT_FALSE(wrongWidth.Commit());
+  }
+  EXPECT_EQ(testsupport::ReadFile(path), before);
+}
+
 TEST_F(IntakeTest, DoublePageWithFlattenKeepsTheSourceAsCapturedAndMakesBothHalves) {
   FakeMainWindow& m = Start(0, true, true);
   const cv::Mat spread = spreadfix::Render({}).image;
@@ -227,7 +381,7 @@ TEST_F(IntakeTest, ThreeCardsAreAppendedInDetectorOrderAndInsertedAfterInReverse
     SCOPED_TRACE(after);
     Restart();
     FakeMainWindow& m = Start(2, false);
-    m.scanSettings.m_bMultiDeskewCrop = true;
+    m.scanSettings.SetMultiDeskewCrop(true);
     const QImage capture = ToCapture(ThreeCards());
     if (after) {
       m.list.SelectPageAt(0);
@@ -267,7 +421,7 @@ TEST_F(IntakeTest, ACutThatFindsNothingFilesTheCaptureUnchanged) {
     SCOPED_TRACE(c.processType);
     Restart();
     FakeMainWindow& m = Start(c.processType, false);
-    m.scanSettings.m_bMultiDeskewCrop = true;
+    m.scanSettings.SetMultiDeskewCrop(true);
     ASSERT_EQ(m.list.Custom_ScanAppend_ImgBack(ToCapture(c.frame)), 0);
     ASSERT_EQ(bookA_->pages.GetSize(), 3);
     EXPECT_EQ(SizeOf(BookAPath("Source/" + U8(bookA_->pages.GetAt(2)->baseName) + ".jpg")), c.frame.size());
@@ -334,8 +488,8 @@ TEST_F(IntakeTest, BlankCapturesAreRemovedAfterTheirFlattenNotTheReferencePage) 
 
 TEST_F(IntakeTest, ReplaceTakesTheTickedPagesInListOrder) {
   FakeMainWindow& m = Start(2, false);
-  m.scanSettings.m_bMultiDeskewCrop = true;
-  m.scanSettings.m_nScanTypeIndex = 3;
+  m.scanSettings.SetMultiDeskewCrop(true);
+  m.scanSettings.SetScanType(3);
   m.list.SelectPageAt(0);
   // Ticked out of order, one unticked and ticked again.
   for (int i : {1, 0, 1, 1}) m.list.OnToggleCheck(bookA_->pages.GetAt(i));

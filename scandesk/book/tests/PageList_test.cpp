@@ -93,6 +93,33 @@ TEST_F(BookTest, FirstPageIsCurrentAfterEverySelectionAndTheScrollPositionIsTheB
   EXPECT_EQ(bookA_->listScrollPos, 7);
 }
 
+TEST_F(BookTest, TheListFollowsTheBookAndPageOthersChooseInTheSelection) {
+  MakeFixtureBooks();
+  FakeMainWindow& m = StartPanels();
+  Select(bookA_);
+  EXPECT_EQ(m.selection.Book(), bookA_);
+  EXPECT_EQ(m.selection.Page(), bookA_->pages.GetAt(0));
+  PageRecord* first = bookA_->pages.GetAt(0);
+  PageRecord* second = bookA_->pages.GetAt(1);
+  // The list's own writes leave its current page where it is.
+  m.list.ShowPage(second);
+  EXPECT_EQ(m.list.GetCurrentPage(), first);
+  EXPECT_EQ(m.list.GetTrackedPage(), first);
+  EXPECT_EQ(m.preview.m_strLeftImage, U(BooksPath("Books/Cat/Book A/Processed/p2_left.jpg")));
+  // A page chosen by another panel becomes the list's current and last shown one.
+  m.selection.SelectPage(second);
+  EXPECT_EQ(m.list.GetCurrentPage(), second);
+  EXPECT_FALSE(first->isCurrent);
+  EXPECT_EQ(m.list.GetTrackedPage(), second);
+  EXPECT_EQ(CDlg_FileList::LastShownPageId(), second->id);
+  // A book chosen there binds the list, the current page cleared.
+  m.selection.SelectBook(bookB_, U(BooksPath("Books/Cat/Book B")));
+  EXPECT_EQ(m.list.GetBookNode(), bookB_);
+  EXPECT_EQ(m.list.GetTrackedPage(), nullptr);
+  m.selection.SelectBook(nullptr, u"");
+  EXPECT_EQ(m.list.GetBookNode(), nullptr);
+}
+
 TEST_F(BookTest, SameIdClickedAgainReloadsOnlyAfterAReset) {
   MakeFixtureBooks();
   FakeMainWindow& m = StartPanels();

@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "SpreadFixtures.h"
 #include "book/PageFiles.h"
 #include "book/tests/PreviewFixture.h"
@@ -226,6 +228,15 @@ TEST(PageFiles, ResolutionStampRewritesOnlyTheJpegHeader) {
     EXPECT_DOUBLE_EQ(after.resolution.x, 300);
     EXPECT_DOUBLE_EQ(after.resolution.y, 250);
     EXPECT_EQ(cv::norm(before, after.image, cv::NORM_INF), 0);
+    // Stamped again with the same density: the file is not written anew.
+    const std::string stamped = testsupport::ReadFile(path);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    ASSERT_TRUE(pagefiles::StampResolution(path, 300, 250));
+    struct stat again {};
+    ASSERT_EQ(stat(path.c_str(), &again), 0);
+    EXPECT_EQ(again.st_ino, st.st_ino);
+    EXPECT_EQ(testsupport::ReadFile(path), stamped);
   }
   // Other formats are written again with the stamp; unreadable files are left.
   const std::string png = dir / "page.png";

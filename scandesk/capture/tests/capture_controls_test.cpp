@@ -134,6 +134,21 @@ class FakeMain : public CameraHost, public CaptureToolbarHost {
     merged.push_back({left, right});
     mergeFilesExisted = fs::exists(fs::path(left.begin(), left.end())) && fs::exists(fs::path(right.begin(), right.end()));
   }
+  // The rest of the frame: the capture controls leave it alone here.
+  CDlg_Assist* AssistBar() override { return nullptr; }
+  CDlg_WaterMark* WaterMarkPanel() override { return nullptr; }
+  bool HasCheckedPages() override { return false; }
+  bool IsPreviewMode() const override { return false; }
+  void SetCameraButtonBusy(bool) override {}
+  void LayoutAutoScanPanel() override {}
+  void LayoutCameraScale() override {}
+  void WriteLog(const std::u16string&) override {}
+  void AddToolTip(QWidget*, const std::u16string&) override {}
+  void HighlightColorMode(int) override {}
+  void OnToggleEditMode() override {}
+  void OpenFlatPreview(const std::u16string&, const std::u16string&, const std::u16string&) override {}
+  void UpdateCorrectionButton(int) override {}
+  void UpdateToolTipText(QWidget*, const std::u16string&) override {}
 
   CAppData data;
   CDlg_FileList list;
@@ -321,14 +336,14 @@ TEST_F(CaptureControls, ScanSettingsRules) {
   host.data.Settings().ScanType = u"0";
   host.data.Settings().ImageProcessType = u"0";
   Open();
-  EXPECT_EQ(host.settings.m_nColorCode, 6);
-  EXPECT_EQ(host.settings.m_nCaptureTarget, 3);
+  EXPECT_EQ(host.settings.ColorCode(), 6);
+  EXPECT_EQ(host.settings.CaptureTarget(), 3);
   host.settings.OnColorModeWhitePaperSeal();
-  EXPECT_EQ(host.settings.m_nColorCode, 5);
+  EXPECT_EQ(host.settings.ColorCode(), 5);
   EXPECT_EQ(host.data.Settings().ClrMode, u"4");
   host.data.Settings().ClrMode = u"9";  // out of range: the choice stays
   host.settings.LoadScanSettings();
-  EXPECT_EQ(host.settings.m_nColorCode, 5);
+  EXPECT_EQ(host.settings.ColorCode(), 5);
 
   // Certificate mode holds keep source: double and single are refused.
   host.settings.OnProcessMode(1);
@@ -339,7 +354,7 @@ TEST_F(CaptureControls, ScanSettingsRules) {
   EXPECT_EQ(host.data.Settings().ImageProcessType, u"2");
 
   // Multi-document deskew unticks the single one.
-  host.settings.m_chkMultiDeskewCrop.SetChecked(TRUE);
+  host.settings.MultiDeskewCropBox().SetChecked(TRUE);
   host.settings.OnMultiDeskewCrop();
   EXPECT_FALSE(host.settings.IsDeskewCropChecked());
   EXPECT_EQ(host.data.Settings().DeskewCrop, u"0");
@@ -355,18 +370,18 @@ TEST_F(CaptureControls, ScanSettingsRules) {
   // Keep source while recording shows the boxes but not the merge button.
   host.uiMode = uimode::kRecording;
   host.settings.OnKeepSourceButton();
-  EXPECT_FALSE(host.settings.m_chkDeskewCrop.isHidden());
-  EXPECT_TRUE(host.settings.m_btnMerge.isHidden());
+  EXPECT_FALSE(host.settings.DeskewCropBox().isHidden());
+  EXPECT_TRUE(host.settings.MergeButton().isHidden());
   host.uiMode = uimode::kCapture;
 
   // Online mode unregistered: only the login button; a cancelled or
   // unreported login leaves it so.
   host.data.Settings().TQOnlineOcrRegister = u"0";
   host.settings.OnProcessMode(4);
-  EXPECT_FALSE(host.settings.m_btnLogin.isHidden());
-  EXPECT_TRUE(host.settings.m_btnStartOcr.isHidden());
+  EXPECT_FALSE(host.settings.LoginButton().isHidden());
+  EXPECT_TRUE(host.settings.StartRecognitionButton().isHidden());
   host.settings.OnOcrOption(25);
-  EXPECT_EQ(host.settings.m_nRecognitionJob, 25);
+  EXPECT_EQ(host.settings.RecognitionJob(), 25);
 }
 
 TEST_F(CaptureControls, RecordingModesCropFrameTimeAndFiles) {

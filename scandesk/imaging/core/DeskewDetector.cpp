@@ -652,4 +652,70 @@ int DeskewDetector::image_rotate_crop(const cv::Mat& src, cv::Mat& dst, float an
   });
 }
 
+namespace {
+
+// The turn of image_rotate_crop as the destination-to-source map warpAffine
+// makes of it: the same inversion, step by step, so that a warp given this
+// map with WARP_INVERSE_MAP samples the very same source points.
+void InvertTurn(const double forward[6], double map[6]) {
+  double d = forward[0] * forward[4] - forward[1] * forward[3];
+  d = d != 0 ? 1. / d : 0;
+  map[0] = forward[4] * d;
+  map[1] = forward[1] * -d;
+  map[3] = forward[3] * -d;
+  map[4] = forward[0] * d;
+  map[2] = -map[0] * forward[2] - map[1] * forward[5];
+  map[5] = -map[3] * forward[2] - map[4] * forward[5];
+}
+
+// The source point of destination row y's first pixel, as warpAffine
+// computes it for a map: a row coefficient times the row plus the offset,
+// the product rounded before the sum (never fused).
+double RowStart(double perRow, double offset, int y) {
+  const volatile double product = perRow * double(y);
+  return product + offset;
+}
+
+}  // namespace
+
+int DeskewDetector::image_rotate_crop_rows(const cv::Mat& src, cv::Mat& dst, float angle, int left, int top,
+                                           int right, int bottom, int firstRow, int rowCount) const {
+  if (!ValidImage(src) || dst.empty()) return kCropBadArguments;
+  if (left < 0 || top < 0 || right < left || bottom < top) return kCropBadArguments;
+  const int width = src.cols, height = src.rows;
+  const cv::Size canvas = rotated_canvas(width, height, angle);
+  if (right > canvas.width || bottom > canvas.height) return kCropBadArguments;
+  if (dst.cols != right - left || dst.rows != bottom - top || dst.type() != src.type()) return kCropBadArguments;
+  if (firstRow < 0 || rowCount < 0 || firstRow > dst.rows - rowCount) return kCropBadArguments;
+  if (rowCount == 0) return kCropDone;
+  return WithMemoryGuard(kCropOutOfMemory, [&]() -> int {
+    const cv::Point2f centre(float(width / 2) + 0.5f, float(height / 2) + 0.5f);
+    cv::Mat m = cv::getRotationMatrix2D(centre, double(angle) * 180.0 / kCropPi, 1.0);
+    m.at<double>(0, 2) += double((canvas.width - width) / 2) - left;
+    m.at<double>(1, 2) += double((canvas.height - height) / 2) - top;
+    double whole[6];
+    InvertTurn(m.ptr<double>(), whole);
+    // A band of rows is warped as an image of its own whose row 0 is the
+    // band's first row: its offsets are that row's source point. The band
+    // ends before any row whose point the whole warp would reach by other
+    // rounding (hardly ever), so every row samples what the whole warp does.
+    const int end = firstRow + rowCount;
+    for (int y0 = firstRow; y0 < end;) {
+      double band[6] = {whole[0], whole[1], RowStart(whole[1], whole[2], y0),
+                        whole[3], whole[4], RowStart(whole[4], whole[5], y0)};
+      int y1 = y0 + 1;
+      while (y1 < end && RowStart(band[1], band[2], y1 - y0) == RowStart(whole[1], whole[2], y1) &&
+             RowStart(band[4], band[5], y1 - y0) == RowStart(whole[4], whole[5], y1))
+        ++y1;
+      cv::Mat rows = dst.rowRange(y0, y1);
+      const uchar* before = rows.data;
+      cv::warpAffine(src, rows, cv::Mat(2, 3, CV_64F, band), rows.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                     cv::BORDER_CONSTANT, cv::Scalar::all(0));
+      CV_Assert(rows.data == before);
+      y0 = y1;
+    }
+    return kCropDone;
+  });
+}
+
 }  // namespace scandesk::imaging

@@ -4,6 +4,9 @@
 //   auto_rotate        one page: corners, angle, crop box on the rotated canvas
 //   multiAutoRotate    up to 8 documents in scan order, contained ones dropped
 //   image_rotate_crop  turns the source by the angle and copies a box out
+//   image_rotate_crop_rows  the same for some rows of the box, so that several
+//                      threads can share one cut and a consumer can take its
+//                      first rows while the rest is still being turned
 //
 // Images are 8-bit cv::Mat with 1 or 3 (BGR) channels. Corners are in source
 // pixels, origin top-left, y down. The angle is in radians, positive when the
@@ -53,6 +56,12 @@ public:
   // channels; it is written in place and left untouched on any failure.
   int image_rotate_crop(const cv::Mat& src, cv::Mat& dst, float angle, int left, int top, int right,
                         int bottom) const;
+  // Rows [firstRow, firstRow + rowCount) of what image_rotate_crop writes,
+  // the same pixels; the other rows of dst are not touched. Calls for
+  // different rows of one dst may run at once. A row range outside dst is
+  // bad arguments; rowCount 0 only checks the arguments.
+  int image_rotate_crop_rows(const cv::Mat& src, cv::Mat& dst, float angle, int left, int top, int right,
+                             int bottom, int firstRow, int rowCount) const;
 
   // Working data of one call, shared by the stages below.
   struct Work {

@@ -18,7 +18,9 @@
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
+#include "book/PageSelection.h"
 #include "capture/CDlg_Camera.h"
+#include "capture/CDlg_CameraSetting.h"
 #include "config/CAppData.h"
 #include "settings/BooksFolder.h"
 #include "testsupport/TempDir.h"
@@ -41,6 +43,8 @@ class FakeMainWindow : public SettingsHost,
                        public CaptureToolbarHost {
  public:
   explicit FakeMainWindow(CAppData& data) : data_(data) {
+    list.SetSelection(&selection);
+    tree.SetSelection(&selection);
     tree.SetHost(this);
     list.SetHosts(*this, *this);
     camera.SetHost(this);
@@ -83,6 +87,51 @@ class FakeMainWindow : public SettingsHost,
     uiMode = 0;
   }
   void SetFirstUse(bool on) override { firstUse = on; }
+  // The rest of the frame: the settings dialogs leave it alone.
+  BatchHost* DeskewAnimationHost() override { return nullptr; }
+  CDlg_Assist* AssistBar() override { return nullptr; }
+  CDlg_AutoScanPage* AutoScanPanel() override { return nullptr; }
+  CDlg_CameraScale* CameraScale() override { return nullptr; }
+  CDlg_CameraSetting* ScanSettings() override { return nullptr; }
+  CDlg_ScanOperator* CaptureToolbar() override { return nullptr; }
+  CDlg_WaterMark* WaterMarkPanel() override { return nullptr; }
+  HWND CaptureReceiver(int) override { return nullptr; }
+  HWND MessageWindow() override { return nullptr; }
+  bool HasCheckedPages() override { return false; }
+  bool ImageMergeFlag() const override { return false; }
+  bool DeskewAndCropFile(const std::u16string&) override { return false; }
+  int RunBusyJob(const BusyJob&) override { return -1; }
+  int GetUiMode() const override { return 0; }
+  int MergeStep() const override { return 0; }
+  void LayoutPageListPanel() override {}
+  void LayoutPreviewPanel() override {}
+  void SetSwitchButtonImages(bool) override {}
+  void SetTreeWidth(int) override {}
+  void SetCameraButtonBusy(bool) override {}
+  void LayoutAutoScanPanel() override {}
+  void LayoutCameraScale() override {}
+  void SetUiMode(int) override {}
+  void WriteLog(const std::u16string&) override {}
+  void OnCameraSwitch(int) override {}
+  void OnShowAttention() override {}
+  void AddToolTip(QWidget*, const std::u16string&) override {}
+  void HighlightColorMode(int) override {}
+  void OnToggleEditMode() override {}
+  void OpenFlatPreview(const std::u16string&, const std::u16string&, const std::u16string&) override {}
+  void OpenImageMerge(const std::u16string&, const std::u16string&) override {}
+  void SetMergeCaptureCount(int) override {}
+  void SetRecordToggle(bool) override {}
+  void UpdateCorrectionButton(int) override {}
+  void UpdateToolTipText(QWidget*, const std::u16string&) override {}
+  void SetToolbarState(int) override {}
+  void ShowCapturePanels(bool) override {}
+  void ShowEditButtons(bool) override {}
+  void ShowScanButtons(bool) override {}
+  void ShowSideButtons(bool) override {}
+  void CloseSidePanels() override {}
+  void ShowExportSettings() override {}
+  void ShowImportSettings() override {}
+  void ShowPagePreview() override {}
 
   void Start() {
     window.resize(1200, 800);
@@ -96,6 +145,7 @@ class FakeMainWindow : public SettingsHost,
   }
 
   QWidget window;
+  book::PageSelection selection;
   CDlg_FileList list;
   CDlg_tree tree;
   CDlg_ImgPreview preview;

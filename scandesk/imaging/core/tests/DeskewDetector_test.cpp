@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
+#include <atomic>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 using scandesk::imaging::DeskewDetector;
 
@@ -272,6 +274,67 @@ TEST(DeskewDetector, RotateCropChecksBoxAndDestination) {
   cv::Mat part(50, 60, CV_8UC1);
   ASSERT_EQ(d.image_rotate_crop(pattern, part, 0, 10, 20, 70, 70), 0);
   EXPECT_EQ(cv::countNonZero(part != pattern(cv::Rect(10, 20, 60, 50))), 0);
+}
+
+// Cut row by row, in bands of any height and on several threads at once,
+// the box holds exactly what the whole cut gives, on a table of turns,
+// boxes (inside the frame, past its edges, one row or column) and images.
+TEST(DeskewDetector, CutByRowsEqualsTheWholeCut) {
+  cv::Mat noise(1201, 1603, CV_8UC3);
+  cv::randu(noise, 0, 256);
+  cv::Mat grey(777, 1033, CV_8UC1);
+  cv::randu(grey, 0, 256);
+  const cv::Mat page = Frame({{2300, 1730}, {2300, 3100}, -1.5f}, {4608, 3456});
+  struct Case {
+    const cv::Mat* src;
+    float angle;  // radians
+    int box[4];
+  } cases[] = {
+      {&noise, 0.0f, {10, 20, 1010, 1190}},      {&noise, float(4 * kDeg), {0, 0, 1650, 1270}},
+      {&noise, float(-7.3 * kDeg), {100, 5, 1300, 900}}, {&noise, float(0.01 * kDeg), {3, 3, 4, 900}},
+      {&noise, float(-44.9 * kDeg), {200, 300, 1700, 301}}, {&noise, float(30 * kDeg), {0, 0, 1200, 1500}},
+      {&grey, float(2.5 * kDeg), {1, 2, 1030, 800}},       {&grey, float(-0.7 * kDeg), {500, 0, 900, 777}},
+      {&page, float(-1.5 * kDeg), {1100, 150, 3420, 3320}},
+  };
+  const DeskewDetector d;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.angle << " " << c.box[0] << "," << c.box[1]);
+    const cv::Mat& src = *c.src;
+    cv::Mat whole(c.box[3] - c.box[1], c.box[2] - c.box[0], src.type());
+    ASSERT_EQ(d.image_rotate_crop(src, whole, c.angle, c.box[0], c.box[1], c.box[2], c.box[3]), 0);
+    for (const int band : {1, 7, 16, 1000}) {
+      cv::Mat rows(whole.size(), src.type(), cv::Scalar::all(77));
+      std::atomic<int> next{0};
+      std::vector<std::thread> threads;
+      std::atomic<int> failures{0};
+      for (int t = 0; t < 3; ++t)
+        threads.emplace_back([&] {
+          for (int y; (y = next.fetch_add(band)) < rows.rows;)
+            if (d.image_rotate_crop_rows(src, rows, c.angle, c.box[0], c.box[1], c.box[2], c.box[3], y,
+                                         std::min(band, rows.rows - y)) != 0)
+              ++failures;
+        });
+      for (std::thread& t : threads) t.join();
+      EXPECT_EQ(failures, 0);
+      EXPECT_EQ(cv::norm(rows, whole, cv::NORM_INF), 0) << "bands of " << band;
+    }
+  }
+}
+
+TEST(DeskewDetector, CutByRowsChecksItsRowsAndLeavesTheOthers) {
+  const cv::Mat src(300, 400, CV_8UC3, cv::Scalar(200, 200, 200));
+  const DeskewDetector d;
+  cv::Mat dst(100, 100, CV_8UC3, cv::Scalar::all(77));
+  EXPECT_EQ(d.image_rotate_crop_rows(src, dst, 0, 0, 0, 100, 100, -1, 10), 1);
+  EXPECT_EQ(d.image_rotate_crop_rows(src, dst, 0, 0, 0, 100, 100, 95, 10), 1);
+  EXPECT_EQ(d.image_rotate_crop_rows(src, dst, 0, 0, 0, 100, 100, 0, -1), 1);
+  EXPECT_EQ(d.image_rotate_crop_rows(src, dst, 0, 0, 0, 101, 100, 0, 10), 1);  // wrong width
+  EXPECT_EQ(d.image_rotate_crop_rows(src, dst, 0, 0, 0, 100, 100, 100, 0), 0);  // only the check
+  EXPECT_EQ(cv::countNonZero(dst.reshape(1) != 77), 0);
+  ASSERT_EQ(d.image_rotate_crop_rows(src, dst, 0.1f, 0, 0, 100, 100, 40, 20), 0);
+  EXPECT_EQ(cv::countNonZero(dst.rowRange(0, 40).reshape(1) != 77), 0);
+  EXPECT_EQ(cv::countNonZero(dst.rowRange(60, 100).reshape(1) != 77), 0);
+  EXPECT_GT(cv::countNonZero(dst.rowRange(40, 60).reshape(1) != 77), 0);
 }
 
 TEST(DeskewDetector, CallsOnTwoThreadsGiveTheResultsOfOne) {

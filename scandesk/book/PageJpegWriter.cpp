@@ -1,0 +1,198 @@
+#include "book/PageJpegWriter.h"
+
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csetjmp>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "imaging/core/DeskewDetector.h"
+#include "win/atomicfile.h"
+
+namespace pagefiles {
+
+namespace {
+
+struct ErrorManager {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void OnError(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1); }
+
+void OnMessage(j_common_ptr, int) {}
+
+// Rows a band of the straightened cut holds: two MCU rows of 4:2:0.
+constexpr int kBandRows = 16;
+
+}  // namespace
+
+// libjpeg's state and the growing byte string it writes into. Nothing with a
+// destructor is made between a setjmp and the libjpeg calls after it.
+struct PageJpegWriter::Encoder {
+  jpeg_compress_struct c{};
+  ErrorManager err{};
+  jpeg_destination_mgr dest{};
+  std::string bytes;
+  std::string path;
+  int width = 0;
+  bool created = false;
+  bool failed = false;
+
+  static Encoder& Of(j_compress_ptr c) { return *static_cast<Encoder*>(c->client_data); }
+  static void Init(j_compress_ptr c) {
+    Encoder& e = Of(c);
+    e.bytes.resize(std::max<size_t>(e.bytes.capacity(), 1 << 16));
+    c->dest->next_output_byte = reinterpret_cast<JOCTET*>(e.bytes.data());
+    c->dest->free_in_buffer = e.bytes.size();
+  }
+  static boolean Grow(j_compress_ptr c) {
+    Encoder& e = Of(c);
+    const size_t used = e.bytes.size();
+    e.bytes.resize(used * 2);
+    c->dest->next_output_byte = reinterpret_cast<JOCTET*>(e.bytes.data()) + used;
+    c->dest->free_in_buffer = e.bytes.size() - used;
+    return TRUE;
+  }
+  static void Term(j_compress_ptr c) {
+    Encoder& e = Of(c);
+    e.bytes.resize(e.bytes.size() - c->dest->free_in_buffer);
+  }
+};
+
+PageJpegWriter::PageJpegWriter(const std::string& path, int width, int height, int quality, int dpiX, int dpiY)
+    : encoder_(std::make_unique<Encoder>()) {
+  Encoder& e = *encoder_;
+  e.path = path;
+  e.width = width;
+  if (width <= 0 || height <= 0) {
+    e.failed = true;
+    return;
+  }
+  // A JPEG of a page is about a tenth of its pixels' bytes.
+  e.bytes.reserve(static_cast<size_t>(width) * static_cast<size_t>(height) * 3 / 8 + (1 << 16));
+  jpeg_compress_struct& c = e.c;
+  c.err = jpeg_std_error(&e.err.pub);
+  e.err.pub.error_exit = OnError;
+  e.err.pub.emit_message = OnMessage;
+  c.client_data = &e;
+  if (setjmp(e.err.jump)) {
+    e.failed = true;
+    return;
+  }
+  jpeg_create_compress(&c);
+  e.created = true;
+  e.dest.init_destination = Encoder::Init;
+  e.dest.empty_output_buffer = Encoder::Grow;
+  e.dest.term_destination = Encoder::Term;
+  c.dest = &e.dest;
+  c.image_width = static_cast<JDIMENSION>(width);
+  c.image_height = static_cast<JDIMENSION>(height);
+  c.input_components = 3;
+  c.in_color_space = JCS_EXT_BGR;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, quality, TRUE);
+  if (dpiX > 0 && dpiY > 0) {
+    c.density_unit = 1;  // dots per inch
+    c.X_density = static_cast<UINT16>(std::clamp(dpiX, 1, 0xFFFF));
+    c.Y_density = static_cast<UINT16>(std::clamp(dpiY, 1, 0xFFFF));
+  }
+  jpeg_start_compress(&c, TRUE);
+}
+
+PageJpegWriter::~PageJpegWriter() {
+  if (encoder_->created) jpeg_destroy_compress(&encoder_->c);
+}
+
+bool PageJpegWriter::Write(const cv::Mat& rows) {
+  Encoder& e = *encoder_;
+  if (e.failed) return false;
+  if (rows.type() != CV_8UC3 || rows.cols != e.width ||
+      e.c.next_scanline + static_cast<JDIMENSION>(rows.rows) > e.c.image_height) {
+    e.failed = true;
+    return false;
+  }
+  JSAMPROW pointers[kBandRows];
+  if (setjmp(e.err.jump)) {
+    e.failed = true;
+    return false;
+  }
+  for (int y = 0; y < rows.rows;) {
+    const int n = std::min(kBandRows, rows.rows - y);
+    for (int i = 0; i < n; ++i) pointers[i] = const_cast<JSAMPROW>(rows.ptr(y + i));
+    y += static_cast<int>(jpeg_write_scanlines(&e.c, pointers, static_cast<JDIMENSION>(n)));
+  }
+  return true;
+}
+
+bool PageJpegWriter::Commit() {
+  Encoder& e = *encoder_;
+  if (e.failed || e.c.next_scanline != e.c.image_height) return false;
+  if (setjmp(e.err.jump)) {
+    e.failed = true;
+    return false;
+  }
+  jpeg_finish_compress(&e.c);
+  return win::WriteFileAtomically(e.path, e.bytes).ok;
+}
+
+bool WritePageJpeg(const cv::Mat& bgr, const std::string& path, int quality, int dpiX, int dpiY) {
+  PageJpegWriter writer(path, bgr.cols, bgr.rows, quality, dpiX, dpiY);
+  return writer.Write(bgr) && writer.Commit();
+}
+
+CutWrite WriteStraightCutJpeg(const scandesk::imaging::DeskewDetector& detector, const cv::Mat& src, float angle,
+                              const int box[4], cv::Mat& cut, const std::string& path, int quality, int dpiX,
+                              int dpiY) {
+  auto turn = [&](int first, int count) {
+    try {
+      return detector.image_rotate_crop_rows(src, cut, angle, box[0], box[1], box[2], box[3], first, count);
+    } catch (const cv::Exception&) {
+      return -1;
+    }
+  };
+  if (turn(0, 0) != 0) return CutWrite::kNotCut;
+  const int bands = (cut.rows + kBandRows - 1) / kBandRows;
+  // Each band is 0 until it is turned, then 1, or 2 when its turn failed.
+  std::vector<std::atomic<int>> state(static_cast<size_t>(bands));
+  std::atomic<int> next{0};
+  std::atomic<bool> stop{false};
+  auto turnBands = [&] {
+    for (int b; !stop.load() && (b = next.fetch_add(1)) < bands;) {
+      const int first = b * kBandRows;
+      const int r = turn(first, std::min(kBandRows, cut.rows - first));
+      state[static_cast<size_t>(b)].store(r == 0 ? 1 : 2);
+      state[static_cast<size_t>(b)].notify_one();
+    }
+  };
+  // The turn costs more than the encode: a few workers keep ahead of it, so
+  // the encoder only waits for the first band.
+  const int helpers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 3);
+  std::vector<std::jthread> workers;
+  try {
+    for (int i = 0; i < helpers; ++i) workers.emplace_back(turnBands);
+  } catch (const std::system_error&) {
+  }
+  if (workers.empty()) turnBands();
+
+  PageJpegWriter writer(path, cut.cols, cut.rows, quality, dpiX, dpiY);
+  CutWrite result = CutWrite::kWritten;
+  for (int b = 0; b < bands && result == CutWrite::kWritten; ++b) {
+    std::atomic<int>& s = state[static_cast<size_t>(b)];
+    s.wait(0);
+    const int first = b * kBandRows;
+    if (s.load() != 1)
+      result = CutWrite::kNotCut;
+    else if (!writer.Write(cut.rowRange(first, std::min(cut.rows, first + kBandRows))))
+      result = CutWrite::kNotWritten;
+  }
+  stop = true;
+  for (std::jthread& w : workers) w.join();
+  if (result == CutWrite::kWritten && !writer.Commit()) result = CutWrite::kNotWritten;
+  return result;
+}
+
+}  // namespace pagefiles
