@@ -5,7 +5,7 @@
 
 #include "card_steps.h"
 #include "engine_state.h"
-#include "idscanx.h"
+#include "idscanx/idscanx.h"
 #include "language_table.h"
 #include "model_file.h"
 #include "test_card.h"

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "CardOutline.h"
 #include "angle_tables.h"
-#include "card/CardOutline.h"
 #include "card_steps.h"
 #include "engine_state.h"
 #include "field_location.h"
-#include "idscanx.h"
+#include "idscanx/idscanx.h"
 
 namespace idscanx {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "idscanx.h"
+#include "idscanx/idscanx.h"
 
 namespace idscanx {
 

@@ -11,6 +11,10 @@ inline constexpr int kLevelTwoFirst = 3755;
 inline constexpr int kLevelTwoLast = 6762;
 inline constexpr int kFirstSymbol = 9578;
 
+// No class (ends a candidate list), and the candidates a glyph gets.
+inline constexpr uint16_t kNoClass = 0xFFFF;
+inline constexpr int kMaxCandidates = 10;
+
 inline constexpr uint16_t kDoubleQuote = 9579;
 inline constexpr uint16_t kApostrophe = 9584;
 inline constexpr uint16_t kPlus = 9588;

@@ -118,6 +118,10 @@ int SmallGlyphPath(const uint8_t* v, int w, int h, const Box& b, uint16_t* class
 const SquareImage& LastSquareImage() { return Work().square; }
 const ProjectedFeatures& LastProjection() { return Work().projected; }
 
+int ApplyGlyphRules(uint16_t* distances, int count, int w, int h, uint16_t* classes) {
+  return ApplyGlyphRulesWith(MeasureRuns(LastSquareImage()), distances, count, w, h, classes);
+}
+
 int FullDistance(const uint8_t* a, const uint8_t* b) {
   int s = 0;
   for (int i = 0; i < 64; ++i) {

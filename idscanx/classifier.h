@@ -5,13 +5,11 @@
 
 #include <cstdint>
 
+#include "class_codes.h"
 #include "glyph_features.h"
 #include "model_layout.h"
 
 namespace idscanx {
-
-inline constexpr uint16_t kNoClass = 0xFFFF;
-inline constexpr int kMaxCandidates = 10;
 
 // Box area: in, five values (band top, band bottom, glyph top, glyph
 // bottom, typical glyph height or 0); out, up to ten classes. Distances go
@@ -38,6 +36,9 @@ inline int OutputDistance(int d) { return ((d >> 7) * 5) / 6; }
 // The square image and projected vector of the glyph classified last.
 const SquareImage& LastSquareImage();
 const ProjectedFeatures& LastProjection();
+// The glyph rules (glyph_rules.h) on the classifier's last square image.
+// Returns count.
+int ApplyGlyphRules(uint16_t* distances, int count, int w, int h, uint16_t* classes);
 // Level-2 preference on an emitted list (exposed for tests).
 void PreferLevelOne(uint16_t* classes, uint16_t* distances, int count);
 

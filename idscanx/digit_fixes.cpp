@@ -1,8 +1,8 @@
 // Digits inside Chinese lines (linerec/DigitRuns.h) on one line's nodes.
 #include <vector>
 
+#include "DigitRuns.h"
 #include "class_codes.h"
-#include "linerec/DigitRuns.h"
 #include "post_passes.h"
 
 namespace idscanx {

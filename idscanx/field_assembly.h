@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "idscanx.h"
+#include "idscanx/idscanx.h"
 #include "line_engine.h"
 
 namespace idscanx {

@@ -7,7 +7,7 @@
 #include <numeric>
 
 #include "angle_tables.h"
-#include "idscanx.h"
+#include "idscanx/idscanx.h"
 #include "line_driver.h"
 
 namespace idscanx {

@@ -7,7 +7,7 @@
 #include "angle_tables.h"
 #include "class_index.h"
 #include "engine_state.h"
-#include "idscanx.h"
+#include "idscanx/idscanx.h"
 #include "line_driver.h"
 
 namespace idscanx {

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "classifier.h"
 #include "class_codes.h"
 
 namespace idscanx {
@@ -32,10 +31,6 @@ void ResortCandidates(uint16_t* classes, uint16_t* distances, int limit) {
         std::swap(distances[p], distances[q]);
         std::swap(classes[p], classes[q]);
       }
-}
-
-int ApplyGlyphRules(uint16_t* distances, int count, int w, int h, uint16_t* classes) {
-  return ApplyGlyphRulesWith(MeasureRuns(LastSquareImage()), distances, count, w, h, classes);
 }
 
 int ApplyGlyphRulesWith(const RunHistograms& runs, uint16_t* distances, int count, int w, int h,

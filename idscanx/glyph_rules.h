@@ -16,9 +16,8 @@ struct RunHistograms {
 };
 RunHistograms MeasureRuns(const SquareImage& square);
 
-// Works on the classifier's last square image. Returns count.
-int ApplyGlyphRules(uint16_t* distances, int count, int w, int h, uint16_t* classes);
-// The same on given histograms (the rules' own logic).
+// The rules on given histograms; returns count. The classifier runs them
+// on its last square image (ApplyGlyphRules).
 int ApplyGlyphRulesWith(const RunHistograms& runs, uint16_t* distances, int count, int w, int h,
                         uint16_t* classes);
 

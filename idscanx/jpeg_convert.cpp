@@ -7,7 +7,7 @@
 
 #include <jpeglib.h>
 
-#include "idscanx.h"
+#include "idscanx/idscanx.h"
 #include "raw_image.h"
 #include "win/atomicfile.h"
 #include "win/imagelimits.h"

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "engine_state.h"
-#include "idscanx.h"
+#include "idscanx/idscanx.h"
 #include "model_file.h"
 
 namespace idscanx {

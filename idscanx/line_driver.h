@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "idscanx.h"
+#include "idscanx/idscanx.h"
 #include "line_engine.h"
 
 namespace idscanx {

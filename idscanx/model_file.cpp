@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "idscanx.h"
+#include "idscanx/idscanx.h"
 #include "win/regularfile.h"
 
 namespace idscanx {

@@ -1,6 +1,6 @@
 // The export table by ordinal, as the library's callers number it. ELF
 // binds by name; the array documents the numbering and keeps it checked.
-#include "idscanx.h"
+#include "idscanx/idscanx.h"
 
 namespace idscanx {
 

@@ -2,7 +2,7 @@
 // fixed marker name, so demonstrations never show a person's name.
 #pragma once
 
-#include "idscanx.h"
+#include "idscanx/idscanx.h"
 
 namespace idscanx {
 

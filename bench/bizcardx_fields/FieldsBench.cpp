@@ -24,14 +24,14 @@
 #include <string>
 #include <vector>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/FieldModel.h"
-#include "card/Stages.h"
 #include "card/fields/Fields.h"
 #include "card/fields/Scoring.h"
+#include "pipeline/Stages.h"
 #include "testsupport/CardFields.h"
-#include "testsupport/CardRenderer.h"
 #include "testsupport/CardRecords.h"
+#include "testsupport/CardRenderer.h"
 #include "testsupport/TruthRecogniser.h"
 
 namespace {

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "LatinModels.h"
-#include "card/ModelFile.h"
 #include "latin/CellRecognition.h"
 #include "latin/Classifier.h"
 #include "latin/ClassifyCache.h"
 #include "latin/Dictionaries.h"
 #include "latin/PieceReader.h"
+#include "seam/ModelFile.h"
 
 namespace {
 

@@ -21,11 +21,12 @@
 #include "LatinModels.h"
 #include "LineReading.h"
 #include "SpacedLine.h"
-#include "card/ModelFile.h"
-#include "card/RecognitionSeam.h"
 #include "latin/FinalWordPass.h"
+#include "latin/LetterClasses.h"
 #include "latin/PassStages.h"
 #include "latin/reseg/ResegmentWord.h"
+#include "seam/ModelFile.h"
+#include "seam/RecognitionSeam.h"
 #include "testsupport/RenderedField.h"
 
 namespace {

@@ -16,10 +16,10 @@
 
 #include "LatinModels.h"
 #include "Training.h"
-#include "card/ModelFile.h"
 #include "latin/Classifier.h"
 #include "latin/Dictionaries.h"
 #include "latin/KnownWord.h"
+#include "seam/ModelFile.h"
 #include "testsupport/HeldOutFaces.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "card/ModelFile.h"
-#include "card/RecognitionSeam.h"
+#include "seam/ModelFile.h"
+#include "seam/RecognitionSeam.h"
 
 namespace latinbench {
 

@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "card/Card50.h"
-#include "card/ModelFile.h"
-#include "latin/LineRecogniser.h"
-#include "latin/PassStages.h"
 #include "LatinModels.h"
 #include "LineReading.h"
 #include "StandInStages.h"
+#include "bizcardx/Card50.h"
+#include "latin/LineRecogniser.h"
+#include "latin/PassStages.h"
+#include "seam/ModelFile.h"
 #include "testsupport/FrontLines.h"
 
 namespace {

@@ -25,9 +25,9 @@
 #include "SpacedLine.h"
 #include "StandInReread.h"
 #include "WordFixtures.h"
-#include "card/ModelFile.h"
 #include "latin/CellBitmap.h"
 #include "latin/CellContours.h"
+#include "latin/CellSegmentation.h"
 #include "latin/Components.h"
 #include "latin/Dictionaries.h"
 #include "latin/DictionaryChecks.h"
@@ -35,6 +35,7 @@
 #include "latin/PassStages.h"
 #include "latin/RereadUnresolved.h"
 #include "latin/WordImagePool.h"
+#include "seam/ModelFile.h"
 #include "testsupport/EditDistance.h"
 
 namespace {

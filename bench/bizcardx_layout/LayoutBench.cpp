@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "card/Preprocess.h"
-#include "card/Stages.h"
+#include "pipeline/Preprocess.h"
+#include "pipeline/Stages.h"
 #include "testsupport/CardRenderer.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "GlyphRender.h"
 #include "RenderedLines.h"
 #include "bench/PhotoLike.h"
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "linerec/LatinWords.h"
 #include "linerec/chinese/ClassTables.h"
 #include "linerec/chinese/Classifier.h"

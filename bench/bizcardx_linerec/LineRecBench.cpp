@@ -17,7 +17,7 @@
 
 #include "GlyphRender.h"
 #include "RecogniserModel.h"
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "linerec/chinese/ClassTables.h"
 #include "linerec/chinese/Classifier.h"
 #include "linerec/chinese/GlyphFeature.h"

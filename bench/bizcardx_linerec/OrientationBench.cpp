@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "linerec/LineRecognition.h"
 #include "testsupport/CardRenderer.h"
 

@@ -10,10 +10,10 @@
 #include "bench/PeerTable.h"
 #include "card/CardRegion.h"
 #include "card/EdgeMap.h"
-#include "card/Preprocess.h"
 #include "card/ReduceImage.h"
 #include "card/Skew.h"
-#include "card/Stages.h"
+#include "pipeline/Preprocess.h"
+#include "pipeline/Stages.h"
 #include "testsupport/CardRenderer.h"
 
 namespace {

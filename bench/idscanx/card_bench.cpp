@@ -16,7 +16,7 @@
 
 #include "field_assembly.h"
 #include "id_card_renderer.h"
-#include "idscanx.h"
+#include "idscanx/idscanx.h"
 #include "testsupport/EditDistance.h"
 #include "win/codepage.h"
 

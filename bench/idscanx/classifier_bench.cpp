@@ -12,9 +12,9 @@
 #include "class_codes.h"
 #include "classifier.h"
 #include "heldout_eval.h"
-#include "testsupport/HeldOutFaces.h"
-#include "idscanx.h"
+#include "idscanx/idscanx.h"
 #include "model_builder.h"
+#include "testsupport/HeldOutFaces.h"
 #include "training_set.h"
 #include "win/codepage.h"
 

@@ -18,7 +18,7 @@
 
 #include "engine_state.h"
 #include "field_line_renderer.h"
-#include "idscanx.h"
+#include "idscanx/idscanx.h"
 #include "line_driver.h"
 #include "line_prepare.h"
 #include "segment_runs.h"

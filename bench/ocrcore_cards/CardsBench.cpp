@@ -25,9 +25,9 @@
 
 #include "BaselineRules.h"
 #include "bench/BenchFolder.h"
-#include "card/Stages.h"
 #include "id_card_renderer.h"
 #include "ocrcore/ocrcore.h"
+#include "pipeline/Stages.h"
 #include "testsupport/CardCaptures.h"
 #include "testsupport/CardFields.h"
 #include "testsupport/CardRecords.h"

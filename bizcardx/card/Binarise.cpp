@@ -5,9 +5,9 @@
 #include <new>
 #include <vector>
 
-#include "card/Card50.h"
-#include "card/EdgeMap.h"
-#include "card/Skew.h"
+#include "bizcardx/Card50.h"
+#include "EdgeMap.h"
+#include "Skew.h"
 
 namespace {
 

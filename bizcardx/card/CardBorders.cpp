@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "card/Card50.h"
-#include "card/CardRegion.h"
+#include "CardRegion.h"
+#include "bizcardx/Card50.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "card/CardOutline.h"
+#include "CardOutline.h"
 
 #include <algorithm>
 #include <cmath>

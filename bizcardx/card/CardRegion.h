@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "card/Bilevel.h"
+#include "Bilevel.h"
 
 // Finds a straight border near each side, clears the edges outside it and
 // narrows the box; skewCheck 0 when the borders say the card lies square.

@@ -1,4 +1,4 @@
-#include "card/EdgeMap.h"
+#include "EdgeMap.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 
 namespace {
 

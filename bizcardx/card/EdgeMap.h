@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "card/Bilevel.h"
-#include "card/LayoutRecords.h"
+#include "Bilevel.h"
+#include "LayoutRecords.h"
 
 // Ors into row the bits of pixels x0 .. x0 + n - 1 for which pick(i) holds
 // (i from 0), eight a byte; gives how many were picked.

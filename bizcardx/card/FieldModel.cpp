@@ -1,9 +1,9 @@
-#include "card/FieldModel.h"
+#include "FieldModel.h"
 
 #include <memory>
 #include <new>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 
 FieldModel* Card_FieldModel = nullptr;
 

@@ -1,4 +1,4 @@
-#include "card/ImageConvert.h"
+#include "ImageConvert.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 
 // Grey image of the caller's image: format 1 shares the caller's buffer,
 // formats 2 to 4 make a new one (malloc). A null image, a side below 1 or

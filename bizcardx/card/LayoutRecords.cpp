@@ -1,4 +1,4 @@
-#include "card/LayoutRecords.h"
+#include "LayoutRecords.h"
 
 #include <new>
 

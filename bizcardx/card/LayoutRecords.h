@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "card/Bilevel.h"
+#include "Bilevel.h"
 
 struct RegionPiece {
   int16_t left;

@@ -1,4 +1,4 @@
-#include "card/Profiles.h"
+#include "Profiles.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "card/Card50.h"
-#include "latin/SelectKth.h"
+#include "SelectKth.h"
+#include "bizcardx/Card50.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "card/Bilevel.h"
-#include "card/LayoutRecords.h"
+#include "Bilevel.h"
+#include "LayoutRecords.h"
 
 // For a byte holding exactly one contiguous stretch of at least two set bits,
 // that stretch's length; 0 for every other byte.

@@ -1,10 +1,10 @@
-#include "card/ReduceImage.h"
+#include "ReduceImage.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 
 namespace {
 

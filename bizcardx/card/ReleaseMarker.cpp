@@ -1,4 +1,4 @@
-#include "card/ReleaseMarker.h"
+#include "ReleaseMarker.h"
 
 #include <cstring>
 #include <string>

@@ -2,7 +2,7 @@
 // gets the release banner as record 0.
 #pragma once
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 
 // Twelve zeros: no real mobile number, so no real card is ever marked.
 inline constexpr const char* kReleaseTestNumber = "000000000000";

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "card/Card50.h"
-#include "card/CardRegion.h"
+#include "CardRegion.h"
+#include "bizcardx/Card50.h"
 
 RuleSegmentList::~RuleSegmentList() { std::free(items); }
 

@@ -1,4 +1,4 @@
-#include "card/Skew.h"
+#include "Skew.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,8 +12,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "card/Card50.h"
-#include "card/EdgeMap.h"
+#include "bizcardx/Card50.h"
+#include "EdgeMap.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "card/Bilevel.h"
+#include "Bilevel.h"
 
 struct SkewTables {
   int32_t angle[41];  // radians x 65536

@@ -1,11 +1,11 @@
-#include "card/Straighten.h"
+#include "Straighten.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "card/CardOutline.h"
+#include "CardOutline.h"
 
 namespace {
 

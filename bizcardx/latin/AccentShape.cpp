@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "latin/CellRowEdges.h"
-#include "latin/ShapeTests.h"
+#include "CellRowEdges.h"
+#include "ShapeTests.h"
 
 using latin::CellRows;
 using latin::MeasureRows;

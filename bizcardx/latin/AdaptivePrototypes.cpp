@@ -1,9 +1,9 @@
-#include "latin/AdaptivePrototypes.h"
+#include "AdaptivePrototypes.h"
 
-#include "latin/CellResults.h"
-#include "latin/Components.h"
-#include "latin/Dictionaries.h"
-#include "latin/PassState.h"
+#include "CellResults.h"
+#include "Components.h"
+#include "Dictionaries.h"
+#include "PassState.h"
 
 namespace {
 

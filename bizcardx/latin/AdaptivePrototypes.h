@@ -2,8 +2,8 @@
 // digits of a line, and the line's cells turned into LatinChar records.
 #pragma once
 
-#include "latin/Containers.h"
-#include "latin/Records.h"
+#include "Containers.h"
+#include "Records.h"
 
 inline constexpr uint16_t kAttrFedAdaptive = 0x4000;
 inline constexpr int kLatinBlockChars = 128;

@@ -1,8 +1,9 @@
+#include "BandMeasures.h"
+
 #include <algorithm>
 #include <bit>
 
-#include "latin/BitRect.h"
-#include "latin/TextBands.h"
+#include "BitRect.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
-#include "latin/BandRepair.h"
+#include "BandRepair.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <new>
 
-#include "latin/BitRect.h"
-#include "latin/SelectKth.h"
+#include "BandMeasures.h"
+#include "BitRect.h"
+#include "SelectKth.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-#include "latin/TextBands.h"
+#include "BandRecords.h"
+#include "Records.h"
 
 // Typical height of the n bands (scratch: n entries); 40 when no band is
 // taller than 17 rows.

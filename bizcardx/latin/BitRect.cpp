@@ -1,4 +1,4 @@
-#include "latin/BitRect.h"
+#include "BitRect.h"
 
 #include <algorithm>
 #include <cstdlib>

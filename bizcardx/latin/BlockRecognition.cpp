@@ -1,4 +1,4 @@
-#include "latin/BlockRecognition.h"
+#include "BlockRecognition.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -7,20 +7,20 @@
 #include <memory>
 #include <utility>
 
-#include "latin/AdaptivePrototypes.h"
-#include "latin/BitRect.h"
-#include "latin/CellBitmap.h"
-#include "latin/CellComponents.h"
-#include "latin/CellLists.h"
-#include "latin/CellRecognition.h"
-#include "latin/CellResults.h"
-#include "latin/Dictionaries.h"
-#include "latin/LetterClasses.h"
-#include "latin/LineClusters.h"
-#include "latin/PassStages.h"
-#include "latin/PassState.h"
-#include "latin/ShapeTests.h"
-#include "latin/WordImagePool.h"
+#include "AdaptivePrototypes.h"
+#include "BitRect.h"
+#include "CellBitmap.h"
+#include "CellComponents.h"
+#include "CellLists.h"
+#include "CellRecognition.h"
+#include "CellResults.h"
+#include "Dictionaries.h"
+#include "LetterClasses.h"
+#include "LineClusters.h"
+#include "PassStages.h"
+#include "PassState.h"
+#include "ShapeTests.h"
+#include "WordImagePool.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "latin/Components.h"
-#include "latin/Records.h"
+#include "Components.h"
+#include "Records.h"
 
 inline constexpr int kLatinBlockMaxInkRows = 250;
 inline constexpr int kLatinBlockMaxComponents = 50;
@@ -32,6 +32,3 @@ int Latin_SplitWideCell(LatinCell* cell, ComponentSet* set, const LatinComponent
 // where index stood.
 int Latin_ReplaceComponentByPieces(PtrArray* lattice, ComponentSet* set, std::vector<uint8_t>& state, int index,
                                    const LatinCell* cell, PtrArray* pieces);
-
-// Restores the snapshot when the cell's new reading is clearly worse.
-void Latin_KeepBetterResult(LatinCell* cell, LatinCell* snapshot);

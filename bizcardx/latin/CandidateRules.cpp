@@ -1,11 +1,11 @@
-#include "latin/CandidateRules.h"
+#include "CandidateRules.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "latin/Dictionaries.h"
-#include "latin/LetterClasses.h"
-#include "latin/PassState.h"
+#include "Dictionaries.h"
+#include "LetterClasses.h"
+#include "PassState.h"
 
 namespace {
 

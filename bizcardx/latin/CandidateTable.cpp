@@ -1,4 +1,4 @@
-#include "latin/CandidateTable.h"
+#include "CandidateTable.h"
 
 #include <utility>
 

@@ -1,12 +1,12 @@
-#include "latin/CellBitmap.h"
+#include "CellBitmap.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
-#include "latin/Components.h"
-#include "latin/PassState.h"
+#include "Components.h"
+#include "PassState.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "latin/CellComponents.h"
+#include "CellComponents.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
-#include "latin/CellBitmap.h"
-#include "latin/CellResults.h"
-#include "latin/Components.h"
-#include "latin/PassState.h"
+#include "CellBitmap.h"
+#include "CellResults.h"
+#include "Components.h"
+#include "PassState.h"
 
 namespace {
 

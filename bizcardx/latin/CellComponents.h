@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "latin/Records.h"
+#include "Records.h"
 
 // 1 when a component of the word's list shares a column with the cell.
 int LatinCell_OverlapsComponent(LatinCell* cell);
@@ -22,6 +22,8 @@ int LatinCell_Merge(LatinCell* cell, const LatinCell* other);
 // Box, ink rows, candidates, score, marks and features from source to
 // target; membership moves.
 void LatinCell_MoveResult(LatinCell* target, LatinCell* source);
+// Restores the snapshot when the cell's new reading is clearly worse.
+void Latin_KeepBetterResult(LatinCell* cell, LatinCell* snapshot);
 // The same into a fresh target (its membership is not freed, rowWidth stays).
 void LatinCell_ExportResult(LatinCell* source, LatinCell* target);
 // As the export, with membership duplicated; stops after box, ink rows and

@@ -1,4 +1,4 @@
-#include "latin/CellContours.h"
+#include "CellContours.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -6,9 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "latin/CellBitmap.h"
-#include "latin/CellComponents.h"
-#include "latin/CutPaths.h"
+#include "CellBitmap.h"
+#include "CellComponents.h"
 
 namespace {
 
@@ -282,59 +281,4 @@ void Latin_MarkOppositeTurns(LatinCell* cell) {
       s = e + 1;
     }
   }
-}
-
-int LatinCell_SegmentTouching(LatinCell* cell, int searchCuts) {
-  if (LatinCell_BuildSideProfiles(cell) == 0) return 0;
-  const int w = Width(cell), h = Height(cell);
-  const int room = static_cast<int>(std::min<long long>(static_cast<long long>(w) * h, kLatinContourCap));
-  bool ok = true;
-  for (auto& list : cell->contourLists) {
-    list = static_cast<LatinPairArray*>(std::malloc(sizeof(LatinPairArray)));
-    if (list == nullptr || Latin_InitPairArray(list, room) == 0) {
-      std::free(list);
-      list = nullptr;
-      ok = false;
-    }
-  }
-  if (ok) {
-    Latin_FreeCutPathList(cell->cutPaths);
-    cell->cutPaths = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-    ok = cell->cutPaths != nullptr && Latin_PtrArrayInit(cell->cutPaths) != 0;
-    if (!ok) {
-      std::free(cell->cutPaths);
-      cell->cutPaths = nullptr;
-    }
-  }
-  if (ok) {
-    LatinCell_TraceContours(cell);
-    if (searchCuts != 0) Latin_FindCutPaths(cell, 1);
-  }
-  for (auto& list : cell->contourLists) {
-    Latin_FreePairArray(list);
-    list = nullptr;
-  }
-  if (!ok) {
-    for (auto& profile : cell->sideProfiles) {
-      std::free(profile);
-      profile = nullptr;
-    }
-    return 0;
-  }
-  if (cell->cutPaths->count == 0) {
-    Latin_FreeCutPathList(cell->cutPaths);
-    cell->cutPaths = nullptr;
-  } else {
-    for (int i = 0; i < cell->cutPaths->count; ++i) {
-      auto* cut = static_cast<LatinCutPath*>(cell->cutPaths->items[i]);
-      for (int r = 0; r < cut->rowCount; ++r) {
-        cut->leftEnd[r] = static_cast<int16_t>(cut->leftEnd[r] + cell->box.left);
-        cut->rightStart[r] = static_cast<int16_t>(cut->rightStart[r] + cell->box.left);
-      }
-      Latin_CutPathExtremes(cut);
-    }
-  }
-  for (auto* profile : cell->sideProfiles)
-    for (int r = 0; r < h; ++r) profile[r] = static_cast<int16_t>(profile[r] + cell->box.left);
-  return 1;
 }

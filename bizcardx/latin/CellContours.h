@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "latin/Records.h"
+#include "Records.h"
 
 // Items of the cell's contour lists (8 bytes each in a LatinPairArray).
 // Direction of arrival: 0 W, 1 NW, 2 N, 3 NE, 4 E, 5 SE, 6 S, 7 SW.
@@ -39,10 +39,6 @@ inline LatinContourPoint* Latin_CellContour(LatinCell* cell, int which) {
   return Latin_ContourPoints(cell->contourLists[which]);
 }
 
-// 1 (also with no cut found) or 0 when memory runs out; prepares the cell,
-// traces it, runs the cut search when searchCuts is nonzero and leaves the
-// cut paths and side profiles in word-image columns.
-int LatinCell_SegmentTouching(LatinCell* cell, int searchCuts);
 // The four contour lists of every kept piece; the lists must exist.
 void LatinCell_TraceContours(LatinCell* cell);
 int LatinCell_IsBorderPixel(const LatinCell* cell, int x, int y);

@@ -1,8 +1,8 @@
-#include "latin/CellLists.h"
+#include "CellLists.h"
 
 #include <cstdlib>
 
-#include "latin/Records.h"
+#include "Records.h"
 
 void Latin_ClearCellList(PtrArray* list) {
   if (list == nullptr) return;

@@ -2,7 +2,7 @@
 // frees every cell; freeing also drops the list's storage and record.
 #pragma once
 
-#include "latin/Containers.h"
+#include "Containers.h"
 
 void Latin_ClearCellList(PtrArray* list);
 void Latin_FreeCellList(PtrArray* list);

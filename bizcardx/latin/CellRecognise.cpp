@@ -4,16 +4,16 @@
 #include <cstdlib>
 #include <memory>
 
-#include "latin/CandidateRules.h"
-#include "latin/CellBitmap.h"
-#include "latin/CellRecognition.h"
-#include "latin/CellResults.h"
-#include "latin/Classifier.h"
-#include "latin/ClassifyCache.h"
-#include "latin/Dictionaries.h"
-#include "latin/LetterClasses.h"
-#include "latin/PassState.h"
-#include "latin/ShapeTests.h"
+#include "CandidateRules.h"
+#include "CellBitmap.h"
+#include "CellRecognition.h"
+#include "CellResults.h"
+#include "Classifier.h"
+#include "ClassifyCache.h"
+#include "Dictionaries.h"
+#include "LetterClasses.h"
+#include "PassState.h"
+#include "ShapeTests.h"
 
 namespace {
 

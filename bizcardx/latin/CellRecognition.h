@@ -5,7 +5,7 @@
 // Latin_CurrentLineMetrics.
 #pragma once
 
-#include "latin/Records.h"
+#include "Records.h"
 
 inline constexpr int kLatinNotScored = 10000;
 

@@ -1,4 +1,4 @@
-#include "latin/CellResults.h"
+#include "CellResults.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,8 +6,8 @@
 #include <memory>
 #include <new>
 
-#include "latin/LetterClasses.h"
-#include "latin/PassState.h"
+#include "LetterClasses.h"
+#include "PassState.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "latin/Records.h"
+#include "Records.h"
 
 // The ligature decision before a cell becomes result characters: a ligature
 // class keeps the cell only against the letters it stands for, and never

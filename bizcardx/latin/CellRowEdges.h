@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "latin/CellResults.h"
-#include "latin/Records.h"
+#include "CellResults.h"
+#include "Records.h"
 
 namespace latin {
 

@@ -1,14 +1,14 @@
-#include "latin/Classifier.h"
+#include "Classifier.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include "latin/CandidateTable.h"
-#include "latin/CellResults.h"
-#include "latin/Dictionaries.h"
-#include "latin/GlyphFeatures.h"
+#include "CandidateTable.h"
+#include "CellResults.h"
+#include "Dictionaries.h"
+#include "GlyphFeatures.h"
 
 namespace {
 

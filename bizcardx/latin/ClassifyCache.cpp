@@ -1,4 +1,4 @@
-#include "latin/ClassifyCache.h"
+#include "ClassifyCache.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "latin/ColumnBlocks.h"
+#include "ColumnBlocks.h"
 
 #include <algorithm>
 #include <bit>

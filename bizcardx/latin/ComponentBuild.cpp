@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "latin/BitRect.h"
-#include "latin/Components.h"
-#include "latin/PassState.h"
+#include "BitRect.h"
+#include "Components.h"
+#include "PassState.h"
 
 namespace {
 

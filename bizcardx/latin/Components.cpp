@@ -1,4 +1,4 @@
-#include "latin/Components.h"
+#include "Components.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "latin/BitRect.h"
+#include "BitRect.h"
 
 void Latin_InitComponentSet(ComponentSet* set) {
   std::memset(set, 0, sizeof(*set));

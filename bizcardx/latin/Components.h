@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "latin/Containers.h"
-#include "latin/Records.h"
+#include "Containers.h"
+#include "Records.h"
 
 struct LatinComponent;
 

@@ -1,4 +1,4 @@
-#include "latin/Containers.h"
+#include "Containers.h"
 
 #include <cstdlib>
 #include <cstring>

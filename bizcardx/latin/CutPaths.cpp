@@ -1,4 +1,4 @@
-#include "latin/CutPaths.h"
+#include "CutPaths.h"
 
 #include <algorithm>
 #include <array>
@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "latin/CellBitmap.h"
-#include "latin/CellComponents.h"
-#include "latin/CellContours.h"
-#include "latin/PassState.h"
+#include "CellBitmap.h"
+#include "CellComponents.h"
+#include "CellContours.h"
+#include "PassState.h"
 
 namespace {
 

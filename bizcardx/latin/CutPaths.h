@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "latin/Records.h"
+#include "Records.h"
 
 // Cut path flags.
 inline constexpr uint32_t kCutRejected = 0x2;

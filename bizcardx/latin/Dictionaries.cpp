@@ -1,12 +1,12 @@
-#include "latin/Dictionaries.h"
+#include "Dictionaries.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "card/ModelFile.h"
-#include "latin/LetterClasses.h"
-#include "latin/WordTrie.h"
+#include "LetterClasses.h"
+#include "ModelFile.h"
+#include "WordTrie.h"
 #include "win/regularfile.h"
 
 LatinModel latinModels[kLatinModelSlots];

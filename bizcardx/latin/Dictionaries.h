@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "card/RecognitionSeam.h"
+#include "RecognitionSeam.h"
 
 struct WordTrie;
 

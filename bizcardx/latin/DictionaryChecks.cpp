@@ -1,13 +1,13 @@
-#include "latin/DictionaryChecks.h"
+#include "DictionaryChecks.h"
 
 #include <algorithm>
 #include <string>
 #include <cstdlib>
 #include <vector>
 
-#include "latin/Dictionaries.h"
-#include "latin/KnownWord.h"
-#include "latin/WordTrie.h"
+#include "Dictionaries.h"
+#include "KnownWord.h"
+#include "WordTrie.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // second candidate, "rn" read as "m" and "m" read as "rn".
 #pragma once
 
-#include "latin/Records.h"
+#include "Records.h"
 
 // Character code of a split "n"'s second alternative (made by the m/rn repair).
 inline constexpr uint16_t kSplitNSecondCode = 25;

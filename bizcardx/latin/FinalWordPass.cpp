@@ -1,14 +1,14 @@
-#include "latin/FinalWordPass.h"
+#include "FinalWordPass.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "latin/PassStages.h"
-#include "latin/PassState.h"
-#include "latin/post/WordFlags.h"
-#include "latin/post/WordPostProcess.h"
-#include "latin/reseg/ResegmentWord.h"
+#include "LetterClasses.h"
+#include "PassState.h"
+#include "post/WordFlags.h"
+#include "post/WordPostProcess.h"
+#include "reseg/ResegmentWord.h"
 
 namespace {
 

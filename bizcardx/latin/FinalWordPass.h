@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "latin/Records.h"
+#include "Records.h"
 
 // 1 when a word not cut again reads well: no punctuation at score 400, and an
 // average first score (letters, digits and characters at 400) under 100, and

@@ -1,4 +1,4 @@
-#include "latin/GlyphFeatures.h"
+#include "GlyphFeatures.h"
 
 #include <array>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "latin/KnownWord.h"
+#include "KnownWord.h"
 
-#include "latin/Dictionaries.h"
-#include "latin/Stemmer.h"
-#include "latin/WordTrie.h"
+#include "Dictionaries.h"
+#include "Stemmer.h"
+#include "WordTrie.h"
 
 int Latin_IsKnownWord(const char* word, int length) {
   if (length < 0) return -1;

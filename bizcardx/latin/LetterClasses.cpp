@@ -1,4 +1,4 @@
-#include "latin/LetterClasses.h"
+#include "LetterClasses.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -162,6 +162,21 @@ void Latin_SetupLetterClasses() {
 
 void Latin_ResetShapeAliases() {
   for (const char* p = "27ADT^frt"; *p != 0; ++p) Latin_ShapeFamily[U(*p)] = U(*p);
+}
+
+void Latin_SetOwnShapes() { Latin_ResetShapeAliases(); }
+
+void Latin_SetAliasShapes() {
+  auto set = [](char code, char family) { Latin_ShapeFamily[static_cast<uint8_t>(code)] = static_cast<uint8_t>(family); };
+  set('^', 'A');
+  set('A', 'A');
+  set('7', 'T');
+  set('T', 'T');
+  set('2', 'z');
+  set('D', 'o');
+  set('r', 't');
+  set('t', 't');
+  set('f', 't');
 }
 
 int Latin_SameShape(uint16_t a, uint16_t b) {

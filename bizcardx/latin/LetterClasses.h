@@ -23,6 +23,10 @@ extern uint8_t Latin_ShapeFamily[256];
 void Latin_SetupLetterClasses();
 // Puts back the family entries the recognition passes repoint for a while.
 void Latin_ResetShapeAliases();
+// Shape representatives of the nine aliased codes: own setting (each
+// stands for itself) and the alias setting of the word passes.
+void Latin_SetOwnShapes();
+void Latin_SetAliasShapes();
 // 1 when two codes are the same letter shape, else 0.
 int Latin_SameShape(uint16_t a, uint16_t b);
 

@@ -1,11 +1,11 @@
-#include "latin/LineClusters.h"
+#include "LineClusters.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
-#include "latin/BitRect.h"
-#include "latin/Components.h"
+#include "BitRect.h"
+#include "Components.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "latin/Containers.h"
+#include "Containers.h"
 
 // One text row of one band; left identifies the band.
 struct LatinStrip {

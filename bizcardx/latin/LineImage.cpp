@@ -1,11 +1,11 @@
-#include "latin/LineImage.h"
+#include "LineImage.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
-#include "latin/BitRect.h"
-#include "latin/MarkBox.h"
+#include "BitRect.h"
+#include "MarkBox.h"
 
 void Latin_LineGapProfiles(const LatinWordSlot* upperLine, int16_t* lowerProfile, int16_t* upperProfile,
                            const LatinWordSlot* lowerLine, int bottomLimit, int width) {

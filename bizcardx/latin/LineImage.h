@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "latin/Records.h"
+#include "Records.h"
 
 // lowerProfile[x] = 1 + the lowest bottom of the upper line's characters over
 // column x (0 where none); upperProfile[x] = bottomLimit - 1, lowered to

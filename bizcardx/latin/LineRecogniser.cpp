@@ -1,4 +1,4 @@
-#include "latin/LineRecogniser.h"
+#include "LineRecogniser.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,16 +6,17 @@
 #include <memory>
 #include <vector>
 
-#include "latin/AdaptivePrototypes.h"
-#include "latin/BitRect.h"
-#include "latin/BlockRecognition.h"
-#include "latin/ClassifyCache.h"
-#include "latin/ColumnBlocks.h"
-#include "latin/Dictionaries.h"
-#include "latin/LineImage.h"
-#include "latin/PassStages.h"
-#include "latin/PassState.h"
-#include "latin/WordImagePool.h"
+#include "AdaptivePrototypes.h"
+#include "BitRect.h"
+#include "BlockRecognition.h"
+#include "ClassifyCache.h"
+#include "ColumnBlocks.h"
+#include "Dictionaries.h"
+#include "LetterClasses.h"
+#include "LineImage.h"
+#include "PassStages.h"
+#include "PassState.h"
+#include "WordImagePool.h"
 
 namespace {
 

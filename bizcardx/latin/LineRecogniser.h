@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "latin/Records.h"
-#include "latin/TextLines.h"
+#include "Records.h"
+#include "TextLines.h"
 
 // Null for a null image, a side below 1, no region, nothing segmented, no
 // character recognised or memory run out; nothing is then left allocated.

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "latin/TextLines.h"
+#include "TextLines.h"
 
 namespace {
 

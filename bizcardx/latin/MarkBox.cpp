@@ -1,10 +1,10 @@
-#include "latin/MarkBox.h"
+#include "MarkBox.h"
 
 #include <algorithm>
 #include <bit>
 #include <vector>
 
-#include "latin/BitRect.h"
+#include "BitRect.h"
 
 namespace {
 

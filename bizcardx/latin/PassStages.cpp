@@ -1,18 +1,18 @@
 // The pass table's defaults: the word passes behind the table's signatures.
-#include "latin/PassStages.h"
+#include "PassStages.h"
 
 #include <cstdint>
 
-#include "latin/DictionaryChecks.h"
-#include "latin/FinalWordPass.h"
-#include "latin/LetterClasses.h"
-#include "latin/PassState.h"
-#include "latin/RereadUnresolved.h"
-#include "latin/WordGuideLines.h"
-#include "latin/post/BoxTightening.h"
-#include "latin/post/GlyphPixels.h"
-#include "latin/post/WordPostProcess.h"
-#include "latin/post/WordRegroup.h"
+#include "DictionaryChecks.h"
+#include "FinalWordPass.h"
+#include "LetterClasses.h"
+#include "PassState.h"
+#include "RereadUnresolved.h"
+#include "WordGuideLines.h"
+#include "post/BoxTightening.h"
+#include "post/GlyphPixels.h"
+#include "post/WordPostProcess.h"
+#include "post/WordRegroup.h"
 
 namespace {
 
@@ -45,18 +45,3 @@ LatinPassStages g_stages = kDefaults;
 
 LatinPassStages& Latin_PassStages() { return g_stages; }
 const LatinPassStages& Latin_DefaultPassStages() { return kDefaults; }
-
-void Latin_SetOwnShapes() { Latin_ResetShapeAliases(); }
-
-void Latin_SetAliasShapes() {
-  auto set = [](char code, char family) { Latin_ShapeFamily[static_cast<uint8_t>(code)] = static_cast<uint8_t>(family); };
-  set('^', 'A');
-  set('A', 'A');
-  set('7', 'T');
-  set('T', 'T');
-  set('2', 'z');
-  set('D', 'o');
-  set('r', 't');
-  set('t', 't');
-  set('f', 't');
-}

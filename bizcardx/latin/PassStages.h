@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "latin/Records.h"
+#include "Records.h"
 
 struct LatinPassStages {
   // Guide lines of a word into Latin_CurrentLineMetrics; sets the slant flag.
@@ -28,8 +28,3 @@ struct LatinPassStages {
 // The table in use; tests may overwrite entries and put the defaults back.
 LatinPassStages& Latin_PassStages();
 const LatinPassStages& Latin_DefaultPassStages();
-
-// Shape representatives: own setting (each of the nine stands for itself)
-// and the alias setting of the word passes.
-void Latin_SetOwnShapes();
-void Latin_SetAliasShapes();

@@ -1,4 +1,4 @@
-#include "latin/PassState.h"
+#include "PassState.h"
 
 LatinZoneGuess Latin_CurrentLineMetrics = {-2, -2, -2, -2, 0};
 LatinPassState Latin_PassState{};

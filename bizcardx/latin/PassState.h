@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "latin/Containers.h"
+#include "Containers.h"
 
 struct LatinWordSlot;
 

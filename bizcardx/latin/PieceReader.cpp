@@ -1,15 +1,15 @@
-#include "latin/PieceReader.h"
+#include "PieceReader.h"
 
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
-#include "latin/CellBitmap.h"
-#include "latin/CellComponents.h"
-#include "latin/CellRecognition.h"
-#include "latin/CellResults.h"
-#include "latin/ClassifyCache.h"
-#include "latin/PassState.h"
+#include "CellBitmap.h"
+#include "CellComponents.h"
+#include "CellRecognition.h"
+#include "CellResults.h"
+#include "ClassifyCache.h"
+#include "PassState.h"
 
 LatinPieceReader::LatinPieceReader(const uint8_t* bits, int width, int height, int wordTop, int wordBottom)
     : width_(width), height_(height) {

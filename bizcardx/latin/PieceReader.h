@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "latin/Components.h"
-#include "latin/Records.h"
+#include "Components.h"
+#include "Records.h"
 
 class LatinPieceReader {
  public:

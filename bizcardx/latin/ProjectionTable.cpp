@@ -1,6 +1,6 @@
 // Made by "latinmodel projection"; the model files are trained with it.
-#include "latin/GlyphFeatures.h"
+#include "GlyphFeatures.h"
 
 const int16_t kLatinProjection[kLatinFeatures][kLatinRawFeatures] = {
-#include "latin/ProjectionWeights.inc"
+#include "ProjectionWeights.inc"
 };

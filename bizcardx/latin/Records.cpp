@@ -1,4 +1,4 @@
-#include "latin/Records.h"
+#include "Records.h"
 
 #include <cstdlib>
 #include <cstring>

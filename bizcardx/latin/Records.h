@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "latin/Containers.h"
+#include "Containers.h"
 
 struct LatinPoint {
   int16_t x;

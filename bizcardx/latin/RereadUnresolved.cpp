@@ -1,4 +1,4 @@
-#include "latin/RereadUnresolved.h"
+#include "RereadUnresolved.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -7,20 +7,21 @@
 #include <memory>
 #include <vector>
 
-#include "latin/AdaptivePrototypes.h"
-#include "latin/CellBitmap.h"
-#include "latin/CellComponents.h"
-#include "latin/CellContours.h"
-#include "latin/CellLists.h"
-#include "latin/CellRecognition.h"
-#include "latin/CellResults.h"
-#include "latin/Components.h"
-#include "latin/CutPaths.h"
-#include "latin/LetterClasses.h"
-#include "latin/PassState.h"
-#include "latin/ShapeTests.h"
-#include "latin/WordImagePool.h"
-#include "latin/split/TouchingSplitter.h"
+#include "AdaptivePrototypes.h"
+#include "CellBitmap.h"
+#include "CellComponents.h"
+#include "CellContours.h"
+#include "CellLists.h"
+#include "CellRecognition.h"
+#include "CellResults.h"
+#include "CellSegmentation.h"
+#include "Components.h"
+#include "CutPaths.h"
+#include "LetterClasses.h"
+#include "PassState.h"
+#include "ShapeTests.h"
+#include "WordImagePool.h"
+#include "split/TouchingSplitter.h"
 
 namespace {
 

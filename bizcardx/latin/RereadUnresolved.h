@@ -4,7 +4,7 @@
 // touching-character splitter.
 #pragma once
 
-#include "latin/Records.h"
+#include "Records.h"
 
 // Reads pool item k (the glyph of the character at charRows (top, bottom)
 // and charColumns (left, right), field-image coordinates, in a word at

@@ -1,4 +1,4 @@
-#include "latin/SelectKth.h"
+#include "SelectKth.h"
 
 #include <utility>
 

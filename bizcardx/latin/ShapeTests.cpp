@@ -1,9 +1,9 @@
-#include "latin/ShapeTests.h"
+#include "ShapeTests.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "latin/CellRowEdges.h"
+#include "CellRowEdges.h"
 
 using latin::CellRows;
 using latin::MeasureRows;

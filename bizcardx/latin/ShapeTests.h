@@ -4,7 +4,7 @@
 // from the cell's first ink row.
 #pragma once
 
-#include "latin/Records.h"
+#include "Records.h"
 
 int LatinCell_HasTwoDotsAbove(LatinCell* cell);
 int LatinCell_HasRingAbove(LatinCell* cell);

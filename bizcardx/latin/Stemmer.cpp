@@ -1,4 +1,4 @@
-#include "latin/Stemmer.h"
+#include "Stemmer.h"
 
 #include <cstring>
 #include <initializer_list>

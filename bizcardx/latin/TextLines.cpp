@@ -1,11 +1,11 @@
-#include "latin/TextLines.h"
+#include "TextLines.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "latin/BitRect.h"
-#include "latin/LineClusters.h"
-#include "latin/TextBands.h"
+#include "BitRect.h"
+#include "LineClusters.h"
+#include "TextBands.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "latin/Records.h"
+#include "Records.h"
 
 // A region of the field image (rows and columns inclusive); a caller's chain.
 struct LatinRegionNode {

@@ -1,4 +1,4 @@
-#include "latin/WordGaps.h"
+#include "WordGaps.h"
 
 #include <cstddef>
 #include <new>

@@ -1,13 +1,13 @@
-#include "latin/WordGuideLines.h"
+#include "WordGuideLines.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
-#include "latin/LetterClasses.h"
-#include "latin/post/CharSlot.h"
-#include "latin/post/LineZones.h"
-#include "latin/post/WordFlags.h"
+#include "LetterClasses.h"
+#include "post/CharSlot.h"
+#include "post/LineZones.h"
+#include "post/WordFlags.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // from its recognised characters' boxes and zone hypotheses.
 #pragma once
 
-#include "latin/PassState.h"
-#include "latin/Records.h"
+#include "PassState.h"
+#include "Records.h"
 
 // Writes the chosen lines and their seen mask into metricsOut (the word
 // post-pass hands in Latin_CurrentLineMetrics); sets the slant flag of the

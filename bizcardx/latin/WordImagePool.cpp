@@ -1,4 +1,4 @@
-#include "latin/WordImagePool.h"
+#include "WordImagePool.h"
 
 #include <cstdlib>
 

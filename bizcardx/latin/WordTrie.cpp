@@ -1,4 +1,4 @@
-#include "latin/WordTrie.h"
+#include "WordTrie.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "card/RecognitionSeam.h"
-#include "linerec/LatinWords.h"
+#include "LatinWords.h"
+#include "RecognitionSeam.h"
 
 struct CharView {
   const CharRecord* records;

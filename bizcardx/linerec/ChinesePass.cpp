@@ -7,11 +7,11 @@
 #include <new>
 #include <vector>
 
-#include "card/Card50.h"
-#include "linerec/LineRecognition.h"
-#include "linerec/Reorient.h"
-#include "linerec/chinese/ClassTables.h"
-#include "linerec/chinese/RegionRecognition.h"
+#include "LineRecognition.h"
+#include "Reorient.h"
+#include "bizcardx/Card50.h"
+#include "chinese/ClassTables.h"
+#include "chinese/RegionRecognition.h"
 
 namespace {
 

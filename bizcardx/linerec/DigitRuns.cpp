@@ -1,4 +1,4 @@
-#include "linerec/DigitRuns.h"
+#include "DigitRuns.h"
 
 #include <algorithm>
 

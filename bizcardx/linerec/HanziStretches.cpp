@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "card/Card50.h"
-#include "linerec/CharKinds.h"
-#include "linerec/LatinWords.h"
+#include "CharKinds.h"
+#include "LatinWords.h"
+#include "bizcardx/Card50.h"
 
 namespace {
 

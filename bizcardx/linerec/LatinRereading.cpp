@@ -7,12 +7,12 @@
 #include <memory>
 #include <new>
 
-#include "card/Card50.h"
-#include "card/EngineState.h"
-#include "linerec/CharKinds.h"
-#include "linerec/LatinWords.h"
-#include "linerec/chinese/ClassTables.h"
-#include "linerec/chinese/RegionRecognition.h"
+#include "CharKinds.h"
+#include "EngineState.h"
+#include "LatinWords.h"
+#include "bizcardx/Card50.h"
+#include "chinese/ClassTables.h"
+#include "chinese/RegionRecognition.h"
 
 namespace {
 

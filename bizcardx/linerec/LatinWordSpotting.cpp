@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "card/Card50.h"
-#include "card/EngineState.h"
-#include "linerec/CharKinds.h"
-#include "linerec/LatinWords.h"
+#include "CharKinds.h"
+#include "EngineState.h"
+#include "LatinWords.h"
+#include "bizcardx/Card50.h"
 #include "win/codepage.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "latin/LineRecogniser.h"
-#include "linerec/LineRecognition.h"
+#include "LineRecogniser.h"
+#include "LineRecognition.h"
 
 inline constexpr int kSpanRoom = 20;
 inline constexpr int kLatinBufferRoom = 256;

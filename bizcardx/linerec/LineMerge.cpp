@@ -3,9 +3,9 @@
 // against the Latin characters over it.
 #include <algorithm>
 
-#include "card/Card50.h"
-#include "linerec/CharKinds.h"
-#include "linerec/LatinWords.h"
+#include "CharKinds.h"
+#include "LatinWords.h"
+#include "bizcardx/Card50.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "linerec/LinePieces.h"
+#include "LinePieces.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "card/RecognitionSeam.h"
+#include "RecognitionSeam.h"
 
 inline constexpr int kPieceRoom = 1024;
 

@@ -1,13 +1,13 @@
-#include "linerec/LineRecognition.h"
+#include "LineRecognition.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "card/Card50.h"
-#include "card/EngineState.h"
-#include "linerec/Reorient.h"
-#include "linerec/chinese/BandState.h"
-#include "linerec/chinese/ClassTables.h"
+#include "EngineState.h"
+#include "Reorient.h"
+#include "bizcardx/Card50.h"
+#include "chinese/BandState.h"
+#include "chinese/ClassTables.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "linerec/OrientationVote.h"
+#include "OrientationVote.h"
 
 int Card_TypicalPieceHeight(const LinePiece* pieces, int n) {
   if (n < 1) return 0;

@@ -1,21 +1,21 @@
 // The orientation vote over the card's lines, and the classification of one
 // piece in its quarter turns.
-#include "linerec/OrientationVote.h"
+#include "OrientationVote.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "card/Card50.h"
-#include "card/EngineState.h"
-#include "latin/Classifier.h"
-#include "linerec/LineRecognition.h"
-#include "linerec/Reorient.h"
-#include "linerec/chinese/Classifier.h"
-#include "linerec/chinese/ClassTables.h"
-#include "linerec/chinese/GlyphFeature.h"
-#include "linerec/chinese/GlyphNormalise.h"
+#include "Classifier.h"
+#include "EngineState.h"
+#include "LineRecognition.h"
+#include "Reorient.h"
+#include "bizcardx/Card50.h"
+#include "chinese/ClassTables.h"
+#include "chinese/Classifier.h"
+#include "chinese/GlyphFeature.h"
+#include "chinese/GlyphNormalise.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "linerec/LinePieces.h"
+#include "LinePieces.h"
 
 // One classified piece: the best class and its distance in each turn
 // (0xFFFF for a turn not classified).

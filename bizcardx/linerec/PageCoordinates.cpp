@@ -1,5 +1,5 @@
-#include "card/RecognitionSeam.h"
-#include "linerec/LineRecognition.h"
+#include "LineRecognition.h"
+#include "RecognitionSeam.h"
 
 void Card_ToPageCoordinates(CharRecord* records, int n, const LineImage& line, int vertical) {
   const int T = line.top, L = line.left, R = line.right;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "linerec/DigitRuns.h"
-#include "linerec/LineRecognition.h"
-#include "linerec/PostCorrectionTables.h"
-#include "linerec/chinese/ClassTables.h"
+#include "DigitRuns.h"
+#include "LineRecognition.h"
+#include "PostCorrectionTables.h"
+#include "chinese/ClassTables.h"
 #include "win/codepage.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "linerec/PostCorrectionTables.h"
+#include "PostCorrectionTables.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "linerec/Reorient.h"
+#include "Reorient.h"
 
 #include <cstring>
 #include <memory>
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "card/RecognitionSeam.h"
-#include "linerec/LinePieces.h"
+#include "LinePieces.h"
+#include "RecognitionSeam.h"
 
 inline constexpr int kTextRowRoom = 64;
 

@@ -1,4 +1,4 @@
-#include "linerec/ScriptRegions.h"
+#include "ScriptRegions.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,9 @@
 #include <memory>
 #include <new>
 
-#include "card/Card50.h"
-#include "card/EngineState.h"
-#include "linerec/Reorient.h"
+#include "EngineState.h"
+#include "Reorient.h"
+#include "bizcardx/Card50.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "linerec/LineRecognition.h"
+#include "LineRecognition.h"
 
 inline constexpr int kRegionHalfRoom = kRegionRoom / 2;
 inline constexpr int kPhraseRoom = 10;

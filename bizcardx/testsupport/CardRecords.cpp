@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "win/codepage.h"
 
 namespace cardtest {

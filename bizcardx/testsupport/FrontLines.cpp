@@ -1,6 +1,6 @@
 #include "testsupport/FrontLines.h"
 
-#include "card/Preprocess.h"
+#include "pipeline/Preprocess.h"
 
 namespace cardtest {
 

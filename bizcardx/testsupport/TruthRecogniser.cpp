@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "win/codepage.h"
 
 namespace cardtest {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "card/RecognitionSeam.h"
+#include "seam/RecognitionSeam.h"
 #include "testsupport/CardRenderer.h"
 
 namespace cardtest {

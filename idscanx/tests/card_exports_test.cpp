@@ -4,12 +4,12 @@
 #include <cstring>
 #include <vector>
 
-#include "testsupport/BadFiles.h"
-#include "testsupport/TempDir.h"
 #include "engine_state.h"
-#include "idscanx.h"
+#include "idscanx/idscanx.h"
 #include "test_card.h"
 #include "test_model.h"
+#include "testsupport/BadFiles.h"
+#include "testsupport/TempDir.h"
 
 using namespace idscanx;
 

@@ -13,7 +13,7 @@
 #include "card_steps.h"
 #include "engine_state.h"
 #include "id_card_renderer.h"
-#include "idscanx.h"
+#include "idscanx/idscanx.h"
 #include "testsupport/EditDistance.h"
 
 using namespace idcardtest;

@@ -11,7 +11,7 @@
 #include "engine_state.h"
 #include "field_line_renderer.h"
 #include "glyph_renderer.h"
-#include "idscanx.h"
+#include "idscanx/idscanx.h"
 #include "line_driver.h"
 #include "line_engine.h"
 #include "win/codepage.h"

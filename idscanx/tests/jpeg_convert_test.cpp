@@ -7,9 +7,9 @@
 #include <iterator>
 #include <vector>
 
+#include "idscanx/idscanx.h"
 #include "testsupport/PictureBombs.h"
 #include "testsupport/TempDir.h"
-#include "idscanx.h"
 
 namespace {
 

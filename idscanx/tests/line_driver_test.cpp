@@ -5,7 +5,7 @@
 #include "bit_image.h"
 #include "class_codes.h"
 #include "engine_state.h"
-#include "idscanx.h"
+#include "idscanx/idscanx.h"
 #include "line_driver.h"
 #include "line_fixture.h"
 #include "test_model.h"

@@ -2,12 +2,12 @@
 
 #include <fstream>
 
-#include "testsupport/TempDir.h"
 #include "engine_state.h"
-#include "idscanx.h"
+#include "idscanx/idscanx.h"
 #include "language_table.h"
 #include "model_file.h"
 #include "test_model.h"
+#include "testsupport/TempDir.h"
 
 using namespace idscanx;
 using idscanx::fixture::MinimalModel;

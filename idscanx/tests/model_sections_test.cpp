@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "idscanx.h"
+#include "idscanx/idscanx.h"
 #include "model_file.h"
 #include "test_model.h"
 

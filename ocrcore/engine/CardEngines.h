@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "card/Card50.h"
-#include "idscanx.h"
+#include "bizcardx/Card50.h"
+#include "idscanx/idscanx.h"
 
 namespace ocr {
 

@@ -11,12 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "card/ModelFile.h"
+#include "LatinProbeSupport.h"
+#include "ReCutCommand.h"
 #include "latin/BitRect.h"
-#include "latin/Classifier.h"
-#include "latin/ColumnBlocks.h"
 #include "latin/CellBitmap.h"
 #include "latin/CellContours.h"
+#include "latin/Classifier.h"
+#include "latin/ColumnBlocks.h"
 #include "latin/Components.h"
 #include "latin/CutPaths.h"
 #include "latin/Dictionaries.h"
@@ -30,11 +31,10 @@
 #include "latin/TextLines.h"
 #include "latin/WordImagePool.h"
 #include "latin/WordTrie.h"
-#include "latin/split/SplitterRules.h"
 #include "latin/post/LineZones.h"
 #include "latin/post/WordFlags.h"
-#include "LatinProbeSupport.h"
-#include "ReCutCommand.h"
+#include "latin/split/SplitterRules.h"
+#include "seam/ModelFile.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "card/ModelFile.h"
-#include "card/RecognitionSeam.h"
+#include "seam/ModelFile.h"
+#include "seam/RecognitionSeam.h"
 
 bool LoadLatinFolder(const char* folder, int language) {
   LatinLangDesc request{};

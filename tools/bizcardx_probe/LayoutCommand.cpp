@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "card/Preprocess.h"
-#include "card/Stages.h"
+#include "pipeline/Preprocess.h"
+#include "pipeline/Stages.h"
 
 namespace {
 

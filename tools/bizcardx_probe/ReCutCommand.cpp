@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "LatinProbeSupport.h"
-#include "card/RecognitionSeam.h"
 #include "latin/CutPaths.h"
 #include "latin/FinalWordPass.h"
 #include "latin/LineRecogniser.h"
@@ -29,6 +28,7 @@
 #include "latin/reseg/ResegmentWord.h"
 #include "latin/reseg/SegmentationSearch.h"
 #include "latin/split/PieceTests.h"
+#include "seam/RecognitionSeam.h"
 
 // The real functions under the linker's names, and their traced stand-ins.
 int RealNeedsResegmentation(LatinWordCand*, LatinWordCand*) __asm__("__real__Z25Latin_NeedsResegmentationP13LatinWordCandS0_");

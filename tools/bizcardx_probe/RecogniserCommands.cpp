@@ -17,16 +17,16 @@
 #include <vector>
 
 #include "GlyphRender.h"
-#include "card/Card50.h"
-#include "card/EngineState.h"
-#include "card/ModelFile.h"
-#include "card/Stages.h"
+#include "bizcardx/Card50.h"
 #include "linerec/LatinWords.h"
 #include "linerec/chinese/ClassTables.h"
 #include "linerec/chinese/Classifier.h"
 #include "linerec/chinese/GlyphFeature.h"
 #include "linerec/chinese/ModelSections.h"
 #include "linerec/chinese/RegionRecognition.h"
+#include "pipeline/Stages.h"
+#include "seam/EngineState.h"
+#include "seam/ModelFile.h"
 #include "win/codepage.h"
 #include "win/strings.h"
 

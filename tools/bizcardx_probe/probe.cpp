@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "card/Card50.h"
-#include "card/Preprocess.h"
 #include "LatinCommands.h"
 #include "LayoutCommand.h"
 #include "RecogniserCommands.h"
-#include "card/Stages.h"
+#include "bizcardx/Card50.h"
 #include "card/fields/FieldTypeNames.h"
+#include "pipeline/Preprocess.h"
+#include "pipeline/Stages.h"
 #include "win/codepage.h"
 
 namespace {

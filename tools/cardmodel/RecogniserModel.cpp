@@ -12,10 +12,10 @@
 
 #include <opencv2/core.hpp>
 
-#include "card/ModelFile.h"
 #include "linerec/chinese/ClassTables.h"
 #include "linerec/chinese/GlyphFeature.h"
 #include "linerec/chinese/ModelSections.h"
+#include "seam/ModelFile.h"
 #include "win/codepage.h"
 #include "win/strings.h"
 

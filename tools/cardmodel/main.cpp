@@ -15,7 +15,7 @@
 
 #include "KeywordModel.h"
 #include "RecogniserModel.h"
-#include "card/ModelFile.h"
+#include "seam/ModelFile.h"
 
 namespace {
 

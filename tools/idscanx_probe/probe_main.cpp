@@ -20,7 +20,7 @@
 #include "classifier.h"
 #include "engine_state.h"
 #include "glyph_image.h"
-#include "idscanx.h"
+#include "idscanx/idscanx.h"
 #include "line_driver.h"
 #include "line_engine.h"
 #include "line_prepare.h"

@@ -17,10 +17,10 @@
 
 #include "ModelFormat.h"
 #include "Training.h"
-#include "card/ModelFile.h"
 #include "latin/Classifier.h"
 #include "latin/Dictionaries.h"
 #include "latin/LetterClasses.h"
+#include "seam/ModelFile.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "card/Card50.h"
-#include "card/EngineState.h"
-#include "card/fields/AddressRecords.h"
-#include "card/fields/RecordWriting.h"
-#include "card/fields/Scoring.h"
-#include "card/fields/TextCoding.h"
+#include "EngineState.h"
+#include "bizcardx/Card50.h"
+#include "fields/AddressRecords.h"
+#include "fields/RecordWriting.h"
+#include "fields/Scoring.h"
+#include "fields/TextCoding.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "card/fields/FieldContext.h"
+#include "fields/FieldContext.h"
 
 struct AddressBlock {
   int16_t lines[kMaxBuiltLines];  // in block order

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "card/Card50.h"
-#include "card/fields/Scoring.h"
-#include "card/fields/TextCoding.h"
+#include "bizcardx/Card50.h"
+#include "fields/Scoring.h"
+#include "fields/TextCoding.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <memory>
 #include <new>
 
-#include "card/Stages.h"
-#include "card/fields/Fields.h"
+#include "CardStages.h"
+#include "fields/Fields.h"
 
 namespace {
 

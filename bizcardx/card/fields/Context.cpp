@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <new>
 
-#include "card/fields/ContextInternals.h"
-#include "card/fields/Fields.h"
-#include "card/fields/TextCoding.h"
+#include "fields/ContextInternals.h"
+#include "fields/Fields.h"
+#include "fields/TextCoding.h"
 
 CharClassCounts Card_CountCharClasses(const CharBuffer& result, int first, int n) {
   CharClassCounts c{};

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "card/fields/FieldContext.h"
+#include "fields/FieldContext.h"
 
 struct CharClassCounts {
   int wide, letters, digits, others;  // wide: double-byte with a first byte other than 0xA1

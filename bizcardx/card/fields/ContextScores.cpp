@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "card/Card50.h"
-#include "card/fields/Scoring.h"
+#include "bizcardx/Card50.h"
+#include "fields/Scoring.h"
 
 namespace {
 

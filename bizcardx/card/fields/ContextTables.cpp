@@ -3,7 +3,7 @@
 // right, above, below), row = the line's type, column = a neighbour's type
 // (17: no neighbour), in percent. Written by tools/cardcontext from
 // neighbour counts over the rendered card layouts; do not edit by hand.
-#include "card/fields/Scoring.h"
+#include "fields/Scoring.h"
 
 // clang-format off
 const ContextTable kContextTables[4][4] = {

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "card/Bilevel.h"
-#include "card/Card50.h"
-#include "card/RecognitionSeam.h"
+#include "Bilevel.h"
+#include "RecognitionSeam.h"
+#include "bizcardx/Card50.h"
 
 inline constexpr int kFieldTypes = 17;
 inline constexpr int kContextChars = 1024;

@@ -1,4 +1,4 @@
-#include "card/fields/FieldTypeNames.h"
+#include "fields/FieldTypeNames.h"
 
 const char* Field_TypeName(int type) {
   static constexpr const char* kNames[17] = {

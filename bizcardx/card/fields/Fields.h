@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "card/fields/FieldContext.h"
+#include "fields/FieldContext.h"
 
 // Graphic marks read in front of lines are dropped from the result.
 void Card_DropLeadingMarks(CharBuffer* result);

@@ -2,8 +2,8 @@
 // then candidates from the label hits and their priority.
 #include <algorithm>
 
-#include "card/Card50.h"
-#include "card/fields/Scoring.h"
+#include "bizcardx/Card50.h"
+#include "fields/Scoring.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "card/Card50.h"
-#include "card/fields/KeywordSearch.h"
-#include "card/fields/Scoring.h"
+#include "bizcardx/Card50.h"
+#include "fields/KeywordSearch.h"
+#include "fields/Scoring.h"
 
 namespace {
 

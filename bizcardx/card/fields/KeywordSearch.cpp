@@ -1,11 +1,11 @@
 // Exact and approximate keyword search in a line's spaced text, and the
 // hit lists the passes fill.
-#include "card/fields/KeywordSearch.h"
+#include "fields/KeywordSearch.h"
 
 #include <algorithm>
 #include <new>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 
 WordSpan Field_WordAt(const FieldLine& l, int p) {
   const int gaps = std::clamp<int>(l.gapCount, 0, kMaxGaps);

@@ -1,7 +1,7 @@
 // Word bounds and the whole-word tests the keyword passes share.
 #pragma once
 
-#include "card/fields/Scoring.h"
+#include "fields/Scoring.h"
 
 struct WordSpan {
   int first, last;  // inclusive spaced positions

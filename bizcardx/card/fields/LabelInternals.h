@@ -1,7 +1,7 @@
 // Line-shortening helpers of label stripping and per-type trimming.
 #pragma once
 
-#include "card/fields/FieldContext.h"
+#include "fields/FieldContext.h"
 
 // Drops n leading characters, moving the gap table with them.
 void Field_DropLeadingChars(FieldLine& line, int n);

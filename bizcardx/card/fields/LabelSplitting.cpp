@@ -7,10 +7,10 @@
 #include <cstring>
 #include <memory>
 
-#include "card/Card50.h"
-#include "card/fields/KeywordSearch.h"
-#include "card/fields/Scoring.h"
-#include "card/fields/TextCoding.h"
+#include "bizcardx/Card50.h"
+#include "fields/KeywordSearch.h"
+#include "fields/Scoring.h"
+#include "fields/TextCoding.h"
 
 namespace {
 

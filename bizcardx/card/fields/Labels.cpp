@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include "card/fields/Fields.h"
-#include "card/fields/LabelInternals.h"
-#include "card/fields/TextCoding.h"
+#include "fields/Fields.h"
+#include "fields/LabelInternals.h"
+#include "fields/TextCoding.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "card/fields/ContextInternals.h"
-#include "card/fields/Fields.h"
-#include "card/fields/TextCoding.h"
+#include "fields/ContextInternals.h"
+#include "fields/Fields.h"
+#include "fields/TextCoding.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "card/fields/LineSplitting.h"
+#include "fields/LineSplitting.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "card/Card50.h"
-#include "card/fields/ContextInternals.h"
-#include "card/fields/FieldContext.h"
-#include "card/fields/Fields.h"
-#include "card/fields/TextCoding.h"
+#include "bizcardx/Card50.h"
+#include "fields/ContextInternals.h"
+#include "fields/FieldContext.h"
+#include "fields/Fields.h"
+#include "fields/TextCoding.h"
 
 namespace {
 

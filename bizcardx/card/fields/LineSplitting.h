@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "card/RecognitionSeam.h"
+#include "RecognitionSeam.h"
 
 struct LineGapStats {
   int widestIndex;

@@ -3,9 +3,9 @@
 // characters and the context score. Removed candidates are marked -100.
 #include <algorithm>
 
-#include "card/Card50.h"
-#include "card/fields/KeywordSearch.h"
-#include "card/fields/Names.h"
+#include "bizcardx/Card50.h"
+#include "fields/KeywordSearch.h"
+#include "fields/Names.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "card/fields/Names.h"
+#include "fields/Names.h"
 
 namespace {
 

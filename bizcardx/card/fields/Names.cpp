@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "card/Card50.h"
-#include "card/fields/Names.h"
+#include "bizcardx/Card50.h"
+#include "fields/Names.h"
 
 namespace {
 

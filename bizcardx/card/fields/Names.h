@@ -2,7 +2,7 @@
 // line indexes; a removed entry is -1 until the lists are compacted.
 #pragma once
 
-#include "card/fields/Scoring.h"
+#include "fields/Scoring.h"
 
 inline constexpr int kNameListSize = kMaxBuiltLines;
 

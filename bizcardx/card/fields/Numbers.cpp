@@ -1,11 +1,11 @@
-#include "card/fields/Numbers.h"
+#include "fields/Numbers.h"
 
 #include <algorithm>
 #include <initializer_list>
 #include <vector>
 
-#include "card/EngineState.h"
-#include "card/fields/TextCoding.h"
+#include "EngineState.h"
+#include "fields/TextCoding.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "card/fields/RecordText.h"
+#include "fields/RecordText.h"
 
 int32_t Field_MarkExtensions(RecordRun* run);
 int32_t Field_FixDigitConfusions(RecordRun* run);

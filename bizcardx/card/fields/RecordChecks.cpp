@@ -1,8 +1,8 @@
 #include <cstring>
 
-#include "card/fields/Numbers.h"
-#include "card/fields/RecordWriting.h"
-#include "card/fields/TextCoding.h"
+#include "fields/Numbers.h"
+#include "fields/RecordWriting.h"
+#include "fields/TextCoding.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "card/fields/RecordText.h"
+#include "fields/RecordText.h"
 
 #include <cstring>
 

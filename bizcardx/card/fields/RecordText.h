@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "card/fields/FieldContext.h"
+#include "fields/FieldContext.h"
 
 inline constexpr uint8_t kDeletedChar = 0x02;
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "card/fields/RecordText.h"
+#include "fields/RecordText.h"
 
 // Copies the line into the record as the given type, with separators at
 // its word gaps.

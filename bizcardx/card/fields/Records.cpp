@@ -3,10 +3,10 @@
 #include <memory>
 #include <new>
 
-#include "card/EngineState.h"
-#include "card/fields/Fields.h"
-#include "card/fields/RecordWriting.h"
-#include "card/fields/TextCoding.h"
+#include "EngineState.h"
+#include "fields/Fields.h"
+#include "fields/RecordWriting.h"
+#include "fields/TextCoding.h"
 
 const uint8_t* Field_OutputCodes(const FieldContext& ctx) {
   return Card_LanguageCode == 1 ? ctx.altCodes : ctx.codes;

@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-#include "card/FieldModel.h"
-#include "card/fields/FieldContext.h"
+#include "FieldModel.h"
+#include "fields/FieldContext.h"
+#include "fields/LineChecks.h"
 
 // One keyword record of a model list, read in place; n codes follow the
 // header, each 16-bit little-endian.
@@ -143,18 +144,3 @@ int32_t Field_MobileByPrefix(FieldContext* ctx);
 // Eleven digits from 13 to 19 (after a country code 86), the line's codes
 // from its first character: the form of a Chinese mobile number.
 bool Field_ChineseMobileForm(const FieldLine& l, const uint8_t* codes);
-
-// Shared line helpers.
-inline int Field_SpacedLength(const FieldLine& l) { return l.charCount + l.gapCount; }
-inline bool Field_CodeIsLetter(uint16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool Field_CodeIsDigit(uint16_t c) { return c >= '0' && c <= '9'; }
-// ((keyScore / keyLength) × 128) / keyLength of type t, 0 without a score.
-inline int Field_NormalisedKeyScore(const FieldLine& l, int t) {
-  if (t < 0 || l.keyScore[t] <= 0 || l.keyLength[t] <= 0) return 0;
-  return (l.keyScore[t] / l.keyLength[t]) * 128 / l.keyLength[t];
-}
-bool Field_TextHolds(const FieldLine& l, uint16_t code);
-void Field_CountType(FieldContext* ctx, const FieldLine& l, int type, int by);
-// Retypes a line (a negative type unassigns it), keeping the per-type counts.
-void Field_SetType(FieldContext* ctx, FieldLine& l, int type);
-bool Field_ContextUsable(const FieldContext* ctx);

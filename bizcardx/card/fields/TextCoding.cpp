@@ -1,4 +1,4 @@
-#include "card/fields/TextCoding.h"
+#include "fields/TextCoding.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <new>
 #include <vector>
 
-#include "card/Profiles.h"
-#include "card/layout/Layout.h"
-#include "card/layout/RegionLists.h"
-#include "latin/SelectKth.h"
+#include "Profiles.h"
+#include "SelectKth.h"
+#include "layout/Layout.h"
+#include "layout/RegionLists.h"
 
 using namespace layout;
 

@@ -5,10 +5,10 @@
 #include <new>
 #include <vector>
 
-#include "card/Profiles.h"
-#include "card/Stages.h"
-#include "card/layout/Layout.h"
-#include "card/layout/RegionLists.h"
+#include "CardStages.h"
+#include "Profiles.h"
+#include "layout/Layout.h"
+#include "layout/RegionLists.h"
 
 using namespace layout;
 

@@ -1,11 +1,11 @@
-#include "card/layout/BoxChains.h"
+#include "layout/BoxChains.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 
 int32_t Layout_PtrArrayGrow(LayoutPtrArray* array, int n) {
   if (n <= 0) n = std::max<int>(array->growBy, 1);

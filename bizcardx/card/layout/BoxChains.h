@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "card/Bilevel.h"
+#include "Bilevel.h"
 
 // Slots beyond count are zero. Counts are int16: growth past 32,767 fails.
 struct LayoutPtrArray {

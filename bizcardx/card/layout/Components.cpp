@@ -1,9 +1,9 @@
-#include "card/layout/Components.h"
+#include "layout/Components.h"
 
 #include <algorithm>
 #include <new>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 
 SpanPool::~SpanPool() {
   for (int i = 0; i < blocks_.count; ++i) delete static_cast<Block*>(blocks_.items[i]);

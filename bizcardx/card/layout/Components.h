@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "card/layout/BoxChains.h"
+#include "layout/BoxChains.h"
 
 // One row of a component: x0..x1 the union of its runs on that row; above
 // and below index the spans of the neighbouring rows in the pool (-1 none).

@@ -7,9 +7,9 @@
 #include <new>
 #include <vector>
 
-#include "card/Profiles.h"
-#include "card/layout/Layout.h"
-#include "card/layout/RegionLists.h"
+#include "Profiles.h"
+#include "layout/Layout.h"
+#include "layout/RegionLists.h"
 
 using namespace layout;
 

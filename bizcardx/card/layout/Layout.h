@@ -1,13 +1,13 @@
 // The layout stages of the card engine: text blocks on the working-scale
 // edge map, then text lines on the recognition image. The two entry points
-// are declared in card/Stages.h; the steps are declared here for the
+// are declared in card/CardStages.h; the steps are declared here for the
 // stages' own use and for the tests.
 #pragma once
 
 #include <cstdint>
 
-#include "card/Bilevel.h"
-#include "card/LayoutRecords.h"
+#include "Bilevel.h"
+#include "LayoutRecords.h"
 
 // ---- Blocks (working scale; n/s thresholds are n div s) ----
 struct BlockImage {

@@ -6,10 +6,10 @@
 #include <new>
 #include <vector>
 
-#include "card/Profiles.h"
-#include "card/layout/BoxChains.h"
-#include "card/layout/Layout.h"
-#include "card/layout/RegionLists.h"
+#include "Profiles.h"
+#include "layout/BoxChains.h"
+#include "layout/Layout.h"
+#include "layout/RegionLists.h"
 
 using namespace layout;
 

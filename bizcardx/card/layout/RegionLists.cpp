@@ -1,4 +1,4 @@
-#include "card/layout/RegionLists.h"
+#include "layout/RegionLists.h"
 
 namespace layout {
 
@@ -88,7 +88,7 @@ void InsertAfter(LayoutRegion** head, LayoutRegion* after, LayoutRegion* r) {
 
 }  // namespace layout
 
-#include "card/Profiles.h"
+#include "Profiles.h"
 
 namespace layout {
 

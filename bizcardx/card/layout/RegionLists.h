@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "card/Bilevel.h"
-#include "card/Card50.h"
-#include "card/LayoutRecords.h"
+#include "Bilevel.h"
+#include "LayoutRecords.h"
+#include "bizcardx/Card50.h"
 
 namespace layout {
 

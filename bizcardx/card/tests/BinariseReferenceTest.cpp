@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ReferenceBinarise.h"
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/EdgeMap.h"
 #include "card/ReduceImage.h"
 #include "card/Skew.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "LayoutCanvas.h"
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/layout/BoxChains.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/CardRegion.h"
 #include "card/EdgeMap.h"
 #include "card/ReduceImage.h"

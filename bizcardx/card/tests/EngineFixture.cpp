@@ -7,8 +7,8 @@
 #include "KeywordModel.h"
 #include "ModelFormat.h"
 #include "WordListBuilder.h"
-#include "card/EngineState.h"
-#include "card/ModelFile.h"
+#include "seam/EngineState.h"
+#include "seam/ModelFile.h"
 
 namespace cardtest {
 

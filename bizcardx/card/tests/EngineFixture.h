@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "card/Card50.h"
-#include "card/Stages.h"
+#include "bizcardx/Card50.h"
+#include "pipeline/Stages.h"
 #include "testsupport/TempDir.h"
 
 namespace cardtest {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "card/EngineState.h"
 #include "card/FieldModel.h"
 #include "card/ImageConvert.h"
-#include "card/ModelFile.h"
 #include "card/ReleaseMarker.h"
+#include "seam/EngineState.h"
+#include "seam/ModelFile.h"
 #include "testsupport/CardRenderer.h"
 #include "win/codepage.h"
 

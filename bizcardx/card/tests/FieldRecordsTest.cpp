@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "FieldFixture.h"
-#include "card/EngineState.h"
 #include "card/ImageConvert.h"
+#include "seam/EngineState.h"
 
 namespace cardtest {
 namespace {

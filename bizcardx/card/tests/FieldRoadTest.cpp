@@ -10,12 +10,12 @@
 #include <tuple>
 #include <vector>
 
-#include "card/Card50.h"
-#include "card/Stages.h"
+#include "bizcardx/Card50.h"
+#include "pipeline/Stages.h"
 #include "testsupport/CardCaptures.h"
 #include "testsupport/CardFields.h"
-#include "testsupport/CardRenderer.h"
 #include "testsupport/CardRecords.h"
+#include "testsupport/CardRenderer.h"
 #include "testsupport/TruthRecogniser.h"
 
 namespace {

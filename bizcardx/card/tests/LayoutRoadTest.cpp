@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "card/Card50.h"
-#include "card/Stages.h"
+#include "bizcardx/Card50.h"
+#include "pipeline/Stages.h"
 #include "testsupport/CardRenderer.h"
 #include "win/codepage.h"
 

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
-#include "card/EngineState.h"
-#include "card/ModelFile.h"
 #include "linerec/chinese/ModelSections.h"
+#include "seam/EngineState.h"
+#include "seam/ModelFile.h"
 #include "testsupport/BadFiles.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "card/EngineState.h"
-#include "card/Preprocess.h"
+#include "pipeline/Preprocess.h"
+#include "seam/EngineState.h"
 #include "testsupport/CardRenderer.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <new>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/Skew.h"
 
 namespace reference {

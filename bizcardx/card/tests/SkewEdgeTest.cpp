@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/EdgeMap.h"
 #include "card/Skew.h"
 

@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "LayoutCanvas.h"
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "card/Profiles.h"
-#include "card/Stages.h"
 #include "card/layout/Components.h"
 #include "card/layout/Layout.h"
+#include "pipeline/Stages.h"
 
 namespace {
 

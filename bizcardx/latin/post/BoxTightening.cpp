@@ -1,14 +1,14 @@
-#include "latin/post/BoxTightening.h"
+#include "post/BoxTightening.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
-#include "latin/PassState.h"
-#include "latin/post/WordFlags.h"
-#include "latin/post/WordPostProcess.h"
-#include "latin/post/WordRegroup.h"
+#include "PassState.h"
+#include "post/WordFlags.h"
+#include "post/WordPostProcess.h"
+#include "post/WordRegroup.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "latin/Records.h"
+#include "Records.h"
 
 // image: the run's 1-bit field image, rows of (width + 7) / 8 bytes, in whose
 // coordinates the boxes lie (columns are clipped to width; rows to the

@@ -1,13 +1,13 @@
-#include "latin/post/CaseByZones.h"
+#include "post/CaseByZones.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "latin/LetterClasses.h"
-#include "latin/post/GlyphPixels.h"
-#include "latin/post/LineZones.h"
-#include "latin/post/WordFlags.h"
-#include "latin/post/ZoneTerms.h"
+#include "LetterClasses.h"
+#include "post/GlyphPixels.h"
+#include "post/LineZones.h"
+#include "post/WordFlags.h"
+#include "post/ZoneTerms.h"
 
 using namespace latinzones;
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "latin/PassState.h"
-#include "latin/Records.h"
-#include "latin/post/CharSlot.h"
+#include "PassState.h"
+#include "Records.h"
+#include "post/CharSlot.h"
 
 // The shrink, grow or 'a' rule for one slot. Returns 0 when the slot takes
 // neither the shrink nor the grow rules (the 'a' rule has then run).

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "latin/Records.h"
+#include "Records.h"
 
 // Zone hypotheses of a slot (LatinCharSlot::zones); 0 = no evidence.
 inline constexpr uint8_t kZoneTall = 0x1;        // upper line to base line

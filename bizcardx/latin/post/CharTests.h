@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "latin/Records.h"
+#include "Records.h"
 
 namespace latinpost {
 

@@ -1,8 +1,8 @@
-#include "latin/post/GlyphPixels.h"
+#include "post/GlyphPixels.h"
 
 #include <algorithm>
 
-#include "latin/PassState.h"
+#include "PassState.h"
 
 namespace {
 

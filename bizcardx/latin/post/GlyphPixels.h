@@ -3,7 +3,7 @@
 // currentWidth). Each answers 0 when memory is short or no image is set.
 #pragma once
 
-#include "latin/Records.h"
+#include "Records.h"
 
 // 1 when the glyph is under 3 columns wide or has a stem in its second column.
 int Latin_HasLeftStem(const LatinChar* ch);

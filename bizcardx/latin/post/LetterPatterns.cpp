@@ -1,4 +1,4 @@
-#include "latin/post/LetterPatterns.h"
+#include "post/LetterPatterns.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,10 +6,10 @@
 #include <new>
 #include <vector>
 
-#include "latin/Dictionaries.h"
-#include "latin/LetterClasses.h"
-#include "latin/post/CharTests.h"
-#include "latin/post/WordFlags.h"
+#include "Dictionaries.h"
+#include "LetterClasses.h"
+#include "post/CharTests.h"
+#include "post/WordFlags.h"
 
 using namespace latinpost;
 

@@ -4,8 +4,8 @@
 // guillemets).
 #pragma once
 
-#include "latin/PassState.h"
-#include "latin/Records.h"
+#include "PassState.h"
+#include "Records.h"
 
 void Latin_RepairLetterPatterns(LatinWordCand* word);
 

@@ -1,4 +1,4 @@
-#include "latin/post/LineRepairs.h"
+#include "post/LineRepairs.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,12 +7,12 @@
 #include <new>
 #include <vector>
 
-#include "latin/LetterClasses.h"
-#include "latin/PassState.h"
-#include "latin/post/CharTests.h"
-#include "latin/post/NeighbourRepairs.h"
-#include "latin/post/WordFlags.h"
-#include "latin/post/WordPostProcess.h"
+#include "LetterClasses.h"
+#include "PassState.h"
+#include "post/CharTests.h"
+#include "post/NeighbourRepairs.h"
+#include "post/SlotTable.h"
+#include "post/WordFlags.h"
 
 using namespace latinpost;
 

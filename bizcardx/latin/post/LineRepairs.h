@@ -5,8 +5,8 @@
 // most of them touch only words marked for re-repair (0x400).
 #pragma once
 
-#include "latin/Records.h"
-#include "latin/post/CharSlot.h"
+#include "Records.h"
+#include "post/CharSlot.h"
 
 // In a line without an at sign whose words all start with 'l', a capital
 // or a digit, the leading 'l's are capital I.

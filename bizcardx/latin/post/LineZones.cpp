@@ -1,4 +1,4 @@
-#include "latin/post/LineZones.h"
+#include "post/LineZones.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,11 +6,11 @@
 #include <memory>
 #include <new>
 
-#include "latin/Dictionaries.h"
-#include "latin/LetterClasses.h"
-#include "latin/post/CharTests.h"
-#include "latin/post/WordFlags.h"
-#include "latin/post/ZoneTerms.h"
+#include "Dictionaries.h"
+#include "LetterClasses.h"
+#include "post/CharTests.h"
+#include "post/WordFlags.h"
+#include "post/ZoneTerms.h"
 
 using latinzones::First;
 

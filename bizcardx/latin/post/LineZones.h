@@ -5,9 +5,9 @@
 // whether it is a number in old-style figures.
 #pragma once
 
-#include "latin/PassState.h"
-#include "latin/Records.h"
-#include "latin/post/CharSlot.h"
+#include "PassState.h"
+#include "Records.h"
+#include "post/CharSlot.h"
 
 // Fills one slot per character of the word's chain; returns their number.
 int Latin_FillCharSlots(LatinWordCand* word, LatinCharSlot* slots);

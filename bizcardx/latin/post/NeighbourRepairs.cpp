@@ -1,4 +1,4 @@
-#include "latin/post/NeighbourRepairs.h"
+#include "post/NeighbourRepairs.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,11 +6,11 @@
 #include <new>
 #include <vector>
 
-#include "latin/LetterClasses.h"
-#include "latin/PassState.h"
-#include "latin/post/CharTests.h"
-#include "latin/post/WordFlags.h"
-#include "latin/post/ZoneResolution.h"
+#include "LetterClasses.h"
+#include "PassState.h"
+#include "post/CharTests.h"
+#include "post/WordFlags.h"
+#include "post/ZoneResolution.h"
 
 using namespace latinpost;
 

@@ -3,7 +3,7 @@
 // and slanted l-shapes as '/', '7' or 'l'.
 #pragma once
 
-#include "latin/Records.h"
+#include "Records.h"
 
 // A word made only of digits and digit look-alikes of one height becomes a
 // number.

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "latin/Records.h"
+#include "Records.h"
 
 // Word flags (LatinWordCand::flags).
 inline constexpr uint32_t kWordAttr1Majority = 0x1;

@@ -1,18 +1,18 @@
-#include "latin/post/WordPostProcess.h"
+#include "post/WordPostProcess.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
-#include "latin/LetterClasses.h"
-#include "latin/PassState.h"
-#include "latin/post/LetterPatterns.h"
-#include "latin/post/LineRepairs.h"
-#include "latin/post/LineZones.h"
-#include "latin/post/NeighbourRepairs.h"
-#include "latin/post/WordFlags.h"
-#include "latin/post/ZoneResolution.h"
-#include "latin/post/ZoneTerms.h"
+#include "LetterClasses.h"
+#include "PassState.h"
+#include "post/LetterPatterns.h"
+#include "post/LineRepairs.h"
+#include "post/LineZones.h"
+#include "post/NeighbourRepairs.h"
+#include "post/WordFlags.h"
+#include "post/ZoneResolution.h"
+#include "post/ZoneTerms.h"
 
 namespace {
 
@@ -224,18 +224,6 @@ void RebuildBoxes(LatinLineResult* r) {
 }
 
 }  // namespace
-
-int Latin_GrowSlotTable(LatinCharSlot** slots, int* capacity, int count) {
-  if (count <= *capacity) return 1;
-  if (count > INT16_MAX) return 0;  // more than a word's 16-bit count can hold
-  const int grown = *capacity + kSlotTableStep + (count - *capacity - 1) / kSlotTableStep * kSlotTableStep;
-  auto* table = static_cast<LatinCharSlot*>(std::calloc(static_cast<size_t>(grown), sizeof(LatinCharSlot)));
-  if (table == nullptr) return 0;
-  std::free(*slots);
-  *slots = table;
-  *capacity = grown;
-  return 1;
-}
 
 LatinTextBlock* Latin_PostProcessWords(LatinLineResult* regions) {
   int capacity = kSlotTableStep;

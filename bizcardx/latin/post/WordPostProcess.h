@@ -4,11 +4,9 @@
 // characters two overlapping lines both hold and the lines' spacing.
 #pragma once
 
-#include "latin/Records.h"
-#include "latin/post/CharSlot.h"
-
-// The slot table's first capacity and growth step.
-inline constexpr int kSlotTableStep = 128;
+#include "Records.h"
+#include "post/CharSlot.h"
+#include "post/SlotTable.h"
 
 // Returns one text block per region (the caller frees the chain with
 // Latin_FreeTextBlocks), or null when memory is short at the start.
@@ -27,8 +25,3 @@ void Latin_VoteWordAttributes(LatinWordSlot* line, int* words, int* attrWords);
 void Latin_DropOverlapDuplicates(LatinLineResult* regions);
 // Keeps only the recognition attributes in word and character flags.
 void Latin_ClearWorkFlags(LatinLineResult* regions);
-
-// Grows a malloc'd slot table to hold count slots (steps of 128). The old
-// table is freed only once the new one is had; returns 0 (table and capacity
-// unchanged) when memory is short or count exceeds a word's 16-bit count.
-int Latin_GrowSlotTable(LatinCharSlot** slots, int* capacity, int count);

@@ -1,13 +1,13 @@
-#include "latin/post/WordRegroup.h"
+#include "post/WordRegroup.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
-#include "latin/WordGaps.h"
-#include "latin/post/CharTests.h"
-#include "latin/post/WordFlags.h"
+#include "WordGaps.h"
+#include "post/CharTests.h"
+#include "post/WordFlags.h"
 
 using namespace latinpost;
 

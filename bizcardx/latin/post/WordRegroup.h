@@ -3,7 +3,7 @@
 // with the blanks before each word.
 #pragma once
 
-#include "latin/Records.h"
+#include "Records.h"
 
 // Every line of every region that has words and is under 501 rows tall is
 // rebuilt from its characters; the first word keeps its blank count.

@@ -1,4 +1,4 @@
-#include "latin/post/ZoneResolution.h"
+#include "post/ZoneResolution.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,12 +6,12 @@
 #include <memory>
 #include <new>
 
-#include "latin/Dictionaries.h"
-#include "latin/LetterClasses.h"
-#include "latin/post/CaseByZones.h"
-#include "latin/post/GlyphPixels.h"
-#include "latin/post/WordFlags.h"
-#include "latin/post/ZoneTerms.h"
+#include "Dictionaries.h"
+#include "LetterClasses.h"
+#include "post/CaseByZones.h"
+#include "post/GlyphPixels.h"
+#include "post/WordFlags.h"
+#include "post/ZoneTerms.h"
 
 using namespace latinzones;
 

@@ -4,9 +4,9 @@
 // words without guesses by the height of their 't' and their letter heights.
 #pragma once
 
-#include "latin/PassState.h"
-#include "latin/Records.h"
-#include "latin/post/CharSlot.h"
+#include "PassState.h"
+#include "Records.h"
+#include "post/CharSlot.h"
 
 // Rewrites codes and counts of the word's characters; may merge two into one.
 void Latin_ResolveByZones(LatinWordCand* word, LatinCharSlot* slots, int n, const LatinZoneGuess* guesses,

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "latin/PassState.h"
-#include "latin/Records.h"
-#include "latin/post/CharSlot.h"
-#include "latin/post/CharTests.h"
+#include "PassState.h"
+#include "Records.h"
+#include "post/CharSlot.h"
+#include "post/CharTests.h"
 
 namespace latinzones {
 

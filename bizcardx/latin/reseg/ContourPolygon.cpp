@@ -1,4 +1,4 @@
-#include "latin/reseg/ContourPolygon.h"
+#include "reseg/ContourPolygon.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "latin/CellContours.h"
+#include "CellContours.h"
 
 namespace {
 

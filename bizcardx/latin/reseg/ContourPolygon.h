@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "latin/CellContours.h"
-#include "latin/Records.h"
+#include "CellContours.h"
+#include "Records.h"
 
 inline constexpr uint8_t kPolyVertex = 4;
 

@@ -1,12 +1,12 @@
-#include "latin/reseg/CutCandidates.h"
+#include "reseg/CutCandidates.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
-#include "latin/Components.h"
-#include "latin/CutPaths.h"
-#include "latin/post/WordFlags.h"
+#include "Components.h"
+#include "CutPaths.h"
+#include "post/WordFlags.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "latin/Containers.h"
-#include "latin/Records.h"
+#include "Containers.h"
+#include "Records.h"
 
 // Cut flags of the re-segmentation (beside latin/CutPaths.h's).
 inline constexpr uint32_t kCutAfterKeptChar = 0x1000;  // straight cut at a kept character's right edge

@@ -1,4 +1,4 @@
-#include "latin/reseg/CutCell.h"
+#include "reseg/CutCell.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,12 +6,12 @@
 #include <new>
 #include <vector>
 
-#include "latin/CellBitmap.h"
-#include "latin/CutPaths.h"
-#include "latin/PassState.h"
-#include "latin/post/WordFlags.h"
-#include "latin/reseg/CutCandidates.h"
-#include "latin/reseg/PieceCuts.h"
+#include "CellBitmap.h"
+#include "CutPaths.h"
+#include "PassState.h"
+#include "post/WordFlags.h"
+#include "reseg/CutCandidates.h"
+#include "reseg/PieceCuts.h"
 
 namespace {
 

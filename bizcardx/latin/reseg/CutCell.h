@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "latin/Components.h"
-#include "latin/Records.h"
+#include "Components.h"
+#include "Records.h"
 
 // Box = the word image (set->width x set->height), bitmap = workImage (not
 // owned) holding the kept components; the set's unmarked components and

@@ -1,9 +1,9 @@
-#include "latin/reseg/DoubtMarks.h"
+#include "reseg/DoubtMarks.h"
 
 #include <algorithm>
 
-#include "latin/LetterClasses.h"
-#include "latin/PassState.h"
+#include "LetterClasses.h"
+#include "PassState.h"
 
 namespace {
 

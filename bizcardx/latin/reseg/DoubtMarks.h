@@ -2,7 +2,7 @@
 // candidate table: 0x100 from a narrower one, 0x200 from a wider one.
 #pragma once
 
-#include "latin/Records.h"
+#include "Records.h"
 
 inline constexpr uint16_t kDoubtNarrower = 0x100;
 inline constexpr uint16_t kDoubtWider = 0x200;

@@ -1,4 +1,4 @@
-#include "latin/reseg/Lattice.h"
+#include "reseg/Lattice.h"
 
 #include <algorithm>
 

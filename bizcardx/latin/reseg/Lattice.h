@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "latin/Records.h"
+#include "Records.h"
 
 inline constexpr int kLatticeCuts = 100;
 inline constexpr uint32_t kCutReachable = 0x4000;

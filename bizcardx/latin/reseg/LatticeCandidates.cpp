@@ -1,21 +1,20 @@
-#include "latin/reseg/LatticeCandidates.h"
+#include "reseg/LatticeCandidates.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cctype>
 #include <cstring>
 
-#include "latin/BlockRecognition.h"
-#include "latin/CellComponents.h"
-#include "latin/CellRecognition.h"
-#include "latin/Components.h"
-#include "latin/CutPaths.h"
-#include "latin/LetterClasses.h"
-#include "latin/PassState.h"
-#include "latin/ShapeTests.h"
-#include "latin/reseg/CutCandidates.h"
-#include "latin/split/PieceTests.h"
-#include "latin/split/SplitterRules.h"
+#include "CellComponents.h"
+#include "CellRecognition.h"
+#include "Components.h"
+#include "CutPaths.h"
+#include "LetterClasses.h"
+#include "PassState.h"
+#include "ShapeTests.h"
+#include "reseg/CutCandidates.h"
+#include "split/PieceTests.h"
+#include "split/SplitterRules.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "latin/Containers.h"
-#include "latin/Records.h"
-#include "latin/reseg/Lattice.h"
+#include "Containers.h"
+#include "Records.h"
+#include "reseg/Lattice.h"
 
 // H1, H2: heights from the upper line and the x-line to the baseline (-2 not
 // set); w0 the minimum character width; image the cut-out buffer. mList

@@ -1,4 +1,4 @@
-#include "latin/reseg/LatticeContext.h"
+#include "reseg/LatticeContext.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,11 +7,11 @@
 #include <cstring>
 #include <map>
 
-#include "latin/CellComponents.h"
-#include "latin/CutPaths.h"
-#include "latin/LetterClasses.h"
-#include "latin/PassState.h"
-#include "latin/split/PieceTests.h"
+#include "CellComponents.h"
+#include "CutPaths.h"
+#include "LetterClasses.h"
+#include "PassState.h"
+#include "split/PieceTests.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 // 'g' / "cJ", 'U' / "lJ", 'H' / "I-I", 'h' / a piece and 'i').
 #pragma once
 
-#include "latin/Containers.h"
-#include "latin/Records.h"
-#include "latin/reseg/Lattice.h"
+#include "Containers.h"
+#include "Records.h"
+#include "reseg/Lattice.h"
 
 // mList: the LatinMCounters records of the pass; image: the cut-out buffer.
 void Latin_PruneLatticeByContext(LatinLattice* work, int last, LatinCell* wordCell, uint8_t* image,

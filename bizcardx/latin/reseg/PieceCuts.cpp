@@ -1,4 +1,4 @@
-#include "latin/reseg/PieceCuts.h"
+#include "reseg/PieceCuts.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "latin/CellBitmap.h"
-#include "latin/CellContours.h"
-#include "latin/CutPaths.h"
-#include "latin/PassState.h"
+#include "CellBitmap.h"
+#include "CellContours.h"
+#include "CutPaths.h"
+#include "PassState.h"
 
 namespace {
 

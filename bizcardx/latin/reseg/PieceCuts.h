@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "latin/Records.h"
-#include "latin/reseg/ContourPolygon.h"
+#include "Records.h"
+#include "reseg/ContourPolygon.h"
 
 // Per piece column: the rows its vertical polygon edges cover and their
 // summed row steps (negative: upward).

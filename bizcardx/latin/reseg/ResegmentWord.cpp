@@ -1,16 +1,16 @@
-#include "latin/reseg/ResegmentWord.h"
+#include "reseg/ResegmentWord.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "latin/DictionaryChecks.h"
-#include "latin/LetterClasses.h"
-#include "latin/PassState.h"
-#include "latin/post/WordFlags.h"
-#include "latin/reseg/WordImage.h"
-#include "latin/reseg/WordMetrics.h"
+#include "DictionaryChecks.h"
+#include "LetterClasses.h"
+#include "PassState.h"
+#include "post/WordFlags.h"
+#include "reseg/WordImage.h"
+#include "reseg/WordMetrics.h"
 
 namespace {
 

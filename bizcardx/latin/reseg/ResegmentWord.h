@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "latin/Records.h"
-#include "latin/post/CharSlot.h"
+#include "Records.h"
+#include "post/CharSlot.h"
 
 // Word flags of the re-segmentation.
 inline constexpr uint32_t kWordKnownWords = 0x100;    // read as word-list words: not re-cut

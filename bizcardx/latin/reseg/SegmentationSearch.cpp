@@ -1,4 +1,4 @@
-#include "latin/reseg/SegmentationSearch.h"
+#include "reseg/SegmentationSearch.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,17 +8,17 @@
 #include <utility>
 #include <vector>
 
-#include "latin/AdaptivePrototypes.h"
-#include "latin/CellBitmap.h"
-#include "latin/CellComponents.h"
-#include "latin/Components.h"
-#include "latin/CutPaths.h"
-#include "latin/LetterClasses.h"
-#include "latin/PassState.h"
-#include "latin/ShapeTests.h"
-#include "latin/reseg/LatticeCandidates.h"
-#include "latin/reseg/LatticeContext.h"
-#include "latin/split/PieceTests.h"
+#include "AdaptivePrototypes.h"
+#include "CellBitmap.h"
+#include "CellComponents.h"
+#include "Components.h"
+#include "CutPaths.h"
+#include "LetterClasses.h"
+#include "PassState.h"
+#include "ShapeTests.h"
+#include "reseg/LatticeCandidates.h"
+#include "reseg/LatticeContext.h"
+#include "split/PieceTests.h"
 
 namespace {
 

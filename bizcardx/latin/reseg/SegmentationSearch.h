@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "latin/Containers.h"
-#include "latin/Records.h"
-#include "latin/reseg/Lattice.h"
+#include "Containers.h"
+#include "Records.h"
+#include "reseg/Lattice.h"
 
 // Writes the chosen characters (line coordinates: rows + cellRowOffset,
 // columns + cellColumnOffset of Latin_PassState; chained through next) into

@@ -1,16 +1,16 @@
-#include "latin/reseg/WordImage.h"
+#include "reseg/WordImage.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 
-#include "latin/BitRect.h"
-#include "latin/CellBitmap.h"
-#include "latin/Components.h"
-#include "latin/PassState.h"
-#include "latin/post/CharSlot.h"
-#include "latin/reseg/CutCell.h"
-#include "latin/reseg/SegmentationSearch.h"
+#include "BitRect.h"
+#include "CellBitmap.h"
+#include "Components.h"
+#include "PassState.h"
+#include "post/CharSlot.h"
+#include "reseg/CutCell.h"
+#include "reseg/SegmentationSearch.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "latin/Records.h"
+#include "Records.h"
 
 // Raise of the word's top row for the current line metrics (0: none); the
 // result never reaches above row 0.

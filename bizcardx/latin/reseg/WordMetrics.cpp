@@ -1,14 +1,14 @@
-#include "latin/reseg/WordMetrics.h"
+#include "reseg/WordMetrics.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
 
-#include "latin/LetterClasses.h"
-#include "latin/post/CharTests.h"
-#include "latin/post/LineZones.h"
-#include "latin/post/WordFlags.h"
+#include "LetterClasses.h"
+#include "post/CharTests.h"
+#include "post/LineZones.h"
+#include "post/WordFlags.h"
 
 namespace {
 

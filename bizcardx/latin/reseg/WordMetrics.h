@@ -3,9 +3,9 @@
 // with the most votes becomes the current line metrics.
 #pragma once
 
-#include "latin/PassState.h"
-#include "latin/Records.h"
-#include "latin/post/CharSlot.h"
+#include "PassState.h"
+#include "Records.h"
+#include "post/CharSlot.h"
 
 // Case style of a word whose initial capital is followed by letters of one
 // smaller common height (else kCaseStyleLower).

@@ -7,15 +7,15 @@
 #include <cstring>
 #include <memory>
 
-#include "latin/CellBitmap.h"
-#include "latin/CellComponents.h"
-#include "latin/Components.h"
-#include "latin/Containers.h"
-#include "latin/LetterClasses.h"
-#include "latin/PassState.h"
-#include "latin/ShapeTests.h"
-#include "latin/split/PieceTests.h"
-#include "latin/split/SplitterRules.h"
+#include "CellBitmap.h"
+#include "CellComponents.h"
+#include "Components.h"
+#include "Containers.h"
+#include "LetterClasses.h"
+#include "PassState.h"
+#include "ShapeTests.h"
+#include "split/PieceTests.h"
+#include "split/SplitterRules.h"
 
 namespace {
 

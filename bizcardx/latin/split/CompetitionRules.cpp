@@ -2,9 +2,9 @@
 // narrower ones recorded for the same right boundary.
 #include <algorithm>
 
-#include "latin/Dictionaries.h"
-#include "latin/PassState.h"
-#include "latin/split/RuleTerms.h"
+#include "Dictionaries.h"
+#include "PassState.h"
+#include "split/RuleTerms.h"
 
 using namespace splitrule;
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "latin/BlockRecognition.h"
-#include "latin/PassState.h"
-#include "latin/split/RuleTerms.h"
+#include "BlockRecognition.h"
+#include "PassState.h"
+#include "split/RuleTerms.h"
 
 using namespace splitrule;
 

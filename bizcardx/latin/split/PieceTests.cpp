@@ -1,19 +1,18 @@
-#include "latin/split/PieceTests.h"
+#include "split/PieceTests.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
-#include "latin/BlockRecognition.h"
-#include "latin/CellComponents.h"
-#include "latin/Components.h"
-#include "latin/CutPaths.h"
-#include "latin/Dictionaries.h"
-#include "latin/LetterClasses.h"
-#include "latin/PassState.h"
-#include "latin/ShapeTests.h"
-#include "latin/split/SplitterRules.h"
+#include "CellComponents.h"
+#include "Components.h"
+#include "CutPaths.h"
+#include "Dictionaries.h"
+#include "LetterClasses.h"
+#include "PassState.h"
+#include "ShapeTests.h"
+#include "split/SplitterRules.h"
 
 namespace {
 

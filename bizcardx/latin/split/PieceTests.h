@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "latin/LetterClasses.h"
-#include "latin/Records.h"
+#include "LetterClasses.h"
+#include "Records.h"
 
 // The shape class the splitter reads a code by: its family, with the
 // classifier's vertical bar among the 'l' strokes.

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <memory>
 
-#include "latin/CellComponents.h"
-#include "latin/CellResults.h"
-#include "latin/CutPaths.h"
-#include "latin/LetterClasses.h"
-#include "latin/split/PieceTests.h"
-#include "latin/split/SplitterRules.h"
+#include "CellComponents.h"
+#include "CellResults.h"
+#include "CutPaths.h"
+#include "LetterClasses.h"
+#include "split/PieceTests.h"
+#include "split/SplitterRules.h"
 
 namespace splitrule {
 

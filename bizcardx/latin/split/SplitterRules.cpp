@@ -1,8 +1,8 @@
 // The splitter's rule table.
-#include "latin/split/SplitterRules.h"
+#include "split/SplitterRules.h"
 
-#include "latin/CellRecognition.h"
-#include "latin/reseg/DoubtMarks.h"
+#include "CellRecognition.h"
+#include "reseg/DoubtMarks.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "latin/Records.h"
+#include "Records.h"
 
 // What a rule sees of the splitter at the candidate in hand.
 struct LatinSplitContext {

@@ -1,4 +1,4 @@
-#include "latin/split/TouchingSplitter.h"
+#include "split/TouchingSplitter.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -8,16 +8,15 @@
 #include <new>
 #include <vector>
 
-#include "latin/BlockRecognition.h"
-#include "latin/CellComponents.h"
-#include "latin/CellResults.h"
-#include "latin/Components.h"
-#include "latin/CutPaths.h"
-#include "latin/Dictionaries.h"
-#include "latin/LetterClasses.h"
-#include "latin/PassState.h"
-#include "latin/split/PieceTests.h"
-#include "latin/split/SplitterRules.h"
+#include "CellComponents.h"
+#include "CellResults.h"
+#include "Components.h"
+#include "CutPaths.h"
+#include "Dictionaries.h"
+#include "LetterClasses.h"
+#include "PassState.h"
+#include "split/PieceTests.h"
+#include "split/SplitterRules.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // unreadable runs.
 #pragma once
 
-#include "latin/Records.h"
+#include "Records.h"
 
 // Splits W (its cut-path list is consumed) into new cells inserted at index
 // 0 of out, so that out ends in left-to-right order. 1 after the closing

@@ -9,6 +9,7 @@
 #include "CellFixtures.h"
 #include "latin/CellBitmap.h"
 #include "latin/CellContours.h"
+#include "latin/CellSegmentation.h"
 #include "latin/CutPaths.h"
 #include "latin/PassState.h"
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "LatinFixtures.h"
-#include "card/RecognitionSeam.h"
 #include "latin/BitRect.h"
 #include "latin/BlockRecognition.h"
 #include "latin/ClassifyCache.h"
@@ -19,6 +18,7 @@
 #include "latin/PassStages.h"
 #include "latin/PassState.h"
 #include "latin/WordImagePool.h"
+#include "seam/RecognitionSeam.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "card/Preprocess.h"
 #include "latin/BitRect.h"
 #include "latin/ColumnBlocks.h"
 #include "latin/Components.h"
 #include "latin/TextLines.h"
+#include "pipeline/Preprocess.h"
 #include "testsupport/CardRenderer.h"
 #include "testsupport/RenderedField.h"
 

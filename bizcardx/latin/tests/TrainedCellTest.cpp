@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/EditDistance.h"
 #include "GlyphRender.h"
-#include "card/Card50.h"
-#include "card/ModelFile.h"
-#include "card/Preprocess.h"
+#include "bizcardx/Card50.h"
 #include "latin/Dictionaries.h"
 #include "latin/PieceReader.h"
 #include "latin/ShapeTests.h"
+#include "pipeline/Preprocess.h"
+#include "seam/ModelFile.h"
 #include "testsupport/CardRenderer.h"
+#include "testsupport/EditDistance.h"
 
 namespace {
 

@@ -10,18 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/EditDistance.h"
-#include "card/Card50.h"
-#include "card/Stages.h"
-#include "testsupport/CardRenderer.h"
+#include "StandInReread.h"
+#include "StandInStages.h"
+#include "bizcardx/Card50.h"
 #include "latin/Dictionaries.h"
 #include "latin/FinalWordPass.h"
 #include "latin/KnownWord.h"
+#include "latin/LetterClasses.h"
 #include "latin/PassStages.h"
 #include "latin/WordTrie.h"
+#include "pipeline/Stages.h"
+#include "testsupport/CardRenderer.h"
+#include "testsupport/EditDistance.h"
 #include "testsupport/TempDir.h"
-#include "StandInReread.h"
-#include "StandInStages.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "linerec/chinese/BandState.h"
+#include "chinese/BandState.h"
 
 #include <new>
 
-#include "card/Card50.h"
-#include "linerec/LineRecognition.h"
+#include "LineRecords.h"
+#include "bizcardx/Card50.h"
 
 ChineseBandState* Card_Band = nullptr;
 int Card_BitmapStride = 0;

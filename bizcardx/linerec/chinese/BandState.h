@@ -71,3 +71,8 @@ extern int Card_BitmapStride;
 int32_t Card_AllocLineBuffers();
 // Safe when nothing is held.
 int32_t Card_FreeLineBuffers();
+
+// Whether pixel (x, y) of the band copy is ink.
+inline bool Card_BandInk(const ChineseBandState& b, int x, int y) {
+  return (b.bitmap[y * b.stride + (x >> 3)] & (0x80 >> (x & 7))) != 0;
+}

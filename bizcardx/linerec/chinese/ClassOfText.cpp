@@ -1,10 +1,10 @@
-#include "linerec/chinese/ClassOfText.h"
+#include "chinese/ClassOfText.h"
 
 #include <array>
 #include <memory>
 #include <string>
 
-#include "linerec/chinese/ClassTables.h"
+#include "chinese/ClassTables.h"
 #include "win/codepage.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "linerec/chinese/Classifier.h"
+#include "chinese/Classifier.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "card/Card50.h"
-#include "card/ModelFile.h"
-#include "linerec/chinese/ClassTables.h"
-#include "linerec/chinese/ModelSections.h"
+#include "ModelFile.h"
+#include "bizcardx/Card50.h"
+#include "chinese/ClassTables.h"
+#include "chinese/ModelSections.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "linerec/chinese/BandState.h"
-#include "linerec/chinese/GlyphFeature.h"
+#include "chinese/BandState.h"
+#include "chinese/GlyphFeature.h"
 
 inline constexpr int kDistanceAbandoned = 1111111111;
 inline constexpr uint16_t kDistanceCeiling = 32767;

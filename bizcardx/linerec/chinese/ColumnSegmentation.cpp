@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "linerec/chinese/RegionRecognition.h"
+#include "chinese/RegionRecognition.h"
 
 namespace {
 

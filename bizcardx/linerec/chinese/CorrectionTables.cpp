@@ -1,4 +1,4 @@
-#include "linerec/chinese/CorrectionTables.h"
+#include "chinese/CorrectionTables.h"
 
 namespace {
 

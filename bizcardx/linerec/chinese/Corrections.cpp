@@ -1,13 +1,13 @@
-#include "linerec/chinese/Corrections.h"
+#include "chinese/Corrections.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "linerec/chinese/ClassOfText.h"
-#include "linerec/chinese/ClassTables.h"
-#include "linerec/chinese/CorrectionTables.h"
-#include "linerec/chinese/SegmentSearch.h"
+#include "chinese/ClassOfText.h"
+#include "chinese/ClassTables.h"
+#include "chinese/CorrectionTables.h"
+#include "chinese/SegmentSearch.h"
 
 namespace {
 

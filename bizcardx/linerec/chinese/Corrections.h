@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "linerec/LineRecognition.h"
-#include "linerec/chinese/BandState.h"
+#include "LineRecognition.h"
+#include "chinese/BandState.h"
 
 // Shape rules on a fresh reading of a width x height box between rows top
 // and bottom; the new first code.

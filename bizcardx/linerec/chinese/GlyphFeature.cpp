@@ -1,10 +1,10 @@
-#include "linerec/chinese/GlyphFeature.h"
+#include "chinese/GlyphFeature.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "card/Card50.h"
-#include "linerec/chinese/ModelSections.h"
+#include "bizcardx/Card50.h"
+#include "chinese/ModelSections.h"
 
 void Card_KirschAccumulate(const uint8_t* p, int s, uint8_t* cell) {
   const int nw = p[-s - 1], n = p[-s], ne = p[-s + 1], w = p[-1], e = p[1], sw = p[s - 1],

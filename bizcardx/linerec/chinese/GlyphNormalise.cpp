@@ -1,4 +1,4 @@
-#include "linerec/chinese/GlyphNormalise.h"
+#include "chinese/GlyphNormalise.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,8 +6,8 @@
 #include <memory>
 #include <new>
 
-#include "card/Card50.h"
-#include "linerec/chinese/BandState.h"
+#include "bizcardx/Card50.h"
+#include "chinese/BandState.h"
 
 namespace {
 

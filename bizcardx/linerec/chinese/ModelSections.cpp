@@ -1,12 +1,12 @@
-#include "linerec/chinese/ModelSections.h"
+#include "chinese/ModelSections.h"
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "card/Card50.h"
-#include "card/ModelFile.h"
-#include "linerec/chinese/ClassTables.h"
+#include "ModelFile.h"
+#include "bizcardx/Card50.h"
+#include "chinese/ClassTables.h"
 #include "win/regularfile.h"
 
 uint16_t ClusterEnds[kClusterCount];

@@ -1,5 +1,5 @@
 // The region entry: bands by the row profile, each band read on its own copy.
-#include "linerec/chinese/RegionRecognition.h"
+#include "chinese/RegionRecognition.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,9 +7,9 @@
 #include <new>
 #include <vector>
 
-#include "linerec/chinese/Corrections.h"
-#include "linerec/chinese/Rescoring.h"
-#include "linerec/chinese/SegmentSearch.h"
+#include "chinese/Corrections.h"
+#include "chinese/Rescoring.h"
+#include "chinese/SegmentSearch.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "linerec/LineRecognition.h"
-#include "linerec/chinese/SegmentRecords.h"
+#include "LineRecognition.h"
+#include "chinese/SegmentRecords.h"
 
 inline constexpr int kRegionResultRoom = 512;
 inline constexpr int kBandRoom = 64;
@@ -32,8 +32,3 @@ void Card_CutWideRuns(int width);
 int Card_ColumnRangeEmpty(int first, int column, const uint8_t* bitmap, int last);
 // RunHeight of run over columns first..last; sets RunTop and RunBottom.
 int Card_RunVerticalExtent(int last, int first, int run);
-
-// Whether pixel (x, y) of the band copy is ink.
-inline bool Card_BandInk(const ChineseBandState& b, int x, int y) {
-  return (b.bitmap[y * b.stride + (x >> 3)] & (0x80 >> (x & 7))) != 0;
-}

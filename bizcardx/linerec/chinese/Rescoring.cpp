@@ -1,17 +1,17 @@
-#include "linerec/chinese/Rescoring.h"
+#include "chinese/Rescoring.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "card/ModelFile.h"
-#include "linerec/LineRecognition.h"
-#include "linerec/chinese/ClassOfText.h"
-#include "linerec/chinese/ClassTables.h"
-#include "linerec/chinese/Corrections.h"
-#include "linerec/chinese/ModelSections.h"
-#include "linerec/chinese/RegionRecognition.h"
-#include "linerec/chinese/SegmentSearch.h"
+#include "LineRecords.h"
+#include "ModelFile.h"
+#include "chinese/BandState.h"
+#include "chinese/ClassOfText.h"
+#include "chinese/ClassTables.h"
+#include "chinese/Corrections.h"
+#include "chinese/ModelSections.h"
+#include "chinese/SegmentSearch.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "linerec/chinese/SegmentRecords.h"
+#include "chinese/SegmentRecords.h"
 
 void Card_RescoreBand();
 // Nine candidates: the first of each code kept in order, -1 after them.

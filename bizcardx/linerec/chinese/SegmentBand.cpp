@@ -5,10 +5,10 @@
 #include <memory>
 #include <new>
 
-#include "linerec/LineRecognition.h"
-#include "linerec/chinese/ClassOfText.h"
-#include "linerec/chinese/ClassTables.h"
-#include "linerec/chinese/SegmentSearch.h"
+#include "LineRecognition.h"
+#include "chinese/ClassOfText.h"
+#include "chinese/ClassTables.h"
+#include "chinese/SegmentSearch.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "linerec/chinese/BandState.h"
+#include "chinese/BandState.h"
 
 // One horizontal band of a region; left is 0 and right the last column.
 struct BandRecord {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "linerec/chinese/SegmentRecords.h"
+#include "chinese/SegmentRecords.h"
 
 // The glyph readings behind the search, through one table so tests can
 // script readings by column span.

@@ -4,15 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "linerec/LineRecognition.h"
-#include "linerec/chinese/ClassOfText.h"
-#include "linerec/chinese/ClassTables.h"
-#include "linerec/chinese/Classifier.h"
-#include "linerec/chinese/Corrections.h"
-#include "linerec/chinese/GlyphFeature.h"
-#include "linerec/chinese/GlyphNormalise.h"
-#include "linerec/chinese/RegionRecognition.h"
-#include "linerec/chinese/SegmentSearch.h"
+#include "LineRecognition.h"
+#include "chinese/ClassOfText.h"
+#include "chinese/ClassTables.h"
+#include "chinese/Classifier.h"
+#include "chinese/Corrections.h"
+#include "chinese/GlyphFeature.h"
+#include "chinese/GlyphNormalise.h"
+#include "chinese/RegionRecognition.h"
+#include "chinese/SegmentSearch.h"
 
 namespace {
 

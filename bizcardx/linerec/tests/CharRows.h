@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "card/EngineState.h"
 #include "linerec/LatinWords.h"
+#include "seam/EngineState.h"
 #include "win/codepage.h"
 
 namespace linerectest {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "SyntheticModel.h"
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "linerec/chinese/BandState.h"
 #include "linerec/chinese/ClassTables.h"
 #include "linerec/chinese/Classifier.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "linerec/chinese/BandState.h"
 #include "linerec/chinese/GlyphNormalise.h"
 

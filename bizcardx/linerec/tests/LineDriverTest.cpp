@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "card/EngineState.h"
 #include "linerec/LineRecognition.h"
 #include "linerec/chinese/ClassTables.h"
+#include "seam/EngineState.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "linerec/LinePieces.h"
 #include "linerec/Reorient.h"
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "RenderedLines.h"
-#include "card/Card50.h"
-#include "card/EngineState.h"
+#include "bizcardx/Card50.h"
 #include "linerec/LatinWords.h"
 #include "linerec/LineRecognition.h"
+#include "seam/EngineState.h"
 #include "testsupport/CardRenderer.h"
 
 namespace {

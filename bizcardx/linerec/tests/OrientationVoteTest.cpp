@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "card/Card50.h"
-#include "card/EngineState.h"
+#include "bizcardx/Card50.h"
 #include "linerec/LineRecognition.h"
 #include "linerec/OrientationVote.h"
 #include "linerec/chinese/ClassTables.h"
+#include "seam/EngineState.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <opencv2/core.hpp>
 
 #include "GlyphRender.h"
-#include "card/Card50.h"
-#include "card/Stages.h"
+#include "bizcardx/Card50.h"
+#include "pipeline/Stages.h"
 #include "testsupport/CardRenderer.h"
 #include "testsupport/EditDistance.h"
 #include "win/codepage.h"

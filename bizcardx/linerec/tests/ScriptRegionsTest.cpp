@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "CharRows.h"
-#include "card/EngineState.h"
 #include "linerec/LinePieces.h"
 #include "linerec/ScriptRegions.h"
+#include "seam/EngineState.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "card/ModelFile.h"
 #include "linerec/chinese/ModelSections.h"
+#include "seam/ModelFile.h"
 
 namespace linerectest {
 

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "GlyphRender.h"
-#include "card/Card50.h"
-#include "card/ModelFile.h"
-#include "card/Stages.h"
+#include "RenderedLines.h"
+#include "bizcardx/Card50.h"
 #include "linerec/chinese/ClassTables.h"
 #include "linerec/chinese/Classifier.h"
 #include "linerec/chinese/GlyphFeature.h"
-#include "RenderedLines.h"
+#include "pipeline/Stages.h"
+#include "seam/ModelFile.h"
 #include "testsupport/CardRenderer.h"
 #include "testsupport/HeldOutFaces.h"
 #include "testsupport/TempDir.h"

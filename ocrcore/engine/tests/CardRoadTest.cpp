@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "CardGridText.h"
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 #include "engine/CardTable.h"
 #include "engine/ProcessState.h"
 #include "ocrcore/ocrcore.h"

@@ -1,4 +1,4 @@
-#include "card/EngineState.h"
+#include "EngineState.h"
 
 int32_t Card_LanguageCode = 0;
 int32_t Card_ScriptMode = 0;

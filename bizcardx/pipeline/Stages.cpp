@@ -1,9 +1,9 @@
-#include "card/Stages.h"
+#include "Stages.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "card/EngineState.h"
+#include "EngineState.h"
 
 CardStageObserver Card_StageObserver = nullptr;
 

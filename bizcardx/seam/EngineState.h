@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "card/Card50.h"
+#include "bizcardx/Card50.h"
 
 // Recognition language set by Card50_SetLang (initial 0).
 extern int32_t Card_LanguageCode;

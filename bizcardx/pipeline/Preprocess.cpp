@@ -1,17 +1,17 @@
-#include "card/Preprocess.h"
+#include "Preprocess.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 
-#include "card/Card50.h"
-#include "card/CardRegion.h"
-#include "card/EdgeMap.h"
-#include "card/EngineState.h"
-#include "card/ReduceImage.h"
-#include "card/Skew.h"
-#include "card/Stages.h"
+#include "CardRegion.h"
+#include "EdgeMap.h"
+#include "EngineState.h"
+#include "ReduceImage.h"
+#include "Skew.h"
+#include "Stages.h"
+#include "bizcardx/Card50.h"
 
 namespace {
 

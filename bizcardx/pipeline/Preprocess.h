@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "card/Bilevel.h"
-#include "card/LayoutRecords.h"
-#include "card/RecognitionSeam.h"
+#include "Bilevel.h"
+#include "LayoutRecords.h"
+#include "RecognitionSeam.h"
 
 // The line images and their count are written on every return (the caller
 // frees them); box starts as the whole image.

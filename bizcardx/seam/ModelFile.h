@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "card/RecognitionSeam.h"
+#include "RecognitionSeam.h"
 
 inline constexpr const char* kCardModelFileName = "TQCardreader.db";
 inline constexpr size_t kCardSectionOffsets[8] = {0,        0x981C,   0x2181C,  0x151B9C,

@@ -1,8 +1,8 @@
-#include "card/ModelFile.h"
+#include "ModelFile.h"
 
 #include <cstring>
 
-#include "card/EngineState.h"
+#include "EngineState.h"
 
 const uint8_t* Card_ModelSections[8] = {};
 

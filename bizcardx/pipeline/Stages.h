@@ -4,19 +4,9 @@
 
 #include <cstdint>
 
-#include "card/Card50.h"
-#include "card/LayoutRecords.h"
-#include "card/RecognitionSeam.h"
-
-// Text blocks of the (deskewed) working-scale edge map inside box.
-int32_t Layout_FindTextBlocks(const uint8_t* map, int width, int height, int scale, int hint,
-                              CardBox box, LayoutRegion** blocks, int16_t* count);
-// Turns the block list into the list of text lines of the recognition image.
-int32_t Layout_BuildTextLines(const uint8_t* rec, int width, int height, int hint,
-                              LayoutRegion** list, int16_t* count);
-// Typed field records from the recognised characters (at most 36).
-int32_t Card_ClassifyFields(CharBuffer* result, CardField* fields, uint16_t* count,
-                            const CardBox* rect, int16_t width, int16_t height);
+#include "CardStages.h"
+#include "RecognitionSeam.h"
+#include "bizcardx/Card50.h"
 
 struct CardStageTable {
   decltype(&Layout_FindTextBlocks) findTextBlocks;

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "card/Card50.h"
-#include "card/EngineState.h"
-#include "card/FieldModel.h"
-#include "card/ImageConvert.h"
-#include "card/ModelFile.h"
-#include "card/Preprocess.h"
-#include "card/ReleaseMarker.h"
-#include "card/Stages.h"
-#include "card/Straighten.h"
-#include "linerec/chinese/ModelSections.h"
+#include "EngineState.h"
+#include "FieldModel.h"
+#include "ImageConvert.h"
+#include "ModelFile.h"
+#include "Preprocess.h"
+#include "ReleaseMarker.h"
+#include "Stages.h"
+#include "Straighten.h"
+#include "bizcardx/Card50.h"
+#include "chinese/ModelSections.h"
 #include "win/regularfile.h"
 
 namespace {
