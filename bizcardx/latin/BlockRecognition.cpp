@@ -145,16 +145,6 @@ struct ClippedComponent {
 
 }  // namespace
 
-void Latin_KeepBetterResult(LatinCell* cell, LatinCell* snapshot) {
-  const uint16_t c = First(cell);
-  int s = cell->score;
-  if ((c >= 192 && c <= 255) || c <= 19 || (c >= 26 && c <= 30)) s /= 2;
-  if (s > 60 && s > snapshot->score + 35) {
-    LatinCell_MoveResult(cell, snapshot);
-    cell->hasMarks = 0;
-  }
-}
-
 int Latin_SplitWideCell(LatinCell* cell, ComponentSet* set, const LatinComponent* component, PtrArray* piecesOut) {
   (void)set;
   if (cell->bitmap == nullptr || component == nullptr) return 0;

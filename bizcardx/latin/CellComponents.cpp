@@ -189,6 +189,16 @@ int LatinCell_Merge(LatinCell* cell, const LatinCell* other) {
   return 1;
 }
 
+void Latin_KeepBetterResult(LatinCell* cell, LatinCell* snapshot) {
+  const uint16_t c = cell->candidateCount > 0 ? cell->codes[0] : 0;
+  int s = cell->score;
+  if ((c >= 192 && c <= 255) || c <= 19 || (c >= 26 && c <= 30)) s /= 2;
+  if (s > 60 && s > snapshot->score + 35) {
+    LatinCell_MoveResult(cell, snapshot);
+    cell->hasMarks = 0;
+  }
+}
+
 void LatinCell_MoveResult(LatinCell* target, LatinCell* source) {
   CopyPlace(target, source);
   CopyCandidates(target, source);
