@@ -177,9 +177,11 @@ TEST_F(Snapgrab, DestroyWhileRecordingFinishesTheFile) {
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const mediaprobe::Media m = mediaprobe::Probe(p.path);
   ASSERT_TRUE(m.ok && m.video());
-  // The file is finished with what was recorded, and no longer than that.
+  // The file is finished with what was recorded, and no longer than that:
+  // counted in frames, as the container's length also holds the encoder's
+  // reordering delay (its first picture shows two frames in).
   EXPECT_GT(m.video()->frames, 0);
-  EXPECT_LE(m.duration, took + 0.1);
+  EXPECT_LE(m.video()->frames / double(p.frameRate), took + 0.05);
 }
 
 }  // namespace
