@@ -22,6 +22,7 @@
 #include "latin/Dictionaries.h"
 #include "latin/PieceReader.h"
 #include "seam/ModelFile.h"
+#include "win/strings.h"
 
 namespace {
 
@@ -112,11 +113,6 @@ Reading Read(const LineGlyph& g) {
   return r;
 }
 
-std::string Utf8(char32_t u) {
-  if (u < 0x80) return std::string(1, static_cast<char>(u));
-  return {static_cast<char>(0xC0 | (u >> 6)), static_cast<char>(0x80 | (u & 0x3F))};
-}
-
 struct Group {
   const char* name;
   std::u32string chars;
@@ -164,7 +160,7 @@ void Report() {
             theirs += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
             std::string s = text ? text.get() : "";
             s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\n'; }), s.end());
-            tessRight += s == Utf8(ch);
+            tessRight += s == win::Utf32ToUtf8(std::u32string(1, ch));
           }
       if (n == 0) continue;
       std::printf("%-8s %-9s %6d %7.1f%% %7.1f%% %9.1f%% %10.0fx\n", group.name, heldOut ? "held-out" : "trained", n,

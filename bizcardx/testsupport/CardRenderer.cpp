@@ -1,5 +1,6 @@
 #include "testsupport/CardRenderer.h"
 #include "testsupport/CardPhoto.h"
+#include "win/strings.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -71,24 +72,11 @@ FT_Face FaceFor(char32_t ch, int pixels, const std::string& file = {}) {
   return face;
 }
 
-std::u32string Decode(const std::string& s) {
-  std::u32string out;
-  for (size_t i = 0; i < s.size();) {
-    const unsigned char c = s[i];
-    int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-    char32_t v = n == 1 ? c : c & (0x3F >> (n - 1));
-    for (int k = 1; k < n && i + k < s.size(); ++k) v = (v << 6) | (s[i + k] & 0x3F);
-    out.push_back(v);
-    i += n;
-  }
-  return out;
-}
-
 }  // namespace
 
 int TextWidth(const std::string& text, int pixels) {
   int w = 0;
-  for (char32_t ch : Decode(text)) {
+  for (char32_t ch : win::Utf8ToUtf32(text)) {
     FT_Face face = FaceFor(ch, pixels);
     if (FT_Load_Char(face, ch, FT_LOAD_DEFAULT) != 0) continue;
     w += face->glyph->advance.x >> 6;
@@ -106,7 +94,7 @@ int TextWidth(const std::string& text, int pixels, const std::string& latinFont,
 
 bool FaceCovers(const std::string& fontFile, const std::string& text) {
   FT_Face face = NamedFace(fontFile);
-  for (char32_t ch : Decode(text))
+  for (char32_t ch : win::Utf8ToUtf32(text))
     if (ch != U' ' && FT_Get_Char_Index(face, ch) == 0) return false;
   return true;
 }
@@ -120,7 +108,7 @@ int DrawGlyphs(cv::Mat& grey, const std::string& text, int x, int y, int pixels,
                int spacing, bool vertical, TruthLine* truth, const std::string& file = {}) {
   int pen = x;
   int penY = y;
-  const std::u32string chars = Decode(text);
+  const std::u32string chars = win::Utf8ToUtf32(text);
   for (size_t i = 0; i < chars.size(); ++i) {
     const char32_t ch = chars[i];
     FT_Face face = FaceFor(ch, pixels, file);
@@ -314,7 +302,7 @@ RenderedCard RenderCardWithTruth(const CardScene& scene) {
       if (item.besidePrevious > 0 && !truth.empty() && !truth.back().chars.empty()) {
         x = truth.back().ink.x + truth.back().ink.width + item.besidePrevious * item.pixels / 100;
       } else if (!item.vertical && item.align != Align::Left) {
-        const int n = static_cast<int>(Decode(item.text).size());
+        const int n = static_cast<int>(win::Utf8ToUtf32(item.text).size());
         const int w = TextWidth(item.text, item.pixels) + item.letterSpacing * n + markWidth;
         x = item.align == Align::Centre ? item.x - w / 2 : item.x - w;
       }

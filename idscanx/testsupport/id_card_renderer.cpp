@@ -1,6 +1,7 @@
 #include "id_card_renderer.h"
 
 #include "testsupport/CardPhoto.h"
+#include "win/strings.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -18,19 +19,6 @@
 namespace idcardtest {
 
 namespace {
-
-std::u32string Decode(const std::string& s) {
-  std::u32string out;
-  for (size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    const int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-    char32_t v = n == 1 ? c : c & (0x3F >> (n - 1));
-    for (int k = 1; k < n && i + size_t(k) < s.size(); ++k) v = (v << 6) | (s[i + size_t(k)] & 0x3F);
-    out.push_back(v);
-    i += size_t(n);
-  }
-  return out;
-}
 
 class Faces {
  public:
@@ -75,7 +63,7 @@ int TextWidth(const std::string& font, const std::string& text, int pixels) {
   FT_Face face = AllFaces().Get(font);
   FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels));
   int w = 0;
-  for (char32_t ch : Decode(text)) w += Advance(face, ch);
+  for (char32_t ch : win::Utf8ToUtf32(text)) w += Advance(face, ch);
   return w;
 }
 
@@ -89,7 +77,7 @@ void Draw(const Pen& pen, const std::string& font, const std::string& text, doub
   double penX = x * pen.unit;
   const int by = int(baseline * pen.unit);
   cv::Mat& card = *pen.card;
-  for (char32_t ch : Decode(text)) {
+  for (char32_t ch : win::Utf8ToUtf32(text)) {
     if (FT_Load_Char(face, ch, FT_LOAD_RENDER) != 0) continue;
     const FT_GlyphSlot g = face->glyph;
     const int ox = int(penX) + g->bitmap_left, oy = by - g->bitmap_top;
@@ -109,7 +97,7 @@ void Draw(const Pen& pen, const std::string& font, const std::string& text, doub
 // Whether the face draws every character of the text.
 bool Covers(const std::string& font, const std::string& text) {
   FT_Face face = AllFaces().Get(font);
-  for (char32_t ch : Decode(text))
+  for (char32_t ch : win::Utf8ToUtf32(text))
     if (ch != U' ' && FT_Get_Char_Index(face, ch) == 0) return false;
   return true;
 }
@@ -155,17 +143,11 @@ void DrawFront(const Pen& pen, const IdCardScene& s) {
   Draw(pen, labelFont, "日", 406, Baseline(200, 58, 22), 22, kLabel);
   Draw(pen, labelFont, "住址", 80, 262 + 6 + 27 * 0.86, 22, kLabel, 8);
   // The address wraps at the box's width.
-  const std::u32string addr = Decode(p.address);
+  const std::u32string addr = win::Utf8ToUtf32(p.address);
   const double size = 27, pitch = 27 * 1.32;
   const int perLine = int(340 / (size + 1.5));
   for (size_t i = 0, line = 0; i < addr.size(); i += size_t(perLine), ++line) {
-    std::string part;
-    for (size_t k = i; k < std::min(addr.size(), i + size_t(perLine)); ++k) {
-      const char32_t c = addr[k];
-      if (c < 0x80) part += char(c);
-      else if (c < 0x800) part += char(0xC0 | (c >> 6)), part += char(0x80 | (c & 0x3F));
-      else part += char(0xE0 | (c >> 12)), part += char(0x80 | ((c >> 6) & 0x3F)), part += char(0x80 | (c & 0x3F));
-    }
+    const std::string part = win::Utf32ToUtf8(std::u32string_view(addr).substr(i, size_t(perLine)));
     Draw(pen, f, part, 168, 262 + 6 + size * 0.86 + double(line) * pitch, size, kInk, 1.5);
   }
   Draw(pen, labelFont, "公民身份号码", 80, Baseline(435, 38, 22), 22, kLabel, 2);
@@ -204,7 +186,7 @@ void DrawBack(const Pen& pen, const IdCardScene& s) {
 
 std::u16string Utf16(const std::string& s) {
   std::u16string out;
-  for (char32_t c : Decode(s)) out.push_back(char16_t(c));
+  for (char32_t c : win::Utf8ToUtf32(s)) out.push_back(char16_t(c));
   return out;
 }
 

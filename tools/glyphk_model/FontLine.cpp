@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <random>
 
+#include "win/strings.h"
+
 namespace glyph_fonts {
 
 struct LineFont::Impl {
@@ -125,17 +127,6 @@ bool LineFont::Render(const std::u32string& text, const LineOptions& o, Rendered
   return true;
 }
 
-std::u32string FromUtf8(const std::string& s) {
-  std::u32string out;
-  for (size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    char32_t v = n == 1 ? c : c & (0xFF >> (n + 1));
-    for (int k = 1; k < n && i + k < s.size(); ++k) v = (v << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(v);
-    i += static_cast<size_t>(n);
-  }
-  return out;
-}
+std::u32string FromUtf8(const std::string& s) { return win::Utf8ToUtf32(s); }
 
 }  // namespace glyph_fonts
