@@ -3,8 +3,6 @@
 // line in trained and held-out faces, beside Tesseract's single-character
 // mode (eng) on the same cells.
 #include <benchmark/benchmark.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 #include <tesseract/baseapi.h>
 
 #include <algorithm>
@@ -22,6 +20,9 @@
 #include "latin/Dictionaries.h"
 #include "latin/PieceReader.h"
 #include "seam/ModelFile.h"
+#include "testsupport/render/FontFaces.h"
+#include "testsupport/render/Glyphs.h"
+#include "win/strings.h"
 
 namespace {
 
@@ -40,51 +41,27 @@ struct LineGlyph {
   int top = 0, bottom = 0;
 };
 
-class Faces {
- public:
-  Faces() { FT_Init_FreeType(&lib_); }
-  ~Faces() {
-    for (FT_Face f : faces_) FT_Done_Face(f);
-    FT_Done_FreeType(lib_);
-  }
-  Faces(const Faces&) = delete;
-  Faces& operator=(const Faces&) = delete;
-  int Add(const std::string& path) {
-    FT_Face f = nullptr;
-    if (FT_New_Face(lib_, path.c_str(), 0, &f) != 0) return -1;
-    faces_.push_back(f);
-    return static_cast<int>(faces_.size()) - 1;
-  }
-  bool Render(int face, char32_t ch, int px, LineGlyph* out) const {
-    FT_Face f = faces_[static_cast<size_t>(face)];
-    const FT_UInt index = FT_Get_Char_Index(f, ch);
-    FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(px));
-    if (index == 0 || FT_Load_Glyph(f, index, FT_LOAD_RENDER) != 0) return false;
-    const FT_Bitmap& bm = f->glyph->bitmap;
-    if (bm.width == 0 || bm.rows == 0) return false;
-    const int margin = px / 2, baseline = px + margin;
-    out->width = static_cast<int>(bm.width) + 2 * margin;
-    out->height = baseline + px / 2;
-    out->top = baseline - px * 3 / 4;
-    out->bottom = baseline + px / 5;
-    const int stride = (out->width + 7) / 8;
-    out->bits.assign(static_cast<size_t>(stride) * out->height, 0);
-    out->grey.assign(static_cast<size_t>(out->width) * out->height, 255);
-    const int y0 = baseline - f->glyph->bitmap_top;
-    for (unsigned y = 0; y < bm.rows; ++y)
-      for (unsigned x = 0; x < bm.width; ++x) {
-        const int gx = static_cast<int>(x) + margin, gy = static_cast<int>(y) + y0;
-        if (gy < 0 || gy >= out->height || bm.buffer[y * bm.pitch + x] < 128) continue;
-        out->bits[static_cast<size_t>(gy * stride + gx / 8)] |= static_cast<uint8_t>(0x80 >> (gx % 8));
-        out->grey[static_cast<size_t>(gy * out->width + gx)] = 0;
-      }
-    return true;
-  }
-
- private:
-  FT_Library lib_ = nullptr;
-  std::vector<FT_Face> faces_;
-};
+// The character at px set on a line of its own.
+bool RenderOnLine(FT_Face f, char32_t ch, int px, LineGlyph* out) {
+  if (!glyphrender::HasGlyph(f, ch)) return false;
+  glyphrender::SetPixelSize(f, px);
+  glyphrender::Glyph g;
+  if (!glyphrender::RenderGlyph(f, ch, g) || g.width == 0 || g.rows == 0) return false;
+  const int margin = px / 2, baseline = px + margin;
+  out->width = g.width + 2 * margin;
+  out->height = baseline + px / 2;
+  out->top = baseline - px * 3 / 4;
+  out->bottom = baseline + px / 5;
+  const int stride = (out->width + 7) / 8;
+  out->bits.assign(static_cast<size_t>(stride) * out->height, 0);
+  out->grey.assign(static_cast<size_t>(out->width) * out->height, 255);
+  glyphrender::ForEachCovered(g, margin, baseline - g.top, out->width, out->height, [&](int gx, int gy, int a) {
+    if (a < 128) return;
+    out->bits[static_cast<size_t>(gy * stride + gx / 8)] |= static_cast<uint8_t>(0x80 >> (gx % 8));
+    out->grey[static_cast<size_t>(gy * out->width + gx)] = 0;
+  });
+  return true;
+}
 
 // The glyph read as one cell (its largest component with the marks over
 // it); the first code before and after the rules.
@@ -112,11 +89,6 @@ Reading Read(const LineGlyph& g) {
   return r;
 }
 
-std::string Utf8(char32_t u) {
-  if (u < 0x80) return std::string(1, static_cast<char>(u));
-  return {static_cast<char>(0xC0 | (u >> 6)), static_cast<char>(0x80 | (u & 0x3F))};
-}
-
 struct Group {
   const char* name;
   std::u32string chars;
@@ -142,15 +114,17 @@ void Report() {
   for (const Group& group : groups) {
     if (!latinbench::LoadModels(group.language)) return;
     for (int heldOut = 0; heldOut < 2; ++heldOut) {
-      Faces faces;
-      for (const std::string& path : heldOut != 0 ? kHeldOut : kTrained) faces.Add(path);
+      glyphrender::FontFaces fonts;
+      std::vector<FT_Face> faces;
+      for (const std::string& path : heldOut != 0 ? kHeldOut : kTrained)
+        if (FT_Face f = fonts.Face(path)) faces.push_back(f);
       int n = 0, before = 0, after = 0, tessRight = 0;
       double ours = 0, theirs = 0;
-      for (int face = 0; face < static_cast<int>((heldOut != 0 ? kHeldOut : kTrained).size()); ++face)
+      for (FT_Face face : faces)
         for (int px : {16, 24, 32})
           for (char32_t ch : group.chars) {
             LineGlyph g;
-            if (!faces.Render(face, ch, px, &g)) continue;
+            if (!RenderOnLine(face, ch, px, &g)) continue;
             const auto t0 = std::chrono::steady_clock::now();
             const Reading r = Read(g);
             ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -164,7 +138,7 @@ void Report() {
             theirs += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
             std::string s = text ? text.get() : "";
             s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\n'; }), s.end());
-            tessRight += s == Utf8(ch);
+            tessRight += s == win::Utf32ToUtf8(std::u32string(1, ch));
           }
       if (n == 0) continue;
       std::printf("%-8s %-9s %6d %7.1f%% %7.1f%% %9.1f%% %10.0fx\n", group.name, heldOut ? "held-out" : "trained", n,
@@ -176,10 +150,10 @@ void Report() {
 
 void Recognise(benchmark::State& state, bool hit) {
   if (!latinbench::LoadModels(16)) return state.SkipWithError("no model");
-  Faces faces;
-  faces.Add(kHeldOut[0]);
+  glyphrender::FontFaces fonts;
+  FT_Face face = fonts.Face(kHeldOut[0]);
   LineGlyph g;
-  if (!faces.Render(0, U'e', 30, &g)) return state.SkipWithError("no glyph");
+  if (face == nullptr || !RenderOnLine(face, U'e', 30, &g)) return state.SkipWithError("no glyph");
   LatinPieceReader reader(g.bits.data(), g.width, g.height, g.top, g.bottom);
   LatinCell cell;
   reader.ReadComponent(reader.MainComponent(), true, &cell);

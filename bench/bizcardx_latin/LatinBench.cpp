@@ -21,6 +21,7 @@
 #include "latin/KnownWord.h"
 #include "seam/ModelFile.h"
 #include "testsupport/HeldOutFaces.h"
+#include "win/strings.h"
 
 namespace {
 
@@ -52,9 +53,9 @@ std::vector<Glyph> HeldOut(const std::vector<LatinClass>& classes, std::vector<i
 }
 
 std::string Utf8(uint8_t c) {
-  const char32_t u = c;  // Windows-1252 letters used here are Latin-1
-  if (u < 0x80) return std::string(1, static_cast<char>(u));
-  return {static_cast<char>(0xC0 | (u >> 6)), static_cast<char>(0x80 | (u & 0x3F))};
+  std::string s;
+  win::AppendUtf8(s, c);  // Windows-1252 letters used here are Latin-1
+  return s;
 }
 
 std::vector<uint8_t> GreyOf(const LatinSample& s, int* w, int* h) {

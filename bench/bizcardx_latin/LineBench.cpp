@@ -24,6 +24,7 @@
 #include "latin/PassStages.h"
 #include "seam/ModelFile.h"
 #include "testsupport/FrontLines.h"
+#include "win/strings.h"
 
 namespace {
 
@@ -55,13 +56,7 @@ const std::vector<Card> kCards = {
 std::string Bytes(const std::string& utf8) {
   std::string out;
   for (size_t i = 0; i < utf8.size();) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    uint32_t u = c;
-    int n = 1;
-    if (c >= 0xF0) u = '?', n = 4;
-    else if (c >= 0xE0) u = '?', n = 3;
-    else if (c >= 0xC0 && i + 1 < utf8.size()) u = ((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F), n = 2;
-    i += static_cast<size_t>(n);
+    const char32_t u = win::DecodeUtf8(utf8, i);
     const char b = u < 256 ? static_cast<char>(u) : '?';
     if (b == '\n' || b == ' ') {
       if (!out.empty() && out.back() != ' ') out += ' ';

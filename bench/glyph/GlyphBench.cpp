@@ -21,6 +21,7 @@
 #include "KoreanClasses.h"
 #include "glyphj/glyphj.h"
 #include "glyphk/glyphk.h"
+#include "win/strings.h"
 
 namespace {
 
@@ -93,19 +94,6 @@ bool JapaneseModel() {
 // Full-width forms read as their ASCII letters, so the engines compare on
 // the character.
 char32_t Fold(char32_t c) { return c >= 0xFF01 && c <= 0xFF5E ? c - 0xFEE0 : c; }
-
-std::u32string Decode(const std::string& s) {
-  std::u32string out;
-  for (size_t i = 0; i < s.size();) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t c = n == 1 ? b : b & (0x3F >> (n - 1));
-    for (int k = 1; k < n && i + k < s.size(); ++k) c = (c << 6) | (s[i + k] & 0x3F);
-    out.push_back(c);
-    i += n;
-  }
-  return out;
-}
 
 void Report(benchmark::State& state, int tried, int top1, int top10, std::vector<int> correct) {
   state.counters["glyphs"] = tried;
@@ -223,7 +211,7 @@ void BM_TesseractHeldOut(benchmark::State& state, const char* language, const ch
           if (g.ink[y * g.w + x]) page[(y + pad) * w + x + pad] = 0;
       api.SetImage(page.data(), w, h, 1, w);
       std::unique_ptr<char[]> text(api.GetUTF8Text());
-      std::u32string read = Decode(text ? text.get() : "");
+      std::u32string read = win::Utf8ToUtf32(text ? text.get() : "");
       read.erase(std::remove_if(read.begin(), read.end(), [](char32_t c) { return c <= 0x20; }), read.end());
       const char32_t want = korean ? glyphk_model::KoreanClassChars()[g.cls]
                                    : glyphj_model::JapaneseClasses()[g.cls].table;

@@ -1,8 +1,8 @@
 #include "testsupport/CardRenderer.h"
 #include "testsupport/CardPhoto.h"
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include "testsupport/render/FontFaces.h"
+#include "testsupport/render/Glyphs.h"
+#include "win/strings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,79 +20,43 @@ constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // Chinese characters, which the Latin font lacks.
 constexpr const char* kChineseFont = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
 
-struct Face {
-  FT_Library lib = nullptr;
-  FT_Face face = nullptr;
-  FT_Face chinese = nullptr;
-  std::map<std::string, FT_Face> named;  // faces asked for by file
-  Face(const std::string& latin, const std::string& chineseFile) {
-    if (FT_Init_FreeType(&lib) != 0 || FT_New_Face(lib, latin.c_str(), 0, &face) != 0)
-      throw std::runtime_error("card renderer: cannot load the font " + latin);
-    if (FT_New_Face(lib, chineseFile.c_str(), 0, &chinese) != 0) chinese = nullptr;
-  }
-  ~Face() {
-    for (auto& [file, f] : named) FT_Done_Face(f);
-    if (chinese != nullptr) FT_Done_Face(chinese);
-    FT_Done_Face(face);
-    FT_Done_FreeType(lib);
-  }
-};
+glyphrender::FontFaces& Fonts() {
+  static glyphrender::FontFaces fonts;
+  return fonts;
+}
 
 // The fonts of the scene being drawn.
 std::pair<std::string, std::string> g_fonts{kFont, kChineseFont};
 
-Face& Faces() {
-  static std::map<std::pair<std::string, std::string>, std::unique_ptr<Face>> faces;
-  std::unique_ptr<Face>& f = faces[g_fonts];
-  if (!f) f = std::make_unique<Face>(g_fonts.first, g_fonts.second);
-  return *f;
-}
-
-// The face of a font file, loaded once.
-FT_Face NamedFace(const std::string& file) {
-  Face& f = Faces();
-  auto it = f.named.find(file);
-  if (it == f.named.end()) {
-    FT_Face loaded = nullptr;
-    if (FT_New_Face(f.lib, file.c_str(), 0, &loaded) != 0)
-      throw std::runtime_error("card renderer: cannot load " + file);
-    it = f.named.emplace(file, loaded).first;
-  }
-  return it->second;
-}
-
-// The face that draws ch at the given size: the named one (a font file)
-// when given, else the card's own.
-FT_Face FaceFor(char32_t ch, int pixels, const std::string& file = {}) {
-  Face& f = Faces();
-  FT_Face face = file.empty() ? f.face : NamedFace(file);
-  if (FT_Get_Char_Index(face, ch) == 0 && f.chinese != nullptr) face = f.chinese;
-  FT_Set_Pixel_Sizes(face, 0, pixels);
+FT_Face LatinFace() {
+  FT_Face face = Fonts().Face(g_fonts.first);
+  if (face == nullptr) throw std::runtime_error("card renderer: cannot load the font " + g_fonts.first);
   return face;
 }
 
-std::u32string Decode(const std::string& s) {
-  std::u32string out;
-  for (size_t i = 0; i < s.size();) {
-    const unsigned char c = s[i];
-    int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-    char32_t v = n == 1 ? c : c & (0x3F >> (n - 1));
-    for (int k = 1; k < n && i + k < s.size(); ++k) v = (v << 6) | (s[i + k] & 0x3F);
-    out.push_back(v);
-    i += n;
-  }
-  return out;
+// The face of a font file.
+FT_Face NamedFace(const std::string& file) {
+  LatinFace();
+  FT_Face face = Fonts().Face(file);
+  if (face == nullptr) throw std::runtime_error("card renderer: cannot load " + file);
+  return face;
+}
+
+// The face that draws ch at the given size: the named one (a font file)
+// when given, else the card's own; the Chinese face for what it lacks.
+FT_Face FaceFor(char32_t ch, int pixels, const std::string& file = {}) {
+  FT_Face face = file.empty() ? LatinFace() : NamedFace(file);
+  FT_Face chinese = Fonts().Face(g_fonts.second);
+  if (!glyphrender::HasGlyph(face, ch) && chinese != nullptr) face = chinese;
+  glyphrender::SetPixelSize(face, pixels);
+  return face;
 }
 
 }  // namespace
 
 int TextWidth(const std::string& text, int pixels) {
   int w = 0;
-  for (char32_t ch : Decode(text)) {
-    FT_Face face = FaceFor(ch, pixels);
-    if (FT_Load_Char(face, ch, FT_LOAD_DEFAULT) != 0) continue;
-    w += face->glyph->advance.x >> 6;
-  }
+  for (char32_t ch : win::Utf8ToUtf32(text)) w += glyphrender::Advance(FaceFor(ch, pixels), ch);
   return w;
 }
 
@@ -105,10 +69,7 @@ int TextWidth(const std::string& text, int pixels, const std::string& latinFont,
 }
 
 bool FaceCovers(const std::string& fontFile, const std::string& text) {
-  FT_Face face = NamedFace(fontFile);
-  for (char32_t ch : Decode(text))
-    if (ch != U' ' && FT_Get_Char_Index(face, ch) == 0) return false;
-  return true;
+  return glyphrender::CoversText(NamedFace(fontFile), win::Utf8ToUtf32(text));
 }
 
 namespace {
@@ -120,31 +81,24 @@ int DrawGlyphs(cv::Mat& grey, const std::string& text, int x, int y, int pixels,
                int spacing, bool vertical, TruthLine* truth, const std::string& file = {}) {
   int pen = x;
   int penY = y;
-  const std::u32string chars = Decode(text);
+  const std::u32string chars = win::Utf8ToUtf32(text);
   for (size_t i = 0; i < chars.size(); ++i) {
     const char32_t ch = chars[i];
-    FT_Face face = FaceFor(ch, pixels, file);
-    if (FT_Load_Char(face, ch, FT_LOAD_RENDER) != 0) continue;
-    const FT_GlyphSlot g = face->glyph;
-    const int ox = vertical ? x - static_cast<int>(g->bitmap.width) / 2 : pen + g->bitmap_left;
-    const int oy = vertical ? penY + pixels * 7 / 8 - g->bitmap_top : y - g->bitmap_top;
+    glyphrender::Glyph g;
+    if (!glyphrender::RenderGlyph(FaceFor(ch, pixels, file), ch, g)) continue;
+    const int ox = vertical ? x - g.width / 2 : pen + g.left;
+    const int oy = vertical ? penY + pixels * 7 / 8 - g.top : y - g.top;
     int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
-    for (unsigned r = 0; r < g->bitmap.rows; ++r)
-      for (unsigned c = 0; c < g->bitmap.width; ++c) {
-        const int yy = oy + static_cast<int>(r);
-        const int xx = ox + static_cast<int>(c);
-        if (yy < 0 || xx < 0 || yy >= grey.rows || xx >= grey.cols) continue;
-        const int a = g->bitmap.buffer[r * g->bitmap.pitch + c];
-        if (a == 0) continue;
-        uint8_t& p = grey.at<uint8_t>(yy, xx);
-        p = static_cast<uint8_t>((p * (255 - a) + value * a) / 255);
-        if (a > 96) {
-          x0 = std::min(x0, xx);
-          y0 = std::min(y0, yy);
-          x1 = std::max(x1, xx);
-          y1 = std::max(y1, yy);
-        }
+    glyphrender::ForEachCovered(g, ox, oy, grey.cols, grey.rows, [&](int xx, int yy, int a) {
+      uint8_t& p = grey.at<uint8_t>(yy, xx);
+      p = glyphrender::Over(p, value, a);
+      if (a > 96) {
+        x0 = std::min(x0, xx);
+        y0 = std::min(y0, yy);
+        x1 = std::max(x1, xx);
+        y1 = std::max(y1, yy);
       }
+    });
     if (truth != nullptr && ch != U' ' && x1 >= 0) {
       truth->chars.emplace_back(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
       const bool last = i + 1 == chars.size() || chars[i + 1] == U' ';
@@ -154,7 +108,7 @@ int DrawGlyphs(cv::Mat& grey, const std::string& text, int x, int y, int pixels,
     if (vertical) {
       penY += pixels + spacing;
     } else {
-      pen += (g->advance.x >> 6) + spacing;
+      pen += g.advance + spacing;
     }
   }
   return pen - x;
@@ -314,7 +268,7 @@ RenderedCard RenderCardWithTruth(const CardScene& scene) {
       if (item.besidePrevious > 0 && !truth.empty() && !truth.back().chars.empty()) {
         x = truth.back().ink.x + truth.back().ink.width + item.besidePrevious * item.pixels / 100;
       } else if (!item.vertical && item.align != Align::Left) {
-        const int n = static_cast<int>(Decode(item.text).size());
+        const int n = static_cast<int>(win::Utf8ToUtf32(item.text).size());
         const int w = TextWidth(item.text, item.pixels) + item.letterSpacing * n + markWidth;
         x = item.align == Align::Centre ? item.x - w / 2 : item.x - w;
       }

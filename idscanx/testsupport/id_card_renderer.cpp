@@ -1,9 +1,9 @@
 #include "id_card_renderer.h"
 
 #include "testsupport/CardPhoto.h"
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include "testsupport/render/FontFaces.h"
+#include "testsupport/render/Glyphs.h"
+#include "win/strings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,45 +19,12 @@ namespace idcardtest {
 
 namespace {
 
-std::u32string Decode(const std::string& s) {
-  std::u32string out;
-  for (size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    const int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-    char32_t v = n == 1 ? c : c & (0x3F >> (n - 1));
-    for (int k = 1; k < n && i + size_t(k) < s.size(); ++k) v = (v << 6) | (s[i + size_t(k)] & 0x3F);
-    out.push_back(v);
-    i += size_t(n);
-  }
-  return out;
-}
-
-class Faces {
- public:
-  Faces() {
-    if (FT_Init_FreeType(&lib_) != 0) throw std::runtime_error("card renderer: no FreeType");
-  }
-  ~Faces() {
-    for (auto& [path, face] : faces_) FT_Done_Face(face);
-    FT_Done_FreeType(lib_);
-  }
-  FT_Face Get(const std::string& path) {
-    auto it = faces_.find(path);
-    if (it != faces_.end()) return it->second;
-    FT_Face f = nullptr;
-    if (FT_New_Face(lib_, path.c_str(), 0, &f) != 0) throw std::runtime_error("card renderer: cannot load " + path);
-    faces_[path] = f;
-    return f;
-  }
-
- private:
-  FT_Library lib_ = nullptr;
-  std::map<std::string, FT_Face> faces_;
-};
-
-Faces& AllFaces() {
-  static Faces f;
-  return f;
+FT_Face Face(const std::string& path) {
+  static glyphrender::FontFaces faces;
+  if (!faces.Ready()) throw std::runtime_error("card renderer: no FreeType");
+  FT_Face face = faces.Face(path);
+  if (face == nullptr) throw std::runtime_error("card renderer: cannot load " + path);
+  return face;
 }
 
 struct Pen {
@@ -65,53 +32,34 @@ struct Pen {
   double unit;    // pixels per card unit
 };
 
-int Advance(FT_Face face, char32_t ch) {
-  if (FT_Load_Char(face, ch, FT_LOAD_DEFAULT) != 0) return 0;
-  return int(face->glyph->advance.x >> 6);
-}
-
 // Width in pixels of the text at `pixels`.
 int TextWidth(const std::string& font, const std::string& text, int pixels) {
-  FT_Face face = AllFaces().Get(font);
-  FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels));
-  int w = 0;
-  for (char32_t ch : Decode(text)) w += Advance(face, ch);
-  return w;
+  return glyphrender::LineWidth(Face(font), win::Utf8ToUtf32(text), pixels);
 }
 
 // Draws text from (x, baseline) in card units, `size` units high, blending
 // `colour` into the card; `spacing` extra units after each character.
 void Draw(const Pen& pen, const std::string& font, const std::string& text, double x, double baseline, double size,
           cv::Vec3b colour, double spacing = 0) {
-  FT_Face face = AllFaces().Get(font);
-  const int px = std::max(4, int(size * pen.unit));
-  FT_Set_Pixel_Sizes(face, 0, FT_UInt(px));
+  FT_Face face = Face(font);
+  glyphrender::SetPixelSize(face, std::max(4, int(size * pen.unit)));
   double penX = x * pen.unit;
   const int by = int(baseline * pen.unit);
   cv::Mat& card = *pen.card;
-  for (char32_t ch : Decode(text)) {
-    if (FT_Load_Char(face, ch, FT_LOAD_RENDER) != 0) continue;
-    const FT_GlyphSlot g = face->glyph;
-    const int ox = int(penX) + g->bitmap_left, oy = by - g->bitmap_top;
-    for (unsigned r = 0; r < g->bitmap.rows; ++r)
-      for (unsigned c = 0; c < g->bitmap.width; ++c) {
-        const int yy = oy + int(r), xx = ox + int(c);
-        if (yy < 0 || xx < 0 || yy >= card.rows || xx >= card.cols) continue;
-        const int a = g->bitmap.buffer[r * unsigned(g->bitmap.pitch) + c];
-        if (a == 0) continue;
-        cv::Vec3b& p = card.at<cv::Vec3b>(yy, xx);
-        for (int k = 0; k < 3; ++k) p[k] = uint8_t((p[k] * (255 - a) + colour[k] * a) / 255);
-      }
-    penX += (g->advance.x >> 6) + spacing * pen.unit;
+  for (char32_t ch : win::Utf8ToUtf32(text)) {
+    glyphrender::Glyph g;
+    if (!glyphrender::RenderGlyph(face, ch, g)) continue;
+    glyphrender::ForEachCovered(g, int(penX) + g.left, by - g.top, card.cols, card.rows, [&](int xx, int yy, int a) {
+      cv::Vec3b& p = card.at<cv::Vec3b>(yy, xx);
+      for (int k = 0; k < 3; ++k) p[k] = glyphrender::Over(p[k], colour[k], a);
+    });
+    penX += g.advance + spacing * pen.unit;
   }
 }
 
 // Whether the face draws every character of the text.
 bool Covers(const std::string& font, const std::string& text) {
-  FT_Face face = AllFaces().Get(font);
-  for (char32_t ch : Decode(text))
-    if (ch != U' ' && FT_Get_Char_Index(face, ch) == 0) return false;
-  return true;
+  return glyphrender::CoversText(Face(font), win::Utf8ToUtf32(text));
 }
 
 // Centred vertically in a box of the reference frame.
@@ -155,17 +103,11 @@ void DrawFront(const Pen& pen, const IdCardScene& s) {
   Draw(pen, labelFont, "日", 406, Baseline(200, 58, 22), 22, kLabel);
   Draw(pen, labelFont, "住址", 80, 262 + 6 + 27 * 0.86, 22, kLabel, 8);
   // The address wraps at the box's width.
-  const std::u32string addr = Decode(p.address);
+  const std::u32string addr = win::Utf8ToUtf32(p.address);
   const double size = 27, pitch = 27 * 1.32;
   const int perLine = int(340 / (size + 1.5));
   for (size_t i = 0, line = 0; i < addr.size(); i += size_t(perLine), ++line) {
-    std::string part;
-    for (size_t k = i; k < std::min(addr.size(), i + size_t(perLine)); ++k) {
-      const char32_t c = addr[k];
-      if (c < 0x80) part += char(c);
-      else if (c < 0x800) part += char(0xC0 | (c >> 6)), part += char(0x80 | (c & 0x3F));
-      else part += char(0xE0 | (c >> 12)), part += char(0x80 | ((c >> 6) & 0x3F)), part += char(0x80 | (c & 0x3F));
-    }
+    const std::string part = win::Utf32ToUtf8(std::u32string_view(addr).substr(i, size_t(perLine)));
     Draw(pen, f, part, 168, 262 + 6 + size * 0.86 + double(line) * pitch, size, kInk, 1.5);
   }
   Draw(pen, labelFont, "公民身份号码", 80, Baseline(435, 38, 22), 22, kLabel, 2);
@@ -204,7 +146,7 @@ void DrawBack(const Pen& pen, const IdCardScene& s) {
 
 std::u16string Utf16(const std::string& s) {
   std::u16string out;
-  for (char32_t c : Decode(s)) out.push_back(char16_t(c));
+  for (char32_t c : win::Utf8ToUtf32(s)) out.push_back(char16_t(c));
   return out;
 }
 

@@ -13,8 +13,10 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Decodes one code point; advances i. Overlong forms, surrogates and values
-// above U+10FFFF are malformed and consume one byte.
+}  // namespace
+
+// Overlong forms, surrogates and values above U+10FFFF are malformed and
+// consume one byte.
 char32_t DecodeUtf8(std::string_view s, size_t& i) {
   const auto b0 = static_cast<unsigned char>(s[i]);
   if (b0 < 0x80) {
@@ -54,6 +56,8 @@ char32_t DecodeUtf8(std::string_view s, size_t& i) {
   return cp;
 }
 
+namespace {
+
 char32_t DecodeUtf16(std::u16string_view s, size_t& i) {
   const char16_t u = s[i++];
   if (u < 0xD800 || u > 0xDFFF) return u;
@@ -63,6 +67,8 @@ char32_t DecodeUtf16(std::u16string_view s, size_t& i) {
   }
   return kReplacement;
 }
+
+}  // namespace
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
@@ -82,6 +88,8 @@ void AppendUtf8(std::string& out, char32_t cp) {
     out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
 }
+
+namespace {
 
 void AppendUtf16(std::u16string& out, char32_t cp) {
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
@@ -251,6 +259,21 @@ std::string WideToUtf8(std::wstring_view s) {
   std::string out;
   out.reserve(s.size());
   for (wchar_t c : s) AppendUtf8(out, static_cast<char32_t>(c));
+  return out;
+}
+
+std::u32string Utf8ToUtf32(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) out.push_back(DecodeUtf8(s, i));
+  return out;
+}
+
+std::string Utf32ToUtf8(std::u32string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char32_t c : s) AppendUtf8(out, c);
   return out;
 }
 

@@ -27,6 +27,14 @@ VX_EXPORT std::wstring Utf16ToWide(std::u16string_view utf16);
 VX_EXPORT std::u16string WideToUtf16(std::wstring_view wide);
 VX_EXPORT std::wstring Utf8ToWide(std::string_view utf8);
 VX_EXPORT std::string WideToUtf8(std::wstring_view wide);
+VX_EXPORT std::u32string Utf8ToUtf32(std::string_view utf8);
+VX_EXPORT std::string Utf32ToUtf8(std::u32string_view utf32);
+
+// One code point at a time: DecodeUtf8 reads the one at utf8[i] and moves i
+// past it (a bad sequence gives U+FFFD and moves one byte); AppendUtf8 writes
+// one (a surrogate or a value above U+10FFFF as U+FFFD).
+VX_EXPORT char32_t DecodeUtf8(std::string_view utf8, size_t& i);
+VX_EXPORT void AppendUtf8(std::string& out, char32_t cp);
 
 // Decimal integer at the start of a text, after blanks, with an optional sign;
 // 0 when the text does not start with a number (as _wtoi does).

@@ -6,6 +6,7 @@
 
 #include "seam/ModelFile.h"
 #include "seam/RecognitionSeam.h"
+#include "win/strings.h"
 
 bool LoadLatinFolder(const char* folder, int language) {
   LatinLangDesc request{};
@@ -41,15 +42,6 @@ std::string Utf8(uint16_t code) {
   if (code < 0x20 || code > 0xFF) u = '?';
   if (code >= 0x80 && code < 0xA0) u = k80[code - 0x80] != 0 ? k80[code - 0x80] : '?';
   std::string s;
-  if (u < 0x80) {
-    s += static_cast<char>(u);
-  } else if (u < 0x800) {
-    s += static_cast<char>(0xC0 | (u >> 6));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (u >> 12));
-    s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  }
+  win::AppendUtf8(s, u);
   return s;
 }

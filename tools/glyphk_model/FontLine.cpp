@@ -1,5 +1,7 @@
 #include "FontLine.h"
 
+#include "FontFace.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -7,38 +9,22 @@
 #include <algorithm>
 #include <random>
 
+#include "win/strings.h"
+
 namespace glyph_fonts {
 
 struct LineFont::Impl {
-  FT_Library library = nullptr;
+  std::unique_ptr<FontFace> font;
   FT_Face face = nullptr;
-  ~Impl() {
-    if (face) FT_Done_Face(face);
-    if (library) FT_Done_FreeType(library);
-  }
 };
 
 LineFont::~LineFont() = default;
 
 std::unique_ptr<LineFont> LineFont::Open(const std::string& file, const std::string& prefer) {
   auto impl = std::make_unique<Impl>();
-  if (FT_Init_FreeType(&impl->library)) return nullptr;
-  FT_Face probe = nullptr;
-  if (FT_New_Face(impl->library, file.c_str(), -1, &probe)) return nullptr;
-  const long faces = probe->num_faces;
-  FT_Done_Face(probe);
-  long chosen = 0;
-  for (long i = 0; i < faces && !prefer.empty(); ++i) {
-    FT_Face f = nullptr;
-    if (FT_New_Face(impl->library, file.c_str(), i, &f)) continue;
-    const bool match = f->family_name && std::string(f->family_name).find(prefer) != std::string::npos;
-    FT_Done_Face(f);
-    if (match) {
-      chosen = i;
-      break;
-    }
-  }
-  if (FT_New_Face(impl->library, file.c_str(), chosen, &impl->face)) return nullptr;
+  impl->font = FontFace::Open(file, prefer);
+  if (!impl->font) return nullptr;
+  impl->face = impl->font->face();
   std::unique_ptr<LineFont> font(new LineFont);
   font->impl_ = std::move(impl);
   return font;
@@ -125,17 +111,6 @@ bool LineFont::Render(const std::u32string& text, const LineOptions& o, Rendered
   return true;
 }
 
-std::u32string FromUtf8(const std::string& s) {
-  std::u32string out;
-  for (size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    char32_t v = n == 1 ? c : c & (0xFF >> (n + 1));
-    for (int k = 1; k < n && i + k < s.size(); ++k) v = (v << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(v);
-    i += static_cast<size_t>(n);
-  }
-  return out;
-}
+std::u32string FromUtf8(const std::string& s) { return win::Utf8ToUtf32(s); }
 
 }  // namespace glyph_fonts

@@ -1,5 +1,7 @@
 #include "FontRender.h"
 
+#include "FontFace.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -8,35 +10,17 @@
 namespace glyph_fonts {
 
 struct Font::Impl {
-  FT_Library library = nullptr;
+  std::unique_ptr<FontFace> font;
   FT_Face face = nullptr;
-  ~Impl() {
-    if (face) FT_Done_Face(face);
-    if (library) FT_Done_FreeType(library);
-  }
 };
 
 Font::~Font() = default;
 
 std::unique_ptr<Font> Font::Open(const std::string& file, const std::string& prefer) {
   auto impl = std::make_unique<Impl>();
-  if (FT_Init_FreeType(&impl->library)) return nullptr;
-  FT_Face probe = nullptr;
-  if (FT_New_Face(impl->library, file.c_str(), -1, &probe)) return nullptr;
-  const long faces = probe->num_faces;
-  FT_Done_Face(probe);
-  long chosen = 0;
-  for (long i = 0; i < faces && !prefer.empty(); ++i) {
-    FT_Face f = nullptr;
-    if (FT_New_Face(impl->library, file.c_str(), i, &f)) continue;
-    const bool match = f->family_name && std::string(f->family_name).find(prefer) != std::string::npos;
-    FT_Done_Face(f);
-    if (match) {
-      chosen = i;
-      break;
-    }
-  }
-  if (FT_New_Face(impl->library, file.c_str(), chosen, &impl->face)) return nullptr;
+  impl->font = FontFace::Open(file, prefer);
+  if (!impl->font) return nullptr;
+  impl->face = impl->font->face();
   std::unique_ptr<Font> font(new Font);
   font->name_ = std::string(impl->face->family_name ? impl->face->family_name : "?") + " " +
                 (impl->face->style_name ? impl->face->style_name : "");

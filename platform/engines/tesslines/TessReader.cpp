@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "win/codepage.h"
+#include "win/strings.h"
 
 namespace tesslines {
 namespace {
@@ -29,16 +30,8 @@ std::vector<std::string> CodePoints(const std::string& text) {
 }
 
 char32_t Decode(const std::string& cp) {
-  const unsigned char* s = reinterpret_cast<const unsigned char*>(cp.data());
-  switch (cp.size()) {
-    case 1: return s[0];
-    case 2: return (char32_t(s[0] & 0x1F) << 6) | (s[1] & 0x3F);
-    case 3: return (char32_t(s[0] & 0x0F) << 12) | (char32_t(s[1] & 0x3F) << 6) | (s[2] & 0x3F);
-    case 4:
-      return (char32_t(s[0] & 0x07) << 18) | (char32_t(s[1] & 0x3F) << 12) |
-             (char32_t(s[2] & 0x3F) << 6) | (s[3] & 0x3F);
-    default: return 0;
-  }
+  size_t i = 0;
+  return cp.empty() ? 0 : win::DecodeUtf8(cp, i);
 }
 
 // ASCII stand-ins of the non-ASCII characters English print shows most.

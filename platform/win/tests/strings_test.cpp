@@ -18,6 +18,22 @@ TEST(Strings, MalformedUtf8BecomesReplacement) {
   EXPECT_EQ(win::Utf8ToUtf16("a\xE4\xB8"), u"a\uFFFD\uFFFD");
 }
 
+TEST(Strings, CodePointsOneAtATime) {
+  const std::string text = "A\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80";
+  const std::u32string points = U"A\u00E9\u4E2D\U0001F600";
+  EXPECT_EQ(win::Utf8ToUtf32(text), points);
+  EXPECT_EQ(win::Utf32ToUtf8(points), text);
+  std::string out;
+  for (char32_t c : points) win::AppendUtf8(out, c);
+  EXPECT_EQ(out, text);
+  // A bad byte moves one on; what cannot be written becomes U+FFFD.
+  size_t i = 0;
+  EXPECT_EQ(win::DecodeUtf8("\xE4\xB8x", i), U'\uFFFD');
+  EXPECT_EQ(i, 1u);
+  EXPECT_EQ(win::Utf32ToUtf8(U"\x110000"), "\xEF\xBF\xBD");
+  EXPECT_EQ(win::Utf32ToUtf8(std::u32string(1, char32_t{0xDC00})), "\xEF\xBF\xBD");
+}
+
 // Long ASCII runs go many characters at a time: a character after a run
 // of any length converts as it does alone.
 TEST(Strings, LongRunsConvertAsTheirPieces) {

@@ -181,13 +181,41 @@ LRESULT Target::WindowProc(UINT message, WPARAM wParam, LPARAM) {
   return 0;
 }
 
+// The virtual camera shows `page` at `fps` frames a second.
+void ShowOnCamera(const testsupport::TempDir& frames, const cv::Mat& page, int fps) {
+  cv::imwrite(frames / "1.png", page);
+  vx::testing::SetVirtualCamera(frames.path(), 100000, fps);
+}
+
+// Where the capture panels stand in their parent (an empty box: left out).
+struct PanelPlaces {
+  QSize parent;
+  QRect camera, settings, toolbar, autoScan, scale;
+};
+
+// The host's panels created in parent at their places.
+void CreatePanels(FakeMain& host, QWidget& parent, const PanelPlaces& at) {
+  parent.resize(at.parent);
+  host.camera.Create(&parent);
+  host.camera.setGeometry(at.camera);
+  host.settings.Create(&parent);
+  host.settings.setGeometry(at.settings);
+  host.toolbar.Create(&parent);
+  host.toolbar.setGeometry(at.toolbar);
+  if (!at.autoScan.isEmpty()) {
+    host.autoScan.Create(&parent);
+    host.autoScan.setGeometry(at.autoScan);
+  }
+  host.scale.Create(&parent);
+  host.scale.setGeometry(at.scale);
+}
+
 class CaptureControls : public ::testing::Test {
  protected:
   void SetUp() override {
     cv::Mat page(480, 640, CV_8UC3, cv::Scalar(40, 45, 50));
     cv::rectangle(page, cv::Rect(160, 60, 320, 360), cv::Scalar(235, 235, 235), cv::FILLED);
-    cv::imwrite(frames / "1.png", page);
-    vx::testing::SetVirtualCamera(frames.path(), 100000, 60);
+    ShowOnCamera(frames, page, 60);
     win::OverrideProgramFolder(program.path());
     capture::SetCaptureBoxHook([this](const capture::CaptureBox& b) {
       boxes.push_back(b);
@@ -199,17 +227,9 @@ class CaptureControls : public ::testing::Test {
     win::OverrideProgramFolder({});
   }
   void Open() {
-    parent.resize(900, 700);
-    host.camera.Create(&parent);
-    host.camera.setGeometry(0, 0, 640, 480);
-    host.settings.Create(&parent);
-    host.settings.setGeometry(640, 0, 200, 600);
-    host.toolbar.Create(&parent);
-    host.toolbar.setGeometry(0, 620, 640, 60);
-    host.autoScan.Create(&parent);
-    host.autoScan.setGeometry(100, 540, 400, 50);
-    host.scale.Create(&parent);
-    host.scale.setGeometry(0, 490, 640, 30);
+    CreatePanels(host, parent,
+                 {{900, 700}, {0, 0, 640, 480}, {640, 0, 200, 600}, {0, 620, 640, 60}, {100, 540, 400, 50},
+                  {0, 490, 640, 30}});
     parent.show();
     host.camera.show();
     host.toolbar.show();
@@ -448,8 +468,7 @@ TEST_F(CaptureControls, ARecordingFollowsThePreviewsTurn) {
   // A red block marks the camera's top-left corner.
   cv::Mat page(480, 640, CV_8UC3, cv::Scalar(40, 45, 50));
   cv::rectangle(page, cv::Rect(0, 0, 160, 120), cv::Scalar(0, 0, 255), cv::FILLED);
-  cv::imwrite(frames / "1.png", page);
-  vx::testing::SetVirtualCamera(frames.path(), 100000, 60);
+  ShowOnCamera(frames, page, 60);
   const std::string video = (program / "turned.mp4");
   host.data.Settings().SavePath = QString::fromStdString(video).toStdU16String();
   host.data.Settings().Size = u"480P";
@@ -589,22 +608,14 @@ TEST(CaptureScreenshots, CaptureViewAndSecondScreenMirror) {
   cv::rectangle(page, cv::Rect(260, 80, 760, 800), cv::Scalar(236, 238, 240), cv::FILLED);
   for (int y = 160; y < 820; y += 48)
     cv::putText(page, "The quick brown fox jumps over", {300, y}, cv::FONT_HERSHEY_SIMPLEX, 1.3, cv::Scalar(40, 40, 40), 2);
-  cv::imwrite(frames / "1.png", page);
-  vx::testing::SetVirtualCamera(frames.path(), 100000, 30);
+  ShowOnCamera(frames, page, 30);
   win::OverrideProgramFolder(program.path());
   {
     QWidget parent;
     FakeMain host(program / "Config.xml");
     host.data.Settings().ShowFlag = u"1";
-    parent.resize(1000, 700);
-    host.camera.Create(&parent);
-    host.camera.setGeometry(0, 0, 780, 560);
-    host.settings.Create(&parent);
-    host.settings.setGeometry(780, 0, 220, 700);
-    host.scale.Create(&parent);
-    host.scale.setGeometry(0, 560, 780, 40);
-    host.toolbar.Create(&parent);
-    host.toolbar.setGeometry(0, 600, 780, 100);
+    CreatePanels(host, parent,
+                 {{1000, 700}, {0, 0, 780, 560}, {780, 0, 220, 700}, {0, 600, 780, 100}, {}, {0, 560, 780, 40}});
     parent.show();
     host.camera.show();
     host.settings.show();
