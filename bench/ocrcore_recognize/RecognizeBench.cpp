@@ -247,6 +247,8 @@ ShapePage ShapeOf(const std::string& name) {
   return s;
 }
 
+void ShowLines(const char* name, const QString& got, const QString& want);
+
 void BM_ShapeToTxt(benchmark::State& state, const char* name) {
   const ShapePage s = ShapeOf(name);
   Start(s.script, 3);
@@ -256,6 +258,7 @@ void BM_ShapeToTxt(benchmark::State& state, const char* name) {
   if (code != kOcrOk) state.SkipWithError("TQOCRRecognizeFile70 failed");
   PagesPerMinute(state, 1);
   state.counters["cer"] = textpages::CharacterErrorRate(TextOfUtf8File(out), s.page.text);
+  ShowLines(name, TextOfUtf8File(out), s.page.text);
 }
 
 void BM_TesseractShapeToTxt(benchmark::State& state, const char* name) {

@@ -6,9 +6,7 @@
 #include <leptonica/allheaders.h>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
-#include <numeric>
 #include <string>
 
 namespace tesslines {
@@ -369,45 +367,6 @@ class CellPicture {
   std::vector<Slot> slots_;
 };
 
-// The slots (of `count` from `first`) of a line's symbols, in order: each
-// symbol at or after the one before it, costing its distance from its
-// slot's middle in slot widths, each empty slot and each symbol sharing a
-// slot costing one.
-std::vector<size_t> MatchToSlots(const std::vector<Symbol>& symbols, const std::vector<Slot>& all, size_t first,
-                                 size_t count) {
-  const size_t m = symbols.size(), n = count;
-  constexpr double kEmpty = 1.0, kShared = 1.0;
-  const auto distance = [&](size_t i, size_t j) {
-    const Slot& sl = all[first + j];
-    const double middle = (sl.left + sl.right) / 2.0, width = std::max(1, sl.right - sl.left + 1);
-    return std::abs((symbols[i].left + symbols[i].right) / 2.0 - middle) / width;
-  };
-  // cost[i][j]: symbols 0..i placed, symbol i in slot j.
-  std::vector<double> cost(m * n, 1e300);
-  std::vector<size_t> from(m * n, 0);
-  for (size_t j = 0; j < n; ++j) cost[j] = j * kEmpty + distance(0, j);
-  for (size_t i = 1; i < m; ++i)
-    for (size_t j = 0; j < n; ++j) {
-      for (size_t p = 0; p <= j; ++p) {
-        const double c = cost[(i - 1) * n + p] + (p == j ? kShared : (j - p - 1) * kEmpty);
-        if (c < cost[i * n + j]) {
-          cost[i * n + j] = c;
-          from[i * n + j] = p;
-        }
-      }
-      cost[i * n + j] += distance(i, j);
-    }
-  size_t best = 0;
-  for (size_t j = 0; j < n; ++j)
-    if (cost[(m - 1) * n + j] + (n - 1 - j) * kEmpty < cost[(m - 1) * n + best] + (n - 1 - best) * kEmpty) best = j;
-  std::vector<size_t> out(m);
-  for (size_t i = m; i-- > 0;) {
-    out[i] = first + best;
-    best = from[i * n + best];
-  }
-  return out;
-}
-
 // Reads `lines` of placed cells; the symbols of each placed cell, in order.
 bool ReadPlaced(Reader& reader, const PagePicture& page, const std::vector<ColumnCells>& columns,
                 const std::vector<std::vector<Placed>>& lines, std::vector<std::vector<Symbol>>* bySlot,
@@ -421,9 +380,7 @@ bool ReadPlaced(Reader& reader, const PagePicture& page, const std::vector<Colum
   if (!reader.ReadPicture(picture.get(), &read)) return false;
   // Tesseract's boxes of CJK characters are loose: the characters of a line
   // go to its slots in reading order, one each when the counts agree, else
-  // by the order-keeping match that sets each nearest its slot and leaves
-  // fewest slots empty or shared (a stray mark read beside a character, a
-  // character not read).
+  // each to the nearest slot not before the last one's.
   std::vector<std::vector<Symbol>> byLine(lines.size());
   for (Line& l : read)
     for (Symbol& s : l.symbols) {
@@ -433,15 +390,16 @@ bool ReadPlaced(Reader& reader, const PagePicture& page, const std::vector<Colum
   size_t first = 0;
   for (size_t l = 0; l < lines.size(); ++l) {
     const size_t slots = lines[l].size();
-    std::vector<Symbol>& got = byLine[l];
-    std::vector<size_t> slotOf(got.size());
-    if (got.size() == slots) {
-      std::iota(slotOf.begin(), slotOf.end(), first);
-      if (oneEach != nullptr) std::fill(oneEach->begin() + first, oneEach->begin() + first + slots, true);
-    } else if (!got.empty()) {
-      slotOf = MatchToSlots(got, picture.Slots(), first, slots);
+    const bool oneToOne = byLine[l].size() == slots;
+    if (oneToOne && oneEach != nullptr) std::fill(oneEach->begin() + first, oneEach->begin() + first + slots, true);
+    int last = static_cast<int>(first);
+    for (size_t k = 0; k < byLine[l].size(); ++k) {
+      Symbol& s = byLine[l][k];
+      int slot = oneToOne ? static_cast<int>(first + k) : std::max(picture.SlotOf(s), last);
+      slot = std::min(slot, static_cast<int>(first + slots) - 1);
+      last = slot;
+      (*bySlot)[slot].push_back(std::move(s));
     }
-    for (size_t k = 0; k < got.size(); ++k) (*bySlot)[slotOf[k]].push_back(std::move(got[k]));
     first += slots;
   }
   return true;
