@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QTransform>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -246,6 +247,8 @@ ShapePage ShapeOf(const std::string& name) {
   return s;
 }
 
+void ShowLines(const char* name, const QString& got, const QString& want);
+
 void BM_ShapeToTxt(benchmark::State& state, const char* name) {
   const ShapePage s = ShapeOf(name);
   Start(s.script, 3);
@@ -255,6 +258,7 @@ void BM_ShapeToTxt(benchmark::State& state, const char* name) {
   if (code != kOcrOk) state.SkipWithError("TQOCRRecognizeFile70 failed");
   PagesPerMinute(state, 1);
   state.counters["cer"] = textpages::CharacterErrorRate(TextOfUtf8File(out), s.page.text);
+  ShowLines(name, TextOfUtf8File(out), s.page.text);
 }
 
 void BM_TesseractShapeToTxt(benchmark::State& state, const char* name) {
@@ -358,6 +362,63 @@ double BookCer(const QString& got, const BookShot& b) {
   return textpages::CharacterErrorRate(textpages::FoldMiddleDots(got), b.text);
 }
 
+// With VELLOX_BENCH_SHOW_LINES set, each line read beside the stretch of the
+// page's text it was aligned to by edit distance (white space left out), on
+// standard error: where the errors of a row come from.
+void ShowLines(const char* name, const QString& got, const QString& want) {
+  if (qEnvironmentVariableIsEmpty("VELLOX_BENCH_SHOW_LINES")) return;
+  std::vector<uint> a;
+  std::vector<int> lineOf;  // the line of got each character of a is on
+  int line = 0;
+  for (uint c : textpages::FoldMiddleDots(got).toUcs4()) {
+    if (c == '\n') ++line;
+    if (QChar::isSpace(c)) continue;
+    a.push_back(c);
+    lineOf.push_back(line);
+  }
+  std::vector<uint> b;
+  for (uint c : want.toUcs4())
+    if (!QChar::isSpace(c)) b.push_back(c);
+  const size_t n = a.size(), m = b.size();
+  std::vector<int> d((n + 1) * (m + 1));
+  const auto at = [&](size_t i, size_t j) -> int& { return d[i * (m + 1) + j]; };
+  for (size_t i = 0; i <= n; ++i) at(i, 0) = static_cast<int>(i);
+  for (size_t j = 0; j <= m; ++j) at(0, j) = static_cast<int>(j);
+  for (size_t i = 1; i <= n; ++i)
+    for (size_t j = 1; j <= m; ++j)
+      at(i, j) = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + (a[i - 1] == b[j - 1] ? 0 : 1)});
+  // Per line of got: its characters and the page's, '_' where one has none.
+  std::vector<std::pair<QString, QString>> rows(line + 1);
+  std::vector<int> errors(line + 1, 0);
+  int current = n ? lineOf[n - 1] : 0;
+  for (size_t i = n, j = m; i > 0 || j > 0;) {
+    if (i > 0) current = lineOf[i - 1];
+    auto& [g, w] = rows[current];
+    if (i > 0 && j > 0 && at(i, j) == at(i - 1, j - 1) + (a[i - 1] == b[j - 1] ? 0 : 1)) {
+      g.prepend(QString::fromUcs4(&a[i - 1], 1));
+      w.prepend(QString::fromUcs4(&b[j - 1], 1));
+      errors[current] += a[i - 1] != b[j - 1];
+      --i, --j;
+    } else if (i > 0 && at(i, j) == at(i - 1, j) + 1) {
+      g.prepend(QString::fromUcs4(&a[i - 1], 1));
+      w.prepend(QChar('_'));
+      ++errors[current];
+      --i;
+    } else {
+      g.prepend(QChar('_'));
+      w.prepend(QString::fromUcs4(&b[j - 1], 1));
+      ++errors[current];
+      --j;
+    }
+  }
+  std::fprintf(stderr, "== %s: %d edits\n", name, n || m ? at(n, m) : 0);
+  for (size_t l = 0; l < rows.size(); ++l) {
+    if (rows[l].first.isEmpty()) continue;
+    std::fprintf(stderr, "%2zu %2d want %s\n         got %s\n", l, errors[l], rows[l].second.toUtf8().constData(),
+                 rows[l].first.toUtf8().constData());
+  }
+}
+
 void BM_BookToTxt(benchmark::State& state, const char* name) {
   const BookShot b = BookOf(name);
   Start(b.script, 3);
@@ -374,6 +435,7 @@ void BM_BookToTxt(benchmark::State& state, const char* name) {
   if (code != kOcrOk) state.SkipWithError("TQOCRRecognizeFile70 failed");
   PagesPerMinute(state, static_cast<int>(b.pngs.size()));
   state.counters["cer"] = BookCer(got, b);
+  ShowLines(name, got, b.text);
 }
 
 void BM_TesseractBookToTxt(benchmark::State& state, const char* name) {

@@ -177,7 +177,7 @@ TEST_F(BookPages, VerticalPoemsKeepTheirTitlesAndMiddleDots) {
                   face.traditional ? "traditional" : "simplified", family.toUtf8().constData(), shot.name, cer,
                   textpages::CountMiddleDots(got), page.middleDots, got.toUtf8().constData());
       // The poems' rarer characters (雎, 荇, 寤寐, 颉颃, 薜荔) in these faces
-      // defeat both Chinese models now and then: 0.11 to 0.21 here, where
+      // defeat both Chinese models now and then: 0.09 to 0.21 here, where
       // the vertical models alone read worse.
       EXPECT_LE(cer, 0.25);
       EXPECT_EQ(textpages::CountMiddleDots(got), page.middleDots);

@@ -1,6 +1,8 @@
 // Vertical columns read cell by cell with a horizontal model (see ColumnCells.h).
 #include "ColumnCells.h"
 
+#include "GlyphAgreement.h"
+
 #include <leptonica/allheaders.h>
 
 #include <algorithm>
@@ -367,9 +369,11 @@ class CellPicture {
 
 // Reads `lines` of placed cells; the symbols of each placed cell, in order.
 bool ReadPlaced(Reader& reader, const PagePicture& page, const std::vector<ColumnCells>& columns,
-                const std::vector<std::vector<Placed>>& lines, std::vector<std::vector<Symbol>>* bySlot) {
+                const std::vector<std::vector<Placed>>& lines, std::vector<std::vector<Symbol>>* bySlot,
+                std::vector<bool>* oneEach = nullptr) {
   const CellPicture picture(page, columns, lines);
   bySlot->assign(picture.Slots().size(), {});
+  if (oneEach != nullptr) oneEach->assign(picture.Slots().size(), false);
   if (picture.Slots().empty()) return true;
   if (picture.get() == nullptr) return false;
   std::vector<Line> read;
@@ -386,10 +390,12 @@ bool ReadPlaced(Reader& reader, const PagePicture& page, const std::vector<Colum
   size_t first = 0;
   for (size_t l = 0; l < lines.size(); ++l) {
     const size_t slots = lines[l].size();
+    const bool oneToOne = byLine[l].size() == slots;
+    if (oneToOne && oneEach != nullptr) std::fill(oneEach->begin() + first, oneEach->begin() + first + slots, true);
     int last = static_cast<int>(first);
     for (size_t k = 0; k < byLine[l].size(); ++k) {
       Symbol& s = byLine[l][k];
-      int slot = byLine[l].size() == slots ? static_cast<int>(first + k) : std::max(picture.SlotOf(s), last);
+      int slot = oneToOne ? static_cast<int>(first + k) : std::max(picture.SlotOf(s), last);
       slot = std::min(slot, static_cast<int>(first + slots) - 1);
       last = slot;
       (*bySlot)[slot].push_back(std::move(s));
@@ -459,7 +465,9 @@ bool IsIdeograph(const std::string& utf8) {
 // takes the vertical model's when it is surer by a margin; the other stays
 // its alternate.
 bool ChooseByConfidence(Reader& vertical, const PagePicture& page, const std::vector<ColumnCells>& cut,
-                        const std::vector<Line>& columns, std::vector<std::vector<Symbol>>& bySlot) {
+                        const std::vector<Line>& columns, std::vector<std::vector<Symbol>>& bySlot,
+                        std::vector<Choice>& verticalOf) {
+  verticalOf.assign(bySlot.size(), Choice{{}, 0.0f});
   constexpr float kMargin = 5.0f;
   size_t first = 0;
   for (size_t c = 0; c < columns.size(); ++c) {
@@ -487,6 +495,7 @@ bool ChooseByConfidence(Reader& vertical, const PagePicture& page, const std::ve
       if (at(i, j) == at(i - 1, j - 1) + (same ? 0 : 1)) {
         std::vector<Symbol>& got = bySlot[first + i - 1];
         const Choice& v = read.symbols[j - 1].choices.front();
+        verticalOf[first + i - 1] = v;
         if (!same && got.size() == 1) {
           const Choice h = got.front().choices.front();
           if (IsIdeograph(h.utf8) && IsIdeograph(v.utf8) && v.confidence >= h.confidence + kMargin)
@@ -503,6 +512,34 @@ bool ChooseByConfidence(Reader& vertical, const PagePicture& page, const std::ve
     first += n;
   }
   return true;
+}
+
+// Repeats of a glyph on the page pool their readings: each cell's own and,
+// at half the weight, the vertical model's (the cells' reading is the
+// better one by about two to one where they differ). A cell whose copies
+// agree on another reading takes it; its own stays an alternate.
+void PoolRepeatedGlyphs(const PagePicture& page, const std::vector<ColumnCells>& cut,
+                        const std::vector<Choice>& verticalOf, std::vector<GlyphVotes>& votes,
+                        std::vector<std::vector<Symbol>>& byCell) {
+  constexpr float kVerticalWeight = 0.5f;
+  size_t i = 0;
+  for (const ColumnCells& column : cut)
+    for (const Box& box : column.cells) {
+      GlyphVotes& v = votes[i];
+      if (!v.votes.empty()) {
+        v.ink = box;
+        if (IsIdeograph(verticalOf[i].utf8)) v.votes.push_back({verticalOf[i], kVerticalWeight});
+      }
+      ++i;
+    }
+  const std::vector<Choice> agreed = AgreedReadings(page, votes);
+  for (size_t k = 0; k < agreed.size(); ++k) {
+    if (agreed[k].utf8.empty() || byCell[k].size() != 1) continue;
+    std::vector<Choice>& choices = byCell[k].front().choices;
+    if (choices.front().utf8 == agreed[k].utf8) continue;
+    std::erase_if(choices, [&](const Choice& c) { return c.utf8 == agreed[k].utf8; });
+    choices.insert(choices.begin(), agreed[k]);
+  }
 }
 
 }  // namespace
@@ -531,8 +568,15 @@ bool ReadColumnsByCells(Reader& reader, Reader* vertical, const PagePicture& pag
     }
   }
   std::vector<std::vector<Symbol>> bySlot;
-  if (!ReadPlaced(reader, page, cut, lines, &bySlot)) return false;
-  for (size_t i = 0; i < bySlot.size(); ++i) byCell[cellOf[i]] = std::move(bySlot[i]);
+  std::vector<bool> oneEach;
+  if (!ReadPlaced(reader, page, cut, lines, &bySlot, &oneEach)) return false;
+  // Cells whose reading surely is their own: their line read one character
+  // for each cell (the boxes Tesseract gives do not tell).
+  std::vector<bool> own(byCell.size(), false);
+  for (size_t i = 0; i < bySlot.size(); ++i) {
+    byCell[cellOf[i]] = std::move(bySlot[i]);
+    own[cellOf[i]] = oneEach[i];
+  }
 
   // Turned cells: corner brackets and double angle brackets by their shape,
   // other brackets and dashes as read turned back; the others were upright
@@ -553,6 +597,7 @@ bool ReadColumnsByCells(Reader& reader, Reader* vertical, const PagePicture& pag
       } else if (got.size() != 1 || !TurnedInPrint(got.front().choices.front().utf8)) {
         again.front().push_back({p.column, p.cell, false, false});
         againCell.push_back(cell);
+        own[cell] = false;
       }
     }
   if (!againCell.empty()) {
@@ -560,7 +605,16 @@ bool ReadColumnsByCells(Reader& reader, Reader* vertical, const PagePicture& pag
     if (!ReadPlaced(reader, page, cut, again, &upright)) return false;
     for (size_t i = 0; i < againCell.size(); ++i) byCell[againCell[i]] = std::move(upright[i]);
   }
-  if (vertical != nullptr && !ChooseByConfidence(*vertical, page, cut, columns, byCell)) return false;
+  if (vertical != nullptr) {
+    // The cells' own readings, before the vertical model's vote.
+    std::vector<GlyphVotes> votes(byCell.size());
+    for (size_t i = 0; i < byCell.size(); ++i)
+      if (own[i] && byCell[i].size() == 1 && IsIdeograph(byCell[i].front().choices.front().utf8))
+        votes[i].votes.push_back({byCell[i].front().choices.front(), 1.0f});
+    std::vector<Choice> verticalOf;
+    if (!ChooseByConfidence(*vertical, page, cut, columns, byCell, verticalOf)) return false;
+    PoolRepeatedGlyphs(page, cut, verticalOf, votes, byCell);
+  }
 
   size_t cell = 0;
   for (size_t c = 0; c < columns.size(); ++c) {

@@ -26,8 +26,9 @@ ColumnCells CutCells(const PagePicture& page, const Box& column);
 
 // Reads the characters of `columns` (boxes set, symbols empty, in reading
 // order) with `reader`'s horizontal model; with `vertical`, each column is
-// read whole with it too, and a character both read as an ideograph takes
-// the surer reading. False when Tesseract fails.
+// read whole with it too, a character both read as an ideograph takes the
+// surer reading, and the copies of one glyph on the page then pool both
+// readings (GlyphAgreement.h). False when Tesseract fails.
 bool ReadColumnsByCells(Reader& reader, Reader* vertical, const PagePicture& page, std::vector<Line>& columns);
 
 }  // namespace tesslines
