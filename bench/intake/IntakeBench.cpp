@@ -352,7 +352,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         "What differs: the peer encodes the whole 4608 x 3456 frame at quality %d into memory. The intake finds\n"
         "the page, turns and cuts it (about 2306 x 3105), encodes the cut at the same quality and writes it, makes\n"
         "the keep-picture half (a copy in Processed and one in Source) and its thumbnail, and writes Config.xml\n"
-        "twice; every file is flushed to disk.\n",
+        "once; every file is flushed to disk.\n",
         kQuality);
   }
 

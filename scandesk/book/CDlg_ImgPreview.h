@@ -275,6 +275,11 @@ class CDlg_ImgPreview : public ChildPanel, public PagePreview {
   // Steps after the library's flatten: resolution stamp, Source halves,
   // colour pass, thumbnails, views.
   void FinishFlatten(const FlattenRequest& r, bool repaintMain);
+  // The keep-picture page's half and its finishing steps from the Source
+  // file read once; -2 when the half could not be written.
+  int KeepPicture(const FlattenRequest& r);
+  // The finished halves shown in the correction view.
+  void ShowFinishedHalves(const FlattenRequest& r, bool repaintMain);
   // The request for the single view's page with the settings in force;
   // -1 for an empty single view, -4 (operator told) for an unusable path.
   int MakeRequest(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e, FlattenRequest* r);

@@ -4,10 +4,17 @@
 //
 // The flatten reads the Source as captured: a page comes out at the frame's
 // own scale, so pages captured alike have one size whatever their tilt.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <future>
+#include <optional>
 
 #include "dialogbase/LogWriter.h"
 #include "dialogbase/MainUiTexts.h"
@@ -22,6 +29,7 @@
 #include "controls/core/PageListLayout.h"
 #include "config/UiTextTable.h"
 #include "imaging/core/ColorModeFilter.h"
+#include "pageview/passes/ImageFile.h"
 #include "pageview/view/PageView.h"
 #include "roles/PreviewHost.h"
 #include "roles/ScanOptions.h"
@@ -35,6 +43,76 @@ namespace {
 using win::U8;
 using win::Exists;
 using win::WithSlash;
+
+bool WriteAndFlush(const std::string& path, const std::string& bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t at = 0; ok && at < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) at += static_cast<size_t>(n);
+  }
+  return close(fd) == 0 && ok;
+}
+
+// New bytes for a file, written beside it and flushed on a worker while the
+// caller goes on; Commit() waits for them and puts them in place. Without
+// Commit() the file stays as it was.
+class FileAside {
+ public:
+  FileAside(const std::string& path, const std::string& bytes) : file_(path) {
+    if (file_.TempPath().empty()) return;
+    try {
+      written_ = std::async(std::launch::async, [this, &bytes] { return WriteAndFlush(file_.TempPath(), bytes); });
+    } catch (const std::system_error&) {
+      std::promise<bool> now;
+      now.set_value(WriteAndFlush(file_.TempPath(), bytes));
+      written_ = now.get_future();
+    }
+  }
+  ~FileAside() {
+    if (written_.valid()) written_.wait();
+  }
+  FileAside(const FileAside&) = delete;
+  FileAside& operator=(const FileAside&) = delete;
+  bool Commit() { return written_.valid() && written_.get() && file_.Commit().ok; }
+
+ private:
+  win::AtomicFileReplacer file_;
+  std::future<bool> written_;
+};
+
+// Where a picture's thumbnail goes (its name in the thumbnail folder, which
+// is made) and the writer's format; false when it gets none.
+bool ThumbnailTarget(const std::u16string& processedDir, const std::u16string& imagePath, std::string* thumbnail,
+                     std::string* format) {
+  if (processedDir.empty()) return false;
+  const std::u16string folder = processedDir + u"KelvoThumbnail/";
+  win::MakeDirectories(U8(folder));
+  const size_t slash = imagePath.find_last_of(u"/\\");
+  const std::u16string name = slash == std::u16string::npos ? imagePath : imagePath.substr(slash + 1);
+  *thumbnail = U8(folder + name);
+  const size_t dot = name.rfind(u'.');
+  return dot != std::u16string::npos && CAppData::GetEncoderClsid(name.substr(dot + 1), format);
+}
+
+// The reader's picture at most 200 pixels a side (a JPEG is decoded
+// straight at a reduced size), written in `format` to `path`.
+bool WriteThumbnail(QImageReader& reader, const std::string& path, const std::string& format) {
+  reader.setAutoTransform(false);
+  const QSize size = reader.size();
+  if (size.width() <= 0 || size.height() <= 0) return false;
+  const float scale = 200.0f / static_cast<float>(std::max(size.width(), size.height()));
+  const int w = std::max(1, static_cast<int>(static_cast<float>(size.width()) * scale));
+  const int h = std::max(1, static_cast<int>(static_cast<float>(size.height()) * scale));
+  reader.setScaledSize(QSize(w, h));
+  const QImage image = reader.read();
+  if (image.isNull()) return false;
+  QImageWriter writer(QString::fromStdString(path), QByteArray(format.c_str()));
+  return writer.write(image);
+}
 
 }  // namespace
 
@@ -192,13 +270,12 @@ int CDlg_ImgPreview::AutoFlatCurrentPage(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e)
   if (r.splitKind == 2) {
     std::shared_ptr<std::mutex> page = PageLock(r.source);
     std::lock_guard lock(*page);
-    std::string why;
-    if (!pagefiles::CopyFileOver(U8(r.source), U8(r.left), &why)) {
+    const int kept = KeepPicture(r);
+    if (kept != 0) {
       LogLine(win::Format(L"AutoFlat CopyFile ret:%d  [0 is false]", 0));
       Tell(previewnotice::FileNotWritten(lang, r.left));
       return -2;
     }
-    FinishFlatten(r, false);
     LogLine(L"+++AutoFlat end+++");
     return 0;
   }
@@ -293,6 +370,63 @@ void CDlg_ImgPreview::FlattenThread(FlattenRequest r) {
   end(result);
 }
 
+int CDlg_ImgPreview::KeepPicture(const FlattenRequest& r) {
+  // The Source file read once: its bytes with the page's density are the
+  // half and the half's Source copy, and the thumbnail is decoded from them.
+  std::string half = pageview::ReadFileBytes(U8(r.source));
+  if (half.empty()) return -2;
+  if (!pagefiles::StampJpegDensity(&half, r.dpiX, r.dpiY)) {
+    // Not a JPEG: the half is a copy stamped as a picture file.
+    if (!pagefiles::CopyFileOver(U8(r.source), U8(r.left))) return -2;
+    FinishFlatten(r, false);
+    return 0;
+  }
+  // Both copies are written and flushed, and the thumbnail made, at once.
+  // They replace their files in the road's order, the half first: no copy
+  // or thumbnail is left without it.
+  FileAside left(U8(r.left), half);
+  FileAside sourceLeft(U8(r.sourceLeft), half);
+  std::string thumbnail, format;
+  std::promise<bool> halfWritten;
+  std::future<bool> thumbnailWritten;
+  if (r.colorCode == 1 && ThumbnailTarget(r.processedDir, r.left, &thumbnail, &format)) {
+    auto make = [&half, &thumbnail, &format, extension = U8(r.left.substr(r.left.rfind(u'.') + 1)),
+                 go = halfWritten.get_future()]() mutable {
+      win::AtomicFileReplacer file(thumbnail);
+      QByteArray bytes = QByteArray::fromRawData(half.data(), static_cast<int>(half.size()));
+      QBuffer buffer(&bytes);
+      QImageReader reader(&buffer, QByteArray(extension.c_str()));
+      const bool made = !file.TempPath().empty() && WriteThumbnail(reader, file.TempPath(), format);
+      return go.get() && made && file.Commit().ok;
+    };
+    try {
+      thumbnailWritten = std::async(std::launch::async, std::move(make));
+    } catch (const std::system_error&) {
+      halfWritten = {};
+      thumbnail.clear();
+    }
+  }
+  const bool written = left.Commit();
+  if (thumbnailWritten.valid()) halfWritten.set_value(written);
+  if (written) sourceLeft.Commit();
+  const bool thumbnailMade = thumbnailWritten.valid() && thumbnailWritten.get();
+  if (!written) return -2;
+  const bool hasRight = Exists(r.right);
+  if (hasRight) pagefiles::StampResolution(U8(r.right), r.dpiX, r.dpiY);
+  if (hasRight) pagefiles::CopyFileOver(U8(r.right), U8(r.sourceRight));
+  if (r.colorCode != 1) {
+    ApplyColorPass(r.left, r.right, r.colorCode, r.threshold);
+    SaveThumbnailIn(r.processedDir, r.left, r.colorCode, ListToTell());
+  } else if (thumbnail.empty()) {
+    SaveThumbnailIn(r.processedDir, r.left, r.colorCode, ListToTell());
+  } else if (thumbnailMade) {
+    if (PageFiling* list = ListToTell()) list->PostThumbnailWritten(win::Utf8ToUtf16(thumbnail));
+  }
+  SaveThumbnailIn(r.processedDir, r.right, r.colorCode, ListToTell());
+  ShowFinishedHalves(r, false);
+  return 0;
+}
+
 void CDlg_ImgPreview::FinishFlatten(const FlattenRequest& r, bool repaintMain) {
   const bool hasLeft = Exists(r.left), hasRight = Exists(r.right);
   if (hasLeft) pagefiles::StampResolution(U8(r.left), r.dpiX, r.dpiY);
@@ -303,6 +437,10 @@ void CDlg_ImgPreview::FinishFlatten(const FlattenRequest& r, bool repaintMain) {
   ApplyColorPass(r.left, r.right, r.colorCode, r.threshold);
   SaveThumbnailIn(r.processedDir, r.left, r.colorCode, ListToTell());
   SaveThumbnailIn(r.processedDir, r.right, r.colorCode, ListToTell());
+  ShowFinishedHalves(r, repaintMain);
+}
+
+void CDlg_ImgPreview::ShowFinishedHalves(const FlattenRequest& r, bool repaintMain) {
   OnGuiThread([this, r, repaintMain] {
     PreviewHost* main = m_host;
     if (main && main->GetUiMode() == uimode::kCorrection) {
@@ -399,36 +537,19 @@ PageFiling* CDlg_ImgPreview::ListToTell() const { return m_host ? &m_host->PageL
 
 bool CDlg_ImgPreview::SaveThumbnailIn(const std::u16string& processedDir, const std::u16string& imagePath,
                                       int colorCode, PageFiling* list) {
-  if (!Exists(imagePath) || processedDir.empty()) return false;
-  const std::u16string folder = processedDir + u"KelvoThumbnail/";
-  win::MakeDirectories(U8(folder));
-  const size_t slash = imagePath.find_last_of(u"/\\");
-  const std::u16string name = slash == std::u16string::npos ? imagePath : imagePath.substr(slash + 1);
-  const std::string thumbnail = U8(folder + name);
+  if (!Exists(imagePath)) return false;
+  std::string thumbnail, format;
+  const bool known = ThumbnailTarget(processedDir, imagePath, &thumbnail, &format);
+  if (thumbnail.empty()) return false;
   auto written = [&thumbnail, list](bool ok) {
     if (ok && list) list->PostThumbnailWritten(win::Utf8ToUtf16(thumbnail));
     return ok;
   };
   if (colorCode == 2) return written(pagefiles::CopyFileOver(U8(imagePath), thumbnail));
-
-  const size_t dot = name.rfind(u'.');
-  std::string format;
-  if (dot == std::u16string::npos || !GetEncoderClsid(name.substr(dot + 1), &format)) return false;
+  if (!known) return false;
   QImageReader reader(QString::fromStdString(U8(imagePath)));
-  reader.setAutoTransform(false);
-  const QSize size = reader.size();
-  if (size.width() <= 0 || size.height() <= 0) return false;
-  const float scale = 200.0f / static_cast<float>(std::max(size.width(), size.height()));
-  const int w = std::max(1, static_cast<int>(static_cast<float>(size.width()) * scale));
-  const int h = std::max(1, static_cast<int>(static_cast<float>(size.height()) * scale));
-  // The reader decodes a JPEG straight at a reduced size.
-  reader.setScaledSize(QSize(w, h));
-  const QImage image = reader.read();
-  if (image.isNull()) return false;
   win::AtomicFileReplacer file(thumbnail);
-  if (file.TempPath().empty()) return false;
-  QImageWriter writer(QString::fromStdString(file.TempPath()), QByteArray(format.c_str()));
-  if (!writer.write(image)) return false;
+  if (file.TempPath().empty() || !WriteThumbnail(reader, file.TempPath(), format)) return false;
   return written(file.Commit().ok);
 }
 

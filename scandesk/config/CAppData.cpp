@@ -8,6 +8,8 @@
 
 #include "config/LanguageMode.h"
 #include "config/xml/XmlDocument.h"
+#include "config/xml/XmlEncoding.h"
+#include "win/codepage.h"
 #include "win/atomicfile.h"
 #include "win/paths.h"
 #include "win/strings.h"
@@ -15,6 +17,31 @@
 namespace {
 
 bool HasElements(const XmlDocument& doc) { return doc.ElementRecord(0).firstChild != 0; }
+
+// Parses the edited text again, as a load of its saved file would, when
+// the save and that load are exact inverses: UTF-8 without substitutes to
+// restore, a text that starts with its first tag and holds no NUL and no
+// unpaired surrogate. False (the document untouched) otherwise.
+bool ReparseAsWritten(XmlDocument& doc) {
+  const XmlFileFlags flags = doc.GetFileFlags();
+  if (flags.original || (flags.mark != XmlByteOrderMark::kNone && flags.mark != XmlByteOrderMark::kUtf8))
+    return false;
+  const std::u16string& text = doc.GetDocumentText();
+  if (text.empty() || text[0] != u'<') return false;
+  const std::u16string encoding = XmlEncodingFromText(text);
+  if (!encoding.empty() && XmlEncodingCodePage(encoding) != std::optional<unsigned>(CP_UTF8)) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == 0) return false;
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      ++i;
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) return false;
+  }
+  doc.SetDocumentText(std::u16string(text));
+  return true;
+}
 
 bool ReadBytes(const std::string& path, std::string& bytes) {
   std::ifstream in(path, std::ios::binary);
@@ -128,9 +155,29 @@ bool CAppData::Salvage(XmlDocument& doc, bool indexed) {
 }
 
 bool CAppData::SaveAll() {
-  const bool tree = SaveBookTree();
-  const bool settings = settings_.Save();
-  return tree && settings;
+  const std::string& path = model_.treeFilePath;
+  const bool treeWritten = model_.root || model_.rootDeleted;
+  if (path.empty() || path != settings_.filePath || !treeWritten) {
+    const bool tree = SaveBookTree();
+    const bool settings = settings_.Save();
+    return tree && settings;
+  }
+  // Tree and settings share the file: one read, both edits, one write.
+  XmlDocument doc;
+  doc.LoadFile(path);
+  if (!HasElements(doc)) return false;  // neither writer takes such a file
+  PutBookTree(doc);
+  if (!ReparseAsWritten(doc)) {
+    // The settings read what the tree's write left.
+    const bool tree = doc.SaveFile(path);
+    const bool settings = settings_.Save();
+    return tree && settings;
+  }
+  settings_.WriteTo(doc);
+  if (doc.SaveFile(path)) return true;
+  // As when the tree's own write fails: the settings still try theirs.
+  settings_.Save();
+  return false;
 }
 
 int CAppData::WriteDefaultConfig(const std::string& path) {

@@ -167,6 +167,8 @@ class CAppData {
   // Rewrites the stored tree from the model (without a root: removes the
   // stored tree when this run deleted the root).
   bool SaveBookTree();
+  // The model's tree in place of the document's stored one.
+  void PutBookTree(XmlDocument& doc) const;
   bool RemoveBookTreeFromFile();
   void WriteNodeElement(XmlDocument& doc, const BookNode* node) const;
   void LoadChildNodes(XmlDocument& doc, BookNode* parent);

@@ -100,6 +100,11 @@ bool CAppData::SaveBookTree() {
   XmlDocument doc;
   doc.LoadFile(model_.treeFilePath);
   if (!HasElements(doc)) return false;
+  PutBookTree(doc);
+  return doc.SaveFile(model_.treeFilePath);
+}
+
+void CAppData::PutBookTree(XmlDocument& doc) const {
   ToTop(doc);
   doc.FindNextElement();
   doc.EnterElement();
@@ -108,7 +113,6 @@ bool CAppData::SaveBookTree() {
   while (doc.FindNextElement()) {
   }
   WriteNodeElement(doc, model_.root.get());
-  return doc.SaveFile(model_.treeFilePath);
 }
 
 bool CAppData::RemoveBookTreeFromFile() {
