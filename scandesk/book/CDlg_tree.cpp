@@ -15,7 +15,6 @@
 #include "dialogbase/DialogUnits.h"
 #include "dialogbase/MainUiTexts.h"
 #include "book/CDlg_CreateBookNode.h"
-#include "book/CDlg_ImgPreview.h"
 #include "book/CreateTime.h"
 #include "book/PageSelection.h"
 #include "config/CAppData.h"
@@ -276,7 +275,7 @@ void CDlg_tree::OnSelChanged(QTreeWidgetItem* current) {
   BookTreeHost* main = m_host;
   if (main && current && current == RootItem()) {
     ChooseBook(nullptr);
-    if (main->Preview().IsCreated()) main->Preview().hide();
+    main->HidePreview();
     main->ShowEditButtons(false);
     main->SetToolbarState(1);
     return;
@@ -306,32 +305,20 @@ void CDlg_tree::ShowSelectedNode() {
     return;
   }
   main->AppData().Settings().lastSelNode = node->createTime;
-  CDlg_ImgPreview& preview = main->Preview();
-  const bool previewExists = preview.IsCreated();
-  if (previewExists) {
-    preview.ExitOperatorMode();
-    preview.HideToolPanels();
-    main->ShowSideButtons(false);
-  }
+  main->LeavePreviewTools();
   // A book with an unsafe name on its way is not opened: the page list,
   // captures, imports and edits get no book to write into.
   const bool unsafe = node->type == kBookNodeBook && !main->AppData().FolderOperationAllowed(node);
   if (unsafe && main->AppData().WritableNodeFolder(node).empty()) ShowStoreNotices();
   if (node->type != kBookNodeBook || unsafe) {
-    if (previewExists) {
-      preview.hide();
-      main->ShowCapturePanels(!main->IsPreviewMode());
-    }
+    main->ShowPreviewForNode(false);
     main->SetToolbarState(1);
     main->ShowEditButtons(false);
     ChooseBook(nullptr);
-    if (previewExists) preview.HideToolPanels();
+    main->LeavePreviewTools();
     return;
   }
-  if (previewExists) {
-    preview.setVisible(main->IsPreviewMode());
-    main->ShowCapturePanels(!main->IsPreviewMode());
-  }
+  main->ShowPreviewForNode(true);
   // Temporary files of writers killed in this book go before it is shown.
   main->AppData().SweepBookFolders(node);
   // The page list binds and shows the book's buttons; the preview empties
@@ -341,7 +328,7 @@ void CDlg_tree::ShowSelectedNode() {
     // The page list makes the first page current, the preview shows it.
     PageRecord* page = node->pages.GetAt(0);
     if (page && m_selection) m_selection->SelectPage(page);
-    if (previewExists) preview.DrawSelFrame(false, true, false);
+    main->FrameFirstPage();
     main->HighlightColorMode(page ? page->ColorMode : 0);
     main->UpdateCorrectionButton(page ? page->ScanPaperType : 0);
     main->ShowEditButtons(true);

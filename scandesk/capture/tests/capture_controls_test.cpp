@@ -20,8 +20,6 @@
 
 #include "dialogbase/PrivateMessages.h"
 #include "dialogbase/UiMode.h"
-#include "book/CDlg_FileList.h"
-#include "book/CDlg_ImgPreview.h"
 #include "capture/CDlg_AutoScanPage.h"
 #include "capture/CDlg_Camera.h"
 #include "capture/CDlg_CameraForSecScreen.h"
@@ -106,8 +104,6 @@ class FakeMain : public CameraHost, public CaptureToolbarHost {
 
   QWidget* Window() override { return nullptr; }
   CAppData& AppData() override { return data; }
-  CDlg_FileList& PageList() override { return list; }
-  CDlg_ImgPreview& Preview() override { return preview; }
 
   HWND CaptureReceiver(int target) override {
     return target <= 3 ? pages.GetSafeHwnd() : toolbar.GetSafeHwnd();
@@ -144,15 +140,13 @@ class FakeMain : public CameraHost, public CaptureToolbarHost {
   void LayoutCameraScale() override {}
   void WriteLog(const std::u16string&) override {}
   void AddToolTip(QWidget*, const std::u16string&) override {}
-  void HighlightColorMode(int) override {}
   void OnToggleEditMode() override {}
   void OpenFlatPreview(const std::u16string&, const std::u16string&, const std::u16string&) override {}
-  void UpdateCorrectionButton(int) override {}
+  void EmptyPageViews() override {}
+  void ReturnToCurrentPage() override {}
   void UpdateToolTipText(QWidget*, const std::u16string&) override {}
 
   CAppData data;
-  CDlg_FileList list;
-  CDlg_ImgPreview preview;
   Target pages, frame;
   CDlg_Camera camera;
   CDlg_CameraSetting settings;
