@@ -328,8 +328,7 @@ void CDlg_ScanOperator::OnToggleCropFrame() {
 
 void CDlg_ScanOperator::OnRotateVideo() {
   if (CDlg_Camera* camera = Camera()) {
-    camera->m_nRotation = (camera->m_nRotation + 270) % 360;
-    camera->m_bCropResetRequest = true;
+    camera->SetRotation((camera->Rotation() + 270) % 360);
   }
 }
 
