@@ -14,8 +14,7 @@ void FrameKeyTarget::ShowMinimized() { d_.showMinimized(); }
 void FrameKeyTarget::ShowMaximized() { d_.showMaximized(); }
 // The panel applies the rotation and the crop reset with its next frame.
 void FrameKeyTarget::RotateCamera(int degrees) {
-  d_.m_dlgCamera.m_nRotation += degrees;
-  d_.m_dlgCamera.m_bCropResetRequest = true;
+  d_.m_dlgCamera.SetRotation(d_.m_dlgCamera.Rotation() + degrees);
 }
 hwkeys::UsbIds FrameKeyTarget::ActiveCameraIds() const {
   return {win::Utf16ToUtf8(d_.m_dlgCamera.m_strVendorId), win::Utf16ToUtf8(d_.m_dlgCamera.m_strProductId)};

@@ -49,7 +49,6 @@ class MainWindow : public SettingsHost,
   void SetUiMode(int mode) override = 0;
   bool IsPreviewMode() const override = 0;
   void HighlightColorMode(int colorCode) override = 0;
-  void UpdateCorrectionButton(int scanPaperType) override = 0;
   void SetToolbarState(int state) override = 0;
   void ShowEditButtons(bool show) override = 0;
   void ShowScanButtons(bool show) override = 0;

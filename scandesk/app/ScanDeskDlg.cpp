@@ -253,7 +253,7 @@ void CScanDeskDlg::OnClose() {
   closing_ = true;
   StopDeviceMonitors();
   RemoveInstanceMark();
-  m_dlgCamera.m_bStopAutoTurn = 1;
+  m_dlgCamera.StopAutoTurn();
   m_dlgTooltipBK.m_dlgTip.hide();
   m_dlgTooltipBK.hide();
   done(IDCANCEL);

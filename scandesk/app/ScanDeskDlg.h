@@ -22,6 +22,7 @@
 #include "app/SingleInstanceGuard.h"
 #include "app/ToolTipCtrl.h"
 #include "dialogbase/UiMode.h"
+#include "book/BookPanels.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
@@ -195,6 +196,10 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   void ShowScanButtons(bool show) override;
   void ShowCapturePanels(bool show) override;
   void SetTreeWidth(int width) override { m_nTreeWidth = width; }
+  void LeavePreviewTools() override { bookpanels::LeavePreviewTools(m_dlgPreview, *this); }
+  void ShowPreviewForNode(bool book) override { bookpanels::ShowPreviewForNode(m_dlgPreview, *this, book); }
+  void HidePreview() override { bookpanels::HidePreview(m_dlgPreview); }
+  void FrameFirstPage() override { bookpanels::FrameFirstPage(m_dlgPreview); }
   CDlg_ScanOperator* CaptureToolbar() override { return &m_dlgScanOperator; }
   int MergeStep() const override { return m_nMergeStep; }
   void SetCameraButtonBusy(bool busy) override { m_cameraButton.SetBusy(busy); }
@@ -246,6 +251,8 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   void LayoutAutoScanPanel() override { PlaceAutoScanPanel(); }
   void LayoutCameraScale() override { LayoutCameraView(); }
   void OnToggleEditMode() override { OnToggleCameraView(); }
+  void EmptyPageViews() override;
+  void ReturnToCurrentPage() override;
   void SetRecordToggle(bool recording) override { m_cameraButton.SetRecordToggle(recording ? 1 : 0); }
   bool DeskewAndCropFile(const std::u16string& path) override {
     m_dlgFileList.DeskewAndCrop(path);

@@ -21,6 +21,22 @@ bool CScanDeskDlg::HasCurrentPageFile() const {
   return !path.empty() && win::FileExists(win::Utf16ToUtf8(path));
 }
 
+void CScanDeskDlg::EmptyPageViews() {
+  m_dlgPreview.SetSingleImage(u"");
+  m_dlgPreview.SetLeftImage(u"");
+  m_dlgPreview.SetRightImage(u"");
+}
+
+void CScanDeskDlg::ReturnToCurrentPage() {
+  m_dlgFileList.UpdateExportButtons();
+  m_dlgPreview.DrawSelFrame(false, true, false);
+  if (const PageRecord* page = m_dlgFileList.GetCurrentPage()) {
+    HighlightColorMode(page->ColorMode);
+    UpdateCorrectionButton(page->ScanPaperType);
+  }
+  if (m_dlgFileList.GetPageCount() == 0) m_dlgPreview.DrawSelFrame(false, false, false);
+}
+
 void CScanDeskDlg::OnFitView() {
   if (HasCurrentPageFile()) m_dlgPreview.FitActiveView();
 }

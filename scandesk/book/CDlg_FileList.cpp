@@ -282,7 +282,12 @@ void CDlg_FileList::SetSelection(book::PageSelection* selection) {
 }
 
 void CDlg_FileList::OnSelectionChanged(const book::PageSelection& selection, book::SelectionChange change) {
-  if (change == book::SelectionChange::kBook) return BindBook(selection.Book());
+  if (change == book::SelectionChange::kBook) {
+    BindBook(selection.Book());
+    // The list's own rebinds keep its buttons as they are.
+    if (!m_bBindingBook) ShowButtonsForBook(selection.Book());
+    return;
+  }
   // The list's own pages reach the selection through ShowPage; another
   // panel's choice is selected here as a click on it would be.
   if (change != book::SelectionChange::kPage || m_bWritingPage) return;
@@ -296,8 +301,26 @@ void CDlg_FileList::OnSelectionChanged(const book::PageSelection& selection, boo
 void CDlg_FileList::SetBookNode(BookNode* node) {
   PageListHost* main = m_host;
   const std::u16string base = main ? main->AppData().GetOutputDir() : std::u16string();
-  if (m_selection) return m_selection->SelectBook(node, CAppData::GetNodeFolderPath(node, base));
-  BindBook(node);
+  if (!m_selection) return BindBook(node);
+  const bool binding = std::exchange(m_bBindingBook, true);
+  m_selection->SelectBook(node, CAppData::GetNodeFolderPath(node, base));
+  m_bBindingBook = binding;
+}
+
+void CDlg_FileList::ShowButtonsForBook(const BookNode* node) {
+  if (!node) {
+    RedrawList();
+    ShowListButtons(false);
+    ShowViewButtons(false);
+    ShowExportButtons(false);
+    return;
+  }
+  UpdateButtonsAfterLoad();
+  UpdateExportButtons();
+  ShowViewButtons(true);
+  SetCheckAllState(true);
+  SetListScrollPos(node->listScrollPos);
+  if (CAppData::GetNodeItemCount(node) == 0) RedrawList();
 }
 
 void CDlg_FileList::BindBook(BookNode* node) {

@@ -47,8 +47,9 @@ class CDlg_FileList : public ChildPanel, public PageListView {
 
   // --- Binding and pages ------------------------------------------------------
   // The selection the list follows and changes; none set changes nothing
-  // but the list. The list binds to each book chosen in it, and makes a
-  // page chosen there by another panel its current one.
+  // but the list. The list binds to each book chosen in it and shows the
+  // book's buttons, and makes a page chosen there by another panel its
+  // current one.
   void SetSelection(book::PageSelection* selection);
   // The main window the list and its capture intake work for; without one
   // the list shows pages and files nothing.
@@ -57,8 +58,9 @@ class CDlg_FileList : public ChildPanel, public PageListView {
     m_intake = &intake;
   }
   // Binds the list to the node's pages and folder; null unbinds. The
-  // current page is cleared either way. With a selection the node becomes
-  // its book, and the list binds as the selection tells it.
+  // current page is cleared either way and the buttons stay as they are.
+  // With a selection the node becomes its book, and the list binds as the
+  // selection tells it.
   void SetBookNode(BookNode* node);
   BookNode* GetBookNode() const { return m_pBookNode; }
   PageRecord* SelectPageAt(int index) override;
@@ -226,6 +228,9 @@ class CDlg_FileList : public ChildPanel, public PageListView {
   // page chosen by another panel made current and shown as such.
   void OnSelectionChanged(const book::PageSelection& selection, book::SelectionChange change);
   void BindBook(BookNode* node);
+  // The button groups for a chosen book: its list, view and export buttons;
+  // all hidden without one.
+  void ShowButtonsForBook(const BookNode* node);
   void ShowNavigatedPage(PageRecord* page, bool atEnd, bool first);
   QSize UnitCell() const;
   // Intake helpers.
@@ -285,8 +290,9 @@ class CDlg_FileList : public ChildPanel, public PageListView {
   BookNode* m_pBookNode = nullptr;
   book::PageSelection* m_selection = nullptr;
   book::PageSelection::Subscription m_selectionChanges;
-  // Set while the list itself writes a page into the selection.
+  // Set while the list itself writes a page or a book into the selection.
   bool m_bWritingPage = false;
+  bool m_bBindingBook = false;
   int m_nCurrentPageId = -1;  // the panel's current page, in m_pBookNode
   int m_nDeskewCount = 0;
   bool m_bDeskewAnimation = true;

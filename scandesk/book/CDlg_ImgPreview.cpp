@@ -193,7 +193,13 @@ void CDlg_ImgPreview::OnSelectionChanged(const book::PageSelection& selection, b
   using book::SelectionChange;
   const book::PageFilePaths& files = selection.Files();
   switch (change) {
-    case SelectionChange::kBook: return;  // the tree shows the book's first page or empties the views
+    case SelectionChange::kBook:
+      // A book with pages shows its first page next; otherwise nothing is shown.
+      if (CAppData::GetNodeItemCount(selection.Book()) > 0) return;
+      SetSingleImage(u"");
+      SetLeftImage(u"");
+      SetRightImage(u"");
+      return;
     case SelectionChange::kPage: return ShowSelectedPage(files);
     case SelectionChange::kCaptured:
       SetSingleImage(u"");

@@ -15,8 +15,6 @@
 #include "dialogbase/DialogUnits.h"
 #include "dialogbase/MainUiTexts.h"
 #include "book/CDlg_CreateBookNode.h"
-#include "book/CDlg_FileList.h"
-#include "book/CDlg_ImgPreview.h"
 #include "book/CreateTime.h"
 #include "book/PageSelection.h"
 #include "config/CAppData.h"
@@ -276,13 +274,8 @@ void CDlg_tree::OnSelChanged(QTreeWidgetItem* current) {
   if (!m_bInitialised) return;
   BookTreeHost* main = m_host;
   if (main && current && current == RootItem()) {
-    CDlg_FileList& list = main->PageList();
     ChooseBook(nullptr);
-    list.RedrawList();
-    list.ShowListButtons(false);
-    list.ShowViewButtons(false);
-    list.ShowExportButtons(false);
-    if (main->Preview().IsCreated()) main->Preview().hide();
+    main->HidePreview();
     main->ShowEditButtons(false);
     main->SetToolbarState(1);
     return;
@@ -297,12 +290,7 @@ void CDlg_tree::ChooseBook(BookNode* node) {
 
 void CDlg_tree::ShowNoNode() {
   BookTreeHost* main = m_host;
-  CDlg_FileList& list = main->PageList();
   ChooseBook(nullptr);
-  list.RedrawList();
-  list.ShowListButtons(false);
-  list.ShowViewButtons(false);
-  list.UpdateExportButtons();
   main->ShowEditButtons(false);
   main->SetToolbarState(1);
   main->ShowScanButtons(true);
@@ -317,59 +305,35 @@ void CDlg_tree::ShowSelectedNode() {
     return;
   }
   main->AppData().Settings().lastSelNode = node->createTime;
-  CDlg_ImgPreview& preview = main->Preview();
-  CDlg_FileList& list = main->PageList();
-  const bool previewExists = preview.IsCreated();
-  if (previewExists) {
-    preview.ExitOperatorMode();
-    preview.HideToolPanels();
-    main->ShowSideButtons(false);
-  }
+  main->LeavePreviewTools();
   // A book with an unsafe name on its way is not opened: the page list,
   // captures, imports and edits get no book to write into.
   const bool unsafe = node->type == kBookNodeBook && !main->AppData().FolderOperationAllowed(node);
   if (unsafe && main->AppData().WritableNodeFolder(node).empty()) ShowStoreNotices();
   if (node->type != kBookNodeBook || unsafe) {
-    if (previewExists) {
-      preview.hide();
-      main->ShowCapturePanels(!main->IsPreviewMode());
-    }
+    main->ShowPreviewForNode(false);
     main->SetToolbarState(1);
     main->ShowEditButtons(false);
-    list.ShowListButtons(false);
-    list.ShowViewButtons(false);
-    list.ShowExportButtons(false);
     ChooseBook(nullptr);
-    list.RedrawList();
-    if (previewExists) preview.HideToolPanels();
+    main->LeavePreviewTools();
     return;
   }
-  if (previewExists) {
-    preview.setVisible(main->IsPreviewMode());
-    main->ShowCapturePanels(!main->IsPreviewMode());
-  }
+  main->ShowPreviewForNode(true);
   // Temporary files of writers killed in this book go before it is shown.
   main->AppData().SweepBookFolders(node);
+  // The page list binds and shows the book's buttons; the preview empties
+  // its views for a book without pages.
   ChooseBook(node);
-  list.UpdateButtonsAfterLoad();
-  list.UpdateExportButtons();
-  list.ShowViewButtons(true);
-  list.SetCheckAllState(true);
-  list.SetListScrollPos(node->listScrollPos);
   if (CAppData::GetNodeItemCount(node) > 0) {
     // The page list makes the first page current, the preview shows it.
     PageRecord* page = node->pages.GetAt(0);
     if (page && m_selection) m_selection->SelectPage(page);
-    if (previewExists) preview.DrawSelFrame(false, true, false);
+    main->FrameFirstPage();
     main->HighlightColorMode(page ? page->ColorMode : 0);
     main->UpdateCorrectionButton(page ? page->ScanPaperType : 0);
     main->ShowEditButtons(true);
     main->SetToolbarState(0);
   } else {
-    preview.SetSingleImage(u"");
-    preview.SetLeftImage(u"");
-    preview.SetRightImage(u"");
-    list.RedrawList();
     main->ShowEditButtons(false);
     main->ShowScanButtons(true);
     main->SetToolbarState(1);
@@ -509,9 +473,6 @@ bool CDlg_tree::OnEndLabelEdit(QTreeWidgetItem* item, const std::u16string& text
   }
   const std::u16string parentFolder = CAppData::GetNodeFolderPath(node->parent, data.GetOutputDir());
   if (node->type == kBookNodeCategory || node->type == kBookNodeBook) {
-    main->Preview().SetSingleImage(u"");
-    main->Preview().SetLeftImage(u"");
-    main->Preview().SetRightImage(u"");
     if (!MoveFolderNoReplace(win::Utf16ToUtf8(parentFolder + oldText), win::Utf16ToUtf8(parentFolder + text))) {
       ShowError(t[UiTextId::MessageBox_FailToRename]);
       return false;
@@ -536,9 +497,7 @@ void CDlg_tree::OnDeleteNode() {
                                t[UiTextId::MessageBox_Click_Tooltip] + u"\n" + t[UiTextId::MessageBox_CannotRestore],
                            true, true) != IDOK)
     return;
-  main->Preview().SetSingleImage(u"");
-  main->Preview().SetLeftImage(u"");
-  main->Preview().SetRightImage(u"");
+  // The page list and the preview let go of the book's pages and files.
   ChooseBook(nullptr);
   main->AppData().DeleteNodeAndFolder(node, parent);
   // The item's subtree points at freed nodes: unbind it before the tree

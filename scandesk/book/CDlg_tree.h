@@ -42,7 +42,7 @@ class CDlg_tree : public ChildPanel, public SelectedBook {
   BookNode* GetSelectedNode() const override;
   std::u16string GetSelectedItemText() const override;
   std::u16string GetParentItemText() const;
-  std::u16string GetSelectedNodeDir() const;
+  std::u16string GetSelectedNodeDir() const override;
   std::u16string GetSelectedNodeSourceDir() const override;
   std::u16string GetSelectedNodeProcessedDir() const override;
   void UpdateSelectedItemCount() {}
@@ -50,8 +50,9 @@ class CDlg_tree : public ChildPanel, public SelectedBook {
   // --- Filling and showing ------------------------------------------------------
   // Adds the items of the book store's tree; existing items stay.
   void FillFromBookStore();
-  // Writes the selected node's book and first page into the selection and
-  // sets the page list's, the preview's and the main window's controls for it.
+  // Writes the selected node's book and first page into the selection, which
+  // the page list and the preview follow, and sets the main window's controls
+  // and the preview's place for it.
   void ShowSelectedNode();
   // The root item's text from the UI texts: RootName, or "Books" when it is
   // empty (the root node keeps its own name).

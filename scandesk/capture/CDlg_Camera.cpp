@@ -38,6 +38,11 @@ CDlg_Camera::CDlg_Camera() : ChildPanel(dlu::Size(400, 300), 0x464646) {
 
 CDlg_Camera::~CDlg_Camera() { Teardown(); }
 
+void CDlg_Camera::SetRotation(int degrees) {
+  m_nRotation = degrees;
+  m_bCropResetRequest = true;
+}
+
 
 BOOL CDlg_Camera::OnInitDialog() {
   m_hwnd = GetSafeHwnd();

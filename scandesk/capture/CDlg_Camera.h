@@ -139,8 +139,12 @@ class CDlg_Camera : public ChildPanel, public LiveCamera {
   std::u16string m_strVendorId, m_strProductId;
   // The open camera is on the large-sensor list of the camera config.
   bool IsLargeSensorCamera() const { return m_models.IsLargeSensor({m_strVendorId, m_strProductId}); }
-  std::atomic<int> m_nRotation{0};
-  std::atomic<bool> m_bCropResetRequest{false};
+  // The preview's turn in degrees, clockwise (any multiple of 90; a full
+  // turn shows as none). A new turn asks for the crop frame to be laid anew.
+  int Rotation() const { return m_nRotation; }
+  void SetRotation(int degrees);
+  // The next frame lays the crop frame anew.
+  bool CropResetRequested() const { return m_bCropResetRequest; }
   double m_dZoom = 1.0;
   bool m_bCropFrameShown = false;
   // Camera controls of the first device (CDlg_CameraControls.cpp). Without
@@ -166,8 +170,9 @@ class CDlg_Camera : public ChildPanel, public LiveCamera {
   // The camera model number of the device that arrived; 0 without one.
   int GetCameraModel() const override;
 
-  // The automatic page turn stops at its next test of this flag.
-  volatile BYTE m_bStopAutoTurn = 0;
+  // The automatic page turn stops at its next test.
+  void StopAutoTurn() { m_bStopAutoTurn = 1; }
+  bool AutoTurnStopRequested() const { return m_bStopAutoTurn != 0; }
 
   QWidget* PanelWidget() override { return this; }
   // The live picture's place; read by tests and the screenshot too.
@@ -191,6 +196,9 @@ class CDlg_Camera : public ChildPanel, public LiveCamera {
   void wheelEvent(QWheelEvent* e) override;
 
  private:
+  std::atomic<int> m_nRotation{0};
+  std::atomic<bool> m_bCropResetRequest{false};
+  volatile BYTE m_bStopAutoTurn = 0;
   struct FramePacket {
     QImage frame;
     int captureTarget = -1;  // >= 0: this frame serves a capture

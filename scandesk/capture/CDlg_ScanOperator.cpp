@@ -232,10 +232,7 @@ void CDlg_ScanOperator::OnBnClickedCapture() {
 void CDlg_ScanOperator::CaptureToTarget(int target) {
   CaptureToolbarHost* main = m_host;
   if (!main) return;
-  CDlg_ImgPreview& preview = main->Preview();
-  preview.SetSingleImage(u"");
-  preview.SetLeftImage(u"");
-  preview.SetRightImage(u"");
+  main->EmptyPageViews();
   if (CDlg_Camera* camera = Camera()) camera->RequestCapture(target);
 }
 
@@ -331,8 +328,7 @@ void CDlg_ScanOperator::OnToggleCropFrame() {
 
 void CDlg_ScanOperator::OnRotateVideo() {
   if (CDlg_Camera* camera = Camera()) {
-    camera->m_nRotation = (camera->m_nRotation + 270) % 360;
-    camera->m_bCropResetRequest = true;
+    camera->SetRotation((camera->Rotation() + 270) % 360);
   }
 }
 
@@ -388,14 +384,8 @@ void CDlg_ScanOperator::OnBnClickedExit() {
   CaptureToolbarHost* main = m_host;
   if (!main) return;
   if (!main->IsPreviewMode()) main->OnToggleEditMode();
-  main->PageList().UpdateExportButtons();
-  main->Preview().DrawSelFrame(false, true, false);
   main->SetUiMode(uimode::kBrowsing);
-  if (const PageRecord* page = main->PageList().GetCurrentPage()) {
-    main->HighlightColorMode(page->ColorMode);
-    main->UpdateCorrectionButton(page->ScanPaperType);
-  }
-  if (main->PageList().GetPageCount() == 0) main->Preview().DrawSelFrame(false, false, false);
+  main->ReturnToCurrentPage();
 }
 
 // --- Captures for the flatten preview and the merge ---------------------------------

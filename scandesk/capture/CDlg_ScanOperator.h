@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "dialogbase/ChildPanel.h"
 #include "controls/FButton.h"
@@ -71,13 +72,27 @@ class CDlg_ScanOperator : public ChildPanel {
   void SetClock(std::function<Clock::time_point()> clock) { m_clock = std::move(clock); }
   void SetRefocusWait(std::chrono::milliseconds wait) { m_refocusWait = wait; }
 
-  bool m_bCameraButtonsShown = true;
-  bool m_bRecording = false;  // the record toggle
-  BYTE m_bRecordReady = 1;
+  // The record toggle: a recording is under way.
+  bool IsRecording() const { return m_bRecording; }
   const std::u16string& RecordTimeText() const { return m_lblTime.GetText(); }
   // One tick of the record-time timer.
   void OnRecordTimer();
+  // The controls as shown, for the frame's checks and tests.
+  bool IsCropChecked() const { return m_chkCrop.IsChecked(); }
+  const QWidget& CaptureButton() const { return m_btnCapture; }
+  const QWidget& RecordStopButton() const { return m_btnRecordStop; }
+  const QWidget& RecordTimeLabel() const { return m_lblTime; }
+  const QWidget& ExitButton() const { return m_btnExit; }
+  // The buttons that need a camera (EnableCameraButtons).
+  std::vector<const QWidget*> CameraButtons() const {
+    return {&m_btnCapture, &m_btnRecordStart, &m_btnRotate, &m_btnRefocus, &m_btnFlatPreview, &m_btnAutoScan};
+  }
 
+ private:
+  // The tool bar's state and controls, in the order they are made.
+  bool m_bCameraButtonsShown = true;
+  bool m_bRecording = false;  // the record toggle
+  BYTE m_bRecordReady = 1;
   controls::FButton m_btnCapture{this, 1011}, m_btnRecordStart{this, 1009}, m_btnRecordStop{this, 1010},
       m_btnRotate{this, 1007}, m_btnRefocus{this, 1013}, m_btnExit{this, 1006}, m_btnFlatPreview{this, 1014};
   controls::FStatic m_lblTime{this, 1017}, m_lblCrop{this, 1003};
@@ -112,4 +127,5 @@ class CDlg_ScanOperator : public ChildPanel {
   std::mutex m_refocusMutex;
   std::condition_variable m_refocusWake;
   bool m_bClosing = false;
+
 };

@@ -2,7 +2,6 @@
 
 #include "dialogbase/MainUiTexts.h"
 #include "roles/JobsHost.h"
-#include "book/CDlg_tree.h"
 #include "config/BookModel.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
@@ -10,6 +9,7 @@
 #include "controls/PageListMessages.h"
 #include "controls/SkinImage.h"
 #include "dialogbase/ExportSkin.h"
+#include "roles/SelectedBook.h"
 #include "win/messagebox.h"
 
 using controls::SkinPath;

@@ -10,7 +10,6 @@
 
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
-#include "book/CDlg_tree.h"
 #include "config/BookModel.h"
 #include "config/CAppData.h"
 #include "dialogbase/DialogSkin.h"
@@ -20,6 +19,7 @@
 #include "jobs/CDlg_Waitting.h"
 #include "roles/CameraControls.h"
 #include "roles/JobsHost.h"
+#include "roles/SelectedBook.h"
 #include "win/shell.h"
 #include "win/strings.h"
 

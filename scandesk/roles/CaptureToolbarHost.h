@@ -1,15 +1,12 @@
 // What the capture tool bar needs of the main window beyond a capture
 // panel's part: its hover texts, the record toggle of the camera button,
-// the flatten preview and two-image merge it feeds, and the page preview
-// and page list it clears or returns to.
+// the flatten preview and two-image merge it feeds, and the page views it
+// empties for a capture or returns to.
 #pragma once
 
 #include <string>
 
 #include "roles/CaptureHost.h"
-
-class CDlg_FileList;
-class CDlg_ImgPreview;
 
 class CaptureToolbarHost : public virtual CaptureHost {
  public:
@@ -28,12 +25,12 @@ class CaptureToolbarHost : public virtual CaptureHost {
                                const std::u16string& right) = 0;
   virtual void OpenImageMerge(const std::u16string& left, const std::u16string& right) = 0;
 
-  // Back to the page preview: the views, the page list, the page's colour
-  // mode label and correction button.
-  virtual CDlg_ImgPreview& Preview() = 0;
-  virtual CDlg_FileList& PageList() = 0;
+  // The preview's views emptied while a capture is on its way.
+  virtual void EmptyPageViews() = 0;
   // Switches between the camera view and the page preview.
   virtual void OnToggleEditMode() = 0;
-  virtual void HighlightColorMode(int colorCode) = 0;
-  virtual void UpdateCorrectionButton(int scanPaperType) = 0;
+  // Back to the current page once the tool bar closes: the page list's
+  // export buttons, the preview's frame on the left view (none without
+  // pages), the page's colour-mode label and correction button.
+  virtual void ReturnToCurrentPage() = 0;
 };

@@ -1,6 +1,6 @@
 // What the busy dialog, its jobs' panel host and the export dialogs need of
-// the main window: the store, the book tree, page list and preview the jobs
-// work on, the camera panel, the OCR add-on client, the frame's page tools
+// the main window: the store, the tree's selection, the page list and
+// preview the jobs work on, the camera panel, the OCR add-on client, the frame's page tools
 // after an export, and the log. The main dialog implements every call.
 #pragma once
 
@@ -10,7 +10,7 @@ class CAppData;
 class CameraControls;
 class CDlg_FileList;
 class CDlg_ImgPreview;
-class CDlg_tree;
+class SelectedBook;
 class VxocrClient;
 
 class JobsHost {
@@ -18,7 +18,7 @@ class JobsHost {
   virtual ~JobsHost() = default;
 
   virtual CAppData& AppData() = 0;
-  virtual CDlg_tree& BookTree() = 0;
+  virtual SelectedBook& BookTree() = 0;
   virtual CDlg_FileList& PageList() = 0;
   virtual CDlg_ImgPreview& Preview() = 0;
   // The camera panel; null when there is none.

@@ -1,5 +1,6 @@
-// The book tree's selection as the batch menu and the two-image merge read
-// it: the selected node, its item text and its Source and Processed folders.
+// The book tree's selection as the batch menu, the two-image merge and the
+// busy dialog's jobs read it: the selected node, its item text, its folder
+// and its Source and Processed folders.
 #pragma once
 
 #include <string>
@@ -13,6 +14,7 @@ class SelectedBook {
   // The node of the selected item, or null.
   virtual BookNode* GetSelectedNode() const = 0;
   virtual std::u16string GetSelectedItemText() const = 0;
+  virtual std::u16string GetSelectedNodeDir() const = 0;
   virtual std::u16string GetSelectedNodeSourceDir() const = 0;
   virtual std::u16string GetSelectedNodeProcessedDir() const = 0;
 };

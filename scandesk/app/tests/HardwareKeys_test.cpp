@@ -112,12 +112,12 @@ TEST_F(HardwareKeysTest, SettingsFileAndCameraPanelDecideTheKeys) {
   // The rotation keys, posted from another thread, turn the panel's preview.
   for (int code : {86, 87}) PostFromWorker(d->GetSafeHwnd(), hwkeys::KeySource::kBtnSense, code);
   QApplication::processEvents();
-  EXPECT_EQ(d->m_dlgCamera.m_nRotation, 0);  // recording: ignored
+  EXPECT_EQ(d->m_dlgCamera.Rotation(), 0);  // recording: ignored
   d->m_nUiMode = uimode::kCapture;
   for (int code : {86, 87}) PostFromWorker(d->GetSafeHwnd(), hwkeys::KeySource::kBtnSense, code);
   QApplication::processEvents();
-  EXPECT_EQ(d->m_dlgCamera.m_nRotation, 360);
-  EXPECT_TRUE(d->m_dlgCamera.m_bCropResetRequest);
+  EXPECT_EQ(d->m_dlgCamera.Rotation(), 360);
+  EXPECT_TRUE(d->m_dlgCamera.CropResetRequested());
   d->StopDeviceMonitors();
 }
 

@@ -116,7 +116,7 @@ TEST_F(MainDialogTest, CloseButtonPerMode) {
   }
   EXPECT_FALSE(d->isVisible());
   EXPECT_FALSE(d->m_hidKeys.IsRunning());
-  EXPECT_EQ(d->m_dlgCamera.m_bStopAutoTurn, 1);
+  EXPECT_TRUE(d->m_dlgCamera.AutoTurnStopRequested());
 }
 
 TEST_F(MainDialogTest, CorrectionLabelDoesNothingOutsideBrowsingAndCorrection) {

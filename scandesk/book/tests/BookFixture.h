@@ -22,6 +22,7 @@
 #include "roles/PageListHost.h"
 #include "roles/PreviewHost.h"
 #include "dialogbase/tests/FrameFixture.h"
+#include "book/BookPanels.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
@@ -68,6 +69,10 @@ class FakeMainWindow : public PreviewHost,
   void OnNextPage() override { list.ShowNextPage(); }
   void SetSwitchButtonImages(bool shown) override { switchShown = shown; }
   void SetTreeWidth(int width) override { treeWidth = width; }
+  void LeavePreviewTools() override { bookpanels::LeavePreviewTools(preview, *this); }
+  void ShowPreviewForNode(bool book) override { bookpanels::ShowPreviewForNode(preview, *this, book); }
+  void HidePreview() override { bookpanels::HidePreview(preview); }
+  void FrameFirstPage() override { bookpanels::FrameFirstPage(preview); }
   void AddToolTip(QWidget*, const std::u16string&) override { ++toolTips; }
   int GetUiMode() const override { return uiMode; }
   void SetUiMode(int mode) override { uiMode = mode; }

@@ -353,7 +353,7 @@ TEST_F(CameraPanel, AHiddenPanelTakesNoFramesUntilShownOrAskedForACapture) {
 
 TEST_F(CameraPanel, RotatedPreviewCapturesTurnedStillGrabsDoNot) {
   Open();
-  panel.m_nRotation = 270;  // a quarter turn clockwise
+  panel.SetRotation(270);  // a quarter turn clockwise
   ASSERT_TRUE(WaitUntil([&] { return panel.ImageSize() == QSize(960, 1280); }));
   panel.RequestCapture(3);
   ASSERT_TRUE(WaitUntil([&] { return host.receiver.messages.size() == 1; }));
@@ -366,7 +366,7 @@ TEST_F(CameraPanel, RotatedPreviewCapturesTurnedStillGrabsDoNot) {
   ASSERT_TRUE(WaitUntil([&] { return host.receiver.messages.size() == 2; }));
   EXPECT_EQ(host.receiver.images[1].size(), QSize(1280, 960));
 
-  panel.m_nRotation = 1080;  // four steps of 270: three full turns
+  panel.SetRotation(1080);  // four steps of 270: three full turns
   ASSERT_TRUE(WaitUntil([&] { return panel.ImageSize() == QSize(1280, 960); }));
 }
 

@@ -20,8 +20,6 @@
 
 #include "dialogbase/PrivateMessages.h"
 #include "dialogbase/UiMode.h"
-#include "book/CDlg_FileList.h"
-#include "book/CDlg_ImgPreview.h"
 #include "capture/CDlg_AutoScanPage.h"
 #include "capture/CDlg_Camera.h"
 #include "capture/CDlg_CameraForSecScreen.h"
@@ -106,8 +104,6 @@ class FakeMain : public CameraHost, public CaptureToolbarHost {
 
   QWidget* Window() override { return nullptr; }
   CAppData& AppData() override { return data; }
-  CDlg_FileList& PageList() override { return list; }
-  CDlg_ImgPreview& Preview() override { return preview; }
 
   HWND CaptureReceiver(int target) override {
     return target <= 3 ? pages.GetSafeHwnd() : toolbar.GetSafeHwnd();
@@ -144,15 +140,13 @@ class FakeMain : public CameraHost, public CaptureToolbarHost {
   void LayoutCameraScale() override {}
   void WriteLog(const std::u16string&) override {}
   void AddToolTip(QWidget*, const std::u16string&) override {}
-  void HighlightColorMode(int) override {}
   void OnToggleEditMode() override {}
   void OpenFlatPreview(const std::u16string&, const std::u16string&, const std::u16string&) override {}
-  void UpdateCorrectionButton(int) override {}
+  void EmptyPageViews() override {}
+  void ReturnToCurrentPage() override {}
   void UpdateToolTipText(QWidget*, const std::u16string&) override {}
 
   CAppData data;
-  CDlg_FileList list;
-  CDlg_ImgPreview preview;
   Target pages, frame;
   CDlg_Camera camera;
   CDlg_CameraSetting settings;
@@ -413,7 +407,7 @@ TEST_F(CaptureControls, RecordingModesCropFrameTimeAndFiles) {
   host.data.Settings().ShowFlag = u"1";
   Open();
   ASSERT_TRUE(host.camera.HasRecorder());
-  ASSERT_TRUE(host.toolbar.m_chkCrop.IsChecked());
+  ASSERT_TRUE(host.toolbar.IsCropChecked());
   auto now = CDlg_ScanOperator::Clock::now();
   host.toolbar.SetClock([&] { return now; });
 
@@ -424,10 +418,10 @@ TEST_F(CaptureControls, RecordingModesCropFrameTimeAndFiles) {
     ASSERT_TRUE(host.camera.IsRecording());
     host.toolbar.OnBnClickedRecordStart();  // a second start does nothing
     EXPECT_FALSE(host.camera.m_bCropFrameShown);
-    EXPECT_FALSE(host.toolbar.m_btnRecordStop.isHidden());
-    EXPECT_TRUE(host.toolbar.m_btnCapture.isHidden());
+    EXPECT_FALSE(host.toolbar.RecordStopButton().isHidden());
+    EXPECT_TRUE(host.toolbar.CaptureButton().isHidden());
     const QString shown = QString::fromStdU16String(host.toolbar.RecordTimeText());
-    EXPECT_GE(host.toolbar.m_lblTime.width(), host.toolbar.m_lblTime.fontMetrics().horizontalAdvance(shown));
+    EXPECT_GE(host.toolbar.RecordTimeLabel().width(), host.toolbar.RecordTimeLabel().fontMetrics().horizontalAdvance(shown));
     Pump(1200);  // frames reach the file
     now += std::chrono::seconds(1);
     host.toolbar.OnRecordTimer();
@@ -516,7 +510,7 @@ TEST_F(CaptureControls, RemovalMidRecordingFinishesTheFileThroughTheToolBar) {
   vx::testing::UnplugVirtualCamera();
   ASSERT_TRUE(WaitUntil([&] { return !host.camera.HasDevice(); }));
   EXPECT_FALSE(host.camera.IsRecording());
-  EXPECT_FALSE(host.toolbar.m_bRecording);
+  EXPECT_FALSE(host.toolbar.IsRecording());
   EXPECT_EQ(host.uiMode, uimode::kCapture);
   ASSERT_EQ(boxes.size(), 1u);  // the success box: the file was finished
   vx::testing::PlugVirtualCamera();
@@ -526,18 +520,18 @@ TEST_F(CaptureControls, RemovalMidRecordingFinishesTheFileThroughTheToolBar) {
 TEST_F(CaptureControls, WithoutACameraTheViewSaysSoAndTheCaptureButtonsAreOff) {
   Open();
   CDlg_ScanOperator& bar = host.toolbar;
-  const std::vector<QWidget*> needCamera = {&bar.m_btnCapture, &bar.m_btnRecordStart, &bar.m_btnRotate,
-                                            &bar.m_btnRefocus, &bar.m_btnFlatPreview, &bar.m_btnAutoScan};
+  const std::vector<const QWidget*> needCamera = bar.CameraButtons();
+  ASSERT_EQ(needCamera.size(), 6u);
   auto enabled = [&] {
     int n = 0;
-    for (QWidget* w : needCamera) n += w->isEnabled() ? 1 : 0;
+    for (const QWidget* w : needCamera) n += w->isEnabled() ? 1 : 0;
     return n;
   };
   EXPECT_EQ(enabled(), static_cast<int>(needCamera.size()));
   vx::testing::UnplugVirtualCamera();
   ASSERT_TRUE(WaitUntil([&] { return !host.camera.HasDevice(); }));
   EXPECT_EQ(enabled(), 0);
-  EXPECT_TRUE(bar.m_btnExit.isEnabled()) << "the way back to browsing stays";
+  EXPECT_TRUE(bar.ExitButton().isEnabled()) << "the way back to browsing stays";
   EXPECT_EQ(host.camera.PlaceholderText(), host.data.UiTexts()[UiTextId::MessageBox_CameraDetect]);
   EXPECT_FALSE(host.camera.PlaceholderText().empty());
   // The last picture gives way to the placeholder.

@@ -107,6 +107,10 @@ class FakeMainWindow : public SettingsHost,
   void LayoutPreviewPanel() override {}
   void SetSwitchButtonImages(bool) override {}
   void SetTreeWidth(int) override {}
+  void LeavePreviewTools() override { bookpanels::LeavePreviewTools(preview, *this); }
+  void ShowPreviewForNode(bool book) override { bookpanels::ShowPreviewForNode(preview, *this, book); }
+  void HidePreview() override { bookpanels::HidePreview(preview); }
+  void FrameFirstPage() override { bookpanels::FrameFirstPage(preview); }
   void SetCameraButtonBusy(bool) override {}
   void LayoutAutoScanPanel() override {}
   void LayoutCameraScale() override {}
@@ -117,6 +121,8 @@ class FakeMainWindow : public SettingsHost,
   void AddToolTip(QWidget*, const std::u16string&) override {}
   void HighlightColorMode(int) override {}
   void OnToggleEditMode() override {}
+  void EmptyPageViews() override {}
+  void ReturnToCurrentPage() override {}
   void OpenFlatPreview(const std::u16string&, const std::u16string&, const std::u16string&) override {}
   void OpenImageMerge(const std::u16string&, const std::u16string&) override {}
   void SetMergeCaptureCount(int) override {}
