@@ -241,12 +241,27 @@ int32_t Field_LinkExtensions(FieldContext* ctx) {
   return code;
 }
 
+namespace {
+
+// A '+' before the first digit: the number's country code follows.
+bool International(const FieldLine& l, const uint8_t* codes) {
+  for (int i = 0; i < l.charCount; ++i) {
+    if (Field_IsDigit(codes[2 * i])) return false;
+    if (codes[2 * i] == '+') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool Field_ChineseMobileForm(const FieldLine& l, const uint8_t* codes) {
   char d[24];
   int n = 0;
   for (int i = 0; i < l.charCount && n < 24; ++i)
     if (Field_IsDigit(codes[2 * i])) d[n++] = static_cast<char>(codes[2 * i]);
   const int from = n == 13 && d[0] == '8' && d[1] == '6' ? 2 : 0;
+  // "+1 650 ..." is a foreign number, whatever its digits.
+  if (from == 0 && International(l, codes)) return false;
   return n - from == 11 && d[from] == '1' && d[from + 1] >= '3' && d[from + 1] <= '9';
 }
 
@@ -266,6 +281,13 @@ int32_t Field_MobileByPrefix(FieldContext* ctx) {
     if (!open && l.type != kFieldPhone) continue;
     const int tests = open ? 4 : 1;
     const uint8_t* codes = ctx->codes + 2 * l.firstChar;
+    // After a '+' the digits open with a country code, not a mobile prefix;
+    // "+86" leads into a Chinese number.
+    if (International(l, codes)) {
+      int i = 0;
+      while (i < l.charCount && !Field_IsDigit(codes[2 * i])) ++i;
+      if (i + 1 >= l.charCount || codes[2 * i] != '8' || codes[2 * i + 2] != '6') continue;
+    }
     int remaining = 0;
     for (int i = 0; i < l.charCount; ++i) remaining += Field_IsDigit(codes[2 * i]);
     int counted = 0;
