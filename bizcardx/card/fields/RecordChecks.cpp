@@ -153,6 +153,11 @@ void MendLetterForms(FieldRecord& r) {
 // An e-mail is written in lower case: a capital 'L' between small letters
 // is an 'l' with the dot after it read as one mark ("racheLmoore").
 void MendMailDots(FieldRecord& r) {
+  // Written in mixed case ("JohnLee@"), the capitals are the writer's.
+  for (int i = 0; i < RecordLength(r); ++i) {
+    const uint8_t b = Field_Byte(RecordChar(r, i));
+    if (b >= 'A' && b <= 'Z' && b != 'L') return;
+  }
   for (int i = 1; i + 1 < RecordLength(r); ++i)
     if (Field_Byte(RecordChar(r, i)) == 'L' && Lower(Field_Byte(RecordChar(r, i - 1))) &&
         Lower(Field_Byte(RecordChar(r, i + 1))) && RecordInsert(r, i + 1, '.')) {

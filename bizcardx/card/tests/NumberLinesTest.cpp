@@ -145,6 +145,9 @@ TEST(NumberLines, MobilePrefix) {
       {"13812345678", kFieldPhone, kFieldMobile},
       {"138123456", kFieldNumber, kFieldNumber},      // fewer than 10 digits
       {"12 34 56 7 138123", kFieldNumber, kFieldNumber},  // '1' '3' with 6 digits left
+      {"+1 650 555 0133", kFieldPhone, kFieldPhone},    // a country code is no mobile prefix
+      {"+13055550100", kFieldNumber, kFieldNumber},
+      {"+86 138 1234 5678", kFieldNumber, kFieldMobile},
   };
   for (const auto& c : cases) {
     ScoredCard card({{c.text}});
