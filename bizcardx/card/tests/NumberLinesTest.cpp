@@ -158,6 +158,34 @@ TEST(NumberLines, MobilePrefix) {
   }
 }
 
+// Lines of a number's form with their label misread: the topmost becomes
+// the phone of a card that has none.
+TEST(NumberLines, PhoneByForm) {
+  const struct {
+    std::vector<TextLine> lines;
+    int type;  // the card's first line's type before the step (-1 open)
+    std::vector<int> expected;
+  } cases[] = {
+      {{{"吓;0571-899 9278"}}, -1, {kFieldPhone}},
+      {{{"010-32q8 51q3"}}, kFieldNumber, {kFieldPhone}},
+      {{{"倾:0571-651 1116", 140}, {"吓;0571-899 9278", 100}}, -1, {-1, kFieldPhone}},
+      {{{"吓;0571-899 9278"}}, kFieldAddress, {kFieldPhone}},
+      {{{"0571-899 9278", 100}, {"0571-651 1116", 140}}, kFieldPhone, {kFieldPhone, -1}},  // a phone already
+      {{{"Suite 3100, 1234567"}}, -1, {-1}},
+      {{{"北京市海淀区1234567号"}}, -1, {-1}},
+      {{{"12 Oq 3l 4S 56"}}, -1, {-1}},  // more look-alikes than a misread allows
+  };
+  for (const auto& c : cases) {
+    ScoredCard card(c.lines);
+    card.Prepare();
+    card.Line(0).type = static_cast<int16_t>(c.type);
+    ASSERT_EQ(Field_PhoneByForm(card.ctx()), 0);
+    for (size_t k = 0; k < c.expected.size(); ++k)
+      EXPECT_EQ(card.Line(static_cast<int>(k)).type, c.expected[k]) << c.lines[0].utf8 << " line " << k;
+  }
+  EXPECT_EQ(Field_PhoneByForm(nullptr), kCardBadArgument);
+}
+
 TEST(NumberLines, Refusals) {
   EXPECT_EQ(Field_TypeNumberLines(nullptr), kCardBadArgument);
   EXPECT_EQ(Field_MobileNearName(nullptr), kCardBadArgument);
