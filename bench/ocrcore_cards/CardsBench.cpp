@@ -6,7 +6,8 @@
 // field type for scans and photos, the photos by their roll, and the time
 // of a card; then times the card calls, the field stage alone on the
 // characters the engine recognised, and Tesseract. Run
-// single-threaded (CARDS_BENCH_NO_REPORT=1 leaves out the printed shares):
+// single-threaded (CARDS_BENCH_NO_REPORT=1 leaves out the printed shares;
+// CARDS_BENCH_MISSES lists the business fields missed, see MissListing.h):
 //   OMP_THREAD_LIMIT=1 build/bench/ocrcore_cards/ocrcore_cards_bench
 #include <benchmark/benchmark.h>
 
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "BaselineRules.h"
+#include "MissListing.h"
 #include "bench/BenchFolder.h"
 #include "id_card_renderer.h"
 #include "ocrcore/ocrcore.h"
@@ -255,7 +257,10 @@ const char* RollBand(double roll) {
 void BizReport(baseline::Reader& tess, Timing& timing) {
   Tally tally;
   std::map<std::string, Share> byCapture, byRoll;
-  for (const BizSample& s : BizCards()) {
+  for (size_t card = 0; card < BizCards().size(); ++card) {
+    const BizSample& s = BizCards()[card];
+    std::vector<std::string> rows;
+    bool rowsRead = false;
     const auto t0 = std::chrono::steady_clock::now();
     const std::vector<TypedRecord> ours = OurCardRecords(s.file);
     const auto t1 = std::chrono::steady_clock::now();
@@ -276,6 +281,10 @@ void BizReport(baseline::Reader& tess, Timing& timing) {
         y.exact[e] += held;
         c.exact[e] += held;
         b.exact[e] += held;
+        if (e == 0 && !held && misses::Wanted(f.type)) {
+          if (!rowsRead) rows = misses::EngineRows(s.file), rowsRead = true;
+          misses::Print(cardtest::CaptureName(s.kind), card, f, ours, rows);
+        }
       }
     }
   }
@@ -360,6 +369,11 @@ void Report() {
   if (!tess.Ready()) std::fprintf(stderr, "no chi_sim+eng data: the baseline reads nothing\n");
   Timing biz, id;
   BizReport(tess, biz);
+  // The listing of misses is about business cards alone.
+  if (std::getenv("CARDS_BENCH_MISSES") != nullptr) {
+    std::fflush(stdout);
+    return;
+  }
   IdReport(tess, id);
   RollReport();
   std::printf("\nTime of a card (median ms): business cards ours %.0f, baseline %.0f (%.1f x); "

@@ -125,6 +125,9 @@ void TryContextType(FieldContext& ctx, FieldLine& l, int t, int C) {
       break;
     case kFieldPhone: case kFieldFax: {
       if (digits <= 4 || C <= l.contextScore[kFieldAddress]) break;
+      // A Latin line with more letters than digits past its label is text
+      // ("New York, NY 10118" under a phone line).
+      if (!l.chineseLine && letters - l.keyLength[t] > digits) break;
       const int rest = length - l.keyLength[t] - digits;
       if (l.chineseLine ? rest - Field_SingleBytesBesideLabel(l, l.keyEnd[t]) < 8 : rest < 16) type = t;
       break;

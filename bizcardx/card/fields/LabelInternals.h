@@ -11,3 +11,4 @@ void Field_TrimCompany(const FieldContext& ctx, FieldLine& line);
 void Field_TrimNumber(const FieldContext& ctx, FieldLine& line);
 void Field_TrimToColon(const FieldContext& ctx, FieldLine& line);
 void Field_TrimWeb(const FieldContext& ctx, FieldLine& line);
+void Field_TrimAddress(const FieldContext& ctx, FieldLine& line);

@@ -182,6 +182,25 @@ void Field_TrimToColon(const FieldContext& ctx, FieldLine& l) {
   DropLeadingUntil(ctx, l, LetterOrDigit);
 }
 
+void Field_TrimAddress(const FieldContext& ctx, FieldLine& l) {
+  // A symbol in front of a Chinese address (a pin read as '◆' or '*') is no
+  // part of it; brackets and quotes may open one.
+  if (!l.chineseLine || l.charCount < 6) return;
+  int i = 0;
+  while (i < 2 && i < l.charCount) {
+    const uint8_t* c = CharAt(ctx, l, i);
+    const bool fullWidthLetterOrDigit = c[0] == 0xA3 && ((c[1] >= 0xB0 && c[1] <= 0xB9) ||
+                                                         (c[1] >= 0xC1 && c[1] <= 0xDA) ||
+                                                         (c[1] >= 0xE1 && c[1] <= 0xFA));
+    const bool opening = Field_Is(c, 0xA3, 0xA8) || Field_Is(c, 0xA1, 0xBE) || Field_Is(c, 0xA1, 0xB0);
+    const bool symbol = Field_IsWide(c) ? c[0] >= 0xA1 && c[0] <= 0xA9 && !fullWidthLetterOrDigit && !opening
+                                        : !LetterOrDigit(c) && c[0] != '(';
+    if (!symbol) break;
+    ++i;
+  }
+  if (i > 0 && i < l.charCount && Field_IsWide(CharAt(ctx, l, i))) Field_DropLeadingChars(l, i);
+}
+
 void Field_TrimWeb(const FieldContext& ctx, FieldLine& l) {
   DropLeadingUntil(ctx, l, [](const uint8_t* c) { return Field_IsLetter(Field_Byte(c)); });
 }
@@ -223,6 +242,7 @@ int32_t Field_CleanByType(FieldContext* ctx) {
         break;
       case kFieldEmail: Field_TrimToColon(*ctx, l); break;
       case kFieldWeb: Field_TrimWeb(*ctx, l); break;
+      case kFieldAddress: Field_TrimAddress(*ctx, l); break;
       default: break;
     }
   }

@@ -63,6 +63,17 @@ int LeadingMark(const CharBuffer& r, int first, int n) {
   const uint8_t lead = Field_Byte(CodeAt(r, first));
   const bool numberStart = lead == '+' || ((last == '(' || last == '#') && Field_IsDigit(next));
   if (wideMark || last == ':' || next == ':' || numberStart) return 0;
+  // One mark before a number that opens with '+' or a trunk '0' of its own
+  // ("0 028-...", "O +1 650 ...") is no digit of it.
+  if (m == 1 && (next == '+' || (next == '0' && (lead == '0' || lead == 'O' || lead == 'o')))) {
+    int restDigits = 0, restLetters = 0;
+    for (int i = m; i < n; ++i) {
+      const uint8_t b = Field_Byte(CodeAt(r, first + i));
+      restDigits += Field_IsDigit(b) ? 1 : 0;
+      restLetters += Field_IsLetter(b) ? 1 : 0;
+    }
+    if (restDigits >= 7 && restLetters <= 1) return 1;
+  }
   const int height = bottom - top;
   if (height * 100 > restHeight * 108) return m;
   // A doubtful reading of one mark; a digit only when it is as wide as a

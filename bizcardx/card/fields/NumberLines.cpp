@@ -241,12 +241,27 @@ int32_t Field_LinkExtensions(FieldContext* ctx) {
   return code;
 }
 
+namespace {
+
+// A '+' before the first digit: the number's country code follows.
+bool International(const FieldLine& l, const uint8_t* codes) {
+  for (int i = 0; i < l.charCount; ++i) {
+    if (Field_IsDigit(codes[2 * i])) return false;
+    if (codes[2 * i] == '+') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool Field_ChineseMobileForm(const FieldLine& l, const uint8_t* codes) {
   char d[24];
   int n = 0;
   for (int i = 0; i < l.charCount && n < 24; ++i)
     if (Field_IsDigit(codes[2 * i])) d[n++] = static_cast<char>(codes[2 * i]);
   const int from = n == 13 && d[0] == '8' && d[1] == '6' ? 2 : 0;
+  // "+1 650 ..." is a foreign number, whatever its digits.
+  if (from == 0 && International(l, codes)) return false;
   return n - from == 11 && d[from] == '1' && d[from + 1] >= '3' && d[from + 1] <= '9';
 }
 
@@ -266,6 +281,13 @@ int32_t Field_MobileByPrefix(FieldContext* ctx) {
     if (!open && l.type != kFieldPhone) continue;
     const int tests = open ? 4 : 1;
     const uint8_t* codes = ctx->codes + 2 * l.firstChar;
+    // After a '+' the digits open with a country code, not a mobile prefix;
+    // "+86" leads into a Chinese number.
+    if (International(l, codes)) {
+      int i = 0;
+      while (i < l.charCount && !Field_IsDigit(codes[2 * i])) ++i;
+      if (i + 1 >= l.charCount || codes[2 * i] != '8' || codes[2 * i + 2] != '6') continue;
+    }
     int remaining = 0;
     for (int i = 0; i < l.charCount; ++i) remaining += Field_IsDigit(codes[2 * i]);
     int counted = 0;
@@ -281,5 +303,64 @@ int32_t Field_MobileByPrefix(FieldContext* ctx) {
       }
     }
   }
+  return 0;
+}
+
+namespace {
+
+bool DigitLike(uint8_t b) {
+  return b == 'o' || b == 'O' || b == 'q' || b == 'g' || b == 'l' || b == 'I' || b == 'S' || b == 'z' ||
+         b == 'Z';
+}
+bool DialMark(uint8_t b) { return b == ' ' || b == '-' || b == '(' || b == ')' || b == '+' || b == '.' || b == '/'; }
+
+// A number line whatever its label was read as: at most three label
+// characters before a ':' or ';', then digits and dial marks only, with
+// at most two letters that look like digits, each beside a digit; 7 to
+// 15 digits.
+bool PhoneForm(const FieldContext& ctx, const FieldLine& l) {
+  if (l.vertical || l.wideCount > 2 || l.digitCount < 7) return false;
+  const uint8_t* codes = ctx.codes + 2 * l.firstChar;
+  const int n = l.charCount;
+  int from = 0;
+  for (int i = 0; i < std::min(n, 4); ++i) {
+    const uint8_t b = Field_Byte(codes + 2 * i);
+    if (b == ':' || b == ';' || Field_Is(codes + 2 * i, 0xA3, 0xBA) || Field_Is(codes + 2 * i, 0xA3, 0xBB)) {
+      from = i + 1;
+      break;
+    }
+  }
+  int digits = 0, alike = 0;
+  for (int i = from; i < n; ++i) {
+    const uint8_t* c = codes + 2 * i;
+    const uint8_t b = Field_Byte(c);
+    if (Field_IsWide(c)) return false;
+    if (Field_IsDigit(b)) {
+      ++digits;
+    } else if (DigitLike(b)) {
+      const bool beside = (i > from && Field_IsDigit(Field_Byte(c - 2))) || (i + 1 < n && Field_IsDigit(Field_Byte(c + 2)));
+      if (!beside || ++alike > 2) return false;
+    } else if (!DialMark(b)) {
+      return false;
+    }
+  }
+  return digits >= 7 && digits <= 15 && 3 * alike < digits;
+}
+
+}  // namespace
+
+int32_t Field_PhoneByForm(FieldContext* ctx) {
+  if (!Field_ContextUsable(ctx)) return kCardBadArgument;
+  int best = -1;
+  for (int k = 0; k < ctx->lineCount; ++k) {
+    const FieldLine& l = LineAt(ctx, k);
+    if (l.type == kFieldPhone) return 0;
+    const bool open = l.type < 0 || l.type == kFieldOther || l.type == kFieldNumber ||
+                      (l.type == kFieldAddress && l.letterCount <= 2);
+    if (l.type == -116 || !open || !PhoneForm(*ctx, l)) continue;
+    const FieldLine* b = best < 0 ? nullptr : &LineAt(ctx, best);
+    if (b == nullptr || l.box.top < b->box.top || (l.box.top == b->box.top && l.box.left < b->box.left)) best = k;
+  }
+  if (best >= 0) Field_SetType(ctx, LineAt(ctx, best), kFieldPhone);
   return 0;
 }

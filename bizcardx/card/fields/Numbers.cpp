@@ -155,9 +155,11 @@ int32_t Field_FixDigitConfusions(RecordRun* run) {
       if (!passes) continue;
       uint8_t to = 0;
       if (HasDigitMark(r, i) && c != '/' && c != '(' && c != ')') to = static_cast<uint8_t>(r.charBoxes[i].mark);
-      else if (c == 'O' || (c == 'C' && r.vertical)) to = '0';
-      else if (c == 'I' || c == 'l' || c == 'i') to = '1';
+      else if (c == 'O' || c == 'o' || (c == 'C' && r.vertical)) to = '0';
+      else if (c == 'I' || c == 'l' || c == 'i' || c == '!' || c == '|') to = '1';
       else if (c == 'z' || c == 'Z') to = '2';
+      else if (c == 'S') to = '5';
+      else if (c == 'q' || c == 'g') to = '9';
       else if (c == 'e' || c == 'b') to = '6';
       else if (c == 'a' || c == 'B' || c == 's') to = '8';
       if (to != 0) RecordSet(r, i, to);

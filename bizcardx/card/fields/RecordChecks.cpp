@@ -58,7 +58,52 @@ bool Field_CheckName(FieldRecord& r) {
 
 bool Field_CheckTitle(const FieldRecord& r) { return AtLeast(r, 2); }
 bool Field_CheckDepartment(const FieldRecord& r) { return AtLeast(r, 3); }
-bool Field_CheckCompany(const FieldRecord& r) { return AtLeast(r, 4); }
+bool Lower(uint8_t b) { return b >= 'a' && b <= 'z'; }
+bool SameLetters(const FieldRecord& r, int from, int to, const char* word) {
+  if (static_cast<int>(std::strlen(word)) != to - from) return false;
+  for (int i = from; i < to; ++i)
+    if ((Field_Byte(RecordChar(r, i)) | 0x20) != static_cast<uint8_t>(word[i - from])) return false;
+  return true;
+}
+
+// Writes word over positions from..to-1 (as long as the word) and ends the
+// record after it.
+void WriteTail(FieldRecord& r, int from, const char* word) {
+  const int n = static_cast<int>(std::strlen(word));
+  RecordTerminate(r, from);
+  for (int i = 0; i < n; ++i) RecordInsert(r, from + i, static_cast<uint8_t>(word[i]));
+}
+
+// A Latin company line's closing legal form read with a look-alike letter
+// ("Lid", "Lld", "lnc") or glued to the word before ("Softwarelnc.") is
+// written in its usual form.
+void MendLegalForm(FieldRecord& r) {
+  int n = RecordLength(r);
+  for (int i = 0; i < n; ++i)
+    if (Field_IsWide(RecordChar(r, i))) return;
+  while (n > 0 && Field_Byte(RecordChar(r, n - 1)) == ' ') --n;
+  const bool dot = n > 0 && Field_Byte(RecordChar(r, n - 1)) == '.';
+  const int end = dot ? n - 1 : n;
+  if (end < 3) return;
+  const auto at = [&](int i) { return Field_Byte(RecordChar(r, i)); };
+  const int start = end - 3;
+  const bool wordStart = start == 0 || !Field_IsLetter(at(start - 1));
+  const uint8_t middle = at(start + 1);
+  if (wordStart && at(start) == 'L' && at(start + 2) == 'd' && middle != 't' &&
+      (middle == 'i' || middle == 'l' || middle == 'I' || middle == '1' || middle == 'f'))
+    return WriteTail(r, start, "Ltd.");
+  const bool inc = (at(start) == 'l' || at(start) == 'I') && SameLetters(r, start + 1, end, "nc");
+  if (!inc || (at(start) == 'I' && wordStart)) return;
+  if (wordStart) return WriteTail(r, start, "Inc.");
+  // Glued to a lower-case word: a space goes in front.
+  if (Lower(at(start - 1)) && RecordLength(r) < kMaxRecordChars) WriteTail(r, start, " Inc.");
+}
+
+bool Field_CheckCompany(FieldRecord& r) {
+  if (!AtLeast(r, 4)) return false;
+  MendLegalForm(r);
+  return true;
+}
 bool Field_CheckMailbox(const FieldRecord& r) { return AtLeast(r, 5); }
 bool Field_CheckLongField(const FieldRecord& r) { return AtLeast(r, 6); }
 
@@ -90,8 +135,41 @@ void CleanAddressText(FieldRecord& r, bool keepSlash) {
   Field_RemoveDeletedChars(r);
 }
 
+// Letters an e-mail or web address is written with, read as look-alikes:
+// a '1' or '[' standing between letters and dots (not beside a digit) is
+// an 'l'.
+void MendLetterForms(FieldRecord& r) {
+  const int n = RecordLength(r);
+  const auto byteAt = [&](int i) { return i < 0 || i >= n ? uint8_t{0} : Field_Byte(RecordChar(r, i)); };
+  const auto joins = [](uint8_t b) { return b == 0 || b == '.' || b == '@' || Field_IsLetter(b); };
+  for (int i = 0; i < n; ++i) {
+    const uint8_t b = byteAt(i), before = byteAt(i - 1), after = byteAt(i + 1);
+    if ((b == '1' || b == '[' || b == '|') && joins(before) && joins(after) &&
+        (Field_IsLetter(before) || Field_IsLetter(after)))
+      RecordSet(r, i, 'l');
+  }
+}
+
+// An e-mail is written in lower case: a capital 'L' between small letters
+// is an 'l' with the dot after it read as one mark ("racheLmoore").
+void MendMailDots(FieldRecord& r) {
+  // Written in mixed case ("JohnLee@"), the capitals are the writer's.
+  for (int i = 0; i < RecordLength(r); ++i) {
+    const uint8_t b = Field_Byte(RecordChar(r, i));
+    if (b >= 'A' && b <= 'Z' && b != 'L') return;
+  }
+  for (int i = 1; i + 1 < RecordLength(r); ++i)
+    if (Field_Byte(RecordChar(r, i)) == 'L' && Lower(Field_Byte(RecordChar(r, i - 1))) &&
+        Lower(Field_Byte(RecordChar(r, i + 1))) && RecordInsert(r, i + 1, '.')) {
+      RecordSet(r, i, 'l');
+      ++i;
+    }
+}
+
 bool Field_CleanEmail(FieldRecord& r) {
   const bool keep = AtLeast(r, 6);
+  MendMailDots(r);
+  MendLetterForms(r);
   CleanAddressText(r, false);
   return keep;
 }
@@ -110,6 +188,7 @@ int LastOccurrence(const FieldRecord& r, const char* word) {
 
 bool Field_CleanWeb(FieldRecord& r) {
   const bool keep = AtLeast(r, 8);
+  MendLetterForms(r);
   CleanAddressText(r, true);
   int from = LastOccurrence(r, "http://");
   if (from < 0) from = LastOccurrence(r, "www");

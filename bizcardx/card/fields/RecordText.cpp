@@ -24,6 +24,23 @@ bool RecordAppend(FieldRecord& r, uint8_t lead, uint8_t trail, uint8_t cls, cons
   return true;
 }
 
+bool RecordInsert(FieldRecord& r, int at, uint8_t b) {
+  const int n = RecordLength(r);
+  if (n >= kMaxRecordChars || at < 0 || at > n) return false;
+  for (int i = n; i > at; --i) {
+    r.text[2 * i] = r.text[2 * i - 2];
+    r.text[2 * i + 1] = r.text[2 * i - 1];
+    r.classes[i] = r.classes[i - 1];
+    r.charBoxes[i] = r.charBoxes[i - 1];
+  }
+  r.text[2 * at] = b;
+  r.text[2 * at + 1] = 0;
+  r.classes[at] = 'A';
+  if (at > 0) r.charBoxes[at] = r.charBoxes[at - 1];
+  RecordTerminate(r, n + 1);
+  return true;
+}
+
 void RecordCopy(FieldRecord& to, const FieldRecord& from) {
   std::memcpy(to.text, from.text, 512);
   std::memcpy(to.classes, from.classes, 256);

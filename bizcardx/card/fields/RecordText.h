@@ -15,6 +15,9 @@ int RecordLength(const FieldRecord& r);
 void RecordTerminate(FieldRecord& r, int n);
 // Appends one character unless the record holds 255 already.
 bool RecordAppend(FieldRecord& r, uint8_t lead, uint8_t trail, uint8_t cls, const CharBox& box);
+// Puts the single-byte character in before position at (its box that of
+// the character before); false when the record is full.
+bool RecordInsert(FieldRecord& r, int at, uint8_t b);
 inline void RecordDelete(FieldRecord& r, int i) { RecordChar(r, i)[0] = kDeletedChar; }
 inline void RecordSet(FieldRecord& r, int i, uint8_t b) { RecordChar(r, i)[0] = b, RecordChar(r, i)[1] = 0; }
 // Copies everything but the text and class pointers (the slots stay).

@@ -103,7 +103,7 @@ int32_t Field_ScoreLines(FieldContext* ctx) {
                Field_DropEdgeAddresses, Field_PairCompanyLines, Field_PostcodeBelowAddress,
                Field_DropExtraCompanies);
   for (int pass = 0; pass < 2 && code >= 0; ++pass) code = Field_SplitLabelledLines(ctx, model);
-  if (code >= 0) code = run(Field_LinkExtensions, Field_MobileByPrefix);
+  if (code >= 0) code = run(Field_LinkExtensions, Field_MobileByPrefix, Field_PhoneByForm);
   if (code < 0) return code;
   Field_ApplyDefaultTypes(ctx);
   return 0;

@@ -141,6 +141,9 @@ int32_t Field_SplitAtLabel(FieldContext* ctx, int line, int t, MatchMatrix* tabl
 void Field_LineBoxFromChars(const FieldContext* ctx, FieldLine* line);
 int32_t Field_LinkExtensions(FieldContext* ctx);
 int32_t Field_MobileByPrefix(FieldContext* ctx);
+// A card without a phone line: its topmost line of a number's form (the
+// label read as anything) becomes the phone.
+int32_t Field_PhoneByForm(FieldContext* ctx);
 // Eleven digits from 13 to 19 (after a country code 86), the line's codes
 // from its first character: the form of a Chinese mobile number.
 bool Field_ChineseMobileForm(const FieldLine& l, const uint8_t* codes);

@@ -113,6 +113,15 @@ TEST(ContextScores, ContextDecision) {
     Field_DecideByContext(card.ctx(), 0);
     EXPECT_EQ(card.Line(0).type, kFieldTitle);
   }
+  // Between phone lines, a Latin line of more letters than digits is no
+  // phone; a number line is.
+  for (const auto& [text, expected] : {std::pair{"New York, NY 10118", -1}, std::pair{"+1 212 555 0190", 8}}) {
+    ScoredCard card({{text}});
+    card.Prepare();
+    card.Line(0).contextScore[kFieldPhone] = 60;
+    Field_DecideByContext(card.ctx(), 0);
+    EXPECT_EQ(card.Line(0).type, expected) << text;
+  }
   // An address whose address line below starts more than 4T away stays
   // unassigned; aligned, it becomes an address.
   for (const auto& [left, expected] : {std::pair{250, -1}, std::pair{100, 5}}) {

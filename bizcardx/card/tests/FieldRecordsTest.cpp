@@ -121,6 +121,38 @@ TEST(FieldRecords, EmailAndWebClean) {
   EXPECT_EQ(w.Text(1), "www.example.com");
 }
 
+// Look-alike letters mended by the form of the value; what does not have
+// the look-alike's form stays as read.
+TEST(FieldRecords, FormsMendLookAlikes) {
+  const struct {
+    const char* text;
+    int type;
+    const char* want;
+  } cases[] = {
+      {"racheLmoore@example.com", kFieldEmail, "rachel.moore@example.com"},
+      {"JohnLee@Example.com", kFieldEmail, "johnlee@example.com"},  // mixed case by its writer
+      {"zq.1iu@bay56.com", kFieldEmail, "zq.liu@bay56.com"},
+      {"xm.[i@example.cn", kFieldEmail, "xm.li@example.cn"},
+      {"jo1@example.com", kFieldEmail, "jol@example.com"},
+      {"jo12@example.com", kFieldEmail, "jo12@example.com"},
+      {"www.1anhai56.com", kFieldWeb, "www.lanhai56.com"},
+      {"Example Trading Co., Lid", kFieldCompany, "Example Trading Co., Ltd."},
+      {"Example Trading Co., Lld.", kFieldCompany, "Example Trading Co., Ltd."},
+      {"Example Trading Co., Ltd", kFieldCompany, "Example Trading Co., Ltd"},
+      {"Example Softwarelnc.", kFieldCompany, "Example Software Inc."},
+      {"Example SoftwareInc.", kFieldCompany, "Example Software Inc."},
+      {"Example lnc", kFieldCompany, "Example Inc."},
+      {"Lid Example", kFieldCompany, "Lid Example"},
+      {"Example Lad", kFieldCompany, "Example Lad"},
+  };
+  for (const auto& c : cases) {
+    BuiltContext b(Lines({c.text}));
+    Written w = WriteTyped(b, {c.type});
+    ASSERT_EQ(w.count, 1) << c.text;
+    EXPECT_EQ(w.Text(0), c.want) << c.text;
+  }
+}
+
 TEST(FieldRecords, PerTypeChecksDropShortAndNoisyRecords) {
   struct Case {
     std::string text;

@@ -46,6 +46,13 @@ TEST(Labels, StripAndTrimTable) {
       {"\xB5\xD8\xD6\xB7\xA3\xBA\xB1\xB1\xBE\xA9\xCA\xD0", kFieldAddress, 0, "\xB1\xB1\xBE\xA9\xCA\xD0"},
       {"Suite 5:12 Main St", kFieldAddress, 0, "Suite 5:12 Main St"},  // a digit before the colon
       {"http://example.com", kFieldWeb, 0, "http://example.com"},
+      // A symbol in front of a Chinese address (◆北京市海淀区) goes; a
+      // full-width digit (１号楼北京) and a bracket stay.
+      {"\xA1\xF4\xB1\xB1\xBE\xA9\xCA\xD0\xBA\xA3\xB5\xED\xC7\xF8", kFieldAddress, 0,
+       "\xB1\xB1\xBE\xA9\xCA\xD0\xBA\xA3\xB5\xED\xC7\xF8"},
+      {"\xA3\xB1\xBA\xC5\xC2\xA5\xB1\xB1\xBE\xA9", kFieldAddress, 0, "\xA3\xB1\xBA\xC5\xC2\xA5\xB1\xB1\xBE\xA9"},
+      {"\xA3\xA8\xB1\xB1\xBE\xA9\xA3\xA9\xCA\xD0\xC7\xF8", kFieldAddress, 0,
+       "\xA3\xA8\xB1\xB1\xBE\xA9\xA3\xA9\xCA\xD0\xC7\xF8"},
   };
   for (const Case& c : cases) EXPECT_EQ(Strip(c.text, c.type, c.keyEnd), c.out) << c.text;
 }

@@ -56,6 +56,10 @@ TEST(LineMarks, MarksGoTextStays) {
       {"a doubtful house number, narrow", {"1", 6, 20, 'D', 10, true}, "Main St", "1Main St"},
       {"a one-letter label", {"T:", 12, 20, 'A', 10, true}, "5550100", "T:5550100"},
       {"a number's own plus", {"+", 14, 20, 'A', 10, true}, "1650555", "+1650555"},
+      {"a handset read as a digit before a plus", {"0", 14, 20, 'A', 10, true}, "+1 650 555 0166",
+       "+1 650 555 0166"},
+      {"a handset read as 0 before a trunk 0", {"O", 14, 20, 'A', 10, true}, "028-9447 4917", "028-9447 4917"},
+      {"a one-digit group before its number", {"7", 14, 20, 'A', 10, true}, "028-9447 4917", "7028-9447 4917"},
       {"a Chinese word before the rest", {"\xB5\xE7\xBB\xB0", 24, 24, 'A', 12, false}, "5550100",
        "\xB5\xE7\xBB\xB0"
        "5550100"},

@@ -145,6 +145,9 @@ TEST(NumberLines, MobilePrefix) {
       {"13812345678", kFieldPhone, kFieldMobile},
       {"138123456", kFieldNumber, kFieldNumber},      // fewer than 10 digits
       {"12 34 56 7 138123", kFieldNumber, kFieldNumber},  // '1' '3' with 6 digits left
+      {"+1 650 555 0133", kFieldPhone, kFieldPhone},    // a country code is no mobile prefix
+      {"+13055550100", kFieldNumber, kFieldNumber},
+      {"+86 138 1234 5678", kFieldNumber, kFieldMobile},
   };
   for (const auto& c : cases) {
     ScoredCard card({{c.text}});
@@ -153,6 +156,34 @@ TEST(NumberLines, MobilePrefix) {
     ASSERT_EQ(Field_MobileByPrefix(card.ctx()), 0);
     EXPECT_EQ(card.Line(0).type, c.expected) << c.text;
   }
+}
+
+// Lines of a number's form with their label misread: the topmost becomes
+// the phone of a card that has none.
+TEST(NumberLines, PhoneByForm) {
+  const struct {
+    std::vector<TextLine> lines;
+    int type;  // the card's first line's type before the step (-1 open)
+    std::vector<int> expected;
+  } cases[] = {
+      {{{"吓;0571-899 9278"}}, -1, {kFieldPhone}},
+      {{{"010-32q8 51q3"}}, kFieldNumber, {kFieldPhone}},
+      {{{"倾:0571-651 1116", 140}, {"吓;0571-899 9278", 100}}, -1, {-1, kFieldPhone}},
+      {{{"吓;0571-899 9278"}}, kFieldAddress, {kFieldPhone}},
+      {{{"0571-899 9278", 100}, {"0571-651 1116", 140}}, kFieldPhone, {kFieldPhone, -1}},  // a phone already
+      {{{"Suite 3100, 1234567"}}, -1, {-1}},
+      {{{"北京市海淀区1234567号"}}, -1, {-1}},
+      {{{"12 Oq 3l 4S 56"}}, -1, {-1}},  // more look-alikes than a misread allows
+  };
+  for (const auto& c : cases) {
+    ScoredCard card(c.lines);
+    card.Prepare();
+    card.Line(0).type = static_cast<int16_t>(c.type);
+    ASSERT_EQ(Field_PhoneByForm(card.ctx()), 0);
+    for (size_t k = 0; k < c.expected.size(); ++k)
+      EXPECT_EQ(card.Line(static_cast<int>(k)).type, c.expected[k]) << c.lines[0].utf8 << " line " << k;
+  }
+  EXPECT_EQ(Field_PhoneByForm(nullptr), kCardBadArgument);
 }
 
 TEST(NumberLines, Refusals) {

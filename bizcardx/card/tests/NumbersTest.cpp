@@ -75,6 +75,9 @@ TEST(Numbers, ChainTable) {
       {Field_CleanPhone, "0755-12345678/0755-87654321", V{"075512345678", "075587654321"}},
       {Field_CleanPhone, "0755-12345678-123", V{"075512345678p123"}},
       {Field_CleanPhone, "O755-l2345678", V{"075512345678"}},           // letters inside digit runs
+      {Field_CleanPhone, "024-q893 3246", V{"02498933246"}},
+      {Field_CleanPhone, "+1 212 SSS o19o", V{"+12125550190"}},
+      {Field_CleanPhone, "+1 212 555 0l9!", V{"+12125550191"}},
       {Field_CleanPhone, "(X)86 755 12345678", V{"0086 755 12345678"}},  // spaces split nothing here
       {Field_CleanPhone, "0755-12345678(\xD7\xDC\xBB\xFA)", V{"075512345678"}},  // (总机) goes
       {Field_CleanPhone, "0755-1234\xB7\xD6\xBB\xFA:5678", V{"07551234p5678"}},  // 分机

@@ -109,12 +109,12 @@ const Floor kBusinessFloors[] = {
     {0, 50.0, 39.4},   // name
     {1, 62.9, 39.4},   // title
     {3, 68.2, 54.5},   // department
-    {4, 51.0, 34.4},   // company: below Tesseract's 76.5 and 39.4
-    {5, 29.2, 16.7},   // address: below Tesseract's 45.8 on scans
-    {8, 60.2, 53.3},   // phone: below Tesseract's 90.0 on scans
+    {4, 63.2, 39.4},   // company: below Tesseract's 76.5 on scans
+    {5, 39.7, 16.7},   // address: below Tesseract's 45.8 on scans
+    {8, 81.3, 53.3},   // phone: below Tesseract's 90.0 on scans
     {10, 55.9, 32.4},  // fax
-    {11, 61.6, 38.6},  // mobile: below Tesseract's 71.6 on scans
-    {12, 45.5, 12.5},  // e-mail: below Tesseract's 62.5 on scans
+    {11, 71.6, 38.6},  // mobile
+    {12, 62.5, 12.5},  // e-mail
     {13, 57.7, 28.2},  // web
 };
 const Floor kIdFloors[] = {
