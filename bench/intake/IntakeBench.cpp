@@ -34,6 +34,7 @@
 #include "roles/CaptureIntakeHost.h"
 #include "roles/PageListHost.h"
 #include "roles/PreviewHost.h"
+#include "book/BookPanels.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
@@ -109,6 +110,10 @@ class BenchWindow : public PreviewHost, public BookTreeHost, public PageListHost
   void LayoutPreviewPanel() override {}
   void SetSwitchButtonImages(bool) override {}
   void SetTreeWidth(int) override {}
+  void LeavePreviewTools() override { bookpanels::LeavePreviewTools(preview, *this); }
+  void ShowPreviewForNode(bool book) override { bookpanels::ShowPreviewForNode(preview, *this, book); }
+  void HidePreview() override { bookpanels::HidePreview(preview); }
+  void FrameFirstPage() override { bookpanels::FrameFirstPage(preview); }
   void SetCameraButtonBusy(bool) override {}
   void LayoutAutoScanPanel() override {}
   void LayoutCameraScale() override {}

@@ -27,6 +27,7 @@
 #include "roles/CameraHost.h"
 #include "roles/CaptureIntakeHost.h"
 #include "roles/PageListHost.h"
+#include "book/BookPanels.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
@@ -109,6 +110,10 @@ class BenchMain : public BookTreeHost, public PageListHost, public CaptureIntake
   void LayoutPreviewPanel() override {}
   void SetSwitchButtonImages(bool) override {}
   void SetTreeWidth(int) override {}
+  void LeavePreviewTools() override { bookpanels::LeavePreviewTools(preview, *this); }
+  void ShowPreviewForNode(bool book) override { bookpanels::ShowPreviewForNode(preview, *this, book); }
+  void HidePreview() override { bookpanels::HidePreview(preview); }
+  void FrameFirstPage() override { bookpanels::FrameFirstPage(preview); }
   void SetCameraButtonBusy(bool) override {}
   void LayoutAutoScanPanel() override {}
   void LayoutCameraScale() override {}
