@@ -210,6 +210,17 @@ bool HasValidityForm(const FilteredLine& f) {
   return false;
 }
 
+int LongTermDateAt(const FilteredLine& f) {
+  const int n = int(f.chars.size());
+  for (int i = 0; i + 8 < n && i + 11 >= n; ++i) {
+    if (DateAt(f, size_t(i)) == 0) continue;
+    bool allDigits = true;
+    for (int k = i + 8; k < n; ++k) allDigits = allDigits && DigitAt(f, size_t(k));
+    return allDigits ? -1 : i;
+  }
+  return -1;
+}
+
 int ReadNumberLine(const GreyImage& g, const CardRect& band, int variant, bool refine, bool turned,
                    bool probe, NumberLineResult& out) {
   out = {};
@@ -466,6 +477,63 @@ struct ValidityLine {
   bool found = false;
 };
 
+// The direct reading filtered for the window search.
+FilteredLine FilterValidityLine(const TextLineResult& line) {
+  FilteredLine f;
+  f.read = line.count;
+  for (int k = 0; k < line.count; ++k) {
+    const uint16_t u = line.codes[k];
+    if (u == u' ' || u == u',' || u == u'.' || u == u':') continue;
+    uint16_t c = u;
+    if (u == u'i' || u == u'I') c = u'1';
+    if (u == u'z' || u == u'Z') c = u'2';
+    if (u == u'D' || u == u'O') c = u'0';
+    f.chars.push_back(uint8_t(c & 0xFF));
+    f.index.push_back(k);
+  }
+  return f;
+}
+
+// The window search on one reading of a band: the selection and its score,
+// the line box from the selection on.
+ValidityLine ValidityLineOf(const TextLineResult& line, const FilteredLine& f, const FieldCrop& crop,
+                            const InkImage& ink) {
+  ValidityLine out;
+  if (line.count == 0) return out;
+  out.found = true;
+  out.read = line.count;
+  long sw = 0;
+  for (int k = 0; k < line.count; ++k) sw += InclusiveW(line.boxes[k]);
+  const double meanW = double(sw) / line.count;
+  int sel = -1;
+  for (int s = 0; s + 16 <= int(f.chars.size()); ++s) {
+    const int score = ValidityScore(&f.chars[size_t(s)]);
+    bool spaced = false;
+    if (s > 0) {
+      const int a = f.index[size_t(s - 1)], b = f.index[size_t(s)];
+      spaced = line.boxes[b].left - line.boxes[a].right > 2 * meanW;
+      for (int k = a + 1; k < b && spaced; ++k) spaced = line.codes[k] == u' ';
+    }
+    if (score > out.score || spaced) out.score = score, sel = s;
+  }
+  if (sel < 0) {
+    // A start date with 长期 after it (read as one to three characters in
+    // the digit mode) is the whole period: its full score. Its box is
+    // the length of a period of two dates, so that the frame's scale holds.
+    const int at = LongTermDateAt(f);
+    if (at >= 0) {
+      out.score = 4;
+      const int first = f.index[size_t(at)], last = f.index[size_t(at + 7)];
+      out.box = LineBox(line, first, last, crop, ink, false);
+      out.box.right = out.box.left + (out.box.right - out.box.left + 1) * 21 / 10;
+      return out;
+    }
+  }
+  const int first = sel >= 0 ? f.index[size_t(sel)] : 0;
+  out.box = LineBox(line, first, line.count - 1, crop, ink, false);
+  return out;
+}
+
 int ReadValidityBand(const GreyImage& g, const CardRect& band, int variant, ValidityLine& out) {
   out = {};
   FieldCrop crop;
@@ -475,48 +543,23 @@ int ReadValidityBand(const GreyImage& g, const CardRect& band, int variant, Vali
   Reading direct, boxed;
   rc = ReadField(ink, crop.field, 1, true, direct);
   if (rc != 0) return rc;
-  const TextLineResult* line = nullptr;
-  FilteredLine f;
-  if (direct.LineCount() > 0 && !Implausible(direct.Line(0), crop.field.Height(), false)) {
-    line = &direct.Line(0);
-    f.read = line->count;
-    for (int k = 0; k < line->count; ++k) {
-      const uint16_t u = line->codes[k];
-      if (u == u' ' || u == u',' || u == u'.' || u == u':') continue;
-      uint16_t c = u;
-      if (u == u'i' || u == u'I') c = u'1';
-      if (u == u'z' || u == u'Z') c = u'2';
-      if (u == u'D' || u == u'O') c = u'0';
-      f.chars.push_back(uint8_t(c & 0xFF));
-      f.index.push_back(k);
+  ValidityLine read;
+  if (direct.LineCount() > 0) {
+    read = ValidityLineOf(direct.Line(0), FilterValidityLine(direct.Line(0)), crop, ink);
+    if (!Implausible(direct.Line(0), crop.field.Height(), false)) {
+      out = read;
+      return 0;
     }
-  } else {
-    int best = -1;
-    rc = ReadTextBoxLines(ink, g.height / 80, boxed, best);
-    if (rc != 0) return rc;
-    if (best < 0) return 0;
-    line = &boxed.Line(best);
-    f = FilterNumberLine(*line);
   }
-  if (line->count == 0) return 0;
-  out.found = true;
-  out.read = line->count;
-  long sw = 0;
-  for (int k = 0; k < line->count; ++k) sw += InclusiveW(line->boxes[k]);
-  const double meanW = double(sw) / line->count;
-  int sel = -1;
-  for (int s = 0; s + 16 <= int(f.chars.size()); ++s) {
-    const int score = ValidityScore(&f.chars[size_t(s)]);
-    bool spaced = false;
-    if (s > 0) {
-      const int a = f.index[size_t(s - 1)], b = f.index[size_t(s)];
-      spaced = line->boxes[b].left - line->boxes[a].right > 2 * meanW;
-      for (int k = a + 1; k < b && spaced; ++k) spaced = line->codes[k] == u' ';
-    }
-    if (score > out.score || spaced) out.score = score, sel = s;
+  // The text-box fallback; the direct reading, though narrow, stays when it
+  // holds a better validity window (narrow faces read narrow digits).
+  int best = -1;
+  rc = ReadTextBoxLines(ink, g.height / 80, boxed, best);
+  if (rc != 0) return rc;
+  if (best >= 0) {
+    const ValidityLine fallback = ValidityLineOf(boxed.Line(best), FilterNumberLine(boxed.Line(best)), crop, ink);
+    out = read.found && read.score > std::max(fallback.score, 2) ? read : fallback;
   }
-  const int first = sel >= 0 ? f.index[size_t(sel)] : 0;
-  out.box = LineBox(*line, first, line->count - 1, crop, ink, false);
   return 0;
 }
 
