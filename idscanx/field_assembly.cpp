@@ -386,12 +386,19 @@ void StoreBackField(IdCardResult& back, int field, const TextRectResult* lines) 
   *len = n;
 }
 
-void AssembleBack(const IdCardResult& back, IdCardResult& out) {
+void AssembleBack(const IdCardResult& back, IdCardResult& out, const std::vector<ReadCharacter>* validity) {
   std::copy_n(back.authority, 60, out.authority);
   out.authorityLen = std::clamp(back.authorityLen, 0, 60);
   CityCharacter(out.authority, out.authorityLen);
   std::fill_n(out.validity, 25, 0);
-  if (const std::u16string v = ValidityByForm(back.validity, std::clamp(back.validityLen, 0, 25)); !v.empty()) {
+  std::vector<ReadCharacter> units;
+  if (!validity) {
+    for (int i = 0; i < std::clamp(back.validityLen, 0, 25); ++i) units.push_back({{char16_t(back.validity[i]), 0, 0}});
+    validity = &units;
+  }
+  std::u16string v = ValidityByRules(*validity);
+  if (v.empty()) v = ValidityByForm(back.validity, std::clamp(back.validityLen, 0, 25));
+  if (!v.empty()) {
     std::copy(v.begin(), v.end(), out.validity);
     out.validityLen = int32_t(v.size());
     return;

@@ -534,6 +534,30 @@ ValidityLine ValidityLineOf(const TextLineResult& line, const FilteredLine& f, c
   return out;
 }
 
+// Every character of a reading with its alternatives, line after line.
+std::vector<ReadCharacter> ReadCharacters(const Reading& rd) {
+  std::vector<ReadCharacter> out;
+  const RegionDesc& alt = rd.work;
+  auto slot = [](uint16_t u) { return u == 0x00FF || u == 0xFFFF ? char16_t(0) : char16_t(u); };
+  for (int i = 0; i < rd.LineCount(); ++i) {
+    const TextLineResult& l = rd.Line(i);
+    const bool withAlt = alt.lines && 2 * i + 1 < alt.lineCount;
+    for (int k = 0; k < l.count; ++k) {
+      ReadCharacter c;
+      c.code[0] = char16_t(l.codes[k]);
+      c.distance[0] = l.distances[k];
+      for (int a = 1; a <= 2 && withAlt; ++a) {
+        const TextLineResult& m = alt.lines[2 * i + a - 1];
+        if (k >= m.count) continue;
+        c.code[a] = slot(m.codes[k]);
+        c.distance[a] = m.distances[k];
+      }
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 int ReadValidityBand(const GreyImage& g, const CardRect& band, int variant, ValidityLine& out) {
   out = {};
   FieldCrop crop;
@@ -585,6 +609,7 @@ int ReadBackSide(const GreyImage& g, const CardRect& /*card*/, int variant, IdCa
   Engine().skewAngle = skew;
   const CardRect fields[2] = {MapReferenceBox(g, line, skew, kValidityRef, kAuthorityRef), WidenLineBox(g, line)};
   IdCardResult back{};
+  std::vector<ReadCharacter> validity;
   int rc = 0;
   for (int i = 0; i < 2 && rc == 0; ++i) {
     FieldCrop crop;
@@ -594,8 +619,9 @@ int ReadBackSide(const GreyImage& g, const CardRect& /*card*/, int variant, IdCa
     Reading rd;
     rc = ReadField(ink, crop.field, i == kAuthority ? 0 : 3, true, rd);
     if (rc == 0) StoreBackField(back, i, rd.out);
+    if (rc == 0 && i == kValidity) validity = ReadCharacters(rd);
   }
-  AssembleBack(back, result);
+  AssembleBack(back, result, &validity);
   return rc;
 }
 

@@ -265,8 +265,10 @@ TEST(BackAssembly, AuthorityCutAndValidityForm) {
       {u"202..09.25.204..09.25", u"2021.09.25-2041.09.25"},
       {u"202-.02.26.2026.02.26", u"2021.02.26-2026.02.26"},
       {u"20.1.01.12-长期", u"2011.01.12-长期"},
-      // Another length keeps the digits as they come.
-      {u"202.09.25-2041.09.25", u"2020.92.52-0410.92.5"},
+      // A digit lost: the period the rest of the reading fits.
+      {u"202.09.25-2041.09.25", u"2021.09.25-2041.09.25"},
+      // A reading near no period keeps its digits as they come.
+      {u"1234567", u"1234.56.7"},
   };
   for (const Case& c : cases) {
     Lines v;
