@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "address_reading.h"
 #include "angle_tables.h"
 #include "class_index.h"
 #include "engine_state.h"
@@ -449,6 +450,34 @@ int LocateFrontFields(const GreyImage& g, const CardRect& /*card*/, CardRect f[9
   return rc;
 }
 
+namespace {
+
+// Every character of a reading with its alternatives, line after line.
+std::vector<ReadCharacter> ReadCharacters(const Reading& rd) {
+  std::vector<ReadCharacter> out;
+  const RegionDesc& alt = rd.work;
+  auto slot = [](uint16_t u) { return u == 0x00FF || u == 0xFFFF ? char16_t(0) : char16_t(u); };
+  for (int i = 0; i < rd.LineCount(); ++i) {
+    const TextLineResult& l = rd.Line(i);
+    const bool withAlt = alt.lines && 2 * i + 1 < alt.lineCount;
+    for (int k = 0; k < l.count; ++k) {
+      ReadCharacter c;
+      c.code[0] = char16_t(l.codes[k]);
+      c.distance[0] = l.distances[k];
+      for (int a = 1; a <= 2 && withAlt; ++a) {
+        const TextLineResult& m = alt.lines[2 * i + a - 1];
+        if (k >= m.count) continue;
+        c.code[a] = slot(m.codes[k]);
+        c.distance[a] = m.distances[k];
+      }
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 int ReadFrontSide(const GreyImage& g, const CardRect& card, IdCardResult& result) {
   CardRect f[9];
   int rc = LocateFrontFields(g, card, f);
@@ -462,6 +491,7 @@ int ReadFrontSide(const GreyImage& g, const CardRect& card, IdCardResult& result
     if (rc != 0) break;
     Reading rd;
     rc = ReadField(ink, crop.field, kFieldModes[i], i != kAddress, rd);
+    if (rc == 0 && i == kAddress && rd.out) PreferAddressReadings(*rd.out, rd.work);
     if (rc == 0) StoreFrontField(raw, i, rd.out);
   }
   const int assembled = AssembleFront(raw, result);
@@ -531,30 +561,6 @@ ValidityLine ValidityLineOf(const TextLineResult& line, const FilteredLine& f, c
   }
   const int first = sel >= 0 ? f.index[size_t(sel)] : 0;
   out.box = LineBox(line, first, line.count - 1, crop, ink, false);
-  return out;
-}
-
-// Every character of a reading with its alternatives, line after line.
-std::vector<ReadCharacter> ReadCharacters(const Reading& rd) {
-  std::vector<ReadCharacter> out;
-  const RegionDesc& alt = rd.work;
-  auto slot = [](uint16_t u) { return u == 0x00FF || u == 0xFFFF ? char16_t(0) : char16_t(u); };
-  for (int i = 0; i < rd.LineCount(); ++i) {
-    const TextLineResult& l = rd.Line(i);
-    const bool withAlt = alt.lines && 2 * i + 1 < alt.lineCount;
-    for (int k = 0; k < l.count; ++k) {
-      ReadCharacter c;
-      c.code[0] = char16_t(l.codes[k]);
-      c.distance[0] = l.distances[k];
-      for (int a = 1; a <= 2 && withAlt; ++a) {
-        const TextLineResult& m = alt.lines[2 * i + a - 1];
-        if (k >= m.count) continue;
-        c.code[a] = slot(m.codes[k]);
-        c.distance[a] = m.distances[k];
-      }
-      out.push_back(c);
-    }
-  }
   return out;
 }
 
