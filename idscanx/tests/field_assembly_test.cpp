@@ -253,6 +253,15 @@ TEST(BackAssembly, AuthorityCutAndValidityForm) {
   IdCardResult back2{};
   StoreBackField(back2, kAuthority, gap.Get());
   EXPECT_EQ(Text(back2.authority, back2.authorityLen), u"上海市");
+  // The printed label read into the field, even with a character misread.
+  for (const std::u16string read : {u"签发机关  成都市公安局武侯区分局", u"签发机美 成都市公安局武侯区分局"}) {
+    IdCardResult labelled{}, cut{};
+    Lines l;
+    l.Add(read);
+    StoreBackField(labelled, kAuthority, l.Get());
+    AssembleBack(labelled, cut);
+    EXPECT_EQ(Text(cut.authority, cut.authorityLen), u"成都市公安局武侯区分局");
+  }
 
   struct Case {
     std::u16string read, want;
