@@ -118,6 +118,24 @@ std::u16string ValidityByForm(const uint16_t* units, int n) {
   return out;
 }
 
+// The printed label 签发机关 read into the authority: a run of at most four
+// units before a space, two of them the label's, is dropped with the
+// spaces after it.
+void DropAuthorityLabel(uint16_t* units, int32_t& len) {
+  constexpr std::u16string_view kLabel = u"\u7B7E\u53D1\u673A\u5173";
+  int space = 0;
+  while (space < len && space <= 4 && units[space] != u' ') ++space;
+  if (space == 0 || space > 4 || space >= len) return;
+  int ofLabel = 0;
+  for (int i = 0; i < space; ++i) ofLabel += kLabel.find(char16_t(units[i])) != std::u16string_view::npos;
+  if (ofLabel < 2) return;
+  int from = space;
+  while (from < len && units[from] == u' ') ++from;
+  std::copy(units + from, units + len, units);
+  std::fill(units + len - from, units + len, uint16_t(0));
+  len -= from;
+}
+
 // "0"-dropping two-digit reading of a date part.
 std::u16string DatePart(char16_t a, char16_t b) {
   if (a == u'0') return std::u16string(1, b);
@@ -386,12 +404,20 @@ void StoreBackField(IdCardResult& back, int field, const TextRectResult* lines) 
   *len = n;
 }
 
-void AssembleBack(const IdCardResult& back, IdCardResult& out) {
+void AssembleBack(const IdCardResult& back, IdCardResult& out, const std::vector<ReadCharacter>* validity) {
   std::copy_n(back.authority, 60, out.authority);
   out.authorityLen = std::clamp(back.authorityLen, 0, 60);
+  DropAuthorityLabel(out.authority, out.authorityLen);
   CityCharacter(out.authority, out.authorityLen);
   std::fill_n(out.validity, 25, 0);
-  if (const std::u16string v = ValidityByForm(back.validity, std::clamp(back.validityLen, 0, 25)); !v.empty()) {
+  std::vector<ReadCharacter> units;
+  if (!validity) {
+    for (int i = 0; i < std::clamp(back.validityLen, 0, 25); ++i) units.push_back({{char16_t(back.validity[i]), 0, 0}});
+    validity = &units;
+  }
+  std::u16string v = ValidityByRules(*validity);
+  if (v.empty()) v = ValidityByForm(back.validity, std::clamp(back.validityLen, 0, 25));
+  if (!v.empty()) {
     std::copy(v.begin(), v.end(), out.validity);
     out.validityLen = int32_t(v.size());
     return;

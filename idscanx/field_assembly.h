@@ -6,9 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "idscanx/idscanx.h"
 #include "line_engine.h"
+#include "validity_form.h"
 
 namespace idscanx {
 
@@ -29,7 +31,10 @@ uint16_t* BackFieldUnits(IdCardResult& r, int field, int32_t** length, int* capa
 void StoreFrontField(RawFront& raw, int field, const TextRectResult* lines);
 int AssembleFront(const RawFront& raw, IdCardResult& out);
 void StoreBackField(IdCardResult& back, int field, const TextRectResult* lines);
-void AssembleBack(const IdCardResult& back, IdCardResult& out);
+// The validity is the period nearest to its reading (with the line
+// engine's alternatives when given); a reading near no period is normalised
+// digit by digit.
+void AssembleBack(const IdCardResult& back, IdCardResult& out, const std::vector<ReadCharacter>* validity = nullptr);
 
 // 0, 1 or 2 for 18 characters (low bytes); 'I' and 'l' become '1' in place.
 int IdNumberScore(uint8_t* chars);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "address_reading.h"
 #include "angle_tables.h"
 #include "class_index.h"
 #include "engine_state.h"
@@ -208,6 +209,17 @@ bool HasValidityForm(const FilteredLine& f) {
   for (size_t i = 0; i + 8 < n; ++i)
     if (DateAt(f, i) > 0) return DateAt(f, i) >= 2004 && !DigitAt(f, i + 8);
   return false;
+}
+
+int LongTermDateAt(const FilteredLine& f) {
+  const int n = int(f.chars.size());
+  for (int i = 0; i + 8 < n && i + 11 >= n; ++i) {
+    if (DateAt(f, size_t(i)) == 0) continue;
+    bool allDigits = true;
+    for (int k = i + 8; k < n; ++k) allDigits = allDigits && DigitAt(f, size_t(k));
+    return allDigits ? -1 : i;
+  }
+  return -1;
 }
 
 int ReadNumberLine(const GreyImage& g, const CardRect& band, int variant, bool refine, bool turned,
@@ -438,6 +450,34 @@ int LocateFrontFields(const GreyImage& g, const CardRect& /*card*/, CardRect f[9
   return rc;
 }
 
+namespace {
+
+// Every character of a reading with its alternatives, line after line.
+std::vector<ReadCharacter> ReadCharacters(const Reading& rd) {
+  std::vector<ReadCharacter> out;
+  const RegionDesc& alt = rd.work;
+  auto slot = [](uint16_t u) { return u == 0x00FF || u == 0xFFFF ? char16_t(0) : char16_t(u); };
+  for (int i = 0; i < rd.LineCount(); ++i) {
+    const TextLineResult& l = rd.Line(i);
+    const bool withAlt = alt.lines && 2 * i + 1 < alt.lineCount;
+    for (int k = 0; k < l.count; ++k) {
+      ReadCharacter c;
+      c.code[0] = char16_t(l.codes[k]);
+      c.distance[0] = l.distances[k];
+      for (int a = 1; a <= 2 && withAlt; ++a) {
+        const TextLineResult& m = alt.lines[2 * i + a - 1];
+        if (k >= m.count) continue;
+        c.code[a] = slot(m.codes[k]);
+        c.distance[a] = m.distances[k];
+      }
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 int ReadFrontSide(const GreyImage& g, const CardRect& card, IdCardResult& result) {
   CardRect f[9];
   int rc = LocateFrontFields(g, card, f);
@@ -451,6 +491,7 @@ int ReadFrontSide(const GreyImage& g, const CardRect& card, IdCardResult& result
     if (rc != 0) break;
     Reading rd;
     rc = ReadField(ink, crop.field, kFieldModes[i], i != kAddress, rd);
+    if (rc == 0 && i == kAddress && rd.out) PreferAddressReadings(*rd.out, rd.work);
     if (rc == 0) StoreFrontField(raw, i, rd.out);
   }
   const int assembled = AssembleFront(raw, result);
@@ -466,6 +507,63 @@ struct ValidityLine {
   bool found = false;
 };
 
+// The direct reading filtered for the window search.
+FilteredLine FilterValidityLine(const TextLineResult& line) {
+  FilteredLine f;
+  f.read = line.count;
+  for (int k = 0; k < line.count; ++k) {
+    const uint16_t u = line.codes[k];
+    if (u == u' ' || u == u',' || u == u'.' || u == u':') continue;
+    uint16_t c = u;
+    if (u == u'i' || u == u'I') c = u'1';
+    if (u == u'z' || u == u'Z') c = u'2';
+    if (u == u'D' || u == u'O') c = u'0';
+    f.chars.push_back(uint8_t(c & 0xFF));
+    f.index.push_back(k);
+  }
+  return f;
+}
+
+// The window search on one reading of a band: the selection and its score,
+// the line box from the selection on.
+ValidityLine ValidityLineOf(const TextLineResult& line, const FilteredLine& f, const FieldCrop& crop,
+                            const InkImage& ink) {
+  ValidityLine out;
+  if (line.count == 0) return out;
+  out.found = true;
+  out.read = line.count;
+  long sw = 0;
+  for (int k = 0; k < line.count; ++k) sw += InclusiveW(line.boxes[k]);
+  const double meanW = double(sw) / line.count;
+  int sel = -1;
+  for (int s = 0; s + 16 <= int(f.chars.size()); ++s) {
+    const int score = ValidityScore(&f.chars[size_t(s)]);
+    bool spaced = false;
+    if (s > 0) {
+      const int a = f.index[size_t(s - 1)], b = f.index[size_t(s)];
+      spaced = line.boxes[b].left - line.boxes[a].right > 2 * meanW;
+      for (int k = a + 1; k < b && spaced; ++k) spaced = line.codes[k] == u' ';
+    }
+    if (score > out.score || spaced) out.score = score, sel = s;
+  }
+  if (sel < 0) {
+    // A start date with 长期 after it (read as one to three characters in
+    // the digit mode) is the whole period: its full score. Its box is
+    // the length of a period of two dates, so that the frame's scale holds.
+    const int at = LongTermDateAt(f);
+    if (at >= 0) {
+      out.score = 4;
+      const int first = f.index[size_t(at)], last = f.index[size_t(at + 7)];
+      out.box = LineBox(line, first, last, crop, ink, false);
+      out.box.right = out.box.left + (out.box.right - out.box.left + 1) * 21 / 10;
+      return out;
+    }
+  }
+  const int first = sel >= 0 ? f.index[size_t(sel)] : 0;
+  out.box = LineBox(line, first, line.count - 1, crop, ink, false);
+  return out;
+}
+
 int ReadValidityBand(const GreyImage& g, const CardRect& band, int variant, ValidityLine& out) {
   out = {};
   FieldCrop crop;
@@ -475,48 +573,23 @@ int ReadValidityBand(const GreyImage& g, const CardRect& band, int variant, Vali
   Reading direct, boxed;
   rc = ReadField(ink, crop.field, 1, true, direct);
   if (rc != 0) return rc;
-  const TextLineResult* line = nullptr;
-  FilteredLine f;
-  if (direct.LineCount() > 0 && !Implausible(direct.Line(0), crop.field.Height(), false)) {
-    line = &direct.Line(0);
-    f.read = line->count;
-    for (int k = 0; k < line->count; ++k) {
-      const uint16_t u = line->codes[k];
-      if (u == u' ' || u == u',' || u == u'.' || u == u':') continue;
-      uint16_t c = u;
-      if (u == u'i' || u == u'I') c = u'1';
-      if (u == u'z' || u == u'Z') c = u'2';
-      if (u == u'D' || u == u'O') c = u'0';
-      f.chars.push_back(uint8_t(c & 0xFF));
-      f.index.push_back(k);
+  ValidityLine read;
+  if (direct.LineCount() > 0) {
+    read = ValidityLineOf(direct.Line(0), FilterValidityLine(direct.Line(0)), crop, ink);
+    if (!Implausible(direct.Line(0), crop.field.Height(), false)) {
+      out = read;
+      return 0;
     }
-  } else {
-    int best = -1;
-    rc = ReadTextBoxLines(ink, g.height / 80, boxed, best);
-    if (rc != 0) return rc;
-    if (best < 0) return 0;
-    line = &boxed.Line(best);
-    f = FilterNumberLine(*line);
   }
-  if (line->count == 0) return 0;
-  out.found = true;
-  out.read = line->count;
-  long sw = 0;
-  for (int k = 0; k < line->count; ++k) sw += InclusiveW(line->boxes[k]);
-  const double meanW = double(sw) / line->count;
-  int sel = -1;
-  for (int s = 0; s + 16 <= int(f.chars.size()); ++s) {
-    const int score = ValidityScore(&f.chars[size_t(s)]);
-    bool spaced = false;
-    if (s > 0) {
-      const int a = f.index[size_t(s - 1)], b = f.index[size_t(s)];
-      spaced = line->boxes[b].left - line->boxes[a].right > 2 * meanW;
-      for (int k = a + 1; k < b && spaced; ++k) spaced = line->codes[k] == u' ';
-    }
-    if (score > out.score || spaced) out.score = score, sel = s;
+  // The text-box fallback; the direct reading, though narrow, stays when it
+  // holds a better validity window (narrow faces read narrow digits).
+  int best = -1;
+  rc = ReadTextBoxLines(ink, g.height / 80, boxed, best);
+  if (rc != 0) return rc;
+  if (best >= 0) {
+    const ValidityLine fallback = ValidityLineOf(boxed.Line(best), FilterNumberLine(boxed.Line(best)), crop, ink);
+    out = read.found && read.score > std::max(fallback.score, 2) ? read : fallback;
   }
-  const int first = sel >= 0 ? f.index[size_t(sel)] : 0;
-  out.box = LineBox(*line, first, line->count - 1, crop, ink, false);
   return 0;
 }
 
@@ -542,6 +615,7 @@ int ReadBackSide(const GreyImage& g, const CardRect& /*card*/, int variant, IdCa
   Engine().skewAngle = skew;
   const CardRect fields[2] = {MapReferenceBox(g, line, skew, kValidityRef, kAuthorityRef), WidenLineBox(g, line)};
   IdCardResult back{};
+  std::vector<ReadCharacter> validity;
   int rc = 0;
   for (int i = 0; i < 2 && rc == 0; ++i) {
     FieldCrop crop;
@@ -551,8 +625,9 @@ int ReadBackSide(const GreyImage& g, const CardRect& /*card*/, int variant, IdCa
     Reading rd;
     rc = ReadField(ink, crop.field, i == kAuthority ? 0 : 3, true, rd);
     if (rc == 0) StoreBackField(back, i, rd.out);
+    if (rc == 0 && i == kValidity) validity = ReadCharacters(rd);
   }
-  AssembleBack(back, result);
+  AssembleBack(back, result, &validity);
   return rc;
 }
 

@@ -48,6 +48,9 @@ int ValidityScore(const uint8_t* c16);
 // followed by something that is not a digit (长期 read in the digit mode)
 // and no other digit on the line.
 bool HasValidityForm(const FilteredLine& f);
+// The start of the first date of eight digits when only one to three
+// characters (长期 as the digit mode reads it) follow it, else -1.
+int LongTermDateAt(const FilteredLine& f);
 
 // The front's number line read in one band.
 struct NumberLineResult {

@@ -7,7 +7,9 @@
 // of a card; then times the card calls, the field stage alone on the
 // characters the engine recognised, and Tesseract. Run
 // single-threaded (CARDS_BENCH_NO_REPORT=1 leaves out the printed shares;
-// CARDS_BENCH_MISSES lists the business fields missed, see MissListing.h):
+// CARDS_BENCH_MISSES lists the business fields missed, see MissListing.h;
+// CARDS_BENCH_ID_MISSES=1 prints the ID cards alone, with every wrong value
+// as expected and read):
 //   OMP_THREAD_LIMIT=1 build/bench/ocrcore_cards/ocrcore_cards_bench
 #include <benchmark/benchmark.h>
 
@@ -60,6 +62,7 @@ struct BizSample {
 struct IdSample {
   idcardtest::IdCardScene scene;
   std::string file;
+  int person = 0;
 };
 
 std::string SaveImage(const cv::Mat& image, const std::string& name) {
@@ -88,7 +91,7 @@ std::vector<IdSample> IdSet(const std::vector<IdCaptureKind>& kinds, double roll
   for (int p = 0; p < kPeople; ++p)
     for (const bool back : {false, true})
       for (const IdCaptureKind kind : kinds) {
-        IdSample s{idcardtest::IdSetScene(p, back, kind, roll), {}};
+        IdSample s{idcardtest::IdSetScene(p, back, kind, roll), {}, p};
         s.file = SaveImage(idcardtest::RenderIdCard(s.scene), std::string(tag) + std::to_string(out.size()));
         out.push_back(std::move(s));
       }
@@ -216,6 +219,9 @@ double Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::ti
 
 std::string Group(CaptureKind k) { return k == CaptureKind::Photo ? "photo" : "scan"; }
 std::string Group(IdCaptureKind k) { return k == IdCaptureKind::Photo ? "photo" : "scan"; }
+const char* IdCaptureName(IdCaptureKind k) {
+  return k == IdCaptureKind::Photo ? "photo" : k == IdCaptureKind::TightScan ? "tight" : "loose";
+}
 
 void PrintShares(const char* title, const Tally& tally, const std::vector<std::pair<int, const char*>>& fields) {
   std::printf("\n%s\n", title);
@@ -300,8 +306,12 @@ void BizReport(baseline::Reader& tess, Timing& timing) {
                   100.0 * share.exact[0] / share.fields, 100.0 * share.exact[1] / share.fields, share.fields);
 }
 
+bool ListIdMisses() { return std::getenv("CARDS_BENCH_ID_MISSES") != nullptr; }
+
 void IdReport(baseline::Reader& tess, Timing& timing) {
   Tally tally;
+  const bool list = ListIdMisses();
+  if (list) std::printf("\nWrong ID values (capture, person, side, column: expected | read):\n");
   int sides[2][2] = {};  // [ours, baseline][side right, count]
   for (const IdSample& s : IdCards()) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -323,6 +333,10 @@ void IdReport(baseline::Reader& tess, Timing& timing) {
       ++y.fields;
       y.exact[0] += ours[size_t(c)] == truth[size_t(c)];
       y.exact[1] += theirs.cells[c] == truth[size_t(c)];
+      if (list && ours[size_t(c)] != truth[size_t(c)])
+        std::printf("  %-6s %2d %-5s %-10s: %s | %s\n", IdCaptureName(s.scene.capture), s.person,
+                    s.scene.back ? "back" : "front", kIdColumns[c], truth[size_t(c)].c_str(),
+                    ours[size_t(c)].c_str());
     }
   }
   std::vector<std::pair<int, const char*>> fields;
@@ -368,6 +382,11 @@ void Report() {
   baseline::Reader tess("chi_sim+eng");
   if (!tess.Ready()) std::fprintf(stderr, "no chi_sim+eng data: the baseline reads nothing\n");
   Timing biz, id;
+  if (ListIdMisses()) {
+    IdReport(tess, id);
+    std::fflush(stdout);
+    return;
+  }
   BizReport(tess, biz);
   // The listing of misses is about business cards alone.
   if (std::getenv("CARDS_BENCH_MISSES") != nullptr) {

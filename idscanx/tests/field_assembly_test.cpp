@@ -253,6 +253,15 @@ TEST(BackAssembly, AuthorityCutAndValidityForm) {
   IdCardResult back2{};
   StoreBackField(back2, kAuthority, gap.Get());
   EXPECT_EQ(Text(back2.authority, back2.authorityLen), u"上海市");
+  // The printed label read into the field, even with a character misread.
+  for (const std::u16string read : {u"签发机关  成都市公安局武侯区分局", u"签发机美 成都市公安局武侯区分局"}) {
+    IdCardResult labelled{}, cut{};
+    Lines l;
+    l.Add(read);
+    StoreBackField(labelled, kAuthority, l.Get());
+    AssembleBack(labelled, cut);
+    EXPECT_EQ(Text(cut.authority, cut.authorityLen), u"成都市公安局武侯区分局");
+  }
 
   struct Case {
     std::u16string read, want;
@@ -265,8 +274,10 @@ TEST(BackAssembly, AuthorityCutAndValidityForm) {
       {u"202..09.25.204..09.25", u"2021.09.25-2041.09.25"},
       {u"202-.02.26.2026.02.26", u"2021.02.26-2026.02.26"},
       {u"20.1.01.12-长期", u"2011.01.12-长期"},
-      // Another length keeps the digits as they come.
-      {u"202.09.25-2041.09.25", u"2020.92.52-0410.92.5"},
+      // A digit lost: the period the rest of the reading fits.
+      {u"202.09.25-2041.09.25", u"2021.09.25-2041.09.25"},
+      // A reading near no period keeps its digits as they come.
+      {u"1234567", u"1234.56.7"},
   };
   for (const Case& c : cases) {
     Lines v;

@@ -67,6 +67,27 @@ TEST(BackLocation, ValidityForm) {
   }
 }
 
+// The validity band of a long-term card: a date and one to three
+// characters after it that are not all digits, at the line's end.
+TEST(BackLocation, LongTermDateAtTheEnd) {
+  struct Case {
+    const char* read;
+    int at;
+  } cases[] = {
+      {"20220805X9", 0},        // 长期 read as X9
+      {"6220220805X", 2},       // after the label's characters
+      {"20220805XX9", 0},
+      {"20220805", -1},         // nothing after the date
+      {"20220805202", -1},      // the start of a second date
+      {"20220805XX99", -1},     // more than 长期 after it
+      {"3X6X68629824298", -1},  // no date
+  };
+  for (const Case& c : cases) {
+    FakeLine l(c.read);
+    EXPECT_EQ(LongTermDateAt(FilterNumberLine(l.line)), c.at) << c.read;
+  }
+}
+
 TEST(NumberLine, CardEstimateForMissingCharacters) {
   const FieldCrop crop = IdentityCrop(600, 100);
   const InkImage ink(600, 100);
