@@ -15,6 +15,7 @@
 #include "ModelFile.h"
 #include "Preprocess.h"
 #include "ReleaseMarker.h"
+#include "RunContext.h"
 #include "Stages.h"
 #include "Straighten.h"
 #include "bizcardx/Card50.h"
@@ -162,6 +163,7 @@ int32_t Card50_RecogniseSingleCardN(CardField* fields, uint16_t* count, uint8_t*
   if (!g_ready) return kCardBadArgument;
   if (int32_t rc = Card_Progress(0); rc != 0) return rc;
 
+  CardRunScope run;
   PipelineScratch scratch;
   scratch.callerImage = image;
   int16_t gw = 0;
@@ -261,6 +263,7 @@ int32_t Card50_RecogniseBlockN(CardField* fields, uint16_t* count, uint8_t* imag
                       static_cast<int16_t>(rect.rightBottom >> 16)};
   if (int32_t rc = Card_Progress(0); rc != 0) return rc;
 
+  CardRunScope run;
   PipelineScratch scratch;
   scratch.callerImage = image;
   int16_t gw = 0;

@@ -2,7 +2,7 @@
 
 int32_t Card_LanguageCode = 0;
 int32_t Card_ScriptMode = 0;
-int32_t Card_CardScript = 255;
+thread_local int32_t Card_CardScript = 255;
 
 OcrProgressProc Card_ProgressProc = nullptr;
 OcrCancelProc Card_CancelProc = nullptr;

@@ -1,5 +1,6 @@
-// Process-global state of the card engine, shared by the exports and the
-// line recognition: language words, callbacks and the loaded model block.
+// State of the card engine shared by the exports and the line recognition:
+// language words and callbacks, set by the configuring exports, and the
+// loaded model block.
 #pragma once
 
 #include <cstddef>
@@ -11,9 +12,9 @@
 extern int32_t Card_LanguageCode;
 // 0 for the Chinese languages, 16 for the Latin-script ones (initial 0).
 extern int32_t Card_ScriptMode;
-// The line-recognition language word (initial 255); line recognition
-// rewrites it on every call.
-extern int32_t Card_CardScript;
+// The line-recognition language word (initial 255), one a thread; line
+// recognition rewrites it on every call.
+extern thread_local int32_t Card_CardScript;
 
 extern OcrProgressProc Card_ProgressProc;
 extern OcrCancelProc Card_CancelProc;

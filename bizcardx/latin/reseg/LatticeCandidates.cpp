@@ -74,7 +74,7 @@ void MakeDash(LatinCell* p, int s, LatinCell* W, int e, bool collect) {
   p->hasMarks = 1;
   Latin_SplitterRules().recognise(p, 1, 1);
   LatinCell_SetCutFlags(s, W, e, p);
-  const PtrArray* list = Latin_PassState.wordComponents;
+  const PtrArray* list = Latin_Run().pass.wordComponents;
   const LatinComponent* first = nullptr;
   if (p->membership != nullptr && p->membershipSize > 0 && list != nullptr && p->membership[0] >= 0 &&
       p->membership[0] < list->count)
@@ -86,10 +86,10 @@ void MakeDash(LatinCell* p, int s, LatinCell* W, int e, bool collect) {
 
 void Unreadable(LatinCell* p, int s, LatinCell* W, int e, int w, int h) {
   const int Hc = CellHeight(W);
-  LatinZoneGuess& m = Latin_CurrentLineMetrics;
+  LatinZoneGuess& m = Latin_Run().lineMetrics;
   if (p->candidateCount == 0 && !InkCut(W, s) && !InkCut(W, e) && std::min(w, h) < Hc / 2) {
     Latin_SplitterRules().recognise(p, 0, 1);
-  } else if (Latin_WordCaseStyle == 0x20 && p->candidateCount == 0 && (m.seen & 2) != 0 && (m.seen & 0x14) == 0) {
+  } else if (Latin_Run().pass.wordCaseStyle == 0x20 && p->candidateCount == 0 && (m.seen & 2) != 0 && (m.seen & 0x14) == 0) {
     const LatinZoneGuess saved = m;
     m.upperLine = m.meanLine;
     m.meanLine += (m.baseLine - m.meanLine) / 3;
@@ -190,7 +190,7 @@ void Rescore(LatinLattice* work, LatinCell* W, LatinCell* cand, bool main, int i
     if (cand->hasMarks != 0) score = 2 * Width(cand) < InkHeight(cand) ? score / 2 : 3 * score / 4;
   }
 
-  const LatinZoneGuess& lm = Latin_CurrentLineMetrics;
+  const LatinZoneGuess& lm = Latin_Run().lineMetrics;
   const int h = InkHeight(cand);
   if (j == i + 1 && Latin_FamilyOf(code) == Latin_FamilyOf('l') && lm.baseLine != -2 && lm.upperLine != -2 &&
       9 * (lm.baseLine - lm.upperLine) + 9 <= 10 * h) {
@@ -306,7 +306,7 @@ void Latin_BuildLattice(LatinLattice* work, PtrArray* mList, int T, int H1, int 
 
 void Latin_RecogniseLatticeCell(LatinCell* p, int s, LatinCell* W, LatinCell* plainReading, int e,
                                 const LatinBox* strips) {
-  const int Z = Latin_PassState.wordBottomRow - Latin_PassState.wordTopRow + 1;
+  const int Z = Latin_Run().pass.wordBottomRow - Latin_Run().pass.wordTopRow + 1;
   const int h = InkHeight(p), w = Width(p), Hc = CellHeight(W);
   const bool inkS = InkCut(W, s), inkE = InkCut(W, e);
   const uint32_t fs = CutFlags(W, s), fe = CutFlags(W, e);

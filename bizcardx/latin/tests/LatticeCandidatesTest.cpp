@@ -18,7 +18,7 @@ class LatticeCandidates : public ::testing::Test {
  protected:
   void SetUp() override {
     Latin_SetupLetterClasses();
-    Latin_ResetLineMetrics(&Latin_CurrentLineMetrics);
+    Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
   }
 };
 
@@ -181,8 +181,8 @@ struct Dashes {
   std::vector<LatinBox> strips = std::vector<LatinBox>(3, LatinBox{-1, -1, -1, -1});
   WordCell W;
   explicit Dashes(std::vector<int> cuts = {-1, 13, 26, 39}) : W(Rows(), cuts) {
-    Latin_PassState.blockImageBox = {0, 0, 39, 19};
-    Latin_PassState.resegmenting = 0;
+    Latin_Run().pass.blockImageBox = {0, 0, 39, 19};
+    Latin_Run().pass.resegmenting = 0;
   }
   static std::vector<std::string> Rows() {
     std::vector<std::string> rows = Blank(40, 20);
