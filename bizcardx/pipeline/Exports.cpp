@@ -161,9 +161,9 @@ int32_t Card50_RecogniseSingleCardN(CardField* fields, uint16_t* count, uint8_t*
   *angle = 0;
   *scale = 1.0f;
   if (!g_ready) return kCardBadArgument;
+  CardRunScope run;
   if (int32_t rc = Card_Progress(0); rc != 0) return rc;
 
-  CardRunScope run;
   PipelineScratch scratch;
   scratch.callerImage = image;
   int16_t gw = 0;
@@ -261,9 +261,9 @@ int32_t Card50_RecogniseBlockN(CardField* fields, uint16_t* count, uint8_t* imag
   const CardBox block{static_cast<int16_t>(rect.leftTop & 0xFFFF), static_cast<int16_t>(rect.leftTop >> 16),
                       static_cast<int16_t>(rect.rightBottom & 0xFFFF),
                       static_cast<int16_t>(rect.rightBottom >> 16)};
+  CardRunScope run;
   if (int32_t rc = Card_Progress(0); rc != 0) return rc;
 
-  CardRunScope run;
   PipelineScratch scratch;
   scratch.callerImage = image;
   int16_t gw = 0;

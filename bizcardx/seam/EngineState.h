@@ -19,6 +19,32 @@ extern thread_local int32_t Card_CardScript;
 extern OcrProgressProc Card_ProgressProc;
 extern OcrCancelProc Card_CancelProc;
 
+// The settings a run reads: the engine's as the run began.
+struct CardRunSettings {
+  int32_t languageCode;
+  int32_t scriptMode;
+  OcrProgressProc progress;
+  OcrCancelProc cancel;
+};
+
+// The calling thread's run settings: those a CardSettingsScope took, else
+// the engine's current ones.
+CardRunSettings Card_RunSettings();
+
+// Takes the engine's current settings for the calling thread's run, until
+// the scope ends.
+class CardSettingsScope {
+ public:
+  CardSettingsScope();
+  ~CardSettingsScope();
+  CardSettingsScope(const CardSettingsScope&) = delete;
+  CardSettingsScope& operator=(const CardSettingsScope&) = delete;
+
+ private:
+  CardRunSettings settings_;
+  const CardRunSettings* previous_;
+};
+
 // The whole content of the model file, and its size.
 extern uint8_t* ModelBlock;
 extern size_t ModelBlockSize;

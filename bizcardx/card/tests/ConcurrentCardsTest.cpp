@@ -1,5 +1,6 @@
-// Two recognisers in one process: different cards read on two threads at
-// once through the card export give each card the result it gives alone.
+// A card read through the export keeps its run's own state: different cards
+// read on two threads at once give each card the result it gives alone, and
+// a language set while a card is read applies from the next card.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -84,5 +85,24 @@ TEST_P(ConcurrentCards, EachThreadGetsItsCardsOwnResult) {
 // recogniser alone.
 INSTANTIATE_TEST_SUITE_P(Languages, ConcurrentCards,
                          ::testing::Values(Case{0, true, false}, Case{16, false, false}));
+
+TEST(RunSettings, LanguageSetDuringARunAppliesFromTheNextCard) {
+  ASSERT_EQ(Card50_Initialize(kModelDir.c_str(), nullptr, nullptr, nullptr, nullptr), 0);
+  const cv::Mat card = cardtest::MakeLayoutCard(cardtest::CardLayouts()[6], true, 12).image;
+  ASSERT_EQ(Card50_SetLang(16), 0);
+  const CardOutput latin = ReadCard(card);
+  ASSERT_EQ(Card50_SetLang(0), 0);
+  const CardOutput chinese = ReadCard(card);
+  ASSERT_NE(latin, chinese);
+
+  // The first progress report comes from inside the run.
+  ASSERT_EQ(Card50_UnInitialize(), 0);
+  ASSERT_EQ(Card50_Initialize(kModelDir.c_str(), nullptr, [](int32_t percent) {
+              if (percent == 0) Card50_SetLang(16);
+            }, nullptr, nullptr), 0);
+  EXPECT_TRUE(ReadCard(card) == chinese);
+  EXPECT_TRUE(ReadCard(card) == latin);
+  Card50_UnInitialize();
+}
 
 }  // namespace
