@@ -112,21 +112,21 @@ void LetterTests(LatinCell* cell) {
 class FamilyPatch {
  public:
   FamilyPatch() {
-    for (int i = 0; i < 5; ++i) saved_[i] = Latin_ShapeFamily[kCodes[i]];
+    for (int i = 0; i < 5; ++i) saved_[i] = Latin_Run().shapeFamily[kCodes[i]];
   }
   ~FamilyPatch() {
-    for (int i = 0; i < 5; ++i) Latin_ShapeFamily[kCodes[i]] = saved_[i];
+    for (int i = 0; i < 5; ++i) Latin_Run().shapeFamily[kCodes[i]] = saved_[i];
   }
   FamilyPatch(const FamilyPatch&) = delete;
   FamilyPatch& operator=(const FamilyPatch&) = delete;
 
   void Slanted() {
-    Latin_ShapeFamily['"'] = 'u';
-    Latin_ShapeFamily['n'] = 'u';
-    Latin_ShapeFamily['j'] = 'i';
-    Latin_ShapeFamily['k'] = Latin_ShapeFamily['h'];
+    Latin_Run().shapeFamily['"'] = 'u';
+    Latin_Run().shapeFamily['n'] = 'u';
+    Latin_Run().shapeFamily['j'] = 'i';
+    Latin_Run().shapeFamily['k'] = Latin_Run().shapeFamily['h'];
   }
-  void CompositeFirst() { Latin_ShapeFamily['d'] = Latin_ShapeFamily[0]; }
+  void CompositeFirst() { Latin_Run().shapeFamily['d'] = Latin_Run().shapeFamily[0]; }
 
  private:
   static constexpr uint8_t kCodes[5] = {'"', 'n', 'j', 'k', 'd'};

@@ -1,5 +1,8 @@
 #include "PassState.h"
 
+#include <cstring>
+
+#include "LetterClasses.h"
 #include "WordImagePool.h"
 
 namespace {
@@ -12,6 +15,8 @@ LatinRunContext& ThreadContext() {
 }
 
 }  // namespace
+
+LatinRunContext::LatinRunContext() { std::memcpy(shapeFamily, Latin_ShapeFamily, sizeof shapeFamily); }
 
 LatinRunContext::~LatinRunContext() { Latin_PtrArrayDestroy(wordImagePool); }
 

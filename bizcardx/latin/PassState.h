@@ -1,6 +1,7 @@
 // The Latin recogniser's state of one run: pass state, line metrics, the
-// block's classifier cache, the page-adaptive prototypes and the word image
-// pool, reset per run, per line and per word block by the line recogniser.
+// block's classifier cache, the page-adaptive prototypes, the shape families
+// and the word image pool, reset per run, per line and per word block by the
+// line recogniser.
 // Each thread reads through its current run context: the one bound by a
 // LatinRunScope, else a context of its own.
 #pragma once
@@ -68,7 +69,7 @@ struct LatinPassState {
 inline constexpr int kAdaptiveClasses = 94;
 
 struct LatinRunContext {
-  LatinRunContext() = default;
+  LatinRunContext();
   LatinRunContext(const LatinRunContext&) = delete;
   LatinRunContext& operator=(const LatinRunContext&) = delete;
   ~LatinRunContext();
@@ -79,6 +80,9 @@ struct LatinRunContext {
   // Learned during a run: the samples taken of each class and their means.
   uint8_t adaptiveCounts[kAdaptiveClasses]{};
   uint8_t adaptivePrototypes[kAdaptiveClasses][64]{};
+  // The shape families, copied from the loaded ones and repointed by the
+  // passes (LetterClasses.h).
+  uint8_t shapeFamily[256];
   // The packed images of the block's unresolved glyphs (WordImagePool.h).
   PtrArray* wordImagePool = nullptr;
 };

@@ -145,15 +145,15 @@ void Rescore(LatinLattice* work, LatinCell* W, LatinCell* cand, bool main, int i
   int bit0 = 0;
   for (int x = 0; x < c; ++x) bit0 += cand->attributes[x] & 1;
   const bool majority = 2 * bit0 > c;
-  const uint8_t keep[5] = {Latin_ShapeFamily['"'], Latin_ShapeFamily['n'], Latin_ShapeFamily['j'],
-                           Latin_ShapeFamily['k'], Latin_ShapeFamily['d']};
+  const uint8_t keep[5] = {Latin_Run().shapeFamily['"'], Latin_Run().shapeFamily['n'], Latin_Run().shapeFamily['j'],
+                           Latin_Run().shapeFamily['k'], Latin_Run().shapeFamily['d']};
   if (majority) {
-    Latin_ShapeFamily['"'] = Latin_ShapeFamily['n'] = Latin_ShapeFamily['u'];
-    Latin_ShapeFamily['j'] = Latin_ShapeFamily['i'];
-    Latin_ShapeFamily['k'] = Latin_ShapeFamily['h'];
+    Latin_Run().shapeFamily['"'] = Latin_Run().shapeFamily['n'] = Latin_Run().shapeFamily['u'];
+    Latin_Run().shapeFamily['j'] = Latin_Run().shapeFamily['i'];
+    Latin_Run().shapeFamily['k'] = Latin_Run().shapeFamily['h'];
   }
   const uint16_t code = First(cand);
-  if (Composite(code)) Latin_ShapeFamily['d'] = Latin_ShapeFamily[0];
+  if (Composite(code)) Latin_Run().shapeFamily['d'] = Latin_Run().shapeFamily[0];
 
   const int64_t d0 = cand->distances[0];
   int64_t score = cand->score == kUnscored ? d0 : cand->score;
@@ -205,11 +205,11 @@ void Rescore(LatinLattice* work, LatinCell* W, LatinCell* cand, bool main, int i
   }
   if (doubled) score *= 2;
   cand->score = Saturate(score);
-  Latin_ShapeFamily['"'] = keep[0];
-  Latin_ShapeFamily['n'] = keep[1];
-  Latin_ShapeFamily['j'] = keep[2];
-  Latin_ShapeFamily['k'] = keep[3];
-  Latin_ShapeFamily['d'] = keep[4];
+  Latin_Run().shapeFamily['"'] = keep[0];
+  Latin_Run().shapeFamily['n'] = keep[1];
+  Latin_Run().shapeFamily['j'] = keep[2];
+  Latin_Run().shapeFamily['k'] = keep[3];
+  Latin_Run().shapeFamily['d'] = keep[4];
 }
 
 // Background runs bounded by ink on one row: A and B, the two kept.

@@ -85,7 +85,7 @@ TEST_F(AllocationFailure, FinalPassPutsItsSettingsBackOnEveryFailure) {
     }
     SCOPED_TRACE(k);
     EXPECT_EQ(Latin_Run().pass.resegmenting, 0);
-    EXPECT_EQ(Latin_ShapeFamily['r'], 'r');
+    EXPECT_EQ(Latin_Run().shapeFamily['r'], 'r');
     ASSERT_NE(doubtful->chars, nullptr);
     if (!failed) break;
   }

@@ -167,7 +167,7 @@ TEST_F(CellRecognitionTest, AnNWithoutALowerLeftFootScores200) {
 
 TEST_F(CellRecognitionTest, SlantPatchesFamiliesForOneCallOnly) {
   uint8_t families[256];
-  std::memcpy(families, Latin_ShapeFamily, sizeof families);
+  std::memcpy(families, Latin_Run().shapeFamily, sizeof families);
   for (int slanted : {0, 1, 2}) {
     Latin_ClassifyCacheClear();
     Latin_Run().pass.slant = slanted == 1 ? 1 : 0;
@@ -176,7 +176,7 @@ TEST_F(CellRecognitionTest, SlantPatchesFamiliesForOneCallOnly) {
     Script(cell.get(), {{'u', 40, a}, {'n', 50, a}, {'x', 200}});
     // Slanted, 'n' counts as 'u': the rival is 'x' at 200.
     EXPECT_EQ(LatinCell_Recognise(cell.get(), 0, 1), slanted != 0 ? 4 : 64) << slanted;
-    EXPECT_EQ(std::memcmp(families, Latin_ShapeFamily, sizeof families), 0) << slanted;
+    EXPECT_EQ(std::memcmp(families, Latin_Run().shapeFamily, sizeof families), 0) << slanted;
   }
 }
 

@@ -53,9 +53,9 @@ TEST_F(LatticeCandidates, ScoresFromDistances) {
     Lattice lattice;
     lattice->P[0][1] = Candidate(c.codes, c.distances, c.score);
     for (size_t x = 0; x < c.codes.size(); ++x) lattice->P[0][1]->attributes[x] = c.bit0 ? 1 : 0;
-    const uint8_t familyOfN = Latin_ShapeFamily['n'];
+    const uint8_t familyOfN = Latin_Run().shapeFamily['n'];
     Latin_ScoreLatticeCells(lattice.work, W.get(), 0, 1, 50);
-    EXPECT_EQ(Latin_ShapeFamily['n'], familyOfN);
+    EXPECT_EQ(Latin_Run().shapeFamily['n'], familyOfN);
     EXPECT_EQ(lattice->P[0][1]->score, c.expected);
     EXPECT_EQ(lattice->C[0][1], c.expected);
     EXPECT_EQ(lattice->P[0][1]->codes[0], c.code);

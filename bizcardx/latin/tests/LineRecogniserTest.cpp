@@ -63,7 +63,7 @@ class LineRecogniserTest : public ::testing::Test {
     };
     s.repairMAndRn = [](LatinLineResult*) { Note("repair"); };
     s.finalWordPass = [](LatinLineResult*, LatinTextBlock*, const uint8_t*, int) {
-      Note(Latin_ShapeFamily[static_cast<uint8_t>('f')] == 't' ? "final-alias" : "final-own");
+      Note(Latin_Run().shapeFamily[static_cast<uint8_t>('f')] == 't' ? "final-alias" : "final-own");
     };
     s.clearWorkFlags = [](LatinLineResult*) { Note("clear"); };
   }
@@ -203,7 +203,7 @@ TEST_F(LineRecogniserTest, WordPostPassDropsRemovalsAndRereadsTheKthGlyph) {
     EXPECT_EQ(g_rereadK, std::vector<int>{1});
     EXPECT_EQ(w.word.chars->scores[0], 200);
     EXPECT_EQ(w.word.chars->next->left, 24);
-    EXPECT_EQ(Latin_ShapeFamily[static_cast<uint8_t>('7')], 'T');
+    EXPECT_EQ(Latin_Run().shapeFamily[static_cast<uint8_t>('7')], 'T');
   }
   {
     // Fewer stored glyphs than unresolved characters: the missing one reads nothing.
