@@ -135,7 +135,7 @@ int CountingReread(int k, const LatinChar* glyph, const LatinWordCand* word, Lat
     ++g_whole;
   else
     ++g_split;
-  const auto* item = static_cast<const uint8_t*>(Latin_WordImagePool->items[k]);
+  const auto* item = static_cast<const uint8_t*>(Latin_Run().wordImagePool->items[k]);
   const size_t size = kPoolItemHeader + static_cast<size_t>((Latin_PoolItemWidth(item) + 7) / 8) *
                                             Latin_PoolItemHeight(item);
   const size_t total = size + 1 + Latin_PoolItemBits(item)[size - kPoolItemHeader];
@@ -146,14 +146,14 @@ int CountingReread(int k, const LatinChar* glyph, const LatinWordCand* word, Lat
 // Publishes a kept glyph as pool item 0.
 void Publish(const Glyph& g) {
   // The line recogniser frees the pool after each line.
-  if (Latin_WordImagePool == nullptr) {
-    Latin_WordImagePool = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-    Latin_PtrArrayInit(Latin_WordImagePool);
+  if (Latin_Run().wordImagePool == nullptr) {
+    Latin_Run().wordImagePool = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
+    Latin_PtrArrayInit(Latin_Run().wordImagePool);
   }
   Latin_ResetWordImagePool();
   auto* copy = static_cast<uint8_t*>(std::malloc(g.item.size()));
   std::memcpy(copy, g.item.data(), g.item.size());
-  Latin_PtrArrayAppend(Latin_WordImagePool, copy);
+  Latin_PtrArrayAppend(Latin_Run().wordImagePool, copy);
 }
 
 // Seconds to trace (and with searchCuts to search the cuts of) every
@@ -161,7 +161,7 @@ void Publish(const Glyph& g) {
 double TraceGlyph(const Glyph& g, int searchCuts) {
   const uint8_t* item = g.item.data();
   const int w = Latin_PoolItemWidth(item), h = Latin_PoolItemHeight(item);
-  LatinPassState& st = Latin_PassState;
+  LatinPassState& st = Latin_Run().pass;
   st.wordTopRow = static_cast<int16_t>(g.word.top - g.ch.top);
   st.wordBottomRow = static_cast<int16_t>(g.word.bottom - g.ch.top);
   ComponentSet set{};

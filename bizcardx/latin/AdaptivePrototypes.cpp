@@ -39,18 +39,18 @@ void Latin_AdaptPrototypes(PtrArray* words) {
       const uint16_t c = cell->codes[0];
       if (!LetterOrDigit(c)) continue;
       const int slot = c - 0x21;
-      const int n = adaptiveCounts[slot];
+      const int n = Latin_Run().adaptiveCounts[slot];
       if (n >= adaptiveTarget || cell->score >= 50 || cell->distances[0] >= 75) continue;
-      uint8_t* p = adaptivePrototypes[slot];
+      uint8_t* p = Latin_Run().adaptivePrototypes[slot];
       for (int k = 0; k < 64; ++k) p[k] = static_cast<uint8_t>((p[k] * n + cell->zoneBlock[k]) / (n + 1));
-      adaptiveCounts[slot] = static_cast<uint8_t>(n + 1);
+      Latin_Run().adaptiveCounts[slot] = static_cast<uint8_t>(n + 1);
       cell->attributes[0] |= kAttrFedAdaptive;
     }
   }
 }
 
 int Latin_CellsToChars(PtrArray* words, LatinChar* out) {
-  LatinPassState& s = Latin_PassState;
+  LatinPassState& s = Latin_Run().pass;
   if (s.resegmenting == 0)
     for (int i = 0; i < Count(s.wordComponents); ++i) {
       const auto* c = static_cast<const LatinComponent*>(s.wordComponents->items[i]);

@@ -203,7 +203,7 @@ int Latin_SplitWideCell(LatinCell* cell, ComponentSet* set, const LatinComponent
     }
   }
   // Clean-up of the accepted list.
-  const LatinPassState& st = Latin_PassState;
+  const LatinPassState& st = Latin_Run().pass;
   for (int i = before; i < piecesOut->count;) {
     auto* pc = static_cast<LatinCell*>(piecesOut->items[i]);
     const uint16_t c = First(pc);
@@ -329,7 +329,7 @@ struct BlockRun {
     }
     Latin_PtrArrayRelease(&lattice);
     Latin_FreeComponents(&set);
-    LatinPassState& s = Latin_PassState;
+    LatinPassState& s = Latin_Run().pass;
     s.asides = nullptr;
     s.wordComponents = nullptr;
     s.wordImage = nullptr;
@@ -466,7 +466,7 @@ void SecondPass(BlockRun& b) {
       uint8_t* tail = Latin_PoolItemBits(item) + bytes;
       tail[0] = static_cast<uint8_t>(n);
       for (int k = 0; k < n; ++k) tail[1 + k] = b.suspect[i + k];
-      if (Latin_WordImagePool == nullptr || Latin_PtrArrayAppend(Latin_WordImagePool, item) < 0) std::free(item);
+      if (Latin_Run().wordImagePool == nullptr || Latin_PtrArrayAppend(Latin_Run().wordImagePool, item) < 0) std::free(item);
     } else {
       std::free(item);
     }
@@ -733,7 +733,7 @@ bool PrepareBlockRun(BlockRun& b, const uint8_t* blockImage, int width, int heig
 // Points the pass state at the block: its components, images and buffers
 // (the block run clears the pointers again).
 void PointPassStateAt(BlockRun& b, size_t scratchBytes) {
-  LatinPassState& st = Latin_PassState;
+  LatinPassState& st = Latin_Run().pass;
   st.componentBox[0] = b.set.box.top;
   st.componentBox[1] = b.set.box.bottom;
   st.componentBox[2] = b.set.extra[0];
@@ -757,7 +757,7 @@ void PointPassStateAt(BlockRun& b, size_t scratchBytes) {
 int Latin_RecogniseBlock(LatinChar* charsOut, const uint8_t* blockImage, int width, int height,
                          LatinBox* inkBoxOut) {
   if (charsOut == nullptr || blockImage == nullptr || width < 1 || height < 1) return 0;
-  LatinPassState& st = Latin_PassState;
+  LatinPassState& st = Latin_Run().pass;
   const auto [first, last] = InkRows(blockImage, width, height);
   if (inkBoxOut != nullptr)
     *inkBoxOut = {0, static_cast<int16_t>(first), static_cast<int16_t>(width - 1), static_cast<int16_t>(last)};

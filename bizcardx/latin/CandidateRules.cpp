@@ -41,7 +41,7 @@ void BlockRowMarks(LatinCandidateRules& r, Candidates& k) {
   const LatinCell* cell = r.cell;
   const int h = cell->lastInkRow - cell->firstInkRow;
   if (h > r.blockH / 2) return;
-  const int inkTop = cell->box.top - Latin_PassState.blockInkTop + cell->firstInkRow;
+  const int inkTop = cell->box.top - Latin_Run().pass.blockInkTop + cell->firstInkRow;
   const uint8_t p = Pos(cell->codes[0]);
   if ((p == 1 && inkTop < (h + 1) / 2) || (p == 2 && inkTop >= r.blockH / 2))
     k.Each([&](int i, uint16_t c) {
@@ -52,12 +52,12 @@ void BlockRowMarks(LatinCandidateRules& r, Candidates& k) {
 
 void MetricsRules(LatinCandidateRules& r, Candidates& k) {
   LatinCell* cell = r.cell;
-  const LatinZoneGuess& g = Latin_CurrentLineMetrics;
+  const LatinZoneGuess& g = Latin_Run().lineMetrics;
   const int U = g.upperLine, X = g.meanLine, B = g.baseLine, L = g.descLine;
   const uint8_t F = g.seen;
   const bool knownU = U >= 0, knownX = X >= 0, knownL = L >= 0;
-  const int t = Latin_PassState.cellRowOffset + cell->firstInkRow;
-  const int b = Latin_PassState.cellRowOffset + cell->lastInkRow;
+  const int t = Latin_Run().pass.cellRowOffset + cell->firstInkRow;
+  const int b = Latin_Run().pass.cellRowOffset + cell->lastInkRow;
   const uint16_t c0 = cell->codes[0];
   const int xh = B - X + 1, hc = b - t, ex = hc - (B - X);
 
@@ -243,7 +243,7 @@ void Latin_ApplyPositionRules(LatinCandidateRules& r, int positionRules) {
       k.DropIf([](uint16_t c) { return Pos(c) != 0; });
     else if (h > r.blockH / 3)
       k.DropIf([](uint16_t c) { return c == '.'; });
-  } else if (positionRules != 0 && Latin_CurrentLineMetrics.baseLine > 0) {
+  } else if (positionRules != 0 && Latin_Run().lineMetrics.baseLine > 0) {
     MetricsRules(r, k);
     return;
   }

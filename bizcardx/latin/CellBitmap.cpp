@@ -20,7 +20,7 @@ int RunCount(const LatinComponent* c) { return c->runs != nullptr && c->runs->it
 // 255, or the word image's pixels when copying.
 void DrawRuns(LatinCell* cell, const LatinComponent* component, bool copy) {
   if (cell->bitmap == nullptr) return;
-  const LatinPassState& s = Latin_PassState;
+  const LatinPassState& s = Latin_Run().pass;
   if (copy && s.wordImage == nullptr) return;
   const LatinBox& b = cell->box;
   for (int i = 0, n = RunCount(component); i < n; ++i) {
@@ -96,7 +96,7 @@ int LatinCell_CopyComponentPixels(LatinCell* cell, const LatinComponent* compone
 int LatinCell_AddComponentPixels(LatinCell* cell, const LatinComponent* component, int position) {
   cell->attributes[0] &= static_cast<uint16_t>(~0x20u);
   DrawRuns(cell, component, true);
-  const LatinPassState& s = Latin_PassState;
+  const LatinPassState& s = Latin_Run().pass;
   if (s.wordImage == nullptr || position < 0) return 1;
   for (int i = 0, n = RunCount(component); i < n; ++i) {
     const LatinRun* run = RunAt(component, i);

@@ -13,10 +13,10 @@
 namespace {
 
 int ListCount() {
-  const PtrArray* list = Latin_PassState.wordComponents;
+  const PtrArray* list = Latin_Run().pass.wordComponents;
   return list != nullptr && list->items != nullptr ? list->count : 0;
 }
-LatinComponent* ListItem(int i) { return static_cast<LatinComponent*>(Latin_PassState.wordComponents->items[i]); }
+LatinComponent* ListItem(int i) { return static_cast<LatinComponent*>(Latin_Run().pass.wordComponents->items[i]); }
 
 // Columns L..R and the component's columns share at least one column.
 bool SharesColumn(int L, int R, const LatinComponent* c) {
@@ -219,7 +219,7 @@ void LatinCell_CopyResult(const LatinCell* source, LatinCell* target) {
   CopyPlace(target, source);
   int16_t* copy = nullptr;
   int size = 0;
-  if (source->membership != nullptr && Latin_PassState.wordComponents != nullptr) {
+  if (source->membership != nullptr && Latin_Run().pass.wordComponents != nullptr) {
     size = std::max(ListCount(), source->membershipSize);
     copy = static_cast<int16_t*>(std::malloc(static_cast<size_t>(std::max(size, 1)) * sizeof(int16_t)));
     if (copy == nullptr) return;
@@ -268,14 +268,14 @@ LatinCell* LatinCell_CutBetweenPaths(LatinCell* cell, uint8_t* buffer, int leftC
     return nullptr;
   }
   const int inkHeight = LatinCell_FindInkRows(piece);
-  const int wordHeight = Latin_PassState.wordBottomRow - Latin_PassState.wordTopRow;
+  const int wordHeight = Latin_Run().pass.wordBottomRow - Latin_Run().pass.wordTopRow;
   if (inkHeight > 8 && wordHeight < 3 * inkHeight && 2 * (piece->lastInkRow - piece->firstInkRow) + 2 < pieceWidth)
     piece->score = 1;  // a wide flat piece
   return piece;
 }
 
 int Latin_ZoneHeight() {
-  const LatinPassState& s = Latin_PassState;
+  const LatinPassState& s = Latin_Run().pass;
   const int bottom = s.wordBaseLine > 0 ? s.wordBaseLine : s.wordBottomRow;
   return bottom - std::max<int>(s.wordXLine, s.wordTopRow) + 1;
 }

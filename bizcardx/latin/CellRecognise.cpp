@@ -112,21 +112,21 @@ void LetterTests(LatinCell* cell) {
 class FamilyPatch {
  public:
   FamilyPatch() {
-    for (int i = 0; i < 5; ++i) saved_[i] = Latin_ShapeFamily[kCodes[i]];
+    for (int i = 0; i < 5; ++i) saved_[i] = Latin_Run().shapeFamily[kCodes[i]];
   }
   ~FamilyPatch() {
-    for (int i = 0; i < 5; ++i) Latin_ShapeFamily[kCodes[i]] = saved_[i];
+    for (int i = 0; i < 5; ++i) Latin_Run().shapeFamily[kCodes[i]] = saved_[i];
   }
   FamilyPatch(const FamilyPatch&) = delete;
   FamilyPatch& operator=(const FamilyPatch&) = delete;
 
   void Slanted() {
-    Latin_ShapeFamily['"'] = 'u';
-    Latin_ShapeFamily['n'] = 'u';
-    Latin_ShapeFamily['j'] = 'i';
-    Latin_ShapeFamily['k'] = Latin_ShapeFamily['h'];
+    Latin_Run().shapeFamily['"'] = 'u';
+    Latin_Run().shapeFamily['n'] = 'u';
+    Latin_Run().shapeFamily['j'] = 'i';
+    Latin_Run().shapeFamily['k'] = Latin_Run().shapeFamily['h'];
   }
-  void CompositeFirst() { Latin_ShapeFamily['d'] = Latin_ShapeFamily[0]; }
+  void CompositeFirst() { Latin_Run().shapeFamily['d'] = Latin_Run().shapeFamily[0]; }
 
  private:
   static constexpr uint8_t kCodes[5] = {'"', 'n', 'j', 'k', 'd'};
@@ -141,7 +141,7 @@ int StoreScore(LatinCell* cell, int64_t score) {
 }  // namespace
 
 int LatinCell_Classify(LatinCell* cell, int fullHeight, int positionRules) {
-  LatinPassState& s = Latin_PassState;
+  LatinPassState& s = Latin_Run().pass;
   // C1.
   cell->candidateCount = 0;
   cell->codes[0] = '~';
@@ -218,7 +218,7 @@ int LatinCell_Recognise(LatinCell* cell, int positionRules, int fullHeight) {
   uint16_t* d = cell->distances;
   const uint16_t* codes = cell->codes;
   // 2.
-  if (Latin_PassState.resegmenting != 0) return StoreScore(cell, d[0] / 2);
+  if (Latin_Run().pass.resegmenting != 0) return StoreScore(cell, d[0] / 2);
   // 3.
   const int64_t d0 = d[0];
   const int n = cell->candidateCount;
@@ -234,7 +234,7 @@ int LatinCell_Recognise(LatinCell* cell, int positionRules, int fullHeight) {
         ++slanted;
         firstSlanted = firstSlanted || codes[i] == c0;
       }
-    if ((2 * slanted > n && firstSlanted) || Latin_PassState.slant != 0) patch.Slanted();
+    if ((2 * slanted > n && firstSlanted) || Latin_Run().pass.slant != 0) patch.Slanted();
     if (Composite(c0)) patch.CompositeFirst();
     // 5.
     int64_t rival;

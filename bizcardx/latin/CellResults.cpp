@@ -139,7 +139,7 @@ int LatinCell_ToChars(LatinCell* cell, LatinChar* out) {
 void Latin_CellLineMetrics(const LatinCell* cell) {
   const uint16_t c0 = cell->codes[0];
   if (cell->distances[0] > 100 || Latin_FamilyOf(c0) == 'l') return;
-  const int offset = Latin_PassState.cellRowOffset;
+  const int offset = Latin_Run().pass.cellRowOffset;
   int top = offset + cell->firstInkRow;
   const int bottom = offset + cell->lastInkRow;
   if (Latin_ClassOf(Latin_HasMark, c0) != 0) {
@@ -147,7 +147,7 @@ void Latin_CellLineMetrics(const LatinCell* cell) {
     top = offset + cell->bodyTop;
   }
   const int h = bottom - top + 1;
-  LatinZoneGuess& g = Latin_CurrentLineMetrics;
+  LatinZoneGuess& g = Latin_Run().lineMetrics;
   if (g.baseLine == -2) {
     if (Latin_ClassOf(Latin_XHeightBody, c0) != 0) {
       g.meanLine = top;
@@ -158,7 +158,7 @@ void Latin_CellLineMetrics(const LatinCell* cell) {
       g.descLine = bottom;
     }
   }
-  uint8_t& f = Latin_PassState.metricsFlag;
+  uint8_t& f = Latin_Run().pass.metricsFlag;
   const uint8_t heightClass = Latin_ClassOf(Latin_HeightClass, c0);
   const int B = g.baseLine;
   if (f == 1 && (heightClass & 2) != 0 && std::abs(bottom - B) < 3 && 5 * h < 4 * (B - g.upperLine + 1) &&

@@ -17,10 +17,11 @@ constexpr int kClusterTake = 300;
 constexpr int kClusterEarlyStop = 150;
 constexpr size_t kMinTable = 400;
 
-// Scratch tables sized from the loaded models, kept between calls.
-std::vector<LatinTriple> g_candidates;
-std::vector<LatinTriple> g_clusters;
-LatinTriple g_adaptive[kAdaptiveClasses];
+// Scratch tables sized from the loaded models, kept between calls, one set a
+// thread.
+thread_local std::vector<LatinTriple> g_candidates;
+thread_local std::vector<LatinTriple> g_clusters;
+thread_local LatinTriple g_adaptive[kAdaptiveClasses];
 
 bool SizeTables() {
   size_t shortlists = 0, clusters = 0;
@@ -62,8 +63,8 @@ int Latin_ClassifyGlyph(uint8_t* bits, int width, int height, LatinClassResult* 
 
   int adaptive = 0;
   for (int j = 0; j < kAdaptiveClasses; ++j)
-    if (adaptiveCounts[j] == adaptiveTarget)
-      g_adaptive[adaptive++] = {Latin_FeatureDistance(features, adaptivePrototypes[j]), j, -1};
+    if (Latin_Run().adaptiveCounts[j] == adaptiveTarget)
+      g_adaptive[adaptive++] = {Latin_FeatureDistance(features, Latin_Run().adaptivePrototypes[j]), j, -1};
 
   LatinTriple* table = g_candidates.data();
   int n = 0;

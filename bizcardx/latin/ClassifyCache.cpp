@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-ClassifyCacheSlot ClassifyCache[kClassifyCacheSlots];
+#include "PassState.h"
 
 namespace {
 
@@ -30,14 +30,14 @@ bool Matches(const ClassifyCacheSlot& s, const Key& k) {
 
 }  // namespace
 
-void Latin_ClassifyCacheClear() { std::memset(ClassifyCache, 0, sizeof ClassifyCache); }
+void Latin_ClassifyCacheClear() { std::memset(Latin_Run().classifyCache, 0, sizeof Latin_Run().classifyCache); }
 
 int Latin_ClassifyCacheLookup(int16_t x, int16_t y, int16_t height, int16_t width, uint32_t signature,
                               uint16_t* codes, uint16_t* distances, uint16_t* attributes,
                               uint8_t* zoneBlock, int32_t* extra) {
   const Key k = MakeKey(x, y, height, width, signature);
   for (int i = 0, slot = k.start; i < kClassifyCacheSlots; ++i, slot = (slot + 1) % kClassifyCacheSlots) {
-    const ClassifyCacheSlot& s = ClassifyCache[slot];
+    const ClassifyCacheSlot& s = Latin_Run().classifyCache[slot];
     if (Matches(s, k)) {
       std::memcpy(codes, s.codes, sizeof s.codes);
       std::memcpy(distances, s.distances, sizeof s.distances);
@@ -56,7 +56,7 @@ int Latin_ClassifyCacheStore(int16_t x, int16_t y, int16_t height, int16_t width
                              const uint16_t* attributes, const uint8_t* zoneBlock, int32_t extra) {
   const Key k = MakeKey(x, y, height, width, signature);
   for (int i = 0, slot = k.start; i < kClassifyCacheSlots; ++i, slot = (slot + 1) % kClassifyCacheSlots) {
-    ClassifyCacheSlot& s = ClassifyCache[slot];
+    ClassifyCacheSlot& s = Latin_Run().classifyCache[slot];
     if (Matches(s, k)) return 1;
     if (s.used != 1) {
       std::memcpy(s.codes, codes, sizeof s.codes);

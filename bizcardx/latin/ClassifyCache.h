@@ -17,7 +17,6 @@ struct ClassifyCacheSlot {
 };
 
 inline constexpr int kClassifyCacheSlots = 30;
-extern ClassifyCacheSlot ClassifyCache[kClassifyCacheSlots];
 
 // Empties the whole table.
 void Latin_ClassifyCacheClear();

@@ -189,7 +189,7 @@ bool IsFlatStroke(const LatinComponent* c, int z) {
 }  // namespace
 
 int Latin_MergeNeighbourComponents(ComponentSet* set) {
-  const LatinZoneGuess& g = Latin_CurrentLineMetrics;
+  const LatinZoneGuess& g = Latin_Run().lineMetrics;
   const int z = g.upperLine != -2 && g.descLine != -2 ? g.descLine - g.upperLine : 0;
   int merged = 0;
   PtrArray* comps = &set->components;

@@ -132,7 +132,7 @@ void Latin_DropSpecks(ComponentSet* set, int row) {
     for (int k = set->runCount - 1; k >= 0 && set->runTable[k].row >= c->box.top; --k)
       if (set->runTable[k].owner == c) set->runTable[k].owner = nullptr;
     Latin_FreeComponent(c);
-    ++Latin_PassState.leftoverComponents;
+    ++Latin_Run().pass.leftoverComponents;
   }
 }
 

@@ -60,7 +60,7 @@ struct View {
 
 int Squared(int dx, int dy) { return dx * dx + dy * dy; }
 
-int WordHeight() { return Latin_PassState.wordBottomRow - Latin_PassState.wordTopRow; }
+int WordHeight() { return Latin_Run().pass.wordBottomRow - Latin_Run().pass.wordTopRow; }
 
 }  // namespace
 
@@ -289,8 +289,8 @@ int Spread(const LatinCutPath* cut, int from, int to) {
 // The spread limits of re-segmentation: a quarter of the x-height inside the
 // x-zone, a sixth of the ascender height above it.
 bool SpreadTooWide(const LatinCell* cell, const LatinCutPath* cut, int scale) {
-  const LatinPassState& st = Latin_PassState;
-  const LatinZoneGuess& m = Latin_CurrentLineMetrics;
+  const LatinPassState& st = Latin_Run().pass;
+  const LatinZoneGuess& m = Latin_Run().lineMetrics;
   if (st.resegmenting == 0 || st.slant != 0 || m.meanLine < 0 || m.baseLine < 0) return false;
   const int s = std::max(1, scale);
   const int offset = cell->box.top + st.cellRowOffset;
@@ -307,7 +307,7 @@ int Latin_BuildCutPath(LatinCell* cell, LatinCutPath* cut, int scale) {
   if ((cut->flags & kCutRejected) != 0 || Latin_CutIsPlausible(cell, cut) == 0) return 0;
   const View v(cell);
   const LatinContourPoint u = v.up[cut->upperIndex], l = v.lo[cut->lowerIndex];
-  if (Latin_PassState.resegmenting == 0 &&
+  if (Latin_Run().pass.resegmenting == 0 &&
       (u.x < 3 || l.x < 3 || u.x > v.w - 1 - 3 || l.x > v.w - 1 - 3))
     return 0;
   const int rows = std::min(cut->rowCount, v.h);
@@ -398,9 +398,9 @@ void Latin_MarkCutKind(LatinCell* cell, LatinCutPath* cut, int scale) {
     cut->flags |= kCutLowerNotch;
   else if (((u | l) & 0x10) != 0)
     cut->flags |= kCutCornerEnd;
-  const LatinPassState& st = Latin_PassState;
+  const LatinPassState& st = Latin_Run().pass;
   if (st.resegmenting == 0) return;
-  const LatinZoneGuess& m = Latin_CurrentLineMetrics;
+  const LatinZoneGuess& m = Latin_Run().lineMetrics;
   const int s = std::max(1, scale), offset = cell->box.top + st.cellRowOffset;
   const int upperRow = v.up[ui].y * s + offset, lowerRow = v.lo[cut->lowerIndex].y * s + offset;
   const int top = std::min(upperRow, lowerRow), bottom = std::max(upperRow, lowerRow);
@@ -464,7 +464,7 @@ class CutSearch {
         scale_(std::max(1, scale)),
         tried_(static_cast<size_t>(v_.nu) * static_cast<size_t>(v_.nl), 0) {
     const int wordH = WordHeight();
-    margin_ = Latin_PassState.slant != 0 ? wordH / 4 : wordH / 5;
+    margin_ = Latin_Run().pass.slant != 0 ? wordH / 4 : wordH / 5;
   }
 
   bool Failed() const { return failed_; }
@@ -477,7 +477,7 @@ class CutSearch {
     FoldBacks(true);
     FoldBacks(false);
     LevelTops();
-    if (Latin_PassState.resegmenting != 0) LowerFlats();
+    if (Latin_Run().pass.resegmenting != 0) LowerFlats();
     Corners();
   }
 
@@ -560,7 +560,7 @@ class CutSearch {
   // blocks the fewest rows when that one is heavy or too near the bottom.
   void SimpleCase(int s, int e, int mid, int li) {
     if (li < 0) return;
-    const int wordBottom = (Latin_PassState.wordBottomRow - cell_->box.top) / scale_;
+    const int wordBottom = (Latin_Run().pass.wordBottomRow - cell_->box.top) / scale_;
     if (Blocked(mid, li) > v_.h / 12 || 3 * (wordBottom - v_.lo[li].y) < v_.h) {
       int best = mid, bestLi = li, bestR = Blocked(mid, li);
       for (int k = s; k <= e; ++k) {
@@ -643,7 +643,7 @@ class CutSearch {
 
   // C: both ends of a horizontal bar.
   void Bars() {
-    const bool reseg = Latin_PassState.resegmenting != 0;
+    const bool reseg = Latin_Run().pass.resegmenting != 0;
     UpperRuns([](const LatinContourPoint& p) { return (p.mark & 2) != 0; },
               [&](int s, int e, int) {
                 const int li = Latin_LowerPointBelow(cell_, s, 0);
@@ -810,7 +810,7 @@ bool Crowded(const LatinBox& a, const LatinBox& b) {
 
 void Latin_FindCutPaths(LatinCell* cell, int scale) {
   if (cell == nullptr || cell->cutPaths == nullptr) return;
-  const LatinPassState& st = Latin_PassState;
+  const LatinPassState& st = Latin_Run().pass;
   if (st.resegmenting == 0) Latin_MarkContourTurns(cell);
   CutSearch search(cell, scale);
   search.Run();
@@ -894,7 +894,7 @@ int LatinCell_JoinCutPaths(LatinCell* cell, LatinCell* right) {
   if (own == nullptr) return 0;
   const PtrArray* theirs = right->cutPaths;
   const int theirCount = theirs != nullptr && theirs->items != nullptr ? theirs->count : 0;
-  Latin_PassState.runningCutCount += theirCount;
+  Latin_Run().pass.runningCutCount += theirCount;
   const int offset = right->box.top - cell->box.top, rRows = right->box.bottom - right->box.top + 1;
   const int16_t* rLeft = right->sideProfiles[0];
   const int16_t* rRight = right->sideProfiles[1];

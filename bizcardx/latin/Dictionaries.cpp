@@ -16,8 +16,6 @@ int32_t latinDictLoaded = 0;
 WordTrie* latinWordTrie = nullptr;
 
 uint8_t adaptiveCodes[kAdaptiveClasses];
-uint8_t adaptiveCounts[kAdaptiveClasses];
-uint8_t adaptivePrototypes[kAdaptiveClasses][64];
 uint8_t adaptiveInfo[kAdaptiveClasses][4];
 int32_t adaptiveTarget = 2;
 
@@ -77,8 +75,8 @@ uint16_t Latin_ShortlistEntry(const LatinModel& model, int32_t i) {
 void Latin_ResetAdaptiveStore() {
   adaptiveTarget = 2;
   for (int j = 0; j < kAdaptiveClasses; ++j) adaptiveCodes[j] = static_cast<uint8_t>(0x21 + j);
-  std::memset(adaptivePrototypes, 0, sizeof adaptivePrototypes);
-  std::memset(adaptiveCounts, 0, sizeof adaptiveCounts);
+  std::memset(Latin_Run().adaptivePrototypes, 0, sizeof Latin_Run().adaptivePrototypes);
+  std::memset(Latin_Run().adaptiveCounts, 0, sizeof Latin_Run().adaptiveCounts);
   std::memset(adaptiveInfo, 0, sizeof adaptiveInfo);
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "PassState.h"
 #include "RecognitionSeam.h"
 
 struct WordTrie;
@@ -38,11 +39,9 @@ extern uint8_t latinLangLoaded[256];
 extern int32_t latinDictLoaded;
 extern WordTrie* latinWordTrie;
 
-// Page-adaptive prototypes, one slot per printable ASCII class '!'..'~'.
-inline constexpr int kAdaptiveClasses = 94;
+// The adaptive classes' codes and info, fixed at every load; the samples
+// learned are the run's (PassState.h).
 extern uint8_t adaptiveCodes[kAdaptiveClasses];
-extern uint8_t adaptiveCounts[kAdaptiveClasses];
-extern uint8_t adaptivePrototypes[kAdaptiveClasses][64];
 extern uint8_t adaptiveInfo[kAdaptiveClasses][4];
 extern int32_t adaptiveTarget;
 void Latin_ResetAdaptiveStore();

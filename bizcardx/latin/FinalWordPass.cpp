@@ -21,7 +21,7 @@ int ChainLength(const LatinWordCand* w) { return w != nullptr ? w->charCount : 0
 
 // A region's text block made ready to be counted afresh.
 void StartBlock(LatinTextBlock* block) {
-  LatinPassState& st = Latin_PassState;
+  LatinPassState& st = Latin_Run().pass;
   if (block == nullptr) {
     st.textBlockMark = kTextBlockMarkNone;
     return;
@@ -44,7 +44,7 @@ struct Pass {
   int bad = 0;
   ~Pass() {
     Latin_SetOwnShapes();
-    Latin_PassState.resegmenting = 0;
+    Latin_Run().pass.resegmenting = 0;
     std::free(slots);
   }
   bool TooManyBad() const { return bad > 5 && 2 * words < 3 * bad; }
@@ -68,7 +68,7 @@ int Latin_WordReadsWell(const LatinWordCand* word) {
 }
 
 void Latin_FinalWordPass(LatinLineResult* lines, LatinTextBlock* blocks, const uint8_t* image, int width) {
-  LatinPassState& st = Latin_PassState;
+  LatinPassState& st = Latin_Run().pass;
   Pass pass;
   Latin_SetAliasShapes();
   st.slant = 0;

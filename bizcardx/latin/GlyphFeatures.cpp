@@ -3,8 +3,8 @@
 #include <array>
 #include <cstring>
 
-uint8_t normGrid[kLatinGrid * kLatinGrid];
-uint8_t contourGrid[kLatinGrid * kLatinGrid];
+thread_local uint8_t normGrid[kLatinGrid * kLatinGrid];
+thread_local uint8_t contourGrid[kLatinGrid * kLatinGrid];
 
 namespace {
 

@@ -10,8 +10,8 @@ inline constexpr int kLatinGrid = 64;
 inline constexpr int kLatinRawFeatures = 260;
 inline constexpr int kLatinFeatures = 64;
 
-extern uint8_t normGrid[kLatinGrid * kLatinGrid];
-extern uint8_t contourGrid[kLatinGrid * kLatinGrid];
+extern thread_local uint8_t normGrid[kLatinGrid * kLatinGrid];
+extern thread_local uint8_t contourGrid[kLatinGrid * kLatinGrid];
 // Row r of the 64 x 260 projection (model data, trained with these features).
 extern const int16_t kLatinProjection[kLatinFeatures][kLatinRawFeatures];
 // Direction mask of a contour cell by the pattern of its 8 contour neighbours

@@ -158,16 +158,17 @@ void Latin_SetupLetterClasses() {
   Family("\xE9\xEA\xEB", '\xE8');
   Family("\xD2\xD4\xD5\xF2\xF5", '\xF4');
   for (int c : {0xC7, 0xCF, 0xD8, 0xD9, 0xDA, 0xDB, 0xDC}) Latin_ShapeFamily[c] = static_cast<uint8_t>(c + 32);
+  std::memcpy(Latin_Run().shapeFamily, Latin_ShapeFamily, sizeof Latin_ShapeFamily);
 }
 
 void Latin_ResetShapeAliases() {
-  for (const char* p = "27ADT^frt"; *p != 0; ++p) Latin_ShapeFamily[U(*p)] = U(*p);
+  for (const char* p = "27ADT^frt"; *p != 0; ++p) Latin_Run().shapeFamily[U(*p)] = U(*p);
 }
 
 void Latin_SetOwnShapes() { Latin_ResetShapeAliases(); }
 
 void Latin_SetAliasShapes() {
-  auto set = [](char code, char family) { Latin_ShapeFamily[static_cast<uint8_t>(code)] = static_cast<uint8_t>(family); };
+  auto set = [](char code, char family) { Latin_Run().shapeFamily[static_cast<uint8_t>(code)] = static_cast<uint8_t>(family); };
   set('^', 'A');
   set('A', 'A');
   set('7', 'T');

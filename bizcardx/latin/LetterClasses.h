@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "PassState.h"
+
 extern uint8_t Latin_HeightClass[256];
 extern uint8_t Latin_ZoneMask[256];  // 1 upper zone, 2 x-height zone, 4 below the baseline
 extern uint8_t Latin_CaseEvidence[256];
@@ -18,6 +20,8 @@ extern uint8_t Latin_Descender[256];
 extern uint8_t Latin_FullHeight[256];
 extern uint8_t Latin_PunctPosition[256];
 extern uint8_t Latin_Punctuation[256];
+// The shape families as loaded; a run reads and repoints its own copy
+// (PassState.h).
 extern uint8_t Latin_ShapeFamily[256];
 
 void Latin_SetupLetterClasses();
@@ -35,4 +39,4 @@ inline uint8_t Latin_ClassOf(const uint8_t* table, uint16_t code, uint8_t fallba
   return code < 256 ? table[code] : fallback;
 }
 // The family of a 16-bit code (a code from 256 is its own).
-inline uint16_t Latin_FamilyOf(uint16_t code) { return code < 256 ? Latin_ShapeFamily[code] : code; }
+inline uint16_t Latin_FamilyOf(uint16_t code) { return code < 256 ? Latin_Run().shapeFamily[code] : code; }

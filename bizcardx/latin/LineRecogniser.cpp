@@ -25,7 +25,7 @@ struct FreeBlock {
 };
 
 void UnsetLines() {
-  LatinZoneGuess& g = Latin_CurrentLineMetrics;
+  LatinZoneGuess& g = Latin_Run().lineMetrics;
   g.upperLine = g.meanLine = g.baseLine = g.descLine = -2;
 }
 
@@ -53,13 +53,13 @@ struct BlocksFree {
 }  // namespace
 
 void Latin_WordPostPass(LatinWordSlot* line, LatinWordCand* word, LatinChar* scratch) {
-  LatinPassState& st = Latin_PassState;
+  LatinPassState& st = Latin_Run().pass;
   const LatinPassStages& stages = Latin_PassStages();
   Latin_SetAliasShapes();
   st.currentLine = line;
   st.splitterOnce = 0;
   UnsetLines();
-  Latin_CurrentLineMetrics.seen = 0;
+  Latin_Run().lineMetrics.seen = 0;
   st.slant = 0;
   stages.wordGuideLines(word);
 
@@ -84,7 +84,7 @@ void Latin_WordPostPass(LatinWordSlot* line, LatinWordCand* word, LatinChar* scr
     if (ch->bottom - ch->top < 250) {
       // The k-th unresolved character reads the k-th stored glyph; a missing
       // one reads nothing.
-      const bool stored = Latin_WordImagePool != nullptr && index < Latin_WordImagePool->count;
+      const bool stored = Latin_Run().wordImagePool != nullptr && index < Latin_Run().wordImagePool->count;
       if (stored) n = stages.rereadUnresolved(index, ch, word, scratch);
     }
     if (n <= 0) {
@@ -130,7 +130,7 @@ void Latin_WordPostPass(LatinWordSlot* line, LatinWordCand* word, LatinChar* scr
 
 int Latin_RecogniseTextLine(const uint8_t* image, int width, int height, LatinWordSlot* line,
                             const LatinWordSlot* previousLine, uint32_t regionRows, uint32_t regionColumns) {
-  LatinPassState& st = Latin_PassState;
+  LatinPassState& st = Latin_Run().pass;
   std::unique_ptr<LatinChar, FreeBlock> buffer(
       static_cast<LatinChar*>(std::calloc(kLatinBlockChars, sizeof(LatinChar))));
   if (buffer == nullptr) return 0;
@@ -220,7 +220,7 @@ int Latin_RecogniseTextLine(const uint8_t* image, int width, int height, LatinWo
 int Latin_RecogniseAllLines(LatinLineResult* lines, const uint8_t* image, int width, int height,
                             const LatinRegionNode* regions) {
   UnsetLines();
-  Latin_PassState.splitterOnce = 0;
+  Latin_Run().pass.splitterOnce = 0;
   Latin_SetOwnShapes();
   int total = 0;
   const LatinRegionNode* node = regions;
@@ -248,17 +248,17 @@ int Latin_RecogniseAllLines(LatinLineResult* lines, const uint8_t* image, int wi
 
 LatinLineResult* Latin_RecogniseRegions(const uint8_t* image, int16_t width, int16_t height,
                                         const LatinRegionNode* regions) {
-  LatinPassState& st = Latin_PassState;
+  LatinPassState& st = Latin_Run().pass;
   const LatinPassStages& stages = Latin_PassStages();
   st.leftoverComponents = 0;
-  std::memset(adaptivePrototypes, 0, sizeof(adaptivePrototypes));
-  std::memset(adaptiveCounts, 0, sizeof(adaptiveCounts));
+  std::memset(Latin_Run().adaptivePrototypes, 0, sizeof(Latin_Run().adaptivePrototypes));
+  std::memset(Latin_Run().adaptiveCounts, 0, sizeof(Latin_Run().adaptiveCounts));
   Latin_FreeWordImagePool();
-  Latin_WordImagePool = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-  if (Latin_WordImagePool == nullptr) return nullptr;
-  if (!Latin_PtrArrayInit(Latin_WordImagePool)) {
-    std::free(Latin_WordImagePool);
-    Latin_WordImagePool = nullptr;
+  Latin_Run().wordImagePool = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
+  if (Latin_Run().wordImagePool == nullptr) return nullptr;
+  if (!Latin_PtrArrayInit(Latin_Run().wordImagePool)) {
+    std::free(Latin_Run().wordImagePool);
+    Latin_Run().wordImagePool = nullptr;
     return nullptr;
   }
   // The copy of the chain goes to segmentation; a node that cannot be made
@@ -321,7 +321,7 @@ LatinLineResult* Latin_RecogniseRegions(const uint8_t* image, int16_t width, int
 LatinLineResult* Latin_RecogniseLine(const uint8_t* image, int16_t width, int16_t height,
                                      const LatinRegionNode* regions) {
   if (image == nullptr || width < 1 || height < 1 || regions == nullptr) return nullptr;
-  LatinPassState& st = Latin_PassState;
+  LatinPassState& st = Latin_Run().pass;
   st.leftoverComponents = 0;
   st.currentImage = image;
   st.currentWidth = width;

@@ -18,7 +18,7 @@ namespace {
 
 // The guide lines and the re-reading of unresolved glyphs in their full
 // versions, behind the table's signatures.
-void WordGuideLines(LatinWordCand* word) { Latin_WordGuideLines(word, &Latin_CurrentLineMetrics); }
+void WordGuideLines(LatinWordCand* word) { Latin_WordGuideLines(word, &Latin_Run().lineMetrics); }
 
 int RereadUnresolved(int k, const LatinChar* glyph, const LatinWordCand* word, LatinChar* out) {
   const int rows[2] = {glyph->top, glyph->bottom}, columns[2] = {glyph->left, glyph->right};

@@ -1,8 +1,30 @@
 #include "PassState.h"
 
-LatinZoneGuess Latin_CurrentLineMetrics = {-2, -2, -2, -2, 0};
-LatinPassState Latin_PassState{};
-uint8_t& Latin_WordCaseStyle = Latin_PassState.wordCaseStyle;
+#include <cstring>
+
+#include "LetterClasses.h"
+#include "WordImagePool.h"
+
+namespace {
+
+thread_local LatinRunContext* t_current = nullptr;
+
+LatinRunContext& ThreadContext() {
+  thread_local LatinRunContext context;
+  return context;
+}
+
+}  // namespace
+
+LatinRunContext::LatinRunContext() { std::memcpy(shapeFamily, Latin_ShapeFamily, sizeof shapeFamily); }
+
+LatinRunContext::~LatinRunContext() { Latin_PtrArrayDestroy(wordImagePool); }
+
+LatinRunContext& Latin_Run() { return t_current != nullptr ? *t_current : ThreadContext(); }
+
+LatinRunScope::LatinRunScope(LatinRunContext& context) : previous_(t_current) { t_current = &context; }
+
+LatinRunScope::~LatinRunScope() { t_current = previous_; }
 
 void Latin_ResetLineMetrics(LatinZoneGuess* guess) {
   guess->upperLine = guess->meanLine = guess->baseLine = guess->descLine = -2;

@@ -1,9 +1,14 @@
-// The Latin recogniser's process-global state, reset per run, per line and
-// per word block by the line recogniser. One recogniser per process.
+// The Latin recogniser's state of one run: pass state, line metrics, the
+// block's classifier cache, the page-adaptive prototypes, the shape families
+// and the word image pool, reset per run, per line and per word block by the
+// line recogniser.
+// Each thread reads through its current run context: the one bound by a
+// LatinRunScope, else a context of its own.
 #pragma once
 
 #include <cstdint>
 
+#include "ClassifyCache.h"
 #include "Containers.h"
 
 struct LatinWordSlot;
@@ -19,7 +24,6 @@ struct LatinZoneGuess {
   uint8_t seen;
 };
 
-extern LatinZoneGuess Latin_CurrentLineMetrics;
 void Latin_ResetLineMetrics(LatinZoneGuess* guess);
 
 struct LatinPassState {
@@ -61,7 +65,40 @@ struct LatinPassState {
   uint8_t metricsFlag;
 };
 
-extern LatinPassState Latin_PassState;
+// Page-adaptive prototypes, one slot per printable ASCII class '!'..'~'.
+inline constexpr int kAdaptiveClasses = 94;
 
-// Case style of the word in hand: 16, 32 or 64 (latin/post/WordFlags.h).
-extern uint8_t& Latin_WordCaseStyle;
+struct LatinRunContext {
+  LatinRunContext();
+  LatinRunContext(const LatinRunContext&) = delete;
+  LatinRunContext& operator=(const LatinRunContext&) = delete;
+  ~LatinRunContext();
+
+  LatinPassState pass{};
+  LatinZoneGuess lineMetrics{-2, -2, -2, -2, 0};
+  ClassifyCacheSlot classifyCache[kClassifyCacheSlots]{};
+  // Learned during a run: the samples taken of each class and their means.
+  uint8_t adaptiveCounts[kAdaptiveClasses]{};
+  uint8_t adaptivePrototypes[kAdaptiveClasses][64]{};
+  // The shape families, copied from the loaded ones and repointed by the
+  // passes (LetterClasses.h).
+  uint8_t shapeFamily[256];
+  // The packed images of the block's unresolved glyphs (WordImagePool.h).
+  PtrArray* wordImagePool = nullptr;
+};
+
+// The calling thread's current run context.
+LatinRunContext& Latin_Run();
+
+// Makes a context the calling thread's current one for the scope's life and
+// restores the previous one after it.
+class LatinRunScope {
+ public:
+  explicit LatinRunScope(LatinRunContext& context);
+  ~LatinRunScope();
+  LatinRunScope(const LatinRunScope&) = delete;
+  LatinRunScope& operator=(const LatinRunScope&) = delete;
+
+ private:
+  LatinRunContext* previous_;
+};

@@ -17,7 +17,7 @@ LatinPieceReader::LatinPieceReader(const uint8_t* bits, int width, int height, i
   Latin_PtrArrayInit(&others_);
   bytes_ = Latin_ConvertBitmapDepth(1, nullptr, height, bits, width, nullptr);
   built_ = bytes_ != nullptr && Latin_BuildComponents(&set_, bits, width, height, 2, 0) != 0;
-  LatinPassState& s = Latin_PassState;
+  LatinPassState& s = Latin_Run().pass;
   s.wordImage = bytes_;
   s.wordImageWidth = width;
   s.wordComponents = &others_;
@@ -28,12 +28,12 @@ LatinPieceReader::LatinPieceReader(const uint8_t* bits, int width, int height, i
   s.packingBuffer = nullptr;
   s.resegmenting = 0;
   s.slant = 0;
-  Latin_ResetLineMetrics(&Latin_CurrentLineMetrics);
+  Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
   Latin_ClassifyCacheClear();
 }
 
 LatinPieceReader::~LatinPieceReader() {
-  LatinPassState& s = Latin_PassState;
+  LatinPassState& s = Latin_Run().pass;
   s.wordImage = nullptr;
   s.wordImageWidth = 0;
   s.wordComponents = nullptr;

@@ -46,7 +46,7 @@ struct Published {
     Latin_PtrArrayRelease(&cells);
     Latin_PtrArrayRelease(&words);
     Latin_FreeComponents(&set);
-    LatinPassState& s = Latin_PassState;
+    LatinPassState& s = Latin_Run().pass;
     s.wordImage = s.blockImage = s.packedScratch = s.packingBuffer = nullptr;
     s.wordComponents = s.asides = nullptr;
   }
@@ -99,7 +99,7 @@ bool ReadsWell(const LatinCell* c) {
 int Latin_RereadUnresolved(int k, LatinChar* charsOut, const int charRows[2], const int charColumns[2],
                            const int wordRows[2], const int wordColumns[2]) {
   (void)wordColumns;
-  PtrArray* pool = Latin_WordImagePool;
+  PtrArray* pool = Latin_Run().wordImagePool;
   if (pool == nullptr || k < 0 || k >= pool->count || pool->items[k] == nullptr) return 0;
   const int w = charColumns[1] - charColumns[0] + 1, h = charRows[1] - charRows[0] + 1;
   const auto* item = static_cast<const uint8_t*>(pool->items[k]);
@@ -111,7 +111,7 @@ int Latin_RereadUnresolved(int k, LatinChar* charsOut, const int charRows[2], co
   const uint8_t* suspect = bits + packed + 1;
   if (stored > w + 2 || stored > 30 || (stored > 20 && w / stored < 5)) return 0;
 
-  LatinPassState& st = Latin_PassState;
+  LatinPassState& st = Latin_Run().pass;
   const int wordHeight = wordRows[1] - wordRows[0] + 1;
   st.blockInkTop = static_cast<int16_t>(wordRows[0] - charRows[0]);
   st.blockInkBottom = static_cast<int16_t>(wordRows[1] - charRows[0]);
@@ -163,7 +163,7 @@ int Latin_RereadUnresolved(int k, LatinChar* charsOut, const int charRows[2], co
 
   // Reference height: the word's, or the guide lines' when smaller.
   int H = wordHeight;
-  const LatinZoneGuess& m = Latin_CurrentLineMetrics;
+  const LatinZoneGuess& m = Latin_Run().lineMetrics;
   if (m.seen != 0) {
     const int tall = m.baseLine != -2 && m.upperLine != -2 ? m.baseLine - m.upperLine + 1 : 0;
     const int x = m.baseLine != -2 && m.meanLine != -2 ? 3 * (m.baseLine - m.meanLine + 1) / 2 : 0;

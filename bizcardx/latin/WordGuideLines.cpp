@@ -124,7 +124,7 @@ void Latin_WordGuideLines(LatinWordCand* word, LatinZoneGuess* metricsOut) {
   int count = 0;
   for (const LatinChar* ch = word->chars; ch != nullptr; ch = ch->next) {
     ++count;
-    if ((ch->flags & kCharSlanted) != 0) Latin_PassState.slant = 1;
+    if ((ch->flags & kCharSlanted) != 0) Latin_Run().pass.slant = 1;
   }
   if (count == 0) return;
   std::vector<LatinCharSlot> slots(static_cast<size_t>(count));

@@ -2,15 +2,15 @@
 
 #include <cstdlib>
 
-PtrArray* Latin_WordImagePool = nullptr;
+#include "PassState.h"
 
 void Latin_FreeWordImagePool() {
-  Latin_PtrArrayDestroy(Latin_WordImagePool);
-  Latin_WordImagePool = nullptr;
+  Latin_PtrArrayDestroy(Latin_Run().wordImagePool);
+  Latin_Run().wordImagePool = nullptr;
 }
 
 void Latin_ResetWordImagePool() {
-  PtrArray* pool = Latin_WordImagePool;
+  PtrArray* pool = Latin_Run().wordImagePool;
   if (pool == nullptr) return;
   if (pool->items != nullptr)
     for (int32_t i = 0; i < pool->count; ++i) std::free(pool->items[i]);

@@ -6,8 +6,7 @@
 
 #include "Containers.h"
 
-extern PtrArray* Latin_WordImagePool;
-
+// The pool is the run's (PassState.h).
 // Frees every image, the storage and the record; the pointer becomes null.
 void Latin_FreeWordImagePool();
 // Frees every image and shrinks the storage back to one growth step.

@@ -203,7 +203,8 @@ int32_t Card_RereadLatinWords(CharBuffer* card, LineImage* line, int length, int
   LatinWordSpan stretches[kSpanRoom];
   int count = 0;
   if (int32_t rc = Card_FindLatinWords(spans, &count, work, vertical); rc < 0) return rc;
-  const bool recheck = count > 0 && Card_CardScript != 16 && Card_ScriptMode != 16 && vertical == 0;
+  const int32_t scriptMode = Card_RunSettings().scriptMode;
+  const bool recheck = count > 0 && Card_CardScript != 16 && scriptMode != 16 && vertical == 0;
   const LatinReaderTable& reader = Card_LatinReaders();
   CharBuffer& latin = rooms.latin;
   uint8_t* cut = rooms.cut.get();
@@ -226,7 +227,7 @@ int32_t Card_RereadLatinWords(CharBuffer* card, LineImage* line, int length, int
       ShiftChain(result, c.left - span.left, c.top - span.top);
     }
     int n = Card_AppendLatinWord(work, &latin, &span, result, letter);
-    if (recheck && Card_ScriptMode == 0 && n > 0) {
+    if (recheck && scriptMode == 0 && n > 0) {
       const int k = Card_FindUnreadRun(stretches, latin.codes + 2 * cursor, latin.classes + cursor,
                                        latin.chars + cursor, n);
       for (int h = 0; h < k; ++h) {

@@ -12,7 +12,7 @@
 namespace {
 
 void Report(int percent) {
-  if (Card_ProgressProc != nullptr) Card_ProgressProc(percent);
+  if (const OcrProgressProc progress = Card_RunSettings().progress; progress != nullptr) progress(percent);
 }
 
 template <typename T>
@@ -140,7 +140,7 @@ int32_t Card_RecogniseEachLine(CharBuffer* out, LineImage* lines, int lineCount,
                                         candidates);
     if (status < 0) break;
     const int added = out->count - before;
-    if (Card_CardScript == 255 && Card_ScriptMode == 0 && added > 0 &&
+    if (Card_CardScript == 255 && Card_RunSettings().scriptMode == 0 && added > 0 &&
         out->chars[before].row == out->chars[out->count - 1].row && judged <= 5) {
       Card_CardScript = vertical != 0 ? 0
                                       : Card_JudgeCardScript(out->codes + 2 * before,
@@ -163,7 +163,7 @@ int32_t Card_RecogniseLines(CharBuffer* out, uint8_t* orientation, int width, in
   if (out == nullptr || orientation == nullptr || lines == nullptr || lineCount < 1)
     return kCardBadArgument;
   const LineStageTable& stage = Card_LineStages();
-  const bool chinese = Card_ScriptMode == 0;
+  const bool chinese = Card_RunSettings().scriptMode == 0;
   int32_t status = 0;
   int32_t* order = nullptr;
   LinePieceSpan* spans = nullptr;
@@ -172,7 +172,7 @@ int32_t Card_RecogniseLines(CharBuffer* out, uint8_t* orientation, int width, in
     Card_CardScript = 255;
     status = stage.allocLineBuffers();
   } else {
-    Card_CardScript = Card_ScriptMode;
+    Card_CardScript = Card_RunSettings().scriptMode;
   }
   if (status >= 0) status = Card_AllocCharBuffer(out, kCharRoom);
   if (status >= 0) {

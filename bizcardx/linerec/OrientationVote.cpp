@@ -189,7 +189,7 @@ int32_t Card_VoteOrientation(LineImage* lines, const int32_t* order, int lineCou
     if (typicalHeight < 10 || typicalHeight > 100 || typicalWidth < 10 || typicalWidth > 100)
       continue;
     Card_OrderPiecesByDensity(pieceOrder.get(), own, n);
-    int mode = Card_CardScript == 16 || Card_ScriptMode == 16 ? 16 : 255;
+    int mode = Card_CardScript == 16 || Card_RunSettings().scriptMode == 16 ? 16 : 255;
     int votesCast = 0;
     for (int weight = 0; weight < 16;) {
       const int k2 = Card_PickOrientationPiece(pieceOrder.get(), own, n, mode, typicalHeight,

@@ -459,8 +459,9 @@ int32_t Card_FindScriptRegions(ScriptRegion* regions, int* count, LineImage* lin
                                int thickness, int vertical) {
   const int n = span->pieceCount;
   *count = 1;
-  if ((Card_CardScript == 16 && vertical == 0) || Card_ScriptMode == 16) {
-    const bool dense = span->density > 400 && Card_ScriptMode != 16;
+  const int32_t scriptMode = Card_RunSettings().scriptMode;
+  if ((Card_CardScript == 16 && vertical == 0) || scriptMode == 16) {
+    const bool dense = span->density > 400 && scriptMode != 16;
     regions[0] = WholeLine(length, thickness, vertical, n, dense ? kRegionDenseLatin : kRegionLatin);
     return 0;
   }

@@ -15,6 +15,7 @@
 #include "ModelFile.h"
 #include "Preprocess.h"
 #include "ReleaseMarker.h"
+#include "RunContext.h"
 #include "Stages.h"
 #include "Straighten.h"
 #include "bizcardx/Card50.h"
@@ -26,7 +27,6 @@ namespace {
 void* g_word4 = nullptr;
 void* g_word5 = nullptr;
 bool g_ready = false;
-char g_version[128];
 
 constexpr int kBuildNumber = 1361;
 constexpr const char* kProductTitle = "Vellox business-card engine";
@@ -160,6 +160,7 @@ int32_t Card50_RecogniseSingleCardN(CardField* fields, uint16_t* count, uint8_t*
   *angle = 0;
   *scale = 1.0f;
   if (!g_ready) return kCardBadArgument;
+  CardRunScope run;
   if (int32_t rc = Card_Progress(0); rc != 0) return rc;
 
   PipelineScratch scratch;
@@ -259,6 +260,7 @@ int32_t Card50_RecogniseBlockN(CardField* fields, uint16_t* count, uint8_t* imag
   const CardBox block{static_cast<int16_t>(rect.leftTop & 0xFFFF), static_cast<int16_t>(rect.leftTop >> 16),
                       static_cast<int16_t>(rect.rightBottom & 0xFFFF),
                       static_cast<int16_t>(rect.rightBottom >> 16)};
+  CardRunScope run;
   if (int32_t rc = Card_Progress(0); rc != 0) return rc;
 
   PipelineScratch scratch;
@@ -298,9 +300,14 @@ int32_t Card50_RecogniseBlockN(CardField* fields, uint16_t* count, uint8_t* imag
 void Card50_FreeImage(uint8_t* image) try { Card_ReleaseOutputImage(image); } catch (...) {}
 
 const char* Card50_GetVersion() {
-  std::snprintf(g_version, sizeof g_version, "%s R%d compiled: %s %s", kProductTitle, kBuildNumber,
-                __DATE__, __TIME__);
-  return g_version;
+  // Written once, so that callers on several threads read the same text.
+  static const std::string version = [] {
+    char text[128];
+    std::snprintf(text, sizeof text, "%s R%d compiled: %s %s", kProductTitle, kBuildNumber, __DATE__,
+                  __TIME__);
+    return std::string(text);
+  }();
+  return version.c_str();
 }
 
 }  // extern "C"

@@ -44,7 +44,7 @@ void Card_FillRecordFromChars(CardField* field, const CharBuffer& result, int fi
     uint8_t lead = result.codes[2 * i];
     uint8_t trail = result.codes[2 * i + 1];
     const uint16_t drawn = result.chars[i].codeWord;
-    if (Card_LanguageCode == 1 && (lead & 0x80) && drawn != 0 && drawn != 0x20) {
+    if (Card_RunSettings().languageCode == 1 && (lead & 0x80) && drawn != 0 && drawn != 0x20) {
       lead = static_cast<uint8_t>(drawn & 0xFF);
       trail = static_cast<uint8_t>(drawn >> 8);
     }

@@ -461,9 +461,9 @@ int Split(int argc, char** argv) {
   if (!ReadBits(argv[3], img, bits)) return 1;
   if (!LoadLatinFolder(argv[2], 16)) return 1;
   Latin_FreeWordImagePool();
-  Latin_WordImagePool = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
+  Latin_Run().wordImagePool = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
   uint8_t* item = Latin_NewPoolItem(img.cols, img.rows, 1);
-  if (Latin_WordImagePool == nullptr || Latin_PtrArrayInit(Latin_WordImagePool) == 0 || item == nullptr) {
+  if (Latin_Run().wordImagePool == nullptr || Latin_PtrArrayInit(Latin_Run().wordImagePool) == 0 || item == nullptr) {
     std::free(item);
     Latin_FreeWordImagePool();
     Card_FreeLatinDictionaries();
@@ -472,7 +472,7 @@ int Split(int argc, char** argv) {
   const size_t bytes = bits.size();
   std::memcpy(Latin_PoolItemBits(item), bits.data(), bytes);
   Latin_PoolItemBits(item)[bytes] = 1;
-  Latin_PtrArrayAppend(Latin_WordImagePool, item);
+  Latin_PtrArrayAppend(Latin_Run().wordImagePool, item);
   g_untraced = Latin_SplitterRules();
   Latin_SplitterRules().traceChoice = ShowChoice;
   TraceRules(std::make_integer_sequence<int, kLatinSplitRuleCount>());

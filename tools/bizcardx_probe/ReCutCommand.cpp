@@ -178,7 +178,7 @@ LatinCell* TracedBuildCutCell(ComponentSet* set, LatinWordCand* word, uint8_t* w
   if (!g_tracing || cell == nullptr) return cell;
   g_cellBuilt = true;
   const int n = Latin_CutCount(cell);
-  const int dx = Latin_PassState.cellColumnOffset;
+  const int dx = Latin_Run().pass.cellColumnOffset;
   std::printf("  cut cell %d x %d, %d cuts (line columns):\n", cell->box.right - cell->box.left + 1,
               cell->box.bottom - cell->box.top + 1, n);
   for (int b = 0; b < n; ++b) {

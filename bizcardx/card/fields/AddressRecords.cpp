@@ -186,7 +186,7 @@ class Joiner {
   }
 
   void WriteTo(FieldRecord* r) const {
-    const bool alt = Card_LanguageCode == 1;
+    const bool alt = Card_RunSettings().languageCode == 1;
     RecordTerminate(*r, 0);
     for (const JoinedChar& c : text_) {
       const uint8_t* code = alt ? c.alt : c.code;

@@ -89,7 +89,7 @@ bool Is(const FieldRecord& r, int i, const uint8_t* code) {
 }  // namespace
 
 int32_t Field_MarkExtensions(RecordRun* run) {
-  const bool traditional = Card_LanguageCode == 1;
+  const bool traditional = Card_RunSettings().languageCode == 1;
   return EachRecord(run, [traditional](FieldRecord& r) {
     const int n = RecordLength(r);
     for (int i = 0; i < n; ++i) {

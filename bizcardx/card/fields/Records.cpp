@@ -9,7 +9,7 @@
 #include "fields/TextCoding.h"
 
 const uint8_t* Field_OutputCodes(const FieldContext& ctx) {
-  return Card_LanguageCode == 1 ? ctx.altCodes : ctx.codes;
+  return Card_RunSettings().languageCode == 1 ? ctx.altCodes : ctx.codes;
 }
 
 namespace {

@@ -95,7 +95,7 @@ void Latin_TightenSlantedColumns(const uint8_t* image, int width, LatinLineResul
   if (image == nullptr || width < 1) return;
   const int stride = (width + 7) / 8;
   // The run's field image also bounds the rows searched.
-  const LatinPassState& st = Latin_PassState;
+  const LatinPassState& st = Latin_Run().pass;
   const int rows = image == st.currentImage && st.currentHeight > 0 ? st.currentHeight : INT_MAX;
   for (LatinLineResult* r = regions; r != nullptr; r = r->next)
     for (LatinWordSlot* s = r->lines; s != nullptr; s = s->next)

@@ -67,9 +67,9 @@ struct Shrink {
     const uint8_t zones = slot->zones;
     if (zones == kZoneSmall) {
       const uint16_t family = Latin_FamilyOf(First(c));
-      if (Latin_PassState.numericWord != 0 && family == 'o') {
+      if (Latin_Run().pass.numericWord != 0 && family == 'o') {
         Replace(c, '0');
-      } else if (Latin_PassState.numericWord != 0 && family == 'l') {
+      } else if (Latin_Run().pass.numericWord != 0 && family == 'l') {
         Replace(c, '1');
       } else {
         SmallKeepingCapital(guesses, count);
@@ -151,9 +151,9 @@ bool GrowWalks(LatinChar* c, uint16_t u, const Rows& r, const LatinZoneGuess* gu
 
 void Grow(LatinCharSlot* slot, uint16_t u, const LatinZoneGuess* guesses, int count) {
   LatinChar* c = slot->ch;
-  if (Latin_WordCaseStyle == kCaseStyleCapitals) return Replace(c, u);
+  if (Latin_Run().pass.wordCaseStyle == kCaseStyleCapitals) return Replace(c, u);
   if (slot->zones == kZoneSmall) {
-    if (Latin_PassState.numericWord != 0 && First(c) == 'o') Replace(c, '0');
+    if (Latin_Run().pass.numericWord != 0 && First(c) == 'o') Replace(c, '0');
     return;
   }
   if (slot->zones == kZoneTall) return Latin_CapitalKeepDigit(c);
@@ -169,7 +169,7 @@ void ARule(LatinCharSlot* slot, const LatinZoneGuess* guesses, int count) {
   for (int i = 1; i < c->count && v == 0; ++i)
     if (c->codes[i] == '0' || c->codes[i] == '8') v = c->codes[i];
   if (v == 0 || slot->zones == kZoneSmall) return;
-  if (Latin_WordCaseStyle == kCaseStyleCapitals || slot->zones == kZoneTall) return Replace(c, v);
+  if (Latin_Run().pass.wordCaseStyle == kCaseStyleCapitals || slot->zones == kZoneTall) return Replace(c, v);
   const Rows r(*slot);
   const int h = r.h, T = r.T, B = r.B;
   for (int i = 0; i < count; ++i) {
@@ -212,7 +212,7 @@ int Latin_CaseBySize(LatinWordCand* word, LatinCharSlot* slot, const LatinZoneGu
   LatinChar* c = slot->ch;
   const uint16_t code = First(c);
   const uint16_t s = Latin_ClassOf(Latin_SmallOfCapital, code), u = Latin_ClassOf(Latin_CapitalOfSmall, code);
-  if (s != 0 && Latin_WordCaseStyle != kCaseStyleCapitals && slot->dotted == 0) {
+  if (s != 0 && Latin_Run().pass.wordCaseStyle != kCaseStyleCapitals && slot->dotted == 0) {
     Shrink shrink{slot, c, s, s == 'i' && FindAlternative(c, 't') >= 0, Rows(*slot)};
     shrink.Run(word, guesses, guessCount);
     return 1;

@@ -8,7 +8,7 @@ namespace {
 
 // One pixel of the run's field image; outside it there is no ink.
 bool Ink(int x, int y) {
-  const LatinPassState& st = Latin_PassState;
+  const LatinPassState& st = Latin_Run().pass;
   if (st.currentImage == nullptr || x < 0 || y < 0 || x >= st.currentWidth || y >= st.currentHeight) return false;
   const int stride = (st.currentWidth + 7) / 8;
   return (st.currentImage[y * stride + x / 8] & (0x80 >> (x % 8))) != 0;
@@ -45,14 +45,14 @@ int Latin_HasLeftStem(const LatinChar* ch) {
 }
 
 int Latin_TopJoinsRight(const LatinChar* ch) {
-  if (ch->right - ch->left <= 2 || ch->bottom - ch->top >= 121 || Latin_PassState.currentWidth < 1) return 0;
+  if (ch->right - ch->left <= 2 || ch->bottom - ch->top >= 121 || Latin_Run().pass.currentWidth < 1) return 0;
   const int rows = ch->bottom - ch->top + 1;
-  const int beside = std::min(ch->right + 1, Latin_PassState.currentWidth - 1);
+  const int beside = std::min(ch->right + 1, Latin_Run().pass.currentWidth - 1);
   return TopRowsJoin(ch->right, beside, ch->top, std::min(5, rows / 3));
 }
 
 int Latin_TopJoinsLeft(int left, int top, int right, int bottom) {
-  if (right - left <= 2 || bottom - top >= 121 || left < 1 || right >= Latin_PassState.currentWidth) return 0;
+  if (right - left <= 2 || bottom - top >= 121 || left < 1 || right >= Latin_Run().pass.currentWidth) return 0;
   return TopRowsJoin(left - 1, left, top, std::min(5, (bottom - top + 1) / 4));
 }
 

@@ -21,7 +21,7 @@ namespace {
 constexpr uint16_t kAtSign = 64;
 constexpr uint32_t kJoined = kCharJoinedPrev | kCharJoinedNext;
 
-bool FinalPass() { return Latin_PassState.resegmenting != 0; }
+bool FinalPass() { return Latin_Run().pass.resegmenting != 0; }
 // Final-pass limited repairs touch only words marked for re-repair then.
 bool Touchable(const LatinWordCand* w) { return !FinalPass() || (w->flags & kWordRerepair) != 0; }
 

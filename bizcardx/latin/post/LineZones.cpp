@@ -284,7 +284,7 @@ int Latin_FillCharSlots(LatinWordCand* word, LatinCharSlot* slots) {
 
 int Latin_PairZoneTest(LatinCharSlot* a, LatinCharSlot* b) {
   if (a->zones == 0 || b->zones == 0) return 0;
-  if (Latin_PassState.resegmenting == 0 && (a->ch->count <= 1 || b->ch->count <= 1)) return 0;
+  if (Latin_Run().pass.resegmenting == 0 && (a->ch->count <= 1 || b->ch->count <= 1)) return 0;
   if (a->ch->scores[0] >= 101 || b->ch->scores[0] >= 101) return 0;
   PairTol t{};
   t.aT = a->top;
@@ -405,7 +405,7 @@ void Latin_SettleSlotZones(LatinCharSlot* slots, int n) {
       }
     }
   }
-  Latin_PassState.numericWord = Latin_OldStyleNumberTest(work.get(), k);
+  Latin_Run().pass.numericWord = Latin_OldStyleNumberTest(work.get(), k);
   for (int i = 0; i < k; ++i) slots[from[i]] = work[i];
 }
 
@@ -495,6 +495,6 @@ void Latin_EstimateWordZones(LatinWordCand* word, LatinCharSlot* slots, int n, L
   for (int i = 0; i < *count; ++i) descending = descending || (guesses[i].seen & kSeenDescending) != 0;
   if (*count > 0 && lowerOnly == 0 && caseless > 0 && caseless == used && !descending)
     style = CaseStyle(word, slots, n, capitalOnly);
-  Latin_WordCaseStyle = style;
+  Latin_Run().pass.wordCaseStyle = style;
   word->flags |= style;
 }

@@ -634,7 +634,7 @@ void Latin_RepairByNeighbourClasses(LatinWordCand* word) {
     wk.Take(0, 'S');
   for (int k = 0; k < wk.n();) k += Decide(wk, k);
   // 5. A 'z' next to digits of an old-style number.
-  if (Latin_PassState.numericWord != 0)
+  if (Latin_Run().pass.numericWord != 0)
     for (int k = 0; k < wk.n(); ++k) {
       if (wk.At(k) != 'z') continue;
       int j = k - 1;

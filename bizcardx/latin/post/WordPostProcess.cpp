@@ -90,7 +90,7 @@ bool JoinsNext(const LatinWordCand* w, const LatinWordCand* n) {
 // W8: a word read as initial capital whose first letter sits like the
 // capitals of the line before it is taken as capitals.
 void CarryCase(LatinWordCand* w, uint8_t previousStyle, const LatinZoneGuess& kept, int keptCount) {
-  if (Latin_WordCaseStyle != kCaseStyleInitial || w->chars == nullptr) return;
+  if (Latin_Run().pass.wordCaseStyle != kCaseStyleInitial || w->chars == nullptr) return;
   bool carry = previousStyle == kCaseStyleCapitals;
   if (!carry && keptCount != 0 && kept.seen == kSeenTall) {
     const int d = std::max(2, (kept.baseLine - kept.upperLine) / 8);
@@ -98,7 +98,7 @@ void CarryCase(LatinWordCand* w, uint8_t previousStyle, const LatinZoneGuess& ke
     carry = std::abs(c->bottom - kept.baseLine) <= d && c->top < kept.upperLine - d;
   }
   if (!carry) return;
-  Latin_WordCaseStyle = kCaseStyleCapitals;
+  Latin_Run().pass.wordCaseStyle = kCaseStyleCapitals;
   w->flags = (w->flags & ~kWordStyleInitial) | kWordStyleCapitals;
 }
 
@@ -241,7 +241,7 @@ LatinTextBlock* Latin_PostProcessWords(LatinLineResult* regions) {
     tail = &(*tail)->next;
   }
 
-  LatinPassState& st = Latin_PassState;
+  LatinPassState& st = Latin_Run().pass;
   WordZones z;
   LatinTextBlock* block = blocks;
   for (LatinLineResult* r = regions; r != nullptr; r = r->next, block = block->next) {
@@ -287,7 +287,7 @@ LatinTextBlock* Latin_PostProcessWords(LatinLineResult* regions) {
         // filled, whatever W's repairs then merged or removed.
         RepairCharacters(w, slots, ownLength, z);
         if (joined) RepairCharacters(n, slots + ownLength, filled - ownLength, z);
-        previousStyle = Latin_WordCaseStyle;  // W12
+        previousStyle = Latin_Run().pass.wordCaseStyle;  // W12
         w = joined ? n->next : n;
       }
       RepairLineAsWhole(line, &slots, &capacity);    // L1
@@ -303,7 +303,7 @@ LatinTextBlock* Latin_PostProcessWords(LatinLineResult* regions) {
 }
 
 void Latin_RepairWord(LatinWordCand* word, LatinCharSlot* slots) {
-  Latin_PassState.numericWord = 0;
+  Latin_Run().pass.numericWord = 0;
   Latin_JoinPercentSign(word);
   WordZones z;
   z.Reset();
@@ -314,7 +314,7 @@ void Latin_RepairWord(LatinWordCand* word, LatinCharSlot* slots) {
 void Latin_RepairLine(LatinWordSlot* line, LatinCharSlot** slots, int rerun, int* capacity) {
   if (line == nullptr) return;
   if (rerun != 0) {
-    Latin_PassState.currentLine = line;
+    Latin_Run().pass.currentLine = line;
     for (LatinWordCand* w = line->words; w != nullptr; w = w->next)
       if ((w->flags & kWordRerepair) != 0 && Latin_GrowSlotTable(slots, capacity, ChainLength(w)) != 0)
         Latin_RepairWord(w, *slots);

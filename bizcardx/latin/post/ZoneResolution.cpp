@@ -53,7 +53,7 @@ void DropPunctuation(LatinChar* c) {
 }
 
 void Stage1(LatinWordCand* word, LatinCharSlot* slots, int n) {
-  const LatinPassState& st = Latin_PassState;
+  const LatinPassState& st = Latin_Run().pass;
   const WordRows w(word);
   int smallCount = 0, smallSum = 0;
   for (int k = 0; k < n; ++k) {
@@ -77,7 +77,7 @@ void Stage1(LatinWordCand* word, LatinCharSlot* slots, int n) {
       }
     }
     const uint16_t code = First(c);
-    if (Latin_WordCaseStyle == kCaseStyleCapitals && (code == 'l' || code == '1' || code == 'i')) Replace(c, 'I');
+    if (Latin_Run().pass.wordCaseStyle == kCaseStyleCapitals && (code == 'l' || code == '1' || code == 'i')) Replace(c, 'I');
     if (latinModelCount > 1 && k > 0 && (code == 'o' || code == 'O' || code == 'a') &&
         5 * (r.ch + 1) <= 3 * (w.Wh + 1) && 3 * (r.ct - w.Wt) < w.Wb - r.cb &&
         (smallCount == 0 || 4 * (r.ch + 1) <= 3 * (smallSum / smallCount))) {
@@ -226,7 +226,7 @@ void SlashOrL(LatinCharSlot& s, const LatinZoneGuess* guesses, int count) {
 }
 
 void CasePairs(LatinCharSlot& s, const LatinChar* pc, const LatinZoneGuess* guesses, int count) {
-  if (Latin_PassState.numericWord == 0) Latin_CasePairByZones(&s, '9', 'g', guesses, count, pc);
+  if (Latin_Run().pass.numericWord == 0) Latin_CasePairByZones(&s, '9', 'g', guesses, count, pc);
   Latin_CasePairByZones(&s, 'P', 'p', guesses, count, pc);
   Latin_CasePairByZones(&s, 'Y', 'y', guesses, count, pc);
   if (First(s.ch) == 'J') Latin_CasePairByZones(&s, 'J', 'j', guesses, count, pc);
@@ -260,7 +260,7 @@ void HiddenT(LatinCharSlot& s, const LatinZoneGuess* guesses, int count) {
   const uint16_t code = First(c);
   const int width = c->right - c->left;
   if ((code != 'L' && code != 'c' && code != 'C') || !(3 * (width + 1) < 2 * (c->bottom - c->top + 1)) ||
-      Latin_WordCaseStyle == kCaseStyleCapitals || FindAlternative(c, 't') < 0)
+      Latin_Run().pass.wordCaseStyle == kCaseStyleCapitals || FindAlternative(c, 't') < 0)
     return;
   const Rows r(s);
   for (int i = 0; i < count; ++i) {
@@ -417,7 +417,7 @@ void JoinW(LatinWordCand* word, const LatinZoneGuess* guesses, int count) {
     const uint16_t code = First(c), nc = First(next);
     uint16_t w = 0;
     if (code == kBackslash && nc == 'v' && SmallRows(c, guesses, count)) {
-      w = Latin_WordCaseStyle == kCaseStyleCapitals ? 'W' : 'w';
+      w = Latin_Run().pass.wordCaseStyle == kCaseStyleCapitals ? 'W' : 'w';
     } else if (code == kBackslash && nc == 'V' && CapitalRows(c, guesses, count)) {
       w = 'W';
     } else if (Latin_FamilyOf(code) == 'v' && (nc == '-' || Latin_FamilyOf(nc) == '.') &&
@@ -469,7 +469,7 @@ void Latin_ResolveByZones(LatinWordCand* word, LatinCharSlot* slots, int n, cons
   Stage2(word);
   if (guessCount == 0) return Stage3WithoutGuess(word, slots, n, tHeight);
   Stage3WithGuesses(word, slots, n, guesses, guessCount);
-  if (Latin_PassState.resegmenting == 0) JoinW(word, guesses, guessCount);
+  if (Latin_Run().pass.resegmenting == 0) JoinW(word, guesses, guessCount);
   BracketLetters(word, guesses, guessCount);
 }
 

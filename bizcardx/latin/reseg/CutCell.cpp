@@ -36,7 +36,7 @@ LatinComponent* At(const PtrArray& a, int i) { return static_cast<LatinComponent
 // The reduction factor of the pieces: 1 (full size) unless the zone height
 // is 60 rows or more.
 int ReductionFactor(int h) {
-  const LatinZoneGuess& m = Latin_CurrentLineMetrics;
+  const LatinZoneGuess& m = Latin_Run().lineMetrics;
   int zh = h;
   if (m.baseLine != 0 && 2 * (m.baseLine - m.meanLine) + 2 < zh) zh = 2 * (m.baseLine - m.meanLine) + 2;
   const int f = (zh + 15) / 30;

@@ -14,7 +14,7 @@ bool Ligature(uint16_t c) { return c >= 20 && c <= 25; }
 
 // A stroke tall enough to stand for a letter of its own.
 bool TallStroke(const LatinCell* wide, const LatinCell* j) {
-  const LatinZoneGuess& g = Latin_CurrentLineMetrics;
+  const LatinZoneGuess& g = Latin_Run().lineMetrics;
   const int h = InkHeight(j);
   if (g.meanLine != -2 && g.baseLine != -2 && 4 * h < 5 * (g.baseLine - g.meanLine + 1)) return false;
   if (g.upperLine != -2 && g.baseLine != -2 && 4 * h < 3 * (g.baseLine - g.upperLine + 1)) return false;

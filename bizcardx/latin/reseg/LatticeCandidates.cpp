@@ -74,7 +74,7 @@ void MakeDash(LatinCell* p, int s, LatinCell* W, int e, bool collect) {
   p->hasMarks = 1;
   Latin_SplitterRules().recognise(p, 1, 1);
   LatinCell_SetCutFlags(s, W, e, p);
-  const PtrArray* list = Latin_PassState.wordComponents;
+  const PtrArray* list = Latin_Run().pass.wordComponents;
   const LatinComponent* first = nullptr;
   if (p->membership != nullptr && p->membershipSize > 0 && list != nullptr && p->membership[0] >= 0 &&
       p->membership[0] < list->count)
@@ -86,10 +86,10 @@ void MakeDash(LatinCell* p, int s, LatinCell* W, int e, bool collect) {
 
 void Unreadable(LatinCell* p, int s, LatinCell* W, int e, int w, int h) {
   const int Hc = CellHeight(W);
-  LatinZoneGuess& m = Latin_CurrentLineMetrics;
+  LatinZoneGuess& m = Latin_Run().lineMetrics;
   if (p->candidateCount == 0 && !InkCut(W, s) && !InkCut(W, e) && std::min(w, h) < Hc / 2) {
     Latin_SplitterRules().recognise(p, 0, 1);
-  } else if (Latin_WordCaseStyle == 0x20 && p->candidateCount == 0 && (m.seen & 2) != 0 && (m.seen & 0x14) == 0) {
+  } else if (Latin_Run().pass.wordCaseStyle == 0x20 && p->candidateCount == 0 && (m.seen & 2) != 0 && (m.seen & 0x14) == 0) {
     const LatinZoneGuess saved = m;
     m.upperLine = m.meanLine;
     m.meanLine += (m.baseLine - m.meanLine) / 3;
@@ -145,15 +145,15 @@ void Rescore(LatinLattice* work, LatinCell* W, LatinCell* cand, bool main, int i
   int bit0 = 0;
   for (int x = 0; x < c; ++x) bit0 += cand->attributes[x] & 1;
   const bool majority = 2 * bit0 > c;
-  const uint8_t keep[5] = {Latin_ShapeFamily['"'], Latin_ShapeFamily['n'], Latin_ShapeFamily['j'],
-                           Latin_ShapeFamily['k'], Latin_ShapeFamily['d']};
+  const uint8_t keep[5] = {Latin_Run().shapeFamily['"'], Latin_Run().shapeFamily['n'], Latin_Run().shapeFamily['j'],
+                           Latin_Run().shapeFamily['k'], Latin_Run().shapeFamily['d']};
   if (majority) {
-    Latin_ShapeFamily['"'] = Latin_ShapeFamily['n'] = Latin_ShapeFamily['u'];
-    Latin_ShapeFamily['j'] = Latin_ShapeFamily['i'];
-    Latin_ShapeFamily['k'] = Latin_ShapeFamily['h'];
+    Latin_Run().shapeFamily['"'] = Latin_Run().shapeFamily['n'] = Latin_Run().shapeFamily['u'];
+    Latin_Run().shapeFamily['j'] = Latin_Run().shapeFamily['i'];
+    Latin_Run().shapeFamily['k'] = Latin_Run().shapeFamily['h'];
   }
   const uint16_t code = First(cand);
-  if (Composite(code)) Latin_ShapeFamily['d'] = Latin_ShapeFamily[0];
+  if (Composite(code)) Latin_Run().shapeFamily['d'] = Latin_Run().shapeFamily[0];
 
   const int64_t d0 = cand->distances[0];
   int64_t score = cand->score == kUnscored ? d0 : cand->score;
@@ -190,7 +190,7 @@ void Rescore(LatinLattice* work, LatinCell* W, LatinCell* cand, bool main, int i
     if (cand->hasMarks != 0) score = 2 * Width(cand) < InkHeight(cand) ? score / 2 : 3 * score / 4;
   }
 
-  const LatinZoneGuess& lm = Latin_CurrentLineMetrics;
+  const LatinZoneGuess& lm = Latin_Run().lineMetrics;
   const int h = InkHeight(cand);
   if (j == i + 1 && Latin_FamilyOf(code) == Latin_FamilyOf('l') && lm.baseLine != -2 && lm.upperLine != -2 &&
       9 * (lm.baseLine - lm.upperLine) + 9 <= 10 * h) {
@@ -205,11 +205,11 @@ void Rescore(LatinLattice* work, LatinCell* W, LatinCell* cand, bool main, int i
   }
   if (doubled) score *= 2;
   cand->score = Saturate(score);
-  Latin_ShapeFamily['"'] = keep[0];
-  Latin_ShapeFamily['n'] = keep[1];
-  Latin_ShapeFamily['j'] = keep[2];
-  Latin_ShapeFamily['k'] = keep[3];
-  Latin_ShapeFamily['d'] = keep[4];
+  Latin_Run().shapeFamily['"'] = keep[0];
+  Latin_Run().shapeFamily['n'] = keep[1];
+  Latin_Run().shapeFamily['j'] = keep[2];
+  Latin_Run().shapeFamily['k'] = keep[3];
+  Latin_Run().shapeFamily['d'] = keep[4];
 }
 
 // Background runs bounded by ink on one row: A and B, the two kept.
@@ -306,7 +306,7 @@ void Latin_BuildLattice(LatinLattice* work, PtrArray* mList, int T, int H1, int 
 
 void Latin_RecogniseLatticeCell(LatinCell* p, int s, LatinCell* W, LatinCell* plainReading, int e,
                                 const LatinBox* strips) {
-  const int Z = Latin_PassState.wordBottomRow - Latin_PassState.wordTopRow + 1;
+  const int Z = Latin_Run().pass.wordBottomRow - Latin_Run().pass.wordTopRow + 1;
   const int h = InkHeight(p), w = Width(p), Hc = CellHeight(W);
   const bool inkS = InkCut(W, s), inkE = InkCut(W, e);
   const uint32_t fs = CutFlags(W, s), fe = CutFlags(W, e);

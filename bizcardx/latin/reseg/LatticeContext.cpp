@@ -356,7 +356,7 @@ void CandidateRules::StemsInsideT() {
 
 void CandidateRules::ColonAboveMeanLine() {
   if (Reads(c, ":") && cNew && c->score != -2) {
-    const LatinZoneGuess& g = Latin_CurrentLineMetrics;
+    const LatinZoneGuess& g = Latin_Run().lineMetrics;
     if (g.baseLine - g.upperLine < InkHeight(c) || (g.meanLine != 0 && c->box.top < g.meanLine))
       c->score = static_cast<int16_t>(std::min(32767, 2 * c->score));
   }

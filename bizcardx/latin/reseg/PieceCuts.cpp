@@ -89,7 +89,7 @@ void MarkLongRuns(LatinContourPoint* pts, int count, int r) {
 }
 
 int LongRunLength() {
-  const int32_t* b = Latin_PassState.componentBox;
+  const int32_t* b = Latin_Run().pass.componentBox;
   const int bottom = b[1] > 0 ? b[1] : b[3];
   return std::min(8, (bottom - std::max(b[0], b[2])) / 2);
 }
@@ -221,7 +221,7 @@ void Latin_MarkContourFeatures(LatinPolyNode* ring, LatinCell* piece, LatinColum
 }
 
 void Latin_KeepOneCutPerStroke(LatinCell* piece, const LatinColumnSpan* spans, int scale) {
-  const LatinZoneGuess& m = Latin_CurrentLineMetrics;
+  const LatinZoneGuess& m = Latin_Run().lineMetrics;
   const int s = std::max(1, scale);
   int t;
   if (m.baseLine != -2 && m.meanLine != -2)
@@ -265,9 +265,9 @@ void Latin_KeepOneCutPerStroke(LatinCell* piece, const LatinColumnSpan* spans, i
 
 void Latin_PruneCutPaths(LatinCell* piece, const LatinColumnSpan* spans, int scale) {
   if (piece->cutPaths == nullptr || piece->cutPaths->count <= 1) return;
-  const int32_t mark = Latin_PassState.textBlockMark;
+  const int32_t mark = Latin_Run().pass.textBlockMark;
   if (mark != kNoTextBlock && (mark & 0x4) == 0) Latin_KeepOneCutPerStroke(piece, spans, scale);
-  const LatinZoneGuess& m = Latin_CurrentLineMetrics;
+  const LatinZoneGuess& m = Latin_Run().lineMetrics;
   const int H = Height(piece);
   const int count = piece->cutPaths->count;
   const LatinContourPoint* up = Latin_CellContour(piece, kLatinUpperContour);

@@ -37,11 +37,11 @@ int Width(const LatinBox& b) { return b.right - b.left + 1; }
 bool Dash(uint16_t c) { return c == '-' || c == '_'; }
 
 int ComponentCount() {
-  const PtrArray* list = Latin_PassState.wordComponents;
+  const PtrArray* list = Latin_Run().pass.wordComponents;
   return list != nullptr ? list->count : 0;
 }
 const LatinComponent* Component(int k) {
-  return static_cast<const LatinComponent*>(Latin_PassState.wordComponents->items[k]);
+  return static_cast<const LatinComponent*>(Latin_Run().pass.wordComponents->items[k]);
 }
 
 // Calls f(k) for the cell's membership entries up to the first negative one
@@ -162,7 +162,7 @@ int Run(LatinChar* out, LatinCell* W) {
   }
   if (!image) return 0;
 
-  const LatinZoneGuess& g = Latin_CurrentLineMetrics;
+  const LatinZoneGuess& g = Latin_Run().lineMetrics;
   const bool base = g.baseLine != -2;
   const int H1 = base && g.upperLine != -2 ? g.baseLine - g.upperLine + 1 : -2;
   const int H2 = base && g.meanLine != -2 ? g.baseLine - g.meanLine + 1 : -2;
@@ -227,7 +227,7 @@ int Run(LatinChar* out, LatinCell* W) {
   CellList words;
   if (Latin_PtrArrayAppend(&words.a, &s.chosen.a) < 0) return 0;
   const int count = std::min(Latin_CellsToChars(&words.a, out), kMaxChars);
-  const int dr = Latin_PassState.cellRowOffset, dc = Latin_PassState.cellColumnOffset;
+  const int dr = Latin_Run().pass.cellRowOffset, dc = Latin_Run().pass.cellColumnOffset;
   for (int k = 0; k < count; ++k) {
     out[k].top = static_cast<int16_t>(out[k].top + dr);
     out[k].bottom = static_cast<int16_t>(out[k].bottom + dr);

@@ -28,12 +28,12 @@ struct CellFree {
 // every way out.
 class WordImageScope {
  public:
-  explicit WordImageScope(LatinWordCand* word) : word_(word), top_(word->top), saved_(Latin_PassState) {
+  explicit WordImageScope(LatinWordCand* word) : word_(word), top_(word->top), saved_(Latin_Run().pass) {
     Latin_InitComponentSet(&set);
   }
   ~WordImageScope() {
     Latin_FreeComponents(&set);
-    LatinPassState& s = Latin_PassState;
+    LatinPassState& s = Latin_Run().pass;
     s.wordImage = saved_.wordImage;
     s.wordImageWidth = saved_.wordImageWidth;
     s.wordComponents = saved_.wordComponents;
@@ -64,7 +64,7 @@ class WordImageScope {
 }  // namespace
 
 int Latin_WordTopRaise(const LatinWordCand* word) {
-  const LatinZoneGuess& m = Latin_CurrentLineMetrics;
+  const LatinZoneGuess& m = Latin_Run().lineMetrics;
   const int top = word->top;
   if (!IsSet(m.meanLine) || !IsSet(m.baseLine) || (m.seen & kSeenTall) != 0) return 0;
   const bool upperSet = IsSet(m.upperLine);
@@ -99,7 +99,7 @@ int Latin_ResegmentWordImage(LatinWordCand* word, LatinChar* charBuffer, const u
       static_cast<uint8_t*>(std::calloc(static_cast<size_t>(w) * static_cast<size_t>(h), 1)));
   if (bytes == nullptr || work == nullptr) return 0;
 
-  LatinPassState& st = Latin_PassState;
+  LatinPassState& st = Latin_Run().pass;
   st.wordImage = st.blockImage = bytes.get();
   st.wordImageWidth = w;
   st.blockImageBox = {0, 0, static_cast<int16_t>(w - 1), static_cast<int16_t>(plainHeight - 1)};
@@ -114,7 +114,7 @@ int Latin_ResegmentWordImage(LatinWordCand* word, LatinChar* charBuffer, const u
   if (Latin_BuildComponents(&set, bits.get(), w, h, plainHeight / 4 + 1, raise) == 0 || set.components.count == 0)
     return 0;
   if (raise > 0) {
-    const LatinZoneGuess& m = Latin_CurrentLineMetrics;
+    const LatinZoneGuess& m = Latin_Run().lineMetrics;
     // The set-aside marks the raise took in from the line above go.
     Latin_DropSmallComponents(&set.asides, raise, (m.baseLine - m.meanLine) / 2);
     word->top = static_cast<int16_t>(newTop);

@@ -236,8 +236,8 @@ void Latin_EstimateWordMetrics(LatinWordCand* word, LatinCharSlot* slots, LatinZ
   Latin_FillSlotsForMetrics(word, slots);
   Latin_SettleSlotZones(slots, n);
 
-  Latin_ResetLineMetrics(&Latin_CurrentLineMetrics);
-  Latin_CurrentLineMetrics.seen = 0;
+  Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
+  Latin_Run().lineMetrics.seen = 0;
   Candidates c{candidates, {}, 0};
   for (int i = 0; i < kZoneGuessSlots; ++i) {
     Latin_ResetLineMetrics(&candidates[i]);
@@ -301,10 +301,10 @@ void Latin_EstimateWordMetrics(LatinWordCand* word, LatinCharSlot* slots, LatinZ
   int best = 0;
   for (int i = 1; i < c.count; ++i)
     if (c.votes[i] > c.votes[best]) best = i;
-  Latin_CurrentLineMetrics = candidates[best];
-  CompleteLines(Latin_CurrentLineMetrics);
+  Latin_Run().lineMetrics = candidates[best];
+  CompleteLines(Latin_Run().lineMetrics);
 
   const bool initial = c.count > 0 && lowerSeen == 0 && usedCaseless == used && usedLater == 0 &&
                        usedCapitals > 1 && InitialOverSmaller(slots, n, c);
-  Latin_WordCaseStyle = initial ? kCaseStyleInitialSmaller : kCaseStyleLower;
+  Latin_Run().pass.wordCaseStyle = initial ? kCaseStyleInitialSmaller : kCaseStyleLower;
 }

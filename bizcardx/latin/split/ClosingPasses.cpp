@@ -70,7 +70,7 @@ struct Chars {
 };
 
 const PtrArray* Asides() {
-  const PtrArray* a = Latin_PassState.asides;
+  const PtrArray* a = Latin_Run().pass.asides;
   return a != nullptr && a->items != nullptr ? a : nullptr;
 }
 int AsideCount() { return Asides() != nullptr ? Asides()->count : 0; }
@@ -144,7 +144,7 @@ bool AttachMarks(LatinCell* W, int left, int right, LatinCell* piece) {
 
 // Reads the span of a forced run as a small mark, a dash or a letter.
 void ReadSpan(LatinCell* W, const Chars& chars, int left, int right, int after, LatinCell* piece) {
-  const LatinPassState& st = Latin_PassState;
+  const LatinPassState& st = Latin_Run().pass;
   const int LH = st.blockImageBox.bottom - st.blockImageBox.top + 1;
   const int L = std::max(6, LH / 4);
   const int w = Width(piece), ih = InkHeight(piece);
@@ -259,7 +259,7 @@ void Latin_FindStrayMarks(int* mark, LatinCell* W, PtrArray* out, int* rights, i
 
 void Latin_MergeForcedRuns(LatinCell* W, PtrArray* out, int* rights, int* lefts, uint8_t* buffer) {
   Chars chars{out, rights, lefts};
-  const bool once = Latin_PassState.splitterOnce != 0;
+  const bool once = Latin_Run().pass.splitterOnce != 0;
   auto ink = [&](int b) { return LatinCell_IsInkCut(W, b) != 0; };
   for (int i = 0; i < chars.Count(); ++i) {
     if (chars.At(i)->score != kForced) continue;

@@ -49,7 +49,7 @@ int Latin_RuleN(LatinSplitContext* x) {
   if (ShapeOf(P) != 'n' || P->score >= 80) return 0;
   const int H = InkHeight(P);
   if (P->distances[0] < 100 && H < Width(P)) *x->wideN = 1;
-  const LatinZoneGuess& g = Latin_CurrentLineMetrics;
+  const LatinZoneGuess& g = Latin_Run().lineMetrics;
   const bool lines = g.meanLine != -2 && g.baseLine != -2;
   for (int k = 0; k < x->count; ++k) {
     LatinCell& e = K(x, k);

@@ -280,7 +280,7 @@ int Latin_RuleD(LatinSplitContext* x) {
   if (First(P) != 'd' || P->score >= 100 || E - a < 2) return 0;
   const bool inkA = Ink(x, a), inkE = Ink(x, E);
   if ((inkA || inkE) && CleanInside(x, a, E)) Reject(P);
-  const LatinZoneGuess& g = Latin_CurrentLineMetrics;
+  const LatinZoneGuess& g = Latin_Run().lineMetrics;
   for (int k = 0; k < x->count && !Rejected(P); ++k) {
     LatinCell& e = K(x, k);
     const int Lk = L(x, k);

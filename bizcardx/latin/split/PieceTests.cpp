@@ -26,7 +26,7 @@ int Width(const LatinCell* c) { return c->box.right - c->box.left + 1; }
 int InkHeight(const LatinCell* c) { return c->lastInkRow - c->firstInkRow + 1; }
 int Span(const LatinCell* c) { return c->lastInkRow - c->firstInkRow; }
 int ImageHeight(const LatinBox& b) { return b.bottom - b.top + 1; }
-int BlockHeight() { return ImageHeight(Latin_PassState.blockImageBox); }
+int BlockHeight() { return ImageHeight(Latin_Run().pass.blockImageBox); }
 bool In(uint16_t c, const char* set) { return c != 0 && c < 128 && std::strchr(set, static_cast<char>(c)) != nullptr; }
 
 void Single(LatinCell* p, uint16_t code, int distance) {
@@ -82,7 +82,7 @@ void Restore(LatinCell* P, LatinCell* before) {
 }
 
 const LatinComponent* FirstMember(const LatinCell* P) {
-  const PtrArray* list = Latin_PassState.wordComponents;
+  const PtrArray* list = Latin_Run().pass.wordComponents;
   if (P->membership == nullptr || P->membershipSize < 1 || list == nullptr) return nullptr;
   const int i = P->membership[0];
   return i >= 0 && i < list->count ? static_cast<const LatinComponent*>(list->items[i]) : nullptr;
@@ -121,8 +121,8 @@ int Latin_IsSmallLowMark(LatinCell* W, int x, LatinCell* P) {
 }
 
 int Latin_IsDotSized(LatinCell* P) {
-  const LatinZoneGuess& m = Latin_CurrentLineMetrics;
-  if (Latin_PassState.resegmenting != 0 && m.meanLine != -2 && m.baseLine != -2) {
+  const LatinZoneGuess& m = Latin_Run().lineMetrics;
+  if (Latin_Run().pass.resegmenting != 0 && m.meanLine != -2 && m.baseLine != -2) {
     const int limit = std::max(6, (m.baseLine - m.meanLine + 1) / 2);
     if (Width(P) > limit || InkHeight(P) > limit) return 0;
   }
@@ -149,8 +149,8 @@ int Latin_ClassifySmallMark(int a, int b, const LatinBox* imageBox, LatinCell* W
   const bool inkA = LatinCell_IsInkCut(W, a) != 0, inkB = LatinCell_IsInkCut(W, b) != 0;
   if (r0 < W->firstInkRow + (D + 1) / 3 && inkA) {
     if (AttachMarks(a, W, b, P)) return First(P) == ':' && P->score < 40 && P->firstInkRow == r0 ? 1 : 0;
-    const LatinZoneGuess& m = Latin_CurrentLineMetrics;
-    const int top = Latin_PassState.blockBox.top;
+    const LatinZoneGuess& m = Latin_Run().lineMetrics;
+    const int top = Latin_Run().pass.blockBox.top;
     if (m.upperLine == -2 || m.meanLine == -2 || Width(P) >= 2 * InkHeight(P) ||
         std::abs(top + r0 - m.upperLine) >= (m.meanLine - m.upperLine + 1) / 2 || m.meanLine < top + P->lastInkRow)
       return 4;
@@ -228,7 +228,7 @@ LatinCell* Latin_RetryWithMarks(LatinCell* before, LatinCell* W, int a, int b, L
     Restore(P, before);
     return before;
   }
-  if (P->hasMarks != 0 && (Latin_PassState.resegmenting == 0 || P->score > 100 || !MarkBearing(First(P))))
+  if (P->hasMarks != 0 && (Latin_Run().pass.resegmenting == 0 || P->score > 100 || !MarkBearing(First(P))))
     Latin_KeepBetterResult(P, before);
   return before;
 }
@@ -275,7 +275,7 @@ int Latin_ClassifyPiece(int a, int b, LatinBox* boxes, LatinCell* W, LatinCell* 
   const LatinCutPath* pb = Latin_CutAt(W, b);
   Snapshot saved;
   if (Latin_IsDotSized(P) != 0) {
-    const int r = Latin_ClassifySmallMark(a, b, &Latin_PassState.blockImageBox, W, P);
+    const int r = Latin_ClassifySmallMark(a, b, &Latin_Run().pass.blockImageBox, W, P);
     LatinCell_SetCutFlags(a, W, b, P);
     return r;
   }

@@ -72,7 +72,7 @@ class Splitter {
     boxes_.resize(static_cast<size_t>(n_) + 1);
     Latin_PieceInkBoxes(W_, boxes_.data());
     LatinBox all = W_->box;
-    const PtrArray* asides = Latin_PassState.asides;
+    const PtrArray* asides = Latin_Run().pass.asides;
     const int asideCount = asides != nullptr && asides->items != nullptr ? asides->count : 0;
     for (int i = 0; i < asideCount; ++i)
       if (asides->items[i] != nullptr) Latin_BoxUnion(&all, &static_cast<const LatinComponent*>(asides->items[i])->box);
@@ -88,7 +88,7 @@ class Splitter {
     rights_.assign(static_cast<size_t>(n_) + 2, 0);
     lefts_.assign(static_cast<size_t>(n_) + 2, 0);
     mark_.assign(static_cast<size_t>(asideCount) + 1, 0);
-    const LatinPassState& st = Latin_PassState;
+    const LatinPassState& st = Latin_Run().pass;
     LH_ = st.blockImageBox.bottom - st.blockImageBox.top + 1;
     Z_ = st.componentBox[1] - st.componentBox[0];
     WH_ = W_->lastInkRow - W_->firstInkRow + 1;
@@ -165,7 +165,7 @@ class Splitter {
     rights_[static_cast<size_t>(emitted_)] = right;
     lefts_[static_cast<size_t>(emitted_)] = left;
     ++emitted_;
-    if (CleanInside(left, right)) Latin_PassState.splitterOnce = 1;
+    if (CleanInside(left, right)) Latin_Run().pass.splitterOnce = 1;
     return true;
   }
 
@@ -611,7 +611,7 @@ int Latin_GapAfterPiece(int start, LatinBox* boxes, int E) {
 
 int Latin_WideGapAfterPiece(LatinBox* boxes, int start, int E, LatinCell* W) {
   if (start + 1 >= E || LatinCell_IsInkCut(W, start + 1) != 0) return 0;
-  const LatinPassState& st = Latin_PassState;
+  const LatinPassState& st = Latin_Run().pass;
   const int H = st.blockInkBottom - st.blockInkTop + 1;
   const int t1 = std::min(3, H / 5), t2 = std::min(5, H / 3);
   const LatinBox& p = boxes[start + 1];

@@ -84,8 +84,8 @@ TEST_F(AllocationFailure, FinalPassPutsItsSettingsBackOnEveryFailure) {
       failed = at.Failed();
     }
     SCOPED_TRACE(k);
-    EXPECT_EQ(Latin_PassState.resegmenting, 0);
-    EXPECT_EQ(Latin_ShapeFamily['r'], 'r');
+    EXPECT_EQ(Latin_Run().pass.resegmenting, 0);
+    EXPECT_EQ(Latin_Run().shapeFamily['r'], 'r');
     ASSERT_NE(doubtful->chars, nullptr);
     if (!failed) break;
   }

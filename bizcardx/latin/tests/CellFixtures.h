@@ -74,7 +74,7 @@ struct Word {
   PtrArray list{};
   Word(int w, int h) : width(w), height(h), image(static_cast<size_t>(w) * h, 0) {
     Latin_PtrArrayInit(&list);
-    LatinPassState& s = Latin_PassState;
+    LatinPassState& s = Latin_Run().pass;
     s.wordImage = image.data();
     s.wordImageWidth = w;
     s.wordComponents = &list;
@@ -85,7 +85,7 @@ struct Word {
   ~Word() {
     Latin_FreeComponentList(&list);
     Latin_PtrArrayRelease(&list);
-    LatinPassState& s = Latin_PassState;
+    LatinPassState& s = Latin_Run().pass;
     s.wordImage = nullptr;
     s.wordComponents = nullptr;
   }

@@ -281,14 +281,14 @@ TEST(CellComponentsTest, CutBetweenPaths) {
 
 TEST(CellComponentsTest, WideFlatPieceScoresOne) {
   Word word(40, 20);
-  Latin_PassState.wordTopRow = 0;
-  Latin_PassState.wordBottomRow = 20;
+  Latin_Run().pass.wordTopRow = 0;
+  Latin_Run().pass.wordBottomRow = 20;
   Cell cell(Rect(30, 9));
   LatinCell* piece = LatinCell_CutBetweenPaths(cell.get(), nullptr, -1, 0);
   ASSERT_NE(piece, nullptr);
   EXPECT_EQ(piece->score, 1);
   LatinCell_Free(piece);
-  Latin_PassState.wordBottomRow = 40;
+  Latin_Run().pass.wordBottomRow = 40;
   piece = LatinCell_CutBetweenPaths(cell.get(), nullptr, -1, 0);
   ASSERT_NE(piece, nullptr);
   EXPECT_EQ(piece->score, 10000);
@@ -297,7 +297,7 @@ TEST(CellComponentsTest, WideFlatPieceScoresOne) {
 
 TEST(CellComponentsTest, ZoneHeight) {
   Word word(10, 30);
-  LatinPassState& s = Latin_PassState;
+  LatinPassState& s = Latin_Run().pass;
   s.wordTopRow = 2;
   s.wordBottomRow = 28;
   EXPECT_EQ(Latin_ZoneHeight(), 27);

@@ -30,9 +30,9 @@ class CellRecognitionTest : public ::testing::Test {
   void SetUp() override {
     Latin_SetupLetterClasses();
     Latin_ClassifyCacheClear();
-    Latin_ResetLineMetrics(&Latin_CurrentLineMetrics);
-    Latin_CurrentLineMetrics.seen = 0;
-    LatinPassState& s = Latin_PassState;
+    Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
+    Latin_Run().lineMetrics.seen = 0;
+    LatinPassState& s = Latin_Run().pass;
     s.wordTopRow = 0;
     s.wordBottomRow = 30;  // a 30-row word
     s.blockInkTop = 0;
@@ -43,9 +43,9 @@ class CellRecognitionTest : public ::testing::Test {
     s.slant = 0;
   }
   void TearDown() override {
-    Latin_PassState.resegmenting = 0;
-    Latin_PassState.slant = 0;
-    Latin_ResetLineMetrics(&Latin_CurrentLineMetrics);
+    Latin_Run().pass.resegmenting = 0;
+    Latin_Run().pass.slant = 0;
+    Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
   }
 
   // Stores the candidates under the cell's key, as the classifier would.
@@ -62,7 +62,7 @@ class CellRecognitionTest : public ::testing::Test {
       distances[i] = list[i].distance;
       attributes[i] = list[i].attribute;
     }
-    const LatinPassState& s = Latin_PassState;
+    const LatinPassState& s = Latin_Run().pass;
     Latin_ClassifyCacheStore(static_cast<int16_t>(cell->box.left + s.cellColumnOffset),
                              static_cast<int16_t>(cell->box.top + cell->firstInkRow + s.cellRowOffset),
                              static_cast<int16_t>(inkH), static_cast<int16_t>(w), ink, codes, distances, attributes,
@@ -151,7 +151,7 @@ TEST_F(CellRecognitionTest, Scores) {
   }
   // During re-segmentation the score is half the first distance.
   Latin_ClassifyCacheClear();
-  Latin_PassState.resegmenting = 1;
+  Latin_Run().pass.resegmenting = 1;
   Cell cell(Rect(10, 10), 0, 10);
   Script(cell.get(), {{'o', 90}, {'x', 100}});
   EXPECT_EQ(LatinCell_Recognise(cell.get(), 0, 1), 45);
@@ -167,16 +167,16 @@ TEST_F(CellRecognitionTest, AnNWithoutALowerLeftFootScores200) {
 
 TEST_F(CellRecognitionTest, SlantPatchesFamiliesForOneCallOnly) {
   uint8_t families[256];
-  std::memcpy(families, Latin_ShapeFamily, sizeof families);
+  std::memcpy(families, Latin_Run().shapeFamily, sizeof families);
   for (int slanted : {0, 1, 2}) {
     Latin_ClassifyCacheClear();
-    Latin_PassState.slant = slanted == 1 ? 1 : 0;
+    Latin_Run().pass.slant = slanted == 1 ? 1 : 0;
     const uint16_t a = slanted == 2 ? 1 : 0;
     Cell cell(Rect(10, 10), 0, 10);
     Script(cell.get(), {{'u', 40, a}, {'n', 50, a}, {'x', 200}});
     // Slanted, 'n' counts as 'u': the rival is 'x' at 200.
     EXPECT_EQ(LatinCell_Recognise(cell.get(), 0, 1), slanted != 0 ? 4 : 64) << slanted;
-    EXPECT_EQ(std::memcmp(families, Latin_ShapeFamily, sizeof families), 0) << slanted;
+    EXPECT_EQ(std::memcmp(families, Latin_Run().shapeFamily, sizeof families), 0) << slanted;
   }
 }
 
@@ -188,10 +188,10 @@ TEST_F(CellRecognitionTest, RefusalsAndSpecialShapes) {
   EXPECT_EQ(flat->candidateCount, 0);
   EXPECT_EQ(flat->codes[0], '~');
   // A flat cell in a word hardly taller than it.
-  Latin_PassState.wordBottomRow = 10;
+  Latin_Run().pass.wordBottomRow = 10;
   Cell dash(Rect(20, 4));
   EXPECT_EQ(LatinCell_Classify(dash.get(), 1, 0), -1);
-  Latin_PassState.wordBottomRow = 30;
+  Latin_Run().pass.wordBottomRow = 30;
   // A narrow stem with its dot, one component: "ii".
   Cell stem(Rect(3, 12));
   stem->hasMarks = 1;
@@ -207,8 +207,8 @@ TEST_F(CellRecognitionTest, RefusalsAndSpecialShapes) {
 
 TEST_F(CellRecognitionTest, CacheKeyIsTheBoxShiftedByTheCellOffsets) {
   Cell cell(Rect(10, 10), 4, 10);
-  Latin_PassState.cellColumnOffset = 7;
-  Latin_PassState.cellRowOffset = 3;
+  Latin_Run().pass.cellColumnOffset = 7;
+  Latin_Run().pass.cellRowOffset = 3;
   Script(cell.get(), {{'o', 40}});
   EXPECT_EQ(LatinCell_Recognise(cell.get(), 0, 1), 40);
   uint16_t codes[10], distances[10], attributes[10];
@@ -220,7 +220,7 @@ TEST_F(CellRecognitionTest, CacheKeyIsTheBoxShiftedByTheCellOffsets) {
 }
 
 TEST_F(CellRecognitionTest, LineMetricsRules) {
-  LatinZoneGuess& g = Latin_CurrentLineMetrics;
+  LatinZoneGuess& g = Latin_Run().lineMetrics;
   g.upperLine = 0;
   g.meanLine = 10;
   g.baseLine = 30;

@@ -16,9 +16,9 @@ class CellResultsTest : public ::testing::Test {
     Latin_SetupLetterClasses();
     LatinCell_Init(&cell_);
     cell_.box = {100, 20, 109, 49};
-    Latin_ResetLineMetrics(&Latin_CurrentLineMetrics);
-    Latin_PassState.metricsFlag = 0;
-    Latin_PassState.cellRowOffset = 0;
+    Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
+    Latin_Run().pass.metricsFlag = 0;
+    Latin_Run().pass.cellRowOffset = 0;
   }
   void TearDown() override { LatinCell_Release(&cell_); }
 
@@ -94,24 +94,24 @@ TEST_F(CellResultsTest, LineMetricsStartFromConfidentLetters) {
   cell_.firstInkRow = 10;
   cell_.lastInkRow = 29;
   Latin_CellLineMetrics(&cell_);
-  EXPECT_EQ(Latin_CurrentLineMetrics.baseLine, -2);
+  EXPECT_EQ(Latin_Run().lineMetrics.baseLine, -2);
   cell_.codes[0] = 'a';
   cell_.distances[0] = 40;
-  Latin_PassState.cellRowOffset = 5;
+  Latin_Run().pass.cellRowOffset = 5;
   Latin_CellLineMetrics(&cell_);
-  EXPECT_EQ(Latin_CurrentLineMetrics.meanLine, 15);
-  EXPECT_EQ(Latin_CurrentLineMetrics.baseLine, 34);
+  EXPECT_EQ(Latin_Run().lineMetrics.meanLine, 15);
+  EXPECT_EQ(Latin_Run().lineMetrics.baseLine, 34);
   // A descender on unknown metrics: base line a third up from its bottom.
-  Latin_ResetLineMetrics(&Latin_CurrentLineMetrics);
+  Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
   cell_.codes[0] = 'g';
   Latin_CellLineMetrics(&cell_);
-  EXPECT_EQ(Latin_CurrentLineMetrics.descLine, 34);
-  EXPECT_EQ(Latin_CurrentLineMetrics.baseLine, 34 - 20 / 3);
+  EXPECT_EQ(Latin_Run().lineMetrics.descLine, 34);
+  EXPECT_EQ(Latin_Run().lineMetrics.baseLine, 34 - 20 / 3);
   // 'l' family letters never touch them.
-  Latin_ResetLineMetrics(&Latin_CurrentLineMetrics);
+  Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
   cell_.codes[0] = 'I';
   Latin_CellLineMetrics(&cell_);
-  EXPECT_EQ(Latin_CurrentLineMetrics.baseLine, -2);
+  EXPECT_EQ(Latin_Run().lineMetrics.baseLine, -2);
 }
 
 TEST_F(CellResultsTest, InkRowsAndTheRightEdge) {

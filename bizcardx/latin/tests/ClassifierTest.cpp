@@ -99,11 +99,11 @@ TEST_F(LatinClassifierTest, FewerThanTenAreAllReturned) {
 TEST_F(LatinClassifierTest, AdaptiveCandidatesAndTheirMarks) {
   Install(Graded("o0"));
   const int slotO = 'o' - '!';
-  std::memcpy(adaptivePrototypes[slotO], f_.data(), 64);
-  adaptiveCounts[slotO] = static_cast<uint8_t>(adaptiveTarget);
+  std::memcpy(Latin_Run().adaptivePrototypes[slotO], f_.data(), 64);
+  Latin_Run().adaptiveCounts[slotO] = static_cast<uint8_t>(adaptiveTarget);
   adaptiveInfo[slotO][0] = 4;
   // One sample short of the target: not used.
-  adaptiveCounts['e' - '!'] = 1;
+  Latin_Run().adaptiveCounts['e' - '!'] = 1;
   ASSERT_EQ(Decode(glyph_, 10, 40), 3);
   EXPECT_EQ(codes_[0], 'o');
   EXPECT_EQ(attributes_[0], kAttrAdaptive | 4);  // followed by a model 'o'

@@ -27,7 +27,7 @@ struct Canvas {
 class ComponentsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Latin_ResetLineMetrics(&Latin_CurrentLineMetrics);
+    Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
     Latin_InitComponentSet(&set);
   }
   void TearDown() override { Latin_FreeComponents(&set); }
@@ -160,9 +160,9 @@ TEST_F(ComponentsTest, SpecksPastSeventyComponentsAreDroppedAndCounted) {
   Canvas c(200, 16);
   for (int i = 0; i < 75; ++i) c.rows[0][2 * i] = '#';
   c.Ink(5, 15, 160, 169);
-  Latin_PassState.leftoverComponents = 0;
+  Latin_Run().pass.leftoverComponents = 0;
   ASSERT_EQ(Build(c), 1);
-  EXPECT_EQ(Latin_PassState.leftoverComponents, 75);
+  EXPECT_EQ(Latin_Run().pass.leftoverComponents, 75);
   ASSERT_EQ(set.components.count, 1);
   EXPECT_EQ(At(0)->box.left, 160);
 }

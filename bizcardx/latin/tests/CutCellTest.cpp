@@ -42,13 +42,13 @@ std::vector<int> CutColumns(const LatinCell* cell) {
 }
 
 TEST(CutCell, KeepsOnlyWhatIsToBeCut) {
-  Latin_ResetLineMetrics(&Latin_CurrentLineMetrics);
-  Latin_PassState.textBlockMark = -2;
+  Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
+  Latin_Run().pass.textBlockMark = -2;
   for (const int h : {20, 70}) {
     SCOPED_TRACE(h);
     // 70 rows with an x-height of 30 are cut on a copy reduced by 2.
-    Latin_CurrentLineMetrics.meanLine = h == 70 ? 20 : -2;
-    Latin_CurrentLineMetrics.baseLine = h == 70 ? 50 : -2;
+    Latin_Run().lineMetrics.meanLine = h == 70 ? 20 : -2;
+    Latin_Run().lineMetrics.baseLine = h == 70 ? 50 : -2;
     ThreeGlyphs g(h);
     WordPtr w(wordtest::MakeWord({{"a", 0, 3, 9, h - 1}, {"b", 12, 3, 21, h - 1, 50, kCharDoubtful},
                                   {"c", 24, 3, 33, h - 1}}));
@@ -70,7 +70,7 @@ TEST(CutCell, KeepsOnlyWhatIsToBeCut) {
     const auto* last = static_cast<const LatinCutPath*>(cell->cutPaths->items[cell->cutPaths->count - 1]);
     EXPECT_EQ(last->flags, kCutSeam | kCutAfterKeptChar);
   }
-  Latin_PassState.textBlockMark = 0;
+  Latin_Run().pass.textBlockMark = 0;
 }
 
 TEST(CutCell, NothingMarkedGivesNoCell) {

@@ -21,14 +21,14 @@ using latintest::SetPiece;
 // A word of the cell's height published as the word in hand.
 struct WordRows {
   explicit WordRows(int height, int resegmenting = 0) {
-    LatinPassState& s = Latin_PassState;
+    LatinPassState& s = Latin_Run().pass;
     s.wordTopRow = 0;
     s.wordBottomRow = static_cast<int16_t>(height - 1);
     s.wordXLine = s.wordBaseLine = -1;
     s.slant = 0;
     s.resegmenting = resegmenting;
   }
-  ~WordRows() { Latin_PassState.resegmenting = 0; }
+  ~WordRows() { Latin_Run().pass.resegmenting = 0; }
 };
 
 // The four contour lists made and traced, freed at the end.
@@ -288,7 +288,7 @@ TEST(CutPathsTest, TouchingPostsGetOneCutBetweenThem) {
 
 TEST(CutPathsTest, JoinedCellsGetASeamAndTheirCuts) {
   WordRows word(255);
-  LatinPassState& st = Latin_PassState;
+  LatinPassState& st = Latin_Run().pass;
   st.runningCutCount = 0;
   // The whole cell of a glyph 255 rows high and two pieces side by side.
   Cell whole(latintest::Rect(40, 255, '.'));

@@ -91,8 +91,8 @@ TEST_F(FinalWordPass, StopsRecuttingOnMostlyBadText) {
     EXPECT_EQ(blocks->codeCount['a'], c.good + c.bad) << name;
     EXPECT_EQ(blocks->codeCount['x'], 1) << name;
     EXPECT_EQ(blocks->next->codeCount['c'], 1) << name;
-    EXPECT_EQ(Latin_PassState.resegmenting, 0) << name;
-    EXPECT_EQ(Latin_ShapeFamily['r'], 'r') << name;
+    EXPECT_EQ(Latin_Run().pass.resegmenting, 0) << name;
+    EXPECT_EQ(Latin_Run().shapeFamily['r'], 'r') << name;
   }
 }
 

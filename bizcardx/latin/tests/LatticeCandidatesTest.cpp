@@ -18,7 +18,7 @@ class LatticeCandidates : public ::testing::Test {
  protected:
   void SetUp() override {
     Latin_SetupLetterClasses();
-    Latin_ResetLineMetrics(&Latin_CurrentLineMetrics);
+    Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
   }
 };
 
@@ -53,9 +53,9 @@ TEST_F(LatticeCandidates, ScoresFromDistances) {
     Lattice lattice;
     lattice->P[0][1] = Candidate(c.codes, c.distances, c.score);
     for (size_t x = 0; x < c.codes.size(); ++x) lattice->P[0][1]->attributes[x] = c.bit0 ? 1 : 0;
-    const uint8_t familyOfN = Latin_ShapeFamily['n'];
+    const uint8_t familyOfN = Latin_Run().shapeFamily['n'];
     Latin_ScoreLatticeCells(lattice.work, W.get(), 0, 1, 50);
-    EXPECT_EQ(Latin_ShapeFamily['n'], familyOfN);
+    EXPECT_EQ(Latin_Run().shapeFamily['n'], familyOfN);
     EXPECT_EQ(lattice->P[0][1]->score, c.expected);
     EXPECT_EQ(lattice->C[0][1], c.expected);
     EXPECT_EQ(lattice->P[0][1]->codes[0], c.code);
@@ -181,8 +181,8 @@ struct Dashes {
   std::vector<LatinBox> strips = std::vector<LatinBox>(3, LatinBox{-1, -1, -1, -1});
   WordCell W;
   explicit Dashes(std::vector<int> cuts = {-1, 13, 26, 39}) : W(Rows(), cuts) {
-    Latin_PassState.blockImageBox = {0, 0, 39, 19};
-    Latin_PassState.resegmenting = 0;
+    Latin_Run().pass.blockImageBox = {0, 0, 39, 19};
+    Latin_Run().pass.resegmenting = 0;
   }
   static std::vector<std::string> Rows() {
     std::vector<std::string> rows = Blank(40, 20);

@@ -53,7 +53,7 @@ class LatticeContextRules : public ::testing::Test {
   void SetUp() override { Latin_SetupLetterClasses(); }
   void Run(const Case& k) {
     SCOPED_TRACE(k.what);
-    Latin_ResetLineMetrics(&Latin_CurrentLineMetrics);
+    Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
     k.metrics();
     WordCell W{Blank(30, 10), {kColumns[0], kColumns[1], kColumns[2], kColumns[3]}};
     for (const CutShape& s : k.inkCuts) {
@@ -175,26 +175,26 @@ TEST_F(LatticeContextRules, DashesAndBars) {
        {{1, 2, ":", 30, 2, 7}},
        {{1, 2, 60}},
        [] {
-         Latin_CurrentLineMetrics.upperLine = 0;
-         Latin_CurrentLineMetrics.baseLine = 5;
+         Latin_Run().lineMetrics.upperLine = 0;
+         Latin_Run().lineMetrics.baseLine = 5;
        }},
       {"13: a colon above the mean line",
        {},
        {{1, 2, ":", 30, 2, 7}},
        {{1, 2, 60}},
        [] {
-         Latin_CurrentLineMetrics.upperLine = 0;
-         Latin_CurrentLineMetrics.meanLine = 4;
-         Latin_CurrentLineMetrics.baseLine = 9;
+         Latin_Run().lineMetrics.upperLine = 0;
+         Latin_Run().lineMetrics.meanLine = 4;
+         Latin_Run().lineMetrics.baseLine = 9;
        }},
       {"13: a colon within the line",
        {},
        {{1, 2, ":", 30, 2, 7}},
        {{1, 2, 30}},
        [] {
-         Latin_CurrentLineMetrics.upperLine = 0;
-         Latin_CurrentLineMetrics.meanLine = 0;
-         Latin_CurrentLineMetrics.baseLine = 9;
+         Latin_Run().lineMetrics.upperLine = 0;
+         Latin_Run().lineMetrics.meanLine = 0;
+         Latin_Run().lineMetrics.baseLine = 9;
        }},
       {"14: a comma cut from a letter that reads the same without it",
        {kShort1},

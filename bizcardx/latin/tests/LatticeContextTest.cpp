@@ -15,7 +15,7 @@ class LatticeContext : public ::testing::Test {
  protected:
   void SetUp() override {
     Latin_SetupLetterClasses();
-    Latin_ResetLineMetrics(&Latin_CurrentLineMetrics);
+    Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
   }
   // Three cuts at columns -1, 9, 19 of a blank 20 x 10 cell; cut 1 through
   // ink when inner is set.
@@ -66,8 +66,8 @@ TEST_F(LatticeContext, PeriodUnderAnAIsInvalidAndOffThePath) {
 // A colon whose blank middle row lies within a cut through ink is invalid;
 // with the cut ending above that row it stands.
 TEST_F(LatticeContext, ColonWhoseGapIsMadeByAnInkCut) {
-  Latin_CurrentLineMetrics.upperLine = Latin_CurrentLineMetrics.meanLine = 0;
-  Latin_CurrentLineMetrics.baseLine = 9;
+  Latin_Run().lineMetrics.upperLine = Latin_Run().lineMetrics.meanLine = 0;
+  Latin_Run().lineMetrics.baseLine = 9;
   for (int r : {0, 1, 7, 8}) W.cell->bitmap[r * 20 + 4] = 255;
   // The first blank row is 2.
   for (int upper : {1, 3}) {

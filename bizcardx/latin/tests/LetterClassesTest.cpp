@@ -43,8 +43,8 @@ TEST_F(LetterClassesTest, ZonesAndHeights) {
   EXPECT_EQ(Latin_HasMark[0xFD], 1);
   EXPECT_EQ(Latin_CapitalOfSmall[0xF6], 0xD6);
   EXPECT_EQ(Latin_SmallOfCapital[static_cast<int>('$')], 's');
-  EXPECT_EQ(Latin_ShapeFamily[0xA9], '@');
-  EXPECT_EQ(Latin_ShapeFamily[static_cast<int>('~')], 'N');
+  EXPECT_EQ(Latin_Run().shapeFamily[0xA9], '@');
+  EXPECT_EQ(Latin_Run().shapeFamily[static_cast<int>('~')], 'N');
   EXPECT_EQ(Latin_ClassOf(Latin_CaseEvidence, 400, 64), 64);
 }
 
@@ -54,13 +54,13 @@ TEST_F(LetterClassesTest, SetupIsRepeatableAndAliasesReset) {
     for (const uint8_t* t : {Latin_HeightClass, Latin_ZoneMask, Latin_CaseEvidence, Latin_SameShapeCase,
                              Latin_CapitalOfSmall, Latin_SmallOfCapital, Latin_HasMark, Latin_XHeightBody,
                              Latin_TallNoDescender, Latin_Descender, Latin_FullHeight, Latin_PunctPosition,
-                             Latin_Punctuation, Latin_ShapeFamily})
+                             Latin_Punctuation, Latin_Run().shapeFamily})
       all.insert(all.end(), t, t + 256);
     return all;
   };
   const auto first = snapshot();
-  Latin_ShapeFamily[static_cast<int>('r')] = 'n';
-  Latin_ShapeFamily[static_cast<int>('D')] = 'o';
+  Latin_Run().shapeFamily[static_cast<int>('r')] = 'n';
+  Latin_Run().shapeFamily[static_cast<int>('D')] = 'o';
   Latin_ResetShapeAliases();
   EXPECT_EQ(snapshot(), first);
   Latin_SetupLetterClasses();

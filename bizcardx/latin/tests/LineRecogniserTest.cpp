@@ -50,7 +50,7 @@ class LineRecogniserTest : public ::testing::Test {
     s = Latin_DefaultPassStages();
     s.rereadUnresolved = ScriptedReread;
     s.wordGuideLines = [](LatinWordCand*) {
-      g_metricsAtGuide = Latin_CurrentLineMetrics;
+      g_metricsAtGuide = Latin_Run().lineMetrics;
       Note("guide");
     };
     s.regroupLineWords = [](LatinLineResult*) { Note("regroup"); };
@@ -59,11 +59,11 @@ class LineRecogniserTest : public ::testing::Test {
       return nullptr;
     };
     s.tightenCharBoxes = [](LatinLineResult*, const uint8_t*, int) {
-      Note(Latin_WordImagePool != nullptr ? "tighten" : "tighten-without-pool");
+      Note(Latin_Run().wordImagePool != nullptr ? "tighten" : "tighten-without-pool");
     };
     s.repairMAndRn = [](LatinLineResult*) { Note("repair"); };
     s.finalWordPass = [](LatinLineResult*, LatinTextBlock*, const uint8_t*, int) {
-      Note(Latin_ShapeFamily[static_cast<uint8_t>('f')] == 't' ? "final-alias" : "final-own");
+      Note(Latin_Run().shapeFamily[static_cast<uint8_t>('f')] == 't' ? "final-alias" : "final-own");
     };
     s.clearWorkFlags = [](LatinLineResult*) { Note("clear"); };
   }
@@ -105,7 +105,7 @@ TEST_F(LineRecogniserTest, RefusedInputGivesNullWithNothingAllocated) {
   // No ink: segmentation gives no line, no character, null; the pool is gone.
   Field blank(100, 40);
   EXPECT_EQ(blank.Read(), nullptr);
-  EXPECT_EQ(Latin_WordImagePool, nullptr);
+  EXPECT_EQ(Latin_Run().wordImagePool, nullptr);
 }
 
 TEST_F(LineRecogniserTest, PassesRunOnceEachInOrderAroundTheWordPasses) {
@@ -122,7 +122,7 @@ TEST_F(LineRecogniserTest, PassesRunOnceEachInOrderAroundTheWordPasses) {
   // The word pass sees unset lines, and the run leaves no pool behind.
   EXPECT_EQ(g_metricsAtGuide.baseLine, -2);
   EXPECT_EQ(g_metricsAtGuide.seen, 0);
-  EXPECT_EQ(Latin_WordImagePool, nullptr);
+  EXPECT_EQ(Latin_Run().wordImagePool, nullptr);
   // Every unresolved run was read from its own stored glyph, k from 0 per word.
   int xs = 0;
   for (LatinWordCand* w = r->lines->words; w != nullptr; w = w->next)
@@ -181,9 +181,9 @@ struct Word {
 
 void MakePool(int items) {
   Latin_FreeWordImagePool();
-  Latin_WordImagePool = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-  Latin_PtrArrayInit(Latin_WordImagePool);
-  for (int i = 0; i < items; ++i) Latin_PtrArrayAppend(Latin_WordImagePool, std::calloc(64, 1));
+  Latin_Run().wordImagePool = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
+  Latin_PtrArrayInit(Latin_Run().wordImagePool);
+  for (int i = 0; i < items; ++i) Latin_PtrArrayAppend(Latin_Run().wordImagePool, std::calloc(64, 1));
 }
 
 TEST_F(LineRecogniserTest, WordPostPassDropsRemovalsAndRereadsTheKthGlyph) {
@@ -203,7 +203,7 @@ TEST_F(LineRecogniserTest, WordPostPassDropsRemovalsAndRereadsTheKthGlyph) {
     EXPECT_EQ(g_rereadK, std::vector<int>{1});
     EXPECT_EQ(w.word.chars->scores[0], 200);
     EXPECT_EQ(w.word.chars->next->left, 24);
-    EXPECT_EQ(Latin_ShapeFamily[static_cast<uint8_t>('7')], 'T');
+    EXPECT_EQ(Latin_Run().shapeFamily[static_cast<uint8_t>('7')], 'T');
   }
   {
     // Fewer stored glyphs than unresolved characters: the missing one reads nothing.
@@ -239,9 +239,9 @@ TEST_F(LineRecogniserTest, BlockLimitsOnInkRowsAndComponents) {
     if (c.read) {
       // One unresolved run: its stored glyph carries the component count.
       ASSERT_EQ(n, 1);
-      ASSERT_EQ(Latin_WordImagePool->count, 1);
+      ASSERT_EQ(Latin_Run().wordImagePool->count, 1);
       const int w = out[0].right - out[0].left + 1, h = out[0].bottom - out[0].top + 1;
-      EXPECT_EQ(Latin_PoolItemBits(static_cast<const uint8_t*>(Latin_WordImagePool->items[0]))[(w + 7) / 8 * h], c.bars);
+      EXPECT_EQ(Latin_PoolItemBits(static_cast<const uint8_t*>(Latin_Run().wordImagePool->items[0]))[(w + 7) / 8 * h], c.bars);
     }
   }
   Field blank(64, 20);

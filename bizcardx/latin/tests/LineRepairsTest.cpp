@@ -25,9 +25,9 @@ class LineRepairsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Latin_SetupLetterClasses();
-    Latin_PassState.resegmenting = 0;
+    Latin_Run().pass.resegmenting = 0;
   }
-  void TearDown() override { Latin_PassState.resegmenting = 0; }
+  void TearDown() override { Latin_Run().pass.resegmenting = 0; }
 };
 
 // Words of 10-column glyphs with 2-column letter gaps and 12-column spaces,
@@ -143,7 +143,7 @@ TEST_F(LineRepairsTest, DoubtfulCharacters) {
   Latin_MarkDoubtfulCharacters(two.get());
   EXPECT_EQ(ch->scores[1], 198);
   // The final pass sets no doubt marks.
-  Latin_PassState.resegmenting = 1;
+  Latin_Run().pass.resegmenting = 1;
   Line final = Words({"x"});
   final->words->chars->scores[0] = 300;
   Latin_MarkDoubtfulCharacters(final.get());
@@ -202,7 +202,7 @@ TEST_F(LineRepairsTest, FinalPassOnlyCollectsMarksOfWordsNotMarkedForRerepair) {
     w->chars = dot;
     ++w->charCount;
   };
-  Latin_PassState.resegmenting = 1;
+  Latin_Run().pass.resegmenting = 1;
   SlotTable t;
   Line kept = line(0);
   leadingDot(kept.get());

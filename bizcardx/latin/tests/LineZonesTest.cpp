@@ -19,8 +19,8 @@ class LineZones : public ::testing::Test {
  protected:
   void SetUp() override {
     Latin_SetupLetterClasses();
-    Latin_PassState.resegmenting = 0;
-    Latin_PassState.numericWord = 0;
+    Latin_Run().pass.resegmenting = 0;
+    Latin_Run().pass.numericWord = 0;
     for (LatinZoneGuess& g : guesses) {
       Latin_ResetLineMetrics(&g);
       g.seen = 0;
@@ -85,7 +85,7 @@ TEST_F(LineZones, SingleAlternativesTestOnlyWhileResegmenting) {
   ASSERT_EQ(Latin_FillCharSlots(w.get(), slots.data()), 2);
   EXPECT_EQ(Latin_PairZoneTest(&slots[1], &slots[0]), 0);
   EXPECT_EQ(slots[1].zones, 3);
-  Latin_PassState.resegmenting = 1;
+  Latin_Run().pass.resegmenting = 1;
   EXPECT_EQ(Latin_PairZoneTest(&slots[1], &slots[0]), 1);  // rule (2, 1) alone
   EXPECT_EQ(slots[1].zones, kZoneSmall);
   EXPECT_EQ(slots[0].zones, kZoneTall);
@@ -130,7 +130,7 @@ TEST_F(LineZones, CapitalThenSmallLettersGiveOneGuessAndStyle) {
   EXPECT_EQ(guesses[0].meanLine, 6);
   EXPECT_EQ(guesses[0].baseLine, 19);
   EXPECT_EQ(guesses[0].descLine, -2);
-  EXPECT_EQ(Latin_WordCaseStyle, kCaseStyleInitial);  // capitalOnly 1, first letter a capital
+  EXPECT_EQ(Latin_Run().pass.wordCaseStyle, kCaseStyleInitial);  // capitalOnly 1, first letter a capital
   EXPECT_EQ(w->flags, kWordHasGuesses | kWordStyleInitial);
 }
 
@@ -139,7 +139,7 @@ TEST_F(LineZones, SmallLetterOfLowerEvidenceKeepsStyle16) {
       MakeWord({{"Hh", 0, 0, 9, 19}, {"ec", 12, 6, 20, 19}, {"nm", 22, 6, 30, 19}}));
   ASSERT_EQ(Estimate(w.get()), 1);
   EXPECT_EQ(guesses[0].seen, 3);
-  EXPECT_EQ(Latin_WordCaseStyle, kCaseStyleLower);
+  EXPECT_EQ(Latin_Run().pass.wordCaseStyle, kCaseStyleLower);
   EXPECT_EQ(w->flags, kWordHasGuesses | kWordStyleLower);
 }
 
@@ -150,14 +150,14 @@ TEST_F(LineZones, RaisedLetterEndsCapitalStyle) {
   const uint8_t zones[] = {kZoneTall, kZoneSmall, kZoneSmall, kZoneSmall};
   for (int i = 0; i < n; ++i) slots[i].zones = zones[i];
   Latin_EstimateWordZones(w.get(), slots.data(), n, guesses, &count, &tHeight);
-  EXPECT_EQ(Latin_WordCaseStyle, kCaseStyleLower);
+  EXPECT_EQ(Latin_Run().pass.wordCaseStyle, kCaseStyleLower);
   EXPECT_EQ(w->flags & kWordStyleLower, kWordStyleLower);
 
   w->flags = 0;
   w->chars->next->next->next->top = slots[3].top = 5;
   slots[3].bottom = 16;
   Latin_EstimateWordZones(w.get(), slots.data(), n, guesses, &count, &tHeight);
-  EXPECT_EQ(Latin_WordCaseStyle, kCaseStyleInitial);
+  EXPECT_EQ(Latin_Run().pass.wordCaseStyle, kCaseStyleInitial);
 }
 
 TEST_F(LineZones, OldStyleFigures) {

@@ -19,9 +19,9 @@ class NeighbourRepairsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Latin_SetupLetterClasses();
-    Latin_PassState.numericWord = 0;
+    Latin_Run().pass.numericWord = 0;
   }
-  void TearDown() override { Latin_PassState.numericWord = 0; }
+  void TearDown() override { Latin_Run().pass.numericWord = 0; }
 };
 
 // A word of glyphs w wide with gaps of 2, rows top..bottom.
@@ -172,11 +172,11 @@ TEST_F(NeighbourRepairsTest, BracketPairTheSizeOfTheDigitsIsAZero) {
 }
 
 TEST_F(NeighbourRepairsTest, OldStyleNumbersTakeTwoForZ) {
-  Latin_PassState.numericWord = 1;
+  Latin_Run().pass.numericWord = 1;
   Word w = Glyphs({"3", "z", "4"});
   Latin_RepairByNeighbourClasses(w.get());
   EXPECT_EQ(Text(w.get()), "324");
-  Latin_PassState.numericWord = 0;
+  Latin_Run().pass.numericWord = 0;
   Word letters = Glyphs({"a", "z", "e"});
   Latin_RepairByNeighbourClasses(letters.get());
   EXPECT_EQ(Text(letters.get()), "aze");

@@ -117,10 +117,10 @@ LatinCutPath* Straight(int rows, int leftEnd) {
 
 struct MetricsReset {
   MetricsReset() {
-    Latin_ResetLineMetrics(&Latin_CurrentLineMetrics);
-    Latin_PassState.textBlockMark = -2;
+    Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
+    Latin_Run().pass.textBlockMark = -2;
   }
-  ~MetricsReset() { Latin_PassState.textBlockMark = 0; }
+  ~MetricsReset() { Latin_Run().pass.textBlockMark = 0; }
 };
 
 TEST(PieceCuts, OfTwoCopiesTheFirstGoes) {
@@ -140,8 +140,8 @@ TEST(PieceCuts, OfTwoCopiesTheFirstGoes) {
 
 TEST(PieceCuts, ACutThroughMoreInkThanTheXHeightGoes) {
   MetricsReset reset;
-  Latin_CurrentLineMetrics.meanLine = 0;
-  Latin_CurrentLineMetrics.baseLine = 9;  // x-height 10
+  Latin_Run().lineMetrics.meanLine = 0;
+  Latin_Run().lineMetrics.baseLine = 9;  // x-height 10
   latintest::Cell piece(latintest::Rect(20, 10, '.'));
   piece->cutPaths = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
   Latin_PtrArrayInit(piece->cutPaths);

@@ -5,6 +5,7 @@
 
 #include "latin/ClassifyCache.h"
 #include "latin/Containers.h"
+#include "latin/PassState.h"
 #include "latin/Records.h"
 #include "latin/WordImagePool.h"
 
@@ -154,15 +155,15 @@ TEST(ResultChainTest, ReleasesEveryLevel) {
 }
 
 TEST(WordImagePoolTest, ResetShrinksAndFreeNullsThePointer) {
-  Latin_WordImagePool = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-  ASSERT_EQ(Latin_PtrArrayInit(Latin_WordImagePool), 1);
-  for (int i = 0; i < 130; ++i) Latin_PtrArrayAppend(Latin_WordImagePool, Item(i));
-  EXPECT_EQ(Latin_WordImagePool->capacity, 150);
+  Latin_Run().wordImagePool = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
+  ASSERT_EQ(Latin_PtrArrayInit(Latin_Run().wordImagePool), 1);
+  for (int i = 0; i < 130; ++i) Latin_PtrArrayAppend(Latin_Run().wordImagePool, Item(i));
+  EXPECT_EQ(Latin_Run().wordImagePool->capacity, 150);
   Latin_ResetWordImagePool();
-  EXPECT_EQ(Latin_WordImagePool->count, 0);
-  EXPECT_EQ(Latin_WordImagePool->capacity, 50);
+  EXPECT_EQ(Latin_Run().wordImagePool->count, 0);
+  EXPECT_EQ(Latin_Run().wordImagePool->capacity, 50);
   Latin_FreeWordImagePool();
-  EXPECT_EQ(Latin_WordImagePool, nullptr);
+  EXPECT_EQ(Latin_Run().wordImagePool, nullptr);
   Latin_FreeWordImagePool();
   Latin_ResetWordImagePool();
 }

@@ -20,12 +20,12 @@ namespace {
 struct Pool {
   Pool(const std::vector<uint8_t>& bits, int w, int h, int count, int storedW = -1) {
     Latin_FreeWordImagePool();
-    Latin_WordImagePool = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-    Latin_PtrArrayInit(Latin_WordImagePool);
+    Latin_Run().wordImagePool = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
+    Latin_PtrArrayInit(Latin_Run().wordImagePool);
     uint8_t* item = Latin_NewPoolItem(storedW > 0 ? storedW : w, h, count);
     std::memcpy(Latin_PoolItemBits(item), bits.data(), std::min(bits.size(), static_cast<size_t>((w + 7) / 8 * h)));
     Latin_PoolItemBits(item)[(w + 7) / 8 * h] = static_cast<uint8_t>(count);
-    Latin_PtrArrayAppend(Latin_WordImagePool, item);
+    Latin_PtrArrayAppend(Latin_Run().wordImagePool, item);
   }
   ~Pool() { Latin_FreeWordImagePool(); }
 };
@@ -35,8 +35,8 @@ struct Read {
   LatinChar out[128]{};
   // The glyph at rows top.. of a word of rows 0..39 and columns 0..99.
   Read(int w, int h, int top, int left = 10) {
-    Latin_ResetLineMetrics(&Latin_CurrentLineMetrics);
-    Latin_CurrentLineMetrics.seen = 0;
+    Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
+    Latin_Run().lineMetrics.seen = 0;
     const int rows[2] = {top, top + h - 1}, columns[2] = {left, left + w - 1};
     const int wordRows[2] = {0, 39}, wordColumns[2] = {0, 99};
     n = Latin_RereadUnresolved(0, out, rows, columns, wordRows, wordColumns);
@@ -127,12 +127,12 @@ TEST(WordGuideLinesTest, CapitalsAloneAndTheInitialCapital) {
 
 TEST(WordGuideLinesTest, SlantedReadingSetsTheSlantFlag) {
   Latin_SetupLetterClasses();
-  Latin_PassState.slant = 0;
+  Latin_Run().pass.slant = 0;
   Word w({{'a', 20, 39}});
   w.chars[0].flags = 1;
   w.Lines();
-  EXPECT_EQ(Latin_PassState.slant, 1);
-  Latin_PassState.slant = 0;
+  EXPECT_EQ(Latin_Run().pass.slant, 1);
+  Latin_Run().pass.slant = 0;
 }
 
 }  // namespace

@@ -48,11 +48,11 @@ int Read(LatinCell* cell, int, int) {
 // reader, put back at the end.
 class Search {
  public:
-  Search() : saved_(Latin_PassState) {
+  Search() : saved_(Latin_Run().pass) {
     Latin_SetupLetterClasses();
-    Latin_ResetLineMetrics(&Latin_CurrentLineMetrics);
+    Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
     Latin_PtrArrayInit(&marks_);
-    LatinPassState& s = Latin_PassState;
+    LatinPassState& s = Latin_Run().pass;
     s.wordComponents = s.asides = &marks_;
     s.wordTopRow = 0;
     s.wordBottomRow = 19;
@@ -61,7 +61,7 @@ class Search {
   }
   ~Search() {
     Latin_SplitterRules() = Latin_DefaultSplitterRules();
-    Latin_PassState = saved_;
+    Latin_Run().pass = saved_;
     Latin_PtrArrayRelease(&marks_);
     g_script.clear();
   }

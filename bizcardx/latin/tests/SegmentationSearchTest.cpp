@@ -17,7 +17,7 @@ class SegmentationSearch : public ::testing::Test {
  protected:
   void SetUp() override {
     Latin_SetupLetterClasses();
-    Latin_ResetLineMetrics(&Latin_CurrentLineMetrics);
+    Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
   }
 };
 
@@ -221,8 +221,8 @@ TEST_F(SegmentationSearch, DashesAloneFindNoPath) {
   for (int r = 8; r <= 12; ++r)
     for (int left : {1, 14, 27}) rows[r].replace(left, 12, 12, '#');
   WordCell W(rows, {-1, 13, 26, 39});
-  Latin_PassState.blockImageBox = {0, 0, 39, 19};
-  Latin_PassState.resegmenting = 0;
+  Latin_Run().pass.blockImageBox = {0, 0, 39, 19};
+  Latin_Run().pass.resegmenting = 0;
   std::vector<LatinChar> out(128);
   EXPECT_EQ(Latin_SearchSegmentation(out.data(), W.get()), 0);
 }
@@ -257,8 +257,8 @@ TEST_F(SegmentationSearch, ReadingThatLosesAMarkIsNotWritten) {
       rows[static_cast<size_t>(r)].replace(11, 7, 7, '#');
     }
     WordCell W(rows, {-1, 9, 19});
-    Latin_PassState.blockImageBox = {0, 0, 19, 19};
-    Latin_PassState.resegmenting = 1;
+    Latin_Run().pass.blockImageBox = {0, 0, 19, 19};
+    Latin_Run().pass.resegmenting = 1;
     std::vector<LatinChar> out(128);
     const int n = Latin_SearchSegmentation(out.data(), W.get());
     if (dot) {
@@ -270,7 +270,7 @@ TEST_F(SegmentationSearch, ReadingThatLosesAMarkIsNotWritten) {
     }
   }
   Latin_SplitterRules() = Latin_DefaultSplitterRules();
-  Latin_PassState.resegmenting = 0;
+  Latin_Run().pass.resegmenting = 0;
 }
 
 }  // namespace

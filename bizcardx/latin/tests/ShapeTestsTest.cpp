@@ -69,14 +69,14 @@ TEST(AdaptivePrototypesTest, ConfidentLettersAndDigitsFeedTwoSamplesAClass) {
   LatinCell* far = line.Add(1, 'Q', 0, 75, 50);
   LatinCell* digit = line.Add(1, '7', 49, 74, 50);
   Latin_AdaptPrototypes(line.words);
-  EXPECT_EQ(adaptiveCounts[Slot('e')], 2);
-  EXPECT_EQ(adaptivePrototypes[Slot('e')][0], 15);  // (10 x 1 + 21) / 2
+  EXPECT_EQ(Latin_Run().adaptiveCounts[Slot('e')], 2);
+  EXPECT_EQ(Latin_Run().adaptivePrototypes[Slot('e')][0], 15);  // (10 x 1 + 21) / 2
   for (LatinCell* fed : {e1, e2, digit}) EXPECT_NE(fed->attributes[0] & kAttrFedAdaptive, 0);
   for (LatinCell* left : {e3, bang, dot, unsure, far}) EXPECT_EQ(left->attributes[0] & kAttrFedAdaptive, 0);
-  EXPECT_EQ(adaptiveCounts[Slot('!')], 0);
-  EXPECT_EQ(adaptiveCounts[Slot('.')], 0);
-  EXPECT_EQ(adaptiveCounts[Slot('Q')], 0);
-  EXPECT_EQ(adaptiveCounts[Slot('7')], 1);
+  EXPECT_EQ(Latin_Run().adaptiveCounts[Slot('!')], 0);
+  EXPECT_EQ(Latin_Run().adaptiveCounts[Slot('.')], 0);
+  EXPECT_EQ(Latin_Run().adaptiveCounts[Slot('Q')], 0);
+  EXPECT_EQ(Latin_Run().adaptiveCounts[Slot('7')], 1);
   Latin_ResetAdaptiveStore();
 }
 
@@ -85,8 +85,8 @@ TEST(AdaptivePrototypesTest, CellsToCharsStopsBeforeTheCellThatPasses128) {
   latintest::Word word(10, 10);
   word.Add(0, 0, 1, 1)->used = 1;
   word.Add(3, 0, 4, 1);
-  Latin_PassState.leftoverComponents = 0;
-  Latin_PassState.resegmenting = 0;
+  Latin_Run().pass.leftoverComponents = 0;
+  Latin_Run().pass.resegmenting = 0;
   Line line;
   line.Add(0, 'a', 100, 100, 0);
   line.Add(0, 'b', 100, 100, 0);
@@ -95,7 +95,7 @@ TEST(AdaptivePrototypesTest, CellsToCharsStopsBeforeTheCellThatPasses128) {
   line.Add(2, 'd', 100, 100, 0);
   std::vector<LatinChar> out(kLatinBlockChars + 8);
   EXPECT_EQ(Latin_CellsToChars(line.words, out.data()), 128);
-  EXPECT_EQ(Latin_PassState.leftoverComponents, 1);
+  EXPECT_EQ(Latin_Run().pass.leftoverComponents, 1);
   // Each word's records are chained, the last to null.
   EXPECT_EQ(out[0].next, &out[1]);
   EXPECT_EQ(out[1].next, nullptr);
@@ -105,13 +105,13 @@ TEST(AdaptivePrototypesTest, CellsToCharsStopsBeforeTheCellThatPasses128) {
   EXPECT_EQ(out[127].codes[0], 'l');
   EXPECT_EQ(out[127].next, nullptr);
   // Re-segmentation counts no left-over components.
-  Latin_PassState.resegmenting = 1;
+  Latin_Run().pass.resegmenting = 1;
   Line small;
   small.Add(0, 'a', 100, 100, 0);
   EXPECT_EQ(Latin_CellsToChars(small.words, out.data()), 1);
-  EXPECT_EQ(Latin_PassState.leftoverComponents, 1);
-  Latin_PassState.resegmenting = 0;
-  Latin_PassState.leftoverComponents = 0;
+  EXPECT_EQ(Latin_Run().pass.leftoverComponents, 1);
+  Latin_Run().pass.resegmenting = 0;
+  Latin_Run().pass.leftoverComponents = 0;
 }
 
 TEST(ShapeTestsTest, MarksAboveNeedADoubtfulReading) {

@@ -53,7 +53,7 @@ struct RuleFixture {
   RuleFixture(bool inkCut, int upperRow = 0) {
     Latin_SetupLetterClasses();
     Latin_PtrArrayInit(&components);
-    LatinPassState& s = Latin_PassState;
+    LatinPassState& s = Latin_Run().pass;
     s.wordComponents = s.asides = &components;
     s.wordTopRow = 0;
     s.wordBottomRow = 19;
@@ -81,7 +81,7 @@ struct RuleFixture {
   }
   ~RuleFixture() {
     Latin_SplitterRules() = Latin_DefaultSplitterRules();
-    LatinPassState& s = Latin_PassState;
+    LatinPassState& s = Latin_Run().pass;
     s.wordComponents = s.asides = nullptr;
     Latin_PtrArrayRelease(&components);
     std::free(alternative.membership);

@@ -70,7 +70,7 @@ struct Fixture {
   Fixture() {
     Latin_SetupLetterClasses();
     Latin_PtrArrayInit(&components);
-    LatinPassState& s = Latin_PassState;
+    LatinPassState& s = Latin_Run().pass;
     s.wordComponents = s.asides = &components;
     s.wordImage = nullptr;
     s.wordTopRow = 0;
@@ -96,7 +96,7 @@ struct Fixture {
   }
   ~Fixture() {
     Latin_SplitterRules() = Latin_DefaultSplitterRules();
-    LatinPassState& s = Latin_PassState;
+    LatinPassState& s = Latin_Run().pass;
     s.wordComponents = s.asides = nullptr;
     Latin_PtrArrayRelease(&components);
   }
@@ -327,7 +327,7 @@ TEST(PieceTestsTest, SmallPiecesAsMarks) {
   };
   for (const Case& c : cases) {
     Fixture f;
-    Latin_CurrentLineMetrics = {-2, -2, -2, -2, 0};
+    Latin_Run().lineMetrics = {-2, -2, -2, -2, 0};
     Cell W(Glyphs(3));
     W->firstInkRow = 0;
     W->lastInkRow = 19;
@@ -385,10 +385,10 @@ struct Asides {
   PtrArray list{};
   Asides() {
     Latin_PtrArrayInit(&list);
-    Latin_PassState.asides = &list;
+    Latin_Run().pass.asides = &list;
   }
   ~Asides() {
-    Latin_PassState.asides = nullptr;
+    Latin_Run().pass.asides = nullptr;
     Latin_FreeComponentList(&list);
     Latin_PtrArrayRelease(&list);
   }
@@ -510,7 +510,7 @@ TEST(ClosingPassesTest, ForcedRunsMergeAcrossInkCuts) {
     Fixture f;
     g_script = {{{0, 5}, {'a', 20, 20}}};
     g_bareScript = c.bare;
-    Latin_PassState.splitterOnce = static_cast<uint8_t>(c.once);
+    Latin_Run().pass.splitterOnce = static_cast<uint8_t>(c.once);
     Cell W(Glyphs(3));
     AddCuts(W.get(), {6, 12}, c.seams);
     Split s(W.get());
@@ -567,7 +567,7 @@ TEST(ClosingPassesTest, ForcedRunReadWithItsMarksOrRestored) {
     Fixture f;
     Asides asides;
     LatinComponent* mark = asides.Add(latintest::Rect(2, 3), 10, 17);
-    Latin_PassState.wordComponents = &asides.list;  // where marks are collected from
+    Latin_Run().pass.wordComponents = &asides.list;  // where marks are collected from
     g_script = {{{0, 5}, {'a', 20, 20}}};
     g_bareScript = {{{6, 17}, {'l', 30, 30}}};
     g_markedScript = {{{6, 17}, c.marked}};

@@ -29,7 +29,7 @@ struct FreeBlock {
 
 inline void WordGuideLines(LatinWordCand* word) {
   for (const LatinChar* ch = word->chars; ch != nullptr; ch = ch->next)
-    if ((ch->flags & 1) != 0) Latin_PassState.slant = 1;
+    if ((ch->flags & 1) != 0) Latin_Run().pass.slant = 1;
 }
 
 inline LatinCell* NewCell() {
@@ -39,12 +39,12 @@ inline LatinCell* NewCell() {
 }
 
 inline int RereadUnresolved(int k, const LatinChar* glyph, const LatinWordCand* word, LatinChar* out) {
-  PtrArray* pool = Latin_WordImagePool;
+  PtrArray* pool = Latin_Run().wordImagePool;
   if (pool == nullptr || k < 0 || k >= pool->count || pool->items[k] == nullptr) return 0;
   const int w = glyph->right - glyph->left + 1, h = glyph->bottom - glyph->top + 1;
   if (w < 1 || h < 1) return 0;
   const auto* item = Latin_PoolItemBits(static_cast<const uint8_t*>(pool->items[k]));
-  LatinPassState& st = Latin_PassState;
+  LatinPassState& st = Latin_Run().pass;
   const int wordTop = word->top - glyph->top, wordBottom = word->bottom - glyph->top;
   const int wordHeight = word->bottom - word->top + 1;
   st.blockInkTop = static_cast<int16_t>(wordTop);
@@ -56,7 +56,7 @@ inline int RereadUnresolved(int k, const LatinChar* glyph, const LatinWordCand* 
     ComponentSet* set;
     ~Guard() {
       Latin_FreeComponents(set);
-      LatinPassState& s = Latin_PassState;
+      LatinPassState& s = Latin_Run().pass;
       s.wordImage = s.blockImage = s.packedScratch = s.packingBuffer = nullptr;
       s.wordComponents = s.asides = nullptr;
     }

@@ -288,16 +288,16 @@ TEST(TrainedLineTest, CleanNEndsInOneUnresolvedRunAndIsReadAgain) {
   ASSERT_TRUE(Load(16));
   const Packed p = Render("nnn", kDejaVu, 32, false, 0);
   Latin_FreeWordImagePool();
-  Latin_WordImagePool = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-  ASSERT_EQ(Latin_PtrArrayInit(Latin_WordImagePool), 1);
+  Latin_Run().wordImagePool = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
+  ASSERT_EQ(Latin_PtrArrayInit(Latin_Run().wordImagePool), 1);
   LatinChar out[128];
   LatinBox ink{};
   const int n = Latin_RecogniseBlock(out, p.bits.data(), p.width, p.height, &ink);
   ASSERT_EQ(n, 1);
   EXPECT_EQ(out[0].count, 0);
-  ASSERT_EQ(Latin_WordImagePool->count, 1);
+  ASSERT_EQ(Latin_Run().wordImagePool->count, 1);
   const int w = out[0].right - out[0].left + 1, h = out[0].bottom - out[0].top + 1;
-  EXPECT_EQ(Latin_PoolItemBits(static_cast<const uint8_t*>(Latin_WordImagePool->items[0]))[(w + 7) / 8 * h], 3);
+  EXPECT_EQ(Latin_PoolItemBits(static_cast<const uint8_t*>(Latin_Run().wordImagePool->items[0]))[(w + 7) / 8 * h], 3);
   Latin_FreeWordImagePool();
   EXPECT_EQ(Read(p), "nnn");
 }
@@ -542,7 +542,7 @@ namespace {
 // The left columns of the words whose pieces the final pass recognised.
 std::vector<int> g_recutWords;
 int RecogniseNoting(LatinCell* cell, int positionRules, int fullHeight) {
-  const LatinPassState& s = Latin_PassState;
+  const LatinPassState& s = Latin_Run().pass;
   if (s.resegmenting != 0 && (g_recutWords.empty() || g_recutWords.back() != s.cellColumnOffset))
     g_recutWords.push_back(s.cellColumnOffset);
   return Latin_DefaultSplitterRules().recognise(cell, positionRules, fullHeight);

@@ -17,11 +17,11 @@ using namespace wordtest;
 using Word = std::unique_ptr<LatinWordCand, WordDeleter>;
 
 void SetMetrics(int upper, int mean, int base, uint8_t seen) {
-  Latin_ResetLineMetrics(&Latin_CurrentLineMetrics);
-  Latin_CurrentLineMetrics.upperLine = upper;
-  Latin_CurrentLineMetrics.meanLine = mean;
-  Latin_CurrentLineMetrics.baseLine = base;
-  Latin_CurrentLineMetrics.seen = seen;
+  Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
+  Latin_Run().lineMetrics.upperLine = upper;
+  Latin_Run().lineMetrics.meanLine = mean;
+  Latin_Run().lineMetrics.baseLine = base;
+  Latin_Run().lineMetrics.seen = seen;
 }
 
 TEST(WordImage, TopRaisedForCutOffTops) {
@@ -47,7 +47,7 @@ TEST(WordImage, TopRaisedForCutOffTops) {
     Word w(MakeWord({{"a", 0, c.top, 7, c.top + 10}}));
     EXPECT_EQ(Latin_WordTopRaise(w.get()), c.raise) << c.name;
   }
-  Latin_ResetLineMetrics(&Latin_CurrentLineMetrics);
+  Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
 }
 
 TEST(WordImage, ShapeCheckSkipsManyMarksWithManyCuts) {
@@ -91,17 +91,17 @@ TEST(WordImage, TopAndGlobalsRestoredOnEveryWayOut) {
     const std::vector<uint8_t> image = LineImage(c.inkTop);
     Word w(MakeWord({{"n", 10, 20, 15, 31, 300, c.charFlags}}));
     uint8_t sentinel = 0;
-    Latin_PassState.wordImage = &sentinel;
-    Latin_PassState.wordTopRow = 5;
+    Latin_Run().pass.wordImage = &sentinel;
+    Latin_Run().pass.wordTopRow = 5;
     std::vector<LatinChar> buffer(128);
     const int n = Latin_ResegmentWordImage(w.get(), buffer.data(), image.data(), 64);
     EXPECT_GE(n, 0) << c.name;
     EXPECT_EQ(w->top, 20) << c.name;
-    EXPECT_EQ(Latin_PassState.wordImage, &sentinel) << c.name;
-    EXPECT_EQ(Latin_PassState.wordTopRow, 5) << c.name;
+    EXPECT_EQ(Latin_Run().pass.wordImage, &sentinel) << c.name;
+    EXPECT_EQ(Latin_Run().pass.wordTopRow, 5) << c.name;
   }
-  Latin_PassState.wordImage = nullptr;
-  Latin_ResetLineMetrics(&Latin_CurrentLineMetrics);
+  Latin_Run().pass.wordImage = nullptr;
+  Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ class WordPostProcess : public ::testing::Test {
  protected:
   void SetUp() override {
     Latin_SetupLetterClasses();
-    Latin_PassState.resegmenting = 0;
-    Latin_PassState.currentImage = nullptr;
+    Latin_Run().pass.resegmenting = 0;
+    Latin_Run().pass.currentImage = nullptr;
   }
 };
 

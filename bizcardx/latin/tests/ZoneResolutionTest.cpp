@@ -34,11 +34,11 @@ class ZoneResolution : public ::testing::Test {
  protected:
   void SetUp() override {
     Latin_SetupLetterClasses();
-    Latin_PassState.resegmenting = 0;
-    Latin_PassState.numericWord = 0;
-    Latin_PassState.currentLine = nullptr;
-    Latin_PassState.currentImage = nullptr;
-    Latin_WordCaseStyle = kCaseStyleLower;
+    Latin_Run().pass.resegmenting = 0;
+    Latin_Run().pass.numericWord = 0;
+    Latin_Run().pass.currentLine = nullptr;
+    Latin_Run().pass.currentImage = nullptr;
+    Latin_Run().pass.wordCaseStyle = kCaseStyleLower;
   }
   void TearDown() override {
     latinModelCount = savedModels;
@@ -126,7 +126,7 @@ TEST_F(ZoneResolution, RaisedSmallOIsDegreeOnlyWithALanguagePack) {
 TEST_F(ZoneResolution, BackslashAndVMergeIntoWOutsideTheFinalPass) {
   const std::vector<LatinZoneGuess> g = {Guess(0, 6, 19, -2)};
   for (int reseg : {0, 1}) {
-    Latin_PassState.resegmenting = reseg;
+    Latin_Run().pass.resegmenting = reseg;
     Word w(MakeWord({{"H", 0, 0, 9, 19}, {"\\", 11, 6, 15, 19}, {"vy", 15, 6, 24, 19}}));
     auto slots = Slots(w.get(), {kZoneTall, 0, kZoneSmall});
     Resolve(w.get(), slots, g);
@@ -186,14 +186,14 @@ TEST_F(ZoneResolution, CaseBySize) {
   };
   const std::vector<LatinZoneGuess> g = {Guess(0, 6, 19, -2)};
   for (const Case& c : cases) {
-    Latin_WordCaseStyle = c.style;
+    Latin_Run().pass.wordCaseStyle = c.style;
     Word w(MakeWord({{c.codes, 0, c.top, 9, 19}}));
     auto slots = Slots(w.get(), {c.zones});
     Latin_CaseBySize(w.get(), slots.data(), g.data(), 1);
     EXPECT_EQ(Alternatives(w->chars), c.want) << c.codes << " " << c.top;
   }
-  Latin_PassState.numericWord = 1;
-  Latin_WordCaseStyle = kCaseStyleLower;
+  Latin_Run().pass.numericWord = 1;
+  Latin_Run().pass.wordCaseStyle = kCaseStyleLower;
   Word o(MakeWord({{"O", 0, 6, 9, 19}}));
   auto slots = Slots(o.get(), {kZoneSmall});
   Latin_CaseBySize(o.get(), slots.data(), g.data(), 1);
@@ -249,11 +249,11 @@ class GlyphPixels : public ::testing::Test {
  protected:
   static constexpr int kWidth = 16, kHeight = 16;
   void SetUp() override {
-    Latin_PassState.currentImage = image.data();
-    Latin_PassState.currentWidth = kWidth;
-    Latin_PassState.currentHeight = kHeight;
+    Latin_Run().pass.currentImage = image.data();
+    Latin_Run().pass.currentWidth = kWidth;
+    Latin_Run().pass.currentHeight = kHeight;
   }
-  void TearDown() override { Latin_PassState.currentImage = nullptr; }
+  void TearDown() override { Latin_Run().pass.currentImage = nullptr; }
   void Set(int x, int y) { image[static_cast<size_t>(y * 2 + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8)); }
   void Run(int x0, int x1, int y) {
     for (int x = x0; x <= x1; ++x) Set(x, y);

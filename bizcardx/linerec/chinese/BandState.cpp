@@ -5,8 +5,8 @@
 #include "LineRecords.h"
 #include "bizcardx/Card50.h"
 
-ChineseBandState* Card_Band = nullptr;
-int Card_BitmapStride = 0;
+thread_local ChineseBandState* Card_Band = nullptr;
+thread_local int Card_BitmapStride = 0;
 
 namespace {
 

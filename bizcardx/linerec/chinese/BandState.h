@@ -62,10 +62,10 @@ struct ChineseBandState {
   int previousSlotValid;
 };
 
-// Null outside Card_AllocLineBuffers .. Card_FreeLineBuffers.
-extern ChineseBandState* Card_Band;
-// Bytes a row of the bitmap that Card_ExtractBitsToBytes reads.
-extern int Card_BitmapStride;
+// The calling thread's; null outside Card_AllocLineBuffers .. Card_FreeLineBuffers.
+extern thread_local ChineseBandState* Card_Band;
+// Bytes a row of the bitmap that Card_ExtractBitsToBytes reads, one a thread.
+extern thread_local int Card_BitmapStride;
 
 // 0, or 0x80000001 (nothing held then).
 int32_t Card_AllocLineBuffers();
