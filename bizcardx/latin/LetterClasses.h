@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "PassState.h"
+#include "ShapeFamilies.h"
 
 extern uint8_t Latin_HeightClass[256];
 extern uint8_t Latin_ZoneMask[256];  // 1 upper zone, 2 x-height zone, 4 below the baseline
@@ -20,9 +21,6 @@ extern uint8_t Latin_Descender[256];
 extern uint8_t Latin_FullHeight[256];
 extern uint8_t Latin_PunctPosition[256];
 extern uint8_t Latin_Punctuation[256];
-// The shape families as loaded; a run reads and repoints its own copy
-// (PassState.h).
-extern uint8_t Latin_ShapeFamily[256];
 
 void Latin_SetupLetterClasses();
 // Puts back the family entries the recognition passes repoint for a while.

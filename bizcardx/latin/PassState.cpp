@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include "LetterClasses.h"
-#include "WordImagePool.h"
+#include "ShapeFamilies.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "ClassifyCache.h"
+#include "ClassifyCacheSlot.h"
 #include "Containers.h"
 
 struct LatinWordSlot;
