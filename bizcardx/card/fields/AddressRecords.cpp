@@ -7,6 +7,7 @@
 #include "EngineState.h"
 #include "bizcardx/Card50.h"
 #include "fields/AddressRecords.h"
+#include "fields/LineChecks.h"
 #include "fields/RecordWriting.h"
 #include "fields/Scoring.h"
 #include "fields/TextCoding.h"
@@ -52,7 +53,7 @@ void Walk(const FieldContext& ctx, AddressBlock* block, int top, int down) {
   int total = Field_SpacedLength(LineAt(ctx, top));
   for (int cur = top, steps = 0; steps < ctx.lineCount && block->count < kMaxBuiltLines; ++steps) {
     const int next = NextAddress(ctx, cur, down);
-    if (next < 0 || LineAt(ctx, next).hitScoreSum[kFieldAddress] < 0) break;
+    if (next < 0 || LineAt(ctx, next).hitScoreSum[kFieldAddress] < 0 || Field_NumberForm(LineAt(ctx, next))) break;
     if (std::find(block->lines, block->lines + block->count, next) != block->lines + block->count) break;
     total += Field_SpacedLength(LineAt(ctx, next));
     if (total > 235 || LongChinese(LineAt(ctx, cur), LineAt(ctx, next))) break;

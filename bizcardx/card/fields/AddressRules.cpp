@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bizcardx/Card50.h"
+#include "fields/LineChecks.h"
 #include "fields/Scoring.h"
 #include "fields/TextCoding.h"
 
@@ -171,7 +172,7 @@ class AddressGrowth {
     const int distance = d == kBelow ? lx.box.top - Baseline(le)
                          : d == kAbove ? le.box.top - Baseline(lx)
                                        : le.box.left - lx.box.right;
-    if (distance > limit) return false;
+    if (distance > limit || Field_NumberForm(lx)) return false;
     const bool addressText =
         d == kAbove ? lx.digitCount < 8 || (!lx.chineseLine && lx.letterCount > 6) || (lx.chineseLine && lx.wideCount > 3)
                     : lx.digitCount < 8 || lx.wideCount > 4 || lx.letterCount > 6 || lx.hitScoreSum[kFieldAddress] > 63;

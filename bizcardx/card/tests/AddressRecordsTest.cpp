@@ -97,6 +97,27 @@ TEST(AddressRecords, BlockBounds) {
   }
 }
 
+TEST(AddressRecords, NumberLinesEndTheBlockWhateverTheirLabel) {
+  struct Case {
+    const char* address;
+    const char* next;
+    int count;
+  } cases[] = {
+      {"浙江省杭州市西湖区文三路90号", "吓;0571-899 9278", 1},
+      {"35 Fifth Avenue, Suite 3100", "T: +1 212 555 0190", 1},
+      {"35 Fifth Avenue, Suite 3100", "0571-8999278", 1},
+      // Seven digits or more in an address form still join.
+      {"北京市海淀区中关村大街1号", "中关村大厦1203室 100080", 2},
+      {"Harbour Road 12", "Room 1203, Block 4567", 2},
+      {"Harbour Road 12", "Kowloon 999077", 2},
+  };
+  for (const Case& c : cases) {
+    ScoredCard card = Addresses({{c.address, 100}, {c.next, 140}});
+    AddressBlock block;
+    EXPECT_EQ(Field_GatherAddressBlock(*card.ctx(), 0, &block), c.count) << c.next;
+  }
+}
+
 TEST(AddressRecords, TextPastTheRecordKeepsTheLinesLeft) {
   std::vector<TextLine> lines;
   for (int i = 0; i < 20; ++i) lines.push_back({"HarbourRd" + std::to_string(10 + i), static_cast<int16_t>(100 + 40 * i)});

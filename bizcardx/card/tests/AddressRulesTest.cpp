@@ -47,6 +47,16 @@ TEST(AddressRules, BlocksGrowOverEqualLettersAndSpacing) {
     ASSERT_EQ(Field_GrowAddresses(card.ctx()), 0);
     EXPECT_EQ(card.Line(1).type, kFieldAddress);
   }
+  // A number line under an address is not grown into it, label misread or not.
+  for (const char* number : {"T; 0571-899 9278", "+1 212 555 0190"}) {
+    ScoredCard card({{"Harbour Road 12", 100}, {number, 140}});
+    card.Prepare();
+    Type(card, 0, kFieldAddress);
+    card.Line(0).hitScoreSum[kFieldAddress] = 200;
+    card.Line(1).hitScoreSum[kFieldAddress] = 100;
+    ASSERT_EQ(Field_GrowAddresses(card.ctx()), 0);
+    EXPECT_EQ(card.Line(1).type, -1) << number;
+  }
 }
 
 TEST(AddressRules, EdgeAndTitledAddresses) {
