@@ -136,6 +136,30 @@ void DropAuthorityLabel(uint16_t* units, int32_t& len) {
   len -= from;
 }
 
+// The printed label 住址 at the start of the address's first line: at most
+// three cells before a gap wider than most of a character, taken as the
+// label when they read as its characters (or their usual misreads) or are
+// printed smaller than the line's characters. 0 when the line starts with
+// the address itself.
+int LeadingLabelCells(const TextLineResult& l, double size) {
+  constexpr std::u16string_view kLabelReadings = u"\u4F4F\u5740\u5F80\u4F73\u6CE8\u626F\u5766\u5735";
+  int cells = 0, tallest = 0;
+  bool read = true;
+  for (int k = 0; k < l.count && cells < 3; ++k) {
+    const char16_t u = char16_t(l.codes[k]);
+    if (u == u' ') continue;
+    ++cells;
+    tallest = std::max(tallest, InclusiveHeight(l.boxes[k]));
+    if (IsChineseUnit(u) && kLabelReadings.find(u) == std::u16string_view::npos) read = false;
+    int next = k + 1;
+    while (next < l.count && l.codes[next] == u' ') ++next;
+    if (next >= l.count) return 0;
+    const bool gap = next > k + 1 || l.boxes[next].left - l.boxes[k].right - 1 > 0.8 * size;
+    if (gap) return read || tallest < 0.9 * size ? next : 0;
+  }
+  return 0;
+}
+
 // "0"-dropping two-digit reading of a date part.
 std::u16string DatePart(char16_t a, char16_t b) {
   if (a == u'0') return std::u16string(1, b);
@@ -256,6 +280,7 @@ void StoreFrontField(RawFront& raw, int field, const TextRectResult* lines) {
       const double S = double(std::max(sw / l.count, sh / l.count));
       const long D = sd / l.count;
       const int middle = l.left + (l.right - l.left + 1) / 2;
+      const int label = i == 0 ? LeadingLabelCells(l, S) : 0;
       for (int k = 0; k < l.count; ++k) {
         const CharBox& b = l.boxes[k];
         const uint16_t u = l.codes[k];
@@ -267,11 +292,7 @@ void StoreFrontField(RawFront& raw, int field, const TextRectResult* lines) {
             if (!last && !close && InclusiveHeight(b) < 0.9 * S) continue;
           }
         }
-        if (k == 0 && l.count >= 4 && u == u'\u5740' && l.codes[1] == u' ' && l.codes[2] == u' ') {
-          std::fill_n(f.units, f.capacity, 0);
-          n = 0;
-          continue;
-        }
+        if (i == 0 && k < label) continue;
         if (IsAscii(u) && !std::isalnum(u & 0xFF)) {
           const int d = l.distances[k];
           if (D == 0 ? d > 80 : (d > std::max(2 * D, 100L) || d > 4 * D)) continue;

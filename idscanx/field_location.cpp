@@ -27,7 +27,7 @@ class ModeScope {
 constexpr RefBox kNumberRef{300, 435, 414, 38};
 constexpr RefBox kFrontRefs[9] = {{165, 68, 145, 80},  {158, 140, 70, 65}, {310, 140, 60, 65},
                                   {159, 200, 93, 58},  {289, 200, 43, 58}, {360, 200, 43, 58},
-                                  {165, 262, 349, 148}, {300, 435, 414, 38}, {515, 50, 245, 350}};
+                                  {155, 262, 359, 148}, {300, 435, 414, 38}, {515, 50, 245, 350}};
 constexpr RefBox kTextRegionRef{155, 68, 349, 353};
 constexpr RefBox kValidityRef{471, 580, 430, 35};
 constexpr RefBox kAuthorityRef{460, 470, 480, 60};

@@ -213,6 +213,36 @@ TEST(FrontStore, AddressLabelAndLines) {
   EXPECT_EQ(Text(r.address, r.addressLen), u"北京市朝阳区建国路1号");
 }
 
+// The label before the first line's gap goes when it reads as the label or
+// is printed smaller; the address's own first character always stays.
+TEST(FrontStore, AddressLabelBeforeTheGap) {
+  struct Case {
+    std::u16string label;  // cells before the gap, empty for none
+    int labelHeight;
+    std::u16string want;
+  };
+  const Case cases[] = {
+      {u"", 40, u"长沙市天心区"},            // no label: nothing dropped
+      {u"住址", 40, u"长沙市天心区"},        // the label as printed
+      {u"往址", 40, u"长沙市天心区"},        // read with a wrong character
+      {u"生", 30, u"长沙市天心区"},          // unread, but smaller than the address
+      {u"沙", 40, u"沙长沙市天心区"},        // full size and no label reading: kept
+  };
+  for (const Case& c : cases) {
+    RawFront raw;
+    Lines l;
+    l.Add(c.label + u"长沙市天心区");
+    for (size_t k = 0; k < l.boxes[0].size(); ++k) {
+      CharBox& b = l.boxes[0][k];
+      if (k < c.label.size()) b.top = b.bottom - c.labelHeight + 1;
+      else b.left += 60, b.right += 60;  // the gap after the label
+    }
+    l.Add(u"新华路1号", 40, 40, 50, 50);
+    StoreFrontField(raw, kAddress, l.Get());
+    EXPECT_EQ(Text(raw.rec.address, raw.rec.addressLen), c.want + u"新华路1号") << int(c.label.size());
+  }
+}
+
 TEST(Capacity, OverLongLinesInEveryField) {
   const std::u16string longText(200, u'国');
   const std::u16string longDigits(200, u'1');

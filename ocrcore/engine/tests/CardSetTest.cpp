@@ -122,7 +122,7 @@ const Floor kIdFloors[] = {
     {1, 35.0, 15.0},  // sex
     {2, 47.5, 15.0},  // nation
     {3, 10.0, 0.0},   // birth date
-    {4, 10.5, 0.0},   // address: below Tesseract's 20.0 on scans
+    {4, 15.5, 0.0},   // address: below Tesseract's 20.0 on scans
     {5, 87.5, 25.0},  // ID number
     {6, 30.0, 10.0},  // authority
     {7, 70.0, 30.0},  // validity
