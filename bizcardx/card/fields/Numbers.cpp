@@ -120,9 +120,81 @@ int32_t Field_MarkExtensions(RecordRun* run) {
   });
 }
 
+namespace {
+
+// The digit a letter or mark of a number stands for, 0 when none.
+uint8_t DigitLookAlike(uint8_t c, bool vertical) {
+  if (c == 'O' || c == 'o' || (c == 'C' && vertical)) return '0';
+  if (c == 'I' || c == 'l' || c == 'i' || c == '!' || c == '|' || c == '[' || c == ']') return '1';
+  if (c == 'z' || c == 'Z') return '2';
+  if (c == 'S') return '5';
+  if (c == 'q' || c == 'g') return '9';
+  if (c == 'e' || c == 'b') return '6';
+  if (c == 'a' || c == 'B' || c == 's') return '8';
+  return 0;
+}
+
+// A record that is a number throughout: at least four digits, no wide
+// character, and every letter a digit look-alike, no more of them than
+// digits. Its look-alikes are taken whatever their size: a face with
+// old-style figures sets 0, 1 and 2 at x-height and 3, 5, 7, 9 below the line.
+bool WholeNumber(const FieldRecord& r, int n) {
+  int digits = 0, alikes = 0;
+  for (int i = 0; i < n; ++i) {
+    if (Field_IsWide(RecordChar(r, i))) return false;
+    const uint8_t c = ByteOf(r, i);
+    if (Field_IsDigit(c)) ++digits;
+    else if (DigitLookAlike(c, r.vertical) != 0) ++alikes;
+    else if (Field_IsLetter(c)) return false;
+  }
+  return digits >= 3 && digits + alikes >= 7 && alikes <= 2 * digits;
+}
+
+// Whether the ')' at i closes a group of digits only, as an area code's
+// "(021)" does; one that closes none ("('021-)709") is a misread digit.
+bool ClosesAGroup(const FieldRecord& r, int i) {
+  int k = i - 1;
+  while (k >= 0 && DigitAt(r, k)) --k;
+  return k >= 0 && k < i - 1 && ByteOf(r, k) == '(';
+}
+
+bool OneLookAlike(uint8_t c) { return c == 'l' || c == 'I' || c == 'i' || c == '!' || c == '|'; }
+
+// The gap between characters a and b of a record, along its direction.
+int GapBetween(const FieldRecord& r, int a, int b) {
+  const CharBox& x = r.charBoxes[a];
+  const CharBox& y = r.charBoxes[b];
+  return r.vertical ? y.top - (x.top + x.height) : y.left - (x.left + x.width);
+}
+
+// A pictogram or a label's colon read as a mark standing apart (farther from
+// the number than the number's first two characters are from each other, so
+// not on a letter-spaced card) in front of a number that dials out or starts
+// as a Chinese trunk or mobile number does ("O +1 917…", "l 0571…",
+// "O I36…", "0 137…"): no number starts with a digit apart from such a start.
+bool LeadingMark(const FieldRecord& r, int n) {
+  const uint8_t c = ByteOf(r, 0);
+  if (c != '0' && DigitLookAlike(c, r.vertical) == 0) return false;
+  int next = 1;
+  while (next < n && ByteOf(r, next) == ' ') ++next;
+  int after = next + 1;
+  while (after < n && ByteOf(r, after) == ' ') ++after;
+  if (after >= n) return false;
+  const int gap = GapBetween(r, 0, next);
+  if (3 * gap <= SizeOf(r, next) || gap <= 2 * std::max(0, GapBetween(r, next, after))) return false;
+  const uint8_t first = ByteOf(r, next);
+  if (first == '+' || first == '1' || OneLookAlike(first)) return true;
+  return c != '0' && (first == '0' || first == 'O' || first == 'o');
+}
+
+}  // namespace
+
 int32_t Field_FixDigitConfusions(RecordRun* run) {
   return EachRecord(run, [](FieldRecord& r) {
     const int n = RecordLength(r);
+    const bool whole = WholeNumber(r, n);
+    int from = 0;
+    if (whole && LeadingMark(r, n)) RecordDelete(r, from++);
     int sum = 0, digits = 0;
     bool untrusted = false;
     for (int i = 0; i < n; ++i)
@@ -132,7 +204,7 @@ int32_t Field_FixDigitConfusions(RecordRun* run) {
         untrusted = untrusted || r.charBoxes[i].mark == 99;
       }
     const int mean = digits > 0 ? sum / digits : 0;
-    for (int i = 0; i < n; ++i) {
+    for (int i = from; i < n; ++i) {
       const uint8_t c = ByteOf(r, i);
       if (c == '(' && i + 2 < n && ByteOf(r, i + 1) == 'X' && ByteOf(r, i + 2) == ')') {
         RecordSet(r, i, '0');
@@ -144,24 +216,25 @@ int32_t Field_FixDigitConfusions(RecordRun* run) {
       if (Field_IsDigit(c) && !Field_IsWide(RecordChar(r, i))) continue;
       const auto digitOrMark = [&](int k) { return DigitAt(r, k) || HasDigitMark(r, k); };
       const bool candidate =
-          (i >= 1 && DigitAt(r, i - 1)) ||
+          whole || (i >= 1 && DigitAt(r, i - 1)) ||
           (i >= 2 && !Field_IsLetter(ByteOf(r, i - 1)) && DigitAt(r, i - 2)) ||
           (i <= n - 2 && digitOrMark(i + 1)) ||
           (i <= n - 3 && !Field_IsLetter(ByteOf(r, i + 1)) && r.charBoxes[i + 1].mark == 0 &&
            digitOrMark(i + 2));
       if (!candidate) continue;
       const int s = SizeOf(r, i);
-      const bool passes = untrusted || (digits > 0 && 9 * mean < 10 * s + 10 && 9 * s < 10 * mean + 10);
+      const bool passes =
+          untrusted || whole || (digits > 0 && 9 * mean < 10 * s + 10 && 9 * s < 10 * mean + 10);
       if (!passes) continue;
+      // Inside a number a '+' is a misread dash: only a number's start dials out.
+      if (c == '+' && whole && i >= 1 && DigitAt(r, i - 1)) {
+        RecordSet(r, i, '-');
+        continue;
+      }
       uint8_t to = 0;
-      if (HasDigitMark(r, i) && c != '/' && c != '(' && c != ')') to = static_cast<uint8_t>(r.charBoxes[i].mark);
-      else if (c == 'O' || c == 'o' || (c == 'C' && r.vertical)) to = '0';
-      else if (c == 'I' || c == 'l' || c == 'i' || c == '!' || c == '|') to = '1';
-      else if (c == 'z' || c == 'Z') to = '2';
-      else if (c == 'S') to = '5';
-      else if (c == 'q' || c == 'g') to = '9';
-      else if (c == 'e' || c == 'b') to = '6';
-      else if (c == 'a' || c == 'B' || c == 's') to = '8';
+      if (HasDigitMark(r, i) && c != '/' && c != '(' && (c != ')' || !ClosesAGroup(r, i)))
+        to = static_cast<uint8_t>(r.charBoxes[i].mark);
+      else to = DigitLookAlike(c, r.vertical);
       if (to != 0) RecordSet(r, i, to);
     }
   });

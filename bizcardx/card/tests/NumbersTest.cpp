@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "card/fields/Numbers.h"
@@ -78,6 +79,16 @@ TEST(Numbers, ChainTable) {
       {Field_CleanPhone, "024-q893 3246", V{"02498933246"}},
       {Field_CleanPhone, "+1 212 SSS o19o", V{"+12125550190"}},
       {Field_CleanPhone, "+1 212 555 0l9!", V{"+12125550191"}},
+      // Old-style figures: look-alikes of any size in a number throughout.
+      {Field_CleanPhone, "+i 6So SSS 0133", V{"+16505550133"}},
+      {Field_CleanPhone, "OS71+320 6734", V{"05713206734"}},
+      {Field_CleanPhone, "010-77]7 4608", V{"01077174608"}},
+      {Field_CleanPhone, "l OS71+320 6734", V{"05713206734"}},  // the label's colon
+      {Field_CleanMobile, "l 156 9ooi 57oz", V{"15690015702"}},
+      {Field_CleanMobile, "O I36 4385 0456", V{"13643850456"}},  // a pictogram
+      {Field_CleanMobile, "0 137 4056 qq03", V{"13740569903"}},
+      {Field_CleanMobile, "O +i 917 555 0110", V{"+19175550110"}},
+      {Field_CleanPhone, "0 0571 8742 1115", V{"0057187421115"}},  // a lone 0 is a digit
       {Field_CleanPhone, "(X)86 755 12345678", V{"0086 755 12345678"}},  // spaces split nothing here
       {Field_CleanPhone, "0755-12345678(\xD7\xDC\xBB\xFA)", V{"075512345678"}},  // (总机) goes
       {Field_CleanPhone, "0755-1234\xB7\xD6\xBB\xFA:5678", V{"07551234p5678"}},  // 分机
@@ -127,6 +138,23 @@ TEST(Numbers, DigitFixesNeedATrustedSize) {
   w.records[0].charBoxes[1].height = 60;
   ASSERT_EQ(Field_FixDigitConfusions(&run), 0);
   EXPECT_EQ(w.Texts(run), V{"10"});
+  // An x-height 'o' (old-style figures) changes in a number throughout, not
+  // in a record with other letters.
+  for (const auto& [text, want] : {std::pair{"65o 555 0134", "650 555 0134"}, {"Fax 65o 0134", "Fax 65o 0134"}}) {
+    Work x;
+    RecordRun small = x.Put(0, text);
+    x.records[0].charBoxes[std::string(text).find('o')].height = 13;
+    ASSERT_EQ(Field_FixDigitConfusions(&small), 0);
+    EXPECT_EQ(x.Texts(small), V{want}) << text;
+  }
+  // A ')' that closes no group of digits takes the digit it was also read as.
+  for (const auto& [text, want] : {std::pair{"021-)709 5691", "021-7709 5691"}, {"(021)709 5691", "(021)709 5691"}}) {
+    Work x;
+    RecordRun paren = x.Put(0, text);
+    x.records[0].charBoxes[std::string(text).find(')')].mark = '7';
+    ASSERT_EQ(Field_FixDigitConfusions(&paren), 0);
+    EXPECT_EQ(x.Texts(paren), V{want}) << text;
+  }
   // A trusted digit of another size keeps the letter.
   Work v;
   RecordRun other = v.Put(0, "1O");

@@ -111,7 +111,7 @@ const Floor kBusinessFloors[] = {
     {3, 68.2, 54.5},   // department
     {4, 70.0, 39.4},   // company: below Tesseract's 76.5 on scans
     {5, 45.8, 16.7},   // address
-    {8, 81.3, 53.3},   // phone: below Tesseract's 90.0 on scans
+    {8, 90.0, 53.3},   // phone
     {10, 55.9, 32.4},  // fax
     {11, 71.6, 38.6},  // mobile
     {12, 62.5, 12.5},  // e-mail
