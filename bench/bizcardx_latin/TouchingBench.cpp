@@ -135,7 +135,7 @@ int CountingReread(int k, const LatinChar* glyph, const LatinWordCand* word, Lat
     ++g_whole;
   else
     ++g_split;
-  const auto* item = static_cast<const uint8_t*>(Latin_Run().wordImagePool->items[k]);
+  const uint8_t* item = (*Latin_Run().wordImagePool)[static_cast<size_t>(k)].data();
   const size_t size = kPoolItemHeader + static_cast<size_t>((Latin_PoolItemWidth(item) + 7) / 8) *
                                             Latin_PoolItemHeight(item);
   const size_t total = size + 1 + Latin_PoolItemBits(item)[size - kPoolItemHeader];
@@ -146,14 +146,9 @@ int CountingReread(int k, const LatinChar* glyph, const LatinWordCand* word, Lat
 // Publishes a kept glyph as pool item 0.
 void Publish(const Glyph& g) {
   // The line recogniser frees the pool after each line.
-  if (Latin_Run().wordImagePool == nullptr) {
-    Latin_Run().wordImagePool = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-    Latin_PtrArrayInit(Latin_Run().wordImagePool);
-  }
+  if (Latin_Run().wordImagePool == nullptr) Latin_MakeWordImagePool();
   Latin_ResetWordImagePool();
-  auto* copy = static_cast<uint8_t*>(std::malloc(g.item.size()));
-  std::memcpy(copy, g.item.data(), g.item.size());
-  Latin_PtrArrayAppend(Latin_Run().wordImagePool, copy);
+  Latin_Run().wordImagePool->push_back(g.item);
 }
 
 // Seconds to trace (and with searchCuts to search the cuts of) every

@@ -37,11 +37,7 @@ int Height(const LatinCell* c) { return c->box.bottom - c->box.top + 1; }
 LatinComponent* Comp(const PtrArray& list, int i) { return static_cast<LatinComponent*>(list.items[i]); }
 bool In(uint16_t c, const char* set) { return c > 0 && c < 128 && std::strchr(set, c) != nullptr; }
 
-LatinCell* NewCell() {
-  auto* cell = static_cast<LatinCell*>(std::malloc(sizeof(LatinCell)));
-  if (cell != nullptr) LatinCell_Init(cell);
-  return cell;
-}
+LatinCell* NewCell() { return LatinCell_New(); }
 
 // A snapshot keeps its own membership copy so that restoring it moves that.
 struct Snapshot {
@@ -124,21 +120,17 @@ LatinCell* PlaceCell(PtrArray* lattice, int at) {
 struct ClippedComponent {
   LatinComponent component{};
   std::vector<LatinRun> runs;
-  std::vector<void*> items;
-  PtrArray list{};
   ClippedComponent(const LatinComponent* from, int left, int right, int top, int bottom) {
-    for (int i = 0; from->runs != nullptr && i < from->runs->count; ++i) {
-      LatinRun r = *static_cast<const LatinRun*>(from->runs->items[i]);
+    for (const LatinRun* run : from->runs) {
+      LatinRun r = *run;
       if (r.lastColumn < left || r.firstColumn > right) continue;
       r.firstColumn = static_cast<int16_t>(std::max<int>(r.firstColumn, left));
       r.lastColumn = static_cast<int16_t>(std::min<int>(r.lastColumn, right));
       runs.push_back(r);
     }
-    for (LatinRun& r : runs) items.push_back(&r);
-    list = {items.data(), kPtrArrayStep, static_cast<int32_t>(items.size()), static_cast<int32_t>(items.size())};
+    for (LatinRun& r : runs) component.runs.push_back(&r);
     component.box = {static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
                      static_cast<int16_t>(bottom)};
-    component.runs = &list;
     for (const LatinRun& r : runs) component.pixels += r.lastColumn - r.firstColumn + 1;
   }
 };
@@ -251,14 +243,10 @@ int Latin_ReplaceComponentByPieces(PtrArray* lattice, ComponentSet* set, std::ve
   int inserted = 0;
   bool failed = false;
   for (const Span& span : spans) {
-    LatinComponent* nc = Latin_NewComponent();
-    if (nc == nullptr) {
-      failed = true;
-      break;
-    }
+    std::unique_ptr<LatinComponent> nc(Latin_NewComponent());
     nc->box = {static_cast<int16_t>(span.left), cell->box.top, static_cast<int16_t>(span.right), cell->box.bottom};
-    for (int r = 0; old->runs != nullptr && r < old->runs->count && !failed; ++r) {
-      const auto* run = static_cast<const LatinRun*>(old->runs->items[r]);
+    for (size_t r = 0; r < old->runs.size() && !failed; ++r) {
+      const LatinRun* run = old->runs[r];
       if (run->lastColumn < span.left || run->firstColumn > span.right) continue;
       if (set->runCount >= set->runCapacity) {
         failed = true;
@@ -269,13 +257,13 @@ int Latin_ReplaceComponentByPieces(PtrArray* lattice, ComponentSet* set, std::ve
       copy->firstColumn = static_cast<int16_t>(std::max<int>(run->firstColumn, span.left));
       copy->lastColumn = static_cast<int16_t>(std::min<int>(run->lastColumn, span.right));
       nc->pixels += copy->lastColumn - copy->firstColumn + 1;
-      if (Latin_PtrArrayAppend(nc->runs, copy) < 0) failed = true;
+      nc->runs.push_back(copy);
     }
-    if (failed || !Latin_PtrArrayInsertAt(&set->components, index + inserted, nc)) {
-      Latin_FreeComponent(nc);
+    if (failed || !Latin_PtrArrayInsertAt(&set->components, index + inserted, nc.get())) {
       failed = true;
       break;
     }
+    nc.release();
     state.insert(state.begin() + index + inserted, span.piece ? kAccepted : kNotTaken);
     ++inserted;
   }
@@ -461,14 +449,13 @@ void SecondPass(BlockRun& b) {
     // flag byte a component (the count saturates at 255).
     const int w = Width(u), h = Height(u), bytes = (w + 7) / 8 * h;
     const int n = std::min(j - i, 255);
-    uint8_t* item = Latin_NewPoolItem(w, h, n);
-    if (item != nullptr && Latin_ConvertBitmapDepth(8, Latin_PoolItemBits(item), h, u->bitmap, w, nullptr) != nullptr) {
-      uint8_t* tail = Latin_PoolItemBits(item) + bytes;
+    std::vector<uint8_t> item = Latin_NewPoolItem(w, h, n);
+    if (!item.empty() &&
+        Latin_ConvertBitmapDepth(8, Latin_PoolItemBits(item.data()), h, u->bitmap, w, nullptr) != nullptr) {
+      uint8_t* tail = Latin_PoolItemBits(item.data()) + bytes;
       tail[0] = static_cast<uint8_t>(n);
       for (int k = 0; k < n; ++k) tail[1 + k] = b.suspect[i + k];
-      if (Latin_Run().wordImagePool == nullptr || Latin_PtrArrayAppend(Latin_Run().wordImagePool, item) < 0) std::free(item);
-    } else {
-      std::free(item);
+      if (Latin_Run().wordImagePool != nullptr) Latin_Run().wordImagePool->push_back(std::move(item));
     }
     place += 1 + again;
     i = j;
@@ -668,7 +655,7 @@ LatinCell* FirstPass::SplitOrDrop(int& i, LatinCell* cell, int overlap, const La
     PtrArray pieces{};
     if (whole != nullptr && Latin_PtrArrayInit(&pieces) && LatinCell_CopyComponentPixels(whole, comp, nullptr)) {
       const int n = Latin_SplitWideCell(whole, &b_.set, comp, &pieces);
-      const int runs = comp->runs != nullptr ? comp->runs->count : 0;
+      const int runs = static_cast<int>(comp->runs.size());
       if (n > 0 && b_.set.runCapacity - b_.set.runCount > 2 * (Height(whole) * n + runs)) {
         const int placesBefore = b_.lattice.count;
         const int m = Latin_ReplaceComponentByPieces(&b_.lattice, &b_.set, b_.state, i, whole, &pieces);

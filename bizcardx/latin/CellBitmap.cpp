@@ -13,8 +13,8 @@ namespace {
 int BoxWidth(const LatinBox& b) { return b.right - b.left + 1; }
 int BoxHeight(const LatinBox& b) { return b.bottom - b.top + 1; }
 
-const LatinRun* RunAt(const LatinComponent* c, int i) { return static_cast<const LatinRun*>(c->runs->items[i]); }
-int RunCount(const LatinComponent* c) { return c->runs != nullptr && c->runs->items != nullptr ? c->runs->count : 0; }
+const LatinRun* RunAt(const LatinComponent* c, int i) { return c->runs[static_cast<size_t>(i)]; }
+int RunCount(const LatinComponent* c) { return static_cast<int>(c->runs.size()); }
 
 // Writes the runs of a component into the cell's bitmap, clipped to its box:
 // 255, or the word image's pixels when copying.
@@ -62,18 +62,14 @@ int FromPiece(LatinCell* cell, const LatinComponent* component, bool copy) {
 
 int LatinCell_SetBitmap(LatinCell* cell, uint8_t* buffer) {
   const int64_t size = static_cast<int64_t>(BoxHeight(cell->box)) * cell->rowWidth;
-  if (cell->ownsBitmap != 0) std::free(cell->bitmap);
   cell->bitmap = nullptr;
-  cell->ownsBitmap = 1;
+  cell->ownedBitmap = {};
   // A reversed box gives a negative size: no bitmap.
   if (size <= 0 || size > INT32_MAX) return 0;
-  if (buffer != nullptr) {
+  if (buffer != nullptr)
     cell->bitmap = buffer;
-    cell->ownsBitmap = 0;
-  } else {
-    cell->bitmap = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size)));
-    if (cell->bitmap == nullptr) return 0;
-  }
+  else
+    LatinCell_OwnBitmap(cell, static_cast<size_t>(size));
   return static_cast<int>(size);
 }
 
@@ -123,13 +119,7 @@ int LatinCell_CopyFromPiece(LatinCell* cell, const LatinComponent* component) {
 int LatinCell_BuildSideProfiles(LatinCell* cell) {
   const int h = BoxHeight(cell->box), w = BoxWidth(cell->box);
   if (h < 1 || cell->bitmap == nullptr) return 0;
-  auto* left = static_cast<int16_t*>(std::malloc(static_cast<size_t>(h) * sizeof(int16_t)));
-  auto* right = static_cast<int16_t*>(std::malloc(static_cast<size_t>(h) * sizeof(int16_t)));
-  if (left == nullptr || right == nullptr) {
-    std::free(left);
-    std::free(right);
-    return 0;
-  }
+  std::vector<int16_t> left(static_cast<size_t>(h)), right(static_cast<size_t>(h));
   const int columns = std::min<int>(w, cell->rowWidth);
   for (int r = 0; r < h; ++r) {
     const uint8_t* row = cell->bitmap + static_cast<ptrdiff_t>(r) * cell->rowWidth;
@@ -141,9 +131,8 @@ int LatinCell_BuildSideProfiles(LatinCell* cell) {
         right[r] = static_cast<int16_t>(x);
       }
   }
-  for (auto& p : cell->sideProfiles) std::free(p);
-  cell->sideProfiles[0] = left;
-  cell->sideProfiles[1] = right;
+  cell->sideProfiles[0] = std::move(left);
+  cell->sideProfiles[1] = std::move(right);
   return 1;
 }
 
@@ -152,9 +141,8 @@ int LatinCell_Downscale(const LatinCell* source, LatinCell* target, int factor, 
   const int w = BoxWidth(source->box), h = BoxHeight(source->box);
   if (w < 1 || h < 1) return 0;
   const int tw = (w + factor - 1) / factor, th = (h + factor - 1) / factor;
-  if (target->ownsBitmap != 0) std::free(target->bitmap);
+  target->ownedBitmap = {};
   target->bitmap = buffer;
-  target->ownsBitmap = 0;
   target->pieceCount = 1;
   for (int k = 0; k < 4; ++k)
     target->piecePoints[k][0] = {static_cast<int16_t>(source->piecePoints[k][0].x / factor),

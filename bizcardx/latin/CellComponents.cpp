@@ -26,30 +26,16 @@ bool SharesColumn(int L, int R, const LatinComponent* c) {
 
 // The membership array, made with one -1 entry per listed component and
 // grown when the list has grown since (block recognition inserts pieces).
-bool FitMembership(LatinCell* cell) {
-  const int want = std::max(ListCount(), 1);
-  if (cell->membership != nullptr && cell->membershipSize >= want) return true;
-  auto* grown = static_cast<int16_t*>(std::realloc(cell->membership, static_cast<size_t>(want) * sizeof(int16_t)));
-  if (grown == nullptr) return false;
-  const int from = cell->membership != nullptr ? cell->membershipSize : 0;
-  for (int i = from; i < want; ++i) grown[i] = -1;
-  cell->membership = grown;
-  cell->membershipSize = want;
-  return true;
+void FitMembership(LatinCell* cell) {
+  const size_t want = static_cast<size_t>(std::max(ListCount(), 1));
+  if (cell->membership.size() < want) cell->membership.resize(want, -1);
 }
 
 // Writes index at entry *at (growing the array when it is full).
-bool Record(LatinCell* cell, int* at, int index) {
-  if (!FitMembership(cell)) return false;
-  if (*at >= cell->membershipSize) {
-    const int want = cell->membershipSize + 1;
-    auto* grown = static_cast<int16_t*>(std::realloc(cell->membership, static_cast<size_t>(want) * sizeof(int16_t)));
-    if (grown == nullptr) return false;
-    cell->membership = grown;
-    cell->membershipSize = want;
-  }
-  cell->membership[(*at)++] = static_cast<int16_t>(index);
-  return true;
+void Record(LatinCell* cell, int* at, int index) {
+  FitMembership(cell);
+  if (*at >= static_cast<int>(cell->membership.size())) cell->membership.resize(cell->membership.size() + 1);
+  cell->membership[static_cast<size_t>((*at)++)] = static_cast<int16_t>(index);
 }
 
 // Merges component c into the cell, keeping bodyTop on the same image row.
@@ -87,10 +73,8 @@ void CopyPlace(LatinCell* target, const LatinCell* source) {
 }
 
 void TakeMembership(LatinCell* target, LatinCell* source) {
-  target->membership = source->membership;
-  target->membershipSize = source->membershipSize;
-  source->membership = nullptr;
-  source->membershipSize = 0;
+  target->membership = std::move(source->membership);
+  source->membership.clear();
 }
 
 }  // namespace
@@ -111,7 +95,7 @@ int LatinCell_CollectComponents(LatinCell* cell, int unusedOnly) {
   int merged = 0;
   bool deferred = false;
   int at = 0;
-  while (cell->membership != nullptr && at < cell->membershipSize && cell->membership[at] != -1) ++at;
+  while (at < static_cast<int>(cell->membership.size()) && cell->membership[static_cast<size_t>(at)] != -1) ++at;
   for (int pass = 0; pass < 2; ++pass) {
     if (pass == 1) {
       if (!deferred || merged > 0) break;
@@ -128,7 +112,7 @@ int LatinCell_CollectComponents(LatinCell* cell, int unusedOnly) {
           continue;
         }
       }
-      if (!Record(cell, &at, i)) return 0;
+      Record(cell, &at, i);
       const int result = MergeComponent(cell, c);
       if (result < 0) return 0;
       merged += result;
@@ -138,10 +122,10 @@ int LatinCell_CollectComponents(LatinCell* cell, int unusedOnly) {
 }
 
 int LatinCell_MarkComponentsUsed(LatinCell* cell) {
-  if (cell->membership == nullptr) return 0;
+  if (cell->membership.empty()) return 0;
   int set = 0;
   const int n = ListCount();
-  for (int k = 0; k < cell->membershipSize; ++k) {
+  for (int k = 0; k < static_cast<int>(cell->membership.size()); ++k) {
     const int i = cell->membership[k];
     if (i < 0 || i >= n) continue;
     LatinComponent* c = ListItem(i);
@@ -159,8 +143,8 @@ int LatinCell_Merge(LatinCell* cell, const LatinCell* other) {
   Latin_BoxUnion(&u, &other->box);
   const int uw = u.right - u.left + 1, uh = u.bottom - u.top + 1;
   if (uw < 1 || uh < 1) return 0;
-  auto* bitmap = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(uw) * uh, 1));
-  if (bitmap == nullptr) return 0;
+  std::vector<uint8_t> pixels(static_cast<size_t>(uw) * uh);
+  uint8_t* bitmap = pixels.data();
   auto place = [&](const LatinCell* c) {
     if (c->bitmap == nullptr) return;
     const int w = std::min<int>(c->rowWidth, c->box.right - c->box.left + 1);
@@ -171,9 +155,8 @@ int LatinCell_Merge(LatinCell* cell, const LatinCell* other) {
   };
   place(cell);
   place(other);
-  if (cell->ownsBitmap != 0) std::free(cell->bitmap);
-  cell->bitmap = bitmap;
-  cell->ownsBitmap = 1;
+  cell->ownedBitmap = std::move(pixels);
+  cell->bitmap = cell->ownedBitmap.data();
   cell->rowWidth = static_cast<int16_t>(uw);
   cell->candidateCount = 0;
   auto shift = [&](LatinPoint p, const LatinBox& from) {
@@ -203,7 +186,6 @@ void LatinCell_MoveResult(LatinCell* target, LatinCell* source) {
   CopyPlace(target, source);
   CopyCandidates(target, source);
   target->rowWidth = static_cast<int16_t>(target->box.right - target->box.left + 1);
-  std::free(target->membership);
   TakeMembership(target, source);
 }
 
@@ -217,32 +199,25 @@ void LatinCell_ExportResult(LatinCell* source, LatinCell* target) {
 void LatinCell_CopyResult(const LatinCell* source, LatinCell* target) {
   target->codes[0] = 0;
   CopyPlace(target, source);
-  int16_t* copy = nullptr;
-  int size = 0;
-  if (source->membership != nullptr && Latin_Run().pass.wordComponents != nullptr) {
-    size = std::max(ListCount(), source->membershipSize);
-    copy = static_cast<int16_t*>(std::malloc(static_cast<size_t>(std::max(size, 1)) * sizeof(int16_t)));
-    if (copy == nullptr) return;
-    for (int i = 0; i < size; ++i) copy[i] = i < source->membershipSize ? source->membership[i] : -1;
+  std::vector<int16_t> copy;
+  if (!source->membership.empty() && Latin_Run().pass.wordComponents != nullptr) {
+    copy = source->membership;
+    if (static_cast<int>(copy.size()) < ListCount()) copy.resize(static_cast<size_t>(ListCount()), -1);
   }
   CopyCandidates(target, source);
-  target->membership = copy;
-  target->membershipSize = size;
+  target->membership = std::move(copy);
 }
 
 LatinCell* LatinCell_CutBetweenPaths(LatinCell* cell, uint8_t* buffer, int leftCut, int rightCut) {
-  const PtrArray* paths = cell->cutPaths;
-  const int count = paths != nullptr && paths->items != nullptr ? paths->count : 0;
+  const LatinCutPathList* paths = cell->cutPaths.get();
+  const int count = paths != nullptr ? static_cast<int>(paths->size()) : 0;
   if (leftCut >= count) return nullptr;
-  const LatinCutPath* lp = leftCut >= 0 ? static_cast<const LatinCutPath*>(paths->items[leftCut]) : nullptr;
-  const LatinCutPath* rp = rightCut >= 0 && rightCut < count ? static_cast<const LatinCutPath*>(paths->items[rightCut])
-                                                            : nullptr;
+  const LatinCutPath* lp = leftCut >= 0 ? (*paths)[static_cast<size_t>(leftCut)].get() : nullptr;
+  const LatinCutPath* rp = rightCut >= 0 && rightCut < count ? (*paths)[static_cast<size_t>(rightCut)].get() : nullptr;
   if ((leftCut >= 0 && lp == nullptr) || (rightCut >= 0 && rightCut < count && rp == nullptr)) return nullptr;
   const int left = cell->box.left + (lp != nullptr ? lp->minRightStart : 0);
   const int right = rp != nullptr ? cell->box.left + rp->maxLeftEnd : cell->box.right;
-  auto* piece = static_cast<LatinCell*>(std::malloc(sizeof(LatinCell)));
-  if (piece == nullptr) return nullptr;
-  LatinCell_Init(piece);
+  LatinCell* piece = LatinCell_New();
   piece->box = {static_cast<int16_t>(left), cell->box.top, static_cast<int16_t>(right), cell->box.bottom};
   if (left > right || cell->bitmap == nullptr || LatinCell_ClearBitmap(piece, buffer) == 0) {
     LatinCell_Free(piece);

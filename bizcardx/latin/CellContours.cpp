@@ -28,9 +28,9 @@ bool Ink(const LatinCell* c, int x, int y) {
   return c->bitmap[static_cast<ptrdiff_t>(y) * c->rowWidth + x] != 0;
 }
 
-bool Append(LatinPairArray* list, const LatinContourPoint& p) {
-  if (list->count >= list->capacity) return false;
-  Latin_ContourPoints(list)[list->count++] = p;
+bool Append(LatinContourList* list, const LatinContourPoint& p) {
+  if (list->count >= static_cast<int>(list->points.size())) return false;
+  list->points[static_cast<size_t>(list->count++)] = p;
   return true;
 }
 
@@ -41,7 +41,7 @@ struct Visited {
 };
 
 // One contour from (sx, sy) to (ex, ey); false when its list ran full.
-bool Trace(const LatinCell* cell, LatinPairArray* list, std::vector<uint8_t>& map, int w, LatinPoint from,
+bool Trace(const LatinCell* cell, LatinContourList* list, std::vector<uint8_t>& map, int w, LatinPoint from,
            LatinPoint to, int previous, const int (&order)[8]) {
   LatinContourPoint p{from.x, from.y, static_cast<uint8_t>(previous), 0, 0, 0};
   if (!Append(list, p)) return false;
@@ -99,9 +99,9 @@ LatinContourPoint Opposite(const LatinCell* cell, const LatinContourPoint& p, in
   return {p.x, static_cast<int16_t>(t), 0, 0, 0, 0};
 }
 
-void Opposites(const LatinCell* cell, LatinPairArray* contour, LatinPairArray* out, int from, int step,
+void Opposites(const LatinCell* cell, LatinContourList* contour, LatinContourList* out, int from, int step,
                const std::vector<uint8_t>& own, const std::vector<uint8_t>& other) {
-  const LatinContourPoint* pts = Latin_ContourPoints(contour);
+  const LatinContourPoint* pts = Latin_ContourPoints(*contour);
   for (int i = from; i < contour->count; ++i)
     if (!Append(out, Opposite(cell, pts[i], step, own, other))) return;
 }
@@ -116,9 +116,9 @@ void FlagRun(LatinContourPoint* pts, int s, int e, uint8_t flag, uint8_t middle)
   pts[(s + e) / 2].flags |= middle;
 }
 
-void MarkTurns(LatinCell* cell, LatinPairArray* list, bool upper) {
-  LatinContourPoint* pts = Latin_ContourPoints(list);
-  const int n = Latin_ContourCount(list), minFlat = MinFlat(), h = Height(cell);
+void MarkTurns(LatinCell* cell, LatinContourList* list, bool upper) {
+  LatinContourPoint* pts = Latin_ContourPoints(*list);
+  const int n = Latin_ContourCount(*list), minFlat = MinFlat(), h = Height(cell);
   if (n == 0) return;
   auto markFlat = [&](int s, int e) {
     if (e - s + 1 >= minFlat)
@@ -176,12 +176,24 @@ int LatinCell_StepContour(const LatinCell* cell, int direction, int x, int y, La
   return 1;
 }
 
+void LatinCell_MakeContourLists(LatinCell* cell, int room) {
+  for (auto& list : cell->contourLists) {
+    list.points.assign(static_cast<size_t>(std::max(room, 0)), LatinContourPoint{});
+    list.count = 0;
+  }
+}
+
+void LatinCell_FreeContourLists(LatinCell* cell) {
+  for (auto& list : cell->contourLists) list = {};
+}
+
 void LatinCell_TraceContours(LatinCell* cell) {
-  LatinPairArray* upper = cell->contourLists[kLatinUpperContour];
-  LatinPairArray* lower = cell->contourLists[kLatinLowerContour];
-  LatinPairArray* upperOpp = cell->contourLists[kLatinUpperOpposites];
-  LatinPairArray* lowerOpp = cell->contourLists[kLatinLowerOpposites];
-  if (upper == nullptr || lower == nullptr || upperOpp == nullptr || lowerOpp == nullptr) return;
+  LatinContourList* upper = &cell->contourLists[kLatinUpperContour];
+  LatinContourList* lower = &cell->contourLists[kLatinLowerContour];
+  LatinContourList* upperOpp = &cell->contourLists[kLatinUpperOpposites];
+  LatinContourList* lowerOpp = &cell->contourLists[kLatinLowerOpposites];
+  for (const LatinContourList* list : {upper, lower, upperOpp, lowerOpp})
+    if (list->points.empty()) return;
   const int w = Width(cell), h = Height(cell);
   if (w < 1 || h < 1 || cell->bitmap == nullptr) return;
   Visited maps{w, std::vector<uint8_t>(static_cast<size_t>(w) * h), std::vector<uint8_t>(static_cast<size_t>(w) * h)};
@@ -203,8 +215,8 @@ void LatinCell_TraceContours(LatinCell* cell) {
 }
 
 void Latin_MarkContourTurns(LatinCell* cell) {
-  MarkTurns(cell, cell->contourLists[kLatinLowerContour], false);
-  MarkTurns(cell, cell->contourLists[kLatinUpperContour], true);
+  MarkTurns(cell, &cell->contourLists[kLatinLowerContour], false);
+  MarkTurns(cell, &cell->contourLists[kLatinUpperContour], true);
   Latin_MarkContourBars(cell);
   Latin_MarkOppositeTurns(cell);
 }

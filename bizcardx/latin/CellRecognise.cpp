@@ -36,8 +36,8 @@ void ReplaceAll(LatinCell* cell, uint16_t from, uint16_t to) {
 
 // Exactly one component listed, at the front of the membership array.
 bool OneMember(const LatinCell* cell) {
-  return cell->membership != nullptr && cell->membershipSize > 0 && cell->membership[0] != -1 &&
-         (cell->membershipSize == 1 || cell->membership[1] == -1);
+  return !cell->membership.empty() && cell->membership[0] != -1 &&
+         (cell->membership.size() == 1 || cell->membership[1] == -1);
 }
 
 // C9.1 and C9.2: the rescue of dropped candidates and the packing of the

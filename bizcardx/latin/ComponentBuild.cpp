@@ -13,10 +13,7 @@ namespace {
 
 bool CopyBits(ComponentSet* set, const uint8_t* image, int width, int height) {
   const size_t bytes = static_cast<size_t>(Latin_BytesPerRow(width)) * height;
-  std::free(set->bits);  // a set reused after a build that kept its bits
-  set->bits = static_cast<uint8_t*>(std::malloc(bytes > 0 ? bytes : 1));
-  if (set->bits == nullptr) return false;
-  std::memcpy(set->bits, image, bytes);
+  set->bits.assign(image, image + bytes);  // a set reused after a build that kept its bits
   set->width = static_cast<int16_t>(width);
   set->height = static_cast<int16_t>(height);
   set->bytesPerRow = static_cast<int16_t>(Latin_BytesPerRow(width));
@@ -34,10 +31,7 @@ void OverallBox(ComponentSet* set) {
   }
 }
 
-void FreeBits(ComponentSet* set) {
-  std::free(set->bits);
-  set->bits = nullptr;
-}
+void FreeBits(ComponentSet* set) { set->bits = {}; }
 
 }  // namespace
 
@@ -68,9 +62,8 @@ int Latin_BuildComponents(ComponentSet* set, const uint8_t* image, int width, in
 int Latin_LabelComponentsFast(ComponentSet* set, uint32_t* outRows, uint32_t* outColumns) {
   // Two alternating row buffers of 256 runs in a table of 768.
   constexpr int kRowRoom = 256, kStopAfter = 248;
-  auto* table = static_cast<LatinRun*>(std::malloc(768 * sizeof(LatinRun)));
-  if (table == nullptr) return 0;
-  LatinRun* rows[2] = {table, table + kRowRoom};
+  std::vector<LatinRun> table(768);
+  LatinRun* rows[2] = {table.data(), table.data() + kRowRoom};
   int counts[2] = {0, 0};
   const int width = set->width;
   for (int y = 0; y < set->height; ++y) {
@@ -78,7 +71,7 @@ int Latin_LabelComponentsFast(ComponentSet* set, uint32_t* outRows, uint32_t* ou
     const LatinRun* prev = rows[(y + 1) & 1];
     const int prevCount = y > 0 ? counts[(y + 1) & 1] : 0;
     int n = 0;
-    const uint8_t* row = set->bits + static_cast<size_t>(y) * set->bytesPerRow;
+    const uint8_t* row = set->bits.data() + static_cast<size_t>(y) * set->bytesPerRow;
     for (int x = 0; x < width;) {
       if ((x & 7) == 0 && n > kStopAfter) break;
       if (!Latin_BitAt(row, x)) {
@@ -107,9 +100,9 @@ int Latin_LabelComponentsFast(ComponentSet* set, uint32_t* outRows, uint32_t* ou
           if (cur[k].owner == o) cur[k].owner = target;
       }
       if (target == nullptr) {
-        target = static_cast<LatinComponent*>(std::calloc(1, sizeof(LatinComponent)));
-        if (target == nullptr || Latin_PtrArrayAppend(&set->components, target) < 0) {
-          std::free(target);
+        target = Latin_NewComponent();
+        if (Latin_PtrArrayAppend(&set->components, target) < 0) {
+          Latin_FreeComponent(target);
           target = nullptr;
         } else {
           target->box = LatinBox{r.firstColumn, r.row, r.lastColumn, r.row};
@@ -128,7 +121,6 @@ int Latin_LabelComponentsFast(ComponentSet* set, uint32_t* outRows, uint32_t* ou
       if (Latin_ComponentStatus(static_cast<LatinComponent*>(set->components.items[i])) != -1) ++live;
     if (live > 1000) break;
   }
-  std::free(table);
 
   const LatinComponent* tallest = nullptr;
   for (int i = 0; i < set->components.count; ++i) {
@@ -143,7 +135,8 @@ int Latin_LabelComponentsFast(ComponentSet* set, uint32_t* outRows, uint32_t* ou
     result = 1;
   }
   // These records carry no run lists.
-  for (int i = 0; i < set->components.count; ++i) std::free(set->components.items[i]);
+  for (int i = 0; i < set->components.count; ++i)
+    Latin_FreeComponent(static_cast<LatinComponent*>(set->components.items[i]));
   set->components.count = 0;
   return result;
 }
@@ -219,10 +212,10 @@ int Latin_MergeNeighbourComponents(ComponentSet* set) {
         for (const LatinRun& r : line) {
           LatinRun* slot = &set->runTable[set->runCount++];
           *slot = r;
-          Latin_PtrArrayAppend(p->runs, slot);
+          p->runs.push_back(slot);
           p->pixels += r.lastColumn - r.firstColumn + 1;
         }
-        Latin_PtrArrayAppendAll(p->runs, c->runs);
+        p->runs.insert(p->runs.end(), c->runs.begin(), c->runs.end());
         p->pixels += c->pixels;
         Latin_BoxUnion(&p->box, &c->box);
         Latin_ComponentExtremes(p);

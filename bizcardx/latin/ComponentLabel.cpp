@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "BitRect.h"
@@ -12,7 +13,7 @@ namespace {
 
 constexpr int kMaxRowRuns = 256;
 
-bool Live(LatinComponent* c) { return c != nullptr && Latin_ComponentStatus(c) != -1 && c->runs->count > 0; }
+bool Live(LatinComponent* c) { return c != nullptr && Latin_ComponentStatus(c) != -1 && !c->runs.empty(); }
 
 struct Span {
   int first, last;
@@ -80,15 +81,11 @@ struct Labeller {
     LatinRun* r = Add(first, last, y);
     if (r == nullptr) return false;
     if (owners.empty()) {
-      LatinComponent* c = Latin_NewComponent();
-      if (c == nullptr) return false;
-      c->box = LatinBox{r->firstColumn, r->row, r->lastColumn, r->row};
-      if (Latin_PtrArrayAppend(&set->components, c) < 0 || Latin_PtrArrayAppend(c->runs, r) < 0) {
-        if (set->components.count > 0 && set->components.items[set->components.count - 1] == c)
-          --set->components.count;
-        Latin_FreeComponent(c);
-        return false;
-      }
+      std::unique_ptr<LatinComponent> made(Latin_NewComponent());
+      made->box = LatinBox{r->firstColumn, r->row, r->lastColumn, r->row};
+      made->runs.push_back(r);
+      if (Latin_PtrArrayAppend(&set->components, made.get()) < 0) return false;
+      LatinComponent* c = made.release();
       c->pixels = last - first + 1;
       r->owner = c;
       if (set->components.count > 70) Latin_DropSpecks(set, y);
@@ -99,12 +96,12 @@ struct Labeller {
       if (o == target) continue;
       Latin_BoxUnion(&target->box, &o->box);
       target->pixels += o->pixels;
-      Latin_PtrArrayAppendAll(target->runs, o->runs);
+      target->runs.insert(target->runs.end(), o->runs.begin(), o->runs.end());
       Latin_ComponentStatus(o) = -1;
       for (int i = prevStart; i < set->runCount; ++i)
         if (set->runTable[i].owner == o) set->runTable[i].owner = target;
     }
-    if (Latin_PtrArrayAppend(target->runs, r) < 0) return false;
+    target->runs.push_back(r);
     r->owner = target;
     target->pixels += last - first + 1;
     Widen(target, *r);
@@ -114,7 +111,7 @@ struct Labeller {
 
 bool RowHasInk(const ComponentSet* set, int y, int first, int last) {
   if (y >= set->height) return false;
-  const uint8_t* row = set->bits + static_cast<size_t>(y) * set->bytesPerRow;
+  const uint8_t* row = set->bits.data() + static_cast<size_t>(y) * set->bytesPerRow;
   for (int x = first; x <= last; ++x)
     if (Latin_BitAt(row, x)) return true;
   return false;
@@ -141,14 +138,13 @@ void Latin_TruncateComponentsAtRow(ComponentSet* set, int row) {
     auto* c = static_cast<LatinComponent*>(set->components.items[i]);
     if (c->box.top <= row && row < c->box.bottom) {
       int keep = 0;
-      while (keep < c->runs->count && static_cast<const LatinRun*>(c->runs->items[keep])->row <= row) ++keep;
-      c->runs->count = keep;
+      while (keep < static_cast<int>(c->runs.size()) && c->runs[static_cast<size_t>(keep)]->row <= row) ++keep;
+      c->runs.resize(static_cast<size_t>(keep));
       c->pixels = 0;
       if (keep > 0) {
-        const auto* r0 = static_cast<const LatinRun*>(c->runs->items[0]);
+        const LatinRun* r0 = c->runs[0];
         c->box = LatinBox{r0->firstColumn, r0->row, r0->lastColumn, r0->row};
-        for (int k = 0; k < keep; ++k) {
-          const auto* r = static_cast<const LatinRun*>(c->runs->items[k]);
+        for (const LatinRun* r : c->runs) {
           Widen(c, *r);
           c->pixels += r->lastColumn - r->firstColumn + 1;
         }
@@ -169,7 +165,7 @@ void Latin_TruncateComponentsAtRow(ComponentSet* set, int row) {
   for (int i = 0; i < set->components.count; ++i) {
     auto* c = static_cast<LatinComponent*>(set->components.items[i]);
     if (Latin_ComponentStatus(c) == -1) continue;
-    for (int k = 0; k < c->runs->count; ++k) static_cast<LatinRun*>(c->runs->items[k])->owner = c;
+    for (LatinRun* r : c->runs) r->owner = c;
   }
 }
 
@@ -177,13 +173,11 @@ int Latin_LabelComponents(ComponentSet* set) {
   const int width = set->width, height = set->height;
   set->runCapacity = std::min(height * 256, 80000);
   set->runCount = 0;
-  std::free(set->runTable);
-  set->runTable = static_cast<LatinRun*>(std::malloc(static_cast<size_t>(set->runCapacity) * sizeof(LatinRun)));
-  if (set->runTable == nullptr) return 0;
+  set->runTable = std::make_unique_for_overwrite<LatinRun[]>(static_cast<size_t>(set->runCapacity));
 
   int firstInk = -1, lastInk = -1;
   for (int y = 0; y < height; ++y) {
-    const uint8_t* row = set->bits + static_cast<size_t>(y) * set->bytesPerRow;
+    const uint8_t* row = set->bits.data() + static_cast<size_t>(y) * set->bytesPerRow;
     for (int i = 0; i < set->bytesPerRow; ++i)
       if (row[i] != 0) {
         if (firstInk < 0) firstInk = y;
@@ -204,7 +198,7 @@ int Latin_LabelComponents(ComponentSet* set) {
   std::vector<LatinComponent*> owners;
   for (int y = 0; y < height; ++y) {
     lab.curStart = set->runCount;
-    if (!ScanRow(set->bits + static_cast<size_t>(y) * set->bytesPerRow, width, spans)) return 0;
+    if (!ScanRow(set->bits.data() + static_cast<size_t>(y) * set->bytesPerRow, width, spans)) return 0;
     const bool lower = y - top > (2 * hi) / 3;
     for (const Span& s : spans) {
       const int len = s.last - s.first + 1;
@@ -222,7 +216,7 @@ int Latin_LabelComponents(ComponentSet* set) {
             bool ink = false;
             if (x < width)
               for (int k = 0; k < 3 && !ink; ++k)
-                if (y + k < height && Latin_BitAt(set->bits + static_cast<size_t>(y + k) * set->bytesPerRow, x))
+                if (y + k < height && Latin_BitAt(set->bits.data() + static_cast<size_t>(y + k) * set->bytesPerRow, x))
                   ink = true;
             if (ink && inPiece < 0) inPiece = x;
             if (!ink && inPiece >= 0) {
@@ -268,7 +262,7 @@ int Latin_LabelComponents(ComponentSet* set) {
         for (LatinComponent* o : owners)
           if (Latin_ComponentHeight(o) >= std::min(hi / 10, 4)) allLow = false;
         if (allLow) {
-          for (LatinComponent* o : owners) o->runs->count = 0;
+          for (LatinComponent* o : owners) o->runs.clear();
           continue;
         }
         if (!lab.Label(s.first, s.last, y)) return 0;
@@ -287,7 +281,7 @@ int Latin_LabelComponents(ComponentSet* set) {
         const int h = Latin_ComponentHeight(o), w = Latin_ComponentWidth(o);
         if (h <= std::min(2, hi / 15)) {
           cut[k].first = 1, cut[k].last = 0;
-          o->runs->count = 0;
+          o->runs.clear();
           continue;
         }
         if (h <= hi / 4 && w <= hi / 4) {
@@ -351,7 +345,7 @@ int Latin_LabelComponents(ComponentSet* set) {
 
   for (int i = set->components.count - 1; i >= 0; --i) {
     auto* c = static_cast<LatinComponent*>(set->components.items[i]);
-    if (Latin_ComponentStatus(c) == -1 || c->runs->count == 0) {
+    if (Latin_ComponentStatus(c) == -1 || c->runs.empty()) {
       Latin_TakeOutAt(&set->components, i);
       Latin_FreeComponent(c);
     }

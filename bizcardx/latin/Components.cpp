@@ -10,41 +10,17 @@
 #include "BitRect.h"
 
 void Latin_InitComponentSet(ComponentSet* set) {
-  std::memset(set, 0, sizeof(*set));
+  *set = ComponentSet{};
   Latin_PtrArrayInit(&set->components);
   Latin_PtrArrayInit(&set->asides);
   Latin_PtrArrayInit(&set->kept);
   set->extra[0] = set->extra[1] = -1;
 }
 
-int Latin_InitComponent(LatinComponent* component) {
-  std::memset(component, 0, sizeof(*component));
-  auto* runs = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-  if (runs == nullptr) return 0;
-  if (!Latin_PtrArrayInit(runs)) {
-    std::free(runs);
-    return 0;
-  }
-  component->runs = runs;
-  return 1;
-}
+LatinComponent* Latin_NewComponent() { return new LatinComponent{}; }
 
-LatinComponent* Latin_NewComponent() {
-  auto* c = static_cast<LatinComponent*>(std::malloc(sizeof(LatinComponent)));
-  if (c != nullptr && !Latin_InitComponent(c)) {
-    std::free(c);
-    return nullptr;
-  }
-  return c;
-}
-
-void Latin_FreeComponent(LatinComponent* component) {
-  if (component == nullptr) return;
-  // The runs belong to the set's run table: only the list goes.
-  Latin_PtrArrayRelease(component->runs);
-  std::free(component->runs);
-  std::free(component);
-}
+// The runs belong to the set's run table: only the list goes.
+void Latin_FreeComponent(LatinComponent* component) { delete component; }
 
 void Latin_FreeComponentList(PtrArray* list) {
   if (list == nullptr || list->items == nullptr) return;
@@ -57,10 +33,8 @@ void Latin_FreeComponents(ComponentSet* set) {
     Latin_FreeComponentList(a);
     Latin_PtrArrayRelease(a);
   }
-  std::free(set->bits);
-  set->bits = nullptr;
-  std::free(set->runTable);
-  set->runTable = nullptr;
+  set->bits = {};
+  set->runTable.reset();
   set->runCapacity = 0;
   set->runCount = 0;
 }
@@ -86,11 +60,10 @@ LatinComponent* Latin_RemoveComponent(ComponentSet* set, int index) {
   if (index < 0 || index >= set->components.count) return nullptr;
   auto* c = static_cast<LatinComponent*>(set->components.items[index]);
   // After building the bits are gone: the component is only taken out.
-  if (set->bits != nullptr && c->runs != nullptr)
-    for (int32_t i = 0; i < c->runs->count; ++i) {
-      const auto* r = static_cast<const LatinRun*>(c->runs->items[i]);
-      Latin_ClearBitSpan(set->bits + static_cast<size_t>(r->row) * set->bytesPerRow, r->firstColumn, r->lastColumn);
-    }
+  if (!set->bits.empty())
+    for (const LatinRun* r : c->runs)
+      Latin_ClearBitSpan(set->bits.data() + static_cast<size_t>(r->row) * set->bytesPerRow, r->firstColumn,
+                         r->lastColumn);
   Latin_TakeOutAt(&set->components, index);
   return c;
 }
@@ -105,17 +78,15 @@ void Latin_SortComponentsByLeft(ComponentSet* set) {
 }
 
 void Latin_ComponentExtremes(LatinComponent* c) {
-  if (c->runs == nullptr || c->runs->count == 0) return;
+  if (c->runs.empty()) return;
   int minCol = std::numeric_limits<int>::max(), maxCol = std::numeric_limits<int>::min();
-  for (int32_t i = 0; i < c->runs->count; ++i) {
-    const auto* r = static_cast<const LatinRun*>(c->runs->items[i]);
+  for (const LatinRun* r : c->runs) {
     minCol = std::min<int>(minCol, r->firstColumn);
     maxCol = std::max<int>(maxCol, r->lastColumn);
   }
   int leftTop = std::numeric_limits<int>::max(), leftBottom = -1;
   int rightTop = std::numeric_limits<int>::max(), rightBottom = -1;
-  for (int32_t i = 0; i < c->runs->count; ++i) {
-    const auto* r = static_cast<const LatinRun*>(c->runs->items[i]);
+  for (const LatinRun* r : c->runs) {
     if (r->firstColumn == minCol) leftTop = std::min<int>(leftTop, r->row), leftBottom = std::max<int>(leftBottom, r->row);
     if (r->lastColumn == maxCol)
       rightTop = std::min<int>(rightTop, r->row), rightBottom = std::max<int>(rightBottom, r->row);
@@ -129,10 +100,8 @@ void Latin_ComponentExtremes(LatinComponent* c) {
 
 void Latin_ComponentClosestPoints(const LatinComponent* a, const LatinComponent* b, LatinPoint* out) {
   long long best = std::numeric_limits<long long>::max();
-  for (int32_t i = 0; i < a->runs->count; ++i) {
-    const auto* ra = static_cast<const LatinRun*>(a->runs->items[i]);
-    for (int32_t j = 0; j < b->runs->count; ++j) {
-      const auto* rb = static_cast<const LatinRun*>(b->runs->items[j]);
+  for (const LatinRun* ra : a->runs) {
+    for (const LatinRun* rb : b->runs) {
       const int16_t aEnds[2] = {ra->firstColumn, ra->lastColumn};
       const int16_t bEnds[2] = {rb->firstColumn, rb->lastColumn};
       for (int16_t xa : aEnds)

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "Containers.h"
 #include "Records.h"
@@ -18,19 +20,20 @@ struct LatinRun {
   LatinComponent* owner;
 };
 
+// Made with Latin_NewComponent, released by Latin_FreeComponent.
 struct LatinComponent {
-  LatinBox box;
-  int32_t pixels;  // 32-bit: a component may hold more than 32,767 pixels
-  int32_t used;
-  PtrArray* runs;  // items point into the set's run table
+  LatinBox box{};
+  int32_t pixels = 0;  // 32-bit: a component may hold more than 32,767 pixels
+  int32_t used = 0;
+  std::vector<LatinRun*> runs;  // point into the set's run table (none after a fast build)
   // Leftmost column with its topmost row, rightmost with topmost, leftmost
   // with bottommost, rightmost with bottommost. While labelling,
   // refPoints[0].x is the status (-1 dropped).
-  LatinPoint refPoints[4];
+  LatinPoint refPoints[4]{};
 };
 
 struct ComponentSet {
-  uint8_t* bits;  // owned while the set is built
+  std::vector<uint8_t> bits;  // while the set is built
   int16_t width;
   int16_t height;
   int16_t bytesPerRow;
@@ -38,7 +41,7 @@ struct ComponentSet {
   PtrArray components;
   PtrArray asides;
   PtrArray kept;
-  LatinRun* runTable;
+  std::unique_ptr<LatinRun[]> runTable;  // runCapacity entries, made for each labelling
   int32_t runCapacity;
   LatinBox box;
   int16_t extra[2];
@@ -50,7 +53,6 @@ int Latin_BuildComponents(ComponentSet* set, const uint8_t* image, int width, in
 // rows and columns of the tallest component as packed pairs (low half first).
 int Latin_BuildComponentsFast(ComponentSet* set, const uint8_t* image, int width, int height, uint32_t* outRows,
                               uint32_t* outColumns);
-int Latin_InitComponent(LatinComponent* component);
 LatinComponent* Latin_NewComponent();
 void Latin_FreeComponent(LatinComponent* component);
 void Latin_FreeComponentList(PtrArray* list);

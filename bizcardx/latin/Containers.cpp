@@ -128,17 +128,3 @@ void Latin_BoxUnion(LatinBox* a, const LatinBox* b) {
 
 int32_t Latin_MaxInt(int32_t a, int32_t b) { return a > b ? a : b; }
 int32_t Latin_MinInt(int32_t a, int32_t b) { return a < b ? a : b; }
-
-int Latin_InitPairArray(LatinPairArray* array, int32_t n) {
-  if (array == nullptr || n < 0) return 0;
-  array->items = static_cast<uint64_t*>(std::malloc(static_cast<size_t>(n > 0 ? n : 1) * 8));
-  array->count = 0;
-  array->capacity = array->items != nullptr ? n : 0;
-  return array->items != nullptr ? 1 : 0;
-}
-
-void Latin_FreePairArray(LatinPairArray* array) {
-  if (array == nullptr) return;
-  std::free(array->items);
-  std::free(array);
-}

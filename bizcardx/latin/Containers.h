@@ -39,13 +39,3 @@ static_assert(sizeof(LatinBox) == 8);
 void Latin_BoxUnion(LatinBox* a, const LatinBox* b);
 int32_t Latin_MaxInt(int32_t a, int32_t b);
 int32_t Latin_MinInt(int32_t a, int32_t b);
-
-// Items of 8 bytes (contour points and the like).
-struct LatinPairArray {
-  uint64_t* items;
-  int32_t count;
-  int32_t capacity;
-};
-
-int Latin_InitPairArray(LatinPairArray* array, int32_t n);
-void Latin_FreePairArray(LatinPairArray* array);

@@ -416,26 +416,30 @@ void Latin_MarkCutKind(LatinCell* cell, LatinCutPath* cut, int scale) {
     cut->flags |= kCutRejected;
 }
 
-int Latin_InsertCutPath(PtrArray* list, LatinCutPath* cut) {
-  auto at = [&](int i) { return static_cast<LatinCutPath*>(list->items[i]); };
+int Latin_InsertCutPath(LatinCutPathList* list, std::unique_ptr<LatinCutPath> cut) {
+  const int count = static_cast<int>(list->size());
+  auto at = [&](int i) { return (*list)[static_cast<size_t>(i)].get(); };
   auto crosses = [&](const LatinCutPath* a) {
     const bool upperLess = a->upperIndex < cut->upperIndex, lowerLess = a->lowerIndex < cut->lowerIndex;
     return a->upperIndex != cut->upperIndex && a->lowerIndex != cut->lowerIndex && upperLess != lowerLess &&
            std::abs(a->upperIndex - cut->upperIndex) <= std::abs(a->lowerIndex - cut->lowerIndex);
   };
   int i = 0;
-  while (i < list->count && at(i)->upperIndex <= cut->upperIndex) ++i;
+  while (i < count && at(i)->upperIndex <= cut->upperIndex) ++i;
   int pos = i;
   if (i > 0 && ((at(i - 1)->upperIndex == cut->upperIndex && at(i - 1)->lowerIndex > cut->lowerIndex) ||
                 crosses(at(i - 1)))) {
     pos = i - 1;
     // Equal upper ends stay ordered by their lower ends.
     while (pos > 0 && at(pos - 1)->upperIndex == cut->upperIndex && at(pos - 1)->lowerIndex > cut->lowerIndex) --pos;
-  } else if (i < list->count && crosses(at(i))) {
+  } else if (i < count && crosses(at(i))) {
     pos = i + 1;
   }
-  const int ok = pos >= list->count ? Latin_PtrArrayAppend(list, cut) >= 0 : Latin_PtrArrayInsertAt(list, pos, cut);
-  return ok ? pos : -1;
+  if (pos >= count)
+    list->push_back(std::move(cut));
+  else
+    list->insert(list->begin() + pos, std::move(cut));
+  return pos;
 }
 
 int Latin_KeepShortestPairs(LatinCutPair* pairs, int* count) {
@@ -494,17 +498,16 @@ class CutSearch {
   }
   bool Tried(int ui, int li) const { return tried_[static_cast<size_t>(ui) * v_.nl + li] != 0; }
   bool NearCut(int ui) const {
-    for (int i = 0; i < cell_->cutPaths->count; ++i)
-      if (std::abs(static_cast<const LatinCutPath*>(cell_->cutPaths->items[i])->upperIndex - ui) <= 3) return true;
+    for (const auto& cut : *cell_->cutPaths)
+      if (std::abs(cut->upperIndex - ui) <= 3) return true;
     return false;
   }
 
   // A new cut through the common steps; true when it was kept.
   bool Propose(int ui, int li, uint32_t flag) {
     if (failed_ || ui < 0 || li < 0 || ui >= v_.nu || li >= v_.nl || Tried(ui, li)) return false;
-    auto* cut = static_cast<LatinCutPath*>(std::malloc(sizeof(LatinCutPath)));
-    if (cut == nullptr || Latin_InitCutPath(cut, v_.h) == 0) {
-      std::free(cut);
+    auto cut = std::make_unique<LatinCutPath>();
+    if (Latin_InitCutPath(cut.get(), v_.h) == 0) {
       failed_ = true;
       return false;
     }
@@ -515,17 +518,14 @@ class CutSearch {
     cut->flags = flag;
     cut->minRightStart = 0;
     cut->maxLeftEnd = -1;
-    Latin_MarkCutKind(cell_, cut, scale_);
+    Latin_MarkCutKind(cell_, cut.get(), scale_);
     // A moved end may land on a pair already kept.
-    if (Latin_BuildCutPath(cell_, cut, scale_) != 0 && !Tried(cut->upperIndex, cut->lowerIndex)) {
+    if (Latin_BuildCutPath(cell_, cut.get(), scale_) != 0 && !Tried(cut->upperIndex, cut->lowerIndex)) {
       const int ku = cut->upperIndex, kl = cut->lowerIndex;
-      if (Latin_InsertCutPath(cell_->cutPaths, cut) >= 0) {
-        tried_[static_cast<size_t>(ku) * v_.nl + kl] = 1;
-        return true;
-      }
-      failed_ = true;
+      Latin_InsertCutPath(cell_->cutPaths.get(), std::move(cut));
+      tried_[static_cast<size_t>(ku) * v_.nl + kl] = 1;
+      return true;
     }
-    Latin_FreeCutPath(cut);
     return false;
   }
 
@@ -814,16 +814,16 @@ void Latin_FindCutPaths(LatinCell* cell, int scale) {
   if (st.resegmenting == 0) Latin_MarkContourTurns(cell);
   CutSearch search(cell, scale);
   search.Run();
-  if (st.slant == 0 && st.resegmenting == 0 && cell->cutPaths->count > 0) Latin_RejectCrowdedCuts(cell);
+  if (st.slant == 0 && st.resegmenting == 0 && !cell->cutPaths->empty()) Latin_RejectCrowdedCuts(cell);
 }
 
 void Latin_RejectCrowdedCuts(LatinCell* cell) {
-  PtrArray* list = cell->cutPaths;
-  if (list == nullptr || list->count == 0 || cell->bitmap == nullptr) return;
-  auto cut = [&](int i) { return static_cast<LatinCutPath*>(list->items[i]); };
+  const LatinCutPathList* list = cell->cutPaths.get();
+  if (list == nullptr || list->empty() || cell->bitmap == nullptr) return;
+  auto cut = [&](int i) { return (*list)[static_cast<size_t>(i)].get(); };
   for (int pass = 0; pass < 2; ++pass) {
     std::vector<int> kept;
-    for (int i = 0; i < list->count; ++i)
+    for (int i = 0; i < static_cast<int>(list->size()); ++i)
       if ((cut(i)->flags & kCutRejected) == 0) kept.push_back(i);
     const int pieces = static_cast<int>(kept.size()) + 1;
     std::vector<LatinBox> boxes;
@@ -853,21 +853,16 @@ void Latin_RejectCrowdedCuts(LatinCell* cell) {
 
 namespace {
 
-LatinCutPath* NewCut(int rows) {
-  auto* cut = static_cast<LatinCutPath*>(std::malloc(sizeof(LatinCutPath)));
-  if (cut == nullptr || Latin_InitCutPath(cut, rows) == 0) {
-    std::free(cut);
-    return nullptr;
-  }
+std::unique_ptr<LatinCutPath> NewCut(int rows) {
+  auto cut = std::make_unique<LatinCutPath>();
+  if (Latin_InitCutPath(cut.get(), rows) == 0) return nullptr;
   cut->upperIndex = cut->lowerIndex = -1;
   return cut;
 }
 
-bool AppendCut(PtrArray* list, LatinCutPath* cut) {
-  Latin_CutPathExtremes(cut);
-  if (Latin_PtrArrayAppend(list, cut) >= 0) return true;
-  Latin_FreeCutPath(cut);
-  return false;
+void AppendCut(LatinCutPathList* list, std::unique_ptr<LatinCutPath> cut) {
+  Latin_CutPathExtremes(cut.get());
+  list->push_back(std::move(cut));
 }
 
 }  // namespace
@@ -878,26 +873,17 @@ int LatinCell_JoinCutPaths(LatinCell* cell, LatinCell* right) {
   if (cell->cutPaths == nullptr) {
     // A first join: an empty list and a right profile with no ink yet, one
     // entry per cell row.
-    auto* list = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-    auto* profile = static_cast<int16_t*>(std::malloc(static_cast<size_t>(rows) * sizeof(int16_t)));
-    if (list == nullptr || profile == nullptr || Latin_PtrArrayInit(list) == 0) {
-      std::free(list);
-      std::free(profile);
-      return 0;
-    }
-    std::fill(profile, profile + rows, static_cast<int16_t>(-1));
-    std::free(cell->sideProfiles[1]);
-    cell->sideProfiles[1] = profile;
-    cell->cutPaths = list;
+    cell->sideProfiles[1].assign(static_cast<size_t>(rows), -1);
+    cell->cutPaths = std::make_unique<LatinCutPathList>();
   }
-  int16_t* own = cell->sideProfiles[1];
-  if (own == nullptr) return 0;
-  const PtrArray* theirs = right->cutPaths;
-  const int theirCount = theirs != nullptr && theirs->items != nullptr ? theirs->count : 0;
+  if (cell->sideProfiles[1].empty()) return 0;
+  int16_t* own = cell->sideProfiles[1].data();
+  const LatinCutPathList* theirs = right->cutPaths.get();
+  const int theirCount = theirs != nullptr ? static_cast<int>(theirs->size()) : 0;
   Latin_Run().pass.runningCutCount += theirCount;
   const int offset = right->box.top - cell->box.top, rRows = right->box.bottom - right->box.top + 1;
-  const int16_t* rLeft = right->sideProfiles[0];
-  const int16_t* rRight = right->sideProfiles[1];
+  const int16_t* rLeft = right->sideProfiles[0].empty() ? nullptr : right->sideProfiles[0].data();
+  const int16_t* rRight = right->sideProfiles[1].empty() ? nullptr : right->sideProfiles[1].data();
   const int16_t past = static_cast<int16_t>(right->box.right + 1);
   auto inRight = [&](int r) { return r >= offset && r < offset + rRows; };
   // The right cell's left profile in cell rows (past its right column where
@@ -909,8 +895,7 @@ int LatinCell_JoinCutPaths(LatinCell* cell, LatinCell* right) {
   bool anyInk = false;
   for (int r = 0; r < rows; ++r) anyInk = anyInk || own[r] >= 0;
   // Cuts already in the cell stop before the right cell's ink.
-  for (int i = 0; i < cell->cutPaths->count; ++i) {
-    auto* c = static_cast<LatinCutPath*>(cell->cutPaths->items[i]);
+  for (const auto& c : *cell->cutPaths) {
     for (int r = 0; r < std::min(rows, c->rowCount); ++r) {
       const int16_t first = rightStartAt(r);
       if (first != past && c->rightStart[r] > first) {
@@ -918,10 +903,10 @@ int LatinCell_JoinCutPaths(LatinCell* cell, LatinCell* right) {
         c->leftEnd[r] = std::min<int16_t>(c->leftEnd[r], static_cast<int16_t>(first - 1));
       }
     }
-    Latin_CutPathExtremes(c);
+    Latin_CutPathExtremes(c.get());
   }
   if (anyInk) {
-    LatinCutPath* seam = NewCut(rows);
+    std::unique_ptr<LatinCutPath> seam = NewCut(rows);
     if (seam == nullptr) return 0;
     seam->flags = kCutSeam;
     seam->upperRow = static_cast<int16_t>(std::max(0, offset));
@@ -930,11 +915,11 @@ int LatinCell_JoinCutPaths(LatinCell* cell, LatinCell* right) {
       seam->rightStart[r] = rightStartAt(r);
       seam->leftEnd[r] = std::min<int16_t>(own[r], static_cast<int16_t>(seam->rightStart[r] - 1));
     }
-    if (!AppendCut(cell->cutPaths, seam)) return 0;
+    AppendCut(cell->cutPaths.get(), std::move(seam));
   }
   for (int i = 0; i < theirCount; ++i) {
-    const auto* src = static_cast<const LatinCutPath*>(theirs->items[i]);
-    LatinCutPath* c = NewCut(rows);
+    const LatinCutPath* src = (*theirs)[static_cast<size_t>(i)].get();
+    std::unique_ptr<LatinCutPath> c = NewCut(rows);
     if (c == nullptr) return 0;
     c->flags = src->flags;
     c->upperRow = static_cast<int16_t>(src->upperRow + offset);
@@ -949,7 +934,7 @@ int LatinCell_JoinCutPaths(LatinCell* cell, LatinCell* right) {
         c->rightStart[r] = std::max<int16_t>(past, static_cast<int16_t>(own[r] + 1));
       }
     }
-    if (!AppendCut(cell->cutPaths, c)) return 0;
+    AppendCut(cell->cutPaths.get(), std::move(c));
   }
   // The cell's right profile now covers the right cell's ink.
   for (int r = 0; r < rRows; ++r)
@@ -961,18 +946,11 @@ int LatinCell_JoinCutPaths(LatinCell* cell, LatinCell* right) {
 int LatinCell_ScaleUpCutPaths(LatinCell* cell, LatinCell* reduced, int factor) {
   if (factor < 1 || LatinCell_BuildSideProfiles(cell) == 0) return 0;
   const int rows = cell->box.bottom - cell->box.top + 1, width = cell->box.right - cell->box.left + 1;
-  for (auto* profile : cell->sideProfiles)
+  for (auto& profile : cell->sideProfiles)
     for (int r = 0; r < rows; ++r) profile[r] = static_cast<int16_t>(profile[r] + cell->box.left);
-  const PtrArray* src = reduced->cutPaths;
-  if (src == nullptr || src->items == nullptr) return 1;
-  if (cell->cutPaths == nullptr) {
-    cell->cutPaths = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-    if (cell->cutPaths == nullptr || Latin_PtrArrayInit(cell->cutPaths) == 0) {
-      std::free(cell->cutPaths);
-      cell->cutPaths = nullptr;
-      return 0;
-    }
-  }
+  const LatinCutPathList* src = reduced->cutPaths.get();
+  if (src == nullptr) return 1;
+  if (cell->cutPaths == nullptr) cell->cutPaths = std::make_unique<LatinCutPathList>();
   const int rw = reduced->box.right - reduced->box.left + 1, rh = reduced->box.bottom - reduced->box.top + 1;
   auto reducedInk = [&](int x, int y) {
     return x >= 0 && y >= 0 && x < rw && y < rh && reduced->bitmap[static_cast<ptrdiff_t>(y) * reduced->rowWidth + x] != 0;
@@ -981,9 +959,8 @@ int LatinCell_ScaleUpCutPaths(LatinCell* cell, LatinCell* reduced, int factor) {
     return x >= 0 && x < width && cell->bitmap[static_cast<ptrdiff_t>(y) * cell->rowWidth + x] != 0;
   };
   const int left = cell->box.left;
-  for (int i = 0; i < src->count; ++i) {
-    const auto* s = static_cast<const LatinCutPath*>(src->items[i]);
-    LatinCutPath* c = NewCut(rows);
+  for (const auto& s : *src) {
+    std::unique_ptr<LatinCutPath> c = NewCut(rows);
     if (c == nullptr) return 0;
     c->flags = s->flags;
     c->upperIndex = s->upperIndex;
@@ -1016,7 +993,7 @@ int LatinCell_ScaleUpCutPaths(LatinCell* cell, LatinCell* reduced, int factor) {
       c->leftEnd[r] = static_cast<int16_t>(le);
       c->rightStart[r] = static_cast<int16_t>(std::max(rs, le));
     }
-    if (!AppendCut(cell->cutPaths, c)) return 0;
+    AppendCut(cell->cutPaths.get(), std::move(c));
   }
   return 1;
 }

@@ -43,7 +43,7 @@ int Latin_InkAlongCut(LatinCell* cell, int lowerIndex, int upperIndex, int* stre
 int Latin_CutIsPlausible(LatinCell* cell, LatinCutPath* cut);
 int Latin_BuildCutPath(LatinCell* cell, LatinCutPath* cut, int scale);
 void Latin_MarkCutKind(LatinCell* cell, LatinCutPath* cut, int scale);
-int Latin_InsertCutPath(PtrArray* list, LatinCutPath* cut);
+int Latin_InsertCutPath(LatinCutPathList* list, std::unique_ptr<LatinCutPath> cut);
 // Keeps the pairs crossing the fewest strokes, then the fewest ink rows, in
 // their order; returns the ink rows of the kept ones (-1 when none).
 int Latin_KeepShortestPairs(LatinCutPair* pairs, int* count);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "BitRect.h"
@@ -9,91 +10,78 @@
 
 namespace {
 
-LatinStrip* StripAt(const LatinLineCluster* c, int i) { return static_cast<LatinStrip*>(c->strips.items[i]); }
-LatinLineCluster* ClusterAt(const PtrArray* a, int i) { return static_cast<LatinLineCluster*>(a->items[i]); }
+const LatinStrip* StripAt(const LatinLineCluster* c, int i) { return &c->strips[static_cast<size_t>(i)]; }
+int StripCount(const LatinLineCluster* c) { return static_cast<int>(c->strips.size()); }
+LatinLineCluster* ClusterAt(LatinLineClusters* a, int i) { return &(*a)[static_cast<size_t>(i)]; }
+const LatinLineCluster* ClusterAt(const LatinLineClusters* a, int i) { return &(*a)[static_cast<size_t>(i)]; }
+int Count(const LatinLineClusters* a) { return static_cast<int>(a->size()); }
 int Height(const LatinStrip* s) { return s->bottom - s->top + 1; }
 LatinBox BoxOf(const LatinStrip* s) { return LatinBox{s->left, s->top, s->right, s->bottom}; }
 
 // The strip a new strip of another band is compared with: the cluster's last
 // strip of a different band, else its first.
 const LatinStrip* Reference(const LatinLineCluster* c, int left) {
-  for (int i = c->strips.count - 1; i >= 0; --i)
+  for (int i = StripCount(c) - 1; i >= 0; --i)
     if (StripAt(c, i)->left != left) return StripAt(c, i);
   return StripAt(c, 0);
 }
 
-int Join(LatinLineCluster* c, LatinStrip* s) {
-  if (Latin_PtrArrayAppend(&c->strips, s) < 0) return 0;
-  const LatinBox b = BoxOf(s);
+void Join(LatinLineCluster* c, const LatinStrip& s) {
+  c->strips.push_back(s);
+  const LatinBox b = BoxOf(&s);
   Latin_BoxUnion(&c->box, &b);
-  return 1;
 }
 
-int NewCluster(PtrArray* clusters, LatinStrip* s, int index) {
-  auto* c = static_cast<LatinLineCluster*>(std::malloc(sizeof(LatinLineCluster)));
-  if (c == nullptr) return 0;
-  Latin_InitLineCluster(c);
-  if (Latin_PtrArrayAppend(&c->strips, s) < 0) {
-    Latin_PtrArrayRelease(&c->strips);
-    std::free(c);
-    return 0;
-  }
-  c->box = BoxOf(s);
-  if (!Latin_PtrArrayInsertAt(clusters, index, c)) {
-    Latin_PtrArrayFreeItems(&c->strips);  // the strip goes with it
-    std::free(c);
-  }
-  return 1;
+void NewCluster(LatinLineClusters* clusters, const LatinStrip& s, int index) {
+  LatinLineCluster c;
+  c.strips.push_back(s);
+  c.box = BoxOf(&s);
+  clusters->insert(clusters->begin() + index, std::move(c));
 }
 
 int Abs(int v) { return v < 0 ? -v : v; }
 
 }  // namespace
 
-void Latin_InitLineCluster(LatinLineCluster* cluster) {
-  if (!Latin_PtrArrayInit(&cluster->strips)) cluster->strips.capacity = 0;
-  cluster->box = LatinBox{0, 0, 0, 0};
-  cluster->centre = -200;
-}
-
-int Latin_ClusterAddStrip(PtrArray* clusters, LatinStrip* s, int k) {
-  if (clusters->count == 0) return NewCluster(clusters, s, 0);
+void Latin_ClusterAddStrip(LatinLineClusters* clusters, const LatinStrip& strip, int k) {
+  const LatinStrip* s = &strip;
+  if (clusters->empty()) return NewCluster(clusters, strip, 0);
   const int hS = Height(s);
-  int a = clusters->count;
+  int a = Count(clusters);
   const LatinStrip* l = nullptr;
-  for (int i = 0; i < clusters->count; ++i) {
+  for (int i = 0; i < Count(clusters); ++i) {
     l = Reference(ClusterAt(clusters, i), s->left);
     if (s->top <= l->bottom) {
       a = i;
       break;
     }
   }
-  if (a < clusters->count) {
+  if (a < Count(clusters)) {
     LatinLineCluster* ca = ClusterAt(clusters, a);
-    LatinLineCluster* cb = a + 1 < clusters->count ? ClusterAt(clusters, a + 1) : nullptr;
-    const LatinStrip* lb = cb ? StripAt(cb, cb->strips.count - 1) : nullptr;
+    LatinLineCluster* cb = a + 1 < Count(clusters) ? ClusterAt(clusters, a + 1) : nullptr;
+    const LatinStrip* lb = cb ? StripAt(cb, StripCount(cb) - 1) : nullptr;
     const int hL = Height(l), hB = lb ? Height(lb) : 0;
     const int cA = ca->centre, cB = cb ? cb->centre : 0;
     auto nearer = [&] { return Abs(k - cB) < Abs(k - cA) ? cb : ca; };
     if (Abs(k - cA) < std::max(hS, hL) / 2) {
-      if (cb == nullptr || Abs(k - cB) >= std::max(hS, hB) / 2) return Join(ca, s);
-      if (Abs(cA - cB) < std::max(hL, hB) / 2 && 3 * hS < 2 * std::max(hL, hB)) return Join(nearer(), s);
+      if (cb == nullptr || Abs(k - cB) >= std::max(hS, hB) / 2) return Join(ca, strip);
+      if (Abs(cA - cB) < std::max(hL, hB) / 2 && 3 * hS < 2 * std::max(hL, hB)) return Join(nearer(), strip);
       const bool lPast = l->right > s->left, lbPast = lb->right > s->left;
-      if (lPast && !lbPast) return Join(ca, s);
-      if (lbPast && !lPast) return Join(cb, s);
-      return Join(Abs(s->centre - cB) < Abs(s->centre - cA) ? cb : ca, s);
+      if (lPast && !lbPast) return Join(ca, strip);
+      if (lbPast && !lPast) return Join(cb, strip);
+      return Join(Abs(s->centre - cB) < Abs(s->centre - cA) ? cb : ca, strip);
     }
-    if (cb != nullptr && lb->top - l->bottom + 1 < hS - 3 && s->bottom > l->top) return Join(nearer(), s);
+    if (cb != nullptr && lb->top - l->bottom + 1 < hS - 3 && s->bottom > l->top) return Join(nearer(), strip);
   }
-  return NewCluster(clusters, s, a);
+  NewCluster(clusters, strip, a);
 }
 
-void Latin_ClusterCloseBand(PtrArray* clusters) {
-  for (int i = 0; i < clusters->count; ++i) {
-    LatinLineCluster* c = ClusterAt(clusters, i);
-    if (c->strips.count == 0) continue;
-    const LatinStrip* last = StripAt(c, c->strips.count - 1);
-    int f = c->strips.count - 1;
+void Latin_ClusterCloseBand(LatinLineClusters* clusters) {
+  for (LatinLineCluster& cluster : *clusters) {
+    LatinLineCluster* c = &cluster;
+    if (c->strips.empty()) continue;
+    const LatinStrip* last = StripAt(c, StripCount(c) - 1);
+    int f = StripCount(c) - 1;
     while (f > 0 && StripAt(c, f - 1)->left == last->left) --f;
     c->centre = (last->bottom + StripAt(c, f)->top) / 2;
   }
@@ -129,11 +117,11 @@ bool EraseTallest(uint8_t* image, int width, int top, int bottom, int left, int 
 
 }  // namespace
 
-int Latin_EraseVerticalRules(PtrArray* clusters, uint8_t* image, int width) {
+int Latin_EraseVerticalRules(const LatinLineClusters* clusters, uint8_t* image, int width) {
   int erased = 0;
-  for (int ci = 0; ci < clusters->count; ++ci) {
+  for (int ci = 0; ci < Count(clusters); ++ci) {
     const LatinLineCluster* c = ClusterAt(clusters, ci);
-    const int n = c->strips.count;
+    const int n = StripCount(c);
     if (n < 3) continue;
     const int bigH = c->box.bottom - c->box.top;
     auto h = [&](int i) { return StripAt(c, i)->bottom - StripAt(c, i)->top; };

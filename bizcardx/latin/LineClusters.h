@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Containers.h"
 
@@ -16,21 +17,20 @@ struct LatinStrip {
   int16_t centre;
 };
 
-// A text line being assembled. The strips array comes first, so a cluster is
-// an item of an array of arrays (freed with Latin_DestroyArrayOfArrays).
+// A text line being assembled.
 struct LatinLineCluster {
-  PtrArray strips;  // of LatinStrip, owned, in the order added
-  LatinBox box;
-  int32_t centre;  // -200 until a band is closed
+  std::vector<LatinStrip> strips;  // in the order added
+  LatinBox box{0, 0, 0, 0};
+  int32_t centre = -200;  // -200 until a band is closed
 };
 
-void Latin_InitLineCluster(LatinLineCluster* cluster);
-// 1 when the strip was taken (stored, or freed together with a new cluster
-// that could not be recorded); 0 when memory ran out before it was stored
-// (the caller still owns it).
-int Latin_ClusterAddStrip(PtrArray* clusters, LatinStrip* strip, int keyRow);
-void Latin_ClusterCloseBand(PtrArray* clusters);
+// The clusters of a region, top to bottom.
+using LatinLineClusters = std::vector<LatinLineCluster>;
+
+// Joins the strip to a cluster or starts a new one with it.
+void Latin_ClusterAddStrip(LatinLineClusters* clusters, const LatinStrip& strip, int keyRow);
+void Latin_ClusterCloseBand(LatinLineClusters* clusters);
 // 1 when a stroke was erased from the packed 1-bit image.
-int Latin_EraseVerticalRules(PtrArray* clusters, uint8_t* image, int width);
+int Latin_EraseVerticalRules(const LatinLineClusters* clusters, uint8_t* image, int width);
 // Cut columns (at most 20) of a byte image (nonzero = ink); their number.
 int Latin_FindCutColumns(const uint8_t* image, int width, int height, int16_t* out);

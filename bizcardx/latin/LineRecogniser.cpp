@@ -84,7 +84,8 @@ void Latin_WordPostPass(LatinWordSlot* line, LatinWordCand* word, LatinChar* scr
     if (ch->bottom - ch->top < 250) {
       // The k-th unresolved character reads the k-th stored glyph; a missing
       // one reads nothing.
-      const bool stored = Latin_Run().wordImagePool != nullptr && index < Latin_Run().wordImagePool->count;
+      const LatinWordImagePool* pool = Latin_Run().wordImagePool.get();
+      const bool stored = pool != nullptr && index < static_cast<int>(pool->size());
       if (stored) n = stages.rereadUnresolved(index, ch, word, scratch);
     }
     if (n <= 0) {
@@ -253,14 +254,7 @@ LatinLineResult* Latin_RecogniseRegions(const uint8_t* image, int16_t width, int
   st.leftoverComponents = 0;
   std::memset(Latin_Run().adaptivePrototypes, 0, sizeof(Latin_Run().adaptivePrototypes));
   std::memset(Latin_Run().adaptiveCounts, 0, sizeof(Latin_Run().adaptiveCounts));
-  Latin_FreeWordImagePool();
-  Latin_Run().wordImagePool = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-  if (Latin_Run().wordImagePool == nullptr) return nullptr;
-  if (!Latin_PtrArrayInit(Latin_Run().wordImagePool)) {
-    std::free(Latin_Run().wordImagePool);
-    Latin_Run().wordImagePool = nullptr;
-    return nullptr;
-  }
+  Latin_MakeWordImagePool();
   // The copy of the chain goes to segmentation; a node that cannot be made
   // ends it.
   LatinRegionNode* copy = nullptr;

@@ -17,7 +17,7 @@ LatinRunContext& ThreadContext() {
 
 LatinRunContext::LatinRunContext() { std::memcpy(shapeFamily, Latin_ShapeFamily, sizeof shapeFamily); }
 
-LatinRunContext::~LatinRunContext() { Latin_PtrArrayDestroy(wordImagePool); }
+LatinRunContext::~LatinRunContext() = default;
 
 LatinRunContext& Latin_Run() { return t_current != nullptr ? *t_current : ThreadContext(); }
 

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "ClassifyCacheSlot.h"
 #include "Containers.h"
@@ -65,6 +67,10 @@ struct LatinPassState {
   uint8_t metricsFlag;
 };
 
+// The packed images of a block's unresolved glyphs, in the order kept
+// (WordImagePool.h).
+using LatinWordImagePool = std::vector<std::vector<uint8_t>>;
+
 // Page-adaptive prototypes, one slot per printable ASCII class '!'..'~'.
 inline constexpr int kAdaptiveClasses = 94;
 
@@ -84,7 +90,7 @@ struct LatinRunContext {
   // passes (LetterClasses.h).
   uint8_t shapeFamily[256];
   // The packed images of the block's unresolved glyphs (WordImagePool.h).
-  PtrArray* wordImagePool = nullptr;
+  std::unique_ptr<LatinWordImagePool> wordImagePool;
 };
 
 // The calling thread's current run context.

@@ -13,82 +13,62 @@ void LatinCell_Init(LatinCell* cell) {
   cell->lastInkRow = -1;
   cell->hasMarks = 0;
   cell->bodyTop = -1;
-  cell->membership = nullptr;
-  cell->membershipSize = 0;
+  cell->membership.clear();
   cell->bitmap = nullptr;
+  cell->ownedBitmap = {};
   cell->rowWidth = 0;
   cell->depth = 8;
   cell->depthValue = -1;
-  cell->ownsBitmap = 1;
   cell->flags = 0;
   cell->pieceCount = 0;
-  for (auto& list : cell->contourLists) list = nullptr;
+  for (auto& list : cell->contourLists) list = {};
   cell->cutPaths = nullptr;
-  cell->sideProfiles[0] = cell->sideProfiles[1] = nullptr;
+  for (auto& profile : cell->sideProfiles) profile.clear();
 }
 
 void LatinCell_Release(LatinCell* cell) {
   if (cell == nullptr) return;
-  if (cell->ownsBitmap != 0) std::free(cell->bitmap);
   cell->bitmap = nullptr;
-  for (auto& list : cell->contourLists) {
-    Latin_FreePairArray(list);
-    list = nullptr;
-  }
-  Latin_FreeCutPathList(cell->cutPaths);
-  cell->cutPaths = nullptr;
-  for (auto& profile : cell->sideProfiles) {
-    std::free(profile);
-    profile = nullptr;
-  }
-  std::free(cell->membership);
-  cell->membership = nullptr;
-  cell->membershipSize = 0;
+  cell->ownedBitmap = {};
+  for (auto& list : cell->contourLists) list = {};
+  cell->cutPaths.reset();
+  for (auto& profile : cell->sideProfiles) profile = {};
+  cell->membership = {};
+}
+
+uint8_t* LatinCell_OwnBitmap(LatinCell* cell, size_t bytes) {
+  cell->ownedBitmap.assign(bytes, 0);
+  cell->bitmap = cell->ownedBitmap.data();
+  return cell->bitmap;
+}
+
+LatinCell* LatinCell_New() {
+  auto* cell = new LatinCell{};
+  LatinCell_Init(cell);
+  return cell;
 }
 
 void LatinCell_Free(LatinCell* cell) {
   if (cell == nullptr) return;
   LatinCell_Release(cell);
-  std::free(cell);
+  delete cell;
 }
 
 int Latin_InitCutPath(LatinCutPath* path, int32_t rows) {
-  path->rightStart = nullptr;
-  path->rowCount = 0;
-  const size_t bytes = static_cast<size_t>(rows > 0 ? rows : 1) * sizeof(int16_t);
-  path->leftEnd = rows >= 0 ? static_cast<int16_t*>(std::malloc(bytes)) : nullptr;
-  if (path->leftEnd != nullptr) path->rightStart = static_cast<int16_t*>(std::malloc(bytes));
-  if (path->leftEnd == nullptr || path->rightStart == nullptr) {
-    std::free(path->leftEnd);
-    path->leftEnd = nullptr;
+  if (rows < 0) {
+    path->leftEnd.clear();
+    path->rightStart.clear();
+    path->rowCount = 0;
     return 0;
   }
+  const size_t entries = static_cast<size_t>(rows > 0 ? rows : 1);
+  path->leftEnd.assign(entries, 0);
+  path->rightStart.assign(entries, 0);
   path->rowCount = rows;
   path->flags = 0;
   path->upperRow = path->lowerRow = 0;
   std::memset(path->inkCounters, 0, sizeof path->inkCounters);
   return 1;
-}
-
-void Latin_FreeCutPath(LatinCutPath* path) {
-  if (path == nullptr) return;
-  std::free(path->leftEnd);
-  std::free(path->rightStart);
-  std::free(path);
-}
-
-void Latin_ClearCutPathList(PtrArray* list) {
-  if (list == nullptr) return;
-  if (list->items != nullptr)
-    for (int32_t i = 0; i < list->count; ++i) Latin_FreeCutPath(static_cast<LatinCutPath*>(list->items[i]));
-  list->count = 0;
-}
-
-void Latin_FreeCutPathList(PtrArray* list) {
-  if (list == nullptr) return;
-  Latin_ClearCutPathList(list);
-  std::free(list->items);
-  std::free(list);
 }
 
 void Latin_FreeCandidateList(LatinLineResult* list) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "Containers.h"
 
@@ -11,6 +13,48 @@ struct LatinPoint {
   int16_t x;
   int16_t y;
 };
+
+// A point of a cell's contour lists (8 bytes).
+// Direction of arrival: 0 W, 1 NW, 2 N, 3 NE, 4 E, 5 SE, 6 S, 7 SW.
+// flags: 1 on a locally highest run, 2 locally lowest, 4 / 8 the middle
+// point of such a run, 0x10 a corner step of the cut search. mark: 1 on a
+// flat run, 2 on a horizontal bar.
+struct LatinContourPoint {
+  int16_t x;
+  int16_t y;
+  uint8_t direction;
+  uint8_t flags;
+  uint8_t mark;
+  uint8_t spare;
+};
+static_assert(sizeof(LatinContourPoint) == 8);
+
+// One contour list: room for points.size() points, the first count in use.
+struct LatinContourList {
+  std::vector<LatinContourPoint> points;
+  int32_t count = 0;
+};
+
+// A separating path through a cell, one position pair per cell row.
+struct LatinCutPath {
+  int16_t lowerIndex = 0;
+  int16_t upperIndex = 0;
+  std::vector<int16_t> leftEnd;     // per row: last column left of the cut, -1 none
+  std::vector<int16_t> rightStart;  // per row: first column right of the cut
+  int16_t minRightStart = 0;
+  int16_t maxLeftEnd = 0;
+  int16_t upperRow = 0;
+  int16_t lowerRow = 0;
+  uint32_t flags = 0;
+  int16_t inkCounters[3]{};
+  int32_t rowCount = 0;  // rows of the cut; leftEnd and rightStart hold at least one entry
+};
+
+// Zeroed rows (at least one entry each); 0 when rows is negative.
+int Latin_InitCutPath(LatinCutPath* path, int32_t rows);
+
+// The cut paths of a cell, left to right.
+using LatinCutPathList = std::vector<std::unique_ptr<LatinCutPath>>;
 
 // One glyph hypothesis: a piece of a word image that may be one character.
 struct LatinCell {
@@ -24,45 +68,31 @@ struct LatinCell {
   int16_t lastInkRow;
   uint8_t hasMarks;
   int16_t bodyTop;
-  int16_t* membership;  // owned, one entry per component of the word
-  int32_t membershipSize;  // entries of membership; grows with the word's list
+  std::vector<int16_t> membership;  // the word's components in the cell, -1 unused; grows with the word's list
   LatinBox box;
-  uint8_t* bitmap;  // one byte a pixel, rows of rowWidth bytes
+  uint8_t* bitmap;  // one byte a pixel, rows of rowWidth bytes: ownedBitmap's or a borrowed buffer
+  std::vector<uint8_t> ownedBitmap;  // the pixels when the cell owns them
   int16_t rowWidth;
   int16_t depth;  // bits per pixel, 8
   int16_t depthValue;
-  int32_t ownsBitmap;
   uint32_t flags;
   LatinPoint piecePoints[4][2];
   int32_t pieceCount;
-  LatinPairArray* contourLists[4];
-  PtrArray* cutPaths;  // of LatinCutPath, owned
-  int16_t* sideProfiles[2];
+  LatinContourList contourLists[4];  // only while a cut search runs
+  std::unique_ptr<LatinCutPathList> cutPaths;  // null until a cut search made the list
+  std::vector<int16_t> sideProfiles[2];  // per row: first and last ink column; empty until built
 };
 
+// A new initialised cell; LatinCell_Free releases and deletes it.
+LatinCell* LatinCell_New();
 void LatinCell_Init(LatinCell* cell);
 void LatinCell_Release(LatinCell* cell);
 void LatinCell_Free(LatinCell* cell);
-
-// A separating path through a cell, one position pair per cell row.
-struct LatinCutPath {
-  int16_t lowerIndex;
-  int16_t upperIndex;
-  int16_t* leftEnd;     // per row: last column left of the cut, -1 none
-  int16_t* rightStart;  // per row: first column right of the cut
-  int16_t minRightStart;
-  int16_t maxLeftEnd;
-  int16_t upperRow;
-  int16_t lowerRow;
-  uint32_t flags;
-  int16_t inkCounters[3];
-  int32_t rowCount;  // entries of leftEnd and rightStart
-};
-
-int Latin_InitCutPath(LatinCutPath* path, int32_t rows);
-void Latin_FreeCutPath(LatinCutPath* path);
-void Latin_ClearCutPathList(PtrArray* list);
-void Latin_FreeCutPathList(PtrArray* list);
+inline bool LatinCell_OwnsBitmap(const LatinCell* cell) {
+  return cell->bitmap != nullptr && cell->bitmap == cell->ownedBitmap.data();
+}
+// Gives the cell bytes pixels of its own (zeroed) and returns them.
+uint8_t* LatinCell_OwnBitmap(LatinCell* cell, size_t bytes);
 
 // One recognised character; codes below 32 are the classifier's own classes.
 struct LatinChar {

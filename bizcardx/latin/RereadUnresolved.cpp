@@ -59,11 +59,7 @@ struct CellFree {
 };
 using CellPtr = std::unique_ptr<LatinCell, CellFree>;
 
-CellPtr NewCell() {
-  auto* cell = static_cast<LatinCell*>(std::malloc(sizeof(LatinCell)));
-  if (cell != nullptr) LatinCell_Init(cell);
-  return CellPtr(cell);
-}
+CellPtr NewCell() { return CellPtr(LatinCell_New()); }
 
 int Width(const LatinCell* c) { return c->box.right - c->box.left + 1; }
 int Height(const LatinCell* c) { return c->box.bottom - c->box.top + 1; }
@@ -99,10 +95,11 @@ bool ReadsWell(const LatinCell* c) {
 int Latin_RereadUnresolved(int k, LatinChar* charsOut, const int charRows[2], const int charColumns[2],
                            const int wordRows[2], const int wordColumns[2]) {
   (void)wordColumns;
-  PtrArray* pool = Latin_Run().wordImagePool;
-  if (pool == nullptr || k < 0 || k >= pool->count || pool->items[k] == nullptr) return 0;
+  const LatinWordImagePool* pool = Latin_Run().wordImagePool.get();
+  if (pool == nullptr || k < 0 || k >= static_cast<int>(pool->size()) || (*pool)[static_cast<size_t>(k)].empty())
+    return 0;
   const int w = charColumns[1] - charColumns[0] + 1, h = charRows[1] - charRows[0] + 1;
-  const auto* item = static_cast<const uint8_t*>(pool->items[k]);
+  const uint8_t* item = (*pool)[static_cast<size_t>(k)].data();
   // An item of another size belongs to another character.
   if (w < 1 || h < 1 || Latin_PoolItemWidth(item) != w || Latin_PoolItemHeight(item) != h) return 0;
   const uint8_t* bits = Latin_PoolItemBits(item);
@@ -187,7 +184,7 @@ int Latin_RereadUnresolved(int k, LatinChar* charsOut, const int charRows[2], co
     Mark(cell, Width(cell) > InkHeight(cell) + 2 ? '-' : DotOrComma(cell), 2);
 
   const int asides = set.asides.count, inkH = std::max(1, InkHeight(cell));
-  const int cuts = cell->cutPaths != nullptr ? cell->cutPaths->count : 0;
+  const int cuts = cell->cutPaths != nullptr ? static_cast<int>(cell->cutPaths->size()) : 0;
   const bool keep = asides == 0 && ((st.runningCutCount == 0 && stored == 1 && cell->candidateCount > 0) ||
                                     (stored > 1 && ReadsWell(cell)));
   if (keep || (asides > 2 * w / inkH && cuts > std::max(4 * w / inkH, 50))) {

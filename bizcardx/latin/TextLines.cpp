@@ -19,29 +19,21 @@ T* Allocate() {
   return static_cast<T*>(std::calloc(1, sizeof(T)));
 }
 
-LatinLineCluster* ClusterAt(const PtrArray* a, int i) { return static_cast<LatinLineCluster*>(a->items[i]); }
-const LatinStrip* StripAt(const LatinLineCluster* c, int i) { return static_cast<LatinStrip*>(c->strips.items[i]); }
-
 // The strips of one band's text rows handed to the clusters.
-void AddBand(PtrArray* clusters, const LatinBandWindow& w) {
+void AddBand(LatinLineClusters* clusters, const LatinBandWindow& w) {
   LatinTextBand* bands = nullptr;
   if (!Latin_FindBandLines(&w, &bands)) return;
   for (const LatinTextBand* b = bands; b != nullptr; b = b->next) {
-    auto* s = Allocate<LatinStrip>();
-    if (s == nullptr) break;
-    *s = LatinStrip{static_cast<int16_t>(b->start + w.top), static_cast<int16_t>(b->end + w.top), w.left, w.right,
-                    static_cast<int16_t>(b->centre + w.top)};
-    if (!Latin_ClusterAddStrip(clusters, s, (s->top + s->bottom) / 2)) {
-      std::free(s);
-      break;
-    }
+    const LatinStrip s{static_cast<int16_t>(b->start + w.top), static_cast<int16_t>(b->end + w.top), w.left, w.right,
+                       static_cast<int16_t>(b->centre + w.top)};
+    Latin_ClusterAddStrip(clusters, s, (s.top + s.bottom) / 2);
   }
   Latin_ClusterCloseBand(clusters);
   Latin_FreeTextBands(bands);
 }
 
 // Cuts the region's ink into overlapping bands and clusters their strips.
-void ClusterBands(PtrArray* clusters, const uint8_t* image, int width, int height, const LatinLineResult& r) {
+void ClusterBands(LatinLineClusters* clusters, const uint8_t* image, int width, int height, const LatinLineResult& r) {
   const int inkWidth = r.right - r.left + 1;
   int w = kBandWidth;
   for (int o = 0; o < inkWidth; o += w - kBandOverlap) {
@@ -75,15 +67,15 @@ void ClusterBands(PtrArray* clusters, const uint8_t* image, int width, int heigh
 
 // One text line per cluster, its strips as words; the largest mean strip
 // height of the clusters (0 when there is none).
-int BuildLines(const PtrArray* clusters, LatinLineResult* r) {
+int BuildLines(const LatinLineClusters& clusters, LatinLineResult* r) {
   int largest = 0;
   LatinWordSlot** tail = &r->lines;
-  for (int i = 0; i < clusters->count; ++i) {
-    const LatinLineCluster* c = ClusterAt(clusters, i);
-    if (c->strips.count == 0) continue;
+  for (const LatinLineCluster& cluster : clusters) {
+    const LatinLineCluster* c = &cluster;
+    if (c->strips.empty()) continue;
     int sum = 0;
-    for (int k = 0; k < c->strips.count; ++k) sum += StripAt(c, k)->bottom - StripAt(c, k)->top;
-    largest = std::max(largest, sum / c->strips.count);
+    for (const LatinStrip& s : c->strips) sum += s.bottom - s.top;
+    largest = std::max(largest, sum / static_cast<int>(c->strips.size()));
     auto* slot = Allocate<LatinWordSlot>();
     if (slot == nullptr) break;
     slot->top = c->box.top;
@@ -95,8 +87,8 @@ int BuildLines(const PtrArray* clusters, LatinLineResult* r) {
     ++r->lineCount;
     LatinWordCand** words = &slot->words;
     bool full = false;
-    for (int k = 0; k < c->strips.count; ++k) {
-      const LatinStrip* s = StripAt(c, k);
+    for (const LatinStrip& strip : c->strips) {
+      const LatinStrip* s = &strip;
       auto* word = Allocate<LatinWordCand>();
       if (word == nullptr) {
         full = true;
@@ -142,15 +134,11 @@ LatinLineResult* Latin_SegmentRegions(const LatinRegionNode* regions, const uint
     r->left = ink[2];
     r->right = ink[3];
     if (r->bottom - r->top < 3) continue;
-    auto* clusters = Allocate<PtrArray>();
-    if (clusters == nullptr) continue;
-    if (Latin_PtrArrayInit(clusters)) {
-      ClusterBands(clusters, image, width, height, *r);
-      if (clusters->count > 0) typical = BuildLines(clusters, r);
-      Latin_MergeAccentLines(r, typical);
-      Latin_JoinBrokenLines(r);
-    }
-    Latin_DestroyArrayOfArrays(clusters);
+    LatinLineClusters clusters;
+    ClusterBands(&clusters, image, width, height, *r);
+    if (!clusters.empty()) typical = BuildLines(clusters, r);
+    Latin_MergeAccentLines(r, typical);
+    Latin_JoinBrokenLines(r);
   }
   return head;
 }

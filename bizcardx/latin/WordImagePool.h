@@ -2,12 +2,15 @@
 // recognition passes and owned by the pool.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-
-#include "Containers.h"
+#include <vector>
 
 // The pool is the run's (PassState.h).
-// Frees every image, the storage and the record; the pointer becomes null.
+inline constexpr size_t kWordImagePoolStep = 50;
+// A new empty pool in place of the run's old one.
+void Latin_MakeWordImagePool();
+// Frees every image and the pool; the pointer becomes null.
 void Latin_FreeWordImagePool();
 // Frees every image and shrinks the storage back to one growth step.
 void Latin_ResetWordImagePool();
@@ -16,9 +19,8 @@ void Latin_ResetWordImagePool();
 // packed rows ((width + 7) / 8 bytes each), the number of components that
 // formed it and one flag byte a component (1 = suspect).
 inline constexpr int kPoolItemHeader = 4;
-// A cleared item with its size written; null when memory runs out or a side
-// is out of range. Free with std::free.
-uint8_t* Latin_NewPoolItem(int width, int height, int components);
+// A cleared item with its size written; empty when a side is out of range.
+std::vector<uint8_t> Latin_NewPoolItem(int width, int height, int components);
 int Latin_PoolItemWidth(const uint8_t* item);
 int Latin_PoolItemHeight(const uint8_t* item);
 // The packed rows; the component count follows them.

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
@@ -37,6 +39,29 @@
 #include "seam/ModelFile.h"
 
 namespace {
+
+// A cell with another's box, pixels and reading that owns none of them.
+void SharePixelsAndReading(const LatinCell& from, LatinCell* to) {
+  LatinCell_Init(to);
+  std::copy(std::begin(from.codes), std::end(from.codes), to->codes);
+  std::copy(std::begin(from.distances), std::end(from.distances), to->distances);
+  std::copy(std::begin(from.attributes), std::end(from.attributes), to->attributes);
+  to->score = from.score;
+  std::copy(std::begin(from.zoneBlock), std::end(from.zoneBlock), to->zoneBlock);
+  to->candidateCount = from.candidateCount;
+  to->firstInkRow = from.firstInkRow;
+  to->lastInkRow = from.lastInkRow;
+  to->hasMarks = from.hasMarks;
+  to->bodyTop = from.bodyTop;
+  to->box = from.box;
+  to->bitmap = from.bitmap;
+  to->rowWidth = from.rowWidth;
+  to->depth = from.depth;
+  to->depthValue = from.depthValue;
+  to->flags = from.flags;
+  std::memcpy(to->piecePoints, from.piecePoints, sizeof to->piecePoints);
+  to->pieceCount = from.pieceCount;
+}
 
 int Dict(int argc, char** argv) {
   const int language = argc > 3 ? std::atoi(argv[3]) : 16;
@@ -204,12 +229,8 @@ int Cell(int argc, char** argv) {
       PrintCandidates("classifier", raw, codes, distances);
       PrintCandidates("after rules", cell.candidateCount, cell.codes, cell.distances);
       // DecideIl1 rewrites candidates: it runs on a copy sharing the bitmap.
-      LatinCell copy = cell;
-      copy.ownsBitmap = 0;
-      copy.membership = nullptr;
-      copy.cutPaths = nullptr;
-      for (auto& list : copy.contourLists) list = nullptr;
-      copy.sideProfiles[0] = copy.sideProfiles[1] = nullptr;
+      LatinCell copy;
+      SharePixelsAndReading(cell, &copy);
       std::printf("  two dots %d, ring %d, upright mark %d, no full column %d, lower-left foot %d, I/l/1 %d, "
                   "leans right %d, right edge %d, accent %d\n",
                   LatinCell_HasTwoDotsAbove(&cell), LatinCell_HasRingAbove(&cell), LatinCell_TopMarkIsUpright(&cell),
@@ -333,13 +354,9 @@ int Cuts(int argc, char** argv) {
       cell.box = comp->box;
       const int w = cell.box.right - cell.box.left + 1, h = cell.box.bottom - cell.box.top + 1;
       const int room = std::min(w * h, kLatinContourCap);
-      for (auto& list : cell.contourLists) {
-        list = static_cast<LatinPairArray*>(std::malloc(sizeof(LatinPairArray)));
-        if (list != nullptr) Latin_InitPairArray(list, room);
-      }
-      cell.cutPaths = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-      if (LatinCell_ClearBitmap(&cell, nullptr) != 0 && cell.cutPaths != nullptr &&
-          Latin_PtrArrayInit(cell.cutPaths) != 0) {
+      LatinCell_MakeContourLists(&cell, room);
+      cell.cutPaths = std::make_unique<LatinCutPathList>();
+      if (LatinCell_ClearBitmap(&cell, nullptr) != 0) {
         LatinCell_PaintFromPiece(&cell, comp);
         LatinCell_TraceContours(&cell);
         Latin_FindCutPaths(&cell, 1);
@@ -355,14 +372,14 @@ int Cuts(int argc, char** argv) {
             c = notch ? 'N' : (c == 'u' || c == 'l') ? 'b' : (which == kLatinUpperContour ? 'u' : 'l');
           }
         }
-        for (int i = 0; i < cell.cutPaths->count; ++i) {
-          const auto* cut = static_cast<const LatinCutPath*>(cell.cutPaths->items[i]);
+        for (int i = 0; i < static_cast<int>(cell.cutPaths->size()); ++i) {
+          const auto* cut = (*cell.cutPaths)[i].get();
           const int r = cut->rowCount / 2;
           if (cut->leftEnd[r] + 1 >= 0 && cut->leftEnd[r] + 1 < w) art[r][cut->leftEnd[r] + 1] = static_cast<char>('0' + i % 10);
         }
         for (const std::string& row : art) std::printf("%s\n", row.c_str());
-        for (int i = 0; i < cell.cutPaths->count; ++i) {
-          const auto* cut = static_cast<const LatinCutPath*>(cell.cutPaths->items[i]);
+        for (int i = 0; i < static_cast<int>(cell.cutPaths->size()); ++i) {
+          const auto* cut = (*cell.cutPaths)[i].get();
           std::printf("cut %d: upper %d lower %d rows %d..%d flags 0x%X%s ink %d/%d/%d path", i, cut->upperIndex,
                       cut->lowerIndex, cut->upperRow, cut->lowerRow, cut->flags,
                       (cut->flags & kCutRejected) != 0 ? " rejected" : "", cut->inkCounters[0], cut->inkCounters[1],
@@ -371,10 +388,7 @@ int Cuts(int argc, char** argv) {
           std::printf("\n");
         }
       }
-      for (auto& list : cell.contourLists) {
-        Latin_FreePairArray(list);
-        list = nullptr;
-      }
+      LatinCell_FreeContourLists(&cell);
       LatinCell_Release(&cell);
     }
   }
@@ -460,19 +474,16 @@ int Split(int argc, char** argv) {
   std::vector<uint8_t> bits;
   if (!ReadBits(argv[3], img, bits)) return 1;
   if (!LoadLatinFolder(argv[2], 16)) return 1;
-  Latin_FreeWordImagePool();
-  Latin_Run().wordImagePool = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-  uint8_t* item = Latin_NewPoolItem(img.cols, img.rows, 1);
-  if (Latin_Run().wordImagePool == nullptr || Latin_PtrArrayInit(Latin_Run().wordImagePool) == 0 || item == nullptr) {
-    std::free(item);
-    Latin_FreeWordImagePool();
+  std::vector<uint8_t> item = Latin_NewPoolItem(img.cols, img.rows, 1);
+  if (item.empty()) {
     Card_FreeLatinDictionaries();
     return 1;
   }
+  Latin_MakeWordImagePool();
   const size_t bytes = bits.size();
-  std::memcpy(Latin_PoolItemBits(item), bits.data(), bytes);
-  Latin_PoolItemBits(item)[bytes] = 1;
-  Latin_PtrArrayAppend(Latin_Run().wordImagePool, item);
+  std::memcpy(Latin_PoolItemBits(item.data()), bits.data(), bytes);
+  Latin_PoolItemBits(item.data())[bytes] = 1;
+  Latin_Run().wordImagePool->push_back(std::move(item));
   g_untraced = Latin_SplitterRules();
   Latin_SplitterRules().traceChoice = ShowChoice;
   TraceRules(std::make_integer_sequence<int, kLatinSplitRuleCount>());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "Components.h"
@@ -37,14 +38,12 @@ bool WithinColumns(const LatinBox& comp, const LatinBox& ch, uint32_t flags) {
 }
 
 LatinComponent* At(const PtrArray* a, int i) { return static_cast<LatinComponent*>(a->items[i]); }
-LatinCutPath* CutAt(const PtrArray* a, int i) { return static_cast<LatinCutPath*>(a->items[i]); }
+LatinCutPath* CutAt(const LatinCutPathList* a, int i) { return (*a)[static_cast<size_t>(i)].get(); }
+int Count(const LatinCutPathList* a) { return static_cast<int>(a->size()); }
 
-LatinCutPath* StraightCut(int rows, int leftEnd) {
-  auto* cut = static_cast<LatinCutPath*>(std::calloc(1, sizeof(LatinCutPath)));
-  if (cut == nullptr || Latin_InitCutPath(cut, rows) == 0) {
-    std::free(cut);
-    return nullptr;
-  }
+std::unique_ptr<LatinCutPath> StraightCut(int rows, int leftEnd) {
+  auto cut = std::make_unique<LatinCutPath>();
+  if (Latin_InitCutPath(cut.get(), rows) == 0) return nullptr;
   for (int r = 0; r < rows; ++r) {
     cut->leftEnd[r] = static_cast<int16_t>(leftEnd);
     cut->rightStart[r] = static_cast<int16_t>(leftEnd + 1);
@@ -52,20 +51,12 @@ LatinCutPath* StraightCut(int rows, int leftEnd) {
   cut->flags = kCutSeam;
   cut->upperRow = 0;
   cut->lowerRow = static_cast<int16_t>(rows - 1);
-  Latin_CutPathExtremes(cut);
+  Latin_CutPathExtremes(cut.get());
   return cut;
 }
 
-void DropRejected(PtrArray* cuts) {
-  int kept = 0;
-  for (int i = 0; i < cuts->count; ++i) {
-    LatinCutPath* c = CutAt(cuts, i);
-    if ((c->flags & kCutRejected) != 0)
-      Latin_FreeCutPath(c);
-    else
-      cuts->items[kept++] = c;
-  }
-  cuts->count = kept;
+void DropRejected(LatinCutPathList* cuts) {
+  std::erase_if(*cuts, [](const auto& c) { return (c->flags & kCutRejected) != 0; });
 }
 
 }  // namespace
@@ -110,21 +101,17 @@ int Latin_SpreadRecutToChars(LatinWordCand* word, const PtrArray* components, co
 int Latin_AddBoundaryCuts(LatinCell* cell, int leftColumn, int rightColumn) {
   if (cell->cutPaths == nullptr) return 0;
   const int rows = cell->box.bottom - cell->box.top + 1;
-  LatinCutPath* left = StraightCut(rows, leftColumn - 1);
-  if (left == nullptr || Latin_PtrArrayInsertAt(cell->cutPaths, 0, left) == 0) {
-    Latin_FreeCutPath(left);
-    return 0;
-  }
-  LatinCutPath* right = StraightCut(rows, rightColumn);
-  if (right == nullptr || Latin_PtrArrayPush(cell->cutPaths, right) < 0) {
-    Latin_FreeCutPath(right);
-    return 0;
-  }
+  std::unique_ptr<LatinCutPath> left = StraightCut(rows, leftColumn - 1);
+  if (left == nullptr) return 0;
+  cell->cutPaths->insert(cell->cutPaths->begin(), std::move(left));
+  std::unique_ptr<LatinCutPath> right = StraightCut(rows, rightColumn);
+  if (right == nullptr) return 0;
+  cell->cutPaths->push_back(std::move(right));
   return 1;
 }
 
 int Latin_ClassifyCuts(LatinCell* cell, LatinWordCand* word) {
-  PtrArray* cuts = cell->cutPaths;
+  LatinCutPathList* cuts = cell->cutPaths.get();
   if (cuts == nullptr) return -1005;
   DropRejected(cuts);
   std::vector<const LatinChar*> chars;
@@ -134,16 +121,16 @@ int Latin_ClassifyCuts(LatinCell* cell, LatinWordCand* word) {
 
   // A cut's left extreme is the first column right of it, its right extreme
   // the last column left of it.
-  for (int i = 0; i < cuts->count; ++i) {
+  for (int i = 0; i < Count(cuts); ++i) {
     LatinCutPath* cut = CutAt(cuts, i);
     const bool straight = (cut->flags & kCutSeam) != 0;
-    const bool atEnd = i == 0 || i == cuts->count - 1;
+    const bool atEnd = i == 0 || i == Count(cuts) - 1;
     for (int k = 0; k < n; ++k) {
       const LatinBox b = Relative(chars[static_cast<size_t>(k)], word);
       if (b.left < cut->minRightStart && cut->maxLeftEnd < b.right) break;
       if (!straight) continue;
       if (cut->maxLeftEnd == b.right) {
-        const bool nextSame = i + 1 < cuts->count && (CutAt(cuts, i + 1)->flags & kCutSeam) != 0 &&
+        const bool nextSame = i + 1 < Count(cuts) && (CutAt(cuts, i + 1)->flags & kCutSeam) != 0 &&
                               CutAt(cuts, i + 1)->maxLeftEnd == cut->maxLeftEnd;
         if (k + 1 < n && !nextSame && !marked(k + 1))
           cut->flags |= marked(k) ? kCutAfterKeptChar : kCutAfterKeptChar | kCutRejected;
@@ -157,11 +144,11 @@ int Latin_ClassifyCuts(LatinCell* cell, LatinWordCand* word) {
   }
 
   for (int k = 0; k < n; ++k) {
-    if (!marked(k) || cuts->count == 0) continue;
+    if (!marked(k) || Count(cuts) == 0) continue;
     const LatinBox b = Relative(chars[static_cast<size_t>(k)], word);
     const int half = (b.right - b.left + 1) / 2;
     int nearLeft = 0, nearRight = 0;
-    for (int i = 1; i < cuts->count; ++i) {
+    for (int i = 1; i < Count(cuts); ++i) {
       if (std::abs(CutAt(cuts, i)->minRightStart - b.left) < std::abs(CutAt(cuts, nearLeft)->minRightStart - b.left))
         nearLeft = i;
       if (std::abs(CutAt(cuts, i)->maxLeftEnd - b.right) < std::abs(CutAt(cuts, nearRight)->maxLeftEnd - b.right))

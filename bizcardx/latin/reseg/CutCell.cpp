@@ -58,10 +58,7 @@ LatinCell* Latin_BuildCutCell(ComponentSet* set, LatinWordCand* word, uint8_t* w
   const int w = set->width, h = set->height;
   std::vector<uint32_t> marks(static_cast<size_t>(set->components.count), 0);
   std::vector<uint32_t> asideMarks(static_cast<size_t>(set->asides.count), 0);
-  auto* raw = static_cast<LatinCell*>(std::malloc(sizeof(LatinCell)));
-  if (raw == nullptr) return nullptr;
-  LatinCell_Init(raw);
-  CellPtr cell(raw);
+  CellPtr cell(LatinCell_New());
   cell->box = {0, 0, static_cast<int16_t>(w - 1), static_cast<int16_t>(h - 1)};
 
   const int f = ReductionFactor(h);
@@ -104,14 +101,7 @@ LatinCell* Latin_BuildCutCell(ComponentSet* set, LatinWordCand* word, uint8_t* w
     if (LatinCell_JoinCutPaths(cell.get(), &piece.c) == 0) return nullptr;
   }
 
-  if (cell->cutPaths == nullptr) {  // no piece was joined
-    auto* list = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-    if (list == nullptr || Latin_PtrArrayInit(list) == 0) {
-      std::free(list);
-      return nullptr;
-    }
-    cell->cutPaths = list;
-  }
+  if (cell->cutPaths == nullptr) cell->cutPaths = std::make_unique<LatinCutPathList>();  // no piece was joined
   if (Latin_AddBoundaryCuts(cell.get(), left, right) == 0) return nullptr;
   Latin_ClassifyCuts(cell.get(), word);
 

@@ -30,7 +30,7 @@ uint32_t CutFlags(const LatinCell* W, int b) {
 }
 // The cut path at b, for writing its flags.
 LatinCutPath* MutableCut(LatinCell* W, int b) {
-  return b >= 0 && b < Latin_CutCount(W) ? static_cast<LatinCutPath*>(W->cutPaths->items[b]) : nullptr;
+  return b >= 0 && b < Latin_CutCount(W) ? (*W->cutPaths)[static_cast<size_t>(b)].get() : nullptr;
 }
 bool IsEnd(const LatinCell* W, int b) { return b <= 0 || b >= Latin_CutCount(W) - 1; }
 // An inner cut without the seam flag.
@@ -76,7 +76,7 @@ void MakeDash(LatinCell* p, int s, LatinCell* W, int e, bool collect) {
   LatinCell_SetCutFlags(s, W, e, p);
   const PtrArray* list = Latin_Run().pass.wordComponents;
   const LatinComponent* first = nullptr;
-  if (p->membership != nullptr && p->membershipSize > 0 && list != nullptr && p->membership[0] >= 0 &&
+  if (!p->membership.empty() && list != nullptr && p->membership[0] >= 0 &&
       p->membership[0] < list->count)
     first = static_cast<const LatinComponent*>(list->items[p->membership[0]]);
   const int w = Width(p);

@@ -22,7 +22,8 @@ bool Ink(const LatinCell* c, int x, int y) {
   if (x < 0 || y < 0 || x >= Width(c) || y >= Height(c) || c->bitmap == nullptr) return false;
   return c->bitmap[static_cast<ptrdiff_t>(y) * c->rowWidth + x] != 0;
 }
-LatinCutPath* CutAt(const LatinCell* c, int i) { return static_cast<LatinCutPath*>(c->cutPaths->items[i]); }
+LatinCutPath* CutAt(const LatinCell* c, int i) { return (*c->cutPaths)[static_cast<size_t>(i)].get(); }
+int CutCount(const LatinCell* c) { return static_cast<int>(c->cutPaths->size()); }
 bool Dropped(const LatinCutPath* c) { return (c->flags & kCutRejected) != 0; }
 int Length(const LatinCutPath* c) { return c->lowerRow - c->upperRow + 1; }
 
@@ -121,7 +122,8 @@ bool Identical(const LatinCutPath* a, const LatinCutPath* b) {
   if (a->minRightStart != b->minRightStart || a->maxLeftEnd != b->maxLeftEnd || a->rowCount != b->rowCount)
     return false;
   const size_t bytes = static_cast<size_t>(a->rowCount) * sizeof(int16_t);
-  return std::memcmp(a->leftEnd, b->leftEnd, bytes) == 0 && std::memcmp(a->rightStart, b->rightStart, bytes) == 0;
+  return std::memcmp(a->leftEnd.data(), b->leftEnd.data(), bytes) == 0 &&
+         std::memcmp(a->rightStart.data(), b->rightStart.data(), bytes) == 0;
 }
 
 void Drop(LatinCutPath* c) { c->flags |= kCutRejected; }
@@ -149,12 +151,6 @@ void DropOneOfTwo(LatinCutPath* k, LatinCutPath* n) {
   }
 }
 
-void FreeContours(LatinCell* piece) {
-  for (auto& list : piece->contourLists) {
-    Latin_FreePairArray(list);
-    list = nullptr;
-  }
-}
 
 }  // namespace
 
@@ -249,7 +245,7 @@ void Latin_KeepOneCutPerStroke(LatinCell* piece, const LatinColumnSpan* spans, i
     if (lowest >= 0 && lowest - highest > t / 2) continue;
     const int middle = (a + b) / 2;
     std::vector<LatinCutPath*> inside;
-    for (int i = 0; i < piece->cutPaths->count; ++i) {
+    for (int i = 0; i < CutCount(piece); ++i) {
       LatinCutPath* c = CutAt(piece, i);
       if (Dropped(c) || c->minRightStart < a || c->maxLeftEnd > b) continue;
       if (c->upperRow > spans[a].top && c->upperRow > spans[b].top) inside.push_back(c);
@@ -264,12 +260,12 @@ void Latin_KeepOneCutPerStroke(LatinCell* piece, const LatinColumnSpan* spans, i
 }
 
 void Latin_PruneCutPaths(LatinCell* piece, const LatinColumnSpan* spans, int scale) {
-  if (piece->cutPaths == nullptr || piece->cutPaths->count <= 1) return;
+  if (piece->cutPaths == nullptr || CutCount(piece) <= 1) return;
   const int32_t mark = Latin_Run().pass.textBlockMark;
   if (mark != kNoTextBlock && (mark & 0x4) == 0) Latin_KeepOneCutPerStroke(piece, spans, scale);
   const LatinZoneGuess& m = Latin_Run().lineMetrics;
   const int H = Height(piece);
-  const int count = piece->cutPaths->count;
+  const int count = CutCount(piece);
   const LatinContourPoint* up = Latin_CellContour(piece, kLatinUpperContour);
   const LatinContourPoint* lo = Latin_CellContour(piece, kLatinLowerContour);
   const int nu = Latin_ContourCount(piece->contourLists[kLatinUpperContour]);
@@ -323,23 +319,8 @@ int Latin_FindPieceCuts(LatinCell* piece, int doubtful, int scale) {
   if (LatinCell_BuildSideProfiles(piece) == 0) return 0;
   const int w = Width(piece), h = Height(piece);
   const int room = static_cast<int>(std::min<long long>(static_cast<long long>(w) * h, kLatinContourCap));
-  for (auto& list : piece->contourLists) {
-    list = static_cast<LatinPairArray*>(std::malloc(sizeof(LatinPairArray)));
-    if (list == nullptr || Latin_InitPairArray(list, room) == 0) {
-      std::free(list);
-      list = nullptr;
-      FreeContours(piece);
-      return 0;
-    }
-  }
-  Latin_FreeCutPathList(piece->cutPaths);
-  piece->cutPaths = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-  if (piece->cutPaths == nullptr || Latin_PtrArrayInit(piece->cutPaths) == 0) {
-    std::free(piece->cutPaths);
-    piece->cutPaths = nullptr;
-    FreeContours(piece);
-    return 0;
-  }
+  LatinCell_MakeContourLists(piece, room);
+  piece->cutPaths = std::make_unique<LatinCutPathList>();
   LatinCell_TraceContours(piece);
   LatinPolyNode* ring = nullptr;
   LatinPolyNode* block = Latin_ContourPolygon(piece, &ring);
@@ -350,22 +331,20 @@ int Latin_FindPieceCuts(LatinCell* piece, int doubtful, int scale) {
     Latin_PruneCutPaths(piece, spans.data(), scale);
   }
   std::free(block);
-  FreeContours(piece);
-  if (piece->cutPaths->count == 0) {
-    Latin_FreeCutPathList(piece->cutPaths);
-    piece->cutPaths = nullptr;
+  LatinCell_FreeContourLists(piece);
+  if (piece->cutPaths->empty()) {
+    piece->cutPaths.reset();
   } else {
-    for (int i = 0; i < piece->cutPaths->count; ++i) {
-      LatinCutPath* cut = CutAt(piece, i);
+    for (const auto& cut : *piece->cutPaths) {
       for (int r = 0; r < cut->rowCount; ++r) {
         cut->leftEnd[r] = static_cast<int16_t>(cut->leftEnd[r] + piece->box.left);
         cut->rightStart[r] = static_cast<int16_t>(cut->rightStart[r] + piece->box.left);
       }
-      Latin_CutPathExtremes(cut);
+      Latin_CutPathExtremes(cut.get());
     }
   }
-  for (auto* profile : piece->sideProfiles)
-    if (profile != nullptr)
+  for (auto& profile : piece->sideProfiles)
+    if (!profile.empty())
       for (int r = 0; r < h; ++r) profile[r] = static_cast<int16_t>(profile[r] + piece->box.left);
   return 1;
 }

@@ -49,7 +49,7 @@ const LatinComponent* Component(int k) {
 template <class F>
 void ForMembers(const LatinCell* c, F f) {
   const int count = ComponentCount();
-  for (int e = 0; c->membership != nullptr && e < c->membershipSize; ++e) {
+  for (int e = 0; e < static_cast<int>(c->membership.size()); ++e) {
     const int k = c->membership[e];
     if (k < 0 || k >= count) break;
     f(k);
@@ -438,9 +438,7 @@ void Latin_AddStrayDots(PtrArray* chosen, PtrArray* added, const uint32_t* used,
       dot = lowEnough(x < k0 ? before[static_cast<size_t>(x)]->box : q);
     }
     if (!dot) continue;
-    auto* cell = static_cast<LatinCell*>(std::malloc(sizeof(LatinCell)));
-    if (cell == nullptr) return;
-    LatinCell_Init(cell);
+    LatinCell* cell = LatinCell_New();
     if (LatinCell_PaintComponent(cell, mark, nullptr) == 0) {
       LatinCell_Free(cell);
       return;

@@ -128,8 +128,8 @@ int Latin_ResegmentWordImage(LatinWordCand* word, LatinChar* charBuffer, const u
   std::unique_ptr<LatinCell, CellFree> cell(Latin_BuildCutCell(&set, word, work.get()));
   if (cell == nullptr) return 0;
 
-  if (cell->cutPaths != nullptr &&
-      Latin_TooManyMarksForShape(set.width, set.height, set.asides.count, cell->cutPaths->count) != 0)
+  const int cuts = cell->cutPaths != nullptr ? static_cast<int>(cell->cutPaths->size()) : 0;
+  if (cell->cutPaths != nullptr && Latin_TooManyMarksForShape(set.width, set.height, set.asides.count, cuts) != 0)
     return 0;
   return Latin_SearchSegmentation(charBuffer, cell.get());
 }

@@ -27,11 +27,10 @@ struct CellFree {
 };
 using CellPtr = std::unique_ptr<LatinCell, CellFree>;
 
-// A result cell that frees its membership copy.
+// A result cell: a reading and its membership copy, no pixels.
 struct ResultCell {
   LatinCell cell{};
   ResultCell() { LatinCell_Init(&cell); }
-  ~ResultCell() { std::free(cell.membership); }
   ResultCell(const ResultCell&) = delete;
   ResultCell& operator=(const ResultCell&) = delete;
 };
@@ -112,9 +111,7 @@ void Single(LatinCell* c, uint16_t code, int distance) {
 
 // A mark cell painted from the component; null when memory ran out.
 CellPtr MarkCell(const LatinComponent* comp, bool apostrophe) {
-  CellPtr cell(static_cast<LatinCell*>(std::malloc(sizeof(LatinCell))));
-  if (cell == nullptr) return cell;
-  LatinCell_Init(cell.get());
+  CellPtr cell(LatinCell_New());
   if (LatinCell_PaintComponent(cell.get(), comp, nullptr) == 0) return nullptr;
   cell->box = comp->box;
   cell->firstInkRow = 0;
@@ -288,9 +285,8 @@ void Latin_MergeForcedRuns(LatinCell* W, PtrArray* out, int* rights, int* lefts,
     ReadSpan(W, chars, left, right, last + 1, piece.get());
     // The bitmap is the shared buffer's or, after a restored reading, no
     // longer matches the box: the new cell keeps none, as the others.
-    if (piece->ownsBitmap != 0) std::free(piece->bitmap);
     piece->bitmap = nullptr;
-    piece->ownsBitmap = 0;
+    piece->ownedBitmap = {};
     LatinCell* cell = piece.get();
     const int boxHeight = cell->box.bottom - cell->box.top + 1;
     if ((cell->score > 200 && boxHeight - 1 < 4 * Width(cell)) || cell->candidateCount == 0) {

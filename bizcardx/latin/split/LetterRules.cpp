@@ -35,7 +35,6 @@ void AttachMarks(LatinSplitContext* x, LatinCell* piece, int left, int right, bo
     LatinCell_SetCutFlags(left, x->W, right, piece);
     if (keepBetter) Latin_KeepBetterResult(piece, &bare);
   }
-  std::free(bare.membership);
 }
 
 // The piece from a to Lk read, marks attached to a thin or doubtful reading.

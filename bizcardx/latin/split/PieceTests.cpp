@@ -69,9 +69,7 @@ struct Snapshot {
   Snapshot(const Snapshot&) = delete;
   Snapshot& operator=(const Snapshot&) = delete;
   void Take(const LatinCell* p) {
-    std::free(cell.membership);
-    cell.membership = nullptr;
-    cell.membershipSize = 0;
+    cell.membership.clear();
     LatinCell_CopyResult(p, &cell);
   }
 };
@@ -83,7 +81,7 @@ void Restore(LatinCell* P, LatinCell* before) {
 
 const LatinComponent* FirstMember(const LatinCell* P) {
   const PtrArray* list = Latin_Run().pass.wordComponents;
-  if (P->membership == nullptr || P->membershipSize < 1 || list == nullptr) return nullptr;
+  if (P->membership.empty() || list == nullptr) return nullptr;
   const int i = P->membership[0];
   return i >= 0 && i < list->count ? static_cast<const LatinComponent*>(list->items[i]) : nullptr;
 }
@@ -91,11 +89,11 @@ const LatinComponent* FirstMember(const LatinCell* P) {
 }  // namespace
 
 int Latin_CutCount(const LatinCell* W) {
-  return W != nullptr && W->cutPaths != nullptr && W->cutPaths->items != nullptr ? W->cutPaths->count : 0;
+  return W != nullptr && W->cutPaths != nullptr ? static_cast<int>(W->cutPaths->size()) : 0;
 }
 
 const LatinCutPath* Latin_CutAt(const LatinCell* W, int b) {
-  return b >= 0 && b < Latin_CutCount(W) ? static_cast<const LatinCutPath*>(W->cutPaths->items[b]) : nullptr;
+  return b >= 0 && b < Latin_CutCount(W) ? (*W->cutPaths)[static_cast<size_t>(b)].get() : nullptr;
 }
 
 int LatinCell_IsInkCut(const LatinCell* W, int b) {
@@ -179,9 +177,7 @@ int Latin_ClassifySmallMark(int a, int b, const LatinBox* imageBox, LatinCell* W
 
 LatinCell* Latin_RetryWithMarks(LatinCell* before, LatinCell* W, int a, int b, LatinCell* P) {
   const uint16_t c0 = First(P);
-  std::free(before->membership);
-  before->membership = nullptr;
-  before->membershipSize = 0;
+  before->membership.clear();
   LatinCell_CopyResult(P, before);
   const uint16_t s0 = Shape(c0);
   const bool mayHaveLost = In(s0, "vl!Jz][).") || (In(c0, "Ltrcijd") && P->distances[0] >= 41) || P->score >= 41 ||
@@ -234,9 +230,7 @@ LatinCell* Latin_RetryWithMarks(LatinCell* before, LatinCell* W, int a, int b, L
 }
 
 LatinCell* Latin_AttachLanguageAccents(LatinCell* before, LatinCell* W, int a, int b, LatinCell* P) {
-  std::free(before->membership);
-  before->membership = nullptr;
-  before->membershipSize = 0;
+  before->membership.clear();
   LatinCell_CopyResult(P, before);
   struct Row {
     int language;

@@ -73,7 +73,7 @@ inline CellPtr ReadPiece(LatinSplitContext* x, int left, int right) {
 
 // The alternative reading of the character emitted before.
 inline void SetAlternative(LatinSplitContext* x, const LatinCell* from, int boundary) {
-  std::free(x->alternative->membership);
+  x->alternative->membership.clear();
   LatinCell_Init(x->alternative);
   LatinCell_CopyResult(from, x->alternative);
   *x->alternativeBoundary = boundary;

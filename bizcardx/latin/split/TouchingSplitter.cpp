@@ -42,7 +42,7 @@ void Unreadable(LatinCell* p) {
 
 // A result cell of the candidate table, as at allocation.
 void ResetEntry(LatinCell* e) {
-  std::free(e->membership);
+  e->membership.clear();
   LatinCell_Init(e);
   e->score = 10000;
   e->firstInkRow = e->lastInkRow = e->bodyTop = -1;
@@ -57,7 +57,6 @@ class Splitter {
  public:
   Splitter(LatinCell* W, PtrArray* out) : W_(W), out_(out), n_(Latin_CutCount(W)), base_(out->count) {}
   ~Splitter() {
-    for (LatinCell& e : table_) std::free(e.membership);
     for (LatinCell* c : {&T_, &altResult_, &saved_[0], &saved_[1]}) {
       c->bitmap = nullptr;  // result cells never own pixels
       LatinCell_Release(c);
@@ -104,9 +103,7 @@ class Splitter {
       if (next == kEnd) break;
       E = next;
       for (int k = 0; k < C_; ++k) {
-        std::free(table_[static_cast<size_t>(k)].membership);
-        table_[static_cast<size_t>(k)].membership = nullptr;
-        table_[static_cast<size_t>(k)].membershipSize = 0;
+        table_[static_cast<size_t>(k)].membership.clear();
       }
     }
     const LatinSplitterRules& rules = Latin_SplitterRules();
@@ -155,7 +152,7 @@ class Splitter {
   // Inserts a new character at the front with its boundaries; false when
   // memory ran out (a failed insertion only frees the cell).
   bool Insert(LatinCell* cell, int right, int left) {
-    if (cell->ownsBitmap == 0) cell->bitmap = nullptr;  // the shared buffer stays the splitter's
+    if (!LatinCell_OwnsBitmap(cell)) cell->bitmap = nullptr;  // the shared buffer stays the splitter's
     Latin_CellLineMetrics(cell);
     if (Latin_PtrArrayInsertAt(out_, 0, cell) == 0) {
       LatinCell_Free(cell);
@@ -170,9 +167,7 @@ class Splitter {
   }
 
   bool EmitEntry(int k, int E, bool markDoubt, uint16_t extraBits = 0) {
-    auto* cell = static_cast<LatinCell*>(std::malloc(sizeof(LatinCell)));
-    if (cell == nullptr) return false;
-    LatinCell_Init(cell);
+    LatinCell* cell = LatinCell_New();
     if (markDoubt) Latin_SplitterRules().markDoubt(W_, table_.data(), C_, k);
     LatinCell_MoveResult(cell, &Entry(k));
     cell->attributes[0] |= extraBits;
@@ -187,7 +182,7 @@ class Splitter {
     LatinCell* first = FirstOut();
     if (first == nullptr) return;
     for (LatinCell* c : {&saved_[0], &saved_[1]}) {
-      std::free(c->membership);
+      c->membership.clear();
       LatinCell_Init(c);
     }
     LatinCell_CopyResult(first, &saved_[0]);
@@ -380,9 +375,7 @@ class Splitter {
         LatinCell_MoveResult(first, &saved_[0]);
         rights_[static_cast<size_t>(emitted_) - 1] = savedRight_[0];
         lefts_[static_cast<size_t>(emitted_) - 1] = savedLeft_[0];
-        auto* cell = static_cast<LatinCell*>(std::malloc(sizeof(LatinCell)));
-        if (cell == nullptr) return kFailed;
-        LatinCell_Init(cell);
+        LatinCell* cell = LatinCell_New();
         LatinCell_MoveResult(cell, &saved_[1]);
         if (!Insert(cell, savedRight_[1], savedLeft_[1])) return kFailed;
         havePair_ = false;
@@ -516,7 +509,6 @@ class Splitter {
         LatinCell_SetCutFlags(left, W_, mid, strip.get());
         Latin_KeepBetterResult(strip.get(), &bare);
       }
-      std::free(bare.membership);
     }
     const uint16_t now = First(strip.get());
     if (strip->score >= 50 || !(Shape(now) == 'l' || now == 'i')) return kNoBoundary;
@@ -571,8 +563,7 @@ class Splitter {
 };
 
 void ConsumeCuts(LatinCell* W) {
-  Latin_FreeCutPathList(W->cutPaths);
-  W->cutPaths = nullptr;
+  W->cutPaths.reset();
 }
 
 }  // namespace

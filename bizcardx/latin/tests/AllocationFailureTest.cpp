@@ -1,13 +1,14 @@
 // Allocation failures on the final word pass's ways: each malloc, calloc or
-// realloc of the recogniser's code made to fail in turn (the test binaries
-// are linked with the linker's --wrap for the three), and what must hold
-// after each: the word unchanged where the call gives up, the pass's own
-// settings put back, and (under AddressSanitizer) nothing freed twice or
-// leaked.
+// realloc of the recogniser's code (the test binaries are linked with the
+// linker's --wrap for the three) and each operator new made to fail in turn,
+// and what must hold after each: the word unchanged where the call gives up,
+// the pass's own settings put back when std::bad_alloc leaves it for the
+// export, and (under AddressSanitizer) nothing freed twice or leaked.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,26 @@ void* __wrap_calloc(size_t count, size_t size) { return FailsNow() ? nullptr : _
 void* __wrap_realloc(void* p, size_t size) { return FailsNow() ? nullptr : __real_realloc(p, size); }
 }
 
+// Every plain and array form, so that each allocation pairs with its release
+// (the compiler cannot see that these operators allocate with malloc).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(size_t size) {
+  void* p = FailsNow() ? nullptr : __real_malloc(size > 0 ? size : 1);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+void* operator new[](size_t size) { return operator new(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  return FailsNow() ? nullptr : __real_malloc(size > 0 ? size : 1);
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
 namespace {
 
 using namespace wordtest;
@@ -80,7 +101,11 @@ TEST_F(AllocationFailure, FinalPassPutsItsSettingsBackOnEveryFailure) {
     bool failed = false;
     {
       FailAt at(k);
-      Latin_FinalWordPass(regions.get(), nullptr, image.data(), kWidth);
+      try {
+        Latin_FinalWordPass(regions.get(), nullptr, image.data(), kWidth);
+      } catch (const std::bad_alloc&) {
+        // on its way to the export, which answers the memory code
+      }
       failed = at.Failed();
     }
     SCOPED_TRACE(k);
@@ -114,14 +139,20 @@ TEST_F(AllocationFailure, WriteBackLeavesTheWordOnFailure) {
     }
     rn[0].next = &rn[1];
     int result = 0;
-    bool failed = false;
+    bool failed = false, thrown = false;
     {
       FailAt at(k);
-      result = Latin_ApplyResegmentedWord(w.get(), rn, 2);
+      try {
+        result = Latin_ApplyResegmentedWord(w.get(), rn, 2);
+      } catch (const std::bad_alloc&) {
+        thrown = true;
+      }
       failed = at.Failed();
     }
     SCOPED_TRACE(k);
-    EXPECT_EQ(result, 1);
+    if (!thrown) {
+      EXPECT_EQ(result, 1);
+    }
     if (!failed) {
       EXPECT_EQ(Text(w.get()), "arn");
       break;

@@ -24,7 +24,7 @@ struct Cell {
     c.box = {static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + w - 1),
              static_cast<int16_t>(top + h - 1)};
     c.rowWidth = static_cast<int16_t>(w);
-    c.bitmap = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(w) * h, 1));
+    LatinCell_OwnBitmap(&c, static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
         if (rows[y][x] == '#') c.bitmap[y * w + x] = 255;
@@ -98,7 +98,7 @@ struct Word {
               static_cast<int16_t>(bottom)};
     for (int y = top; y <= bottom; ++y) {
       runs.push_back({static_cast<int16_t>(left), static_cast<int16_t>(right), static_cast<int16_t>(y), c});
-      Latin_PtrArrayAppend(c->runs, &runs.back());
+      c->runs.push_back(&runs.back());
       std::memset(&image[static_cast<size_t>(y) * width + left], 255, static_cast<size_t>(right - left + 1));
     }
     c->pixels = (right - left + 1) * (bottom - top + 1);

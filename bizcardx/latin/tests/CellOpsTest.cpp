@@ -38,7 +38,7 @@ TEST(CellBitmapTest, SetUpAndInkRows) {
   borrowed->box = {0, 0, 3, 2};
   ASSERT_EQ(LatinCell_ClearBitmap(borrowed.get(), buffer), 1);
   EXPECT_EQ(borrowed->bitmap, buffer);
-  EXPECT_EQ(borrowed->ownsBitmap, 0);
+  EXPECT_FALSE(LatinCell_OwnsBitmap(borrowed.get()));
   EXPECT_EQ(borrowed->rowWidth, 4);
 }
 
@@ -167,16 +167,16 @@ TEST(CellComponentsTest, MembershipGrowsWithTheList) {
   word.Add(0, 0, 3, 3);
   Cell cell(Rect(4, 4));
   ASSERT_EQ(LatinCell_CollectComponents(cell.get(), 0), 1);
-  ASSERT_EQ(cell->membershipSize, 1);
+  ASSERT_EQ(static_cast<int>(cell->membership.size()), 1);
   // Block recognition inserts components after the array was made.
   for (int i = 0; i < 5; ++i) word.Add(0, 5, 3, 6);
   EXPECT_EQ(LatinCell_CollectComponents(cell.get(), 0), 6);
-  EXPECT_EQ(cell->membershipSize, 7);
+  EXPECT_EQ(static_cast<int>(cell->membership.size()), 7);
   EXPECT_EQ(cell->membership[6], 5);
   Cell copy;
   LatinCell_CopyResult(cell.get(), copy.get());
-  ASSERT_NE(copy->membership, nullptr);
-  EXPECT_NE(copy->membership, cell->membership);
+  ASSERT_EQ(copy->membership.size(), 7u);
+  EXPECT_NE(copy->membership.data(), cell->membership.data());
   EXPECT_EQ(copy->membership[6], 5);
 }
 
@@ -209,21 +209,18 @@ TEST(CellComponentsTest, MergeAndResults) {
   EXPECT_EQ(LatinCell_Merge(b.get(), a.get()), 0);
 
   // Export moves membership; a result without candidates reads code 0.
-  cell->membership = static_cast<int16_t*>(std::malloc(2 * sizeof(int16_t)));
-  cell->membershipSize = 2;
-  cell->membership[0] = 4;
-  cell->membership[1] = -1;
+  cell->membership = {4, -1};
   cell->codes[0] = 'x';
   cell->score = 33;
   Cell snapshot;
   LatinCell_ExportResult(cell.get(), snapshot.get());
-  EXPECT_EQ(cell->membership, nullptr);
+  EXPECT_TRUE(cell->membership.empty());
   EXPECT_EQ(snapshot->membership[0], 4);
   EXPECT_EQ(snapshot->codes[0], 0);
   EXPECT_EQ(snapshot->score, 33);
   EXPECT_EQ(snapshot->box.right, 2);
   LatinCell_MoveResult(cell.get(), snapshot.get());
-  EXPECT_EQ(snapshot->membership, nullptr);
+  EXPECT_TRUE(snapshot->membership.empty());
   EXPECT_EQ(cell->membership[0], 4);
   EXPECT_EQ(cell->rowWidth, 3);
 }
@@ -231,7 +228,7 @@ TEST(CellComponentsTest, MergeAndResults) {
 namespace {
 
 LatinCutPath* Path(int rows, std::vector<int16_t> leftEnd, std::vector<int16_t> rightStart) {
-  auto* p = static_cast<LatinCutPath*>(std::calloc(1, sizeof(LatinCutPath)));
+  auto* p = new LatinCutPath{};
   Latin_InitCutPath(p, rows);
   for (int r = 0; r < rows; ++r) {
     p->leftEnd[r] = leftEnd[r];
@@ -247,11 +244,10 @@ LatinCutPath* Path(int rows, std::vector<int16_t> leftEnd, std::vector<int16_t> 
 TEST(CellComponentsTest, CutBetweenPaths) {
   Word word(20, 12);
   Cell cell({"##..##", "##..##", "##..##", "##..##"}, 3, 0);
-  cell->cutPaths = static_cast<PtrArray*>(std::calloc(1, sizeof(PtrArray)));
-  Latin_PtrArrayInit(cell->cutPaths);
-  Latin_PtrArrayAppend(cell->cutPaths, Path(4, {2, 2, 2, 2}, {3, 3, 3, 3}));
+  cell->cutPaths = std::make_unique<LatinCutPathList>();
+  cell->cutPaths->emplace_back(Path(4, {2, 2, 2, 2}, {3, 3, 3, 3}));
   // A path made before the cell grew: two rows only.
-  Latin_PtrArrayAppend(cell->cutPaths, Path(2, {1, 1}, {2, 2}));
+  cell->cutPaths->emplace_back(Path(2, {1, 1}, {2, 2}));
 
   LatinCell* whole = LatinCell_CutBetweenPaths(cell.get(), nullptr, -1, 2);
   ASSERT_NE(whole, nullptr);
@@ -313,7 +309,7 @@ TEST(CellListsTest, ClearAndFree) {
     auto* list = static_cast<PtrArray*>(std::calloc(1, sizeof(PtrArray)));
     Latin_PtrArrayInit(list);
     for (int i = 0; i < 3; ++i) {
-      auto* cell = static_cast<LatinCell*>(std::malloc(sizeof(LatinCell)));
+      auto* cell = new LatinCell{};
       LatinCell_Init(cell);
       cell->box = {0, 0, 3, 3};
       LatinCell_ClearBitmap(cell, nullptr);

@@ -195,10 +195,7 @@ TEST_F(CellRecognitionTest, RefusalsAndSpecialShapes) {
   // A narrow stem with its dot, one component: "ii".
   Cell stem(Rect(3, 12));
   stem->hasMarks = 1;
-  stem->membership = static_cast<int16_t*>(std::malloc(2 * sizeof(int16_t)));
-  stem->membershipSize = 2;
-  stem->membership[0] = 0;
-  stem->membership[1] = -1;
+  stem->membership = {0, -1};
   Script(stem.get(), {{'l', 30}, {'I', 40}, {'!', 50}});
   EXPECT_EQ(LatinCell_Classify(stem.get(), 1, 0), 2);
   EXPECT_EQ(Codes(stem.get()), "ii");

@@ -26,7 +26,7 @@ class CellResultsTest : public ::testing::Test {
   void Paint(int from, int to, int width) {
     const int w = cell_.box.right - cell_.box.left + 1, h = cell_.box.bottom - cell_.box.top + 1;
     cell_.rowWidth = static_cast<int16_t>(w);
-    cell_.bitmap = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(w * h), 1));
+    LatinCell_OwnBitmap(&cell_, static_cast<size_t>(w * h));
     for (int r = from; r <= to; ++r) std::memset(cell_.bitmap + r * w, 255, static_cast<size_t>(width));
   }
   LatinCell cell_;
@@ -208,7 +208,6 @@ TEST(LigatureDecisionTest, DigitsAroundAndDigitLinesReadTheDigit) {
                  std::vector<LatinCell>& store) {
     store.clear();
     for (size_t i = 0; i < cells.size(); ++i) store.push_back(ReadCell(cells[i], static_cast<int16_t>(12 * i)));
-    return store;
   };
   const std::vector<std::pair<uint16_t, uint16_t>> lig = {{23, 40}, {'t', 70}, {'1', 95}};
   std::vector<LatinCell> between, alone, letters;

@@ -50,7 +50,7 @@ TEST_F(ComponentsTest, DiagonalTouchIsOneComponent) {
   EXPECT_EQ(At(0)->pixels, 72);
   EXPECT_EQ(At(0)->box.right, 11);
   EXPECT_EQ(At(0)->box.bottom, 11);
-  EXPECT_EQ(set.bits, nullptr);
+  EXPECT_TRUE(set.bits.empty());
   // Taken out after building, without erasing through the freed bits.
   LatinComponent* taken = Latin_RemoveComponent(&set, 0);
   ASSERT_NE(taken, nullptr);
@@ -86,7 +86,7 @@ TEST_F(ComponentsTest, RunLimitsAndEmptyImages) {
   EXPECT_EQ(Latin_PairHigh(rows), 4);
   EXPECT_EQ(Latin_PairLow(cols), 550);
   EXPECT_EQ(Latin_PairHigh(cols), 552);
-  EXPECT_EQ(set.bits, nullptr);
+  EXPECT_TRUE(set.bits.empty());
 
   const Canvas empty(30, 10);
   EXPECT_EQ(Build(empty), 0);
@@ -130,7 +130,7 @@ TEST_F(ComponentsTest, MergeNeedsRoomForTheJoiningLine) {
     ComponentSet s;
     Latin_InitComponentSet(&s);
     s.runCapacity = capacity;
-    s.runTable = static_cast<LatinRun*>(std::malloc(sizeof(LatinRun) * capacity));
+    s.runTable = std::make_unique<LatinRun[]>(static_cast<size_t>(capacity));
     s.runTable[0] = LatinRun{0, 9, 0, nullptr};
     s.runTable[1] = LatinRun{2, 8, 3, nullptr};
     s.runCount = 2;
@@ -139,7 +139,7 @@ TEST_F(ComponentsTest, MergeNeedsRoomForTheJoiningLine) {
       const LatinRun& r = s.runTable[i];
       c->box = LatinBox{r.firstColumn, r.row, r.lastColumn, r.row};
       c->pixels = r.lastColumn - r.firstColumn + 1;
-      Latin_PtrArrayAppend(c->runs, &s.runTable[i]);
+      c->runs.push_back(&s.runTable[i]);
       Latin_PtrArrayAppend(&s.components, c);
     }
     const int merged = Latin_MergeNeighbourComponents(&s);

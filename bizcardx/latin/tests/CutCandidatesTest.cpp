@@ -36,10 +36,9 @@ struct CutCell {
   latintest::Cell cell;
   CutCell(const std::vector<std::pair<int, uint32_t>>& cuts) {
     cell->box = {0, 0, 39, 19};
-    cell->cutPaths = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-    Latin_PtrArrayInit(cell->cutPaths);
+    cell->cutPaths = std::make_unique<LatinCutPathList>();
     for (const auto& [leftEnd, flags] : cuts) {
-      auto* c = static_cast<LatinCutPath*>(std::calloc(1, sizeof(LatinCutPath)));
+      auto* c = new LatinCutPath{};
       Latin_InitCutPath(c, 20);
       for (int r = 0; r < 20; ++r) {
         c->leftEnd[r] = static_cast<int16_t>(leftEnd);
@@ -47,13 +46,13 @@ struct CutCell {
       }
       c->flags = flags;
       Latin_CutPathExtremes(c);
-      Latin_PtrArrayPush(cell->cutPaths, c);
+      cell->cutPaths->emplace_back(c);
     }
   }
   std::vector<std::pair<int, uint32_t>> Cuts() const {
     std::vector<std::pair<int, uint32_t>> out;
-    for (int i = 0; i < cell.c.cutPaths->count; ++i) {
-      const auto* c = static_cast<const LatinCutPath*>(cell.c.cutPaths->items[i]);
+    for (int i = 0; i < static_cast<int>(cell.c.cutPaths->size()); ++i) {
+      const auto* c = (*cell.c.cutPaths)[i].get();
       out.emplace_back(c->maxLeftEnd, c->flags);
     }
     return out;
@@ -85,7 +84,7 @@ TEST(CutCandidates, BoundaryCutsGoToBothEndsOfTheList) {
   ASSERT_EQ(cuts.size(), 3u);
   EXPECT_EQ(cuts[0], std::make_pair(9, kCutSeam));   // all of column 10 lies right of it
   EXPECT_EQ(cuts[2], std::make_pair(30, kCutSeam));  // all of column 30 lies left of it
-  const auto* first = static_cast<const LatinCutPath*>(c.cell->cutPaths->items[0]);
+  const auto* first = (*c.cell->cutPaths)[0].get();
   EXPECT_EQ(first->rowCount, 20);
   EXPECT_EQ(first->minRightStart, 10);
 }

@@ -36,8 +36,8 @@ struct ThreeGlyphs {
 
 std::vector<int> CutColumns(const LatinCell* cell) {
   std::vector<int> out;
-  for (int i = 0; i < cell->cutPaths->count; ++i)
-    out.push_back(static_cast<const LatinCutPath*>(cell->cutPaths->items[i])->maxLeftEnd);
+  for (int i = 0; i < static_cast<int>(cell->cutPaths->size()); ++i)
+    out.push_back((*cell->cutPaths)[i].get()->maxLeftEnd);
   return out;
 }
 
@@ -67,7 +67,7 @@ TEST(CutCell, KeepsOnlyWhatIsToBeCut) {
     ASSERT_GE(cuts.size(), 2u);
     EXPECT_EQ(cuts.front(), 11);
     EXPECT_EQ(cuts.back(), 21);
-    const auto* last = static_cast<const LatinCutPath*>(cell->cutPaths->items[cell->cutPaths->count - 1]);
+    const auto* last = (*cell->cutPaths)[static_cast<int>(cell->cutPaths->size()) - 1].get();
     EXPECT_EQ(last->flags, kCutSeam | kCutAfterKeptChar);
   }
   Latin_Run().pass.textBlockMark = 0;

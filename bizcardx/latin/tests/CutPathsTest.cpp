@@ -37,17 +37,8 @@ struct Traced {
   explicit Traced(const std::vector<std::string>& rows) : cell(rows) {
     SetPiece(cell.get());
     const int room = std::min(static_cast<int>(rows.size() * rows[0].size()), kLatinContourCap);
-    for (auto& list : cell->contourLists) {
-      list = static_cast<LatinPairArray*>(std::malloc(sizeof(LatinPairArray)));
-      Latin_InitPairArray(list, room);
-    }
+    LatinCell_MakeContourLists(cell.get(), room);
     LatinCell_TraceContours(cell.get());
-  }
-  ~Traced() {
-    for (auto& list : cell->contourLists) {
-      Latin_FreePairArray(list);
-      list = nullptr;
-    }
   }
   LatinContourPoint* Points(int which) { return Latin_CellContour(cell.get(), which); }
   int Count(int which) { return Latin_ContourCount(cell->contourLists[which]); }
@@ -122,16 +113,9 @@ TEST(CellContoursTest, ListsStopAtTheirRoomAndStuckTracesEnd) {
   two->piecePoints[0][0] = two->piecePoints[2][0] = {0, 0};
   two->piecePoints[1][0] = two->piecePoints[3][0] = {4, 0};
   two->pieceCount = 1;
-  for (auto& list : two->contourLists) {
-    list = static_cast<LatinPairArray*>(std::malloc(sizeof(LatinPairArray)));
-    Latin_InitPairArray(list, 5);
-  }
+  LatinCell_MakeContourLists(two.get(), 5);
   LatinCell_TraceContours(two.get());
   EXPECT_EQ(Latin_ContourCount(two->contourLists[kLatinLowerContour]), 1);
-  for (auto& list : two->contourLists) {
-    Latin_FreePairArray(list);
-    list = nullptr;
-  }
 }
 
 TEST(CellContoursTest, SegmentationWithoutPiecesOrCutsLeavesNoList) {
@@ -140,14 +124,14 @@ TEST(CellContoursTest, SegmentationWithoutPiecesOrCutsLeavesNoList) {
   empty->pieceCount = 0;
   EXPECT_EQ(LatinCell_SegmentTouching(empty.get(), 1), 1);
   EXPECT_EQ(empty->cutPaths, nullptr);
-  for (auto* list : empty->contourLists) EXPECT_EQ(list, nullptr);
+  for (const auto& list : empty->contourLists) EXPECT_TRUE(list.points.empty());
   // A solid block has no notch, flat run worth cutting, bar or fold.
   Cell block(latintest::Rect(8, 10), 20, 0);
   SetPiece(block.get());
   EXPECT_EQ(LatinCell_SegmentTouching(block.get(), 1), 1);
   EXPECT_EQ(block->cutPaths, nullptr);
   // Side profiles come back in word-image columns.
-  ASSERT_NE(block->sideProfiles[0], nullptr);
+  ASSERT_FALSE(block->sideProfiles[0].empty());
   EXPECT_EQ(block->sideProfiles[0][0], 20);
   EXPECT_EQ(block->sideProfiles[1][0], 27);
 }
@@ -190,8 +174,6 @@ TEST(CutPathsTest, MeasureAndPlausibility) {
   same.upperIndex = static_cast<int16_t>(ui);
   same.lowerIndex = static_cast<int16_t>(li);
   EXPECT_EQ(Latin_CutIsPlausible(bar.cell.get(), &same), 1);
-  std::free(same.leftEnd);
-  std::free(same.rightStart);
 
   // Six separate bars crossed straight down: six stretches, never kept.
   std::vector<std::string> six;
@@ -207,13 +189,12 @@ TEST(CutPathsTest, MeasureAndPlausibility) {
   EXPECT_EQ(Latin_InkAlongCut(t.cell.get(), l6, u6, &s, &r), 1);
   EXPECT_EQ(s, 6);
   EXPECT_EQ(r, 12);
-  auto* cut = static_cast<LatinCutPath*>(std::malloc(sizeof(LatinCutPath)));
-  ASSERT_EQ(Latin_InitCutPath(cut, static_cast<int>(six.size())), 1);
-  cut->upperIndex = static_cast<int16_t>(u6);
-  cut->lowerIndex = static_cast<int16_t>(l6);
-  EXPECT_EQ(Latin_CutIsPlausible(t.cell.get(), cut), 0);
-  EXPECT_EQ(Latin_BuildCutPath(t.cell.get(), cut, 1), 0);
-  Latin_FreeCutPath(cut);
+  LatinCutPath cut{};
+  ASSERT_EQ(Latin_InitCutPath(&cut, static_cast<int>(six.size())), 1);
+  cut.upperIndex = static_cast<int16_t>(u6);
+  cut.lowerIndex = static_cast<int16_t>(l6);
+  EXPECT_EQ(Latin_CutIsPlausible(t.cell.get(), &cut), 0);
+  EXPECT_EQ(Latin_BuildCutPath(t.cell.get(), &cut, 1), 0);
 }
 
 TEST(CutPathsTest, ColumnOneEndsOnlyDuringResegmentation) {
@@ -223,14 +204,12 @@ TEST(CutPathsTest, ColumnOneEndsOnlyDuringResegmentation) {
   for (int y = 0; y < 3; ++y) rows[y] = std::string(12, '#');
   Traced arch(rows);
   auto build = [&](int column) {
-    auto* cut = static_cast<LatinCutPath*>(std::malloc(sizeof(LatinCutPath)));
-    Latin_InitCutPath(cut, 16);
-    cut->upperIndex = static_cast<int16_t>(arch.UpperAt(column));
-    cut->lowerIndex = static_cast<int16_t>(arch.LowerAt(column));
-    cut->flags = 0;
-    const int ok = Latin_BuildCutPath(arch.cell.get(), cut, 1);
-    Latin_FreeCutPath(cut);
-    return ok;
+    LatinCutPath cut{};
+    Latin_InitCutPath(&cut, 16);
+    cut.upperIndex = static_cast<int16_t>(arch.UpperAt(column));
+    cut.lowerIndex = static_cast<int16_t>(arch.LowerAt(column));
+    cut.flags = 0;
+    return Latin_BuildCutPath(arch.cell.get(), &cut, 1);
   };
   {
     WordRows word(16);
@@ -244,11 +223,10 @@ TEST(CutPathsTest, ColumnOneEndsOnlyDuringResegmentation) {
 }
 
 TEST(CutPathsTest, InsertionKeepsCutsInOrder) {
-  PtrArray list{};
-  ASSERT_EQ(Latin_PtrArrayInit(&list), 1);
+  LatinCutPathList list;
   auto make = [](int upper, int lower) {
-    auto* c = static_cast<LatinCutPath*>(std::malloc(sizeof(LatinCutPath)));
-    Latin_InitCutPath(c, 1);
+    auto c = std::make_unique<LatinCutPath>();
+    Latin_InitCutPath(c.get(), 1);
     c->upperIndex = static_cast<int16_t>(upper);
     c->lowerIndex = static_cast<int16_t>(lower);
     return c;
@@ -258,13 +236,8 @@ TEST(CutPathsTest, InsertionKeepsCutsInOrder) {
   EXPECT_EQ(Latin_InsertCutPath(&list, make(5, 20)), 0);  // same upper end, smaller lower end: first
   EXPECT_EQ(Latin_InsertCutPath(&list, make(20, 60)), 3);
   std::vector<std::pair<int, int>> got;
-  for (int i = 0; i < list.count; ++i) {
-    const auto* c = static_cast<const LatinCutPath*>(list.items[i]);
-    got.emplace_back(c->upperIndex, c->lowerIndex);
-  }
+  for (const auto& c : list) got.emplace_back(c->upperIndex, c->lowerIndex);
   EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{5, 20}, {5, 30}, {10, 40}, {20, 60}}));
-  Latin_ClearCutPathList(&list);
-  Latin_PtrArrayRelease(&list);
 }
 
 TEST(CutPathsTest, TouchingPostsGetOneCutBetweenThem) {
@@ -276,8 +249,8 @@ TEST(CutPathsTest, TouchingPostsGetOneCutBetweenThem) {
   // The notch under the bar gives a cut through the bar whose path runs
   // through the gap below it.
   int between = 0;
-  for (int i = 0; i < arch->cutPaths->count; ++i) {
-    const auto* c = static_cast<const LatinCutPath*>(arch->cutPaths->items[i]);
+  for (int i = 0; i < static_cast<int>(arch->cutPaths->size()); ++i) {
+    const auto* c = (*arch->cutPaths)[i].get();
     for (int r = 0; r < c->rowCount; ++r) EXPECT_GE(c->rightStart[r], c->leftEnd[r]) << r;
     if ((c->flags & kCutRejected) == 0 && c->leftEnd[1] >= 6 && c->rightStart[1] <= 10 && c->leftEnd[19] <= 5 &&
         c->rightStart[19] >= 10)
@@ -297,21 +270,21 @@ TEST(CutPathsTest, JoinedCellsGetASeamAndTheirCuts) {
   ASSERT_EQ(LatinCell_BuildSideProfiles(left.get()), 1);
   ASSERT_EQ(LatinCell_SegmentTouching(right.get(), 1), 1);
   ASSERT_NE(right->cutPaths, nullptr);
-  const int theirs = right->cutPaths->count;
+  const int theirs = static_cast<int>(right->cutPaths->size());
   ASSERT_EQ(LatinCell_JoinCutPaths(whole.get(), left.get()), 1);
   ASSERT_NE(whole->cutPaths, nullptr);
-  EXPECT_EQ(whole->cutPaths->count, 0);  // nothing to separate from yet
+  EXPECT_EQ(static_cast<int>(whole->cutPaths->size()), 0);  // nothing to separate from yet
   ASSERT_EQ(LatinCell_JoinCutPaths(whole.get(), right.get()), 1);
-  ASSERT_EQ(whole->cutPaths->count, 1 + theirs);
+  ASSERT_EQ(static_cast<int>(whole->cutPaths->size()), 1 + theirs);
   EXPECT_EQ(st.runningCutCount, theirs);
-  const auto* seam = static_cast<const LatinCutPath*>(whole->cutPaths->items[0]);
+  const auto* seam = (*whole->cutPaths)[0].get();
   EXPECT_EQ(seam->flags, kCutSeam);
   EXPECT_EQ(seam->leftEnd[110], 9);
   EXPECT_EQ(seam->rightStart[110], 20);
   EXPECT_EQ(seam->leftEnd[0], -1);
   EXPECT_EQ(seam->rightStart[0], 36);
-  for (int i = 0; i < whole->cutPaths->count; ++i) {
-    const auto* c = static_cast<const LatinCutPath*>(whole->cutPaths->items[i]);
+  for (int i = 0; i < static_cast<int>(whole->cutPaths->size()); ++i) {
+    const auto* c = (*whole->cutPaths)[i].get();
     ASSERT_EQ(c->rowCount, 255);
     for (int r = 0; r < 255; ++r) EXPECT_GE(c->rightStart[r], c->leftEnd[r]);
   }
@@ -321,18 +294,17 @@ TEST(CutPathsTest, ScaleUpSkipsEndsThatMeanNone) {
   WordRows word(8);
   Cell reduced({"##..", "##..", "##..", "##.."});
   Cell full(latintest::Rect(8, 8), 30, 0);
-  reduced->cutPaths = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-  Latin_PtrArrayInit(reduced->cutPaths);
-  auto* cut = static_cast<LatinCutPath*>(std::malloc(sizeof(LatinCutPath)));
+  reduced->cutPaths = std::make_unique<LatinCutPathList>();
+  auto* cut = new LatinCutPath{};
   Latin_InitCutPath(cut, 4);
   for (int r = 0; r < 4; ++r) {
     cut->leftEnd[r] = static_cast<int16_t>(r == 0 ? -1 : 1);
     cut->rightStart[r] = static_cast<int16_t>(r == 0 ? 4 : 2);
   }
-  Latin_PtrArrayAppend(reduced->cutPaths, cut);
+  reduced->cutPaths->emplace_back(cut);
   ASSERT_EQ(LatinCell_ScaleUpCutPaths(full.get(), reduced.get(), 2), 1);
   ASSERT_NE(full->cutPaths, nullptr);
-  const auto* up = static_cast<const LatinCutPath*>(full->cutPaths->items[0]);
+  const auto* up = (*full->cutPaths)[0].get();
   ASSERT_EQ(up->rowCount, 8);
   EXPECT_EQ(up->leftEnd[0], 29);  // none, in word-image columns
   EXPECT_EQ(up->rightStart[0], 38);

@@ -18,11 +18,10 @@ struct WordCell {
   latintest::Cell cell;
   WordCell(const std::vector<std::string>& rows, const std::vector<int>& columns, uint32_t flags = kCutSeam)
       : cell(rows) {
-    cell->cutPaths = static_cast<PtrArray*>(std::calloc(1, sizeof(PtrArray)));
-    Latin_PtrArrayInit(cell->cutPaths);
+    cell->cutPaths = std::make_unique<LatinCutPathList>();
     const int h = static_cast<int>(rows.size()), w = static_cast<int>(rows[0].size());
     for (int c : columns) {
-      auto* p = static_cast<LatinCutPath*>(std::calloc(1, sizeof(LatinCutPath)));
+      auto* p = new LatinCutPath{};
       Latin_InitCutPath(p, h);
       const int left = c < 0 ? -1 : c, right = c < 0 ? 0 : (c >= w - 1 ? w : c);
       for (int r = 0; r < h; ++r) {
@@ -34,10 +33,10 @@ struct WordCell {
       p->upperRow = 0;
       p->lowerRow = static_cast<int16_t>(h - 1);
       p->flags = flags;
-      Latin_PtrArrayAppend(cell->cutPaths, p);
+      cell->cutPaths->emplace_back(p);
     }
   }
-  LatinCutPath* Cut(int b) { return static_cast<LatinCutPath*>(cell->cutPaths->items[b]); }
+  LatinCutPath* Cut(int b) { return (*cell->cutPaths)[b].get(); }
   LatinCell* get() { return cell.get(); }
 };
 
@@ -60,7 +59,7 @@ struct Lattice {
 
 // A read candidate of ink rows 0..h-1 and w columns.
 inline LatinCell* Candidate(const std::string& codes, const std::vector<int>& distances, int score, int w = 10, int h = 10) {
-  auto* c = static_cast<LatinCell*>(std::calloc(1, sizeof(LatinCell)));
+  auto* c = new LatinCell{};
   LatinCell_Init(c);
   for (size_t x = 0; x < codes.size(); ++x) {
     c->codes[x] = static_cast<uint8_t>(codes[x]);

@@ -11,29 +11,24 @@
 
 namespace {
 
-LatinStrip* Strip(int top, int bottom, int left, int right) {
-  auto* s = static_cast<LatinStrip*>(std::malloc(sizeof(LatinStrip)));
-  *s = LatinStrip{static_cast<int16_t>(top), static_cast<int16_t>(bottom), static_cast<int16_t>(left),
-                  static_cast<int16_t>(right), static_cast<int16_t>((top + bottom) / 2)};
-  return s;
+LatinStrip Strip(int top, int bottom, int left, int right) {
+  return LatinStrip{static_cast<int16_t>(top), static_cast<int16_t>(bottom), static_cast<int16_t>(left),
+                    static_cast<int16_t>(right), static_cast<int16_t>((top + bottom) / 2)};
 }
 
 struct Clusters {
-  PtrArray* array = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-  Clusters() { Latin_PtrArrayInit(array); }
-  ~Clusters() { Latin_DestroyArrayOfArrays(array); }
+  LatinLineClusters clusters;
+  LatinLineClusters* array = &clusters;
   void Add(int top, int bottom, int left, int right) {
-    LatinStrip* s = Strip(top, bottom, left, right);
-    ASSERT_EQ(Latin_ClusterAddStrip(array, s, (top + bottom) / 2), 1);
+    Latin_ClusterAddStrip(array, Strip(top, bottom, left, right), (top + bottom) / 2);
   }
-  const LatinLineCluster* At(int i) const { return static_cast<const LatinLineCluster*>(array->items[i]); }
+  const LatinLineCluster* At(int i) const { return &clusters[static_cast<size_t>(i)]; }
   // The first rows of each cluster's strips.
   std::vector<std::vector<int>> Tops() const {
     std::vector<std::vector<int>> out;
-    for (int i = 0; i < array->count; ++i) {
+    for (const LatinLineCluster& c : clusters) {
       out.emplace_back();
-      for (int k = 0; k < At(i)->strips.count; ++k)
-        out.back().push_back(static_cast<const LatinStrip*>(At(i)->strips.items[k])->top);
+      for (const LatinStrip& s : c.strips) out.back().push_back(s.top);
     }
     return out;
   }
@@ -61,7 +56,7 @@ TEST(LineClustersTest, StripsJoinTheNearerLineOrStartNewOnes) {
     SCOPED_TRACE(c.name);
     Clusters cl;
     cl.Add(10, 29, 0, 199);
-    ASSERT_EQ(cl.array->count, 1);  // the first strip starts a cluster
+    ASSERT_EQ(cl.clusters.size(), 1u);  // the first strip starts a cluster
     EXPECT_EQ(cl.At(0)->centre, -200);
     cl.Add(40, 59, 0, 199);
     Latin_ClusterCloseBand(cl.array);
@@ -85,7 +80,7 @@ TEST(LineClustersTest, RuleAtTheLineEndIsErased) {
     cl.Add(10, 31, 150, 349);
     Latin_ClusterCloseBand(cl.array);
     cl.Add(0, 59, 300, 399);
-    ASSERT_EQ(cl.array->count, 1);
+    ASSERT_EQ(cl.clusters.size(), 1u);
     EXPECT_EQ(Latin_EraseVerticalRules(cl.array, image.data(), 400), rule ? 1 : 0);
     for (int y = 0; y < 60; ++y) EXPECT_FALSE(Latin_BitAt(image.data() + y * 50, 391)) << y;
   }
@@ -98,14 +93,11 @@ TEST(LineClustersTest, RuleAtTheLineStartIsErasedOnce) {
   std::vector<std::string> rows(50, std::string(400, '.'));
   for (int y = 10; y <= 40; ++y) rows[y].replace(20, 3, "###");
   auto image = latintest::Glyph(rows);
-  auto* c = static_cast<LatinLineCluster*>(std::malloc(sizeof(LatinLineCluster)));
-  Latin_InitLineCluster(c);
-  for (LatinStrip* s : {Strip(10, 40, 0, 199), Strip(10, 40, 150, 349), Strip(12, 40, 150, 349),
-                        Strip(20, 30, 300, 399)})
-    Latin_PtrArrayAppend(&c->strips, s);
-  c->box = LatinBox{0, 10, 399, 40};
+  LatinLineCluster c;
+  c.strips = {Strip(10, 40, 0, 199), Strip(10, 40, 150, 349), Strip(12, 40, 150, 349), Strip(20, 30, 300, 399)};
+  c.box = LatinBox{0, 10, 399, 40};
   Clusters cl;
-  Latin_PtrArrayAppend(cl.array, c);
+  cl.clusters.push_back(c);
   EXPECT_EQ(Latin_EraseVerticalRules(cl.array, image.data(), 400), 1);
   for (int y = 10; y <= 40; ++y) EXPECT_FALSE(Latin_BitAt(image.data() + y * 50, 21)) << y;
 }

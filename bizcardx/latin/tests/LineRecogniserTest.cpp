@@ -180,10 +180,8 @@ struct Word {
 };
 
 void MakePool(int items) {
-  Latin_FreeWordImagePool();
-  Latin_Run().wordImagePool = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-  Latin_PtrArrayInit(Latin_Run().wordImagePool);
-  for (int i = 0; i < items; ++i) Latin_PtrArrayAppend(Latin_Run().wordImagePool, std::calloc(64, 1));
+  Latin_MakeWordImagePool();
+  for (int i = 0; i < items; ++i) Latin_Run().wordImagePool->emplace_back(64);
 }
 
 TEST_F(LineRecogniserTest, WordPostPassDropsRemovalsAndRereadsTheKthGlyph) {
@@ -239,9 +237,9 @@ TEST_F(LineRecogniserTest, BlockLimitsOnInkRowsAndComponents) {
     if (c.read) {
       // One unresolved run: its stored glyph carries the component count.
       ASSERT_EQ(n, 1);
-      ASSERT_EQ(Latin_Run().wordImagePool->count, 1);
+      ASSERT_EQ(Latin_Run().wordImagePool->size(), 1u);
       const int w = out[0].right - out[0].left + 1, h = out[0].bottom - out[0].top + 1;
-      EXPECT_EQ(Latin_PoolItemBits(static_cast<const uint8_t*>(Latin_Run().wordImagePool->items[0]))[(w + 7) / 8 * h], c.bars);
+      EXPECT_EQ(Latin_PoolItemBits((*Latin_Run().wordImagePool)[0].data())[(w + 7) / 8 * h], c.bars);
     }
   }
   Field blank(64, 20);

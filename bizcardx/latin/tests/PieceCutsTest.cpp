@@ -103,7 +103,7 @@ TEST(ContourPolygon, TurnAnglesAndColumnTrends) {
 
 // A cell with a cut list of straight cuts at the given columns.
 LatinCutPath* Straight(int rows, int leftEnd) {
-  auto* c = static_cast<LatinCutPath*>(std::calloc(1, sizeof(LatinCutPath)));
+  auto* c = new LatinCutPath{};
   Latin_InitCutPath(c, rows);
   for (int r = 0; r < rows; ++r) {
     c->leftEnd[r] = static_cast<int16_t>(leftEnd);
@@ -126,12 +126,11 @@ struct MetricsReset {
 TEST(PieceCuts, OfTwoCopiesTheFirstGoes) {
   MetricsReset reset;
   latintest::Cell piece(latintest::Rect(20, 10, '.'));
-  piece->cutPaths = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-  Latin_PtrArrayInit(piece->cutPaths);
+  piece->cutPaths = std::make_unique<LatinCutPathList>();
   LatinCutPath* a = Straight(10, 8);
   LatinCutPath* b = Straight(10, 8);
-  Latin_PtrArrayPush(piece->cutPaths, a);
-  Latin_PtrArrayPush(piece->cutPaths, b);
+  piece->cutPaths->emplace_back(a);
+  piece->cutPaths->emplace_back(b);
   std::vector<LatinColumnSpan> spans(20, LatinColumnSpan{-1, -1, 0});
   Latin_PruneCutPaths(piece.get(), spans.data(), 1);
   EXPECT_NE(a->flags & kCutRejected, 0u);
@@ -143,14 +142,13 @@ TEST(PieceCuts, ACutThroughMoreInkThanTheXHeightGoes) {
   Latin_Run().lineMetrics.meanLine = 0;
   Latin_Run().lineMetrics.baseLine = 9;  // x-height 10
   latintest::Cell piece(latintest::Rect(20, 10, '.'));
-  piece->cutPaths = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-  Latin_PtrArrayInit(piece->cutPaths);
+  piece->cutPaths = std::make_unique<LatinCutPathList>();
   LatinCutPath* a = Straight(10, 4);
   LatinCutPath* b = Straight(10, 14);
   a->inkCounters[1] = 6;  // 6 x scale 2 > 10
   b->inkCounters[1] = 5;
-  Latin_PtrArrayPush(piece->cutPaths, a);
-  Latin_PtrArrayPush(piece->cutPaths, b);
+  piece->cutPaths->emplace_back(a);
+  piece->cutPaths->emplace_back(b);
   std::vector<LatinColumnSpan> spans(20, LatinColumnSpan{-1, -1, 0});
   Latin_PruneCutPaths(piece.get(), spans.data(), 2);
   EXPECT_NE(a->flags & kCutRejected, 0u);
@@ -174,14 +172,14 @@ TEST(PieceCuts, OnlyADoubtfulPieceIsCut) {
     latintest::SetPiece(piece.get());
     ASSERT_EQ(Latin_FindPieceCuts(piece.get(), doubtful, 1), 1);
     SCOPED_TRACE(doubtful);
-    for (LatinPairArray* list : piece->contourLists) EXPECT_EQ(list, nullptr);
+    for (const LatinContourList& list : piece->contourLists) EXPECT_TRUE(list.points.empty());
     if (doubtful == 0) {
       EXPECT_EQ(piece->cutPaths, nullptr);
       continue;
     }
     ASSERT_NE(piece->cutPaths, nullptr);
-    ASSERT_GT(piece->cutPaths->count, 0);
-    const auto* cut = static_cast<const LatinCutPath*>(piece->cutPaths->items[0]);
+    ASSERT_GT(static_cast<int>(piece->cutPaths->size()), 0);
+    const auto* cut = (*piece->cutPaths)[0].get();
     EXPECT_GE(cut->minRightStart, 30 + 6);  // in word-image columns, near the neck
     EXPECT_LE(cut->maxLeftEnd, 30 + 13);
   }

@@ -100,29 +100,29 @@ TEST(LatinCellTest, InitAndReleaseRespectBitmapOwnership) {
   EXPECT_EQ(owner.score, 10000);
   EXPECT_EQ(owner.firstInkRow, -1);
   EXPECT_EQ(owner.depth, 8);
-  EXPECT_EQ(owner.ownsBitmap, 1);
-  owner.bitmap = static_cast<uint8_t*>(std::calloc(16, 1));
-  owner.membership = static_cast<int16_t*>(std::malloc(8));
-  owner.sideProfiles[0] = static_cast<int16_t*>(std::malloc(8));
-  owner.contourLists[2] = static_cast<LatinPairArray*>(std::malloc(sizeof(LatinPairArray)));
-  ASSERT_EQ(Latin_InitPairArray(owner.contourLists[2], 4), 1);
-  owner.cutPaths = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-  ASSERT_EQ(Latin_PtrArrayInit(owner.cutPaths), 1);
-  auto* path = static_cast<LatinCutPath*>(std::malloc(sizeof(LatinCutPath)));
+  EXPECT_TRUE(owner.ownedBitmap.empty());
+  LatinCell_OwnBitmap(&owner, 16);
+  owner.membership.assign(4, -1);
+  owner.sideProfiles[0].resize(4);
+  owner.contourLists[2].points.resize(4);
+  owner.cutPaths = std::make_unique<LatinCutPathList>();
+  auto* path = new LatinCutPath{};
   ASSERT_EQ(Latin_InitCutPath(path, 12), 1);
   EXPECT_EQ(path->flags, 0u);
-  Latin_PtrArrayAppend(owner.cutPaths, path);
+  owner.cutPaths->emplace_back(path);
 
   LatinCell_Init(&borrower);
   borrower.bitmap = owner.bitmap;
-  borrower.ownsBitmap = 0;
   LatinCell_Release(&borrower);
   EXPECT_EQ(borrower.bitmap, nullptr);
   owner.bitmap[15] = 1;  // still alive
   LatinCell_Release(&owner);
   EXPECT_EQ(owner.bitmap, nullptr);
+  EXPECT_TRUE(owner.ownedBitmap.empty());
+  EXPECT_TRUE(owner.membership.empty());
+  EXPECT_TRUE(owner.sideProfiles[0].empty());
   EXPECT_EQ(owner.cutPaths, nullptr);
-  EXPECT_EQ(owner.contourLists[2], nullptr);
+  EXPECT_TRUE(owner.contourLists[2].points.empty());
   LatinCell_Free(nullptr);
 }
 
@@ -155,13 +155,13 @@ TEST(ResultChainTest, ReleasesEveryLevel) {
 }
 
 TEST(WordImagePoolTest, ResetShrinksAndFreeNullsThePointer) {
-  Latin_Run().wordImagePool = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-  ASSERT_EQ(Latin_PtrArrayInit(Latin_Run().wordImagePool), 1);
-  for (int i = 0; i < 130; ++i) Latin_PtrArrayAppend(Latin_Run().wordImagePool, Item(i));
-  EXPECT_EQ(Latin_Run().wordImagePool->capacity, 150);
+  Latin_MakeWordImagePool();
+  for (int i = 0; i < 130; ++i) Latin_Run().wordImagePool->push_back(Latin_NewPoolItem(i + 1, 2, 1));
+  EXPECT_GT(Latin_Run().wordImagePool->capacity(), kWordImagePoolStep);
+  EXPECT_EQ(Latin_PoolItemWidth((*Latin_Run().wordImagePool)[129].data()), 130);
   Latin_ResetWordImagePool();
-  EXPECT_EQ(Latin_Run().wordImagePool->count, 0);
-  EXPECT_EQ(Latin_Run().wordImagePool->capacity, 50);
+  EXPECT_TRUE(Latin_Run().wordImagePool->empty());
+  EXPECT_EQ(Latin_Run().wordImagePool->capacity(), kWordImagePoolStep);
   Latin_FreeWordImagePool();
   EXPECT_EQ(Latin_Run().wordImagePool, nullptr);
   Latin_FreeWordImagePool();

@@ -19,13 +19,12 @@ namespace {
 // A pool holding one item of the glyph with count components stored.
 struct Pool {
   Pool(const std::vector<uint8_t>& bits, int w, int h, int count, int storedW = -1) {
-    Latin_FreeWordImagePool();
-    Latin_Run().wordImagePool = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-    Latin_PtrArrayInit(Latin_Run().wordImagePool);
-    uint8_t* item = Latin_NewPoolItem(storedW > 0 ? storedW : w, h, count);
-    std::memcpy(Latin_PoolItemBits(item), bits.data(), std::min(bits.size(), static_cast<size_t>((w + 7) / 8 * h)));
-    Latin_PoolItemBits(item)[(w + 7) / 8 * h] = static_cast<uint8_t>(count);
-    Latin_PtrArrayAppend(Latin_Run().wordImagePool, item);
+    Latin_MakeWordImagePool();
+    std::vector<uint8_t> item = Latin_NewPoolItem(storedW > 0 ? storedW : w, h, count);
+    std::memcpy(Latin_PoolItemBits(item.data()), bits.data(),
+                std::min(bits.size(), static_cast<size_t>((w + 7) / 8 * h)));
+    Latin_PoolItemBits(item.data())[(w + 7) / 8 * h] = static_cast<uint8_t>(count);
+    Latin_Run().wordImagePool->push_back(std::move(item));
   }
   ~Pool() { Latin_FreeWordImagePool(); }
 };

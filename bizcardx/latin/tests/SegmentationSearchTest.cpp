@@ -30,9 +30,7 @@ std::vector<int> Columns(int n) {
 
 void Claim(LatinCell* c, int component) {
   c->hasMarks = 1;
-  c->membership = static_cast<int16_t*>(std::malloc(sizeof(int16_t)));
-  c->membership[0] = static_cast<int16_t>(component);
-  c->membershipSize = 1;
+  c->membership = {static_cast<int16_t>(component)};
 }
 
 TEST_F(SegmentationSearch, CutCountsOutsideTwoToNinetyNineFindNothing) {

@@ -38,7 +38,7 @@ struct Line {
       Latin_PtrArrayInit(list);
       Latin_PtrArrayAppend(words, list);
     }
-    auto* cell = static_cast<LatinCell*>(std::malloc(sizeof(LatinCell)));
+    auto* cell = new LatinCell{};
     LatinCell_Init(cell);
     cell->box = {0, 0, 5, 9};
     cell->firstInkRow = 0;

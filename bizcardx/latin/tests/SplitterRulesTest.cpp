@@ -63,9 +63,8 @@ struct RuleFixture {
     g_script.clear();
     W->firstInkRow = 0;
     W->lastInkRow = 19;
-    W->cutPaths = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-    Latin_PtrArrayInit(W->cutPaths);
-    auto* c = static_cast<LatinCutPath*>(std::malloc(sizeof(LatinCutPath)));
+    W->cutPaths = std::make_unique<LatinCutPathList>();
+    auto* c = new LatinCutPath{};
     Latin_InitCutPath(c, 20);
     for (int r = 0; r < 20; ++r) {
       c->leftEnd[r] = 5;
@@ -75,7 +74,7 @@ struct RuleFixture {
     c->lowerRow = static_cast<int16_t>(upperRow + 1);
     c->flags = inkCut ? 0 : kCutSeam;
     Latin_CutPathExtremes(c);
-    Latin_PtrArrayAppend(W->cutPaths, c);
+    W->cutPaths->emplace_back(c);
     LatinCell_Init(&alternative);
     P = Candidate('?', 50, 0, 11);
   }
@@ -84,7 +83,6 @@ struct RuleFixture {
     LatinPassState& s = Latin_Run().pass;
     s.wordComponents = s.asides = nullptr;
     Latin_PtrArrayRelease(&components);
-    std::free(alternative.membership);
   }
   static LatinCell Candidate(uint16_t code, int score, int left, int right, int top = 0, int bottom = 19) {
     LatinCell c;
@@ -286,17 +284,18 @@ TEST(SplitterRulesTest, CompleteLettersAndLeftPartsOfWiderOnes) {
 
 TEST(DoubtMarksTest, NarrowerAndWiderCompetitors) {
   Latin_SetupLetterClasses();
-  auto cand = [](uint16_t code, int score, int left, int distance = -1) {
-    LatinCell c = RuleFixture::Candidate(code, score, left, 19);
-    if (distance >= 0) c.distances[0] = static_cast<uint16_t>(distance);
-    return c;
+  struct Cand {
+    uint16_t code;
+    int score, left, distance = -1;
+    uint8_t hasMarks = 0;
   };
+  auto cand = [](uint16_t code, int score, int left, int distance = -1) { return Cand{code, score, left, distance}; };
   LatinCell wide;
   LatinCell_Init(&wide);
   wide.firstInkRow = 0;
   struct Case {
     const char* what;
-    std::vector<LatinCell> table;
+    std::vector<Cand> table;
     int k;
     uint16_t bits;
   } cases[] = {
@@ -311,8 +310,14 @@ TEST(DoubtMarksTest, NarrowerAndWiderCompetitors) {
   };
   cases[0].table[1].hasMarks = 1;
   for (Case& c : cases) {
-    Latin_MarkDoubt(&wide, c.table.data(), static_cast<int>(c.table.size()), c.k);
-    EXPECT_EQ(c.table[static_cast<size_t>(c.k)].attributes[0] & (kDoubtNarrower | kDoubtWider), c.bits) << c.what;
+    std::vector<LatinCell> table;
+    for (const Cand& d : c.table) {
+      table.push_back(RuleFixture::Candidate(d.code, d.score, d.left, 19));
+      if (d.distance >= 0) table.back().distances[0] = static_cast<uint16_t>(d.distance);
+      table.back().hasMarks = d.hasMarks;
+    }
+    Latin_MarkDoubt(&wide, table.data(), static_cast<int>(table.size()), c.k);
+    EXPECT_EQ(table[static_cast<size_t>(c.k)].attributes[0] & (kDoubtNarrower | kDoubtWider), c.bits) << c.what;
   }
 }
 

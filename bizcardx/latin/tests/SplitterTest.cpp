@@ -112,10 +112,9 @@ std::vector<std::string> Glyphs(int count) {
 
 // Vertical cuts between the glyphs; seams where asked.
 void AddCuts(LatinCell* W, const std::vector<int>& columns, const std::vector<bool>& seams = {}) {
-  W->cutPaths = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-  Latin_PtrArrayInit(W->cutPaths);
+  W->cutPaths = std::make_unique<LatinCutPathList>();
   for (size_t i = 0; i < columns.size(); ++i) {
-    auto* c = static_cast<LatinCutPath*>(std::malloc(sizeof(LatinCutPath)));
+    auto* c = new LatinCutPath{};
     Latin_InitCutPath(c, 20);
     for (int r = 0; r < 20; ++r) {
       c->leftEnd[r] = static_cast<int16_t>(columns[i] - 1);
@@ -125,7 +124,7 @@ void AddCuts(LatinCell* W, const std::vector<int>& columns, const std::vector<bo
     c->lowerRow = 1;
     c->flags = i < seams.size() && seams[i] ? kCutSeam : 0;
     Latin_CutPathExtremes(c);
-    Latin_PtrArrayAppend(W->cutPaths, c);
+    W->cutPaths->emplace_back(c);
   }
 }
 
@@ -252,7 +251,7 @@ void ExpectSplitTakenBack() {
   AddCuts(W.get(), {6, 12});
   PtrArray out{};
   Latin_PtrArrayInit(&out);
-  auto* before = static_cast<LatinCell*>(std::malloc(sizeof(LatinCell)));
+  auto* before = new LatinCell{};
   LatinCell_Init(before);
   Latin_PtrArrayAppend(&out, before);
   W->firstInkRow = 0;
@@ -289,7 +288,7 @@ TEST(TouchingSplitterTest, PieceBoxesAndGaps) {
   EXPECT_EQ(Latin_GapAfterPiece(0, boxes.data(), 2), 1);
   EXPECT_EQ(Latin_GapAfterPiece(-1, boxes.data(), 2), 1);
   EXPECT_EQ(Latin_GapAfterPiece(1, boxes.data(), 2), 0);
-  Latin_ClearCutPathList(W->cutPaths);
+  W->cutPaths->clear();
 }
 
 TEST(PieceTestsTest, EdgesHaveNoPathAndCleanBoundariesMarkGaps) {
@@ -343,7 +342,7 @@ TEST(PieceTestsTest, SmallPiecesAsMarks) {
     if (c.code != 0) {
       EXPECT_EQ(P->codes[0], c.code) << c.name;
     }
-    Latin_ClearCutPathList(W->cutPaths);
+    W->cutPaths->clear();
   }
 }
 
@@ -375,7 +374,7 @@ TEST(PieceTestsTest, PunctuationRulesReadNoPathAtTheEdges) {
   table[0].score = 5;
   EXPECT_EQ(Latin_PunctuationContextRules(W.get(), P.get(), -1, 2, nullptr, table, 1, lefts, nullptr), 1);
   EXPECT_EQ(table[0].score, 5);
-  Latin_ClearCutPathList(W->cutPaths);
+  W->cutPaths->clear();
 }
 
 // Set-aside components drawn from rows of '#' at (left, top), published as
@@ -405,7 +404,7 @@ struct Asides {
         int end = x;
         while (end + 1 < w && rows[y][end + 1] == '#') ++end;
         runs.push_back({static_cast<int16_t>(left + x), static_cast<int16_t>(left + end), static_cast<int16_t>(top + y), c});
-        Latin_PtrArrayAppend(c->runs, &runs.back());
+        c->runs.push_back(&runs.back());
         c->pixels += end - x + 1;
       }
     Latin_PtrArrayAppend(&list, c);
@@ -474,7 +473,7 @@ TEST(ClosingPassesTest, FindStrayMarksReadsOnlyThePiece) {
   asides.Add(latintest::Rect(1, 60), 2, 17);
   std::vector<std::string> rows(20, "##....");
   Cell glyph(rows);
-  auto* X = static_cast<LatinCell*>(std::malloc(sizeof(LatinCell)));
+  auto* X = new LatinCell{};
   LatinCell_Init(X);
   X->box = {0, 0, 5, 19};
   PtrArray out{};

@@ -33,17 +33,18 @@ inline void WordGuideLines(LatinWordCand* word) {
 }
 
 inline LatinCell* NewCell() {
-  auto* cell = static_cast<LatinCell*>(std::malloc(sizeof(LatinCell)));
+  auto* cell = new LatinCell{};
   if (cell != nullptr) LatinCell_Init(cell);
   return cell;
 }
 
 inline int RereadUnresolved(int k, const LatinChar* glyph, const LatinWordCand* word, LatinChar* out) {
-  PtrArray* pool = Latin_Run().wordImagePool;
-  if (pool == nullptr || k < 0 || k >= pool->count || pool->items[k] == nullptr) return 0;
+  const LatinWordImagePool* pool = Latin_Run().wordImagePool.get();
+  if (pool == nullptr || k < 0 || k >= static_cast<int>(pool->size()) || (*pool)[static_cast<size_t>(k)].empty())
+    return 0;
   const int w = glyph->right - glyph->left + 1, h = glyph->bottom - glyph->top + 1;
   if (w < 1 || h < 1) return 0;
-  const auto* item = Latin_PoolItemBits(static_cast<const uint8_t*>(pool->items[k]));
+  const auto* item = Latin_PoolItemBits((*pool)[static_cast<size_t>(k)].data());
   LatinPassState& st = Latin_Run().pass;
   const int wordTop = word->top - glyph->top, wordBottom = word->bottom - glyph->top;
   const int wordHeight = word->bottom - word->top + 1;

@@ -287,17 +287,15 @@ TEST(TrainedLineTest, PairsOfCharactersReadFarFromAnyOneLetter) {
 TEST(TrainedLineTest, CleanNEndsInOneUnresolvedRunAndIsReadAgain) {
   ASSERT_TRUE(Load(16));
   const Packed p = Render("nnn", kDejaVu, 32, false, 0);
-  Latin_FreeWordImagePool();
-  Latin_Run().wordImagePool = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-  ASSERT_EQ(Latin_PtrArrayInit(Latin_Run().wordImagePool), 1);
+  Latin_MakeWordImagePool();
   LatinChar out[128];
   LatinBox ink{};
   const int n = Latin_RecogniseBlock(out, p.bits.data(), p.width, p.height, &ink);
   ASSERT_EQ(n, 1);
   EXPECT_EQ(out[0].count, 0);
-  ASSERT_EQ(Latin_Run().wordImagePool->count, 1);
+  ASSERT_EQ(Latin_Run().wordImagePool->size(), 1u);
   const int w = out[0].right - out[0].left + 1, h = out[0].bottom - out[0].top + 1;
-  EXPECT_EQ(Latin_PoolItemBits(static_cast<const uint8_t*>(Latin_Run().wordImagePool->items[0]))[(w + 7) / 8 * h], 3);
+  EXPECT_EQ(Latin_PoolItemBits((*Latin_Run().wordImagePool)[0].data())[(w + 7) / 8 * h], 3);
   Latin_FreeWordImagePool();
   EXPECT_EQ(Read(p), "nnn");
 }
@@ -340,8 +338,8 @@ TEST(TrainedLineTest, TouchingPairsGetACutBetweenTheirLetters) {
           // A kept cut whose path at the middle row lies where the letters meet.
           const int meet = (s.chars[0].br().x - 1 + s.chars[1].x) / 2, slack = std::max(2, px / 8);
           bool found = false;
-          for (int i = 0; cell.cutPaths != nullptr && i < cell.cutPaths->count && !found; ++i) {
-            const auto* c = static_cast<const LatinCutPath*>(cell.cutPaths->items[i]);
+          for (int i = 0; cell.cutPaths != nullptr && i < static_cast<int>(cell.cutPaths->size()) && !found; ++i) {
+            const auto* c = (*cell.cutPaths)[i].get();
             if ((c->flags & kCutRejected) != 0) continue;
             const int r = c->rowCount / 2;
             found = std::abs((c->leftEnd[r] + c->rightStart[r]) / 2 - meet) <= slack;
