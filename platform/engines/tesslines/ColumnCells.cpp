@@ -444,14 +444,20 @@ const Rendering kRenderings[] = {{0, 1.0f}, {1, 1.0f}, {0, 2.0f / 3.0f}};
 // line one character a cell and agree so with that reading (none a step
 // out) vote: each slot takes the character of most summed confidence (its
 // confidence the surest vote's; the others stay its alternates).
+// `readings` gets, for each slot, the character of every rendering that
+// read its line one character a cell.
 bool ReadPlacedVoting(Reader& reader, const PagePicture& page, const std::vector<ColumnCells>& columns,
                       const std::vector<std::vector<Placed>>& lines, std::vector<std::vector<Symbol>>* bySlot,
-                      std::vector<bool>* oneEach) {
+                      std::vector<bool>* oneEach, std::vector<std::vector<Choice>>* readings) {
   constexpr size_t kCount = std::size(kRenderings);
   std::vector<std::vector<Symbol>> read[kCount];
   std::vector<bool> one[kCount];
   for (size_t r = 0; r < kCount; ++r)
     if (!ReadPlaced(reader, page, columns, lines, &read[r], &one[r], kRenderings[r])) return false;
+  readings->assign(read[0].size(), {});
+  for (size_t r = 0; r < kCount; ++r)
+    for (size_t i = 0; i < read[r].size(); ++i)
+      if (one[r][i] && read[r][i].size() == 1) (*readings)[i].push_back(read[r][i].front().choices.front());
   const auto text = [](const std::vector<Symbol>& got) -> const std::string* {
     return got.size() == 1 ? &got.front().choices.front().utf8 : nullptr;
   };
@@ -622,15 +628,18 @@ bool ChooseByConfidence(Reader& vertical, const PagePicture& page, const std::ve
   return true;
 }
 
-// The cells read again with the other script's model, which knows
-// characters the page's model lacks (窈 and 窕, which both scripts print,
-// are in the traditional model's set alone). A cell whose reading there is
-// such a character, of the page's own script and at least as sure as its
-// own reading, takes it; characters the page's model knows stay its own to
-// read, so that the other script's forms never come in.
+// The cells read again with the other script's model, in each rendering,
+// which knows characters the page's model lacks (窈 and 窕, which both
+// scripts print, are in the traditional model's set alone). A cell whose
+// plain reading there is such a character, of the page's own script and at
+// least as sure as its own reading, takes it; characters the page's model
+// knows stay its own to read, so that the other script's forms never come
+// in. `votes` gets each cell's ideographs of the page's script that the
+// renderings read one character a cell, for the page's vote.
 bool ChooseOtherScript(Reader& reader, Reader& other, OwnScript own, const PagePicture& page,
                        const std::vector<ColumnCells>& cut, const std::vector<std::vector<Placed>>& lines,
-                       const std::vector<size_t>& cellOf, std::vector<std::vector<Symbol>>& byCell) {
+                       const std::vector<size_t>& cellOf, std::vector<std::vector<Symbol>>& byCell,
+                       std::vector<std::vector<Choice>>& votes) {
   std::vector<std::vector<Placed>> upright(lines.size());
   std::vector<size_t> cells;
   size_t slot = 0;
@@ -641,16 +650,19 @@ bool ChooseOtherScript(Reader& reader, Reader& other, OwnScript own, const PageP
       upright[l].push_back(p);
       cells.push_back(cell);
     }
-  std::vector<std::vector<Symbol>> bySlot;
-  std::vector<bool> oneEach;
-  if (!ReadPlaced(other, page, cut, upright, &bySlot, &oneEach)) return false;
-  for (size_t i = 0; i < cells.size(); ++i) {
-    std::vector<Symbol>& got = byCell[cells[i]];
-    if (!oneEach[i] || bySlot[i].size() != 1) continue;
-    const Choice o = bySlot[i].front().choices.front();
-    const Choice h = got.front().choices.front();
-    if (IsIdeograph(o.utf8) && !reader.Knows(o.utf8) && own(o.utf8) && o.confidence >= h.confidence)
-      got.front().choices = {o, h};
+  for (size_t r = 0; r < std::size(kRenderings); ++r) {
+    std::vector<std::vector<Symbol>> bySlot;
+    std::vector<bool> oneEach;
+    if (!ReadPlaced(other, page, cut, upright, &bySlot, &oneEach, kRenderings[r])) return false;
+    for (size_t i = 0; i < cells.size(); ++i) {
+      if (!oneEach[i] || bySlot[i].size() != 1) continue;
+      const Choice o = bySlot[i].front().choices.front();
+      if (!IsIdeograph(o.utf8) || !own(o.utf8)) continue;
+      votes[cells[i]].push_back(o);
+      std::vector<Symbol>& got = byCell[cells[i]];
+      const Choice h = got.front().choices.front();
+      if (r == 0 && !reader.Knows(o.utf8) && o.confidence >= h.confidence) got.front().choices = {o, h};
+    }
   }
   return true;
 }
@@ -674,6 +686,51 @@ void PoolRepeatedGlyphs(const PagePicture& page, const std::vector<ColumnCells>&
       ++i;
     }
   const std::vector<Choice> agreed = AgreedReadings(page, votes);
+  for (size_t k = 0; k < agreed.size(); ++k) {
+    if (agreed[k].utf8.empty() || byCell[k].size() != 1) continue;
+    std::vector<Choice>& choices = byCell[k].front().choices;
+    if (choices.front().utf8 == agreed[k].utf8) continue;
+    std::erase_if(choices, [&](const Choice& c) { return c.utf8 == agreed[k].utf8; });
+    choices.insert(choices.begin(), agreed[k]);
+  }
+}
+
+// Every reading of a cell votes once: the reading it has so far, each
+// rendering's reading with the page's model and with the other script's
+// (`readings`), and the vertical model's; the copies of its glyph on the
+// page add theirs. A cell takes the character of most summed confidence;
+// its own stays an alternate. The models misread a glyph of an unseen face
+// each its own way, and the one that reads it right is often not the
+// page's model. A reading that is a neighbour's character is left out: a
+// line read one character a cell can still have lost one and gained
+// another, and its characters in between then stand a cell out.
+void VoteOnPage(const PagePicture& page, const std::vector<ColumnCells>& cut,
+                const std::vector<std::vector<Choice>>& readings, const std::vector<Choice>& verticalOf,
+                std::vector<std::vector<Symbol>>& byCell) {
+  const auto text = [&](size_t i) -> const std::string* {
+    return byCell[i].size() == 1 ? &byCell[i].front().choices.front().utf8 : nullptr;
+  };
+  std::vector<GlyphVotes> votes(byCell.size());
+  size_t i = 0;
+  for (const ColumnCells& column : cut)
+    for (size_t k = 0; k < column.cells.size(); ++k, ++i) {
+      const std::string* own = text(i);
+      if (own == nullptr || !IsIdeograph(*own)) continue;
+      const std::string* before = k > 0 ? text(i - 1) : nullptr;
+      const std::string* after = k + 1 < column.cells.size() ? text(i + 1) : nullptr;
+      const auto counts = [&](const Choice& c) {
+        if (!IsIdeograph(c.utf8)) return false;
+        if (c.utf8 == *own) return true;
+        return !(before != nullptr && *before == c.utf8) && !(after != nullptr && *after == c.utf8);
+      };
+      GlyphVotes& v = votes[i];
+      v.ink = column.cells[k];
+      v.votes.push_back({byCell[i].front().choices.front(), 1.0f});
+      for (const Choice& c : readings[i])
+        if (counts(c)) v.votes.push_back({c, 1.0f});
+      if (counts(verticalOf[i])) v.votes.push_back({verticalOf[i], 1.0f});
+    }
+  const std::vector<Choice> agreed = AgreedReadings(page, votes, true);
   for (size_t k = 0; k < agreed.size(); ++k) {
     if (agreed[k].utf8.empty() || byCell[k].size() != 1) continue;
     std::vector<Choice>& choices = byCell[k].front().choices;
@@ -711,13 +768,16 @@ bool ReadColumnsByCells(Reader& reader, Reader* vertical, Reader* other, OwnScri
   }
   std::vector<std::vector<Symbol>> bySlot;
   std::vector<bool> oneEach;
-  if (!ReadPlacedVoting(reader, page, cut, lines, &bySlot, &oneEach)) return false;
+  std::vector<std::vector<Choice>> slotReadings;
+  if (!ReadPlacedVoting(reader, page, cut, lines, &bySlot, &oneEach, &slotReadings)) return false;
   // Cells whose reading surely is their own: their line read one character
   // for each cell (the boxes Tesseract gives do not tell).
   std::vector<bool> ownReading(byCell.size(), false);
+  std::vector<std::vector<Choice>> readings(byCell.size());
   for (size_t i = 0; i < bySlot.size(); ++i) {
     byCell[cellOf[i]] = std::move(bySlot[i]);
     ownReading[cellOf[i]] = oneEach[i];
+    readings[cellOf[i]] = std::move(slotReadings[i]);
   }
 
   // Turned cells: corner brackets and double angle brackets by their shape,
@@ -740,6 +800,7 @@ bool ReadColumnsByCells(Reader& reader, Reader* vertical, Reader* other, OwnScri
         again.front().push_back({p.column, p.cell, false, false});
         againCell.push_back(cell);
         ownReading[cell] = false;
+        readings[cell].clear();
       }
     }
   if (!againCell.empty()) {
@@ -747,7 +808,8 @@ bool ReadColumnsByCells(Reader& reader, Reader* vertical, Reader* other, OwnScri
     if (!ReadPlaced(reader, page, cut, again, &upright)) return false;
     for (size_t i = 0; i < againCell.size(); ++i) byCell[againCell[i]] = std::move(upright[i]);
   }
-  if (other != nullptr && own != nullptr && !ChooseOtherScript(reader, *other, own, page, cut, lines, cellOf, byCell))
+  if (other != nullptr && own != nullptr &&
+      !ChooseOtherScript(reader, *other, own, page, cut, lines, cellOf, byCell, readings))
     return false;
   if (vertical != nullptr) {
     // The cells' own readings, before the vertical model's vote.
@@ -758,6 +820,7 @@ bool ReadColumnsByCells(Reader& reader, Reader* vertical, Reader* other, OwnScri
     std::vector<Choice> verticalOf;
     if (!ChooseByConfidence(*vertical, page, cut, columns, byCell, verticalOf)) return false;
     PoolRepeatedGlyphs(page, cut, verticalOf, votes, byCell);
+    VoteOnPage(page, cut, readings, verticalOf, byCell);
   }
 
   size_t cell = 0;

@@ -33,7 +33,9 @@ ColumnCells CutCells(const PagePicture& page, const Box& column);
 // knows. With `vertical`, each column is read whole with it too, a
 // character both read as an ideograph takes the surer reading, and the
 // copies of one glyph on the page then pool the readings
-// (GlyphAgreement.h). False when Tesseract fails.
+// (GlyphAgreement.h). Last, every reading of a cell (each rendering's with
+// either horizontal model, the vertical model's, and the reading so far)
+// votes alike, pooled over the glyph's copies. False when Tesseract fails.
 bool ReadColumnsByCells(Reader& reader, Reader* vertical, Reader* other, OwnScript own, const PagePicture& page,
                         std::vector<Line>& columns);
 

@@ -76,7 +76,7 @@ bool SameGlyph(const PagePicture& page, const Box& a, const Box& b) {
   return Pooled(ga) && Pooled(gb) && Alike(ga, gb);
 }
 
-std::vector<Choice> AgreedReadings(const PagePicture& page, const std::vector<GlyphVotes>& cells) {
+std::vector<Choice> AgreedReadings(const PagePicture& page, const std::vector<GlyphVotes>& cells, bool lone) {
   const size_t n = cells.size();
   std::vector<Choice> out(n, Choice{{}, 0.0f});
   if (page.get() == nullptr) return out;
@@ -114,8 +114,9 @@ std::vector<Choice> AgreedReadings(const PagePicture& page, const std::vector<Gl
     }
   }
   for (size_t i = 0; i < n; ++i) {
-    if (glyphs[i].count == 0 || members[root(i)] < 2) continue;
+    if (glyphs[i].count == 0 || (members[root(i)] < 2 && !lone)) continue;
     const auto& readings = tallies[root(i)];
+    if (readings.empty()) continue;
     const auto best = std::max_element(readings.begin(), readings.end(),
                                        [](const auto& x, const auto& y) { return x.second.sum < y.second.sum; });
     out[i] = {best->first, best->second.surest};

@@ -28,7 +28,9 @@ bool SameGlyph(const PagePicture& page, const Box& a, const Box& b);
 
 // For each cell, the reading its copies agree on (the most weighted
 // confidence summed over the group, its confidence the surest vote's);
-// empty for a cell without votes or without a copy elsewhere on the page.
-std::vector<Choice> AgreedReadings(const PagePicture& page, const std::vector<GlyphVotes>& cells);
+// empty for a cell without votes, and, unless `lone`, for a cell without a
+// copy elsewhere on the page (with `lone`, such a cell's own votes decide).
+std::vector<Choice> AgreedReadings(const PagePicture& page, const std::vector<GlyphVotes>& cells,
+                                   bool lone = false);
 
 }  // namespace tesslines

@@ -86,6 +86,18 @@ TEST(GlyphAgreement, AGroupTakesItsWeightiestReading) {
   }
   EXPECT_TRUE(agreed[3].utf8.empty());
   EXPECT_TRUE(agreed[4].utf8.empty());
+
+  // A glyph without copies decides by its own votes when asked to; a cell
+  // without votes still has no say.
+  std::vector<GlyphVotes> lone = cells;
+  lone[3].votes.push_back({{"曰", 40.0f}, 1.0f});
+  lone[3].votes.push_back({{"曰", 45.0f}, 1.0f});
+  const std::vector<tesslines::Choice> alone = tesslines::AgreedReadings(page, lone, true);
+  ASSERT_EQ(alone.size(), cells.size());
+  EXPECT_EQ(alone[0].utf8, "土");
+  EXPECT_EQ(alone[3].utf8, "曰");
+  EXPECT_EQ(alone[3].confidence, 45.0f);
+  EXPECT_TRUE(alone[4].utf8.empty());
 }
 
 }  // namespace
