@@ -114,6 +114,12 @@ class BenchWindow : public PreviewHost, public BookTreeHost, public PageListHost
   void ShowPreviewForNode(bool book) override { bookpanels::ShowPreviewForNode(preview, *this, book); }
   void HidePreview() override { bookpanels::HidePreview(preview); }
   void FrameFirstPage() override { bookpanels::FrameFirstPage(preview); }
+  PagePasses& Passes() override { return preview; }
+  void ConfirmSaveViews() override { bookpanels::ConfirmSaveViews(preview); }
+  void EmptyViews(bool single, bool left, bool right) override {
+    bookpanels::EmptyViews(preview, single, left, right);
+  }
+  void ClearViewFrames() override { bookpanels::ClearViewFrames(preview); }
   void SetCameraButtonBusy(bool) override {}
   void LayoutAutoScanPanel() override {}
   void LayoutCameraScale() override {}

@@ -9,8 +9,6 @@
 
 #include "dialogbase/DialogUnits.h"
 #include "dialogbase/CaptureMessages.h"
-#include "book/CDlg_ImgPreview.h"
-#include "book/CDlg_tree.h"
 #include "book/PageSelection.h"
 #include "config/CAppData.h"
 #include "dialogbase/DialogSkin.h"
@@ -19,6 +17,7 @@
 #include "roles/CaptureIntakeHost.h"
 #include "roles/LiveCamera.h"
 #include "roles/PageListHost.h"
+#include "roles/SelectedBook.h"
 #include "win/paths.h"
 #include "win/strings.h"
 
@@ -379,7 +378,7 @@ int CDlg_FileList::ShowPage(PageRecord* page) {
 LRESULT CDlg_FileList::OnBeforeSelect() {
   PageListHost* main = m_host;
   if (!main || !main->IsPreviewMode()) return 0;
-  for (int view = 0; view < 3; ++view) main->Preview().ConfirmSaveView(view);
+  main->ConfirmSaveViews();
   main->ShowSideButtons(false);
   return 0;
 }
@@ -503,9 +502,7 @@ void CDlg_FileList::UpdateButtonsForCount() {
   }
   SetCheckAllState(true);
   if (PageListHost* main = m_host) {
-    main->Preview().SetSingleImage(u"");
-    main->Preview().SetLeftImage(u"");
-    main->Preview().SetRightImage(u"");
+    main->EmptyViews(true, true, true);
   }
   m_list.UpdateScrollBars();
   m_btnCheckAll.hide();

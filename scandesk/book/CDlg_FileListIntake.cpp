@@ -22,8 +22,6 @@
 #include "book/CDlg_FileList.h"
 #include "config/PagePaths.h"
 #include "dialogbase/DialogSkin.h"
-#include "book/CDlg_ImgPreview.h"
-#include "book/CDlg_tree.h"
 #include "book/FlattenCamera.h"
 #include "book/PageFiles.h"
 #include "book/PageJpegWriter.h"
@@ -38,7 +36,9 @@
 #include "roles/CaptureIntakeHost.h"
 #include "roles/LiveCamera.h"
 #include "roles/PageListHost.h"
+#include "roles/PagePasses.h"
 #include "roles/ScanOptions.h"
+#include "roles/SelectedBook.h"
 #include "win/atomicfile.h"
 #include "win/paths.h"
 #include "win/messagebox.h"
@@ -518,15 +518,15 @@ void CDlg_FileList::DeskewAndCropMulti(const std::u16string& file) {
 int CDlg_FileList::FlattenDirect(const std::u16string& file, bool doublePage, bool flatOption) {
   PageListHost* main = m_host;
   if (!main) return -1;
-  CDlg_ImgPreview& preview = main->Preview();
+  PagePasses& passes = main->Passes();
   // The selection and the views follow the capture on the GUI thread before
   // the flatten, which works on the capture's file, reads them.
   OnGuiThreadAndWait([&] {
-    preview.SetFlattenEndHandler([this](const FlattenEnd& e) { OnFlattenEnd(e); });
+    passes.SetFlattenEndHandler([this](const FlattenEnd& e) { OnFlattenEnd(e); });
     if (m_selection) m_selection->Captured(file);
   });
-  return preview.AutoFlatCurrentPage(main->AppData().IsRemoveFingerOn() ? 1 : 0, doublePage ? 1 : 0, 0,
-                                     flatOption ? 1 : 0, 0);
+  return passes.AutoFlatCurrentPage(main->AppData().IsRemoveFingerOn() ? 1 : 0, doublePage ? 1 : 0, 0,
+                                    flatOption ? 1 : 0, 0);
 }
 
 int CDlg_FileList::AutoFlatCapturedPage(const std::u16string& file, bool inBusyDialog, bool doublePage,
@@ -538,8 +538,8 @@ int CDlg_FileList::AutoFlatCapturedPage(const std::u16string& file, bool inBusyD
   // otherwise it runs as the busy dialog's job 0. Only the GUI thread opens
   // a busy dialog: a job already on a worker flattens there.
   if (inBusyDialog || QThread::currentThread() != thread()) return FlattenDirect(file, doublePage, flatOption);
-  CDlg_ImgPreview& preview = main->Preview();
-  preview.SetFlattenEndHandler([this](const FlattenEnd& e) { OnFlattenEnd(e); });
+  PagePasses& passes = main->Passes();
+  passes.SetFlattenEndHandler([this](const FlattenEnd& e) { OnFlattenEnd(e); });
   if (m_selection) m_selection->Captured(file);  // the flatten works on the capture's file
   return main->RunBusyJob({0, static_cast<BYTE>(doublePage ? 1 : 0),
                            static_cast<BYTE>(main->AppData().IsRemoveFingerOn() ? 1 : 0), 0,
@@ -551,7 +551,6 @@ void CDlg_FileList::RebindAfterLoad(BookNode* node) {
     PageListHost* main = m_host;
     if (!main || node != m_pBookNode) return;
     m_list.SetItems(&node->pages, CAppData::GetNodeFolderPath(node, main->AppData().GetOutputDir()));
-    main->BookTree().UpdateSelectedItemCount();
     UpdateButtonsAfterLoad();
   });
 }
@@ -564,10 +563,10 @@ int CDlg_FileList::FileCaptureFiles(const std::vector<std::u16string>& files, Bo
   CAppData& data = main->AppData();
   const int afterPosition = mode == 2 ? node->pages.Find(reference) + 1 : -1;
   for (const std::u16string& file : files) {
-    const int started = main->Preview().StartedFlattens();
+    const int started = main->Passes().StartedFlattens();
     const int f = AutoFlatCapturedPage(file, inBusyDialog, v.doublePage, v.flatOption, 0);
     if (f == -1) {
-      main->Preview().SetSingleImage(u"");
+      main->EmptyViews(true, false, false);
       DeleteFileIfExists(file);
       ShowFlattenFailedMessage();
       return -1;
@@ -580,7 +579,7 @@ int CDlg_FileList::FileCaptureFiles(const std::vector<std::u16string>& files, Bo
         page = data.AppendPageFile(file, node, bookName, v.doublePage, v.flatOption, false, v.processType,
                                    v.colorCode);
       } else {
-        main->Preview().SetSingleImage(u"");
+        main->EmptyViews(true, false, false);
         const int position = mode == 1 ? std::max(0, node->pages.Find(reference)) : afterPosition;
         page = data.InsertPageFile(file, node, position, bookName, v.doublePage, v.flatOption, false,
                                    v.processType, v.colorCode);
@@ -589,7 +588,7 @@ int CDlg_FileList::FileCaptureFiles(const std::vector<std::u16string>& files, Bo
     RebindAfterLoad(node);
     // A flatten that ended before returning (or none) leaves the page
     // finished now; a worker's end runs the test when it reports.
-    if (page && f == 0 && main->Preview().StartedFlattens() == started) {
+    if (page && f == 0 && main->Passes().StartedFlattens() == started) {
       const int id = page->id;
       OnGuiThread([this, node, id] {
         for (PageRecord* p : node->pages)
@@ -733,7 +732,7 @@ PageRecord* CDlg_FileList::ReplaceOne(PageRecord* target, const std::u16string& 
   }
   const bool hadHalves =
       Exists(WithSlash(main->BookTree().GetSelectedNodeProcessedDir()) + target->baseName + u"_left.jpg");
-  const int started = main->Preview().StartedFlattens();
+  const int started = main->Passes().StartedFlattens();
   int f = 0;
   bool flattened = false;
   if (hadHalves || main->AppData().IsAutoFlatOn()) {
@@ -750,7 +749,7 @@ PageRecord* CDlg_FileList::ReplaceOne(PageRecord* target, const std::u16string& 
   PageRecord* page = main->AppData().InsertPageFile(file, node, position, bookName, v.doublePage, v.flatOption,
                                                     false, v.processType, v.colorCode);
   m_list.SetItems(&node->pages, CAppData::GetNodeFolderPath(node, main->AppData().GetOutputDir()));
-  if (page && f == 0 && (!flattened || main->Preview().StartedFlattens() == started)) CheckBlankPageOf(node, page);
+  if (page && f == 0 && (!flattened || main->Passes().StartedFlattens() == started)) CheckBlankPageOf(node, page);
   return page;
 }
 
@@ -862,8 +861,7 @@ int CDlg_FileList::CheckBlankPageOf(BookNode* book, PageRecord* page) {
   if (!bl && !br) return 0;
   page->ScanPaperType = 1;
   if (book == m_pBookNode) {
-    main->Preview().SetLeftImage(u"");
-    main->Preview().SetRightImage(u"");
+    main->EmptyViews(false, true, true);
   }
   if (br) {
     for (const std::u16string& f : {sr, pr, tr}) DeleteFileIfExists(f);

@@ -11,14 +11,13 @@
 
 #include "dialogbase/UiMode.h"
 #include "book/CDlg_FileList.h"
-#include "book/CDlg_ImgPreview.h"
-#include "book/CDlg_tree.h"
 #include "book/PageSelection.h"
 #include "book/PreviewNotices.h"
 #include "config/CAppData.h"
 #include "dialogbase/DialogSkin.h"
 #include "controls/core/PageListLayout.h"
 #include "roles/PageListHost.h"
+#include "roles/SelectedBook.h"
 #include "win/atomicfile.h"
 #include "win/messagebox.h"
 #include "win/paths.h"
@@ -75,7 +74,7 @@ void CDlg_FileList::EmptyListReset() {
   if (BookNode* node = main->BookTree().GetSelectedNode()) node->listScrollPos = 0;
   m_list.SetScrollPos(0);
   ResetCurrentPageId();
-  main->Preview().DrawSelFrame(false, false, false);
+  main->ClearViewFrames();
   CloseEditButtons();
 }
 
@@ -96,7 +95,6 @@ void CDlg_FileList::AfterSingleDelete(int position) {
   if (main && main->GetUiMode() == uimode::kCapture) ShowExportButtons(false);
   CloseEditButtons();
   if (n == 0) EmptyListReset();
-  if (main) main->BookTree().UpdateSelectedItemCount();
   m_list.UpdateScrollBars();
   RedrawList();
   if (main) main->AppData().SaveAll();
@@ -150,7 +148,6 @@ void CDlg_FileList::OnDeleteCheckedPages() {
   UpdateMainButtonsForPages();
   CloseEditButtons();
   if (n == 0) EmptyListReset();
-  main->BookTree().UpdateSelectedItemCount();
   m_list.UpdateScrollBars();
   RedrawList();
   main->AppData().SaveAll();
@@ -207,8 +204,7 @@ void CDlg_FileList::OnDeleteLeftHalf() {
   PageListHost* main = m_host;
   PageRecord* page = GetTrackedPage();
   if (!page || !main) return;
-  main->Preview().SetLeftImage(u"");
-  main->Preview().SetRightImage(u"");
+  main->EmptyViews(false, true, true);
   // The right trio is renamed over the left one, so a failed rename leaves
   // both halves of that file as they were.
   const std::pair<std::u16string, std::u16string> trios[] = {
@@ -237,8 +233,7 @@ void CDlg_FileList::OnDeleteRightHalf() {
   PageListHost* main = m_host;
   PageRecord* page = GetTrackedPage();
   if (!page || !main) return;
-  main->Preview().SetLeftImage(u"");
-  main->Preview().SetRightImage(u"");
+  main->EmptyViews(false, true, true);
   bool ok = true;
   for (const std::u16string& f :
        {m_list.GetSplitSourcePath(page, false), GetPagePath(page, false, false), GetThumbnailPath(page, false, false)})
@@ -363,7 +358,7 @@ void CDlg_FileList::ImportFiles() {
       PageRecord* last = SelectPageAt(GetPageCount() - 1);
       ShowPage(last);
       m_list.ScrollToEnd();
-      main->Preview().DrawSelFrame(false, true, false);
+      main->FrameFirstPage();
     }
     UpdateButtonsForCount();
   }
@@ -462,7 +457,7 @@ bool CDlg_FileList::SaveEditedSourceImage(const QImage& image) {
   TrackPage(page);
   const std::u16string path = WithSlash(main->BookTree().GetSelectedNodeSourceDir()) + FileNameOf(page->filePath);
   const int position = m_list.FindItemIndex(page);
-  main->Preview().SetSingleImage(u"");
+  main->EmptyViews(true, false, false);
   if (!SaveEditedImage(image, path, u"jpg")) return false;
   main->AppData().MakeThumbnail(path, node, position, main->BookTree().GetSelectedItemText());
   m_list.SelectItem(position);
@@ -483,10 +478,7 @@ bool CDlg_FileList::SaveEditedSplitImage(const QImage& image, bool left) {
   const std::u16string path = WithSlash(main->BookTree().GetSelectedNodeProcessedDir()) + page->baseName +
                               (left ? u"_left" : u"_right") + u"." + extension;
   const int position = m_list.FindItemIndex(page);
-  if (left)
-    main->Preview().SetLeftImage(u"");
-  else
-    main->Preview().SetRightImage(u"");
+  main->EmptyViews(false, left, !left);
   if (!SaveEditedImage(image, path, extension)) return false;
   main->AppData().MakeThumbnail(path, node, position, main->BookTree().GetSelectedItemText());
   m_list.SelectItem(position);

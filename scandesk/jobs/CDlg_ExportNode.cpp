@@ -5,7 +5,6 @@
 
 #include "dialogbase/MainUiTexts.h"
 #include "roles/JobsHost.h"
-#include "book/CDlg_ImgPreview.h"
 #include "config/BookModel.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
@@ -262,7 +261,7 @@ void CDlg_ExportNode::OnExport() {
 void CDlg_ExportNode::RestoreMainView() {
   JobsHost* main = host_;
   if (!main) return;
-  main->Preview().DrawSelFrame(true, false, false);
+  main->FrameSingleView();
   if (CAppData::GetNodeItemCount(main->BookTree().GetSelectedNode()) < 1) {
     main->SetToolbarState(1);
     main->ShowEditButtons(false);

@@ -141,8 +141,8 @@ TEST_F(CameraPanel, FramesArriveAndAReplugRestartsThePreview) {
   EXPECT_TRUE(panel.HasDevice());
   EXPECT_EQ(panel.ImageSize(), QSize(1280, 960));
   EXPECT_EQ(panel.DisplayRect().right - panel.DisplayRect().left, 800);  // fitted
-  EXPECT_EQ(panel.m_nCameraModel, 0);
-  EXPECT_EQ(panel.m_strVendorId, u"0000");
+  EXPECT_EQ(panel.GetCameraModel(), 0);
+  EXPECT_EQ(panel.VendorId(), u"0000");
 
   vx::testing::UnplugVirtualCamera();
   ASSERT_TRUE(WaitUntil([&] { return !panel.HasDevice(); }));

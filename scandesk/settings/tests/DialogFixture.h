@@ -53,8 +53,6 @@ class FakeMainWindow : public SettingsHost,
   QWidget* Window() override { return &window; }
   CAppData& AppData() override { return data_; }
   CDlg_tree& BookTree() override { return tree; }
-  CDlg_FileList& PageList() override { return list; }
-  CDlg_ImgPreview& Preview() override { return preview; }
   bool IsPreviewMode() const override { return previewMode; }
 
   CDlg_Camera* CameraPanel() override { return &camera; }
@@ -111,6 +109,12 @@ class FakeMainWindow : public SettingsHost,
   void ShowPreviewForNode(bool book) override { bookpanels::ShowPreviewForNode(preview, *this, book); }
   void HidePreview() override { bookpanels::HidePreview(preview); }
   void FrameFirstPage() override { bookpanels::FrameFirstPage(preview); }
+  PagePasses& Passes() override { return preview; }
+  void ConfirmSaveViews() override { bookpanels::ConfirmSaveViews(preview); }
+  void EmptyViews(bool single, bool left, bool right) override {
+    bookpanels::EmptyViews(preview, single, left, right);
+  }
+  void ClearViewFrames() override { bookpanels::ClearViewFrames(preview); }
   void SetCameraButtonBusy(bool) override {}
   void LayoutAutoScanPanel() override {}
   void LayoutCameraScale() override {}
