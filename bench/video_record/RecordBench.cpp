@@ -86,6 +86,8 @@ class BenchMain : public BookTreeHost, public PageListHost, public CaptureIntake
   ~BenchMain() override { SetUiTextSource(nullptr); }
   QWidget* Window() override { return nullptr; }
   CAppData& AppData() override { return data; }
+  AppSettings& Settings() override { return data.Settings(); }
+  const UiTextTable& UiTexts() override { return data.UiTexts(); }
   CDlg_tree& BookTree() override { return tree; }
   CDlg_Camera* CameraPanel() override { return &camera; }
   // The rest of the frame: the recording leaves it alone.

@@ -36,7 +36,7 @@ std::u16string MovePath(const char16_t* folder, const char16_t* name) {
 
 void ShowTip(PageListHost* main, UiTextId text) {
   if (!main) return;
-  const UiTextTable& t = main->AppData().UiTexts();
+  const UiTextTable& t = main->UiTexts();
   dialogs::ShowMessage(main->Window(), t[UiTextId::MessageBox_Tooltip], t[text], false, false);
 }
 
@@ -98,7 +98,7 @@ BOOL CDlg_FileList::OnInitDialog() {
   InitToolTips(false);
   InitOrderControls();
   PageListHost* main = m_host;
-  const AppSettings* s = main ? &main->AppData().Settings() : nullptr;
+  const AppSettings* s = main ? &main->Settings() : nullptr;
   // The export buttons are of use while either kind of image is chosen.
   EnableExportButtons(s && win::ParseInt(s->SplitCheck) == 0 && win::ParseInt(s->ImageType_SourceCheck) == 0);
   const bool order = OrderAdjustOn();
@@ -138,9 +138,9 @@ void CDlg_FileList::InitListSkin() {
   m_list.ShowCheckBoxes(true);
   PageListHost* main = m_host;
   if (main) {
-    m_strCaptionPrefix = main->AppData().Settings().ImageNamePrefix;
+    m_strCaptionPrefix = main->Settings().ImageNamePrefix;
     m_list.SetNamePrefix(m_strCaptionPrefix);
-    m_list.SetTextTable(&main->AppData().UiTexts());
+    m_list.SetTextTable(&main->UiTexts());
   }
   m_list.CreateScrollBars();
   LayoutList();
@@ -184,7 +184,7 @@ void CDlg_FileList::InitButtonSkins() {
 void CDlg_FileList::InitToolTips(bool updating) {
   PageListHost* main = m_host;
   if (!main) return;
-  const UiTextTable& t = main->AppData().UiTexts();
+  const UiTextTable& t = main->UiTexts();
   const std::pair<QWidget*, UiTextId> tips[] = {
       {&m_btnCheckAll, UiTextId::Tooltip_ChooseAll},     {&m_btnDeleteChecked, UiTextId::Tooltip_RemoveSel},
       {&m_btnImportSettings, UiTextId::Tooltip_LoadFiles}, {&m_btnExportSettings, UiTextId::Tooltip_Export},
@@ -231,7 +231,7 @@ void CDlg_FileList::InitOrderControls() {
 
 bool CDlg_FileList::OrderAdjustOn() const {
   PageListHost* main = m_host;
-  return main && win::ParseInt(main->AppData().Settings().OrderAdjust) > 0;
+  return main && win::ParseInt(main->Settings().OrderAdjust) > 0;
 }
 
 // --- Layout -------------------------------------------------------------------------

@@ -111,7 +111,7 @@ PageRecord* FindPageByFile(BookNode* book, const std::u16string& file) {
 
 // The JPEG quality setting; 95 when it is out of range.
 int JpegQuality(PageListHost* main) {
-  const int quality = main ? win::ParseInt(main->AppData().Settings().ImageQuality) : 95;
+  const int quality = main ? win::ParseInt(main->Settings().ImageQuality) : 95;
   return quality <= 0 || quality > 100 ? 95 : quality;
 }
 
@@ -177,7 +177,7 @@ void CDlg_FileList::Tell(const std::u16string& message) {
   OnGuiThread([this, message] {
     PageListHost* main = m_host;
     if (!main) return;
-    dialogs::ShowMessage(main->Window(), main->AppData().UiTexts()[UiTextId::MessageBox_Tooltip], message, false,
+    dialogs::ShowMessage(main->Window(), main->UiTexts()[UiTextId::MessageBox_Tooltip], message, false,
                          false);
   });
 }
@@ -186,7 +186,7 @@ void CDlg_FileList::TellText(UiTextId title, UiTextId text) {
   OnGuiThread([this, title, text] {
     PageListHost* main = m_host;
     if (!main) return;
-    const UiTextTable& t = main->AppData().UiTexts();
+    const UiTextTable& t = main->UiTexts();
     dialogs::ShowMessage(main->Window(), t[title], t[text], false, false);
   });
 }
@@ -206,7 +206,7 @@ CDlg_FileList::ScanValues CDlg_FileList::ReadScanValues(bool fromScanPanel) cons
   ScanValues v;
   PageListHost* main = m_host;
   if (!main) return v;
-  const AppSettings& s = main->AppData().Settings();
+  const AppSettings& s = main->Settings();
   const ScanOptions* scan = m_intake->ScanSettings();
   v.processType = fromScanPanel && scan ? scan->GetImageProcessType() : win::ParseInt(s.ImageProcessType);
   v.doublePage = v.processType == 0;
@@ -223,7 +223,7 @@ CDlg_FileList::ScanValues CDlg_FileList::ReadScanValues(bool fromScanPanel) cons
 void CDlg_FileList::ToggleIdCardSide() {
   PageListHost* main = m_host;
   if (!main) return;
-  AppSettings& s = main->AppData().Settings();
+  AppSettings& s = main->Settings();
   if (win::ParseInt(s.TQProcessMode) == 1) s.cardSideFlag = !s.cardSideFlag;
 }
 
@@ -231,7 +231,7 @@ void CDlg_FileList::ShowFlattenFailedMessage() {
   OnGuiThread([this] {
     PageListHost* main = m_host;
     if (!main) return;
-    const UiTextTable& t = main->AppData().UiTexts();
+    const UiTextTable& t = main->UiTexts();
     if (dialogs::ShowMessage(main->Window(), t[UiTextId::MessageBox_Warning], t[UiTextId::MessageBox_FlatFailTooltip],
                              true, false) == IDOK)
       m_intake->OnShowAttention();
@@ -324,7 +324,7 @@ bool CDlg_FileList::SaveImage_ByTimestamp(const QImage& image, std::u16string* p
   PageListHost* main = m_host;
   if (!main) return false;
   *path = NewTimestampPath(main->BookTree().GetSelectedNode());
-  const AppSettings& s = main->AppData().Settings();
+  const AppSettings& s = main->Settings();
   const int model = flattencamera::Current(m_intake->CameraPanel()).model;
   if (model != 0 && model != 15 && main->GetUiMode() == uimode::kCapture &&
       win::ParseInt(s.ImageProcessType) == 2 && win::ParseInt(s.DeskewCrop) == 0 &&
@@ -353,7 +353,7 @@ bool CDlg_FileList::DeskewApplies(bool multi) const {
   }
   // The file import runs without deskew, whatever the stored values say.
   if (m_bImporting) return false;
-  const AppSettings& s = main->AppData().Settings();
+  const AppSettings& s = main->Settings();
   const ScanOptions* scan = m_intake->ScanSettings();
   const int paperType = scan ? scan->GetImageProcessType() : win::ParseInt(s.ImageProcessType);
   if (paperType != 2) {
@@ -826,7 +826,7 @@ int CDlg_FileList::CheckBlankPage(PageRecord* page) {
 int CDlg_FileList::CheckBlankPageOf(BookNode* book, PageRecord* page) {
   PageListHost* main = m_host;
   if (!main || !book || !page) return 0;
-  if (win::ParseInt(main->AppData().Settings().BlankPaperCheck) < 1) return 0;
+  if (win::ParseInt(main->Settings().BlankPaperCheck) < 1) return 0;
   const std::u16string folder = WithSlash(CAppData::GetNodeFolderPath(book, main->AppData().GetOutputDir()));
   const std::u16string sl = pagepaths::PageSplitSourcePath(folder, page, true);
   const std::u16string sr = pagepaths::PageSplitSourcePath(folder, page, false);

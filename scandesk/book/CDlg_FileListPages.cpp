@@ -43,7 +43,7 @@ bool MoveOver(const std::u16string& from, const std::u16string& to) {
 }
 
 int AskWarning(PageListHost* main, const std::u16string& text, bool twoButtons) {
-  const UiTextTable& t = main->AppData().UiTexts();
+  const UiTextTable& t = main->UiTexts();
   return dialogs::ShowMessage(main->Window(), t[UiTextId::MessageBox_Warning], text, twoButtons, true);
 }
 
@@ -103,7 +103,7 @@ void CDlg_FileList::AfterSingleDelete(int position) {
 LRESULT CDlg_FileList::OnDeletePage(PageRecord* page) {
   PageListHost* main = m_host;
   if (!page || !main) return 0;
-  const UiTextTable& t = main->AppData().UiTexts();
+  const UiTextTable& t = main->UiTexts();
   if (AskWarning(main, t[UiTextId::MessageBox_Remove_Tooltip] + u"\\n" + t[UiTextId::MessageBox_CannotRestore], true) !=
       IDOK)
     return 0;
@@ -123,7 +123,7 @@ void CDlg_FileList::OnDeleteCheckedPages() {
   if (!main || !RequireCheckedPages()) return;
   BookNode* node = main->BookTree().GetSelectedNode();
   if (!node || node->type != kBookNodeBook || node->pages.IsEmpty() || node != m_pBookNode) return;
-  const UiTextTable& t = main->AppData().UiTexts();
+  const UiTextTable& t = main->UiTexts();
   if (AskWarning(main,
                  t[UiTextId::MessageBox_RemoveAll] + u"\\n" + t[UiTextId::MessageBox_Click_Tooltip] + u"\\n" +
                      t[UiTextId::MessageBox_CannotRestore],
@@ -161,7 +161,7 @@ LRESULT CDlg_FileList::OnPageContextMenu(PageRecord* page) {
   TrackPage(page);
   if (page->id != s_nLastShownPageId) ShowPage(page);
   s_nLastShownPageId = page->id;
-  const UiTextTable& t = main->AppData().UiTexts();
+  const UiTextTable& t = main->UiTexts();
   QMenu menu(this);
   auto add = [&](int id, UiTextId text) {
     const std::u16string& s = t[text];
@@ -255,7 +255,7 @@ void CDlg_FileList::OnToggleCheckAll() {
   SetCheckAllState(!checkAll);
   m_list.CheckAllItems(checkAll);
   if (main)
-    main->UpdateToolTipText(&m_btnCheckAll, main->AppData().UiTexts()[checkAll ? UiTextId::Tooltip_ChooseNone
+    main->UpdateToolTipText(&m_btnCheckAll, main->UiTexts()[checkAll ? UiTextId::Tooltip_ChooseNone
                                                                                : UiTextId::Tooltip_ChooseAll]);
 }
 
@@ -271,7 +271,7 @@ void CDlg_FileList::OnToggleOrderAdjust() {
   m_btnDeleteChecked.setVisible(!a);
   m_list.ShowCheckBoxes(!a);
   RedrawList();
-  if (main) main->AppData().Settings().OrderAdjust = a ? u"1" : u"0";
+  if (main) main->Settings().OrderAdjust = a ? u"1" : u"0";
 }
 
 void CDlg_FileList::MovePageBy(int delta) {
@@ -372,8 +372,8 @@ void CDlg_FileList::OnExportSettings() {
 bool CDlg_FileList::ConfirmMixedOcrTypes() {
   PageListHost* main = m_host;
   if (!main) return false;
-  const AppSettings& s = main->AppData().Settings();
-  const UiTextTable& t = main->AppData().UiTexts();
+  const AppSettings& s = main->Settings();
+  const UiTextTable& t = main->UiTexts();
   const int option = win::ParseInt(s.TQOCROptions);
   static constexpr UiTextId kNames[] = {UiTextId::MainDialog_TQOcrOptions_normal,
                                         UiTextId::MainDialog_TQOcrOptions_document,
@@ -390,8 +390,8 @@ bool CDlg_FileList::ConfirmMixedOcrTypes() {
 void CDlg_FileList::ShowNoOcrTypeMessage() {
   PageListHost* main = m_host;
   if (!main) return;
-  const UiTextTable& t = main->AppData().UiTexts();
-  const int option = win::ParseInt(main->AppData().Settings().TQOCROptions);
+  const UiTextTable& t = main->UiTexts();
+  const int option = win::ParseInt(main->Settings().TQOCROptions);
   static constexpr UiTextId kNames[] = {UiTextId::MainDialog_TQOcrOptions_normal,
                                         UiTextId::MainDialog_TQOcrOptions_document,
                                         UiTextId::MainDialog_TQOcrOptions_businessCard,
@@ -405,7 +405,7 @@ bool CDlg_FileList::RecognitionTypeTest(bool checkedOnly) {
   PageListHost* main = m_host;
   if (!main) return false;
   int required = 0;
-  switch (win::ParseInt(main->AppData().Settings().TQOCROptions)) {
+  switch (win::ParseInt(main->Settings().TQOCROptions)) {
     case 1: required = 1; break;
     case 2: required = 3; break;
     case 3: required = 2; break;
@@ -422,7 +422,7 @@ bool CDlg_FileList::RecognitionTypeTest(bool checkedOnly) {
 void CDlg_FileList::RunExportJob(int job, bool checkedOnly) {
   PageListHost* main = m_host;
   if (!main) return;
-  if (win::ParseInt(main->AppData().Settings().ExportType) == 2 && !RecognitionTypeTest(checkedOnly)) return;
+  if (win::ParseInt(main->Settings().ExportType) == 2 && !RecognitionTypeTest(checkedOnly)) return;
   main->ShowEditButtons(false);
   main->SetToolbarState(1);
   main->RunBusyJob({job, 1, 1, 0, 0, 0});

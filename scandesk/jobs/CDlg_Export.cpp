@@ -212,7 +212,7 @@ void CDlg_Export::Cancel() {
   EndDialog(IDCANCEL);
 }
 
-AppSettings* CDlg_Export::Settings() const { return host_ ? &host_->AppData().Settings() : nullptr; }
+AppSettings* CDlg_Export::Settings() const { return host_ ? &host_->Settings() : nullptr; }
 
 void CDlg_Export::OnConfirm() {
   JobsHost* main = host_;
@@ -223,7 +223,7 @@ void CDlg_Export::OnConfirm() {
     return;
   }
   StoreOcrChoices();
-  AppSettings& s = main->AppData().Settings();
+  AppSettings& s = main->Settings();
   // The export buttons stay usable while either kind of image is chosen.
   main->DisableExportButtons(win::ParseInt(s.SplitCheck) == 0 &&
                              win::ParseInt(s.ImageType_SourceCheck) == 0);

@@ -179,7 +179,7 @@ void CDlg_ExportNode::InsertBook(BookNode* node, QTreeWidgetItem* parent) {
     if (child->type == kBookNodeBook) InsertBook(child, item);
 }
 
-AppSettings* CDlg_ExportNode::Settings() const { return host_ ? &host_->AppData().Settings() : nullptr; }
+AppSettings* CDlg_ExportNode::Settings() const { return host_ ? &host_->Settings() : nullptr; }
 
 void CDlg_ExportNode::FillTree() {
   m_tree.clear();

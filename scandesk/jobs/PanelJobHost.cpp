@@ -28,6 +28,8 @@ namespace fs = std::filesystem;
 PanelJobHost::PanelJobHost(CDlg_Waitting* dialog, JobsHost& panels) : dialog_(dialog), panels_(panels) {}
 
 CAppData& PanelJobHost::AppData() { return Panels().AppData(); }
+AppSettings& PanelJobHost::Settings() { return Panels().Settings(); }
+const UiTextTable& PanelJobHost::UiTexts() { return Panels().UiTexts(); }
 
 bool PanelJobHost::SaveAll() {
   bool ok = false;

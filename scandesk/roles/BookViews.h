@@ -4,16 +4,19 @@
 // asks of the preview's views. The main dialog implements it.
 #pragma once
 
+#include "roles/StoreSettings.h"
+
 class CAppData;
 class PagePasses;
 class QWidget;
 class SelectedBook;
 
-class BookViews {
+class BookViews : public virtual StoreSettings {
  public:
   virtual ~BookViews() = default;
 
   virtual QWidget* Window() = 0;
+  // The whole store; Settings() and UiTexts() where they suffice.
   virtual CAppData& AppData() = 0;
   virtual SelectedBook& BookTree() = 0;
   // The preview's flattens and passes on a page's files.

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "roles/StoreSettings.h"
+
 class BookNode;
 class CAppData;
 class CameraControls;
@@ -16,10 +18,11 @@ class SelectedBook;
 class VxocrClient;
 struct PageRecord;
 
-class JobsHost {
+class JobsHost : public virtual StoreSettings {
  public:
   virtual ~JobsHost() = default;
 
+  // The whole store; Settings() and UiTexts() where they suffice.
   virtual CAppData& AppData() = 0;
   virtual SelectedBook& BookTree() = 0;
   // The preview's flattens and passes on a page's files.

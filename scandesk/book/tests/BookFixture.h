@@ -54,6 +54,8 @@ class FakeMainWindow : public PreviewHost,
 
   QWidget* Window() override { return &window; }
   CAppData& AppData() override { return data_; }
+  AppSettings& Settings() override { return data_.Settings(); }
+  const UiTextTable& UiTexts() override { return data_.UiTexts(); }
   CDlg_tree& BookTree() override { return tree; }
   CDlg_FileList& PageList() override { return list; }
   CDlg_ImgPreview& Preview() override { return preview; }

@@ -73,10 +73,10 @@ class FakeMainWindow : public CameraHost {
     Settings().DPIX = u"300";
     Settings().DPIY = u"300";
   }
-  AppSettings& Settings() { return data.Settings(); }
-
   QWidget* Window() override { return nullptr; }
   CAppData& AppData() override { return data; }
+  AppSettings& Settings() override { return data.Settings(); }
+  const UiTextTable& UiTexts() override { return data.UiTexts(); }
   HWND CaptureReceiver(int) override { return receiver.GetSafeHwnd(); }
   void SetCameraButtonBusy(bool b) override { busy = b; }
   void WriteLog(const std::u16string& line) override { log.push_back(line); }

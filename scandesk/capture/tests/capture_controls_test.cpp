@@ -104,6 +104,8 @@ class FakeMain : public CameraHost, public CaptureToolbarHost {
 
   QWidget* Window() override { return nullptr; }
   CAppData& AppData() override { return data; }
+  AppSettings& Settings() override { return data.Settings(); }
+  const UiTextTable& UiTexts() override { return data.UiTexts(); }
 
   HWND CaptureReceiver(int target) override {
     return target <= 3 ? pages.GetSafeHwnd() : toolbar.GetSafeHwnd();

@@ -72,6 +72,8 @@ class FakeJobHost : public JobHost {
 
   // --- JobHost ---
   CAppData& AppData() override { return app; }
+  AppSettings& Settings() override { return app.Settings(); }
+  const UiTextTable& UiTexts() override { return app.UiTexts(); }
   bool SaveAll() override {
     ++saves;
     return saveResult;

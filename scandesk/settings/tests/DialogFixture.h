@@ -52,6 +52,8 @@ class FakeMainWindow : public SettingsHost,
 
   QWidget* Window() override { return &window; }
   CAppData& AppData() override { return data_; }
+  AppSettings& Settings() override { return data_.Settings(); }
+  const UiTextTable& UiTexts() override { return data_.UiTexts(); }
   CDlg_tree& BookTree() override { return tree; }
   bool IsPreviewMode() const override { return previewMode; }
 
