@@ -88,6 +88,7 @@ class BenchMain : public BookTreeHost, public PageListHost, public CaptureIntake
   CAppData& AppData() override { return data; }
   AppSettings& Settings() override { return data.Settings(); }
   const UiTextTable& UiTexts() override { return data.UiTexts(); }
+  std::u16string BooksFolder() override { return data.GetOutputDir(); }
   CDlg_tree& BookTree() override { return tree; }
   CDlg_Camera* CameraPanel() override { return &camera; }
   // The rest of the frame: the recording leaves it alone.

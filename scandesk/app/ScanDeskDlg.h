@@ -188,6 +188,7 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   CAppData& AppData() override { return m_appData; }
   AppSettings& Settings() override { return m_appData.Settings(); }
   const UiTextTable& UiTexts() override { return m_appData.UiTexts(); }
+  std::u16string BooksFolder() override { return m_appData.GetOutputDir(); }
   CDlg_tree& BookTree() override { return m_dlgTree; }
   CDlg_FileList& PageList() override { return m_dlgFileList; }
   CDlg_ImgPreview& Preview() override { return m_dlgPreview; }

@@ -299,7 +299,7 @@ void CDlg_FileList::OnSelectionChanged(const book::PageSelection& selection, boo
 
 void CDlg_FileList::SetBookNode(BookNode* node) {
   PageListHost* main = m_host;
-  const std::u16string base = main ? main->AppData().GetOutputDir() : std::u16string();
+  const std::u16string base = main ? main->BooksFolder() : std::u16string();
   if (!m_selection) return BindBook(node);
   const bool binding = std::exchange(m_bBindingBook, true);
   m_selection->SelectBook(node, CAppData::GetNodeFolderPath(node, base));
@@ -324,7 +324,7 @@ void CDlg_FileList::ShowButtonsForBook(const BookNode* node) {
 
 void CDlg_FileList::BindBook(BookNode* node) {
   PageListHost* main = m_host;
-  const std::u16string base = main ? main->AppData().GetOutputDir() : std::u16string();
+  const std::u16string base = main ? main->BooksFolder() : std::u16string();
   m_pBookNode = node;
   m_nCurrentPageId = -1;
   // Page ids are unique only within a book.

@@ -550,7 +550,7 @@ void CDlg_FileList::RebindAfterLoad(BookNode* node) {
   OnGuiThread([this, node] {
     PageListHost* main = m_host;
     if (!main || node != m_pBookNode) return;
-    m_list.SetItems(&node->pages, CAppData::GetNodeFolderPath(node, main->AppData().GetOutputDir()));
+    m_list.SetItems(&node->pages, CAppData::GetNodeFolderPath(node, main->BooksFolder()));
     UpdateButtonsAfterLoad();
   });
 }
@@ -748,7 +748,7 @@ PageRecord* CDlg_FileList::ReplaceOne(PageRecord* target, const std::u16string& 
   DeletePage(target);
   PageRecord* page = main->AppData().InsertPageFile(file, node, position, bookName, v.doublePage, v.flatOption,
                                                     false, v.processType, v.colorCode);
-  m_list.SetItems(&node->pages, CAppData::GetNodeFolderPath(node, main->AppData().GetOutputDir()));
+  m_list.SetItems(&node->pages, CAppData::GetNodeFolderPath(node, main->BooksFolder()));
   if (page && f == 0 && (!flattened || main->Passes().StartedFlattens() == started)) CheckBlankPageOf(node, page);
   return page;
 }
@@ -827,7 +827,7 @@ int CDlg_FileList::CheckBlankPageOf(BookNode* book, PageRecord* page) {
   PageListHost* main = m_host;
   if (!main || !book || !page) return 0;
   if (win::ParseInt(main->Settings().BlankPaperCheck) < 1) return 0;
-  const std::u16string folder = WithSlash(CAppData::GetNodeFolderPath(book, main->AppData().GetOutputDir()));
+  const std::u16string folder = WithSlash(CAppData::GetNodeFolderPath(book, main->BooksFolder()));
   const std::u16string sl = pagepaths::PageSplitSourcePath(folder, page, true);
   const std::u16string sr = pagepaths::PageSplitSourcePath(folder, page, false);
   const std::u16string pl = pagepaths::PageImagePath(folder, page, false, true);

@@ -190,20 +190,20 @@ std::u16string CDlg_tree::GetParentItemText() const {
 std::u16string CDlg_tree::GetSelectedNodeDir() const {
   BookTreeHost* main = m_host;
   if (!main) return {};
-  const std::u16string base = WithSlash(main->AppData().GetOutputDir());
+  const std::u16string base = WithSlash(main->BooksFolder());
   return CAppData::GetNodeFolderPath(GetSelectedNode(), base);
 }
 
 std::u16string CDlg_tree::GetSelectedNodeSourceDir() const {
   BookTreeHost* main = m_host;
   if (!main) return {};
-  return WithSlash(CAppData::GetNodeFolderPath(GetSelectedNode(), main->AppData().GetOutputDir())) + u"Source/";
+  return WithSlash(CAppData::GetNodeFolderPath(GetSelectedNode(), main->BooksFolder())) + u"Source/";
 }
 
 std::u16string CDlg_tree::GetSelectedNodeProcessedDir() const {
   BookTreeHost* main = m_host;
   if (!main) return {};
-  return WithSlash(CAppData::GetNodeFolderPath(GetSelectedNode(), main->AppData().GetOutputDir())) +
+  return WithSlash(CAppData::GetNodeFolderPath(GetSelectedNode(), main->BooksFolder())) +
          u"Processed/";
 }
 
@@ -285,7 +285,7 @@ void CDlg_tree::OnSelChanged(QTreeWidgetItem* current) {
 
 void CDlg_tree::ChooseBook(BookNode* node) {
   if (!m_selection || !m_host) return;
-  m_selection->SelectBook(node, CAppData::GetNodeFolderPath(node, m_host->AppData().GetOutputDir()));
+  m_selection->SelectBook(node, CAppData::GetNodeFolderPath(node, m_host->BooksFolder()));
 }
 
 void CDlg_tree::ShowNoNode() {

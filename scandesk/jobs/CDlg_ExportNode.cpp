@@ -196,7 +196,7 @@ void CDlg_ExportNode::FillTree() {
 void CDlg_ExportNode::ShowNodePages(BookNode* node) {
   JobsHost* main = host_;
   if (!node || !main) return;
-  m_list.SetItems(&node->pages, CAppData::GetNodeFolderPath(node, main->AppData().GetOutputDir()));
+  m_list.SetItems(&node->pages, CAppData::GetNodeFolderPath(node, main->BooksFolder()));
   if (!node->pages.IsEmpty()) {
     m_list.SelectItem(0);
     m_list.ScrollToTop();

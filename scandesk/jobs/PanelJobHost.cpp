@@ -30,6 +30,7 @@ PanelJobHost::PanelJobHost(CDlg_Waitting* dialog, JobsHost& panels) : dialog_(di
 CAppData& PanelJobHost::AppData() { return Panels().AppData(); }
 AppSettings& PanelJobHost::Settings() { return Panels().Settings(); }
 const UiTextTable& PanelJobHost::UiTexts() { return Panels().UiTexts(); }
+std::u16string PanelJobHost::BooksFolder() { return Panels().BooksFolder(); }
 
 bool PanelJobHost::SaveAll() {
   bool ok = false;
@@ -143,7 +144,7 @@ int PanelJobHost::MessageBox(const std::u16string& title, const std::u16string& 
 std::optional<std::u16string> PanelJobHost::ChooseFolder(const std::u16string& title) {
   std::optional<std::u16string> chosen;
   dialog_->RunOnGuiThread([&] {
-    controls::CPathDialog dialog(dialog_, nullptr, title, AppData().GetOutputDir(), 9);
+    controls::CPathDialog dialog(dialog_, nullptr, title, BooksFolder(), 9);
     if (dialog.DoModal() == 1) chosen = dialog.GetPathName();
   });
   return chosen;

@@ -32,6 +32,7 @@ class PanelJobHost : public JobHost {
   CAppData& AppData() override;
   AppSettings& Settings() override;
   const UiTextTable& UiTexts() override;
+  std::u16string BooksFolder() override;
   bool SaveAll() override;
   BookNode* SelectedNode() override;
   std::u16string SelectedNodeSourceDir() override;

@@ -2,6 +2,8 @@
 // need no more of the store. The main dialog implements it.
 #pragma once
 
+#include <string>
+
 class AppSettings;
 class UiTextTable;
 
@@ -11,4 +13,6 @@ class StoreSettings {
 
   virtual AppSettings& Settings() = 0;
   virtual const UiTextTable& UiTexts() = 0;
+  // The books folder (the OutputDir setting), as it is now.
+  virtual std::u16string BooksFolder() = 0;
 };

@@ -603,7 +603,7 @@ void CDlg_Option::OnBrowseOutputDir() {
   if (dialogs::ShowMessage(this, Text(UiTextId::MessageBox_Warning), Text(UiTextId::MessageBox_SetOutputDir), true,
                            true) != IDOK)
     return;
-  const std::optional<std::u16string> chosen = booksfolder::ChooseFolder(this, m_host.AppData().GetOutputDir());
+  const std::optional<std::u16string> chosen = booksfolder::ChooseFolder(this, m_host.BooksFolder());
   if (!chosen) return;
   CAppData& data = m_host.AppData();
   // The same folder again keeps the tree: its books are still there.

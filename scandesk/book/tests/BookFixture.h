@@ -56,6 +56,7 @@ class FakeMainWindow : public PreviewHost,
   CAppData& AppData() override { return data_; }
   AppSettings& Settings() override { return data_.Settings(); }
   const UiTextTable& UiTexts() override { return data_.UiTexts(); }
+  std::u16string BooksFolder() override { return data_.GetOutputDir(); }
   CDlg_tree& BookTree() override { return tree; }
   CDlg_FileList& PageList() override { return list; }
   CDlg_ImgPreview& Preview() override { return preview; }

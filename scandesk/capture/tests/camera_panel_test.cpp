@@ -77,6 +77,7 @@ class FakeMainWindow : public CameraHost {
   CAppData& AppData() override { return data; }
   AppSettings& Settings() override { return data.Settings(); }
   const UiTextTable& UiTexts() override { return data.UiTexts(); }
+  std::u16string BooksFolder() override { return data.GetOutputDir(); }
   HWND CaptureReceiver(int) override { return receiver.GetSafeHwnd(); }
   void SetCameraButtonBusy(bool b) override { busy = b; }
   void WriteLog(const std::u16string& line) override { log.push_back(line); }

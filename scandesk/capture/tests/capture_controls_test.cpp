@@ -106,6 +106,7 @@ class FakeMain : public CameraHost, public CaptureToolbarHost {
   CAppData& AppData() override { return data; }
   AppSettings& Settings() override { return data.Settings(); }
   const UiTextTable& UiTexts() override { return data.UiTexts(); }
+  std::u16string BooksFolder() override { return data.GetOutputDir(); }
 
   HWND CaptureReceiver(int target) override {
     return target <= 3 ? pages.GetSafeHwnd() : toolbar.GetSafeHwnd();

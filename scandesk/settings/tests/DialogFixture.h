@@ -54,6 +54,7 @@ class FakeMainWindow : public SettingsHost,
   CAppData& AppData() override { return data_; }
   AppSettings& Settings() override { return data_.Settings(); }
   const UiTextTable& UiTexts() override { return data_.UiTexts(); }
+  std::u16string BooksFolder() override { return data_.GetOutputDir(); }
   CDlg_tree& BookTree() override { return tree; }
   bool IsPreviewMode() const override { return previewMode; }
 
