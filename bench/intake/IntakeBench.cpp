@@ -65,6 +65,9 @@ class BenchWindow : public PreviewHost, public BookTreeHost, public PageListHost
   }
   QWidget* Window() override { return &window; }
   CAppData& AppData() override { return data_; }
+  AppSettings& Settings() override { return data_.Settings(); }
+  const UiTextTable& UiTexts() override { return data_.UiTexts(); }
+  std::u16string BooksFolder() override { return data_.GetOutputDir(); }
   CDlg_tree& BookTree() override { return tree; }
   CDlg_FileList& PageList() override { return list; }
   CDlg_ImgPreview& Preview() override { return preview; }
@@ -114,6 +117,12 @@ class BenchWindow : public PreviewHost, public BookTreeHost, public PageListHost
   void ShowPreviewForNode(bool book) override { bookpanels::ShowPreviewForNode(preview, *this, book); }
   void HidePreview() override { bookpanels::HidePreview(preview); }
   void FrameFirstPage() override { bookpanels::FrameFirstPage(preview); }
+  PagePasses& Passes() override { return preview; }
+  void ConfirmSaveViews() override { bookpanels::ConfirmSaveViews(preview); }
+  void EmptyViews(bool single, bool left, bool right) override {
+    bookpanels::EmptyViews(preview, single, left, right);
+  }
+  void ClearViewFrames() override { bookpanels::ClearViewFrames(preview); }
   void SetCameraButtonBusy(bool) override {}
   void LayoutAutoScanPanel() override {}
   void LayoutCameraScale() override {}

@@ -86,9 +86,10 @@ class BenchMain : public BookTreeHost, public PageListHost, public CaptureIntake
   ~BenchMain() override { SetUiTextSource(nullptr); }
   QWidget* Window() override { return nullptr; }
   CAppData& AppData() override { return data; }
+  AppSettings& Settings() override { return data.Settings(); }
+  const UiTextTable& UiTexts() override { return data.UiTexts(); }
+  std::u16string BooksFolder() override { return data.GetOutputDir(); }
   CDlg_tree& BookTree() override { return tree; }
-  CDlg_FileList& PageList() override { return list; }
-  CDlg_ImgPreview& Preview() override { return preview; }
   CDlg_Camera* CameraPanel() override { return &camera; }
   // The rest of the frame: the recording leaves it alone.
   BatchHost* DeskewAnimationHost() override { return nullptr; }
@@ -114,6 +115,12 @@ class BenchMain : public BookTreeHost, public PageListHost, public CaptureIntake
   void ShowPreviewForNode(bool book) override { bookpanels::ShowPreviewForNode(preview, *this, book); }
   void HidePreview() override { bookpanels::HidePreview(preview); }
   void FrameFirstPage() override { bookpanels::FrameFirstPage(preview); }
+  PagePasses& Passes() override { return preview; }
+  void ConfirmSaveViews() override { bookpanels::ConfirmSaveViews(preview); }
+  void EmptyViews(bool single, bool left, bool right) override {
+    bookpanels::EmptyViews(preview, single, left, right);
+  }
+  void ClearViewFrames() override { bookpanels::ClearViewFrames(preview); }
   void SetCameraButtonBusy(bool) override {}
   void LayoutAutoScanPanel() override {}
   void LayoutCameraScale() override {}

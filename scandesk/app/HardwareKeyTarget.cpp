@@ -17,7 +17,7 @@ void FrameKeyTarget::RotateCamera(int degrees) {
   d_.m_dlgCamera.SetRotation(d_.m_dlgCamera.Rotation() + degrees);
 }
 hwkeys::UsbIds FrameKeyTarget::ActiveCameraIds() const {
-  return {win::Utf16ToUtf8(d_.m_dlgCamera.m_strVendorId), win::Utf16ToUtf8(d_.m_dlgCamera.m_strProductId)};
+  return {win::Utf16ToUtf8(d_.m_dlgCamera.VendorId()), win::Utf16ToUtf8(d_.m_dlgCamera.ProductId())};
 }
 CameraButtonMonitor& FrameKeyTarget::CameraButton() { return d_.m_cameraButton; }
 const hwkeys::HardwareKeySettings& FrameKeyTarget::KeySettings() const { return d_.m_keySettings; }

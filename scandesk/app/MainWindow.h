@@ -42,6 +42,7 @@ class MainWindow : public SettingsHost,
   CDlg_ImgPreview& Preview() override = 0;
   CDlg_tree& BookTree() override = 0;
   CDlg_FileList& PageList() override = 0;
+  PagePasses& Passes() override = 0;
   void WriteLog(const std::u16string& line) override = 0;
   void AddToolTip(QWidget* control, const std::u16string& text) override = 0;
   void UpdateToolTipText(QWidget* control, const std::u16string& text) override = 0;

@@ -186,12 +186,15 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   // --- MainWindow ------------------------------------------------------------
   QWidget* Window() override { return this; }
   CAppData& AppData() override { return m_appData; }
+  AppSettings& Settings() override { return m_appData.Settings(); }
+  const UiTextTable& UiTexts() override { return m_appData.UiTexts(); }
+  std::u16string BooksFolder() override { return m_appData.GetOutputDir(); }
   CDlg_tree& BookTree() override { return m_dlgTree; }
   CDlg_FileList& PageList() override { return m_dlgFileList; }
   CDlg_ImgPreview& Preview() override { return m_dlgPreview; }
   CDlg_SaturationContrastSharpen* SaturationPanel() override { return &m_dlgSaturation; }
   CDlg_WaterMark* WaterMarkPanel() override { return &m_dlgWaterMark; }
-  CDlg_Assist* AssistBar() override { return &m_dlgPreview.m_dlgAssist; }
+  CDlg_Assist* AssistBar() override { return &m_dlgPreview.AssistPanel(); }
   bool IsPreviewMode() const override { return m_bPreviewMode != 0; }
   void ShowScanButtons(bool show) override;
   void ShowCapturePanels(bool show) override;
@@ -200,6 +203,27 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   void ShowPreviewForNode(bool book) override { bookpanels::ShowPreviewForNode(m_dlgPreview, *this, book); }
   void HidePreview() override { bookpanels::HidePreview(m_dlgPreview); }
   void FrameFirstPage() override { bookpanels::FrameFirstPage(m_dlgPreview); }
+  PagePasses& Passes() override { return m_dlgPreview; }
+  void ConfirmSaveViews() override { bookpanels::ConfirmSaveViews(m_dlgPreview); }
+  void EmptyViews(bool single, bool left, bool right) override {
+    bookpanels::EmptyViews(m_dlgPreview, single, left, right);
+  }
+  void ClearViewFrames() override { bookpanels::ClearViewFrames(m_dlgPreview); }
+  // The busy dialog's jobs and the export dialogs.
+  int FilePicture(const QImage& image, BookNode* node, const std::u16string& folder,
+                  const std::u16string& bookName) override {
+    return bookpanels::FilePicture(m_dlgFileList, image, node, folder, bookName);
+  }
+  void RefreshPageList() override { bookpanels::RefreshPageList(m_dlgFileList); }
+  PageRecord* CurrentPage() override { return bookpanels::CurrentPage(m_dlgFileList); }
+  void SelectListItem(int index) override { bookpanels::SelectListItem(m_dlgFileList, index); }
+  void DisableExportButtons(bool disable) override { bookpanels::DisableExportButtons(m_dlgFileList, disable); }
+  void ShowHalves(const std::u16string& left, const std::u16string& right) override {
+    bookpanels::ShowHalves(m_dlgPreview, left, right);
+  }
+  void ShowPageViews() override { bookpanels::ShowPageViews(m_dlgPreview); }
+  int ActiveView(std::u16string* path) override { return bookpanels::ActiveView(m_dlgPreview, path); }
+  void FrameSingleView() override { bookpanels::FrameSingleView(m_dlgPreview); }
   CDlg_ScanOperator* CaptureToolbar() override { return &m_dlgScanOperator; }
   int MergeStep() const override { return m_nMergeStep; }
   void SetCameraButtonBusy(bool busy) override { m_cameraButton.SetBusy(busy); }

@@ -69,8 +69,7 @@ bool CScanDeskDlg::EnsureBookSelected() {
 }
 
 void CScanDeskDlg::OnScan() {
-  if (m_dlgPreview.m_bToolOpen) {
-    m_dlgPreview.m_bToolOpen = false;
+  if (m_dlgPreview.TakeToolOpen()) {
     m_dlgPreview.ConfirmSaveView(m_dlgPreview.GetShowMode());
     m_dlgSaturation.hide();
     m_dlgWaterMark.hide();
@@ -231,19 +230,15 @@ void CScanDeskDlg::EnterAssistMode() {
   m_dlgTree.hide();
   m_dlgFileList.hide();
   m_dlgPreview.ExitOperatorMode();
-  m_dlgPreview.m_bShowSingle = true;
-  m_dlgPreview.m_bShowLeft = false;
-  m_dlgPreview.m_bShowRight = false;
-  m_dlgPreview.m_nShowMode = 0;
-  m_dlgPreview.SetSingleImage(m_dlgPreview.m_strSingleImage);
+  m_dlgPreview.ShowSingleViewOnly();
   m_dlgPreview.setGeometry(controls::ToQRect(
       mainlayout::WideCenterRect(controls::ToRECT(m_dlgTree.geometry()), controls::ToRECT(m_dlgFileList.geometry()))));
   m_dlgPreview.DrawSelFrame(true, false, false);
   SetManualFlatButtonImages();
   m_dlgPreview.ShowAssistBar(true);
-  m_dlgPreview.m_nAssistState = 0;
+  m_dlgPreview.SetAssistState(0);
   m_dlgPreview.PlaceAssistBar();
-  m_dlgPreview.m_dlgAssist.OnBnClickedCurve();
+  m_dlgPreview.AssistPanel().OnBnClickedCurve();
   m_nUiMode = uimode::Next(m_nUiMode, uimode::Event::kCorrectionEnter).value_or(uimode::kCorrection);
 }
 
@@ -275,11 +270,11 @@ void CScanDeskDlg::ExitAssistMode() {
   m_dlgPreview.DrawSelFrame(false, true, true);
   SetAdjustAfterFlatButtonImages();
   m_dlgPreview.ShowAssistBar(false);
-  m_dlgPreview.m_dlgAIFill.hide();
-  m_dlgPreview.m_dlgCrop.hide();
-  m_dlgPreview.m_dlgCurve.hide();
-  m_dlgPreview.m_dlgRotate.hide();
-  m_dlgPreview.m_nAssistState = 1;
+  m_dlgPreview.AIFillPanel().hide();
+  m_dlgPreview.CropPanel().hide();
+  m_dlgPreview.CurvePanel().hide();
+  m_dlgPreview.RotatePanel().hide();
+  m_dlgPreview.SetAssistState(1);
   m_dlgPreview.ExitOperatorMode();
   m_nUiMode = uimode::kBrowsing;
 }

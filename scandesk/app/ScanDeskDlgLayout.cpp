@@ -312,16 +312,11 @@ void CScanDeskDlg::InitToolTips(bool updating) {
                                                                                 : tip.text;
     UpdateToolTipText(tip.control, t[text]);
   }
-  if (m_dlgPreview.m_nAssistState == 0)
+  if (m_dlgPreview.AssistState() == 0)
     UpdateToolTipText(&m_btnImageProcess, t[UiTextId::Tooltip_ManualAdjust]);
-  else if (m_dlgPreview.m_nAssistState == 1 || m_dlgPreview.m_nAssistState == 2)
+  else if (m_dlgPreview.AssistState() == 1 || m_dlgPreview.AssistState() == 2)
     UpdateToolTipText(&m_btnImageProcess, t[UiTextId::Tooltip_AdjustAfterFlat]);
-  m_dlgPreview.m_dlgCurve.AddToolTips();
-  m_dlgPreview.m_dlgPenFill.AddToolTips();
-  m_dlgPreview.m_dlgRotate.AddToolTips();
-  m_dlgPreview.m_dlgAssist.AddToolTips();
-  m_dlgPreview.m_dlgCrop.AddToolTips();
-  m_dlgPreview.m_dlgAIFill.AddToolTips();
+  m_dlgPreview.AddPanelToolTips();
   m_dlgScanOperator.AddToolTips();
   m_dlgFileList.RefreshTooltips();
 }

@@ -11,21 +11,11 @@
 #include "win/strings.h"
 
 bool CScanDeskDlg::HasCurrentPageFile() const {
-  std::u16string path;
-  switch (m_dlgPreview.GetShowMode()) {
-    case 0: path = m_dlgPreview.m_strSingleImage; break;
-    case 1: path = m_dlgPreview.m_strLeftImage; break;
-    case 2: path = m_dlgPreview.m_strRightImage; break;
-    default: return false;
-  }
+  const std::u16string& path = m_dlgPreview.GetActiveImagePath();
   return !path.empty() && win::FileExists(win::Utf16ToUtf8(path));
 }
 
-void CScanDeskDlg::EmptyPageViews() {
-  m_dlgPreview.SetSingleImage(u"");
-  m_dlgPreview.SetLeftImage(u"");
-  m_dlgPreview.SetRightImage(u"");
-}
+void CScanDeskDlg::EmptyPageViews() { bookpanels::EmptyViews(m_dlgPreview, true, true, true); }
 
 void CScanDeskDlg::ReturnToCurrentPage() {
   m_dlgFileList.UpdateExportButtons();
@@ -59,9 +49,9 @@ void AfterPageChange(CScanDeskDlg& d) {
   if (d.m_nUiMode != uimode::kCorrection) return;
   d.m_dlgPreview.ExitOperatorMode();
   d.m_dlgPreview.DrawSelFrame(true, false, false);
-  d.m_dlgPreview.m_nAssistState = 0;
+  d.m_dlgPreview.SetAssistState(0);
   d.UpdateAssistTitle();
-  d.m_dlgPreview.m_dlgAssist.OnBnClickedCurve();
+  d.m_dlgPreview.AssistPanel().OnBnClickedCurve();
 }
 
 }  // namespace
@@ -197,7 +187,7 @@ bool CScanDeskDlg::CommitPreviewEdit(int view) {
 
 void CScanDeskDlg::OnShowSource(int view) {
   PageView_ShowSrcImage(m_dlgPreview.ViewHandle(view));
-  m_dlgPreview.m_dlgRotate.ResetAngle();
+  m_dlgPreview.RotatePanel().ResetAngle();
   m_dlgPreview.ClearViewModified(view);
 }
 

@@ -8,9 +8,7 @@
 namespace bookpanels {
 
 void ReleaseBookTree(CDlg_tree& tree, CDlg_FileList& list, CDlg_ImgPreview& preview) {
-  preview.SetSingleImage(u"");
-  preview.SetLeftImage(u"");
-  preview.SetRightImage(u"");
+  EmptyViews(preview, true, true, true);
   // The panels let go of the nodes before the tree is freed.
   list.SetBookNode(nullptr);
   tree.Tree().clear();
@@ -42,5 +40,48 @@ void HidePreview(CDlg_ImgPreview& preview) {
 void FrameFirstPage(CDlg_ImgPreview& preview) {
   if (preview.IsCreated()) preview.DrawSelFrame(false, true, false);
 }
+
+void ConfirmSaveViews(CDlg_ImgPreview& preview) {
+  for (int view = 0; view < 3; ++view) preview.ConfirmSaveView(view);
+}
+
+void EmptyViews(CDlg_ImgPreview& preview, bool single, bool left, bool right) {
+  if (single) preview.SetSingleImage(u"");
+  if (left) preview.SetLeftImage(u"");
+  if (right) preview.SetRightImage(u"");
+}
+
+void ClearViewFrames(CDlg_ImgPreview& preview) { preview.DrawSelFrame(false, false, false); }
+
+int FilePicture(CDlg_FileList& list, const QImage& image, BookNode* node, const std::u16string& folder,
+                const std::u16string& bookName) {
+  return list.AppendFile(image, node, folder, bookName, true);
+}
+
+void RefreshPageList(CDlg_FileList& list) {
+  list.SetBookNode(list.GetBookNode());
+  list.RedrawList();
+  list.UpdateMainButtonsForPages();
+}
+
+PageRecord* CurrentPage(const CDlg_FileList& list) { return list.GetCurrentPage(); }
+
+void SelectListItem(CDlg_FileList& list, int index) { list.List().SelectItem(index); }
+
+void DisableExportButtons(CDlg_FileList& list, bool disable) { list.EnableExportButtons(disable); }
+
+void ShowHalves(CDlg_ImgPreview& preview, const std::u16string& left, const std::u16string& right) {
+  preview.SetLeftImage(left);
+  preview.SetRightImage(right);
+}
+
+void ShowPageViews(CDlg_ImgPreview& preview) { preview.ShowViews(true); }
+
+int ActiveView(const CDlg_ImgPreview& preview, std::u16string* path) {
+  *path = preview.GetActiveImagePath();
+  return preview.GetShowMode();
+}
+
+void FrameSingleView(CDlg_ImgPreview& preview) { preview.DrawSelFrame(true, false, false); }
 
 }  // namespace bookpanels

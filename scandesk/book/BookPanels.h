@@ -1,12 +1,19 @@
 // The three book panels around a change of books folder: they let go of
 // the book tree before the store frees it, and show the new one after; and
-// the preview's part of showing a tree node, for the tree's hosts.
+// what the tree, the page list and the jobs ask of the page list and the
+// preview (roles/BookTreeHost.h, roles/BookViews.h, roles/JobsHost.h),
+// written once for every host.
 #pragma once
 
+#include <string>
+
+class BookNode;
 class CDlg_FileList;
 class CDlg_ImgPreview;
 class CDlg_tree;
 class FrameControls;
+class QImage;
+struct PageRecord;
 
 namespace bookpanels {
 
@@ -20,5 +27,22 @@ void LeavePreviewTools(CDlg_ImgPreview& preview, FrameControls& frame);
 void ShowPreviewForNode(CDlg_ImgPreview& preview, FrameControls& frame, bool book);
 void HidePreview(CDlg_ImgPreview& preview);
 void FrameFirstPage(CDlg_ImgPreview& preview);
+
+// What the page list asks of the preview (roles/BookViews.h).
+void ConfirmSaveViews(CDlg_ImgPreview& preview);
+void EmptyViews(CDlg_ImgPreview& preview, bool single, bool left, bool right);
+void ClearViewFrames(CDlg_ImgPreview& preview);
+
+// What the jobs ask of the page list and the preview (roles/JobsHost.h).
+int FilePicture(CDlg_FileList& list, const QImage& image, BookNode* node, const std::u16string& folder,
+                const std::u16string& bookName);
+void RefreshPageList(CDlg_FileList& list);
+PageRecord* CurrentPage(const CDlg_FileList& list);
+void SelectListItem(CDlg_FileList& list, int index);
+void DisableExportButtons(CDlg_FileList& list, bool disable);
+void ShowHalves(CDlg_ImgPreview& preview, const std::u16string& left, const std::u16string& right);
+void ShowPageViews(CDlg_ImgPreview& preview);
+int ActiveView(const CDlg_ImgPreview& preview, std::u16string* path);
+void FrameSingleView(CDlg_ImgPreview& preview);
 
 }  // namespace bookpanels

@@ -9,8 +9,6 @@
 
 #include "dialogbase/DialogUnits.h"
 #include "dialogbase/CaptureMessages.h"
-#include "book/CDlg_ImgPreview.h"
-#include "book/CDlg_tree.h"
 #include "book/PageSelection.h"
 #include "config/CAppData.h"
 #include "dialogbase/DialogSkin.h"
@@ -19,6 +17,7 @@
 #include "roles/CaptureIntakeHost.h"
 #include "roles/LiveCamera.h"
 #include "roles/PageListHost.h"
+#include "roles/SelectedBook.h"
 #include "win/paths.h"
 #include "win/strings.h"
 
@@ -37,7 +36,7 @@ std::u16string MovePath(const char16_t* folder, const char16_t* name) {
 
 void ShowTip(PageListHost* main, UiTextId text) {
   if (!main) return;
-  const UiTextTable& t = main->AppData().UiTexts();
+  const UiTextTable& t = main->UiTexts();
   dialogs::ShowMessage(main->Window(), t[UiTextId::MessageBox_Tooltip], t[text], false, false);
 }
 
@@ -99,7 +98,7 @@ BOOL CDlg_FileList::OnInitDialog() {
   InitToolTips(false);
   InitOrderControls();
   PageListHost* main = m_host;
-  const AppSettings* s = main ? &main->AppData().Settings() : nullptr;
+  const AppSettings* s = main ? &main->Settings() : nullptr;
   // The export buttons are of use while either kind of image is chosen.
   EnableExportButtons(s && win::ParseInt(s->SplitCheck) == 0 && win::ParseInt(s->ImageType_SourceCheck) == 0);
   const bool order = OrderAdjustOn();
@@ -139,9 +138,9 @@ void CDlg_FileList::InitListSkin() {
   m_list.ShowCheckBoxes(true);
   PageListHost* main = m_host;
   if (main) {
-    m_strCaptionPrefix = main->AppData().Settings().ImageNamePrefix;
+    m_strCaptionPrefix = main->Settings().ImageNamePrefix;
     m_list.SetNamePrefix(m_strCaptionPrefix);
-    m_list.SetTextTable(&main->AppData().UiTexts());
+    m_list.SetTextTable(&main->UiTexts());
   }
   m_list.CreateScrollBars();
   LayoutList();
@@ -185,7 +184,7 @@ void CDlg_FileList::InitButtonSkins() {
 void CDlg_FileList::InitToolTips(bool updating) {
   PageListHost* main = m_host;
   if (!main) return;
-  const UiTextTable& t = main->AppData().UiTexts();
+  const UiTextTable& t = main->UiTexts();
   const std::pair<QWidget*, UiTextId> tips[] = {
       {&m_btnCheckAll, UiTextId::Tooltip_ChooseAll},     {&m_btnDeleteChecked, UiTextId::Tooltip_RemoveSel},
       {&m_btnImportSettings, UiTextId::Tooltip_LoadFiles}, {&m_btnExportSettings, UiTextId::Tooltip_Export},
@@ -232,7 +231,7 @@ void CDlg_FileList::InitOrderControls() {
 
 bool CDlg_FileList::OrderAdjustOn() const {
   PageListHost* main = m_host;
-  return main && win::ParseInt(main->AppData().Settings().OrderAdjust) > 0;
+  return main && win::ParseInt(main->Settings().OrderAdjust) > 0;
 }
 
 // --- Layout -------------------------------------------------------------------------
@@ -300,7 +299,7 @@ void CDlg_FileList::OnSelectionChanged(const book::PageSelection& selection, boo
 
 void CDlg_FileList::SetBookNode(BookNode* node) {
   PageListHost* main = m_host;
-  const std::u16string base = main ? main->AppData().GetOutputDir() : std::u16string();
+  const std::u16string base = main ? main->BooksFolder() : std::u16string();
   if (!m_selection) return BindBook(node);
   const bool binding = std::exchange(m_bBindingBook, true);
   m_selection->SelectBook(node, CAppData::GetNodeFolderPath(node, base));
@@ -325,7 +324,7 @@ void CDlg_FileList::ShowButtonsForBook(const BookNode* node) {
 
 void CDlg_FileList::BindBook(BookNode* node) {
   PageListHost* main = m_host;
-  const std::u16string base = main ? main->AppData().GetOutputDir() : std::u16string();
+  const std::u16string base = main ? main->BooksFolder() : std::u16string();
   m_pBookNode = node;
   m_nCurrentPageId = -1;
   // Page ids are unique only within a book.
@@ -379,7 +378,7 @@ int CDlg_FileList::ShowPage(PageRecord* page) {
 LRESULT CDlg_FileList::OnBeforeSelect() {
   PageListHost* main = m_host;
   if (!main || !main->IsPreviewMode()) return 0;
-  for (int view = 0; view < 3; ++view) main->Preview().ConfirmSaveView(view);
+  main->ConfirmSaveViews();
   main->ShowSideButtons(false);
   return 0;
 }
@@ -503,9 +502,7 @@ void CDlg_FileList::UpdateButtonsForCount() {
   }
   SetCheckAllState(true);
   if (PageListHost* main = m_host) {
-    main->Preview().SetSingleImage(u"");
-    main->Preview().SetLeftImage(u"");
-    main->Preview().SetRightImage(u"");
+    main->EmptyViews(true, true, true);
   }
   m_list.UpdateScrollBars();
   m_btnCheckAll.hide();

@@ -22,8 +22,6 @@
 #include "book/CDlg_FileList.h"
 #include "config/PagePaths.h"
 #include "dialogbase/DialogSkin.h"
-#include "book/CDlg_ImgPreview.h"
-#include "book/CDlg_tree.h"
 #include "book/FlattenCamera.h"
 #include "book/PageFiles.h"
 #include "book/PageJpegWriter.h"
@@ -38,7 +36,9 @@
 #include "roles/CaptureIntakeHost.h"
 #include "roles/LiveCamera.h"
 #include "roles/PageListHost.h"
+#include "roles/PagePasses.h"
 #include "roles/ScanOptions.h"
+#include "roles/SelectedBook.h"
 #include "win/atomicfile.h"
 #include "win/paths.h"
 #include "win/messagebox.h"
@@ -111,7 +111,7 @@ PageRecord* FindPageByFile(BookNode* book, const std::u16string& file) {
 
 // The JPEG quality setting; 95 when it is out of range.
 int JpegQuality(PageListHost* main) {
-  const int quality = main ? win::ParseInt(main->AppData().Settings().ImageQuality) : 95;
+  const int quality = main ? win::ParseInt(main->Settings().ImageQuality) : 95;
   return quality <= 0 || quality > 100 ? 95 : quality;
 }
 
@@ -177,7 +177,7 @@ void CDlg_FileList::Tell(const std::u16string& message) {
   OnGuiThread([this, message] {
     PageListHost* main = m_host;
     if (!main) return;
-    dialogs::ShowMessage(main->Window(), main->AppData().UiTexts()[UiTextId::MessageBox_Tooltip], message, false,
+    dialogs::ShowMessage(main->Window(), main->UiTexts()[UiTextId::MessageBox_Tooltip], message, false,
                          false);
   });
 }
@@ -186,7 +186,7 @@ void CDlg_FileList::TellText(UiTextId title, UiTextId text) {
   OnGuiThread([this, title, text] {
     PageListHost* main = m_host;
     if (!main) return;
-    const UiTextTable& t = main->AppData().UiTexts();
+    const UiTextTable& t = main->UiTexts();
     dialogs::ShowMessage(main->Window(), t[title], t[text], false, false);
   });
 }
@@ -206,7 +206,7 @@ CDlg_FileList::ScanValues CDlg_FileList::ReadScanValues(bool fromScanPanel) cons
   ScanValues v;
   PageListHost* main = m_host;
   if (!main) return v;
-  const AppSettings& s = main->AppData().Settings();
+  const AppSettings& s = main->Settings();
   const ScanOptions* scan = m_intake->ScanSettings();
   v.processType = fromScanPanel && scan ? scan->GetImageProcessType() : win::ParseInt(s.ImageProcessType);
   v.doublePage = v.processType == 0;
@@ -223,7 +223,7 @@ CDlg_FileList::ScanValues CDlg_FileList::ReadScanValues(bool fromScanPanel) cons
 void CDlg_FileList::ToggleIdCardSide() {
   PageListHost* main = m_host;
   if (!main) return;
-  AppSettings& s = main->AppData().Settings();
+  AppSettings& s = main->Settings();
   if (win::ParseInt(s.TQProcessMode) == 1) s.cardSideFlag = !s.cardSideFlag;
 }
 
@@ -231,7 +231,7 @@ void CDlg_FileList::ShowFlattenFailedMessage() {
   OnGuiThread([this] {
     PageListHost* main = m_host;
     if (!main) return;
-    const UiTextTable& t = main->AppData().UiTexts();
+    const UiTextTable& t = main->UiTexts();
     if (dialogs::ShowMessage(main->Window(), t[UiTextId::MessageBox_Warning], t[UiTextId::MessageBox_FlatFailTooltip],
                              true, false) == IDOK)
       m_intake->OnShowAttention();
@@ -324,7 +324,7 @@ bool CDlg_FileList::SaveImage_ByTimestamp(const QImage& image, std::u16string* p
   PageListHost* main = m_host;
   if (!main) return false;
   *path = NewTimestampPath(main->BookTree().GetSelectedNode());
-  const AppSettings& s = main->AppData().Settings();
+  const AppSettings& s = main->Settings();
   const int model = flattencamera::Current(m_intake->CameraPanel()).model;
   if (model != 0 && model != 15 && main->GetUiMode() == uimode::kCapture &&
       win::ParseInt(s.ImageProcessType) == 2 && win::ParseInt(s.DeskewCrop) == 0 &&
@@ -353,7 +353,7 @@ bool CDlg_FileList::DeskewApplies(bool multi) const {
   }
   // The file import runs without deskew, whatever the stored values say.
   if (m_bImporting) return false;
-  const AppSettings& s = main->AppData().Settings();
+  const AppSettings& s = main->Settings();
   const ScanOptions* scan = m_intake->ScanSettings();
   const int paperType = scan ? scan->GetImageProcessType() : win::ParseInt(s.ImageProcessType);
   if (paperType != 2) {
@@ -518,15 +518,15 @@ void CDlg_FileList::DeskewAndCropMulti(const std::u16string& file) {
 int CDlg_FileList::FlattenDirect(const std::u16string& file, bool doublePage, bool flatOption) {
   PageListHost* main = m_host;
   if (!main) return -1;
-  CDlg_ImgPreview& preview = main->Preview();
+  PagePasses& passes = main->Passes();
   // The selection and the views follow the capture on the GUI thread before
   // the flatten, which works on the capture's file, reads them.
   OnGuiThreadAndWait([&] {
-    preview.SetFlattenEndHandler([this](const FlattenEnd& e) { OnFlattenEnd(e); });
+    passes.SetFlattenEndHandler([this](const FlattenEnd& e) { OnFlattenEnd(e); });
     if (m_selection) m_selection->Captured(file);
   });
-  return preview.AutoFlatCurrentPage(main->AppData().IsRemoveFingerOn() ? 1 : 0, doublePage ? 1 : 0, 0,
-                                     flatOption ? 1 : 0, 0);
+  return passes.AutoFlatCurrentPage(main->AppData().IsRemoveFingerOn() ? 1 : 0, doublePage ? 1 : 0, 0,
+                                    flatOption ? 1 : 0, 0);
 }
 
 int CDlg_FileList::AutoFlatCapturedPage(const std::u16string& file, bool inBusyDialog, bool doublePage,
@@ -538,8 +538,8 @@ int CDlg_FileList::AutoFlatCapturedPage(const std::u16string& file, bool inBusyD
   // otherwise it runs as the busy dialog's job 0. Only the GUI thread opens
   // a busy dialog: a job already on a worker flattens there.
   if (inBusyDialog || QThread::currentThread() != thread()) return FlattenDirect(file, doublePage, flatOption);
-  CDlg_ImgPreview& preview = main->Preview();
-  preview.SetFlattenEndHandler([this](const FlattenEnd& e) { OnFlattenEnd(e); });
+  PagePasses& passes = main->Passes();
+  passes.SetFlattenEndHandler([this](const FlattenEnd& e) { OnFlattenEnd(e); });
   if (m_selection) m_selection->Captured(file);  // the flatten works on the capture's file
   return main->RunBusyJob({0, static_cast<BYTE>(doublePage ? 1 : 0),
                            static_cast<BYTE>(main->AppData().IsRemoveFingerOn() ? 1 : 0), 0,
@@ -550,8 +550,7 @@ void CDlg_FileList::RebindAfterLoad(BookNode* node) {
   OnGuiThread([this, node] {
     PageListHost* main = m_host;
     if (!main || node != m_pBookNode) return;
-    m_list.SetItems(&node->pages, CAppData::GetNodeFolderPath(node, main->AppData().GetOutputDir()));
-    main->BookTree().UpdateSelectedItemCount();
+    m_list.SetItems(&node->pages, CAppData::GetNodeFolderPath(node, main->BooksFolder()));
     UpdateButtonsAfterLoad();
   });
 }
@@ -564,10 +563,10 @@ int CDlg_FileList::FileCaptureFiles(const std::vector<std::u16string>& files, Bo
   CAppData& data = main->AppData();
   const int afterPosition = mode == 2 ? node->pages.Find(reference) + 1 : -1;
   for (const std::u16string& file : files) {
-    const int started = main->Preview().StartedFlattens();
+    const int started = main->Passes().StartedFlattens();
     const int f = AutoFlatCapturedPage(file, inBusyDialog, v.doublePage, v.flatOption, 0);
     if (f == -1) {
-      main->Preview().SetSingleImage(u"");
+      main->EmptyViews(true, false, false);
       DeleteFileIfExists(file);
       ShowFlattenFailedMessage();
       return -1;
@@ -580,7 +579,7 @@ int CDlg_FileList::FileCaptureFiles(const std::vector<std::u16string>& files, Bo
         page = data.AppendPageFile(file, node, bookName, v.doublePage, v.flatOption, false, v.processType,
                                    v.colorCode);
       } else {
-        main->Preview().SetSingleImage(u"");
+        main->EmptyViews(true, false, false);
         const int position = mode == 1 ? std::max(0, node->pages.Find(reference)) : afterPosition;
         page = data.InsertPageFile(file, node, position, bookName, v.doublePage, v.flatOption, false,
                                    v.processType, v.colorCode);
@@ -589,7 +588,7 @@ int CDlg_FileList::FileCaptureFiles(const std::vector<std::u16string>& files, Bo
     RebindAfterLoad(node);
     // A flatten that ended before returning (or none) leaves the page
     // finished now; a worker's end runs the test when it reports.
-    if (page && f == 0 && main->Preview().StartedFlattens() == started) {
+    if (page && f == 0 && main->Passes().StartedFlattens() == started) {
       const int id = page->id;
       OnGuiThread([this, node, id] {
         for (PageRecord* p : node->pages)
@@ -733,7 +732,7 @@ PageRecord* CDlg_FileList::ReplaceOne(PageRecord* target, const std::u16string& 
   }
   const bool hadHalves =
       Exists(WithSlash(main->BookTree().GetSelectedNodeProcessedDir()) + target->baseName + u"_left.jpg");
-  const int started = main->Preview().StartedFlattens();
+  const int started = main->Passes().StartedFlattens();
   int f = 0;
   bool flattened = false;
   if (hadHalves || main->AppData().IsAutoFlatOn()) {
@@ -749,8 +748,8 @@ PageRecord* CDlg_FileList::ReplaceOne(PageRecord* target, const std::u16string& 
   DeletePage(target);
   PageRecord* page = main->AppData().InsertPageFile(file, node, position, bookName, v.doublePage, v.flatOption,
                                                     false, v.processType, v.colorCode);
-  m_list.SetItems(&node->pages, CAppData::GetNodeFolderPath(node, main->AppData().GetOutputDir()));
-  if (page && f == 0 && (!flattened || main->Preview().StartedFlattens() == started)) CheckBlankPageOf(node, page);
+  m_list.SetItems(&node->pages, CAppData::GetNodeFolderPath(node, main->BooksFolder()));
+  if (page && f == 0 && (!flattened || main->Passes().StartedFlattens() == started)) CheckBlankPageOf(node, page);
   return page;
 }
 
@@ -827,8 +826,8 @@ int CDlg_FileList::CheckBlankPage(PageRecord* page) {
 int CDlg_FileList::CheckBlankPageOf(BookNode* book, PageRecord* page) {
   PageListHost* main = m_host;
   if (!main || !book || !page) return 0;
-  if (win::ParseInt(main->AppData().Settings().BlankPaperCheck) < 1) return 0;
-  const std::u16string folder = WithSlash(CAppData::GetNodeFolderPath(book, main->AppData().GetOutputDir()));
+  if (win::ParseInt(main->Settings().BlankPaperCheck) < 1) return 0;
+  const std::u16string folder = WithSlash(CAppData::GetNodeFolderPath(book, main->BooksFolder()));
   const std::u16string sl = pagepaths::PageSplitSourcePath(folder, page, true);
   const std::u16string sr = pagepaths::PageSplitSourcePath(folder, page, false);
   const std::u16string pl = pagepaths::PageImagePath(folder, page, false, true);
@@ -862,8 +861,7 @@ int CDlg_FileList::CheckBlankPageOf(BookNode* book, PageRecord* page) {
   if (!bl && !br) return 0;
   page->ScanPaperType = 1;
   if (book == m_pBookNode) {
-    main->Preview().SetLeftImage(u"");
-    main->Preview().SetRightImage(u"");
+    main->EmptyViews(false, true, true);
   }
   if (br) {
     for (const std::u16string& f : {sr, pr, tr}) DeleteFileIfExists(f);

@@ -11,14 +11,13 @@
 
 #include "dialogbase/UiMode.h"
 #include "book/CDlg_FileList.h"
-#include "book/CDlg_ImgPreview.h"
-#include "book/CDlg_tree.h"
 #include "book/PageSelection.h"
 #include "book/PreviewNotices.h"
 #include "config/CAppData.h"
 #include "dialogbase/DialogSkin.h"
 #include "controls/core/PageListLayout.h"
 #include "roles/PageListHost.h"
+#include "roles/SelectedBook.h"
 #include "win/atomicfile.h"
 #include "win/messagebox.h"
 #include "win/paths.h"
@@ -44,7 +43,7 @@ bool MoveOver(const std::u16string& from, const std::u16string& to) {
 }
 
 int AskWarning(PageListHost* main, const std::u16string& text, bool twoButtons) {
-  const UiTextTable& t = main->AppData().UiTexts();
+  const UiTextTable& t = main->UiTexts();
   return dialogs::ShowMessage(main->Window(), t[UiTextId::MessageBox_Warning], text, twoButtons, true);
 }
 
@@ -75,7 +74,7 @@ void CDlg_FileList::EmptyListReset() {
   if (BookNode* node = main->BookTree().GetSelectedNode()) node->listScrollPos = 0;
   m_list.SetScrollPos(0);
   ResetCurrentPageId();
-  main->Preview().DrawSelFrame(false, false, false);
+  main->ClearViewFrames();
   CloseEditButtons();
 }
 
@@ -96,7 +95,6 @@ void CDlg_FileList::AfterSingleDelete(int position) {
   if (main && main->GetUiMode() == uimode::kCapture) ShowExportButtons(false);
   CloseEditButtons();
   if (n == 0) EmptyListReset();
-  if (main) main->BookTree().UpdateSelectedItemCount();
   m_list.UpdateScrollBars();
   RedrawList();
   if (main) main->AppData().SaveAll();
@@ -105,7 +103,7 @@ void CDlg_FileList::AfterSingleDelete(int position) {
 LRESULT CDlg_FileList::OnDeletePage(PageRecord* page) {
   PageListHost* main = m_host;
   if (!page || !main) return 0;
-  const UiTextTable& t = main->AppData().UiTexts();
+  const UiTextTable& t = main->UiTexts();
   if (AskWarning(main, t[UiTextId::MessageBox_Remove_Tooltip] + u"\\n" + t[UiTextId::MessageBox_CannotRestore], true) !=
       IDOK)
     return 0;
@@ -125,7 +123,7 @@ void CDlg_FileList::OnDeleteCheckedPages() {
   if (!main || !RequireCheckedPages()) return;
   BookNode* node = main->BookTree().GetSelectedNode();
   if (!node || node->type != kBookNodeBook || node->pages.IsEmpty() || node != m_pBookNode) return;
-  const UiTextTable& t = main->AppData().UiTexts();
+  const UiTextTable& t = main->UiTexts();
   if (AskWarning(main,
                  t[UiTextId::MessageBox_RemoveAll] + u"\\n" + t[UiTextId::MessageBox_Click_Tooltip] + u"\\n" +
                      t[UiTextId::MessageBox_CannotRestore],
@@ -150,7 +148,6 @@ void CDlg_FileList::OnDeleteCheckedPages() {
   UpdateMainButtonsForPages();
   CloseEditButtons();
   if (n == 0) EmptyListReset();
-  main->BookTree().UpdateSelectedItemCount();
   m_list.UpdateScrollBars();
   RedrawList();
   main->AppData().SaveAll();
@@ -164,7 +161,7 @@ LRESULT CDlg_FileList::OnPageContextMenu(PageRecord* page) {
   TrackPage(page);
   if (page->id != s_nLastShownPageId) ShowPage(page);
   s_nLastShownPageId = page->id;
-  const UiTextTable& t = main->AppData().UiTexts();
+  const UiTextTable& t = main->UiTexts();
   QMenu menu(this);
   auto add = [&](int id, UiTextId text) {
     const std::u16string& s = t[text];
@@ -207,8 +204,7 @@ void CDlg_FileList::OnDeleteLeftHalf() {
   PageListHost* main = m_host;
   PageRecord* page = GetTrackedPage();
   if (!page || !main) return;
-  main->Preview().SetLeftImage(u"");
-  main->Preview().SetRightImage(u"");
+  main->EmptyViews(false, true, true);
   // The right trio is renamed over the left one, so a failed rename leaves
   // both halves of that file as they were.
   const std::pair<std::u16string, std::u16string> trios[] = {
@@ -237,8 +233,7 @@ void CDlg_FileList::OnDeleteRightHalf() {
   PageListHost* main = m_host;
   PageRecord* page = GetTrackedPage();
   if (!page || !main) return;
-  main->Preview().SetLeftImage(u"");
-  main->Preview().SetRightImage(u"");
+  main->EmptyViews(false, true, true);
   bool ok = true;
   for (const std::u16string& f :
        {m_list.GetSplitSourcePath(page, false), GetPagePath(page, false, false), GetThumbnailPath(page, false, false)})
@@ -260,7 +255,7 @@ void CDlg_FileList::OnToggleCheckAll() {
   SetCheckAllState(!checkAll);
   m_list.CheckAllItems(checkAll);
   if (main)
-    main->UpdateToolTipText(&m_btnCheckAll, main->AppData().UiTexts()[checkAll ? UiTextId::Tooltip_ChooseNone
+    main->UpdateToolTipText(&m_btnCheckAll, main->UiTexts()[checkAll ? UiTextId::Tooltip_ChooseNone
                                                                                : UiTextId::Tooltip_ChooseAll]);
 }
 
@@ -276,7 +271,7 @@ void CDlg_FileList::OnToggleOrderAdjust() {
   m_btnDeleteChecked.setVisible(!a);
   m_list.ShowCheckBoxes(!a);
   RedrawList();
-  if (main) main->AppData().Settings().OrderAdjust = a ? u"1" : u"0";
+  if (main) main->Settings().OrderAdjust = a ? u"1" : u"0";
 }
 
 void CDlg_FileList::MovePageBy(int delta) {
@@ -363,7 +358,7 @@ void CDlg_FileList::ImportFiles() {
       PageRecord* last = SelectPageAt(GetPageCount() - 1);
       ShowPage(last);
       m_list.ScrollToEnd();
-      main->Preview().DrawSelFrame(false, true, false);
+      main->FrameFirstPage();
     }
     UpdateButtonsForCount();
   }
@@ -377,8 +372,8 @@ void CDlg_FileList::OnExportSettings() {
 bool CDlg_FileList::ConfirmMixedOcrTypes() {
   PageListHost* main = m_host;
   if (!main) return false;
-  const AppSettings& s = main->AppData().Settings();
-  const UiTextTable& t = main->AppData().UiTexts();
+  const AppSettings& s = main->Settings();
+  const UiTextTable& t = main->UiTexts();
   const int option = win::ParseInt(s.TQOCROptions);
   static constexpr UiTextId kNames[] = {UiTextId::MainDialog_TQOcrOptions_normal,
                                         UiTextId::MainDialog_TQOcrOptions_document,
@@ -395,8 +390,8 @@ bool CDlg_FileList::ConfirmMixedOcrTypes() {
 void CDlg_FileList::ShowNoOcrTypeMessage() {
   PageListHost* main = m_host;
   if (!main) return;
-  const UiTextTable& t = main->AppData().UiTexts();
-  const int option = win::ParseInt(main->AppData().Settings().TQOCROptions);
+  const UiTextTable& t = main->UiTexts();
+  const int option = win::ParseInt(main->Settings().TQOCROptions);
   static constexpr UiTextId kNames[] = {UiTextId::MainDialog_TQOcrOptions_normal,
                                         UiTextId::MainDialog_TQOcrOptions_document,
                                         UiTextId::MainDialog_TQOcrOptions_businessCard,
@@ -410,7 +405,7 @@ bool CDlg_FileList::RecognitionTypeTest(bool checkedOnly) {
   PageListHost* main = m_host;
   if (!main) return false;
   int required = 0;
-  switch (win::ParseInt(main->AppData().Settings().TQOCROptions)) {
+  switch (win::ParseInt(main->Settings().TQOCROptions)) {
     case 1: required = 1; break;
     case 2: required = 3; break;
     case 3: required = 2; break;
@@ -427,7 +422,7 @@ bool CDlg_FileList::RecognitionTypeTest(bool checkedOnly) {
 void CDlg_FileList::RunExportJob(int job, bool checkedOnly) {
   PageListHost* main = m_host;
   if (!main) return;
-  if (win::ParseInt(main->AppData().Settings().ExportType) == 2 && !RecognitionTypeTest(checkedOnly)) return;
+  if (win::ParseInt(main->Settings().ExportType) == 2 && !RecognitionTypeTest(checkedOnly)) return;
   main->ShowEditButtons(false);
   main->SetToolbarState(1);
   main->RunBusyJob({job, 1, 1, 0, 0, 0});
@@ -462,7 +457,7 @@ bool CDlg_FileList::SaveEditedSourceImage(const QImage& image) {
   TrackPage(page);
   const std::u16string path = WithSlash(main->BookTree().GetSelectedNodeSourceDir()) + FileNameOf(page->filePath);
   const int position = m_list.FindItemIndex(page);
-  main->Preview().SetSingleImage(u"");
+  main->EmptyViews(true, false, false);
   if (!SaveEditedImage(image, path, u"jpg")) return false;
   main->AppData().MakeThumbnail(path, node, position, main->BookTree().GetSelectedItemText());
   m_list.SelectItem(position);
@@ -483,10 +478,7 @@ bool CDlg_FileList::SaveEditedSplitImage(const QImage& image, bool left) {
   const std::u16string path = WithSlash(main->BookTree().GetSelectedNodeProcessedDir()) + page->baseName +
                               (left ? u"_left" : u"_right") + u"." + extension;
   const int position = m_list.FindItemIndex(page);
-  if (left)
-    main->Preview().SetLeftImage(u"");
-  else
-    main->Preview().SetRightImage(u"");
+  main->EmptyViews(false, left, !left);
   if (!SaveEditedImage(image, path, extension)) return false;
   main->AppData().MakeThumbnail(path, node, position, main->BookTree().GetSelectedItemText());
   m_list.SelectItem(position);

@@ -160,6 +160,18 @@ void CDlg_ImgPreview::SetLeftImage(const std::u16string& path) {
   RefreshTrackers();
 }
 
+const std::u16string& CDlg_ImgPreview::ViewImage(int view) const {
+  return view == 0 ? m_strSingleImage : view == 1 ? m_strLeftImage : m_strRightImage;
+}
+
+void CDlg_ImgPreview::ShowSingleViewOnly() {
+  m_bShowSingle = true;
+  m_bShowLeft = false;
+  m_bShowRight = false;
+  m_nShowMode = 0;
+  SetSingleImage(m_strSingleImage);
+}
+
 void CDlg_ImgPreview::SetRightImage(const std::u16string& path) {
   if (QThread::currentThread() != thread()) return OnGuiThread([this, path] { SetRightImage(path); });
   m_strRightImage = path;
@@ -451,6 +463,15 @@ void CDlg_ImgPreview::HideToolPanels() {
   m_dlgCurve.hide();
   m_dlgCrop.hide();
   m_dlgAIFill.hide();
+}
+
+void CDlg_ImgPreview::AddPanelToolTips() {
+  m_dlgCurve.AddToolTips();
+  m_dlgPenFill.AddToolTips();
+  m_dlgRotate.AddToolTips();
+  m_dlgAssist.AddToolTips();
+  m_dlgCrop.AddToolTips();
+  m_dlgAIFill.AddToolTips();
 }
 
 void CDlg_ImgPreview::ShowCurvePanel(bool show) {

@@ -17,10 +17,12 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "dialogbase/ChildPanel.h"
 #include "book/PageSelection.h"
+#include "roles/PagePasses.h"
 #include "roles/PagePreview.h"
 #include "imaging/CDlg_AIFill.h"
 #include "imaging/CDlg_Assist.h"
@@ -51,14 +53,7 @@ struct FlattenRequest {
   std::u16string bookCreateTime;
 };
 
-// The end of a flatten worker, delivered on the GUI thread.
-struct FlattenEnd {
-  int result = 0;              // 0, -1 (the library failed, fallback files written), -2 (a copy failed)
-  std::u16string bookCreateTime;  // the book the page belongs to
-  std::u16string source;       // the page's Source file
-};
-
-class CDlg_ImgPreview : public ChildPanel, public PagePreview {
+class CDlg_ImgPreview : public ChildPanel, public PagePreview, public PagePasses {
  public:
   static constexpr int IDD = 138;
   CDlg_ImgPreview();
@@ -91,8 +86,18 @@ class CDlg_ImgPreview : public ChildPanel, public PagePreview {
   void ToggleHalfFocus();
   // 0 single, 1 left, 2 right, -1 none.
   int GetShowMode() const override { return m_nShowMode; }
+  // The active view set as it is, nothing framed or shown (-1: none).
+  void SetShowMode(int mode) { m_nShowMode = mode; }
   int GetActiveView() const override;
   const std::u16string& GetActiveImagePath() const;
+  // The file a view remembers (0 single, 1 left, 2 right), shown once the
+  // view exists.
+  const std::u16string& ViewImage(int view) const;
+  // The view (0 single, 1 left, 2 right) is in the shown layout.
+  bool IsViewShown(int view) const { return view == 0 ? m_bShowSingle : view == 1 ? m_bShowLeft : m_bShowRight; }
+  // The single view alone, active, its remembered Source loaded (the
+  // correction view).
+  void ShowSingleViewOnly();
   // The edited image of the active view; null when there is none.
   QImage GetActiveBitmap() const;
   // The edited image of view 0, 1 or 2; null when it has none.
@@ -149,6 +154,20 @@ class CDlg_ImgPreview : public ChildPanel, public PagePreview {
   void ShowAssistBar(bool show) override;
   void EndToolUse() override;
   CDlg_ImgOperator_AlphaBK& CurvePanel() override { return m_dlgCurve; }
+  CDlg_PenFill& PenFillPanel() { return m_dlgPenFill; }
+  CDlg_Rotate& RotatePanel() { return m_dlgRotate; }
+  CDlg_Crop& CropPanel() { return m_dlgCrop; }
+  CDlg_AIFill& AIFillPanel() { return m_dlgAIFill; }
+  CDlg_Assist& AssistPanel() { return m_dlgAssist; }
+  // The tool panels' and the assist bar's hover texts.
+  void AddPanelToolTips();
+  // The assist bar's state: 0 manual adjustment, 1 or 2 after flattening.
+  int AssistState() const { return m_nAssistState; }
+  void SetAssistState(int state) { m_nAssistState = state; }
+  // An edit tool is open (the assist bar's tool-under-way flag); the take
+  // clears it.
+  bool IsToolOpen() const { return m_bToolOpen; }
+  bool TakeToolOpen() { return std::exchange(m_bToolOpen, false); }
   void UpdateAssistFunctionButton(int index);
   void RefreshTrackers();
   void RefreshAnnotateTracker();
@@ -160,6 +179,9 @@ class CDlg_ImgPreview : public ChildPanel, public PagePreview {
   void SetActiveViewModified() override;
   void ClearActiveViewModified() override;
   void ClearViewModified(int view);
+  void SetViewModified(int view) {
+    if (view >= 0 && view < 3) m_bModified[view] = true;
+  }
   bool IsViewModified(int view) const override { return view >= 0 && view < 3 && m_bModified[view]; }
   // Asks to save the view's unsaved edits. True when nothing was unsaved or
   // the edit was saved; false when the operator reverted it or the save
@@ -186,16 +208,16 @@ class CDlg_ImgPreview : public ChildPanel, public PagePreview {
   // library failed, -2 a file copy failed, -3 no worker started, -4 a path
   // that cannot be used (the operator is told of every failure but -1 from
   // an empty single view).
-  int AutoFlatCurrentPage(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e);
+  int AutoFlatCurrentPage(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e) override;
   int FlattenPage(bool automatic, const std::u16string& source, const std::u16string& left,
                   const std::u16string& right, BYTE p5, int p6, BYTE p7, BYTE p8, BYTE p9, BYTE p10);
   int FlattenPageLogged(const std::u16string& source, const std::u16string& left, const std::u16string& right,
-                        int format, BYTE a, BYTE b, BYTE c, BYTE d, BYTE e);
-  int ReflattenCurrentPage(BYTE a, BYTE b, BYTE c);
+                        int format, BYTE a, BYTE b, BYTE c, BYTE d, BYTE e) override;
+  int ReflattenCurrentPage(BYTE a, BYTE b, BYTE c) override;
   int FlattenPreviewFiles(const std::u16string& source, const std::u16string& left, const std::u16string& right,
-                          BYTE p16, int p20, BYTE p24, BYTE p28, BYTE p32, BYTE p36);
-  int AutoCurveDots(BYTE spread);
-  bool SaveThumbnail(const std::u16string& imagePath, int colorCode);
+                          BYTE p16, int p20, BYTE p24, BYTE p28, BYTE p32, BYTE p36) override;
+  int AutoCurveDots(BYTE spread) override;
+  bool SaveThumbnail(const std::u16string& imagePath, int colorCode) override;
   // The same into processedDir + "KelvoThumbnail/"; the page list, when
   // given, is told of the thumbnail written.
   static bool SaveThumbnailIn(const std::u16string& processedDir, const std::u16string& imagePath, int colorCode,
@@ -206,36 +228,43 @@ class CDlg_ImgPreview : public ChildPanel, public PagePreview {
   static bool GetEncoderClsid(const std::u16string& extension, std::string* writerFormat);
   // The colour pass on a page's two halves; 0 when every existing half
   // took it (code 1 changes nothing).
-  int ApplyColorPass(const std::u16string& left, const std::u16string& right, int colorCode) const;
+  int ApplyColorPass(const std::u16string& left, const std::u16string& right, int colorCode) const override;
   // Called on the GUI thread when a flatten worker ends.
-  void SetFlattenEndHandler(std::function<void(const FlattenEnd&)> handler) { m_onFlattenEnd = std::move(handler); }
+  void SetFlattenEndHandler(std::function<void(const FlattenEnd&)> handler) override { m_onFlattenEnd = std::move(handler); }
   // Flatten workers still running.
   int RunningFlattens() const { return m_nRunningFlattens.load(); }
   // Flatten workers started so far: a caller tells a flatten that goes on
   // in a worker from one that ended before AutoFlatCurrentPage returned.
-  int StartedFlattens() const { return m_nStartedFlattens.load(); }
+  int StartedFlattens() const override { return m_nStartedFlattens.load(); }
   // The start delay of a worker (500 ms).
-  int m_nFlattenDelayMs = 500;
+  void SetFlattenDelayMs(int ms) { m_nFlattenDelayMs = ms; }
 
   // --- Per-page passes (CDlg_ImgPreviewPasses.cpp) ---------------------------------
   // Colour change: 0 when the page's files are in the new mode (also when
   // they already were), -1 when a half could not be made (the Processed
   // halves stay as they were for that half).
-  int ChangeCurrentPageColorMode(int colorCode);
+  int ChangeCurrentPageColorMode(int colorCode) override;
   // Before a colour mode remakes the page from its Source halves: true when
   // nothing saved is lost, or the operator agreed to lose the saved edits.
   bool ConfirmColorModeRebuild(const PageRecord* page);
-  int ChangePageColorMode(PageRecord* page, int colorCode);
-  void ApplyFilterToPage(PageRecord* page, int filter);
-  void CropPageMargins(PageRecord* page, int kind, int left, int right, int top, int bottom);
-  void ApplySaturationContrastSharpenToPage(PageRecord* page, int saturation, int contrast, int sharpen);
-  void PreparePageSplitPaths(PageRecord* page);
+  int ChangePageColorMode(PageRecord* page, int colorCode) override;
+  void ApplyFilterToPage(PageRecord* page, int filter) override;
+  void CropPageMargins(PageRecord* page, int kind, int left, int right, int top, int bottom) override;
+  void ApplySaturationContrastSharpenToPage(PageRecord* page, int saturation, int contrast,
+                                            int sharpen) override;
+  void PreparePageSplitPaths(PageRecord* page) override;
   static int CropImageFileMargins(const std::string& path, int kind, int left, int right, int top, int bottom);
 
   void OnSelectionChanged(const book::PageSelection& selection, book::SelectionChange change);
   void ShowSelectedPage(const book::PageFilePaths& files);
 
-  // --- State -----------------------------------------------------------------------
+ protected:
+  BOOL OnInitDialog() override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  friend class PreviewFlattenWorker;
   book::PageSelection::Subscription m_selection;
   int m_hView[3] = {0, 0, 0};
   RECT m_rcView[3] = {};
@@ -245,6 +274,7 @@ class CDlg_ImgPreview : public ChildPanel, public PagePreview {
   bool m_bModified[3] = {false, false, false};
   bool m_bToolOpen = false;  // an edit tool is open
   int m_nAssistState = 1;    // 0 manual adjustment, 1 or 2 after flattening
+  int m_nFlattenDelayMs = 500;
 
   CDlg_ImgOperator_AlphaBK m_dlgCurve;
   CDlg_PenFill m_dlgPenFill;
@@ -253,13 +283,6 @@ class CDlg_ImgPreview : public ChildPanel, public PagePreview {
   CDlg_AIFill m_dlgAIFill;
   CDlg_Assist m_dlgAssist;
 
- protected:
-  BOOL OnInitDialog() override;
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  void resizeEvent(QResizeEvent* e) override;
-
- private:
-  friend class PreviewFlattenWorker;
   PreviewHost* m_host = nullptr;
   void PlacePanel(QWidget& panel);
   // The page list's page count; 0 without a host.

@@ -174,7 +174,7 @@ int CDlg_ImgPreview::MakeRequest(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e, Flatten
     r.splitKind = page->ScanPaperType;
     r.colorCode = page->ColorMode;
   }
-  const AppSettings& s = main->AppData().Settings();
+  const AppSettings& s = main->Settings();
   const int mode = main->GetUiMode();
   const ScanOptions* scan = main->ScanSettings();
   if (scan && (mode == uimode::kCapture || mode == uimode::kAutoScan)) {
@@ -226,7 +226,7 @@ int CDlg_ImgPreview::FlattenPage(bool automatic, const std::u16string& source, c
                                  BYTE p10) {
   FlattenRequest r;
   if (PreviewHost* main = m_host) {
-    const AppSettings& s = main->AppData().Settings();
+    const AppSettings& s = main->Settings();
     r.threshold = pagefiles::FlattenThreshold(s.Threshold_FlatToBlackWhite);
     r.order = win::ParseInt(s.ImageXuLie);
     r.removeEdge = win::ParseInt(s.RemoveEdge) > 0;
@@ -497,7 +497,7 @@ int CDlg_ImgPreview::FlattenPreviewFiles(const std::u16string& source, const std
 
 int CDlg_ImgPreview::AutoCurveDots(BYTE spread) {
   PreviewHost* main = m_host;
-  const bool removeEdge = main && win::ParseInt(main->AppData().Settings().RemoveEdge) > 0;
+  const bool removeEdge = main && win::ParseInt(main->Settings().RemoveEdge) > 0;
   if (PageView_SetCurveDotAuto(GetActiveView(), spread, removeEdge) == 0) return 0;
   OnGuiThread([this] {
     const UiTextTable& t = MainUiTexts();
@@ -512,7 +512,7 @@ int CDlg_ImgPreview::AutoCurveDots(BYTE spread) {
 int CDlg_ImgPreview::ApplyColorPass(const std::u16string& left, const std::u16string& right, int colorCode) const {
   PreviewHost* main = m_host;
   const int threshold =
-      pagefiles::FlattenThreshold(main ? main->AppData().Settings().Threshold_FlatToBlackWhite : u"");
+      pagefiles::FlattenThreshold(main ? main->Settings().Threshold_FlatToBlackWhite : u"");
   return ApplyColorPass(left, right, colorCode, threshold);
 }
 
@@ -556,6 +556,6 @@ bool CDlg_ImgPreview::SaveThumbnailIn(const std::u16string& processedDir, const 
 void CDlg_ImgPreview::StampImageDpi(const std::u16string& path) {
   PreviewHost* main = m_host;
   if (!main || !Exists(path)) return;
-  const AppSettings& s = main->AppData().Settings();
+  const AppSettings& s = main->Settings();
   pagefiles::StampResolution(U8(path), s.DpiX(), s.DpiY());
 }

@@ -134,7 +134,7 @@ int CDlg_ImgPreview::ChangePageColorMode(PageRecord* page, int colorCode) {
   if (page->ColorMode == colorCode) return 0;
   PreviewHost* main = m_host;
   if (!main) return -1;
-  const int threshold = pagefiles::FlattenThreshold(main->AppData().Settings().Threshold_FlatToBlackWhite);
+  const int threshold = pagefiles::FlattenThreshold(main->Settings().Threshold_FlatToBlackWhite);
   std::shared_ptr<std::mutex> lock = PageLock(SourceOf(m_host, page));
   std::lock_guard guard(*lock);
   std::u16string failed;
@@ -157,7 +157,7 @@ int CDlg_ImgPreview::ChangeCurrentPageColorMode(int colorCode) {
   PageRecord* page = main ? main->PageList().GetCurrentPage() : nullptr;
   if (!page) return -1;
   if (page->ColorMode == colorCode) return 0;
-  const int threshold = pagefiles::FlattenThreshold(main->AppData().Settings().Threshold_FlatToBlackWhite);
+  const int threshold = pagefiles::FlattenThreshold(main->Settings().Threshold_FlatToBlackWhite);
   const PageHalves h = HalvesOf(m_host, page);
   SetLeftImage(u"");
   SetRightImage(u"");

@@ -190,20 +190,20 @@ std::u16string CDlg_tree::GetParentItemText() const {
 std::u16string CDlg_tree::GetSelectedNodeDir() const {
   BookTreeHost* main = m_host;
   if (!main) return {};
-  const std::u16string base = WithSlash(main->AppData().GetOutputDir());
+  const std::u16string base = WithSlash(main->BooksFolder());
   return CAppData::GetNodeFolderPath(GetSelectedNode(), base);
 }
 
 std::u16string CDlg_tree::GetSelectedNodeSourceDir() const {
   BookTreeHost* main = m_host;
   if (!main) return {};
-  return WithSlash(CAppData::GetNodeFolderPath(GetSelectedNode(), main->AppData().GetOutputDir())) + u"Source/";
+  return WithSlash(CAppData::GetNodeFolderPath(GetSelectedNode(), main->BooksFolder())) + u"Source/";
 }
 
 std::u16string CDlg_tree::GetSelectedNodeProcessedDir() const {
   BookTreeHost* main = m_host;
   if (!main) return {};
-  return WithSlash(CAppData::GetNodeFolderPath(GetSelectedNode(), main->AppData().GetOutputDir())) +
+  return WithSlash(CAppData::GetNodeFolderPath(GetSelectedNode(), main->BooksFolder())) +
          u"Processed/";
 }
 
@@ -249,7 +249,7 @@ void CDlg_tree::AddNodeItems(BookNode* node, QTreeWidgetItem* parent) {
   if (!node || node->type == kBookNodeNone || node->type == kBookNodePage) return;
   QTreeWidgetItem* item = InsertItem(node, parent);
   BookTreeHost* main = m_host;
-  if (main && !node->createTime.empty() && node->createTime == main->AppData().Settings().lastSelNode)
+  if (main && !node->createTime.empty() && node->createTime == main->Settings().lastSelNode)
     SelectItem(item);
   for (BookNode* child : node->children) AddNodeItems(child, item);
 }
@@ -285,7 +285,7 @@ void CDlg_tree::OnSelChanged(QTreeWidgetItem* current) {
 
 void CDlg_tree::ChooseBook(BookNode* node) {
   if (!m_selection || !m_host) return;
-  m_selection->SelectBook(node, CAppData::GetNodeFolderPath(node, m_host->AppData().GetOutputDir()));
+  m_selection->SelectBook(node, CAppData::GetNodeFolderPath(node, m_host->BooksFolder()));
 }
 
 void CDlg_tree::ShowNoNode() {
@@ -304,7 +304,7 @@ void CDlg_tree::ShowSelectedNode() {
     ShowNoNode();
     return;
   }
-  main->AppData().Settings().lastSelNode = node->createTime;
+  main->Settings().lastSelNode = node->createTime;
   main->LeavePreviewTools();
   // A book with an unsafe name on its way is not opened: the page list,
   // captures, imports and edits get no book to write into.
@@ -491,7 +491,7 @@ void CDlg_tree::OnDeleteNode() {
   BookNode* node = NodeOf(item);
   if (!main || !node || item == RootItem()) return;
   BookNode* parent = NodeOf(item->parent());
-  const UiTextTable& t = main->AppData().UiTexts();
+  const UiTextTable& t = main->UiTexts();
   if (dialogs::ShowMessage(main->Window(), t[UiTextId::MessageBox_Warning],
                            t[UiTextId::MessageBox_RemoveAllImageUnderNode] + U(item->text(0)) + u"\n" +
                                t[UiTextId::MessageBox_Click_Tooltip] + u"\n" + t[UiTextId::MessageBox_CannotRestore],

@@ -45,7 +45,6 @@ class CDlg_tree : public ChildPanel, public SelectedBook {
   std::u16string GetSelectedNodeDir() const override;
   std::u16string GetSelectedNodeSourceDir() const override;
   std::u16string GetSelectedNodeProcessedDir() const override;
-  void UpdateSelectedItemCount() {}
 
   // --- Filling and showing ------------------------------------------------------
   // Adds the items of the book store's tree; existing items stay.

@@ -51,7 +51,7 @@ BOOL CDlg_Camera::OnInitDialog() {
   m_fontZoom = ui::CreateFont(ui::PointFont(u"tahoma", 14, FW_NORMAL, false, false, dpi));
   CameraHost* host = m_host;
   m_bHasMain = host != nullptr;
-  if (host) m_bCropFrameShown = ToInt(host->AppData().Settings().ShowFlag) > 0;
+  if (host) m_bCropFrameShown = ToInt(host->Settings().ShowFlag) > 0;
   m_outlineThread = std::thread(&CDlg_Camera::OutlineLoop, this);
   InitVideoRecorder();
   CreateSecondScreen();
@@ -145,11 +145,11 @@ void CDlg_Camera::DetectCameraModel() {
 void CDlg_Camera::StartPreview() {
   if (devices_.Empty()) return;
   CameraHost* host = m_host;
-  const int settingsIndex = host ? ToInt(host->AppData().Settings().ResolutionIndex) : 0;
+  const int settingsIndex = host ? ToInt(host->Settings().ResolutionIndex) : 0;
   const int device = devices_.Active();
   if (device == 0) return;
   const capture::PreviewStart p = capture::PreviewStartFor(m_nCameraModel, settingsIndex, m_nMediaFormat);
-  if (p.storeIndex5 && host) host->AppData().Settings().ResolutionIndex = u"5";
+  if (p.storeIndex5 && host) host->Settings().ResolutionIndex = u"5";
   m_nMediaFormat = p.mediaFormat;
   m_activeHandle = device;
   vxStartPreview(device, &CDlg_Camera::PreviewFrameCallback, this, 0, 0, p.resolutionIndex, p.mediaFormat, 0,
@@ -185,9 +185,9 @@ void CDlg_Camera::StopPreview() {
 void CDlg_Camera::RestartPreview() {
   if (devices_.Empty() || devices_.Active() == 0) return;
   CameraHost* host = m_host;
-  const int settingsIndex = host ? ToInt(host->AppData().Settings().ResolutionIndex) : 0;
+  const int settingsIndex = host ? ToInt(host->Settings().ResolutionIndex) : 0;
   const capture::PreviewStart p = capture::PreviewStartFor(m_nCameraModel, settingsIndex, m_nMediaFormat);
-  if (p.storeIndex5 && host) host->AppData().Settings().ResolutionIndex = u"5";
+  if (p.storeIndex5 && host) host->Settings().ResolutionIndex = u"5";
   const int device = devices_.Active();
   if (m_restartThread.joinable()) m_restartThread.join();
   m_restartThread = std::thread([this, device, p] {
@@ -285,7 +285,7 @@ void CDlg_Camera::ShowFrame(const QImage& frame) {
 bool CDlg_Camera::OutlineWanted(bool* multi, bool* single) const {
   CameraHost* host = m_host;
   if (!host) return false;
-  const AppSettings& s = host->AppData().Settings();
+  const AppSettings& s = host->Settings();
   *multi = s.MultiDeskewCrop == u"1";
   *single = s.DeskewCrop == u"1";
   return ToInt(s.ImageProcessType) == 2 && (*multi || *single);

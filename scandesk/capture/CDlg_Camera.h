@@ -26,7 +26,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "dialogbase/ChildPanel.h"
@@ -134,9 +136,16 @@ class CDlg_Camera : public ChildPanel, public LiveCamera {
   CDlg_CameraForSecScreen* SecondScreen() const { return m_pSecScreen.get(); }
   void SetSecondScreenBusy(bool busy) override;
 
-  // --- State other panels read or write ------------------------------------
-  int m_nCameraModel = 0;
-  std::u16string m_strVendorId, m_strProductId;
+  // --- State other panels read ----------------------------------------------
+  // The open device's vendor and product ids; the setters stand in for a
+  // device's arrival.
+  const std::u16string& VendorId() const { return m_strVendorId; }
+  const std::u16string& ProductId() const { return m_strProductId; }
+  void SetDeviceIds(std::u16string vendorId, std::u16string productId) {
+    m_strVendorId = std::move(vendorId);
+    m_strProductId = std::move(productId);
+  }
+  void SetCameraModel(int model) { m_nCameraModel = model; }
   // The open camera is on the large-sensor list of the camera config.
   bool IsLargeSensorCamera() const { return m_models.IsLargeSensor({m_strVendorId, m_strProductId}); }
   // The preview's turn in degrees, clockwise (any multiple of 90; a full
@@ -145,8 +154,9 @@ class CDlg_Camera : public ChildPanel, public LiveCamera {
   void SetRotation(int degrees);
   // The next frame lays the crop frame anew.
   bool CropResetRequested() const { return m_bCropResetRequest; }
-  double m_dZoom = 1.0;
-  bool m_bCropFrameShown = false;
+  // The live picture's zoom (1 fits it); the crop frame is shown.
+  double Zoom() const { return m_dZoom; }
+  bool CropFrameShown() const { return m_bCropFrameShown; }
   // Camera controls of the first device (CDlg_CameraControls.cpp). Without
   // a device: no range (false), -1 for a value, nothing set, an empty list.
   bool GetExposureRange(int& min, int& max) override;
@@ -196,6 +206,10 @@ class CDlg_Camera : public ChildPanel, public LiveCamera {
   void wheelEvent(QWheelEvent* e) override;
 
  private:
+  int m_nCameraModel = 0;
+  std::u16string m_strVendorId, m_strProductId;
+  double m_dZoom = 1.0;
+  bool m_bCropFrameShown = false;
   std::atomic<int> m_nRotation{0};
   std::atomic<bool> m_bCropResetRequest{false};
   volatile BYTE m_bStopAutoTurn = 0;

@@ -16,7 +16,7 @@ namespace {
 
 int ScanTypeOf(CameraHost* host) {
   bool ok = false;
-  const int v = host ? QString::fromStdU16String(host->AppData().Settings().ScanType).toInt(&ok) : 0;
+  const int v = host ? QString::fromStdU16String(host->Settings().ScanType).toInt(&ok) : 0;
   return ok ? v : 0;
 }
 
@@ -94,7 +94,7 @@ void CDlg_Camera::CaptureFromPreviewFrame(const QImage& frame, int target) {
 
 void CDlg_Camera::PostCapture(Road road, QImage image, int target) {
   CameraHost* host = m_host;
-  if (host) capture::SetImageDpi(image, host->AppData().Settings().DpiX(), host->AppData().Settings().DpiY());
+  if (host) capture::SetImageDpi(image, host->Settings().DpiX(), host->Settings().DpiY());
   CaptureSlot& slot = m_slots[road];
   slot = CaptureSlot{m_nextToken++, target, std::move(image)};
   const HWND receiver = host ? host->CaptureReceiver(target) : nullptr;

@@ -89,7 +89,7 @@ void CDlg_Camera::FillResolutionList(int mediaFormat, QComboBox* list) {
   if (!list) return;
   list->clear();
   CameraHost* host = m_host;
-  const int settingsIndex = host ? win::ParseInt(host->AppData().Settings().ResolutionIndex) : 0;
+  const int settingsIndex = host ? win::ParseInt(host->Settings().ResolutionIndex) : 0;
   const int format = mediaFormat == 1 || mediaFormat == 2 || mediaFormat == 4 ? mediaFormat : 2;
   const int device = GetActiveDevice();
   std::vector<std::pair<int, int>> sizes;
@@ -98,7 +98,7 @@ void CDlg_Camera::FillResolutionList(int mediaFormat, QComboBox* list) {
     sizes.emplace_back(vxGetResolutionWidthEx(device, format, i), vxGetResolutionHeightEx(device, format, i));
   const capture::ResolutionListing listing = capture::ListResolutions(m_nCameraModel, sizes, settingsIndex);
   if (listing.fixed) {
-    if (host) host->AppData().Settings().ResolutionIndex = u"5";
+    if (host) host->Settings().ResolutionIndex = u"5";
     list->setEnabled(false);
   }
   for (const std::u16string& entry : listing.entries) list->addItem(QString::fromStdU16String(entry));

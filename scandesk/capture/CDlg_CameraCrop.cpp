@@ -48,7 +48,7 @@ void CDlg_Camera::ToggleCropFrame() {
 void CDlg_Camera::PlaceCropFrameFromSettings() {
   CameraHost* host = m_host;
   if (!host) return;
-  const AppSettings& s = host->AppData().Settings();
+  const AppSettings& s = host->Settings();
   const RECT saved{ToInt(s.Left), ToInt(s.Top), ToInt(s.Right), ToInt(s.Bottom)};
   if (controls::IsRectEmpty(saved)) {
     ResetCropFrame();
@@ -61,7 +61,7 @@ void CDlg_Camera::SaveCropFrameToSettings() {
   CameraHost* host = m_host;
   if (!host) return;
   const RECT f = m_tracker.GetFrameRect();
-  AppSettings& s = host->AppData().Settings();
+  AppSettings& s = host->Settings();
   s.Left = Decimal(f.left);
   s.Top = Decimal(f.top);
   s.Right = Decimal(f.right);

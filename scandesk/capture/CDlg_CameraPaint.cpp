@@ -63,7 +63,7 @@ void CDlg_Camera::PaintView(QPainter& p) {
 std::u16string CDlg_Camera::PlaceholderText() const {
   CameraHost* host = m_host;
   if (HasDevice() || !host) return u"Realtime video";
-  return host->AppData().UiTexts()[UiTextId::MessageBox_CameraDetect];
+  return host->UiTexts()[UiTextId::MessageBox_CameraDetect];
 }
 
 void CDlg_Camera::DrawPlaceholder(QPainter& p) {
@@ -135,5 +135,5 @@ void CDlg_Camera::DrawMergeHint(QPainter& p) {
   p.setFont(m_fontLarge);
   p.setPen(ui::ColorFromRef(kGreen));
   const QRect box(m_rcFit.left, m_rcFit.top, m_rcFit.right - m_rcFit.left, boxHeight);
-  ui::DrawText(p, host->AppData().UiTexts()[UiTextId::CameraSetting_ImageMerge_tooltip], box, DT_LEFT | DT_SINGLELINE);
+  ui::DrawText(p, host->UiTexts()[UiTextId::CameraSetting_ImageMerge_tooltip], box, DT_LEFT | DT_SINGLELINE);
 }

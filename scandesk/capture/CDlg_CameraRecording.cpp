@@ -33,8 +33,8 @@ bool CDlg_Camera::StartRecording() {
   if (device == 0 || m_nRecorder == 0) return false;
   CameraHost* host = m_host;
   if (!host) return false;
-  const AppSettings& s = host->AppData().Settings();
-  const UiTextTable& t = host->AppData().UiTexts();
+  const AppSettings& s = host->Settings();
+  const UiTextTable& t = host->UiTexts();
   // A recording never replaces the last one written to the same path.
   const std::string wanted = win::Utf16ToUtf8(s.SavePath);
   const std::string path = wanted.empty() ? wanted : capture::NextFreeRecordingPath(wanted, [](const std::string& p) {
@@ -78,7 +78,7 @@ void CDlg_Camera::StopRecording() {
   CameraHost* host = m_host;
   const bool stopped = vxVideoCapStop(m_nRecorder) == 0;
   if (!host) return;
-  const UiTextTable& t = host->AppData().UiTexts();
+  const UiTextTable& t = host->UiTexts();
   if (stopped) {
     const int answer = capture::ShowCaptureBox(
         this, t[UiTextId::Tooltip_Success],

@@ -64,7 +64,7 @@ CDlg_CameraSetting::~CDlg_CameraSetting() = default;
 
 AppSettings* CDlg_CameraSetting::Settings() const {
   CaptureHost* main = m_host;
-  return main ? &main->AppData().Settings() : nullptr;
+  return main ? &main->Settings() : nullptr;
 }
 
 int CDlg_CameraSetting::UiModeNow() const {
@@ -443,7 +443,7 @@ void CDlg_CameraSetting::OnOcrOption(int job) {
 void CDlg_CameraSetting::OnStartRecognition() {
   CaptureHost* main = m_host;
   if (!main) return;
-  const UiTextTable& t = main->AppData().UiTexts();
+  const UiTextTable& t = main->UiTexts();
   if (!HasCheckedPages()) {
     capture::ShowCaptureBox(main->Window(), t[UiTextId::MessageBox_Tooltip], t[UiTextId::MessageBox_NoImageSelected],
                             false);
@@ -462,7 +462,7 @@ void CDlg_CameraSetting::OnRegisterLogin() {
   // Only a reported success, stored as "1", counts as logged in.
   CTQOnlineOcr login(main->Window());
   login.DoModal();
-  const bool registered = main->AppData().Settings().TQOnlineOcrRegister == u"1";
+  const bool registered = main->Settings().TQOnlineOcrRegister == u"1";
   ShowRecognitionControls(registered);
   m_btnLogin.show();
 }

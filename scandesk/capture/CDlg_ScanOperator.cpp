@@ -100,7 +100,7 @@ BOOL CDlg_ScanOperator::OnInitDialog() {
   m_chkCrop.SetImages(check + u"normal.png", check + u"Normal_Selected.png", check + u"hover.png",
                       check + u"Down_Selected.png", check + u"normal.png");
   CaptureToolbarHost* main = m_host;
-  m_chkCrop.SetChecked(main && win::ParseInt(main->AppData().Settings().ShowFlag) > 0);
+  m_chkCrop.SetChecked(main && win::ParseInt(main->Settings().ShowFlag) > 0);
   m_lblCrop.SetFont(u"Tahoma", 9, FALSE, 0, 0);
   m_lblCrop.SetTextColor(RGB(255, 255, 255));
   m_lblCrop.SetTextFormat(DT_LEFT | DT_VCENTER | DT_SINGLELINE);
@@ -180,14 +180,14 @@ void CDlg_ScanOperator::ForEachToolTip(const std::function<void(QWidget*, UiText
 void CDlg_ScanOperator::AddToolTips() {
   CaptureToolbarHost* main = m_host;
   if (!main) return;
-  const UiTextTable& t = main->AppData().UiTexts();
+  const UiTextTable& t = main->UiTexts();
   ForEachToolTip([&](QWidget* w, UiTextId id) { main->AddToolTip(w, t[id]); });
 }
 
 void CDlg_ScanOperator::UpdateToolTipTexts() {
   CaptureToolbarHost* main = m_host;
   if (!main) return;
-  const UiTextTable& t = main->AppData().UiTexts();
+  const UiTextTable& t = main->UiTexts();
   ForEachToolTip([&](QWidget* w, UiTextId id) { main->UpdateToolTipText(w, t[id]); });
 }
 
@@ -215,8 +215,8 @@ void CDlg_ScanOperator::EnableCameraButtons(bool on) {
 void CDlg_ScanOperator::OnBnClickedCapture() {
   CaptureToolbarHost* main = m_host;
   if (!main) return;
-  if (win::ParseInt(main->AppData().Settings().TQProcessMode) == 4) {
-    capture::ShowCaptureBox(main->Window(), main->AppData().UiTexts()[UiTextId::MessageBox_Tooltip],
+  if (win::ParseInt(main->Settings().TQProcessMode) == 4) {
+    capture::ShowCaptureBox(main->Window(), main->UiTexts()[UiTextId::MessageBox_Tooltip],
                             u"Do not take photos in OCR option, please select other items!", false);
     return;
   }
@@ -314,7 +314,7 @@ void CDlg_ScanOperator::OnBnClickedRecordStop() {
 
 void CDlg_ScanOperator::OnCropFrameCheck() {
   if (CDlg_Camera* camera = Camera()) camera->ToggleCropFrame();
-  if (CaptureToolbarHost* main = m_host) main->AppData().Settings().ShowFlag = m_chkCrop.IsChecked() ? u"1" : u"0";
+  if (CaptureToolbarHost* main = m_host) main->Settings().ShowFlag = m_chkCrop.IsChecked() ? u"1" : u"0";
 }
 
 void CDlg_ScanOperator::OnCropLabelClick() {

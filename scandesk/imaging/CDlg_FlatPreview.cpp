@@ -82,7 +82,7 @@ BOOL CDlg_FlatPreview::OnInitDialog() {
   m_lblCaption.SetParentMemDC(&m_memDC);
 
   EditToolHost* main = m_host;
-  const int t = imaging::FlatThreshold(main ? main->AppData().Settings().Threshold_FlatToBlackWhite : u"");
+  const int t = imaging::FlatThreshold(main ? main->Settings().Threshold_FlatToBlackWhite : u"");
   {
     const QSignalBlocker a(m_spnThreshold), b(m_sldThreshold);
     m_spnThreshold.setRange(1, 100);
@@ -139,7 +139,7 @@ void CDlg_FlatPreview::OnThresholdEdited() {
 
 void CDlg_FlatPreview::ApplyThreshold(int value) {
   if (EditToolHost* main = m_host)
-    main->AppData().Settings().Threshold_FlatToBlackWhite = QString::number(value).toStdU16String();
+    main->Settings().Threshold_FlatToBlackWhite = QString::number(value).toStdU16String();
   if (!m_hView[1] && !m_hView[2]) return;
   if (m_rightWorker) m_rightWorker->Post(value);
   RunPass(m_hView[1], value);

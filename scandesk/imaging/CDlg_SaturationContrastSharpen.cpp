@@ -55,7 +55,7 @@ BOOL CDlg_SaturationContrastSharpen::OnInitDialog() {
                       controls::SkinPath(u"CheckBox\\normal.png"));
   m_chkKeep.SetParentMemDC(&m_memDC);
   if (AssistHost* main = m_host)
-    m_chkKeep.SetChecked(win::ParseInt(main->AppData().Settings().KeepVal_SaturationContrastSharpen) > 0);
+    m_chkKeep.SetChecked(win::ParseInt(main->Settings().KeepVal_SaturationContrastSharpen) > 0);
   for (QWidget* w : std::initializer_list<QWidget*>{&m_sldSaturation, &m_sldContrast, &m_sldSharpen, &m_btnDefault,
                                                     &m_btnSave, &m_btnCancel, &m_grpFrame})
     w->setStyleSheet(QStringLiteral("background-color:#464646;color:white;"));
@@ -173,7 +173,7 @@ void CDlg_SaturationContrastSharpen::OnCommand(int id) {
 
 void CDlg_SaturationContrastSharpen::OnBnClickedKeepValues() {
   if (AssistHost* main = m_host)
-    main->AppData().Settings().KeepVal_SaturationContrastSharpen = m_chkKeep.IsChecked() ? u"1" : u"0";
+    main->Settings().KeepVal_SaturationContrastSharpen = m_chkKeep.IsChecked() ? u"1" : u"0";
 }
 
 void CDlg_SaturationContrastSharpen::OnBnClickedSave() {

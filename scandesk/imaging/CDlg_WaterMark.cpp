@@ -23,7 +23,7 @@ using dialogs::Q;
 using dialogs::U;
 std::u16string Dec(long long v) { return win::Utf8ToUtf16(std::to_string(v)); }
 
-AppSettings* Settings(EditToolHost* main) { return main ? &main->AppData().Settings() : nullptr; }
+AppSettings* Settings(EditToolHost* main) { return main ? &main->Settings() : nullptr; }
 
 }  // namespace
 

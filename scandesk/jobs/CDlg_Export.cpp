@@ -4,7 +4,6 @@
 
 #include "dialogbase/MainUiTexts.h"
 #include "roles/JobsHost.h"
-#include "book/CDlg_FileList.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
 #include "dialogbase/DialogSkin.h"
@@ -213,7 +212,7 @@ void CDlg_Export::Cancel() {
   EndDialog(IDCANCEL);
 }
 
-AppSettings* CDlg_Export::Settings() const { return host_ ? &host_->AppData().Settings() : nullptr; }
+AppSettings* CDlg_Export::Settings() const { return host_ ? &host_->Settings() : nullptr; }
 
 void CDlg_Export::OnConfirm() {
   JobsHost* main = host_;
@@ -224,10 +223,10 @@ void CDlg_Export::OnConfirm() {
     return;
   }
   StoreOcrChoices();
-  AppSettings& s = main->AppData().Settings();
+  AppSettings& s = main->Settings();
   // The export buttons stay usable while either kind of image is chosen.
-  main->PageList().EnableExportButtons(win::ParseInt(s.SplitCheck) == 0 &&
-                                       win::ParseInt(s.ImageType_SourceCheck) == 0);
+  main->DisableExportButtons(win::ParseInt(s.SplitCheck) == 0 &&
+                             win::ParseInt(s.ImageType_SourceCheck) == 0);
   if (folder.back() != u'/') folder += u'/';
   if (std::string reason; !win::MakeDirectories(win::Utf16ToUtf8(folder), reason)) {
     dialogs::ShowMessage(this, u"Error", u"The folder " + folder + u" cannot be created.\n" + win::Utf8ToUtf16(reason),

@@ -5,7 +5,6 @@
 
 #include "dialogbase/MainUiTexts.h"
 #include "roles/JobsHost.h"
-#include "book/CDlg_ImgPreview.h"
 #include "config/BookModel.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
@@ -180,7 +179,7 @@ void CDlg_ExportNode::InsertBook(BookNode* node, QTreeWidgetItem* parent) {
     if (child->type == kBookNodeBook) InsertBook(child, item);
 }
 
-AppSettings* CDlg_ExportNode::Settings() const { return host_ ? &host_->AppData().Settings() : nullptr; }
+AppSettings* CDlg_ExportNode::Settings() const { return host_ ? &host_->Settings() : nullptr; }
 
 void CDlg_ExportNode::FillTree() {
   m_tree.clear();
@@ -197,7 +196,7 @@ void CDlg_ExportNode::FillTree() {
 void CDlg_ExportNode::ShowNodePages(BookNode* node) {
   JobsHost* main = host_;
   if (!node || !main) return;
-  m_list.SetItems(&node->pages, CAppData::GetNodeFolderPath(node, main->AppData().GetOutputDir()));
+  m_list.SetItems(&node->pages, CAppData::GetNodeFolderPath(node, main->BooksFolder()));
   if (!node->pages.IsEmpty()) {
     m_list.SelectItem(0);
     m_list.ScrollToTop();
@@ -262,7 +261,7 @@ void CDlg_ExportNode::OnExport() {
 void CDlg_ExportNode::RestoreMainView() {
   JobsHost* main = host_;
   if (!main) return;
-  main->Preview().DrawSelFrame(true, false, false);
+  main->FrameSingleView();
   if (CAppData::GetNodeItemCount(main->BookTree().GetSelectedNode()) < 1) {
     main->SetToolbarState(1);
     main->ShowEditButtons(false);

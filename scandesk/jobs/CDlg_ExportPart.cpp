@@ -62,7 +62,7 @@ BOOL CDlg_ExportPart::OnInitDialog() {
   JobsHost* main = host_;
   BookNode* node = main ? main->BookTree().GetSelectedNode() : nullptr;
   if (node && node->type == kBookNodeBook) {
-    m_list.SetItems(&node->pages, CAppData::GetNodeFolderPath(node, main->AppData().GetOutputDir()));
+    m_list.SetItems(&node->pages, CAppData::GetNodeFolderPath(node, main->BooksFolder()));
     if (m_list.GetCount() > 0) m_list.SelectItem(0);
     m_list.ScrollToTop();
   }

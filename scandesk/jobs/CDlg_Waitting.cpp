@@ -393,7 +393,7 @@ void CDlg_Waitting::RecognizePreviewPage() {
     SetProgressText("Fail");
     return;
   }
-  const int options = IntSetting(host_->AppData().Settings().TQOCROptions);
+  const int options = IntSetting(host_->Settings().TQOCROptions);
   const std::optional<std::u16string> output =
       host_->ChooseSaveFile(OcrSaveFilter(options), u"rtf", OcrProposedName(page->baseName, std::time(nullptr)));
   if (!output) {

@@ -63,7 +63,7 @@ bool IsAbsoluteFolder(const std::u16string& folder) {
 }  // namespace
 
 std::u16string WaittingCore::ExportBase() const {
-  const AppSettings& s = host_->AppData().Settings();
+  const AppSettings& s = host_->Settings();
   // Nothing is exported into the current folder: a relative folder is no
   // folder, and without an export folder the books folder takes the files.
   for (const std::u16string* folder : {&s.ExportDirectory, &s.OutputDir})
@@ -91,7 +91,7 @@ std::u16string WaittingCore::BookSubfolder(const BookNode* book, const std::vect
 }
 
 WaittingCore::ExportFolders WaittingCore::PrepareExportFolders(bool askForChildFolder) {
-  const AppSettings& s = host_->AppData().Settings();
+  const AppSettings& s = host_->Settings();
   ExportFolders f;
   f.base = ExportBase();
   if (Setting(s.ImageType_SourceCheck) != 0) f.source = f.base + u"Source/";
@@ -122,7 +122,7 @@ OcrExportPage WaittingCore::OcrPage(const BookNode* book, const PageRecord* page
 }
 
 void WaittingCore::ExportOcr(BookNode* book, bool allPages, const std::vector<BookNode*>* books) {
-  const AppSettings& s = host_->AppData().Settings();
+  const AppSettings& s = host_->Settings();
   OcrExportRequest r;
   r.tqocrOptions = Setting(s.TQOCROptions);
   r.ocrSaveType = Setting(s.OcrSaveType);
@@ -154,8 +154,8 @@ void WaittingCore::ExportPagesOfSelectedBook(bool allPages) {
   }
   const std::optional<std::u16string> folder = host_->ChooseFolder(Text(UiTextId::Tooltip_ChooseDstDir));
   if (!folder) return;
-  host_->AppData().Settings().ExportDirectory = Trim(*folder);
-  switch (Setting(host_->AppData().Settings().ExportType)) {
+  host_->Settings().ExportDirectory = Trim(*folder);
+  switch (Setting(host_->Settings().ExportType)) {
     case 0: ExportPagesAsImages(book, total, allPages); break;
     case 1: ExportPagesAsPdf(book, total, allPages); break;
     case 2: ExportOcr(book, allPages, nullptr); return;
@@ -166,7 +166,7 @@ void WaittingCore::ExportPagesOfSelectedBook(bool allPages) {
 }
 
 void WaittingCore::ExportPagesAsImages(BookNode* book, int total, bool allPages) {
-  const AppSettings& s = host_->AppData().Settings();
+  const AppSettings& s = host_->Settings();
   const ExportFolders f = PrepareExportFolders(true);
   if (!f.ok) return;
   const int image = Setting(s.Image);
@@ -226,7 +226,7 @@ void WaittingCore::ExportPagesAsImages(BookNode* book, int total, bool allPages)
 WaittingCore::PdfPageOptions WaittingCore::ChoosePdfPageOptions() const { return PdfPageOptions{}; }
 
 void WaittingCore::ExportPagesAsPdf(BookNode* book, int total, bool allPages) {
-  const AppSettings& s = host_->AppData().Settings();
+  const AppSettings& s = host_->Settings();
   const PdfPageOptions o = ChoosePdfPageOptions();
   std::u16string source, split;
   if (Setting(s.ImageType_SourceCheck) != 0) source = WriteSourcePdf(book, total, allPages, o);
@@ -326,7 +326,7 @@ std::u16string WaittingCore::WritePdf(const std::u16string& prefix, const std::v
     AddProblem(path + u": could not be written.");
     return {};
   }
-  api->PDF_set_value(pdf, u"compress", Setting(host_->AppData().Settings().PDFQuality));
+  api->PDF_set_value(pdf, u"compress", Setting(host_->Settings().PDFQuality));
   int added = 0;
   for (size_t i = 0; i < images.size(); ++i) {
     if (IsCancelRequested()) break;
@@ -351,7 +351,7 @@ void WaittingCore::ExportChosenBooks() {
     return;
   }
   std::erase_if(chosen, [this](const BookNode* book) { return !MayWrite(book); });
-  switch (Setting(host_->AppData().Settings().ExportType)) {
+  switch (Setting(host_->Settings().ExportType)) {
     case 0: ExportBooksAsImages(chosen, flagged); break;
     case 1: ExportBooksAsPdf(chosen); break;
     case 2: ExportOcr(nullptr, false, &chosen); return;
@@ -376,7 +376,7 @@ void WaittingCore::ExportBooksAsImages(const std::vector<BookNode*>& books, cons
   if (books.empty()) return;
   int sourceCount = 0, halvesCount = 0;
   CountBookPages(books, &sourceCount, &halvesCount);
-  const AppSettings& s = host_->AppData().Settings();
+  const AppSettings& s = host_->Settings();
   const ExportFolders f = PrepareExportFolders(true);
   if (!f.ok) return;
   std::u16string ext;
@@ -391,7 +391,7 @@ void WaittingCore::ExportBooksAsImages(const std::vector<BookNode*>& books, cons
 void WaittingCore::ExportBooksSourceImages(const std::vector<BookNode*>& books,
                                            const std::vector<BookNode*>& flagged, const std::u16string& base,
                                            const std::u16string& ext, const std::string& format, int total) {
-  const std::u16string prefix = host_->AppData().Settings().ImageNamePrefix;
+  const std::u16string prefix = host_->Settings().ImageNamePrefix;
   std::u16string error;
   int done = 0;
   for (BookNode* book : books) {
@@ -417,7 +417,7 @@ void WaittingCore::ExportBooksSourceImages(const std::vector<BookNode*>& books,
 void WaittingCore::ExportBooksSplitImages(const std::vector<BookNode*>& books, const std::vector<BookNode*>& flagged,
                                           const std::u16string& base, const std::u16string& ext,
                                           const std::string& format, int total) {
-  const std::u16string prefix = host_->AppData().Settings().ImageNamePrefix;
+  const std::u16string prefix = host_->Settings().ImageNamePrefix;
   std::u16string error;
   int done = 0;
   for (BookNode* book : books) {
@@ -446,7 +446,7 @@ void WaittingCore::ExportBooksAsPdf(const std::vector<BookNode*>& books) {
   if (books.empty()) return;
   int sourceCount = 0, halvesCount = 0;
   CountBookPages(books, &sourceCount, &halvesCount);
-  const AppSettings& s = host_->AppData().Settings();
+  const AppSettings& s = host_->Settings();
   const PdfPageOptions o = ChoosePdfPageOptions();
   std::u16string source, split;
   if (Setting(s.ImageType_SourceCheck) != 0) source = WriteBooksSourcePdf(books, sourceCount, o);

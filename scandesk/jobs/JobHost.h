@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "roles/StoreSettings.h"
 #include "win/messagebox.h"
 #include "win/types.h"
 
@@ -17,10 +18,11 @@ class BookNode;
 class CAppData;
 struct PageRecord;
 
-class JobHost {
+class JobHost : public virtual StoreSettings {
  public:
   virtual ~JobHost() = default;
 
+  // The whole store; Settings() and UiTexts() where they suffice.
   virtual CAppData& AppData() = 0;
   virtual bool SaveAll() = 0;
 

@@ -49,7 +49,7 @@ std::u16string LowerExtension(const std::string& name) {
 
 std::u16string WaittingCore::PagePath(const BookNode* book, const PageRecord* page, bool source, bool left) const {
   if (!book || !page || !host_) return {};
-  const std::u16string folder = CAppData::GetNodeFolderPath(book, host_->AppData().GetOutputDir());
+  const std::u16string folder = CAppData::GetNodeFolderPath(book, host_->BooksFolder());
   return pagepaths::PageImagePath(folder, page, source, left);
 }
 
@@ -149,7 +149,7 @@ void WaittingCore::FlattenCheckedPages() {
   }
   host_->SetPreviewHalves({}, {});
   const bool removeFinger = host_->AppData().IsRemoveFingerOn();
-  const std::u16string folder = CAppData::GetNodeFolderPath(book, host_->AppData().GetOutputDir());
+  const std::u16string folder = CAppData::GetNodeFolderPath(book, host_->BooksFolder());
   int done = 0;
   for (PageRecord* page : book->pages) {
     if (IsCancelRequested()) break;

@@ -8,8 +8,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "book/CDlg_FileList.h"
-#include "book/CDlg_ImgPreview.h"
 #include "config/BookModel.h"
 #include "config/CAppData.h"
 #include "dialogbase/DialogSkin.h"
@@ -17,8 +15,10 @@
 #include "jobs/CDlg_ExportNode.h"
 #include "jobs/CDlg_ExportPart.h"
 #include "jobs/CDlg_Waitting.h"
+#include "book/CDlg_FileList.h"
 #include "roles/CameraControls.h"
 #include "roles/JobsHost.h"
+#include "roles/PagePasses.h"
 #include "roles/SelectedBook.h"
 #include "win/shell.h"
 #include "win/strings.h"
@@ -28,6 +28,9 @@ namespace fs = std::filesystem;
 PanelJobHost::PanelJobHost(CDlg_Waitting* dialog, JobsHost& panels) : dialog_(dialog), panels_(panels) {}
 
 CAppData& PanelJobHost::AppData() { return Panels().AppData(); }
+AppSettings& PanelJobHost::Settings() { return Panels().Settings(); }
+const UiTextTable& PanelJobHost::UiTexts() { return Panels().UiTexts(); }
+std::u16string PanelJobHost::BooksFolder() { return Panels().BooksFolder(); }
 
 bool PanelJobHost::SaveAll() {
   bool ok = false;
@@ -61,67 +64,59 @@ int PanelJobHost::AppendFile(const std::u16string& imagePath, BookNode* node, co
   (void)importKind;
   const QImage image(QString::fromStdU16String(imagePath));
   if (image.isNull()) return -1;
-  return Panels().PageList().AppendFile(image, node, sourceDir, itemText, true) == 0 ? 0 : -1;
+  return Panels().FilePicture(image, node, sourceDir, itemText) == 0 ? 0 : -1;
 }
 
 void PanelJobHost::RefreshPageList() {
-  dialog_->RunOnGuiThread([&] {
-    CDlg_FileList& list = Panels().PageList();
-    list.SetBookNode(list.GetBookNode());
-    list.RedrawList();
-    list.UpdateMainButtonsForPages();
-  });
+  dialog_->RunOnGuiThread([&] { Panels().RefreshPageList(); });
 }
 
 void PanelJobHost::ResetCurrentPageId() { CDlg_FileList::ResetCurrentPageId(); }
 
 PageRecord* PanelJobHost::CurrentPage() {
   PageRecord* page = nullptr;
-  dialog_->RunOnGuiThread([&] { page = Panels().PageList().GetCurrentPage(); });
+  dialog_->RunOnGuiThread([&] { page = Panels().CurrentPage(); });
   return page;
 }
 
 int PanelJobHost::AutoFlatCurrentPage(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e) {
-  return Panels().Preview().AutoFlatCurrentPage(a, b, c, d, e);
+  return Panels().Passes().AutoFlatCurrentPage(a, b, c, d, e);
 }
-int PanelJobHost::AutoCurveDots(BYTE spread) { return Panels().Preview().AutoCurveDots(spread); }
-int PanelJobHost::ReflattenCurrentPage(BYTE a, BYTE b, BYTE c) { return Panels().Preview().ReflattenCurrentPage(a, b, c); }
+int PanelJobHost::AutoCurveDots(BYTE spread) { return Panels().Passes().AutoCurveDots(spread); }
+int PanelJobHost::ReflattenCurrentPage(BYTE a, BYTE b, BYTE c) { return Panels().Passes().ReflattenCurrentPage(a, b, c); }
 int PanelJobHost::FlattenPreviewFiles(const std::u16string& source, const std::u16string& left,
                                       const std::u16string& right, BYTE p16, int p20, BYTE p24, BYTE p28, BYTE p32,
                                       BYTE p36) {
-  return Panels().Preview().FlattenPreviewFiles(source, left, right, p16, p20, p24, p28, p32, p36);
+  return Panels().Passes().FlattenPreviewFiles(source, left, right, p16, p20, p24, p28, p32, p36);
 }
 int PanelJobHost::FlattenPageLogged(const std::u16string& source, const std::u16string& left,
                                     const std::u16string& right, int format, BYTE a, BYTE b, BYTE c, BYTE d,
                                     BYTE e) {
-  return Panels().Preview().FlattenPageLogged(source, left, right, format, a, b, c, d, e);
+  return Panels().Passes().FlattenPageLogged(source, left, right, format, a, b, c, d, e);
 }
-int PanelJobHost::ChangeCurrentPageColorMode(int code) { return Panels().Preview().ChangeCurrentPageColorMode(code); }
+int PanelJobHost::ChangeCurrentPageColorMode(int code) { return Panels().Passes().ChangeCurrentPageColorMode(code); }
 int PanelJobHost::ChangePageColorMode(PageRecord* page, int code) {
-  return Panels().Preview().ChangePageColorMode(page, code);
+  return Panels().Passes().ChangePageColorMode(page, code);
 }
-void PanelJobHost::ApplyFilterToPage(PageRecord* page, int filter) { Panels().Preview().ApplyFilterToPage(page, filter); }
+void PanelJobHost::ApplyFilterToPage(PageRecord* page, int filter) { Panels().Passes().ApplyFilterToPage(page, filter); }
 void PanelJobHost::CropPageMargins(PageRecord* page, int kind, int left, int right, int top, int bottom) {
-  Panels().Preview().CropPageMargins(page, kind, left, right, top, bottom);
+  Panels().Passes().CropPageMargins(page, kind, left, right, top, bottom);
 }
 void PanelJobHost::ApplySaturationContrastSharpenToPage(PageRecord* page, int s, int c, int sharpen) {
-  Panels().Preview().ApplySaturationContrastSharpenToPage(page, s, c, sharpen);
+  Panels().Passes().ApplySaturationContrastSharpenToPage(page, s, c, sharpen);
 }
-void PanelJobHost::PreparePageSplitPaths(PageRecord* page) { Panels().Preview().PreparePageSplitPaths(page); }
+void PanelJobHost::PreparePageSplitPaths(PageRecord* page) { Panels().Passes().PreparePageSplitPaths(page); }
 int PanelJobHost::ApplyColorModeToFile(const std::u16string& path, int code) {
-  return Panels().Preview().ApplyColorPass(path, std::u16string(), code);
+  return Panels().Passes().ApplyColorPass(path, std::u16string(), code);
 }
-bool PanelJobHost::SaveThumbnail(const std::u16string& path, int code) { return Panels().Preview().SaveThumbnail(path, code); }
+bool PanelJobHost::SaveThumbnail(const std::u16string& path, int code) { return Panels().Passes().SaveThumbnail(path, code); }
 
 void PanelJobHost::SetPreviewHalves(const std::u16string& left, const std::u16string& right) {
-  dialog_->RunOnGuiThread([&] {
-    Panels().Preview().SetLeftImage(left);
-    Panels().Preview().SetRightImage(right);
-  });
+  dialog_->RunOnGuiThread([&] { Panels().ShowHalves(left, right); });
 }
 
 void PanelJobHost::ShowViews() {
-  dialog_->RunOnGuiThread([&] { Panels().Preview().ShowViews(true); });
+  dialog_->RunOnGuiThread([&] { Panels().ShowPageViews(); });
 }
 
 void PanelJobHost::SetFocusAuto(bool on) {
@@ -149,7 +144,7 @@ int PanelJobHost::MessageBox(const std::u16string& title, const std::u16string& 
 std::optional<std::u16string> PanelJobHost::ChooseFolder(const std::u16string& title) {
   std::optional<std::u16string> chosen;
   dialog_->RunOnGuiThread([&] {
-    controls::CPathDialog dialog(dialog_, nullptr, title, AppData().GetOutputDir(), 9);
+    controls::CPathDialog dialog(dialog_, nullptr, title, BooksFolder(), 9);
     if (dialog.DoModal() == 1) chosen = dialog.GetPathName();
   });
   return chosen;
@@ -257,10 +252,7 @@ std::optional<std::u16string> PanelJobHost::ChooseSaveFile(const std::u16string&
 
 int PanelJobHost::PreviewActiveView(std::u16string* path) {
   int mode = -1;
-  dialog_->RunOnGuiThread([&] {
-    mode = Panels().Preview().GetShowMode();
-    *path = Panels().Preview().GetActiveImagePath();
-  });
+  dialog_->RunOnGuiThread([&] { mode = Panels().ActiveView(path); });
   return mode;
 }
 
@@ -271,7 +263,7 @@ std::u16string PanelJobHost::SelectedNodeDir() {
 }
 
 void PanelJobHost::SelectPageInList(int index) {
-  dialog_->RunOnGuiThread([&] { Panels().PageList().List().SelectItem(index); });
+  dialog_->RunOnGuiThread([&] { Panels().SelectListItem(index); });
 }
 
 std::vector<std::u16string> PanelJobHost::ChooseImageFiles(const std::u16string& filter) {

@@ -30,6 +30,9 @@ class PanelJobHost : public JobHost {
   PanelJobHost(CDlg_Waitting* dialog, JobsHost& panels);
 
   CAppData& AppData() override;
+  AppSettings& Settings() override;
+  const UiTextTable& UiTexts() override;
+  std::u16string BooksFolder() override;
   bool SaveAll() override;
   BookNode* SelectedNode() override;
   std::u16string SelectedNodeSourceDir() override;

@@ -104,7 +104,7 @@ void WaittingCore::RequestCancel() {
 }
 
 std::u16string WaittingCore::Text(UiTextId id) const {
-  std::u16string text = host_ ? host_->AppData().UiTexts().Get(id) : std::u16string();
+  std::u16string text = host_ ? host_->UiTexts().Get(id) : std::u16string();
   return text.empty() ? Fallback(id) : text;
 }
 

@@ -28,6 +28,4 @@ class BookTreeHost : public virtual BookViews, public virtual FrameControls, pub
   virtual void ShowPreviewForNode(bool book) = 0;
   // Hidden, the camera view's panels left as they are (the root item):
   virtual void HidePreview() = 0;
-  // The left view framed as the active one (a book's first page shown):
-  virtual void FrameFirstPage() = 0;
 };

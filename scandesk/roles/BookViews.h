@@ -1,21 +1,32 @@
-// The main window's book panels as the tree, the page list and the new-book
-// wizard reach each other: the window itself (parent of the boxes they
-// open), the book store and the three panels. The main dialog implements it.
+// The main window's book panels as the tree and the page list reach each
+// other: the window itself (parent of the boxes they open), the book store,
+// the tree's selection, the preview's work on pages, and what the page list
+// asks of the preview's views. The main dialog implements it.
 #pragma once
 
-class CAppData;
-class CDlg_FileList;
-class CDlg_ImgPreview;
-class CDlg_tree;
-class QWidget;
+#include "roles/StoreSettings.h"
 
-class BookViews {
+class CAppData;
+class PagePasses;
+class QWidget;
+class SelectedBook;
+
+class BookViews : public virtual StoreSettings {
  public:
   virtual ~BookViews() = default;
 
   virtual QWidget* Window() = 0;
+  // The whole store; Settings() and UiTexts() where they suffice.
   virtual CAppData& AppData() = 0;
-  virtual CDlg_tree& BookTree() = 0;
-  virtual CDlg_FileList& PageList() = 0;
-  virtual CDlg_ImgPreview& Preview() = 0;
+  virtual SelectedBook& BookTree() = 0;
+  // The preview's flattens and passes on a page's files.
+  virtual PagePasses& Passes() = 0;
+
+  // The preview's views. Each view asked to save its unsaved edits:
+  virtual void ConfirmSaveViews() = 0;
+  // The single, left and right views chosen emptied:
+  virtual void EmptyViews(bool single, bool left, bool right) = 0;
+  // The left view framed as the active one (a page shown), or none framed:
+  virtual void FrameFirstPage() = 0;
+  virtual void ClearViewFrames() = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "roles/StoreSettings.h"
 #include "win/types.h"
 
 class CAppData;
@@ -16,12 +17,13 @@ class CDlg_CameraSetting;
 class CDlg_ScanOperator;
 class QWidget;
 
-class CaptureHost {
+class CaptureHost : public virtual StoreSettings {
  public:
   virtual ~CaptureHost() = default;
 
   // The window itself, parent of the boxes the panels open.
   virtual QWidget* Window() = 0;
+  // The whole store; Settings() and UiTexts() where they suffice.
   virtual CAppData& AppData() = 0;
   // One line of the diagnostic log.
   virtual void WriteLog(const std::u16string& line) = 0;

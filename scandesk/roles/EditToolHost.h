@@ -5,16 +5,19 @@
 
 #include <string>
 
+#include "roles/StoreSettings.h"
+
 class CAppData;
 class PagePreview;
 class QWidget;
 
-class EditToolHost {
+class EditToolHost : public virtual StoreSettings {
  public:
   virtual ~EditToolHost() = default;
 
   // The window itself, parent of the boxes panels open.
   virtual QWidget* Window() = 0;
+  // The whole store; Settings() and UiTexts() where they suffice.
   virtual CAppData& AppData() = 0;
   virtual PagePreview& Preview() = 0;
 

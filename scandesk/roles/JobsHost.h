@@ -1,26 +1,54 @@
 // What the busy dialog, its jobs' panel host and the export dialogs need of
-// the main window: the store, the tree's selection, the page list and
-// preview the jobs work on, the camera panel, the OCR add-on client, the frame's page tools
-// after an export, and the log. The main dialog implements every call.
+// the main window: the store, the tree's selection, the preview's work on
+// pages and what the jobs ask of the page list and the preview's views, the
+// camera panel, the OCR add-on client, the frame's page tools after an
+// export, and the log. The main dialog implements every call.
 #pragma once
 
 #include <string>
 
+#include "roles/StoreSettings.h"
+
+class BookNode;
 class CAppData;
 class CameraControls;
-class CDlg_FileList;
-class CDlg_ImgPreview;
+class PagePasses;
+class QImage;
 class SelectedBook;
 class VxocrClient;
+struct PageRecord;
 
-class JobsHost {
+class JobsHost : public virtual StoreSettings {
  public:
   virtual ~JobsHost() = default;
 
+  // The whole store; Settings() and UiTexts() where they suffice.
   virtual CAppData& AppData() = 0;
   virtual SelectedBook& BookTree() = 0;
-  virtual CDlg_FileList& PageList() = 0;
-  virtual CDlg_ImgPreview& Preview() = 0;
+  // The preview's flattens and passes on a page's files.
+  virtual PagePasses& Passes() = 0;
+
+  // The page list, on the GUI thread but for FilePicture. Files the picture
+  // as one or more pages at the end of the book from inside the busy dialog
+  // (any thread): 0 filed, -1 not.
+  virtual int FilePicture(const QImage& image, BookNode* node, const std::u16string& folder,
+                          const std::u16string& bookName) = 0;
+  // Bound to its book again, redrawn, the main buttons set for its pages.
+  virtual void RefreshPageList() = 0;
+  // The current page, or null; the list's item at the index selected.
+  virtual PageRecord* CurrentPage() = 0;
+  virtual void SelectListItem(int index) = 0;
+  // The export buttons greyed (true) or usable.
+  virtual void DisableExportButtons(bool disable) = 0;
+
+  // The preview's views, on the GUI thread: the halves shown; all views
+  // shown; the shown view (0 single, 1 left, 2 right, -1 none) and its
+  // file; the single view framed alone.
+  virtual void ShowHalves(const std::u16string& left, const std::u16string& right) = 0;
+  virtual void ShowPageViews() = 0;
+  virtual int ActiveView(std::u16string* path) = 0;
+  virtual void FrameSingleView() = 0;
+
   // The camera panel; null when there is none.
   virtual CameraControls* CameraPanel() = 0;
   // The OCR add-on client the busy dialog's close button stops; null when

@@ -6,13 +6,16 @@
 
 #include <string>
 
+#include "roles/StoreSettings.h"
+
 class CAppData;
 class CameraControls;
 
-class SettingsHost {
+class SettingsHost : public virtual StoreSettings {
  public:
   virtual ~SettingsHost() = default;
 
+  // The whole store; Settings() and UiTexts() where they suffice.
   virtual CAppData& AppData() = 0;
   // The live camera; null when there is none.
   virtual CameraControls* Camera() = 0;

@@ -130,7 +130,7 @@ BOOL CDlg_LoadFilesSetting::OnInitDialog() {
   m_btnOk.setText(Q(Text(UiTextId::Setting_Load)));
   m_btnCancel.setText(Q(Text(UiTextId::Wizard_ButtonCancel)));
 
-  const AppSettings& s = m_host.AppData().Settings();
+  const AppSettings& s = m_host.Settings();
   CheckValue(m_fileTypeGroup.data(), 4, win::ParseInt(s.TQProcessMode));
   CheckValue(m_colourGroup.data(), 5, win::ParseInt(s.ClrMode));
   CheckValue(m_importGroup.data(), 4, win::ParseInt(s.ScanType));
@@ -151,7 +151,7 @@ void CDlg_LoadFilesSetting::OnClose() {
 }
 
 void CDlg_LoadFilesSetting::OnOK() {
-  AppSettings& s = m_host.AppData().Settings();
+  AppSettings& s = m_host.Settings();
   // A group left unchecked (a stored value outside it) keeps its value.
   if (const int i = CheckedIndex(m_colourGroup.data(), 5); i >= 0) s.ClrMode = dialogs::Number(i);
   if (const int i = CheckedIndex(m_processGroup.data(), 3); i >= 0) s.ImageProcessType = dialogs::Number(i);

@@ -67,7 +67,7 @@ const Preset* PresetById(int id) {
 }
 
 int Stored(SettingsHost& host, std::u16string AppSettings::*key) {
-  return win::ParseInt(host.AppData().Settings().*key);
+  return win::ParseInt(host.Settings().*key);
 }
 
 }  // namespace
@@ -252,7 +252,7 @@ void CDlg_OcrSetting::OnConfirm() {
       break;
     }
   }
-  AppSettings& s = m_host.AppData().Settings();
+  AppSettings& s = m_host.Settings();
   s.OcrElseOption = manual ? u"1" : u"0";
   s.OcrLanguage = dialogs::Number(m_nLanguageCode);
   s.TQOCROptions.clear();

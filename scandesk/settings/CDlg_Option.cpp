@@ -271,7 +271,7 @@ void CDlg_Option::ConnectControls() {
     m_host.AppData().SetRemoveFinger(m_chkRemoveFinger.isChecked() ? 1 : 0);
   });
   QObject::connect(&m_chkRemoveEdge, &QCheckBox::clicked, this, [this] {
-    m_host.AppData().Settings().RemoveEdge = m_chkRemoveEdge.isChecked() ? u"1" : u"0";
+    m_host.Settings().RemoveEdge = m_chkRemoveEdge.isChecked() ? u"1" : u"0";
   });
   QObject::connect(&m_sldExposure, &QSlider::valueChanged, this, [this](int v) { OnExposureMoved(v); });
   QObject::connect(&m_sldFocus, &QSlider::valueChanged, this, [this](int v) { OnFocusMoved(v); });
@@ -281,7 +281,7 @@ void CDlg_Option::ConnectControls() {
     if (!m_host.IsPreviewMode())
       if (CameraControls* camera = m_host.Camera()) camera->ShowPropertyPage();
   });
-  QObject::connect(&m_btnRecord, &QPushButton::clicked, this, [this] { CDlg_StartVideo(this, &m_host.AppData().Settings(), m_host.Camera()).DoModal(); });
+  QObject::connect(&m_btnRecord, &QPushButton::clicked, this, [this] { CDlg_StartVideo(this, &m_host.Settings(), m_host.Camera()).DoModal(); });
   QObject::connect(&m_btnBrowse, &QPushButton::clicked, this, [this] { OnBrowseOutputDir(); });
 }
 
@@ -418,7 +418,7 @@ void CDlg_Option::PlaceRadioRows() {
 }
 
 void CDlg_Option::CheckRadios() {
-  const AppSettings& s = m_host.AppData().Settings();
+  const AppSettings& s = m_host.Settings();
   auto check = [](RadioChoice* group, int size, const std::u16string& stored) {
     const int value = win::ParseInt(stored);
     for (int i = 0; i < size; ++i) group[i].radio->SetChecked(group[i].value == value ? TRUE : FALSE);
@@ -476,14 +476,14 @@ void CDlg_Option::OnLanguageChanged() {
 
 void CDlg_Option::OnResolutionChanged() {
   if (!m_bInitialized) return;
-  AppSettings* s = &m_host.AppData().Settings();
+  AppSettings* s = &m_host.Settings();
   s->ResolutionIndex = dialogs::Number(m_cmbResolution.currentIndex());
   if (CameraControls* camera = m_host.Camera()) camera->PostRestartPreview();
 }
 
 void CDlg_Option::OnDpiChanged() {
   if (!m_bInitialized) return;
-  AppSettings& s = m_host.AppData().Settings();
+  AppSettings& s = m_host.Settings();
   s.DPIX = dialogs::Trimmed(U(m_editDpiX.text()));
   s.DPIY = dialogs::Trimmed(U(m_editDpiY.text()));
 }
@@ -491,12 +491,12 @@ void CDlg_Option::OnDpiChanged() {
 void CDlg_Option::OnPrefixChanged() {
   if (!m_bInitialized) return;
   const std::u16string prefix = dialogs::Trimmed(U(m_editPrefix.text()));
-  m_host.AppData().Settings().ImageNamePrefix = prefix;
+  m_host.Settings().ImageNamePrefix = prefix;
   m_host.SetPageNamePrefix(prefix);
 }
 
 void CDlg_Option::OnRadio(int id) {
-  AppSettings* s = &m_host.AppData().Settings();
+  AppSettings* s = &m_host.Settings();
   auto pick = [id](RadioChoice* group, int size, std::u16string* stored) {
     bool found = false;
     for (int i = 0; i < size; ++i) found = found || group[i].radio->GetDlgCtrlID() == id;
@@ -545,7 +545,7 @@ void CDlg_Option::LoadCameraControls() {
     if (StillGrabModel(camera->GetCameraModel()))
       for (QWidget* w : std::initializer_list<QWidget*>{&m_lblFocus, &m_sldFocus, &m_lblFocusValue, &m_chkAutoFocus})
         w->hide();
-    const AppSettings* s = &m_host.AppData().Settings();
+    const AppSettings* s = &m_host.Settings();
     m_bAutoExposure = win::ParseInt(s->CameraExposure) > 0;
     m_bAutoFocus = win::ParseInt(s->CameraFocus) > 0;
     m_sldExposure.setEnabled(!m_bAutoExposure);
@@ -581,7 +581,7 @@ void CDlg_Option::OnAutoExposure() {
   m_sldExposure.setEnabled(!m_bAutoExposure);
   if (m_host.IsPreviewMode()) return;
   if (CameraControls* camera = m_host.Camera()) camera->SetExposureAuto(m_bAutoExposure != 0);
-  m_host.AppData().Settings().CameraExposure = m_bAutoExposure ? u"1" : u"0";
+  m_host.Settings().CameraExposure = m_bAutoExposure ? u"1" : u"0";
 }
 
 void CDlg_Option::OnAutoFocus() {
@@ -590,11 +590,11 @@ void CDlg_Option::OnAutoFocus() {
   m_sldFocus.setEnabled(!m_bAutoFocus);
   if (m_host.IsPreviewMode()) return;
   if (CameraControls* camera = m_host.Camera()) camera->SetFocusAuto(m_bAutoFocus != 0);
-  m_host.AppData().Settings().CameraFocus = m_bAutoFocus ? u"1" : u"0";
+  m_host.Settings().CameraFocus = m_bAutoFocus ? u"1" : u"0";
 }
 
 void CDlg_Option::RestoreInvalidDpi() {
-  AppSettings* s = &m_host.AppData().Settings();
+  AppSettings* s = &m_host.Settings();
   for (auto [value, opened] : {std::pair{&s->DPIX, &m_strOpenDpiX}, std::pair{&s->DPIY, &m_strOpenDpiY}})
     if (dialogs::Trimmed(*value).empty() || win::ParseInt(*value) <= 0) *value = *opened;
 }
@@ -603,7 +603,7 @@ void CDlg_Option::OnBrowseOutputDir() {
   if (dialogs::ShowMessage(this, Text(UiTextId::MessageBox_Warning), Text(UiTextId::MessageBox_SetOutputDir), true,
                            true) != IDOK)
     return;
-  const std::optional<std::u16string> chosen = booksfolder::ChooseFolder(this, m_host.AppData().GetOutputDir());
+  const std::optional<std::u16string> chosen = booksfolder::ChooseFolder(this, m_host.BooksFolder());
   if (!chosen) return;
   CAppData& data = m_host.AppData();
   // The same folder again keeps the tree: its books are still there.
@@ -622,7 +622,7 @@ void CDlg_Option::OnBrowseOutputDir() {
 void CDlg_Option::OnClose() {
   m_host.LoadFlatOptions();
   RestoreInvalidDpi();
-  if (!m_host.AppData().Settings().Save())
+  if (!m_host.Settings().Save())
     dialogs::ShowMessage(this, Text(UiTextId::MessageBox_Warning), Text(UiTextId::MessageBox_ConfigNotSaved), false,
                          true);
   EndDialog(IDOK);

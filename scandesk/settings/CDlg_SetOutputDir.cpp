@@ -100,7 +100,7 @@ BOOL CDlg_SetOutputDir::OnInitDialog() {
 }
 
 void CDlg_SetOutputDir::ShowCurrentFolder() {
-  m_strOutputDir = m_host.AppData().GetOutputDir();
+  m_strOutputDir = m_host.BooksFolder();
   m_editFolder.setText(Q(m_strOutputDir));
 }
 

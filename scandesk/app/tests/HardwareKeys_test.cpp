@@ -100,10 +100,9 @@ TEST_F(HardwareKeysTest, SettingsFileAndCameraPanelDecideTheKeys) {
   auto sense = [&](int code) {
     hwkeys::RunHardwareKey(target, static_cast<WPARAM>(hwkeys::KeySource::kBtnSense), code);
   };
-  d->m_dlgCamera.m_strVendorId = u"1234";
-  d->m_dlgCamera.m_strProductId = u"ABCD";
+  d->m_dlgCamera.SetDeviceIds(u"1234", u"ABCD");
   sense(84);
-  d->m_dlgCamera.m_strProductId = u"0501";  // the built-in pair no longer scans
+  d->m_dlgCamera.SetDeviceIds(u"1234", u"0501");  // the built-in pair no longer scans
   sense(84);
   d->m_nUiMode = uimode::kRecording;
   sense(84);

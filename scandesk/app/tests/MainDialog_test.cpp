@@ -270,13 +270,13 @@ TEST_F(MainDialogTest, ColourModeRunsItsJobAndEditsAreStored) {
   EXPECT_EQ(QImage(QString::fromStdU16String(left)).size(), QSize(150, 100));
   // An edit of the left half is stored and its flag cleared; a save that
   // cannot be written keeps the flag.
-  d->m_dlgPreview.m_bModified[1] = true;
+  d->m_dlgPreview.SetViewModified(1);
   EXPECT_TRUE(d->CommitPreviewEdit(1));
   EXPECT_FALSE(d->m_dlgPreview.IsViewModified(1));
   const std::string processed = win::Utf16ToUtf8(d->m_dlgTree.GetSelectedNodeProcessedDir());
   std::filesystem::remove_all(processed);
   testsupport::WriteFile(processed.substr(0, processed.size() - 1), "not a folder");
-  d->m_dlgPreview.m_bModified[1] = true;
+  d->m_dlgPreview.SetViewModified(1);
   EXPECT_FALSE(d->CommitPreviewEdit(1));
   EXPECT_TRUE(d->m_dlgPreview.IsViewModified(1));
   d->OnShowSource(1);

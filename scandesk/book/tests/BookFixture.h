@@ -54,6 +54,9 @@ class FakeMainWindow : public PreviewHost,
 
   QWidget* Window() override { return &window; }
   CAppData& AppData() override { return data_; }
+  AppSettings& Settings() override { return data_.Settings(); }
+  const UiTextTable& UiTexts() override { return data_.UiTexts(); }
+  std::u16string BooksFolder() override { return data_.GetOutputDir(); }
   CDlg_tree& BookTree() override { return tree; }
   CDlg_FileList& PageList() override { return list; }
   CDlg_ImgPreview& Preview() override { return preview; }
@@ -73,6 +76,26 @@ class FakeMainWindow : public PreviewHost,
   void ShowPreviewForNode(bool book) override { bookpanels::ShowPreviewForNode(preview, *this, book); }
   void HidePreview() override { bookpanels::HidePreview(preview); }
   void FrameFirstPage() override { bookpanels::FrameFirstPage(preview); }
+  PagePasses& Passes() override { return preview; }
+  void ConfirmSaveViews() override { bookpanels::ConfirmSaveViews(preview); }
+  void EmptyViews(bool single, bool left, bool right) override {
+    bookpanels::EmptyViews(preview, single, left, right);
+  }
+  void ClearViewFrames() override { bookpanels::ClearViewFrames(preview); }
+  int FilePicture(const QImage& image, BookNode* node, const std::u16string& folder,
+                  const std::u16string& bookName) override {
+    return bookpanels::FilePicture(list, image, node, folder, bookName);
+  }
+  void RefreshPageList() override { bookpanels::RefreshPageList(list); }
+  PageRecord* CurrentPage() override { return bookpanels::CurrentPage(list); }
+  void SelectListItem(int index) override { bookpanels::SelectListItem(list, index); }
+  void DisableExportButtons(bool disable) override { bookpanels::DisableExportButtons(list, disable); }
+  void ShowHalves(const std::u16string& left, const std::u16string& right) override {
+    bookpanels::ShowHalves(preview, left, right);
+  }
+  void ShowPageViews() override { bookpanels::ShowPageViews(preview); }
+  int ActiveView(std::u16string* path) override { return bookpanels::ActiveView(preview, path); }
+  void FrameSingleView() override { bookpanels::FrameSingleView(preview); }
   void AddToolTip(QWidget*, const std::u16string&) override { ++toolTips; }
   int GetUiMode() const override { return uiMode; }
   void SetUiMode(int mode) override { uiMode = mode; }

@@ -115,7 +115,7 @@ class IntakeTest : public PreviewTest {
     FakeMainWindow& m = ShowBookA();
     m.uiMode = 1;
     m.previewMode = false;
-    m.preview.m_nFlattenDelayMs = 0;
+    m.preview.SetFlattenDelayMs(0);
     m.list.SetDeskewAnimationEnabled(false);
     AppSettings& s = data_.Settings();
     s.ImageProcessType = processType == 2 ? u"2" : processType == 1 ? u"1" : u"0";

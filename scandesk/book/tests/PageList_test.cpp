@@ -61,11 +61,11 @@ TEST_F(BookTest, SelectingABookShowsItsFirstPageAndTheButtonSetOfEachState) {
     EXPECT_EQ(m.toolbarState, c.pages ? 0 : 1);
     if (c.pages) {
       EXPECT_EQ(m.list.GetCurrentPage(), bookA_->pages.GetAt(0));
-      EXPECT_EQ(m.preview.m_strLeftImage, U(BooksPath("Books/Cat/Book A/Processed/p1_left.jpg")));
-      EXPECT_EQ(m.preview.m_strSingleImage, U(BooksPath("Books/Cat/Book A/Source/p1.jpg")));
+      EXPECT_EQ(m.preview.ViewImage(1), U(BooksPath("Books/Cat/Book A/Processed/p1_left.jpg")));
+      EXPECT_EQ(m.preview.ViewImage(0), U(BooksPath("Books/Cat/Book A/Source/p1.jpg")));
       EXPECT_EQ(m.colorMode, 2);
     } else {
-      EXPECT_EQ(m.preview.m_strLeftImage, u"");
+      EXPECT_EQ(m.preview.ViewImage(1), u"");
       EXPECT_TRUE(m.scanButtons);
     }
     // A category unbinds the list and hides its groups.
@@ -105,7 +105,7 @@ TEST_F(BookTest, TheListFollowsTheBookAndPageOthersChooseInTheSelection) {
   m.list.ShowPage(second);
   EXPECT_EQ(m.list.GetCurrentPage(), first);
   EXPECT_EQ(m.list.GetTrackedPage(), first);
-  EXPECT_EQ(m.preview.m_strLeftImage, U(BooksPath("Books/Cat/Book A/Processed/p2_left.jpg")));
+  EXPECT_EQ(m.preview.ViewImage(1), U(BooksPath("Books/Cat/Book A/Processed/p2_left.jpg")));
   // A page chosen by another panel becomes the list's current and last shown one.
   m.selection.SelectPage(second);
   EXPECT_EQ(m.list.GetCurrentPage(), second);
@@ -127,25 +127,25 @@ TEST_F(BookTest, SameIdClickedAgainReloadsOnlyAfterAReset) {
   PageRecord* second = bookA_->pages.GetAt(1);
   m.list.OnSelectPage(second);
   const std::u16string left = U(BooksPath("Books/Cat/Book A/Processed/p2_left.jpg"));
-  EXPECT_EQ(m.preview.m_strLeftImage, left);
+  EXPECT_EQ(m.preview.ViewImage(1), left);
   EXPECT_EQ(m.correction, 2);
-  m.preview.m_strLeftImage.clear();
+  m.preview.SetLeftImage(u"");
   m.list.OnSelectPage(second);
-  EXPECT_EQ(m.preview.m_strLeftImage, u"");
+  EXPECT_EQ(m.preview.ViewImage(1), u"");
   CDlg_FileList::ResetCurrentPageId();
   m.list.OnSelectPage(second);
-  EXPECT_EQ(m.preview.m_strLeftImage, left);
+  EXPECT_EQ(m.preview.ViewImage(1), left);
   // The first page shown by the book's selection needs no reload either.
   Select(bookB_);
   Select(bookA_);
-  m.preview.m_strLeftImage.clear();
+  m.preview.SetLeftImage(u"");
   m.list.OnSelectPage(bookA_->pages.GetAt(0));
-  EXPECT_EQ(m.preview.m_strLeftImage, u"");
+  EXPECT_EQ(m.preview.ViewImage(1), u"");
   // Outside the preview mode a click only makes the page current.
   m.previewMode = false;
   m.list.OnSelectPage(second);
   EXPECT_EQ(m.list.GetTrackedPage(), second);
-  EXPECT_EQ(m.preview.m_strLeftImage, u"");
+  EXPECT_EQ(m.preview.ViewImage(1), u"");
 }
 
 TEST_F(BookTest, NotificationsAboutARemovedPageOrAnotherBookDoNothing) {
@@ -154,7 +154,7 @@ TEST_F(BookTest, NotificationsAboutARemovedPageOrAnotherBookDoNothing) {
   Select(bookA_);
   const LPARAM token = static_cast<LPARAM>(m.list.List().Model().BindingToken());
   PageRecord* second = bookA_->pages.GetAt(1);
-  m.preview.m_strLeftImage.clear();
+  m.preview.SetLeftImage(u"");
   // Posted for book A's second page, then book B is bound.
   ui::PostMessage(m.list.GetSafeHwnd(), WM_PAGELIST_SELECT_PAGE, static_cast<WPARAM>(second->id), token);
   ui::PostMessage(m.list.GetSafeHwnd(), WM_PAGELIST_TOGGLE_CHECK, static_cast<WPARAM>(second->id), token);
@@ -162,7 +162,7 @@ TEST_F(BookTest, NotificationsAboutARemovedPageOrAnotherBookDoNothing) {
   QApplication::processEvents();
   EXPECT_EQ(m.list.GetTrackedPage(), nullptr);
   EXPECT_FALSE(second->isChecked);
-  EXPECT_EQ(m.preview.m_strLeftImage, u"");
+  EXPECT_EQ(m.preview.ViewImage(1), u"");
   // Posted for a page removed before it arrives.
   Select(bookA_);
   const LPARAM now = static_cast<LPARAM>(m.list.List().Model().BindingToken());
@@ -205,7 +205,7 @@ TEST_F(BookTest, NavigationStopsAtTheEndsWithAMessage) {
     EXPECT_TRUE(answer.seen().empty());
     m.list.ShowNextPage();
     EXPECT_EQ(answer.seen().size(), 1u);  // past the last page
-    EXPECT_EQ(m.preview.m_strRightImage, U(BooksPath("Books/Cat/Book A/Processed/p2_right.jpg")));
+    EXPECT_EQ(m.preview.ViewImage(2), U(BooksPath("Books/Cat/Book A/Processed/p2_right.jpg")));
   }
   // Unbound: nothing happens, no message.
   m.list.SetBookNode(nullptr);

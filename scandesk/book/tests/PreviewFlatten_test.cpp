@@ -72,7 +72,7 @@ TEST_F(FlattenTest, SplitKindsGiveTheirFiles) {
     SCOPED_TRACE(testing::Message() << c.kind << " spread " << int(c.spread));
     ends_.clear();
     FakeMainWindow& m = ShowPage(0, c.spread ? Spread() : page, c.kind, 2);
-    m.preview.m_nFlattenDelayMs = 0;
+    m.preview.SetFlattenDelayMs(0);
     const std::string sourceBefore = Bytes(S("p1.jpg"));
     ASSERT_EQ(m.preview.AutoFlatCurrentPage(0, c.spread, 0, 0, 0), 0);
     ASSERT_TRUE(WaitForEnds(1));
@@ -118,7 +118,7 @@ TEST_F(FlattenTest, KeepThePictureCopiesTheSourceAsTheLeftHalfOnly) {
 TEST_F(FlattenTest, ALibraryFailureLeavesTheSourceAndTheFailurePictureAndAsks) {
   MakeFixtureBooks();
   FakeMainWindow& m = ShowPage(0, NoBook(), 0, 1);
-  m.preview.m_nFlattenDelayMs = 0;
+  m.preview.SetFlattenDelayMs(0);
   BoxAnswerer answer({true});
   ASSERT_EQ(m.preview.AutoFlatCurrentPage(0, 1, 0, 0, 0), 0);
   ASSERT_TRUE(WaitForEnds(1));
@@ -168,17 +168,17 @@ TEST_F(FlattenTest, AFailedReflattenLeavesTheOldHalves) {
   EXPECT_EQ(m.preview.ReflattenCurrentPage(0, 1, 1), -1);
   for (const auto& [file, bytes] : before) EXPECT_EQ(Bytes(file), bytes) << file;
   // The views show the old halves again.
-  EXPECT_EQ(m.preview.m_strLeftImage, U(P("p1_left.jpg")));
+  EXPECT_EQ(m.preview.ViewImage(1), U(P("p1_left.jpg")));
 }
 
 TEST_F(FlattenTest, AnEmptySingleViewDoesNothing) {
   MakeFixtureBooks();
   FakeMainWindow& m = ShowBookA();
-  m.preview.m_strSingleImage.clear();
+  m.preview.SetSingleImage(u"");
   EXPECT_EQ(m.preview.AutoFlatCurrentPage(0, 1, 0, 0, 0), -1);
   EXPECT_FALSE(Exists(P("p1_left.jpg")));
   // A name without an extension cannot give half names: the operator hears of it.
-  m.preview.m_strSingleImage = U(S("noextension"));
+  m.preview.SetSingleImage(U(S("noextension")));
   BoxAnswerer answer({true});
   EXPECT_EQ(m.preview.AutoFlatCurrentPage(0, 1, 0, 0, 0), -4);
   SpinUntil([&] { return !answer.seen().empty(); });

@@ -39,7 +39,7 @@ TEST_F(PreviewTest, ViewsAreLaidOutByTheShownFlags) {
   }
   // A tool panel sits centred over the active view, 2 px above the bottom.
   p.SetViewLayout(false, true, true);
-  p.m_nShowMode = 2;
+  p.SetShowMode(2);
   EXPECT_EQ(p.PanelPlacement(QSize(200, 40)), QRect(500 + (501 - 200) / 2 + 1, 600 - 2 - 40, 200, 40));
 }
 
@@ -52,19 +52,19 @@ TEST_F(PreviewTest, DoubleClickFocusesOneHalfAndBringsBothBack) {
   p.SetViewLayout(false, true, true);
   for (int index : {1, 2}) {
     SCOPED_TRACE(index);
-    p.m_nShowMode = index;
+    p.SetShowMode(index);
     p.SendMessage(WM_PAGEVIEW_DBLCLK, index, 0);
     EXPECT_EQ(m.uiMode, 6);
     EXPECT_TRUE(m.halfFocus);
-    EXPECT_FALSE(p.m_bShowSingle);
-    EXPECT_EQ(p.m_bShowLeft, index == 1);
-    EXPECT_EQ(p.m_bShowRight, index == 2);
+    EXPECT_FALSE(p.IsViewShown(0));
+    EXPECT_EQ(p.IsViewShown(1), index == 1);
+    EXPECT_EQ(p.IsViewShown(2), index == 2);
     EXPECT_EQ(SpanOf(p.ViewRect(index)), (Span{0, 1000}));
     p.SendMessage(WM_PAGEVIEW_DBLCLK, index, 0);
     EXPECT_EQ(m.uiMode, 0);
     EXPECT_FALSE(m.halfFocus);
-    EXPECT_TRUE(p.m_bShowLeft && p.m_bShowRight);
-    EXPECT_FALSE(p.m_bShowSingle);
+    EXPECT_TRUE(p.IsViewShown(1) && p.IsViewShown(2));
+    EXPECT_FALSE(p.IsViewShown(0));
   }
   EXPECT_EQ(m.exitCapture, 2);
   EXPECT_EQ(m.enterCapture, 2);
@@ -75,7 +75,7 @@ TEST_F(PreviewTest, DoubleClickFocusesOneHalfAndBringsBothBack) {
   EXPECT_EQ(m.uiMode, 2);
   m.uiMode = 0;
   ASSERT_TRUE(std::filesystem::remove(BookAPath("Processed/p1_left.jpg")));
-  p.m_nShowMode = 1;
+  p.SetShowMode(1);
   p.SendMessage(WM_PAGEVIEW_DBLCLK, 1, 0);
   EXPECT_EQ(m.uiMode, 0);
 }
@@ -85,7 +85,7 @@ TEST_F(PreviewTest, ClicksInABookWithoutPagesChangeNothing) {
   FakeMainWindow& m = StartPanels();
   Select(bookB_);
   CDlg_ImgPreview& p = m.preview;
-  p.m_nShowMode = 1;
+  p.SetShowMode(1);
   p.SendMessage(WM_PAGEVIEW_ACTIVATE, 2, 0);
   EXPECT_EQ(p.GetShowMode(), 1);
   p.SendMessage(WM_PAGEVIEW_DBLCLK, 2, 0);
@@ -99,8 +99,8 @@ TEST_F(PreviewTest, AnEditedViewIsAskedAboutAndCommittedByItsOwnIndex) {
   CDlg_ImgPreview& p = m.preview;
   // The right view holds the edit, the left one is active: the question
   // before a page change commits the right view.
-  p.m_nShowMode = 1;
-  p.m_bModified[2] = true;
+  p.SetShowMode(1);
+  p.SetViewModified(2);
   {
     BoxAnswerer answer({true});
     m.list.OnBeforeSelect();
@@ -128,7 +128,7 @@ TEST_F(PreviewTest, AnEditedViewIsAskedAboutAndCommittedByItsOwnIndex) {
     m.commits.clear();
     m.shownSource.clear();
     m.commitSucceeds = c.commitSucceeds;
-    p.m_bModified[c.view] = true;
+    p.SetViewModified(c.view);
     BoxAnswerer answer({c.ok});
     EXPECT_EQ(p.ConfirmSaveView(c.view), c.result);
     EXPECT_EQ(p.IsViewModified(c.view), c.flagAfter);
@@ -136,7 +136,7 @@ TEST_F(PreviewTest, AnEditedViewIsAskedAboutAndCommittedByItsOwnIndex) {
     EXPECT_EQ(m.shownSource, c.shownSource);
     // A failed save is reported after the question.
     EXPECT_EQ(answer.seen().size(), c.ok && !c.commitSucceeds ? 2u : 1u);
-    p.m_bModified[c.view] = false;
+    p.ClearViewModified(c.view);
   }
   // Nothing unsaved, or no such view: no question.
   BoxAnswerer none({});
@@ -150,18 +150,18 @@ TEST_F(PreviewTest, EnteringCropModeTwiceHidesThePanelButStaysInTheLibraryCall) 
   WriteHalves("p1", {400, 500});
   FakeMainWindow& m = ShowBookA();
   CDlg_ImgPreview& p = m.preview;
-  p.m_nShowMode = 1;
+  p.SetShowMode(1);
   p.EnterCropMode();
   EXPECT_TRUE(PageView_IsCroping(p.GetActiveView()));
-  EXPECT_TRUE(p.m_dlgCrop.isVisibleTo(&p));
+  EXPECT_TRUE(p.CropPanel().isVisibleTo(&p));
   p.EnterCropMode();
   EXPECT_FALSE(PageView_IsCroping(p.GetActiveView()));
-  EXPECT_FALSE(p.m_dlgCrop.isVisibleTo(&p));
+  EXPECT_FALSE(p.CropPanel().isVisibleTo(&p));
   // Activating a half never shows the curve bar, even in curve mode.
   PageView_StartCurve(p.ViewHandle(2), 1);
   p.SendMessage(WM_PAGEVIEW_ACTIVATE, 2, 0);
   EXPECT_EQ(p.GetShowMode(), 2);
-  EXPECT_FALSE(p.m_dlgCurve.isVisibleTo(&p));
+  EXPECT_FALSE(p.CurvePanel().isVisibleTo(&p));
 }
 
 }  // namespace

@@ -73,10 +73,11 @@ class FakeMainWindow : public CameraHost {
     Settings().DPIX = u"300";
     Settings().DPIY = u"300";
   }
-  AppSettings& Settings() { return data.Settings(); }
-
   QWidget* Window() override { return nullptr; }
   CAppData& AppData() override { return data; }
+  AppSettings& Settings() override { return data.Settings(); }
+  const UiTextTable& UiTexts() override { return data.UiTexts(); }
+  std::u16string BooksFolder() override { return data.GetOutputDir(); }
   HWND CaptureReceiver(int) override { return receiver.GetSafeHwnd(); }
   void SetCameraButtonBusy(bool b) override { busy = b; }
   void WriteLog(const std::u16string& line) override { log.push_back(line); }
@@ -141,8 +142,8 @@ TEST_F(CameraPanel, FramesArriveAndAReplugRestartsThePreview) {
   EXPECT_TRUE(panel.HasDevice());
   EXPECT_EQ(panel.ImageSize(), QSize(1280, 960));
   EXPECT_EQ(panel.DisplayRect().right - panel.DisplayRect().left, 800);  // fitted
-  EXPECT_EQ(panel.m_nCameraModel, 0);
-  EXPECT_EQ(panel.m_strVendorId, u"0000");
+  EXPECT_EQ(panel.GetCameraModel(), 0);
+  EXPECT_EQ(panel.VendorId(), u"0000");
 
   vx::testing::UnplugVirtualCamera();
   ASSERT_TRUE(WaitUntil([&] { return !panel.HasDevice(); }));

@@ -104,6 +104,9 @@ class FakeMain : public CameraHost, public CaptureToolbarHost {
 
   QWidget* Window() override { return nullptr; }
   CAppData& AppData() override { return data; }
+  AppSettings& Settings() override { return data.Settings(); }
+  const UiTextTable& UiTexts() override { return data.UiTexts(); }
+  std::u16string BooksFolder() override { return data.GetOutputDir(); }
 
   HWND CaptureReceiver(int target) override {
     return target <= 3 ? pages.GetSafeHwnd() : toolbar.GetSafeHwnd();
@@ -268,7 +271,7 @@ TEST_F(CaptureControls, ToolBarCapturesLandWhereTheScanTypeSays) {
   EXPECT_EQ(boxes[0].message, u"Do not take photos in OCR option, please select other items!");
   // A still-grab model asks the main window for a still, which is filed.
   host.settings.OnProcessMode(0);
-  host.camera.m_nCameraModel = 2;
+  host.camera.SetCameraModel(2);
   host.toolbar.OnBnClickedCapture();
   ASSERT_TRUE(WaitUntil([&] { return host.pages.messages.size() == n + 1; }));
   EXPECT_EQ(host.frame.messages.back(), WM_GRAB_STILL);
@@ -331,15 +334,15 @@ TEST_F(CaptureControls, PageScanCountsDownCapturesOnceAndStopStartLeavesOneWorke
 TEST_F(CaptureControls, ZoomSliderAndWheelAgree) {
   Open();
   host.scale.Slider().setValue(16);
-  EXPECT_EQ(host.camera.m_dZoom, 16.0);
+  EXPECT_EQ(host.camera.Zoom(), 16.0);
   EXPECT_TRUE(host.camera.IsZoomLabelShown());
   host.scale.SetZoom(1.44);
   EXPECT_EQ(host.scale.Slider().value(), 2);
-  EXPECT_EQ(host.camera.m_dZoom, 16.0);  // moving the slider by program does not feed back
-  host.camera.m_dZoom = 1.0;
+  EXPECT_EQ(host.camera.Zoom(), 16.0);  // moving the slider by program does not feed back
+  host.camera.SetZoomFromSlider(1.0);
   host.camera.ZoomInAtCursor();
   host.camera.ZoomInAtCursor();
-  EXPECT_NEAR(host.camera.m_dZoom, 1.44, 1e-9);
+  EXPECT_NEAR(host.camera.Zoom(), 1.44, 1e-9);
   EXPECT_EQ(host.scale.Slider().value(), 2);  // zoom keys leave the slider
   // The label goes at the third 500 ms tick.
   ASSERT_TRUE(WaitUntil([&] { return !host.camera.IsZoomLabelShown(); }));
@@ -417,7 +420,7 @@ TEST_F(CaptureControls, RecordingModesCropFrameTimeAndFiles) {
     host.toolbar.OnBnClickedRecordStart();
     ASSERT_TRUE(host.camera.IsRecording());
     host.toolbar.OnBnClickedRecordStart();  // a second start does nothing
-    EXPECT_FALSE(host.camera.m_bCropFrameShown);
+    EXPECT_FALSE(host.camera.CropFrameShown());
     EXPECT_FALSE(host.toolbar.RecordStopButton().isHidden());
     EXPECT_TRUE(host.toolbar.CaptureButton().isHidden());
     const QString shown = QString::fromStdU16String(host.toolbar.RecordTimeText());
@@ -429,7 +432,7 @@ TEST_F(CaptureControls, RecordingModesCropFrameTimeAndFiles) {
     host.toolbar.OnBnClickedRecordStop();
     host.toolbar.OnBnClickedRecordStop();  // and a second stop nothing
     EXPECT_EQ(host.uiModes, (std::vector<int>{uimode::kRecording, uimode::kCapture}));
-    EXPECT_TRUE(host.camera.m_bCropFrameShown);
+    EXPECT_TRUE(host.camera.CropFrameShown());
     EXPECT_FALSE(host.camera.IsRecording());
   }
   EXPECT_EQ(host.recordToggles, (std::vector<bool>{true, false, true, false}));
@@ -616,7 +619,7 @@ TEST(CaptureScreenshots, CaptureViewAndSecondScreenMirror) {
     host.scale.show();
     host.toolbar.show();
     ASSERT_TRUE(WaitUntil([&] { return host.camera.FramesShown() >= 5; }));
-    EXPECT_EQ(host.camera.m_nCameraModel, 1);
+    EXPECT_EQ(host.camera.GetCameraModel(), 1);
     Pump(500);
     const std::string dir = shots.toStdString();
     EXPECT_TRUE(parent.grab().save(QString::fromStdString(dir + "/capture_view.png")));

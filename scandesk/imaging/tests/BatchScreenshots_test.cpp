@@ -39,10 +39,10 @@ TEST_F(BatchShotTest, Screenshots) {
   batch.Create(&m.window);
   batch.show();
   save(batch, "batch");
-  m.preview.m_dlgCurve.FillPageTypeBox();
-  m.preview.m_dlgCurve.show();
-  m.preview.m_dlgCurve.OnBnClickedAddDot();
-  save(m.preview.m_dlgCurve, "curves");
+  m.preview.CurvePanel().FillPageTypeBox();
+  m.preview.CurvePanel().show();
+  m.preview.CurvePanel().OnBnClickedAddDot();
+  save(m.preview.CurvePanel(), "curves");
   auto modal = [&](auto& dialog, const char* name) {
     using D = std::remove_reference_t<decltype(dialog)>;
     WhenModal<D>([&, name](D* d) {

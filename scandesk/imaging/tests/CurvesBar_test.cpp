@@ -25,7 +25,7 @@ class CurvesBarTest : public PreviewTest {
       return 0;
     };
   }
-  CDlg_ImgOperator_AlphaBK& Bar() { return main_->preview.m_dlgCurve; }
+  CDlg_ImgOperator_AlphaBK& Bar() { return main_->preview.CurvePanel(); }
   PageRecord* Show(int index) {
     PageRecord* page = main_->list.SelectPageAt(index);
     Bar().FillPageTypeBox();

@@ -38,8 +38,7 @@ class EditMainWindow : public FakeMainWindow {
   bool CommitPreviewEdit(int view) override {
     commits.push_back(view);
     const QImage image = preview.GetViewBitmap(view);
-    const std::u16string& path =
-        view == 0 ? preview.m_strSingleImage : view == 1 ? preview.m_strLeftImage : preview.m_strRightImage;
+    const std::u16string& path = preview.ViewImage(view);
     if (image.isNull() || path.empty() || readOnlyBook) return false;
     QSaveFile file(QString::fromStdString(U8(path)));
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "JPG", 95) || !file.commit()) return false;
@@ -50,7 +49,7 @@ class EditMainWindow : public FakeMainWindow {
   void OnShowSource(int view) override {
     shownSource.push_back(view);
     PageView_ShowSrcImage(preview.ViewHandle(view));
-    preview.m_dlgRotate.ResetAngle();
+    preview.RotatePanel().ResetAngle();
     preview.ClearViewModified(view);
   }
   void OnCropTool() override { preview.EnterCropMode(); }
@@ -98,7 +97,7 @@ class EditToolsTest : public PreviewTest {
     edit_->StartAll();
     edit_->window.show();
     Select(bookA_);
-    edit_->preview.m_nShowMode = 0;
+    edit_->preview.ShowSingleViewOnly();
     edit_->preview.SetViewLayout(true, false, false);
     return *edit_;
   }

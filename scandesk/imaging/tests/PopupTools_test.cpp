@@ -17,23 +17,23 @@ void Command(ui::MessageTarget& panel, int id) { panel.SendMessage(WM_COMMAND, i
 TEST_F(EditToolsTest, PopupsAreSizedFromTheirSkinsAndIgnoreEnterAndEscape) {
   EditMainWindow& m = ShowEditBook();
   CDlg_ImgPreview& p = m.preview;
-  EXPECT_EQ(p.m_dlgAssist.size(), QSize(9 * 24 + 22, 24 + 8));
-  EXPECT_EQ(p.m_dlgAIFill.size(), QSize(5 * 28 + 14, 22 + 11));
-  EXPECT_EQ(p.m_dlgCrop.size(), QSize(5 * 30 + 1, 20 + 11));
-  EXPECT_EQ(p.m_dlgRotate.size(), QSize(8 * 20 + 5, 18 + 11));
-  EXPECT_EQ(p.m_dlgPenFill.size(), dlu::Size(299, 27));
-  EXPECT_FALSE(p.m_dlgCrop.mask().isEmpty());
+  EXPECT_EQ(p.AssistPanel().size(), QSize(9 * 24 + 22, 24 + 8));
+  EXPECT_EQ(p.AIFillPanel().size(), QSize(5 * 28 + 14, 22 + 11));
+  EXPECT_EQ(p.CropPanel().size(), QSize(5 * 30 + 1, 20 + 11));
+  EXPECT_EQ(p.RotatePanel().size(), QSize(8 * 20 + 5, 18 + 11));
+  EXPECT_EQ(p.PenFillPanel().size(), dlu::Size(299, 27));
+  EXPECT_FALSE(p.CropPanel().mask().isEmpty());
   EXPECT_GT(m.toolTips, 30);
 
   p.ShowAssistBar(true);
-  Command(p.m_dlgAssist, 1002);
-  EXPECT_FALSE(p.m_dlgAssist.isVisibleTo(&p));
+  Command(p.AssistPanel(), 1002);
+  EXPECT_FALSE(p.AssistPanel().isVisibleTo(&p));
   EXPECT_FALSE(m.batchShown);
-  EXPECT_TRUE(p.m_dlgAssist.m_bToolActive);
-  EXPECT_TRUE(p.m_bToolOpen) << "one flag with the preview's";
-  ASSERT_TRUE(p.m_dlgCrop.isVisibleTo(&p));
-  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) QTest::keyClick(&p.m_dlgCrop, key);
-  EXPECT_TRUE(p.m_dlgCrop.isVisibleTo(&p));
+  EXPECT_TRUE(p.AssistPanel().m_bToolActive);
+  EXPECT_TRUE(p.IsToolOpen()) << "one flag with the preview's";
+  ASSERT_TRUE(p.CropPanel().isVisibleTo(&p));
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) QTest::keyClick(&p.CropPanel(), key);
+  EXPECT_TRUE(p.CropPanel().isVisibleTo(&p));
   EXPECT_TRUE(PageView_IsCroping(p.GetActiveView()));
 }
 
@@ -48,12 +48,12 @@ TEST_P(CropSaveTest, SaveWritesTheCroppedImageOverTheActiveViewsFile) {
   const CropCase c = GetParam();
   EditMainWindow& m = ShowEditBook({400, 300}, [this] { WriteHalves("p1", {300, 360}); });
   CDlg_ImgPreview& p = m.preview;
-  p.m_nShowMode = c.view;
+  p.SetShowMode(c.view);
   const std::string file = BookAPath(c.file);
   const cv::Size before = SizeOf(file);
 
-  Command(p.m_dlgAssist, 1002);
-  CDlg_Crop& crop = p.m_dlgCrop;
+  Command(p.AssistPanel(), 1002);
+  CDlg_Crop& crop = p.CropPanel();
   EXPECT_TRUE(crop.m_btnSave.IsDisabled());
   Command(crop, 1002);
   EXPECT_FALSE(crop.m_btnSave.IsDisabled());
@@ -80,28 +80,28 @@ TEST_F(EditToolsTest, AFailedSaveKeepsFileEditAndButtonsAndStopsTheCancel) {
   CDlg_ImgPreview& p = m.preview;
   const std::string file = BookAPath("Source/p1.jpg");
   const std::string bytes = Bytes(file);
-  Command(p.m_dlgAssist, 1002);
-  Command(p.m_dlgCrop, 1002);
+  Command(p.AssistPanel(), 1002);
+  Command(p.CropPanel(), 1002);
   m.readOnlyBook = true;
   {
     BoxAnswerer boxes({true, true});
-    Command(p.m_dlgCrop, 1004);
+    Command(p.CropPanel(), 1004);
     ASSERT_EQ(boxes.seen().size(), 2u);
     EXPECT_EQ(boxes.seen()[1].message, MainUiTexts()[UiTextId::MessageBox_FailToSave]);
   }
   EXPECT_EQ(Bytes(file), bytes);
   EXPECT_TRUE(p.IsViewModified(0));
-  EXPECT_FALSE(p.m_dlgCrop.m_btnSave.IsDisabled());
-  EXPECT_FALSE(p.m_dlgCrop.m_btnReset.IsDisabled());
+  EXPECT_FALSE(p.CropPanel().m_btnSave.IsDisabled());
+  EXPECT_FALSE(p.CropPanel().m_btnReset.IsDisabled());
 
   // Cancel offers the save; when it fails the tool stays open with the edit.
   {
     BoxAnswerer boxes({true, true});
-    Command(p.m_dlgCrop, 1003);
+    Command(p.CropPanel(), 1003);
     EXPECT_EQ(boxes.seen().size(), 2u);
   }
-  EXPECT_TRUE(p.m_dlgCrop.isVisibleTo(&p));
-  EXPECT_TRUE(p.m_dlgAssist.m_bToolActive);
+  EXPECT_TRUE(p.CropPanel().isVisibleTo(&p));
+  EXPECT_TRUE(p.AssistPanel().m_bToolActive);
   EXPECT_TRUE(p.IsViewModified(0));
   EXPECT_EQ(Bytes(file), bytes);
 }
@@ -111,34 +111,35 @@ TEST_F(EditToolsTest, SaveAnsweredWithCancelAndResetChangeNothingStored) {
   CDlg_ImgPreview& p = m.preview;
   const std::string bytes = Bytes(BookAPath("Source/p1.jpg"));
   const cv::Size source = ViewSize(p.GetActiveView());
-  Command(p.m_dlgAssist, 1002);
-  Command(p.m_dlgCrop, 1002);
+  Command(p.AssistPanel(), 1002);
+  Command(p.CropPanel(), 1002);
   {
     BoxAnswerer boxes({false});
-    Command(p.m_dlgCrop, 1004);
+    Command(p.CropPanel(), 1004);
   }
   EXPECT_TRUE(m.commits.empty());
-  EXPECT_FALSE(p.m_dlgCrop.m_btnSave.IsDisabled());
-  Command(p.m_dlgCrop, 1005);
+  EXPECT_FALSE(p.CropPanel().m_btnSave.IsDisabled());
+  Command(p.CropPanel(), 1005);
   EXPECT_EQ(ViewSize(p.GetActiveView()), source);
   EXPECT_FALSE(p.IsViewModified(0));
-  EXPECT_TRUE(p.m_dlgCrop.m_btnSave.IsDisabled());
+  EXPECT_TRUE(p.CropPanel().m_btnSave.IsDisabled());
   EXPECT_EQ(Bytes(BookAPath("Source/p1.jpg")), bytes);
 }
 
 TEST_F(EditToolsTest, CancelAsksAboutEachEditedViewThenRestoresTheBar) {
   EditMainWindow& m = ShowEditBook();
   CDlg_ImgPreview& p = m.preview;
-  Command(p.m_dlgAssist, 1002);
-  p.m_bModified[1] = p.m_bModified[2] = true;
+  Command(p.AssistPanel(), 1002);
+  p.SetViewModified(1);
+  p.SetViewModified(2);
   BoxAnswerer boxes({false, false});
-  Command(p.m_dlgCrop, 1003);
+  Command(p.CropPanel(), 1003);
   EXPECT_EQ(boxes.seen().size(), 2u);
-  EXPECT_FALSE(p.m_dlgCrop.isVisibleTo(&p));
+  EXPECT_FALSE(p.CropPanel().isVisibleTo(&p));
   EXPECT_FALSE(PageView_IsCroping(p.GetActiveView()));
-  EXPECT_TRUE(p.m_dlgAssist.isVisibleTo(&p));
+  EXPECT_TRUE(p.AssistPanel().isVisibleTo(&p));
   EXPECT_TRUE(m.batchShown);
-  EXPECT_FALSE(p.m_dlgAssist.m_bToolActive);
+  EXPECT_FALSE(p.AssistPanel().m_bToolActive);
   EXPECT_TRUE(m.commits.empty());
 }
 
@@ -155,8 +156,8 @@ double Difference(const QImage& a, const QImage& b) {
 TEST_F(EditToolsTest, RotateStepsAccumulateAndASaveIsNotTurnedAgain) {
   EditMainWindow& m = ShowEditBook({360, 240});
   CDlg_ImgPreview& p = m.preview;
-  Command(p.m_dlgAssist, 1005);
-  CDlg_Rotate& r = p.m_dlgRotate;
+  Command(p.AssistPanel(), 1005);
+  CDlg_Rotate& r = p.RotatePanel();
   ASSERT_TRUE(r.isVisibleTo(&p));
   EXPECT_EQ(r.m_editStep.text(), QStringLiteral("1"));
   for (float expected : {-1.0f, -2.0f, -3.0f}) {
@@ -194,8 +195,8 @@ TEST_F(EditToolsTest, RotateStepsAccumulateAndASaveIsNotTurnedAgain) {
 TEST_F(EditToolsTest, PenSendsShapeSizeAndColourToTheView) {
   EditMainWindow& m = ShowEditBook();
   CDlg_ImgPreview& p = m.preview;
-  Command(p.m_dlgAssist, 1004);
-  CDlg_PenFill& pen = p.m_dlgPenFill;
+  Command(p.AssistPanel(), 1004);
+  CDlg_PenFill& pen = p.PenFillPanel();
   ASSERT_TRUE(pen.isVisibleTo(&p));
   EXPECT_EQ(pen.m_cmbSize.currentText(), QStringLiteral("29"));
   EXPECT_EQ(pen.m_btnRect.GetColor(), 0xFFFFFFu);
@@ -231,18 +232,18 @@ TEST_F(EditToolsTest, PenSendsShapeSizeAndColourToTheView) {
 TEST_F(EditToolsTest, FillActsOnlyInIntelligentFillMode) {
   EditMainWindow& m = ShowEditBook();
   CDlg_ImgPreview& p = m.preview;
-  p.m_dlgAIFill.Create(&p);
-  Command(p.m_dlgAIFill, 1002);
-  EXPECT_TRUE(p.m_dlgAIFill.m_btnSave.IsDisabled());
+  p.AIFillPanel().Create(&p);
+  Command(p.AIFillPanel(), 1002);
+  EXPECT_TRUE(p.AIFillPanel().m_btnSave.IsDisabled());
   EXPECT_FALSE(p.IsViewModified(0));
 
-  Command(p.m_dlgAssist, 1007);
-  ASSERT_TRUE(p.m_dlgAIFill.isVisibleTo(&p));
-  EXPECT_TRUE(p.m_dlgAssist.m_bToolActive);
+  Command(p.AssistPanel(), 1007);
+  ASSERT_TRUE(p.AIFillPanel().isVisibleTo(&p));
+  EXPECT_TRUE(p.AssistPanel().m_bToolActive);
   DragInView(p);  // marks the area
   const QImage before = PageView_GetCurBitmap(p.GetActiveView());
-  Command(p.m_dlgAIFill, 1002);
-  EXPECT_FALSE(p.m_dlgAIFill.m_btnSave.IsDisabled());
+  Command(p.AIFillPanel(), 1002);
+  EXPECT_FALSE(p.AIFillPanel().m_btnSave.IsDisabled());
   EXPECT_TRUE(p.IsViewModified(0));
   EXPECT_GT(Difference(before, PageView_GetCurBitmap(p.GetActiveView())), 0.0);
 }
@@ -283,7 +284,7 @@ TEST_F(EditToolsTest, ColourPickerSamplesBelowTheEyedropperTip) {
 TEST_F(EditToolsTest, AssistBarButtonsFollowTheModeAndTheView) {
   EditMainWindow& m = ShowEditBook();
   CDlg_ImgPreview& p = m.preview;
-  CDlg_Assist& bar = p.m_dlgAssist;
+  CDlg_Assist& bar = p.AssistPanel();
   struct Case {
     int uiMode;
     bool saturation;

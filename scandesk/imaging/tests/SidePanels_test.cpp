@@ -34,7 +34,7 @@ class FillHoleTest : public EditToolsTest {
   EditMainWindow& Open() {
     EditMainWindow& m = ShowEditBook({400, 300}, [this] { WriteImage(BookAPath("Source/p1.jpg"), PunchedPage()); });
     m.preview.ShowAssistBar(true);
-    Command(m.preview.m_dlgAssist, 1010);
+    Command(m.preview.AssistPanel(), 1010);
     return m;
   }
 };
@@ -49,7 +49,7 @@ TEST_F(FillHoleTest, FillAndSaveRemoveTheHolesFromTheFile) {
   EXPECT_TRUE(PageView_FillHole_IsFillingHole(p.GetActiveView()));
   EXPECT_FALSE(m.toolControls);
   EXPECT_FALSE(m.batchShown);
-  EXPECT_TRUE(p.m_dlgAssist.m_bToolActive);
+  EXPECT_TRUE(p.AssistPanel().m_bToolActive);
   // Docked between the centre and the page list.
   EXPECT_EQ(m.fillHole.geometry(), QRect(900, 0, 200, 800));
   EXPECT_FALSE(m.fillHole.m_editRadius.isVisibleTo(&m.fillHole));
@@ -91,7 +91,7 @@ TEST_F(FillHoleTest, CancelAfterFillLeavesTheFilesAndRestoresTheMainWindow) {
   EXPECT_FALSE(m.fillHole.m_bShown);
   EXPECT_TRUE(m.toolControls);
   EXPECT_TRUE(m.batchShown);
-  EXPECT_FALSE(p.m_dlgAssist.m_bToolActive);
+  EXPECT_FALSE(p.AssistPanel().m_bToolActive);
   EXPECT_FALSE(p.IsViewModified(0));
   EXPECT_EQ(m.enterCapture, 1);
 }
@@ -101,10 +101,10 @@ TEST_F(EditToolsTest, SideCancelWithoutAnActiveViewStillRestoresTheMainWindow) {
   CDlg_ImgPreview& p = m.preview;
   for (int id : {1008, 1009, 1010}) {
     SCOPED_TRACE(id);
-    p.m_nShowMode = 0;
-    Command(p.m_dlgAssist, id);
+    p.SetShowMode(0);
+    Command(p.AssistPanel(), id);
     EXPECT_FALSE(m.toolControls);
-    p.m_nShowMode = -1;
+    p.SetShowMode(-1);
     switch (id) {
       case 1008: m.saturation.OnBnClickedCancel(); break;
       case 1009: m.waterMark.OnBnClickedCancel(); break;
@@ -112,7 +112,7 @@ TEST_F(EditToolsTest, SideCancelWithoutAnActiveViewStillRestoresTheMainWindow) {
     }
     EXPECT_TRUE(m.toolControls);
     EXPECT_TRUE(m.batchShown);
-    EXPECT_FALSE(p.m_dlgAssist.m_bToolActive);
+    EXPECT_FALSE(p.AssistPanel().m_bToolActive);
   }
 }
 
@@ -120,20 +120,20 @@ TEST_F(EditToolsTest, OpeningASidePanelOnAHalfLeavesOnlyThatHalf) {
   EditMainWindow& m = ShowEditBook({400, 300}, [this] { WriteHalves("p1", {200, 300}); });
   CDlg_ImgPreview& p = m.preview;
   p.SetViewLayout(false, true, true);
-  p.m_nShowMode = 2;
-  Command(p.m_dlgAssist, 1009);
-  EXPECT_FALSE(p.m_bShowLeft);
-  EXPECT_TRUE(p.m_bShowRight);
+  p.SetShowMode(2);
+  Command(p.AssistPanel(), 1009);
+  EXPECT_FALSE(p.IsViewShown(1));
+  EXPECT_TRUE(p.IsViewShown(2));
   EXPECT_EQ(m.exitCapture, 1);
   m.waterMark.OnBnClickedCancel();
-  EXPECT_TRUE(p.m_bShowLeft && p.m_bShowRight);
+  EXPECT_TRUE(p.IsViewShown(1) && p.IsViewShown(2));
 }
 
 TEST_F(EditToolsTest, LevelsRenderLiveAndKeepValuesCarriesThemToTheNextPage) {
   EditMainWindow& m = ShowEditBook();
   CDlg_ImgPreview& p = m.preview;
   CDlg_SaturationContrastSharpen& s = m.saturation;
-  Command(p.m_dlgAssist, 1008);
+  Command(p.AssistPanel(), 1008);
   ASSERT_TRUE(s.m_bShown);
   EXPECT_FALSE(s.m_btnSave.isEnabled());
   s.m_sldContrast.setValue(0);
@@ -170,7 +170,7 @@ TEST_F(EditToolsTest, ABurstOfSliderMovesRendersTheLatestLevels) {
   EditMainWindow& m = ShowEditBook();
   CDlg_ImgPreview& p = m.preview;
   CDlg_SaturationContrastSharpen& s = m.saturation;
-  Command(p.m_dlgAssist, 1008);
+  Command(p.AssistPanel(), 1008);
   for (int v : {4, 5, 6}) s.m_sldSaturation.setValue(v);
   s.m_sldSharpen.setValue(1);
   EXPECT_EQ(s.m_lblSatLevel.GetText(), u"3");
@@ -194,7 +194,7 @@ TEST_F(EditToolsTest, ABurstOfSliderMovesRendersTheLatestLevels) {
 TEST_F(EditToolsTest, ASavedAdjustmentResetsTheSlidersOnlyWhenStored) {
   EditMainWindow& m = ShowEditBook();
   CDlg_SaturationContrastSharpen& s = m.saturation;
-  Command(m.preview.m_dlgAssist, 1008);
+  Command(m.preview.AssistPanel(), 1008);
   const std::string file = BookAPath("Source/p1.jpg");
   const std::string bytes = Bytes(file);
   s.m_sldSharpen.setValue(6);
@@ -228,7 +228,7 @@ TEST_F(EditToolsTest, WatermarkStyleIsStoredAtOnceAndSaveBurnsItIn) {
   settings.Alpha = u"0";
   w.LoadSettings();
   const QImage bare = Screen(p, p.GetActiveView());
-  Command(p.m_dlgAssist, 1009);
+  Command(p.AssistPanel(), 1009);
   ASSERT_TRUE(w.m_bShown);
   EXPECT_TRUE(w.m_editText.isVisibleTo(&w));
   EXPECT_NE(Screen(p, p.GetActiveView()), bare) << "the overlay shows";
@@ -295,7 +295,7 @@ TEST_F(EditToolsTest, WatermarkRowsFollowTheTypeAndLongTextStillDraws) {
 
   // Text far beyond 260 bytes in UTF-8 is drawn.
   const QImage bare = Screen(m.preview, m.preview.GetActiveView());
-  Command(m.preview.m_dlgAssist, 1009);
+  Command(m.preview.AssistPanel(), 1009);
   std::u16string longText;
   for (int i = 0; i < 20; ++i) longText += u"Vellox 水印 ";
   w.m_editText.setText(QString::fromStdU16String(longText));

@@ -72,6 +72,9 @@ class FakeJobHost : public JobHost {
 
   // --- JobHost ---
   CAppData& AppData() override { return app; }
+  AppSettings& Settings() override { return app.Settings(); }
+  const UiTextTable& UiTexts() override { return app.UiTexts(); }
+  std::u16string BooksFolder() override { return app.GetOutputDir(); }
   bool SaveAll() override {
     ++saves;
     return saveResult;
