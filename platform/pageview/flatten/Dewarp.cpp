@@ -249,6 +249,10 @@ cv::Mat FitBend(const PageModel& m, const std::vector<Polyline>& lines) {
     std::vector<float> off(es.size());
     for (size_t k = 0; k < es.size(); ++k) off[k] = float(level - es[k]);
     off = MovingAverage(off, 5);
+    // Offsets within half a pixel are the line's own unsteadiness: left alone.
+    const float mid = float(xs[xs.size() / 2]);
+    const float still = float(0.5 / std::max(1.0, double(p.BottomAt(mid) - p.TopAt(mid))));
+    for (float& o : off) o = o > still ? o - still : o < -still ? o + still : 0.0f;
     for (size_t k = 0; k + 1 < xs.size(); ++k) {
       const int a = int(std::ceil(xs[k])), b = int(std::ceil(xs[k + 1]));
       for (int x = std::max(a, p.x0); x < std::min(b, p.x1); ++x) {

@@ -255,15 +255,15 @@ TEST_F(IntakeTest, EveryRoadLeavesTheSameBytes) {
         {"Source/page3.jpg", "60dd0e09999c9531"}}},
       {"double page, flatten", 0, true, true, false, spreadfix::Render({}).image, QImage::Format_BGR888,
        {{"Config.xml", "366ac5cf146f2cf2"},
-        {"Processed/KelvoThumbnail/page3_left.jpg", "3fdaeed85cc78d90"},
-        {"Processed/KelvoThumbnail/page3_right.jpg", "292b5f0f4323f48b"},
-        {"Processed/page3_left.jpg", "4367d12e78fb84ce"},
-        {"Processed/page3_right.jpg", "68aa89ffe65f5430"},
+        {"Processed/KelvoThumbnail/page3_left.jpg", "283853241cfc75f5"},
+        {"Processed/KelvoThumbnail/page3_right.jpg", "f2a8ddc3c7bceef3"},
+        {"Processed/page3_left.jpg", "566da09d4d3cb9a9"},
+        {"Processed/page3_right.jpg", "7c576d347ca5e1b1"},
         {"Source/p1.jpg", "de2b4045e9674412"},
         {"Source/p2.jpg", "de2b4045e9674412"},
         {"Source/page3.jpg", "234d0c9e98bfd89d"},
-        {"Source/page3_left.jpg", "4367d12e78fb84ce"},
-        {"Source/page3_right.jpg", "68aa89ffe65f5430"}}},
+        {"Source/page3_left.jpg", "566da09d4d3cb9a9"},
+        {"Source/page3_right.jpg", "7c576d347ca5e1b1"}}},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.road);
