@@ -14,6 +14,8 @@ constexpr int kFieldTerms = 9;
 constexpr double kMaxField = 0.15;  // a fit that moves rows further is a misreading
 constexpr double kMargin = 0.04;    // desk kept on each side without remove-edge
 constexpr int kGridStep = 8;        // the remap is computed on this grid, then interpolated
+constexpr int kBendRows = 33;       // heights the bend's correction is kept at
+constexpr double kMaxBend = 0.05;   // a residual further off is a misreading
 
 double PageX(const PageOutline& p, double x) { return 2.0 * (x - p.x0) / std::max(1, p.width() - 1) - 1.0; }
 
@@ -217,6 +219,94 @@ PageOutline EdgesFromLines(const PageOutline& page, const std::vector<Polyline>&
   return out;
 }
 
+// The lines' residual bends after the field, column by column: each
+// line's offset from its own level, smoothed along the line, interpolated
+// between the lines that reach a column and held beyond the outermost ones,
+// then smoothed across the columns. Columns that no line reaches keep the
+// nearest column's correction.
+cv::Mat FitBend(const PageModel& m, const std::vector<Polyline>& lines) {
+  const PageOutline& p = m.outline;
+  const int w = p.width();
+  struct Mark {
+    double v, e;
+  };
+  std::vector<std::vector<Mark>> columns(size_t(std::max(0, w)));
+  int used = 0;
+  for (const Polyline& l : lines) {
+    std::vector<double> xs, vs, es;
+    for (const cv::Point2f& q : l) {
+      if (q.x < p.x0 || q.x >= p.x1) continue;
+      const double v = NormalisedHeight(p, q);
+      if (v < -0.05 || v > 1.05) continue;
+      xs.push_back(q.x);
+      vs.push_back(v);
+      es.push_back(v + m.Field(PageX(p, q.x), v));
+    }
+    if (xs.size() < 5) continue;
+    std::vector<double> sorted = es;
+    std::nth_element(sorted.begin(), sorted.begin() + ptrdiff_t(sorted.size() / 2), sorted.end());
+    const double level = sorted[sorted.size() / 2];
+    std::vector<float> off(es.size());
+    for (size_t k = 0; k < es.size(); ++k) off[k] = float(level - es[k]);
+    off = MovingAverage(off, 5);
+    // Offsets within half a pixel are the line's own unsteadiness: left alone.
+    const float mid = float(xs[xs.size() / 2]);
+    const float still = float(0.5 / std::max(1.0, double(p.BottomAt(mid) - p.TopAt(mid))));
+    for (float& o : off) o = o > still ? o - still : o < -still ? o + still : 0.0f;
+    for (size_t k = 0; k + 1 < xs.size(); ++k) {
+      const int a = int(std::ceil(xs[k])), b = int(std::ceil(xs[k + 1]));
+      for (int x = std::max(a, p.x0); x < std::min(b, p.x1); ++x) {
+        const double f = (x - xs[k]) / std::max(1e-6, xs[k + 1] - xs[k]);
+        const double e = std::clamp(off[k] + (off[k + 1] - off[k]) * f, -kMaxBend, kMaxBend);
+        columns[size_t(x - p.x0)].push_back({vs[k] + (vs[k + 1] - vs[k]) * f, e});
+      }
+    }
+    ++used;
+  }
+  if (used < 3) return {};
+  cv::Mat bend(kBendRows, w, CV_32FC1, cv::Scalar(0));
+  std::vector<uint8_t> known(size_t(w), 0);
+  for (int i = 0; i < w; ++i) {
+    std::vector<Mark>& c = columns[size_t(i)];
+    if (c.size() < 2) continue;
+    std::sort(c.begin(), c.end(), [](const Mark& a, const Mark& b) { return a.v < b.v; });
+    size_t k = 0;
+    for (int r = 0; r < kBendRows; ++r) {
+      const double v = double(r) / (kBendRows - 1);
+      while (k + 1 < c.size() && c[k + 1].v < v) ++k;
+      double e;
+      if (v <= c.front().v) {
+        e = c.front().e;
+      } else if (v >= c.back().v) {
+        e = c.back().e;
+      } else {
+        const Mark& a = c[k];
+        const Mark& b = c[k + 1];
+        e = b.v > a.v ? a.e + (b.e - a.e) * (v - a.v) / (b.v - a.v) : a.e;
+      }
+      bend.at<float>(r, i) = float(e);
+    }
+    known[size_t(i)] = 1;
+  }
+  const auto first = std::find(known.begin(), known.end(), 1);
+  if (first == known.end()) return {};
+  size_t from = size_t(first - known.begin());
+  for (size_t i = 0; i < known.size(); ++i) {
+    if (known[i]) {
+      from = i;
+      continue;
+    }
+    bend.col(int(from)).copyTo(bend.col(int(i)));
+  }
+  const int r = std::max(2, w / 25);
+  for (int row = 0; row < kBendRows; ++row) {
+    std::vector<float> v(bend.ptr<float>(row), bend.ptr<float>(row) + w);
+    v = MovingAverage(v, r);
+    std::copy(v.begin(), v.end(), bend.ptr<float>(row));
+  }
+  return bend;
+}
+
 }  // namespace
 
 double PageModel::Field(double x, double v) const {
@@ -228,6 +318,16 @@ double PageModel::Field(double x, double v) const {
   return s;
 }
 
+double PageModel::Correction(int i, double x, double v) const {
+  double s = Field(x, v);
+  if (bend.empty()) return s;
+  const int col = std::clamp(i, 0, bend.cols - 1);
+  const double f = std::clamp(v, 0.0, 1.0) * (kBendRows - 1);
+  const int r = std::min(int(f), kBendRows - 2);
+  const double t = f - r;
+  return s + bend.at<float>(r, col) * (1 - t) + bend.at<float>(r + 1, col) * t;
+}
+
 PageModel BuildPageModel(const SpreadLayout& layout, const PageOutline& outline, const std::vector<Polyline>& lines) {
   PageModel m;
   // The edges the lines give, over the page's whole height.
@@ -235,6 +335,7 @@ PageModel BuildPageModel(const SpreadLayout& layout, const PageOutline& outline,
   m.outline = page;
   m.toSource = layout.toSource;
   m.field = FitField(page, lines);
+  m.bend = FitBend(m, lines);
 
   // The optical centre stays the middle of the upright canvas; the camera's
   // height goes by the frame as captured.
@@ -313,7 +414,8 @@ cv::Mat RenderPage(const cv::Mat& src, const PageModel& m, bool keepMargin) {
       const double x = colX[size_t(k)];
       const double px = PageX(p, x);
       double v = vo;
-      for (int it = 0; it < 4; ++it) v = vo - m.Field(std::clamp(px, -1.0, 1.0), std::clamp(v, 0.0, 1.0));
+      const int col = int(std::lround(x)) - p.x0;
+      for (int it = 0; it < 4; ++it) v = vo - m.Correction(col, std::clamp(px, -1.0, 1.0), std::clamp(v, 0.0, 1.0));
       const double t = p.TopAt(float(x)), b = p.BottomAt(float(x));
       const double y = t + v * (b - t);
       gx[k] = float(a(0, 0) * x + a(0, 1) * y + a(0, 2));
@@ -374,7 +476,7 @@ double ResidualBend(const PageModel& m, const std::vector<Polyline>& lines) {
     for (const cv::Point2f& q : l) {
       if (q.x < m.outline.x0 || q.x >= m.outline.x1) continue;
       const double v = NormalisedHeight(m.outline, q);
-      level.push_back(v + m.Field(PageX(m.outline, q.x), v));
+      level.push_back(v + m.Correction(int(q.x) - m.outline.x0, PageX(m.outline, q.x), v));
     }
     if (level.size() < 2) continue;
     const auto [lo, hi] = std::minmax_element(level.begin(), level.end());

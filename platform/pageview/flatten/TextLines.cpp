@@ -57,11 +57,16 @@ std::vector<Polyline> FindTextLines(const SpreadLayout& layout, const PageOutlin
   }
   if (heights.size() < 20) return lines;
   const float ch = std::max(2.0f, Median(heights));
+  // A whole character's height: Chinese characters fall apart into their
+  // strokes, whose median is a fraction of it.
+  std::nth_element(heights.begin(), heights.begin() + ptrdiff_t(heights.size() * 3 / 4), heights.end());
+  const float whole = std::max(ch, heights[heights.size() * 3 / 4]);
 
-  // Characters joined along their line; a vertical page joins into columns
-  // instead, and then no line is long and thin.
+  // Characters joined along their line, over the gap a full stop or a comma
+  // leaves in Chinese text; a vertical page joins into columns instead, and
+  // then no line is long and thin.
   cv::Mat joined;
-  const int kw = std::max(3, int(ch * 2.5f));
+  const int kw = std::max(3, int(whole * 2.5f));
   cv::morphologyEx(ink, joined, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {kw, 1}));
   n = cv::connectedComponentsWithStats(joined, labels, stats, centroids, 8, CV_32S);
   const int step = std::max(2, page.width() / 100);

@@ -47,12 +47,21 @@ TEST(Flatten, CurledSpreadComesOutStraight) {
 }
 
 // The foot's corner bends away at the gutter, so the page's bottom edge
-// rises there while the lines above the foot do not: the flattened lines
-// stay level right up to the gutter on both pages, foot included.
+// rises there, with the lines above the foot staying put or drawn up into
+// it over a third of the page: the flattened lines stay level right up to
+// the gutter on both pages, foot included.
 TEST(Flatten, LinesStayLevelToTheGutterWhereTheFootBendsAway) {
-  for (double lift : {0.0, 0.07}) {
+  struct Foot {
+    double lift, width;
+    bool drawsLinesUp;
+  };
+  for (const Foot foot : {Foot{0.0, 1.0 / 6, false}, Foot{0.07, 1.0 / 6, false}, Foot{0.07, 0.35, true}}) {
+    const double lift = foot.lift;
     spreadfix::Spec spec;
-    spec.footLift = lift;
+    spec.footLift = foot.lift;
+    spec.footWidth = foot.width;
+    spec.footDrawsLinesUp = foot.drawsLinesUp;
+    SCOPED_TRACE(foot.drawsLinesUp ? "lines drawn up" : "lines stay");
     const auto r = spreadfix::Render(spec);
     FlattenOutput out;
     ASSERT_TRUE(FlattenImage(r.image, {}, nullptr, out)) << lift;

@@ -75,7 +75,23 @@ Rendered Render(const Spec& s) {
   // the middle for a spread, the page's left edge for a single page.
   const double gutterDesk = cx - (s.spread ? 0.0 : dx.back() / 2);
   out.gutterX = gutterDesk;
+  // The page's lower quarter drawn up into the lifted foot: page height t
+  // to the height it shows at, and back.
+  const double band = H - 1 - 0.25 * H;
+  const auto lift = [&](double arc) {
+    const double nearGutter = std::max(0.0, 1.0 - arc / (W * s.footWidth));
+    return s.footLift * H * nearGutter * nearGutter;
+  };
+  const auto shown = [&](double arc, double t) {
+    if (!s.footDrawsLinesUp || t <= band) return t;
+    return band + (t - band) * (H - 1 - lift(arc) - band) / (H - 1 - band);
+  };
+  const auto unshown = [&](double arc, double t) {
+    if (!s.footDrawsLinesUp || t <= band) return t;
+    return band + (t - band) * (H - 1 - band) / (H - 1 - lift(arc) - band);
+  };
   auto project = [&](int side, double arc, double t) {
+    t = shown(arc, t);
     const int i = std::clamp(int(arc / W * steps), 0, steps);
     const double X = gutterDesk + side * dx[size_t(i)], Y = cy - H / 2 + t, Z = dz[size_t(i)];
     const double m = camera / (camera - Z);
@@ -114,12 +130,11 @@ Rendered Render(const Spec& s) {
       const double u = side > 0 ? arc : W - arc;  // page texture column
       for (int y = 0; y < s.frame.height; ++y) {
         const double Y = cy + (y - cy) / m;
-        const double t = Y - (cy - H / 2);
-        if (t < 0 || t > H - 1) continue;
+        const double seen = Y - (cy - H / 2);
         // The foot's corner at the gutter bends away: paper below the
         // rising edge does not show.
-        const double nearGutter = std::max(0.0, 1.0 - arc / (W / 6));
-        if (t > H - 1 - s.footLift * H * nearGutter * nearGutter) continue;
+        if (seen < 0 || seen > H - 1 - lift(arc)) continue;
+        const double t = unshown(arc, seen);
         mapX.at<float>(y, x) = float(u);
         mapY.at<float>(y, x) = float(t);
         which.at<uint8_t>(y, x) = uint8_t(page + 1);

@@ -22,8 +22,14 @@ struct Spec {
   unsigned seed = 7;
   // The foot's corner at the gutter bends away from the camera: the page's
   // bottom edge rises towards the gutter by this share of the page's height
-  // over the sixth of its width next to the gutter.
+  // over the share footWidth of its width next to the gutter.
   double footLift = 0;
+  double footWidth = 1.0 / 6;
+  // The lifted foot carries the paper above it along: the page's lower
+  // quarter next to the gutter is drawn up into the risen edge, so that the
+  // lines there curve up towards the gutter; false hides the paper below
+  // the edge instead.
+  bool footDrawsLinesUp = false;
   // The pages' own pictures (8-bit, 3 channels, of the page's size; left,
   // then right) in place of drawn lines; the lines handed back are then
   // those of a page of `lines` lines.

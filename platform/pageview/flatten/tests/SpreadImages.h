@@ -26,12 +26,15 @@ inline QImage ImageOf(const cv::Mat& mat) {
 }
 
 // Two white pages of one size as a 12 MP camera sees them open on a desk:
-// curled, their foot's corner bending away at the gutter.
+// curled, their foot's corner bending away at the gutter and drawing the
+// lines above it up.
 inline cv::Mat CurledSpread(const QImage& left, const QImage& right) {
   Spec spec;
   spec.frame = {4000, 2800};
   spec.page = {left.width(), left.height()};
   spec.footLift = 0.07;
+  spec.footWidth = 0.35;
+  spec.footDrawsLinesUp = true;
   spec.pictures[0] = MatOf(left);
   spec.pictures[1] = MatOf(right);
   return Render(spec).image;
