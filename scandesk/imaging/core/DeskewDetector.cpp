@@ -115,6 +115,8 @@ __m256i WeightedFour(const uint8_t* r0, const uint8_t* r1, int scale, size_t at,
   return _mm256_madd_epi16(means, weights);  // per pixel: blue and green, red
 }
 
+constexpr size_t kPrefetchAhead = 1024;
+
 // Returns the first working pixel it left to the plain row.
 int ReduceColourRowWide(const uint8_t* r0, const uint8_t* r1, uint8_t* out, int width, int scale) {
   const size_t block = size_t(3) * scale;       // source bytes per working pixel
@@ -127,6 +129,9 @@ int ReduceColourRowWide(const uint8_t* r0, const uint8_t* r1, uint8_t* out, int 
   int x = 0;
   for (; x + 8 <= width && first + (size_t(x) + 6) * block + reach <= rowBytes; x += 8) {
     const size_t at = first + size_t(x) * block;
+    // The frame is read once, from memory: ask for the rows' bytes ahead.
+    _mm_prefetch(reinterpret_cast<const char*>(r0 + at + kPrefetchAhead), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(r1 + at + kPrefetchAhead), _MM_HINT_T0);
     const __m256i a = WeightedFour(r0, r1, scale, at, pair);              // pixels x, x+1 | x+2, x+3
     const __m256i b = WeightedFour(r0, r1, scale, at + 2 * pair, pair);  // x+4, x+5 | x+6, x+7
     __m256i grey = _mm256_hadd_epi32(a, b);                               // x, x+1, x+4, x+5 | x+2, x+3, x+6, x+7
