@@ -225,6 +225,23 @@ class LevelCounts {
 // bits (225 x 255 + 788 < 65536). The boosted image's column and line sums
 // and its histogram are made on the way (a sum of 8-bit pixels along any
 // working side fits 32 bits).
+// One line of the boost: the pixels brighter than their window's mean plus
+// 3 become white, their column sums grow by them, and the window moves down
+// a line (in comes, out goes). Returns the line's sum.
+[[gnu::always_inline]] inline uint32_t BoostRow(uint8_t* __restrict g, uint16_t* __restrict window,
+                                                uint32_t* __restrict columns, const uint16_t* __restrict in,
+                                                const uint16_t* __restrict out, int width) {
+  uint32_t sum = 0;
+  for (int x = 0; x < width; ++x) {
+    const uint8_t v = uint16_t(225 * g[x]) >= uint16_t(window[x] + 788) ? 255 : g[x];
+    g[x] = v;
+    columns[x] += v;
+    sum += v;
+    window[x] = uint16_t(window[x] + in[x] - out[x]);
+  }
+  return sum;
+}
+
 [[gnu::target_clones("avx2", "default")]] void BoostContrast(DeskewDetector::Work& w) {
   cv::Mat& grey = w.grey;
   constexpr int kRadius = 7, kLines = 16;  // the window's lines and the one coming in
@@ -261,21 +278,10 @@ class LevelCounts {
   LevelCounts counts;
   for (int y = 0; y < height; ++y) {
     const uint16_t* in = line(y + kRadius + 1);  // before this line changes
-    uint8_t* g = grey.ptr<uint8_t>(y);
-    for (int x = 0; x < width; ++x) {
-      const bool bright = uint16_t(225 * g[x]) >= uint16_t(window[x] + 788);
-      g[x] = bright ? 255 : g[x];
-    }
-    uint32_t* columns = w.columnSums.data();
-    uint32_t sum = 0;
-    for (int x = 0; x < width; ++x) {
-      columns[x] += g[x];
-      sum += g[x];
-    }
-    w.lineSums[size_t(y)] = sum;
-    counts.Add(g, width);
     const uint16_t* out = line(y - kRadius);
-    for (int x = 0; x < width; ++x) window[x] = uint16_t(window[x] + in[x] - out[x]);
+    uint8_t* g = grey.ptr<uint8_t>(y);
+    w.lineSums[size_t(y)] = BoostRow(g, window.data(), w.columnSums.data(), in, out, width);
+    counts.Add(g, width);
   }
   w.histogram = counts.Histogram();
 }
