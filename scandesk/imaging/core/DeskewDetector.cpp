@@ -218,13 +218,6 @@ class LevelCounts {
   std::array<std::array<uint32_t, 256>, 4> part_{};
 };
 
-// Contrast boost: whatever is brighter than its 15 x 15 mean plus 3 becomes
-// white. The mean is the window's sum over 225, rounded (no sum lies half
-// way), with the border rows and columns repeated outwards; a pixel p is
-// brighter than mean + 3 exactly when 225 p >= sum + 788. All sums fit 16
-// bits (225 x 255 + 788 < 65536). The boosted image's column and line sums
-// and its histogram are made on the way (a sum of 8-bit pixels along any
-// working side fits 32 bits).
 // One line of the boost: the pixels brighter than their window's mean plus
 // 3 become white, their column sums grow by them, and the window moves down
 // a line (in comes, out goes). Returns the line's sum.
@@ -242,6 +235,13 @@ class LevelCounts {
   return sum;
 }
 
+// Contrast boost: whatever is brighter than its 15 x 15 mean plus 3 becomes
+// white. The mean is the window's sum over 225, rounded (no sum lies half
+// way), with the border rows and columns repeated outwards; a pixel p is
+// brighter than mean + 3 exactly when 225 p >= sum + 788. All sums fit 16
+// bits (225 x 255 + 788 < 65536). The boosted image's column and line sums
+// and its histogram are made on the way (a sum of 8-bit pixels along any
+// working side fits 32 bits).
 [[gnu::target_clones("avx2", "default")]] void BoostContrast(DeskewDetector::Work& w) {
   cv::Mat& grey = w.grey;
   constexpr int kRadius = 7, kLines = 16;  // the window's lines and the one coming in
