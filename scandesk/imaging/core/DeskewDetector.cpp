@@ -144,7 +144,11 @@ int ReduceColourRowWide(const uint8_t* r0, const uint8_t* r1, uint8_t* out, int 
 }
 #pragma GCC pop_options
 
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+// Set while static objects are made, possibly before the compiler's own CPU check.
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
 
 }  // namespace
 
