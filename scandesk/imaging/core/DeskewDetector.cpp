@@ -15,6 +15,8 @@
 #include <cstring>
 #include <new>
 
+#include <immintrin.h>
+
 namespace scandesk::imaging {
 namespace {
 
@@ -51,32 +53,129 @@ float PolarAngle(cv::Point p, int cx, int cy) {
   return kPi + std::atan(float(cy - p.y) / float(p.x - cx));
 }
 
-// The source at the working size, grey. Where the source is an exact
-// multiple of that size, bands of rows are reduced one at a time: each
-// working row depends only on its own source rows, so the pixels are those
-// of one call on the whole frame, and bands this small run on the calling
-// thread, where the detector's other passes run, instead of waking a pool
-// of threads that spin through them.
-void ReduceToGrey(const cv::Mat& src, int scale, cv::Size size, cv::Mat& grey) {
-  auto reduce = [&](const cv::Mat& from, cv::Mat to) {
-    cv::Mat small = from;
-    if (scale > 1) cv::resize(from, small, to.size(), 0, 0, cv::INTER_LINEAR);
-    if (small.channels() == 3)
-      cv::cvtColor(small, to, cv::COLOR_BGR2GRAY);
-    else
-      small.copyTo(to);
-  };
-  grey.create(size, CV_8UC1);
-  if (src.cols != size.width * scale || src.rows != size.height * scale) {
-    reduce(src, grey);
-    return;
-  }
-  const int band = std::max(1, ((1 << 16) - 1) / size.width);
-  for (int y = 0; y < size.height; y += band) {
-    const int rows = std::min(band, size.height - y);
-    reduce(src.rowRange(y * scale, (y + rows) * scale), grey.rowRange(y, y + rows));
+// The source at the working size, grey, as cv::resize (INTER_LINEAR) and
+// cv::cvtColor (BGR2GRAY) make it. At exactly a half, resize takes the
+// rounded mean of each 2 x 2 block; at exactly a quarter, it interpolates
+// half-way between the two middle pixels of each 4 x 4 block both ways, the
+// rounded mean of that block's middle 2 x 2. The grey level is the rounded
+// 15-bit fixed-point weighting of the channels. Both are integer sums, so
+// the pixels are the same whichever way they are added.
+constexpr int kBlueWeight = 3735, kGreenWeight = 19235, kRedWeight = 9798;  // sum 1 << 15
+
+uint8_t GreyOf(uint32_t b, uint32_t g, uint32_t r) {
+  return uint8_t((b * kBlueWeight + g * kGreenWeight + r * kRedWeight + (1u << 14)) >> 15);
+}
+
+// One working row from the two source rows r0 and r1 the blocks' middle
+// pixels lie on; the blocks' first middle pixel is at offset (scale 4: 1).
+void ReduceRowPlain(const uint8_t* r0, const uint8_t* r1, uint8_t* out, int from, int width, int channels,
+                    int scale) {
+  const int offset = scale == 4 ? 1 : 0;
+  for (int x = from; x < width; ++x) {
+    const uint8_t* a = r0 + size_t(scale * x + offset) * channels;
+    const uint8_t* b = r1 + size_t(scale * x + offset) * channels;
+    if (scale == 1) {
+      out[x] = channels == 3 ? GreyOf(a[0], a[1], a[2]) : a[0];
+      continue;
+    }
+    auto mean = [&](int c) { return uint32_t(a[c] + a[c + channels] + b[c] + b[c + channels] + 2) >> 2; };
+    out[x] = channels == 3 ? GreyOf(mean(0), mean(1), mean(2)) : uint8_t(mean(0));
   }
 }
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+// Colour rows at a half or a quarter, eight working pixels a step. Each
+// 128-bit lane takes two pixels' blocks: their rows' channel pairs are
+// shuffled side by side and added, then weighted.
+__m128i PixelPair(const uint8_t* p, int scale) {
+  // The bytes of two blocks' middle pixels: 12 in a row at a half, two runs
+  // of 6 a block apart at a quarter.
+  if (scale == 2) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 12)));
+}
+
+__m256i WeightedFour(const uint8_t* r0, const uint8_t* r1, int scale, size_t at, size_t pair) {
+  const __m256i pairs = scale == 2 ? _mm256_setr_epi8(0, 3, 1, 4, 2, 5, -1, -1, 6, 9, 7, 10, 8, 11, -1, -1, 0, 3, 1, 4,
+                                                      2, 5, -1, -1, 6, 9, 7, 10, 8, 11, -1, -1)
+                                   : _mm256_setr_epi8(0, 3, 1, 4, 2, 5, -1, -1, 8, 11, 9, 12, 10, 13, -1, -1, 0, 3, 1,
+                                                      4, 2, 5, -1, -1, 8, 11, 9, 12, 10, 13, -1, -1);
+  const __m256i ones = _mm256_set1_epi8(1);
+  const __m256i weights = _mm256_setr_epi16(kBlueWeight, kGreenWeight, kRedWeight, 0, kBlueWeight, kGreenWeight,
+                                            kRedWeight, 0, kBlueWeight, kGreenWeight, kRedWeight, 0, kBlueWeight,
+                                            kGreenWeight, kRedWeight, 0);
+  auto load = [scale, at, pair](const uint8_t* row) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(PixelPair(row + at, scale)),
+                                   PixelPair(row + at + pair, scale), 1);
+  };
+  const __m256i sums = _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(load(r0), pairs), ones),
+                                        _mm256_maddubs_epi16(_mm256_shuffle_epi8(load(r1), pairs), ones));
+  const __m256i means = _mm256_srli_epi16(_mm256_add_epi16(sums, _mm256_set1_epi16(2)), 2);
+  return _mm256_madd_epi16(means, weights);  // per pixel: blue and green, red
+}
+
+constexpr size_t kPrefetchAhead = 1024;
+
+// Returns the first working pixel it left to the plain row.
+int ReduceColourRowWide(const uint8_t* r0, const uint8_t* r1, uint8_t* out, int width, int scale) {
+  const size_t block = size_t(3) * scale;       // source bytes per working pixel
+  const size_t first = scale == 4 ? 3 : 0;      // the middle pixels' first byte
+  const size_t pair = 2 * block;                // from one lane's pixels to the next lane's
+  // The last load of a step ends this far after the step's seventh pixel's
+  // block starts: 16 bytes at a half, 8 bytes of the eighth block at a quarter.
+  const size_t reach = scale == 2 ? 16 : block + 8;
+  const size_t rowBytes = size_t(width) * block;
+  int x = 0;
+  for (; x + 8 <= width && first + (size_t(x) + 6) * block + reach <= rowBytes; x += 8) {
+    const size_t at = first + size_t(x) * block;
+    // The frame is read once, from memory: ask for the rows' bytes ahead.
+    _mm_prefetch(reinterpret_cast<const char*>(r0 + at + kPrefetchAhead), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(r1 + at + kPrefetchAhead), _MM_HINT_T0);
+    const __m256i a = WeightedFour(r0, r1, scale, at, pair);              // pixels x, x+1 | x+2, x+3
+    const __m256i b = WeightedFour(r0, r1, scale, at + 2 * pair, pair);  // x+4, x+5 | x+6, x+7
+    __m256i grey = _mm256_hadd_epi32(a, b);                               // x, x+1, x+4, x+5 | x+2, x+3, x+6, x+7
+    grey = _mm256_srli_epi32(_mm256_add_epi32(grey, _mm256_set1_epi32(1 << 14)), 15);
+    grey = _mm256_permutevar8x32_epi32(grey, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+    const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(grey), _mm256_extracti128_si256(grey, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(words, words));
+  }
+  return x;
+}
+#pragma GCC pop_options
+
+// Set while static objects are made, possibly before the compiler's own CPU check.
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+}  // namespace
+
+void DeskewDetector::reduce_to_grey(const cv::Mat& src, int scale, cv::Size size, cv::Mat& grey, bool wide) {
+  grey.create(size, CV_8UC1);
+  const int channels = src.channels();
+  if (src.cols != size.width * scale || src.rows != size.height * scale || (scale != 1 && scale != 2 && scale != 4)) {
+    cv::Mat small = src;
+    if (scale > 1) cv::resize(src, small, size, 0, 0, cv::INTER_LINEAR);
+    if (small.channels() == 3)
+      cv::cvtColor(small, grey, cv::COLOR_BGR2GRAY);
+    else
+      small.copyTo(grey);
+    return;
+  }
+  wide = wide && kHasAvx2 && channels == 3 && scale > 1;
+  const int offset = scale == 4 ? 1 : 0;
+  for (int y = 0; y < size.height; ++y) {
+    const uint8_t* r0 = src.ptr<uint8_t>(scale * y + offset);
+    const uint8_t* r1 = scale == 1 ? r0 : src.ptr<uint8_t>(scale * y + offset + 1);
+    uint8_t* out = grey.ptr<uint8_t>(y);
+    const int from = wide ? ReduceColourRowWide(r0, r1, out, size.width, scale) : 0;
+    ReduceRowPlain(r0, r1, out, from, size.width, channels, scale);
+  }
+}
+
+namespace {
 
 // First x in [from, end) whose byte is (FindValue) or is not (FindOther)
 // value; end when there is none. Eight bytes at a time.
@@ -123,6 +222,23 @@ class LevelCounts {
   std::array<std::array<uint32_t, 256>, 4> part_{};
 };
 
+// One line of the boost: the pixels brighter than their window's mean plus
+// 3 become white, their column sums grow by them, and the window moves down
+// a line (in comes, out goes). Returns the line's sum.
+[[gnu::always_inline]] inline uint32_t BoostRow(uint8_t* __restrict g, uint16_t* __restrict window,
+                                                uint32_t* __restrict columns, const uint16_t* __restrict in,
+                                                const uint16_t* __restrict out, int width) {
+  uint32_t sum = 0;
+  for (int x = 0; x < width; ++x) {
+    const uint8_t v = uint16_t(225 * g[x]) >= uint16_t(window[x] + 788) ? 255 : g[x];
+    g[x] = v;
+    columns[x] += v;
+    sum += v;
+    window[x] = uint16_t(window[x] + in[x] - out[x]);
+  }
+  return sum;
+}
+
 // Contrast boost: whatever is brighter than its 15 x 15 mean plus 3 becomes
 // white. The mean is the window's sum over 225, rounded (no sum lies half
 // way), with the border rows and columns repeated outwards; a pixel p is
@@ -130,7 +246,7 @@ class LevelCounts {
 // bits (225 x 255 + 788 < 65536). The boosted image's column and line sums
 // and its histogram are made on the way (a sum of 8-bit pixels along any
 // working side fits 32 bits).
-void BoostContrast(DeskewDetector::Work& w) {
+[[gnu::target_clones("avx2", "default")]] void BoostContrast(DeskewDetector::Work& w) {
   cv::Mat& grey = w.grey;
   constexpr int kRadius = 7, kLines = 16;  // the window's lines and the one coming in
   const int width = grey.cols, height = grey.rows;
@@ -166,23 +282,36 @@ void BoostContrast(DeskewDetector::Work& w) {
   LevelCounts counts;
   for (int y = 0; y < height; ++y) {
     const uint16_t* in = line(y + kRadius + 1);  // before this line changes
-    uint8_t* g = grey.ptr<uint8_t>(y);
-    for (int x = 0; x < width; ++x) {
-      const bool bright = uint16_t(225 * g[x]) >= uint16_t(window[x] + 788);
-      g[x] = bright ? 255 : g[x];
-    }
-    uint32_t* columns = w.columnSums.data();
-    uint32_t sum = 0;
-    for (int x = 0; x < width; ++x) {
-      columns[x] += g[x];
-      sum += g[x];
-    }
-    w.lineSums[size_t(y)] = sum;
-    counts.Add(g, width);
     const uint16_t* out = line(y - kRadius);
-    for (int x = 0; x < width; ++x) window[x] = uint16_t(window[x] + in[x] - out[x]);
+    uint8_t* g = grey.ptr<uint8_t>(y);
+    w.lineSums[size_t(y)] = BoostRow(g, window.data(), w.columnSums.data(), in, out, width);
+    counts.Add(g, width);
   }
   w.histogram = counts.Histogram();
+}
+
+// Counts into count[x] whether grey[x] is brighter than level; returns how
+// many were.
+[[gnu::target_clones("avx2", "default")]] uint32_t CountBright(const uint8_t* __restrict grey,
+                                                                uint32_t* __restrict count, int n, uint8_t level) {
+  uint32_t bright = 0;
+  for (int x = 0; x < n; ++x) {
+    const uint32_t b = grey[x] > level;
+    count[x] += b;
+    bright += b;
+  }
+  return bright;
+}
+
+// mark[x] = 2 where grey[x] is brighter than level, else 1.
+[[gnu::target_clones("avx2", "default")]] void MarkBright(const uint8_t* __restrict grey, uint8_t* __restrict mark,
+                                                          int n, uint8_t level) {
+  for (int x = 0; x < n; ++x) mark[x] = uint8_t(1 + (grey[x] > level));
+}
+
+// Where mark[x] is 2 it becomes 1.
+[[gnu::target_clones("avx2", "default")]] void UnmarkUnreached(uint8_t* __restrict mark, int n) {
+  for (int x = 0; x < n; ++x) mark[x] = uint8_t(mark[x] - (mark[x] == 2));
 }
 
 }  // namespace
@@ -203,7 +332,7 @@ int DeskewDetector::prepare(const cv::Mat& src, Work& w) {
   const cv::Size size(width / w.scale, height / w.scale);
   if (size.width < 4 || size.height < 4) return kRejected;
 
-  ReduceToGrey(src, w.scale, size, w.grey);
+  reduce_to_grey(src, w.scale, size, w.grey);
   BoostContrast(w);
   w.region.resize(size_t(size.width) * size.height);  // each stage that uses it fills it first
   return kFound;
@@ -277,13 +406,7 @@ int DeskewDetector::bright_centroid(const Work& w, int& cx, int& cy) {
   std::vector<int64_t> rowSum(std::max(0, w.bottom - w.top), 0);
   for (int y = w.top; y < w.bottom; ++y) {
     const uint8_t* row = g.ptr<uint8_t>(y) + w.left;
-    uint32_t* c = colCount.data();
-    uint32_t n = 0;
-    for (int x = 0; x < boxWidth; ++x) {
-      const uint32_t bright = row[x] > level;
-      c[x] += bright;
-      n += bright;
-    }
+    const uint32_t n = CountBright(row, colCount.data(), boxWidth, uint8_t(level));
     rowSum[y - w.top] = int64_t(n) * 255;
   }
   for (int x = 0; x < boxWidth; ++x) colSum[x] = int64_t(colCount[x]) * 255;
@@ -330,34 +453,36 @@ int DeskewDetector::grow_page_region(Work& w, int cx, int cy) {
   // filled a run of a row at a time. The box's bright pixels are marked 2
   // first; what the fill does not reach goes back to 1.
   const int x0 = w.left, x1 = w.right - 1, y0 = w.top, y1 = w.bottom - 1;
-  for (int y = y0; y <= y1; ++y) {
-    const uint8_t* grey = g.ptr<uint8_t>(y);
-    uint8_t* mark = region + size_t(y) * width;
-    for (int x = x0; x <= x1; ++x) mark[x] = grey[x] > level ? 2 : 1;
-  }
-  std::vector<cv::Point>& stack = seeds;
-  while (!stack.empty()) {
-    const cv::Point p = stack.back();
-    stack.pop_back();
-    uint8_t* mark = region + size_t(p.y) * width;
-    if (mark[p.x] != 2) continue;
-    int l = p.x;
-    while (l > x0 && mark[l - 1] == 2) --l;
-    const int r = FindOther(mark, 2, p.x, x1 + 1) - 1;
-    std::fill(mark + l, mark + r + 1, uint8_t(0));
-    for (const int ny : {p.y - 1, p.y + 1}) {
-      if (ny < y0 || ny > y1) continue;
-      const uint8_t* next = region + size_t(ny) * width;
-      for (int x = FindValue(next, 2, l, r + 1); x <= r; x = FindValue(next, 2, x, r + 1)) {
-        stack.emplace_back(x, ny);
-        x = FindOther(next, 2, x, r + 1);
+  for (int y = y0; y <= y1; ++y)
+    MarkBright(g.ptr<uint8_t>(y) + x0, region + size_t(y) * width + x0, x1 - x0 + 1, uint8_t(level));
+  // The last seed first; a seed the fill has not reached starts a new part.
+  std::vector<cv::Point> stack;
+  int parts = 0;
+  for (size_t k = seeds.size(); k-- > 0;) {
+    if (region[size_t(seeds[k].y) * width + seeds[k].x] != 2) continue;
+    ++parts;
+    stack.assign(1, seeds[k]);
+    while (!stack.empty()) {
+      const cv::Point p = stack.back();
+      stack.pop_back();
+      uint8_t* mark = region + size_t(p.y) * width;
+      if (mark[p.x] != 2) continue;
+      int l = p.x;
+      while (l > x0 && mark[l - 1] == 2) --l;
+      const int r = FindOther(mark, 2, p.x, x1 + 1) - 1;
+      std::fill(mark + l, mark + r + 1, uint8_t(0));
+      for (const int ny : {p.y - 1, p.y + 1}) {
+        if (ny < y0 || ny > y1) continue;
+        const uint8_t* next = region + size_t(ny) * width;
+        for (int x = FindValue(next, 2, l, r + 1); x <= r; x = FindValue(next, 2, x, r + 1)) {
+          stack.emplace_back(x, ny);
+          x = FindOther(next, 2, x, r + 1);
+        }
       }
     }
   }
-  for (int y = y0; y <= y1; ++y) {
-    uint8_t* mark = region + size_t(y) * width;
-    for (int x = x0; x <= x1; ++x) mark[x] = mark[x] == 2 ? 1 : mark[x];
-  }
+  w.onePart = parts == 1;
+  for (int y = y0; y <= y1; ++y) UnmarkUnreached(region + size_t(y) * width + x0, x1 - x0 + 1);
   return kFound;
 }
 
@@ -496,32 +621,86 @@ cv::Rect DeskewDetector::label_box(const Work& w, uint8_t label) {
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
+namespace {
+
+// The outer border of the one 8-connected part of region holding label that
+// starts at first (its first pixel in row order), traced as OpenCV's
+// findContours does (Suzuki and Abe's border following, every point kept):
+// the same points in the same order. The part keeps a pixel's distance from
+// the buffer's edges.
+void TraceOuterBorder(const uint8_t* region, int width, uint8_t label, cv::Point first,
+                      std::vector<cv::Point>& points) {
+  static constexpr int kDx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+  static constexpr int kDy[8] = {0, -1, -1, -1, 0, 1, 1, 1};
+  std::array<ptrdiff_t, 16> step{};
+  for (int s = 0; s < 16; ++s) step[size_t(s)] = ptrdiff_t(kDy[s & 7]) * width + kDx[s & 7];
+  points.clear();
+  const uint8_t* i0 = region + size_t(first.y) * width + first.x;
+  const uint8_t* i1 = i0;
+  int s = 4;
+  do {
+    s = (s - 1) & 7;
+    i1 = i0 + step[size_t(s)];
+  } while (*i1 != label && s != 4);
+  cv::Point pt = first;
+  if (s == 4) {  // a single pixel
+    points.push_back(pt);
+    return;
+  }
+  const uint8_t* i3 = i0;
+  const uint8_t* i4 = i0;
+  for (;;) {
+    while (s < 15) {
+      i4 = i3 + step[size_t(++s)];
+      if (*i4 == label) break;
+    }
+    s &= 7;
+    points.push_back(pt);
+    pt.x += kDx[s];
+    pt.y += kDy[s];
+    if (i4 == i0 && i3 == i1) break;
+    i3 = i4;
+    s = (s + 4) & 7;
+  }
+}
+
+}  // namespace
+
 bool DeskewDetector::fit_page_rect(const Work& w, uint8_t label, cv::Point corners[4]) {
   const int width = w.grey.cols, height = w.grey.rows;
-  // The contours are traced on the label's box with a blank margin: the same
-  // contours, in the same order, as on the whole buffer.
   const cv::Rect found = label_box(w, label);
   if (found.empty()) return false;
-  const cv::Rect box = (found + cv::Size(2, 2) - cv::Point(1, 1)) & cv::Rect(0, 0, width, height);
-  cv::Mat& mask = w.mask;
-  mask.create(box.size(), CV_8UC1);
-  const uint8_t* region = w.region.data();
-  for (int y = 0; y < box.height; ++y) {
-    uint8_t* row = mask.ptr<uint8_t>(y);
-    const uint8_t* r = region + size_t(box.y + y) * width + box.x;
-    for (int x = 0; x < box.width; ++x) row[x] = r[x] == label ? 255 : 0;
-  }
-  std::vector<std::vector<cv::Point>> contours;
-  cv::findContours(mask, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE, box.tl());
   const std::vector<cv::Point>* best = nullptr;
-  int64_t bestArea = 0;
-  for (const auto& c : contours) {
-    const cv::Rect r = cv::boundingRect(c);
-    if (r.x == 0 || r.y == 0 || r.x + r.width == width || r.y + r.height == height) continue;
-    const int64_t area = int64_t(r.width) * r.height;
-    if (area > bestArea) {
-      bestArea = area;
-      best = &c;
+  std::vector<std::vector<cv::Point>> contours;
+  if (w.onePart) {
+    // One part has one outer contour, whose bounds are the label's box.
+    if (found.x == 0 || found.y == 0 || found.br().x == width || found.br().y == height) return false;
+    const uint8_t* row = w.region.data() + size_t(found.y) * width;
+    const auto* start = static_cast<const uint8_t*>(std::memchr(row, label, size_t(width)));
+    TraceOuterBorder(w.region.data(), width, label, {int(start - row), found.y}, w.contour);
+    best = &w.contour;
+  } else {
+    // The contours are traced on the label's box with a blank margin: the
+    // same contours, in the same order, as on the whole buffer.
+    const cv::Rect box = (found + cv::Size(2, 2) - cv::Point(1, 1)) & cv::Rect(0, 0, width, height);
+    cv::Mat& mask = w.mask;
+    mask.create(box.size(), CV_8UC1);
+    const uint8_t* region = w.region.data();
+    for (int y = 0; y < box.height; ++y) {
+      uint8_t* row = mask.ptr<uint8_t>(y);
+      const uint8_t* r = region + size_t(box.y + y) * width + box.x;
+      for (int x = 0; x < box.width; ++x) row[x] = r[x] == label ? 255 : 0;
+    }
+    cv::findContours(mask, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE, box.tl());
+    int64_t bestArea = 0;
+    for (const auto& c : contours) {
+      const cv::Rect r = cv::boundingRect(c);
+      if (r.x == 0 || r.y == 0 || r.x + r.width == width || r.y + r.height == height) continue;
+      const int64_t area = int64_t(r.width) * r.height;
+      if (area > bestArea) {
+        bestArea = area;
+        best = &c;
+      }
     }
   }
   if (!best) return false;

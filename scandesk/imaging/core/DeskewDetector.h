@@ -70,6 +70,9 @@ public:
     int left = 0, top = 0, right = 0, bottom = 0;  // search box
     int level = 0;                 // Otsu level
     std::vector<uint8_t> region;   // one byte per working pixel, stride = grey.cols
+    // Each label of the region buffer is one 4-connected part (the labelled
+    // documents; the page region when a single seed's fill made it).
+    bool onePart = false;
     // Made with grey by prepare: the sum of each column and of each line,
     // and the count of each grey level.
     std::vector<uint32_t> columnSums, lineSums;
@@ -77,6 +80,7 @@ public:
     // Buffers of single stages, kept for the next call.
     std::vector<int> nodes;        // pixels of the document being labelled
     mutable cv::Mat mask;          // the label's pixels for the rectangle fit
+    mutable std::vector<cv::Point> contour;  // its outer border, when it is one part
   };
   // The calling thread's working data. Each thread keeps its buffers from
   // call to call (a live preview calls for every frame, and fresh pages of
@@ -87,6 +91,10 @@ public:
   // Stages, exposed for the tests and the benchmark.
   // Scale, grey image and contrast boost; kFound or an error result.
   static int prepare(const cv::Mat& src, Work& w);
+  // src at size, grey: the pixels of cv::resize (INTER_LINEAR) then
+  // cv::cvtColor, for any source. wide allows the AVX2 rows where the
+  // processor has them (the same pixels).
+  static void reduce_to_grey(const cv::Mat& src, int scale, cv::Size size, cv::Mat& grey, bool wide = true);
   // From the sums prepare made.
   static void find_search_box(Work& w);
   static int otsu_level(const cv::Mat& grey);

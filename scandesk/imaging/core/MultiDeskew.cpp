@@ -37,6 +37,7 @@ int DeskewDetector::label_documents(Work& w, cv::Point* corners, float* angles) 
   const int level = w.level;
   uint8_t* label = w.region.data();
   std::fill(w.region.begin(), w.region.end(), 0);
+  w.onePart = true;  // each document is one breadth-first fill
 
   // One node per working pixel at most; reused for every component.
   std::vector<int>& nodes = w.nodes;

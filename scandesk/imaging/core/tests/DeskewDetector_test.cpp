@@ -224,6 +224,87 @@ TEST(DeskewDetector, WorkingImageMatchesTheAdaptiveMeanThreshold) {
   }
 }
 
+// The reduction alone on full-range noise, with and without the wide rows:
+// exact halves and quarters, odd sizes whose rows end inside a wide step,
+// and sizes that are no multiple of the working size.
+TEST(DeskewDetector, ReductionMatchesResizeThenGreyConversion) {
+  cv::RNG rng(23);
+  const struct {
+    cv::Size source;
+    int scale;
+  } cases[] = {{{8, 8}, 1},       {{37, 23}, 1},       {{30, 10}, 2},       {{74, 46}, 2},
+               {{1920, 1080}, 2}, {{1922, 1082}, 2},   {{1923, 1081}, 2},   {{100, 44}, 4},
+               {{2049, 1537}, 4}, {{2592, 1944}, 4},   {{4608, 3456}, 4},   {{4610, 3458}, 4}};
+  for (const auto& c : cases) {
+    for (const int channels : {1, 3}) {
+      cv::Mat frame(c.source, CV_8UC(channels));
+      rng.fill(frame, cv::RNG::UNIFORM, 0, 256);
+      const cv::Size size(c.source.width / c.scale, c.source.height / c.scale);
+      cv::Mat small = frame, want;
+      if (c.scale > 1) cv::resize(frame, small, size, 0, 0, cv::INTER_LINEAR);
+      if (channels == 3)
+        cv::cvtColor(small, want, cv::COLOR_BGR2GRAY);
+      else
+        want = small;
+      for (const bool wide : {false, true}) {
+        cv::Mat got;
+        DeskewDetector::reduce_to_grey(frame, c.scale, size, got, wide);
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_EQ(cv::countNonZero(got != want), 0) << c.source << " x" << channels << (wide ? " wide" : "");
+      }
+    }
+  }
+}
+
+// A label of one part has its outer border traced without OpenCV's contour
+// search: the same rectangle as the search gives, on blobs with holes,
+// one-pixel necks and spurs, diagonal steps, single pixels and blobs on the
+// buffer's edge, beside pixels of other labels.
+TEST(DeskewDetector, OnePartFitEqualsTheContourSearch) {
+  cv::RNG rng(31);
+  int fitted = 0;
+  for (int round = 0; round < 300; ++round) {
+    cv::Mat blob(90, 120, CV_8UC1, cv::Scalar(0));
+    const int margin = round % 10 == 0 ? 0 : 2;
+    auto at = [&] { return cv::Point(rng.uniform(margin, blob.cols - margin), rng.uniform(margin, blob.rows - margin)); };
+    for (int k = rng.uniform(1, 6); k-- > 0;) {
+      const int shape = rng.uniform(0, 4);
+      const cv::Point a = at(), b = at();
+      if (shape == 0) cv::ellipse(blob, a, {rng.uniform(1, 30), rng.uniform(1, 30)}, rng.uniform(0, 180), 0, 360, 255, -1);
+      if (shape == 1) cv::rectangle(blob, a, b, 255, -1);
+      if (shape == 2) cv::line(blob, a, b, 255, 1, rng.uniform(0, 2) ? 8 : 4);
+      if (shape == 3) blob.at<uint8_t>(a) = 255;
+    }
+    for (int k = rng.uniform(0, 4); k-- > 0;) cv::circle(blob, at(), rng.uniform(1, 6), 0, -1);  // holes
+    if (margin > 0) {
+      blob.rowRange(0, margin).setTo(0);
+      blob.rowRange(blob.rows - margin, blob.rows).setTo(0);
+      blob.colRange(0, margin).setTo(0);
+      blob.colRange(blob.cols - margin, blob.cols).setTo(0);
+    }
+    std::vector<cv::Point> lit;
+    cv::findNonZero(blob, lit);
+    if (lit.empty()) continue;
+    // The 4-connected part holding one lit pixel is the label; the rest of
+    // the blob is another label.
+    cv::floodFill(blob, lit[size_t(rng.uniform(0, int(lit.size())))], 128, nullptr, 0, 0, 4);
+    DeskewDetector::Work w;
+    w.grey = cv::Mat(blob.size(), CV_8UC1, cv::Scalar(0));
+    w.region.resize(blob.total());
+    for (size_t i = 0; i < blob.total(); ++i) w.region[i] = blob.data[i] == 128 ? 5 : blob.data[i] ? 6 : 1;
+    cv::Point traced[4], searched[4];
+    w.onePart = true;
+    const bool a = DeskewDetector::fit_page_rect(w, 5, traced);
+    w.onePart = false;
+    const bool b = DeskewDetector::fit_page_rect(w, 5, searched);
+    ASSERT_EQ(a, b) << "round " << round;
+    if (!a) continue;
+    ++fitted;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(traced[i], searched[i]) << "round " << round << " corner " << i;
+  }
+  EXPECT_GT(fitted, 200);
+}
+
 TEST(DeskewDetector, BoxIsClampedToTheCanvas) {
   // Corners past the canvas (the fit's +1 times the working scale).
   const cv::Size source(4899, 3673);
