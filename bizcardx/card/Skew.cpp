@@ -335,6 +335,34 @@ inline void SplitPairs(__m128i lo, __m128i hi, __m128i& first, __m128i& second) 
 }
 #endif
 
+// Source column and 8-bit fraction of the output columns 0 .. n - 1 of one
+// step, kept by the thread: every row of a scale reads the same ones.
+struct ColumnPlan {
+  int64_t step = 0;
+  std::vector<int32_t> index;
+  std::vector<uint16_t> fraction;
+};
+
+const ColumnPlan* PlanFor(int64_t step, int n) {
+  thread_local ColumnPlan plan;
+  if (plan.step == step && plan.index.size() >= static_cast<size_t>(n)) return &plan;
+  try {
+    const size_t from = plan.step == step ? plan.index.size() : 0;
+    plan.index.resize(static_cast<size_t>(n));
+    plan.fraction.resize(static_cast<size_t>(n));
+    for (size_t x = from; x < static_cast<size_t>(n); ++x) {
+      const int64_t p = static_cast<int64_t>(x) * step;
+      plan.index[x] = static_cast<int32_t>(p >> 16);
+      plan.fraction[x] = static_cast<uint16_t>((p >> 8) & 0xFF);
+    }
+    plan.step = step;
+  } catch (const std::bad_alloc&) {
+    plan = ColumnPlan{};
+    return nullptr;
+  }
+  return &plan;
+}
+
 }  // namespace
 
 int32_t Card_ScaledRow(const uint8_t* grey, int width, int height, int left, int top, int64_t step, int y, int xa,
@@ -364,26 +392,30 @@ int32_t Card_ScaledRow(const uint8_t* grey, int width, int height, int left, int
   const int64_t inner = static_cast<int64_t>(width - 1 - left) << 16;
   const int64_t lastInner = inner <= 0 ? -1 : (inner + step - 1) / step - 1;
   const int fastEnd = static_cast<int>(std::min<int64_t>(lastInner, xb));
-  int64_t px = static_cast<int64_t>(xa) * step;
   int x = xa;
 #if defined(__SSE2__)
-  if (step <= (int64_t{1} << 27)) {
-    const int32_t st = static_cast<int32_t>(step);
-    const __m128i kLo = _mm_setr_epi32(0, st, 2 * st, 3 * st);
-    const __m128i kHi = _mm_add_epi32(kLo, _mm_set1_epi32(4 * st));
-    for (; x + 7 <= fastEnd; x += 8, px += 8 * step) {
-      __m128i e[8];
-      for (int k = 0; k < 8; ++k) e[k] = Pair(col + (left - sxa + ((px + k * step) >> 16)));
-      const __m128i lo = _mm_unpacklo_epi64(_mm_unpacklo_epi32(e[0], e[1]), _mm_unpacklo_epi32(e[2], e[3]));
-      const __m128i hi = _mm_unpacklo_epi64(_mm_unpacklo_epi32(e[4], e[5]), _mm_unpacklo_epi32(e[6], e[7]));
-      __m128i a;
-      __m128i b;
-      SplitPairs(lo, hi, a, b);
-      const __m128i v = Lerp8(a, b, Fractions8(px, kLo, kHi));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (x - xa)), _mm_packus_epi16(v, _mm_setzero_si128()));
+  if (step <= (int64_t{1} << 27) && fastEnd >= xa + 7) {
+    const ColumnPlan* plan = PlanFor(step, fastEnd + 1);
+    if (plan != nullptr) {
+      const int32_t* index = plan->index.data();
+      const uint16_t* fraction = plan->fraction.data();
+      const uint16_t* base = col + (left - sxa);
+      for (; x + 7 <= fastEnd; x += 8) {
+        __m128i e[8];
+        for (int k = 0; k < 8; ++k) e[k] = Pair(base + index[x + k]);
+        const __m128i lo = _mm_unpacklo_epi64(_mm_unpacklo_epi32(e[0], e[1]), _mm_unpacklo_epi32(e[2], e[3]));
+        const __m128i hi = _mm_unpacklo_epi64(_mm_unpacklo_epi32(e[4], e[5]), _mm_unpacklo_epi32(e[6], e[7]));
+        __m128i a;
+        __m128i b;
+        SplitPairs(lo, hi, a, b);
+        const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fraction + x));
+        const __m128i v = Lerp8(a, b, f);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (x - xa)), _mm_packus_epi16(v, _mm_setzero_si128()));
+      }
     }
   }
 #endif
+  int64_t px = static_cast<int64_t>(x) * step;
   for (; x <= fastEnd; ++x, px += step) {
     const uint16_t* q = col + (left - sxa + (px >> 16));
     const int fx = static_cast<int>((px >> 8) & 0xFF);
@@ -445,10 +477,7 @@ inline uint8_t InnerSample(const uint8_t* p, size_t stride, int64_t x16, int64_t
 int EightsAlongRow(const uint8_t* src, size_t stride, int X, int last, int64_t& x16, int64_t& y16, int64_t c,
                    int64_t s, uint8_t* o) {
   const __m128i zero = _mm_setzero_si128();
-  const int32_t ci = static_cast<int32_t>(c);
   const int32_t si = static_cast<int32_t>(s);
-  const __m128i cLo = _mm_setr_epi32(0, ci, 2 * ci, 3 * ci);
-  const __m128i cHi = _mm_add_epi32(cLo, _mm_set1_epi32(4 * ci));
   const __m128i sLo = _mm_setr_epi32(0, si, 2 * si, 3 * si);
   const __m128i sHi = _mm_add_epi32(sLo, _mm_set1_epi32(4 * si));
   auto bytes = [&](const uint8_t* p) {
@@ -457,6 +486,17 @@ int EightsAlongRow(const uint8_t* src, size_t stride, int X, int last, int64_t& 
   auto blend = [](__m128i m, __m128i yes, __m128i no) {
     return _mm_or_si128(_mm_and_si128(m, yes), _mm_andnot_si128(m, no));
   };
+  // The low 16 bits of x16 + k c and y16 + k s, lane k: the fractions are
+  // their high bytes, and the lanes move on by 8 c and 8 s, wrapping.
+  auto low16 = [](int64_t v, int64_t d) {
+    const int16_t b = static_cast<int16_t>(static_cast<uint16_t>(v));
+    const int16_t e = static_cast<int16_t>(static_cast<uint16_t>(d));
+    return _mm_add_epi16(_mm_set1_epi16(b), _mm_mullo_epi16(_mm_set1_epi16(e), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)));
+  };
+  const __m128i c8 = _mm_set1_epi16(static_cast<int16_t>(static_cast<uint16_t>(8 * c)));
+  const __m128i s8 = _mm_set1_epi16(static_cast<int16_t>(static_cast<uint16_t>(8 * s)));
+  __m128i lx = low16(x16, c);
+  __m128i ly = low16(y16, s);
   while (X + 7 <= last) {
     const int64_t x0 = x16 >> 16;
     const int64_t y0 = y16 >> 16;
@@ -469,10 +509,14 @@ int EightsAlongRow(const uint8_t* src, size_t stride, int X, int last, int64_t& 
       ++X;
       x16 += c;
       y16 += s;
+      lx = low16(x16, c);
+      ly = low16(y16, s);
       continue;
     }
-    const __m128i fx = Fractions8(x16, cLo, cHi);
-    const __m128i fy = Fractions8(y16, sLo, sHi);
+    const __m128i fx = _mm_srli_epi16(lx, 8);
+    const __m128i fy = _mm_srli_epi16(ly, 8);
+    lx = _mm_add_epi16(lx, c8);
+    ly = _mm_add_epi16(ly, s8);
     __m128i q00 = bytes(p0);
     __m128i q10 = bytes(p0 + 1);
     __m128i q01 = bytes(p1);
