@@ -391,12 +391,8 @@ int32_t Card_BinariseBlocks(int recWidth, int recHeight, LayoutRegion* blocks, i
     if (r != 1.0f && upright)
       work.resize(std::max<size_t>(static_cast<size_t>(recWidth) * recHeight,
                                    static_cast<size_t>(width * r + 1) * static_cast<size_t>(height * r + 1)));
-    if (!upright && r != 1.0f) {
-      cache.width = static_cast<int>(width * r);
-      cache.height = static_cast<int>(height * r);
-      cache.values.resize(static_cast<size_t>(cache.width) * cache.height);
-      cache.flags.assign(static_cast<size_t>(cache.width) * cache.height, 0);
-    }
+    if (!upright && r != 1.0f && !cache.Reset(static_cast<int>(width * r), static_cast<int>(height * r)))
+      throw std::bad_alloc();
   } catch (const std::bad_alloc&) {
     std::free(image);
     return kCardNoMemory;

@@ -305,42 +305,21 @@ inline __m128i Lerp8(__m128i a, __m128i b, __m128i f) {
   return _mm_sub_epi16(_mm_add_epi16(hiP, hiQ), carry);
 }
 
-// Bits 8 .. 15 of v + k d for k = 0 .. 7 in 16-bit lanes; they only need
-// v's low 32 bits. lo and hi hold k d for k = 0 .. 3 and 4 .. 7.
-inline __m128i Fractions8(int64_t v, __m128i lo, __m128i hi) {
-  const __m128i lowByte = _mm_set1_epi32(0xFF);
-  const __m128i base = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(v)));
-  const __m128i a = _mm_and_si128(_mm_srli_epi32(_mm_add_epi32(base, lo), 8), lowByte);
-  const __m128i b = _mm_and_si128(_mm_srli_epi32(_mm_add_epi32(base, hi), 8), lowByte);
-  return _mm_packs_epi32(a, b);
-}
-
 inline __m128i Pair(const uint16_t* p) {
   uint32_t v;
   std::memcpy(&v, p, sizeof v);
   return _mm_cvtsi32_si128(static_cast<int>(v));
 }
 
-// The first of each 32-bit lane's two 16-bit halves, then the second.
-inline void SplitPairs(__m128i lo, __m128i hi, __m128i& first, __m128i& second) {
-  auto gather = [](__m128i v) {
-    v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 1, 2, 0));
-    v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(3, 1, 2, 0));
-    return _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));
-  };
-  const __m128i a = gather(lo);
-  const __m128i b = gather(hi);
-  first = _mm_unpacklo_epi64(a, b);
-  second = _mm_unpackhi_epi64(a, b);
-}
 #endif
 
-// Source column and 8-bit fraction of the output columns 0 .. n - 1 of one
-// step, kept by the thread: every row of a scale reads the same ones.
+// Source column and weights 256 - f (low half) and f (high half) of the
+// output columns 0 .. n - 1 of one step, kept by the thread: every row of
+// a scale reads the same ones.
 struct ColumnPlan {
   int64_t step = 0;
   std::vector<int32_t> index;
-  std::vector<uint16_t> fraction;
+  std::vector<uint32_t> weights;
 };
 
 const ColumnPlan* PlanFor(int64_t step, int n) {
@@ -349,11 +328,12 @@ const ColumnPlan* PlanFor(int64_t step, int n) {
   try {
     const size_t from = plan.step == step ? plan.index.size() : 0;
     plan.index.resize(static_cast<size_t>(n));
-    plan.fraction.resize(static_cast<size_t>(n));
+    plan.weights.resize(static_cast<size_t>(n));
     for (size_t x = from; x < static_cast<size_t>(n); ++x) {
       const int64_t p = static_cast<int64_t>(x) * step;
+      const uint32_t f = static_cast<uint32_t>((p >> 8) & 0xFF);
       plan.index[x] = static_cast<int32_t>(p >> 16);
-      plan.fraction[x] = static_cast<uint16_t>((p >> 8) & 0xFF);
+      plan.weights[x] = (256 - f) | (f << 16);
     }
     plan.step = step;
   } catch (const std::bad_alloc&) {
@@ -398,18 +378,22 @@ int32_t Card_ScaledRow(const uint8_t* grey, int width, int height, int left, int
     const ColumnPlan* plan = PlanFor(step, fastEnd + 1);
     if (plan != nullptr) {
       const int32_t* index = plan->index.data();
-      const uint16_t* fraction = plan->fraction.data();
+      const uint32_t* weights = plan->weights.data();
       const uint16_t* base = col + (left - sxa);
+      // Each pair (a, b) of columns is one 32-bit lane; less 32768 each it
+      // is signed, and (256 - f) a + f b = madd + 256 * 32768, exactly.
+      const __m128i bias = _mm_set1_epi16(static_cast<int16_t>(0x8000));
+      const __m128i back = _mm_set1_epi32(256 * 32768);
       for (; x + 7 <= fastEnd; x += 8) {
         __m128i e[8];
         for (int k = 0; k < 8; ++k) e[k] = Pair(base + index[x + k]);
         const __m128i lo = _mm_unpacklo_epi64(_mm_unpacklo_epi32(e[0], e[1]), _mm_unpacklo_epi32(e[2], e[3]));
         const __m128i hi = _mm_unpacklo_epi64(_mm_unpacklo_epi32(e[4], e[5]), _mm_unpacklo_epi32(e[6], e[7]));
-        __m128i a;
-        __m128i b;
-        SplitPairs(lo, hi, a, b);
-        const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fraction + x));
-        const __m128i v = Lerp8(a, b, f);
+        const __m128i wLo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + x));
+        const __m128i wHi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + x + 4));
+        const __m128i vLo = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_xor_si128(lo, bias), wLo), back), 16);
+        const __m128i vHi = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_xor_si128(hi, bias), wHi), back), 16);
+        const __m128i v = _mm_packs_epi32(vLo, vHi);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (x - xa)), _mm_packus_epi16(v, _mm_setzero_si128()));
       }
     }
@@ -555,24 +539,40 @@ int EightsAlongRow(const uint8_t* src, size_t stride, int X, int last, int64_t& 
 }
 #endif
 
+// The first of bits from .. end - 1 that is set (or clear), else end.
+int NextBit(const uint64_t* bits, int from, int end, bool set) {
+  while (from < end) {
+    uint64_t w = bits[from >> 6];
+    if (!set) w = ~w;
+    w &= ~uint64_t{0} << (from & 63);
+    if (w != 0) return std::min(end, (from & ~63) + __builtin_ctzll(w));
+    from = (from | 63) + 1;
+  }
+  return end;
+}
+
+void SetBits(uint64_t* bits, int from, int end) {
+  for (; from < end && (from & 63) != 0; ++from) bits[from >> 6] |= uint64_t{1} << (from & 63);
+  for (; from + 64 <= end; from += 64) bits[from >> 6] = ~uint64_t{0};
+  for (; from < end; ++from) bits[from >> 6] |= uint64_t{1} << (from & 63);
+}
+
 // Fills the scaled-image cache over rows ya .. yb, columns xa .. xb, where it
 // holds nothing yet, in runs along the rows.
 int32_t FillScaledCache(const uint8_t* grey, int width, int height, int64_t step, RotatedSampleCache& cache,
                      int xa, int xb, int ya, int yb) {
+  const int words = cache.FilledWords();
   for (int y = ya; y <= yb; ++y) {
-    uint8_t* flags = cache.flags.data() + static_cast<size_t>(y) * cache.width;
-    uint8_t* values = cache.values.data() + static_cast<size_t>(y) * cache.width;
-    uint8_t* x = flags + xa;
-    uint8_t* const end = flags + xb + 1;
-    while (x < end) {
-      x = static_cast<uint8_t*>(std::memchr(x, 0, static_cast<size_t>(end - x)));
-      if (x == nullptr) break;
-      auto* e = static_cast<uint8_t*>(std::memchr(x, 1, static_cast<size_t>(end - x)));
-      if (e == nullptr) e = end;
-      const int a = static_cast<int>(x - flags);
-      const int b = static_cast<int>(e - flags) - 1;
-      if (const int32_t rc = Card_ScaledRow(grey, width, height, 0, 0, step, y, a, b, values + a); rc != 0) return rc;
-      std::memset(x, 1, static_cast<size_t>(e - x));
+    uint64_t* filled = cache.filled.data() + static_cast<size_t>(y) * words;
+    uint8_t* values = cache.values.get() + static_cast<size_t>(y) * cache.width;
+    int x = xa;
+    while (x <= xb) {
+      const int a = NextBit(filled, x, xb + 1, false);
+      if (a > xb) break;
+      const int e = NextBit(filled, a, xb + 1, true);
+      if (const int32_t rc = Card_ScaledRow(grey, width, height, 0, 0, step, y, a, e - 1, values + a); rc != 0)
+        return rc;
+      SetBits(filled, a, e);
       x = e;
     }
   }
@@ -606,13 +606,32 @@ int32_t FillCacheUnder(const uint8_t* grey, int width, int height, int64_t step,
 
 }  // namespace
 
+bool RotatedSampleCache::Reset(int w, int h) {
+  width = 0;
+  height = 0;
+  values.reset();
+  if (w < 1 || h < 1) return true;
+  try {
+    // The values are written before they are read: no need to clear them.
+    values = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(w) * h);
+    filled.assign(static_cast<size_t>((w + 63) / 64) * h, 0);
+  } catch (const std::bad_alloc&) {
+    values.reset();
+    filled.clear();
+    return false;
+  }
+  width = w;
+  height = h;
+  return true;
+}
+
 int32_t Card_FillRotatedCache(const uint8_t* grey, int width, int height, const CardBox& box, int index, float r,
                               RotatedSampleCache& cache, int frameWidth, int frameHeight) {
   if (grey == nullptr || width < 1 || height < 1 || index < 0 || index > 40) return kCardBadArgument;
   if (r == 1.0f) return 0;
   const int sw = static_cast<int>(width * r);
   const int shh = static_cast<int>(height * r);
-  if (r == 0.0f || cache.values.size() < static_cast<size_t>(sw) * shh) return kCardBadArgument;
+  if (r == 0.0f || cache.Size() < static_cast<size_t>(sw) * shh) return kCardBadArgument;
   const int64_t step = 1 - static_cast<int64_t>(std::trunc(-65536.0 / r));
   const int bw = box.right - box.left + 1;
   const int bh = box.bottom - box.top + 1;
@@ -638,7 +657,7 @@ int32_t SampleRotated(const uint8_t* grey, int width, int height, const CardBox&
   const int shh = r == 1.0f ? height : static_cast<int>(height * r);
   int64_t step = 65536;
   if (r != 1.0f) {
-    if (r == 0.0f || cache.values.size() < static_cast<size_t>(sw) * shh) return kCardBadArgument;
+    if (r == 0.0f || cache.Size() < static_cast<size_t>(sw) * shh) return kCardBadArgument;
     step = 1 - static_cast<int64_t>(std::trunc(-65536.0 / r));
   }
   const int bw = box.right - box.left + 1;
@@ -657,7 +676,7 @@ int32_t SampleRotated(const uint8_t* grey, int width, int height, const CardBox&
       const int32_t rc = FillCacheUnder(grey, width, height, step, cache, sw, shh, x00, y00, c, s, bw, bh);
       if (rc != 0) return rc;
     }
-    src = cache.values.data();
+    src = cache.values.get();
     srcStride = static_cast<size_t>(cache.width);
   }
   const int64_t xLimit = static_cast<int64_t>(sw) << 16;

@@ -226,12 +226,11 @@ TEST(RotatedSamplesAgainstReference, SameGrey) {
       reference::SampleCache want;
       RotatedSampleCache got;
       if (r != 1.0f) {
-        want.width = got.width = static_cast<int>(grey.cols * r);
-        want.height = got.height = static_cast<int>(grey.rows * r);
+        want.width = static_cast<int>(grey.cols * r);
+        want.height = static_cast<int>(grey.rows * r);
         want.values.resize(static_cast<size_t>(want.width) * want.height);
         want.flags.assign(want.values.size(), 0);
-        got.values.resize(want.values.size());
-        got.flags.assign(want.values.size(), 0);
+        ASSERT_TRUE(got.Reset(want.width, want.height));
       }
       const CardBox boxes[] = {{0, 0, 263, 263},
                                {static_cast<int16_t>(frameW - 200), static_cast<int16_t>(frameH - 150),
