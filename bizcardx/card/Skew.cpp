@@ -458,12 +458,13 @@ inline uint8_t InnerSample(const uint8_t* p, size_t stride, int64_t x16, int64_t
 // past a row step reading one row further; the same integers as the scalar
 // sample, in 16-bit lanes. Gives the first pixel left to the caller; x16
 // and y16 follow.
-int EightsAlongRow(const uint8_t* src, size_t stride, int X, int last, int64_t& x16, int64_t& y16, int64_t c,
-                   int64_t s, uint8_t* o) {
+int EightsAlongRow(const uint8_t* src, size_t stride, int X, int last, int64_t& x16Out, int64_t& y16Out,
+                   int64_t c, int64_t s, uint8_t* o) {
+  // Locals: the stores to o could otherwise alias the positions.
+  int64_t x16 = x16Out;
+  int64_t y16 = y16Out;
   const __m128i zero = _mm_setzero_si128();
-  const int32_t si = static_cast<int32_t>(s);
-  const __m128i sLo = _mm_setr_epi32(0, si, 2 * si, 3 * si);
-  const __m128i sHi = _mm_add_epi32(sLo, _mm_set1_epi32(4 * si));
+  const __m128i sign = _mm_set1_epi16(static_cast<int16_t>(0x8000));
   auto bytes = [&](const uint8_t* p) {
     return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
   };
@@ -499,19 +500,17 @@ int EightsAlongRow(const uint8_t* src, size_t stride, int X, int last, int64_t& 
     }
     const __m128i fx = _mm_srli_epi16(lx, 8);
     const __m128i fy = _mm_srli_epi16(ly, 8);
-    lx = _mm_add_epi16(lx, c8);
-    ly = _mm_add_epi16(ly, s8);
     __m128i q00 = bytes(p0);
     __m128i q10 = bytes(p0 + 1);
     __m128i q01 = bytes(p1);
     __m128i q11 = bytes(p1 + 1);
     if (dy != 0) {
       // The lanes past the row step read one row further (the pixels there
-      // are inner too, so that row exists).
-      const __m128i f = _mm_set1_epi32(static_cast<int32_t>(y16 & 0xFFFF));
-      const __m128i lo = _mm_srai_epi32(_mm_add_epi32(f, sLo), 16);
-      const __m128i hi = _mm_srai_epi32(_mm_add_epi32(f, sHi), 16);
-      const __m128i moved = _mm_xor_si128(_mm_cmpeq_epi16(_mm_packs_epi32(lo, hi), zero), _mm_set1_epi16(-1));
+      // are inner too, so that row exists). 7 |s| < 65536, so a lane has
+      // stepped exactly when its low 16 bits wrapped past lane 0's.
+      const __m128i first = _mm_xor_si128(_mm_set1_epi16(static_cast<int16_t>(y16 & 0xFFFF)), sign);
+      const __m128i lanes = _mm_xor_si128(ly, sign);
+      const __m128i moved = dy > 0 ? _mm_cmpgt_epi16(first, lanes) : _mm_cmpgt_epi16(lanes, first);
       if (dy > 0) {
         const uint8_t* p2 = p1 + stride;
         q00 = blend(moved, q01, q00);
@@ -531,10 +530,14 @@ int EightsAlongRow(const uint8_t* src, size_t stride, int X, int last, int64_t& 
     const __m128i b = _mm_add_epi16(_mm_slli_epi16(q10, 8), _mm_mullo_epi16(fy, _mm_sub_epi16(q11, q10)));
     const __m128i v = Lerp8(a, b, fx);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(o + X), _mm_packus_epi16(v, zero));
+    lx = _mm_add_epi16(lx, c8);
+    ly = _mm_add_epi16(ly, s8);
     X += 8;
     x16 += 8 * c;
     y16 += 8 * s;
   }
+  x16Out = x16;
+  y16Out = y16;
   return X;
 }
 #endif
