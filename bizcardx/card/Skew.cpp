@@ -460,9 +460,28 @@ inline uint8_t InnerSample(const uint8_t* p, size_t stride, int64_t x16, int64_t
 // and y16 follow.
 int EightsAlongRow(const uint8_t* src, size_t stride, int X, int last, int64_t& x16Out, int64_t& y16Out,
                    int64_t c, int64_t s, uint8_t* o) {
-  // Locals: the stores to o could otherwise alias the positions.
-  int64_t x16 = x16Out;
-  int64_t y16 = y16Out;
+  // The row as a run: a pointer to the source pixel and the low 16 bits of
+  // the position, stepped by whole columns and rows as they carry. A pixel
+  // falls short of a column by lag; eight move at most one row.
+  const int32_t ci = static_cast<int32_t>(c);
+  const int32_t si = static_cast<int32_t>(s);
+  if (ci > 65536 || 8 * std::abs(si) >= 65536) return X;
+  const int32_t lag = 65536 - ci;
+  const int first = X;
+  const int64_t x16 = x16Out;
+  const int64_t y16 = y16Out;
+  const uint8_t* p0 = src + static_cast<size_t>(y16 >> 16) * stride + static_cast<size_t>(x16 >> 16);
+  int32_t xl = static_cast<int32_t>(x16 & 0xFFFF);
+  int32_t yl = static_cast<int32_t>(y16 & 0xFFFF);
+  auto rowCarry = [&] {
+    if (yl >= 65536) {
+      yl -= 65536;
+      p0 += stride;
+    } else if (yl < 0) {
+      yl += 65536;
+      p0 -= stride;
+    }
+  };
   const __m128i zero = _mm_setzero_si128();
   const __m128i sign = _mm_set1_epi16(static_cast<int16_t>(0x8000));
   auto bytes = [&](const uint8_t* p) {
@@ -471,33 +490,34 @@ int EightsAlongRow(const uint8_t* src, size_t stride, int X, int last, int64_t& 
   auto blend = [](__m128i m, __m128i yes, __m128i no) {
     return _mm_or_si128(_mm_and_si128(m, yes), _mm_andnot_si128(m, no));
   };
-  // The low 16 bits of x16 + k c and y16 + k s, lane k: the fractions are
-  // their high bytes, and the lanes move on by 8 c and 8 s, wrapping.
-  auto low16 = [](int64_t v, int64_t d) {
+  // The low 16 bits of the position of lane k: the fractions are their high
+  // bytes, and the lanes move on by 8 c and 8 s, wrapping.
+  auto low16 = [](int32_t v, int32_t d) {
     const int16_t b = static_cast<int16_t>(static_cast<uint16_t>(v));
     const int16_t e = static_cast<int16_t>(static_cast<uint16_t>(d));
     return _mm_add_epi16(_mm_set1_epi16(b), _mm_mullo_epi16(_mm_set1_epi16(e), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)));
   };
-  const __m128i c8 = _mm_set1_epi16(static_cast<int16_t>(static_cast<uint16_t>(8 * c)));
-  const __m128i s8 = _mm_set1_epi16(static_cast<int16_t>(static_cast<uint16_t>(8 * s)));
-  __m128i lx = low16(x16, c);
-  __m128i ly = low16(y16, s);
+  const __m128i c8 = _mm_set1_epi16(static_cast<int16_t>(static_cast<uint16_t>(8 * ci)));
+  const __m128i s8 = _mm_set1_epi16(static_cast<int16_t>(static_cast<uint16_t>(8 * si)));
+  __m128i lx = low16(xl, ci);
+  __m128i ly = low16(yl, si);
   while (X + 7 <= last) {
-    const int64_t x0 = x16 >> 16;
-    const int64_t y0 = y16 >> 16;
-    const uint8_t* p0 = src + static_cast<size_t>(y0) * stride + static_cast<size_t>(x0);
     const uint8_t* p1 = p0 + stride;
-    const int64_t dy = ((y16 + 7 * s) >> 16) - y0;
-    if (((x16 + 7 * c) >> 16) - x0 != 7 || dy < -1 || dy > 1) {
+    if (xl < 7 * lag) {
       // A column stall inside the eight: this pixel alone.
-      o[X] = InnerSample(p0, stride, x16, y16);
+      o[X] = InnerSample(p0, stride, xl, yl);
       ++X;
-      x16 += c;
-      y16 += s;
-      lx = low16(x16, c);
-      ly = low16(y16, s);
+      xl += ci;
+      p0 += xl >> 16;
+      xl &= 0xFFFF;
+      yl += si;
+      rowCarry();
+      lx = low16(xl, ci);
+      ly = low16(yl, si);
       continue;
     }
+    const int32_t y7 = yl + 7 * si;
+    const int dy = y7 >= 65536 ? 1 : (y7 < 0 ? -1 : 0);
     const __m128i fx = _mm_srli_epi16(lx, 8);
     const __m128i fy = _mm_srli_epi16(ly, 8);
     __m128i q00 = bytes(p0);
@@ -508,9 +528,9 @@ int EightsAlongRow(const uint8_t* src, size_t stride, int X, int last, int64_t& 
       // The lanes past the row step read one row further (the pixels there
       // are inner too, so that row exists). 7 |s| < 65536, so a lane has
       // stepped exactly when its low 16 bits wrapped past lane 0's.
-      const __m128i first = _mm_xor_si128(_mm_set1_epi16(static_cast<int16_t>(y16 & 0xFFFF)), sign);
+      const __m128i lane0 = _mm_xor_si128(_mm_set1_epi16(static_cast<int16_t>(yl)), sign);
       const __m128i lanes = _mm_xor_si128(ly, sign);
-      const __m128i moved = dy > 0 ? _mm_cmpgt_epi16(first, lanes) : _mm_cmpgt_epi16(lanes, first);
+      const __m128i moved = dy > 0 ? _mm_cmpgt_epi16(lane0, lanes) : _mm_cmpgt_epi16(lanes, lane0);
       if (dy > 0) {
         const uint8_t* p2 = p1 + stride;
         q00 = blend(moved, q01, q00);
@@ -533,11 +553,17 @@ int EightsAlongRow(const uint8_t* src, size_t stride, int X, int last, int64_t& 
     lx = _mm_add_epi16(lx, c8);
     ly = _mm_add_epi16(ly, s8);
     X += 8;
-    x16 += 8 * c;
-    y16 += 8 * s;
+    xl -= 8 * lag;
+    p0 += 8;
+    if (xl < 0) {
+      xl += 65536;
+      --p0;
+    }
+    yl += 8 * si;
+    rowCarry();
   }
-  x16Out = x16;
-  y16Out = y16;
+  x16Out = x16 + (X - first) * c;
+  y16Out = y16 + (X - first) * s;
   return X;
 }
 #endif
