@@ -252,8 +252,9 @@ int Histogram(const int16_t* mag, size_t n, uint32_t* hist) {
 // |gx| + |gy| of the 3 x 3 Sobel operator over the window (border rows and
 // columns 0) into mag, its histogram into hist (kBins entries) and the
 // largest value.
-int SobelMagnitudes(const uint8_t* grey, int width, const CardBox& window, int w, int h, int16_t* mag,
-                    uint32_t* hist) {
+__attribute__((target_clones("avx2", "default"))) int SobelMagnitudes(const uint8_t* grey, int width,
+                                                                       const CardBox& window, int w, int h,
+                                                                       int16_t* mag, uint32_t* hist) {
   if (w < 3 || h < 3) {
     std::fill(mag, mag + static_cast<size_t>(w) * h, int16_t{0});
   } else {

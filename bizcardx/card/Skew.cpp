@@ -345,9 +345,11 @@ const ColumnPlan* PlanFor(int64_t step, int n) {
 
 }  // namespace
 
-int32_t Card_ScaledRow(const uint8_t* grey, int width, int height, int left, int top, int64_t step, int y, int xa,
-                       int xb, uint8_t* out) {
-  if (xb < xa) return 0;
+namespace {
+
+__attribute__((target_clones("avx2", "default"))) int32_t ScaledRow(const uint8_t* grey, int width, int height,
+                                                                     int left, int top, int64_t step, int y,
+                                                                     int xa, int xb, uint8_t* out) {
   const int64_t py = static_cast<int64_t>(y) * step;
   const int sy = std::min<int64_t>(top + (py >> 16), height - 1);
   const int sy1 = std::min(sy + 1, height - 1);
@@ -414,6 +416,14 @@ int32_t Card_ScaledRow(const uint8_t* grey, int width, int height, int left, int
   return 0;
 }
 
+}  // namespace
+
+int32_t Card_ScaledRow(const uint8_t* grey, int width, int height, int left, int top, int64_t step, int y, int xa,
+                       int xb, uint8_t* out) {
+  if (xb < xa) return 0;
+  return ScaledRow(grey, width, height, left, top, step, y, xa, xb, out);
+}
+
 namespace {
 
 int64_t FloorDiv(int64_t p, int64_t q) { return p >= 0 ? p / q : -((-p + q - 1) / q); }
@@ -458,7 +468,7 @@ inline uint8_t InnerSample(const uint8_t* p, size_t stride, int64_t x16, int64_t
 // past a row step reading one row further; the same integers as the scalar
 // sample, in 16-bit lanes. Gives the first pixel left to the caller; x16
 // and y16 follow.
-int EightsAlongRow(const uint8_t* src, size_t stride, int X, int last, int64_t& x16Out, int64_t& y16Out,
+__attribute__((target_clones("avx2", "default"))) int EightsAlongRow(const uint8_t* src, size_t stride, int X, int last, int64_t& x16Out, int64_t& y16Out,
                    int64_t c, int64_t s, uint8_t* o) {
   // The row as a run: a pointer to the source pixel and the low 16 bits of
   // the position, stepped by whole columns and rows as they carry. A pixel
