@@ -590,10 +590,14 @@ int NextBit(const uint64_t* bits, int from, int end, bool set) {
   return end;
 }
 
+// Sets bits from .. end - 1, a word at a time.
 void SetBits(uint64_t* bits, int from, int end) {
-  for (; from < end && (from & 63) != 0; ++from) bits[from >> 6] |= uint64_t{1} << (from & 63);
-  for (; from + 64 <= end; from += 64) bits[from >> 6] = ~uint64_t{0};
-  for (; from < end; ++from) bits[from >> 6] |= uint64_t{1} << (from & 63);
+  while (from < end) {
+    const int n = std::min(end - from, 64 - (from & 63));
+    const uint64_t run = n == 64 ? ~uint64_t{0} : ((uint64_t{1} << n) - 1) << (from & 63);
+    bits[from >> 6] |= run;
+    from += n;
+  }
 }
 
 // Fills the scaled-image cache over rows ya .. yb, columns xa .. xb, where it
