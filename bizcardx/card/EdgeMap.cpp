@@ -1,6 +1,7 @@
 #include "EdgeMap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -97,6 +98,29 @@ int32_t RunWindows(const uint8_t* grey, int width, int height, const CardBox& bo
 }
 
 }  // namespace
+
+namespace {
+
+bool ProcessorHasAvx2() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+std::atomic<int>& Avx2Switch() {
+  static std::atomic<int> on{ProcessorHasAvx2() ? 1 : 0};
+  return on;
+}
+
+}  // namespace
+
+bool Card_UsesAvx2() { return Avx2Switch().load(std::memory_order_relaxed) != 0; }
+
+void Card_UseAvx2(bool on) {
+  Avx2Switch().store(on && ProcessorHasAvx2() ? 1 : 0, std::memory_order_relaxed);
+}
 
 std::vector<CardWindow> Card_WindowGrid(int bw, int bh) {
   std::vector<CardWindow> grid;
@@ -252,9 +276,8 @@ int Histogram(const int16_t* mag, size_t n, uint32_t* hist) {
 // |gx| + |gy| of the 3 x 3 Sobel operator over the window (border rows and
 // columns 0) into mag, its histogram into hist (kBins entries) and the
 // largest value.
-__attribute__((target_clones("avx2", "default"))) int SobelMagnitudes(const uint8_t* grey, int width,
-                                                                       const CardBox& window, int w, int h,
-                                                                       int16_t* mag, uint32_t* hist) {
+[[gnu::always_inline]] inline int SobelMagnitudesBody(const uint8_t* grey, int width, const CardBox& window, int w,
+                                                      int h, int16_t* mag, uint32_t* hist) {
   if (w < 3 || h < 3) {
     std::fill(mag, mag + static_cast<size_t>(w) * h, int16_t{0});
   } else {
@@ -309,6 +332,10 @@ __attribute__((target_clones("avx2", "default"))) int SobelMagnitudes(const uint
   const size_t n = static_cast<size_t>(w) * h;
   return n / 4 + 4 <= 65535 ? Histogram<uint16_t>(mag, n, hist) : Histogram<uint32_t>(mag, n, hist);
 }
+
+CARD_AVX2_TOO(int, SobelMagnitudes,
+              (const uint8_t* grey, int width, const CardBox& window, int w, int h, int16_t* mag, uint32_t* hist),
+              (grey, width, window, w, h, mag, hist))
 
 // High and low Canny thresholds from the magnitude histogram.
 void CannyThresholdsOf(const uint32_t* hist, int m, int area, int* high, int* low) {

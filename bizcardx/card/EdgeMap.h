@@ -10,6 +10,22 @@
 #include "Bilevel.h"
 #include "LayoutRecords.h"
 
+// Whether the resampling and Sobel loops take their AVX2 build (the same
+// integers as the SSE2 one): where the processor has it, unless turned off.
+bool Card_UsesAvx2();
+void Card_UseAvx2(bool on);
+
+// Body built twice, for the baseline and for AVX2, and the call that picks.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define CARD_AVX2_TOO(Ret, name, params, args)                            \
+  __attribute__((target("avx2"))) Ret name##Avx2 params { return name##Body args; } \
+  Ret name##Base params { return name##Body args; }                       \
+  Ret name params { return Card_UsesAvx2() ? name##Avx2 args : name##Base args; }
+#else
+#define CARD_AVX2_TOO(Ret, name, params, args) \
+  Ret name params { return name##Body args; }
+#endif
+
 // Ors into row the bits of pixels x0 .. x0 + n - 1 for which pick(i) holds
 // (i from 0), eight a byte; gives how many were picked.
 template <typename Pick>

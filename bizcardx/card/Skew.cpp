@@ -305,10 +305,11 @@ inline __m128i Lerp8(__m128i a, __m128i b, __m128i f) {
   return _mm_sub_epi16(_mm_add_epi16(hiP, hiQ), carry);
 }
 
-inline __m128i Pair(const uint16_t* p) {
-  uint32_t v;
+// The two 16-bit columns from p as one 32-bit lane.
+inline int32_t Pair(const uint16_t* p) {
+  int32_t v;
   std::memcpy(&v, p, sizeof v);
-  return _mm_cvtsi32_si128(static_cast<int>(v));
+  return v;
 }
 
 #endif
@@ -347,9 +348,8 @@ const ColumnPlan* PlanFor(int64_t step, int n) {
 
 namespace {
 
-__attribute__((target_clones("avx2", "default"))) int32_t ScaledRow(const uint8_t* grey, int width, int height,
-                                                                     int left, int top, int64_t step, int y,
-                                                                     int xa, int xb, uint8_t* out) {
+[[gnu::always_inline]] inline int32_t ScaledRowBody(const uint8_t* grey, int width, int height, int left, int top,
+                                                   int64_t step, int y, int xa, int xb, uint8_t* out) {
   const int64_t py = static_cast<int64_t>(y) * step;
   const int sy = std::min<int64_t>(top + (py >> 16), height - 1);
   const int sy1 = std::min(sy + 1, height - 1);
@@ -387,10 +387,9 @@ __attribute__((target_clones("avx2", "default"))) int32_t ScaledRow(const uint8_
       const __m128i bias = _mm_set1_epi16(static_cast<int16_t>(0x8000));
       const __m128i back = _mm_set1_epi32(256 * 32768);
       for (; x + 7 <= fastEnd; x += 8) {
-        __m128i e[8];
-        for (int k = 0; k < 8; ++k) e[k] = Pair(base + index[x + k]);
-        const __m128i lo = _mm_unpacklo_epi64(_mm_unpacklo_epi32(e[0], e[1]), _mm_unpacklo_epi32(e[2], e[3]));
-        const __m128i hi = _mm_unpacklo_epi64(_mm_unpacklo_epi32(e[4], e[5]), _mm_unpacklo_epi32(e[6], e[7]));
+        const int32_t* ix = index + x;
+        const __m128i lo = _mm_setr_epi32(Pair(base + ix[0]), Pair(base + ix[1]), Pair(base + ix[2]), Pair(base + ix[3]));
+        const __m128i hi = _mm_setr_epi32(Pair(base + ix[4]), Pair(base + ix[5]), Pair(base + ix[6]), Pair(base + ix[7]));
         const __m128i wLo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + x));
         const __m128i wHi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + x + 4));
         const __m128i vLo = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_xor_si128(lo, bias), wLo), back), 16);
@@ -415,6 +414,11 @@ __attribute__((target_clones("avx2", "default"))) int32_t ScaledRow(const uint8_
   }
   return 0;
 }
+
+CARD_AVX2_TOO(int32_t, ScaledRow,
+              (const uint8_t* grey, int width, int height, int left, int top, int64_t step, int y, int xa, int xb,
+               uint8_t* out),
+              (grey, width, height, left, top, step, y, xa, xb, out))
 
 }  // namespace
 
@@ -468,8 +472,9 @@ inline uint8_t InnerSample(const uint8_t* p, size_t stride, int64_t x16, int64_t
 // past a row step reading one row further; the same integers as the scalar
 // sample, in 16-bit lanes. Gives the first pixel left to the caller; x16
 // and y16 follow.
-__attribute__((target_clones("avx2", "default"))) int EightsAlongRow(const uint8_t* src, size_t stride, int X, int last, int64_t& x16Out, int64_t& y16Out,
-                   int64_t c, int64_t s, uint8_t* o) {
+[[gnu::always_inline]] inline int EightsAlongRowBody(const uint8_t* src, size_t stride, int X, int last,
+                                                    int64_t& x16Out, int64_t& y16Out, int64_t c, int64_t s,
+                                                    uint8_t* o) {
   // The row as a run: a pointer to the source pixel and the low 16 bits of
   // the position, stepped by whole columns and rows as they carry. A pixel
   // falls short of a column by lag; eight move at most one row.
@@ -576,6 +581,11 @@ __attribute__((target_clones("avx2", "default"))) int EightsAlongRow(const uint8
   y16Out = y16 + (X - first) * s;
   return X;
 }
+
+CARD_AVX2_TOO(int, EightsAlongRow,
+              (const uint8_t* src, size_t stride, int X, int last, int64_t& x16Out, int64_t& y16Out, int64_t c,
+               int64_t s, uint8_t* o),
+              (src, stride, X, last, x16Out, y16Out, c, s, o))
 #endif
 
 // The first of bits from .. end - 1 that is set (or clear), else end.
