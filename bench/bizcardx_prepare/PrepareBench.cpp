@@ -247,8 +247,9 @@ int main(int argc, char** argv) {
                 "edge pixels' median into 1 bit a pixel; the peer resizes and compares with a 31 x 31 box mean",
                 1.5);
   table.Compare("BM_BinariseBlocks_Turned", "BM_OpenCvResizeAndAdaptiveThreshold_Turned", T::kCpuTime,
-                "as straight, and ours also turns the block back by 2 degrees (bilinear from the cached scaled "
-                "card) before masking; the peer does not turn",
+                "as straight, and ours also turns the block back by 2 degrees (a second bilinear pass, from the "
+                "scaled card cached under each band of windows) before masking; the peer does not turn. Both pick "
+                "their SIMD width at run time (ours SSE2 or AVX2 for its resampling and Sobel loops)",
                 1.5);
   return 0;
 }

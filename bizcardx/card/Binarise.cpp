@@ -5,6 +5,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "bizcardx/Card50.h"
 #include "EdgeMap.h"
 #include "Skew.h"
@@ -23,7 +27,16 @@ int CumulativeValue(const uint32_t* hist, uint64_t k, bool reach) {
 
 uint32_t RowSum(const uint8_t* g, int n) {
   uint32_t sum = 0;
-  for (int i = 0; i < n; ++i) sum += g[i];
+  int i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time by their absolute differences from zero.
+  __m128i acc = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16)
+    acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(g + i)),
+                                          _mm_setzero_si128()));
+  sum = static_cast<uint32_t>(_mm_cvtsi128_si32(acc) + _mm_cvtsi128_si32(_mm_srli_si128(acc, 8)));
+#endif
+  for (; i < n; ++i) sum += g[i];
   return sum;
 }
 
@@ -391,12 +404,8 @@ int32_t Card_BinariseBlocks(int recWidth, int recHeight, LayoutRegion* blocks, i
     if (r != 1.0f && upright)
       work.resize(std::max<size_t>(static_cast<size_t>(recWidth) * recHeight,
                                    static_cast<size_t>(width * r + 1) * static_cast<size_t>(height * r + 1)));
-    if (!upright && r != 1.0f) {
-      cache.width = static_cast<int>(width * r);
-      cache.height = static_cast<int>(height * r);
-      cache.values.resize(static_cast<size_t>(cache.width) * cache.height);
-      cache.flags.assign(static_cast<size_t>(cache.width) * cache.height, 0);
-    }
+    if (!upright && r != 1.0f && !cache.Reset(static_cast<int>(width * r), static_cast<int>(height * r)))
+      throw std::bad_alloc();
   } catch (const std::bad_alloc&) {
     std::free(image);
     return kCardNoMemory;

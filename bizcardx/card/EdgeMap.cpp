@@ -1,6 +1,7 @@
 #include "EdgeMap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -97,6 +98,29 @@ int32_t RunWindows(const uint8_t* grey, int width, int height, const CardBox& bo
 }
 
 }  // namespace
+
+namespace {
+
+bool ProcessorHasAvx2() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+std::atomic<int>& Avx2Switch() {
+  static std::atomic<int> on{ProcessorHasAvx2() ? 1 : 0};
+  return on;
+}
+
+}  // namespace
+
+bool Card_UsesAvx2() { return Avx2Switch().load(std::memory_order_relaxed) != 0; }
+
+void Card_UseAvx2(bool on) {
+  Avx2Switch().store(on && ProcessorHasAvx2() ? 1 : 0, std::memory_order_relaxed);
+}
 
 std::vector<CardWindow> Card_WindowGrid(int bw, int bh) {
   std::vector<CardWindow> grid;
@@ -252,8 +276,8 @@ int Histogram(const int16_t* mag, size_t n, uint32_t* hist) {
 // |gx| + |gy| of the 3 x 3 Sobel operator over the window (border rows and
 // columns 0) into mag, its histogram into hist (kBins entries) and the
 // largest value.
-int SobelMagnitudes(const uint8_t* grey, int width, const CardBox& window, int w, int h, int16_t* mag,
-                    uint32_t* hist) {
+[[gnu::always_inline]] inline int SobelMagnitudesBody(const uint8_t* grey, int width, const CardBox& window, int w,
+                                                      int h, int16_t* mag, uint32_t* hist) {
   if (w < 3 || h < 3) {
     std::fill(mag, mag + static_cast<size_t>(w) * h, int16_t{0});
   } else {
@@ -267,7 +291,34 @@ int SobelMagnitudes(const uint8_t* grey, int width, const CardBox& window, int w
       m[0] = 0;
       m[w - 1] = 0;
       // Sums of at most 1020 and their differences fit 16 bits.
-      for (int x = 1; x < w - 1; ++x) {
+      int x = 1;
+#if defined(__SSE2__)
+      // Eight at a time from the column sums a + 2b + c and the column
+      // differences c - a; the loads stay inside the window's row.
+      const __m128i zero = _mm_setzero_si128();
+      auto load = [zero](const uint8_t* p) {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+      };
+      auto column = [&](int at, __m128i& sum, __m128i& diff) {
+        const __m128i pa = load(a + at);
+        const __m128i pb = load(b + at);
+        const __m128i pc = load(c + at);
+        sum = _mm_add_epi16(_mm_add_epi16(pa, pc), _mm_add_epi16(pb, pb));
+        diff = _mm_sub_epi16(pc, pa);
+      };
+      for (; x + 8 <= w - 1; x += 8) {
+        __m128i s0, d0, s1, d1, s2, d2;
+        column(x - 1, s0, d0);
+        column(x, s1, d1);
+        column(x + 1, s2, d2);
+        const __m128i gx = _mm_sub_epi16(s2, s0);
+        const __m128i gy = _mm_add_epi16(_mm_add_epi16(d0, d2), _mm_add_epi16(d1, d1));
+        const __m128i ax = _mm_max_epi16(gx, _mm_sub_epi16(zero, gx));
+        const __m128i ay = _mm_max_epi16(gy, _mm_sub_epi16(zero, gy));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(m + x), _mm_add_epi16(ax, ay));
+      }
+#endif
+      for (; x < w - 1; ++x) {
         const int16_t gx = static_cast<int16_t>(static_cast<int16_t>(a[x + 1] + 2 * b[x + 1] + c[x + 1]) -
                                                 static_cast<int16_t>(a[x - 1] + 2 * b[x - 1] + c[x - 1]));
         const int16_t gy = static_cast<int16_t>(static_cast<int16_t>(c[x - 1] + 2 * c[x] + c[x + 1]) -
@@ -281,6 +332,10 @@ int SobelMagnitudes(const uint8_t* grey, int width, const CardBox& window, int w
   const size_t n = static_cast<size_t>(w) * h;
   return n / 4 + 4 <= 65535 ? Histogram<uint16_t>(mag, n, hist) : Histogram<uint32_t>(mag, n, hist);
 }
+
+CARD_AVX2_TOO(int, SobelMagnitudes,
+              (const uint8_t* grey, int width, const CardBox& window, int w, int h, int16_t* mag, uint32_t* hist),
+              (grey, width, window, w, h, mag, hist))
 
 // High and low Canny thresholds from the magnitude histogram.
 void CannyThresholdsOf(const uint32_t* hist, int m, int area, int* high, int* low) {
@@ -367,14 +422,16 @@ int32_t Card_CannyWindow(const uint8_t* grey, int width, int height, const CardB
   CannyThresholdsOf(hist, m, w * h, &high, &low);
   if (high >= 2048) return 0;
   // 0 nothing, 1 candidate, 2 seed (edge).
+  // Each pixel is pushed at most once, when it becomes an edge.
   try {
     scratch.state.assign(n, 0);
+    if (scratch.stack.size() < n) scratch.stack.resize(n);
   } catch (const std::bad_alloc&) {
     return kCardNoMemory;
   }
   uint8_t* state = scratch.state.data();
-  std::vector<int>& stack = scratch.stack;
-  stack.clear();
+  int* const stack = scratch.stack.data();
+  int* top = stack;
   for (int y = 1; y < h - 1; ++y) {
     const uint8_t* a = grey + static_cast<size_t>(window.top + y - 1) * width + window.left;
     const uint8_t* b = a + width;
@@ -413,7 +470,7 @@ int32_t Card_CannyWindow(const uint8_t* grey, int width, int height, const CardB
       const size_t i = static_cast<size_t>(y) * w + x;
       if (mv > high && !prevSeed && state[i - w] != 2) {
         state[i] = 2;
-        stack.push_back(static_cast<int>(i));
+        *top++ = static_cast<int>(i);
         prevSeed = true;
       } else {
         state[i] = 1;
@@ -439,15 +496,14 @@ int32_t Card_CannyWindow(const uint8_t* grey, int width, int height, const CardB
   }
   // Seeds grow into their 8-connected candidates; the order does not matter.
   const int around[8] = {-w - 1, -w, -w + 1, -1, 1, w - 1, w, w + 1};
-  while (!stack.empty()) {
-    const int i = stack.back();
-    stack.pop_back();
+  while (top != stack) {
+    const int i = *--top;
     // Seeds and candidates are inner pixels: all eight neighbours exist.
     for (const int d : around) {
       const int k = i + d;
       if (state[k] == 1) {
         state[k] = 2;
-        stack.push_back(k);
+        *top++ = k;
       }
     }
   }

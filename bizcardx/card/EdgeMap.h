@@ -2,11 +2,29 @@
 // card into the recognition image.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Bilevel.h"
 #include "LayoutRecords.h"
+
+// Whether the resampling and Sobel loops take their AVX2 build (the same
+// integers as the SSE2 one): where the processor has it, unless turned off.
+bool Card_UsesAvx2();
+void Card_UseAvx2(bool on);
+
+// Body built twice, for the baseline and for AVX2, and the call that picks.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define CARD_AVX2_TOO(Ret, name, params, args)                            \
+  __attribute__((target("avx2"))) Ret name##Avx2 params { return name##Body args; } \
+  Ret name##Base params { return name##Body args; }                       \
+  Ret name params { return Card_UsesAvx2() ? name##Avx2 args : name##Base args; }
+#else
+#define CARD_AVX2_TOO(Ret, name, params, args) \
+  Ret name params { return name##Body args; }
+#endif
 
 // Ors into row the bits of pixels x0 .. x0 + n - 1 for which pick(i) holds
 // (i from 0), eight a byte; gives how many were picked.
@@ -83,12 +101,17 @@ int32_t Card_EdgeMask(const uint8_t* grey, int width, int height, const CardBox&
 int32_t Card_ThresholdBlock(const uint8_t* grey, int srcWidth, int srcHeight, const CardBox& src,
                             const uint8_t* mask, uint8_t* rec, int stride, const CardBox& output,
                             int* uniform, int* value, int32_t* ink);
-// Scratch of the rotated blocks: scaled grey cache and its flags.
+// Scratch of the rotated blocks: the scaled grey image, filled where the
+// blocks read it, and one bit a value for those filled.
 struct RotatedSampleCache {
-  std::vector<uint8_t> values;
-  std::vector<uint8_t> flags;
+  std::unique_ptr<uint8_t[]> values;
+  std::vector<uint64_t> filled;
   int width = 0;
   int height = 0;
+  // Room for width x height values, none filled; false when memory fails.
+  bool Reset(int w, int h);
+  size_t Size() const { return values == nullptr ? 0 : static_cast<size_t>(width) * height; }
+  int FilledWords() const { return (width + 63) / 64; }
 };
 int32_t Card_ThresholdRotatedBlock(uint8_t* rec, int recWidth, int recHeight, CardBox* box,
                                    int stride, const uint8_t* grey, int width, int height,

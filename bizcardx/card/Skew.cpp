@@ -305,41 +305,51 @@ inline __m128i Lerp8(__m128i a, __m128i b, __m128i f) {
   return _mm_sub_epi16(_mm_add_epi16(hiP, hiQ), carry);
 }
 
-// Bits 8 .. 15 of v + k d for k = 0 .. 7 in 16-bit lanes; they only need
-// v's low 32 bits. lo and hi hold k d for k = 0 .. 3 and 4 .. 7.
-inline __m128i Fractions8(int64_t v, __m128i lo, __m128i hi) {
-  const __m128i lowByte = _mm_set1_epi32(0xFF);
-  const __m128i base = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(v)));
-  const __m128i a = _mm_and_si128(_mm_srli_epi32(_mm_add_epi32(base, lo), 8), lowByte);
-  const __m128i b = _mm_and_si128(_mm_srli_epi32(_mm_add_epi32(base, hi), 8), lowByte);
-  return _mm_packs_epi32(a, b);
-}
-
-inline __m128i Pair(const uint16_t* p) {
-  uint32_t v;
+// The two 16-bit columns from p as one 32-bit lane.
+inline int32_t Pair(const uint16_t* p) {
+  int32_t v;
   std::memcpy(&v, p, sizeof v);
-  return _mm_cvtsi32_si128(static_cast<int>(v));
+  return v;
 }
 
-// The first of each 32-bit lane's two 16-bit halves, then the second.
-inline void SplitPairs(__m128i lo, __m128i hi, __m128i& first, __m128i& second) {
-  auto gather = [](__m128i v) {
-    v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 1, 2, 0));
-    v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(3, 1, 2, 0));
-    return _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));
-  };
-  const __m128i a = gather(lo);
-  const __m128i b = gather(hi);
-  first = _mm_unpacklo_epi64(a, b);
-  second = _mm_unpackhi_epi64(a, b);
-}
 #endif
+
+// Source column and weights 256 - f (low half) and f (high half) of the
+// output columns 0 .. n - 1 of one step, kept by the thread: every row of
+// a scale reads the same ones.
+struct ColumnPlan {
+  int64_t step = 0;
+  std::vector<int32_t> index;
+  std::vector<uint32_t> weights;
+};
+
+const ColumnPlan* PlanFor(int64_t step, int n) {
+  thread_local ColumnPlan plan;
+  if (plan.step == step && plan.index.size() >= static_cast<size_t>(n)) return &plan;
+  try {
+    const size_t from = plan.step == step ? plan.index.size() : 0;
+    plan.index.resize(static_cast<size_t>(n));
+    plan.weights.resize(static_cast<size_t>(n));
+    for (size_t x = from; x < static_cast<size_t>(n); ++x) {
+      const int64_t p = static_cast<int64_t>(x) * step;
+      const uint32_t f = static_cast<uint32_t>((p >> 8) & 0xFF);
+      plan.index[x] = static_cast<int32_t>(p >> 16);
+      plan.weights[x] = (256 - f) | (f << 16);
+    }
+    plan.step = step;
+  } catch (const std::bad_alloc&) {
+    plan = ColumnPlan{};
+    return nullptr;
+  }
+  return &plan;
+}
 
 }  // namespace
 
-int32_t Card_ScaledRow(const uint8_t* grey, int width, int height, int left, int top, int64_t step, int y, int xa,
-                       int xb, uint8_t* out) {
-  if (xb < xa) return 0;
+namespace {
+
+[[gnu::always_inline]] inline int32_t ScaledRowBody(const uint8_t* grey, int width, int height, int left, int top,
+                                                   int64_t step, int y, int xa, int xb, uint8_t* out) {
   const int64_t py = static_cast<int64_t>(y) * step;
   const int sy = std::min<int64_t>(top + (py >> 16), height - 1);
   const int sy1 = std::min(sy + 1, height - 1);
@@ -364,26 +374,33 @@ int32_t Card_ScaledRow(const uint8_t* grey, int width, int height, int left, int
   const int64_t inner = static_cast<int64_t>(width - 1 - left) << 16;
   const int64_t lastInner = inner <= 0 ? -1 : (inner + step - 1) / step - 1;
   const int fastEnd = static_cast<int>(std::min<int64_t>(lastInner, xb));
-  int64_t px = static_cast<int64_t>(xa) * step;
   int x = xa;
 #if defined(__SSE2__)
-  if (step <= (int64_t{1} << 27)) {
-    const int32_t st = static_cast<int32_t>(step);
-    const __m128i kLo = _mm_setr_epi32(0, st, 2 * st, 3 * st);
-    const __m128i kHi = _mm_add_epi32(kLo, _mm_set1_epi32(4 * st));
-    for (; x + 7 <= fastEnd; x += 8, px += 8 * step) {
-      __m128i e[8];
-      for (int k = 0; k < 8; ++k) e[k] = Pair(col + (left - sxa + ((px + k * step) >> 16)));
-      const __m128i lo = _mm_unpacklo_epi64(_mm_unpacklo_epi32(e[0], e[1]), _mm_unpacklo_epi32(e[2], e[3]));
-      const __m128i hi = _mm_unpacklo_epi64(_mm_unpacklo_epi32(e[4], e[5]), _mm_unpacklo_epi32(e[6], e[7]));
-      __m128i a;
-      __m128i b;
-      SplitPairs(lo, hi, a, b);
-      const __m128i v = Lerp8(a, b, Fractions8(px, kLo, kHi));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (x - xa)), _mm_packus_epi16(v, _mm_setzero_si128()));
+  if (step <= (int64_t{1} << 27) && fastEnd >= xa + 7) {
+    const ColumnPlan* plan = PlanFor(step, fastEnd + 1);
+    if (plan != nullptr) {
+      const int32_t* index = plan->index.data();
+      const uint32_t* weights = plan->weights.data();
+      const uint16_t* base = col + (left - sxa);
+      // Each pair (a, b) of columns is one 32-bit lane; less 32768 each it
+      // is signed, and (256 - f) a + f b = madd + 256 * 32768, exactly.
+      const __m128i bias = _mm_set1_epi16(static_cast<int16_t>(0x8000));
+      const __m128i back = _mm_set1_epi32(256 * 32768);
+      for (; x + 7 <= fastEnd; x += 8) {
+        const int32_t* ix = index + x;
+        const __m128i lo = _mm_setr_epi32(Pair(base + ix[0]), Pair(base + ix[1]), Pair(base + ix[2]), Pair(base + ix[3]));
+        const __m128i hi = _mm_setr_epi32(Pair(base + ix[4]), Pair(base + ix[5]), Pair(base + ix[6]), Pair(base + ix[7]));
+        const __m128i wLo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + x));
+        const __m128i wHi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + x + 4));
+        const __m128i vLo = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_xor_si128(lo, bias), wLo), back), 16);
+        const __m128i vHi = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_xor_si128(hi, bias), wHi), back), 16);
+        const __m128i v = _mm_packs_epi32(vLo, vHi);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (x - xa)), _mm_packus_epi16(v, _mm_setzero_si128()));
+      }
     }
   }
 #endif
+  int64_t px = static_cast<int64_t>(x) * step;
   for (; x <= fastEnd; ++x, px += step) {
     const uint16_t* q = col + (left - sxa + (px >> 16));
     const int fx = static_cast<int>((px >> 8) & 0xFF);
@@ -396,6 +413,19 @@ int32_t Card_ScaledRow(const uint8_t* grey, int width, int height, int left, int
     out[x - xa] = static_cast<uint8_t>(((256 - fx) * col[sx - sxa] + fx * col[sx1 - sxa]) >> 16);
   }
   return 0;
+}
+
+CARD_AVX2_TOO(int32_t, ScaledRow,
+              (const uint8_t* grey, int width, int height, int left, int top, int64_t step, int y, int xa, int xb,
+               uint8_t* out),
+              (grey, width, height, left, top, step, y, xa, xb, out))
+
+}  // namespace
+
+int32_t Card_ScaledRow(const uint8_t* grey, int width, int height, int left, int top, int64_t step, int y, int xa,
+                       int xb, uint8_t* out) {
+  if (xb < xa) return 0;
+  return ScaledRow(grey, width, height, left, top, step, y, xa, xb, out);
 }
 
 namespace {
@@ -442,48 +472,80 @@ inline uint8_t InnerSample(const uint8_t* p, size_t stride, int64_t x16, int64_t
 // past a row step reading one row further; the same integers as the scalar
 // sample, in 16-bit lanes. Gives the first pixel left to the caller; x16
 // and y16 follow.
-int EightsAlongRow(const uint8_t* src, size_t stride, int X, int last, int64_t& x16, int64_t& y16, int64_t c,
-                   int64_t s, uint8_t* o) {
-  const __m128i zero = _mm_setzero_si128();
+[[gnu::always_inline]] inline int EightsAlongRowBody(const uint8_t* src, size_t stride, int X, int last,
+                                                    int64_t& x16Out, int64_t& y16Out, int64_t c, int64_t s,
+                                                    uint8_t* o) {
+  // The row as a run: a pointer to the source pixel and the low 16 bits of
+  // the position, stepped by whole columns and rows as they carry. A pixel
+  // falls short of a column by lag; eight move at most one row.
   const int32_t ci = static_cast<int32_t>(c);
   const int32_t si = static_cast<int32_t>(s);
-  const __m128i cLo = _mm_setr_epi32(0, ci, 2 * ci, 3 * ci);
-  const __m128i cHi = _mm_add_epi32(cLo, _mm_set1_epi32(4 * ci));
-  const __m128i sLo = _mm_setr_epi32(0, si, 2 * si, 3 * si);
-  const __m128i sHi = _mm_add_epi32(sLo, _mm_set1_epi32(4 * si));
+  if (ci > 65536 || 8 * std::abs(si) >= 65536) return X;
+  const int32_t lag = 65536 - ci;
+  const int first = X;
+  const int64_t x16 = x16Out;
+  const int64_t y16 = y16Out;
+  const uint8_t* p0 = src + static_cast<size_t>(y16 >> 16) * stride + static_cast<size_t>(x16 >> 16);
+  int32_t xl = static_cast<int32_t>(x16 & 0xFFFF);
+  int32_t yl = static_cast<int32_t>(y16 & 0xFFFF);
+  auto rowCarry = [&] {
+    if (yl >= 65536) {
+      yl -= 65536;
+      p0 += stride;
+    } else if (yl < 0) {
+      yl += 65536;
+      p0 -= stride;
+    }
+  };
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i sign = _mm_set1_epi16(static_cast<int16_t>(0x8000));
   auto bytes = [&](const uint8_t* p) {
     return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
   };
   auto blend = [](__m128i m, __m128i yes, __m128i no) {
     return _mm_or_si128(_mm_and_si128(m, yes), _mm_andnot_si128(m, no));
   };
+  // The low 16 bits of the position of lane k: the fractions are their high
+  // bytes, and the lanes move on by 8 c and 8 s, wrapping.
+  auto low16 = [](int32_t v, int32_t d) {
+    const int16_t b = static_cast<int16_t>(static_cast<uint16_t>(v));
+    const int16_t e = static_cast<int16_t>(static_cast<uint16_t>(d));
+    return _mm_add_epi16(_mm_set1_epi16(b), _mm_mullo_epi16(_mm_set1_epi16(e), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)));
+  };
+  const __m128i c8 = _mm_set1_epi16(static_cast<int16_t>(static_cast<uint16_t>(8 * ci)));
+  const __m128i s8 = _mm_set1_epi16(static_cast<int16_t>(static_cast<uint16_t>(8 * si)));
+  __m128i lx = low16(xl, ci);
+  __m128i ly = low16(yl, si);
   while (X + 7 <= last) {
-    const int64_t x0 = x16 >> 16;
-    const int64_t y0 = y16 >> 16;
-    const uint8_t* p0 = src + static_cast<size_t>(y0) * stride + static_cast<size_t>(x0);
     const uint8_t* p1 = p0 + stride;
-    const int64_t dy = ((y16 + 7 * s) >> 16) - y0;
-    if (((x16 + 7 * c) >> 16) - x0 != 7 || dy < -1 || dy > 1) {
+    if (xl < 7 * lag) {
       // A column stall inside the eight: this pixel alone.
-      o[X] = InnerSample(p0, stride, x16, y16);
+      o[X] = InnerSample(p0, stride, xl, yl);
       ++X;
-      x16 += c;
-      y16 += s;
+      xl += ci;
+      p0 += xl >> 16;
+      xl &= 0xFFFF;
+      yl += si;
+      rowCarry();
+      lx = low16(xl, ci);
+      ly = low16(yl, si);
       continue;
     }
-    const __m128i fx = Fractions8(x16, cLo, cHi);
-    const __m128i fy = Fractions8(y16, sLo, sHi);
+    const int32_t y7 = yl + 7 * si;
+    const int dy = y7 >= 65536 ? 1 : (y7 < 0 ? -1 : 0);
+    const __m128i fx = _mm_srli_epi16(lx, 8);
+    const __m128i fy = _mm_srli_epi16(ly, 8);
     __m128i q00 = bytes(p0);
     __m128i q10 = bytes(p0 + 1);
     __m128i q01 = bytes(p1);
     __m128i q11 = bytes(p1 + 1);
     if (dy != 0) {
       // The lanes past the row step read one row further (the pixels there
-      // are inner too, so that row exists).
-      const __m128i f = _mm_set1_epi32(static_cast<int32_t>(y16 & 0xFFFF));
-      const __m128i lo = _mm_srai_epi32(_mm_add_epi32(f, sLo), 16);
-      const __m128i hi = _mm_srai_epi32(_mm_add_epi32(f, sHi), 16);
-      const __m128i moved = _mm_xor_si128(_mm_cmpeq_epi16(_mm_packs_epi32(lo, hi), zero), _mm_set1_epi16(-1));
+      // are inner too, so that row exists). 7 |s| < 65536, so a lane has
+      // stepped exactly when its low 16 bits wrapped past lane 0's.
+      const __m128i lane0 = _mm_xor_si128(_mm_set1_epi16(static_cast<int16_t>(yl)), sign);
+      const __m128i lanes = _mm_xor_si128(ly, sign);
+      const __m128i moved = dy > 0 ? _mm_cmpgt_epi16(lane0, lanes) : _mm_cmpgt_epi16(lanes, lane0);
       if (dy > 0) {
         const uint8_t* p2 = p1 + stride;
         q00 = blend(moved, q01, q00);
@@ -503,32 +565,67 @@ int EightsAlongRow(const uint8_t* src, size_t stride, int X, int last, int64_t& 
     const __m128i b = _mm_add_epi16(_mm_slli_epi16(q10, 8), _mm_mullo_epi16(fy, _mm_sub_epi16(q11, q10)));
     const __m128i v = Lerp8(a, b, fx);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(o + X), _mm_packus_epi16(v, zero));
+    lx = _mm_add_epi16(lx, c8);
+    ly = _mm_add_epi16(ly, s8);
     X += 8;
-    x16 += 8 * c;
-    y16 += 8 * s;
+    xl -= 8 * lag;
+    p0 += 8;
+    if (xl < 0) {
+      xl += 65536;
+      --p0;
+    }
+    yl += 8 * si;
+    rowCarry();
   }
+  x16Out = x16 + (X - first) * c;
+  y16Out = y16 + (X - first) * s;
   return X;
 }
+
+CARD_AVX2_TOO(int, EightsAlongRow,
+              (const uint8_t* src, size_t stride, int X, int last, int64_t& x16Out, int64_t& y16Out, int64_t c,
+               int64_t s, uint8_t* o),
+              (src, stride, X, last, x16Out, y16Out, c, s, o))
 #endif
+
+// The first of bits from .. end - 1 that is set (or clear), else end.
+int NextBit(const uint64_t* bits, int from, int end, bool set) {
+  while (from < end) {
+    uint64_t w = bits[from >> 6];
+    if (!set) w = ~w;
+    w &= ~uint64_t{0} << (from & 63);
+    if (w != 0) return std::min(end, (from & ~63) + __builtin_ctzll(w));
+    from = (from | 63) + 1;
+  }
+  return end;
+}
+
+// Sets bits from .. end - 1, a word at a time.
+void SetBits(uint64_t* bits, int from, int end) {
+  while (from < end) {
+    const int n = std::min(end - from, 64 - (from & 63));
+    const uint64_t run = n == 64 ? ~uint64_t{0} : ((uint64_t{1} << n) - 1) << (from & 63);
+    bits[from >> 6] |= run;
+    from += n;
+  }
+}
 
 // Fills the scaled-image cache over rows ya .. yb, columns xa .. xb, where it
 // holds nothing yet, in runs along the rows.
 int32_t FillScaledCache(const uint8_t* grey, int width, int height, int64_t step, RotatedSampleCache& cache,
                      int xa, int xb, int ya, int yb) {
+  const int words = cache.FilledWords();
   for (int y = ya; y <= yb; ++y) {
-    uint8_t* flags = cache.flags.data() + static_cast<size_t>(y) * cache.width;
-    uint8_t* values = cache.values.data() + static_cast<size_t>(y) * cache.width;
-    uint8_t* x = flags + xa;
-    uint8_t* const end = flags + xb + 1;
-    while (x < end) {
-      x = static_cast<uint8_t*>(std::memchr(x, 0, static_cast<size_t>(end - x)));
-      if (x == nullptr) break;
-      auto* e = static_cast<uint8_t*>(std::memchr(x, 1, static_cast<size_t>(end - x)));
-      if (e == nullptr) e = end;
-      const int a = static_cast<int>(x - flags);
-      const int b = static_cast<int>(e - flags) - 1;
-      if (const int32_t rc = Card_ScaledRow(grey, width, height, 0, 0, step, y, a, b, values + a); rc != 0) return rc;
-      std::memset(x, 1, static_cast<size_t>(e - x));
+    uint64_t* filled = cache.filled.data() + static_cast<size_t>(y) * words;
+    uint8_t* values = cache.values.get() + static_cast<size_t>(y) * cache.width;
+    int x = xa;
+    while (x <= xb) {
+      const int a = NextBit(filled, x, xb + 1, false);
+      if (a > xb) break;
+      const int e = NextBit(filled, a, xb + 1, true);
+      if (const int32_t rc = Card_ScaledRow(grey, width, height, 0, 0, step, y, a, e - 1, values + a); rc != 0)
+        return rc;
+      SetBits(filled, a, e);
       x = e;
     }
   }
@@ -562,13 +659,32 @@ int32_t FillCacheUnder(const uint8_t* grey, int width, int height, int64_t step,
 
 }  // namespace
 
+bool RotatedSampleCache::Reset(int w, int h) {
+  width = 0;
+  height = 0;
+  values.reset();
+  if (w < 1 || h < 1) return true;
+  try {
+    // The values are written before they are read: no need to clear them.
+    values = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(w) * h);
+    filled.assign(static_cast<size_t>((w + 63) / 64) * h, 0);
+  } catch (const std::bad_alloc&) {
+    values.reset();
+    filled.clear();
+    return false;
+  }
+  width = w;
+  height = h;
+  return true;
+}
+
 int32_t Card_FillRotatedCache(const uint8_t* grey, int width, int height, const CardBox& box, int index, float r,
                               RotatedSampleCache& cache, int frameWidth, int frameHeight) {
   if (grey == nullptr || width < 1 || height < 1 || index < 0 || index > 40) return kCardBadArgument;
   if (r == 1.0f) return 0;
   const int sw = static_cast<int>(width * r);
   const int shh = static_cast<int>(height * r);
-  if (r == 0.0f || cache.values.size() < static_cast<size_t>(sw) * shh) return kCardBadArgument;
+  if (r == 0.0f || cache.Size() < static_cast<size_t>(sw) * shh) return kCardBadArgument;
   const int64_t step = 1 - static_cast<int64_t>(std::trunc(-65536.0 / r));
   const int bw = box.right - box.left + 1;
   const int bh = box.bottom - box.top + 1;
@@ -594,7 +710,7 @@ int32_t SampleRotated(const uint8_t* grey, int width, int height, const CardBox&
   const int shh = r == 1.0f ? height : static_cast<int>(height * r);
   int64_t step = 65536;
   if (r != 1.0f) {
-    if (r == 0.0f || cache.values.size() < static_cast<size_t>(sw) * shh) return kCardBadArgument;
+    if (r == 0.0f || cache.Size() < static_cast<size_t>(sw) * shh) return kCardBadArgument;
     step = 1 - static_cast<int64_t>(std::trunc(-65536.0 / r));
   }
   const int bw = box.right - box.left + 1;
@@ -613,7 +729,7 @@ int32_t SampleRotated(const uint8_t* grey, int width, int height, const CardBox&
       const int32_t rc = FillCacheUnder(grey, width, height, step, cache, sw, shh, x00, y00, c, s, bw, bh);
       if (rc != 0) return rc;
     }
-    src = cache.values.data();
+    src = cache.values.get();
     srcStride = static_cast<size_t>(cache.width);
   }
   const int64_t xLimit = static_cast<int64_t>(sw) << 16;

@@ -103,39 +103,63 @@ void PrintTo(const Road& road, std::ostream* os) {
       << ", r " << road.r;
 }
 
+// The loops' baseline build, whatever the processor, while it lives.
+struct BaselineLoops {
+  BaselineLoops() { Card_UseAvx2(false); }
+  ~BaselineLoops() { Card_UseAvx2(true); }
+  BaselineLoops(const BaselineLoops&) = delete;
+  BaselineLoops& operator=(const BaselineLoops&) = delete;
+};
+
+// Runs check with the processor's loops, then with the baseline ones.
+template <typename Check>
+void BothBuilds(Check&& check) {
+  {
+    SCOPED_TRACE("processor's loops");
+    check();
+  }
+  if (Card_UsesAvx2()) {
+    SCOPED_TRACE("baseline loops");
+    const BaselineLoops baseline;
+    check();
+  }
+}
+
 class BinariseAgainstReference : public testing::TestWithParam<Road> {};
 
 TEST_P(BinariseAgainstReference, SameBitsAndBlocks) {
-  const Road& road = GetParam();
-  const cv::Mat grey = Render(road.card);
-  // The frame the blocks live in: the image, turned by the angle as the
-  // edge map is.
-  const int64_t c = std::llabs(Card_SkewTables().cosine[road.index]);
-  const int64_t s = std::llabs(Card_SkewTables().sine[road.index]);
-  int frameW = grey.cols;
-  int frameH = grey.rows;
-  if (!Card_IsUprightIndex(road.index)) {
-    frameW = static_cast<int>((grey.rows * s + grey.cols * c + 0x8000) >> 16);
-    frameH = static_cast<int>((grey.cols * s + grey.rows * c + 0x8000) >> 16);
-  }
-  const int recW = static_cast<int>(frameW * road.r);
-  const int recH = static_cast<int>(frameH * road.r);
-  const int count = static_cast<int>(std::size(kBlocks)) + road.extraCount;
-  const Outcome want = Binarise(reference::BinariseBlocks, recW, recH, frameW, frameH, count, road.index, grey,
-                                road.r);
-  const Outcome got = Binarise(Card_BinariseBlocks, recW, recH, frameW, frameH, count, road.index, grey, road.r);
-  EXPECT_EQ(got.rc, want.rc);
-  EXPECT_EQ(got.blocks, want.blocks);
-  ASSERT_EQ(got.bits.size(), want.bits.size());
-  size_t first = 0;
-  while (first < want.bits.size() && got.bits[first] == want.bits[first]) ++first;
-  EXPECT_EQ(first, want.bits.size()) << "first differing byte at row " << first / BilevelStride(recW)
-                                     << ", column byte " << first % BilevelStride(recW);
-  if (road.card.uniform < 0) {
-    int ink = 0;
-    for (size_t i = 1; i < want.blocks.size(); i += 6) ink += want.blocks[i + 4] > 0;
-    EXPECT_GT(ink, 0) << "the card should give ink";
-  }
+  BothBuilds([this] {
+    const Road& road = GetParam();
+    const cv::Mat grey = Render(road.card);
+    // The frame the blocks live in: the image, turned by the angle as the
+    // edge map is.
+    const int64_t c = std::llabs(Card_SkewTables().cosine[road.index]);
+    const int64_t s = std::llabs(Card_SkewTables().sine[road.index]);
+    int frameW = grey.cols;
+    int frameH = grey.rows;
+    if (!Card_IsUprightIndex(road.index)) {
+      frameW = static_cast<int>((grey.rows * s + grey.cols * c + 0x8000) >> 16);
+      frameH = static_cast<int>((grey.cols * s + grey.rows * c + 0x8000) >> 16);
+    }
+    const int recW = static_cast<int>(frameW * road.r);
+    const int recH = static_cast<int>(frameH * road.r);
+    const int count = static_cast<int>(std::size(kBlocks)) + road.extraCount;
+    const Outcome want = Binarise(reference::BinariseBlocks, recW, recH, frameW, frameH, count, road.index, grey,
+                                  road.r);
+    const Outcome got = Binarise(Card_BinariseBlocks, recW, recH, frameW, frameH, count, road.index, grey, road.r);
+    EXPECT_EQ(got.rc, want.rc);
+    EXPECT_EQ(got.blocks, want.blocks);
+    ASSERT_EQ(got.bits.size(), want.bits.size());
+    size_t first = 0;
+    while (first < want.bits.size() && got.bits[first] == want.bits[first]) ++first;
+    EXPECT_EQ(first, want.bits.size()) << "first differing byte at row " << first / BilevelStride(recW)
+                                       << ", column byte " << first % BilevelStride(recW);
+    if (road.card.uniform < 0) {
+      int ink = 0;
+      for (size_t i = 1; i < want.blocks.size(); i += 6) ink += want.blocks[i + 4] > 0;
+      EXPECT_GT(ink, 0) << "the card should give ink";
+    }
+  });
 }
 
 const Card kLarge{"large", 4000, 3000};
@@ -172,86 +196,89 @@ std::vector<uint8_t> Copy(uint8_t* p, size_t n) {
 
 // The edge map and edge mask of working images and of full-size boxes.
 TEST(EdgeMapAgainstReference, SameBits) {
-  const Card cards[] = {kLarge,
-                        {"turned", 1601, 1203, -2.5},
-                        {"noisy", 1500, 1100, 3.0, 235, 25, 70, false, 6.0},
-                        {"dark", 1200, 900, 1.5, 90, 10, 30},
-                        {"tiny", 121, 91},
-                        {"uniform", 800, 600, 0, 0, 0, 0, false, 0, 200}};
-  for (const Card& card : cards) {
-    SCOPED_TRACE(card.name);
-    const cv::Mat full = Render(card);
-    uint8_t* reduced = nullptr;
-    int16_t sw = 0;
-    int16_t sh = 0;
-    ASSERT_EQ(Layout_ReduceImage(full.data, full.cols, full.rows, &reduced, &sw, &sh), 0);
-    Bits work(reduced);
-    struct Image {
-      const uint8_t* grey;
-      int w, h;
-    };
-    for (const Image& im : {Image{work.get(), sw, sh}, Image{full.data, full.cols, full.rows}}) {
-      const CardBox boxes[] = {{0, 0, static_cast<int16_t>(im.w - 1), static_cast<int16_t>(im.h - 1)},
-                               {static_cast<int16_t>(im.w / 7), static_cast<int16_t>(im.h / 5),
-                                static_cast<int16_t>(im.w - 1 - im.w / 9), static_cast<int16_t>(im.h - 2)},
-                               {3, 2, 4, 40}};
-      for (const CardBox& box : boxes) {
-        SCOPED_TRACE(testing::Message() << im.w << "x" << im.h << " box " << box.left << "," << box.top
-                                        << "," << box.right << "," << box.bottom);
-        const size_t n = static_cast<size_t>(BilevelStride(box.right - box.left + 1)) * (box.bottom - box.top + 1);
-        uint8_t* a = nullptr;
-        uint8_t* b = nullptr;
-        const int32_t ra = reference::EdgeMap(im.grey, im.w, im.h, box, &a);
-        const int32_t rb = Card_EdgeMap(im.grey, im.w, im.h, box, &b);
-        EXPECT_EQ(rb, ra);
-        EXPECT_EQ(Copy(b, n), Copy(a, n));
-        const int32_t ma = reference::EdgeMask(im.grey, im.w, im.h, box, &a);
-        const int32_t mb = Card_EdgeMask(im.grey, im.w, im.h, box, &b);
-        EXPECT_EQ(mb, ma);
-        EXPECT_EQ(Copy(b, n), Copy(a, n));
+  BothBuilds([] {
+    const Card cards[] = {kLarge,
+                          {"turned", 1601, 1203, -2.5},
+                          {"noisy", 1500, 1100, 3.0, 235, 25, 70, false, 6.0},
+                          {"dark", 1200, 900, 1.5, 90, 10, 30},
+                          {"tiny", 121, 91},
+                          {"uniform", 800, 600, 0, 0, 0, 0, false, 0, 200}};
+    for (const Card& card : cards) {
+      SCOPED_TRACE(card.name);
+      const cv::Mat full = Render(card);
+      uint8_t* reduced = nullptr;
+      int16_t sw = 0;
+      int16_t sh = 0;
+      ASSERT_EQ(Layout_ReduceImage(full.data, full.cols, full.rows, &reduced, &sw, &sh), 0);
+      Bits work(reduced);
+      struct Image {
+        const uint8_t* grey;
+        int w, h;
+      };
+      for (const Image& im : {Image{work.get(), sw, sh}, Image{full.data, full.cols, full.rows}}) {
+        const CardBox boxes[] = {{0, 0, static_cast<int16_t>(im.w - 1), static_cast<int16_t>(im.h - 1)},
+                                 {static_cast<int16_t>(im.w / 7), static_cast<int16_t>(im.h / 5),
+                                  static_cast<int16_t>(im.w - 1 - im.w / 9), static_cast<int16_t>(im.h - 2)},
+                                 {3, 2, 4, 40}};
+        for (const CardBox& box : boxes) {
+          SCOPED_TRACE(testing::Message() << im.w << "x" << im.h << " box " << box.left << "," << box.top
+                                          << "," << box.right << "," << box.bottom);
+          const size_t n = static_cast<size_t>(BilevelStride(box.right - box.left + 1)) * (box.bottom - box.top + 1);
+          uint8_t* a = nullptr;
+          uint8_t* b = nullptr;
+          const int32_t ra = reference::EdgeMap(im.grey, im.w, im.h, box, &a);
+          const int32_t rb = Card_EdgeMap(im.grey, im.w, im.h, box, &b);
+          EXPECT_EQ(rb, ra);
+          EXPECT_EQ(Copy(b, n), Copy(a, n));
+          const int32_t ma = reference::EdgeMask(im.grey, im.w, im.h, box, &a);
+          const int32_t mb = Card_EdgeMask(im.grey, im.w, im.h, box, &b);
+          EXPECT_EQ(mb, ma);
+          EXPECT_EQ(Copy(b, n), Copy(a, n));
+        }
       }
     }
-  }
+  });
 }
 
 // Rotated samples of boxes that reach outside the scaled image, at r = 1
 // and below, with a cache that earlier boxes filled in part.
 TEST(RotatedSamplesAgainstReference, SameGrey) {
-  const cv::Mat grey = Render({"turned", 1601, 1203, -2.5});
-  for (const float r : {1.0f, 0.83f, 0.4564f}) {
-    for (const int index : {10, 17, 23, 40}) {
-      SCOPED_TRACE(testing::Message() << "r " << r << " index " << index);
-      const int frameW = static_cast<int>(1700 * r);
-      const int frameH = static_cast<int>(1300 * r);
-      reference::SampleCache want;
-      RotatedSampleCache got;
-      if (r != 1.0f) {
-        want.width = got.width = static_cast<int>(grey.cols * r);
-        want.height = got.height = static_cast<int>(grey.rows * r);
-        want.values.resize(static_cast<size_t>(want.width) * want.height);
-        want.flags.assign(want.values.size(), 0);
-        got.values.resize(want.values.size());
-        got.flags.assign(want.values.size(), 0);
-      }
-      const CardBox boxes[] = {{0, 0, 263, 263},
-                               {static_cast<int16_t>(frameW - 200), static_cast<int16_t>(frameH - 150),
-                                static_cast<int16_t>(frameW - 1), static_cast<int16_t>(frameH - 1)},
-                               {100, 100, 400, 180},
-                               {static_cast<int16_t>(frameW / 2), 5, static_cast<int16_t>(frameW / 2), 300},
-                               {0, 0, static_cast<int16_t>(frameW - 1), static_cast<int16_t>(frameH - 1)}};
-      for (const CardBox& box : boxes) {
-        const size_t n = static_cast<size_t>(box.right - box.left + 1) * (box.bottom - box.top + 1);
-        std::vector<uint8_t> a(n), b(n);
-        ASSERT_EQ(reference::SampleRotatedGrey(grey.data, grey.cols, grey.rows, box, index, r, want, frameW,
-                                               frameH, a.data()),
-                  0);
-        ASSERT_EQ(Card_SampleRotatedGrey(grey.data, grey.cols, grey.rows, box, index, r, got, frameW, frameH,
-                                         b.data()),
-                  0);
-        EXPECT_EQ(b, a) << "box " << box.left << "," << box.top << "," << box.right << "," << box.bottom;
+  BothBuilds([] {
+    const cv::Mat grey = Render({"turned", 1601, 1203, -2.5});
+    for (const float r : {1.0f, 0.83f, 0.4564f}) {
+      for (const int index : {10, 17, 23, 40}) {
+        SCOPED_TRACE(testing::Message() << "r " << r << " index " << index);
+        const int frameW = static_cast<int>(1700 * r);
+        const int frameH = static_cast<int>(1300 * r);
+        reference::SampleCache want;
+        RotatedSampleCache got;
+        if (r != 1.0f) {
+          want.width = static_cast<int>(grey.cols * r);
+          want.height = static_cast<int>(grey.rows * r);
+          want.values.resize(static_cast<size_t>(want.width) * want.height);
+          want.flags.assign(want.values.size(), 0);
+          ASSERT_TRUE(got.Reset(want.width, want.height));
+        }
+        const CardBox boxes[] = {{0, 0, 263, 263},
+                                 {static_cast<int16_t>(frameW - 200), static_cast<int16_t>(frameH - 150),
+                                  static_cast<int16_t>(frameW - 1), static_cast<int16_t>(frameH - 1)},
+                                 {100, 100, 400, 180},
+                                 {static_cast<int16_t>(frameW / 2), 5, static_cast<int16_t>(frameW / 2), 300},
+                                 {0, 0, static_cast<int16_t>(frameW - 1), static_cast<int16_t>(frameH - 1)}};
+        for (const CardBox& box : boxes) {
+          const size_t n = static_cast<size_t>(box.right - box.left + 1) * (box.bottom - box.top + 1);
+          std::vector<uint8_t> a(n), b(n);
+          ASSERT_EQ(reference::SampleRotatedGrey(grey.data, grey.cols, grey.rows, box, index, r, want, frameW,
+                                                 frameH, a.data()),
+                    0);
+          ASSERT_EQ(Card_SampleRotatedGrey(grey.data, grey.cols, grey.rows, box, index, r, got, frameW, frameH,
+                                           b.data()),
+                    0);
+          EXPECT_EQ(b, a) << "box " << box.left << "," << box.top << "," << box.right << "," << box.bottom;
+        }
       }
     }
-  }
+  });
 }
 
 }  // namespace
