@@ -109,7 +109,11 @@ void BM_OpenCvReadAndConvert(benchmark::State& state) {
 
 // The same frames reduced to the outline's working size (960 x 540), grey,
 // Otsu's threshold, the largest outer contour and its rotated rectangle.
+// OpenCV runs its resize and conversions on its thread pool: measured as the
+// process's CPU time, and on one thread (argument 1) for the same work.
 void BM_OpenCvPageDetection(benchmark::State& state) {
+  const int threads = cv::getNumThreads();
+  if (state.range(0) == 1) cv::setNumThreads(1);
   size_t i = 0;
   cv::Mat small, grey, bin;
   std::vector<std::vector<cv::Point>> contours;
@@ -127,6 +131,7 @@ void BM_OpenCvPageDetection(benchmark::State& state) {
       }
     benchmark::DoNotOptimize(page);
   }
+  cv::setNumThreads(threads);
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -134,9 +139,9 @@ void BM_OpenCvPageDetection(benchmark::State& state) {
 
 BENCHMARK(BM_PreviewFrameWithOutline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewFrameShownOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OutlineDetectionOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCvReadAndConvert)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCvPageDetection)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutlineDetectionOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_OpenCvReadAndConvert)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_OpenCvPageDetection)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -149,10 +154,15 @@ int main(int argc, char** argv) {
                 "960 x 540 grey and finds the page there (contrast boost, search box, Otsu level, seeded "
                 "region, corners, rectangle fit)",
                 1.0);
-  table.Compare("BM_OutlineDetectionOnly", "BM_OpenCvPageDetection", T::kCpuTime,
-                "both reduce to 960 x 540 grey; the peer takes Otsu's threshold and the largest outer contour's "
-                "rotated rectangle, the outline adds the contrast boost, the search box and the seeded region "
-                "and keeps the page's own corners");
+  const char* pageWork =
+      "both reduce to 960 x 540 grey; the peer takes Otsu's threshold and the largest outer contour's "
+      "rotated rectangle, the outline adds the contrast boost, the search box and the seeded region "
+      "and keeps the page's own corners";
+  table.Compare("BM_OutlineDetectionOnly", "BM_OpenCvPageDetection/1/process_time", T::kCpuTime,
+                (std::string(pageWork) + "; the peer on one thread").c_str());
+  table.Compare("BM_OutlineDetectionOnly", "BM_OpenCvPageDetection/0/process_time", T::kCpuTime,
+                (std::string(pageWork) + "; the peer on OpenCV's thread pool, the CPU time of all its threads")
+                    .c_str());
   table.Compare("BM_PreviewFrameWithOutline", "BM_PreviewFrameShownOnly", T::kCpuTime,
                 "the same frame shown, with and without its outline");
   benchmark::Shutdown();
