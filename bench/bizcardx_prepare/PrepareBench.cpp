@@ -216,6 +216,9 @@ BENCHMARK(BM_OpenCvResizeAndAdaptiveThreshold_Turned)->Unit(benchmark::kMillisec
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The peers on one thread, as ours runs: OpenCV's pool would do part of
+  // their work on threads whose CPU time the benchmark does not count.
+  cv::setNumThreads(1);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench::PeerTable table;
