@@ -667,6 +667,18 @@ bool ChooseOtherScript(Reader& reader, Reader& other, OwnScript own, const PageP
   return true;
 }
 
+// A cell read as one character takes the agreed reading first; its own
+// stays an alternate.
+void PutAgreedFirst(const std::vector<Choice>& agreed, std::vector<std::vector<Symbol>>& byCell) {
+  for (size_t k = 0; k < agreed.size(); ++k) {
+    if (agreed[k].utf8.empty() || byCell[k].size() != 1) continue;
+    std::vector<Choice>& choices = byCell[k].front().choices;
+    if (choices.front().utf8 == agreed[k].utf8) continue;
+    std::erase_if(choices, [&](const Choice& c) { return c.utf8 == agreed[k].utf8; });
+    choices.insert(choices.begin(), agreed[k]);
+  }
+}
+
 // Repeats of a glyph on the page pool their readings: each cell's own and,
 // at half the weight, the vertical model's (the cells' reading is the
 // better one by about two to one where they differ). A cell whose copies
@@ -685,14 +697,7 @@ void PoolRepeatedGlyphs(const PagePicture& page, const std::vector<ColumnCells>&
       }
       ++i;
     }
-  const std::vector<Choice> agreed = AgreedReadings(page, votes);
-  for (size_t k = 0; k < agreed.size(); ++k) {
-    if (agreed[k].utf8.empty() || byCell[k].size() != 1) continue;
-    std::vector<Choice>& choices = byCell[k].front().choices;
-    if (choices.front().utf8 == agreed[k].utf8) continue;
-    std::erase_if(choices, [&](const Choice& c) { return c.utf8 == agreed[k].utf8; });
-    choices.insert(choices.begin(), agreed[k]);
-  }
+  PutAgreedFirst(AgreedReadings(page, votes), byCell);
 }
 
 // Every reading of a cell votes once: the reading it has so far, each
@@ -730,14 +735,7 @@ void VoteOnPage(const PagePicture& page, const std::vector<ColumnCells>& cut,
         if (counts(c)) v.votes.push_back({c, 1.0f});
       if (counts(verticalOf[i])) v.votes.push_back({verticalOf[i], 1.0f});
     }
-  const std::vector<Choice> agreed = AgreedReadings(page, votes, true);
-  for (size_t k = 0; k < agreed.size(); ++k) {
-    if (agreed[k].utf8.empty() || byCell[k].size() != 1) continue;
-    std::vector<Choice>& choices = byCell[k].front().choices;
-    if (choices.front().utf8 == agreed[k].utf8) continue;
-    std::erase_if(choices, [&](const Choice& c) { return c.utf8 == agreed[k].utf8; });
-    choices.insert(choices.begin(), agreed[k]);
-  }
+  PutAgreedFirst(AgreedReadings(page, votes, true), byCell);
 }
 
 }  // namespace
