@@ -134,10 +134,11 @@ uint8_t DigitLookAlike(uint8_t c, bool vertical) {
   return 0;
 }
 
-// A record that is a number throughout: at least four digits, no wide
-// character, and every letter a digit look-alike, no more of them than
-// digits. Its look-alikes are taken whatever their size: a face with
-// old-style figures sets 0, 1 and 2 at x-height and 3, 5, 7, 9 below the line.
+// A record that is a number throughout: at least three digits, at least
+// seven digits and look-alikes together, no wide character, and every letter
+// a digit look-alike, at most twice as many as the digits. Its look-alikes
+// are taken whatever their size: a face with old-style figures sets 0, 1 and
+// 2 at x-height and 3, 5, 7, 9 below the line.
 bool WholeNumber(const FieldRecord& r, int n) {
   int digits = 0, alikes = 0;
   for (int i = 0; i < n; ++i) {
