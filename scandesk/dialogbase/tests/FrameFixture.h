@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -112,7 +113,9 @@ void WhenModal(std::function<void(T*)> step) {
 
 // Answers the next file chooser with `files`. The chooser may clear its
 // name field while its folder is still being listed, and then refuses the
-// accept, so the files are chosen again on every tick until it closes.
+// accept, so the files are chosen again on every tick until it closes; and
+// it leaves a name field that has the focus as it is, so the names are
+// also written into the field.
 inline void WhenFileChooser(QStringList files) {
   auto* timer = new QTimer;
   timer->setInterval(10);
@@ -130,6 +133,11 @@ inline void WhenFileChooser(QStringList files) {
     QString names;
     for (const QString& file : files) names += "\"" + file + "\" ";
     f->selectFile(files.size() == 1 ? files.front() : names.trimmed());
+    if (auto* field = f->findChild<QLineEdit*>("fileNameEdit"); field && field->hasFocus()) {
+      QString typed;
+      for (const QString& file : files) typed += "\"" + QFileInfo(file).fileName() + "\" ";
+      field->setText(files.size() == 1 ? QFileInfo(files.front()).fileName() : typed.trimmed());
+    }
     QStringList chosen = f->selectedFiles();
     QStringList wanted = files;
     for (QString& w : wanted) w = QFileInfo(w).absoluteFilePath();
