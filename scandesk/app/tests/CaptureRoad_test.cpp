@@ -192,7 +192,7 @@ TEST_F(CaptureRoadTest, CardRecognitionWritesTheSpreadsheetTheSaveDialogOffers) 
     const char* typed = c.typed;
     WhenModal<QFileDialog>([&out, typed](QFileDialog* f) {
       f->setDirectory(QString::fromStdString(out));
-      f->selectFile(typed);
+      SelectInChooser(f, {typed});
       QMetaObject::invokeMethod(f, "accept", Qt::QueuedConnection);
     });
     BoxAnswerer openIt({false});

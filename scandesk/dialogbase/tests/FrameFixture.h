@@ -111,11 +111,23 @@ void WhenModal(std::function<void(T*)> step) {
   timer->start();
 }
 
+// Selects `files` in an open chooser. The chooser's own selection leaves its
+// name field alone while that field has the focus, and accepting reads the
+// field, so the names are written into it as well.
+inline void SelectInChooser(QFileDialog* f, const QStringList& files) {
+  QString names;
+  for (const QString& file : files) names += "\"" + file + "\" ";
+  f->selectFile(files.size() == 1 ? files.front() : names.trimmed());
+  if (auto* field = f->findChild<QLineEdit*>("fileNameEdit"); field && field->hasFocus()) {
+    QString typed;
+    for (const QString& file : files) typed += "\"" + QFileInfo(file).fileName() + "\" ";
+    field->setText(files.size() == 1 ? QFileInfo(files.front()).fileName() : typed.trimmed());
+  }
+}
+
 // Answers the next file chooser with `files`. The chooser may clear its
 // name field while its folder is still being listed, and then refuses the
-// accept, so the files are chosen again on every tick until it closes; and
-// it leaves a name field that has the focus as it is, so the names are
-// also written into the field.
+// accept, so the files are chosen again on every tick until it closes.
 inline void WhenFileChooser(QStringList files) {
   auto* timer = new QTimer;
   timer->setInterval(10);
@@ -130,14 +142,7 @@ inline void WhenFileChooser(QStringList files) {
       return;
     }
     *seen = true;
-    QString names;
-    for (const QString& file : files) names += "\"" + file + "\" ";
-    f->selectFile(files.size() == 1 ? files.front() : names.trimmed());
-    if (auto* field = f->findChild<QLineEdit*>("fileNameEdit"); field && field->hasFocus()) {
-      QString typed;
-      for (const QString& file : files) typed += "\"" + QFileInfo(file).fileName() + "\" ";
-      field->setText(files.size() == 1 ? QFileInfo(files.front()).fileName() : typed.trimmed());
-    }
+    SelectInChooser(f, files);
     QStringList chosen = f->selectedFiles();
     QStringList wanted = files;
     for (QString& w : wanted) w = QFileInfo(w).absoluteFilePath();

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "dialogbase/CDlg_MessageBox.h"
+#include "dialogbase/tests/FrameFixture.h"
 #include "jobs/CDlg_Waitting.h"
 #include "jobs/online/OnlineJobDialogs.h"
 #include "jobs/online/OnlineText.h"
@@ -60,7 +61,7 @@ TEST(BusyDialogOnline, DISABLED_Job23RecognisesBothHalvesOfTheChosenPage) {
     QWidget* modal = QApplication::activeModalWidget();
     if (auto* save = qobject_cast<QFileDialog*>(modal); save && !outputs.empty()) {
       handleDuringJob = dialog.online && dialog.online->curlHandle.Get() != nullptr;
-      save->selectFile(QString::fromStdString(outputs.front()));
+      SelectInChooser(save, {QString::fromStdString(outputs.front())});
       outputs.pop_front();
       QMetaObject::invokeMethod(save, "accept", Qt::QueuedConnection);
     } else if (auto* box = dynamic_cast<CDlg_MessageBox*>(modal)) {
