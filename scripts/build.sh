@@ -11,7 +11,7 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 # Paths below the checkout are hashed relative to it, so that clones in
 # other folders share the cache.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$top}"
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${BUILD_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 if [[ ! -f build/build.ninja ]]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}"
