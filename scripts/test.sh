@@ -18,11 +18,13 @@ jobs=$(nproc 2>/dev/null || echo 2)
 account=$(mktemp -d "${TMPDIR:-/tmp}/vellox-ctest-XXXXXX")
 trap 'chmod -R u+rwx "$account" 2>/dev/null || true; rm -rf "$account"' EXIT
 mkdir -m 700 "$account/home" "$account/runtime"
-# Widget tests draw off screen; nothing here needs a display.
+# Widget tests draw off screen; nothing here needs a display. The time
+# limit only catches a hang: the heaviest tests (page recognition under
+# AddressSanitizer) take minutes when the machine is shared.
 env HOME="$account/home" \
   XDG_CONFIG_HOME="$account/home/.config" \
   XDG_DATA_HOME="$account/home/.local/share" \
   XDG_CACHE_HOME="$account/home/.cache" \
   XDG_RUNTIME_DIR="$account/runtime" \
   QT_QPA_PLATFORM=offscreen \
-  ctest --test-dir "$top/build" --output-on-failure --parallel "$jobs" --timeout 600 "$@"
+  ctest --test-dir "$top/build" --output-on-failure --parallel "$jobs" --timeout 1500 "$@"
