@@ -101,26 +101,26 @@ std::u16string CDlg_CreateBookNode::ConvertLineBreaks(const std::u16string& text
   return out;
 }
 
-bool CDlg_CreateBookNode::CategoryNameExists(const CAppData& data, const std::u16string& name) {
-  const int n = data.CountCategories();
+bool CDlg_CreateBookNode::CategoryNameExists(const StoreBooks& store, const std::u16string& name) {
+  const int n = store.CountCategories();
   for (int i = 0; i < n; ++i)
-    if (data.GetCategoryName(i) == name) return true;
+    if (store.GetCategoryName(i) == name) return true;
   return false;
 }
 
-std::u16string CDlg_CreateBookNode::MakeDefaultCategoryName(const CAppData& data) {
-  const std::u16string base = TextOr(data.UiTexts(), UiTextId::Wizard_DefaultCategoryName, u"Default Category");
-  const int n = data.CountCategories();
+std::u16string CDlg_CreateBookNode::MakeDefaultCategoryName(const StoreBooks& store, const UiTextTable& texts) {
+  const std::u16string base = TextOr(texts, UiTextId::Wizard_DefaultCategoryName, u"Default Category");
+  const int n = store.CountCategories();
   if (n == 0) return base;
   for (int i = 1; i <= n + 1; ++i) {
     std::u16string candidate = base + Number(i);
-    if (!CategoryNameExists(data, candidate)) return candidate;
+    if (!CategoryNameExists(store, candidate)) return candidate;
   }
   return base + Number(n + 1);
 }
 
-std::u16string CDlg_CreateBookNode::MakeDefaultBookName(const CAppData& data, const BookNode* node) {
-  const std::u16string base = TextOr(data.UiTexts(), UiTextId::Wizard_DefaultBookName, u"Default Book");
+std::u16string CDlg_CreateBookNode::MakeDefaultBookName(const UiTextTable& texts, const BookNode* node) {
+  const std::u16string base = TextOr(texts, UiTextId::Wizard_DefaultBookName, u"Default Book");
   if (!node || node->children.IsEmpty()) return base;
   auto taken = [node](const std::u16string& name) {
     for (const BookNode* c : node->children)
@@ -157,8 +157,8 @@ BOOL CDlg_CreateBookNode::OnInitDialog() {
   m_spinNum.hide();
 
   const BookNode* selected = m_tree.GetSelectedNode();
-  m_editCategory.setText(Q(MakeDefaultCategoryName(m_data)));
-  m_editBook.setText(Q(MakeDefaultBookName(m_data, nullptr)));
+  m_editCategory.setText(Q(MakeDefaultCategoryName(m_data, t)));
+  m_editBook.setText(Q(MakeDefaultBookName(t, nullptr)));
   if (m_tree.GetItemCount() == 0) {
     // The welcome hint stands.
   } else if (!selected) {

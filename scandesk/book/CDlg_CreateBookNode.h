@@ -19,6 +19,8 @@
 class BookNode;
 class CAppData;
 class CDlg_tree;
+class StoreBooks;
+class UiTextTable;
 
 class CDlg_CreateBookNode : public SkinnedDialog {
  public:
@@ -30,11 +32,11 @@ class CDlg_CreateBookNode : public SkinnedDialog {
   // UI text DefaultCategoryName ("Default Category" when empty) while no
   // category exists, else that text followed by the first of 1, 2, ... that
   // names no category.
-  static std::u16string MakeDefaultCategoryName(const CAppData& data);
+  static std::u16string MakeDefaultCategoryName(const StoreBooks& store, const UiTextTable& texts);
   // UI text DefaultBookName ("Default Book" when empty), unless a child of
   // the node has that name: then followed by the first of 2, 3, ... free.
-  static std::u16string MakeDefaultBookName(const CAppData& data, const BookNode* node);
-  static bool CategoryNameExists(const CAppData& data, const std::u16string& name);
+  static std::u16string MakeDefaultBookName(const UiTextTable& texts, const BookNode* node);
+  static bool CategoryNameExists(const StoreBooks& store, const std::u16string& name);
   static std::u16string ConvertLineBreaks(const std::u16string& text);
 
   // Create: the nodes are made and the dialog ends with IDOK; a refused

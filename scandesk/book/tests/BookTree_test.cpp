@@ -94,16 +94,17 @@ TEST_F(BookTest, DefaultNamesFollowTheUiTextsAndTheExistingNames) {
     std::vector<BookNode*> added;
     for (const std::u16string& name : c.more)
       added.push_back(data_.CreateNode(name, kBookNodeCategory, root, u"x"));
-    EXPECT_EQ(CDlg_CreateBookNode::MakeDefaultCategoryName(data_), c.category);
-    EXPECT_EQ(CDlg_CreateBookNode::MakeDefaultBookName(data_, root), c.book);
+    EXPECT_EQ(CDlg_CreateBookNode::MakeDefaultCategoryName(data_, data_.UiTexts()), c.category);
+    EXPECT_EQ(CDlg_CreateBookNode::MakeDefaultBookName(data_.UiTexts(), root), c.book);
     // The dialog itself always proposes the bare book text.
-    EXPECT_EQ(CDlg_CreateBookNode::MakeDefaultBookName(data_, nullptr), c.bookText.empty() ? u"Default Book" : c.bookText);
+    EXPECT_EQ(CDlg_CreateBookNode::MakeDefaultBookName(data_.UiTexts(), nullptr),
+              c.bookText.empty() ? u"Default Book" : c.bookText);
     for (BookNode* n : added) data_.DeleteNodeAndFolder(n, root);
   }
   // No category at all: the bare text.
   t.Set(UiTextId::Wizard_DefaultCategoryName, u"Shelf");
   data_.DeleteNodeAndFolder(bookA_->parent, root);
-  EXPECT_EQ(CDlg_CreateBookNode::MakeDefaultCategoryName(data_), u"Shelf");
+  EXPECT_EQ(CDlg_CreateBookNode::MakeDefaultCategoryName(data_, data_.UiTexts()), u"Shelf");
   (void)m;
 }
 
