@@ -17,7 +17,6 @@
 #include "win/messagebox.h"
 
 class BookNode;
-class CAppData;
 class CDlg_tree;
 class StoreBooks;
 class UiTextTable;
@@ -25,8 +24,8 @@ class UiTextTable;
 class CDlg_CreateBookNode : public SkinnedDialog {
  public:
   static constexpr int IDD = 146;
-  // The nodes go into the store and the tree.
-  CDlg_CreateBookNode(CAppData& data, CDlg_tree& tree, QWidget* parent = nullptr);
+  // The nodes go into the store and the tree; the texts are the store's.
+  CDlg_CreateBookNode(StoreBooks& store, const UiTextTable& texts, CDlg_tree& tree, QWidget* parent = nullptr);
   ~CDlg_CreateBookNode() override;
 
   // UI text DefaultCategoryName ("Default Category" when empty) while no
@@ -54,7 +53,8 @@ class CDlg_CreateBookNode : public SkinnedDialog {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
-  CAppData& m_data;
+  StoreBooks& m_store;
+  const UiTextTable& m_texts;
   CDlg_tree& m_tree;
   controls::FButton m_btnClose;
   controls::FStatic m_lblTitle;

@@ -19,7 +19,7 @@ TEST_F(BookTest, FirstStartWizardMakesRootCategoryAndBookSelectedAndExpanded) {
   FakeMainWindow& m = StartPanels();
   EXPECT_EQ(m.tree.GetItemCount(), 0);
   EXPECT_TRUE(m.scanButtons);  // the no-node display
-  CDlg_CreateBookNode wizard(data_, m.tree);
+  CDlg_CreateBookNode wizard(data_, data_.UiTexts(), m.tree);
   ASSERT_TRUE(wizard.Create());
   EXPECT_EQ(wizard.CategoryField().text(), QStringLiteral("Default Category"));
   EXPECT_EQ(wizard.BookField().text(), QStringLiteral("Default Book"));
@@ -59,7 +59,7 @@ TEST_F(BookTest, WizardWithACategorySelectedMakesOnlyABookInIt) {
   FakeMainWindow& m = StartPanels();
   const BookNode* cat = bookA_->parent;
   Select(cat);
-  CDlg_CreateBookNode wizard(data_, m.tree);
+  CDlg_CreateBookNode wizard(data_, data_.UiTexts(), m.tree);
   ASSERT_TRUE(wizard.Create());
   EXPECT_EQ(wizard.CategoryField().text(), QStringLiteral("Cat"));
   EXPECT_FALSE(wizard.CategoryField().isEnabled());
@@ -134,7 +134,7 @@ TEST_F(BookTest, RefusedNamesLeaveDiskAndFileUnchanged) {
   // First start with a bad category name: nothing is made, not even the root.
   {
     BoxAnswerer answer({true});
-    CDlg_CreateBookNode wizard(data_, m.tree);
+    CDlg_CreateBookNode wizard(data_, data_.UiTexts(), m.tree);
     ASSERT_TRUE(wizard.Create());
     wizard.CategoryField().setText(QStringLiteral("a/b"));
     wizard.OnCreate();
@@ -388,7 +388,7 @@ TEST_F(BookTest, WizardRefusesNamesTooLongForTheFileSystem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.book.toUtf8().size());
     BoxAnswerer answer({true});
-    CDlg_CreateBookNode wizard(data_, m.tree);
+    CDlg_CreateBookNode wizard(data_, data_.UiTexts(), m.tree);
     ASSERT_TRUE(wizard.Create());
     wizard.CategoryField().setText(QStringLiteral("cat%1").arg(++n));
     wizard.BookField().setText(c.book);
