@@ -64,7 +64,8 @@ class BenchWindow : public PreviewHost, public BookTreeHost, public PageListHost
     scan.SetHost(this);
   }
   QWidget* Window() override { return &window; }
-  CAppData& AppData() override { return data_; }
+  CAppData& AppData() { return data_; }
+  StoreBooks& Store() override { return data_; }
   AppSettings& Settings() override { return data_.Settings(); }
   const UiTextTable& UiTexts() override { return data_.UiTexts(); }
   std::u16string BooksFolder() override { return data_.GetOutputDir(); }

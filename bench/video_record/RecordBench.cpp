@@ -85,7 +85,8 @@ class BenchMain : public BookTreeHost, public PageListHost, public CaptureIntake
   }
   ~BenchMain() override { SetUiTextSource(nullptr); }
   QWidget* Window() override { return nullptr; }
-  CAppData& AppData() override { return data; }
+  CAppData& AppData() { return data; }
+  StoreBooks& Store() override { return data; }
   AppSettings& Settings() override { return data.Settings(); }
   const UiTextTable& UiTexts() override { return data.UiTexts(); }
   std::u16string BooksFolder() override { return data.GetOutputDir(); }

@@ -23,7 +23,7 @@
 #include "roles/SettingsHost.h"
 #include "win/types.h"
 
-class CAppData;
+class StoreBooks;
 
 class MainWindow : public SettingsHost,
                    public PreviewHost,
@@ -38,7 +38,7 @@ class MainWindow : public SettingsHost,
 
   // Calls more than one role names: one implementation serves them all.
   QWidget* Window() override = 0;
-  CAppData& AppData() override = 0;
+  StoreBooks& Store() override = 0;
   CDlg_ImgPreview& Preview() override = 0;
   CDlg_tree& BookTree() override = 0;
   CDlg_FileList& PageList() override = 0;

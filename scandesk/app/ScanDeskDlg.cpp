@@ -243,7 +243,7 @@ void CScanDeskDlg::ShowNotices() {
 }
 
 void CScanDeskDlg::ReprocessUnfinishedPages() {
-  if (!WaittingCore::HasUnfinishedPages(m_appData)) return;
+  if (!WaittingCore::HasUnfinishedPages(m_appData, m_appData.GetOutputDir())) return;
   RunBusyJob({12, 1, 1, 0, 0, 0});
   m_dlgTree.ShowSelectedNode();
 }

@@ -185,7 +185,8 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
 
   // --- MainWindow ------------------------------------------------------------
   QWidget* Window() override { return this; }
-  CAppData& AppData() override { return m_appData; }
+  CAppData& AppData() { return m_appData; }
+  StoreBooks& Store() override { return m_appData; }
   AppSettings& Settings() override { return m_appData.Settings(); }
   const UiTextTable& UiTexts() override { return m_appData.UiTexts(); }
   std::u16string BooksFolder() override { return m_appData.GetOutputDir(); }

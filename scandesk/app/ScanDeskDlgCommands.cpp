@@ -65,7 +65,7 @@ bool CScanDeskDlg::EnsureBookSelected() {
     if (node && node->type == kBookNodeBook) return true;
   }
   if (m_bFirstUse) CDlg_SetOutputDir(*this, this).DoModal();
-  return CDlg_CreateBookNode(m_appData, m_dlgTree, this).DoModal() != IDCANCEL;
+  return CDlg_CreateBookNode(m_appData, m_appData.UiTexts(), m_dlgTree, this).DoModal() != IDCANCEL;
 }
 
 void CScanDeskDlg::OnScan() {

@@ -7,7 +7,9 @@
 #include "dialogbase/TextRules.h"
 #include "book/CDlg_tree.h"
 #include "book/CreateTime.h"
-#include "config/CAppData.h"
+#include "config/BookModel.h"
+#include "config/StoreBooks.h"
+#include "config/UiTextTable.h"
 #include "dialogbase/DialogSkin.h"
 #include "controls/SkinImage.h"
 #include "win/messagebox.h"
@@ -44,9 +46,11 @@ void SetLabel(controls::FStatic& label, const std::u16string& text, controls::FM
 
 }  // namespace
 
-CDlg_CreateBookNode::CDlg_CreateBookNode(CAppData& data, CDlg_tree& tree, QWidget* parent)
+CDlg_CreateBookNode::CDlg_CreateBookNode(StoreBooks& store, const UiTextTable& texts, CDlg_tree& tree,
+                                         QWidget* parent)
     : SkinnedDialog(parent, dlu::Size(262, 150)),
-      m_data(data),
+      m_store(store),
+      m_texts(texts),
       m_tree(tree),
       m_btnClose(this, 1004),
       m_lblTitle(this, 1005),
@@ -101,26 +105,26 @@ std::u16string CDlg_CreateBookNode::ConvertLineBreaks(const std::u16string& text
   return out;
 }
 
-bool CDlg_CreateBookNode::CategoryNameExists(const CAppData& data, const std::u16string& name) {
-  const int n = data.CountCategories();
+bool CDlg_CreateBookNode::CategoryNameExists(const StoreBooks& store, const std::u16string& name) {
+  const int n = store.CountCategories();
   for (int i = 0; i < n; ++i)
-    if (data.GetCategoryName(i) == name) return true;
+    if (store.GetCategoryName(i) == name) return true;
   return false;
 }
 
-std::u16string CDlg_CreateBookNode::MakeDefaultCategoryName(const CAppData& data) {
-  const std::u16string base = TextOr(data.UiTexts(), UiTextId::Wizard_DefaultCategoryName, u"Default Category");
-  const int n = data.CountCategories();
+std::u16string CDlg_CreateBookNode::MakeDefaultCategoryName(const StoreBooks& store, const UiTextTable& texts) {
+  const std::u16string base = TextOr(texts, UiTextId::Wizard_DefaultCategoryName, u"Default Category");
+  const int n = store.CountCategories();
   if (n == 0) return base;
   for (int i = 1; i <= n + 1; ++i) {
     std::u16string candidate = base + Number(i);
-    if (!CategoryNameExists(data, candidate)) return candidate;
+    if (!CategoryNameExists(store, candidate)) return candidate;
   }
   return base + Number(n + 1);
 }
 
-std::u16string CDlg_CreateBookNode::MakeDefaultBookName(const CAppData& data, const BookNode* node) {
-  const std::u16string base = TextOr(data.UiTexts(), UiTextId::Wizard_DefaultBookName, u"Default Book");
+std::u16string CDlg_CreateBookNode::MakeDefaultBookName(const UiTextTable& texts, const BookNode* node) {
+  const std::u16string base = TextOr(texts, UiTextId::Wizard_DefaultBookName, u"Default Book");
   if (!node || node->children.IsEmpty()) return base;
   auto taken = [node](const std::u16string& name) {
     for (const BookNode* c : node->children)
@@ -140,7 +144,7 @@ BOOL CDlg_CreateBookNode::OnInitDialog() {
   m_picLogo.SetImage(controls::SkinPath(u"logo.ico"));
   m_picLogo.SetFitMode(1);
   m_picLogo.SetParentMemDC(&m_memDC);
-  const UiTextTable& t = m_data.UiTexts();
+  const UiTextTable& t = m_texts;
   SetLabel(m_lblTitle, TextOr(t, UiTextId::Wizard_Caption, u"Create wizard"), &m_memDC);
   SetLabel(m_lblCategory, TextOr(t, UiTextId::Wizard_LabelCategoryName, u"CategoryName"), &m_memDC);
   SetLabel(m_lblBook, TextOr(t, UiTextId::Wizard_LabelBookName, u"BookName"), &m_memDC);
@@ -157,8 +161,8 @@ BOOL CDlg_CreateBookNode::OnInitDialog() {
   m_spinNum.hide();
 
   const BookNode* selected = m_tree.GetSelectedNode();
-  m_editCategory.setText(Q(MakeDefaultCategoryName(m_data)));
-  m_editBook.setText(Q(MakeDefaultBookName(m_data, nullptr)));
+  m_editCategory.setText(Q(MakeDefaultCategoryName(m_store, t)));
+  m_editBook.setText(Q(MakeDefaultBookName(t, nullptr)));
   if (m_tree.GetItemCount() == 0) {
     // The welcome hint stands.
   } else if (!selected) {
@@ -195,7 +199,7 @@ void CDlg_CreateBookNode::keyPressEvent(QKeyEvent* e) {
 
 void CDlg_CreateBookNode::OnCreate() {
   CDlg_tree& tree = m_tree;
-  CAppData& data = m_data;
+  StoreBooks& data = m_store;
   const std::u16string category = U(m_editCategory.text());
   const std::u16string book = U(m_editBook.text());
   bool done = false;
@@ -203,7 +207,7 @@ void CDlg_CreateBookNode::OnCreate() {
     // A store read without items (none shown yet) keeps its root.
     if (!tree.AcceptNewNames(data.GetRootNode(), category, book)) return;
     BookNode* root = data.GetRootNode();
-    if (!root) root = data.CreateNode(data.UiTexts()[UiTextId::MainDialog_RootName], kBookNodeRoot, nullptr,
+    if (!root) root = data.CreateNode(m_texts[UiTextId::MainDialog_RootName], kBookNodeRoot, nullptr,
                                       FormatCreateTime(ReadNodeClock()));
     if (!root) return;
     tree.InsertRootItem(root);

@@ -17,24 +17,25 @@
 #include "win/messagebox.h"
 
 class BookNode;
-class CAppData;
 class CDlg_tree;
+class StoreBooks;
+class UiTextTable;
 
 class CDlg_CreateBookNode : public SkinnedDialog {
  public:
   static constexpr int IDD = 146;
-  // The nodes go into the store and the tree.
-  CDlg_CreateBookNode(CAppData& data, CDlg_tree& tree, QWidget* parent = nullptr);
+  // The nodes go into the store and the tree; the texts are the store's.
+  CDlg_CreateBookNode(StoreBooks& store, const UiTextTable& texts, CDlg_tree& tree, QWidget* parent = nullptr);
   ~CDlg_CreateBookNode() override;
 
   // UI text DefaultCategoryName ("Default Category" when empty) while no
   // category exists, else that text followed by the first of 1, 2, ... that
   // names no category.
-  static std::u16string MakeDefaultCategoryName(const CAppData& data);
+  static std::u16string MakeDefaultCategoryName(const StoreBooks& store, const UiTextTable& texts);
   // UI text DefaultBookName ("Default Book" when empty), unless a child of
   // the node has that name: then followed by the first of 2, 3, ... free.
-  static std::u16string MakeDefaultBookName(const CAppData& data, const BookNode* node);
-  static bool CategoryNameExists(const CAppData& data, const std::u16string& name);
+  static std::u16string MakeDefaultBookName(const UiTextTable& texts, const BookNode* node);
+  static bool CategoryNameExists(const StoreBooks& store, const std::u16string& name);
   static std::u16string ConvertLineBreaks(const std::u16string& text);
 
   // Create: the nodes are made and the dialog ends with IDOK; a refused
@@ -52,7 +53,8 @@ class CDlg_CreateBookNode : public SkinnedDialog {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
-  CAppData& m_data;
+  StoreBooks& m_store;
+  const UiTextTable& m_texts;
   CDlg_tree& m_tree;
   controls::FButton m_btnClose;
   controls::FStatic m_lblTitle;

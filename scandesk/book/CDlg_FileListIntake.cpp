@@ -145,7 +145,7 @@ struct CDlg_FileList::ScanValues {
 // --- Small services ------------------------------------------------------------------
 
 std::u16string CDlg_FileList::LanguageMode() const {
-  return m_host ? m_host->AppData().GetLanguageMode() : std::u16string();
+  return m_host ? m_host->Settings().LanguageMode : std::u16string();
 }
 
 void CDlg_FileList::Log(const std::string& line) const {
@@ -244,7 +244,7 @@ std::u16string CDlg_FileList::NewTimestampPath(const BookNode* node) {
   PageListHost* main = m_host;
   if (!main || !node) return {};
   // Captures and imports write into the book only through the store's check.
-  CAppData& data = main->AppData();
+  StoreBooks& data = main->Store();
   const std::u16string folder = data.WritableNodeFolder(node);
   if (folder.empty()) {
     for (const std::u16string& notice : data.TakeNotices()) Tell(notice);
@@ -525,14 +525,14 @@ int CDlg_FileList::FlattenDirect(const std::u16string& file, bool doublePage, bo
     passes.SetFlattenEndHandler([this](const FlattenEnd& e) { OnFlattenEnd(e); });
     if (m_selection) m_selection->Captured(file);
   });
-  return passes.AutoFlatCurrentPage(main->AppData().IsRemoveFingerOn() ? 1 : 0, doublePage ? 1 : 0, 0,
+  return passes.AutoFlatCurrentPage(main->Store().IsRemoveFingerOn() ? 1 : 0, doublePage ? 1 : 0, 0,
                                     flatOption ? 1 : 0, 0);
 }
 
 int CDlg_FileList::AutoFlatCapturedPage(const std::u16string& file, bool inBusyDialog, bool doublePage,
                                         bool flatOption, int extra) {
   PageListHost* main = m_host;
-  if (!main || !main->AppData().IsAutoFlatOn()) return 0;
+  if (!main || !main->Store().IsAutoFlatOn()) return 0;
   (void)extra;
   // Inside a busy dialog (an import job) the flatten runs on its worker;
   // otherwise it runs as the busy dialog's job 0. Only the GUI thread opens
@@ -542,7 +542,7 @@ int CDlg_FileList::AutoFlatCapturedPage(const std::u16string& file, bool inBusyD
   passes.SetFlattenEndHandler([this](const FlattenEnd& e) { OnFlattenEnd(e); });
   if (m_selection) m_selection->Captured(file);  // the flatten works on the capture's file
   return main->RunBusyJob({0, static_cast<BYTE>(doublePage ? 1 : 0),
-                           static_cast<BYTE>(main->AppData().IsRemoveFingerOn() ? 1 : 0), 0,
+                           static_cast<BYTE>(main->Store().IsRemoveFingerOn() ? 1 : 0), 0,
                            static_cast<BYTE>(flatOption ? 1 : 0), 0});
 }
 
@@ -560,7 +560,7 @@ int CDlg_FileList::FileCaptureFiles(const std::vector<std::u16string>& files, Bo
                                     PageRecord* reference, bool inBusyDialog) {
   PageListHost* main = m_host;
   if (!main) return -1;
-  CAppData& data = main->AppData();
+  StoreBooks& data = main->Store();
   const int afterPosition = mode == 2 ? node->pages.Find(reference) + 1 : -1;
   for (const std::u16string& file : files) {
     const int started = main->Passes().StartedFlattens();
@@ -594,7 +594,7 @@ int CDlg_FileList::FileCaptureFiles(const std::vector<std::u16string>& files, Bo
         for (PageRecord* p : node->pages)
           if (p->id == id) {
             if (CheckBlankPageOf(node, p) != 0)
-              if (m_host) m_host->AppData().SaveAll();
+              if (m_host) m_host->Store().SaveAll();
             break;
           }
       });
@@ -607,9 +607,9 @@ void CDlg_FileList::OnFlattenEnd(const FlattenEnd& end) {
   if (end.result != 0) return;
   PageListHost* main = m_host;
   if (!main) return;
-  BookNode* book = FindBookByCreateTime(main->AppData().GetRootNode(), end.bookCreateTime);
+  BookNode* book = FindBookByCreateTime(main->Store().GetRootNode(), end.bookCreateTime);
   PageRecord* page = FindPageByFile(book, end.source);
-  if (page && CheckBlankPageOf(book, page) != 0) main->AppData().SaveAll();
+  if (page && CheckBlankPageOf(book, page) != 0) main->Store().SaveAll();
 }
 
 int CDlg_FileList::AppendFile(const QImage& image, BookNode* node, const std::u16string& folder,
@@ -674,7 +674,7 @@ LRESULT CDlg_FileList::Custom_ScanAppend_ImgBack(const QImage& image) {
     m_list.SelectLastItem();
     TrackPage(m_list.GetCurrentItem());
   }
-  main->AppData().SaveAll();
+  main->Store().SaveAll();
   Log("Custom_ScanAppend_ImgBack end");
   ToggleIdCardSide();
   return 0;
@@ -704,7 +704,7 @@ LRESULT CDlg_FileList::OnScanInsert(const QImage& image, bool after) {
   UpdateButtonsAfterLoad();
   RedrawList();
   // Pages filed before a failure are kept, so they are stored too.
-  main->AppData().SaveAll();
+  main->Store().SaveAll();
   if (r != 0) return -1;
   ToggleIdCardSide();
   return 0;
@@ -735,7 +735,7 @@ PageRecord* CDlg_FileList::ReplaceOne(PageRecord* target, const std::u16string& 
   const int started = main->Passes().StartedFlattens();
   int f = 0;
   bool flattened = false;
-  if (hadHalves || main->AppData().IsAutoFlatOn()) {
+  if (hadHalves || main->Store().IsAutoFlatOn()) {
     flattened = true;
     f = FlattenDirect(file, v.doublePage, v.flatOption);
     if (f == -1) {
@@ -746,8 +746,8 @@ PageRecord* CDlg_FileList::ReplaceOne(PageRecord* target, const std::u16string& 
   }
   if (!flattened && m_selection) m_selection->Captured(file);
   DeletePage(target);
-  PageRecord* page = main->AppData().InsertPageFile(file, node, position, bookName, v.doublePage, v.flatOption,
-                                                    false, v.processType, v.colorCode);
+  PageRecord* page = main->Store().InsertPageFile(file, node, position, bookName, v.doublePage, v.flatOption,
+                                                  false, v.processType, v.colorCode);
   m_list.SetItems(&node->pages, CAppData::GetNodeFolderPath(node, main->BooksFolder()));
   if (page && f == 0 && (!flattened || main->Passes().StartedFlattens() == started)) CheckBlankPageOf(node, page);
   return page;
@@ -803,7 +803,7 @@ void CDlg_FileList::ReplacePageImage(const QImage& image) {
   }
   m_list.UpdateScrollBars();
   RedrawList();
-  main->AppData().SaveAll();
+  main->Store().SaveAll();
 }
 
 void CDlg_FileList::QueueReplaceTarget(PageRecord* page) {

@@ -13,7 +13,10 @@
 #include "book/CDlg_FileList.h"
 #include "book/PageSelection.h"
 #include "book/PreviewNotices.h"
-#include "config/CAppData.h"
+#include "config/AppSettings.h"
+#include "config/BookModel.h"
+#include "config/StoreBooks.h"
+#include "config/UiTextTable.h"
 #include "dialogbase/DialogSkin.h"
 #include "controls/core/PageListLayout.h"
 #include "roles/PageListHost.h"
@@ -97,7 +100,7 @@ void CDlg_FileList::AfterSingleDelete(int position) {
   if (n == 0) EmptyListReset();
   m_list.UpdateScrollBars();
   RedrawList();
-  if (main) main->AppData().SaveAll();
+  if (main) main->Store().SaveAll();
 }
 
 LRESULT CDlg_FileList::OnDeletePage(PageRecord* page) {
@@ -150,7 +153,7 @@ void CDlg_FileList::OnDeleteCheckedPages() {
   if (n == 0) EmptyListReset();
   m_list.UpdateScrollBars();
   RedrawList();
-  main->AppData().SaveAll();
+  main->Store().SaveAll();
 }
 
 // --- Context menu, opening, halves ------------------------------------------------------
@@ -226,7 +229,7 @@ void CDlg_FileList::OnDeleteLeftHalf() {
   if (ok) page->ScanPaperType = 1;
   ShowPage(page);
   RedrawList();
-  main->AppData().SaveAll();
+  main->Store().SaveAll();
 }
 
 void CDlg_FileList::OnDeleteRightHalf() {
@@ -244,7 +247,7 @@ void CDlg_FileList::OnDeleteRightHalf() {
   if (ok) page->ScanPaperType = 1;
   ShowPage(page);
   RedrawList();
-  main->AppData().SaveAll();
+  main->Store().SaveAll();
 }
 
 // --- Check-all and page order ---------------------------------------------------------------
@@ -313,7 +316,7 @@ void CDlg_FileList::MovePageToEnd(bool top) {
   BookNode* node = main->BookTree().GetSelectedNode();
   if (!node || node != m_pBookNode) return;
   const bool checked = page->isChecked;
-  CAppData& data = main->AppData();
+  StoreBooks& data = main->Store();
   PageRecord* moved = data.AddPageRecord(page->filePath, node, top ? 0 : n, page->bookName, page->PaperType,
                                          page->Seal, page->extraFlag, page->ScanPaperType, page->ColorMode,
                                          page->ItemType, page->ShenFenZhengType);
@@ -459,10 +462,10 @@ bool CDlg_FileList::SaveEditedSourceImage(const QImage& image) {
   const int position = m_list.FindItemIndex(page);
   main->EmptyViews(true, false, false);
   if (!SaveEditedImage(image, path, u"jpg")) return false;
-  main->AppData().MakeThumbnail(path, node, position, main->BookTree().GetSelectedItemText());
+  main->Store().MakeThumbnail(path, node, position, main->BookTree().GetSelectedItemText());
   m_list.SelectItem(position);
   RedrawList();
-  main->AppData().SaveAll();
+  main->Store().SaveAll();
   return true;
 }
 
@@ -480,9 +483,9 @@ bool CDlg_FileList::SaveEditedSplitImage(const QImage& image, bool left) {
   const int position = m_list.FindItemIndex(page);
   main->EmptyViews(false, left, !left);
   if (!SaveEditedImage(image, path, extension)) return false;
-  main->AppData().MakeThumbnail(path, node, position, main->BookTree().GetSelectedItemText());
+  main->Store().MakeThumbnail(path, node, position, main->BookTree().GetSelectedItemText());
   m_list.SelectItem(position);
   RedrawList();
-  main->AppData().SaveAll();
+  main->Store().SaveAll();
   return true;
 }

@@ -67,7 +67,7 @@ std::u16string NameTooLongText(const std::u16string& name) {
 }
 
 // Why a name the store refused cannot be used: too long, or otherwise.
-std::u16string RefusalText(const CAppData& data, const BookNode* parent, const std::u16string& name,
+std::u16string RefusalText(const StoreBooks& data, const BookNode* parent, const std::u16string& name,
                            const std::u16string& relative) {
   return data.NodePathFits(parent, relative) ? NameRefusedText(name) : NameTooLongText(name);
 }
@@ -241,8 +241,8 @@ void CDlg_tree::MarkIfUnsafe(QTreeWidgetItem* item, const BookNode* node) {
 
 void CDlg_tree::FillFromBookStore() {
   BookTreeHost* main = m_host;
-  if (!main || !main->AppData().GetRootNode()) return;
-  AddNodeItems(main->AppData().GetRootNode(), nullptr);
+  if (!main || !main->Store().GetRootNode()) return;
+  AddNodeItems(main->Store().GetRootNode(), nullptr);
 }
 
 void CDlg_tree::AddNodeItems(BookNode* node, QTreeWidgetItem* parent) {
@@ -308,8 +308,8 @@ void CDlg_tree::ShowSelectedNode() {
   main->LeavePreviewTools();
   // A book with an unsafe name on its way is not opened: the page list,
   // captures, imports and edits get no book to write into.
-  const bool unsafe = node->type == kBookNodeBook && !main->AppData().FolderOperationAllowed(node);
-  if (unsafe && main->AppData().WritableNodeFolder(node).empty()) ShowStoreNotices();
+  const bool unsafe = node->type == kBookNodeBook && !main->Store().FolderOperationAllowed(node);
+  if (unsafe && main->Store().WritableNodeFolder(node).empty()) ShowStoreNotices();
   if (node->type != kBookNodeBook || unsafe) {
     main->ShowPreviewForNode(false);
     main->SetToolbarState(1);
@@ -320,7 +320,7 @@ void CDlg_tree::ShowSelectedNode() {
   }
   main->ShowPreviewForNode(true);
   // Temporary files of writers killed in this book go before it is shown.
-  main->AppData().SweepBookFolders(node);
+  main->Store().SweepBookFolders(node);
   // The page list binds and shows the book's buttons; the preview empties
   // its views for a book without pages.
   ChooseBook(node);
@@ -367,7 +367,7 @@ BookNode* CDlg_tree::CreateChildNode(const std::u16string& name) {
   QTreeWidgetItem* parentItem = m_tree.currentItem();
   BookNode* parent = NodeOf(parentItem);
   if (!main || !parent) return nullptr;
-  CAppData& data = main->AppData();
+  StoreBooks& data = main->Store();
   if (!data.CanUseNodeName(parent, name)) {
     ShowError(RefusalText(data, parent, name, name));
     return nullptr;
@@ -390,7 +390,7 @@ bool CDlg_tree::CreateCategoryAndBook(const std::u16string& categoryName, const 
   BookTreeHost* main = m_host;
   QTreeWidgetItem* rootItem = RootItem();
   if (!main || !rootItem) return false;
-  CAppData& data = main->AppData();
+  StoreBooks& data = main->Store();
   BookNode* root = data.GetRootNode();
   if (!root || NodeOf(rootItem) != root) return false;
   if (!AcceptNewNames(root, categoryName, bookName)) return false;
@@ -416,7 +416,7 @@ bool CDlg_tree::AcceptNewNames(const BookNode* root, const std::u16string& categ
                                const std::u16string& bookName) {
   BookTreeHost* main = m_host;
   if (!main) return false;
-  const CAppData& data = main->AppData();
+  const StoreBooks& data = main->Store();
   const bool categoryOk = root ? data.CanUseNodeName(root, categoryName) : IsSafeNodeName(categoryName);
   // Without a root yet, the root's folder comes first.
   const std::u16string below = (root ? u"" : data.RootNodeName() + u"/") + categoryName;
@@ -433,9 +433,9 @@ bool CDlg_tree::AcceptNewNames(const BookNode* root, const std::u16string& categ
 
 void CDlg_tree::OnNewCategoryAndBook() {
   BookTreeHost* main = m_host;
-  if (!main || !main->AppData().GetRootNode()) return;
-  CreateCategoryAndBook(CDlg_CreateBookNode::MakeDefaultCategoryName(main->AppData()),
-                        CDlg_CreateBookNode::MakeDefaultBookName(main->AppData(), main->AppData().GetRootNode()));
+  if (!main || !main->Store().GetRootNode()) return;
+  CreateCategoryAndBook(CDlg_CreateBookNode::MakeDefaultCategoryName(main->Store(), main->UiTexts()),
+                        CDlg_CreateBookNode::MakeDefaultBookName(main->UiTexts(), main->Store().GetRootNode()));
 }
 
 void CDlg_tree::OnNewChildNode() {
@@ -464,14 +464,14 @@ bool CDlg_tree::OnEndLabelEdit(QTreeWidgetItem* item, const std::u16string& text
   if (!node || selected == RootItem() || node->type == kBookNodeRoot) return false;
   const std::u16string oldText = U(selected->text(0));
   if (text == oldText) return false;
-  CAppData& data = main->AppData();
-  const UiTextTable& t = data.UiTexts();
+  StoreBooks& data = main->Store();
+  const UiTextTable& t = main->UiTexts();
   if (!data.CanUseNodeName(node->parent, text, node) || !data.FolderOperationAllowed(node)) {
     ShowError(data.CanUseNodeName(node->parent, text, node) ? t[UiTextId::MessageBox_FailToRename]
                                                              : RefusalText(data, node->parent, text, text));
     return false;
   }
-  const std::u16string parentFolder = CAppData::GetNodeFolderPath(node->parent, data.GetOutputDir());
+  const std::u16string parentFolder = CAppData::GetNodeFolderPath(node->parent, main->BooksFolder());
   if (node->type == kBookNodeCategory || node->type == kBookNodeBook) {
     if (!MoveFolderNoReplace(win::Utf16ToUtf8(parentFolder + oldText), win::Utf16ToUtf8(parentFolder + text))) {
       ShowError(t[UiTextId::MessageBox_FailToRename]);
@@ -499,7 +499,7 @@ void CDlg_tree::OnDeleteNode() {
     return;
   // The page list and the preview let go of the book's pages and files.
   ChooseBook(nullptr);
-  main->AppData().DeleteNodeAndFolder(node, parent);
+  main->Store().DeleteNodeAndFolder(node, parent);
   // The item's subtree points at freed nodes: unbind it before the tree
   // moves the selection to a neighbour.
   std::vector<QTreeWidgetItem*> stack{item};
@@ -569,13 +569,13 @@ void CDlg_tree::OnCommand(int id) {
 
 void CDlg_tree::SaveStore() {
   BookTreeHost* main = m_host;
-  if (main && !main->AppData().SaveAll()) ShowError(SaveFailedText());
+  if (main && !main->Store().SaveAll()) ShowError(SaveFailedText());
 }
 
 void CDlg_tree::ShowStoreNotices() {
   BookTreeHost* main = m_host;
   if (!main) return;
-  for (const std::u16string& notice : main->AppData().TakeNotices()) {
+  for (const std::u16string& notice : main->Store().TakeNotices()) {
     dialogs::ShowMessage(main->Window(), MainUiTexts()[UiTextId::MessageBox_Warning], notice, false, true);
   }
 }

@@ -7,7 +7,7 @@
 #include "roles/CameraHost.h"
 #include "capture/LiveFrame.h"
 #include "capture/core/LiveLayout.h"
-#include "config/CAppData.h"
+#include "config/StoreBooks.h"
 #include "config/AppSettings.h"
 #include "controls/core/Geometry.h"
 
@@ -103,6 +103,6 @@ void CDlg_Camera::mouseReleaseEvent(QMouseEvent* e) {
   m_bDownOnImage = false;
   if (m_bCropDragged) {
     m_bCropDragged = false;
-    if (CameraHost* host = m_host) host->AppData().SaveAll();
+    if (CameraHost* host = m_host) host->Store().SaveAll();
   }
 }

@@ -20,7 +20,7 @@
 #include "capture/core/Recording.h"
 #include "config/AppSettings.h"
 #include "config/BookModel.h"
-#include "config/CAppData.h"
+#include "config/StoreBooks.h"
 #include "config/UiTextTable.h"
 #include "roles/CaptureToolbarHost.h"
 #include "controls/SkinImage.h"
@@ -194,8 +194,8 @@ void CDlg_ScanOperator::UpdateToolTipTexts() {
 void CDlg_ScanOperator::LoadFlatOptions() {
   CaptureToolbarHost* main = m_host;
   if (!main) return;
-  m_chkAutoFlat.setChecked(main->AppData().IsAutoFlatOn());
-  m_chkRemoveFinger.setChecked(main->AppData().IsRemoveFingerOn());
+  m_chkAutoFlat.setChecked(main->Store().IsAutoFlatOn());
+  m_chkRemoveFinger.setChecked(main->Store().IsRemoveFingerOn());
 }
 
 void CDlg_ScanOperator::ShowCameraButtons(bool show) {
@@ -359,11 +359,11 @@ void CDlg_ScanOperator::RefocusThread(int model) {
 }
 
 void CDlg_ScanOperator::OnAutoFlatCheck() {
-  if (CaptureToolbarHost* main = m_host) main->AppData().SetAutoFlat(m_chkAutoFlat.isChecked() ? 1 : 0);
+  if (CaptureToolbarHost* main = m_host) main->Store().SetAutoFlat(m_chkAutoFlat.isChecked() ? 1 : 0);
 }
 
 void CDlg_ScanOperator::OnRemoveFingerCheck() {
-  if (CaptureToolbarHost* main = m_host) main->AppData().SetRemoveFinger(m_chkRemoveFinger.isChecked() ? 1 : 0);
+  if (CaptureToolbarHost* main = m_host) main->Store().SetRemoveFinger(m_chkRemoveFinger.isChecked() ? 1 : 0);
 }
 
 void CDlg_ScanOperator::OnAutoPageScan() {
@@ -409,7 +409,7 @@ LRESULT CDlg_ScanOperator::OnCaptureToOperator(WPARAM token) {
   }
   CDlg_CameraSetting* settings = Settings();
   const BYTE doublePage = settings && settings->PageMode() == 0 ? 1 : 0;
-  const BYTE removeFinger = main->AppData().IsRemoveFingerOn() ? 1 : 0;
+  const BYTE removeFinger = main->Store().IsRemoveFingerOn() ? 1 : 0;
   const BYTE flatOption = settings && settings->GetFlatOptionFlag() ? 1 : 0;
   CDlg_Waitting wait(main->Window());
   wait.SetJobWithTexts(15, source, left, right, doublePage, removeFinger, 0, flatOption, 0);

@@ -9,7 +9,8 @@
 #include "dialogbase/DialogUnits.h"
 #include "dialogbase/MainUiTexts.h"
 #include "roles/BatchHost.h"
-#include "config/CAppData.h"
+#include "config/BookModel.h"
+#include "config/StoreBooks.h"
 #include "config/UiTextTable.h"
 #include "dialogbase/DialogSkin.h"
 #include "controls/FCommonAPI.h"
@@ -187,7 +188,7 @@ void CDlg_ImageMerge::OnBnClickedSave() {
     PageRecord* last = list.SelectPageAt(count - 1);
     list.EnsurePageVisible(last);
   }
-  if (!main->AppData().SaveAll())
+  if (!main->Store().SaveAll())
     Tell(this, UiTextId::MessageBox_Error, MainUiTexts()[UiTextId::MessageBox_FailToSave]);
   EndDialog(IDOK);
 }

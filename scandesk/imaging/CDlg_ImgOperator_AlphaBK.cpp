@@ -6,7 +6,7 @@
 #include "dialogbase/MainUiTexts.h"
 #include "roles/BatchHost.h"
 #include "config/BookModel.h"
-#include "config/CAppData.h"
+#include "config/StoreBooks.h"
 #include "config/UiTextTable.h"
 #include "dialogbase/DialogSkin.h"
 #include "controls/SkinImage.h"
@@ -166,7 +166,7 @@ void CDlg_ImgOperator_AlphaBK::OnBnClickedRemoveAll() {
 
 void CDlg_ImgOperator_AlphaBK::SaveRecords() {
   BatchHost* main = m_host;
-  if (!main || main->AppData().SaveAll()) return;
+  if (!main || main->Store().SaveAll()) return;
   dialogs::ShowMessage(main->Window(), MainUiTexts()[UiTextId::MessageBox_Error],
                        MainUiTexts()[UiTextId::MessageBox_FailToSave], false, true);
 }
@@ -253,7 +253,7 @@ void CDlg_ImgOperator_AlphaBK::FillPageTypeBox() {
 
 void CDlg_ImgOperator_AlphaBK::LoadRemoveFinger() {
   BatchHost* main = m_host;
-  m_chkRemoveFinger.setChecked(main && main->AppData().IsRemoveFingerOn());
+  m_chkRemoveFinger.setChecked(main && main->Store().IsRemoveFingerOn());
 }
 
 void CDlg_ImgOperator_AlphaBK::UpdateTexts() {

@@ -4,7 +4,8 @@
 
 #include "dialogbase/MainUiTexts.h"
 #include "roles/JobsHost.h"
-#include "config/CAppData.h"
+#include "config/AppSettings.h"
+#include "config/StoreBooks.h"
 #include "config/UiTextTable.h"
 #include "dialogbase/DialogSkin.h"
 #include "controls/CPathDialog.h"
@@ -234,7 +235,7 @@ void CDlg_Export::OnConfirm() {
     return;
   }
   s.ExportDirectory = folder;
-  main->AppData().SaveAll();
+  main->Store().SaveAll();
   EndDialog(IDOK);
 }
 

@@ -19,7 +19,8 @@
 
 #include "dialogbase/MainUiTexts.h"
 #include "roles/JobsHost.h"
-#include "config/CAppData.h"
+#include "config/AppSettings.h"
+#include "config/StoreBooks.h"
 #include "config/BookModel.h"
 #include "dialogbase/DialogSkin.h"
 #include "jobs/CTQOnlineOcr.h"
@@ -146,7 +147,7 @@ BOOL CDlg_Waitting::OnInitDialog() {
   cancelRequested = 0;
   jobDone = false;
   // The online jobs' easy handle lives as long as the dialog is open.
-  online = std::make_unique<online::OnlineBusyState>(this, host_->AppData(), &cancelRequested);
+  online = std::make_unique<online::OnlineBusyState>(this, host_->Settings(), host_->Store(), &cancelRequested);
   online->client.transport.caFile = onlineCaFile;
   if (!online->curlHandle.Get()) MessageBoxW(nullptr, u"curl_easy_init failed", nullptr, MB_OK);
   SetProgressText(MainLanguageMode() == u"中文" ? u"处理中..." : u"Processing...");

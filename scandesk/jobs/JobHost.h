@@ -15,15 +15,16 @@
 #include "win/types.h"
 
 class BookNode;
-class CAppData;
 struct PageRecord;
+class StoreBooks;
 
 class JobHost : public virtual StoreSettings {
  public:
   virtual ~JobHost() = default;
 
-  // The whole store; Settings() and UiTexts() where they suffice.
-  virtual CAppData& AppData() = 0;
+  // The book store: saving it, the book tree, page files, the capture
+  // flags. Settings() and UiTexts() for reading the settings.
+  virtual StoreBooks& Store() = 0;
   virtual bool SaveAll() = 0;
 
   // Book tree: the selected node (null when none), its Source folder and

@@ -148,7 +148,7 @@ void WaittingCore::FlattenCheckedPages() {
     return;
   }
   host_->SetPreviewHalves({}, {});
-  const bool removeFinger = host_->AppData().IsRemoveFingerOn();
+  const bool removeFinger = host_->Store().IsRemoveFingerOn();
   const std::u16string folder = CAppData::GetNodeFolderPath(book, host_->BooksFolder());
   int done = 0;
   for (PageRecord* page : book->pages) {
@@ -208,15 +208,16 @@ bool WaittingCore::ProcessPageFromSource(BookNode* book, PageRecord* page, const
   return true;
 }
 
-std::vector<PageRecord*> WaittingCore::UnfinishedPages(const CAppData& data, const BookNode* book) {
+std::vector<PageRecord*> WaittingCore::UnfinishedPages(const StoreBooks& store, const std::u16string& booksFolder,
+                                                      const BookNode* book) {
   std::vector<PageRecord*> unfinished;
   if (!book) return unfinished;
-  const std::u16string folder = CAppData::GetNodeFolderPath(book, data.GetOutputDir());
+  const std::u16string folder = CAppData::GetNodeFolderPath(book, booksFolder);
   std::vector<uint8_t> bytes;
   win::ReadRegularFile(controls::ProcessingPicturePath(), &bytes);
   const std::string picture(bytes.begin(), bytes.end());
   // Halves go missing only where the flatten runs after every capture.
-  const bool halvesExpected = data.IsAutoFlatOn();
+  const bool halvesExpected = store.IsAutoFlatOn();
   for (PageRecord* page : book->pages)
     if (controls::PageProcessingUnfinished(folder, page, picture, halvesExpected)) unfinished.push_back(page);
   return unfinished;
@@ -232,28 +233,28 @@ void CollectBooks(BookNode* node, std::vector<BookNode*>* books) {
 
 }  // namespace
 
-bool WaittingCore::HasUnfinishedPages(CAppData& data) {
+bool WaittingCore::HasUnfinishedPages(const StoreBooks& store, const std::u16string& booksFolder) {
   std::vector<BookNode*> books;
-  CollectBooks(data.GetRootNode(), &books);
+  CollectBooks(store.GetRootNode(), &books);
   for (const BookNode* book : books)
-    if (data.FolderOperationAllowed(book) && !UnfinishedPages(data, book).empty()) return true;
+    if (store.FolderOperationAllowed(book) && !UnfinishedPages(store, booksFolder, book).empty()) return true;
   return false;
 }
 
 void WaittingCore::ReprocessUnfinishedPages() {
-  CAppData& data = host_->AppData();
+  StoreBooks& data = host_->Store();
   std::vector<BookNode*> books;
   CollectBooks(data.GetRootNode(), &books);
   std::vector<std::pair<BookNode*, PageRecord*>> unfinished;
   for (BookNode* book : books)
     if (data.FolderOperationAllowed(book))  // unsafe books are never written
-      for (PageRecord* page : UnfinishedPages(data, book)) unfinished.emplace_back(book, page);
+      for (PageRecord* page : UnfinishedPages(data, host_->BooksFolder(), book)) unfinished.emplace_back(book, page);
   host_->SetPreviewHalves({}, {});
   const bool removeFinger = data.IsRemoveFingerOn();
   int done = 0;
   for (const auto& [book, page] : unfinished) {
     if (IsCancelRequested()) break;
-    ProcessPageFromSource(book, page, CAppData::GetNodeFolderPath(book, data.GetOutputDir()), removeFinger, true);
+    ProcessPageFromSource(book, page, CAppData::GetNodeFolderPath(book, host_->BooksFolder()), removeFinger, true);
     SetProgressText(Count(++done, static_cast<int>(unfinished.size())));
   }
   if (!IsCancelRequested()) SetProgressText(Text(UiTextId::WaittingDlg_Success));

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "config/BookModel.h"
-#include "config/CAppData.h"
+#include "config/AppSettings.h"
+#include "config/StoreBooks.h"
+#include "config/UiTextTable.h"
 #include "dialogbase/DialogSkin.h"
 #include "controls/CPathDialog.h"
 #include "jobs/CDlg_ExportNode.h"
@@ -27,14 +29,14 @@ namespace fs = std::filesystem;
 
 PanelJobHost::PanelJobHost(CDlg_Waitting* dialog, JobsHost& panels) : dialog_(dialog), panels_(panels) {}
 
-CAppData& PanelJobHost::AppData() { return Panels().AppData(); }
+StoreBooks& PanelJobHost::Store() { return Panels().Store(); }
 AppSettings& PanelJobHost::Settings() { return Panels().Settings(); }
 const UiTextTable& PanelJobHost::UiTexts() { return Panels().UiTexts(); }
 std::u16string PanelJobHost::BooksFolder() { return Panels().BooksFolder(); }
 
 bool PanelJobHost::SaveAll() {
   bool ok = false;
-  dialog_->RunOnGuiThread([&] { ok = Panels().AppData().SaveAll(); });
+  dialog_->RunOnGuiThread([&] { ok = Panels().Store().SaveAll(); });
   return ok;
 }
 
@@ -243,7 +245,7 @@ std::optional<std::u16string> PanelJobHost::ChooseSaveFile(const std::u16string&
   dialog_->RunOnGuiThread([&] {
     TypedSaveDialog dlg(filter);
     // Recognised documents go where exports go; the name is proposed there.
-    dlg.setDirectory(QString::fromStdU16String(controls::StartFolder(AppData().Settings().ExportDirectory)));
+    dlg.setDirectory(QString::fromStdU16String(controls::StartFolder(Settings().ExportDirectory)));
     PrepareSaveDialog(dlg, filter, defaultExtension, proposedName);
     if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) chosen = dlg.Answer();
   });

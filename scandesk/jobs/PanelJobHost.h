@@ -29,7 +29,7 @@ class PanelJobHost : public JobHost {
  public:
   PanelJobHost(CDlg_Waitting* dialog, JobsHost& panels);
 
-  CAppData& AppData() override;
+  StoreBooks& Store() override;
   AppSettings& Settings() override;
   const UiTextTable& UiTexts() override;
   std::u16string BooksFolder() override;

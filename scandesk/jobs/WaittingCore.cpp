@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "config/BookModel.h"
-#include "config/CAppData.h"
+#include "config/StoreBooks.h"
 #include "config/UiTextTable.h"
 #include "jobs/JobHost.h"
 #include "win/strings.h"
@@ -136,7 +136,7 @@ BookNode* WaittingCore::SelectedBook(bool needPages) {
 }
 
 bool WaittingCore::MayWrite(const BookNode* book) {
-  CAppData& data = host_->AppData();
+  StoreBooks& data = host_->Store();
   if (!data.WritableNodeFolder(book).empty()) return true;
   for (std::u16string& notice : data.TakeNotices()) AddProblem(std::move(notice));
   Fail({});

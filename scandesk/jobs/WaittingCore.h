@@ -19,11 +19,11 @@
 #include "win/types.h"
 
 class BookNode;
-class CAppData;
 class JobHost;
 struct PDFlib_api;
 struct PDF_s;
 struct PageRecord;
+class StoreBooks;
 
 class WaittingCore {
  public:
@@ -79,9 +79,11 @@ class WaittingCore {
   // halves missing while automatic flattening is on) are processed again
   // from their Source image.
   void ReprocessUnfinishedPages();
-  // Those pages of one book, and whether any book has one.
-  static std::vector<PageRecord*> UnfinishedPages(const CAppData& data, const BookNode* book);
-  static bool HasUnfinishedPages(CAppData& data);
+  // Those pages of one book, and whether any book has one (the books
+  // folder as the store has it).
+  static std::vector<PageRecord*> UnfinishedPages(const StoreBooks& store, const std::u16string& booksFolder,
+                                                  const BookNode* book);
+  static bool HasUnfinishedPages(const StoreBooks& store, const std::u16string& booksFolder);
   // One page from its Source: flatten (or, kept whole, a copy), the Source
   // halves, the colour mode and the thumbnails. A failed flatten leaves the
   // page unchanged (a problem, false), or with asCaptured ends it as a

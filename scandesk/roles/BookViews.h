@@ -6,18 +6,19 @@
 
 #include "roles/StoreSettings.h"
 
-class CAppData;
 class PagePasses;
 class QWidget;
 class SelectedBook;
+class StoreBooks;
 
 class BookViews : public virtual StoreSettings {
  public:
   virtual ~BookViews() = default;
 
   virtual QWidget* Window() = 0;
-  // The whole store; Settings() and UiTexts() where they suffice.
-  virtual CAppData& AppData() = 0;
+  // The book store: saving it, the book tree, page files, the capture
+  // flags. Settings() and UiTexts() for reading the settings.
+  virtual StoreBooks& Store() = 0;
   virtual SelectedBook& BookTree() = 0;
   // The preview's flattens and passes on a page's files.
   virtual PagePasses& Passes() = 0;

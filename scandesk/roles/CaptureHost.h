@@ -9,13 +9,13 @@
 #include "roles/StoreSettings.h"
 #include "win/types.h"
 
-class CAppData;
 class CDlg_AutoScanPage;
 class CDlg_Camera;
 class CDlg_CameraScale;
 class CDlg_CameraSetting;
 class CDlg_ScanOperator;
 class QWidget;
+class StoreBooks;
 
 class CaptureHost : public virtual StoreSettings {
  public:
@@ -23,8 +23,9 @@ class CaptureHost : public virtual StoreSettings {
 
   // The window itself, parent of the boxes the panels open.
   virtual QWidget* Window() = 0;
-  // The whole store; Settings() and UiTexts() where they suffice.
-  virtual CAppData& AppData() = 0;
+  // The book store: saving it, the book tree, page files, the capture
+  // flags. Settings() and UiTexts() for reading the settings.
+  virtual StoreBooks& Store() = 0;
   // One line of the diagnostic log.
   virtual void WriteLog(const std::u16string& line) = 0;
   // The UI mode word (dialogbase/UiMode.h).

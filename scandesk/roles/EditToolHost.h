@@ -7,9 +7,9 @@
 
 #include "roles/StoreSettings.h"
 
-class CAppData;
 class PagePreview;
 class QWidget;
+class StoreBooks;
 
 class EditToolHost : public virtual StoreSettings {
  public:
@@ -17,8 +17,9 @@ class EditToolHost : public virtual StoreSettings {
 
   // The window itself, parent of the boxes panels open.
   virtual QWidget* Window() = 0;
-  // The whole store; Settings() and UiTexts() where they suffice.
-  virtual CAppData& AppData() = 0;
+  // The book store: saving it, the book tree, page files, the capture
+  // flags. Settings() and UiTexts() for reading the settings.
+  virtual StoreBooks& Store() = 0;
   virtual PagePreview& Preview() = 0;
 
   // Adds or renews a control's hover text.

@@ -10,20 +10,21 @@
 #include "roles/StoreSettings.h"
 
 class BookNode;
-class CAppData;
 class CameraControls;
 class PagePasses;
+struct PageRecord;
 class QImage;
 class SelectedBook;
+class StoreBooks;
 class VxocrClient;
-struct PageRecord;
 
 class JobsHost : public virtual StoreSettings {
  public:
   virtual ~JobsHost() = default;
 
-  // The whole store; Settings() and UiTexts() where they suffice.
-  virtual CAppData& AppData() = 0;
+  // The book store: saving it, the book tree, page files, the capture
+  // flags. Settings() and UiTexts() for reading the settings.
+  virtual StoreBooks& Store() = 0;
   virtual SelectedBook& BookTree() = 0;
   // The preview's flattens and passes on a page's files.
   virtual PagePasses& Passes() = 0;

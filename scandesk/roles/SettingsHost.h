@@ -8,15 +8,16 @@
 
 #include "roles/StoreSettings.h"
 
-class CAppData;
 class CameraControls;
+class StoreBooks;
 
 class SettingsHost : public virtual StoreSettings {
  public:
   virtual ~SettingsHost() = default;
 
-  // The whole store; Settings() and UiTexts() where they suffice.
-  virtual CAppData& AppData() = 0;
+  // The book store: saving it, the book tree, page files, the capture
+  // flags. Settings() and UiTexts() for reading the settings.
+  virtual StoreBooks& Store() = 0;
   // The live camera; null when there is none.
   virtual CameraControls* Camera() = 0;
   // The page preview, not the live camera view, fills the centre.

@@ -104,7 +104,7 @@ std::optional<std::u16string> ChooseFolder(QWidget* owner, const std::u16string&
 }
 
 bool ChangeBooksFolder(SettingsHost& host, const std::u16string& outputDir, QWidget* owner) {
-  CAppData& data = host.AppData();
+  StoreBooks& data = host.Store();
   // Values changed before (in this dialog or elsewhere) would be lost when
   // the settings are read again, and the old tree is kept aside: both need
   // the file written first.
@@ -116,7 +116,7 @@ bool ChangeBooksFolder(SettingsHost& host, const std::u16string& outputDir, QWid
   host.ReleaseBookTree();
   data.ClearBookTree();
   host.LoadConfig();
-  data.Settings().OutputDir = outputDir;
+  host.Settings().OutputDir = outputDir;
   host.ReloadBookTree();
   host.SetFirstUse(false);
   return true;

@@ -2,7 +2,8 @@
 
 #include "dialogbase/DialogFunctions.h"
 #include "dialogbase/DialogUnits.h"
-#include "config/CAppData.h"
+#include "config/AppSettings.h"
+#include "config/StoreBooks.h"
 #include "dialogbase/DialogSkin.h"
 #include "roles/SettingsHost.h"
 #include "win/messagebox.h"
@@ -262,9 +263,9 @@ void CDlg_OcrSetting::OnConfirm() {
       break;
     }
   }
-  if (!m_host.AppData().SaveAll())
+  if (!m_host.Store().SaveAll())
     dialogs::ShowMessage(this, Text(UiTextId::MessageBox_Warning),
-                         m_host.AppData().GetLanguageMode() == u"中文" ? u"无法保存 Config.xml。"
+                         m_host.Settings().LanguageMode == u"中文" ? u"无法保存 Config.xml。"
                                                                       : u"Config.xml could not be saved.",
                          false, true);
   EndDialog(IDOK);

@@ -9,7 +9,8 @@
 #include "dialogbase/DialogFunctions.h"
 #include "dialogbase/DialogUnits.h"
 #include "capture/CDlg_StartVideo.h"
-#include "config/CAppData.h"
+#include "config/AppSettings.h"
+#include "config/StoreBooks.h"
 #include "config/LanguageMode.h"
 #include "settings/BooksFolder.h"
 #include "dialogbase/DialogSkin.h"
@@ -268,7 +269,7 @@ void CDlg_Option::ConnectControls() {
   QObject::connect(&m_editDpiY, &QLineEdit::textChanged, this, [this] { OnDpiChanged(); });
   QObject::connect(&m_editPrefix, &QLineEdit::textChanged, this, [this] { OnPrefixChanged(); });
   QObject::connect(&m_chkRemoveFinger, &QCheckBox::clicked, this, [this] {
-    m_host.AppData().SetRemoveFinger(m_chkRemoveFinger.isChecked() ? 1 : 0);
+    m_host.Store().SetRemoveFinger(m_chkRemoveFinger.isChecked() ? 1 : 0);
   });
   QObject::connect(&m_chkRemoveEdge, &QCheckBox::clicked, this, [this] {
     m_host.Settings().RemoveEdge = m_chkRemoveEdge.isChecked() ? u"1" : u"0";
@@ -304,8 +305,8 @@ BOOL CDlg_Option::OnInitDialog() {
   LoadLanguageCombo();
   ApplyTexts();
   CheckRadios();
-  const CAppData& data = m_host.AppData();
-  const AppSettings* s = &data.Settings();
+  const StoreBooks& data = m_host.Store();
+  const AppSettings* s = &m_host.Settings();
   m_editOutputDir.setText(Q(s->OutputDir));
   m_chkAutoFlat.setChecked(data.IsAutoFlatOn());
   m_chkRemoveFinger.setChecked(data.IsRemoveFingerOn());
@@ -385,8 +386,8 @@ void CDlg_Option::ApplyTexts() {
   m_cmbFlatFormat.clear();
   m_cmbFlatFormat.addItem(Q(black), 0);
   m_cmbFlatFormat.addItem(Q(color), 2);
-  m_cmbImageFormat.setCurrentIndex(m_host.AppData().GetOutputImageFormat());
-  m_cmbFlatFormat.setCurrentIndex(m_host.AppData().GetFlatOutputFormat() == 2 ? 1 : 0);
+  m_cmbImageFormat.setCurrentIndex(win::ParseInt(m_host.Settings().OutputImageFormat));
+  m_cmbFlatFormat.setCurrentIndex(win::ParseInt(m_host.Settings().FlatOutputFormat) == 2 ? 1 : 0);
 
   const UiTextId captions[8] = {UiTextId::Setting_ZX,
                                 UiTextId::Setting_NX,
@@ -431,7 +432,7 @@ void CDlg_Option::CheckRadios() {
 void CDlg_Option::LoadLanguageCombo() {
   m_cmbLanguage.clear();
   const std::string folder = win::ResolveProgramPath("Resource\\Language");
-  m_strLanguageMode = m_host.AppData().GetLanguageMode();
+  m_strLanguageMode = m_host.Settings().LanguageMode;
   QStringList titles;
   const QFileInfoList files =
       QDir(QString::fromStdString(folder)).entryInfoList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
@@ -459,9 +460,8 @@ void CDlg_Option::OnLanguageChanged() {
     return;
   }
   m_strLanguageMode = mode;
-  CAppData& data = m_host.AppData();
-  data.SetLanguageMode(mode);
-  data.LoadUiTexts(mode);
+  m_host.Settings().LanguageMode = mode;
+  m_host.Store().LoadUiTexts(mode);
   // The video booth starts in the scanner's language.
   WriteLanguageModeToRegistry(mode);
   ui::SetQtLanguage(mode == kChineseLanguageMode, QString::fromStdString(win::ProgramFolder()));
@@ -469,7 +469,7 @@ void CDlg_Option::OnLanguageChanged() {
   m_host.ApplyTitleTexts();
   m_host.InitToolTips(true);
   m_host.UpdatePanelTexts();
-  if (!data.Settings().Save())
+  if (!m_host.Settings().Save())
     dialogs::ShowMessage(this, Text(UiTextId::MessageBox_Warning),
                          Text(UiTextId::MessageBox_ConfigNotSaved), false, true);
 }
@@ -605,13 +605,12 @@ void CDlg_Option::OnBrowseOutputDir() {
     return;
   const std::optional<std::u16string> chosen = booksfolder::ChooseFolder(this, m_host.BooksFolder());
   if (!chosen) return;
-  CAppData& data = m_host.AppData();
   // The same folder again keeps the tree: its books are still there.
-  if (booksfolder::SameFolder(*chosen, data.GetOutputDir())) return;
+  if (booksfolder::SameFolder(*chosen, m_host.BooksFolder())) return;
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
-  const std::u16string path = booksfolder::MakeOutputDir(*chosen, data.GetLanguageMode(), tm);
+  const std::u16string path = booksfolder::MakeOutputDir(*chosen, m_host.Settings().LanguageMode, tm);
   RestoreInvalidDpi();
   if (!booksfolder::ChangeBooksFolder(m_host, path, this)) return;
   m_editOutputDir.setText(Q(path));

@@ -16,7 +16,7 @@ using dialogs::Text;
 
 namespace {
 
-bool TreeHoldsBooks(const CAppData& data) {
+bool TreeHoldsBooks(const StoreBooks& data) {
   const BookNode* root = data.GetRootNode();
   return root && !root->children.IsEmpty();
 }
@@ -111,13 +111,13 @@ void CDlg_SetOutputDir::OnBrowse() {
   std::tm tm{};
   localtime_r(&now, &tm);
   m_strChosen = *chosen;
-  m_strOutputDir = booksfolder::MakeOutputDir(*chosen, m_host.AppData().GetLanguageMode(), tm);
+  m_strOutputDir = booksfolder::MakeOutputDir(*chosen, m_host.Settings().LanguageMode, tm);
   m_editFolder.setText(Q(m_strOutputDir));
 }
 
 void CDlg_SetOutputDir::OnConfirm() {
-  CAppData& data = m_host.AppData();
-  const bool changed = !m_strChosen.empty() && !booksfolder::SameFolder(m_strChosen, data.GetOutputDir());
+  StoreBooks& data = m_host.Store();
+  const bool changed = !m_strChosen.empty() && !booksfolder::SameFolder(m_strChosen, m_host.BooksFolder());
   if (changed && TreeHoldsBooks(data)) {
     // The books stay where they are; the tree starts empty in the new folder.
     if (dialogs::ShowMessage(this, Text(UiTextId::MessageBox_Warning), Text(UiTextId::MessageBox_SetOutputDir), true,
@@ -125,9 +125,9 @@ void CDlg_SetOutputDir::OnConfirm() {
       return;
     if (!booksfolder::ChangeBooksFolder(m_host, m_strOutputDir, this)) return;
   } else if (changed) {
-    data.Settings().OutputDir = m_strOutputDir;
+    m_host.Settings().OutputDir = m_strOutputDir;
   }
-  if (!data.SaveAll()) TellSaveFailed(this, data.GetLanguageMode());
+  if (!data.SaveAll()) TellSaveFailed(this, m_host.Settings().LanguageMode);
   EndDialog(IDOK);
 }
 

@@ -102,7 +102,8 @@ TEST_F(LabelFitTest, EveryTextFitsItsControlInBothLanguages) {
     windows.push_back({"export_part", Open<CDlg_ExportPart>(d.get(), d.get())});
     windows.push_back({"print", Open<CDlg_Print>(d.get())});
     windows.push_back({"books_folder", Open<CDlg_SetOutputDir>(*d, d.get())});
-    windows.push_back({"new_book", Open<CDlg_CreateBookNode>(d->AppData(), d->m_dlgTree, d.get())});
+    windows.push_back(
+        {"new_book", Open<CDlg_CreateBookNode>(d->AppData(), d->AppData().UiTexts(), d->m_dlgTree, d.get())});
     windows.push_back({"about", Open<CDlg_about>(d.get())});
     windows.push_back({"video", Open<CDlg_StartVideo>(d.get(), &d->AppData().Settings(), nullptr)});
     windows.push_back({"online_login", Open<CTQOnlineOcr>(d.get())});

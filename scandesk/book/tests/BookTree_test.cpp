@@ -19,7 +19,7 @@ TEST_F(BookTest, FirstStartWizardMakesRootCategoryAndBookSelectedAndExpanded) {
   FakeMainWindow& m = StartPanels();
   EXPECT_EQ(m.tree.GetItemCount(), 0);
   EXPECT_TRUE(m.scanButtons);  // the no-node display
-  CDlg_CreateBookNode wizard(data_, m.tree);
+  CDlg_CreateBookNode wizard(data_, data_.UiTexts(), m.tree);
   ASSERT_TRUE(wizard.Create());
   EXPECT_EQ(wizard.CategoryField().text(), QStringLiteral("Default Category"));
   EXPECT_EQ(wizard.BookField().text(), QStringLiteral("Default Book"));
@@ -59,7 +59,7 @@ TEST_F(BookTest, WizardWithACategorySelectedMakesOnlyABookInIt) {
   FakeMainWindow& m = StartPanels();
   const BookNode* cat = bookA_->parent;
   Select(cat);
-  CDlg_CreateBookNode wizard(data_, m.tree);
+  CDlg_CreateBookNode wizard(data_, data_.UiTexts(), m.tree);
   ASSERT_TRUE(wizard.Create());
   EXPECT_EQ(wizard.CategoryField().text(), QStringLiteral("Cat"));
   EXPECT_FALSE(wizard.CategoryField().isEnabled());
@@ -94,16 +94,17 @@ TEST_F(BookTest, DefaultNamesFollowTheUiTextsAndTheExistingNames) {
     std::vector<BookNode*> added;
     for (const std::u16string& name : c.more)
       added.push_back(data_.CreateNode(name, kBookNodeCategory, root, u"x"));
-    EXPECT_EQ(CDlg_CreateBookNode::MakeDefaultCategoryName(data_), c.category);
-    EXPECT_EQ(CDlg_CreateBookNode::MakeDefaultBookName(data_, root), c.book);
+    EXPECT_EQ(CDlg_CreateBookNode::MakeDefaultCategoryName(data_, data_.UiTexts()), c.category);
+    EXPECT_EQ(CDlg_CreateBookNode::MakeDefaultBookName(data_.UiTexts(), root), c.book);
     // The dialog itself always proposes the bare book text.
-    EXPECT_EQ(CDlg_CreateBookNode::MakeDefaultBookName(data_, nullptr), c.bookText.empty() ? u"Default Book" : c.bookText);
+    EXPECT_EQ(CDlg_CreateBookNode::MakeDefaultBookName(data_.UiTexts(), nullptr),
+              c.bookText.empty() ? u"Default Book" : c.bookText);
     for (BookNode* n : added) data_.DeleteNodeAndFolder(n, root);
   }
   // No category at all: the bare text.
   t.Set(UiTextId::Wizard_DefaultCategoryName, u"Shelf");
   data_.DeleteNodeAndFolder(bookA_->parent, root);
-  EXPECT_EQ(CDlg_CreateBookNode::MakeDefaultCategoryName(data_), u"Shelf");
+  EXPECT_EQ(CDlg_CreateBookNode::MakeDefaultCategoryName(data_, data_.UiTexts()), u"Shelf");
   (void)m;
 }
 
@@ -133,7 +134,7 @@ TEST_F(BookTest, RefusedNamesLeaveDiskAndFileUnchanged) {
   // First start with a bad category name: nothing is made, not even the root.
   {
     BoxAnswerer answer({true});
-    CDlg_CreateBookNode wizard(data_, m.tree);
+    CDlg_CreateBookNode wizard(data_, data_.UiTexts(), m.tree);
     ASSERT_TRUE(wizard.Create());
     wizard.CategoryField().setText(QStringLiteral("a/b"));
     wizard.OnCreate();
@@ -387,7 +388,7 @@ TEST_F(BookTest, WizardRefusesNamesTooLongForTheFileSystem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.book.toUtf8().size());
     BoxAnswerer answer({true});
-    CDlg_CreateBookNode wizard(data_, m.tree);
+    CDlg_CreateBookNode wizard(data_, data_.UiTexts(), m.tree);
     ASSERT_TRUE(wizard.Create());
     wizard.CategoryField().setText(QStringLiteral("cat%1").arg(++n));
     wizard.BookField().setText(c.book);

@@ -74,7 +74,8 @@ class FakeMainWindow : public CameraHost {
     Settings().DPIY = u"300";
   }
   QWidget* Window() override { return nullptr; }
-  CAppData& AppData() override { return data; }
+  CAppData& AppData() { return data; }
+  StoreBooks& Store() override { return data; }
   AppSettings& Settings() override { return data.Settings(); }
   const UiTextTable& UiTexts() override { return data.UiTexts(); }
   std::u16string BooksFolder() override { return data.GetOutputDir(); }

@@ -8,8 +8,9 @@
 
 #include "jobs/online/OnlineJobs.h"
 
-class CAppData;
+class AppSettings;
 class QWidget;
+class StoreBooks;
 
 namespace online {
 
@@ -31,9 +32,9 @@ class OnlineJobDialogs : public OnlineJobUi {
 // dropped when it closes: the easy handle, the credentials the last token
 // request read, the operator's side and the client over them.
 struct OnlineBusyState {
-  OnlineBusyState(QWidget* busyDialog, CAppData& appData, const std::atomic<int>* cancel)
+  OnlineBusyState(QWidget* busyDialog, AppSettings& settings, StoreBooks& store, const std::atomic<int>* cancel)
       : ui(busyDialog),
-        client{curlHandle, onlineClientId, onlineClientSecret, appData, ui, {{}, 0, cancel}} {}
+        client{curlHandle, onlineClientId, onlineClientSecret, settings, store, ui, {{}, 0, cancel}} {}
   OnlineBusyState(const OnlineBusyState&) = delete;
   OnlineBusyState& operator=(const OnlineBusyState&) = delete;
 

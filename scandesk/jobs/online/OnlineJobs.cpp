@@ -11,7 +11,8 @@
 #include <json/writer.h>
 
 #include "config/BookModel.h"
-#include "config/CAppData.h"
+#include "config/AppSettings.h"
+#include "config/StoreBooks.h"
 #include "config/LanguageMode.h"
 #include "jobs/online/OnlineText.h"
 #include "vx/vx.h"
@@ -45,7 +46,7 @@ KindInfo InfoOf(OnlineKind kind) {
 }
 
 std::string Host(const OnlineClient& client) {
-  return WideToAnsi(client.appData.Settings().TQOnlineOcrHost);
+  return WideToAnsi(client.settings.TQOnlineOcrHost);
 }
 
 // The URL of a service path, or empty after telling the operator that no
@@ -152,7 +153,7 @@ std::optional<OnlinePage> ChooseOnlinePage(const BookNode* node, const std::stri
 
 std::string GetAccessToken(OnlineClient& client) {
   if (!client.curlHandle) return {};
-  const AppSettings& s = client.appData.Settings();
+  const AppSettings& s = client.settings;
   client.onlineClientId = WideToAnsi(s.TQOnlineOcrClientId);
   client.onlineClientSecret = WideToAnsi(s.TQOnlineOcrClientSecret);
   if (client.onlineClientId.empty() || client.onlineClientSecret.empty()) {
@@ -302,7 +303,7 @@ bool RequestSmsCode(OnlineClient& client, const std::u16string& phone) {
   Json::Value root;
   const bool ok = reply.status == 200 && ParseJsonObject(text, &root) && ReplyCode(root) == 0;
   // The service's own Chinese, or English for an interface in another language.
-  if (IsChineseLanguageMode(client.appData.GetLanguageMode())) client.ui.SystemMessage(ok ? u"发送申请成功！\n" : u"获取验证码失败！\n");
+  if (IsChineseLanguageMode(client.settings.LanguageMode)) client.ui.SystemMessage(ok ? u"发送申请成功！\n" : u"获取验证码失败！\n");
   else client.ui.SystemMessage(ok ? u"The code has been sent.\n" : u"The code could not be requested.\n");
   return ok;
 }
@@ -337,11 +338,11 @@ bool QuickRegister(OnlineClient& client, const std::u16string& phone, const std:
   const std::string id = DataText(root, "clientId");
   const std::string secret = DataText(root, "clientSecret");
   if (id.empty() || secret.empty()) return done(false);
-  AppSettings& s = client.appData.Settings();
+  AppSettings& s = client.settings;
   s.TQOnlineOcrRegister = u"1";
   s.TQOnlineOcrClientId = AnsiToWide(id);
   s.TQOnlineOcrClientSecret = AnsiToWide(secret);
-  if (!client.appData.SaveAll())
+  if (!client.store.SaveAll())
     client.ui.SystemMessage(
         u"The registration could not be written to Config.xml; it holds until the program ends.");
   return done(true);

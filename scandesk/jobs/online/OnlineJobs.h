@@ -10,8 +10,9 @@
 #include "jobs/online/OnlineHttp.h"
 #include "jobs/online/OnlineResults.h"
 
-class CAppData;
+class AppSettings;
 class BookNode;
+class StoreBooks;
 
 namespace online {
 
@@ -42,7 +43,8 @@ struct OnlineClient {
   const CurlHandle& curlHandle;
   std::string& onlineClientId;
   std::string& onlineClientSecret;
-  CAppData& appData;
+  AppSettings& settings;
+  StoreBooks& store;
   OnlineJobUi& ui;
   OnlineTransport transport;
 };
@@ -87,7 +89,7 @@ bool RequestSmsCode(OnlineClient& client, const std::u16string& phone);
 // Job 29: registers with phone and code. On a 200 reply with "code" 0 and a
 // non-empty "data"/"clientId" and "data"/"clientSecret" the settings get
 // TQOnlineOcrRegister "1" and the credentials, written to Config.xml at once
-// (CAppData::SaveAll), and the result flag becomes 1. Otherwise the settings
+// (the store's SaveAll), and the result flag becomes 1. Otherwise the settings
 // stay as they were and the flag becomes 0.
 bool QuickRegister(OnlineClient& client, const std::u16string& phone, const std::u16string& code,
                    int* resultFlag);

@@ -71,7 +71,8 @@ class FakeJobHost : public JobHost {
   }
 
   // --- JobHost ---
-  CAppData& AppData() override { return app; }
+  CAppData& AppData() { return app; }
+  StoreBooks& Store() override { return app; }
   AppSettings& Settings() override { return app.Settings(); }
   const UiTextTable& UiTexts() override { return app.UiTexts(); }
   std::u16string BooksFolder() override { return app.GetOutputDir(); }

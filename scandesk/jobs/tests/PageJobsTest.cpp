@@ -94,7 +94,7 @@ TEST_F(PageJobsTest, UnfinishedPagesAreProcessedAgainFromTheirSource) {
   PageRecord* whole = host.AddPage(200, false, false);
   whole->ScanPaperType = 2;
   const auto before = Snapshot(fs::path(U8(host.Half(finished, true))).parent_path().string());
-  ASSERT_EQ(WaittingCore::UnfinishedPages(host.app, host.book).size(), 4u);
+  ASSERT_EQ(WaittingCore::UnfinishedPages(host.app, host.BooksFolder(), host.book).size(), 4u);
   host.selected = nullptr;  // every book, whatever is selected
 
   Run(12);
@@ -111,7 +111,7 @@ TEST_F(PageJobsTest, UnfinishedPagesAreProcessedAgainFromTheirSource) {
   EXPECT_EQ(testsupport::ReadFile(U8(host.Half(failing, false))),
             testsupport::ReadFile(program / "resource/image/Flat/Fail.jpg"));
   EXPECT_EQ(testsupport::ReadFile(U8(host.Half(whole, true))), testsupport::ReadFile(U8(whole->filePath)));
-  EXPECT_FALSE(WaittingCore::HasUnfinishedPages(host.app));
+  EXPECT_FALSE(WaittingCore::HasUnfinishedPages(host.app, host.BooksFolder()));
   EXPECT_TRUE(core.Problems().empty());
   EXPECT_FALSE(core.ShouldStayOpen());
   EXPECT_EQ(host.saves, 1);
@@ -120,9 +120,9 @@ TEST_F(PageJobsTest, UnfinishedPagesAreProcessedAgainFromTheirSource) {
   // processing picture still is.
   host.app.SetAutoFlat(0);
   PageRecord* plain = host.AddPage(200, false, false);
-  EXPECT_TRUE(WaittingCore::UnfinishedPages(host.app, host.book).empty());
+  EXPECT_TRUE(WaittingCore::UnfinishedPages(host.app, host.BooksFolder(), host.book).empty());
   testsupport::WriteFile(U8(host.Half(plain, true)), loadingPicture);
-  EXPECT_EQ(WaittingCore::UnfinishedPages(host.app, host.book).size(), 1u);
+  EXPECT_EQ(WaittingCore::UnfinishedPages(host.app, host.BooksFolder(), host.book).size(), 1u);
 }
 
 TEST_F(PageJobsTest, JobsRefuseABookThatMayNotBeWritten) {
@@ -136,7 +136,7 @@ TEST_F(PageJobsTest, JobsRefuseABookThatMayNotBeWritten) {
   EXPECT_NE(core.Problems()[0].find(u"\"../../outside_probe\""), std::u16string::npos);
   EXPECT_TRUE(core.ShouldStayOpen());
   // The start's repair passes it by.
-  EXPECT_FALSE(WaittingCore::HasUnfinishedPages(host.app));
+  EXPECT_FALSE(WaittingCore::HasUnfinishedPages(host.app, host.BooksFolder()));
   WaittingCore repair;
   repair.SetHost(&host);
   repair.jobCode = 12;

@@ -84,7 +84,7 @@ class LoginDialogTest : public ::testing::Test {
   NoUi ui_;
   online::CurlHandle curl_;
   std::string id_, secret_;
-  online::OnlineClient client_{curl_, id_, secret_, app_, ui_, {}};
+  online::OnlineClient client_{curl_, id_, secret_, app_.Settings(), app_, ui_, {}};
   std::unique_ptr<standin::Server> server_;
   CTQOnlineOcr dlg_;
   int jobsRun_ = 0;
@@ -165,7 +165,7 @@ TEST(OnlineJobDialogs, ProgramBoxesShowOnTheGuiThreadForAWorker) {
   for (const bool ok : {true, false}) {
     CAppData appData;
     appData.SetNoSave(true);
-    online::OnlineBusyState state(nullptr, appData, nullptr);
+    online::OnlineBusyState state(nullptr, appData.Settings(), appData, nullptr);
     EXPECT_TRUE(state.curlHandle);
     std::atomic<int> answer{-1};
     std::thread worker([&] { answer = state.client.ui.AskOpenResult() ? 1 : 0; });

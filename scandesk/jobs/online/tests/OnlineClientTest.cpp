@@ -97,7 +97,7 @@ class OnlineClientTest : public ::testing::Test {
   FakeUi ui_;
   online::CurlHandle curl_;
   std::string id_, secret_;
-  online::OnlineClient client_{curl_, id_, secret_, app_, ui_, {}};
+  online::OnlineClient client_{curl_, id_, secret_, app_.Settings(), app_, ui_, {}};
   std::unique_ptr<standin::Server> server_;
 };
 
