@@ -6,6 +6,7 @@
 
 #include "config/xml/XmlDocument.h"
 #include "config/xml/XmlEscape.h"
+#include "config/xml/XmlNameMatch.h"
 #include "config/xml/XmlTokenizer.h"
 #include "XmlTestUtil.h"
 

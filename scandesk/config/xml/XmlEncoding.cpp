@@ -9,7 +9,7 @@
 
 #include "config/xml/XmlChars.h"
 #include "config/xml/XmlEncodingTable.h"
-#include "config/xml/XmlEscape.h"
+#include "config/xml/XmlNameMatch.h"
 #include "config/xml/XmlTokenizer.h"
 #include "win/codepage.h"
 #include "win/strings.h"

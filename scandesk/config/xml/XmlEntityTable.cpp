@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "config/xml/XmlChars.h"
-#include "config/xml/XmlEscape.h"
 
 namespace xml_detail {
 namespace {

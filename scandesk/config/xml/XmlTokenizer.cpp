@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "config/xml/XmlChars.h"
-#include "config/xml/XmlEscape.h"
+#include "config/xml/XmlNameMatch.h"
 
 using namespace xml_detail;
 
