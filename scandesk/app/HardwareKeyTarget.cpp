@@ -21,3 +21,9 @@ hwkeys::UsbIds FrameKeyTarget::ActiveCameraIds() const {
 }
 CameraButtonMonitor& FrameKeyTarget::CameraButton() { return d_.m_cameraButton; }
 const hwkeys::HardwareKeySettings& FrameKeyTarget::KeySettings() const { return d_.m_keySettings; }
+
+LRESULT CScanDeskDlg::OnHardwareKey(WPARAM wParam, LPARAM lParam) {
+  FrameKeyTarget target(*this);
+  hwkeys::RunHardwareKey(target, wParam, lParam);
+  return 0;
+}

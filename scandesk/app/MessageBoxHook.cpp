@@ -6,6 +6,7 @@
 
 #include "app/ScanDeskDlg.h"
 #include "dialogbase/DialogSkin.h"
+#include "dialogbase/ShowMessage.h"
 #include "win/messagebox.h"
 
 namespace {

@@ -7,12 +7,13 @@
 
 #include "settings/CDlg_LoadFilesSetting.h"
 #include "dialogbase/DialogSkin.h"
+#include "dialogbase/ShowMessage.h"
 #include "jobs/CDlg_Export.h"
 #include "jobs/WaittingCore.h"
 #include "dialogbase/DialogFunctions.h"
-#include "app/HardwareKeyTarget.h"
 #include "app/MainLayout.h"
 #include "app/MainWindow.h"
+#include "capture/keys/HardwareKeyMessage.h"
 #include "dialogbase/PrivateMessages.h"
 #include "dialogbase/TextRules.h"
 #include "controls/SkinImage.h"
@@ -279,11 +280,8 @@ LRESULT CScanDeskDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return OnKeyZoomIn(wParam, lParam);
     case WM_KEY_ZOOM_OUT:
       return OnKeyZoomOut(wParam, lParam);
-    case hwkeys::WM_HARDWARE_KEY: {
-      FrameKeyTarget target(*this);
-      hwkeys::RunHardwareKey(target, wParam, lParam);
-      return 0;
-    }
+    case hwkeys::WM_HARDWARE_KEY:
+      return OnHardwareKey(wParam, lParam);
     case kMsgShowNotices:
       ShowNotices();
       ReprocessUnfinishedPages();

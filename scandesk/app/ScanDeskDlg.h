@@ -140,6 +140,8 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   LRESULT OnKeyRecordStop(WPARAM, LPARAM);
   LRESULT OnKeyZoomIn(WPARAM, LPARAM);
   LRESULT OnKeyZoomOut(WPARAM, LPARAM);
+  // A key of the hardware key table, run through the frame's key target.
+  LRESULT OnHardwareKey(WPARAM, LPARAM);
   // True when the event (an arrow key for this window) was consumed.
   bool PreTranslateMessage(QObject* receiver, QEvent* event);
   void OnOptions();

@@ -5,6 +5,7 @@
 #include "book/CDlg_CreateBookNode.h"
 #include "settings/CDlg_SetOutputDir.h"
 #include "dialogbase/DialogSkin.h"
+#include "dialogbase/ShowMessage.h"
 #include "controls/QtRect.h"
 #include "app/MainLayout.h"
 #include "win/messagebox.h"

@@ -7,6 +7,7 @@
 #include "dialogbase/TextRules.h"
 #include "book/CDlg_tree.h"
 #include "book/CreateTime.h"
+#include "book/DefaultBookNames.h"
 #include "config/BookModel.h"
 #include "config/StoreBooks.h"
 #include "config/UiTextTable.h"
@@ -28,11 +29,6 @@ using dialogs::U;
 std::u16string TextOr(const UiTextTable& texts, UiTextId id, const char16_t* fallback) {
   const std::u16string& t = texts[id];
   return t.empty() ? std::u16string(fallback) : t;
-}
-
-std::u16string Number(int n) {
-  const std::string s = std::to_string(n);
-  return std::u16string(s.begin(), s.end());
 }
 
 void SetLabel(controls::FStatic& label, const std::u16string& text, controls::FMemDC* dc) {
@@ -105,39 +101,6 @@ std::u16string CDlg_CreateBookNode::ConvertLineBreaks(const std::u16string& text
   return out;
 }
 
-bool CDlg_CreateBookNode::CategoryNameExists(const StoreBooks& store, const std::u16string& name) {
-  const int n = store.CountCategories();
-  for (int i = 0; i < n; ++i)
-    if (store.GetCategoryName(i) == name) return true;
-  return false;
-}
-
-std::u16string CDlg_CreateBookNode::MakeDefaultCategoryName(const StoreBooks& store, const UiTextTable& texts) {
-  const std::u16string base = TextOr(texts, UiTextId::Wizard_DefaultCategoryName, u"Default Category");
-  const int n = store.CountCategories();
-  if (n == 0) return base;
-  for (int i = 1; i <= n + 1; ++i) {
-    std::u16string candidate = base + Number(i);
-    if (!CategoryNameExists(store, candidate)) return candidate;
-  }
-  return base + Number(n + 1);
-}
-
-std::u16string CDlg_CreateBookNode::MakeDefaultBookName(const UiTextTable& texts, const BookNode* node) {
-  const std::u16string base = TextOr(texts, UiTextId::Wizard_DefaultBookName, u"Default Book");
-  if (!node || node->children.IsEmpty()) return base;
-  auto taken = [node](const std::u16string& name) {
-    for (const BookNode* c : node->children)
-      if (c->name == name) return true;
-    return false;
-  };
-  if (!taken(base)) return base;
-  const int c = node->children.GetSize();
-  for (int i = 2; i <= c + 1; ++i)
-    if (!taken(base + Number(i))) return base + Number(i);
-  return base + Number(c + 2);
-}
-
 BOOL CDlg_CreateBookNode::OnInitDialog() {
   PaintBackgroundImage(u"bg_small.png", 1, 33, 1, 31);
   dialogs::SkinCloseButton(m_btnClose, &m_memDC);
@@ -161,8 +124,8 @@ BOOL CDlg_CreateBookNode::OnInitDialog() {
   m_spinNum.hide();
 
   const BookNode* selected = m_tree.GetSelectedNode();
-  m_editCategory.setText(Q(MakeDefaultCategoryName(m_store, t)));
-  m_editBook.setText(Q(MakeDefaultBookName(t, nullptr)));
+  m_editCategory.setText(Q(DefaultCategoryName(m_store, t)));
+  m_editBook.setText(Q(DefaultBookName(t, nullptr)));
   if (m_tree.GetItemCount() == 0) {
     // The welcome hint stands.
   } else if (!selected) {

@@ -1,8 +1,7 @@
 // The new-book wizard (dialog 146): names a new category and book, proposes
 // unique default names, and on Create adds the nodes to the book store and
 // the book tree, selecting the new book. On a first start it makes the
-// store's root too. Its default-name rules also serve the tree's command
-// that makes a category with a book.
+// store's root too.
 #pragma once
 
 #include <QLineEdit>
@@ -28,14 +27,6 @@ class CDlg_CreateBookNode : public SkinnedDialog {
   CDlg_CreateBookNode(StoreBooks& store, const UiTextTable& texts, CDlg_tree& tree, QWidget* parent = nullptr);
   ~CDlg_CreateBookNode() override;
 
-  // UI text DefaultCategoryName ("Default Category" when empty) while no
-  // category exists, else that text followed by the first of 1, 2, ... that
-  // names no category.
-  static std::u16string MakeDefaultCategoryName(const StoreBooks& store, const UiTextTable& texts);
-  // UI text DefaultBookName ("Default Book" when empty), unless a child of
-  // the node has that name: then followed by the first of 2, 3, ... free.
-  static std::u16string MakeDefaultBookName(const UiTextTable& texts, const BookNode* node);
-  static bool CategoryNameExists(const StoreBooks& store, const std::u16string& name);
   static std::u16string ConvertLineBreaks(const std::u16string& text);
 
   // Create: the nodes are made and the dialog ends with IDOK; a refused

@@ -12,6 +12,7 @@
 #include "book/PageSelection.h"
 #include "config/CAppData.h"
 #include "dialogbase/DialogSkin.h"
+#include "dialogbase/ShowMessage.h"
 #include "controls/PageListMessages.h"
 #include "controls/SkinImage.h"
 #include "roles/CaptureIntakeHost.h"

@@ -22,6 +22,7 @@
 #include "book/CDlg_FileList.h"
 #include "config/PagePaths.h"
 #include "dialogbase/DialogSkin.h"
+#include "dialogbase/ShowMessage.h"
 #include "book/FlattenCamera.h"
 #include "book/PageFiles.h"
 #include "book/PageJpegWriter.h"

@@ -18,6 +18,7 @@
 #include "config/StoreBooks.h"
 #include "config/UiTextTable.h"
 #include "dialogbase/DialogSkin.h"
+#include "dialogbase/ShowMessage.h"
 #include "controls/core/PageListLayout.h"
 #include "roles/PageListHost.h"
 #include "roles/SelectedBook.h"

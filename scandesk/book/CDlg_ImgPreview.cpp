@@ -11,6 +11,7 @@
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
 #include "dialogbase/DialogSkin.h"
+#include "dialogbase/ShowMessage.h"
 #include "pageview/view/PageView.h"
 #include "roles/PreviewHost.h"
 #include "win/messagebox.h"

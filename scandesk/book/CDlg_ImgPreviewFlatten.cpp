@@ -26,6 +26,7 @@
 #include "book/PreviewNotices.h"
 #include "config/CAppData.h"
 #include "dialogbase/DialogSkin.h"
+#include "dialogbase/ShowMessage.h"
 #include "controls/core/PageListLayout.h"
 #include "config/UiTextTable.h"
 #include "imaging/core/ColorModeFilter.h"

@@ -14,6 +14,7 @@
 #include "book/PreviewNotices.h"
 #include "config/CAppData.h"
 #include "dialogbase/DialogSkin.h"
+#include "dialogbase/ShowMessage.h"
 #include "imaging/CDlg_SaturationContrastSharpen.h"
 #include "imaging/core/ColorModeFilter.h"
 #include "imaging/core/RotateFlip.h"

@@ -14,13 +14,14 @@
 
 #include "dialogbase/DialogUnits.h"
 #include "dialogbase/MainUiTexts.h"
-#include "book/CDlg_CreateBookNode.h"
+#include "book/DefaultBookNames.h"
 #include "book/CreateTime.h"
 #include "book/PageSelection.h"
 #include "config/CAppData.h"
 #include "config/LanguageMode.h"
 #include "config/NodeNames.h"
 #include "dialogbase/DialogSkin.h"
+#include "dialogbase/ShowMessage.h"
 #include "roles/BookTreeHost.h"
 #include "win/messagebox.h"
 #include "win/paths.h"
@@ -434,8 +435,8 @@ bool CDlg_tree::AcceptNewNames(const BookNode* root, const std::u16string& categ
 void CDlg_tree::OnNewCategoryAndBook() {
   BookTreeHost* main = m_host;
   if (!main || !main->Store().GetRootNode()) return;
-  CreateCategoryAndBook(CDlg_CreateBookNode::MakeDefaultCategoryName(main->Store(), main->UiTexts()),
-                        CDlg_CreateBookNode::MakeDefaultBookName(main->UiTexts(), main->Store().GetRootNode()));
+  CreateCategoryAndBook(DefaultCategoryName(main->Store(), main->UiTexts()),
+                        DefaultBookName(main->UiTexts(), main->Store().GetRootNode()));
 }
 
 void CDlg_tree::OnNewChildNode() {

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "capture/keys/HardwareKeyActions.h"
+#include "capture/keys/HardwareKeyMessage.h"
 #include "hid/BtnSense.h"
 
 namespace {

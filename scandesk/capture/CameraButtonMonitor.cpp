@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "dialogbase/PrivateMessages.h"
-#include "capture/keys/HardwareKeyActions.h"
+#include "capture/keys/HardwareKeyMessage.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "capture/CaptureBoxes.h"
 
 #include "dialogbase/DialogSkin.h"
+#include "dialogbase/ShowMessage.h"
 
 namespace capture {
 

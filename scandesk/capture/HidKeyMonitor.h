@@ -18,7 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "capture/keys/HardwareKeyActions.h"
+#include "capture/keys/HardwareKeyMessage.h"
+#include "capture/keys/HardwareKeySettings.h"
 #include "capture/keys/OwnerLink.h"
 #include "hid/hidraw.h"
 #include "win/types.h"

@@ -1,6 +1,5 @@
 #include "dialogbase/DialogSkin.h"
 
-#include "dialogbase/CDlg_MessageBox.h"
 #include "dialogbase/MainUiTexts.h"
 #include "config/UiTextTable.h"
 #include "controls/FButton.h"
@@ -105,15 +104,5 @@ const char kSliderStyle[] = "QSlider { background: transparent; }";
 const char kGroupStyle[] =
     "QGroupBox { border: 1px solid #6e6e6e; margin-top: 0px; background: transparent; color: white; }";
 const char kStaticStyle[] = "QLabel { color: white; background: transparent; font-family: tahoma; font-size: 9pt; }";
-
-int ShowMessage(QWidget* parent, const std::u16string& title, const std::u16string& message, bool twoButtons,
-                bool warning) {
-  CDlg_MessageBox box(parent);
-  box.m_strTitle = title;
-  box.m_strMessage = message;
-  box.m_bTwoButtons = twoButtons;
-  box.m_nIconKind = warning ? 1 : 0;
-  return box.DoModal();
-}
 
 }  // namespace dialogs

@@ -1,7 +1,6 @@
 // What the settings dialogs share: text conversion, UI texts with their
 // fallbacks, the skins of their close buttons, titles, labels, radio
-// buttons and check boxes, the look of their plain controls, and the
-// program's message box.
+// buttons and check boxes, and the look of their plain controls.
 #pragma once
 
 #include <QString>
@@ -57,10 +56,5 @@ extern const char kCheckStyle[];
 extern const char kSliderStyle[];
 extern const char kGroupStyle[];
 extern const char kStaticStyle[];
-
-// The program's message box; `warning` picks the warning picture. IDOK or
-// IDCANCEL.
-int ShowMessage(QWidget* parent, const std::u16string& title, const std::u16string& message,
-                bool twoButtons, bool warning);
 
 }  // namespace dialogs

@@ -6,6 +6,7 @@
 #include "config/BookModel.h"
 #include "config/UiTextTable.h"
 #include "dialogbase/DialogSkin.h"
+#include "dialogbase/ShowMessage.h"
 #include "controls/SkinImage.h"
 #include "imaging/BatchPrint.h"
 #include "imaging/CDlg_BatchProcessDialogs.h"

@@ -13,6 +13,7 @@
 #include "config/StoreBooks.h"
 #include "config/UiTextTable.h"
 #include "dialogbase/DialogSkin.h"
+#include "dialogbase/ShowMessage.h"
 #include "controls/FCommonAPI.h"
 #include "controls/SkinImage.h"
 #include "imaging/core/BatchRules.h"

@@ -9,6 +9,7 @@
 #include "config/StoreBooks.h"
 #include "config/UiTextTable.h"
 #include "dialogbase/DialogSkin.h"
+#include "dialogbase/ShowMessage.h"
 #include "controls/SkinImage.h"
 #include "roles/PageListView.h"
 #include "roles/PagePreview.h"

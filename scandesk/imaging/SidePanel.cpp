@@ -2,6 +2,7 @@
 
 #include "dialogbase/TextRules.h"
 #include "dialogbase/DialogSkin.h"
+#include "dialogbase/ShowMessage.h"
 #include "win/messagebox.h"
 #include "dialogbase/MainUiTexts.h"
 #include "dialogbase/UiMode.h"

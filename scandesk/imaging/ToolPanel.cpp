@@ -5,6 +5,7 @@
 #include <QRegion>
 
 #include "dialogbase/DialogSkin.h"
+#include "dialogbase/ShowMessage.h"
 #include "win/messagebox.h"
 #include "config/UiTextTable.h"
 #include "controls/FButton.h"

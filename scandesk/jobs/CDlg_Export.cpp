@@ -8,6 +8,7 @@
 #include "config/StoreBooks.h"
 #include "config/UiTextTable.h"
 #include "dialogbase/DialogSkin.h"
+#include "dialogbase/ShowMessage.h"
 #include "controls/CPathDialog.h"
 #include "dialogbase/ExportSkin.h"
 #include "win/folders.h"

@@ -6,6 +6,7 @@
 #include "dialogbase/DialogFunctions.h"
 #include "dialogbase/DialogUnits.h"
 #include "dialogbase/DialogSkin.h"
+#include "dialogbase/ShowMessage.h"
 #include "controls/FCommonAPI.h"
 #include "controls/SkinImage.h"
 #include "print/PrintLayout.h"

@@ -13,6 +13,7 @@
 #include "config/StoreBooks.h"
 #include "config/UiTextTable.h"
 #include "dialogbase/DialogSkin.h"
+#include "dialogbase/ShowMessage.h"
 #include "controls/CPathDialog.h"
 #include "jobs/CDlg_ExportNode.h"
 #include "jobs/CDlg_ExportPart.h"

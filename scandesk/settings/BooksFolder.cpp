@@ -9,6 +9,7 @@
 #include "config/CAppData.h"
 #include "config/LanguageMode.h"
 #include "dialogbase/DialogSkin.h"
+#include "dialogbase/ShowMessage.h"
 #include "controls/CPathDialog.h"
 #include "roles/SettingsHost.h"
 #include "win/atomicfile.h"

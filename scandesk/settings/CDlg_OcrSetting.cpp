@@ -5,6 +5,7 @@
 #include "config/AppSettings.h"
 #include "config/StoreBooks.h"
 #include "dialogbase/DialogSkin.h"
+#include "dialogbase/ShowMessage.h"
 #include "roles/SettingsHost.h"
 #include "win/messagebox.h"
 #include "win/strings.h"

@@ -14,6 +14,7 @@
 #include "config/LanguageMode.h"
 #include "settings/BooksFolder.h"
 #include "dialogbase/DialogSkin.h"
+#include "dialogbase/ShowMessage.h"
 #include "config/xml/XmlDocument.h"
 #include "controls/SkinImage.h"
 #include "roles/CameraControls.h"

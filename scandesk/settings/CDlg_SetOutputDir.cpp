@@ -6,6 +6,7 @@
 #include "config/CAppData.h"
 #include "settings/BooksFolder.h"
 #include "dialogbase/DialogSkin.h"
+#include "dialogbase/ShowMessage.h"
 #include "controls/SkinImage.h"
 #include "roles/SettingsHost.h"
 #include "win/messagebox.h"

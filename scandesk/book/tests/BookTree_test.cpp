@@ -9,6 +9,7 @@
 
 #include "book/CDlg_CreateBookNode.h"
 #include "book/CreateTime.h"
+#include "book/DefaultBookNames.h"
 #include "book/tests/BookFixture.h"
 #include "config/NodeNames.h"
 
@@ -94,17 +95,17 @@ TEST_F(BookTest, DefaultNamesFollowTheUiTextsAndTheExistingNames) {
     std::vector<BookNode*> added;
     for (const std::u16string& name : c.more)
       added.push_back(data_.CreateNode(name, kBookNodeCategory, root, u"x"));
-    EXPECT_EQ(CDlg_CreateBookNode::MakeDefaultCategoryName(data_, data_.UiTexts()), c.category);
-    EXPECT_EQ(CDlg_CreateBookNode::MakeDefaultBookName(data_.UiTexts(), root), c.book);
+    EXPECT_EQ(DefaultCategoryName(data_, data_.UiTexts()), c.category);
+    EXPECT_EQ(DefaultBookName(data_.UiTexts(), root), c.book);
     // The dialog itself always proposes the bare book text.
-    EXPECT_EQ(CDlg_CreateBookNode::MakeDefaultBookName(data_.UiTexts(), nullptr),
+    EXPECT_EQ(DefaultBookName(data_.UiTexts(), nullptr),
               c.bookText.empty() ? u"Default Book" : c.bookText);
     for (BookNode* n : added) data_.DeleteNodeAndFolder(n, root);
   }
   // No category at all: the bare text.
   t.Set(UiTextId::Wizard_DefaultCategoryName, u"Shelf");
   data_.DeleteNodeAndFolder(bookA_->parent, root);
-  EXPECT_EQ(CDlg_CreateBookNode::MakeDefaultCategoryName(data_, data_.UiTexts()), u"Shelf");
+  EXPECT_EQ(DefaultCategoryName(data_, data_.UiTexts()), u"Shelf");
   (void)m;
 }
 

@@ -6,19 +6,13 @@
 
 #include <string>
 
+#include "capture/keys/HardwareKeyMessage.h"
 #include "capture/keys/HardwareKeySettings.h"
 #include "win/types.h"
 
 class CameraButtonMonitor;
 
 namespace hwkeys {
-
-inline constexpr UINT WM_HARDWARE_KEY = 0x7FE;
-
-enum class KeySource : WPARAM { kHidKey = 1, kCameraButton = 2, kBtnSense = 3 };
-
-// Actions of the HID key device (lParam of its messages).
-enum class HidKeyAction : LPARAM { kNone = 0, kCapture, kZoomIn, kZoomOut, kCycleFormat };
 
 // The main window and camera panel as the hardware keys reach them; the
 // frame implements it over its members.

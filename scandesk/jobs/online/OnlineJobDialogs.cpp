@@ -8,6 +8,7 @@
 #include "config/UiTextTable.h"
 #include "controls/CPathDialog.h"
 #include "dialogbase/DialogSkin.h"
+#include "dialogbase/ShowMessage.h"
 #include "win/messagebox.h"
 
 namespace online {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PostRecorder.h"
-#include "capture/keys/HardwareKeyActions.h"
+#include "capture/keys/HardwareKeyMessage.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "PostRecorder.h"
-#include "capture/keys/HardwareKeyActions.h"
+#include "capture/keys/HardwareKeyMessage.h"
 #include "testsupport/Waiting.h"
 
 namespace {
