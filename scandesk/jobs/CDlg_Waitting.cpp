@@ -23,7 +23,6 @@
 #include "config/StoreBooks.h"
 #include "config/BookModel.h"
 #include "dialogbase/DialogSkin.h"
-#include "jobs/CTQOnlineOcr.h"
 #include "jobs/JobHost.h"
 #include "jobs/PanelJobHost.h"
 #include "jobs/online/OnlineJobDialogs.h"
@@ -143,7 +142,7 @@ void CDlg_Waitting::LoadAnimation() {
 }
 
 BOOL CDlg_Waitting::OnInitDialog() {
-  if (!host_) UseHost(std::make_unique<PanelJobHost>(this, *panels_));
+  if (!host_) UseHost(std::make_unique<PanelJobHost>(*this, *panels_));
   cancelRequested = 0;
   jobDone = false;
   // The online jobs' easy handle lives as long as the dialog is open.

@@ -17,18 +17,19 @@
 
 #include "dialogbase/SkinnedDialog.h"
 #include "controls/FButton.h"
+#include "jobs/GuiThreadRunner.h"
 #include "jobs/WaittingCore.h"
+#include "jobs/online/OnlineLogin.h"
 #include "ocr/LocalOcrWorker.h"
 #include "ocr/OcrJobs.h"
 
-class CTQOnlineOcr;
 class JobHost;
 class JobsHost;
 namespace online {
 struct OnlineBusyState;
 }
 
-class CDlg_Waitting : public SkinnedDialog, public WaittingCore, public OcrJobHost {
+class CDlg_Waitting : public SkinnedDialog, public WaittingCore, public OcrJobHost, public GuiThreadRunner {
  public:
   static constexpr int IDD = 150;
   // Sent by an OCR job (blocking) with a pointer to the written file's path.
@@ -40,7 +41,8 @@ class CDlg_Waitting : public SkinnedDialog, public WaittingCore, public OcrJobHo
 
   // Runs `task` on the GUI thread and waits for it (at once when called
   // there). Jobs show their dialogs through it.
-  void RunOnGuiThread(const std::function<void()>& task);
+  void RunOnGuiThread(const std::function<void()>& task) override;
+  QWidget* DialogParent() override { return this; }
   // The jobs' host; the main window's panels unless a test sets another.
   void UseHost(std::unique_ptr<JobHost> host);
 
@@ -58,8 +60,8 @@ class CDlg_Waitting : public SkinnedDialog, public WaittingCore, public OcrJobHo
   std::unique_ptr<online::OnlineBusyState> online;
   // The CA bundle the online client trusts; empty: the system's.
   std::string onlineCaFile;
-  // The login dialog whose phone and code jobs 28 and 29 use; not owned.
-  CTQOnlineOcr* onlineLogin = nullptr;
+  // The login dialog's fields that jobs 28 and 29 use; not owned.
+  OnlineLogin* onlineLogin = nullptr;
   std::string GetAccessToken();
 
   // Offers to open the recognised file (the handler of WM_OCR_RESULT_READY).

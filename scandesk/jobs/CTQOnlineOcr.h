@@ -13,8 +13,9 @@
 #include "controls/FButton.h"
 #include "controls/FPictureCtrl.h"
 #include "controls/FStatic.h"
+#include "jobs/online/OnlineLogin.h"
 
-class CTQOnlineOcr : public SkinnedDialog {
+class CTQOnlineOcr : public SkinnedDialog, public OnlineLogin {
  public:
   static constexpr int IDD = 199;
   explicit CTQOnlineOcr(QWidget* parent = nullptr);
@@ -31,11 +32,8 @@ class CTQOnlineOcr : public SkinnedDialog {
   // callers without one replace it.
   std::function<void(int job)> m_runJob;
 
-  // What the jobs read and write.
-  int m_nJob = 0;              // 28 or 29: the last request started
-  std::u16string m_strPhone;   // edit 1109
-  std::u16string m_strCode;    // edit 1110
-  int m_nLoginResult = 0;      // job 29: 1 registered, 0 not
+  // The last request started (28 or 29); the jobs' fields are OnlineLogin's.
+  int m_nJob = 0;
 
   // For tests.
   QLineEdit& PhoneEdit() { return m_editPhone; }

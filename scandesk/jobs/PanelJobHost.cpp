@@ -17,7 +17,7 @@
 #include "controls/CPathDialog.h"
 #include "jobs/CDlg_ExportNode.h"
 #include "jobs/CDlg_ExportPart.h"
-#include "jobs/CDlg_Waitting.h"
+#include "jobs/GuiThreadRunner.h"
 #include "book/CDlg_FileList.h"
 #include "roles/CameraControls.h"
 #include "roles/JobsHost.h"
@@ -28,7 +28,7 @@
 
 namespace fs = std::filesystem;
 
-PanelJobHost::PanelJobHost(CDlg_Waitting* dialog, JobsHost& panels) : dialog_(dialog), panels_(panels) {}
+PanelJobHost::PanelJobHost(GuiThreadRunner& gui, JobsHost& panels) : gui_(gui), panels_(panels) {}
 
 StoreBooks& PanelJobHost::Store() { return Panels().Store(); }
 AppSettings& PanelJobHost::Settings() { return Panels().Settings(); }
@@ -37,25 +37,25 @@ std::u16string PanelJobHost::BooksFolder() { return Panels().BooksFolder(); }
 
 bool PanelJobHost::SaveAll() {
   bool ok = false;
-  dialog_->RunOnGuiThread([&] { ok = Panels().Store().SaveAll(); });
+  gui_.RunOnGuiThread([&] { ok = Panels().Store().SaveAll(); });
   return ok;
 }
 
 BookNode* PanelJobHost::SelectedNode() {
   BookNode* node = nullptr;
-  dialog_->RunOnGuiThread([&] { node = Panels().BookTree().GetSelectedNode(); });
+  gui_.RunOnGuiThread([&] { node = Panels().BookTree().GetSelectedNode(); });
   return node;
 }
 
 std::u16string PanelJobHost::SelectedNodeSourceDir() {
   std::u16string dir;
-  dialog_->RunOnGuiThread([&] { dir = Panels().BookTree().GetSelectedNodeSourceDir(); });
+  gui_.RunOnGuiThread([&] { dir = Panels().BookTree().GetSelectedNodeSourceDir(); });
   return dir;
 }
 
 std::u16string PanelJobHost::SelectedItemText() {
   std::u16string text;
-  dialog_->RunOnGuiThread([&] { text = Panels().BookTree().GetSelectedItemText(); });
+  gui_.RunOnGuiThread([&] { text = Panels().BookTree().GetSelectedItemText(); });
   return text;
 }
 
@@ -71,14 +71,14 @@ int PanelJobHost::AppendFile(const std::u16string& imagePath, BookNode* node, co
 }
 
 void PanelJobHost::RefreshPageList() {
-  dialog_->RunOnGuiThread([&] { Panels().RefreshPageList(); });
+  gui_.RunOnGuiThread([&] { Panels().RefreshPageList(); });
 }
 
 void PanelJobHost::ResetCurrentPageId() { CDlg_FileList::ResetCurrentPageId(); }
 
 PageRecord* PanelJobHost::CurrentPage() {
   PageRecord* page = nullptr;
-  dialog_->RunOnGuiThread([&] { page = Panels().CurrentPage(); });
+  gui_.RunOnGuiThread([&] { page = Panels().CurrentPage(); });
   return page;
 }
 
@@ -115,22 +115,22 @@ int PanelJobHost::ApplyColorModeToFile(const std::u16string& path, int code) {
 bool PanelJobHost::SaveThumbnail(const std::u16string& path, int code) { return Panels().Passes().SaveThumbnail(path, code); }
 
 void PanelJobHost::SetPreviewHalves(const std::u16string& left, const std::u16string& right) {
-  dialog_->RunOnGuiThread([&] { Panels().ShowHalves(left, right); });
+  gui_.RunOnGuiThread([&] { Panels().ShowHalves(left, right); });
 }
 
 void PanelJobHost::ShowViews() {
-  dialog_->RunOnGuiThread([&] { Panels().ShowPageViews(); });
+  gui_.RunOnGuiThread([&] { Panels().ShowPageViews(); });
 }
 
 void PanelJobHost::SetFocusAuto(bool on) {
-  dialog_->RunOnGuiThread([&] {
+  gui_.RunOnGuiThread([&] {
     if (CameraControls* camera = Panels().CameraPanel()) camera->SetFocusAuto(on);
   });
 }
 
 int PanelJobHost::CameraModelIndex() {
   int model = 0;
-  dialog_->RunOnGuiThread([&] {
+  gui_.RunOnGuiThread([&] {
     if (CameraControls* camera = Panels().CameraPanel()) model = camera->GetCameraModel();
   });
   return model;
@@ -138,7 +138,7 @@ int PanelJobHost::CameraModelIndex() {
 
 int PanelJobHost::MessageBox(const std::u16string& title, const std::u16string& text, bool twoButtons) {
   int answer = IDCANCEL;
-  dialog_->RunOnGuiThread([&] {
+  gui_.RunOnGuiThread([&] {
     answer = dialogs::ShowMessage(nullptr, title, text, twoButtons, false);
   });
   return answer;
@@ -146,8 +146,8 @@ int PanelJobHost::MessageBox(const std::u16string& title, const std::u16string& 
 
 std::optional<std::u16string> PanelJobHost::ChooseFolder(const std::u16string& title) {
   std::optional<std::u16string> chosen;
-  dialog_->RunOnGuiThread([&] {
-    controls::CPathDialog dialog(dialog_, nullptr, title, BooksFolder(), 9);
+  gui_.RunOnGuiThread([&] {
+    controls::CPathDialog dialog(gui_.DialogParent(), nullptr, title, BooksFolder(), 9);
     if (dialog.DoModal() == 1) chosen = dialog.GetPathName();
   });
   return chosen;
@@ -243,7 +243,7 @@ std::optional<std::u16string> PanelJobHost::ChooseSaveFile(const std::u16string&
                                                            const std::u16string& defaultExtension,
                                                            const std::u16string& proposedName) {
   std::optional<std::u16string> chosen;
-  dialog_->RunOnGuiThread([&] {
+  gui_.RunOnGuiThread([&] {
     TypedSaveDialog dlg(filter);
     // Recognised documents go where exports go; the name is proposed there.
     dlg.setDirectory(QString::fromStdU16String(controls::StartFolder(Settings().ExportDirectory)));
@@ -255,23 +255,23 @@ std::optional<std::u16string> PanelJobHost::ChooseSaveFile(const std::u16string&
 
 int PanelJobHost::PreviewActiveView(std::u16string* path) {
   int mode = -1;
-  dialog_->RunOnGuiThread([&] { mode = Panels().ActiveView(path); });
+  gui_.RunOnGuiThread([&] { mode = Panels().ActiveView(path); });
   return mode;
 }
 
 std::u16string PanelJobHost::SelectedNodeDir() {
   std::u16string dir;
-  dialog_->RunOnGuiThread([&] { dir = Panels().BookTree().GetSelectedNodeDir(); });
+  gui_.RunOnGuiThread([&] { dir = Panels().BookTree().GetSelectedNodeDir(); });
   return dir;
 }
 
 void PanelJobHost::SelectPageInList(int index) {
-  dialog_->RunOnGuiThread([&] { Panels().SelectListItem(index); });
+  gui_.RunOnGuiThread([&] { Panels().SelectListItem(index); });
 }
 
 std::vector<std::u16string> PanelJobHost::ChooseImageFiles(const std::u16string& filter) {
   std::vector<std::u16string> files;
-  dialog_->RunOnGuiThread([&] {
+  gui_.RunOnGuiThread([&] {
     const QString start = QString::fromStdU16String(controls::StartFolder({}));
     for (const QString& f : QFileDialog::getOpenFileNames(nullptr, QString(), start, QtFilter(filter)))
       files.push_back(f.toStdU16String());
@@ -281,7 +281,7 @@ std::vector<std::u16string> PanelJobHost::ChooseImageFiles(const std::u16string&
 
 int PanelJobHost::RunExportPart() {
   int result = IDCANCEL;
-  dialog_->RunOnGuiThread([&] {
+  gui_.RunOnGuiThread([&] {
     CDlg_ExportPart part(&panels_);
     result = part.DoModal();
   });
@@ -290,7 +290,7 @@ int PanelJobHost::RunExportPart() {
 
 int PanelJobHost::RunExportNode(std::vector<BookNode*>* chosen, std::vector<BookNode*>* flagged) {
   int result = IDCANCEL;
-  dialog_->RunOnGuiThread([&] {
+  gui_.RunOnGuiThread([&] {
     CDlg_ExportNode node(&panels_);
     result = node.DoModal();
     if (result == IDOK) {

@@ -9,7 +9,7 @@
 
 #include <string>
 
-class CDlg_Waitting;
+class GuiThreadRunner;
 class JobsHost;
 class QFileDialog;
 
@@ -27,7 +27,7 @@ std::u16string SavePathOfType(const std::u16string& path, const std::u16string& 
 
 class PanelJobHost : public JobHost {
  public:
-  PanelJobHost(CDlg_Waitting* dialog, JobsHost& panels);
+  PanelJobHost(GuiThreadRunner& gui, JobsHost& panels);
 
   StoreBooks& Store() override;
   AppSettings& Settings() override;
@@ -76,6 +76,6 @@ class PanelJobHost : public JobHost {
 
  private:
   JobsHost& Panels() const { return panels_; }
-  CDlg_Waitting* dialog_;
+  GuiThreadRunner& gui_;
   JobsHost& panels_;
 };
