@@ -138,17 +138,18 @@ void Card_ApplyCodePriors(uint16_t* distances, uint16_t* codes, uint16_t* rawCod
       break;
     }
   }
-  for (int k = 0; k < 10; ++k) {
-    const uint16_t c = codes[k];
-    const int d = distances[k];
-    if (c >= 3756 && c <= kTraditionalLastClass) {
-      if (!InList(kPriorKeepCodes, 23, c)) distances[k] = Saturate(d + d / 5);
-    } else if (InList(kPriorRareCodes, 32, c)) {
-      distances[k] = Saturate(d + d / 5);
-    } else if (InList(kPriorFavourCodes, 26, c)) {
-      distances[k] = Saturate(d - d / 5);
-    }
+  for (int k = 0; k < 10; ++k) distances[k] = Card_PriorDistance(codes[k], distances[k]);
+}
+
+uint16_t Card_PriorDistance(uint16_t code, int d) {
+  if (code >= 3756 && code <= kTraditionalLastClass) {
+    if (!InList(kPriorKeepCodes, 23, code)) return Saturate(d + d / 5);
+  } else if (InList(kPriorRareCodes, 32, code)) {
+    return Saturate(d + d / 5);
+  } else if (InList(kPriorFavourCodes, 26, code)) {
+    return Saturate(d - d / 5);
   }
+  return Saturate(d);
 }
 
 void Card_SortCandidates(uint16_t* codes, uint16_t* rawCodes, uint16_t* distances) {

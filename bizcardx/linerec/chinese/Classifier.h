@@ -17,6 +17,9 @@ int Card_GlyphDistance(const uint8_t* prototype, const uint8_t* feature, int bou
 int32_t Card_ClassifyHanzi(uint16_t* codes, uint16_t* rawCodes, const GlyphFeature& feature,
                            uint16_t* distances);
 void Card_ApplyCodePriors(uint16_t* distances, uint16_t* codes, uint16_t* rawCodes);
+// A candidate's distance after the card priors (rarer classes farther, a
+// few favoured ones nearer).
+uint16_t Card_PriorDistance(uint16_t code, int distance);
 void Card_SortCandidates(uint16_t* codes, uint16_t* rawCodes, uint16_t* distances);
 int Card_ClassifyGlyph(const GlyphFeature& feature, CandidateSet* out);
 int32_t Card_ClassifySymbol(const GlyphFeature& feature, uint16_t* codes, uint16_t* distances);

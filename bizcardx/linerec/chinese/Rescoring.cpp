@@ -12,6 +12,7 @@
 #include "chinese/Corrections.h"
 #include "chinese/ModelSections.h"
 #include "chinese/SegmentSearch.h"
+#include "chinese/WordPartners.h"
 
 namespace {
 
@@ -207,6 +208,7 @@ void Card_RescoreBand() {
   b.previousSlotValid = 0;
   SegCharResult* recs = b.records.get();
   const int n = b.recordCount;
+  Card_AddWordPartners(recs, n);
   for (int r = 0; r < n; ++r) {
     int codes[10], raws[10], scores[10];
     int k = 0;

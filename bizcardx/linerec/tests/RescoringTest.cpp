@@ -4,6 +4,7 @@
 
 #include "BandFixture.h"
 #include "SyntheticModel.h"
+#include "linerec/chinese/GlyphFeature.h"
 #include "linerec/chinese/Rescoring.h"
 
 namespace {
@@ -37,6 +38,63 @@ TEST_F(BandTest, WordPairsGainAndListsEndAtNoCandidate) {
   EXPECT_EQ(r[2].distances[0], 50);
   EXPECT_EQ(r[2].codes[1], 0xFFFF);
   EXPECT_EQ(r[2].indexInBand, 2);
+}
+
+// The cluster search can miss a class whose prototype lies as near as the
+// best candidate's: a word partner of a neighbour's reading is measured on
+// the glyph itself, in either direction, and taken only when it comes out
+// near the best candidate.
+TEST_F(BandTest, MissedWordPartnersAreMeasuredOnTheGlyph) {
+  linerectest::SyntheticModel model;
+  model.SetU16(kSectionWordIndex, Key(u'北'), 0);
+  model.SetU16(kSectionWordPartners, 0, static_cast<uint16_t>(Key(u'京')));
+  model.SetU16(kSectionWordPartners, 1, 0xFFFF);
+  model.SetU16(kSectionWordIndex, Key(u'京'), 2);
+  model.SetU16(kSectionWordPartners, 2, static_cast<uint16_t>(Key(u'海')));
+  model.SetU16(kSectionWordPartners, 3, 0xFFFF);
+  Region(110, 40);
+  for (int x : {0, 35, 70}) Fill(x, x + 29, 5, 34);
+  Profiled('H');
+  // Every glyph of the band is the one the prepared buffer holds: 北's
+  // prototype is that glyph, 海's lies far from it.
+  GlyphFeature f{};
+  Card_GlyphFeature(Card_Band->glyph, &f);
+  std::copy_n(f.dims, 64, model.Prototype(100));
+  model.SetU16(kSectionPrototypeCodes, 100, Card_ClassOfChar(u'北'));
+  for (int d = 0; d < 64; ++d) model.Prototype(101)[d] = static_cast<uint8_t>((f.dims[d] + 128) % 256);
+  model.SetU16(kSectionPrototypeCodes, 101, Card_ClassOfChar(u'海'));
+  ASSERT_TRUE(model.Bind());
+  Place({Record(u'泵', 0, 30, 200), Record(u'京', 35, 30, 150), Record(u'泵', 70, 30, 200)});
+  Card_RescoreBand();
+  EXPECT_EQ(Codes(), u"北京泵");
+  const SegCharResult* r = Card_Band->records.get();
+  EXPECT_EQ(r[0].distances[0], 1);  // a score under ten with its word
+  EXPECT_EQ(std::count(r[2].codes, r[2].codes + 10, Card_ClassOfChar(u'海')), 0);
+  // The list stays nine long: the farthest reading dropped out.
+  EXPECT_NE(r[0].codes[8], 0xFFFF);
+  EXPECT_EQ(r[0].codes[9], 0xFFFF);
+}
+
+// A list that already holds a word with the neighbour (京的: 的 lies within
+// the window of 泵) takes no missed partner, however near.
+TEST_F(BandTest, NoMissedPartnerWhereTheListHoldsAWord) {
+  linerectest::SyntheticModel model;
+  model.SetU16(kSectionWordIndex, Key(u'京'), 0);
+  model.SetU16(kSectionWordPartners, 0, static_cast<uint16_t>(Key(u'海')));
+  model.SetU16(kSectionWordPartners, 1, static_cast<uint16_t>(Key(u'的')));
+  model.SetU16(kSectionWordPartners, 2, 0xFFFF);
+  Region(75, 40);
+  for (int x : {0, 35}) Fill(x, x + 29, 5, 34);
+  Profiled('H');
+  GlyphFeature f{};
+  Card_GlyphFeature(Card_Band->glyph, &f);
+  std::copy_n(f.dims, 64, model.Prototype(100));
+  model.SetU16(kSectionPrototypeCodes, 100, Card_ClassOfChar(u'海'));
+  ASSERT_TRUE(model.Bind());
+  Place({Record(u'京', 0, 30, 150), Record(u'泵', 35, 30, 200)});
+  Card_RescoreBand();
+  EXPECT_EQ(Codes(), u"京泵");
+  EXPECT_EQ(std::count(Card_Band->records[1].codes, Card_Band->records[1].codes + 10, Card_ClassOfChar(u'海')), 0);
 }
 
 TEST(Rescoring, DedupeAndExchangeSort) {

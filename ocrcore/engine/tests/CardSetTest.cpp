@@ -109,7 +109,7 @@ const Floor kBusinessFloors[] = {
     {0, 50.0, 39.4},   // name
     {1, 62.9, 39.4},   // title
     {3, 68.2, 54.5},   // department
-    {4, 70.0, 39.4},   // company: below Tesseract's 76.5 on scans
+    {4, 76.5, 39.4},   // company
     {5, 45.8, 16.7},   // address
     {8, 90.0, 53.3},   // phone
     {10, 55.9, 32.4},  // fax
