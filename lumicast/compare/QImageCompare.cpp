@@ -15,10 +15,10 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "settings/Folders.h"
 #include "settings/settingsStore.h"
-#include "view/QVideoView.h"
 
 namespace {
 
@@ -52,7 +52,8 @@ void QImageCompareChild::setFileChooser(FileChooser chooser) {
   g_chooser = chooser != nullptr ? chooser : DefaultChooser;
 }
 
-QImageCompareChild::QImageCompareChild(QWidget* parent, QVideoView* source) : QWidget(parent), m_source(source) {
+QImageCompareChild::QImageCompareChild(QWidget* parent, ShownFrameSource source)
+    : QWidget(parent), m_source(std::move(source)) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -130,9 +131,8 @@ void QImageCompareChild::rotateRight() {
 }
 
 void QImageCompareChild::scan() {
-  if (m_source == nullptr) return;
-  // The picture as the view shows it, turned with it.
-  const QImage frame = m_source->shownFrame();
+  if (!m_source) return;
+  const QImage frame = m_source();
   if (frame.isNull()) return;
   setPicture(QPixmap::fromImage(frame));
   m_scan->hide();
@@ -196,7 +196,7 @@ void QImageCompareChild::showEvent(QShowEvent* event) { QWidget::showEvent(event
 
 // ---- dialog ----
 
-QImageCompare::QImageCompare(QWidget* parent, QVideoView* source) : QDialog(parent) {
+QImageCompare::QImageCompare(QWidget* parent, ShownFrameSource source) : QDialog(parent) {
   setWindowTitle(tr("S2"));
   setWindowIcon(QIcon(":/Kiosko/Resources/vellox.ico"));
   setObjectName("QImageCompare");

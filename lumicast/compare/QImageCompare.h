@@ -3,18 +3,22 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <QMatrix>
 #include <QPixmap>
 #include <QToolButton>
 #include <QWidget>
+#include <functional>
 
-class QVideoView;
+// The camera picture as the view shows it, turned with it; null before the
+// first frame.
+using ShownFrameSource = std::function<QImage()>;
 
 class QImageCompareChild : public QWidget {
   Q_OBJECT
 
  public:
-  QImageCompareChild(QWidget* parent, QVideoView* source);
+  QImageCompareChild(QWidget* parent, ShownFrameSource source);
 
   void setPicture(const QPixmap& pixmap);
   void fit();
@@ -56,7 +60,7 @@ class QImageCompareChild : public QWidget {
   QPixmap m_picture;
   QToolButton* m_scan;
   QToolButton* m_open;
-  QVideoView* m_source;
+  ShownFrameSource m_source;
   int m_pressX = 0;
   int m_pressY = 0;
   bool m_pressed = false;
@@ -66,7 +70,7 @@ class QImageCompare : public QDialog {
   Q_OBJECT
 
  public:
-  QImageCompare(QWidget* parent, QVideoView* source);
+  QImageCompare(QWidget* parent, ShownFrameSource source);
   QImageCompareChild* leftPane() const { return m_left; }
   QImageCompareChild* rightPane() const { return m_right; }
 

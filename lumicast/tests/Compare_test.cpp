@@ -116,7 +116,7 @@ TEST_F(CompareTest, TheCameraPictureIsTakenTurnedAsTheViewShowsIt) {
   view.RotateRight_clicked();
   camera.Deliver(0, ScriptedCamera::Pattern({1600, 1200}));
   ASSERT_TRUE(WaitFor([&] { return !view.currentFrame().isNull(); }));
-  QImageCompareChild pane(nullptr, &view);
+  QImageCompareChild pane(nullptr, [&view] { return view.shownFrame(); });
   pane.resize(400, 600);
   pane.scan();
   const QImage picture = pane.picture().toImage();

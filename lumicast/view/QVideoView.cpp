@@ -390,7 +390,7 @@ void QVideoView::Focus_clicked() {}
 
 void QVideoView::videoCompare_clicked() {
   if (m_currentDevice == 0) return;
-  QImageCompare compare(nullptr, this);
+  QImageCompare compare(nullptr, [this] { return shownFrame(); });
   if (QScreen* screen = QGuiApplication::primaryScreen()) compare.setGeometry(screen->availableGeometry());
   compare.exec();
 }
