@@ -77,12 +77,12 @@ class BenchWindow : public PreviewHost, public BookTreeHost, public PageListHost
   BatchHost* DeskewAnimationHost() override { return this; }
   // The rest of the frame: the intake leaves it alone.
   CDlg_Assist* AssistBar() override { return nullptr; }
-  CDlg_AutoScanPage* AutoScanPanel() override { return nullptr; }
+  ChildPanel* AutoScanPanel() override { return nullptr; }
   CDlg_Camera* CameraPanel() override { return nullptr; }
   CDlg_CameraScale* CameraScale() override { return nullptr; }
   CDlg_FillHole* FillHolePanel() override { return nullptr; }
   CDlg_SaturationContrastSharpen* SaturationPanel() override { return nullptr; }
-  CDlg_ScanOperator* CaptureToolbar() override { return nullptr; }
+  CaptureTools* CaptureToolbar() override { return nullptr; }
   CDlg_WaterMark* WaterMarkPanel() override { return nullptr; }
   HWND CaptureReceiver(int) override { return nullptr; }
   HWND MessageWindow() override { return nullptr; }

@@ -95,10 +95,10 @@ class BenchMain : public BookTreeHost, public PageListHost, public CaptureIntake
   // The rest of the frame: the recording leaves it alone.
   BatchHost* DeskewAnimationHost() override { return nullptr; }
   CDlg_Assist* AssistBar() override { return nullptr; }
-  CDlg_AutoScanPage* AutoScanPanel() override { return nullptr; }
+  ChildPanel* AutoScanPanel() override { return nullptr; }
   CDlg_CameraScale* CameraScale() override { return nullptr; }
   CDlg_CameraSetting* ScanSettings() override { return nullptr; }
-  CDlg_ScanOperator* CaptureToolbar() override { return nullptr; }
+  CaptureTools* CaptureToolbar() override { return nullptr; }
   CDlg_WaterMark* WaterMarkPanel() override { return nullptr; }
   HWND CaptureReceiver(int) override { return nullptr; }
   HWND MessageWindow() override { return nullptr; }

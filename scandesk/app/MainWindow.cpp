@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "book/CDlg_FileList.h"
-#include "capture/CDlg_ScanOperator.h"
+#include "roles/CaptureTools.h"
 #include "config/CAppData.h"
 
 MainWindow::~MainWindow() = default;
@@ -9,8 +9,8 @@ MainWindow::~MainWindow() = default;
 HWND MainWindow::CaptureReceiver(int target) {
   if (target >= 0 && target <= 3) return PageList().GetSafeHwnd();
   if (target == 4 || target == 5) {
-    CDlg_ScanOperator* toolbar = CaptureToolbar();
-    return toolbar ? toolbar->GetSafeHwnd() : nullptr;
+    CaptureTools* toolbar = CaptureToolbar();
+    return toolbar ? toolbar->CaptureWindow() : nullptr;
   }
   return nullptr;
 }

@@ -227,7 +227,7 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   void ShowPageViews() override { bookpanels::ShowPageViews(m_dlgPreview); }
   int ActiveView(std::u16string* path) override { return bookpanels::ActiveView(m_dlgPreview, path); }
   void FrameSingleView() override { bookpanels::FrameSingleView(m_dlgPreview); }
-  CDlg_ScanOperator* CaptureToolbar() override { return &m_dlgScanOperator; }
+  CaptureTools* CaptureToolbar() override { return &m_dlgScanOperator; }
   int MergeStep() const override { return m_nMergeStep; }
   void SetCameraButtonBusy(bool busy) override { m_cameraButton.SetBusy(busy); }
   void WriteLog(const std::u16string& line) override { m_log.Printf(L"%s", line); }
@@ -271,7 +271,7 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   void ShowExportSettings() override;
   // The capture panels' calls.
   HWND MessageWindow() override { return GetSafeHwnd(); }
-  CDlg_AutoScanPage* AutoScanPanel() override { return &m_dlgAutoScan; }
+  ChildPanel* AutoScanPanel() override { return &m_dlgAutoScan; }
   CDlg_CameraScale* CameraScale() override { return &m_dlgCameraScale; }
   bool HasCheckedPages() override { return !m_dlgFileList.List().NoItemChecked(); }
   void SetMergeCaptureCount(int count) override { m_nMergeStep = count; }

@@ -7,7 +7,7 @@
 #include "dialogbase/UiMode.h"
 #include "capture/CDlg_Camera.h"
 #include "capture/CDlg_CameraSetting.h"
-#include "capture/CDlg_ScanOperator.h"
+#include "roles/CaptureTools.h"
 #include "capture/CameraMessages.h"
 #include "config/CAppData.h"
 #include "config/UiTextTable.h"
@@ -88,5 +88,5 @@ void CDlg_AutoScanPage::OnBnClickedStop() {
     settings->ShowMergeButton(settings->PageMode() == 2);
   }
   main->LayoutAutoScanPanel();
-  if (CDlg_ScanOperator* toolbar = main->CaptureToolbar()) toolbar->show();
+  if (CaptureTools* toolbar = main->CaptureToolbar()) toolbar->ShowToolbar(true);
 }

@@ -9,7 +9,7 @@
 #include "dialogbase/DialogUnits.h"
 #include "book/CDlg_ImgPreview.h"
 #include "capture/CDlg_CameraForSecScreen.h"
-#include "capture/CDlg_ScanOperator.h"
+#include "roles/CaptureTools.h"
 #include "capture/CameraMessages.h"
 #include "config/CAppData.h"
 #include "imaging/CDlg_WaterMark.h"
@@ -95,7 +95,7 @@ void CDlg_Camera::OnDeviceChange(int index, int event) {
     // A recording of the camera that went is finished through the tool
     // bar's stop, which also puts the tool bar back.
     if (m_nRecordingDevice == *handle) {
-      if (CameraHost* host = m_host; host && host->CaptureToolbar() && host->CaptureToolbar()->IsCreated())
+      if (CameraHost* host = m_host; host && host->CaptureToolbar() && host->CaptureToolbar()->ToolbarCreated())
         host->CaptureToolbar()->OnBnClickedRecordStop();
       else
         StopRecording();
@@ -111,13 +111,13 @@ void CDlg_Camera::OnDeviceChange(int index, int event) {
 }
 
 void CDlg_Camera::ShowCameraState() {
-  if (CameraHost* host = m_host; host && host->CaptureToolbar() && host->CaptureToolbar()->IsCreated())
+  if (CameraHost* host = m_host; host && host->CaptureToolbar() && host->CaptureToolbar()->ToolbarCreated())
     host->CaptureToolbar()->EnableCameraButtons(HasDevice());
   update();
 }
 
 void CDlg_Camera::ApplyArrivalControls(CameraHost& host, const capture::ArrivalControls& c) {
-  if (CDlg_ScanOperator* toolbar = host.CaptureToolbar(); toolbar && toolbar->IsCreated())
+  if (CaptureTools* toolbar = host.CaptureToolbar(); toolbar && toolbar->ToolbarCreated())
     toolbar->ShowCameraButtons(!c.hideRotateAndRefocus);
   if (CDlg_WaterMark* watermark = host.WaterMarkPanel(); watermark && watermark->IsCreated())
     watermark->ShowOptionalControls(c.showWatermarkOptional);

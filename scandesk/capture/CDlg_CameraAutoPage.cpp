@@ -15,7 +15,7 @@ void CDlg_Camera::StartAutoPage() {
   if (!m_autoPage) {
     CameraHost* host = m_host;
     const HWND mainHwnd = host ? host->MessageWindow() : nullptr;
-    CDlg_AutoScanPage* panel = host ? host->AutoScanPanel() : nullptr;
+    ChildPanel* panel = host ? host->AutoScanPanel() : nullptr;
     const HWND panelHwnd = panel ? panel->GetSafeHwnd() : nullptr;
     capture::AutoPageScanner::Hooks hooks;
     hooks.detect = m_pageTurnDetector ? m_pageTurnDetector

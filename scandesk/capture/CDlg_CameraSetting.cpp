@@ -5,9 +5,8 @@
 #include "dialogbase/DialogUnits.h"
 #include "dialogbase/MainUiTexts.h"
 #include "dialogbase/UiMode.h"
-#include "capture/CDlg_AutoScanPage.h"
 #include "capture/CDlg_Camera.h"
-#include "capture/CDlg_ScanOperator.h"
+#include "roles/CaptureTools.h"
 #include "capture/CaptureBoxes.h"
 #include "capture/core/ScanSettingsRules.h"
 #include "config/CAppData.h"
@@ -472,10 +471,10 @@ void CDlg_CameraSetting::OnAutoPageScan() {
   if (!main) return;
   m_btnAutoScan.hide();
   main->SetUiMode(uimode::kAutoScan);
-  if (CDlg_ScanOperator* toolbar = main->CaptureToolbar()) toolbar->hide();
+  if (CaptureTools* toolbar = main->CaptureToolbar()) toolbar->ShowToolbar(false);
   main->LayoutCameraScale();
   m_btnMerge.hide();
-  if (CDlg_AutoScanPage* panel = main->AutoScanPanel()) {
+  if (ChildPanel* panel = main->AutoScanPanel()) {
     main->LayoutAutoScanPanel();
     panel->show();
   }
@@ -485,20 +484,20 @@ void CDlg_CameraSetting::OnAutoPageScan() {
 void CDlg_CameraSetting::OnImageMerge() {
   CaptureHost* main = m_host;
   if (!main) return;
-  CDlg_ScanOperator* toolbar = main->CaptureToolbar();
+  CaptureTools* toolbar = main->CaptureToolbar();
   if (toolbar) toolbar->CaptureToTarget(5);
   m_btnAutoScan.hide();
-  if (toolbar) toolbar->hide();
+  if (toolbar) toolbar->ShowToolbar(false);
 }
 
 void CDlg_CameraSetting::OnFlatPreviewCapture() {
   if (m_host)
-    if (CDlg_ScanOperator* toolbar = m_host->CaptureToolbar()) toolbar->CaptureToTarget(4);
+    if (CaptureTools* toolbar = m_host->CaptureToolbar()) toolbar->CaptureToTarget(4);
 }
 
 void CDlg_CameraSetting::OnCommand(int id) {
   CaptureHost* main = m_host;
-  CDlg_ScanOperator* toolbar = main ? main->CaptureToolbar() : nullptr;
+  CaptureTools* toolbar = main ? main->CaptureToolbar() : nullptr;
   switch (id) {
     case 1076: case 1077: case 1078: case 1079: case 1080: OnColorMode(id - 1076); break;
     case 1007: OnScanTypeAppend(); break;

@@ -372,7 +372,7 @@ void CDlg_ScanOperator::OnAutoPageScan() {
   main->SetUiMode(uimode::kAutoScan);
   hide();
   main->LayoutCameraScale();
-  if (CDlg_AutoScanPage* panel = main->AutoScanPanel()) {
+  if (ChildPanel* panel = main->AutoScanPanel()) {
     main->LayoutAutoScanPanel();
     panel->show();
   }

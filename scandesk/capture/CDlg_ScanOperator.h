@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "dialogbase/ChildPanel.h"
+#include "roles/CaptureTools.h"
 #include "controls/FButton.h"
 #include "controls/FRadioButton.h"
 #include "controls/FStatic.h"
@@ -27,7 +28,7 @@ class CDlg_Camera;
 class CDlg_CameraSetting;
 class CaptureToolbarHost;
 
-class CDlg_ScanOperator : public ChildPanel {
+class CDlg_ScanOperator : public ChildPanel, public CaptureTools {
  public:
   static constexpr int IDD = 157;
   using Clock = std::chrono::steady_clock;
@@ -36,27 +37,30 @@ class CDlg_ScanOperator : public ChildPanel {
   // The main window the tool bar works for; without one its buttons do
   // nothing beyond themselves.
   void SetHost(CaptureToolbarHost* host) { m_host = host; }
+  bool ToolbarCreated() const override { return IsCreated(); }
+  void ShowToolbar(bool shown) override { setVisible(shown); }
+  HWND CaptureWindow() const override { return GetSafeHwnd(); }
 
   void OnBnClickedCapture();
-  void OnBnClickedRecordStart();
-  void OnBnClickedRecordStop();
+  void OnBnClickedRecordStart() override;
+  void OnBnClickedRecordStop() override;
   // Leaves the camera view for the page preview.
   void OnBnClickedExit();
   // Empties the preview's views, then asks the camera for the next frame
   // for `target` (0..5).
-  void CaptureToTarget(int target);
+  void CaptureToTarget(int target) override;
   void LoadFlatOptions();
   void UpdateTexts();
   void AddToolTips();
   void UpdateToolTipTexts();
   // The rotate (1007) and refocus (1013) buttons, hidden for still-grab cameras.
-  void ShowCameraButtons(bool show);
+  void ShowCameraButtons(bool show) override;
   // The buttons that need a camera: disabled while none is connected.
-  void EnableCameraButtons(bool on);
+  void EnableCameraButtons(bool on) override;
   void OnCropFrameCheck();
   void OnCropLabelClick();
-  void OnToggleCropFrame();
-  void OnRotateVideo();
+  void OnToggleCropFrame() override;
+  void OnRotateVideo() override;
   void OnRefocus();
   void OnFlatPreviewCapture() { CaptureToTarget(4); }
   void OnAutoFlatCheck();

@@ -9,11 +9,11 @@
 #include "roles/StoreSettings.h"
 #include "win/types.h"
 
-class CDlg_AutoScanPage;
 class CDlg_Camera;
 class CDlg_CameraScale;
 class CDlg_CameraSetting;
-class CDlg_ScanOperator;
+class CaptureTools;
+class ChildPanel;
 class QWidget;
 class StoreBooks;
 
@@ -36,8 +36,9 @@ class CaptureHost : public virtual StoreSettings {
   // The capture panels; each may be null.
   virtual CDlg_Camera* CameraPanel() = 0;
   virtual CDlg_CameraSetting* ScanSettings() = 0;
-  virtual CDlg_ScanOperator* CaptureToolbar() = 0;
-  virtual CDlg_AutoScanPage* AutoScanPanel() = 0;
+  virtual CaptureTools* CaptureToolbar() = 0;
+  // The page-scan panel, laid out by the host and shown by the panels.
+  virtual ChildPanel* AutoScanPanel() = 0;
   virtual CDlg_CameraScale* CameraScale() = 0;
   // Places the page-scan panel above the tool bar; lays out the camera
   // view with its zoom slider.

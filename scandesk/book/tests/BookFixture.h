@@ -132,11 +132,11 @@ class FakeMainWindow : public PreviewHost,
   int RunBusyJob(const BusyJob& job) override { return busyJobs ? busyJobs(job) : -1; }
   // The rest of the frame: the book tests leave it alone.
   CDlg_Assist* AssistBar() override { return nullptr; }
-  CDlg_AutoScanPage* AutoScanPanel() override { return nullptr; }
+  ChildPanel* AutoScanPanel() override { return nullptr; }
   CDlg_CameraScale* CameraScale() override { return nullptr; }
   CDlg_FillHole* FillHolePanel() override { return nullptr; }
   CDlg_SaturationContrastSharpen* SaturationPanel() override { return nullptr; }
-  CDlg_ScanOperator* CaptureToolbar() override { return nullptr; }
+  CaptureTools* CaptureToolbar() override { return nullptr; }
   CDlg_WaterMark* WaterMarkPanel() override { return nullptr; }
   HWND CaptureReceiver(int) override { return nullptr; }
   HWND MessageWindow() override { return nullptr; }

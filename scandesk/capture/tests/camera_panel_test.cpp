@@ -84,11 +84,11 @@ class FakeMainWindow : public CameraHost {
   void WriteLog(const std::u16string& line) override { log.push_back(line); }
   // The rest of the frame: the camera panel leaves it alone here.
   CDlg_Assist* AssistBar() override { return nullptr; }
-  CDlg_AutoScanPage* AutoScanPanel() override { return nullptr; }
+  ChildPanel* AutoScanPanel() override { return nullptr; }
   CDlg_Camera* CameraPanel() override { return nullptr; }
   CDlg_CameraScale* CameraScale() override { return nullptr; }
   CDlg_CameraSetting* ScanSettings() override { return nullptr; }
-  CDlg_ScanOperator* CaptureToolbar() override { return nullptr; }
+  CaptureTools* CaptureToolbar() override { return nullptr; }
   CDlg_WaterMark* WaterMarkPanel() override { return nullptr; }
   HWND MessageWindow() override { return nullptr; }
   bool HasCheckedPages() override { return false; }

@@ -114,9 +114,9 @@ class FakeMain : public CameraHost, public CaptureToolbarHost {
   }
   HWND MessageWindow() override { return frame.GetSafeHwnd(); }
   CDlg_Camera* CameraPanel() override { return &camera; }
-  CDlg_ScanOperator* CaptureToolbar() override { return &toolbar; }
+  CaptureTools* CaptureToolbar() override { return &toolbar; }
   CDlg_CameraSetting* ScanSettings() override { return &settings; }
-  CDlg_AutoScanPage* AutoScanPanel() override { return &autoScan; }
+  ChildPanel* AutoScanPanel() override { return &autoScan; }
   CDlg_CameraScale* CameraScale() override { return &scale; }
   int GetUiMode() const override { return uiMode; }
   void SetUiMode(int mode) override {
