@@ -8,11 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace win {
 namespace {
@@ -133,12 +136,33 @@ std::string FolderOf(const std::string& p) {
   return p.substr(0, slash);
 }
 
+std::atomic<DurableStepObserver> g_observer{nullptr};
+
+void Observe(DurableStep step, const std::string& path) {
+  if (const DurableStepObserver o = g_observer.load(std::memory_order_acquire)) o(step, path);
+}
+
 void SyncFolder(const std::string& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     fsync(fd);
     close(fd);
   }
+  Observe(DurableStep::kFolderSynced, folder);
+}
+
+// The folders this thread's open DeferredFolderSyncs scopes still owe a sync.
+struct Deferred {
+  int scopes = 0;
+  std::vector<std::string> folders;
+};
+thread_local Deferred t_deferred;
+
+// The folder's sync after a rename: now, or owed by this thread's scope.
+void SyncFolderAfterRename(const std::string& folder) {
+  Deferred& d = t_deferred;
+  if (d.scopes == 0) return SyncFolder(folder);
+  if (std::find(d.folders.begin(), d.folders.end(), folder) == d.folders.end()) d.folders.push_back(folder);
 }
 
 // Read without changing it: umask() itself would race with other threads.
@@ -326,13 +350,15 @@ AtomicWriteResult AtomicFileReplacer::Commit() {
     return r;
   }
   close(fd);
+  Observe(DurableStep::kFlushed, temp_);
   if (rename(temp_.c_str(), target_.c_str()) != 0) return Fail("rename");
   committed_ = true;
+  Observe(DurableStep::kRenamed, target_);
   if (folderLock_ >= 0) {
     close(folderLock_);
     folderLock_ = -1;
   }
-  SyncFolder(FolderOf(target_));
+  SyncFolderAfterRename(FolderOf(target_));
   return Succeeded();
 }
 
@@ -349,6 +375,27 @@ AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data,
   }
   if (close(fd) != 0) return Fail("close");
   return replacer.Commit();
+}
+
+DeferredFolderSyncs::DeferredFolderSyncs() { ++t_deferred.scopes; }
+
+DeferredFolderSyncs::~DeferredFolderSyncs() {
+  if (--t_deferred.scopes == 0) SyncDeferredFolders();
+}
+
+void SyncDeferredFolders() {
+  // Taken first: a sync that throws or re-enters leaves no folder owed twice.
+  std::vector<std::string> folders;
+  folders.swap(t_deferred.folders);
+  for (const std::string& f : folders) SyncFolder(f);
+}
+
+void StartWriteback(int fd) {
+  if (fd >= 0) sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+DurableStepObserver ObserveDurableSteps(DurableStepObserver observer) {
+  return g_observer.exchange(observer, std::memory_order_acq_rel);
 }
 
 }  // namespace win

@@ -655,6 +655,7 @@ struct CaptureScope {
 
 LRESULT CDlg_FileList::Custom_ScanAppend_ImgBack(const QImage& image) {
   CaptureScope scope([this] { EndCaptureGuards(); });
+  const win::DeferredFolderSyncs durable;  // each folder synced once, before Config.xml
   Log("Custom_ScanAppend_ImgBack begin");
   PageListHost* main = m_host;
   if (image.isNull()) {
@@ -682,6 +683,7 @@ LRESULT CDlg_FileList::Custom_ScanAppend_ImgBack(const QImage& image) {
 
 LRESULT CDlg_FileList::OnScanInsert(const QImage& image, bool after) {
   CaptureScope scope([this] { EndCaptureGuards(); });
+  const win::DeferredFolderSyncs durable;
   PageListHost* main = m_host;
   if (!main) return -1;
   PageRecord* reference = GetCurrentPage();
@@ -756,6 +758,7 @@ PageRecord* CDlg_FileList::ReplaceOne(PageRecord* target, const std::u16string& 
 void CDlg_FileList::ReplacePageImage(const QImage& image) {
   PageListHost* main = m_host;
   if (!main) return;
+  const win::DeferredFolderSyncs durable;
   const ScanValues v = ReadScanValues(true);
   BookNode* node = main->BookTree().GetSelectedNode();
   if (node && (node->type != kBookNodeBook || node != m_pBookNode)) {
