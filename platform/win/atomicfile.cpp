@@ -15,6 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace win {
@@ -326,21 +329,19 @@ AtomicFileReplacer::AtomicFileReplacer(const std::string& path) : target_(FinalT
 }
 
 AtomicFileReplacer::~AtomicFileReplacer() {
+  flush_.reset();  // waits for a flush still running
   if (!committed_ && !inPlace_ && !temp_.empty()) unlink(temp_.c_str());
   if (folderLock_ >= 0) close(folderLock_);
 }
 
-AtomicWriteResult AtomicFileReplacer::Commit() {
-  if (inPlace_) {
-    committed_ = true;
-    return Succeeded();
-  }
-  if (!refusal_.message.empty()) return refusal_;
-  if (temp_.empty()) return Fail("create temporary file");
-  const int fd = open(temp_.c_str(), O_RDWR | O_CLOEXEC);
+namespace {
+
+// Gives the temporary file its mode and flushes it to disk.
+AtomicWriteResult FlushTemporary(const std::string& temp, int mode) {
+  const int fd = open(temp.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return Fail("reopen temporary file");
-  if (mode_ >= 0) {
-    fchmod(fd, static_cast<mode_t>(mode_));
+  if (mode >= 0) {
+    fchmod(fd, static_cast<mode_t>(mode));
   } else {
     fchmod(fd, 0666 & ~CurrentUmask());
   }
@@ -350,7 +351,45 @@ AtomicWriteResult AtomicFileReplacer::Commit() {
     return r;
   }
   close(fd);
-  Observe(DurableStep::kFlushed, temp_);
+  Observe(DurableStep::kFlushed, temp);
+  return Succeeded();
+}
+
+}  // namespace
+
+struct AtomicFileReplacer::Flush {
+  AtomicWriteResult result;
+  std::thread thread;
+  ~Flush() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
+void AtomicFileReplacer::StartFlush() {
+  if (inPlace_ || temp_.empty() || !refusal_.message.empty() || flush_) return;
+  auto flush = std::make_unique<Flush>();
+  try {
+    flush->thread = std::thread([f = flush.get(), temp = temp_, mode = mode_] { f->result = FlushTemporary(temp, mode); });
+  } catch (const std::system_error&) {
+    return;  // Commit() flushes
+  }
+  flush_ = std::move(flush);
+}
+
+AtomicWriteResult AtomicFileReplacer::Commit() {
+  if (inPlace_) {
+    committed_ = true;
+    return Succeeded();
+  }
+  if (!refusal_.message.empty()) return refusal_;
+  if (temp_.empty()) return Fail("create temporary file");
+  if (flush_) {
+    flush_->thread.join();
+    const AtomicWriteResult flushed = std::exchange(flush_, nullptr)->result;
+    if (!flushed.ok) return flushed;
+  } else if (AtomicWriteResult flushed = FlushTemporary(temp_, mode_); !flushed.ok) {
+    return flushed;
+  }
   if (rename(temp_.c_str(), target_.c_str()) != 0) return Fail("rename");
   committed_ = true;
   Observe(DurableStep::kRenamed, target_);
@@ -387,7 +426,18 @@ void SyncDeferredFolders() {
   // Taken first: a sync that throws or re-enters leaves no folder owed twice.
   std::vector<std::string> folders;
   folders.swap(t_deferred.folders);
-  for (const std::string& f : folders) SyncFolder(f);
+  if (folders.empty()) return;
+  // One flush of the disk can serve several syncs that wait at once.
+  std::vector<std::thread> others;
+  for (size_t i = 1; i < folders.size(); ++i) {
+    try {
+      others.emplace_back([&f = folders[i]] { SyncFolder(f); });
+    } catch (const std::system_error&) {
+      SyncFolder(folders[i]);
+    }
+  }
+  SyncFolder(folders[0]);
+  for (std::thread& t : others) t.join();
 }
 
 void StartWriteback(int fd) {

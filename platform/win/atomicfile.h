@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -67,10 +68,15 @@ class VX_EXPORT AtomicFileReplacer {
   // The target is a character device or a FIFO, written in place.
   bool InPlace() const { return inPlace_; }
   const std::string& TargetPath() const { return target_; }
+  // The temporary file is complete: its flush to disk starts now on another
+  // thread, and Commit() waits for that flush instead of making its own.
+  // Nothing may write the temporary file after it.
+  void StartFlush();
   // fsyncs the temporary file, renames it over the target, fsyncs the folder.
   AtomicWriteResult Commit();
 
  private:
+  struct Flush;
   std::string target_;
   std::string temp_;
   int mode_ = -1;
@@ -78,6 +84,7 @@ class VX_EXPORT AtomicFileReplacer {
   bool committed_ = false;
   AtomicWriteResult refusal_;  // why the target cannot be written
   int folderLock_ = -1;  // shared flock on the folder while temp_ exists
+  std::unique_ptr<Flush> flush_;  // the flush StartFlush() began
 };
 
 // Defers the folder syncs of the atomic writes this thread commits while a
@@ -95,7 +102,8 @@ class VX_EXPORT DeferredFolderSyncs {
   DeferredFolderSyncs& operator=(const DeferredFolderSyncs&) = delete;
 };
 
-// Syncs, once each, the folders whose syncs this thread deferred so far.
+// Syncs, once each and at the same time, the folders whose syncs this
+// thread deferred so far.
 VX_EXPORT void SyncDeferredFolders();
 
 // Starts writing the file's changed pages to disk without waiting for them,

@@ -43,8 +43,7 @@ using win::U8;
 using win::Exists;
 using win::WithSlash;
 
-// Writes the bytes over the file and starts their way to disk.
-bool WriteAndStartFlush(const std::string& path, const std::string& bytes) {
+bool WriteAll(const std::string& path, const std::string& bytes) {
   const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = true;
@@ -54,25 +53,17 @@ bool WriteAndStartFlush(const std::string& path, const std::string& bytes) {
     ok = n > 0;
     if (ok) at += static_cast<size_t>(n);
   }
-  if (ok) win::StartWriteback(fd);
   return close(fd) == 0 && ok;
 }
 
-// Starts a finished file's way to disk.
-void StartFlush(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  win::StartWriteback(fd);
-  close(fd);
-}
-
-// New bytes for a file, written beside it at once, their flush under way
-// while the caller goes on; Commit() waits for the flush and puts them in
-// place. Without Commit() the file stays as it was.
+// New bytes for a file, written beside it at once and flushed to disk while
+// the caller goes on; Commit() waits for the flush and puts them in place.
+// Without Commit() the file stays as it was.
 class FileAside {
  public:
   FileAside(const std::string& path, const std::string& bytes) : file_(path) {
-    written_ = !file_.TempPath().empty() && WriteAndStartFlush(file_.TempPath(), bytes);
+    written_ = !file_.TempPath().empty() && WriteAll(file_.TempPath(), bytes);
+    if (written_) file_.StartFlush();
   }
   FileAside(const FileAside&) = delete;
   FileAside& operator=(const FileAside&) = delete;
@@ -381,9 +372,9 @@ int CDlg_ImgPreview::KeepPicture(const FlattenRequest& r) {
     return 0;
   }
   // Both copies and the thumbnail are written beside their files on this
-  // thread, the disk taking each while the next is made; then they replace
-  // their files in the road's order, the half first: no copy or thumbnail is
-  // left without it.
+  // thread, each flushed while the next is made; then they replace their
+  // files in the road's order, the half first: no copy or thumbnail is left
+  // without it.
   FileAside left(U8(r.left), half);
   FileAside sourceLeft(U8(r.sourceLeft), half);
   std::string thumbnail, format;
@@ -395,7 +386,7 @@ int CDlg_ImgPreview::KeepPicture(const FlattenRequest& r) {
     QBuffer buffer(&bytes);
     QImageReader reader(&buffer, QByteArray(U8(r.left.substr(r.left.rfind(u'.') + 1)).c_str()));
     thumbnailReady = !thumbnailFile->TempPath().empty() && WriteThumbnail(reader, thumbnailFile->TempPath(), format);
-    if (thumbnailReady) StartFlush(thumbnailFile->TempPath());
+    if (thumbnailReady) thumbnailFile->StartFlush();
   }
   const bool written = left.Commit();
   if (written) sourceLeft.Commit();
