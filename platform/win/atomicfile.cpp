@@ -290,6 +290,37 @@ int RemoveStaleTemporaryFilesIn(const std::string& folderPath) {
   return removed;
 }
 
+namespace {
+
+// Gives the temporary file its mode and flushes it to disk.
+AtomicWriteResult FlushTemporary(const std::string& temp, int mode) {
+  const int fd = open(temp.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return Fail("reopen temporary file");
+  if (mode >= 0) {
+    fchmod(fd, static_cast<mode_t>(mode));
+  } else {
+    fchmod(fd, 0666 & ~CurrentUmask());
+  }
+  if (fsync(fd) != 0) {
+    AtomicWriteResult r = Fail("flush");
+    close(fd);
+    return r;
+  }
+  close(fd);
+  Observe(DurableStep::kFlushed, temp);
+  return Succeeded();
+}
+
+}  // namespace
+
+struct AtomicFileReplacer::Flush {
+  AtomicWriteResult result;
+  std::thread thread;
+  ~Flush() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
 AtomicFileReplacer::AtomicFileReplacer(const std::string& path) : target_(FinalTarget(path)) {
   struct stat st;
   if (stat(target_.c_str(), &st) == 0) {
@@ -333,37 +364,6 @@ AtomicFileReplacer::~AtomicFileReplacer() {
   if (!committed_ && !inPlace_ && !temp_.empty()) unlink(temp_.c_str());
   if (folderLock_ >= 0) close(folderLock_);
 }
-
-namespace {
-
-// Gives the temporary file its mode and flushes it to disk.
-AtomicWriteResult FlushTemporary(const std::string& temp, int mode) {
-  const int fd = open(temp.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return Fail("reopen temporary file");
-  if (mode >= 0) {
-    fchmod(fd, static_cast<mode_t>(mode));
-  } else {
-    fchmod(fd, 0666 & ~CurrentUmask());
-  }
-  if (fsync(fd) != 0) {
-    AtomicWriteResult r = Fail("flush");
-    close(fd);
-    return r;
-  }
-  close(fd);
-  Observe(DurableStep::kFlushed, temp);
-  return Succeeded();
-}
-
-}  // namespace
-
-struct AtomicFileReplacer::Flush {
-  AtomicWriteResult result;
-  std::thread thread;
-  ~Flush() {
-    if (thread.joinable()) thread.join();
-  }
-};
 
 void AtomicFileReplacer::StartFlush() {
   if (inPlace_ || temp_.empty() || !refusal_.message.empty() || flush_) return;
@@ -423,7 +423,7 @@ DeferredFolderSyncs::~DeferredFolderSyncs() {
 }
 
 void SyncDeferredFolders() {
-  // Taken first: a sync that throws or re-enters leaves no folder owed twice.
+  // Taken first: what the syncs below do is never owed again.
   std::vector<std::string> folders;
   folders.swap(t_deferred.folders);
   if (folders.empty()) return;

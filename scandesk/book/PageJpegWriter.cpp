@@ -230,9 +230,9 @@ CutWrite WriteStraightCutJpeg(const scandesk::imaging::DeskewDetector& detector,
     state[static_cast<size_t>(b)].notify_one();
     return true;
   };
-  // The turn costs a little more than the encode: two workers and this
+  // The turn costs two to three times the encode: three workers and this
   // thread's spare time keep ahead of it on a quiet machine.
-  const int helpers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0, 2);
+  const int helpers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0, 3);
   std::vector<std::jthread> workers;
   try {
     for (int i = 0; i < helpers; ++i)
