@@ -5,7 +5,9 @@
 //
 // In keep-the-picture mode with deskew on, the capture is straightened in
 // memory and encoded once (workers turn the cut band by band while this
-// thread encodes the bands); otherwise it is encoded once as it came.
+// thread encodes the bands); otherwise it is encoded once as it came. The
+// files of a capture are each flushed before they are renamed into place,
+// and their folders synced once, before Config.xml lists them.
 #include <QCoreApplication>
 #include <cstdio>
 #include <QDateTime>
