@@ -8,11 +8,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace win {
 namespace {
@@ -133,12 +139,33 @@ std::string FolderOf(const std::string& p) {
   return p.substr(0, slash);
 }
 
+std::atomic<DurableStepObserver> g_observer{nullptr};
+
+void Observe(DurableStep step, const std::string& path) {
+  if (const DurableStepObserver o = g_observer.load(std::memory_order_acquire)) o(step, path);
+}
+
 void SyncFolder(const std::string& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     fsync(fd);
     close(fd);
   }
+  Observe(DurableStep::kFolderSynced, folder);
+}
+
+// The folders this thread's open DeferredFolderSyncs scopes still owe a sync.
+struct Deferred {
+  int scopes = 0;
+  std::vector<std::string> folders;
+};
+thread_local Deferred t_deferred;
+
+// The folder's sync after a rename: now, or owed by this thread's scope.
+void SyncFolderAfterRename(const std::string& folder) {
+  Deferred& d = t_deferred;
+  if (d.scopes == 0) return SyncFolder(folder);
+  if (std::find(d.folders.begin(), d.folders.end(), folder) == d.folders.end()) d.folders.push_back(folder);
 }
 
 // Read without changing it: umask() itself would race with other threads.
@@ -263,6 +290,37 @@ int RemoveStaleTemporaryFilesIn(const std::string& folderPath) {
   return removed;
 }
 
+namespace {
+
+// Gives the temporary file its mode and flushes it to disk.
+AtomicWriteResult FlushTemporary(const std::string& temp, int mode) {
+  const int fd = open(temp.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return Fail("reopen temporary file");
+  if (mode >= 0) {
+    fchmod(fd, static_cast<mode_t>(mode));
+  } else {
+    fchmod(fd, 0666 & ~CurrentUmask());
+  }
+  if (fsync(fd) != 0) {
+    AtomicWriteResult r = Fail("flush");
+    close(fd);
+    return r;
+  }
+  close(fd);
+  Observe(DurableStep::kFlushed, temp);
+  return Succeeded();
+}
+
+}  // namespace
+
+struct AtomicFileReplacer::Flush {
+  AtomicWriteResult result;
+  std::thread thread;
+  ~Flush() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
 AtomicFileReplacer::AtomicFileReplacer(const std::string& path) : target_(FinalTarget(path)) {
   struct stat st;
   if (stat(target_.c_str(), &st) == 0) {
@@ -302,8 +360,20 @@ AtomicFileReplacer::AtomicFileReplacer(const std::string& path) : target_(FinalT
 }
 
 AtomicFileReplacer::~AtomicFileReplacer() {
+  flush_.reset();  // waits for a flush still running
   if (!committed_ && !inPlace_ && !temp_.empty()) unlink(temp_.c_str());
   if (folderLock_ >= 0) close(folderLock_);
+}
+
+void AtomicFileReplacer::StartFlush() {
+  if (inPlace_ || temp_.empty() || !refusal_.message.empty() || flush_) return;
+  auto flush = std::make_unique<Flush>();
+  try {
+    flush->thread = std::thread([f = flush.get(), temp = temp_, mode = mode_] { f->result = FlushTemporary(temp, mode); });
+  } catch (const std::system_error&) {
+    return;  // Commit() flushes
+  }
+  flush_ = std::move(flush);
 }
 
 AtomicWriteResult AtomicFileReplacer::Commit() {
@@ -313,26 +383,21 @@ AtomicWriteResult AtomicFileReplacer::Commit() {
   }
   if (!refusal_.message.empty()) return refusal_;
   if (temp_.empty()) return Fail("create temporary file");
-  const int fd = open(temp_.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return Fail("reopen temporary file");
-  if (mode_ >= 0) {
-    fchmod(fd, static_cast<mode_t>(mode_));
-  } else {
-    fchmod(fd, 0666 & ~CurrentUmask());
+  if (flush_) {
+    flush_->thread.join();
+    const AtomicWriteResult flushed = std::exchange(flush_, nullptr)->result;
+    if (!flushed.ok) return flushed;
+  } else if (AtomicWriteResult flushed = FlushTemporary(temp_, mode_); !flushed.ok) {
+    return flushed;
   }
-  if (fsync(fd) != 0) {
-    AtomicWriteResult r = Fail("flush");
-    close(fd);
-    return r;
-  }
-  close(fd);
   if (rename(temp_.c_str(), target_.c_str()) != 0) return Fail("rename");
   committed_ = true;
+  Observe(DurableStep::kRenamed, target_);
   if (folderLock_ >= 0) {
     close(folderLock_);
     folderLock_ = -1;
   }
-  SyncFolder(FolderOf(target_));
+  SyncFolderAfterRename(FolderOf(target_));
   return Succeeded();
 }
 
@@ -349,6 +414,38 @@ AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data,
   }
   if (close(fd) != 0) return Fail("close");
   return replacer.Commit();
+}
+
+DeferredFolderSyncs::DeferredFolderSyncs() { ++t_deferred.scopes; }
+
+DeferredFolderSyncs::~DeferredFolderSyncs() {
+  if (--t_deferred.scopes == 0) SyncDeferredFolders();
+}
+
+void SyncDeferredFolders() {
+  // Taken first: what the syncs below do is never owed again.
+  std::vector<std::string> folders;
+  folders.swap(t_deferred.folders);
+  if (folders.empty()) return;
+  // One flush of the disk can serve several syncs that wait at once.
+  std::vector<std::thread> others;
+  for (size_t i = 1; i < folders.size(); ++i) {
+    try {
+      others.emplace_back([&f = folders[i]] { SyncFolder(f); });
+    } catch (const std::system_error&) {
+      SyncFolder(folders[i]);
+    }
+  }
+  SyncFolder(folders[0]);
+  for (std::thread& t : others) t.join();
+}
+
+void StartWriteback(int fd) {
+  if (fd >= 0) sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+DurableStepObserver ObserveDurableSteps(DurableStepObserver observer) {
+  return g_observer.exchange(observer, std::memory_order_acq_rel);
 }
 
 }  // namespace win

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -67,10 +68,15 @@ class VX_EXPORT AtomicFileReplacer {
   // The target is a character device or a FIFO, written in place.
   bool InPlace() const { return inPlace_; }
   const std::string& TargetPath() const { return target_; }
+  // The temporary file is complete: its flush to disk starts now on another
+  // thread, and Commit() waits for that flush instead of making its own.
+  // Nothing may write the temporary file after it.
+  void StartFlush();
   // fsyncs the temporary file, renames it over the target, fsyncs the folder.
   AtomicWriteResult Commit();
 
  private:
+  struct Flush;
   std::string target_;
   std::string temp_;
   int mode_ = -1;
@@ -78,6 +84,39 @@ class VX_EXPORT AtomicFileReplacer {
   bool committed_ = false;
   AtomicWriteResult refusal_;  // why the target cannot be written
   int folderLock_ = -1;  // shared flock on the folder while temp_ exists
+  std::unique_ptr<Flush> flush_;  // the flush StartFlush() began
 };
+
+// Defers the folder syncs of the atomic writes this thread commits while a
+// scope lives: each file is still flushed before it is renamed into place,
+// and each folder that got a rename is synced once, by SyncDeferredFolders()
+// or when the outermost scope ends. For a run of page files that ends in the
+// document listing them: the XML writer syncs the deferred folders before it
+// writes, so no listed file can be lost in a crash after the list is in
+// place. Scopes nest; writes on other threads are not deferred.
+class VX_EXPORT DeferredFolderSyncs {
+ public:
+  DeferredFolderSyncs();
+  ~DeferredFolderSyncs();
+  DeferredFolderSyncs(const DeferredFolderSyncs&) = delete;
+  DeferredFolderSyncs& operator=(const DeferredFolderSyncs&) = delete;
+};
+
+// Syncs, once each and at the same time, the folders whose syncs this
+// thread deferred so far.
+VX_EXPORT void SyncDeferredFolders();
+
+// Starts writing the file's changed pages to disk without waiting for them,
+// so that its flush later has less left to do. Only a hint: errors are left
+// to the flush.
+VX_EXPORT void StartWriteback(int fd);
+
+// What an atomic write made durable, as it happens (for tests that check the
+// order): a temporary file flushed, renamed over its target, a folder synced.
+enum class DurableStep { kFlushed, kRenamed, kFolderSynced };
+using DurableStepObserver = void (*)(DurableStep step, const std::string& path);
+// Installs the observer (none: nullptr), which may be called on any thread;
+// returns the one before.
+VX_EXPORT DurableStepObserver ObserveDurableSteps(DurableStepObserver observer);
 
 }  // namespace win

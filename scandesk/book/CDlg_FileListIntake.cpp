@@ -5,7 +5,9 @@
 //
 // In keep-the-picture mode with deskew on, the capture is straightened in
 // memory and encoded once (workers turn the cut band by band while this
-// thread encodes the bands); otherwise it is encoded once as it came.
+// thread encodes the bands); otherwise it is encoded once as it came. The
+// files of a capture are each flushed before they are renamed into place,
+// and their folders synced once, before Config.xml lists them.
 #include <QCoreApplication>
 #include <cstdio>
 #include <QDateTime>
@@ -656,6 +658,7 @@ struct CaptureScope {
 
 LRESULT CDlg_FileList::Custom_ScanAppend_ImgBack(const QImage& image) {
   CaptureScope scope([this] { EndCaptureGuards(); });
+  const win::DeferredFolderSyncs durable;  // each folder synced once, before Config.xml
   Log("Custom_ScanAppend_ImgBack begin");
   PageListHost* main = m_host;
   if (image.isNull()) {
@@ -683,6 +686,7 @@ LRESULT CDlg_FileList::Custom_ScanAppend_ImgBack(const QImage& image) {
 
 LRESULT CDlg_FileList::OnScanInsert(const QImage& image, bool after) {
   CaptureScope scope([this] { EndCaptureGuards(); });
+  const win::DeferredFolderSyncs durable;
   PageListHost* main = m_host;
   if (!main) return -1;
   PageRecord* reference = GetCurrentPage();
@@ -757,6 +761,7 @@ PageRecord* CDlg_FileList::ReplaceOne(PageRecord* target, const std::u16string& 
 void CDlg_FileList::ReplacePageImage(const QImage& image) {
   PageListHost* main = m_host;
   if (!main) return;
+  const win::DeferredFolderSyncs durable;
   const ScanValues v = ReadScanValues(true);
   BookNode* node = main->BookTree().GetSelectedNode();
   if (node && (node->type != kBookNodeBook || node != m_pBookNode)) {

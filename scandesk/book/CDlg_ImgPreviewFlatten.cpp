@@ -13,7 +13,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <future>
 #include <optional>
 
 #include "dialogbase/LogWriter.h"
@@ -45,7 +44,7 @@ using win::U8;
 using win::Exists;
 using win::WithSlash;
 
-bool WriteAndFlush(const std::string& path, const std::string& bytes) {
+bool WriteAll(const std::string& path, const std::string& bytes) {
   const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = true;
@@ -58,31 +57,22 @@ bool WriteAndFlush(const std::string& path, const std::string& bytes) {
   return close(fd) == 0 && ok;
 }
 
-// New bytes for a file, written beside it and flushed on a worker while the
-// caller goes on; Commit() waits for them and puts them in place. Without
-// Commit() the file stays as it was.
+// New bytes for a file, written beside it at once and flushed to disk while
+// the caller goes on; Commit() waits for the flush and puts them in place.
+// Without Commit() the file stays as it was.
 class FileAside {
  public:
   FileAside(const std::string& path, const std::string& bytes) : file_(path) {
-    if (file_.TempPath().empty()) return;
-    try {
-      written_ = std::async(std::launch::async, [this, &bytes] { return WriteAndFlush(file_.TempPath(), bytes); });
-    } catch (const std::system_error&) {
-      std::promise<bool> now;
-      now.set_value(WriteAndFlush(file_.TempPath(), bytes));
-      written_ = now.get_future();
-    }
-  }
-  ~FileAside() {
-    if (written_.valid()) written_.wait();
+    written_ = !file_.TempPath().empty() && WriteAll(file_.TempPath(), bytes);
+    if (written_) file_.StartFlush();
   }
   FileAside(const FileAside&) = delete;
   FileAside& operator=(const FileAside&) = delete;
-  bool Commit() { return written_.valid() && written_.get() && file_.Commit().ok; }
+  bool Commit() { return written_ && file_.Commit().ok; }
 
  private:
   win::AtomicFileReplacer file_;
-  std::future<bool> written_;
+  bool written_ = false;
 };
 
 // Where a picture's thumbnail goes (its name in the thumbnail folder, which
@@ -382,35 +372,26 @@ int CDlg_ImgPreview::KeepPicture(const FlattenRequest& r) {
     FinishFlatten(r, false);
     return 0;
   }
-  // Both copies are written and flushed, and the thumbnail made, at once.
-  // They replace their files in the road's order, the half first: no copy
-  // or thumbnail is left without it.
+  // Both copies and the thumbnail are written beside their files on this
+  // thread, each flushed while the next is made; then they replace their
+  // files in the road's order, the half first: no copy or thumbnail is left
+  // without it.
   FileAside left(U8(r.left), half);
   FileAside sourceLeft(U8(r.sourceLeft), half);
   std::string thumbnail, format;
-  std::promise<bool> halfWritten;
-  std::future<bool> thumbnailWritten;
+  std::optional<win::AtomicFileReplacer> thumbnailFile;
+  bool thumbnailReady = false;
   if (r.colorCode == 1 && ThumbnailTarget(r.processedDir, r.left, &thumbnail, &format)) {
-    auto make = [&half, &thumbnail, &format, extension = U8(r.left.substr(r.left.rfind(u'.') + 1)),
-                 go = halfWritten.get_future()]() mutable {
-      win::AtomicFileReplacer file(thumbnail);
-      QByteArray bytes = QByteArray::fromRawData(half.data(), static_cast<int>(half.size()));
-      QBuffer buffer(&bytes);
-      QImageReader reader(&buffer, QByteArray(extension.c_str()));
-      const bool made = !file.TempPath().empty() && WriteThumbnail(reader, file.TempPath(), format);
-      return go.get() && made && file.Commit().ok;
-    };
-    try {
-      thumbnailWritten = std::async(std::launch::async, std::move(make));
-    } catch (const std::system_error&) {
-      halfWritten = {};
-      thumbnail.clear();
-    }
+    thumbnailFile.emplace(thumbnail);
+    QByteArray bytes = QByteArray::fromRawData(half.data(), static_cast<int>(half.size()));
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, QByteArray(U8(r.left.substr(r.left.rfind(u'.') + 1)).c_str()));
+    thumbnailReady = !thumbnailFile->TempPath().empty() && WriteThumbnail(reader, thumbnailFile->TempPath(), format);
+    if (thumbnailReady) thumbnailFile->StartFlush();
   }
   const bool written = left.Commit();
-  if (thumbnailWritten.valid()) halfWritten.set_value(written);
   if (written) sourceLeft.Commit();
-  const bool thumbnailMade = thumbnailWritten.valid() && thumbnailWritten.get();
+  const bool thumbnailMade = written && thumbnailReady && thumbnailFile->Commit().ok;
   if (!written) return -2;
   const bool hasRight = Exists(r.right);
   if (hasRight) pagefiles::StampResolution(U8(r.right), r.dpiX, r.dpiY);

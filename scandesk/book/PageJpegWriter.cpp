@@ -1,10 +1,15 @@
 #include "book/PageJpegWriter.h"
 
+#include <fcntl.h>
 #include <jpeglib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csetjmp>
+#include <optional>
+#include <utility>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -28,21 +33,44 @@ void OnMessage(j_common_ptr, int) {}
 // Rows a band of the straightened cut holds: two MCU rows of 4:2:0.
 constexpr int kBandRows = 16;
 
+// Encoded bytes gathered before they go to the file.
+constexpr size_t kChunkBytes = 256 << 10;
+
 }  // namespace
 
-// libjpeg's state and the growing byte string it writes into. Nothing with a
-// destructor is made between a setjmp and the libjpeg calls after it.
+// libjpeg's state and where its bytes go: straight into the temporary file
+// beside the target, a chunk at a time, each chunk sent on its way to disk
+// while the rest is encoded; or, for a target written in place (a device),
+// into a growing byte string written at Commit(). Nothing with a destructor
+// is made between a setjmp and the libjpeg calls after it.
 struct PageJpegWriter::Encoder {
   jpeg_compress_struct c{};
   ErrorManager err{};
   jpeg_destination_mgr dest{};
+  std::optional<win::AtomicFileReplacer> file;
+  int fd = -1;  // the temporary file while the bytes stream into it
   std::string bytes;
   std::string path;
   int width = 0;
   bool created = false;
   bool failed = false;
+  bool writeFailed = false;
 
+  ~Encoder() {
+    if (fd >= 0) close(fd);
+  }
   static Encoder& Of(j_compress_ptr c) { return *static_cast<Encoder*>(c->client_data); }
+  // Sends the encoded bytes so far to the file and starts their way to disk.
+  void Drain(size_t used) {
+    if (fd < 0) return;
+    for (size_t at = 0; !writeFailed && at < used;) {
+      const ssize_t n = write(fd, bytes.data() + at, used - at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) writeFailed = true;
+      else at += static_cast<size_t>(n);
+    }
+    win::StartWriteback(fd);
+  }
   static void Init(j_compress_ptr c) {
     Encoder& e = Of(c);
     e.bytes.resize(std::max<size_t>(e.bytes.capacity(), 1 << 16));
@@ -52,6 +80,12 @@ struct PageJpegWriter::Encoder {
   static boolean Grow(j_compress_ptr c) {
     Encoder& e = Of(c);
     const size_t used = e.bytes.size();
+    if (e.fd >= 0) {
+      e.Drain(used);
+      c->dest->next_output_byte = reinterpret_cast<JOCTET*>(e.bytes.data());
+      c->dest->free_in_buffer = e.bytes.size();
+      return TRUE;
+    }
     e.bytes.resize(used * 2);
     c->dest->next_output_byte = reinterpret_cast<JOCTET*>(e.bytes.data()) + used;
     c->dest->free_in_buffer = e.bytes.size() - used;
@@ -59,7 +93,13 @@ struct PageJpegWriter::Encoder {
   }
   static void Term(j_compress_ptr c) {
     Encoder& e = Of(c);
-    e.bytes.resize(e.bytes.size() - c->dest->free_in_buffer);
+    const size_t used = e.bytes.size() - c->dest->free_in_buffer;
+    if (e.fd >= 0) {
+      e.Drain(used);
+      e.bytes.clear();
+    } else {
+      e.bytes.resize(used);
+    }
   }
 };
 
@@ -72,8 +112,20 @@ PageJpegWriter::PageJpegWriter(const std::string& path, int width, int height, i
     e.failed = true;
     return;
   }
-  // A JPEG of a page is about a tenth of its pixels' bytes.
-  e.bytes.reserve(static_cast<size_t>(width) * static_cast<size_t>(height) * 3 / 8 + (1 << 16));
+  e.file.emplace(path);
+  if (!e.file->InPlace() && !e.file->TempPath().empty()) {
+    do {
+      e.fd = open(e.file->TempPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    } while (e.fd < 0 && errno == EINTR);
+  }
+  if (e.fd >= 0) {
+    e.bytes.reserve(kChunkBytes);
+  } else {
+    // Kept whole for the one write at the end: a JPEG of a page is about a
+    // tenth of its pixels' bytes.
+    e.file.reset();
+    e.bytes.reserve(static_cast<size_t>(width) * static_cast<size_t>(height) * 3 / 8 + (1 << 16));
+  }
   jpeg_compress_struct& c = e.c;
   c.err = jpeg_std_error(&e.err.pub);
   e.err.pub.error_exit = OnError;
@@ -136,7 +188,10 @@ bool PageJpegWriter::Commit() {
     return false;
   }
   jpeg_finish_compress(&e.c);
-  return win::WriteFileAtomically(e.path, e.bytes).ok;
+  if (!e.file) return win::WriteFileAtomically(e.path, e.bytes).ok;
+  const int fd = std::exchange(e.fd, -1);
+  if (close(fd) != 0 || e.writeFailed) return false;
+  return e.file->Commit().ok;
 }
 
 bool WritePageJpeg(const cv::Mat& bgr, const std::string& path, int quality, int dpiX, int dpiY) {
@@ -157,32 +212,44 @@ CutWrite WriteStraightCutJpeg(const scandesk::imaging::DeskewDetector& detector,
   if (turn(0, 0) != 0) return CutWrite::kNotCut;
   const int bands = (cut.rows + kBandRows - 1) / kBandRows;
   // Each band is 0 until it is turned, then 1, or 2 when its turn failed.
+  // Bands are taken in order by whoever is free: the workers, and this
+  // thread whenever the band it encodes next is not turned yet, so that it
+  // never idles while a band is left to turn (on a loaded machine the
+  // workers may hardly run at all).
   std::vector<std::atomic<int>> state(static_cast<size_t>(bands));
   std::atomic<int> next{0};
   std::atomic<bool> stop{false};
-  auto turnBands = [&] {
-    for (int b; !stop.load() && (b = next.fetch_add(1)) < bands;) {
-      const int first = b * kBandRows;
-      const int r = turn(first, std::min(kBandRows, cut.rows - first));
-      state[static_cast<size_t>(b)].store(r == 0 ? 1 : 2);
-      state[static_cast<size_t>(b)].notify_one();
-    }
+  // Turns the next band nobody took; false when none is left.
+  auto turnNext = [&] {
+    if (stop.load()) return false;
+    const int b = next.fetch_add(1);
+    if (b >= bands) return false;
+    const int first = b * kBandRows;
+    const int r = turn(first, std::min(kBandRows, cut.rows - first));
+    state[static_cast<size_t>(b)].store(r == 0 ? 1 : 2);
+    state[static_cast<size_t>(b)].notify_one();
+    return true;
   };
-  // The turn costs more than the encode: a few workers keep ahead of it, so
-  // the encoder only waits for the first band.
-  const int helpers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 3);
+  // The turn costs two to three times the encode: three workers and this
+  // thread's spare time keep ahead of it on a quiet machine.
+  const int helpers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0, 3);
   std::vector<std::jthread> workers;
   try {
-    for (int i = 0; i < helpers; ++i) workers.emplace_back(turnBands);
+    for (int i = 0; i < helpers; ++i)
+      workers.emplace_back([&] {
+        while (turnNext()) {
+        }
+      });
   } catch (const std::system_error&) {
   }
-  if (workers.empty()) turnBands();
 
   PageJpegWriter writer(path, cut.cols, cut.rows, quality, dpiX, dpiY);
   CutWrite result = CutWrite::kWritten;
   for (int b = 0; b < bands && result == CutWrite::kWritten; ++b) {
     std::atomic<int>& s = state[static_cast<size_t>(b)];
-    s.wait(0);
+    // Only a band a worker is still turning is waited for.
+    while (s.load() == 0)
+      if (!turnNext()) s.wait(0);
     const int first = b * kBandRows;
     if (s.load() != 1)
       result = CutWrite::kNotCut;

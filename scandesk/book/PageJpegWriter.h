@@ -1,12 +1,14 @@
 // Page files written as JPEG while their rows are still being made.
 //
-//   PageJpegWriter      encodes BGR rows as they come into the file's bytes;
-//                       Commit() replaces the file with them in one step
-//                       (win::WriteFileAtomically)
+//   PageJpegWriter      encodes BGR rows as they come into a temporary file
+//                       beside the target, on their way to disk while the rest
+//                       is encoded; Commit() flushes it and renames it over
+//                       the target (win::AtomicFileReplacer)
 //   WritePageJpeg       a whole BGR image
 //   WriteStraightCutJpeg  the straightened cut of a capture: worker threads
 //                       turn it band by band while the calling thread encodes
-//                       the bands in order
+//                       the bands in order, turning the next ones itself
+//                       whenever the band it needs is not turned yet
 //
 // The encoder's settings are those of OpenCV's JPEG writer at the given
 // quality (baseline, 4:2:0, no optimised tables) and the JFIF density is the

@@ -7,10 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <thread>
+#include <utility>
+#include <vector>
 
+#include "testsupport/DurableSteps.h"
 #include "testsupport/SpecialFiles.h"
 #include "testsupport/TempDir.h"
 
@@ -352,6 +357,86 @@ TEST(AtomicFile, FolderSweepTakesStaleFilesOfEveryTarget) {
   std::filesystem::create_directory_symlink(dir / "sub", dir / "linked");
   EXPECT_EQ(win::RemoveStaleTemporaryFilesIn(dir / "linked"), 0);
   EXPECT_TRUE(left.Exists("sub/.page.jpg.Ab12Cd"));
+}
+
+using testsupport::DurableSteps;
+
+TEST(AtomicFile, DeferredFolderSyncsComeOnceEachAtTheOutermostScopesEnd) {
+  using win::DurableStep;
+  TempDir dir;
+  const std::string a = dir / "a", b = dir / "b";
+  std::filesystem::create_directories(a);
+  std::filesystem::create_directories(b);
+  DurableSteps steps;
+  {
+    const win::DeferredFolderSyncs outer;
+    {
+      const win::DeferredFolderSyncs inner;
+      for (const std::string& f : {a + "/1.jpg", b + "/1.jpg", a + "/2.jpg"})
+        ASSERT_TRUE(win::WriteFileAtomically(f, std::string_view("page")).ok);
+      // A write on another thread is not deferred.
+      std::thread([&] { ASSERT_TRUE(win::WriteFileAtomically(b + "/other", std::string_view("x")).ok); }).join();
+      EXPECT_EQ(steps.Count(DurableStep::kFolderSynced, b), 1);
+    }
+    // Each file flushed and renamed; only the other thread's folder synced.
+    for (const std::string& f : {a + "/1.jpg", b + "/1.jpg", a + "/2.jpg"})
+      EXPECT_EQ(steps.Count(DurableStep::kRenamed, f), 1) << f;
+    EXPECT_EQ(steps.Count(DurableStep::kFolderSynced, a), 0);
+    EXPECT_EQ(steps.Count(DurableStep::kFolderSynced, b), 1);
+  }
+  EXPECT_EQ(steps.Count(DurableStep::kFolderSynced, a), 1);
+  EXPECT_EQ(steps.Count(DurableStep::kFolderSynced, b), 2);
+  // Every file was flushed before its rename.
+  std::vector<std::string> flushed;
+  for (const auto& [step, path] : steps.Take()) {
+    if (step == DurableStep::kFlushed) flushed.push_back(path.substr(0, path.rfind('.')));
+    if (step == DurableStep::kRenamed) {
+      const std::string name = path.substr(path.rfind('/') + 1);
+      const std::string temp = path.substr(0, path.rfind('/') + 1) + "." + name;
+      EXPECT_NE(std::find(flushed.begin(), flushed.end(), temp), flushed.end()) << path;
+    }
+  }
+  // SyncDeferredFolders() syncs what is owed so far, and nothing twice.
+  {
+    const win::DeferredFolderSyncs scope;
+    ASSERT_TRUE(win::WriteFileAtomically(a + "/3.jpg", std::string_view("page")).ok);
+    win::SyncDeferredFolders();
+    EXPECT_EQ(steps.Count(DurableStep::kFolderSynced, a), 1);
+  }
+  EXPECT_EQ(steps.Count(DurableStep::kFolderSynced, a), 1);
+  // Outside a scope every rename's folder is synced at once.
+  ASSERT_TRUE(win::WriteFileAtomically(a + "/4.jpg", std::string_view("page")).ok);
+  EXPECT_EQ(steps.Count(DurableStep::kFolderSynced, a), 2);
+}
+
+TEST(AtomicFile, AFlushStartedEarlyIsTheOneTheCommitWaitsFor) {
+  using win::DurableStep;
+  TempDir dir;
+  const std::string f = dir / "page.jpg";
+  testsupport::WriteFile(f, "old");
+  chmod(f.c_str(), 0640);
+  DurableSteps steps;
+  {
+    win::AtomicFileReplacer r(f);
+    testsupport::WriteFile(r.TempPath(), "new");
+    r.StartFlush();
+    r.StartFlush();  // a second call starts nothing
+    ASSERT_TRUE(r.Commit().ok);
+  }
+  EXPECT_EQ(ReadFile(f), "new");
+  EXPECT_EQ(ModeOf(f), 0640);
+  EXPECT_EQ(steps.Count(DurableStep::kRenamed, f), 1);
+  int flushes = 0;
+  for (const auto& [step, path] : steps.Take()) flushes += step == DurableStep::kFlushed;
+  EXPECT_EQ(flushes, 1);
+  // Started and never committed: the file stays, the temporary file goes.
+  {
+    win::AtomicFileReplacer r(f);
+    testsupport::WriteFile(r.TempPath(), "dropped");
+    r.StartFlush();
+  }
+  EXPECT_EQ(ReadFile(f), "new");
+  EXPECT_EQ(EntriesIn(dir.path()), 1u);
 }
 
 }  // namespace

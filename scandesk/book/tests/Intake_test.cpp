@@ -24,6 +24,7 @@
 #include "controls/core/Geometry.h"
 #include "book/PageFiles.h"
 #include "book/PageJpegWriter.h"
+#include "testsupport/DurableSteps.h"
 
 namespace {
 
@@ -299,6 +300,47 @@ TEST_F(IntakeTest, EveryRoadLeavesTheSameBytes) {
     seen["Config.xml"] = digest(std::regex_replace(named(ConfigXml()), firstRun, "<time>.avi"));
     EXPECT_EQ(seen, c.digests);
   }
+}
+
+// A crash at any moment of a capture leaves no page listed without its
+// files: each file is flushed before it is renamed into place, and its
+// folder is synced (once for the capture) before Config.xml, which lists the
+// page, is renamed into place.
+TEST_F(IntakeTest, EveryFileOfACaptureIsOnDiskBeforeConfigXmlListsIt) {
+  using win::DurableStep;
+  FakeMainWindow& m = Start(2, true, true);
+  testsupport::DurableSteps durable;
+  ASSERT_EQ(m.list.Custom_ScanAppend_ImgBack(ToCapture(TiltedPage())), 0);
+  Settle(m);
+  ASSERT_EQ(bookA_->pages.GetSize(), 3);
+  const std::vector<testsupport::DurableSteps::Step> steps = durable.Take();
+  auto at = [&steps](DurableStep step, const std::string& path, size_t from = 0) {
+    for (size_t i = from; i < steps.size(); ++i)
+      if (steps[i].first == step && steps[i].second == path) return i;
+    return steps.size();
+  };
+  const size_t listed = at(DurableStep::kRenamed, Bin("Config.xml"));
+  ASSERT_LT(listed, steps.size());
+  const std::string base = U8(bookA_->pages.GetAt(2)->baseName);
+  std::map<std::string, int> folders;
+  for (const std::string& file : {"Source/" + base + ".jpg", "Source/" + base + "_left.jpg",
+                                  "Processed/" + base + "_left.jpg", "Processed/KelvoThumbnail/" + base + "_left.jpg"}) {
+    SCOPED_TRACE(file);
+    const std::string path = BookAPath(file);
+    const std::string folder = path.substr(0, path.rfind('/'));
+    const std::string temp = folder + "/." + path.substr(path.rfind('/') + 1) + ".";
+    const size_t renamed = at(DurableStep::kRenamed, path);
+    ASSERT_LT(renamed, listed);
+    size_t flushed = steps.size();
+    for (size_t i = 0; i < renamed; ++i)
+      if (steps[i].first == DurableStep::kFlushed && steps[i].second.rfind(temp, 0) == 0) flushed = i;
+    EXPECT_LT(flushed, renamed);
+    EXPECT_LT(at(DurableStep::kFolderSynced, folder, renamed), listed);
+    folders[folder] = 0;
+  }
+  for (size_t i = 0; i < listed; ++i)
+    if (steps[i].first == DurableStep::kFolderSynced && folders.count(steps[i].second)) ++folders[steps[i].second];
+  for (const auto& [folder, syncs] : folders) EXPECT_EQ(syncs, 1) << folder;
 }
 
 // The page writer gives the bytes of OpenCV's JPEG writer with the density
