@@ -152,10 +152,31 @@ const bool kHasAvx2 = [] {
 
 }  // namespace
 
+namespace {
+
+// Whether reduce_to_grey's own rows make src at size: exact scales 1, 2, 4.
+bool ReducesByRows(const cv::Mat& src, int scale, cv::Size size) {
+  return src.cols == size.width * scale && src.rows == size.height * scale && (scale == 1 || scale == 2 || scale == 4);
+}
+
+// Working row y of src at the exact scale.
+void ReduceRow(const cv::Mat& src, int scale, int y, uint8_t* out, int width, bool wide) {
+  const int offset = scale == 4 ? 1 : 0;
+  const uint8_t* r0 = src.ptr<uint8_t>(scale * y + offset);
+  const uint8_t* r1 = scale == 1 ? r0 : src.ptr<uint8_t>(scale * y + offset + 1);
+  const int from = wide ? ReduceColourRowWide(r0, r1, out, width, scale) : 0;
+  ReduceRowPlain(r0, r1, out, from, width, src.channels(), scale);
+}
+
+bool WideRows(const cv::Mat& src, int scale, bool wide) {
+  return wide && kHasAvx2 && src.channels() == 3 && scale > 1;
+}
+
+}  // namespace
+
 void DeskewDetector::reduce_to_grey(const cv::Mat& src, int scale, cv::Size size, cv::Mat& grey, bool wide) {
   grey.create(size, CV_8UC1);
-  const int channels = src.channels();
-  if (src.cols != size.width * scale || src.rows != size.height * scale || (scale != 1 && scale != 2 && scale != 4)) {
+  if (!ReducesByRows(src, scale, size)) {
     cv::Mat small = src;
     if (scale > 1) cv::resize(src, small, size, 0, 0, cv::INTER_LINEAR);
     if (small.channels() == 3)
@@ -164,15 +185,8 @@ void DeskewDetector::reduce_to_grey(const cv::Mat& src, int scale, cv::Size size
       small.copyTo(grey);
     return;
   }
-  wide = wide && kHasAvx2 && channels == 3 && scale > 1;
-  const int offset = scale == 4 ? 1 : 0;
-  for (int y = 0; y < size.height; ++y) {
-    const uint8_t* r0 = src.ptr<uint8_t>(scale * y + offset);
-    const uint8_t* r1 = scale == 1 ? r0 : src.ptr<uint8_t>(scale * y + offset + 1);
-    uint8_t* out = grey.ptr<uint8_t>(y);
-    const int from = wide ? ReduceColourRowWide(r0, r1, out, size.width, scale) : 0;
-    ReduceRowPlain(r0, r1, out, from, size.width, channels, scale);
-  }
+  wide = WideRows(src, scale, wide);
+  for (int y = 0; y < size.height; ++y) ReduceRow(src, scale, y, grey.ptr<uint8_t>(y), size.width, wide);
 }
 
 namespace {
@@ -202,9 +216,19 @@ int FindOther(const uint8_t* row, uint8_t value, int from, int end) { return Fin
 // increments of neighbouring pixels from waiting on one another.
 class LevelCounts {
  public:
-  void Add(const uint8_t* row, int width) {
+  // Meanwhile asks for bytes of the rows at fetch0 and fetch1, one cache
+  // line of each at a time.
+  void Add(const uint8_t* row, int width, const uint8_t* fetch0 = nullptr, const uint8_t* fetch1 = nullptr,
+           size_t fetchBytes = 0) {
+    const size_t steps = size_t(std::max(1, width / 4));
+    const size_t stride = fetchBytes / steps + 1;  // spread over the row
+    size_t fetched = 0, until = stride;
     int x = 0;
-    for (; x + 4 <= width; x += 4) {
+    for (; x + 4 <= width; x += 4, until += stride) {
+      for (; fetched < fetchBytes && fetched < until; fetched += 64) {
+        _mm_prefetch(reinterpret_cast<const char*>(fetch0 + fetched), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(fetch1 + fetched), _MM_HINT_T0);
+      }
       ++part_[0][row[x]];
       ++part_[1][row[x + 1]];
       ++part_[2][row[x + 2]];
@@ -245,25 +269,36 @@ class LevelCounts {
 // brighter than mean + 3 exactly when 225 p >= sum + 788. All sums fit 16
 // bits (225 x 255 + 788 < 65536). The boosted image's column and line sums
 // and its histogram are made on the way (a sum of 8-bit pixels along any
-// working side fits 32 bits).
-[[gnu::target_clones("avx2", "default")]] void BoostContrast(DeskewDetector::Work& w) {
+// working side fits 32 bits). With a source, the grey rows are reduced from
+// it as the window reaches them, so that each is summed, boosted and counted
+// while it is still in the cache.
+[[gnu::target_clones("avx2", "default")]] void BoostContrast(DeskewDetector::Work& w, const cv::Mat* src,
+                                                             bool wide) {
   cv::Mat& grey = w.grey;
   constexpr int kRadius = 7, kLines = 16;  // the window's lines and the one coming in
   const int width = grey.cols, height = grey.rows;
   const size_t padded = size_t(width) + 2 * kRadius;
-  std::vector<uint16_t> pad(padded), two(padded), four(padded), eight(padded);
-  // Line sums of the unchanged pixels, made as the window reaches them.
-  std::vector<uint16_t> sums(size_t(kLines) * width);
+  // pad, two, four, eight, the window, then the line sums of the unchanged
+  // pixels, made as the window reaches them.
+  std::vector<uint16_t>& scratch = w.boostScratch;
+  scratch.resize(4 * padded + size_t(width) + size_t(kLines) * width);
+  uint16_t* const pad = scratch.data();
+  uint16_t* const two = pad + padded;
+  uint16_t* const four = two + padded;
+  uint16_t* const eight = four + padded;
+  uint16_t* const window = eight + padded;
+  uint16_t* const sums = window + width;
   int made = 0;  // lines summed so far
   auto line = [&](int y) {
     y = std::clamp(y, 0, height - 1);
-    uint16_t* h = sums.data() + size_t(y % kLines) * width;
+    uint16_t* h = sums + size_t(y % kLines) * width;
     for (; made <= y; ++made) {
-      const uint8_t* g = grey.ptr<uint8_t>(made);
-      uint16_t* out = sums.data() + size_t(made % kLines) * width;
-      std::fill(pad.begin(), pad.begin() + kRadius, g[0]);
-      std::copy(g, g + width, pad.begin() + kRadius);
-      std::fill(pad.begin() + kRadius + width, pad.end(), g[width - 1]);
+      uint8_t* g = grey.ptr<uint8_t>(made);
+      if (src) ReduceRow(*src, w.scale, made, g, width, wide);
+      uint16_t* out = sums + size_t(made % kLines) * width;
+      std::fill(pad, pad + kRadius, g[0]);
+      std::copy(g, g + width, pad + kRadius);
+      std::fill(pad + kRadius + width, pad + padded, g[width - 1]);
       const int n = int(padded);
       for (int x = 0; x + 1 < n; ++x) two[x] = uint16_t(pad[x] + pad[x + 1]);
       for (int x = 0; x + 3 < n; ++x) four[x] = uint16_t(two[x] + two[x + 2]);
@@ -272,7 +307,7 @@ class LevelCounts {
     }
     return static_cast<const uint16_t*>(h);
   };
-  std::vector<uint16_t> window(width, 0);
+  std::fill(window, window + width, uint16_t(0));
   for (int y = -kRadius; y <= kRadius; ++y) {
     const uint16_t* h = line(y);
     for (int x = 0; x < width; ++x) window[x] = uint16_t(window[x] + h[x]);
@@ -284,29 +319,35 @@ class LevelCounts {
     const uint16_t* in = line(y + kRadius + 1);  // before this line changes
     const uint16_t* out = line(y - kRadius);
     uint8_t* g = grey.ptr<uint8_t>(y);
-    w.lineSums[size_t(y)] = BoostRow(g, window.data(), w.columnSums.data(), in, out, width);
-    counts.Add(g, width);
+    w.lineSums[size_t(y)] = BoostRow(g, window, w.columnSums.data(), in, out, width);
+    // The frame is read once, from memory: the source rows of the line the
+    // next step reduces are asked for while this one is counted, so that
+    // the memory works while the boost does.
+    const int next = y + kRadius + 2;
+    if (src && next < height) {
+      const int scale = w.scale, at = scale * next + (scale == 4 ? 1 : 0);
+      const uint8_t* r0 = src->ptr<uint8_t>(at);
+      counts.Add(g, width, r0, scale == 1 ? r0 : src->ptr<uint8_t>(at + 1), size_t(width) * scale * src->channels());
+    } else {
+      counts.Add(g, width);
+    }
   }
   w.histogram = counts.Histogram();
 }
 
-// Counts into count[x] whether grey[x] is brighter than level; returns how
-// many were.
+// Counts into count[x] whether grey[x] is brighter than level and marks it
+// in mark[x] (2 bright, else 1); returns how many were.
 [[gnu::target_clones("avx2", "default")]] uint32_t CountBright(const uint8_t* __restrict grey,
-                                                                uint32_t* __restrict count, int n, uint8_t level) {
+                                                                uint32_t* __restrict count,
+                                                                uint8_t* __restrict mark, int n, uint8_t level) {
   uint32_t bright = 0;
   for (int x = 0; x < n; ++x) {
     const uint32_t b = grey[x] > level;
     count[x] += b;
     bright += b;
+    mark[x] = uint8_t(1 + b);
   }
   return bright;
-}
-
-// mark[x] = 2 where grey[x] is brighter than level, else 1.
-[[gnu::target_clones("avx2", "default")]] void MarkBright(const uint8_t* __restrict grey, uint8_t* __restrict mark,
-                                                          int n, uint8_t level) {
-  for (int x = 0; x < n; ++x) mark[x] = uint8_t(1 + (grey[x] > level));
 }
 
 // Where mark[x] is 2 it becomes 1.
@@ -321,7 +362,7 @@ DeskewDetector::Work& DeskewDetector::ThreadWork() {
   return work;
 }
 
-int DeskewDetector::prepare(const cv::Mat& src, Work& w) {
+int DeskewDetector::prepare(const cv::Mat& src, Work& w, bool wide) {
   const int width = src.cols, height = src.rows;
   w.scale = 1;
   if (width > 2047 || height > 2047) {
@@ -332,8 +373,13 @@ int DeskewDetector::prepare(const cv::Mat& src, Work& w) {
   const cv::Size size(width / w.scale, height / w.scale);
   if (size.width < 4 || size.height < 4) return kRejected;
 
-  reduce_to_grey(src, w.scale, size, w.grey);
-  BoostContrast(w);
+  if (ReducesByRows(src, w.scale, size)) {
+    w.grey.create(size, CV_8UC1);
+    BoostContrast(w, &src, WideRows(src, w.scale, wide));
+  } else {
+    reduce_to_grey(src, w.scale, size, w.grey, wide);
+    BoostContrast(w, nullptr, false);
+  }
   w.region.resize(size_t(size.width) * size.height);  // each stage that uses it fills it first
   return kFound;
 }
@@ -396,7 +442,7 @@ int DeskewDetector::otsu_level(const std::array<uint32_t, 256>& histogram) {
   return level;
 }
 
-int DeskewDetector::bright_centroid(const Work& w, int& cx, int& cy) {
+int DeskewDetector::bright_centroid(Work& w, int& cx, int& cy) {
   const cv::Mat& g = w.grey;
   const int level = w.level;
   // Bright pixels counted per column and row; each weighs 255.
@@ -406,7 +452,8 @@ int DeskewDetector::bright_centroid(const Work& w, int& cx, int& cy) {
   std::vector<int64_t> rowSum(std::max(0, w.bottom - w.top), 0);
   for (int y = w.top; y < w.bottom; ++y) {
     const uint8_t* row = g.ptr<uint8_t>(y) + w.left;
-    const uint32_t n = CountBright(row, colCount.data(), boxWidth, uint8_t(level));
+    uint8_t* mark = w.region.data() + size_t(y) * g.cols + w.left;
+    const uint32_t n = CountBright(row, colCount.data(), mark, boxWidth, uint8_t(level));
     rowSum[y - w.top] = int64_t(n) * 255;
   }
   for (int x = 0; x < boxWidth; ++x) colSum[x] = int64_t(colCount[x]) * 255;
@@ -431,7 +478,6 @@ int DeskewDetector::grow_page_region(Work& w, int cx, int cy) {
   const int width = g.cols, height = g.rows;
   const int level = w.level;
   uint8_t* region = w.region.data();
-  std::fill(w.region.begin(), w.region.end(), 1);
   auto bright = [&](int x, int y) { return g.ptr<uint8_t>(y)[x] > level; };
   auto seed = [&](int x, int y) {
     return bright(x, y) && bright(x - 1, y) && bright(x + 1, y) && bright(x, y - 1) && bright(x, y + 1);
@@ -451,10 +497,12 @@ int DeskewDetector::grow_page_region(Work& w, int cx, int cy) {
 
   // The region: every bright pixel of the search box 4-connected to a seed,
   // filled a run of a row at a time. The box's bright pixels are marked 2
-  // first; what the fill does not reach goes back to 1.
+  // (by bright_centroid); what the fill does not reach goes back to 1.
   const int x0 = w.left, x1 = w.right - 1, y0 = w.top, y1 = w.bottom - 1;
-  for (int y = y0; y <= y1; ++y)
-    MarkBright(g.ptr<uint8_t>(y) + x0, region + size_t(y) * width + x0, x1 - x0 + 1, uint8_t(level));
+  std::fill(region, region + size_t(y0) * width + x0, uint8_t(1));
+  for (int y = y0; y < y1; ++y)  // from the box's right edge to the next line's left
+    std::fill(region + size_t(y) * width + x1 + 1, region + size_t(y + 1) * width + x0, uint8_t(1));
+  std::fill(region + size_t(y1) * width + x1 + 1, region + size_t(height) * width, uint8_t(1));
   // The last seed first; a seed the fill has not reached starts a new part.
   std::vector<cv::Point> stack;
   int parts = 0;

@@ -197,7 +197,8 @@ TEST(DeskewDetector, RejectsDarkFramesSmallCardsAndSeedlessRegions) {
 // The working image is the frame reduced to the working scale, made grey,
 // and boosted where a pixel is brighter than its 15 x 15 mean (the border
 // repeated outwards) plus 3: pixel for pixel what OpenCV's adaptive mean
-// threshold gives, at every scale, on odd and tiny sizes, grey and colour.
+// threshold gives, at every scale, on odd and tiny sizes, grey and colour,
+// with and without the wide rows.
 TEST(DeskewDetector, WorkingImageMatchesTheAdaptiveMeanThreshold) {
   cv::RNG rng(17);
   const cv::Size sizes[] = {{4, 4},      {5, 9},      {14, 16},     {37, 23},    {301, 199},
@@ -208,18 +209,21 @@ TEST(DeskewDetector, WorkingImageMatchesTheAdaptiveMeanThreshold) {
       // Noise about a mid grey makes every boost decision a close one.
       rng.fill(frame, channels == 1 ? cv::RNG::UNIFORM : cv::RNG::NORMAL, channels == 1 ? 0 : 128,
                channels == 1 ? 256 : 30);
-      DeskewDetector::Work w;
-      ASSERT_EQ(DeskewDetector::prepare(frame, w), 0) << size;
-      cv::Mat small = frame, grey, boost;
-      if (w.scale > 1) cv::resize(frame, small, {size.width / w.scale, size.height / w.scale}, 0, 0, cv::INTER_LINEAR);
-      if (channels == 3)
-        cv::cvtColor(small, grey, cv::COLOR_BGR2GRAY);
-      else
-        grey = small.clone();
-      cv::adaptiveThreshold(grey, boost, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY, 15, -3);
-      grey.setTo(255, boost);
-      ASSERT_EQ(w.grey.size(), grey.size());
-      EXPECT_EQ(cv::countNonZero(w.grey != grey), 0) << size << " x" << channels;
+      for (const bool wide : {false, true}) {
+        DeskewDetector::Work w;
+        ASSERT_EQ(DeskewDetector::prepare(frame, w, wide), 0) << size;
+        cv::Mat small = frame, grey, boost;
+        if (w.scale > 1)
+          cv::resize(frame, small, {size.width / w.scale, size.height / w.scale}, 0, 0, cv::INTER_LINEAR);
+        if (channels == 3)
+          cv::cvtColor(small, grey, cv::COLOR_BGR2GRAY);
+        else
+          grey = small.clone();
+        cv::adaptiveThreshold(grey, boost, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY, 15, -3);
+        grey.setTo(255, boost);
+        ASSERT_EQ(w.grey.size(), grey.size());
+        EXPECT_EQ(cv::countNonZero(w.grey != grey), 0) << size << " x" << channels << (wide ? " wide" : "");
+      }
     }
   }
 }
