@@ -71,6 +71,10 @@ uint8_t GreyOf(uint32_t b, uint32_t g, uint32_t r) {
 void ReduceRowPlain(const uint8_t* r0, const uint8_t* r1, uint8_t* out, int from, int width, int channels,
                     int scale) {
   const int offset = scale == 4 ? 1 : 0;
+  if (scale == 1 && channels == 1) {
+    std::memcpy(out + from, r0 + from, size_t(width - from));
+    return;
+  }
   for (int x = from; x < width; ++x) {
     const uint8_t* a = r0 + size_t(scale * x + offset) * channels;
     const uint8_t* b = r1 + size_t(scale * x + offset) * channels;
