@@ -148,10 +148,66 @@ int ReduceColourRowWide(const uint8_t* r0, const uint8_t* r1, uint8_t* out, int 
 }
 #pragma GCC pop_options
 
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,avx512vbmi")
+// Colour rows at a half or a quarter with byte permutes, eight working
+// pixels a step: one permute a row puts each pixel's middle pixels' channel
+// pairs side by side in its quarter-word, [b b g g r r 0 0]. Masked loads
+// read no byte past the step's last middle pixel. Returns the first working
+// pixel it left to the plain row.
+int ReduceColourRowWidest(const uint8_t* r0, const uint8_t* r1, uint8_t* out, int width, int scale) {
+  const int block = 3 * scale;             // source bytes per working pixel
+  const size_t first = scale == 4 ? 3 : 0;  // the middle pixels' first byte
+  const int span = 7 * block + 6;          // bytes of a step, from its first middle byte
+  alignas(64) uint8_t index[64];
+  for (int k = 0; k < 8; ++k)
+    for (int c = 0; c < 3; ++c) {
+      index[8 * k + 2 * c] = uint8_t(k * block + c);
+      index[8 * k + 2 * c + 1] = uint8_t(k * block + 3 + c);
+      index[8 * k + 6] = index[8 * k + 7] = 0;
+    }
+  const __m512i pick = _mm512_load_si512(index);
+  const __mmask64 channels = 0x3F3F3F3F3F3F3F3Full;  // the two bytes after each pixel's pairs stay 0
+  const __mmask64 low = span >= 64 ? ~__mmask64(0) : (__mmask64(1) << span) - 1;
+  const __mmask64 high = span > 64 ? (__mmask64(1) << (span - 64)) - 1 : 0;
+  const __m512i ones = _mm512_set1_epi8(1);
+  const __m512i two = _mm512_set1_epi16(2);
+  const __m512i weights = _mm512_set1_epi64(int64_t(kBlueWeight) | int64_t(kGreenWeight) << 16 | int64_t(kRedWeight) << 32);
+  const __m512i half = _mm512_set1_epi32(1 << 14);
+  auto pairs = [&](const uint8_t* p) {
+    const __m512i a = _mm512_maskz_loadu_epi8(low, p);
+    if (scale == 2) return _mm512_maskz_permutexvar_epi8(channels, pick, a);
+    return _mm512_maskz_permutex2var_epi8(channels, a, pick, _mm512_maskz_loadu_epi8(high, p + 64));
+  };
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const size_t at = first + size_t(x) * block;
+    _mm_prefetch(reinterpret_cast<const char*>(r0 + at + kPrefetchAhead), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(r1 + at + kPrefetchAhead), _MM_HINT_T0);
+    const __m512i sums = _mm512_add_epi16(_mm512_maddubs_epi16(pairs(r0 + at), ones),
+                                          _mm512_maddubs_epi16(pairs(r1 + at), ones));
+    const __m512i means = _mm512_srli_epi16(_mm512_add_epi16(sums, two), 2);
+    const __m512i parts = _mm512_madd_epi16(means, weights);  // per pixel: blue and green, red
+    // Each pixel's sum in its quarter-word's low half, rounded and shifted
+    // there. (The zero-masked forms say the same as the plain ones, without
+    // the compiler's false alarm about their undefined fill.)
+    const __m512i sum = _mm512_add_epi32(parts, _mm512_maskz_srli_epi64(0xFF, parts, 32));
+    const __m512i grey = _mm512_maskz_srli_epi32(0xFFFF, _mm512_add_epi32(sum, half), 15);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm512_maskz_cvtepi64_epi8(0xFF, grey));
+  }
+  return x;
+}
+#pragma GCC pop_options
+
 // Set while static objects are made, possibly before the compiler's own CPU check.
 const bool kHasAvx2 = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
+}();
+const bool kHasAvx512 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vbmi");
 }();
 
 }  // namespace
@@ -164,21 +220,26 @@ bool ReducesByRows(const cv::Mat& src, int scale, cv::Size size) {
 }
 
 // Working row y of src at the exact scale.
-void ReduceRow(const cv::Mat& src, int scale, int y, uint8_t* out, int width, bool wide) {
+void ReduceRow(const cv::Mat& src, int scale, int y, uint8_t* out, int width, int rows) {
   const int offset = scale == 4 ? 1 : 0;
   const uint8_t* r0 = src.ptr<uint8_t>(scale * y + offset);
   const uint8_t* r1 = scale == 1 ? r0 : src.ptr<uint8_t>(scale * y + offset + 1);
-  const int from = wide ? ReduceColourRowWide(r0, r1, out, width, scale) : 0;
+  const int from = rows == DeskewDetector::kWidestRows ? ReduceColourRowWidest(r0, r1, out, width, scale)
+                   : rows == DeskewDetector::kAvx2Rows  ? ReduceColourRowWide(r0, r1, out, width, scale)
+                                                        : 0;
   ReduceRowPlain(r0, r1, out, from, width, src.channels(), scale);
 }
 
-bool WideRows(const cv::Mat& src, int scale, bool wide) {
-  return wide && kHasAvx2 && src.channels() == 3 && scale > 1;
+// The rows taken: at most rows, and what the processor has.
+int RowsFor(const cv::Mat& src, int scale, int rows) {
+  if (src.channels() != 3 || scale == 1) return DeskewDetector::kPlainRows;
+  const int has = kHasAvx512 ? DeskewDetector::kWidestRows : kHasAvx2 ? DeskewDetector::kAvx2Rows : 0;
+  return std::min(rows, has);
 }
 
 }  // namespace
 
-void DeskewDetector::reduce_to_grey(const cv::Mat& src, int scale, cv::Size size, cv::Mat& grey, bool wide) {
+void DeskewDetector::reduce_to_grey(const cv::Mat& src, int scale, cv::Size size, cv::Mat& grey, Rows rows) {
   grey.create(size, CV_8UC1);
   if (!ReducesByRows(src, scale, size)) {
     cv::Mat small = src;
@@ -189,8 +250,8 @@ void DeskewDetector::reduce_to_grey(const cv::Mat& src, int scale, cv::Size size
       small.copyTo(grey);
     return;
   }
-  wide = WideRows(src, scale, wide);
-  for (int y = 0; y < size.height; ++y) ReduceRow(src, scale, y, grey.ptr<uint8_t>(y), size.width, wide);
+  const int taken = RowsFor(src, scale, rows);
+  for (int y = 0; y < size.height; ++y) ReduceRow(src, scale, y, grey.ptr<uint8_t>(y), size.width, taken);
 }
 
 namespace {
@@ -277,7 +338,7 @@ class LevelCounts {
 // it as the window reaches them, so that each is summed, boosted and counted
 // while it is still in the cache.
 [[gnu::target_clones("avx2", "default")]] void BoostContrast(DeskewDetector::Work& w, const cv::Mat* src,
-                                                             bool wide) {
+                                                             int rows) {
   cv::Mat& grey = w.grey;
   constexpr int kRadius = 7, kLines = 16;  // the window's lines and the one coming in
   const int width = grey.cols, height = grey.rows;
@@ -298,7 +359,7 @@ class LevelCounts {
     uint16_t* h = sums + size_t(y % kLines) * width;
     for (; made <= y; ++made) {
       uint8_t* g = grey.ptr<uint8_t>(made);
-      if (src) ReduceRow(*src, w.scale, made, g, width, wide);
+      if (src) ReduceRow(*src, w.scale, made, g, width, rows);
       uint16_t* out = sums + size_t(made % kLines) * width;
       std::fill(pad, pad + kRadius, g[0]);
       std::copy(g, g + width, pad + kRadius);
@@ -366,7 +427,7 @@ DeskewDetector::Work& DeskewDetector::ThreadWork() {
   return work;
 }
 
-int DeskewDetector::prepare(const cv::Mat& src, Work& w, bool wide) {
+int DeskewDetector::prepare(const cv::Mat& src, Work& w, Rows rows) {
   const int width = src.cols, height = src.rows;
   w.scale = 1;
   if (width > 2047 || height > 2047) {
@@ -379,10 +440,10 @@ int DeskewDetector::prepare(const cv::Mat& src, Work& w, bool wide) {
 
   if (ReducesByRows(src, w.scale, size)) {
     w.grey.create(size, CV_8UC1);
-    BoostContrast(w, &src, WideRows(src, w.scale, wide));
+    BoostContrast(w, &src, RowsFor(src, w.scale, rows));
   } else {
-    reduce_to_grey(src, w.scale, size, w.grey, wide);
-    BoostContrast(w, nullptr, false);
+    reduce_to_grey(src, w.scale, size, w.grey, rows);
+    BoostContrast(w, nullptr, kPlainRows);
   }
   w.region.resize(size_t(size.width) * size.height);  // each stage that uses it fills it first
   return kFound;

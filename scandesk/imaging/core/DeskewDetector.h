@@ -90,13 +90,15 @@ public:
   static Work& ThreadWork();
 
   // Stages, exposed for the tests and the benchmark.
-  // Scale, grey image and contrast boost; kFound or an error result. wide
-  // as for reduce_to_grey.
-  static int prepare(const cv::Mat& src, Work& w, bool wide = true);
+  // The instruction sets of the reduction's rows: at most the one asked for
+  // and what the processor has (AVX-512 with byte permutes, AVX2, plain
+  // C++); the pixels are the same on each.
+  enum Rows : int { kPlainRows = 0, kAvx2Rows = 1, kWidestRows = 2 };
+  // Scale, grey image and contrast boost; kFound or an error result.
+  static int prepare(const cv::Mat& src, Work& w, Rows rows = kWidestRows);
   // src at size, grey: the pixels of cv::resize (INTER_LINEAR) then
-  // cv::cvtColor, for any source. wide allows the AVX2 rows where the
-  // processor has them (the same pixels).
-  static void reduce_to_grey(const cv::Mat& src, int scale, cv::Size size, cv::Mat& grey, bool wide = true);
+  // cv::cvtColor, for any source.
+  static void reduce_to_grey(const cv::Mat& src, int scale, cv::Size size, cv::Mat& grey, Rows rows = kWidestRows);
   // From the sums prepare made.
   static void find_search_box(Work& w);
   static int otsu_level(const cv::Mat& grey);
