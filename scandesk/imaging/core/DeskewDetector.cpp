@@ -152,7 +152,7 @@ int ReduceColourRowWide(const uint8_t* r0, const uint8_t* r1, uint8_t* out, int 
 #pragma GCC target("avx512f,avx512bw,avx512vbmi")
 // Colour rows at a half or a quarter with byte permutes, eight working
 // pixels a step: one permute a row puts each pixel's middle pixels' channel
-// pairs side by side in its quarter-word, [b b g g r r 0 0]. Masked loads
+// pairs side by side in the pixel's eight bytes, [b b g g r r 0 0]. Masked loads
 // read no byte past the step's last middle pixel. Returns the first working
 // pixel it left to the plain row.
 int ReduceColourRowWidest(const uint8_t* r0, const uint8_t* r1, uint8_t* out, int width, int scale) {
@@ -160,19 +160,21 @@ int ReduceColourRowWidest(const uint8_t* r0, const uint8_t* r1, uint8_t* out, in
   const size_t first = scale == 4 ? 3 : 0;  // the middle pixels' first byte
   const int span = 7 * block + 6;          // bytes of a step, from its first middle byte
   alignas(64) uint8_t index[64];
-  for (int k = 0; k < 8; ++k)
+  for (int k = 0; k < 8; ++k) {
     for (int c = 0; c < 3; ++c) {
       index[8 * k + 2 * c] = uint8_t(k * block + c);
       index[8 * k + 2 * c + 1] = uint8_t(k * block + 3 + c);
-      index[8 * k + 6] = index[8 * k + 7] = 0;
     }
+    index[8 * k + 6] = index[8 * k + 7] = 0;
+  }
   const __m512i pick = _mm512_load_si512(index);
   const __mmask64 channels = 0x3F3F3F3F3F3F3F3Full;  // the two bytes after each pixel's pairs stay 0
   const __mmask64 low = span >= 64 ? ~__mmask64(0) : (__mmask64(1) << span) - 1;
   const __mmask64 high = span > 64 ? (__mmask64(1) << (span - 64)) - 1 : 0;
   const __m512i ones = _mm512_set1_epi8(1);
   const __m512i two = _mm512_set1_epi16(2);
-  const __m512i weights = _mm512_set1_epi64(int64_t(kBlueWeight) | int64_t(kGreenWeight) << 16 | int64_t(kRedWeight) << 32);
+  const __m512i weights =
+      _mm512_set1_epi64(int64_t(kBlueWeight) | int64_t(kGreenWeight) << 16 | int64_t(kRedWeight) << 32);
   const __m512i half = _mm512_set1_epi32(1 << 14);
   auto pairs = [&](const uint8_t* p) {
     const __m512i a = _mm512_maskz_loadu_epi8(low, p);
@@ -188,7 +190,7 @@ int ReduceColourRowWidest(const uint8_t* r0, const uint8_t* r1, uint8_t* out, in
                                           _mm512_maddubs_epi16(pairs(r1 + at), ones));
     const __m512i means = _mm512_srli_epi16(_mm512_add_epi16(sums, two), 2);
     const __m512i parts = _mm512_madd_epi16(means, weights);  // per pixel: blue and green, red
-    // Each pixel's sum in its quarter-word's low half, rounded and shifted
+    // Each pixel's sum in the low half of its eight bytes, rounded and shifted
     // there. (The zero-masked forms say the same as the plain ones, without
     // the compiler's false alarm about their undefined fill.)
     const __m512i sum = _mm512_add_epi32(parts, _mm512_maskz_srli_epi64(0xFF, parts, 32));
