@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include <immintrin.h>
 
@@ -212,20 +213,22 @@ const bool kHasAvx512 = [] {
          __builtin_cpu_supports("avx512vbmi");
 }();
 
-}  // namespace
-
-namespace {
-
 // Whether reduce_to_grey's own rows make src at size: exact scales 1, 2, 4.
 bool ReducesByRows(const cv::Mat& src, int scale, cv::Size size) {
   return src.cols == size.width * scale && src.rows == size.height * scale && (scale == 1 || scale == 2 || scale == 4);
 }
 
+// The source rows working row y is reduced from (the same row twice at
+// full size).
+std::pair<const uint8_t*, const uint8_t*> SourceRows(const cv::Mat& src, int scale, int y) {
+  const int at = scale * y + (scale == 4 ? 1 : 0);
+  const uint8_t* r0 = src.ptr<uint8_t>(at);
+  return {r0, scale == 1 ? r0 : src.ptr<uint8_t>(at + 1)};
+}
+
 // Working row y of src at the exact scale.
 void ReduceRow(const cv::Mat& src, int scale, int y, uint8_t* out, int width, int rows) {
-  const int offset = scale == 4 ? 1 : 0;
-  const uint8_t* r0 = src.ptr<uint8_t>(scale * y + offset);
-  const uint8_t* r1 = scale == 1 ? r0 : src.ptr<uint8_t>(scale * y + offset + 1);
+  const auto [r0, r1] = SourceRows(src, scale, y);
   const int from = rows == DeskewDetector::kWidestRows ? ReduceColourRowWidest(r0, r1, out, width, scale)
                    : rows == DeskewDetector::kAvx2Rows  ? ReduceColourRowWide(r0, r1, out, width, scale)
                                                         : 0;
@@ -392,9 +395,8 @@ class LevelCounts {
     // the memory works while the boost does.
     const int next = y + kRadius + 2;
     if (src && next < height) {
-      const int scale = w.scale, at = scale * next + (scale == 4 ? 1 : 0);
-      const uint8_t* r0 = src->ptr<uint8_t>(at);
-      counts.Add(g, width, r0, scale == 1 ? r0 : src->ptr<uint8_t>(at + 1), size_t(width) * scale * src->channels());
+      const auto [r0, r1] = SourceRows(*src, w.scale, next);
+      counts.Add(g, width, r0, r1, size_t(width) * w.scale * src->channels());
     } else {
       counts.Add(g, width);
     }
