@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include <immintrin.h>
 
@@ -71,6 +72,10 @@ uint8_t GreyOf(uint32_t b, uint32_t g, uint32_t r) {
 void ReduceRowPlain(const uint8_t* r0, const uint8_t* r1, uint8_t* out, int from, int width, int channels,
                     int scale) {
   const int offset = scale == 4 ? 1 : 0;
+  if (scale == 1 && channels == 1) {
+    std::memcpy(out + from, r0 + from, size_t(width - from));
+    return;
+  }
   for (int x = from; x < width; ++x) {
     const uint8_t* a = r0 + size_t(scale * x + offset) * channels;
     const uint8_t* b = r1 + size_t(scale * x + offset) * channels;
@@ -144,18 +149,104 @@ int ReduceColourRowWide(const uint8_t* r0, const uint8_t* r1, uint8_t* out, int 
 }
 #pragma GCC pop_options
 
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,avx512vbmi")
+// Colour rows at a half or a quarter with byte permutes, eight working
+// pixels a step: one permute a row puts each pixel's middle pixels' channel
+// pairs side by side in the pixel's eight bytes, [b b g g r r 0 0]. Masked loads
+// read no byte past the step's last middle pixel. Returns the first working
+// pixel it left to the plain row.
+int ReduceColourRowWidest(const uint8_t* r0, const uint8_t* r1, uint8_t* out, int width, int scale) {
+  const int block = 3 * scale;             // source bytes per working pixel
+  const size_t first = scale == 4 ? 3 : 0;  // the middle pixels' first byte
+  const int span = 7 * block + 6;          // bytes of a step, from its first middle byte
+  alignas(64) uint8_t index[64];
+  for (int k = 0; k < 8; ++k) {
+    for (int c = 0; c < 3; ++c) {
+      index[8 * k + 2 * c] = uint8_t(k * block + c);
+      index[8 * k + 2 * c + 1] = uint8_t(k * block + 3 + c);
+    }
+    index[8 * k + 6] = index[8 * k + 7] = 0;
+  }
+  const __m512i pick = _mm512_load_si512(index);
+  const __mmask64 channels = 0x3F3F3F3F3F3F3F3Full;  // the two bytes after each pixel's pairs stay 0
+  const __mmask64 low = span >= 64 ? ~__mmask64(0) : (__mmask64(1) << span) - 1;
+  const __mmask64 high = span > 64 ? (__mmask64(1) << (span - 64)) - 1 : 0;
+  const __m512i ones = _mm512_set1_epi8(1);
+  const __m512i two = _mm512_set1_epi16(2);
+  const __m512i weights =
+      _mm512_set1_epi64(int64_t(kBlueWeight) | int64_t(kGreenWeight) << 16 | int64_t(kRedWeight) << 32);
+  const __m512i half = _mm512_set1_epi32(1 << 14);
+  auto pairs = [&](const uint8_t* p) {
+    const __m512i a = _mm512_maskz_loadu_epi8(low, p);
+    if (scale == 2) return _mm512_maskz_permutexvar_epi8(channels, pick, a);
+    return _mm512_maskz_permutex2var_epi8(channels, a, pick, _mm512_maskz_loadu_epi8(high, p + 64));
+  };
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const size_t at = first + size_t(x) * block;
+    _mm_prefetch(reinterpret_cast<const char*>(r0 + at + kPrefetchAhead), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(r1 + at + kPrefetchAhead), _MM_HINT_T0);
+    const __m512i sums = _mm512_add_epi16(_mm512_maddubs_epi16(pairs(r0 + at), ones),
+                                          _mm512_maddubs_epi16(pairs(r1 + at), ones));
+    const __m512i means = _mm512_srli_epi16(_mm512_add_epi16(sums, two), 2);
+    const __m512i parts = _mm512_madd_epi16(means, weights);  // per pixel: blue and green, red
+    // Each pixel's sum in the low half of its eight bytes, rounded and shifted
+    // there. (The zero-masked forms say the same as the plain ones, without
+    // the compiler's false alarm about their undefined fill.)
+    const __m512i sum = _mm512_add_epi32(parts, _mm512_maskz_srli_epi64(0xFF, parts, 32));
+    const __m512i grey = _mm512_maskz_srli_epi32(0xFFFF, _mm512_add_epi32(sum, half), 15);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm512_maskz_cvtepi64_epi8(0xFF, grey));
+  }
+  return x;
+}
+#pragma GCC pop_options
+
 // Set while static objects are made, possibly before the compiler's own CPU check.
 const bool kHasAvx2 = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
 }();
+const bool kHasAvx512 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vbmi");
+}();
+
+// Whether reduce_to_grey's own rows make src at size: exact scales 1, 2, 4.
+bool ReducesByRows(const cv::Mat& src, int scale, cv::Size size) {
+  return src.cols == size.width * scale && src.rows == size.height * scale && (scale == 1 || scale == 2 || scale == 4);
+}
+
+// The source rows working row y is reduced from (the same row twice at
+// full size).
+std::pair<const uint8_t*, const uint8_t*> SourceRows(const cv::Mat& src, int scale, int y) {
+  const int at = scale * y + (scale == 4 ? 1 : 0);
+  const uint8_t* r0 = src.ptr<uint8_t>(at);
+  return {r0, scale == 1 ? r0 : src.ptr<uint8_t>(at + 1)};
+}
+
+// Working row y of src at the exact scale.
+void ReduceRow(const cv::Mat& src, int scale, int y, uint8_t* out, int width, int rows) {
+  const auto [r0, r1] = SourceRows(src, scale, y);
+  const int from = rows == DeskewDetector::kWidestRows ? ReduceColourRowWidest(r0, r1, out, width, scale)
+                   : rows == DeskewDetector::kAvx2Rows  ? ReduceColourRowWide(r0, r1, out, width, scale)
+                                                        : 0;
+  ReduceRowPlain(r0, r1, out, from, width, src.channels(), scale);
+}
+
+// The rows taken: at most rows, and what the processor has.
+int RowsFor(const cv::Mat& src, int scale, int rows) {
+  if (src.channels() != 3 || scale == 1) return DeskewDetector::kPlainRows;
+  const int has = kHasAvx512 ? DeskewDetector::kWidestRows : kHasAvx2 ? DeskewDetector::kAvx2Rows : 0;
+  return std::min(rows, has);
+}
 
 }  // namespace
 
-void DeskewDetector::reduce_to_grey(const cv::Mat& src, int scale, cv::Size size, cv::Mat& grey, bool wide) {
+void DeskewDetector::reduce_to_grey(const cv::Mat& src, int scale, cv::Size size, cv::Mat& grey, Rows rows) {
   grey.create(size, CV_8UC1);
-  const int channels = src.channels();
-  if (src.cols != size.width * scale || src.rows != size.height * scale || (scale != 1 && scale != 2 && scale != 4)) {
+  if (!ReducesByRows(src, scale, size)) {
     cv::Mat small = src;
     if (scale > 1) cv::resize(src, small, size, 0, 0, cv::INTER_LINEAR);
     if (small.channels() == 3)
@@ -164,15 +255,8 @@ void DeskewDetector::reduce_to_grey(const cv::Mat& src, int scale, cv::Size size
       small.copyTo(grey);
     return;
   }
-  wide = wide && kHasAvx2 && channels == 3 && scale > 1;
-  const int offset = scale == 4 ? 1 : 0;
-  for (int y = 0; y < size.height; ++y) {
-    const uint8_t* r0 = src.ptr<uint8_t>(scale * y + offset);
-    const uint8_t* r1 = scale == 1 ? r0 : src.ptr<uint8_t>(scale * y + offset + 1);
-    uint8_t* out = grey.ptr<uint8_t>(y);
-    const int from = wide ? ReduceColourRowWide(r0, r1, out, size.width, scale) : 0;
-    ReduceRowPlain(r0, r1, out, from, size.width, channels, scale);
-  }
+  const int taken = RowsFor(src, scale, rows);
+  for (int y = 0; y < size.height; ++y) ReduceRow(src, scale, y, grey.ptr<uint8_t>(y), size.width, taken);
 }
 
 namespace {
@@ -202,9 +286,19 @@ int FindOther(const uint8_t* row, uint8_t value, int from, int end) { return Fin
 // increments of neighbouring pixels from waiting on one another.
 class LevelCounts {
  public:
-  void Add(const uint8_t* row, int width) {
+  // Meanwhile asks for bytes of the rows at fetch0 and fetch1, one cache
+  // line of each at a time.
+  void Add(const uint8_t* row, int width, const uint8_t* fetch0 = nullptr, const uint8_t* fetch1 = nullptr,
+           size_t fetchBytes = 0) {
+    const size_t steps = size_t(std::max(1, width / 4));
+    const size_t stride = fetchBytes / steps + 1;  // spread over the row
+    size_t fetched = 0, until = stride;
     int x = 0;
-    for (; x + 4 <= width; x += 4) {
+    for (; x + 4 <= width; x += 4, until += stride) {
+      for (; fetched < fetchBytes && fetched < until; fetched += 64) {
+        _mm_prefetch(reinterpret_cast<const char*>(fetch0 + fetched), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(fetch1 + fetched), _MM_HINT_T0);
+      }
       ++part_[0][row[x]];
       ++part_[1][row[x + 1]];
       ++part_[2][row[x + 2]];
@@ -245,25 +339,36 @@ class LevelCounts {
 // brighter than mean + 3 exactly when 225 p >= sum + 788. All sums fit 16
 // bits (225 x 255 + 788 < 65536). The boosted image's column and line sums
 // and its histogram are made on the way (a sum of 8-bit pixels along any
-// working side fits 32 bits).
-[[gnu::target_clones("avx2", "default")]] void BoostContrast(DeskewDetector::Work& w) {
+// working side fits 32 bits). With a source, the grey rows are reduced from
+// it as the window reaches them, so that each is summed, boosted and counted
+// while it is still in the cache.
+[[gnu::target_clones("avx2", "default")]] void BoostContrast(DeskewDetector::Work& w, const cv::Mat* src,
+                                                             int rows) {
   cv::Mat& grey = w.grey;
   constexpr int kRadius = 7, kLines = 16;  // the window's lines and the one coming in
   const int width = grey.cols, height = grey.rows;
   const size_t padded = size_t(width) + 2 * kRadius;
-  std::vector<uint16_t> pad(padded), two(padded), four(padded), eight(padded);
-  // Line sums of the unchanged pixels, made as the window reaches them.
-  std::vector<uint16_t> sums(size_t(kLines) * width);
+  // pad, two, four, eight, the window, then the line sums of the unchanged
+  // pixels, made as the window reaches them.
+  std::vector<uint16_t>& scratch = w.boostScratch;
+  scratch.resize(4 * padded + size_t(width) + size_t(kLines) * width);
+  uint16_t* const pad = scratch.data();
+  uint16_t* const two = pad + padded;
+  uint16_t* const four = two + padded;
+  uint16_t* const eight = four + padded;
+  uint16_t* const window = eight + padded;
+  uint16_t* const sums = window + width;
   int made = 0;  // lines summed so far
   auto line = [&](int y) {
     y = std::clamp(y, 0, height - 1);
-    uint16_t* h = sums.data() + size_t(y % kLines) * width;
+    uint16_t* h = sums + size_t(y % kLines) * width;
     for (; made <= y; ++made) {
-      const uint8_t* g = grey.ptr<uint8_t>(made);
-      uint16_t* out = sums.data() + size_t(made % kLines) * width;
-      std::fill(pad.begin(), pad.begin() + kRadius, g[0]);
-      std::copy(g, g + width, pad.begin() + kRadius);
-      std::fill(pad.begin() + kRadius + width, pad.end(), g[width - 1]);
+      uint8_t* g = grey.ptr<uint8_t>(made);
+      if (src) ReduceRow(*src, w.scale, made, g, width, rows);
+      uint16_t* out = sums + size_t(made % kLines) * width;
+      std::fill(pad, pad + kRadius, g[0]);
+      std::copy(g, g + width, pad + kRadius);
+      std::fill(pad + kRadius + width, pad + padded, g[width - 1]);
       const int n = int(padded);
       for (int x = 0; x + 1 < n; ++x) two[x] = uint16_t(pad[x] + pad[x + 1]);
       for (int x = 0; x + 3 < n; ++x) four[x] = uint16_t(two[x] + two[x + 2]);
@@ -272,7 +377,7 @@ class LevelCounts {
     }
     return static_cast<const uint16_t*>(h);
   };
-  std::vector<uint16_t> window(width, 0);
+  std::fill(window, window + width, uint16_t(0));
   for (int y = -kRadius; y <= kRadius; ++y) {
     const uint16_t* h = line(y);
     for (int x = 0; x < width; ++x) window[x] = uint16_t(window[x] + h[x]);
@@ -284,29 +389,34 @@ class LevelCounts {
     const uint16_t* in = line(y + kRadius + 1);  // before this line changes
     const uint16_t* out = line(y - kRadius);
     uint8_t* g = grey.ptr<uint8_t>(y);
-    w.lineSums[size_t(y)] = BoostRow(g, window.data(), w.columnSums.data(), in, out, width);
-    counts.Add(g, width);
+    w.lineSums[size_t(y)] = BoostRow(g, window, w.columnSums.data(), in, out, width);
+    // The frame is read once, from memory: the source rows of the line the
+    // next step reduces are asked for while this one is counted, so that
+    // the memory works while the boost does.
+    const int next = y + kRadius + 2;
+    if (src && next < height) {
+      const auto [r0, r1] = SourceRows(*src, w.scale, next);
+      counts.Add(g, width, r0, r1, size_t(width) * w.scale * src->channels());
+    } else {
+      counts.Add(g, width);
+    }
   }
   w.histogram = counts.Histogram();
 }
 
-// Counts into count[x] whether grey[x] is brighter than level; returns how
-// many were.
+// Counts into count[x] whether grey[x] is brighter than level and marks it
+// in mark[x] (2 bright, else 1); returns how many were.
 [[gnu::target_clones("avx2", "default")]] uint32_t CountBright(const uint8_t* __restrict grey,
-                                                                uint32_t* __restrict count, int n, uint8_t level) {
+                                                                uint32_t* __restrict count,
+                                                                uint8_t* __restrict mark, int n, uint8_t level) {
   uint32_t bright = 0;
   for (int x = 0; x < n; ++x) {
     const uint32_t b = grey[x] > level;
     count[x] += b;
     bright += b;
+    mark[x] = uint8_t(1 + b);
   }
   return bright;
-}
-
-// mark[x] = 2 where grey[x] is brighter than level, else 1.
-[[gnu::target_clones("avx2", "default")]] void MarkBright(const uint8_t* __restrict grey, uint8_t* __restrict mark,
-                                                          int n, uint8_t level) {
-  for (int x = 0; x < n; ++x) mark[x] = uint8_t(1 + (grey[x] > level));
 }
 
 // Where mark[x] is 2 it becomes 1.
@@ -321,7 +431,7 @@ DeskewDetector::Work& DeskewDetector::ThreadWork() {
   return work;
 }
 
-int DeskewDetector::prepare(const cv::Mat& src, Work& w) {
+int DeskewDetector::prepare(const cv::Mat& src, Work& w, Rows rows) {
   const int width = src.cols, height = src.rows;
   w.scale = 1;
   if (width > 2047 || height > 2047) {
@@ -332,8 +442,13 @@ int DeskewDetector::prepare(const cv::Mat& src, Work& w) {
   const cv::Size size(width / w.scale, height / w.scale);
   if (size.width < 4 || size.height < 4) return kRejected;
 
-  reduce_to_grey(src, w.scale, size, w.grey);
-  BoostContrast(w);
+  if (ReducesByRows(src, w.scale, size)) {
+    w.grey.create(size, CV_8UC1);
+    BoostContrast(w, &src, RowsFor(src, w.scale, rows));
+  } else {
+    reduce_to_grey(src, w.scale, size, w.grey, rows);
+    BoostContrast(w, nullptr, kPlainRows);
+  }
   w.region.resize(size_t(size.width) * size.height);  // each stage that uses it fills it first
   return kFound;
 }
@@ -396,7 +511,7 @@ int DeskewDetector::otsu_level(const std::array<uint32_t, 256>& histogram) {
   return level;
 }
 
-int DeskewDetector::bright_centroid(const Work& w, int& cx, int& cy) {
+int DeskewDetector::bright_centroid(Work& w, int& cx, int& cy) {
   const cv::Mat& g = w.grey;
   const int level = w.level;
   // Bright pixels counted per column and row; each weighs 255.
@@ -406,7 +521,8 @@ int DeskewDetector::bright_centroid(const Work& w, int& cx, int& cy) {
   std::vector<int64_t> rowSum(std::max(0, w.bottom - w.top), 0);
   for (int y = w.top; y < w.bottom; ++y) {
     const uint8_t* row = g.ptr<uint8_t>(y) + w.left;
-    const uint32_t n = CountBright(row, colCount.data(), boxWidth, uint8_t(level));
+    uint8_t* mark = w.region.data() + size_t(y) * g.cols + w.left;
+    const uint32_t n = CountBright(row, colCount.data(), mark, boxWidth, uint8_t(level));
     rowSum[y - w.top] = int64_t(n) * 255;
   }
   for (int x = 0; x < boxWidth; ++x) colSum[x] = int64_t(colCount[x]) * 255;
@@ -431,7 +547,6 @@ int DeskewDetector::grow_page_region(Work& w, int cx, int cy) {
   const int width = g.cols, height = g.rows;
   const int level = w.level;
   uint8_t* region = w.region.data();
-  std::fill(w.region.begin(), w.region.end(), 1);
   auto bright = [&](int x, int y) { return g.ptr<uint8_t>(y)[x] > level; };
   auto seed = [&](int x, int y) {
     return bright(x, y) && bright(x - 1, y) && bright(x + 1, y) && bright(x, y - 1) && bright(x, y + 1);
@@ -451,10 +566,12 @@ int DeskewDetector::grow_page_region(Work& w, int cx, int cy) {
 
   // The region: every bright pixel of the search box 4-connected to a seed,
   // filled a run of a row at a time. The box's bright pixels are marked 2
-  // first; what the fill does not reach goes back to 1.
+  // (by bright_centroid); what the fill does not reach goes back to 1.
   const int x0 = w.left, x1 = w.right - 1, y0 = w.top, y1 = w.bottom - 1;
-  for (int y = y0; y <= y1; ++y)
-    MarkBright(g.ptr<uint8_t>(y) + x0, region + size_t(y) * width + x0, x1 - x0 + 1, uint8_t(level));
+  std::fill(region, region + size_t(y0) * width + x0, uint8_t(1));
+  for (int y = y0; y < y1; ++y)  // from the box's right edge to the next line's left
+    std::fill(region + size_t(y) * width + x1 + 1, region + size_t(y + 1) * width + x0, uint8_t(1));
+  std::fill(region + size_t(y1) * width + x1 + 1, region + size_t(height) * width, uint8_t(1));
   // The last seed first; a seed the fill has not reached starts a new part.
   std::vector<cv::Point> stack;
   int parts = 0;

@@ -78,6 +78,7 @@ public:
     std::vector<uint32_t> columnSums, lineSums;
     std::array<uint32_t, 256> histogram{};
     // Buffers of single stages, kept for the next call.
+    std::vector<uint16_t> boostScratch;  // the contrast boost's line sums and window
     std::vector<int> nodes;        // pixels of the document being labelled
     mutable cv::Mat mask;          // the label's pixels for the rectangle fit
     mutable std::vector<cv::Point> contour;  // its outer border, when it is one part
@@ -89,19 +90,25 @@ public:
   static Work& ThreadWork();
 
   // Stages, exposed for the tests and the benchmark.
+  // The instruction sets of the reduction's rows: at most the one asked for
+  // and what the processor has (AVX-512 with byte permutes, AVX2, plain
+  // C++); the pixels are the same on each.
+  enum Rows : int { kPlainRows = 0, kAvx2Rows = 1, kWidestRows = 2 };
   // Scale, grey image and contrast boost; kFound or an error result.
-  static int prepare(const cv::Mat& src, Work& w);
+  static int prepare(const cv::Mat& src, Work& w, Rows rows = kWidestRows);
   // src at size, grey: the pixels of cv::resize (INTER_LINEAR) then
-  // cv::cvtColor, for any source. wide allows the AVX2 rows where the
-  // processor has them (the same pixels).
-  static void reduce_to_grey(const cv::Mat& src, int scale, cv::Size size, cv::Mat& grey, bool wide = true);
+  // cv::cvtColor, for any source.
+  static void reduce_to_grey(const cv::Mat& src, int scale, cv::Size size, cv::Mat& grey, Rows rows = kWidestRows);
   // From the sums prepare made.
   static void find_search_box(Work& w);
   static int otsu_level(const cv::Mat& grey);
   static int otsu_level(const std::array<uint32_t, 256>& histogram);
   // kFound with the centroid, or kRejected when nothing is brighter than level.
-  static int bright_centroid(const Work& w, int& cx, int& cy);
-  // Region buffer: 0 for the page grown from seeds around the centroid, 1 elsewhere.
+  // On the way it marks the search box in the region buffer: 2 where a pixel
+  // is brighter than level, 1 elsewhere.
+  static int bright_centroid(Work& w, int& cx, int& cy);
+  // From bright_centroid's marks, the region buffer: 0 for the page grown
+  // from seeds around the centroid, 1 elsewhere.
   static int grow_page_region(Work& w, int cx, int cy);
   // Corners (working pixels, diagonals C0-C1 and C2-C3) and angle of the
   // pixels of the region buffer holding label.

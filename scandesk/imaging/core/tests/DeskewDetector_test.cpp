@@ -14,6 +14,10 @@ using scandesk::imaging::DeskewDetector;
 
 namespace {
 
+// Each road of the reduction that the processor has (the others fall back to the next narrower one).
+constexpr DeskewDetector::Rows kAllRows[] = {DeskewDetector::kPlainRows, DeskewDetector::kAvx2Rows,
+                                             DeskewDetector::kWidestRows};
+
 constexpr double kDeg = CV_PI / 180.0;
 
 cv::Mat Frame(const deskfix::Sheet& sheet, cv::Size size = {4896, 3672}, int channels = 3) {
@@ -197,7 +201,8 @@ TEST(DeskewDetector, RejectsDarkFramesSmallCardsAndSeedlessRegions) {
 // The working image is the frame reduced to the working scale, made grey,
 // and boosted where a pixel is brighter than its 15 x 15 mean (the border
 // repeated outwards) plus 3: pixel for pixel what OpenCV's adaptive mean
-// threshold gives, at every scale, on odd and tiny sizes, grey and colour.
+// threshold gives, at every scale, on odd and tiny sizes, grey and colour,
+// on each road of the reduction.
 TEST(DeskewDetector, WorkingImageMatchesTheAdaptiveMeanThreshold) {
   cv::RNG rng(17);
   const cv::Size sizes[] = {{4, 4},      {5, 9},      {14, 16},     {37, 23},    {301, 199},
@@ -208,23 +213,26 @@ TEST(DeskewDetector, WorkingImageMatchesTheAdaptiveMeanThreshold) {
       // Noise about a mid grey makes every boost decision a close one.
       rng.fill(frame, channels == 1 ? cv::RNG::UNIFORM : cv::RNG::NORMAL, channels == 1 ? 0 : 128,
                channels == 1 ? 256 : 30);
-      DeskewDetector::Work w;
-      ASSERT_EQ(DeskewDetector::prepare(frame, w), 0) << size;
-      cv::Mat small = frame, grey, boost;
-      if (w.scale > 1) cv::resize(frame, small, {size.width / w.scale, size.height / w.scale}, 0, 0, cv::INTER_LINEAR);
-      if (channels == 3)
-        cv::cvtColor(small, grey, cv::COLOR_BGR2GRAY);
-      else
-        grey = small.clone();
-      cv::adaptiveThreshold(grey, boost, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY, 15, -3);
-      grey.setTo(255, boost);
-      ASSERT_EQ(w.grey.size(), grey.size());
-      EXPECT_EQ(cv::countNonZero(w.grey != grey), 0) << size << " x" << channels;
+      for (const auto rows : kAllRows) {
+        DeskewDetector::Work w;
+        ASSERT_EQ(DeskewDetector::prepare(frame, w, rows), 0) << size;
+        cv::Mat small = frame, grey, boost;
+        if (w.scale > 1)
+          cv::resize(frame, small, {size.width / w.scale, size.height / w.scale}, 0, 0, cv::INTER_LINEAR);
+        if (channels == 3)
+          cv::cvtColor(small, grey, cv::COLOR_BGR2GRAY);
+        else
+          grey = small.clone();
+        cv::adaptiveThreshold(grey, boost, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY, 15, -3);
+        grey.setTo(255, boost);
+        ASSERT_EQ(w.grey.size(), grey.size());
+        EXPECT_EQ(cv::countNonZero(w.grey != grey), 0) << size << " x" << channels << " rows " << int(rows);
+      }
     }
   }
 }
 
-// The reduction alone on full-range noise, with and without the wide rows:
+// The reduction alone on full-range noise, on each of its roads:
 // exact halves and quarters, odd sizes whose rows end inside a wide step,
 // and sizes that are no multiple of the working size.
 TEST(DeskewDetector, ReductionMatchesResizeThenGreyConversion) {
@@ -246,11 +254,11 @@ TEST(DeskewDetector, ReductionMatchesResizeThenGreyConversion) {
         cv::cvtColor(small, want, cv::COLOR_BGR2GRAY);
       else
         want = small;
-      for (const bool wide : {false, true}) {
+      for (const auto rows : kAllRows) {
         cv::Mat got;
-        DeskewDetector::reduce_to_grey(frame, c.scale, size, got, wide);
+        DeskewDetector::reduce_to_grey(frame, c.scale, size, got, rows);
         ASSERT_EQ(got.size(), want.size());
-        EXPECT_EQ(cv::countNonZero(got != want), 0) << c.source << " x" << channels << (wide ? " wide" : "");
+        EXPECT_EQ(cv::countNonZero(got != want), 0) << c.source << " x" << channels << " rows " << int(rows);
       }
     }
   }
