@@ -52,10 +52,9 @@ void Latin_AdaptPrototypes(PtrArray* words) {
 int Latin_CellsToChars(PtrArray* words, LatinChar* out) {
   LatinPassState& s = Latin_Run().pass;
   if (s.resegmenting == 0)
-    for (int i = 0; i < Count(s.wordComponents); ++i) {
-      const auto* c = static_cast<const LatinComponent*>(s.wordComponents->items[i]);
-      if (c != nullptr && c->used == 0) ++s.leftoverComponents;
-    }
+    if (s.wordComponents != nullptr)
+      for (const std::unique_ptr<LatinComponent>& c : *s.wordComponents)
+        if (c != nullptr && c->used == 0) ++s.leftoverComponents;
   Latin_AdaptPrototypes(words);
   Latin_ResolveLigatures(words);
   int written = 0;

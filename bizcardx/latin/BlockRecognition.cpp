@@ -34,7 +34,7 @@ struct FreeBlock {
 uint16_t First(const LatinCell* c) { return c->candidateCount > 0 ? c->codes[0] : 0; }
 int Width(const LatinCell* c) { return c->box.right - c->box.left + 1; }
 int Height(const LatinCell* c) { return c->box.bottom - c->box.top + 1; }
-LatinComponent* Comp(const PtrArray& list, int i) { return static_cast<LatinComponent*>(list.items[i]); }
+LatinComponent* Comp(const LatinComponentList& list, int i) { return list[static_cast<size_t>(i)].get(); }
 bool In(uint16_t c, const char* set) { return c > 0 && c < 128 && std::strchr(set, c) != nullptr; }
 
 LatinCell* NewCell() { return LatinCell_New(); }
@@ -223,7 +223,7 @@ int Latin_SplitWideCell(LatinCell* cell, ComponentSet* set, const LatinComponent
 
 int Latin_ReplaceComponentByPieces(PtrArray* lattice, ComponentSet* set, std::vector<uint8_t>& state, int index,
                                    const LatinCell* cell, PtrArray* pieces) {
-  LatinComponent* old = Latin_RemoveComponent(set, index);
+  std::unique_ptr<LatinComponent> old = Latin_RemoveComponent(set, index);
   if (old == nullptr) return 0;
   state.erase(state.begin() + index);
   struct Span {
@@ -259,27 +259,21 @@ int Latin_ReplaceComponentByPieces(PtrArray* lattice, ComponentSet* set, std::ve
       nc->pixels += copy->lastColumn - copy->firstColumn + 1;
       nc->runs.push_back(copy);
     }
-    if (failed || !Latin_PtrArrayInsertAt(&set->components, index + inserted, nc.get())) {
-      failed = true;
-      break;
-    }
-    nc.release();
+    if (failed) break;
+    set->components.insert(set->components.begin() + index + inserted, std::move(nc));
     state.insert(state.begin() + index + inserted, span.piece ? kAccepted : kNotTaken);
     ++inserted;
   }
   if (failed) {
     for (int k = inserted - 1; k >= 0; --k) {
-      Latin_FreeComponent(Latin_RemoveComponent(set, index + k));
+      Latin_RemoveComponent(set, index + k);
       state.erase(state.begin() + index + k);
     }
-    if (Latin_PtrArrayInsertAt(&set->components, index, old)) {
-      state.insert(state.begin() + index, kNotTaken);
-      return 1;
-    }
-    Latin_FreeComponent(old);
-    return 0;
+    set->components.insert(set->components.begin() + index, std::move(old));
+    state.insert(state.begin() + index, kNotTaken);
+    return 1;
   }
-  Latin_FreeComponent(old);
+  old.reset();
   // Each piece a lattice place of its own; on failure the piece components
   // go back to state 0 from the last one.
   int placed = 0;
@@ -327,7 +321,7 @@ struct BlockRun {
   }
   int BlockInkHeight() const { return inkBottom - inkTop + 1; }
   const LatinComponent* C(int i) const { return Comp(set.components, i); }
-  int Count() const { return set.components.count; }
+  int Count() const { return Latin_Size(set.components); }
 };
 
 // Attachment of a small piece to the character P before it.
@@ -369,7 +363,7 @@ bool Plain(uint16_t c, uint16_t s) {
 }
 
 void SecondPass(BlockRun& b) {
-  const PtrArray& asides = b.set.asides;
+  const LatinComponentList& asides = b.set.asides;
   int place = 0;
   for (int i = 0; i < b.Count();) {
     if (b.state[i] == kMerged) {
@@ -379,7 +373,7 @@ void SecondPass(BlockRun& b) {
     if (b.state[i] == kAccepted) {
       LatinCell* x = PlaceCell(&b.lattice, place);
       if (x != nullptr)
-        for (int a = 0; a < asides.count; ++a) {
+        for (int a = 0; a < Latin_Size(asides); ++a) {
           LatinComponent* m = Comp(asides, a);
           if (m->used != 0) continue;
           const int xMid = (x->box.top + x->box.bottom) / 2;
@@ -705,14 +699,14 @@ std::pair<int, int> InkRows(const uint8_t* blockImage, int width, int height) {
 bool PrepareBlockRun(BlockRun& b, const uint8_t* blockImage, int width, int height, size_t scratchBytes) {
   Latin_InitComponentSet(&b.set);
   if (Latin_BuildComponents(&b.set, blockImage, width, height, 2, 0) == 0 ||
-      b.set.components.count > kLatinBlockMaxComponents)
+      Latin_Size(b.set.components) > kLatinBlockMaxComponents)
     return false;
   if (!Latin_PtrArrayInit(&b.lattice)) return false;
   b.bytes.reset(Latin_ConvertBitmapDepth(1, nullptr, height, blockImage, width, nullptr));
   b.scratch.reset(static_cast<uint8_t*>(std::malloc(scratchBytes)));
   b.work.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(b.inkBottom - b.inkTop + 1) * width, 1)));
   if (b.bytes == nullptr || b.scratch == nullptr || b.work == nullptr) return false;
-  b.state.assign(static_cast<size_t>(b.set.components.count), kNotTaken);
+  b.state.assign(b.set.components.size(), kNotTaken);
   b.suspect.assign(b.state.size(), 0);
   return true;
 }

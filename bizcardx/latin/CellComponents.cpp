@@ -13,10 +13,10 @@
 namespace {
 
 int ListCount() {
-  const PtrArray* list = Latin_Run().pass.wordComponents;
-  return list != nullptr && list->items != nullptr ? list->count : 0;
+  const LatinComponentList* list = Latin_Run().pass.wordComponents;
+  return list != nullptr ? Latin_Size(*list) : 0;
 }
-LatinComponent* ListItem(int i) { return static_cast<LatinComponent*>(Latin_Run().pass.wordComponents->items[i]); }
+LatinComponent* ListItem(int i) { return (*Latin_Run().pass.wordComponents)[static_cast<size_t>(i)].get(); }
 
 // Columns L..R and the component's columns share at least one column.
 bool SharesColumn(int L, int R, const LatinComponent* c) {

@@ -79,6 +79,11 @@ int Latin_PtrArrayInsertAt(PtrArray* array, int32_t index, void* item) {
   return 1;
 }
 
+void Latin_TakeOutAt(PtrArray* a, int index) {
+  std::memmove(a->items + index, a->items + index + 1, static_cast<size_t>(a->count - index - 1) * sizeof(void*));
+  --a->count;
+}
+
 void Latin_PtrArrayFreeItems(PtrArray* array) {
   if (array == nullptr) return;
   if (array->items != nullptr)

@@ -4,6 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+struct LatinComponent;
+
+// A word's or block's connected components, owned by the list.
+using LatinComponentList = std::vector<std::unique_ptr<LatinComponent>>;
 
 struct PtrArray {
   void** items;
@@ -21,6 +28,8 @@ int Latin_PtrArrayAppend(PtrArray* array, void* item);
 int Latin_PtrArrayPush(PtrArray* array, void* item);
 void Latin_PtrArrayAppendAll(PtrArray* destination, const PtrArray* source);
 int Latin_PtrArrayInsertAt(PtrArray* array, int32_t index, void* item);
+// Takes item index out of the array; the later items move down.
+void Latin_TakeOutAt(PtrArray* array, int index);
 void Latin_PtrArrayFreeItems(PtrArray* array);
 void Latin_PtrArrayRelease(PtrArray* array);
 void Latin_PtrArrayDestroy(PtrArray* array);
@@ -35,6 +44,12 @@ struct LatinBox {
   int16_t bottom;
 };
 static_assert(sizeof(LatinBox) == 8);
+
+// A list's length as the int the recogniser counts in.
+template <class List>
+int Latin_Size(const List& list) {
+  return static_cast<int>(list.size());
+}
 
 void Latin_BoxUnion(LatinBox* a, const LatinBox* b);
 int32_t Latin_MaxInt(int32_t a, int32_t b);

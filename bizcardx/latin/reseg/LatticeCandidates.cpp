@@ -74,11 +74,11 @@ void MakeDash(LatinCell* p, int s, LatinCell* W, int e, bool collect) {
   p->hasMarks = 1;
   Latin_SplitterRules().recognise(p, 1, 1);
   LatinCell_SetCutFlags(s, W, e, p);
-  const PtrArray* list = Latin_Run().pass.wordComponents;
+  const LatinComponentList* list = Latin_Run().pass.wordComponents;
   const LatinComponent* first = nullptr;
   if (!p->membership.empty() && list != nullptr && p->membership[0] >= 0 &&
-      p->membership[0] < list->count)
-    first = static_cast<const LatinComponent*>(list->items[p->membership[0]]);
+      p->membership[0] < Latin_Size(*list))
+    first = (*list)[static_cast<size_t>(p->membership[0])].get();
   const int w = Width(p);
   if (First(p) == '=' && first != nullptr && 4 * std::abs(Latin_ComponentWidth(first) - w) < w) return;
   Latin_KeepBetterResult(p, &dash.cell);

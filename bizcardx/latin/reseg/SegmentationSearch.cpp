@@ -37,12 +37,10 @@ int Width(const LatinBox& b) { return b.right - b.left + 1; }
 bool Dash(uint16_t c) { return c == '-' || c == '_'; }
 
 int ComponentCount() {
-  const PtrArray* list = Latin_Run().pass.wordComponents;
-  return list != nullptr ? list->count : 0;
+  const LatinComponentList* list = Latin_Run().pass.wordComponents;
+  return list != nullptr ? Latin_Size(*list) : 0;
 }
-const LatinComponent* Component(int k) {
-  return static_cast<const LatinComponent*>(Latin_Run().pass.wordComponents->items[k]);
-}
+const LatinComponent* Component(int k) { return (*Latin_Run().pass.wordComponents)[static_cast<size_t>(k)].get(); }
 
 // Calls f(k) for the cell's membership entries up to the first negative one
 // or one not below the component count.

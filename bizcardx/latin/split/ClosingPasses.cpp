@@ -68,12 +68,9 @@ struct Chars {
   }
 };
 
-const PtrArray* Asides() {
-  const PtrArray* a = Latin_Run().pass.asides;
-  return a != nullptr && a->items != nullptr ? a : nullptr;
-}
-int AsideCount() { return Asides() != nullptr ? Asides()->count : 0; }
-LatinComponent* Aside(int j) { return static_cast<LatinComponent*>(Asides()->items[j]); }
+const LatinComponentList* Asides() { return Latin_Run().pass.asides; }
+int AsideCount() { return Asides() != nullptr ? Latin_Size(*Asides()) : 0; }
+LatinComponent* Aside(int j) { return (*Asides())[static_cast<size_t>(j)].get(); }
 bool Free(const LatinComponent* c) { return c != nullptr && c->used == 0; }
 
 // Ink (255) of the re-cut piece in the page rectangle rows top..bottom,

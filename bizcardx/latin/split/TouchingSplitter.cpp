@@ -71,10 +71,11 @@ class Splitter {
     boxes_.resize(static_cast<size_t>(n_) + 1);
     Latin_PieceInkBoxes(W_, boxes_.data());
     LatinBox all = W_->box;
-    const PtrArray* asides = Latin_Run().pass.asides;
-    const int asideCount = asides != nullptr && asides->items != nullptr ? asides->count : 0;
+    const LatinComponentList* asides = Latin_Run().pass.asides;
+    const int asideCount = asides != nullptr ? Latin_Size(*asides) : 0;
     for (int i = 0; i < asideCount; ++i)
-      if (asides->items[i] != nullptr) Latin_BoxUnion(&all, &static_cast<const LatinComponent*>(asides->items[i])->box);
+      if (const LatinComponent* aside = (*asides)[static_cast<size_t>(i)].get(); aside != nullptr)
+        Latin_BoxUnion(&all, &aside->box);
     const size_t bytes = static_cast<size_t>(all.right - all.left + 2) * static_cast<size_t>(all.bottom - all.top + 2);
     pixels_ = static_cast<uint8_t*>(std::malloc(bytes));
     if (pixels_ == nullptr) return false;

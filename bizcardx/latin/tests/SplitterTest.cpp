@@ -66,10 +66,9 @@ int Scripted(LatinCell* cell, int positionRules, int) {
 // The splitter's state for a touching cell of three 6-column glyphs joined
 // by a bar at their tops; rules back to their defaults at the end.
 struct Fixture {
-  PtrArray components{};
+  LatinComponentList components;
   Fixture() {
     Latin_SetupLetterClasses();
-    Latin_PtrArrayInit(&components);
     LatinPassState& s = Latin_Run().pass;
     s.wordComponents = s.asides = &components;
     s.wordImage = nullptr;
@@ -98,7 +97,6 @@ struct Fixture {
     Latin_SplitterRules() = Latin_DefaultSplitterRules();
     LatinPassState& s = Latin_Run().pass;
     s.wordComponents = s.asides = nullptr;
-    Latin_PtrArrayRelease(&components);
   }
 };
 
@@ -381,16 +379,9 @@ TEST(PieceTestsTest, PunctuationRulesReadNoPathAtTheEdges) {
 // the block's asides; freed at the end.
 struct Asides {
   std::deque<LatinRun> runs;
-  PtrArray list{};
-  Asides() {
-    Latin_PtrArrayInit(&list);
-    Latin_Run().pass.asides = &list;
-  }
-  ~Asides() {
-    Latin_Run().pass.asides = nullptr;
-    Latin_FreeComponentList(&list);
-    Latin_PtrArrayRelease(&list);
-  }
+  LatinComponentList list;
+  Asides() { Latin_Run().pass.asides = &list; }
+  ~Asides() { Latin_Run().pass.asides = nullptr; }
   Asides(const Asides&) = delete;
   Asides& operator=(const Asides&) = delete;
   LatinComponent* Add(const std::vector<std::string>& rows, int left, int top) {
@@ -407,7 +398,7 @@ struct Asides {
         c->runs.push_back(&runs.back());
         c->pixels += end - x + 1;
       }
-    Latin_PtrArrayAppend(&list, c);
+    list.emplace_back(c);
     return c;
   }
 };

@@ -62,7 +62,7 @@ inline int RereadUnresolved(int k, const LatinChar* glyph, const LatinWordCand* 
       s.wordComponents = s.asides = nullptr;
     }
   } guard{&set};
-  if (Latin_BuildComponents(&set, item, w, h, wordHeight / 4 + 1, 0) == 0 || set.components.count > 200) return 0;
+  if (Latin_BuildComponents(&set, item, w, h, wordHeight / 4 + 1, 0) == 0 || set.components.size() > 200) return 0;
   std::unique_ptr<uint8_t, FreeBlock> bytes(Latin_ConvertBitmapDepth(1, nullptr, h, item, w, nullptr));
   const size_t scratchBytes = std::min<size_t>(static_cast<size_t>((w + 7) / 8) * h, 16000);
   std::unique_ptr<uint8_t, FreeBlock> scratch(static_cast<uint8_t*>(std::malloc(scratchBytes)));
@@ -88,8 +88,8 @@ inline int RereadUnresolved(int k, const LatinChar* glyph, const LatinWordCand* 
     return 0;
   }
   const int H = wordHeight, q = H / 4;
-  for (int i = 0; i < set.components.count; ++i) {
-    const auto* comp = static_cast<const LatinComponent*>(set.components.items[i]);
+  for (int i = 0; i < Latin_Size(set.components); ++i) {
+    const auto* comp = set.components[static_cast<size_t>(i)].get();
     LatinCell* cell = NewCell();
     if (cell == nullptr) break;
     if (LatinCell_CopyComponentPixels(cell, comp, nullptr) == 0) {
