@@ -39,6 +39,11 @@ bool In(uint16_t c, const char* set) { return c > 0 && c < 128 && std::strchr(se
 
 LatinCell* NewCell() { return LatinCell_New(); }
 
+struct CellFree {
+  void operator()(LatinCell* c) const { LatinCell_Free(c); }
+};
+using CellPtr = std::unique_ptr<LatinCell, CellFree>;
+
 // A snapshot keeps its own membership copy so that restoring it moves that.
 struct Snapshot {
   LatinCell cell{};
@@ -150,12 +155,9 @@ int Latin_SplitWideCell(LatinCell* cell, ComponentSet* set, const LatinComponent
     if (right < left) continue;
     ClippedComponent piece(component, left, right, cell->box.top, cell->box.bottom);
     if (piece.runs.empty()) continue;
-    LatinCell* pc = NewCell();
-    if (pc == nullptr) break;
-    if (LatinCell_CopyComponentPixels(pc, &piece.component, nullptr) == 0) {
-      LatinCell_Free(pc);
-      break;
-    }
+    CellPtr made(NewCell());
+    LatinCell* pc = made.get();
+    if (LatinCell_CopyComponentPixels(pc, &piece.component, nullptr) == 0) break;
     LatinCell_Recognise(pc, 1, 1);
     Snapshot snap;
     snap.Take(pc);
@@ -181,18 +183,13 @@ int Latin_SplitWideCell(LatinCell* cell, ComponentSet* set, const LatinComponent
     accepted = accepted || (s == 'e' && c != 'e' && d < 20) || (c == 'L' && d < 40 && last) ||
                (In(c, "dbhu") && score < 20) || (s == 'o' && score < 20 && Width(pc) + 2 < pc->lastInkRow - pc->firstInkRow + 1) ||
                (In(c, "fFiD47") && d < 40) || (In(c, "tmT") && d < 20);
-    if (!accepted || pc->candidateCount == 0) {
-      LatinCell_Free(pc);
-      continue;
-    }
+    if (!accepted || pc->candidateCount == 0) continue;
     pc->distances[0] = 0;
     if (pc->hasMarks != 0) LatinCell_MarkComponentsUsed(pc);
     if (p > 0) pc->attributes[0] |= 0x10;
     if (!last) pc->attributes[0] |= 0x20;
-    if (Latin_PtrArrayAppend(piecesOut, pc) < 0) {
-      LatinCell_Free(pc);
-      break;
-    }
+    if (Latin_PtrArrayAppend(piecesOut, pc) < 0) break;
+    made.release();  // piecesOut holds it
   }
   // Clean-up of the accepted list.
   const LatinPassState& st = Latin_Run().pass;
@@ -392,21 +389,16 @@ void SecondPass(BlockRun& b) {
                                   x->box.left <= m->box.right && m->box.right <= x->box.right && m->box.bottom < xMid &&
                                   (i == 0 || 2 * gap > mw);
           if (!dot && !apostrophe) continue;
-          LatinCell* mc = NewCell();
-          if (mc == nullptr) return;
-          if (LatinCell_CopyComponentPixels(mc, m, nullptr) == 0) {
-            LatinCell_Free(mc);
-            return;
-          }
+          CellPtr made(NewCell());
+          LatinCell* mc = made.get();
+          if (LatinCell_CopyComponentPixels(mc, m, nullptr) == 0) return;
           uint16_t code = 39;
           if (dot) code = LatinCell_LeansRight(mc) != 0 ? ',' : '.';
           SetSingle(mc, code, 200, 1);
           mc->firstInkRow = 0;
           mc->lastInkRow = static_cast<int16_t>(Latin_ComponentHeight(m) - 1);
-          if (!AppendPlace(&b.lattice, dot ? place + 1 : place, mc)) {
-            LatinCell_Free(mc);
-            return;
-          }
+          if (!AppendPlace(&b.lattice, dot ? place + 1 : place, mc)) return;
+          made.release();  // the lattice holds it
           m->used = 1;
           ++place;  // a dot: later marks are measured against it; an apostrophe: X moved on
           if (dot) x = mc;
@@ -423,22 +415,17 @@ void SecondPass(BlockRun& b) {
       if (b.state[j] == kReadAgain) ++again;
       ++j;
     }
-    LatinCell* u = NewCell();
-    if (u == nullptr) return;
+    CellPtr made(NewCell());
+    LatinCell* u = made.get();
     u->box = box;
-    if (LatinCell_ClearBitmap(u, nullptr) == 0) {
-      LatinCell_Free(u);
-      return;
-    }
+    if (LatinCell_ClearBitmap(u, nullptr) == 0) return;
     for (int k = i; k < j; ++k) LatinCell_AddComponentPixels(u, b.C(k), -1);
     if (LatinCell_CollectComponents(u, 1) > 0) LatinCell_MarkComponentsUsed(u);
     SetSingle(u, 0, 200, 200);
     u->codes[0] = '~';
     LatinCell_FindInkRows(u);
-    if (!AppendPlace(&b.lattice, place, u)) {
-      LatinCell_Free(u);
-      return;
-    }
+    if (!AppendPlace(&b.lattice, place, u)) return;
+    made.release();  // the lattice holds it
     // The glyph's size and packed bits, the run's component count and a
     // flag byte a component (the count saturates at 255).
     const int w = Width(u), h = Height(u), bytes = (w + 7) / 8 * h;
@@ -570,8 +557,8 @@ bool FirstPass::ReadAlone(int i, LatinCell* cell, const LatinComponent* comp, bo
 
 bool FirstPass::AttachToPrevious(int i, const LatinComponent* comp, LatinCell* cell) {
   const uint16_t pc = First(p_);
-  LatinCell* joined = NewCell();
-  if (joined == nullptr) return false;
+  CellPtr made(NewCell());
+  LatinCell* joined = made.get();
   joined->box = b_.C(i - 1)->box;
   Latin_BoxUnion(&joined->box, &comp->box);
   if (LatinCell_ClearBitmap(joined, nullptr) != 0) {
@@ -586,6 +573,7 @@ bool FirstPass::AttachToPrevious(int i, const LatinComponent* comp, LatinCell* c
           static_cast<PtrArray*>(b_.lattice.items[k])->items[0] = joined;
           break;
         }
+      made.release();  // the lattice holds it in the place of p_
       joined->flags |= kCellAccepted;
       LatinCell_Free(p_);
       p_ = joined;
@@ -594,7 +582,6 @@ bool FirstPass::AttachToPrevious(int i, const LatinComponent* comp, LatinCell* c
       return true;
     }
   }
-  LatinCell_Free(joined);
   return false;
 }
 
@@ -645,9 +632,10 @@ LatinCell* FirstPass::SplitOrDrop(int& i, LatinCell* cell, int overlap, const La
   const bool split = b_.suspect[i] == 0 && (cell->score > 50 || (cell->hasMarks == 0 && overlap == 1));
   LatinCell_Free(cell);
   if (split) {
-    LatinCell* whole = NewCell();
+    const CellPtr made(NewCell());
+    LatinCell* whole = made.get();
     PtrArray pieces{};
-    if (whole != nullptr && Latin_PtrArrayInit(&pieces) && LatinCell_CopyComponentPixels(whole, comp, nullptr)) {
+    if (Latin_PtrArrayInit(&pieces) && LatinCell_CopyComponentPixels(whole, comp, nullptr)) {
       const int n = Latin_SplitWideCell(whole, &b_.set, comp, &pieces);
       const int runs = static_cast<int>(comp->runs.size());
       if (n > 0 && b_.set.runCapacity - b_.set.runCount > 2 * (Height(whole) * n + runs)) {
@@ -671,7 +659,6 @@ LatinCell* FirstPass::SplitOrDrop(int& i, LatinCell* cell, int overlap, const La
     }
     Latin_ClearCellList(&pieces);
     Latin_PtrArrayRelease(&pieces);
-    LatinCell_Free(whole);
   }
   if (taken == nullptr && i >= 0 && b_.state[i] == kNotTaken && p_ != nullptr && First(p_) == 'f' &&
       p_->box.right > compBox.left && p_->hasMarks == 0)

@@ -22,6 +22,11 @@
 
 namespace {
 
+struct CellFree {
+  void operator()(LatinCell* c) const { LatinCell_Free(c); }
+};
+using CellPtr = std::unique_ptr<LatinCell, CellFree>;
+
 constexpr int kMaxChars = kLatinBlockChars;
 
 int CutCount(const LatinCell* W) { return Latin_CutCount(W); }
@@ -418,7 +423,7 @@ void Latin_AddStrayDots(PtrArray* chosen, PtrArray* added, const uint32_t* used,
     bool dot = false;
     if (mb.left > q.left && mb.left < q.right) {
       if (lowEnough(q)) {
-        LatinCell* piece = LatinCell_CutBetweenPaths(W, image, startCuts[x - 1], endCuts[x - 1]);
+        const CellPtr piece(LatinCell_CutBetweenPaths(W, image, startCuts[x - 1], endCuts[x - 1]));
         if (piece == nullptr) return;
         // Right of the mark inside Q, clipped to the piece.
         const LatinBox& p = piece->box;
@@ -429,18 +434,15 @@ void Latin_AddStrayDots(PtrArray* chosen, PtrArray* added, const uint32_t* used,
         for (int r = r0; r <= r1 && !ink; ++r)
           for (int c = c0; c <= c1 && !ink; ++c)
             ink = piece->bitmap[static_cast<ptrdiff_t>(r - p.top) * piece->rowWidth + (c - p.left)] == 255;
-        LatinCell_Free(piece);
         dot = !ink;
       }
     } else {
       dot = lowEnough(x < k0 ? before[static_cast<size_t>(x)]->box : q);
     }
     if (!dot) continue;
-    LatinCell* cell = LatinCell_New();
-    if (LatinCell_PaintComponent(cell, mark, nullptr) == 0) {
-      LatinCell_Free(cell);
-      return;
-    }
+    CellPtr made(LatinCell_New());
+    if (LatinCell_PaintComponent(made.get(), mark, nullptr) == 0) return;
+    LatinCell* cell = made.get();
     cell->box = mb;
     cell->codes[0] = '.';
     cell->score = 1;
@@ -449,10 +451,8 @@ void Latin_AddStrayDots(PtrArray* chosen, PtrArray* added, const uint32_t* used,
     cell->firstInkRow = 0;
     cell->lastInkRow = static_cast<int16_t>(mb.bottom - mb.top);
     if (LatinCell_LeansRight(cell) == 1) cell->codes[0] = ',';
-    if (Latin_PtrArrayAppend(added, cell) < 0) {
-      LatinCell_Free(cell);
-      continue;
-    }
+    if (Latin_PtrArrayAppend(added, cell) < 0) continue;
+    made.release();  // added owns it
     // Before the candidate that was at x when the call began.
     int at = chosen->count;
     if (x < k0)

@@ -152,13 +152,11 @@ class Splitter {
 
   // Inserts a new character at the front with its boundaries; false when
   // memory ran out (a failed insertion only frees the cell).
-  bool Insert(LatinCell* cell, int right, int left) {
-    if (!LatinCell_OwnsBitmap(cell)) cell->bitmap = nullptr;  // the shared buffer stays the splitter's
-    Latin_CellLineMetrics(cell);
-    if (Latin_PtrArrayInsertAt(out_, 0, cell) == 0) {
-      LatinCell_Free(cell);
-      return true;
-    }
+  bool Insert(CellPtr cell, int right, int left) {
+    if (!LatinCell_OwnsBitmap(cell.get())) cell->bitmap = nullptr;  // the shared buffer stays the splitter's
+    Latin_CellLineMetrics(cell.get());
+    if (Latin_PtrArrayInsertAt(out_, 0, cell.get()) == 0) return true;
+    cell.release();  // the output list holds it now
     ++inserted_;
     rights_[static_cast<size_t>(emitted_)] = right;
     lefts_[static_cast<size_t>(emitted_)] = left;
@@ -168,15 +166,15 @@ class Splitter {
   }
 
   bool EmitEntry(int k, int E, bool markDoubt, uint16_t extraBits = 0) {
-    LatinCell* cell = LatinCell_New();
+    CellPtr cell(LatinCell_New());
     if (markDoubt) Latin_SplitterRules().markDoubt(W_, table_.data(), C_, k);
-    LatinCell_MoveResult(cell, &Entry(k));
+    LatinCell_MoveResult(cell.get(), &Entry(k));
     cell->attributes[0] |= extraBits;
-    if (cell->hasMarks != 0) LatinCell_MarkComponentsUsed(cell);
-    return Insert(cell, E, leftB_[static_cast<size_t>(k)]);
+    if (cell->hasMarks != 0) LatinCell_MarkComponentsUsed(cell.get());
+    return Insert(std::move(cell), E, leftB_[static_cast<size_t>(k)]);
   }
 
-  bool EmitPiece(CellPtr piece, int E, int left) { return Insert(piece.release(), E, left); }
+  bool EmitPiece(CellPtr piece, int E, int left) { return Insert(std::move(piece), E, left); }
 
   // The first output character replaced by the alternative reading T.
   void TakeAlternative(int sIndex, int E) {
@@ -376,9 +374,9 @@ class Splitter {
         LatinCell_MoveResult(first, &saved_[0]);
         rights_[static_cast<size_t>(emitted_) - 1] = savedRight_[0];
         lefts_[static_cast<size_t>(emitted_) - 1] = savedLeft_[0];
-        LatinCell* cell = LatinCell_New();
-        LatinCell_MoveResult(cell, &saved_[1]);
-        if (!Insert(cell, savedRight_[1], savedLeft_[1])) return kFailed;
+        CellPtr cell(LatinCell_New());
+        LatinCell_MoveResult(cell.get(), &saved_[1]);
+        if (!Insert(std::move(cell), savedRight_[1], savedLeft_[1])) return kFailed;
         havePair_ = false;
         TakeNewAlternative();
         return savedLeft_[1];  // the pair is spent: the walk goes on from its left
