@@ -39,10 +39,7 @@ bool In(uint16_t c, const char* set) { return c > 0 && c < 128 && std::strchr(se
 
 LatinCell* NewCell() { return LatinCell_New(); }
 
-struct CellFree {
-  void operator()(LatinCell* c) const { LatinCell_Free(c); }
-};
-using CellPtr = std::unique_ptr<LatinCell, CellFree>;
+using CellPtr = LatinCellPtr;
 
 // A snapshot keeps its own membership copy so that restoring it moves that.
 struct Snapshot {
@@ -103,22 +100,12 @@ bool BarLike(const LatinCell* cell) {
 }
 
 // One cell per place; the lattice's places hold the cells in reading order.
-bool AppendPlace(PtrArray* lattice, int at, LatinCell* cell) {
-  auto* place = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-  if (place == nullptr) return false;
-  if (!Latin_PtrArrayInit(place) || Latin_PtrArrayAppend(place, cell) < 0 ||
-      !Latin_PtrArrayInsertAt(lattice, std::min(at, lattice->count), place)) {
-    Latin_PtrArrayRelease(place);
-    std::free(place);
-    return false;
-  }
-  return true;
+void AppendPlace(LatinCellList* lattice, int at, LatinCellPtr cell) {
+  lattice->insert(lattice->begin() + std::min(at, Latin_Size(*lattice)), std::move(cell));
 }
 
-LatinCell* PlaceCell(PtrArray* lattice, int at) {
-  if (at < 0 || at >= lattice->count) return nullptr;
-  auto* place = static_cast<PtrArray*>(lattice->items[at]);
-  return place->count > 0 ? static_cast<LatinCell*>(place->items[0]) : nullptr;
+LatinCell* PlaceCell(const LatinCellList* lattice, int at) {
+  return at < 0 || at >= Latin_Size(*lattice) ? nullptr : (*lattice)[static_cast<size_t>(at)].get();
 }
 
 // The component's runs clipped to columns left..right, kept in a vector.
@@ -142,13 +129,14 @@ struct ClippedComponent {
 
 }  // namespace
 
-int Latin_SplitWideCell(LatinCell* cell, ComponentSet* set, const LatinComponent* component, PtrArray* piecesOut) {
+int Latin_SplitWideCell(LatinCell* cell, ComponentSet* set, const LatinComponent* component,
+                        LatinCellList* piecesOut) {
   (void)set;
   if (cell->bitmap == nullptr || component == nullptr) return 0;
   int16_t cuts[24];
   const int n = std::min(20, Latin_FindCutColumns(cell->bitmap, cell->rowWidth, Height(cell), cuts));
   if (n <= 0) return 0;
-  const int before = piecesOut->count;
+  const int before = Latin_Size(*piecesOut);
   for (int p = 0; p <= n; ++p) {
     const int left = cell->box.left + (p == 0 ? 0 : cuts[p - 1]);
     const int right = p == n ? cell->box.right : cell->box.left + cuts[p] - 1;
@@ -188,16 +176,15 @@ int Latin_SplitWideCell(LatinCell* cell, ComponentSet* set, const LatinComponent
     if (pc->hasMarks != 0) LatinCell_MarkComponentsUsed(pc);
     if (p > 0) pc->attributes[0] |= 0x10;
     if (!last) pc->attributes[0] |= 0x20;
-    if (Latin_PtrArrayAppend(piecesOut, pc) < 0) break;
-    made.release();  // piecesOut holds it
+    piecesOut->push_back(std::move(made));
   }
   // Clean-up of the accepted list.
   const LatinPassState& st = Latin_Run().pass;
-  for (int i = before; i < piecesOut->count;) {
-    auto* pc = static_cast<LatinCell*>(piecesOut->items[i]);
+  for (int i = before; i < Latin_Size(*piecesOut);) {
+    const LatinCell* pc = (*piecesOut)[static_cast<size_t>(i)].get();
     const uint16_t c = First(pc);
-    const LatinCell* next = i + 1 < piecesOut->count ? static_cast<LatinCell*>(piecesOut->items[i + 1]) : nullptr;
-    const LatinCell* prev = i > before ? static_cast<LatinCell*>(piecesOut->items[i - 1]) : nullptr;
+    const LatinCell* next = i + 1 < Latin_Size(*piecesOut) ? (*piecesOut)[static_cast<size_t>(i) + 1].get() : nullptr;
+    const LatinCell* prev = i > before ? (*piecesOut)[static_cast<size_t>(i) - 1].get() : nullptr;
     bool drop = false;
     if (c == 'a' && pc->box.right + 1 < cell->box.right) drop = next == nullptr || next->box.left > pc->box.right + 1;
     if (c == 'y' && pc->box.left > cell->box.left) drop = prev == nullptr || pc->box.left > prev->box.right + 2;
@@ -208,18 +195,16 @@ int Latin_SplitWideCell(LatinCell* cell, ComponentSet* set, const LatinComponent
                             static_cast<int16_t>(pc->box.top + pc->lastInkRow + st.blockBox.top)};
       drop = Latin_PassStages().topJoinsLeft(&inkBox) != 0;
     }
-    if (drop) {
-      LatinCell_Free(pc);
-      Latin_TakeOutAt(piecesOut, i);
-    } else {
+    if (drop)
+      piecesOut->erase(piecesOut->begin() + i);
+    else
       ++i;
-    }
   }
-  return piecesOut->count - before;
+  return Latin_Size(*piecesOut) - before;
 }
 
-int Latin_ReplaceComponentByPieces(PtrArray* lattice, ComponentSet* set, std::vector<uint8_t>& state, int index,
-                                   const LatinCell* cell, PtrArray* pieces) {
+int Latin_ReplaceComponentByPieces(LatinCellList* lattice, ComponentSet* set, std::vector<uint8_t>& state, int index,
+                                   const LatinCell* cell, LatinCellList* pieces) {
   std::unique_ptr<LatinComponent> old = Latin_RemoveComponent(set, index);
   if (old == nullptr) return 0;
   state.erase(state.begin() + index);
@@ -229,8 +214,7 @@ int Latin_ReplaceComponentByPieces(PtrArray* lattice, ComponentSet* set, std::ve
   };
   std::vector<Span> spans;
   int column = cell->box.left;
-  for (int i = 0; i < pieces->count; ++i) {
-    const auto* pc = static_cast<const LatinCell*>(pieces->items[i]);
+  for (const LatinCellPtr& pc : *pieces) {
     if (pc->box.left > column) spans.push_back({column, pc->box.left - 1, false});
     spans.push_back({pc->box.left, pc->box.right, true});
     column = pc->box.right + 1;
@@ -271,22 +255,9 @@ int Latin_ReplaceComponentByPieces(PtrArray* lattice, ComponentSet* set, std::ve
     return 1;
   }
   old.reset();
-  // Each piece a lattice place of its own; on failure the piece components
-  // go back to state 0 from the last one.
-  int placed = 0;
-  for (int i = 0; i < pieces->count; ++i) {
-    if (!AppendPlace(lattice, lattice->count, static_cast<LatinCell*>(pieces->items[i]))) break;
-    pieces->items[i] = nullptr;
-    ++placed;
-  }
-  if (placed < pieces->count) {
-    int unplaced = pieces->count - placed;
-    for (int k = inserted - 1; k >= 0 && unplaced > 0; --k)
-      if (state[index + k] == kAccepted) {
-        state[index + k] = kNotTaken;
-        --unplaced;
-      }
-  }
+  // Each piece a lattice place of its own.
+  for (LatinCellPtr& piece : *pieces) lattice->push_back(std::move(piece));
+  pieces->clear();
   return inserted;
 }
 
@@ -294,19 +265,13 @@ namespace {
 
 struct BlockRun {
   ComponentSet set{};
-  PtrArray lattice{};
+  LatinCellList lattice;
   std::unique_ptr<uint8_t, FreeBlock> bytes, scratch, work;
   std::vector<uint8_t> state, suspect;
   int inkTop = -1, inkBottom = -1, width = 0, height = 0;
 
   ~BlockRun() {
-    for (int i = 0; lattice.items != nullptr && i < lattice.count; ++i) {
-      auto* place = static_cast<PtrArray*>(lattice.items[i]);
-      Latin_ClearCellList(place);
-      Latin_PtrArrayRelease(place);
-      std::free(place);
-    }
-    Latin_PtrArrayRelease(&lattice);
+    lattice.clear();
     Latin_FreeComponents(&set);
     LatinPassState& s = Latin_Run().pass;
     s.asides = nullptr;
@@ -397,8 +362,7 @@ void SecondPass(BlockRun& b) {
           SetSingle(mc, code, 200, 1);
           mc->firstInkRow = 0;
           mc->lastInkRow = static_cast<int16_t>(Latin_ComponentHeight(m) - 1);
-          if (!AppendPlace(&b.lattice, dot ? place + 1 : place, mc)) return;
-          made.release();  // the lattice holds it
+          AppendPlace(&b.lattice, dot ? place + 1 : place, std::move(made));
           m->used = 1;
           ++place;  // a dot: later marks are measured against it; an apostrophe: X moved on
           if (dot) x = mc;
@@ -424,8 +388,7 @@ void SecondPass(BlockRun& b) {
     SetSingle(u, 0, 200, 200);
     u->codes[0] = '~';
     LatinCell_FindInkRows(u);
-    if (!AppendPlace(&b.lattice, place, u)) return;
-    made.release();  // the lattice holds it
+    AppendPlace(&b.lattice, place, std::move(made));
     // The glyph's size and packed bits, the run's component count and a
     // flag byte a component (the count saturates at 255).
     const int w = Width(u), h = Height(u), bytes = (w + 7) / 8 * h;
@@ -468,7 +431,7 @@ class FirstPass {
   // Marks component i as a likely piece of a letter.
   void MarkSuspect(int i, LatinCell* cell, int overlap);
   bool Accepts(int i, const LatinCell* cell) const;
-  // Makes the accepted cell a lattice place; false when there is no memory.
+  // Makes the accepted cell a lattice place (the lattice takes it).
   bool Take(int i, LatinCell* cell, int overlap);
   // A cell not accepted: split into pieces when it may be touching letters;
   // the place taken by the last piece, if any.
@@ -568,14 +531,13 @@ bool FirstPass::AttachToPrevious(int i, const LatinComponent* comp, LatinCell* c
     LatinCell_FindInkRows(joined);
     LatinCell_Recognise(joined, 0, 1);
     if (First(joined) == pc && joined->score < 60 && joined->distances[0] < 100) {
-      for (int k = b_.lattice.count - 1; k >= 0; --k)
+      // joined takes the place of p_, which goes.
+      for (int k = Latin_Size(b_.lattice) - 1; k >= 0; --k)
         if (PlaceCell(&b_.lattice, k) == p_) {
-          static_cast<PtrArray*>(b_.lattice.items[k])->items[0] = joined;
+          b_.lattice[static_cast<size_t>(k)] = std::move(made);
           break;
         }
-      made.release();  // the lattice holds it in the place of p_
       joined->flags |= kCellAccepted;
-      LatinCell_Free(p_);
       p_ = joined;
       b_.state[i] = kMerged;
       LatinCell_Free(cell);
@@ -618,10 +580,7 @@ bool FirstPass::Take(int i, LatinCell* cell, int overlap) {
     LatinCell_MarkComponentsUsed(cell);
     if (Latin_ClassOf(Latin_HasMark, First(cell)) == 0) cell->attributes[0] |= 0x40;
   }
-  if (!AppendPlace(&b_.lattice, b_.lattice.count, cell)) {
-    LatinCell_Free(cell);
-    return false;
-  }
+  AppendPlace(&b_.lattice, Latin_Size(b_.lattice), LatinCellPtr(cell));
   if (b_.state[i] == kNotTaken) b_.state[i] = kAccepted;
   return true;
 }
@@ -634,12 +593,12 @@ LatinCell* FirstPass::SplitOrDrop(int& i, LatinCell* cell, int overlap, const La
   if (split) {
     const CellPtr made(NewCell());
     LatinCell* whole = made.get();
-    PtrArray pieces{};
-    if (Latin_PtrArrayInit(&pieces) && LatinCell_CopyComponentPixels(whole, comp, nullptr)) {
+    LatinCellList pieces;
+    if (LatinCell_CopyComponentPixels(whole, comp, nullptr)) {
       const int n = Latin_SplitWideCell(whole, &b_.set, comp, &pieces);
       const int runs = static_cast<int>(comp->runs.size());
       if (n > 0 && b_.set.runCapacity - b_.set.runCount > 2 * (Height(whole) * n + runs)) {
-        const int placesBefore = b_.lattice.count;
+        const int placesBefore = Latin_Size(b_.lattice);
         const int m = Latin_ReplaceComponentByPieces(&b_.lattice, &b_.set, b_.state, i, whole, &pieces);
         if (m == 0) {
           b_.suspect.erase(b_.suspect.begin() + i);
@@ -649,16 +608,14 @@ LatinCell* FirstPass::SplitOrDrop(int& i, LatinCell* cell, int overlap, const La
         }
         if (m > 0) {
           const int lastNew = i + m - 1;
-          if (b_.state[lastNew] == kAccepted && b_.lattice.count > placesBefore) {
-            taken = PlaceCell(&b_.lattice, b_.lattice.count - 1);
+          if (b_.state[lastNew] == kAccepted && Latin_Size(b_.lattice) > placesBefore) {
+            taken = PlaceCell(&b_.lattice, Latin_Size(b_.lattice) - 1);
             pIndex_ = lastNew;
           }
           i = lastNew;
         }
       }
     }
-    Latin_ClearCellList(&pieces);
-    Latin_PtrArrayRelease(&pieces);
   }
   if (taken == nullptr && i >= 0 && b_.state[i] == kNotTaken && p_ != nullptr && First(p_) == 'f' &&
       p_->box.right > compBox.left && p_->hasMarks == 0)
@@ -688,7 +645,6 @@ bool PrepareBlockRun(BlockRun& b, const uint8_t* blockImage, int width, int heig
   if (Latin_BuildComponents(&b.set, blockImage, width, height, 2, 0) == 0 ||
       Latin_Size(b.set.components) > kLatinBlockMaxComponents)
     return false;
-  if (!Latin_PtrArrayInit(&b.lattice)) return false;
   b.bytes.reset(Latin_ConvertBitmapDepth(1, nullptr, height, blockImage, width, nullptr));
   b.scratch.reset(static_cast<uint8_t*>(std::malloc(scratchBytes)));
   b.work.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(b.inkBottom - b.inkTop + 1) * width, 1)));
@@ -744,6 +700,9 @@ int Latin_RecogniseBlock(LatinChar* charsOut, const uint8_t* blockImage, int wid
   PointPassStateAt(b, scratchBytes);
   FirstPass(b).Run();
   SecondPass(b);
-  int written = Latin_CellsToChars(&b.lattice, charsOut);
-  return written;
+  // Each place a word of its own.
+  LatinWords words;
+  words.reserve(b.lattice.size());
+  for (const LatinCellPtr& cell : b.lattice) words.push_back({cell.get()});
+  return Latin_CellsToChars(words, charsOut);
 }

@@ -35,16 +35,14 @@ struct FreeBlock {
 // cleared again.
 struct Published {
   ComponentSet set{};
-  PtrArray cells{}, words{};
+  PtrArray cells{};
   Published() {
     Latin_InitComponentSet(&set);
     Latin_PtrArrayInit(&cells);
-    Latin_PtrArrayInit(&words);
   }
   ~Published() {
     Latin_ClearCellList(&cells);
     Latin_PtrArrayRelease(&cells);
-    Latin_PtrArrayRelease(&words);
     Latin_FreeComponents(&set);
     LatinPassState& s = Latin_Run().pass;
     s.wordImage = s.blockImage = s.packedScratch = s.packingBuffer = nullptr;
@@ -217,6 +215,7 @@ int Latin_RereadUnresolved(int k, LatinChar* charsOut, const int charRows[2], co
       c->codes[0] = '.';
     }
   }
-  if (Latin_PtrArrayAppend(&pub.words, &pub.cells) < 0) return 0;
-  return Latin_CellsToChars(&pub.words, charsOut);
+  const LatinWords words{LatinWordCells(reinterpret_cast<LatinCell**>(pub.cells.items),
+                                        reinterpret_cast<LatinCell**>(pub.cells.items) + pub.cells.count)};
+  return Latin_CellsToChars(words, charsOut);
 }

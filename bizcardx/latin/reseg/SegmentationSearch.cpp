@@ -22,10 +22,7 @@
 
 namespace {
 
-struct CellFree {
-  void operator()(LatinCell* c) const { LatinCell_Free(c); }
-};
-using CellPtr = std::unique_ptr<LatinCell, CellFree>;
+using CellPtr = LatinCellPtr;
 
 constexpr int kMaxChars = kLatinBlockChars;
 
@@ -117,25 +114,17 @@ bool DashSplitRefused(const LatinLattice* work, const LatinCell* W, int i, int m
   return (d->box.left - d->box.right) + gap - 1 < Width(y->box) / 2;
 }
 
-struct CellList {
-  PtrArray a{};
-  CellList() { Latin_PtrArrayInit(&a); }
-  ~CellList() { Latin_PtrArrayRelease(&a); }
-  CellList(const CellList&) = delete;
-  CellList& operator=(const CellList&) = delete;
-};
 
 struct Search {
   std::unique_ptr<LatinLattice> work;
   PtrArray mList{};
-  CellList chosen;
-  CellList added;
+  LatinWordCells chosen;  // cells of the lattice and of added
+  LatinCellList added;
   Search() { Latin_PtrArrayInit(&mList); }
   ~Search() {
     if (work) Latin_FreeLatticeCells(work.get());
     Latin_PtrArrayFreeItems(&mList);
     Latin_PtrArrayRelease(&mList);
-    for (int k = 0; k < added.a.count; ++k) LatinCell_Free(static_cast<LatinCell*>(added.a.items[k]));
   }
   Search(const Search&) = delete;
   Search& operator=(const Search&) = delete;
@@ -213,23 +202,20 @@ int Run(LatinChar* out, LatinCell* W) {
 
   if (work->bestAverage == -2) return 0;
   std::vector<uint8_t> startCuts, endCuts;
-  bool full = false;
   WalkPath(work, work->pathMarks, last, true, [&](int i, int j, LatinCell* c, bool) {
     ForMembers(c, [&](int k) { used[static_cast<size_t>(k)] = 1; });
-    if (Latin_PtrArrayAppend(&s.chosen.a, c) < 0) full = true;
+    s.chosen.push_back(c);
     startCuts.push_back(static_cast<uint8_t>(i));
     endCuts.push_back(static_cast<uint8_t>(j));
   });
-  if (full) return 0;
-  Latin_AddStrayDots(&s.chosen.a, &s.added.a, used.data(), W, startCuts.data(), endCuts.data(), image.get());
+  Latin_AddStrayDots(&s.chosen, &s.added, used.data(), W, startCuts.data(), endCuts.data(), image.get());
   // A mark that no chosen character claimed and that became no period (a
   // dot or an accent above the letters) would be lost with this reading.
   const int unclaimed = static_cast<int>(std::count(used.begin(), used.end(), 0u));
-  if (unclaimed > s.added.a.count) return 0;
+  if (unclaimed > Latin_Size(s.added)) return 0;
 
-  CellList words;
-  if (Latin_PtrArrayAppend(&words.a, &s.chosen.a) < 0) return 0;
-  const int count = std::min(Latin_CellsToChars(&words.a, out), kMaxChars);
+  const LatinWords words{std::move(s.chosen)};
+  const int count = std::min(Latin_CellsToChars(words, out), kMaxChars);
   const int dr = Latin_Run().pass.cellRowOffset, dc = Latin_Run().pass.cellColumnOffset;
   for (int k = 0; k < count; ++k) {
     out[k].top = static_cast<int16_t>(out[k].top + dr);
@@ -405,11 +391,10 @@ int Latin_ResolveSharedComponents(LatinLattice* work, const uint8_t* marks, int 
   return result;
 }
 
-void Latin_AddStrayDots(PtrArray* chosen, PtrArray* added, const uint32_t* used, LatinCell* W,
+void Latin_AddStrayDots(LatinWordCells* chosen, LatinCellList* added, const uint32_t* used, LatinCell* W,
                         const uint8_t* startCuts, const uint8_t* endCuts, uint8_t* image) {
-  const int k0 = chosen->count;
-  const std::vector<LatinCell*> before(reinterpret_cast<LatinCell**>(chosen->items),
-                                       reinterpret_cast<LatinCell**>(chosen->items) + k0);
+  const int k0 = Latin_Size(*chosen);
+  const LatinWordCells before = *chosen;
   const int comps = ComponentCount();
   for (int a = 0; a < comps; ++a) {
     if (used[a] != 0) continue;
@@ -451,16 +436,13 @@ void Latin_AddStrayDots(PtrArray* chosen, PtrArray* added, const uint32_t* used,
     cell->firstInkRow = 0;
     cell->lastInkRow = static_cast<int16_t>(mb.bottom - mb.top);
     if (LatinCell_LeansRight(cell) == 1) cell->codes[0] = ',';
-    if (Latin_PtrArrayAppend(added, cell) < 0) continue;
-    made.release();  // added owns it
+    added->push_back(std::move(made));
     // Before the candidate that was at x when the call began.
-    int at = chosen->count;
+    int at = Latin_Size(*chosen);
     if (x < k0)
-      for (at = 0; at < chosen->count && chosen->items[at] != before[static_cast<size_t>(x)]; ++at) {
+      for (at = 0; at < Latin_Size(*chosen) && (*chosen)[static_cast<size_t>(at)] != before[static_cast<size_t>(x)];
+           ++at) {
       }
-    if (Latin_PtrArrayInsertAt(chosen, at, cell) == 0) {
-      --added->count;
-      LatinCell_Free(cell);
-    }
+    chosen->insert(chosen->begin() + at, cell);
   }
 }
