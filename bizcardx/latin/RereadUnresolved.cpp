@@ -35,14 +35,10 @@ struct FreeBlock {
 // cleared again.
 struct Published {
   ComponentSet set{};
-  PtrArray cells{};
-  Published() {
-    Latin_InitComponentSet(&set);
-    Latin_PtrArrayInit(&cells);
-  }
+  LatinCellList cells;
+  Published() { Latin_InitComponentSet(&set); }
   ~Published() {
-    Latin_ClearCellList(&cells);
-    Latin_PtrArrayRelease(&cells);
+    cells.clear();
     Latin_FreeComponents(&set);
     LatinPassState& s = Latin_Run().pass;
     s.wordImage = s.blockImage = s.packedScratch = s.packingBuffer = nullptr;
@@ -52,10 +48,7 @@ struct Published {
   Published& operator=(const Published&) = delete;
 };
 
-struct CellFree {
-  void operator()(LatinCell* c) const { LatinCell_Free(c); }
-};
-using CellPtr = std::unique_ptr<LatinCell, CellFree>;
+using CellPtr = LatinCellPtr;
 
 CellPtr NewCell() { return CellPtr(LatinCell_New()); }
 
@@ -189,18 +182,16 @@ int Latin_RereadUnresolved(int k, LatinChar* charsOut, const int charRows[2], co
     if (!keep || cell->candidateCount == 0) Mark(cell, '~', 200);
     if (keep && stored > 1) cell->attributes[0] |= 0x40;
     if (keep) Latin_CellLineMetrics(cell);
-    if (Latin_PtrArrayAppend(&pub.cells, cell) < 0) return 0;
-    whole.release();
+    pub.cells.push_back(std::move(whole));
   } else if (Latin_SplitTouchingCell(cell, &pub.cells) == 0) {
     // The splitter took back what it made: the glyph is read whole.
     LatinCell_Recognise(cell, 1, 0);
-    if (Latin_PtrArrayAppend(&pub.cells, cell) < 0) return 0;
-    whole.release();
+    pub.cells.push_back(std::move(whole));
   }
 
   // Marks by their height and place in the word.
-  for (int i = 0; i < pub.cells.count; ++i) {
-    auto* c = static_cast<LatinCell*>(pub.cells.items[i]);
+  for (const LatinCellPtr& owned : pub.cells) {
+    LatinCell* c = owned.get();
     const uint16_t code = First(c);
     if (code != '.' && code != kApostrophe && code != kGrave) continue;
     if (c->firstInkRow < 0) LatinCell_FindInkRows(c);
@@ -215,7 +206,7 @@ int Latin_RereadUnresolved(int k, LatinChar* charsOut, const int charRows[2], co
       c->codes[0] = '.';
     }
   }
-  const LatinWords words{LatinWordCells(reinterpret_cast<LatinCell**>(pub.cells.items),
-                                        reinterpret_cast<LatinCell**>(pub.cells.items) + pub.cells.count)};
+  LatinWords words(1);
+  for (const LatinCellPtr& c : pub.cells) words[0].push_back(c.get());
   return Latin_CellsToChars(words, charsOut);
 }

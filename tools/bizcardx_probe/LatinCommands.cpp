@@ -439,24 +439,23 @@ void TracedDoubt(LatinCell* W, LatinCell* table, int count, int k) {
 }
 
 // The splitter's output list as codes with their columns.
-std::string CellList(const PtrArray* out) {
+std::string CellList(const LatinCellList* out) {
   std::string text;
-  for (int i = 0; i < out->count; ++i) {
-    const auto* c = static_cast<const LatinCell*>(out->items[i]);
+  for (const LatinCellPtr& c : *out) {
     text += " " + (c->candidateCount > 0 ? Utf8(c->codes[0]) : std::string("-")) + "(" +
             std::to_string(c->box.left) + ".." + std::to_string(c->box.right) + ")";
   }
   return text;
 }
 
-void TracedMerge(LatinCell* W, PtrArray* out, int* rights, int* lefts, uint8_t* buffer) {
+void TracedMerge(LatinCell* W, LatinCellList* out, int* rights, int* lefts, uint8_t* buffer) {
   const std::string before = CellList(out);
   g_untraced.mergeForcedRuns(W, out, rights, lefts, buffer);
   if (const std::string after = CellList(out); after != before)
     std::printf("    forced runs merged:%s ->%s\n", before.c_str(), after.c_str());
 }
 
-void TracedInsert(int* mark, PtrArray* out, uint8_t* buffer) {
+void TracedInsert(int* mark, LatinCellList* out, uint8_t* buffer) {
   const std::string before = CellList(out);
   g_untraced.insertStrayMarks(mark, out, buffer);
   if (const std::string after = CellList(out); after != before)

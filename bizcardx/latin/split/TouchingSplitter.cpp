@@ -48,14 +48,11 @@ void ResetEntry(LatinCell* e) {
   e->firstInkRow = e->lastInkRow = e->bodyTop = -1;
 }
 
-struct CellFree {
-  void operator()(LatinCell* c) const { LatinCell_Free(c); }
-};
-using CellPtr = std::unique_ptr<LatinCell, CellFree>;
+using CellPtr = LatinCellPtr;
 
 class Splitter {
  public:
-  Splitter(LatinCell* W, PtrArray* out) : W_(W), out_(out), n_(Latin_CutCount(W)), base_(out->count) {}
+  Splitter(LatinCell* W, LatinCellList* out) : W_(W), out_(out), n_(Latin_CutCount(W)), base_(Latin_Size(*out)) {}
   ~Splitter() {
     for (LatinCell* c : {&T_, &altResult_, &saved_[0], &saved_[1]}) {
       c->bitmap = nullptr;  // result cells never own pixels
@@ -117,10 +114,7 @@ class Splitter {
   // Takes back and frees what this call inserted; the closing passes merge
   // and add characters, so everything in front of what out held goes.
   void TakeBack() {
-    while (out_->count > base_) {
-      LatinCell_Free(static_cast<LatinCell*>(out_->items[0]));
-      Latin_TakeOutAt(out_, 0);
-    }
+    while (Latin_Size(*out_) > base_) out_->erase(out_->begin());
     inserted_ = 0;
   }
 
@@ -132,7 +126,7 @@ class Splitter {
   const LatinCutPath* Path(int b) const { return Latin_CutAt(W_, b); }
   LatinCell& Entry(int k) { return table_[static_cast<size_t>(k)]; }
   LatinCell* FirstOut() const {
-    return inserted_ > 0 && out_->count > 0 ? static_cast<LatinCell*>(out_->items[0]) : nullptr;
+    return inserted_ > 0 && !out_->empty() ? out_->front().get() : nullptr;
   }
   bool CleanInside(int left, int right) const {
     for (int k = left + 1; k < right; ++k)
@@ -155,8 +149,7 @@ class Splitter {
   bool Insert(CellPtr cell, int right, int left) {
     if (!LatinCell_OwnsBitmap(cell.get())) cell->bitmap = nullptr;  // the shared buffer stays the splitter's
     Latin_CellLineMetrics(cell.get());
-    if (Latin_PtrArrayInsertAt(out_, 0, cell.get()) == 0) return true;
-    cell.release();  // the output list holds it now
+    out_->insert(out_->begin(), std::move(cell));
     ++inserted_;
     rights_[static_cast<size_t>(emitted_)] = right;
     lefts_[static_cast<size_t>(emitted_)] = left;
@@ -545,7 +538,7 @@ class Splitter {
   }
 
   LatinCell* W_;
-  PtrArray* out_;
+  LatinCellList* out_;
   int n_;
   int base_;  // what out held before
   std::vector<LatinBox> boxes_;
@@ -613,7 +606,7 @@ int Latin_WideGapAfterPiece(LatinBox* boxes, int start, int E, LatinCell* W) {
   return 0;
 }
 
-int Latin_SplitTouchingCell(LatinCell* W, PtrArray* out) {
+int Latin_SplitTouchingCell(LatinCell* W, LatinCellList* out) {
   if (W == nullptr || out == nullptr || W->cutPaths == nullptr) {
     if (W != nullptr) ConsumeCuts(W);
     return 0;
