@@ -117,14 +117,12 @@ bool DashSplitRefused(const LatinLattice* work, const LatinCell* W, int i, int m
 
 struct Search {
   std::unique_ptr<LatinLattice> work;
-  PtrArray mList{};
+  LatinMList mList;
   LatinWordCells chosen;  // cells of the lattice and of added
   LatinCellList added;
-  Search() { Latin_PtrArrayInit(&mList); }
+  Search() = default;
   ~Search() {
     if (work) Latin_FreeLatticeCells(work.get());
-    Latin_PtrArrayFreeItems(&mList);
-    Latin_PtrArrayRelease(&mList);
   }
   Search(const Search&) = delete;
   Search& operator=(const Search&) = delete;
