@@ -163,8 +163,8 @@ double TraceGlyph(const Glyph& g, int searchCuts) {
   Latin_InitComponentSet(&set);
   Latin_BuildComponents(&set, Latin_PoolItemBits(item), w, h, (g.word.bottom - g.word.top + 1) / 4 + 1, 0);
   const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < set.components.count; ++i) {
-    const auto* comp = static_cast<const LatinComponent*>(set.components.items[i]);
+  for (int i = 0; i < Latin_Size(set.components); ++i) {
+    const auto* comp = set.components[static_cast<size_t>(i)].get();
     LatinCell piece;
     LatinCell_Init(&piece);
     piece.box = comp->box;

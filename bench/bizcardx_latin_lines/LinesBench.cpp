@@ -85,7 +85,7 @@ int LatinComponents(const Sample& s) {
   ComponentSet set;
   Latin_InitComponentSet(&set);
   const int ok = Latin_BuildComponents(&set, s.bits.data(), s.ink.cols, s.ink.rows, 1, 0);
-  const int n = ok ? set.components.count + set.asides.count : -1;
+  const int n = ok ? Latin_Size(set.components) + Latin_Size(set.asides) : -1;
   Latin_FreeComponents(&set);
   return n;
 }

@@ -7,9 +7,6 @@
 
 namespace {
 
-PtrArray* Word(PtrArray* words, int i) { return static_cast<PtrArray*>(words->items[i]); }
-int Count(const PtrArray* a) { return a != nullptr && a->items != nullptr ? a->count : 0; }
-
 bool LetterOrDigit(uint16_t c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -30,11 +27,9 @@ void Chain(LatinChar* first, int n) {
 
 }  // namespace
 
-void Latin_AdaptPrototypes(PtrArray* words) {
-  for (int w = 0; w < Count(words); ++w) {
-    PtrArray* word = Word(words, w);
-    for (int i = 0; i < Count(word); ++i) {
-      auto* cell = static_cast<LatinCell*>(word->items[i]);
+void Latin_AdaptPrototypes(const LatinWords& words) {
+  for (const LatinWordCells& word : words) {
+    for (LatinCell* cell : word) {
       if (cell == nullptr || cell->candidateCount == 0) continue;
       const uint16_t c = cell->codes[0];
       if (!LetterOrDigit(c)) continue;
@@ -49,21 +44,17 @@ void Latin_AdaptPrototypes(PtrArray* words) {
   }
 }
 
-int Latin_CellsToChars(PtrArray* words, LatinChar* out) {
+int Latin_CellsToChars(const LatinWords& words, LatinChar* out) {
   LatinPassState& s = Latin_Run().pass;
-  if (s.resegmenting == 0)
-    for (int i = 0; i < Count(s.wordComponents); ++i) {
-      const auto* c = static_cast<const LatinComponent*>(s.wordComponents->items[i]);
+  if (s.resegmenting == 0 && s.wordComponents != nullptr)
+    for (const std::unique_ptr<LatinComponent>& c : *s.wordComponents)
       if (c != nullptr && c->used == 0) ++s.leftoverComponents;
-    }
   Latin_AdaptPrototypes(words);
   Latin_ResolveLigatures(words);
   int written = 0;
-  for (int w = 0; w < Count(words); ++w) {
-    PtrArray* word = Word(words, w);
+  for (const LatinWordCells& word : words) {
     const int start = written;
-    for (int i = 0; i < Count(word); ++i) {
-      auto* cell = static_cast<LatinCell*>(word->items[i]);
+    for (LatinCell* cell : word) {
       if (cell == nullptr) continue;
       if (written + RecordsNeeded(cell) > kLatinBlockChars) {
         Chain(out + start, written - start);

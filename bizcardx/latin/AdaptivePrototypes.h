@@ -2,15 +2,15 @@
 // digits of a line, and the line's cells turned into LatinChar records.
 #pragma once
 
-#include "Containers.h"
+#include "CellLists.h"
 #include "Records.h"
 
 inline constexpr uint16_t kAttrFedAdaptive = 0x4000;
 inline constexpr int kLatinBlockChars = 128;
 
-// words: PtrArray of cell lists (PtrArray of LatinCell). Marks the cells
-// that fed a prototype with bit 0x4000 of their first attribute word.
-void Latin_AdaptPrototypes(PtrArray* words);
+// Marks the cells that fed a prototype with bit 0x4000 of their first
+// attribute word; null cells are passed over.
+void Latin_AdaptPrototypes(const LatinWords& words);
 // Feeds the prototypes, then writes the cells' characters (at most 128,
 // never part of a cell's), each word's records chained. Returns the count.
-int Latin_CellsToChars(PtrArray* words, LatinChar* out);
+int Latin_CellsToChars(const LatinWords& words, LatinChar* out);

@@ -34,10 +34,12 @@ struct FreeBlock {
 uint16_t First(const LatinCell* c) { return c->candidateCount > 0 ? c->codes[0] : 0; }
 int Width(const LatinCell* c) { return c->box.right - c->box.left + 1; }
 int Height(const LatinCell* c) { return c->box.bottom - c->box.top + 1; }
-LatinComponent* Comp(const PtrArray& list, int i) { return static_cast<LatinComponent*>(list.items[i]); }
+LatinComponent* Comp(const LatinComponentList& list, int i) { return list[static_cast<size_t>(i)].get(); }
 bool In(uint16_t c, const char* set) { return c > 0 && c < 128 && std::strchr(set, c) != nullptr; }
 
 LatinCell* NewCell() { return LatinCell_New(); }
+
+using CellPtr = LatinCellPtr;
 
 // A snapshot keeps its own membership copy so that restoring it moves that.
 struct Snapshot {
@@ -98,22 +100,12 @@ bool BarLike(const LatinCell* cell) {
 }
 
 // One cell per place; the lattice's places hold the cells in reading order.
-bool AppendPlace(PtrArray* lattice, int at, LatinCell* cell) {
-  auto* place = static_cast<PtrArray*>(std::malloc(sizeof(PtrArray)));
-  if (place == nullptr) return false;
-  if (!Latin_PtrArrayInit(place) || Latin_PtrArrayAppend(place, cell) < 0 ||
-      !Latin_PtrArrayInsertAt(lattice, std::min(at, lattice->count), place)) {
-    Latin_PtrArrayRelease(place);
-    std::free(place);
-    return false;
-  }
-  return true;
+void AppendPlace(LatinCellList* lattice, int at, LatinCellPtr cell) {
+  lattice->insert(lattice->begin() + std::min(at, Latin_Size(*lattice)), std::move(cell));
 }
 
-LatinCell* PlaceCell(PtrArray* lattice, int at) {
-  if (at < 0 || at >= lattice->count) return nullptr;
-  auto* place = static_cast<PtrArray*>(lattice->items[at]);
-  return place->count > 0 ? static_cast<LatinCell*>(place->items[0]) : nullptr;
+LatinCell* PlaceCell(const LatinCellList* lattice, int at) {
+  return at < 0 || at >= Latin_Size(*lattice) ? nullptr : (*lattice)[static_cast<size_t>(at)].get();
 }
 
 // The component's runs clipped to columns left..right, kept in a vector.
@@ -137,25 +129,23 @@ struct ClippedComponent {
 
 }  // namespace
 
-int Latin_SplitWideCell(LatinCell* cell, ComponentSet* set, const LatinComponent* component, PtrArray* piecesOut) {
+int Latin_SplitWideCell(LatinCell* cell, ComponentSet* set, const LatinComponent* component,
+                        LatinCellList* piecesOut) {
   (void)set;
   if (cell->bitmap == nullptr || component == nullptr) return 0;
   int16_t cuts[24];
   const int n = std::min(20, Latin_FindCutColumns(cell->bitmap, cell->rowWidth, Height(cell), cuts));
   if (n <= 0) return 0;
-  const int before = piecesOut->count;
+  const int before = Latin_Size(*piecesOut);
   for (int p = 0; p <= n; ++p) {
     const int left = cell->box.left + (p == 0 ? 0 : cuts[p - 1]);
     const int right = p == n ? cell->box.right : cell->box.left + cuts[p] - 1;
     if (right < left) continue;
     ClippedComponent piece(component, left, right, cell->box.top, cell->box.bottom);
     if (piece.runs.empty()) continue;
-    LatinCell* pc = NewCell();
-    if (pc == nullptr) break;
-    if (LatinCell_CopyComponentPixels(pc, &piece.component, nullptr) == 0) {
-      LatinCell_Free(pc);
-      break;
-    }
+    CellPtr made(NewCell());
+    LatinCell* pc = made.get();
+    if (LatinCell_CopyComponentPixels(pc, &piece.component, nullptr) == 0) break;
     LatinCell_Recognise(pc, 1, 1);
     Snapshot snap;
     snap.Take(pc);
@@ -181,26 +171,20 @@ int Latin_SplitWideCell(LatinCell* cell, ComponentSet* set, const LatinComponent
     accepted = accepted || (s == 'e' && c != 'e' && d < 20) || (c == 'L' && d < 40 && last) ||
                (In(c, "dbhu") && score < 20) || (s == 'o' && score < 20 && Width(pc) + 2 < pc->lastInkRow - pc->firstInkRow + 1) ||
                (In(c, "fFiD47") && d < 40) || (In(c, "tmT") && d < 20);
-    if (!accepted || pc->candidateCount == 0) {
-      LatinCell_Free(pc);
-      continue;
-    }
+    if (!accepted || pc->candidateCount == 0) continue;
     pc->distances[0] = 0;
     if (pc->hasMarks != 0) LatinCell_MarkComponentsUsed(pc);
     if (p > 0) pc->attributes[0] |= 0x10;
     if (!last) pc->attributes[0] |= 0x20;
-    if (Latin_PtrArrayAppend(piecesOut, pc) < 0) {
-      LatinCell_Free(pc);
-      break;
-    }
+    piecesOut->push_back(std::move(made));
   }
   // Clean-up of the accepted list.
   const LatinPassState& st = Latin_Run().pass;
-  for (int i = before; i < piecesOut->count;) {
-    auto* pc = static_cast<LatinCell*>(piecesOut->items[i]);
+  for (int i = before; i < Latin_Size(*piecesOut);) {
+    const LatinCell* pc = (*piecesOut)[static_cast<size_t>(i)].get();
     const uint16_t c = First(pc);
-    const LatinCell* next = i + 1 < piecesOut->count ? static_cast<LatinCell*>(piecesOut->items[i + 1]) : nullptr;
-    const LatinCell* prev = i > before ? static_cast<LatinCell*>(piecesOut->items[i - 1]) : nullptr;
+    const LatinCell* next = i + 1 < Latin_Size(*piecesOut) ? (*piecesOut)[static_cast<size_t>(i) + 1].get() : nullptr;
+    const LatinCell* prev = i > before ? (*piecesOut)[static_cast<size_t>(i) - 1].get() : nullptr;
     bool drop = false;
     if (c == 'a' && pc->box.right + 1 < cell->box.right) drop = next == nullptr || next->box.left > pc->box.right + 1;
     if (c == 'y' && pc->box.left > cell->box.left) drop = prev == nullptr || pc->box.left > prev->box.right + 2;
@@ -211,19 +195,17 @@ int Latin_SplitWideCell(LatinCell* cell, ComponentSet* set, const LatinComponent
                             static_cast<int16_t>(pc->box.top + pc->lastInkRow + st.blockBox.top)};
       drop = Latin_PassStages().topJoinsLeft(&inkBox) != 0;
     }
-    if (drop) {
-      LatinCell_Free(pc);
-      Latin_TakeOutAt(piecesOut, i);
-    } else {
+    if (drop)
+      piecesOut->erase(piecesOut->begin() + i);
+    else
       ++i;
-    }
   }
-  return piecesOut->count - before;
+  return Latin_Size(*piecesOut) - before;
 }
 
-int Latin_ReplaceComponentByPieces(PtrArray* lattice, ComponentSet* set, std::vector<uint8_t>& state, int index,
-                                   const LatinCell* cell, PtrArray* pieces) {
-  LatinComponent* old = Latin_RemoveComponent(set, index);
+int Latin_ReplaceComponentByPieces(LatinCellList* lattice, ComponentSet* set, std::vector<uint8_t>& state, int index,
+                                   const LatinCell* cell, LatinCellList* pieces) {
+  std::unique_ptr<LatinComponent> old = Latin_RemoveComponent(set, index);
   if (old == nullptr) return 0;
   state.erase(state.begin() + index);
   struct Span {
@@ -232,8 +214,7 @@ int Latin_ReplaceComponentByPieces(PtrArray* lattice, ComponentSet* set, std::ve
   };
   std::vector<Span> spans;
   int column = cell->box.left;
-  for (int i = 0; i < pieces->count; ++i) {
-    const auto* pc = static_cast<const LatinCell*>(pieces->items[i]);
+  for (const LatinCellPtr& pc : *pieces) {
     if (pc->box.left > column) spans.push_back({column, pc->box.left - 1, false});
     spans.push_back({pc->box.left, pc->box.right, true});
     column = pc->box.right + 1;
@@ -259,43 +240,24 @@ int Latin_ReplaceComponentByPieces(PtrArray* lattice, ComponentSet* set, std::ve
       nc->pixels += copy->lastColumn - copy->firstColumn + 1;
       nc->runs.push_back(copy);
     }
-    if (failed || !Latin_PtrArrayInsertAt(&set->components, index + inserted, nc.get())) {
-      failed = true;
-      break;
-    }
-    nc.release();
+    if (failed) break;
+    set->components.insert(set->components.begin() + index + inserted, std::move(nc));
     state.insert(state.begin() + index + inserted, span.piece ? kAccepted : kNotTaken);
     ++inserted;
   }
   if (failed) {
     for (int k = inserted - 1; k >= 0; --k) {
-      Latin_FreeComponent(Latin_RemoveComponent(set, index + k));
+      Latin_RemoveComponent(set, index + k);
       state.erase(state.begin() + index + k);
     }
-    if (Latin_PtrArrayInsertAt(&set->components, index, old)) {
-      state.insert(state.begin() + index, kNotTaken);
-      return 1;
-    }
-    Latin_FreeComponent(old);
-    return 0;
+    set->components.insert(set->components.begin() + index, std::move(old));
+    state.insert(state.begin() + index, kNotTaken);
+    return 1;
   }
-  Latin_FreeComponent(old);
-  // Each piece a lattice place of its own; on failure the piece components
-  // go back to state 0 from the last one.
-  int placed = 0;
-  for (int i = 0; i < pieces->count; ++i) {
-    if (!AppendPlace(lattice, lattice->count, static_cast<LatinCell*>(pieces->items[i]))) break;
-    pieces->items[i] = nullptr;
-    ++placed;
-  }
-  if (placed < pieces->count) {
-    int unplaced = pieces->count - placed;
-    for (int k = inserted - 1; k >= 0 && unplaced > 0; --k)
-      if (state[index + k] == kAccepted) {
-        state[index + k] = kNotTaken;
-        --unplaced;
-      }
-  }
+  old.reset();
+  // Each piece a lattice place of its own.
+  for (LatinCellPtr& piece : *pieces) lattice->push_back(std::move(piece));
+  pieces->clear();
   return inserted;
 }
 
@@ -303,19 +265,13 @@ namespace {
 
 struct BlockRun {
   ComponentSet set{};
-  PtrArray lattice{};
+  LatinCellList lattice;
   std::unique_ptr<uint8_t, FreeBlock> bytes, scratch, work;
   std::vector<uint8_t> state, suspect;
   int inkTop = -1, inkBottom = -1, width = 0, height = 0;
 
   ~BlockRun() {
-    for (int i = 0; lattice.items != nullptr && i < lattice.count; ++i) {
-      auto* place = static_cast<PtrArray*>(lattice.items[i]);
-      Latin_ClearCellList(place);
-      Latin_PtrArrayRelease(place);
-      std::free(place);
-    }
-    Latin_PtrArrayRelease(&lattice);
+    lattice.clear();
     Latin_FreeComponents(&set);
     LatinPassState& s = Latin_Run().pass;
     s.asides = nullptr;
@@ -327,7 +283,7 @@ struct BlockRun {
   }
   int BlockInkHeight() const { return inkBottom - inkTop + 1; }
   const LatinComponent* C(int i) const { return Comp(set.components, i); }
-  int Count() const { return set.components.count; }
+  int Count() const { return Latin_Size(set.components); }
 };
 
 // Attachment of a small piece to the character P before it.
@@ -369,7 +325,7 @@ bool Plain(uint16_t c, uint16_t s) {
 }
 
 void SecondPass(BlockRun& b) {
-  const PtrArray& asides = b.set.asides;
+  const LatinComponentList& asides = b.set.asides;
   int place = 0;
   for (int i = 0; i < b.Count();) {
     if (b.state[i] == kMerged) {
@@ -379,7 +335,7 @@ void SecondPass(BlockRun& b) {
     if (b.state[i] == kAccepted) {
       LatinCell* x = PlaceCell(&b.lattice, place);
       if (x != nullptr)
-        for (int a = 0; a < asides.count; ++a) {
+        for (int a = 0; a < Latin_Size(asides); ++a) {
           LatinComponent* m = Comp(asides, a);
           if (m->used != 0) continue;
           const int xMid = (x->box.top + x->box.bottom) / 2;
@@ -398,21 +354,15 @@ void SecondPass(BlockRun& b) {
                                   x->box.left <= m->box.right && m->box.right <= x->box.right && m->box.bottom < xMid &&
                                   (i == 0 || 2 * gap > mw);
           if (!dot && !apostrophe) continue;
-          LatinCell* mc = NewCell();
-          if (mc == nullptr) return;
-          if (LatinCell_CopyComponentPixels(mc, m, nullptr) == 0) {
-            LatinCell_Free(mc);
-            return;
-          }
+          CellPtr made(NewCell());
+          LatinCell* mc = made.get();
+          if (LatinCell_CopyComponentPixels(mc, m, nullptr) == 0) return;
           uint16_t code = 39;
           if (dot) code = LatinCell_LeansRight(mc) != 0 ? ',' : '.';
           SetSingle(mc, code, 200, 1);
           mc->firstInkRow = 0;
           mc->lastInkRow = static_cast<int16_t>(Latin_ComponentHeight(m) - 1);
-          if (!AppendPlace(&b.lattice, dot ? place + 1 : place, mc)) {
-            LatinCell_Free(mc);
-            return;
-          }
+          AppendPlace(&b.lattice, dot ? place + 1 : place, std::move(made));
           m->used = 1;
           ++place;  // a dot: later marks are measured against it; an apostrophe: X moved on
           if (dot) x = mc;
@@ -429,22 +379,16 @@ void SecondPass(BlockRun& b) {
       if (b.state[j] == kReadAgain) ++again;
       ++j;
     }
-    LatinCell* u = NewCell();
-    if (u == nullptr) return;
+    CellPtr made(NewCell());
+    LatinCell* u = made.get();
     u->box = box;
-    if (LatinCell_ClearBitmap(u, nullptr) == 0) {
-      LatinCell_Free(u);
-      return;
-    }
+    if (LatinCell_ClearBitmap(u, nullptr) == 0) return;
     for (int k = i; k < j; ++k) LatinCell_AddComponentPixels(u, b.C(k), -1);
     if (LatinCell_CollectComponents(u, 1) > 0) LatinCell_MarkComponentsUsed(u);
     SetSingle(u, 0, 200, 200);
     u->codes[0] = '~';
     LatinCell_FindInkRows(u);
-    if (!AppendPlace(&b.lattice, place, u)) {
-      LatinCell_Free(u);
-      return;
-    }
+    AppendPlace(&b.lattice, place, std::move(made));
     // The glyph's size and packed bits, the run's component count and a
     // flag byte a component (the count saturates at 255).
     const int w = Width(u), h = Height(u), bytes = (w + 7) / 8 * h;
@@ -487,7 +431,7 @@ class FirstPass {
   // Marks component i as a likely piece of a letter.
   void MarkSuspect(int i, LatinCell* cell, int overlap);
   bool Accepts(int i, const LatinCell* cell) const;
-  // Makes the accepted cell a lattice place; false when there is no memory.
+  // Makes the accepted cell a lattice place (the lattice takes it).
   bool Take(int i, LatinCell* cell, int overlap);
   // A cell not accepted: split into pieces when it may be touching letters;
   // the place taken by the last piece, if any.
@@ -576,8 +520,8 @@ bool FirstPass::ReadAlone(int i, LatinCell* cell, const LatinComponent* comp, bo
 
 bool FirstPass::AttachToPrevious(int i, const LatinComponent* comp, LatinCell* cell) {
   const uint16_t pc = First(p_);
-  LatinCell* joined = NewCell();
-  if (joined == nullptr) return false;
+  CellPtr made(NewCell());
+  LatinCell* joined = made.get();
   joined->box = b_.C(i - 1)->box;
   Latin_BoxUnion(&joined->box, &comp->box);
   if (LatinCell_ClearBitmap(joined, nullptr) != 0) {
@@ -587,20 +531,19 @@ bool FirstPass::AttachToPrevious(int i, const LatinComponent* comp, LatinCell* c
     LatinCell_FindInkRows(joined);
     LatinCell_Recognise(joined, 0, 1);
     if (First(joined) == pc && joined->score < 60 && joined->distances[0] < 100) {
-      for (int k = b_.lattice.count - 1; k >= 0; --k)
+      // joined takes the place of p_, which goes.
+      for (int k = Latin_Size(b_.lattice) - 1; k >= 0; --k)
         if (PlaceCell(&b_.lattice, k) == p_) {
-          static_cast<PtrArray*>(b_.lattice.items[k])->items[0] = joined;
+          b_.lattice[static_cast<size_t>(k)] = std::move(made);
           break;
         }
       joined->flags |= kCellAccepted;
-      LatinCell_Free(p_);
       p_ = joined;
       b_.state[i] = kMerged;
       LatinCell_Free(cell);
       return true;
     }
   }
-  LatinCell_Free(joined);
   return false;
 }
 
@@ -637,10 +580,7 @@ bool FirstPass::Take(int i, LatinCell* cell, int overlap) {
     LatinCell_MarkComponentsUsed(cell);
     if (Latin_ClassOf(Latin_HasMark, First(cell)) == 0) cell->attributes[0] |= 0x40;
   }
-  if (!AppendPlace(&b_.lattice, b_.lattice.count, cell)) {
-    LatinCell_Free(cell);
-    return false;
-  }
+  AppendPlace(&b_.lattice, Latin_Size(b_.lattice), LatinCellPtr(cell));
   if (b_.state[i] == kNotTaken) b_.state[i] = kAccepted;
   return true;
 }
@@ -651,13 +591,14 @@ LatinCell* FirstPass::SplitOrDrop(int& i, LatinCell* cell, int overlap, const La
   const bool split = b_.suspect[i] == 0 && (cell->score > 50 || (cell->hasMarks == 0 && overlap == 1));
   LatinCell_Free(cell);
   if (split) {
-    LatinCell* whole = NewCell();
-    PtrArray pieces{};
-    if (whole != nullptr && Latin_PtrArrayInit(&pieces) && LatinCell_CopyComponentPixels(whole, comp, nullptr)) {
+    const CellPtr made(NewCell());
+    LatinCell* whole = made.get();
+    LatinCellList pieces;
+    if (LatinCell_CopyComponentPixels(whole, comp, nullptr)) {
       const int n = Latin_SplitWideCell(whole, &b_.set, comp, &pieces);
       const int runs = static_cast<int>(comp->runs.size());
       if (n > 0 && b_.set.runCapacity - b_.set.runCount > 2 * (Height(whole) * n + runs)) {
-        const int placesBefore = b_.lattice.count;
+        const int placesBefore = Latin_Size(b_.lattice);
         const int m = Latin_ReplaceComponentByPieces(&b_.lattice, &b_.set, b_.state, i, whole, &pieces);
         if (m == 0) {
           b_.suspect.erase(b_.suspect.begin() + i);
@@ -667,17 +608,14 @@ LatinCell* FirstPass::SplitOrDrop(int& i, LatinCell* cell, int overlap, const La
         }
         if (m > 0) {
           const int lastNew = i + m - 1;
-          if (b_.state[lastNew] == kAccepted && b_.lattice.count > placesBefore) {
-            taken = PlaceCell(&b_.lattice, b_.lattice.count - 1);
+          if (b_.state[lastNew] == kAccepted && Latin_Size(b_.lattice) > placesBefore) {
+            taken = PlaceCell(&b_.lattice, Latin_Size(b_.lattice) - 1);
             pIndex_ = lastNew;
           }
           i = lastNew;
         }
       }
     }
-    Latin_ClearCellList(&pieces);
-    Latin_PtrArrayRelease(&pieces);
-    LatinCell_Free(whole);
   }
   if (taken == nullptr && i >= 0 && b_.state[i] == kNotTaken && p_ != nullptr && First(p_) == 'f' &&
       p_->box.right > compBox.left && p_->hasMarks == 0)
@@ -705,14 +643,13 @@ std::pair<int, int> InkRows(const uint8_t* blockImage, int width, int height) {
 bool PrepareBlockRun(BlockRun& b, const uint8_t* blockImage, int width, int height, size_t scratchBytes) {
   Latin_InitComponentSet(&b.set);
   if (Latin_BuildComponents(&b.set, blockImage, width, height, 2, 0) == 0 ||
-      b.set.components.count > kLatinBlockMaxComponents)
+      Latin_Size(b.set.components) > kLatinBlockMaxComponents)
     return false;
-  if (!Latin_PtrArrayInit(&b.lattice)) return false;
   b.bytes.reset(Latin_ConvertBitmapDepth(1, nullptr, height, blockImage, width, nullptr));
   b.scratch.reset(static_cast<uint8_t*>(std::malloc(scratchBytes)));
   b.work.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(b.inkBottom - b.inkTop + 1) * width, 1)));
   if (b.bytes == nullptr || b.scratch == nullptr || b.work == nullptr) return false;
-  b.state.assign(static_cast<size_t>(b.set.components.count), kNotTaken);
+  b.state.assign(b.set.components.size(), kNotTaken);
   b.suspect.assign(b.state.size(), 0);
   return true;
 }
@@ -763,6 +700,9 @@ int Latin_RecogniseBlock(LatinChar* charsOut, const uint8_t* blockImage, int wid
   PointPassStateAt(b, scratchBytes);
   FirstPass(b).Run();
   SecondPass(b);
-  int written = Latin_CellsToChars(&b.lattice, charsOut);
-  return written;
+  // Each place a word of its own.
+  LatinWords words;
+  words.reserve(b.lattice.size());
+  for (const LatinCellPtr& cell : b.lattice) words.push_back({cell.get()});
+  return Latin_CellsToChars(words, charsOut);
 }

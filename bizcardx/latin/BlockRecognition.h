@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "CellLists.h"
 #include "Components.h"
 #include "Records.h"
 
@@ -24,11 +25,12 @@ int Latin_RecogniseBlock(LatinChar* charsOut, const uint8_t* blockImage, int wid
 
 // Splits the cell made from component at its cut columns; appends the
 // accepted pieces (new cells) to piecesOut and returns their number.
-int Latin_SplitWideCell(LatinCell* cell, ComponentSet* set, const LatinComponent* component, PtrArray* piecesOut);
+int Latin_SplitWideCell(LatinCell* cell, ComponentSet* set, const LatinComponent* component,
+                        LatinCellList* piecesOut);
 
 // Puts the pieces in place of main component index: gap components (state 0)
 // and piece components (state 1, each piece a lattice place of its own).
 // state grows with the component list. Returns how many components now stand
 // where index stood.
-int Latin_ReplaceComponentByPieces(PtrArray* lattice, ComponentSet* set, std::vector<uint8_t>& state, int index,
-                                   const LatinCell* cell, PtrArray* pieces);
+int Latin_ReplaceComponentByPieces(LatinCellList* lattice, ComponentSet* set, std::vector<uint8_t>& state, int index,
+                                   const LatinCell* cell, LatinCellList* pieces);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "CellBitmap.h"
 #include "CellResults.h"
@@ -12,11 +13,15 @@
 
 namespace {
 
+struct CellFree {
+  void operator()(LatinCell* c) const { LatinCell_Free(c); }
+};
+
 int ListCount() {
-  const PtrArray* list = Latin_Run().pass.wordComponents;
-  return list != nullptr && list->items != nullptr ? list->count : 0;
+  const LatinComponentList* list = Latin_Run().pass.wordComponents;
+  return list != nullptr ? Latin_Size(*list) : 0;
 }
-LatinComponent* ListItem(int i) { return static_cast<LatinComponent*>(Latin_Run().pass.wordComponents->items[i]); }
+LatinComponent* ListItem(int i) { return (*Latin_Run().pass.wordComponents)[static_cast<size_t>(i)].get(); }
 
 // Columns L..R and the component's columns share at least one column.
 bool SharesColumn(int L, int R, const LatinComponent* c) {
@@ -217,12 +222,9 @@ LatinCell* LatinCell_CutBetweenPaths(LatinCell* cell, uint8_t* buffer, int leftC
   if ((leftCut >= 0 && lp == nullptr) || (rightCut >= 0 && rightCut < count && rp == nullptr)) return nullptr;
   const int left = cell->box.left + (lp != nullptr ? lp->minRightStart : 0);
   const int right = rp != nullptr ? cell->box.left + rp->maxLeftEnd : cell->box.right;
-  LatinCell* piece = LatinCell_New();
+  std::unique_ptr<LatinCell, CellFree> piece(LatinCell_New());
   piece->box = {static_cast<int16_t>(left), cell->box.top, static_cast<int16_t>(right), cell->box.bottom};
-  if (left > right || cell->bitmap == nullptr || LatinCell_ClearBitmap(piece, buffer) == 0) {
-    LatinCell_Free(piece);
-    return nullptr;
-  }
+  if (left > right || cell->bitmap == nullptr || LatinCell_ClearBitmap(piece.get(), buffer) == 0) return nullptr;
   const int cellWidth = cell->box.right - cell->box.left;
   const int pieceWidth = right - left + 1;
   bool copied = false;
@@ -238,15 +240,12 @@ LatinCell* LatinCell_CutBetweenPaths(LatinCell* cell, uint8_t* buffer, int leftC
                 cell->bitmap + static_cast<ptrdiff_t>(r) * cell->rowWidth + from, static_cast<size_t>(to - from + 1));
     copied = true;
   }
-  if (!copied) {
-    LatinCell_Free(piece);
-    return nullptr;
-  }
-  const int inkHeight = LatinCell_FindInkRows(piece);
+  if (!copied) return nullptr;
+  const int inkHeight = LatinCell_FindInkRows(piece.get());
   const int wordHeight = Latin_Run().pass.wordBottomRow - Latin_Run().pass.wordTopRow;
   if (inkHeight > 8 && wordHeight < 3 * inkHeight && 2 * (piece->lastInkRow - piece->firstInkRow) + 2 < pieceWidth)
     piece->score = 1;  // a wide flat piece
-  return piece;
+  return piece.release();
 }
 
 int Latin_ZoneHeight() {

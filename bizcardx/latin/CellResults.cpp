@@ -34,9 +34,9 @@ void MoveToFront(LatinCell* cell, int k) {
   cell->attributes[0] |= cellFlags;
 }
 
-const LatinCell* CellAt(const PtrArray* word, int i) {
-  if (word == nullptr || word->items == nullptr || i < 0 || i >= word->count) return nullptr;
-  const auto* c = static_cast<const LatinCell*>(word->items[i]);
+const LatinCell* CellAt(const LatinWordCells& word, int i) {
+  if (i < 0 || i >= Latin_Size(word)) return nullptr;
+  const LatinCell* c = word[static_cast<size_t>(i)];
   return c != nullptr && c->candidateCount > 0 ? c : nullptr;
 }
 
@@ -61,30 +61,26 @@ void LatinCell_ResolveLigature(LatinCell* cell, bool digitContext) {
   }
 }
 
-void Latin_ResolveLigatures(PtrArray* words) {
-  if (words == nullptr || words->items == nullptr) return;
+void Latin_ResolveLigatures(const LatinWords& words) {
   // A line mostly of digits (a phone, fax or number line).
   int digits = 0, marks = 0;
-  for (int w = 0; w < words->count; ++w) {
-    const auto* word = static_cast<const PtrArray*>(words->items[w]);
-    for (int i = 0; word != nullptr && i < word->count; ++i)
+  for (const LatinWordCells& word : words) {
+    for (int i = 0; i < Latin_Size(word); ++i)
       if (const LatinCell* c = CellAt(word, i)) {
         ++marks;
         digits += IsDigit(c->codes[0]) ? 1 : 0;
       }
   }
   const bool digitLine = marks >= 4 && 2 * digits >= marks;
-  for (int w = 0; w < words->count; ++w) {
-    auto* word = static_cast<PtrArray*>(words->items[w]);
-    if (word == nullptr || word->items == nullptr) continue;
-    for (int i = 0; i < word->count; ++i) {
-      auto* cell = static_cast<LatinCell*>(word->items[i]);
+  for (const LatinWordCells& word : words) {
+    for (int i = 0; i < Latin_Size(word); ++i) {
+      LatinCell* cell = word[static_cast<size_t>(i)];
       if (cell == nullptr || cell->candidateCount < 2 || !IsLigature(cell->codes[0])) continue;
       const LatinCell* before = CellAt(word, i - 1);
       const LatinCell* after = CellAt(word, i + 1);
       const bool digitBefore = before != nullptr && IsDigit(before->codes[0]);
       const bool digitAfter = after != nullptr && IsDigit(after->codes[0]);
-      const bool edgeBefore = i == 0, edgeAfter = i + 1 == word->count;
+      const bool edgeBefore = i == 0, edgeAfter = i + 1 == Latin_Size(word);
       const bool digitContext = digitLine || (digitBefore && digitAfter) || (digitBefore && edgeAfter) ||
                                 (edgeBefore && digitAfter);
       LatinCell_ResolveLigature(cell, digitContext);

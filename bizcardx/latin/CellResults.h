@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "CellLists.h"
 #include "Records.h"
 
 // The ligature decision before a cell becomes result characters: a ligature
@@ -16,7 +17,7 @@
 // moves to the front of the candidates; nothing else changes.
 void LatinCell_ResolveLigature(LatinCell* cell, bool digitContext);
 // The same over the words of a block, each cell judged by its neighbours.
-void Latin_ResolveLigatures(PtrArray* words);
+void Latin_ResolveLigatures(const LatinWords& words);
 // Writes one LatinChar (two or three for a ligature class) and returns how many.
 int LatinCell_ToChars(LatinCell* cell, LatinChar* out);
 // May start or correct the line metrics of the pass state.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "BitRect.h"
@@ -22,8 +23,8 @@ bool CopyBits(ComponentSet* set, const uint8_t* image, int width, int height) {
 }
 
 void OverallBox(ComponentSet* set) {
-  for (int i = 0; i < set->components.count; ++i) {
-    const auto* c = static_cast<const LatinComponent*>(set->components.items[i]);
+  for (size_t i = 0; i < set->components.size(); ++i) {
+    const LatinComponent* c = set->components[i].get();
     if (i == 0)
       set->box = c->box;
     else
@@ -43,16 +44,15 @@ int Latin_BuildComponents(ComponentSet* set, const uint8_t* image, int width, in
     FreeBits(set);
     return 0;
   }
-  if (set->components.count == 0) return 0;
+  if (set->components.empty()) return 0;
   OverallBox(set);
   Latin_SortComponentsByLeft(set);
   const int m = std::max((set->box.bottom - set->box.top + 1) / 4 + 1, minimumSize);
   Latin_SetAsideComponents(set, m, m, topLimit);
-  if (set->components.count == 0) return 0;
+  if (set->components.empty()) return 0;
   OverallBox(set);
   if (set->box.bottom - set->box.top + 1 <= 5) return 1;
-  for (int i = 0; i < set->components.count; ++i)
-    Latin_ComponentExtremes(static_cast<LatinComponent*>(set->components.items[i]));
+  for (const std::unique_ptr<LatinComponent>& c : set->components) Latin_ComponentExtremes(c.get());
   for (int pass = 0; pass < 12 && Latin_MergeNeighbourComponents(set); ++pass) {
   }
   FreeBits(set);
@@ -100,13 +100,9 @@ int Latin_LabelComponentsFast(ComponentSet* set, uint32_t* outRows, uint32_t* ou
           if (cur[k].owner == o) cur[k].owner = target;
       }
       if (target == nullptr) {
-        target = Latin_NewComponent();
-        if (Latin_PtrArrayAppend(&set->components, target) < 0) {
-          Latin_FreeComponent(target);
-          target = nullptr;
-        } else {
-          target->box = LatinBox{r.firstColumn, r.row, r.lastColumn, r.row};
-        }
+        set->components.emplace_back(Latin_NewComponent());
+        target = set->components.back().get();
+        target->box = LatinBox{r.firstColumn, r.row, r.lastColumn, r.row};
       }
       if (target != nullptr) {
         LatinBox b{r.firstColumn, r.row, r.lastColumn, r.row};
@@ -117,14 +113,14 @@ int Latin_LabelComponentsFast(ComponentSet* set, uint32_t* outRows, uint32_t* ou
     }
     counts[y & 1] = n;
     int live = 0;
-    for (int i = 0; i < set->components.count; ++i)
-      if (Latin_ComponentStatus(static_cast<LatinComponent*>(set->components.items[i])) != -1) ++live;
+    for (const std::unique_ptr<LatinComponent>& c : set->components)
+      if (Latin_ComponentStatus(c.get()) != -1) ++live;
     if (live > 1000) break;
   }
 
   const LatinComponent* tallest = nullptr;
-  for (int i = 0; i < set->components.count; ++i) {
-    auto* c = static_cast<LatinComponent*>(set->components.items[i]);
+  for (const std::unique_ptr<LatinComponent>& owned : set->components) {
+    LatinComponent* c = owned.get();
     if (Latin_ComponentStatus(c) == -1) continue;
     if (tallest == nullptr || c->box.bottom - c->box.top > tallest->box.bottom - tallest->box.top) tallest = c;
   }
@@ -135,9 +131,7 @@ int Latin_LabelComponentsFast(ComponentSet* set, uint32_t* outRows, uint32_t* ou
     result = 1;
   }
   // These records carry no run lists.
-  for (int i = 0; i < set->components.count; ++i)
-    Latin_FreeComponent(static_cast<LatinComponent*>(set->components.items[i]));
-  set->components.count = 0;
+  set->components.clear();
   return result;
 }
 
@@ -185,24 +179,22 @@ int Latin_MergeNeighbourComponents(ComponentSet* set) {
   const LatinZoneGuess& g = Latin_Run().lineMetrics;
   const int z = g.upperLine != -2 && g.descLine != -2 ? g.descLine - g.upperLine : 0;
   int merged = 0;
-  PtrArray* comps = &set->components;
-  for (int i = comps->count - 1; i >= 1; --i) {
-    if (i >= comps->count) continue;
-    auto* p = static_cast<LatinComponent*>(comps->items[i - 1]);
-    auto* c = static_cast<LatinComponent*>(comps->items[i]);
+  LatinComponentList* comps = &set->components;
+  for (int i = Latin_Size(*comps) - 1; i >= 1; --i) {
+    if (i >= Latin_Size(*comps)) continue;
+    LatinComponent* p = (*comps)[static_cast<size_t>(i) - 1].get();
+    LatinComponent* c = (*comps)[static_cast<size_t>(i)].get();
     const int pw = Latin_ComponentWidth(p), cw = Latin_ComponentWidth(c), ch = Latin_ComponentHeight(c);
     const bool candidate =
         (p->box.right - c->box.left + 1 > (4 * std::min(pw, cw)) / 5 && ch <= 3 * (c->box.right - c->box.left) + 3) ||
         (p->box.right - c->box.right > (3 * std::max(c->box.left - p->box.left, cw)) / 2);
     if (candidate) {
       if (IsFlatStroke(c, z) && Latin_ComponentHeight(p) > z / 5) {
-        Latin_TakeOutAt(comps, i);
-        Latin_FreeComponent(c);
+        comps->erase(comps->begin() + i);
         continue;
       }
       if (IsFlatStroke(p, z) && ch > z / 5) {
-        Latin_TakeOutAt(comps, i - 1);
-        Latin_FreeComponent(p);
+        comps->erase(comps->begin() + (i - 1));
         continue;
       }
       LatinPoint ends[2];
@@ -219,8 +211,7 @@ int Latin_MergeNeighbourComponents(ComponentSet* set) {
         p->pixels += c->pixels;
         Latin_BoxUnion(&p->box, &c->box);
         Latin_ComponentExtremes(p);
-        Latin_TakeOutAt(comps, i);
-        Latin_FreeComponent(c);
+        comps->erase(comps->begin() + i);
         merged = 1;
       }
       // Without room for the joining line the pair stays apart.

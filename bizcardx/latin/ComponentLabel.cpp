@@ -84,11 +84,11 @@ struct Labeller {
       std::unique_ptr<LatinComponent> made(Latin_NewComponent());
       made->box = LatinBox{r->firstColumn, r->row, r->lastColumn, r->row};
       made->runs.push_back(r);
-      if (Latin_PtrArrayAppend(&set->components, made.get()) < 0) return false;
-      LatinComponent* c = made.release();
+      LatinComponent* c = made.get();
+      set->components.push_back(std::move(made));
       c->pixels = last - first + 1;
       r->owner = c;
-      if (set->components.count > 70) Latin_DropSpecks(set, y);
+      if (set->components.size() > 70) Latin_DropSpecks(set, y);
       return true;
     }
     LatinComponent* target = owners.back();
@@ -120,22 +120,21 @@ bool RowHasInk(const ComponentSet* set, int y, int first, int last) {
 }  // namespace
 
 void Latin_DropSpecks(ComponentSet* set, int row) {
-  for (int i = set->components.count - 1; i >= 0; --i) {
-    auto* c = static_cast<LatinComponent*>(set->components.items[i]);
+  for (int i = Latin_Size(set->components) - 1; i >= 0; --i) {
+    LatinComponent* c = set->components[static_cast<size_t>(i)].get();
     if (Latin_ComponentStatus(c) == -1) continue;
     const int w = Latin_ComponentWidth(c), h = Latin_ComponentHeight(c);
     if (c->box.bottom >= row - 1 || !((w < 2 && h < 5) || (h < 2 && w < 5))) continue;
-    Latin_RemoveComponent(set, i);
+    const std::unique_ptr<LatinComponent> removed = Latin_RemoveComponent(set, i);
     for (int k = set->runCount - 1; k >= 0 && set->runTable[k].row >= c->box.top; --k)
       if (set->runTable[k].owner == c) set->runTable[k].owner = nullptr;
-    Latin_FreeComponent(c);
     ++Latin_Run().pass.leftoverComponents;
   }
 }
 
 void Latin_TruncateComponentsAtRow(ComponentSet* set, int row) {
-  for (int i = 0; i < set->components.count; ++i) {
-    auto* c = static_cast<LatinComponent*>(set->components.items[i]);
+  for (const std::unique_ptr<LatinComponent>& owned : set->components) {
+    LatinComponent* c = owned.get();
     if (c->box.top <= row && row < c->box.bottom) {
       int keep = 0;
       while (keep < static_cast<int>(c->runs.size()) && c->runs[static_cast<size_t>(keep)]->row <= row) ++keep;
@@ -162,8 +161,8 @@ void Latin_TruncateComponentsAtRow(ComponentSet* set, int row) {
     --set->runCount;
   }
   // The runs that stay belong to the components that hold them again.
-  for (int i = 0; i < set->components.count; ++i) {
-    auto* c = static_cast<LatinComponent*>(set->components.items[i]);
+  for (const std::unique_ptr<LatinComponent>& owned : set->components) {
+    LatinComponent* c = owned.get();
     if (Latin_ComponentStatus(c) == -1) continue;
     for (LatinRun* r : c->runs) r->owner = c;
   }
@@ -235,8 +234,8 @@ int Latin_LabelComponents(ComponentSet* set) {
               if (p.first <= s.first && p.last >= s.last) extent = p;
         }
         if (extent.last - extent.first + 1 > std::max(hi, 2 * (lastLabelled - top) + 2)) {
-          for (int i = 0; i < set->components.count && !cutMode; ++i) {
-            auto* c = static_cast<LatinComponent*>(set->components.items[i]);
+          for (size_t i = 0; i < set->components.size() && !cutMode; ++i) {
+            LatinComponent* c = set->components[i].get();
             const int h = Latin_ComponentHeight(c);
             if (Live(c) && h > hi / 4 && c->box.bottom < y - 1 && y - c->box.bottom < h &&
                 c->box.left < extent.last && c->box.right > extent.first)
@@ -340,15 +339,12 @@ int Latin_LabelComponents(ComponentSet* set) {
     lab.prevStart = lab.curStart;
     lab.prevEnd = set->runCount;
     if (y < height - 1 && set->runCapacity - set->runCount < kMaxRowRuns) return 0;
-    if (set->components.count > 500) return 0;
+    if (set->components.size() > 500) return 0;
   }
 
-  for (int i = set->components.count - 1; i >= 0; --i) {
-    auto* c = static_cast<LatinComponent*>(set->components.items[i]);
-    if (Latin_ComponentStatus(c) == -1 || c->runs.empty()) {
-      Latin_TakeOutAt(&set->components, i);
-      Latin_FreeComponent(c);
-    }
+  for (int i = Latin_Size(set->components) - 1; i >= 0; --i) {
+    LatinComponent* c = set->components[static_cast<size_t>(i)].get();
+    if (Latin_ComponentStatus(c) == -1 || c->runs.empty()) set->components.erase(set->components.begin() + i);
   }
   return 1;
 }

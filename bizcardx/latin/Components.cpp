@@ -11,9 +11,6 @@
 
 void Latin_InitComponentSet(ComponentSet* set) {
   *set = ComponentSet{};
-  Latin_PtrArrayInit(&set->components);
-  Latin_PtrArrayInit(&set->asides);
-  Latin_PtrArrayInit(&set->kept);
   set->extra[0] = set->extra[1] = -1;
 }
 
@@ -22,59 +19,42 @@ LatinComponent* Latin_NewComponent() { return new LatinComponent{}; }
 // The runs belong to the set's run table: only the list goes.
 void Latin_FreeComponent(LatinComponent* component) { delete component; }
 
-void Latin_FreeComponentList(PtrArray* list) {
-  if (list == nullptr || list->items == nullptr) return;
-  for (int32_t i = 0; i < list->count; ++i) Latin_FreeComponent(static_cast<LatinComponent*>(list->items[i]));
-  list->count = 0;
-}
-
 void Latin_FreeComponents(ComponentSet* set) {
-  for (PtrArray* a : {&set->components, &set->asides, &set->kept}) {
-    Latin_FreeComponentList(a);
-    Latin_PtrArrayRelease(a);
-  }
+  set->components.clear();
+  set->asides.clear();
   set->bits = {};
   set->runTable.reset();
   set->runCapacity = 0;
   set->runCount = 0;
 }
 
-void Latin_TakeOutAt(PtrArray* a, int index) {
-  std::memmove(a->items + index, a->items + index + 1, static_cast<size_t>(a->count - index - 1) * sizeof(void*));
-  --a->count;
-}
-
-void Latin_DropSmallComponents(PtrArray* list, int rowLimit, int sizeLimit) {
-  for (int i = list->count - 1; i >= 0; --i) {
-    auto* c = static_cast<LatinComponent*>(list->items[i]);
+void Latin_DropSmallComponents(LatinComponentList* list, int rowLimit, int sizeLimit) {
+  for (int i = Latin_Size(*list) - 1; i >= 0; --i) {
+    const LatinComponent* c = (*list)[static_cast<size_t>(i)].get();
     const bool above = c->box.bottom < rowLimit;
     if ((above && c->box.top == 0) || c->box.bottom < rowLimit / 2 || Latin_ComponentHeight(c) > sizeLimit ||
-        Latin_ComponentWidth(c) > sizeLimit) {
-      Latin_TakeOutAt(list, i);
-      Latin_FreeComponent(c);
-    }
+        Latin_ComponentWidth(c) > sizeLimit)
+      list->erase(list->begin() + i);
   }
 }
 
-LatinComponent* Latin_RemoveComponent(ComponentSet* set, int index) {
-  if (index < 0 || index >= set->components.count) return nullptr;
-  auto* c = static_cast<LatinComponent*>(set->components.items[index]);
+std::unique_ptr<LatinComponent> Latin_RemoveComponent(ComponentSet* set, int index) {
+  if (index < 0 || index >= Latin_Size(set->components)) return nullptr;
+  std::unique_ptr<LatinComponent> c = std::move(set->components[static_cast<size_t>(index)]);
   // After building the bits are gone: the component is only taken out.
   if (!set->bits.empty())
     for (const LatinRun* r : c->runs)
       Latin_ClearBitSpan(set->bits.data() + static_cast<size_t>(r->row) * set->bytesPerRow, r->firstColumn,
                          r->lastColumn);
-  Latin_TakeOutAt(&set->components, index);
+  set->components.erase(set->components.begin() + index);
   return c;
 }
 
 void Latin_SortComponentsByLeft(ComponentSet* set) {
-  void** items = set->components.items;
-  const int n = set->components.count;
-  for (int i = 0; i < n - 1; ++i)
-    for (int j = i + 1; j < n; ++j)
-      if (static_cast<LatinComponent*>(items[j])->box.left < static_cast<LatinComponent*>(items[i])->box.left)
-        std::swap(items[i], items[j]);
+  LatinComponentList& items = set->components;
+  for (size_t i = 0; i + 1 < items.size(); ++i)
+    for (size_t j = i + 1; j < items.size(); ++j)
+      if (items[j]->box.left < items[i]->box.left) std::swap(items[i], items[j]);
 }
 
 void Latin_ComponentExtremes(LatinComponent* c) {
@@ -119,24 +99,23 @@ void Latin_ComponentClosestPoints(const LatinComponent* a, const LatinComponent*
 }
 
 void Latin_SetAsideComponents(ComponentSet* set, int maxWidth, int maxHeight, int topLimit) {
-  PtrArray* comps = &set->components;
+  LatinComponentList* comps = &set->components;
   auto smallCompact = [&](const LatinComponent* c) {
     const int w = Latin_ComponentWidth(c), h = Latin_ComponentHeight(c);
     return w <= maxWidth && h <= maxHeight && w <= std::max(2 * h, 3) && h <= std::max(2 * w, 3);
   };
   auto isSpeck = [](int w, int h) { return (w <= 1 && h <= 3) || (h <= 1 && w <= 3); };
-  for (int i = comps->count - 1; i >= 0; --i) {
-    auto* c = static_cast<LatinComponent*>(comps->items[i]);
+  for (int i = Latin_Size(*comps) - 1; i >= 0; --i) {
+    const LatinComponent* c = (*comps)[static_cast<size_t>(i)].get();
     const int w = Latin_ComponentWidth(c), h = Latin_ComponentHeight(c);
     const bool speck = isSpeck(w, h);
     if (speck && maxHeight >= 8) {
-      Latin_TakeOutAt(comps, i);
-      Latin_FreeComponent(c);
+      comps->erase(comps->begin() + i);
       continue;
     }
     auto aside = [&] {
-      Latin_TakeOutAt(comps, i);
-      if (!Latin_PtrArrayInsertAt(&set->asides, 0, c)) Latin_FreeComponent(c);
+      set->asides.insert(set->asides.begin(), std::move((*comps)[static_cast<size_t>(i)]));
+      comps->erase(comps->begin() + i);
     };
     if (c->box.bottom < topLimit) {
       aside();
@@ -144,9 +123,9 @@ void Latin_SetAsideComponents(ComponentSet* set, int maxWidth, int maxHeight, in
     }
     if (h > maxHeight) continue;
     bool moved = false;
-    for (int j = 0; j < comps->count && !moved; ++j) {
+    for (int j = 0; j < Latin_Size(*comps) && !moved; ++j) {
       if (j == i) continue;
-      const auto* o = static_cast<const LatinComponent*>(comps->items[j]);
+      const LatinComponent* o = (*comps)[static_cast<size_t>(j)].get();
       if (smallCompact(o)) continue;
       const int wj = Latin_ComponentWidth(o), hj = Latin_ComponentHeight(o);
       const int overlap = std::max(std::min(w, wj) / 2, 1);
@@ -162,18 +141,15 @@ void Latin_SetAsideComponents(ComponentSet* set, int maxWidth, int maxHeight, in
     }
     if (speck && 2 * c->box.top < set->height) {
       bool beside = false;
-      for (int j = 0; j < comps->count && !beside; ++j) {
+      for (int j = 0; j < Latin_Size(*comps) && !beside; ++j) {
         if (j == i) continue;
-        const auto* o = static_cast<const LatinComponent*>(comps->items[j]);
+        const LatinComponent* o = (*comps)[static_cast<size_t>(j)].get();
         if (!smallCompact(o)) continue;
         const int wj = Latin_ComponentWidth(o);
         beside = std::max(std::abs(o->box.left - c->box.right), std::abs(o->box.right - c->box.left)) + 1 <=
                  w + wj - std::min(w, 2);
       }
-      if (!beside) {
-        Latin_TakeOutAt(comps, i);
-        Latin_FreeComponent(c);
-      }
+      if (!beside) comps->erase(comps->begin() + i);
     }
   }
 }

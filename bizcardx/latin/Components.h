@@ -20,7 +20,7 @@ struct LatinRun {
   LatinComponent* owner;
 };
 
-// Made with Latin_NewComponent, released by Latin_FreeComponent.
+// Made with Latin_NewComponent; a component list owns its components.
 struct LatinComponent {
   LatinBox box{};
   int32_t pixels = 0;  // 32-bit: a component may hold more than 32,767 pixels
@@ -38,9 +38,8 @@ struct ComponentSet {
   int16_t height;
   int16_t bytesPerRow;
   int32_t runCount;  // 32-bit: the table holds up to 80,000 runs
-  PtrArray components;
-  PtrArray asides;
-  PtrArray kept;
+  LatinComponentList components;
+  LatinComponentList asides;
   std::unique_ptr<LatinRun[]> runTable;  // runCapacity entries, made for each labelling
   int32_t runCapacity;
   LatinBox box;
@@ -55,10 +54,11 @@ int Latin_BuildComponentsFast(ComponentSet* set, const uint8_t* image, int width
                               uint32_t* outColumns);
 LatinComponent* Latin_NewComponent();
 void Latin_FreeComponent(LatinComponent* component);
-void Latin_FreeComponentList(PtrArray* list);
 void Latin_FreeComponents(ComponentSet* set);
-void Latin_DropSmallComponents(PtrArray* list, int rowLimit, int sizeLimit);
-LatinComponent* Latin_RemoveComponent(ComponentSet* set, int index);
+void Latin_DropSmallComponents(LatinComponentList* list, int rowLimit, int sizeLimit);
+// Takes component index out of the set (clearing its bits while the set
+// still has them); null when index is out of range.
+std::unique_ptr<LatinComponent> Latin_RemoveComponent(ComponentSet* set, int index);
 void Latin_SortComponentsByLeft(ComponentSet* set);
 void Latin_ComponentExtremes(LatinComponent* component);
 void Latin_ComponentClosestPoints(const LatinComponent* a, const LatinComponent* b, LatinPoint* out);
@@ -72,8 +72,6 @@ int Latin_MergeNeighbourComponents(ComponentSet* set);
 
 // Labelling status of a component (-1 dropped), kept in its first point.
 inline int16_t& Latin_ComponentStatus(LatinComponent* c) { return c->refPoints[0].x; }
-// Takes item index out of the array; the later items move down.
-void Latin_TakeOutAt(PtrArray* array, int index);
 
 inline int Latin_ComponentWidth(const LatinComponent* c) { return c->box.right - c->box.left + 1; }
 inline int Latin_ComponentHeight(const LatinComponent* c) { return c->box.bottom - c->box.top + 1; }

@@ -45,7 +45,7 @@ struct LatinPassState {
   int16_t blockInkTop;
   int16_t blockInkBottom;
   int32_t componentBox[4];
-  PtrArray* asides;
+  const LatinComponentList* asides;
   uint8_t* blockImage;
   LatinBox blockImageBox;
   int32_t runningCutCount;
@@ -55,7 +55,7 @@ struct LatinPassState {
   // the word in hand
   uint8_t* wordImage;
   int32_t wordImageWidth;
-  PtrArray* wordComponents;
+  const LatinComponentList* wordComponents;
   int16_t wordTopRow;
   int16_t wordBottomRow;
   int16_t wordXLine;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "CellBitmap.h"
 #include "CellComponents.h"
@@ -14,7 +15,6 @@
 LatinPieceReader::LatinPieceReader(const uint8_t* bits, int width, int height, int wordTop, int wordBottom)
     : width_(width), height_(height) {
   Latin_InitComponentSet(&set_);
-  Latin_PtrArrayInit(&others_);
   bytes_ = Latin_ConvertBitmapDepth(1, nullptr, height, bits, width, nullptr);
   built_ = bytes_ != nullptr && Latin_BuildComponents(&set_, bits, width, height, 2, 0) != 0;
   LatinPassState& s = Latin_Run().pass;
@@ -37,15 +37,14 @@ LatinPieceReader::~LatinPieceReader() {
   s.wordImage = nullptr;
   s.wordImageWidth = 0;
   s.wordComponents = nullptr;
-  Latin_PtrArrayRelease(&others_);
   Latin_FreeComponents(&set_);
   std::free(bytes_);
 }
 
 int LatinPieceReader::MainComponent() const {
   int best = -1, pixels = 0;
-  for (int i = 0; built_ && i < set_.components.count; ++i) {
-    const auto* c = static_cast<const LatinComponent*>(set_.components.items[i]);
+  for (int i = 0; built_ && i < Latin_Size(set_.components); ++i) {
+    const LatinComponent* c = set_.components[static_cast<size_t>(i)].get();
     if (c->pixels > pixels) {
       pixels = c->pixels;
       best = i;
@@ -56,16 +55,30 @@ int LatinPieceReader::MainComponent() const {
 
 int LatinPieceReader::ReadComponent(int index, bool collectAll, LatinCell* cell) {
   LatinCell_Init(cell);
-  if (!built_ || index < 0 || index >= set_.components.count) return kLatinNotScored;
-  others_.count = 0;
-  const PtrArray* lists[2] = {&set_.components, &set_.asides};
-  for (const PtrArray* list : lists) {
+  if (!built_ || index < 0 || index >= Latin_Size(set_.components)) return kLatinNotScored;
+  others_.clear();
+  lentFrom_.clear();
+  others_.reserve(set_.components.size() + set_.asides.size());
+  lentFrom_.reserve(others_.capacity());
+  for (LatinComponentList* list : {&set_.components, &set_.asides}) {
     if (list == &set_.components && !collectAll) continue;
-    for (int i = 0; i < list->count; ++i)
-      if (!(list == &set_.components && i == index)) Latin_PtrArrayAppend(&others_, list->items[i]);
+    for (int i = 0; i < Latin_Size(*list); ++i)
+      if (!(list == &set_.components && i == index)) {
+        lentFrom_.push_back(&(*list)[static_cast<size_t>(i)]);
+        others_.push_back(std::move(*lentFrom_.back()));
+      }
   }
-  for (int i = 0; i < others_.count; ++i) static_cast<LatinComponent*>(others_.items[i])->used = 0;
-  const auto* main = static_cast<const LatinComponent*>(set_.components.items[index]);
+  // Back to the set's lists however the read ends.
+  struct GiveBack {
+    LatinPieceReader& reader;
+    ~GiveBack() {
+      for (size_t k = 0; k < reader.others_.size(); ++k) *reader.lentFrom_[k] = std::move(reader.others_[k]);
+      reader.others_.clear();
+      reader.lentFrom_.clear();
+    }
+  } giveBack{*this};
+  for (const std::unique_ptr<LatinComponent>& c : others_) c->used = 0;
+  const LatinComponent* main = set_.components[static_cast<size_t>(index)].get();
   if (LatinCell_CopyComponentPixels(cell, main, nullptr) == 0) return kLatinNotScored;
   if (LatinCell_CollectComponents(cell, 1) > 0) {
     cell->hasMarks = 1;

@@ -20,7 +20,7 @@ class LatinPieceReader {
   LatinPieceReader& operator=(const LatinPieceReader&) = delete;
 
   bool HasComponents() const { return built_; }
-  const PtrArray& Components() const { return set_.components; }
+  const LatinComponentList& Components() const { return set_.components; }
   // The component with the most ink, -1 when none.
   int MainComponent() const;
   // cell (initialised here, released by the caller) from component index,
@@ -37,5 +37,8 @@ class LatinPieceReader {
   bool built_ = false;
   uint8_t* bytes_ = nullptr;
   int width_ = 0, height_ = 0;
-  PtrArray others_{};
+  // The components a read collects marks from, lent by the set's lists
+  // for the read, and the slots they go back to.
+  LatinComponentList others_;
+  std::vector<std::unique_ptr<LatinComponent>*> lentFrom_;
 };

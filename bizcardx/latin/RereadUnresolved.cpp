@@ -35,16 +35,10 @@ struct FreeBlock {
 // cleared again.
 struct Published {
   ComponentSet set{};
-  PtrArray cells{}, words{};
-  Published() {
-    Latin_InitComponentSet(&set);
-    Latin_PtrArrayInit(&cells);
-    Latin_PtrArrayInit(&words);
-  }
+  LatinCellList cells;
+  Published() { Latin_InitComponentSet(&set); }
   ~Published() {
-    Latin_ClearCellList(&cells);
-    Latin_PtrArrayRelease(&cells);
-    Latin_PtrArrayRelease(&words);
+    cells.clear();
     Latin_FreeComponents(&set);
     LatinPassState& s = Latin_Run().pass;
     s.wordImage = s.blockImage = s.packedScratch = s.packingBuffer = nullptr;
@@ -54,10 +48,7 @@ struct Published {
   Published& operator=(const Published&) = delete;
 };
 
-struct CellFree {
-  void operator()(LatinCell* c) const { LatinCell_Free(c); }
-};
-using CellPtr = std::unique_ptr<LatinCell, CellFree>;
+using CellPtr = LatinCellPtr;
 
 CellPtr NewCell() { return CellPtr(LatinCell_New()); }
 
@@ -114,7 +105,7 @@ int Latin_RereadUnresolved(int k, LatinChar* charsOut, const int charRows[2], co
   st.blockInkBottom = static_cast<int16_t>(wordRows[1] - charRows[0]);
   Published pub;
   ComponentSet& set = pub.set;
-  if (Latin_BuildComponents(&set, bits, w, h, wordHeight / 4 + 1, 0) == 0 || set.components.count > 200) return 0;
+  if (Latin_BuildComponents(&set, bits, w, h, wordHeight / 4 + 1, 0) == 0 || set.components.size() > 200) return 0;
   std::unique_ptr<uint8_t, FreeBlock> bytes(Latin_ConvertBitmapDepth(1, nullptr, h, bits, w, nullptr));
   const size_t scratchBytes = std::min<size_t>(packed, 16000);
   std::unique_ptr<uint8_t, FreeBlock> scratch(static_cast<uint8_t*>(std::malloc(scratchBytes)));
@@ -139,9 +130,9 @@ int Latin_RereadUnresolved(int k, LatinChar* charsOut, const int charRows[2], co
   CellPtr whole = NewCell();
   if (whole == nullptr) return 0;
   whole->box = {0, 0, static_cast<int16_t>(w - 1), static_cast<int16_t>(h - 1)};
-  const int built = set.components.count;
+  const int built = Latin_Size(set.components);
   for (int i = 0; i < built; ++i) {
-    const auto* comp = static_cast<const LatinComponent*>(set.components.items[i]);
+    const LatinComponent* comp = set.components[static_cast<size_t>(i)].get();
     LatinCell piece;
     LatinCell_Init(&piece);
     piece.box = comp->box;
@@ -154,7 +145,7 @@ int Latin_RereadUnresolved(int k, LatinChar* charsOut, const int charRows[2], co
   }
   if (whole->cutPaths == nullptr || LatinCell_ClearBitmap(whole.get(), nullptr) == 0) return 0;
   for (int i = 0; i < built; ++i)
-    LatinCell_CopyFromPiece(whole.get(), static_cast<const LatinComponent*>(set.components.items[i]));
+    LatinCell_CopyFromPiece(whole.get(), set.components[static_cast<size_t>(i)].get());
   whole->firstInkRow = 0;
   whole->lastInkRow = static_cast<int16_t>(h - 1);
 
@@ -183,7 +174,7 @@ int Latin_RereadUnresolved(int k, LatinChar* charsOut, const int charRows[2], co
       Width(cell) <= std::max(q, 6) && InkHeight(cell) <= std::max(q, 6))
     Mark(cell, Width(cell) > InkHeight(cell) + 2 ? '-' : DotOrComma(cell), 2);
 
-  const int asides = set.asides.count, inkH = std::max(1, InkHeight(cell));
+  const int asides = Latin_Size(set.asides), inkH = std::max(1, InkHeight(cell));
   const int cuts = cell->cutPaths != nullptr ? static_cast<int>(cell->cutPaths->size()) : 0;
   const bool keep = asides == 0 && ((st.runningCutCount == 0 && stored == 1 && cell->candidateCount > 0) ||
                                     (stored > 1 && ReadsWell(cell)));
@@ -191,18 +182,16 @@ int Latin_RereadUnresolved(int k, LatinChar* charsOut, const int charRows[2], co
     if (!keep || cell->candidateCount == 0) Mark(cell, '~', 200);
     if (keep && stored > 1) cell->attributes[0] |= 0x40;
     if (keep) Latin_CellLineMetrics(cell);
-    if (Latin_PtrArrayAppend(&pub.cells, cell) < 0) return 0;
-    whole.release();
+    pub.cells.push_back(std::move(whole));
   } else if (Latin_SplitTouchingCell(cell, &pub.cells) == 0) {
     // The splitter took back what it made: the glyph is read whole.
     LatinCell_Recognise(cell, 1, 0);
-    if (Latin_PtrArrayAppend(&pub.cells, cell) < 0) return 0;
-    whole.release();
+    pub.cells.push_back(std::move(whole));
   }
 
   // Marks by their height and place in the word.
-  for (int i = 0; i < pub.cells.count; ++i) {
-    auto* c = static_cast<LatinCell*>(pub.cells.items[i]);
+  for (const LatinCellPtr& owned : pub.cells) {
+    LatinCell* c = owned.get();
     const uint16_t code = First(c);
     if (code != '.' && code != kApostrophe && code != kGrave) continue;
     if (c->firstInkRow < 0) LatinCell_FindInkRows(c);
@@ -217,6 +206,7 @@ int Latin_RereadUnresolved(int k, LatinChar* charsOut, const int charRows[2], co
       c->codes[0] = '.';
     }
   }
-  if (Latin_PtrArrayAppend(&pub.words, &pub.cells) < 0) return 0;
-  return Latin_CellsToChars(&pub.words, charsOut);
+  LatinWords words(1);
+  for (const LatinCellPtr& c : pub.cells) words[0].push_back(c.get());
+  return Latin_CellsToChars(words, charsOut);
 }

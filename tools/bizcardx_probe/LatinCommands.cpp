@@ -112,10 +112,9 @@ int Classify(int argc, char** argv) {
   return 0;
 }
 
-void PrintComponents(const char* name, const PtrArray& list) {
-  std::printf("%s: %d\n", name, list.count);
-  for (int i = 0; i < list.count; ++i) {
-    const auto* c = static_cast<const LatinComponent*>(list.items[i]);
+void PrintComponents(const char* name, const LatinComponentList& list) {
+  std::printf("%s: %d\n", name, Latin_Size(list));
+  for (const std::unique_ptr<LatinComponent>& c : list) {
     std::printf("  box (%d, %d, %d, %d) pixels %d\n", c->box.left, c->box.top, c->box.right, c->box.bottom,
                 c->pixels);
   }
@@ -214,7 +213,7 @@ int Cell(int argc, char** argv) {
   {
     LatinPieceReader reader(bits.data(), img.cols, img.rows, top, bottom);
     if (!reader.HasComponents()) std::printf("no components\n");
-    for (int i = 0; reader.HasComponents() && i < reader.Components().count; ++i) {
+    for (int i = 0; reader.HasComponents() && i < Latin_Size(reader.Components()); ++i) {
       LatinCell cell;
       const int score = reader.ReadComponent(i, false, &cell);
       int inkHeight = 0;
@@ -348,7 +347,7 @@ int Cuts(int argc, char** argv) {
     if (main < 0) {
       std::printf("no components\n");
     } else {
-      const auto* comp = static_cast<const LatinComponent*>(reader.Components().items[main]);
+      const auto* comp = reader.Components()[static_cast<size_t>(main)].get();
       LatinCell cell;
       LatinCell_Init(&cell);
       cell.box = comp->box;
@@ -440,24 +439,23 @@ void TracedDoubt(LatinCell* W, LatinCell* table, int count, int k) {
 }
 
 // The splitter's output list as codes with their columns.
-std::string CellList(const PtrArray* out) {
+std::string CellList(const LatinCellList* out) {
   std::string text;
-  for (int i = 0; i < out->count; ++i) {
-    const auto* c = static_cast<const LatinCell*>(out->items[i]);
+  for (const LatinCellPtr& c : *out) {
     text += " " + (c->candidateCount > 0 ? Utf8(c->codes[0]) : std::string("-")) + "(" +
             std::to_string(c->box.left) + ".." + std::to_string(c->box.right) + ")";
   }
   return text;
 }
 
-void TracedMerge(LatinCell* W, PtrArray* out, int* rights, int* lefts, uint8_t* buffer) {
+void TracedMerge(LatinCell* W, LatinCellList* out, int* rights, int* lefts, uint8_t* buffer) {
   const std::string before = CellList(out);
   g_untraced.mergeForcedRuns(W, out, rights, lefts, buffer);
   if (const std::string after = CellList(out); after != before)
     std::printf("    forced runs merged:%s ->%s\n", before.c_str(), after.c_str());
 }
 
-void TracedInsert(int* mark, PtrArray* out, uint8_t* buffer) {
+void TracedInsert(int* mark, LatinCellList* out, uint8_t* buffer) {
   const std::string before = CellList(out);
   g_untraced.insertStrayMarks(mark, out, buffer);
   if (const std::string after = CellList(out); after != before)

@@ -37,10 +37,10 @@ int RealResegmentWord(LatinWordCand*, LatinWordCand*, LatinCharSlot*, const uint
 LatinCell* RealBuildCutCell(ComponentSet*, LatinWordCand*, uint8_t*) __asm__(
     "__real__Z18Latin_BuildCutCellP12ComponentSetP13LatinWordCandPh");
 int RealSearchSegmentation(LatinChar*, LatinCell*) __asm__("__real__Z24Latin_SearchSegmentationP9LatinCharP9LatinCell");
-void RealBuildLattice(LatinLattice*, PtrArray*, int, int, int, int, uint8_t*, LatinCell*, const LatinBox*) __asm__(
-    "__real__Z18Latin_BuildLatticeP12LatinLatticeP8PtrArrayiiiiPhP9LatinCellPK8LatinBox");
-void RealPruneLatticeByContext(LatinLattice*, int, LatinCell*, uint8_t*, const PtrArray*) __asm__(
-    "__real__Z27Latin_PruneLatticeByContextP12LatinLatticeiP9LatinCellPhPK8PtrArray");
+void RealBuildLattice(LatinLattice*, LatinMList*, int, int, int, int, uint8_t*, LatinCell*, const LatinBox*) __asm__(
+    "__real__Z18Latin_BuildLatticeP12LatinLatticeP10LatinMListiiiiPhP9LatinCellPK8LatinBox");
+void RealPruneLatticeByContext(LatinLattice*, int, LatinCell*, uint8_t*, const LatinMList*) __asm__(
+    "__real__Z27Latin_PruneLatticeByContextP12LatinLatticeiP9LatinCellPhPK10LatinMList");
 
 int TracedNeedsResegmentation(LatinWordCand*, LatinWordCand*) __asm__("__wrap__Z25Latin_NeedsResegmentationP13LatinWordCandS0_");
 int TracedResegmentWord(LatinWordCand*, LatinWordCand*, LatinCharSlot*, const uint8_t*, int) __asm__(
@@ -48,10 +48,10 @@ int TracedResegmentWord(LatinWordCand*, LatinWordCand*, LatinCharSlot*, const ui
 LatinCell* TracedBuildCutCell(ComponentSet*, LatinWordCand*, uint8_t*) __asm__(
     "__wrap__Z18Latin_BuildCutCellP12ComponentSetP13LatinWordCandPh");
 int TracedSearchSegmentation(LatinChar*, LatinCell*) __asm__("__wrap__Z24Latin_SearchSegmentationP9LatinCharP9LatinCell");
-void TracedBuildLattice(LatinLattice*, PtrArray*, int, int, int, int, uint8_t*, LatinCell*, const LatinBox*) __asm__(
-    "__wrap__Z18Latin_BuildLatticeP12LatinLatticeP8PtrArrayiiiiPhP9LatinCellPK8LatinBox");
-void TracedPruneLatticeByContext(LatinLattice*, int, LatinCell*, uint8_t*, const PtrArray*) __asm__(
-    "__wrap__Z27Latin_PruneLatticeByContextP12LatinLatticeiP9LatinCellPhPK8PtrArray");
+void TracedBuildLattice(LatinLattice*, LatinMList*, int, int, int, int, uint8_t*, LatinCell*, const LatinBox*) __asm__(
+    "__wrap__Z18Latin_BuildLatticeP12LatinLatticeP10LatinMListiiiiPhP9LatinCellPK8LatinBox");
+void TracedPruneLatticeByContext(LatinLattice*, int, LatinCell*, uint8_t*, const LatinMList*) __asm__(
+    "__wrap__Z27Latin_PruneLatticeByContextP12LatinLatticeiP9LatinCellPhPK10LatinMList");
 
 namespace {
 
@@ -203,14 +203,14 @@ int TracedSearchSegmentation(LatinChar* charBuffer, LatinCell* wordCell) {
   return n;
 }
 
-void TracedBuildLattice(LatinLattice* work, PtrArray* mList, int T, int H1, int H2, int w0, uint8_t* image,
+void TracedBuildLattice(LatinLattice* work, LatinMList* mList, int T, int H1, int H2, int w0, uint8_t* image,
                         LatinCell* wordCell, const LatinBox* strips) {
   g_threshold = T;
   RealBuildLattice(work, mList, T, H1, H2, w0, image, wordCell, strips);
 }
 
 void TracedPruneLatticeByContext(LatinLattice* work, int last, LatinCell* wordCell, uint8_t* image,
-                                 const PtrArray* mList) {
+                                 const LatinMList* mList) {
   if (!g_tracing) return RealPruneLatticeByContext(work, last, wordCell, image, mList);
   auto before = std::make_unique<int16_t[]>(kLatticeCuts * kLatticeCuts);
   for (int i = 0; i < kLatticeCuts; ++i)

@@ -37,7 +37,7 @@ bool WithinColumns(const LatinBox& comp, const LatinBox& ch, uint32_t flags) {
          (comp.right <= ch.right || (flags & kCharJoinedNext) != 0);
 }
 
-LatinComponent* At(const PtrArray* a, int i) { return static_cast<LatinComponent*>(a->items[i]); }
+LatinComponent* At(const LatinComponentList* a, int i) { return (*a)[static_cast<size_t>(i)].get(); }
 LatinCutPath* CutAt(const LatinCutPathList* a, int i) { return (*a)[static_cast<size_t>(i)].get(); }
 int Count(const LatinCutPathList* a) { return static_cast<int>(a->size()); }
 
@@ -61,12 +61,13 @@ void DropRejected(LatinCutPathList* cuts) {
 
 }  // namespace
 
-void Latin_MarkComponentsToRecut(LatinWordCand* word, const PtrArray* components, const PtrArray* asides,
+void Latin_MarkComponentsToRecut(LatinWordCand* word, const LatinComponentList* components,
+                                 const LatinComponentList* asides,
                                  uint32_t* componentMarks, uint32_t* asideMarks) {
   for (const LatinChar* c = word->chars; c != nullptr; c = c->next) {
     if ((c->flags & kMarks) == 0) continue;
     const LatinBox b = Relative(c, word);
-    for (int i = 0; i < components->count; ++i) {
+    for (int i = 0; i < Latin_Size(*components); ++i) {
       const LatinBox& k = At(components, i)->box;
       if (k.left == b.left && k.top == b.top && k.right == b.right && k.bottom == b.bottom)
         componentMarks[i] |= c->flags & kMarks;
@@ -74,16 +75,17 @@ void Latin_MarkComponentsToRecut(LatinWordCand* word, const PtrArray* components
                WithinColumns(k, b, c->flags))
         componentMarks[i] |= kMarks;
     }
-    for (int i = 0; asides != nullptr && i < asides->count; ++i) {
+    for (int i = 0; asides != nullptr && i < Latin_Size(*asides); ++i) {
       const LatinBox& k = At(asides, i)->box;
       if (StrictOverlap({k.left, k.right}, {b.left, b.right})) asideMarks[i] |= kCharRecut;
     }
   }
 }
 
-int Latin_SpreadRecutToChars(LatinWordCand* word, const PtrArray* components, const uint32_t* componentMarks) {
+int Latin_SpreadRecutToChars(LatinWordCand* word, const LatinComponentList* components,
+                             const uint32_t* componentMarks) {
   int marked = 0;
-  for (int i = 0; i < components->count; ++i) {
+  for (int i = 0; i < Latin_Size(*components); ++i) {
     if (componentMarks[i] == 0) continue;
     const LatinBox& k = At(components, i)->box;
     for (LatinChar* c = word->chars; c != nullptr; c = c->next) {

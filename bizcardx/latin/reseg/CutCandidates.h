@@ -16,10 +16,12 @@ inline constexpr uint32_t kCutBeforeKeptChar = 0x2000;  // straight cut at a kep
 
 // Characters marked 0x100 or 0x200 mark the components they cover (marks
 // one word per component, ORed into).
-void Latin_MarkComponentsToRecut(LatinWordCand* word, const PtrArray* components, const PtrArray* asides,
+void Latin_MarkComponentsToRecut(LatinWordCand* word, const LatinComponentList* components,
+                                 const LatinComponentList* asides,
                                  uint32_t* componentMarks, uint32_t* asideMarks);
 // Unmarked characters covering a marked component get 0x200; 1 when one did.
-int Latin_SpreadRecutToChars(LatinWordCand* word, const PtrArray* components, const uint32_t* componentMarks);
+int Latin_SpreadRecutToChars(LatinWordCand* word, const LatinComponentList* components,
+                             const uint32_t* componentMarks);
 // A straight cut (0x40) before leftColumn at the front of the list and one
 // after rightColumn at its end; 1, or 0 when memory runs out.
 int Latin_AddBoundaryCuts(LatinCell* cell, int leftColumn, int rightColumn);

@@ -31,7 +31,7 @@ struct LocalCell {
   LocalCell& operator=(const LocalCell&) = delete;
 };
 
-LatinComponent* At(const PtrArray& a, int i) { return static_cast<LatinComponent*>(a.items[i]); }
+LatinComponent* At(const LatinComponentList& a, int i) { return a[static_cast<size_t>(i)].get(); }
 
 // The reduction factor of the pieces: 1 (full size) unless the zone height
 // is 60 rows or more.
@@ -43,21 +43,17 @@ int ReductionFactor(int h) {
   return f == 0 ? 1 : f;
 }
 
-void RemoveUnmarked(PtrArray& list, const std::vector<uint32_t>& marks) {
-  for (int i = list.count - 1; i >= 0; --i)
-    if (marks[static_cast<size_t>(i)] == 0) {
-      LatinComponent* c = At(list, i);
-      Latin_TakeOutAt(&list, i);
-      Latin_FreeComponent(c);
-    }
+void RemoveUnmarked(LatinComponentList& list, const std::vector<uint32_t>& marks) {
+  for (int i = Latin_Size(list) - 1; i >= 0; --i)
+    if (marks[static_cast<size_t>(i)] == 0) list.erase(list.begin() + i);
 }
 
 }  // namespace
 
 LatinCell* Latin_BuildCutCell(ComponentSet* set, LatinWordCand* word, uint8_t* workImage) {
   const int w = set->width, h = set->height;
-  std::vector<uint32_t> marks(static_cast<size_t>(set->components.count), 0);
-  std::vector<uint32_t> asideMarks(static_cast<size_t>(set->asides.count), 0);
+  std::vector<uint32_t> marks(set->components.size(), 0);
+  std::vector<uint32_t> asideMarks(set->asides.size(), 0);
   CellPtr cell(LatinCell_New());
   cell->box = {0, 0, static_cast<int16_t>(w - 1), static_cast<int16_t>(h - 1)};
 
@@ -73,14 +69,14 @@ LatinCell* Latin_BuildCutCell(ComponentSet* set, LatinWordCand* word, uint8_t* w
   } while (Latin_SpreadRecutToChars(word, &set->components, marks.data()) != 0);
 
   int left = w, right = -1;
-  for (int i = 0; i < set->components.count; ++i)
+  for (int i = 0; i < Latin_Size(set->components); ++i)
     if (marks[static_cast<size_t>(i)] != 0) {
       left = std::min<int>(left, At(set->components, i)->box.left);
       right = std::max<int>(right, At(set->components, i)->box.right);
     }
   if (right < 0) return nullptr;  // nothing to re-cut
 
-  for (int i = 0; i < set->components.count; ++i) {
+  for (int i = 0; i < Latin_Size(set->components); ++i) {
     const uint32_t mark = marks[static_cast<size_t>(i)];
     if (mark == 0) continue;
     const LatinComponent* comp = At(set->components, i);
@@ -108,7 +104,7 @@ LatinCell* Latin_BuildCutCell(ComponentSet* set, LatinWordCand* word, uint8_t* w
   RemoveUnmarked(set->components, marks);
   RemoveUnmarked(set->asides, asideMarks);
   if (LatinCell_ClearBitmap(cell.get(), workImage) == 0) return nullptr;
-  for (int i = 0; i < set->components.count; ++i) LatinCell_CopyFromPiece(cell.get(), At(set->components, i));
+  for (const std::unique_ptr<LatinComponent>& c : set->components) LatinCell_CopyFromPiece(cell.get(), c.get());
   if (cell->bitmap == nullptr || cell->cutPaths == nullptr) return nullptr;
   return cell.release();
 }

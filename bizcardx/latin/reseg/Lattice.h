@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Records.h"
 
@@ -32,6 +33,11 @@ struct LatinMCounters {
   int32_t areas[2];
 };
 static_assert(sizeof(LatinMCounters) == 32);
+
+// The 'm' measurements of a word's lattice, in the order they were found.
+struct LatinMList {
+  std::vector<LatinMCounters> records;
+};
 
 void Latin_ClearLattice(LatinLattice* work);
 void Latin_FreeLatticeCells(LatinLattice* work);

@@ -74,11 +74,11 @@ void MakeDash(LatinCell* p, int s, LatinCell* W, int e, bool collect) {
   p->hasMarks = 1;
   Latin_SplitterRules().recognise(p, 1, 1);
   LatinCell_SetCutFlags(s, W, e, p);
-  const PtrArray* list = Latin_Run().pass.wordComponents;
+  const LatinComponentList* list = Latin_Run().pass.wordComponents;
   const LatinComponent* first = nullptr;
   if (!p->membership.empty() && list != nullptr && p->membership[0] >= 0 &&
-      p->membership[0] < list->count)
-    first = static_cast<const LatinComponent*>(list->items[p->membership[0]]);
+      p->membership[0] < Latin_Size(*list))
+    first = (*list)[static_cast<size_t>(p->membership[0])].get();
   const int w = Width(p);
   if (First(p) == '=' && first != nullptr && 4 * std::abs(Latin_ComponentWidth(first) - w) < w) return;
   Latin_KeepBetterResult(p, &dash.cell);
@@ -131,11 +131,9 @@ bool TooWide(const LatinCell* p, int Hc, int H1, int H2) {
          (H2 > 0 && 4 * h < 5 * H2 && 2 * h > H2 && w >= 2 * H2);
 }
 
-bool MCovered(const PtrArray* mList, const LatinCell* p) {
-  for (int32_t x = 0; x < mList->count; ++x) {
-    const auto* r = static_cast<const LatinMCounters*>(mList->items[x]);
-    if (r->counters[0].left >= p->box.left && r->counters[1].right <= p->box.right) return true;
-  }
+bool MCovered(const LatinMList* mList, const LatinCell* p) {
+  for (const LatinMCounters& r : mList->records)
+    if (r.counters[0].left >= p->box.left && r.counters[1].right <= p->box.right) return true;
   return false;
 }
 
@@ -222,7 +220,7 @@ bool Ink(const LatinCell* p, int row, int col) { return p->bitmap[row * p->rowWi
 
 }  // namespace
 
-void Latin_BuildLattice(LatinLattice* work, PtrArray* mList, int T, int H1, int H2, int w0, uint8_t* image,
+void Latin_BuildLattice(LatinLattice* work, LatinMList* mList, int T, int H1, int H2, int w0, uint8_t* image,
                         LatinCell* W, const LatinBox* strips) {
   const int n = std::min(Latin_CutCount(W), kLatticeCuts);
   const int Hc = CellHeight(W);
@@ -280,8 +278,8 @@ void Latin_BuildLattice(LatinLattice* work, PtrArray* mList, int T, int H1, int 
       work->P[i][j] = piece;
       work->N[i][j] = 1;
       if (First(piece) == 'm' && !MCovered(mList, piece))
-        if (LatinMCounters* record = Latin_MeasureMCounters(piece); record != nullptr)
-          if (Latin_PtrArrayAppend(mList, record) < 0) std::free(record);
+        if (const std::optional<LatinMCounters> record = Latin_MeasureMCounters(piece))
+          mList->records.push_back(*record);
       if (piece->hasMarks != 0) {
         if (LatinCell* variant = LatinCell_CutBetweenPaths(W, image, i, j); variant != nullptr) {
           if (plain.cell.candidateCount >= 1)
@@ -416,8 +414,8 @@ void Latin_DropInnerCuts(LatinLattice* work, LatinCell* W, int T, int i, int las
   }
 }
 
-LatinMCounters* Latin_MeasureMCounters(const LatinCell* p) {
-  if (p->bitmap == nullptr || p->firstInkRow < 0) return nullptr;
+std::optional<LatinMCounters> Latin_MeasureMCounters(const LatinCell* p) {
+  if (p->bitmap == nullptr || p->firstInkRow < 0) return std::nullopt;
   const int r = (p->firstInkRow + p->lastInkRow) / 2, w = std::min<int>(Width(p), p->rowWidth);
   int first = 0, last = w - 1;
   while (first < w && !Ink(p, r, first)) ++first;
@@ -436,18 +434,15 @@ LatinMCounters* Latin_MeasureMCounters(const LatinCell* p) {
       runs[1] = run;
     }
   }
-  if (kept < 2) return nullptr;
-  auto* record = static_cast<LatinMCounters*>(std::calloc(1, sizeof(LatinMCounters)));
-  if (record == nullptr) return nullptr;
-  record->box = p->box;
-  for (int k = 0; k < 2; ++k) Latin_GrowCounter(record, p, k, runs[k].a, runs[k].b, r);
-  const int h0 = record->counters[0].bottom - record->counters[0].top + 1;
-  const int h1 = record->counters[1].bottom - record->counters[1].top + 1;
+  if (kept < 2) return std::nullopt;
+  LatinMCounters record{};
+  record.box = p->box;
+  for (int k = 0; k < 2; ++k) Latin_GrowCounter(&record, p, k, runs[k].a, runs[k].b, r);
+  const int h0 = record.counters[0].bottom - record.counters[0].top + 1;
+  const int h1 = record.counters[1].bottom - record.counters[1].top + 1;
   const int lo = std::min(h0, h1), hi = std::max(h0, h1);
-  if (5 * hi > 6 * lo && hi <= 5 * std::abs(record->counters[1].bottom - record->counters[0].bottom) + 5) {
-    std::free(record);
-    return nullptr;
-  }
+  if (5 * hi > 6 * lo && hi <= 5 * std::abs(record.counters[1].bottom - record.counters[0].bottom) + 5)
+    return std::nullopt;
   return record;
 }
 

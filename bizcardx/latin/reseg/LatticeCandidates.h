@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "Containers.h"
 #include "Records.h"
@@ -13,8 +14,8 @@
 
 // H1, H2: heights from the upper line and the x-line to the baseline (-2 not
 // set); w0 the minimum character width; image the cut-out buffer. mList
-// receives malloc'ed LatinMCounters records.
-void Latin_BuildLattice(LatinLattice* work, PtrArray* mList, int T, int H1, int H2, int w0, uint8_t* image,
+// receives the measurements of the 'm' pieces it does not hold yet.
+void Latin_BuildLattice(LatinLattice* work, LatinMList* mList, int T, int H1, int H2, int w0, uint8_t* image,
                         LatinCell* wordCell, const LatinBox* strips);
 // Reads piece p between cuts s and e in place; plainReading (a cleared cell)
 // receives the reading p had before marks were attached to it.
@@ -25,8 +26,8 @@ int Latin_StopExtension(const LatinCell* last, const LatinCell* p, int T, int w0
                         int lastEndCut);
 void Latin_ScoreLatticeCells(LatinLattice* work, LatinCell* wordCell, int start, int lastEnd, int T);
 void Latin_DropInnerCuts(LatinLattice* work, LatinCell* wordCell, int T, int start, int lastEnd);
-// Malloc'ed record, or null when the middle row has no two counters or they
-// are unlike.
-LatinMCounters* Latin_MeasureMCounters(const LatinCell* p);
+// The record, or none when the middle row has no two counters or they are
+// unlike.
+std::optional<LatinMCounters> Latin_MeasureMCounters(const LatinCell* p);
 void Latin_GrowCounter(LatinMCounters* record, const LatinCell* p, int k, int left, int right, int row);
 void Latin_ResolveTF(LatinCell* p, int s, int e, const LatinCell* wordCell);

@@ -41,7 +41,7 @@ struct LatticeView {
   LatinLattice* work;
   LatinCell* word;
   uint8_t* image;
-  const PtrArray* mList;
+  const LatinMList* mList;
   int last;
   int cutCount;
 
@@ -78,11 +78,10 @@ int TopDistance(const LatinCell* x, const LatinCell* c) {
   return std::min(std::abs(c->firstInkRow - x->firstInkRow), std::abs(c->lastInkRow - x->firstInkRow));
 }
 
-const LatinMCounters* RecordWithin(const PtrArray* list, const LatinCell* m) {
-  for (int k = 0; list != nullptr && k < list->count; ++k) {
-    const auto* r = static_cast<const LatinMCounters*>(list->items[k]);
-    if (r->box.left >= m->box.left && r->box.right <= m->box.right) return r;
-  }
+const LatinMCounters* RecordWithin(const LatinMList* list, const LatinCell* m) {
+  if (list == nullptr) return nullptr;
+  for (const LatinMCounters& r : list->records)
+    if (r.box.left >= m->box.left && r.box.right <= m->box.right) return &r;
   return nullptr;
 }
 
@@ -513,7 +512,8 @@ void CandidateRules::DottedIAgainstH() {
 
 }  // namespace
 
-void Latin_PruneLatticeByContext(LatinLattice* work, int last, LatinCell* W, uint8_t* image, const PtrArray* mList) {
+void Latin_PruneLatticeByContext(LatinLattice* work, int last, LatinCell* W, uint8_t* image,
+                                 const LatinMList* mList) {
   const LatticeView lat{work, W, image, mList, last, Latin_CutCount(W)};
   for (int i = 0; i < last; ++i)
     for (int j = i + 1; j <= last; ++j)

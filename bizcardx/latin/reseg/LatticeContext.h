@@ -11,6 +11,6 @@
 
 // mList: the LatinMCounters records of the pass; image: the cut-out buffer.
 void Latin_PruneLatticeByContext(LatinLattice* work, int last, LatinCell* wordCell, uint8_t* image,
-                                 const PtrArray* mList);
+                                 const LatinMList* mList);
 // 1 when cut x through the 'm'-shaped piece p separates two letters.
 int Latin_IsRnCut(const LatinCell* p, int x, const LatinMCounters* record, const LatinCell* wordCell);

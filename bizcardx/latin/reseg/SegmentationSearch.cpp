@@ -22,6 +22,8 @@
 
 namespace {
 
+using CellPtr = LatinCellPtr;
+
 constexpr int kMaxChars = kLatinBlockChars;
 
 int CutCount(const LatinCell* W) { return Latin_CutCount(W); }
@@ -37,12 +39,10 @@ int Width(const LatinBox& b) { return b.right - b.left + 1; }
 bool Dash(uint16_t c) { return c == '-' || c == '_'; }
 
 int ComponentCount() {
-  const PtrArray* list = Latin_Run().pass.wordComponents;
-  return list != nullptr ? list->count : 0;
+  const LatinComponentList* list = Latin_Run().pass.wordComponents;
+  return list != nullptr ? Latin_Size(*list) : 0;
 }
-const LatinComponent* Component(int k) {
-  return static_cast<const LatinComponent*>(Latin_Run().pass.wordComponents->items[k]);
-}
+const LatinComponent* Component(int k) { return (*Latin_Run().pass.wordComponents)[static_cast<size_t>(k)].get(); }
 
 // Calls f(k) for the cell's membership entries up to the first negative one
 // or one not below the component count.
@@ -114,25 +114,15 @@ bool DashSplitRefused(const LatinLattice* work, const LatinCell* W, int i, int m
   return (d->box.left - d->box.right) + gap - 1 < Width(y->box) / 2;
 }
 
-struct CellList {
-  PtrArray a{};
-  CellList() { Latin_PtrArrayInit(&a); }
-  ~CellList() { Latin_PtrArrayRelease(&a); }
-  CellList(const CellList&) = delete;
-  CellList& operator=(const CellList&) = delete;
-};
 
 struct Search {
   std::unique_ptr<LatinLattice> work;
-  PtrArray mList{};
-  CellList chosen;
-  CellList added;
-  Search() { Latin_PtrArrayInit(&mList); }
+  LatinMList mList;
+  LatinWordCells chosen;  // cells of the lattice and of added
+  LatinCellList added;
+  Search() = default;
   ~Search() {
     if (work) Latin_FreeLatticeCells(work.get());
-    Latin_PtrArrayFreeItems(&mList);
-    Latin_PtrArrayRelease(&mList);
-    for (int k = 0; k < added.a.count; ++k) LatinCell_Free(static_cast<LatinCell*>(added.a.items[k]));
   }
   Search(const Search&) = delete;
   Search& operator=(const Search&) = delete;
@@ -210,23 +200,20 @@ int Run(LatinChar* out, LatinCell* W) {
 
   if (work->bestAverage == -2) return 0;
   std::vector<uint8_t> startCuts, endCuts;
-  bool full = false;
   WalkPath(work, work->pathMarks, last, true, [&](int i, int j, LatinCell* c, bool) {
     ForMembers(c, [&](int k) { used[static_cast<size_t>(k)] = 1; });
-    if (Latin_PtrArrayAppend(&s.chosen.a, c) < 0) full = true;
+    s.chosen.push_back(c);
     startCuts.push_back(static_cast<uint8_t>(i));
     endCuts.push_back(static_cast<uint8_t>(j));
   });
-  if (full) return 0;
-  Latin_AddStrayDots(&s.chosen.a, &s.added.a, used.data(), W, startCuts.data(), endCuts.data(), image.get());
+  Latin_AddStrayDots(&s.chosen, &s.added, used.data(), W, startCuts.data(), endCuts.data(), image.get());
   // A mark that no chosen character claimed and that became no period (a
   // dot or an accent above the letters) would be lost with this reading.
   const int unclaimed = static_cast<int>(std::count(used.begin(), used.end(), 0u));
-  if (unclaimed > s.added.a.count) return 0;
+  if (unclaimed > Latin_Size(s.added)) return 0;
 
-  CellList words;
-  if (Latin_PtrArrayAppend(&words.a, &s.chosen.a) < 0) return 0;
-  const int count = std::min(Latin_CellsToChars(&words.a, out), kMaxChars);
+  const LatinWords words{std::move(s.chosen)};
+  const int count = std::min(Latin_CellsToChars(words, out), kMaxChars);
   const int dr = Latin_Run().pass.cellRowOffset, dc = Latin_Run().pass.cellColumnOffset;
   for (int k = 0; k < count; ++k) {
     out[k].top = static_cast<int16_t>(out[k].top + dr);
@@ -402,11 +389,10 @@ int Latin_ResolveSharedComponents(LatinLattice* work, const uint8_t* marks, int 
   return result;
 }
 
-void Latin_AddStrayDots(PtrArray* chosen, PtrArray* added, const uint32_t* used, LatinCell* W,
+void Latin_AddStrayDots(LatinWordCells* chosen, LatinCellList* added, const uint32_t* used, LatinCell* W,
                         const uint8_t* startCuts, const uint8_t* endCuts, uint8_t* image) {
-  const int k0 = chosen->count;
-  const std::vector<LatinCell*> before(reinterpret_cast<LatinCell**>(chosen->items),
-                                       reinterpret_cast<LatinCell**>(chosen->items) + k0);
+  const int k0 = Latin_Size(*chosen);
+  const LatinWordCells before = *chosen;
   const int comps = ComponentCount();
   for (int a = 0; a < comps; ++a) {
     if (used[a] != 0) continue;
@@ -420,7 +406,7 @@ void Latin_AddStrayDots(PtrArray* chosen, PtrArray* added, const uint32_t* used,
     bool dot = false;
     if (mb.left > q.left && mb.left < q.right) {
       if (lowEnough(q)) {
-        LatinCell* piece = LatinCell_CutBetweenPaths(W, image, startCuts[x - 1], endCuts[x - 1]);
+        const CellPtr piece(LatinCell_CutBetweenPaths(W, image, startCuts[x - 1], endCuts[x - 1]));
         if (piece == nullptr) return;
         // Right of the mark inside Q, clipped to the piece.
         const LatinBox& p = piece->box;
@@ -431,18 +417,15 @@ void Latin_AddStrayDots(PtrArray* chosen, PtrArray* added, const uint32_t* used,
         for (int r = r0; r <= r1 && !ink; ++r)
           for (int c = c0; c <= c1 && !ink; ++c)
             ink = piece->bitmap[static_cast<ptrdiff_t>(r - p.top) * piece->rowWidth + (c - p.left)] == 255;
-        LatinCell_Free(piece);
         dot = !ink;
       }
     } else {
       dot = lowEnough(x < k0 ? before[static_cast<size_t>(x)]->box : q);
     }
     if (!dot) continue;
-    LatinCell* cell = LatinCell_New();
-    if (LatinCell_PaintComponent(cell, mark, nullptr) == 0) {
-      LatinCell_Free(cell);
-      return;
-    }
+    CellPtr made(LatinCell_New());
+    if (LatinCell_PaintComponent(made.get(), mark, nullptr) == 0) return;
+    LatinCell* cell = made.get();
     cell->box = mb;
     cell->codes[0] = '.';
     cell->score = 1;
@@ -451,18 +434,13 @@ void Latin_AddStrayDots(PtrArray* chosen, PtrArray* added, const uint32_t* used,
     cell->firstInkRow = 0;
     cell->lastInkRow = static_cast<int16_t>(mb.bottom - mb.top);
     if (LatinCell_LeansRight(cell) == 1) cell->codes[0] = ',';
-    if (Latin_PtrArrayAppend(added, cell) < 0) {
-      LatinCell_Free(cell);
-      continue;
-    }
+    added->push_back(std::move(made));
     // Before the candidate that was at x when the call began.
-    int at = chosen->count;
+    int at = Latin_Size(*chosen);
     if (x < k0)
-      for (at = 0; at < chosen->count && chosen->items[at] != before[static_cast<size_t>(x)]; ++at) {
+      for (at = 0; at < Latin_Size(*chosen) && (*chosen)[static_cast<size_t>(at)] != before[static_cast<size_t>(x)];
+           ++at) {
       }
-    if (Latin_PtrArrayInsertAt(chosen, at, cell) == 0) {
-      --added->count;
-      LatinCell_Free(cell);
-    }
+    chosen->insert(chosen->begin() + at, cell);
   }
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "CellLists.h"
 #include "Containers.h"
 #include "Records.h"
 #include "reseg/Lattice.h"
@@ -33,5 +34,6 @@ int Latin_ResolveSharedComponents(LatinLattice* work, const uint8_t* marks, int 
 // Adds '.' / ',' cells (into added, which owns them; inserted into chosen)
 // for the set-aside marks whose used flag is clear, placed against the
 // chosen list as it stood at the call. Cut-outs go through image.
-void Latin_AddStrayDots(PtrArray* chosen, PtrArray* added, const uint32_t* usedComponents, LatinCell* wordCell,
+void Latin_AddStrayDots(LatinWordCells* chosen, LatinCellList* added, const uint32_t* usedComponents,
+                        LatinCell* wordCell,
                         const uint8_t* startCuts, const uint8_t* endCuts, uint8_t* image);

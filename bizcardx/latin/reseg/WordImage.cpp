@@ -111,7 +111,7 @@ int Latin_ResegmentWordImage(LatinWordCand* word, LatinChar* charBuffer, const u
   st.cellRowOffset = static_cast<int16_t>(newTop);  // cells of the word image in line coordinates
   st.cellColumnOffset = static_cast<int16_t>(left);
 
-  if (Latin_BuildComponents(&set, bits.get(), w, h, plainHeight / 4 + 1, raise) == 0 || set.components.count == 0)
+  if (Latin_BuildComponents(&set, bits.get(), w, h, plainHeight / 4 + 1, raise) == 0 || set.components.empty())
     return 0;
   if (raise > 0) {
     const LatinZoneGuess& m = Latin_Run().lineMetrics;
@@ -129,7 +129,7 @@ int Latin_ResegmentWordImage(LatinWordCand* word, LatinChar* charBuffer, const u
   if (cell == nullptr) return 0;
 
   const int cuts = cell->cutPaths != nullptr ? static_cast<int>(cell->cutPaths->size()) : 0;
-  if (cell->cutPaths != nullptr && Latin_TooManyMarksForShape(set.width, set.height, set.asides.count, cuts) != 0)
+  if (cell->cutPaths != nullptr && Latin_TooManyMarksForShape(set.width, set.height, Latin_Size(set.asides), cuts) != 0)
     return 0;
   return Latin_SearchSegmentation(charBuffer, cell.get());
 }

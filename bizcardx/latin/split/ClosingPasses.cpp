@@ -22,10 +22,7 @@ namespace {
 constexpr uint16_t kApostrophe = 39;
 constexpr int kForced = 100;
 
-struct CellFree {
-  void operator()(LatinCell* c) const { LatinCell_Free(c); }
-};
-using CellPtr = std::unique_ptr<LatinCell, CellFree>;
+using CellPtr = LatinCellPtr;
 
 // A result cell: a reading and its membership copy, no pixels.
 struct ResultCell {
@@ -46,11 +43,11 @@ int Width(const LatinCell* c) { return c->box.right - c->box.left + 1; }
 // The characters of the output list with their bookkeeping entries, which
 // run in emission order (the last character first).
 struct Chars {
-  PtrArray* out;
+  LatinCellList* out;
   int* rights;
   int* lefts;
-  int Count() const { return out->count; }
-  LatinCell* At(int i) const { return static_cast<LatinCell*>(out->items[i]); }
+  int Count() const { return Latin_Size(*out); }
+  LatinCell* At(int i) const { return (*out)[static_cast<size_t>(i)].get(); }
   int Entry(int i) const { return Count() - 1 - i; }
   int Right(int i) const { return rights[Entry(i)]; }
   int Left(int i) const { return lefts[Entry(i)]; }
@@ -68,12 +65,9 @@ struct Chars {
   }
 };
 
-const PtrArray* Asides() {
-  const PtrArray* a = Latin_Run().pass.asides;
-  return a != nullptr && a->items != nullptr ? a : nullptr;
-}
-int AsideCount() { return Asides() != nullptr ? Asides()->count : 0; }
-LatinComponent* Aside(int j) { return static_cast<LatinComponent*>(Asides()->items[j]); }
+const LatinComponentList* Asides() { return Latin_Run().pass.asides; }
+int AsideCount() { return Asides() != nullptr ? Latin_Size(*Asides()) : 0; }
+LatinComponent* Aside(int j) { return (*Asides())[static_cast<size_t>(j)].get(); }
 bool Free(const LatinComponent* c) { return c != nullptr && c->used == 0; }
 
 // Ink (255) of the re-cut piece in the page rectangle rows top..bottom,
@@ -121,10 +115,10 @@ CellPtr MarkCell(const LatinComponent* comp, bool apostrophe) {
   return cell;
 }
 
-bool InsertMark(PtrArray* out, int k, LatinComponent* comp, bool apostrophe) {
+bool InsertMark(LatinCellList* out, int k, LatinComponent* comp, bool apostrophe) {
   CellPtr cell = MarkCell(comp, apostrophe);
-  if (cell == nullptr || Latin_PtrArrayInsertAt(out, k, cell.get()) == 0) return false;
-  cell.release();
+  if (cell == nullptr) return false;
+  out->insert(out->begin() + k, std::move(cell));
   comp->used = 1;
   return true;
 }
@@ -193,10 +187,7 @@ void ReadSpan(LatinCell* W, const Chars& chars, int left, int right, int after, 
 void Collapse(Chars& chars, int first, int last, int left, int right) {
   const int count = chars.Count();  // with the new cell at first
   const int span = last - first + 1;
-  for (int i = 0; i < span; ++i) {
-    LatinCell_Free(chars.At(first + 1));
-    Latin_TakeOutAt(chars.out, first + 1);
-  }
+  chars.out->erase(chars.out->begin() + first + 1, chars.out->begin() + first + 1 + span);
   // Entries of the old list: first .. last held count - 2 - last .. count - 2 - first.
   const int lo = count - 2 - last, hi = count - 2 - first;
   chars.rights[lo] = right;
@@ -208,7 +199,7 @@ void Collapse(Chars& chars, int first, int last, int left, int right) {
 
 }  // namespace
 
-void Latin_FindStrayMarks(int* mark, LatinCell* W, PtrArray* out, int* rights, int* lefts, uint8_t* buffer) {
+void Latin_FindStrayMarks(int* mark, LatinCell* W, LatinCellList* out, int* rights, int* lefts, uint8_t* buffer) {
   const int m = AsideCount();
   std::fill(mark, mark + m + 1, 0);
   const Chars chars{out, rights, lefts};
@@ -254,7 +245,7 @@ void Latin_FindStrayMarks(int* mark, LatinCell* W, PtrArray* out, int* rights, i
   }
 }
 
-void Latin_MergeForcedRuns(LatinCell* W, PtrArray* out, int* rights, int* lefts, uint8_t* buffer) {
+void Latin_MergeForcedRuns(LatinCell* W, LatinCellList* out, int* rights, int* lefts, uint8_t* buffer) {
   Chars chars{out, rights, lefts};
   const bool once = Latin_Run().pass.splitterOnce != 0;
   auto ink = [&](int b) { return LatinCell_IsInkCut(W, b) != 0; };
@@ -296,17 +287,13 @@ void Latin_MergeForcedRuns(LatinCell* W, PtrArray* out, int* rights, int* lefts,
     }
     cell->attributes[0] |= 0x300;
     cell->distances[0] = 400;
-    if (Latin_PtrArrayInsertAt(out, first, cell) == 0) {
-      i = last;
-      continue;
-    }
-    piece.release();
+    out->insert(out->begin() + first, std::move(piece));
     Collapse(chars, first, last, left, right);
     i = first;
   }
 }
 
-void Latin_InsertStrayMarks(int* mark, PtrArray* out, uint8_t*) {
+void Latin_InsertStrayMarks(int* mark, LatinCellList* out, uint8_t*) {
   const Chars chars{out, nullptr, nullptr};
   const int m = AsideCount();
   for (int j = 0; j < m; ++j) {

@@ -80,10 +80,10 @@ void Restore(LatinCell* P, LatinCell* before) {
 }
 
 const LatinComponent* FirstMember(const LatinCell* P) {
-  const PtrArray* list = Latin_Run().pass.wordComponents;
+  const LatinComponentList* list = Latin_Run().pass.wordComponents;
   if (P->membership.empty() || list == nullptr) return nullptr;
   const int i = P->membership[0];
-  return i >= 0 && i < list->count ? static_cast<const LatinComponent*>(list->items[i]) : nullptr;
+  return i >= 0 && i < Latin_Size(*list) ? (*list)[static_cast<size_t>(i)].get() : nullptr;
 }
 
 }  // namespace

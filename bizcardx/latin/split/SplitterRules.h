@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "CellLists.h"
 #include "Records.h"
 
 // What a rule sees of the splitter at the candidate in hand.
@@ -44,9 +45,9 @@ struct LatinSplitterRules {
   int (*isPairM)(LatinCell* W, LatinCell* table, int* leftBounds, int s, int E, uint8_t* buffer);
   // May set attribute bits 0x100 / 0x200 of entry k from its competitors.
   void (*markDoubt)(LatinCell* W, LatinCell* table, int count, int k);
-  void (*findStrayMarks)(int* mark, LatinCell* W, PtrArray* out, int* rights, int* lefts, uint8_t* buffer);
-  void (*mergeForcedRuns)(LatinCell* W, PtrArray* out, int* rights, int* lefts, uint8_t* buffer);
-  void (*insertStrayMarks)(int* mark, PtrArray* out, uint8_t* buffer);
+  void (*findStrayMarks)(int* mark, LatinCell* W, LatinCellList* out, int* rights, int* lefts, uint8_t* buffer);
+  void (*mergeForcedRuns)(LatinCell* W, LatinCellList* out, int* rights, int* lefts, uint8_t* buffer);
+  void (*insertStrayMarks)(int* mark, LatinCellList* out, uint8_t* buffer);
   // The cell reader (LatinCell_Recognise).
   int (*recognise)(LatinCell* cell, int positionRules, int fullHeight);
   // Shown each right boundary's candidate table and best entry (-1 none)
@@ -107,9 +108,9 @@ void Latin_TraceStroke(const LatinCell* cell, int c0, int c1, int row, int* area
 // left boundary (in emission order, the last character first). mark holds
 // one int per set-aside component of Latin_PassState.asides, plus one.
 // Marks the free components that sit low or high between the characters.
-void Latin_FindStrayMarks(int* mark, LatinCell* W, PtrArray* out, int* rights, int* lefts, uint8_t* buffer);
+void Latin_FindStrayMarks(int* mark, LatinCell* W, LatinCellList* out, int* rights, int* lefts, uint8_t* buffer);
 // Reads each run of forced pieces (score 100), widened by punctuation beside
 // it, again as one cell: a mark, a dash, a letter or '~'.
-void Latin_MergeForcedRuns(LatinCell* W, PtrArray* out, int* rights, int* lefts, uint8_t* buffer);
+void Latin_MergeForcedRuns(LatinCell* W, LatinCellList* out, int* rights, int* lefts, uint8_t* buffer);
 // Inserts the marked components still free as '.', ',' or apostrophe cells.
-void Latin_InsertStrayMarks(int* mark, PtrArray* out, uint8_t* buffer);
+void Latin_InsertStrayMarks(int* mark, LatinCellList* out, uint8_t* buffer);

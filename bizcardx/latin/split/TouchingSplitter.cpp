@@ -48,14 +48,11 @@ void ResetEntry(LatinCell* e) {
   e->firstInkRow = e->lastInkRow = e->bodyTop = -1;
 }
 
-struct CellFree {
-  void operator()(LatinCell* c) const { LatinCell_Free(c); }
-};
-using CellPtr = std::unique_ptr<LatinCell, CellFree>;
+using CellPtr = LatinCellPtr;
 
 class Splitter {
  public:
-  Splitter(LatinCell* W, PtrArray* out) : W_(W), out_(out), n_(Latin_CutCount(W)), base_(out->count) {}
+  Splitter(LatinCell* W, LatinCellList* out) : W_(W), out_(out), n_(Latin_CutCount(W)), base_(Latin_Size(*out)) {}
   ~Splitter() {
     for (LatinCell* c : {&T_, &altResult_, &saved_[0], &saved_[1]}) {
       c->bitmap = nullptr;  // result cells never own pixels
@@ -71,10 +68,11 @@ class Splitter {
     boxes_.resize(static_cast<size_t>(n_) + 1);
     Latin_PieceInkBoxes(W_, boxes_.data());
     LatinBox all = W_->box;
-    const PtrArray* asides = Latin_Run().pass.asides;
-    const int asideCount = asides != nullptr && asides->items != nullptr ? asides->count : 0;
+    const LatinComponentList* asides = Latin_Run().pass.asides;
+    const int asideCount = asides != nullptr ? Latin_Size(*asides) : 0;
     for (int i = 0; i < asideCount; ++i)
-      if (asides->items[i] != nullptr) Latin_BoxUnion(&all, &static_cast<const LatinComponent*>(asides->items[i])->box);
+      if (const LatinComponent* aside = (*asides)[static_cast<size_t>(i)].get(); aside != nullptr)
+        Latin_BoxUnion(&all, &aside->box);
     const size_t bytes = static_cast<size_t>(all.right - all.left + 2) * static_cast<size_t>(all.bottom - all.top + 2);
     pixels_ = static_cast<uint8_t*>(std::malloc(bytes));
     if (pixels_ == nullptr) return false;
@@ -116,10 +114,7 @@ class Splitter {
   // Takes back and frees what this call inserted; the closing passes merge
   // and add characters, so everything in front of what out held goes.
   void TakeBack() {
-    while (out_->count > base_) {
-      LatinCell_Free(static_cast<LatinCell*>(out_->items[0]));
-      Latin_TakeOutAt(out_, 0);
-    }
+    while (Latin_Size(*out_) > base_) out_->erase(out_->begin());
     inserted_ = 0;
   }
 
@@ -131,7 +126,7 @@ class Splitter {
   const LatinCutPath* Path(int b) const { return Latin_CutAt(W_, b); }
   LatinCell& Entry(int k) { return table_[static_cast<size_t>(k)]; }
   LatinCell* FirstOut() const {
-    return inserted_ > 0 && out_->count > 0 ? static_cast<LatinCell*>(out_->items[0]) : nullptr;
+    return inserted_ > 0 && !out_->empty() ? out_->front().get() : nullptr;
   }
   bool CleanInside(int left, int right) const {
     for (int k = left + 1; k < right; ++k)
@@ -151,13 +146,10 @@ class Splitter {
 
   // Inserts a new character at the front with its boundaries; false when
   // memory ran out (a failed insertion only frees the cell).
-  bool Insert(LatinCell* cell, int right, int left) {
-    if (!LatinCell_OwnsBitmap(cell)) cell->bitmap = nullptr;  // the shared buffer stays the splitter's
-    Latin_CellLineMetrics(cell);
-    if (Latin_PtrArrayInsertAt(out_, 0, cell) == 0) {
-      LatinCell_Free(cell);
-      return true;
-    }
+  bool Insert(CellPtr cell, int right, int left) {
+    if (!LatinCell_OwnsBitmap(cell.get())) cell->bitmap = nullptr;  // the shared buffer stays the splitter's
+    Latin_CellLineMetrics(cell.get());
+    out_->insert(out_->begin(), std::move(cell));
     ++inserted_;
     rights_[static_cast<size_t>(emitted_)] = right;
     lefts_[static_cast<size_t>(emitted_)] = left;
@@ -167,15 +159,15 @@ class Splitter {
   }
 
   bool EmitEntry(int k, int E, bool markDoubt, uint16_t extraBits = 0) {
-    LatinCell* cell = LatinCell_New();
+    CellPtr cell(LatinCell_New());
     if (markDoubt) Latin_SplitterRules().markDoubt(W_, table_.data(), C_, k);
-    LatinCell_MoveResult(cell, &Entry(k));
+    LatinCell_MoveResult(cell.get(), &Entry(k));
     cell->attributes[0] |= extraBits;
-    if (cell->hasMarks != 0) LatinCell_MarkComponentsUsed(cell);
-    return Insert(cell, E, leftB_[static_cast<size_t>(k)]);
+    if (cell->hasMarks != 0) LatinCell_MarkComponentsUsed(cell.get());
+    return Insert(std::move(cell), E, leftB_[static_cast<size_t>(k)]);
   }
 
-  bool EmitPiece(CellPtr piece, int E, int left) { return Insert(piece.release(), E, left); }
+  bool EmitPiece(CellPtr piece, int E, int left) { return Insert(std::move(piece), E, left); }
 
   // The first output character replaced by the alternative reading T.
   void TakeAlternative(int sIndex, int E) {
@@ -375,9 +367,9 @@ class Splitter {
         LatinCell_MoveResult(first, &saved_[0]);
         rights_[static_cast<size_t>(emitted_) - 1] = savedRight_[0];
         lefts_[static_cast<size_t>(emitted_) - 1] = savedLeft_[0];
-        LatinCell* cell = LatinCell_New();
-        LatinCell_MoveResult(cell, &saved_[1]);
-        if (!Insert(cell, savedRight_[1], savedLeft_[1])) return kFailed;
+        CellPtr cell(LatinCell_New());
+        LatinCell_MoveResult(cell.get(), &saved_[1]);
+        if (!Insert(std::move(cell), savedRight_[1], savedLeft_[1])) return kFailed;
         havePair_ = false;
         TakeNewAlternative();
         return savedLeft_[1];  // the pair is spent: the walk goes on from its left
@@ -546,7 +538,7 @@ class Splitter {
   }
 
   LatinCell* W_;
-  PtrArray* out_;
+  LatinCellList* out_;
   int n_;
   int base_;  // what out held before
   std::vector<LatinBox> boxes_;
@@ -614,7 +606,7 @@ int Latin_WideGapAfterPiece(LatinBox* boxes, int start, int E, LatinCell* W) {
   return 0;
 }
 
-int Latin_SplitTouchingCell(LatinCell* W, PtrArray* out) {
+int Latin_SplitTouchingCell(LatinCell* W, LatinCellList* out) {
   if (W == nullptr || out == nullptr || W->cutPaths == nullptr) {
     if (W != nullptr) ConsumeCuts(W);
     return 0;

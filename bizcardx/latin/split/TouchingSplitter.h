@@ -6,12 +6,13 @@
 // unreadable runs.
 #pragma once
 
+#include "CellLists.h"
 #include "Records.h"
 
 // Splits W (its cut-path list is consumed) into new cells inserted at index
 // 0 of out, so that out ends in left-to-right order. 1 after the closing
 // passes; 0 when memory ran out (out then holds nothing of W's).
-int Latin_SplitTouchingCell(LatinCell* W, PtrArray* out);
+int Latin_SplitTouchingCell(LatinCell* W, LatinCellList* out);
 // Ink box of each of the n + 1 pieces between consecutive cut paths in cell
 // columns; an empty piece has top, right and bottom -1 and a left above
 // every column. Nothing when boxes is null.

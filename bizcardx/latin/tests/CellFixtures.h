@@ -71,9 +71,8 @@ struct Word {
   int width, height;
   std::vector<uint8_t> image;
   std::deque<LatinRun> runs;
-  PtrArray list{};
+  LatinComponentList list;
   Word(int w, int h) : width(w), height(h), image(static_cast<size_t>(w) * h, 0) {
-    Latin_PtrArrayInit(&list);
     LatinPassState& s = Latin_Run().pass;
     s.wordImage = image.data();
     s.wordImageWidth = w;
@@ -83,8 +82,6 @@ struct Word {
     s.wordXLine = s.wordBaseLine = -1;
   }
   ~Word() {
-    Latin_FreeComponentList(&list);
-    Latin_PtrArrayRelease(&list);
     LatinPassState& s = Latin_Run().pass;
     s.wordImage = nullptr;
     s.wordComponents = nullptr;
@@ -106,10 +103,10 @@ struct Word {
     c->refPoints[1] = {static_cast<int16_t>(right), static_cast<int16_t>(top)};
     c->refPoints[2] = {static_cast<int16_t>(left), static_cast<int16_t>(bottom)};
     c->refPoints[3] = {static_cast<int16_t>(right), static_cast<int16_t>(bottom)};
-    Latin_PtrArrayAppend(&list, c);
+    list.emplace_back(c);
     return c;
   }
-  LatinComponent* At(int i) { return static_cast<LatinComponent*>(list.items[i]); }
+  LatinComponent* At(int i) { return list[static_cast<size_t>(i)].get(); }
 };
 
 }  // namespace latintest

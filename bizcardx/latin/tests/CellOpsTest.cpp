@@ -302,28 +302,3 @@ TEST(CellComponentsTest, ZoneHeight) {
   EXPECT_EQ(Latin_ZoneHeight(), 15);
 }
 
-TEST(CellListsTest, ClearAndFree) {
-  auto* words = static_cast<PtrArray*>(std::calloc(1, sizeof(PtrArray)));
-  Latin_PtrArrayInit(words);
-  for (int w = 0; w < 2; ++w) {
-    auto* list = static_cast<PtrArray*>(std::calloc(1, sizeof(PtrArray)));
-    Latin_PtrArrayInit(list);
-    for (int i = 0; i < 3; ++i) {
-      auto* cell = new LatinCell{};
-      LatinCell_Init(cell);
-      cell->box = {0, 0, 3, 3};
-      LatinCell_ClearBitmap(cell, nullptr);
-      Latin_PtrArrayAppend(list, cell);
-    }
-    Latin_PtrArrayAppend(list, nullptr);
-    Latin_PtrArrayAppend(words, list);
-  }
-  Latin_ClearCellList(static_cast<PtrArray*>(words->items[0]));
-  EXPECT_EQ(static_cast<PtrArray*>(words->items[0])->count, 0);
-  Latin_ClearCellListList(words);
-  EXPECT_EQ(words->count, 0);
-  Latin_FreeCellList(words);  // its cells are gone: only the storage
-  Latin_ClearCellList(nullptr);
-  Latin_FreeCellList(nullptr);
-  Latin_ClearCellListList(nullptr);
-}

@@ -215,12 +215,9 @@ TEST(LigatureDecisionTest, DigitsAroundAndDigitLinesReadTheDigit) {
   word({{{'w', 40}}, {{'a', 40}}, lig, {{'e', 40}}}, letters);
   word({lig, {{'2', 40}}}, alone);
   for (std::vector<LatinCell>* cells : {&between, &letters, &alone}) {
-    std::vector<void*> items;
-    for (LatinCell& c : *cells) items.push_back(&c);
-    PtrArray w{items.data(), 0, static_cast<int32_t>(items.size()), static_cast<int32_t>(items.size())};
-    void* words[] = {&w};
-    PtrArray line{words, 0, 1, 1};
-    Latin_ResolveLigatures(&line);
+    LatinWords line(1);
+    for (LatinCell& c : *cells) line[0].push_back(&c);
+    Latin_ResolveLigatures(line);
   }
   EXPECT_EQ(between[2].codes[0], '1');
   EXPECT_EQ(alone[0].codes[0], '1');  // at the word's edge beside a digit

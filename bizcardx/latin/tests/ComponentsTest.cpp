@@ -35,7 +35,7 @@ class ComponentsTest : public ::testing::Test {
     const auto bits = c.Bits();
     return Latin_BuildComponents(&set, bits.data(), c.width, c.height, minimumSize, 0);
   }
-  const LatinComponent* At(int i) const { return static_cast<const LatinComponent*>(set.components.items[i]); }
+  const LatinComponent* At(int i) const { return set.components[static_cast<size_t>(i)].get(); }
   ComponentSet set;
 };
 
@@ -46,16 +46,15 @@ TEST_F(ComponentsTest, DiagonalTouchIsOneComponent) {
   c.Ink(0, 5, 0, 5);
   c.Ink(6, 11, 6, 11);
   ASSERT_EQ(Build(c), 1);
-  ASSERT_EQ(set.components.count, 1);
+  ASSERT_EQ(Latin_Size(set.components), 1);
   EXPECT_EQ(At(0)->pixels, 72);
   EXPECT_EQ(At(0)->box.right, 11);
   EXPECT_EQ(At(0)->box.bottom, 11);
   EXPECT_TRUE(set.bits.empty());
   // Taken out after building, without erasing through the freed bits.
-  LatinComponent* taken = Latin_RemoveComponent(&set, 0);
+  const std::unique_ptr<LatinComponent> taken = Latin_RemoveComponent(&set, 0);
   ASSERT_NE(taken, nullptr);
-  EXPECT_EQ(set.components.count, 0);
-  Latin_FreeComponent(taken);
+  EXPECT_EQ(Latin_Size(set.components), 0);
 }
 
 TEST_F(ComponentsTest, UnderlineUnderStandingLettersKeepsThemApart) {
@@ -65,7 +64,7 @@ TEST_F(ComponentsTest, UnderlineUnderStandingLettersKeepsThemApart) {
   c.Ink(0, 21, 42, 45);
   c.Ink(20, 21, 0, 63);
   ASSERT_EQ(Build(c), 1);
-  ASSERT_EQ(set.components.count, 5);
+  ASSERT_EQ(Latin_Size(set.components), 5);
   for (int i = 0; i < 5; ++i) EXPECT_LE(Latin_ComponentWidth(At(i)), 4) << i;
   EXPECT_EQ(At(4)->box.left, 42);
 }
@@ -109,9 +108,9 @@ TEST_F(ComponentsTest, SpecksAndMarksAboveLetters) {
     c.Ink(6, 8, 11, 14);    // mark above it
     c.rows[20][25] = '#';  // speck
     ASSERT_EQ(Build(c, k.minimumSize), 1);
-    EXPECT_EQ(set.components.count, k.components);
-    ASSERT_EQ(set.asides.count, 1);
-    EXPECT_EQ(static_cast<const LatinComponent*>(set.asides.items[0])->box.top, 6);
+    EXPECT_EQ(Latin_Size(set.components), k.components);
+    ASSERT_EQ(Latin_Size(set.asides), 1);
+    EXPECT_EQ(set.asides[0].get()->box.top, 6);
     EXPECT_EQ(At(0)->box.left, 10);
   }
 }
@@ -120,7 +119,7 @@ TEST_F(ComponentsTest, LargeComponentCountsAllPixels) {
   Canvas c(200, 200);
   c.Ink(0, 199, 0, 199);
   ASSERT_EQ(Build(c), 1);
-  ASSERT_EQ(set.components.count, 1);
+  ASSERT_EQ(Latin_Size(set.components), 1);
   EXPECT_EQ(At(0)->pixels, 40000);
 }
 
@@ -140,13 +139,13 @@ TEST_F(ComponentsTest, MergeNeedsRoomForTheJoiningLine) {
       c->box = LatinBox{r.firstColumn, r.row, r.lastColumn, r.row};
       c->pixels = r.lastColumn - r.firstColumn + 1;
       c->runs.push_back(&s.runTable[i]);
-      Latin_PtrArrayAppend(&s.components, c);
+      s.components.emplace_back(c);
     }
     const int merged = Latin_MergeNeighbourComponents(&s);
     EXPECT_EQ(merged, capacity > 2 ? 1 : 0);
-    ASSERT_EQ(s.components.count, capacity > 2 ? 1 : 2);
+    ASSERT_EQ(Latin_Size(s.components), capacity > 2 ? 1 : 2);
     if (merged) {
-      const auto* m = static_cast<const LatinComponent*>(s.components.items[0]);
+      const auto* m = s.components[0].get();
       EXPECT_EQ(m->box.bottom, 3);
       EXPECT_EQ(m->pixels, 10 + 7 + 4);  // the line from (9, 0) to (8, 3), ends included
       EXPECT_EQ(m->refPoints[0].x, 0);
@@ -163,6 +162,6 @@ TEST_F(ComponentsTest, SpecksPastSeventyComponentsAreDroppedAndCounted) {
   Latin_Run().pass.leftoverComponents = 0;
   ASSERT_EQ(Build(c), 1);
   EXPECT_EQ(Latin_Run().pass.leftoverComponents, 75);
-  ASSERT_EQ(set.components.count, 1);
+  ASSERT_EQ(Latin_Size(set.components), 1);
   EXPECT_EQ(At(0)->box.left, 160);
 }

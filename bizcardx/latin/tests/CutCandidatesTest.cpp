@@ -17,16 +17,12 @@ using WordPtr = std::unique_ptr<LatinWordCand, wordtest::WordDeleter>;
 
 // Components with boxes only, as the mark exchange reads them.
 struct Boxes {
-  std::vector<LatinComponent> items;
-  std::vector<void*> ptrs;
-  PtrArray array{};
-  explicit Boxes(const std::vector<LatinBox>& boxes) : items(boxes.size()) {
-    for (size_t i = 0; i < boxes.size(); ++i) {
-      items[i].box = boxes[i];
-      ptrs.push_back(&items[i]);
+  LatinComponentList array;
+  explicit Boxes(const std::vector<LatinBox>& boxes) {
+    for (const LatinBox& box : boxes) {
+      array.emplace_back(Latin_NewComponent());
+      array.back()->box = box;
     }
-    array.items = ptrs.data();
-    array.count = array.capacity = static_cast<int32_t>(ptrs.size());
   }
 };
 

@@ -26,10 +26,15 @@ struct ThreeGlyphs {
     Latin_InitComponentSet(&set);
     set.width = 40;
     set.height = static_cast<int16_t>(h);
-    for (int left : {0, 12, 24}) Latin_PtrArrayAppend(&set.components, image.Add(left, 3, left + 9, h - 1));
-    Latin_PtrArrayAppend(&set.asides, image.Add(4, 0, 5, 1));
-    Latin_PtrArrayAppend(&set.asides, image.Add(16, 0, 17, 1));
-    image.list.count = 0;  // the set owns them now
+    for (int left : {0, 12, 24}) Take(set.components, left, 3, left + 9, h - 1);
+    Take(set.asides, 4, 0, 5, 1);
+    Take(set.asides, 16, 0, 17, 1);
+  }
+  // A component of the image handed on to the set's list.
+  void Take(LatinComponentList& to, int left, int top, int right, int bottom) {
+    image.Add(left, top, right, bottom);
+    to.push_back(std::move(image.list.back()));
+    image.list.pop_back();
   }
   ~ThreeGlyphs() { Latin_FreeComponents(&set); }
 };
@@ -58,9 +63,9 @@ TEST(CutCell, KeepsOnlyWhatIsToBeCut) {
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->box.right, 39);
     EXPECT_EQ(cell->box.bottom, h - 1);
-    ASSERT_EQ(g.set.components.count, 1);
-    EXPECT_EQ(static_cast<LatinComponent*>(g.set.components.items[0])->box.left, 12);
-    ASSERT_EQ(g.set.asides.count, 1);  // the mark over b
+    ASSERT_EQ(Latin_Size(g.set.components), 1);
+    EXPECT_EQ(g.set.components[0].get()->box.left, 12);
+    ASSERT_EQ(Latin_Size(g.set.asides), 1);  // the mark over b
     EXPECT_EQ(cell->bitmap[5 * 40 + 5], 0);
     EXPECT_EQ(cell->bitmap[5 * 40 + 15], 255);
     const std::vector<int> cuts = CutColumns(cell.get());
@@ -78,7 +83,7 @@ TEST(CutCell, NothingMarkedGivesNoCell) {
   WordPtr w(wordtest::MakeWord({{"a", 0, 3, 9, 19}, {"b", 12, 3, 21, 19}, {"c", 24, 3, 33, 19}}));
   w->top = 0;
   EXPECT_EQ(Latin_BuildCutCell(&g.set, w.get(), g.work.data()), nullptr);
-  EXPECT_EQ(g.set.components.count, 3);
+  EXPECT_EQ(Latin_Size(g.set.components), 3);
 }
 
 }  // namespace

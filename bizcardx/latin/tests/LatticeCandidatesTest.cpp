@@ -153,8 +153,8 @@ LatinCell* Piece(latintest::Cell& c, int left) {
 
 TEST_F(LatticeCandidates, MeasuresTheCountersOfAnM) {
   latintest::Cell m(MRows(false));
-  LatinMCounters* r = Latin_MeasureMCounters(Piece(m, 20));
-  ASSERT_NE(r, nullptr);
+  const std::optional<LatinMCounters> r = Latin_MeasureMCounters(Piece(m, 20));
+  ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->box.left, 20);
   const LatinBox expected[2] = {{23, 2, 25, 11}, {29, 2, 31, 11}};
   for (int k = 0; k < 2; ++k) {
@@ -164,14 +164,13 @@ TEST_F(LatticeCandidates, MeasuresTheCountersOfAnM) {
     EXPECT_EQ(r->counters[k].bottom, expected[k].bottom);
     EXPECT_EQ(r->areas[k], 30);
   }
-  std::free(r);
 
   // Counters of unlike heights ending on different rows: no 'm'.
   latintest::Cell unlike(MRows(true));
-  EXPECT_EQ(Latin_MeasureMCounters(Piece(unlike, 0)), nullptr);
+  EXPECT_FALSE(Latin_MeasureMCounters(Piece(unlike, 0)).has_value());
   // One counter only.
   latintest::Cell n({"#########", "#########", "###...###", "###...###", "###...###", "###...###"});
-  EXPECT_EQ(Latin_MeasureMCounters(Piece(n, 0)), nullptr);
+  EXPECT_FALSE(Latin_MeasureMCounters(Piece(n, 0)).has_value());
 }
 
 // Three dashes (ink height 5, width 12) between straight cuts.
@@ -195,8 +194,7 @@ struct Dashes {
 TEST_F(LatticeCandidates, FlatPiecesBetweenStraightCutsReadAsDashes) {
   Dashes d;
   Lattice lattice;
-  PtrArray mList{};
-  Latin_PtrArrayInit(&mList);
+  LatinMList mList;
   Latin_BuildLattice(lattice.work, &mList, 50, -2, -2, 3, d.image.data(), d.W.get(), d.strips.data());
   for (int i = 0; i < 3; ++i)
     for (int j = i + 1; j < 4; ++j) {
@@ -206,8 +204,7 @@ TEST_F(LatticeCandidates, FlatPiecesBetweenStraightCutsReadAsDashes) {
       EXPECT_EQ(lattice->C[i][j], -1);
       EXPECT_EQ(lattice->N[i][j], 1);
     }
-  EXPECT_EQ(mList.count, 0);
-  Latin_PtrArrayRelease(&mList);
+  EXPECT_TRUE(mList.records.empty());
 }
 
 TEST_F(LatticeCandidates, HardBoundariesAndUnreachedStarts) {
@@ -217,30 +214,26 @@ TEST_F(LatticeCandidates, HardBoundariesAndUnreachedStarts) {
     Dashes d;
     d.W.Cut(2)->flags |= kCutBeforeKeptChar;
     Lattice lattice;
-    PtrArray mList{};
-    Latin_PtrArrayInit(&mList);
+    LatinMList mList;
     Latin_BuildLattice(lattice.work, &mList, 50, -2, -2, 3, d.image.data(), d.W.get(), d.strips.data());
     EXPECT_NE(lattice->P[0][1], nullptr);
     EXPECT_EQ(lattice->P[0][2], nullptr);
     EXPECT_EQ(lattice->P[1][2], nullptr);
     EXPECT_EQ(lattice->P[2][3], nullptr);
     EXPECT_EQ(lattice->F[2], kCutBeforeKeptChar);
-    Latin_PtrArrayRelease(&mList);
   }
   {
     // A hard right boundary at cut 1 ends start 0 after it; cut 1 goes on.
     Dashes d;
     d.W.Cut(1)->flags |= kCutAfterKeptChar;
     Lattice lattice;
-    PtrArray mList{};
-    Latin_PtrArrayInit(&mList);
+    LatinMList mList;
     Latin_BuildLattice(lattice.work, &mList, 50, -2, -2, 3, d.image.data(), d.W.get(), d.strips.data());
     EXPECT_NE(lattice->P[0][1], nullptr);
     EXPECT_EQ(lattice->P[0][2], nullptr);
     EXPECT_NE(lattice->P[1][3], nullptr);
     EXPECT_NE(lattice->P[2][3], nullptr);
     EXPECT_EQ(lattice->F[1], kCutAfterKeptChar);
-    Latin_PtrArrayRelease(&mList);
   }
 }
 
@@ -250,8 +243,7 @@ TEST_F(LatticeCandidates, EndNextToTheLastOneTakesItsReading) {
   Dashes d({-1, 13, 14, 26, 39});
   d.strips.resize(4, LatinBox{-1, -1, -1, -1});
   Lattice lattice;
-  PtrArray mList{};
-  Latin_PtrArrayInit(&mList);
+  LatinMList mList;
   Latin_BuildLattice(lattice.work, &mList, 50, -2, -2, 3, d.image.data(), d.W.get(), d.strips.data());
   ASSERT_NE(lattice->P[0][1], nullptr);
   ASSERT_NE(lattice->P[0][2], nullptr);
@@ -259,7 +251,6 @@ TEST_F(LatticeCandidates, EndNextToTheLastOneTakesItsReading) {
   EXPECT_EQ(lattice->P[0][2]->codes[0], '-');
   ASSERT_NE(lattice->P[0][3], nullptr);
   EXPECT_EQ(lattice->P[0][3]->box.right, 26);
-  Latin_PtrArrayRelease(&mList);
 }
 
 }  // namespace

@@ -93,10 +93,10 @@ TEST(RenderedLinesTest, RulesAreNoLines) {
       Latin_InitComponentSet(&set);
       ASSERT_EQ(Latin_BuildComponents(&set, bits.data(), mail.grey.cols, mail.grey.rows, 1, 0), 1) << what;
       int widestComponent = 0;
-      for (int i = 0; i < set.components.count; ++i)
+      for (int i = 0; i < Latin_Size(set.components); ++i)
         widestComponent = std::max(widestComponent,
-                                   Latin_ComponentWidth(static_cast<const LatinComponent*>(set.components.items[i])));
-      EXPECT_GE(set.components.count, static_cast<int>(mail.truth[0].chars.size()) - 4) << what;
+                                   Latin_ComponentWidth(set.components[static_cast<size_t>(i)].get()));
+      EXPECT_GE(Latin_Size(set.components), static_cast<int>(mail.truth[0].chars.size()) - 4) << what;
       EXPECT_LE(widestComponent, 2 * widest + 2) << what;
       Latin_FreeComponents(&set);
     }

@@ -51,7 +51,6 @@ class Search {
   Search() : saved_(Latin_Run().pass) {
     Latin_SetupLetterClasses();
     Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
-    Latin_PtrArrayInit(&marks_);
     LatinPassState& s = Latin_Run().pass;
     s.wordComponents = s.asides = &marks_;
     s.wordTopRow = 0;
@@ -62,7 +61,6 @@ class Search {
   ~Search() {
     Latin_SplitterRules() = Latin_DefaultSplitterRules();
     Latin_Run().pass = saved_;
-    Latin_PtrArrayRelease(&marks_);
     g_script.clear();
   }
   Search(const Search&) = delete;
@@ -90,7 +88,7 @@ class Search {
   }
 
  private:
-  PtrArray marks_{};
+  LatinComponentList marks_;
   LatinPassState saved_;
 };
 

@@ -175,19 +175,15 @@ TEST_F(SegmentationSearch, StrayDotPlacements) {
     latintest::Cell q1, q2;
     q1.c.box = {0, 0, 9, 15};
     q2.c.box = {14, 0, 23, 15};
-    PtrArray chosen, added;
-    Latin_PtrArrayInit(&chosen);
-    Latin_PtrArrayInit(&added);
-    Latin_PtrArrayAppend(&chosen, &q1.c);
-    Latin_PtrArrayAppend(&chosen, &q2.c);
+    LatinWordCells chosen = {&q1.c, &q2.c};
+    LatinCellList added;
     const std::vector<uint32_t> used(k.marks.size(), 0);
     const uint8_t starts[] = {0, 1}, ends[] = {1, 2};
     // Just the cut-out of Q1 (columns 0..11, 20 rows): a search past it shows.
     std::vector<uint8_t> image(12 * 20);
     Latin_AddStrayDots(&chosen, &added, used.data(), W.get(), starts, ends, image.data());
     std::vector<int> got;
-    for (int x = 0; x < chosen.count; ++x) {
-      const auto* c = static_cast<const LatinCell*>(chosen.items[x]);
+    for (const LatinCell* c : chosen) {
       if (c == &q1.c) got.push_back(0);
       else if (c == &q2.c) got.push_back(1);
       for (size_t m = 0; m < comps.size(); ++m)
@@ -199,10 +195,7 @@ TEST_F(SegmentationSearch, StrayDotPlacements) {
         }
     }
     EXPECT_EQ(got, k.expected);
-    EXPECT_EQ(added.count, static_cast<int>(k.expected.size()) - 2);
-    for (int x = 0; x < added.count; ++x) LatinCell_Free(static_cast<LatinCell*>(added.items[x]));
-    Latin_PtrArrayRelease(&chosen);
-    Latin_PtrArrayRelease(&added);
+    EXPECT_EQ(Latin_Size(added), static_cast<int>(k.expected.size()) - 2);
   }
 }
 

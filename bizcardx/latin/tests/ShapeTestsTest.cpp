@@ -20,26 +20,11 @@ namespace {
 
 // Words of cells owned by the test.
 struct Line {
-  PtrArray* words;
-  Line() {
-    words = static_cast<PtrArray*>(std::calloc(1, sizeof(PtrArray)));
-    Latin_PtrArrayInit(words);
-  }
-  ~Line() {
-    Latin_ClearCellListList(words);
-    std::free(words->items);
-    std::free(words);
-  }
-  Line(const Line&) = delete;
-  Line& operator=(const Line&) = delete;
+  LatinCellList cells;
+  LatinWords words;
   LatinCell* Add(int word, uint16_t code, int score, int d0, uint8_t feature) {
-    while (words->count <= word) {
-      auto* list = static_cast<PtrArray*>(std::calloc(1, sizeof(PtrArray)));
-      Latin_PtrArrayInit(list);
-      Latin_PtrArrayAppend(words, list);
-    }
-    auto* cell = new LatinCell{};
-    LatinCell_Init(cell);
+    if (Latin_Size(words) <= word) words.resize(static_cast<size_t>(word) + 1);
+    LatinCell* cell = cells.emplace_back(LatinCell_New()).get();
     cell->box = {0, 0, 5, 9};
     cell->firstInkRow = 0;
     cell->lastInkRow = 9;
@@ -48,7 +33,7 @@ struct Line {
     cell->distances[0] = static_cast<uint16_t>(d0);
     cell->score = static_cast<int16_t>(score);
     std::memset(cell->zoneBlock, feature, 64);
-    Latin_PtrArrayAppend(static_cast<PtrArray*>(words->items[word]), cell);
+    words[static_cast<size_t>(word)].push_back(cell);
     return cell;
   }
 };

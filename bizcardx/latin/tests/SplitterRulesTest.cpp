@@ -40,7 +40,7 @@ int Scripted(LatinCell* cell, int, int) {
 // A 12-column, 20-row cell of two 6-column glyphs with one cut at column
 // 6 (boundary 0): the two pieces, the edges at -1 and 1.
 struct RuleFixture {
-  PtrArray components{};
+  LatinComponentList components;
   std::vector<std::string> rows = std::vector<std::string>(20, std::string(12, '#'));
   Cell W{rows};
   std::vector<LatinCell> table;
@@ -52,7 +52,6 @@ struct RuleFixture {
 
   RuleFixture(bool inkCut, int upperRow = 0) {
     Latin_SetupLetterClasses();
-    Latin_PtrArrayInit(&components);
     LatinPassState& s = Latin_Run().pass;
     s.wordComponents = s.asides = &components;
     s.wordTopRow = 0;
@@ -82,7 +81,6 @@ struct RuleFixture {
     Latin_SplitterRules() = Latin_DefaultSplitterRules();
     LatinPassState& s = Latin_Run().pass;
     s.wordComponents = s.asides = nullptr;
-    Latin_PtrArrayRelease(&components);
   }
   static LatinCell Candidate(uint16_t code, int score, int left, int right, int top = 0, int bottom = 19) {
     LatinCell c;

@@ -66,10 +66,9 @@ int Scripted(LatinCell* cell, int positionRules, int) {
 // The splitter's state for a touching cell of three 6-column glyphs joined
 // by a bar at their tops; rules back to their defaults at the end.
 struct Fixture {
-  PtrArray components{};
+  LatinComponentList components;
   Fixture() {
     Latin_SetupLetterClasses();
-    Latin_PtrArrayInit(&components);
     LatinPassState& s = Latin_Run().pass;
     s.wordComponents = s.asides = &components;
     s.wordImage = nullptr;
@@ -98,7 +97,6 @@ struct Fixture {
     Latin_SplitterRules() = Latin_DefaultSplitterRules();
     LatinPassState& s = Latin_Run().pass;
     s.wordComponents = s.asides = nullptr;
-    Latin_PtrArrayRelease(&components);
   }
 };
 
@@ -129,27 +127,23 @@ void AddCuts(LatinCell* W, const std::vector<int>& columns, const std::vector<bo
 }
 
 struct Split {
-  PtrArray out{};
+  LatinCellList out;
   int result = 0;
   Split(LatinCell* W) {
-    Latin_PtrArrayInit(&out);
     W->firstInkRow = 0;
     W->lastInkRow = 19;
     result = Latin_SplitTouchingCell(W, &out);
   }
   ~Split() {
-    Latin_ClearCellList(&out);
-    Latin_PtrArrayRelease(&out);
   }
   std::string Text() const {
     std::string t;
-    for (int i = 0; i < out.count; ++i) {
-      const auto* c = static_cast<const LatinCell*>(out.items[i]);
+    for (const LatinCellPtr& c : out) {
       t += c->candidateCount > 0 ? static_cast<char>(c->codes[0]) : '?';
     }
     return t;
   }
-  const LatinCell* At(int i) const { return static_cast<const LatinCell*>(out.items[i]); }
+  const LatinCell* At(int i) const { return out[static_cast<size_t>(i)].get(); }
 };
 
 TEST(TouchingSplitterTest, ChoosesAmongTheCandidatesOfEachBoundary) {
@@ -249,19 +243,14 @@ TEST(TouchingSplitterTest, TakesTheAlternativeAndBacktracksOnce) {
 void ExpectSplitTakenBack() {
   Cell W(Glyphs(3));
   AddCuts(W.get(), {6, 12});
-  PtrArray out{};
-  Latin_PtrArrayInit(&out);
-  auto* before = new LatinCell{};
-  LatinCell_Init(before);
-  Latin_PtrArrayAppend(&out, before);
+  LatinCellList out;
+  LatinCell* before = out.emplace_back(LatinCell_New()).get();
   W->firstInkRow = 0;
   W->lastInkRow = 19;
   EXPECT_EQ(Latin_SplitTouchingCell(W.get(), &out), 0);
-  ASSERT_EQ(out.count, 1);
-  EXPECT_EQ(out.items[0], before);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].get(), before);
   EXPECT_EQ(W->cutPaths, nullptr);
-  Latin_ClearCellList(&out);
-  Latin_PtrArrayRelease(&out);
 }
 
 TEST(TouchingSplitterTest, MemoryFailureInTheLoopTakesBackItsCharacters) {
@@ -381,16 +370,9 @@ TEST(PieceTestsTest, PunctuationRulesReadNoPathAtTheEdges) {
 // the block's asides; freed at the end.
 struct Asides {
   std::deque<LatinRun> runs;
-  PtrArray list{};
-  Asides() {
-    Latin_PtrArrayInit(&list);
-    Latin_Run().pass.asides = &list;
-  }
-  ~Asides() {
-    Latin_Run().pass.asides = nullptr;
-    Latin_FreeComponentList(&list);
-    Latin_PtrArrayRelease(&list);
-  }
+  LatinComponentList list;
+  Asides() { Latin_Run().pass.asides = &list; }
+  ~Asides() { Latin_Run().pass.asides = nullptr; }
   Asides(const Asides&) = delete;
   Asides& operator=(const Asides&) = delete;
   LatinComponent* Add(const std::vector<std::string>& rows, int left, int top) {
@@ -407,7 +389,7 @@ struct Asides {
         c->runs.push_back(&runs.back());
         c->pixels += end - x + 1;
       }
-    Latin_PtrArrayAppend(&list, c);
+    list.emplace_back(c);
     return c;
   }
 };
@@ -473,19 +455,14 @@ TEST(ClosingPassesTest, FindStrayMarksReadsOnlyThePiece) {
   asides.Add(latintest::Rect(1, 60), 2, 17);
   std::vector<std::string> rows(20, "##....");
   Cell glyph(rows);
-  auto* X = new LatinCell{};
-  LatinCell_Init(X);
+  LatinCellList out;
+  LatinCell* X = out.emplace_back(LatinCell_New()).get();
   X->box = {0, 0, 5, 19};
-  PtrArray out{};
-  Latin_PtrArrayInit(&out);
-  Latin_PtrArrayAppend(&out, X);
   int rights[1] = {0}, lefts[1] = {-1}, mark[2] = {7, 7};
   std::vector<uint8_t> buffer(6 * 100, 255);
   Latin_FindStrayMarks(mark, glyph.get(), &out, rights, lefts, buffer.data());
   EXPECT_EQ(mark[0], 1);
   EXPECT_EQ(mark[1], 0);
-  Latin_ClearCellList(&out);
-  Latin_PtrArrayRelease(&out);
 }
 
 TEST(ClosingPassesTest, ForcedRunsMergeAcrossInkCuts) {
@@ -515,7 +492,7 @@ TEST(ClosingPassesTest, ForcedRunsMergeAcrossInkCuts) {
     Split s(W.get());
     EXPECT_EQ(s.result, 1) << c.name;
     EXPECT_EQ(s.Text(), c.want) << c.name;
-    for (int i = 1; i < s.out.count; ++i) {
+    for (int i = 1; i < Latin_Size(s.out); ++i) {
       EXPECT_EQ(s.At(i)->attributes[0] & 0x300, 0x300) << c.name;
       EXPECT_EQ(s.At(i)->distances[0], 400) << c.name;
     }
@@ -575,7 +552,7 @@ TEST(ClosingPassesTest, ForcedRunReadWithItsMarksOrRestored) {
     Split s(W.get());
     EXPECT_EQ(s.Text(), c.want) << c.name;
     EXPECT_EQ(mark->used, c.used) << c.name;
-    if (s.out.count >= 2) {
+    if (Latin_Size(s.out) >= 2) {
       EXPECT_EQ(s.At(1)->hasMarks, c.want == "ai" ? 1 : 0) << c.name;
     }
   }

@@ -62,7 +62,7 @@ inline int RereadUnresolved(int k, const LatinChar* glyph, const LatinWordCand* 
       s.wordComponents = s.asides = nullptr;
     }
   } guard{&set};
-  if (Latin_BuildComponents(&set, item, w, h, wordHeight / 4 + 1, 0) == 0 || set.components.count > 200) return 0;
+  if (Latin_BuildComponents(&set, item, w, h, wordHeight / 4 + 1, 0) == 0 || set.components.size() > 200) return 0;
   std::unique_ptr<uint8_t, FreeBlock> bytes(Latin_ConvertBitmapDepth(1, nullptr, h, item, w, nullptr));
   const size_t scratchBytes = std::min<size_t>(static_cast<size_t>((w + 7) / 8) * h, 16000);
   std::unique_ptr<uint8_t, FreeBlock> scratch(static_cast<uint8_t*>(std::malloc(scratchBytes)));
@@ -81,15 +81,10 @@ inline int RereadUnresolved(int k, const LatinChar* glyph, const LatinWordCand* 
   st.wordTopRow = static_cast<int16_t>(wordTop);
   st.wordBottomRow = static_cast<int16_t>(wordBottom);
 
-  PtrArray word1{}, words{};
-  if (!Latin_PtrArrayInit(&word1) || !Latin_PtrArrayInit(&words) || Latin_PtrArrayAppend(&words, &word1) < 0) {
-    Latin_PtrArrayRelease(&word1);
-    Latin_PtrArrayRelease(&words);
-    return 0;
-  }
+  LatinCellList word1;
   const int H = wordHeight, q = H / 4;
-  for (int i = 0; i < set.components.count; ++i) {
-    const auto* comp = static_cast<const LatinComponent*>(set.components.items[i]);
+  for (int i = 0; i < Latin_Size(set.components); ++i) {
+    const auto* comp = set.components[static_cast<size_t>(i)].get();
     LatinCell* cell = NewCell();
     if (cell == nullptr) break;
     if (LatinCell_CopyComponentPixels(cell, comp, nullptr) == 0) {
@@ -134,16 +129,11 @@ inline int RereadUnresolved(int k, const LatinChar* glyph, const LatinWordCand* 
     } else if (c == 96) {
       cell->codes[0] = '.';
     }
-    if (Latin_PtrArrayAppend(&word1, cell) < 0) {
-      LatinCell_Free(cell);
-      break;
-    }
+    word1.emplace_back(cell);
   }
-  const int n = Latin_CellsToChars(&words, out);
-  Latin_ClearCellList(&word1);
-  Latin_PtrArrayRelease(&word1);
-  Latin_PtrArrayRelease(&words);
-  return n;
+  LatinWords words(1);
+  for (const LatinCellPtr& cell : word1) words[0].push_back(cell.get());
+  return Latin_CellsToChars(words, out);
 }
 
 // Puts both stand-ins into the pass table (the defaults come back with

@@ -69,7 +69,7 @@ Image RenderLine(const std::string& text, int px) {
 std::vector<uint16_t> ReadCells(const Image& im) {
   std::vector<uint16_t> codes;
   LatinPieceReader reader(im.bits.data(), im.width, im.height, im.top, im.bottom);
-  for (int i = 0; reader.HasComponents() && i < reader.Components().count; ++i) {
+  for (int i = 0; reader.HasComponents() && i < Latin_Size(reader.Components()); ++i) {
     LatinCell cell;
     reader.ReadComponent(i, false, &cell);
     codes.push_back(cell.candidateCount > 0 ? cell.codes[0] : '~');

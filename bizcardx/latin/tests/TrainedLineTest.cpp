@@ -325,7 +325,7 @@ TEST(TrainedLineTest, TouchingPairsGetACutBetweenTheirLetters) {
           LatinPieceReader reader(s.p.bits.data(), s.p.width, s.p.height, 0, s.p.height - 1);
           const int main = reader.MainComponent();
           ASSERT_GE(main, 0);
-          const auto* comp = static_cast<const LatinComponent*>(reader.Components().items[main]);
+          const auto* comp = reader.Components()[static_cast<size_t>(main)].get();
           // Only pairs drawn as one component are touching.
           if (comp->box.left > s.chars[0].x + 1 || comp->box.right < s.chars[1].br().x - 2) continue;
           ++touching;
