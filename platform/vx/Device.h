@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "vx/FrameSource.h"
-#include "vx/PreviewTap.h"
-#include "vx/vx.h"
+#include "vx/PreviewTapFunction.h"
+#include "vx/vxTypes.h"
 
 namespace vx {
 

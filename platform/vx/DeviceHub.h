@@ -10,7 +10,7 @@
 #include <string>
 
 #include "vx/FrameSource.h"
-#include "vx/vx.h"
+#include "vx/vxTypes.h"
 
 namespace vx {
 

@@ -4,16 +4,10 @@
 // the device handle's release; it ends when it is removed.
 #pragma once
 
-#include <opencv2/core.hpp>
-
-#include <chrono>
-#include <functional>
-
+#include "vx/PreviewTapFunction.h"
 #include "win/types.h"
 
 namespace vx {
-
-using PreviewTap = std::function<void(const cv::Mat& frame, std::chrono::steady_clock::time_point read)>;
 
 // A tap id, 0 when the device handle is unknown.
 VX_EXPORT int AddPreviewTap(int device, PreviewTap tap);

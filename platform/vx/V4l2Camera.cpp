@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "vx/Log.h"
-#include "vx/vx.h"
+#include "vx/vxTypes.h"
 
 namespace vx {
 namespace {

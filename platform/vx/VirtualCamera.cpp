@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "vx/Log.h"
-#include "vx/vx.h"
+#include "vx/vxTypes.h"
 
 namespace vx {
 namespace {
