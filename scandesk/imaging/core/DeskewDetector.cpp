@@ -993,6 +993,12 @@ int FixedPoint(double v) { return int(std::lrint(v * double(1 << kPositionBits))
 
 int ClampShort(int v) { return std::clamp(v, -32768, 32767); }
 
+// Asks for the source row two below p, which may lie past the image (the
+// address is only a hint then, never read).
+inline void PrefetchTwoRowsBelow(const uint8_t* p, size_t step) {
+  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) + 2 * step));
+}
+
 template <int C>
 inline void BlendInside(const uint8_t* p, size_t step, int fx, int fy, uint8_t* out) {
   const uint8_t* q = p + step;
@@ -1039,7 +1045,7 @@ void TurnRowPlain(const cv::Mat& src, const TurnSteps& steps, int x0, int y0, ui
       // The next destination row reads the source row below these two: the
       // turn's slant crosses a source row every few pixels, too often for
       // the processor's own prefetch to follow.
-      __builtin_prefetch(p + 2 * step);
+      PrefetchTwoRowsBelow(p, step);
       BlendInside<C>(p, step, fx, fy, out + size_t(x) * C);
     } else
       BlendEdge<C>(src, sx, sy, fx, fy, out + size_t(x) * C);
@@ -1102,8 +1108,8 @@ void TurnColourRowAvx2(const cv::Mat& src, const TurnSteps& steps, int x0, int y
                        _mm256_add_epi32(_mm256_mullo_epi32(sy, vstep),
                                         _mm256_add_epi32(sx, _mm256_add_epi32(sx, sx))));
     // As in the plain row, the source row below for the next destination row.
-    _mm_prefetch(reinterpret_cast<const char*>(base + offsets[0] + 2 * step), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(base + offsets[7] + 2 * step), _MM_HINT_T0);
+    PrefetchTwoRowsBelow(base + offsets[0], step);
+    PrefetchTwoRowsBelow(base + offsets[7], step);
     __m256i sums[4];
     for (int k = 0; k < 4; ++k) {
       const uint8_t* a = base + offsets[2 * k];
