@@ -1009,6 +1009,28 @@ inline void BlendInside(const uint8_t* p, size_t step, int fx, int fy, uint8_t* 
   }
 }
 
+// A colour pixel with its three channels in 21-bit lanes of one word: the
+// sums stay below 2^21 (32 x 32 x 255 + 512), so one multiply weighs all
+// three. p's pair is read as its first and its last four bytes.
+inline uint64_t ChannelLanes(uint32_t bgr) {
+  return uint64_t(bgr & 0xFF) | (uint64_t(bgr & 0xFF00) << 13) | (uint64_t(bgr & 0xFF0000) << 26);
+}
+
+template <>
+inline void BlendInside<3>(const uint8_t* p, size_t step, int fx, int fy, uint8_t* out) {
+  auto across = [fx](const uint8_t* r) {
+    uint32_t first, last;
+    std::memcpy(&first, r, 4);
+    std::memcpy(&last, r + 2, 4);
+    return uint64_t(32 - fx) * ChannelLanes(first) + uint64_t(fx) * ChannelLanes(last >> 8);
+  };
+  constexpr uint64_t kHalves = 512u | (512ull << 21) | (512ull << 42);
+  const uint64_t v = uint64_t(32 - fy) * across(p) + uint64_t(fy) * across(p + step) + kHalves;
+  out[0] = uint8_t(v >> 10);
+  out[1] = uint8_t(v >> 31);
+  out[2] = uint8_t(v >> 52);
+}
+
 // A pixel whose 2 x 2 reach past the source: the missing ones are black.
 template <int C>
 void BlendEdge(const cv::Mat& src, int sx, int sy, int fx, int fy, uint8_t* out) {
