@@ -1,8 +1,10 @@
 // 18 MP capture: detection plus rotate-and-crop; 1920 x 1080 preview frame:
 // detection alone; eight cards: multi-document detection. Each beside the
 // plain OpenCV baseline: Otsu threshold, largest external contour (or every
-// large one), minAreaRect, and a warp of its box. The ratios, of CPU time
-// (all threads), are printed at the end.
+// large one), minAreaRect, and a warp of its box. The capture's cut alone,
+// turned in bands of rows as the intake turns it, beside one cv::warpAffine
+// of the same box. The ratios, of CPU time (all threads), are printed at the
+// end.
 #include "imaging/core/DeskewDetector.h"
 
 #include "DeskFixtures.h"
@@ -10,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 #include <opencv2/imgproc.hpp>
+
+#include <algorithm>
 
 using scandesk::imaging::DeskewDetector;
 
@@ -99,6 +103,56 @@ void BM_Capture_Baseline(benchmark::State& state) {
 }
 BENCHMARK(BM_Capture_Baseline)->Unit(benchmark::kMillisecond);
 
+// The capture's page: its angle and box as the detector finds them.
+struct CaptureCut {
+  float angle = 0;
+  int box[4] = {};
+};
+const CaptureCut& FoundCut() {
+  static const CaptureCut cut = [] {
+    CaptureCut c;
+    cv::Point corners[4];
+    DeskewDetector().auto_rotate(Capture(), &c.angle, corners, c.box, 0);
+    return c;
+  }();
+  return cut;
+}
+
+// In the intake's bands of 16 rows, on this thread.
+void CutInBands(benchmark::State& state, DeskewDetector::Rows rows) {
+  const cv::Mat& f = Capture();
+  const CaptureCut& c = FoundCut();
+  const DeskewDetector d;
+  cv::Mat cut(c.box[3] - c.box[1], c.box[2] - c.box[0], f.type());
+  for (auto _ : state) {
+    for (int y = 0; y < cut.rows; y += 16)
+      if (d.image_rotate_crop_rows(f, cut, c.angle, c.box[0], c.box[1], c.box[2], c.box[3], y,
+                                   std::min(16, cut.rows - y), rows) != 0)
+        state.SkipWithError("not cut");
+    benchmark::DoNotOptimize(cut.data);
+  }
+}
+void BM_Cut_Rows(benchmark::State& state) { CutInBands(state, DeskewDetector::kWidestRows); }
+BENCHMARK(BM_Cut_Rows)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+void BM_Cut_PlainRows(benchmark::State& state) { CutInBands(state, DeskewDetector::kPlainRows); }
+BENCHMARK(BM_Cut_PlainRows)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_Cut_WarpAffine(benchmark::State& state) {
+  const cv::Mat& f = Capture();
+  const CaptureCut& c = FoundCut();
+  const cv::Size canvas = DeskewDetector::rotated_canvas(f.cols, f.rows, c.angle);
+  cv::Mat m = cv::getRotationMatrix2D(cv::Point2f(float(f.cols / 2) + 0.5f, float(f.rows / 2) + 0.5f),
+                                      double(c.angle) * 180.0 / 3.1415926, 1.0);
+  m.at<double>(0, 2) += double((canvas.width - f.cols) / 2) - c.box[0];
+  m.at<double>(1, 2) += double((canvas.height - f.rows) / 2) - c.box[1];
+  cv::Mat cut(c.box[3] - c.box[1], c.box[2] - c.box[0], f.type());
+  for (auto _ : state) {
+    cv::warpAffine(f, cut, m, cut.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar::all(0));
+    benchmark::DoNotOptimize(cut.data);
+  }
+}
+BENCHMARK(BM_Cut_WarpAffine)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
 void BM_Preview_Detector(benchmark::State& state) {
   const cv::Mat& f = Preview();
   DeskewDetector d;
@@ -147,6 +201,11 @@ int main(int argc, char** argv) {
   table.Compare("BM_Capture_Detector", "BM_Capture_Baseline", T::kCpuTime,
                 "the detector finds the page on a copy a quarter the size (1224 x 918) and keeps its own corners; "
                 "the baseline thresholds and traces the full 4896 x 3672 frame; both warp the page's box");
+  table.Compare("BM_Cut_Rows", "BM_Cut_WarpAffine", T::kCpuTime,
+                "the same pixels: the detector turns the page's box in bands of 16 rows on one thread, as each of "
+                "the intake's threads does; the peer warps the whole box at once, on OpenCV's threads");
+  table.Compare("BM_Cut_PlainRows", "BM_Cut_WarpAffine", T::kCpuTime,
+                "as above, on the plain C++ rows kept for processors without AVX2");
   table.Compare("BM_Preview_Detector", "BM_Preview_Baseline", T::kCpuTime,
                 "the detector reduces the 1920 x 1080 frame to 960 x 540 and adds the contrast boost, the search "
                 "box and the seeded region; the baseline thresholds and traces the frame at full size",

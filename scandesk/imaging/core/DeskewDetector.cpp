@@ -972,10 +972,244 @@ double RowStart(double perRow, double offset, int y) {
   return product + offset;
 }
 
+// The turn samples in fixed point as the warp does: a source position in
+// 1/1024 pixel, rounded to 1/32 pixel, whose whole part picks the 2 x 2
+// pixels and whose fraction (fx, fy) weighs them by (32 - f, f) each way.
+// The weighted sum in 1/1024 is rounded once; splitting it into the two
+// ways is the same integer. A pixel past the source counts as black.
+constexpr int kPositionBits = 10, kFractionBits = 5;
+constexpr int kFractionMask = (1 << kFractionBits) - 1;
+
+// The rounding that brings a position to 1/32 pixel.
+constexpr int kPositionRound = 1 << (kPositionBits - kFractionBits - 1);
+
+// Column steps of the positions, one each way per destination column.
+struct TurnSteps {
+  std::vector<int> dx, dy;
+  double perColumn[2] = {};  // the map's column coefficients they were made from
+};
+
+int FixedPoint(double v) { return int(std::lrint(v * double(1 << kPositionBits))); }
+
+int ClampShort(int v) { return std::clamp(v, -32768, 32767); }
+
+// Asks for the source row two below p, which may lie past the image (the
+// address is only a hint then, never read).
+inline void PrefetchTwoRowsBelow(const uint8_t* p, size_t step) {
+  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) + 2 * step));
+}
+
+template <int C>
+inline void BlendInside(const uint8_t* p, size_t step, int fx, int fy, uint8_t* out) {
+  const uint8_t* q = p + step;
+  for (int c = 0; c < C; ++c) {
+    const int h0 = (int(p[c]) << kFractionBits) + fx * (int(p[c + C]) - int(p[c]));
+    const int h1 = (int(q[c]) << kFractionBits) + fx * (int(q[c + C]) - int(q[c]));
+    out[c] = uint8_t(((h0 << kFractionBits) + fy * (h1 - h0) + 512) >> 10);
+  }
+}
+
+// A colour pixel with its three channels in 21-bit lanes of one word: the
+// sums stay below 2^21 (32 x 32 x 255 + 512), so one multiply weighs all
+// three. p's pair is read as its first and its last four bytes.
+inline uint64_t ChannelLanes(uint32_t bgr) {
+  return uint64_t(bgr & 0xFF) | (uint64_t(bgr & 0xFF00) << 13) | (uint64_t(bgr & 0xFF0000) << 26);
+}
+
+template <>
+inline void BlendInside<3>(const uint8_t* p, size_t step, int fx, int fy, uint8_t* out) {
+  auto across = [fx](const uint8_t* r) {
+    uint32_t first, last;
+    std::memcpy(&first, r, 4);
+    std::memcpy(&last, r + 2, 4);
+    return uint64_t(32 - fx) * ChannelLanes(first) + uint64_t(fx) * ChannelLanes(last >> 8);
+  };
+  constexpr uint64_t kHalves = 512u | (512ull << 21) | (512ull << 42);
+  const uint64_t v = uint64_t(32 - fy) * across(p) + uint64_t(fy) * across(p + step) + kHalves;
+  out[0] = uint8_t(v >> 10);
+  out[1] = uint8_t(v >> 31);
+  out[2] = uint8_t(v >> 52);
+}
+
+// A pixel whose 2 x 2 reach past the source: the missing ones are black.
+template <int C>
+void BlendEdge(const cv::Mat& src, int sx, int sy, int fx, int fy, uint8_t* out) {
+  if (sx >= src.cols || sx + 1 < 0 || sy >= src.rows || sy + 1 < 0) {
+    for (int c = 0; c < C; ++c) out[c] = 0;
+    return;
+  }
+  auto at = [&](int x, int y, int c) -> int {
+    if (x < 0 || y < 0 || x >= src.cols || y >= src.rows) return 0;
+    return src.ptr<uint8_t>(y)[size_t(x) * C + c];
+  };
+  for (int c = 0; c < C; ++c) {
+    const int h0 = (at(sx, sy, c) << kFractionBits) + fx * (at(sx + 1, sy, c) - at(sx, sy, c));
+    const int h1 = (at(sx, sy + 1, c) << kFractionBits) + fx * (at(sx + 1, sy + 1, c) - at(sx, sy + 1, c));
+    out[c] = uint8_t(((h0 << kFractionBits) + fy * (h1 - h0) + 512) >> 10);
+  }
+}
+
+// Destination pixels [from, to) of one row whose positions start at (x0, y0).
+template <int C>
+void TurnRowPlain(const cv::Mat& src, const TurnSteps& steps, int x0, int y0, uint8_t* out, int from, int to) {
+  const uint8_t* base = src.data;
+  const size_t step = src.step[0];
+  const unsigned innerW = unsigned(std::max(src.cols - 1, 0)), innerH = unsigned(std::max(src.rows - 1, 0));
+  const int* dx = steps.dx.data();
+  const int* dy = steps.dy.data();
+  for (int x = from; x < to; ++x) {
+    const int X = (x0 + dx[x]) >> (kPositionBits - kFractionBits);
+    const int Y = (y0 + dy[x]) >> (kPositionBits - kFractionBits);
+    const int sx = ClampShort(X >> kFractionBits), sy = ClampShort(Y >> kFractionBits);
+    const int fx = X & kFractionMask, fy = Y & kFractionMask;
+    if (unsigned(sx) < innerW && unsigned(sy) < innerH) {
+      const uint8_t* p = base + size_t(sy) * step + size_t(sx) * C;
+      // The next destination row reads the source row below these two: the
+      // turn's slant crosses a source row every few pixels, too often for
+      // the processor's own prefetch to follow.
+      PrefetchTwoRowsBelow(p, step);
+      BlendInside<C>(p, step, fx, fy, out + size_t(x) * C);
+    } else
+      BlendEdge<C>(src, sx, sy, fx, fy, out + size_t(x) * C);
+  }
+}
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+// A colour row, eight pixels a step. Each 128-bit lane blends one pixel:
+// its two source rows' 8 bytes side by side, shuffled into channel pairs
+// [b0 b1 g0 g1 r0 r1 0 0], weighted across by (32 - fx, fx) into 16 bits,
+// the two rows' sums paired and weighted down by (32 - fy, fy) into 32.
+// A step with a pixel whose loads would reach past the source's rows, and
+// the row's last pixels (the stores write 4 bytes ahead), go to the plain
+// row.
+void TurnColourRowAvx2(const cv::Mat& src, const TurnSteps& steps, int x0, int y0, uint8_t* out, int cols) {
+  const uint8_t* base = src.data;
+  const size_t step = src.step[0];
+  int x = 0;
+  // Inside: the pixel and its right neighbour are not the row's last (the
+  // 8-byte loads) and the row below exists.
+  const __m256i innerW = _mm256_set1_epi32(src.cols - 2), innerH = _mm256_set1_epi32(src.rows - 1);
+  const __m256i minusOne = _mm256_set1_epi32(-1), fraction = _mm256_set1_epi32(kFractionMask);
+  const __m256i shortMax = _mm256_set1_epi32(32767), shortMin = _mm256_set1_epi32(-32768);
+  const __m256i whole = _mm256_set1_epi32(1 << kFractionBits), half = _mm256_set1_epi32(512);
+  const __m256i vx0 = _mm256_set1_epi32(x0), vy0 = _mm256_set1_epi32(y0);
+  const __m256i vstep = _mm256_set1_epi32(int(step));
+  const __m256i pairs = _mm256_setr_epi8(0, 3, 1, 4, 2, 5, -1, -1, 8, 11, 9, 12, 10, 13, -1, -1, 0, 3, 1, 4, 2, 5, -1,
+                                         -1, 8, 11, 9, 12, 10, 13, -1, -1);
+  const __m256i rowsPaired = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3,
+                                              10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  const __m256i compact = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8,
+                                           9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const bool fits = src.cols >= 3 && src.rows >= 2 && double(src.rows) * double(step) < double(INT32_MAX);
+  alignas(32) int offsets[8];
+  for (; fits && x + 10 <= cols; x += 8) {
+    const __m256i X = _mm256_srai_epi32(
+        _mm256_add_epi32(vx0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps.dx.data() + x))),
+        kPositionBits - kFractionBits);
+    const __m256i Y = _mm256_srai_epi32(
+        _mm256_add_epi32(vy0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps.dy.data() + x))),
+        kPositionBits - kFractionBits);
+    const __m256i sx = _mm256_max_epi32(_mm256_min_epi32(_mm256_srai_epi32(X, kFractionBits), shortMax), shortMin);
+    const __m256i sy = _mm256_max_epi32(_mm256_min_epi32(_mm256_srai_epi32(Y, kFractionBits), shortMax), shortMin);
+    const __m256i inside = _mm256_and_si256(
+        _mm256_and_si256(_mm256_cmpgt_epi32(sx, minusOne), _mm256_cmpgt_epi32(innerW, sx)),
+        _mm256_and_si256(_mm256_cmpgt_epi32(sy, minusOne), _mm256_cmpgt_epi32(innerH, sy)));
+    if (_mm256_movemask_epi8(inside) != -1) {
+      TurnRowPlain<3>(src, steps, x0, y0, out, x, x + 8);
+      continue;
+    }
+    const __m256i fx = _mm256_and_si256(X, fraction), fy = _mm256_and_si256(Y, fraction);
+    // Byte weights (32 - fx, fx) in both halves of a dword; word weights
+    // (32 - fy, fy) as a dword.
+    const __m256i wx16 = _mm256_or_si256(_mm256_sub_epi32(whole, fx), _mm256_slli_epi32(fx, 8));
+    const __m256i wx = _mm256_or_si256(wx16, _mm256_slli_epi32(wx16, 16));
+    const __m256i wy = _mm256_or_si256(_mm256_sub_epi32(whole, fy), _mm256_slli_epi32(fy, 16));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(offsets),
+                       _mm256_add_epi32(_mm256_mullo_epi32(sy, vstep),
+                                        _mm256_add_epi32(sx, _mm256_add_epi32(sx, sx))));
+    // As in the plain row, the source row below for the next destination row.
+    PrefetchTwoRowsBelow(base + offsets[0], step);
+    PrefetchTwoRowsBelow(base + offsets[7], step);
+    __m256i sums[4];
+    for (int k = 0; k < 4; ++k) {
+      const uint8_t* a = base + offsets[2 * k];
+      const uint8_t* b = base + offsets[2 * k + 1];
+      const __m128i ra = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + step)));
+      const __m128i rb = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)),
+                                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + step)));
+      const __m256i bytes = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(ra), rb, 1), pairs);
+      const __m256i pick = _mm256_setr_epi32(2 * k, 2 * k, 2 * k, 2 * k, 2 * k + 1, 2 * k + 1, 2 * k + 1, 2 * k + 1);
+      const __m256i across = _mm256_maddubs_epi16(bytes, _mm256_permutevar8x32_epi32(wx, pick));
+      const __m256i down = _mm256_madd_epi16(_mm256_shuffle_epi8(across, rowsPaired),
+                                             _mm256_permutevar8x32_epi32(wy, pick));
+      sums[k] = _mm256_srai_epi32(_mm256_add_epi32(down, half), 10);
+    }
+    // Lanes hold pixels [0 2 4 6 | 1 3 5 7] after the packs.
+    const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(sums[0], sums[1]), _mm256_packs_epi32(sums[2], sums[3]));
+    const __m256i pixels = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(packed, order), compact);
+    uint8_t* o = out + size_t(x) * 3;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(pixels));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 12), _mm256_extracti128_si256(pixels, 1));
+  }
+  TurnRowPlain<3>(src, steps, x0, y0, out, x, cols);
+}
+// A grey row, eight pixels a step: each dword gathers a pixel's pairs of
+// the two source rows [p0 p1 q0 q1], weighted across into two words and
+// down into the dword.
+void TurnGreyRowAvx2(const cv::Mat& src, const TurnSteps& steps, int x0, int y0, uint8_t* out, int cols) {
+  const uint8_t* base = src.data;
+  const size_t step = src.step[0];
+  int x = 0;
+  // Inside: the 4-byte loads end on the row, and the row below exists.
+  const __m256i innerW = _mm256_set1_epi32(src.cols - 3), innerH = _mm256_set1_epi32(src.rows - 1);
+  const __m256i minusOne = _mm256_set1_epi32(-1), fraction = _mm256_set1_epi32(kFractionMask);
+  const __m256i shortMax = _mm256_set1_epi32(32767), shortMin = _mm256_set1_epi32(-32768);
+  const __m256i whole = _mm256_set1_epi32(1 << kFractionBits), half = _mm256_set1_epi32(512);
+  const __m256i vx0 = _mm256_set1_epi32(x0), vy0 = _mm256_set1_epi32(y0);
+  const __m256i vstep = _mm256_set1_epi32(int(step)), low = _mm256_set1_epi32(0xFFFF);
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  const bool fits = src.cols >= 4 && src.rows >= 2 && double(src.rows) * double(step) < double(INT32_MAX);
+  for (; fits && x + 8 <= cols; x += 8) {
+    const __m256i X = _mm256_srai_epi32(
+        _mm256_add_epi32(vx0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps.dx.data() + x))),
+        kPositionBits - kFractionBits);
+    const __m256i Y = _mm256_srai_epi32(
+        _mm256_add_epi32(vy0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps.dy.data() + x))),
+        kPositionBits - kFractionBits);
+    const __m256i sx = _mm256_max_epi32(_mm256_min_epi32(_mm256_srai_epi32(X, kFractionBits), shortMax), shortMin);
+    const __m256i sy = _mm256_max_epi32(_mm256_min_epi32(_mm256_srai_epi32(Y, kFractionBits), shortMax), shortMin);
+    const __m256i inside = _mm256_and_si256(
+        _mm256_and_si256(_mm256_cmpgt_epi32(sx, minusOne), _mm256_cmpgt_epi32(innerW, sx)),
+        _mm256_and_si256(_mm256_cmpgt_epi32(sy, minusOne), _mm256_cmpgt_epi32(innerH, sy)));
+    if (_mm256_movemask_epi8(inside) != -1) {
+      TurnRowPlain<1>(src, steps, x0, y0, out, x, x + 8);
+      continue;
+    }
+    const __m256i fx = _mm256_and_si256(X, fraction), fy = _mm256_and_si256(Y, fraction);
+    const __m256i wx16 = _mm256_or_si256(_mm256_sub_epi32(whole, fx), _mm256_slli_epi32(fx, 8));
+    const __m256i wx = _mm256_or_si256(wx16, _mm256_slli_epi32(wx16, 16));
+    const __m256i wy = _mm256_or_si256(_mm256_sub_epi32(whole, fy), _mm256_slli_epi32(fy, 16));
+    const __m256i offsets = _mm256_add_epi32(_mm256_mullo_epi32(sy, vstep), sx);
+    const __m256i upper = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), offsets, 1);
+    const __m256i lower = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base + step), offsets, 1);
+    const __m256i bytes = _mm256_or_si256(_mm256_and_si256(upper, low), _mm256_slli_epi32(lower, 16));
+    const __m256i down = _mm256_madd_epi16(_mm256_maddubs_epi16(bytes, wx), wy);
+    const __m256i v = _mm256_srai_epi32(_mm256_add_epi32(down, half), 10);
+    const __m256i words = _mm256_packs_epi32(v, v);
+    const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words), order);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm256_castsi256_si128(packed));
+  }
+  TurnRowPlain<1>(src, steps, x0, y0, out, x, cols);
+}
+#pragma GCC pop_options
+
 }  // namespace
 
 int DeskewDetector::image_rotate_crop_rows(const cv::Mat& src, cv::Mat& dst, float angle, int left, int top,
-                                           int right, int bottom, int firstRow, int rowCount) const {
+                                           int right, int bottom, int firstRow, int rowCount, Rows rows) const {
   if (!ValidImage(src) || dst.empty()) return kCropBadArguments;
   if (left < 0 || top < 0 || right < left || bottom < top) return kCropBadArguments;
   const int width = src.cols, height = src.rows;
@@ -991,24 +1225,33 @@ int DeskewDetector::image_rotate_crop_rows(const cv::Mat& src, cv::Mat& dst, flo
     m.at<double>(1, 2) += double((canvas.height - height) / 2) - top;
     double whole[6];
     InvertTurn(m.ptr<double>(), whole);
-    // A band of rows is warped as an image of its own whose row 0 is the
-    // band's first row: its offsets are that row's source point. The band
-    // ends before any row whose point the whole warp would reach by other
-    // rounding (hardly ever), so every row samples what the whole warp does.
-    const int end = firstRow + rowCount;
-    for (int y0 = firstRow; y0 < end;) {
-      double band[6] = {whole[0], whole[1], RowStart(whole[1], whole[2], y0),
-                        whole[3], whole[4], RowStart(whole[4], whole[5], y0)};
-      int y1 = y0 + 1;
-      while (y1 < end && RowStart(band[1], band[2], y1 - y0) == RowStart(whole[1], whole[2], y1) &&
-             RowStart(band[4], band[5], y1 - y0) == RowStart(whole[4], whole[5], y1))
-        ++y1;
-      cv::Mat rows = dst.rowRange(y0, y1);
-      const uchar* before = rows.data;
-      cv::warpAffine(src, rows, cv::Mat(2, 3, CV_64F, band), rows.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
-                     cv::BORDER_CONSTANT, cv::Scalar::all(0));
-      CV_Assert(rows.data == before);
-      y0 = y1;
+    // The threads sharing a cut call for band after band of it: each keeps
+    // the column steps of its last turn.
+    thread_local TurnSteps steps;
+    const int cols = dst.cols;
+    if (steps.dx.size() != size_t(cols) || steps.perColumn[0] != whole[0] || steps.perColumn[1] != whole[3]) {
+      steps.dx.resize(size_t(cols));
+      steps.dy.resize(size_t(cols));
+      for (int x = 0; x < cols; ++x) {
+        steps.dx[size_t(x)] = FixedPoint(whole[0] * double(x));
+        steps.dy[size_t(x)] = FixedPoint(whole[3] * double(x));
+      }
+      steps.perColumn[0] = whole[0];
+      steps.perColumn[1] = whole[3];
+    }
+    const int channels = src.channels();
+    for (int y = firstRow; y < firstRow + rowCount; ++y) {
+      const int x0 = FixedPoint(RowStart(whole[1], whole[2], y)) + kPositionRound;
+      const int y0 = FixedPoint(RowStart(whole[4], whole[5], y)) + kPositionRound;
+      uint8_t* out = dst.ptr<uint8_t>(y);
+      if (channels == 3 && rows != kPlainRows && kHasAvx2)
+        TurnColourRowAvx2(src, steps, x0, y0, out, cols);
+      else if (channels == 3)
+        TurnRowPlain<3>(src, steps, x0, y0, out, 0, cols);
+      else if (rows != kPlainRows && kHasAvx2)
+        TurnGreyRowAvx2(src, steps, x0, y0, out, cols);
+      else
+        TurnRowPlain<1>(src, steps, x0, y0, out, 0, cols);
     }
     return kCropDone;
   });

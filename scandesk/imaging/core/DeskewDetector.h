@@ -42,6 +42,11 @@ public:
 
   static constexpr int kMaxDocuments = 8;
 
+  // The instruction sets of the reduction's and the turn's rows: at most the
+  // one asked for and what the processor has (AVX-512 with byte permutes,
+  // AVX2, plain C++); the pixels are the same on each.
+  enum Rows : int { kPlainRows = 0, kAvx2Rows = 1, kWidestRows = 2 };
+
   // flag 1 asks for the inner box (no black canvas corners), anything else for
   // the outer bounding box. On a non-zero result the outputs are not to be used;
   // on 1 (bad arguments) they are untouched.
@@ -60,8 +65,9 @@ public:
   // the same pixels; the other rows of dst are not touched. Calls for
   // different rows of one dst may run at once. A row range outside dst is
   // bad arguments; rowCount 0 only checks the arguments.
+  // rows picks the instruction set (see Rows).
   int image_rotate_crop_rows(const cv::Mat& src, cv::Mat& dst, float angle, int left, int top, int right,
-                             int bottom, int firstRow, int rowCount) const;
+                             int bottom, int firstRow, int rowCount, Rows rows = kWidestRows) const;
 
   // Working data of one call, shared by the stages below.
   struct Work {
@@ -90,10 +96,6 @@ public:
   static Work& ThreadWork();
 
   // Stages, exposed for the tests and the benchmark.
-  // The instruction sets of the reduction's rows: at most the one asked for
-  // and what the processor has (AVX-512 with byte permutes, AVX2, plain
-  // C++); the pixels are the same on each.
-  enum Rows : int { kPlainRows = 0, kAvx2Rows = 1, kWidestRows = 2 };
   // Scale, grey image and contrast boost; kFound or an error result.
   static int prepare(const cv::Mat& src, Work& w, Rows rows = kWidestRows);
   // src at size, grey: the pixels of cv::resize (INTER_LINEAR) then

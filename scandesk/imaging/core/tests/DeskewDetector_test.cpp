@@ -366,13 +366,19 @@ TEST(DeskewDetector, RotateCropChecksBoxAndDestination) {
 }
 
 // Cut row by row, in bands of any height and on several threads at once,
-// the box holds exactly what the whole cut gives, on a table of turns,
-// boxes (inside the frame, past its edges, one row or column) and images.
+// with each instruction set, the box holds exactly what the whole cut
+// gives, on a table of turns, boxes (inside the frame, past its edges, one
+// row or column) and images (down to a single pixel or line).
 TEST(DeskewDetector, CutByRowsEqualsTheWholeCut) {
   cv::Mat noise(1201, 1603, CV_8UC3);
   cv::randu(noise, 0, 256);
   cv::Mat grey(777, 1033, CV_8UC1);
   cv::randu(grey, 0, 256);
+  cv::Mat dot(1, 1, CV_8UC3, cv::Scalar(250, 128, 3)), line(1, 40, CV_8UC1), column(37, 1, CV_8UC3),
+      small(9, 14, CV_8UC3);
+  cv::randu(line, 0, 256);
+  cv::randu(column, 0, 256);
+  cv::randu(small, 0, 256);
   const cv::Mat page = Frame({{2300, 1730}, {2300, 3100}, -1.5f}, {4608, 3456});
   struct Case {
     const cv::Mat* src;
@@ -384,6 +390,9 @@ TEST(DeskewDetector, CutByRowsEqualsTheWholeCut) {
       {&noise, float(-44.9 * kDeg), {200, 300, 1700, 301}}, {&noise, float(30 * kDeg), {0, 0, 1200, 1500}},
       {&grey, float(2.5 * kDeg), {1, 2, 1030, 800}},       {&grey, float(-0.7 * kDeg), {500, 0, 900, 777}},
       {&page, float(-1.5 * kDeg), {1100, 150, 3420, 3320}},
+      {&dot, 0.0f, {0, 0, 1, 1}},                          {&line, float(1 * kDeg), {0, 0, 40, 1}},
+      {&column, float(-3 * kDeg), {0, 0, 2, 37}},           {&small, float(44 * kDeg), {0, 0, 15, 15}},
+      {&small, float(-12 * kDeg), {0, 0, 15, 11}},          {&grey, float(-45 * kDeg), {0, 0, 1278, 1278}},
   };
   const DeskewDetector d;
   for (const Case& c : cases) {
@@ -391,22 +400,23 @@ TEST(DeskewDetector, CutByRowsEqualsTheWholeCut) {
     const cv::Mat& src = *c.src;
     cv::Mat whole(c.box[3] - c.box[1], c.box[2] - c.box[0], src.type());
     ASSERT_EQ(d.image_rotate_crop(src, whole, c.angle, c.box[0], c.box[1], c.box[2], c.box[3]), 0);
-    for (const int band : {1, 7, 16, 1000}) {
-      cv::Mat rows(whole.size(), src.type(), cv::Scalar::all(77));
-      std::atomic<int> next{0};
-      std::vector<std::thread> threads;
-      std::atomic<int> failures{0};
-      for (int t = 0; t < 3; ++t)
-        threads.emplace_back([&] {
-          for (int y; (y = next.fetch_add(band)) < rows.rows;)
-            if (d.image_rotate_crop_rows(src, rows, c.angle, c.box[0], c.box[1], c.box[2], c.box[3], y,
-                                         std::min(band, rows.rows - y)) != 0)
-              ++failures;
-        });
-      for (std::thread& t : threads) t.join();
-      EXPECT_EQ(failures, 0);
-      EXPECT_EQ(cv::norm(rows, whole, cv::NORM_INF), 0) << "bands of " << band;
-    }
+    for (const auto set : {DeskewDetector::kPlainRows, DeskewDetector::kAvx2Rows, DeskewDetector::kWidestRows})
+      for (const int band : {1, 7, 16, 1000}) {
+        cv::Mat rows(whole.size(), src.type(), cv::Scalar::all(77));
+        std::atomic<int> next{0};
+        std::vector<std::thread> threads;
+        std::atomic<int> failures{0};
+        for (int t = 0; t < 3; ++t)
+          threads.emplace_back([&] {
+            for (int y; (y = next.fetch_add(band)) < rows.rows;)
+              if (d.image_rotate_crop_rows(src, rows, c.angle, c.box[0], c.box[1], c.box[2], c.box[3], y,
+                                           std::min(band, rows.rows - y), set) != 0)
+                ++failures;
+          });
+        for (std::thread& t : threads) t.join();
+        EXPECT_EQ(failures, 0);
+        EXPECT_EQ(cv::norm(rows, whole, cv::NORM_INF), 0) << "bands of " << band << ", instruction set " << set;
+      }
   }
 }
 
