@@ -1206,6 +1206,30 @@ void TurnGreyRowAvx2(const cv::Mat& src, const TurnSteps& steps, int x0, int y0,
 }
 #pragma GCC pop_options
 
+// The rows by OpenCV's warp, for processors without AVX2, where the plain
+// rows cost about twice as much for the same pixels. A band of rows is
+// warped as an image of its own whose row 0 is the band's first row: its
+// offsets are that row's source point. The band ends before any row whose
+// point the whole warp would reach by other rounding (hardly ever), so every
+// row samples what the whole warp does.
+void WarpBands(const cv::Mat& src, cv::Mat& dst, const double* whole, int firstRow, int rowCount) {
+  const int end = firstRow + rowCount;
+  for (int y0 = firstRow; y0 < end;) {
+    double band[6] = {whole[0], whole[1], RowStart(whole[1], whole[2], y0),
+                      whole[3], whole[4], RowStart(whole[4], whole[5], y0)};
+    int y1 = y0 + 1;
+    while (y1 < end && RowStart(band[1], band[2], y1 - y0) == RowStart(whole[1], whole[2], y1) &&
+           RowStart(band[4], band[5], y1 - y0) == RowStart(whole[4], whole[5], y1))
+      ++y1;
+    cv::Mat rows = dst.rowRange(y0, y1);
+    const uchar* before = rows.data;
+    cv::warpAffine(src, rows, cv::Mat(2, 3, CV_64F, band), rows.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                   cv::BORDER_CONSTANT, cv::Scalar::all(0));
+    CV_Assert(rows.data == before);
+    y0 = y1;
+  }
+}
+
 }  // namespace
 
 int DeskewDetector::image_rotate_crop_rows(const cv::Mat& src, cv::Mat& dst, float angle, int left, int top,
@@ -1225,6 +1249,10 @@ int DeskewDetector::image_rotate_crop_rows(const cv::Mat& src, cv::Mat& dst, flo
     m.at<double>(1, 2) += double((canvas.height - height) / 2) - top;
     double whole[6];
     InvertTurn(m.ptr<double>(), whole);
+    if (rows != kPlainRows && !kHasAvx2) {
+      WarpBands(src, dst, whole, firstRow, rowCount);
+      return kCropDone;
+    }
     // The threads sharing a cut call for band after band of it: each keeps
     // the column steps of its last turn.
     thread_local TurnSteps steps;
@@ -1244,11 +1272,11 @@ int DeskewDetector::image_rotate_crop_rows(const cv::Mat& src, cv::Mat& dst, flo
       const int x0 = FixedPoint(RowStart(whole[1], whole[2], y)) + kPositionRound;
       const int y0 = FixedPoint(RowStart(whole[4], whole[5], y)) + kPositionRound;
       uint8_t* out = dst.ptr<uint8_t>(y);
-      if (channels == 3 && rows != kPlainRows && kHasAvx2)
+      if (channels == 3 && rows != kPlainRows)
         TurnColourRowAvx2(src, steps, x0, y0, out, cols);
       else if (channels == 3)
         TurnRowPlain<3>(src, steps, x0, y0, out, 0, cols);
-      else if (rows != kPlainRows && kHasAvx2)
+      else if (rows != kPlainRows)
         TurnGreyRowAvx2(src, steps, x0, y0, out, cols);
       else
         TurnRowPlain<1>(src, steps, x0, y0, out, 0, cols);

@@ -65,7 +65,8 @@ public:
   // the same pixels; the other rows of dst are not touched. Calls for
   // different rows of one dst may run at once. A row range outside dst is
   // bad arguments; rowCount 0 only checks the arguments.
-  // rows picks the instruction set (see Rows).
+  // rows picks the instruction set (see Rows); on a processor without AVX2
+  // the rows are OpenCV's warp unless the plain rows are asked for.
   int image_rotate_crop_rows(const cv::Mat& src, cv::Mat& dst, float angle, int left, int top, int right,
                              int bottom, int firstRow, int rowCount, Rows rows = kWidestRows) const;
 
