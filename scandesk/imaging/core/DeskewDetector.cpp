@@ -1076,6 +1076,39 @@ void TurnRowPlain(const cv::Mat& src, const TurnSteps& steps, int x0, int y0, ui
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
+// Eight destination pixels from x on: their source pixel columns and rows
+// (clamped to 16 bits), whether all eight lie inside the box the row's
+// loads allow ([0, innerW) by [0, innerH)), and their bilinear weights:
+// bytes (32 - fx, fx) in both halves of a dword, words (32 - fy, fy) as a
+// dword.
+struct TurnLanes {
+  __m256i sx, sy, wx, wy;
+  bool inside;
+};
+inline TurnLanes LanesAt(const TurnSteps& steps, int x, int x0, int y0, int innerW, int innerH) {
+  const __m256i X = _mm256_srai_epi32(
+      _mm256_add_epi32(_mm256_set1_epi32(x0), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps.dx.data() + x))),
+      kPositionBits - kFractionBits);
+  const __m256i Y = _mm256_srai_epi32(
+      _mm256_add_epi32(_mm256_set1_epi32(y0), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps.dy.data() + x))),
+      kPositionBits - kFractionBits);
+  const __m256i shortMax = _mm256_set1_epi32(32767), shortMin = _mm256_set1_epi32(-32768);
+  const __m256i minusOne = _mm256_set1_epi32(-1), fraction = _mm256_set1_epi32(kFractionMask);
+  const __m256i whole = _mm256_set1_epi32(1 << kFractionBits);
+  TurnLanes l;
+  l.sx = _mm256_max_epi32(_mm256_min_epi32(_mm256_srai_epi32(X, kFractionBits), shortMax), shortMin);
+  l.sy = _mm256_max_epi32(_mm256_min_epi32(_mm256_srai_epi32(Y, kFractionBits), shortMax), shortMin);
+  const __m256i inside = _mm256_and_si256(
+      _mm256_and_si256(_mm256_cmpgt_epi32(l.sx, minusOne), _mm256_cmpgt_epi32(_mm256_set1_epi32(innerW), l.sx)),
+      _mm256_and_si256(_mm256_cmpgt_epi32(l.sy, minusOne), _mm256_cmpgt_epi32(_mm256_set1_epi32(innerH), l.sy)));
+  l.inside = _mm256_movemask_epi8(inside) == -1;
+  const __m256i fx = _mm256_and_si256(X, fraction), fy = _mm256_and_si256(Y, fraction);
+  const __m256i wx16 = _mm256_or_si256(_mm256_sub_epi32(whole, fx), _mm256_slli_epi32(fx, 8));
+  l.wx = _mm256_or_si256(wx16, _mm256_slli_epi32(wx16, 16));
+  l.wy = _mm256_or_si256(_mm256_sub_epi32(whole, fy), _mm256_slli_epi32(fy, 16));
+  return l;
+}
+
 // A colour row, eight pixels a step. Each 128-bit lane blends one pixel:
 // its two source rows' 8 bytes side by side, shuffled into channel pairs
 // [b0 b1 g0 g1 r0 r1 0 0], weighted across by (32 - fx, fx) into 16 bits,
@@ -1089,11 +1122,8 @@ void TurnColourRowAvx2(const cv::Mat& src, const TurnSteps& steps, int x0, int y
   int x = 0;
   // Inside: the pixel and its right neighbour are not the row's last (the
   // 8-byte loads) and the row below exists.
-  const __m256i innerW = _mm256_set1_epi32(src.cols - 2), innerH = _mm256_set1_epi32(src.rows - 1);
-  const __m256i minusOne = _mm256_set1_epi32(-1), fraction = _mm256_set1_epi32(kFractionMask);
-  const __m256i shortMax = _mm256_set1_epi32(32767), shortMin = _mm256_set1_epi32(-32768);
-  const __m256i whole = _mm256_set1_epi32(1 << kFractionBits), half = _mm256_set1_epi32(512);
-  const __m256i vx0 = _mm256_set1_epi32(x0), vy0 = _mm256_set1_epi32(y0);
+  const int innerW = src.cols - 2, innerH = src.rows - 1;
+  const __m256i half = _mm256_set1_epi32(512);
   const __m256i vstep = _mm256_set1_epi32(int(step));
   const __m256i pairs = _mm256_setr_epi8(0, 3, 1, 4, 2, 5, -1, -1, 8, 11, 9, 12, 10, 13, -1, -1, 0, 3, 1, 4, 2, 5, -1,
                                          -1, 8, 11, 9, 12, 10, 13, -1, -1);
@@ -1105,27 +1135,11 @@ void TurnColourRowAvx2(const cv::Mat& src, const TurnSteps& steps, int x0, int y
   const bool fits = src.cols >= 3 && src.rows >= 2 && double(src.rows) * double(step) < double(INT32_MAX);
   alignas(32) int offsets[8];
   for (; fits && x + 10 <= cols; x += 8) {
-    const __m256i X = _mm256_srai_epi32(
-        _mm256_add_epi32(vx0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps.dx.data() + x))),
-        kPositionBits - kFractionBits);
-    const __m256i Y = _mm256_srai_epi32(
-        _mm256_add_epi32(vy0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps.dy.data() + x))),
-        kPositionBits - kFractionBits);
-    const __m256i sx = _mm256_max_epi32(_mm256_min_epi32(_mm256_srai_epi32(X, kFractionBits), shortMax), shortMin);
-    const __m256i sy = _mm256_max_epi32(_mm256_min_epi32(_mm256_srai_epi32(Y, kFractionBits), shortMax), shortMin);
-    const __m256i inside = _mm256_and_si256(
-        _mm256_and_si256(_mm256_cmpgt_epi32(sx, minusOne), _mm256_cmpgt_epi32(innerW, sx)),
-        _mm256_and_si256(_mm256_cmpgt_epi32(sy, minusOne), _mm256_cmpgt_epi32(innerH, sy)));
-    if (_mm256_movemask_epi8(inside) != -1) {
+    const auto [sx, sy, wx, wy, inside] = LanesAt(steps, x, x0, y0, innerW, innerH);
+    if (!inside) {
       TurnRowPlain<3>(src, steps, x0, y0, out, x, x + 8);
       continue;
     }
-    const __m256i fx = _mm256_and_si256(X, fraction), fy = _mm256_and_si256(Y, fraction);
-    // Byte weights (32 - fx, fx) in both halves of a dword; word weights
-    // (32 - fy, fy) as a dword.
-    const __m256i wx16 = _mm256_or_si256(_mm256_sub_epi32(whole, fx), _mm256_slli_epi32(fx, 8));
-    const __m256i wx = _mm256_or_si256(wx16, _mm256_slli_epi32(wx16, 16));
-    const __m256i wy = _mm256_or_si256(_mm256_sub_epi32(whole, fy), _mm256_slli_epi32(fy, 16));
     _mm256_store_si256(reinterpret_cast<__m256i*>(offsets),
                        _mm256_add_epi32(_mm256_mullo_epi32(sy, vstep),
                                         _mm256_add_epi32(sx, _mm256_add_epi32(sx, sx))));
@@ -1164,34 +1178,17 @@ void TurnGreyRowAvx2(const cv::Mat& src, const TurnSteps& steps, int x0, int y0,
   const size_t step = src.step[0];
   int x = 0;
   // Inside: the 4-byte loads end on the row, and the row below exists.
-  const __m256i innerW = _mm256_set1_epi32(src.cols - 3), innerH = _mm256_set1_epi32(src.rows - 1);
-  const __m256i minusOne = _mm256_set1_epi32(-1), fraction = _mm256_set1_epi32(kFractionMask);
-  const __m256i shortMax = _mm256_set1_epi32(32767), shortMin = _mm256_set1_epi32(-32768);
-  const __m256i whole = _mm256_set1_epi32(1 << kFractionBits), half = _mm256_set1_epi32(512);
-  const __m256i vx0 = _mm256_set1_epi32(x0), vy0 = _mm256_set1_epi32(y0);
+  const int innerW = src.cols - 3, innerH = src.rows - 1;
+  const __m256i half = _mm256_set1_epi32(512);
   const __m256i vstep = _mm256_set1_epi32(int(step)), low = _mm256_set1_epi32(0xFFFF);
   const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
   const bool fits = src.cols >= 4 && src.rows >= 2 && double(src.rows) * double(step) < double(INT32_MAX);
   for (; fits && x + 8 <= cols; x += 8) {
-    const __m256i X = _mm256_srai_epi32(
-        _mm256_add_epi32(vx0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps.dx.data() + x))),
-        kPositionBits - kFractionBits);
-    const __m256i Y = _mm256_srai_epi32(
-        _mm256_add_epi32(vy0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps.dy.data() + x))),
-        kPositionBits - kFractionBits);
-    const __m256i sx = _mm256_max_epi32(_mm256_min_epi32(_mm256_srai_epi32(X, kFractionBits), shortMax), shortMin);
-    const __m256i sy = _mm256_max_epi32(_mm256_min_epi32(_mm256_srai_epi32(Y, kFractionBits), shortMax), shortMin);
-    const __m256i inside = _mm256_and_si256(
-        _mm256_and_si256(_mm256_cmpgt_epi32(sx, minusOne), _mm256_cmpgt_epi32(innerW, sx)),
-        _mm256_and_si256(_mm256_cmpgt_epi32(sy, minusOne), _mm256_cmpgt_epi32(innerH, sy)));
-    if (_mm256_movemask_epi8(inside) != -1) {
+    const auto [sx, sy, wx, wy, inside] = LanesAt(steps, x, x0, y0, innerW, innerH);
+    if (!inside) {
       TurnRowPlain<1>(src, steps, x0, y0, out, x, x + 8);
       continue;
     }
-    const __m256i fx = _mm256_and_si256(X, fraction), fy = _mm256_and_si256(Y, fraction);
-    const __m256i wx16 = _mm256_or_si256(_mm256_sub_epi32(whole, fx), _mm256_slli_epi32(fx, 8));
-    const __m256i wx = _mm256_or_si256(wx16, _mm256_slli_epi32(wx16, 16));
-    const __m256i wy = _mm256_or_si256(_mm256_sub_epi32(whole, fy), _mm256_slli_epi32(fy, 16));
     const __m256i offsets = _mm256_add_epi32(_mm256_mullo_epi32(sy, vstep), sx);
     const __m256i upper = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), offsets, 1);
     const __m256i lower = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base + step), offsets, 1);
