@@ -18,11 +18,12 @@
 #include "controls/FStatic.h"
 
 #include "config/AppSettings.h"
+#include "roles/CaptureChoices.h"
 #include "roles/ScanOptions.h"
 
 class CaptureHost;
 
-class CDlg_CameraSetting : public ChildPanel, public ScanOptions {
+class CDlg_CameraSetting : public ChildPanel, public ScanOptions, public CaptureChoices {
  public:
   static constexpr int IDD = 163;
   CDlg_CameraSetting();
@@ -85,17 +86,18 @@ class CDlg_CameraSetting : public ChildPanel, public ScanOptions {
   void OnFlatPreviewCapture();
 
   // Buttons 1016 and 1017, shown and hidden from the tool bar and the page scan.
-  void ShowAutoScanButton(bool show) { m_btnAutoScan.setVisible(show); }
-  void ShowMergeButton(bool show) { m_btnMerge.setVisible(show); }
+  void ShowAutoScanButton(bool show) override { m_btnAutoScan.setVisible(show); }
+  void HideScanButtons() override;
+  void RestoreScanButtons() override;
   // Box 1083 back on screen once the two-image merge is left.
   void ShowDeskewCropBox() { m_chkDeskewCrop.show(); }
 
   // --- State the capture road reads -----------------------------------------
   // Capture target 0 to 3: insert before, replace, insert after, append.
-  int CaptureTarget() const { return m_nCaptureTarget; }
+  int CaptureTarget() const override { return m_nCaptureTarget; }
   // The page mode last chosen (GetImageProcessType's values), whatever the
   // page-mode buttons show.
-  int PageMode() const { return m_nImageProcessType; }
+  int PageMode() const override { return m_nImageProcessType; }
   // The online recognition job, 23..27.
   int RecognitionJob() const { return m_nRecognitionJob; }
 

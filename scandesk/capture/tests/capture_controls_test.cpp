@@ -98,7 +98,7 @@ class FakeMain : public CameraHost, public CaptureToolbarHost {
     settings.SetHost(this);
     autoScan.SetHost(this);
     toolbar.SetHost(this);
-    scale.SetCamera(&camera);
+    scale.SetZoomTarget([this](double zoom) { camera.SetZoomFromSlider(zoom); });
     camera.SetHost(this);
   }
 
@@ -113,11 +113,12 @@ class FakeMain : public CameraHost, public CaptureToolbarHost {
     return target <= 3 ? pages.GetSafeHwnd() : toolbar.GetSafeHwnd();
   }
   HWND MessageWindow() override { return frame.GetSafeHwnd(); }
-  CDlg_Camera* CameraPanel() override { return &camera; }
+  CaptureCamera* CapturingCamera() override { return &camera; }
   CaptureTools* CaptureToolbar() override { return &toolbar; }
-  CDlg_CameraSetting* ScanSettings() override { return &settings; }
-  ChildPanel* AutoScanPanel() override { return &autoScan; }
-  CDlg_CameraScale* CameraScale() override { return &scale; }
+  CaptureChoices* CaptureSettings() override { return &settings; }
+  void ShowAutoScanPanel() override { autoScan.show(); }
+  HWND AutoScanWindow() override { return autoScan.GetSafeHwnd(); }
+  void FollowCameraZoom(double zoom) override { scale.SetZoom(zoom); }
   int GetUiMode() const override { return uiMode; }
   void SetUiMode(int mode) override {
     uiMode = mode;
@@ -135,8 +136,7 @@ class FakeMain : public CameraHost, public CaptureToolbarHost {
     mergeFilesExisted = fs::exists(fs::path(left.begin(), left.end())) && fs::exists(fs::path(right.begin(), right.end()));
   }
   // The rest of the frame: the capture controls leave it alone here.
-  CDlg_Assist* AssistBar() override { return nullptr; }
-  CDlg_WaterMark* WaterMarkPanel() override { return nullptr; }
+  void ShowCameraModelControls(bool, bool) override {}
   bool HasCheckedPages() override { return false; }
   bool IsPreviewMode() const override { return false; }
   void SetCameraButtonBusy(bool) override {}
