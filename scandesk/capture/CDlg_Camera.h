@@ -68,15 +68,7 @@ class CDlg_Camera : public ChildPanel, public CameraControls, public CaptureCame
   }
   bool IsRedrawHeld() const { return m_bHoldRedraw; }
   void StartPreview();
-  void PausePreview();
-  // Frames are wanted: the panel or the second screen shows them, a
-  // recording or a capture takes them.
-  bool PreviewWanted() const;
   void StopPreview();
-  void DetectCameraModel();
-  // Whether a camera is connected, shown: the view's placeholder text and
-  // the capture tool bar's buttons that need one.
-  void ShowCameraState();
   // What the view shows without a picture: that no camera is connected, or
   // that the live picture is coming.
   std::u16string PlaceholderText() const;
@@ -96,7 +88,6 @@ class CDlg_Camera : public ChildPanel, public CameraControls, public CaptureCame
   bool IsCaptureInProgress() const { return m_bCaptureInProgress; }
 
   // --- Crop frame ----------------------------------------------------------
-  void ResetCropFrame();
   void ToggleCropFrame() override;
   const capture::CropFrameTracker& CropFrame() const { return m_tracker; }
 
@@ -107,14 +98,10 @@ class CDlg_Camera : public ChildPanel, public CameraControls, public CaptureCame
   // One zoom step about the mouse cursor; the zoom slider stays.
   void ZoomInAtCursor() { ZoomStep(true); }
   void ZoomOutAtCursor() { ZoomStep(false); }
-  void ZoomStep(bool in);
   // The zoom slider's choice: the picture is laid out anew at the next frame.
   void SetZoomFromSlider(double zoom);
   bool IsZoomLabelShown() const { return m_zoomLabel.shown; }
   // --- Recording (CDlg_CameraRecording.cpp) -------------------------------------
-  // At start-up: without recording the tool bar's record buttons are
-  // disabled and there is no recorder.
-  void InitVideoRecorder();
   bool HasRecorder() const { return m_nRecorder != 0; }
   bool LacksRecorder() const override { return IsCreated() && !HasRecorder(); }
   // True when a recording of the active camera started; a refusal is told.
@@ -211,6 +198,20 @@ class CDlg_Camera : public ChildPanel, public CameraControls, public CaptureCame
   void wheelEvent(QWheelEvent* e) override;
 
  private:
+  void PausePreview();
+  // Frames are wanted: the panel or the second screen shows them, a
+  // recording or a capture takes them.
+  bool PreviewWanted() const;
+  void DetectCameraModel();
+  // Whether a camera is connected, shown: the view's placeholder text and
+  // the capture tool bar's buttons that need one.
+  void ShowCameraState();
+  void ResetCropFrame();
+  void ZoomStep(bool in);
+  // At start-up: without recording the tool bar's record buttons are
+  // disabled and there is no recorder.
+  void InitVideoRecorder();
+
   int m_nCameraModel = 0;
   std::u16string m_strVendorId, m_strProductId;
   double m_dZoom = 1.0;

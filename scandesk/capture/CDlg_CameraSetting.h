@@ -39,7 +39,6 @@ class CDlg_CameraSetting : public ChildPanel, public ScanOptions, public Capture
   void LoadScanSettings(const AppSettings& settings);
   // Every caption from the UI texts and the fixed literals.
   void UpdateTexts();
-  void LayoutControls();
 
   // Page mode from the visible page-mode buttons (the kept value when none
   // is ticked): 0 double page split into halves, 1 single page, 2 keep the
@@ -53,10 +52,6 @@ class CDlg_CameraSetting : public ChildPanel, public ScanOptions, public Capture
   bool GetFlatOptionFlag() const override { return false; }
   // The replace radio (scan type 3) is ticked.
   bool IsReplaceChecked() const override { return m_nScanTypeIndex == 3; }
-  // Any page of the page list is ticked.
-  bool HasCheckedPages() const;
-  // Reads the radio groups into the state, then the capture target.
-  void UpdateCaptureTarget();
 
   // --- Commands ---------------------------------------------------------------
   void OnColorModeColor() { OnColorMode(0); }
@@ -155,6 +150,11 @@ class CDlg_CameraSetting : public ChildPanel, public ScanOptions, public Capture
   QPushButton m_rdoHiddenDouble{this}, m_rdoHiddenSingle{this}, m_rdoHiddenKeep{this}, m_btnRotate{this},
       m_chkSeal{this}, m_chkCrop{this}, m_btnStartVideo{this}, m_btnStopVideo{this};
 
+  void LayoutControls();
+  // Any page of the page list is ticked.
+  bool HasCheckedPages() const;
+  // Reads the radio groups into the state, then the capture target.
+  void UpdateCaptureTarget();
   void OnColorMode(int index);
   void CheckDeskew(bool on);
   void CheckMultiDeskew(bool on);
