@@ -106,9 +106,10 @@ class CDlg_CameraSetting : public ChildPanel, public ScanOptions, public Capture
   void SetScanType(int index);
 
   // The controls whose state the operator sees: boxes 1083 and 1094, and
-  // the merge, login and start-recognition buttons.
+  // the page-scan, merge, login and start-recognition buttons.
   controls::FCheckBox& DeskewCropBox() { return m_chkDeskewCrop; }
   controls::FCheckBox& MultiDeskewCropBox() { return m_chkMultiDeskewCrop; }
+  const QPushButton& AutoScanButton() const { return m_btnAutoScan; }
   const QPushButton& MergeButton() const { return m_btnMerge; }
   const QPushButton& LoginButton() const { return m_btnLogin; }
   const QPushButton& StartRecognitionButton() const { return m_btnStartOcr; }

@@ -455,6 +455,44 @@ TEST_F(CaptureControls, RecordingModesCropFrameTimeAndFiles) {
   }
 }
 
+// The scan settings' page-scan and merge buttons go while a recording or a
+// page scan runs and come back after it, the merge button only for the
+// keep-as-captured page mode.
+TEST_F(CaptureControls, TheScanButtonsGoForARecordingOrAPageScanAndComeBackAsThePageModeAllows) {
+  host.data.Settings().SavePath = QString::fromStdString(program / "rec.avi").toStdU16String();
+  host.camera.SetPageTurnDetector([](const cv::Mat*, BYTE* turning, float*, int) {
+    *turning = 0;
+    return 0;
+  });
+  Open();
+  ASSERT_TRUE(host.camera.HasRecorder());
+  const QPushButton& scan = host.settings.AutoScanButton();
+  const QPushButton& merge = host.settings.MergeButton();
+  struct Case {
+    void (CDlg_CameraSetting::*choose)();
+    bool mergeShown;
+  } cases[] = {{&CDlg_CameraSetting::OnDoublePageButton, false}, {&CDlg_CameraSetting::OnKeepSourceButton, true}};
+  for (auto [choose, mergeShown] : cases) {
+    SCOPED_TRACE(mergeShown);
+    (host.settings.*choose)();
+    ASSERT_EQ(merge.isHidden(), !mergeShown);
+    host.toolbar.OnBnClickedRecordStart();
+    ASSERT_TRUE(host.camera.IsRecording());
+    EXPECT_TRUE(scan.isHidden());
+    EXPECT_TRUE(merge.isHidden());
+    host.toolbar.OnBnClickedRecordStop();
+    EXPECT_FALSE(scan.isHidden());
+    EXPECT_EQ(merge.isHidden(), !mergeShown);
+
+    host.settings.OnAutoPageScan();
+    EXPECT_TRUE(scan.isHidden());
+    EXPECT_TRUE(merge.isHidden());
+    host.autoScan.OnBnClickedStop();
+    EXPECT_FALSE(scan.isHidden());
+    EXPECT_EQ(merge.isHidden(), !mergeShown);
+  }
+}
+
 // The first frame of a recorded file, decoded by ffmpeg.
 cv::Mat FirstFrame(const std::string& file, const std::string& png) {
   const std::string cmd = "ffmpeg -v error -y -i '" + file + "' -frames:v 1 '" + png + "' 2>&1";
