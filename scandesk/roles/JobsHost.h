@@ -49,8 +49,8 @@ class JobsHost : public virtual StoreSettings {
   virtual int ActiveView(std::u16string* path) = 0;
   virtual void FrameSingleView() = 0;
 
-  // The camera's automatic focus on or off, and its model number (0
-  // without a camera); nothing without a camera.
+  // The camera's automatic focus on or off (nothing without a camera),
+  // and its model number (0 without one).
   virtual void SetCameraFocusAuto(bool on) = 0;
   virtual int CameraModelNumber() const = 0;
   // The OCR add-on client the busy dialog's close button stops; null when
