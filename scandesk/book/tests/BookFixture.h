@@ -131,6 +131,9 @@ class FakeMainWindow : public PreviewHost,
   void SetSecondScreenBusy(bool busy) override {
     if (camera) camera->SetSecondScreenBusy(busy);
   }
+  void SetCameraFocusAuto(bool on) override {
+    if (camera) camera->SetFocusAuto(on);
+  }
   QWidget* CameraView() override { return camera; }
   RECT CameraPictureRect() const override { return camera ? camera->DisplayRect() : RECT{}; }
   void WriteLog(const std::u16string& line) override {
@@ -146,7 +149,6 @@ class FakeMainWindow : public PreviewHost,
   CaptureChoices* CaptureSettings() override { return nullptr; }
   void FollowCameraZoom(double) override {}
   void ShowCameraModelControls(bool, bool) override {}
-  void SetCameraFocusAuto(bool) override {}
   CDlg_FillHole* FillHolePanel() override { return nullptr; }
   CDlg_SaturationContrastSharpen* SaturationPanel() override { return nullptr; }
   CaptureTools* CaptureToolbar() override { return nullptr; }
