@@ -73,13 +73,19 @@ class BenchWindow : public PreviewHost, public BookTreeHost, public PageListHost
   CDlg_FileList& PageList() override { return list; }
   CDlg_ImgPreview& Preview() override { return preview; }
   int GetUiMode() const override { return 1; }
-  CDlg_CameraSetting* ScanSettings() override { return &scan; }
+  const ScanOptions* ScanChoices() override { return &scan; }
   BatchHost* DeskewAnimationHost() override { return this; }
   // The rest of the frame: the intake leaves it alone.
-  CDlg_Assist* AssistBar() override { return nullptr; }
-  ChildPanel* AutoScanPanel() override { return nullptr; }
-  CDlg_Camera* CameraPanel() override { return nullptr; }
-  CDlg_CameraScale* CameraScale() override { return nullptr; }
+  HWND AutoScanWindow() override { return nullptr; }
+  CaptureCamera* CapturingCamera() override { return nullptr; }
+  CaptureChoices* CaptureSettings() override { return nullptr; }
+  QImage TakeCapture(WPARAM) override { return {}; }
+  void EndCapture() override {}
+  void SetSecondScreenBusy(bool) override {}
+  QWidget* CameraView() override { return nullptr; }
+  RECT CameraPictureRect() const override { return {}; }
+  void FollowCameraZoom(double) override {}
+  void ShowCameraModelControls(bool, bool) override {}
   CDlg_FillHole* FillHolePanel() override { return nullptr; }
   CDlg_SaturationContrastSharpen* SaturationPanel() override { return nullptr; }
   CaptureTools* CaptureToolbar() override { return nullptr; }
@@ -126,6 +132,7 @@ class BenchWindow : public PreviewHost, public BookTreeHost, public PageListHost
   void ClearViewFrames() override { bookpanels::ClearViewFrames(preview); }
   void SetCameraButtonBusy(bool) override {}
   void LayoutAutoScanPanel() override {}
+  void ShowAutoScanPanel() override {}
   void LayoutCameraScale() override {}
   void SetUiMode(int) override {}
   void OnCameraSwitch(int) override {}

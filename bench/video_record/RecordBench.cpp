@@ -91,15 +91,19 @@ class BenchMain : public BookTreeHost, public PageListHost, public CaptureIntake
   const UiTextTable& UiTexts() override { return data.UiTexts(); }
   std::u16string BooksFolder() override { return data.GetOutputDir(); }
   CDlg_tree& BookTree() override { return tree; }
-  CDlg_Camera* CameraPanel() override { return &camera; }
+  CaptureCamera* CapturingCamera() override { return &camera; }
+  QImage TakeCapture(WPARAM token) override { return camera.TakeCapture(token); }
+  void EndCapture() override { camera.EndCapture(); }
+  int CameraModelNumber() const override { return camera.GetCameraModel(); }
+  void SetSecondScreenBusy(bool busy) override { camera.SetSecondScreenBusy(busy); }
   // The rest of the frame: the recording leaves it alone.
   BatchHost* DeskewAnimationHost() override { return nullptr; }
-  CDlg_Assist* AssistBar() override { return nullptr; }
-  ChildPanel* AutoScanPanel() override { return nullptr; }
-  CDlg_CameraScale* CameraScale() override { return nullptr; }
-  CDlg_CameraSetting* ScanSettings() override { return nullptr; }
+  HWND AutoScanWindow() override { return nullptr; }
+  CaptureChoices* CaptureSettings() override { return nullptr; }
+  const ScanOptions* ScanChoices() override { return nullptr; }
   CaptureTools* CaptureToolbar() override { return nullptr; }
-  CDlg_WaterMark* WaterMarkPanel() override { return nullptr; }
+  void FollowCameraZoom(double) override {}
+  void ShowCameraModelControls(bool, bool) override {}
   HWND CaptureReceiver(int) override { return nullptr; }
   HWND MessageWindow() override { return nullptr; }
   bool HasCheckedPages() override { return false; }
@@ -124,6 +128,7 @@ class BenchMain : public BookTreeHost, public PageListHost, public CaptureIntake
   void ClearViewFrames() override { bookpanels::ClearViewFrames(preview); }
   void SetCameraButtonBusy(bool) override {}
   void LayoutAutoScanPanel() override {}
+  void ShowAutoScanPanel() override {}
   void LayoutCameraScale() override {}
   void SetUiMode(int) override {}
   void WriteLog(const std::u16string&) override {}

@@ -1,8 +1,9 @@
 // The main window as one class: the union of the role interfaces (roles/)
 // the panels take, which the main dialog implements. Only the names that
-// more than one role declares are taken up here, once each. The panels
-// (tree, page list, preview, camera and scan settings) are handed out as
-// themselves: they implement each role's narrower view of them.
+// more than one role declares are taken up here, once each. The tree, the
+// page list and the preview are handed out as themselves: they implement
+// each role's narrower view of them. The capture panels are reached through
+// the host's actions and the roles they implement.
 #pragma once
 
 #include <string>
@@ -10,8 +11,6 @@
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
-#include "capture/CDlg_Camera.h"
-#include "capture/CDlg_CameraSetting.h"
 #include "dialogbase/MainUiTexts.h"
 #include "roles/BookTreeHost.h"
 #include "roles/CameraHost.h"
@@ -23,6 +22,7 @@
 #include "roles/SettingsHost.h"
 #include "win/types.h"
 
+class ScanOptions;
 class StoreBooks;
 
 class MainWindow : public SettingsHost,
@@ -53,9 +53,8 @@ class MainWindow : public SettingsHost,
   void SetToolbarState(int state) override = 0;
   void ShowEditButtons(bool show) override = 0;
   void ShowScanButtons(bool show) override = 0;
-  CDlg_Camera* CameraPanel() override = 0;
-  CDlg_CameraSetting* ScanSettings() override = 0;
-  CDlg_WaterMark* WaterMarkPanel() override = 0;
+  int CameraModelNumber() const override = 0;
+  const ScanOptions* ScanChoices() override = 0;
   void SetCameraButtonBusy(bool busy) override = 0;
   void OnShowAttention() override = 0;
   // The page list for 0..3, the capture tool bar for 4 and 5.

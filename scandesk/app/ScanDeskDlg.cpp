@@ -100,7 +100,7 @@ CScanDeskDlg::CScanDeskDlg(QWidget* parent)
   m_dlgAutoScan.SetHost(this);
   m_dlgScanOperator.SetHost(this);
   m_dlgCamera.SetHost(this);
-  m_dlgCameraScale.SetCamera(&m_dlgCamera);
+  m_dlgCameraScale.SetZoomTarget([this](double zoom) { m_dlgCamera.SetZoomFromSlider(zoom); });
 
   // The template: hidden controls stay hidden for the whole run.
   for (QWidget* hidden : std::initializer_list<QWidget*>{

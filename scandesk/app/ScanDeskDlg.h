@@ -180,7 +180,7 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   void SetUiMode(int mode) override { m_nUiMode = mode; }
   void SetHalfFocus(bool on) override { m_bHalfFocus = on ? 1 : 0; }
   void SetSideToolsShown(bool shown) override { m_bSideToolsShown = shown ? 1 : 0; }
-  CDlg_CameraSetting* ScanSettings() override { return &m_dlgCameraSetting; }
+  const ScanOptions* ScanChoices() override { return &m_dlgCameraSetting; }
   LogWriter* Log() override { return &m_log; }
   // The busy dialog, modal over the window, for the panels' jobs.
   int RunBusyJob(const BusyJob& job) override;
@@ -197,7 +197,6 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   CDlg_ImgPreview& Preview() override { return m_dlgPreview; }
   CDlg_SaturationContrastSharpen* SaturationPanel() override { return &m_dlgSaturation; }
   CDlg_WaterMark* WaterMarkPanel() override { return &m_dlgWaterMark; }
-  CDlg_Assist* AssistBar() override { return &m_dlgPreview.AssistPanel(); }
   bool IsPreviewMode() const override { return m_bPreviewMode != 0; }
   void ShowScanButtons(bool show) override;
   void ShowCapturePanels(bool show) override;
@@ -231,8 +230,17 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   int MergeStep() const override { return m_nMergeStep; }
   void SetCameraButtonBusy(bool busy) override { m_cameraButton.SetBusy(busy); }
   void WriteLog(const std::u16string& line) override { m_log.Printf(L"%s", line); }
-  CDlg_Camera* CameraPanel() override { return &m_dlgCamera; }
   CameraControls* Camera() override { return &m_dlgCamera; }
+  CaptureCamera* CapturingCamera() override { return &m_dlgCamera; }
+  CaptureChoices* CaptureSettings() override { return &m_dlgCameraSetting; }
+  // The camera for the page list's intake, the page jobs and the deskew
+  // animation.
+  QImage TakeCapture(WPARAM token) override { return m_dlgCamera.TakeCapture(token); }
+  void EndCapture() override { m_dlgCamera.EndCapture(); }
+  void SetSecondScreenBusy(bool busy) override { m_dlgCamera.SetSecondScreenBusy(busy); }
+  void SetCameraFocusAuto(bool on) override { m_dlgCamera.SetFocusAuto(on); }
+  QWidget* CameraView() override { return &m_dlgCamera; }
+  RECT CameraPictureRect() const override { return m_dlgCamera.DisplayRect(); }
   void SetPageNamePrefix(const std::u16string& prefix) override;
   void ReleaseBookTree() override;
   void ReloadBookTree() override;
@@ -271,11 +279,16 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   void ShowExportSettings() override;
   // The capture panels' calls.
   HWND MessageWindow() override { return GetSafeHwnd(); }
-  ChildPanel* AutoScanPanel() override { return &m_dlgAutoScan; }
-  CDlg_CameraScale* CameraScale() override { return &m_dlgCameraScale; }
+  HWND AutoScanWindow() override { return m_dlgAutoScan.GetSafeHwnd(); }
+  void FollowCameraZoom(double zoom) override { m_dlgCameraScale.SetZoom(zoom); }
+  void ShowCameraModelControls(bool watermarkOptional, bool fillHole) override;
   bool HasCheckedPages() override { return !m_dlgFileList.List().NoItemChecked(); }
   void SetMergeCaptureCount(int count) override { m_nMergeStep = count; }
   void LayoutAutoScanPanel() override { PlaceAutoScanPanel(); }
+  void ShowAutoScanPanel() override {
+    PlaceAutoScanPanel();
+    m_dlgAutoScan.show();
+  }
   void LayoutCameraScale() override { LayoutCameraView(); }
   void OnToggleEditMode() override { OnToggleCameraView(); }
   void EmptyPageViews() override;

@@ -519,3 +519,8 @@ void CScanDeskDlg::ShowCapturePanels(bool show) {
   m_dlgCameraScale.setVisible(show);
   m_dlgCameraSetting.setVisible(show);
 }
+
+void CScanDeskDlg::ShowCameraModelControls(bool watermarkOptional, bool fillHole) {
+  if (m_dlgWaterMark.IsCreated()) m_dlgWaterMark.ShowOptionalControls(watermarkOptional);
+  if (CDlg_Assist& assist = m_dlgPreview.AssistPanel(); assist.IsCreated()) assist.ShowFillHoleButton(fillHole);
+}

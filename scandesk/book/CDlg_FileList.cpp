@@ -16,7 +16,6 @@
 #include "controls/PageListMessages.h"
 #include "controls/SkinImage.h"
 #include "roles/CaptureIntakeHost.h"
-#include "roles/LiveCamera.h"
 #include "roles/PageListHost.h"
 #include "roles/SelectedBook.h"
 #include "win/paths.h"
@@ -601,10 +600,7 @@ void CDlg_FileList::OnCommand(int id) {
 }
 
 LRESULT CDlg_FileList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  auto capture = [this, wParam] {
-    LiveCamera* camera = m_intake ? m_intake->CameraPanel() : nullptr;
-    return camera ? camera->TakeCapture(wParam) : QImage();
-  };
+  auto capture = [this, wParam] { return m_intake ? m_intake->TakeCapture(wParam) : QImage(); };
   switch (message) {
     case WM_PAGELIST_BEFORE_SELECT: return OnBeforeSelect();
     case WM_PAGELIST_SELECT_PAGE: return OnSelectPage(m_list.FindNotifiedItem(wParam, lParam));

@@ -25,7 +25,6 @@
 #include "config/PagePaths.h"
 #include "dialogbase/DialogSkin.h"
 #include "dialogbase/ShowMessage.h"
-#include "book/FlattenCamera.h"
 #include "book/PageFiles.h"
 #include "book/PageJpegWriter.h"
 #include "book/PageSelection.h"
@@ -37,7 +36,6 @@
 #include "imaging/core/DeskewDetector.h"
 #include "pageview/passes/ImageFile.h"
 #include "roles/CaptureIntakeHost.h"
-#include "roles/LiveCamera.h"
 #include "roles/PageListHost.h"
 #include "roles/PagePasses.h"
 #include "roles/ScanOptions.h"
@@ -197,7 +195,7 @@ void CDlg_FileList::TellText(UiTextId title, UiTextId text) {
 void CDlg_FileList::EndCaptureGuards() {
   PageListHost* main = m_host;
   if (!main) return;
-  if (LiveCamera* camera = m_intake->CameraPanel()) camera->EndCapture();
+  m_intake->EndCapture();
   m_intake->SetCameraButtonBusy(false);
 }
 
@@ -210,7 +208,7 @@ CDlg_FileList::ScanValues CDlg_FileList::ReadScanValues(bool fromScanPanel) cons
   PageListHost* main = m_host;
   if (!main) return v;
   const AppSettings& s = main->Settings();
-  const ScanOptions* scan = m_intake->ScanSettings();
+  const ScanOptions* scan = m_intake->ScanChoices();
   v.processType = fromScanPanel && scan ? scan->GetImageProcessType() : win::ParseInt(s.ImageProcessType);
   v.doublePage = v.processType == 0;
   v.flatOption = scan ? scan->GetFlatOptionFlag() : false;
@@ -302,7 +300,7 @@ bool CDlg_FileList::SaveImageEx(const QImage& image, const std::u16string& path)
 }
 
 bool CDlg_FileList::SaveImageOnModelCanvas(const QImage& image, const std::u16string& path) {
-  const int model = flattencamera::Current(m_intake ? m_intake->CameraPanel() : nullptr).model;
+  const int model = m_intake ? m_intake->CameraModelNumber() : 0;
   QSize canvas(4416, 3312);
   if (model >= 9 && model <= 12) canvas = QSize(4898, 3672);
   if (model == 13 || model == 14) canvas = QSize(4896, 3672);
@@ -328,7 +326,7 @@ bool CDlg_FileList::SaveImage_ByTimestamp(const QImage& image, std::u16string* p
   if (!main) return false;
   *path = NewTimestampPath(main->BookTree().GetSelectedNode());
   const AppSettings& s = main->Settings();
-  const int model = flattencamera::Current(m_intake->CameraPanel()).model;
+  const int model = m_intake->CameraModelNumber();
   if (model != 0 && model != 15 && main->GetUiMode() == uimode::kCapture &&
       win::ParseInt(s.ImageProcessType) == 2 && win::ParseInt(s.DeskewCrop) == 0 &&
       win::ParseInt(s.MultiDeskewCrop) == 0 && win::ParseInt(s.ShowFlag) == 0) {
@@ -357,7 +355,7 @@ bool CDlg_FileList::DeskewApplies(bool multi) const {
   // The file import runs without deskew, whatever the stored values say.
   if (m_bImporting) return false;
   const AppSettings& s = main->Settings();
-  const ScanOptions* scan = m_intake->ScanSettings();
+  const ScanOptions* scan = m_intake->ScanChoices();
   const int paperType = scan ? scan->GetImageProcessType() : win::ParseInt(s.ImageProcessType);
   if (paperType != 2) {
     Log("paperType != PaperType_KeepSrc");
@@ -620,14 +618,13 @@ int CDlg_FileList::AppendFile(const QImage& image, BookNode* node, const std::u1
   (void)folder;
   // The second screen plays its loading animation while the append runs,
   // on every way out of it too.
-  LiveCamera* camera = m_intake ? m_intake->CameraPanel() : nullptr;
   struct BusyScope {
-    LiveCamera* camera;
+    CaptureIntakeHost* intake;
     ~BusyScope() {
-      if (camera) camera->SetSecondScreenBusy(false);
+      if (intake) intake->SetSecondScreenBusy(false);
     }
-  } const busy{camera};
-  if (camera) camera->SetSecondScreenBusy(true);
+  } const busy{m_intake};
+  if (m_intake) m_intake->SetSecondScreenBusy(true);
   Log("AppendFile begin");
   if (!node || node->type != kBookNodeBook) {
     Tell(previewnotice::NotABook(LanguageMode()));
@@ -817,7 +814,7 @@ void CDlg_FileList::QueueReplaceTarget(PageRecord* page) {
   // the replace target is chosen only needs a current page.
   (void)page;
   PageListHost* main = m_host;
-  const ScanOptions* scan = main ? m_intake->ScanSettings() : nullptr;
+  const ScanOptions* scan = main ? m_intake->ScanChoices() : nullptr;
   if (!scan || !scan->IsReplaceChecked()) return;
   if (!GetCurrentPage()) TellText(UiTextId::MessageBox_Tooltip, UiTextId::MessageBox_NoImageSelected);
 }

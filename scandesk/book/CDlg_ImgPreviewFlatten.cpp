@@ -167,7 +167,7 @@ int CDlg_ImgPreview::MakeRequest(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e, Flatten
   }
   const AppSettings& s = main->Settings();
   const int mode = main->GetUiMode();
-  const ScanOptions* scan = main->ScanSettings();
+  const ScanOptions* scan = main->ScanChoices();
   if (scan && (mode == uimode::kCapture || mode == uimode::kAutoScan)) {
     r.splitKind = scan->GetImageProcessType();
     r.colorCode = scan->ColorCode();

@@ -5,8 +5,8 @@
 #include "dialogbase/DialogUnits.h"
 #include "dialogbase/MainUiTexts.h"
 #include "dialogbase/UiMode.h"
-#include "capture/CDlg_Camera.h"
-#include "capture/CDlg_CameraSetting.h"
+#include "roles/CaptureCamera.h"
+#include "roles/CaptureChoices.h"
 #include "roles/CaptureTools.h"
 #include "capture/CameraMessages.h"
 #include "config/CAppData.h"
@@ -82,11 +82,8 @@ void CDlg_AutoScanPage::OnBnClickedStop() {
   CaptureHost* main = m_host;
   if (!main) return;
   main->SetUiMode(uimode::kCapture);
-  if (CDlg_Camera* camera = main->CameraPanel()) camera->StopAutoPage();
-  if (CDlg_CameraSetting* settings = main->ScanSettings()) {
-    settings->ShowAutoScanButton(true);
-    settings->ShowMergeButton(settings->PageMode() == 2);
-  }
+  if (CaptureCamera* camera = main->CapturingCamera()) camera->StopAutoPage();
+  if (CaptureChoices* settings = main->CaptureSettings()) settings->RestoreScanButtons();
   main->LayoutAutoScanPanel();
   if (CaptureTools* toolbar = main->CaptureToolbar()) toolbar->ShowToolbar(true);
 }

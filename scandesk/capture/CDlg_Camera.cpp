@@ -7,12 +7,10 @@
 
 #include "dialogbase/DialogFunctions.h"
 #include "dialogbase/DialogUnits.h"
-#include "book/CDlg_ImgPreview.h"
 #include "capture/CDlg_CameraForSecScreen.h"
 #include "roles/CaptureTools.h"
 #include "capture/CameraMessages.h"
 #include "config/CAppData.h"
-#include "imaging/CDlg_WaterMark.h"
 #include "capture/LiveFrame.h"
 #include "capture/core/LiveLayout.h"
 #include "capture/core/Snapshot.h"
@@ -119,9 +117,7 @@ void CDlg_Camera::ShowCameraState() {
 void CDlg_Camera::ApplyArrivalControls(CameraHost& host, const capture::ArrivalControls& c) {
   if (CaptureTools* toolbar = host.CaptureToolbar(); toolbar && toolbar->ToolbarCreated())
     toolbar->ShowCameraButtons(!c.hideRotateAndRefocus);
-  if (CDlg_WaterMark* watermark = host.WaterMarkPanel(); watermark && watermark->IsCreated())
-    watermark->ShowOptionalControls(c.showWatermarkOptional);
-  if (CDlg_Assist* assist = host.AssistBar(); assist && assist->IsCreated()) assist->ShowFillHoleButton(c.showFillHole);
+  host.ShowCameraModelControls(c.showWatermarkOptional, c.showFillHole);
 }
 
 void CDlg_Camera::DetectCameraModel() {

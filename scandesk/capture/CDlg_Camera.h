@@ -38,14 +38,15 @@
 #include "capture/core/CropFrameTracker.h"
 #include "capture/core/DeviceList.h"
 #include "capture/core/DocumentOutline.h"
-#include "roles/LiveCamera.h"
+#include "roles/CameraControls.h"
+#include "roles/CaptureCamera.h"
 #include "win/types.h"
 
 class CameraHost;
 class QComboBox;
 class CDlg_CameraForSecScreen;
 
-class CDlg_Camera : public ChildPanel, public LiveCamera {
+class CDlg_Camera : public ChildPanel, public CameraControls, public CaptureCamera {
  public:
   static constexpr int IDD = 139;
   CDlg_Camera();
@@ -67,15 +68,7 @@ class CDlg_Camera : public ChildPanel, public LiveCamera {
   }
   bool IsRedrawHeld() const { return m_bHoldRedraw; }
   void StartPreview();
-  void PausePreview();
-  // Frames are wanted: the panel or the second screen shows them, a
-  // recording or a capture takes them.
-  bool PreviewWanted() const;
   void StopPreview();
-  void DetectCameraModel();
-  // Whether a camera is connected, shown: the view's placeholder text and
-  // the capture tool bar's buttons that need one.
-  void ShowCameraState();
   // What the view shows without a picture: that no camera is connected, or
   // that the live picture is coming.
   std::u16string PlaceholderText() const;
@@ -86,7 +79,7 @@ class CDlg_Camera : public ChildPanel, public LiveCamera {
   // --- Capture -------------------------------------------------------------
   void GrabStillImage();
   // Asks for the next preview frame to be captured for `target` (0..5).
-  int RequestCapture(int target);
+  int RequestCapture(int target) override;
   // The capture a posted message's token names; null once taken or
   // replaced. Targets 0..3 hand it over, 4 and 5 leave it with the panel.
   QImage TakeCapture(WPARAM token) override;
@@ -95,8 +88,7 @@ class CDlg_Camera : public ChildPanel, public LiveCamera {
   bool IsCaptureInProgress() const { return m_bCaptureInProgress; }
 
   // --- Crop frame ----------------------------------------------------------
-  void ResetCropFrame();
-  void ToggleCropFrame();
+  void ToggleCropFrame() override;
   const capture::CropFrameTracker& CropFrame() const { return m_tracker; }
 
   // An OpenCV image of a frame, as the detectors take it.
@@ -106,25 +98,22 @@ class CDlg_Camera : public ChildPanel, public LiveCamera {
   // One zoom step about the mouse cursor; the zoom slider stays.
   void ZoomInAtCursor() { ZoomStep(true); }
   void ZoomOutAtCursor() { ZoomStep(false); }
-  void ZoomStep(bool in);
   // The zoom slider's choice: the picture is laid out anew at the next frame.
   void SetZoomFromSlider(double zoom);
   bool IsZoomLabelShown() const { return m_zoomLabel.shown; }
   // --- Recording (CDlg_CameraRecording.cpp) -------------------------------------
-  // At start-up: without recording the tool bar's record buttons are
-  // disabled and there is no recorder.
-  void InitVideoRecorder();
   bool HasRecorder() const { return m_nRecorder != 0; }
+  bool LacksRecorder() const override { return IsCreated() && !HasRecorder(); }
   // True when a recording of the active camera started; a refusal is told.
-  bool StartRecording();
+  bool StartRecording() override;
   // Ends the recording whenever one runs, even once its camera is gone.
-  void StopRecording();
+  void StopRecording() override;
   bool IsRecording() const { return m_nRecordingDevice != 0; }
   // The file the running or last recording writes.
   const std::string& RecordingPath() const { return m_strRecordingPath; }
   // --- Automatic page scan (CDlg_CameraAutoPage.cpp) ----------------------------
-  void StartAutoPage();
-  int StopAutoPage();
+  void StartAutoPage() override;
+  int StopAutoPage() override;
   bool IsAutoPageRunning() const { return m_autoPage && m_autoPage->IsRunning(); }
   int AutoPageWorkers() const { return m_autoPage ? m_autoPage->LiveWorkers() : 0; }
   // The page-turn detector the scan feeds (the page view library's by default).
@@ -134,7 +123,9 @@ class CDlg_Camera : public ChildPanel, public LiveCamera {
   void SetAutoPageStepSleep(std::function<void(int)> sleep) { m_autoPageSleep = std::move(sleep); }
   // --- Second screen ------------------------------------------------------------
   CDlg_CameraForSecScreen* SecondScreen() const { return m_pSecScreen.get(); }
-  void SetSecondScreenBusy(bool busy) override;
+  // The second screen, when there is one, plays its loading animation
+  // while set.
+  void SetSecondScreenBusy(bool busy);
 
   // --- State other panels read ----------------------------------------------
   // The open device's vendor and product ids; the setters stand in for a
@@ -152,6 +143,7 @@ class CDlg_Camera : public ChildPanel, public LiveCamera {
   // turn shows as none). A new turn asks for the crop frame to be laid anew.
   int Rotation() const { return m_nRotation; }
   void SetRotation(int degrees);
+  void TurnPreviewLeft() override { SetRotation((Rotation() + 270) % 360); }
   // The next frame lays the crop frame anew.
   bool CropResetRequested() const { return m_bCropResetRequest; }
   // The live picture's zoom (1 fits it); the crop frame is shown.
@@ -167,6 +159,7 @@ class CDlg_Camera : public ChildPanel, public LiveCamera {
   int GetFocus() override;
   void SetFocus(int value) override;
   int SetFocusAuto(bool on) override;
+  void ExposeForProcessMode(int mode, bool atStartUp) override;
   // The camera's property page, modal over this panel: 1 once it was shown
   // and closed, 0 without a camera or when it cannot be shown.
   int ShowPropertyPage() override;
@@ -184,9 +177,8 @@ class CDlg_Camera : public ChildPanel, public LiveCamera {
   void StopAutoTurn() { m_bStopAutoTurn = 1; }
   bool AutoTurnStopRequested() const { return m_bStopAutoTurn != 0; }
 
-  QWidget* PanelWidget() override { return this; }
   // The live picture's place; read by tests and the screenshot too.
-  const RECT& DisplayRect() const override { return m_rcDisplay; }
+  const RECT& DisplayRect() const { return m_rcDisplay; }
   const RECT& FitRect() const { return m_rcFit; }
   QSize ImageSize() const { return {m_nImageWidth, m_nImageHeight}; }
   int FramesShown() const { return m_nFramesShown; }
@@ -206,6 +198,20 @@ class CDlg_Camera : public ChildPanel, public LiveCamera {
   void wheelEvent(QWheelEvent* e) override;
 
  private:
+  void PausePreview();
+  // Frames are wanted: the panel or the second screen shows them, a
+  // recording or a capture takes them.
+  bool PreviewWanted() const;
+  void DetectCameraModel();
+  // Whether a camera is connected, shown: the view's placeholder text and
+  // the capture tool bar's buttons that need one.
+  void ShowCameraState();
+  void ResetCropFrame();
+  void ZoomStep(bool in);
+  // At start-up: without recording the tool bar's record buttons are
+  // disabled and there is no recorder.
+  void InitVideoRecorder();
+
   int m_nCameraModel = 0;
   std::u16string m_strVendorId, m_strProductId;
   double m_dZoom = 1.0;

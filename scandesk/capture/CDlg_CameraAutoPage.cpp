@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 
 #include "dialogbase/PrivateMessages.h"
-#include "capture/CDlg_AutoScanPage.h"
 #include "capture/CDlg_Camera.h"
 #include "roles/CameraHost.h"
 #include "capture/CameraMessages.h"
@@ -15,8 +14,7 @@ void CDlg_Camera::StartAutoPage() {
   if (!m_autoPage) {
     CameraHost* host = m_host;
     const HWND mainHwnd = host ? host->MessageWindow() : nullptr;
-    ChildPanel* panel = host ? host->AutoScanPanel() : nullptr;
-    const HWND panelHwnd = panel ? panel->GetSafeHwnd() : nullptr;
+    const HWND panelHwnd = host ? host->AutoScanWindow() : nullptr;
     capture::AutoPageScanner::Hooks hooks;
     hooks.detect = m_pageTurnDetector ? m_pageTurnDetector
                                       : PageTurnDetector([](const cv::Mat* image, BYTE* turning, float* value, int reset) {

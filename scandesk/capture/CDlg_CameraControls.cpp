@@ -9,6 +9,7 @@
 #include "roles/CameraHost.h"
 #include "capture/CameraMessages.h"
 #include "capture/core/ResolutionList.h"
+#include "capture/core/ScanSettingsRules.h"
 #include "config/AppSettings.h"
 #include "config/CAppData.h"
 #include "vx/vx.h"
@@ -71,6 +72,12 @@ int CDlg_Camera::SetFocusAuto(bool on) {
     if (lo <= hi) value = std::clamp(value, lo, hi);
   }
   return vxSetCameraControl(device, VX_CONTROL_FOCUS, value, on ? 1 : 0);
+}
+
+void CDlg_Camera::ExposeForProcessMode(int mode, bool atStartUp) {
+  const capture::ExposureChoice c = capture::ExposureForProcessMode(mode, GetCameraModel(), atStartUp);
+  if (c.automatic) SetExposureAuto(true);
+  else if (c.value) SetExposure(*c.value);
 }
 
 int CDlg_Camera::ShowPropertyPage() {

@@ -1,7 +1,6 @@
 #include "capture/CDlg_CameraScale.h"
 
 #include "dialogbase/DialogUnits.h"
-#include "capture/CDlg_Camera.h"
 #include "capture/core/CameraZoom.h"
 
 CDlg_CameraScale::CDlg_CameraScale() : ChildPanel(dlu::Size(400, 20), 0x464646) {
@@ -25,7 +24,7 @@ void CDlg_CameraScale::resizeEvent(QResizeEvent* e) {
 
 void CDlg_CameraScale::OnZoomSliderScroll() {
   if (m_bUpdating) return;
-  if (m_camera) m_camera->SetZoomFromSlider(capture::ZoomOfSliderStep(m_slider.value()));
+  if (m_zoomTarget) m_zoomTarget(capture::ZoomOfSliderStep(m_slider.value()));
 }
 
 void CDlg_CameraScale::SetZoom(double zoom) {

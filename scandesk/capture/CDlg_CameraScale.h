@@ -3,10 +3,10 @@
 #pragma once
 
 #include <QSlider>
+#include <functional>
+#include <utility>
 
 #include "dialogbase/ChildPanel.h"
-
-class CDlg_Camera;
 
 class CDlg_CameraScale : public ChildPanel {
  public:
@@ -18,8 +18,9 @@ class CDlg_CameraScale : public ChildPanel {
   void SetZoom(double zoom);
   // The slider moved (not while the program moves it).
   void OnZoomSliderScroll();
-  // The camera panel the slider zooms; none by default.
-  void SetCamera(CDlg_Camera* camera) { m_camera = camera; }
+  // Where the zoom the slider chooses goes (the camera view's zoom);
+  // nowhere by default.
+  void SetZoomTarget(std::function<void(double)> target) { m_zoomTarget = std::move(target); }
 
   QSlider& Slider() { return m_slider; }
 
@@ -30,5 +31,5 @@ class CDlg_CameraScale : public ChildPanel {
  private:
   QSlider m_slider{Qt::Horizontal, this};
   bool m_bUpdating = false;
-  CDlg_Camera* m_camera = nullptr;
+  std::function<void(double)> m_zoomTarget;
 };

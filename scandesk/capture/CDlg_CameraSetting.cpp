@@ -5,7 +5,7 @@
 #include "dialogbase/DialogUnits.h"
 #include "dialogbase/MainUiTexts.h"
 #include "dialogbase/UiMode.h"
-#include "capture/CDlg_Camera.h"
+#include "roles/CaptureCamera.h"
 #include "roles/CaptureTools.h"
 #include "capture/CaptureBoxes.h"
 #include "capture/core/ScanSettingsRules.h"
@@ -157,11 +157,7 @@ BOOL CDlg_CameraSetting::OnInitDialog() {
 
 void CDlg_CameraSetting::ApplyExposure(int mode, bool atStartUp) {
   CaptureHost* main = m_host;
-  CDlg_Camera* camera = main ? main->CameraPanel() : nullptr;
-  if (!camera) return;
-  const capture::ExposureChoice c = capture::ExposureForProcessMode(mode, camera->GetCameraModel(), atStartUp);
-  if (c.automatic) camera->SetExposureAuto(true);
-  else if (c.value) camera->SetExposure(*c.value);
+  if (CaptureCamera* camera = main ? main->CapturingCamera() : nullptr) camera->ExposeForProcessMode(mode, atStartUp);
 }
 
 void CDlg_CameraSetting::LoadScanSettings() {
@@ -474,11 +470,18 @@ void CDlg_CameraSetting::OnAutoPageScan() {
   if (CaptureTools* toolbar = main->CaptureToolbar()) toolbar->ShowToolbar(false);
   main->LayoutCameraScale();
   m_btnMerge.hide();
-  if (ChildPanel* panel = main->AutoScanPanel()) {
-    main->LayoutAutoScanPanel();
-    panel->show();
-  }
-  if (CDlg_Camera* camera = main->CameraPanel()) camera->StartAutoPage();
+  main->ShowAutoScanPanel();
+  if (CaptureCamera* camera = main->CapturingCamera()) camera->StartAutoPage();
+}
+
+void CDlg_CameraSetting::HideScanButtons() {
+  m_btnMerge.hide();
+  m_btnAutoScan.hide();
+}
+
+void CDlg_CameraSetting::RestoreScanButtons() {
+  m_btnMerge.setVisible(m_nImageProcessType == 2);
+  m_btnAutoScan.show();
 }
 
 void CDlg_CameraSetting::OnImageMerge() {

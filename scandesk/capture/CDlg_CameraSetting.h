@@ -18,11 +18,12 @@
 #include "controls/FStatic.h"
 
 #include "config/AppSettings.h"
+#include "roles/CaptureChoices.h"
 #include "roles/ScanOptions.h"
 
 class CaptureHost;
 
-class CDlg_CameraSetting : public ChildPanel, public ScanOptions {
+class CDlg_CameraSetting : public ChildPanel, public ScanOptions, public CaptureChoices {
  public:
   static constexpr int IDD = 163;
   CDlg_CameraSetting();
@@ -38,7 +39,6 @@ class CDlg_CameraSetting : public ChildPanel, public ScanOptions {
   void LoadScanSettings(const AppSettings& settings);
   // Every caption from the UI texts and the fixed literals.
   void UpdateTexts();
-  void LayoutControls();
 
   // Page mode from the visible page-mode buttons (the kept value when none
   // is ticked): 0 double page split into halves, 1 single page, 2 keep the
@@ -52,10 +52,6 @@ class CDlg_CameraSetting : public ChildPanel, public ScanOptions {
   bool GetFlatOptionFlag() const override { return false; }
   // The replace radio (scan type 3) is ticked.
   bool IsReplaceChecked() const override { return m_nScanTypeIndex == 3; }
-  // Any page of the page list is ticked.
-  bool HasCheckedPages() const;
-  // Reads the radio groups into the state, then the capture target.
-  void UpdateCaptureTarget();
 
   // --- Commands ---------------------------------------------------------------
   void OnColorModeColor() { OnColorMode(0); }
@@ -85,17 +81,18 @@ class CDlg_CameraSetting : public ChildPanel, public ScanOptions {
   void OnFlatPreviewCapture();
 
   // Buttons 1016 and 1017, shown and hidden from the tool bar and the page scan.
-  void ShowAutoScanButton(bool show) { m_btnAutoScan.setVisible(show); }
-  void ShowMergeButton(bool show) { m_btnMerge.setVisible(show); }
+  void ShowAutoScanButton(bool show) override { m_btnAutoScan.setVisible(show); }
+  void HideScanButtons() override;
+  void RestoreScanButtons() override;
   // Box 1083 back on screen once the two-image merge is left.
   void ShowDeskewCropBox() { m_chkDeskewCrop.show(); }
 
   // --- State the capture road reads -----------------------------------------
   // Capture target 0 to 3: insert before, replace, insert after, append.
-  int CaptureTarget() const { return m_nCaptureTarget; }
+  int CaptureTarget() const override { return m_nCaptureTarget; }
   // The page mode last chosen (GetImageProcessType's values), whatever the
   // page-mode buttons show.
-  int PageMode() const { return m_nImageProcessType; }
+  int PageMode() const override { return m_nImageProcessType; }
   // The online recognition job, 23..27.
   int RecognitionJob() const { return m_nRecognitionJob; }
 
@@ -109,9 +106,10 @@ class CDlg_CameraSetting : public ChildPanel, public ScanOptions {
   void SetScanType(int index);
 
   // The controls whose state the operator sees: boxes 1083 and 1094, and
-  // the merge, login and start-recognition buttons.
+  // the page-scan, merge, login and start-recognition buttons.
   controls::FCheckBox& DeskewCropBox() { return m_chkDeskewCrop; }
   controls::FCheckBox& MultiDeskewCropBox() { return m_chkMultiDeskewCrop; }
+  const QPushButton& AutoScanButton() const { return m_btnAutoScan; }
   const QPushButton& MergeButton() const { return m_btnMerge; }
   const QPushButton& LoginButton() const { return m_btnLogin; }
   const QPushButton& StartRecognitionButton() const { return m_btnStartOcr; }
@@ -153,6 +151,11 @@ class CDlg_CameraSetting : public ChildPanel, public ScanOptions {
   QPushButton m_rdoHiddenDouble{this}, m_rdoHiddenSingle{this}, m_rdoHiddenKeep{this}, m_btnRotate{this},
       m_chkSeal{this}, m_chkCrop{this}, m_btnStartVideo{this}, m_btnStopVideo{this};
 
+  void LayoutControls();
+  // Any page of the page list is ticked.
+  bool HasCheckedPages() const;
+  // Reads the radio groups into the state, then the capture target.
+  void UpdateCaptureTarget();
   void OnColorMode(int index);
   void CheckDeskew(bool on);
   void CheckMultiDeskew(bool on);

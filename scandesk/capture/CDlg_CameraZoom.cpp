@@ -6,7 +6,6 @@
 
 #include "capture/CDlg_Camera.h"
 #include "roles/CameraHost.h"
-#include "capture/CDlg_CameraScale.h"
 #include "capture/LiveFrame.h"
 #include "capture/core/LiveLayout.h"
 #include "controls/SkinImage.h"
@@ -35,8 +34,7 @@ void CDlg_Camera::wheelEvent(QWheelEvent* e) {
   const QPoint c = mapFromGlobal(QCursor::pos());
   if (c.x() >= 0 && c.y() >= 0) {
     ZoomStep(e->angleDelta().y() >= 0);
-    if (CameraHost* host = m_host)
-      if (CDlg_CameraScale* scale = host->CameraScale()) scale->SetZoom(m_dZoom);
+    if (CameraHost* host = m_host) host->FollowCameraZoom(m_dZoom);
   }
   ChildPanel::wheelEvent(e);
 }

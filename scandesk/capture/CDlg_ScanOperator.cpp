@@ -11,9 +11,8 @@
 #include "dialogbase/UiMode.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
-#include "capture/CDlg_Camera.h"
-#include "capture/CDlg_AutoScanPage.h"
-#include "capture/CDlg_CameraSetting.h"
+#include "roles/CaptureCamera.h"
+#include "roles/CaptureChoices.h"
 #include "capture/CaptureBoxes.h"
 #include "capture/CameraMessages.h"
 #include "capture/core/CameraModels.h"
@@ -56,11 +55,11 @@ CDlg_ScanOperator::CDlg_ScanOperator() : ChildPanel(dlu::Size(300, 40), 0x464646
   }
 }
 
-CDlg_Camera* CDlg_ScanOperator::Camera() const { return m_host ? m_host->CameraPanel() : nullptr; }
-CDlg_CameraSetting* CDlg_ScanOperator::Settings() const { return m_host ? m_host->ScanSettings() : nullptr; }
+CaptureCamera* CDlg_ScanOperator::Camera() const { return m_host ? m_host->CapturingCamera() : nullptr; }
+CaptureChoices* CDlg_ScanOperator::Settings() const { return m_host ? m_host->CaptureSettings() : nullptr; }
 
 void CDlg_ScanOperator::EndCapture() const {
-  if (CDlg_Camera* camera = Camera()) camera->EndCapture();
+  if (CaptureCamera* camera = Camera()) camera->EndCapture();
 }
 
 CDlg_ScanOperator::~CDlg_ScanOperator() {
@@ -79,7 +78,7 @@ std::u16string CDlg_ScanOperator::WorkFolder() {
 }
 
 bool CDlg_ScanOperator::StillGrabModel() const {
-  CDlg_Camera* camera = Camera();
+  CaptureCamera* camera = Camera();
   return camera && capture::CapturesByStillGrab(camera->GetCameraModel());
 }
 
@@ -113,8 +112,8 @@ BOOL CDlg_ScanOperator::OnInitDialog() {
     never->hide();
   m_btnRecordStop.hide();
   m_lblTime.hide();
-  CDlg_Camera* camera = Camera();
-  if (camera && camera->IsCreated() && !camera->HasRecorder()) {
+  CaptureCamera* camera = Camera();
+  if (camera && camera->LacksRecorder()) {
     m_btnRecordStart.SetDisabled(true);
     m_btnRecordStop.SetDisabled(true);
   }
@@ -224,7 +223,7 @@ void CDlg_ScanOperator::OnBnClickedCapture() {
     ui::PostMessage(main->MessageWindow(), WM_GRAB_STILL, 0, 0);
     return;
   }
-  CDlg_CameraSetting* settings = Settings();
+  CaptureChoices* settings = Settings();
   const int target = settings ? settings->CaptureTarget() : 3;
   if (target >= 0 && target <= 3) CaptureToTarget(target);
 }
@@ -233,7 +232,7 @@ void CDlg_ScanOperator::CaptureToTarget(int target) {
   CaptureToolbarHost* main = m_host;
   if (!main) return;
   main->EmptyPageViews();
-  if (CDlg_Camera* camera = Camera()) camera->RequestCapture(target);
+  if (CaptureCamera* camera = Camera()) camera->RequestCapture(target);
 }
 
 // --- Recording -----------------------------------------------------------------
@@ -242,7 +241,7 @@ void CDlg_ScanOperator::OnBnClickedRecordStart() {
   // A start while recording, or before the last stop ended, does nothing.
   if (!m_bRecordReady || m_bRecording) return;
   CaptureToolbarHost* main = m_host;
-  CDlg_Camera* camera = Camera();
+  CaptureCamera* camera = Camera();
   if (!main || !camera) return;
   if (!camera->StartRecording()) {
     main->SetRecordToggle(false);
@@ -254,7 +253,7 @@ void CDlg_ScanOperator::OnBnClickedRecordStart() {
     w->hide();
   if (m_chkCrop.IsChecked()) camera->ToggleCropFrame();
   m_btnRecordStop.setGeometry(m_btnRecordStart.geometry());
-  CDlg_CameraSetting* settings = Settings();
+  CaptureChoices* settings = Settings();
   if (settings) settings->ShowAutoScanButton(false);
   m_btnRecordStart.hide();
   m_btnRecordStop.show();
@@ -264,10 +263,7 @@ void CDlg_ScanOperator::OnBnClickedRecordStart() {
   m_recordStart = m_clock();
   ui::SetTimer(GetSafeHwnd(), kRecordTimer, 1000);
   main->SetUiMode(uimode::kRecording);
-  if (settings) {
-    settings->ShowMergeButton(false);
-    settings->ShowAutoScanButton(false);
-  }
+  if (settings) settings->HideScanButtons();
 }
 
 void CDlg_ScanOperator::OnRecordTimer() {
@@ -281,7 +277,7 @@ void CDlg_ScanOperator::OnBnClickedRecordStop() {
   if (!m_bRecordReady || !m_bRecording) return;
   m_bRecordReady = 0;
   CaptureToolbarHost* main = m_host;
-  CDlg_Camera* camera = Camera();
+  CaptureCamera* camera = Camera();
   for (QWidget* w : std::initializer_list<QWidget*>{&m_btnCapture, &m_btnRefocus, &m_btnRotate, &m_chkCrop, &m_lblCrop})
     w->show();
   const bool still = StillGrabModel();
@@ -291,7 +287,7 @@ void CDlg_ScanOperator::OnBnClickedRecordStop() {
   }
   if (camera && m_chkCrop.IsChecked()) camera->ToggleCropFrame();
   m_btnRecordStart.setGeometry(m_btnRecordStop.geometry());
-  CDlg_CameraSetting* settings = Settings();
+  CaptureChoices* settings = Settings();
   if (settings) settings->ShowAutoScanButton(true);
   m_btnRecordStart.show();
   m_btnRecordStop.hide();
@@ -304,16 +300,13 @@ void CDlg_ScanOperator::OnBnClickedRecordStop() {
   }
   if (camera) camera->StopRecording();
   m_bRecordReady = 1;
-  if (settings) {
-    settings->ShowMergeButton(settings->PageMode() == 2);
-    settings->ShowAutoScanButton(true);
-  }
+  if (settings) settings->RestoreScanButtons();
 }
 
 // --- Crop frame, rotation, refocus ---------------------------------------------
 
 void CDlg_ScanOperator::OnCropFrameCheck() {
-  if (CDlg_Camera* camera = Camera()) camera->ToggleCropFrame();
+  if (CaptureCamera* camera = Camera()) camera->ToggleCropFrame();
   if (CaptureToolbarHost* main = m_host) main->Settings().ShowFlag = m_chkCrop.IsChecked() ? u"1" : u"0";
 }
 
@@ -323,17 +316,15 @@ void CDlg_ScanOperator::OnCropLabelClick() {
 }
 
 void CDlg_ScanOperator::OnToggleCropFrame() {
-  if (CDlg_Camera* camera = Camera()) camera->ToggleCropFrame();
+  if (CaptureCamera* camera = Camera()) camera->ToggleCropFrame();
 }
 
 void CDlg_ScanOperator::OnRotateVideo() {
-  if (CDlg_Camera* camera = Camera()) {
-    camera->SetRotation((camera->Rotation() + 270) % 360);
-  }
+  if (CaptureCamera* camera = Camera()) camera->TurnPreviewLeft();
 }
 
 void CDlg_ScanOperator::OnRefocus() {
-  CDlg_Camera* camera = Camera();
+  CaptureCamera* camera = Camera();
   if (!camera || m_btnRefocus.IsDisabled()) return;
   m_btnRefocus.SetDisabled(true);
   m_btnRefocus.setEnabled(false);
@@ -347,7 +338,7 @@ void CDlg_ScanOperator::RefocusThread(int model) {
     std::unique_lock lock(m_refocusMutex);
     if (m_refocusWake.wait_for(lock, m_refocusWait, [this] { return m_bClosing; })) return;
   }
-  if (CDlg_Camera* camera = Camera()) {
+  if (CaptureCamera* camera = Camera()) {
     if (model == 1 || model == 5) {
       camera->SetFocusAuto(true);
       camera->SetFocusAuto(false);
@@ -372,11 +363,8 @@ void CDlg_ScanOperator::OnAutoPageScan() {
   main->SetUiMode(uimode::kAutoScan);
   hide();
   main->LayoutCameraScale();
-  if (ChildPanel* panel = main->AutoScanPanel()) {
-    main->LayoutAutoScanPanel();
-    panel->show();
-  }
-  if (CDlg_Camera* camera = Camera()) camera->StartAutoPage();
+  main->ShowAutoScanPanel();
+  if (CaptureCamera* camera = Camera()) camera->StartAutoPage();
 }
 
 void CDlg_ScanOperator::OnBnClickedExit() {
@@ -392,7 +380,7 @@ void CDlg_ScanOperator::OnBnClickedExit() {
 
 LRESULT CDlg_ScanOperator::OnCaptureToOperator(WPARAM token) {
   CaptureToolbarHost* main = m_host;
-  CDlg_Camera* camera = Camera();
+  CaptureCamera* camera = Camera();
   const QImage image = camera ? camera->TakeCapture(token) : QImage();
   if (image.isNull() || !main) {
     EndCapture();
@@ -407,7 +395,7 @@ LRESULT CDlg_ScanOperator::OnCaptureToOperator(WPARAM token) {
     EndCapture();
     return 0;
   }
-  CDlg_CameraSetting* settings = Settings();
+  CaptureChoices* settings = Settings();
   const BYTE doublePage = settings && settings->PageMode() == 0 ? 1 : 0;
   const BYTE removeFinger = main->Store().IsRemoveFingerOn() ? 1 : 0;
   const BYTE flatOption = settings && settings->GetFlatOptionFlag() ? 1 : 0;
@@ -422,7 +410,7 @@ LRESULT CDlg_ScanOperator::OnCaptureToOperator(WPARAM token) {
 
 LRESULT CDlg_ScanOperator::OnCaptureToMerge(WPARAM token) {
   CaptureToolbarHost* main = m_host;
-  CDlg_Camera* camera = Camera();
+  CaptureCamera* camera = Camera();
   const QImage image = camera ? camera->TakeCapture(token) : QImage();
   if (image.isNull() || !main) {
     EndCapture();
@@ -452,7 +440,7 @@ LRESULT CDlg_ScanOperator::OnCaptureToMerge(WPARAM token) {
   main->SetMergeCaptureCount(0);
   CDlg_FileList::DeleteFileIfExists(left);
   CDlg_FileList::DeleteFileIfExists(right);
-  if (CDlg_CameraSetting* settings = Settings()) settings->ShowAutoScanButton(true);
+  if (CaptureChoices* settings = Settings()) settings->ShowAutoScanButton(true);
   show();
   EndCapture();
   return 0;

@@ -24,8 +24,8 @@
 #include "controls/FStatic.h"
 #include "config/UiTextKeys.h"
 
-class CDlg_Camera;
-class CDlg_CameraSetting;
+class CaptureCamera;
+class CaptureChoices;
 class CaptureToolbarHost;
 
 class CDlg_ScanOperator : public ChildPanel, public CaptureTools {
@@ -112,9 +112,9 @@ class CDlg_ScanOperator : public ChildPanel, public CaptureTools {
   void mousePressEvent(QMouseEvent* e) override;
 
  private:
-  // The host's camera panel and scan settings panel; null without them.
-  CDlg_Camera* Camera() const;
-  CDlg_CameraSetting* Settings() const;
+  // The host's camera and scan settings; null without them.
+  CaptureCamera* Camera() const;
+  CaptureChoices* Settings() const;
   // The camera panel's capture is taken (or dropped).
   void EndCapture() const;
   CaptureToolbarHost* m_host = nullptr;

@@ -28,14 +28,15 @@ class CDlg_StartVideo : public SkinnedDialog {
   CDlg_StartVideo(QWidget* parent, AppSettings* settings, const VideoCameraInfo* camera);
   ~CDlg_StartVideo() override;
 
-  // Controls, read by tests and the screenshot.
-  controls::FButton m_btnClose;
-  controls::FStatic m_lblTitle, m_lblFormat, m_lblSize, m_lblFrameRate, m_lblFrameRateValue, m_lblCompress,
-      m_lblCompressDesc, m_lblSavePath;
-  QComboBox m_cmbFormat, m_cmbSize;
-  QSlider m_sldFrameRate, m_sldCompress;
-  QLineEdit m_edtPath;
-  QPushButton m_btnBrowse, m_btnStart, m_btnStop;
+  // The choices as the operator sets them and the texts beside them, for
+  // tests.
+  QComboBox& FormatList() { return m_cmbFormat; }
+  QComboBox& SizeList() { return m_cmbSize; }
+  QSlider& FrameRateSlider() { return m_sldFrameRate; }
+  QSlider& CompressionSlider() { return m_sldCompress; }
+  const QLineEdit& PathEdit() const { return m_edtPath; }
+  const std::u16string& FrameRateText() const { return m_lblFrameRateValue.GetText(); }
+  const std::u16string& CompressionText() const { return m_lblCompressDesc.GetText(); }
 
   void OnFormatChanged();
   void OnSizeChanged();
@@ -54,6 +55,13 @@ class CDlg_StartVideo : public SkinnedDialog {
 
  private:
   AppSettings* Settings() const { return settings_; }
+  controls::FButton m_btnClose;
+  controls::FStatic m_lblTitle, m_lblFormat, m_lblSize, m_lblFrameRate, m_lblFrameRateValue, m_lblCompress,
+      m_lblCompressDesc, m_lblSavePath;
+  QComboBox m_cmbFormat, m_cmbSize;
+  QSlider m_sldFrameRate, m_sldCompress;
+  QLineEdit m_edtPath;
+  QPushButton m_btnBrowse, m_btnStart, m_btnStop;
   AppSettings* settings_;
   const VideoCameraInfo* camera_;
 };

@@ -8,7 +8,6 @@
 #include <opencv2/imgproc.hpp>
 
 #include "roles/BatchHost.h"
-#include "roles/LiveCamera.h"
 #include "win/messagebox.h"
 #include "win/strings.h"
 #include "roles/PageListView.h"
@@ -84,8 +83,8 @@ void CDlg_AutoDeskewAnimation::GetDeskewPreviewPoint(int srcW, int srcH, const c
   // panel the main window's client area stands in for it.
   AnimRect display;
   if (BatchHost* main = m_host) {
-    if (LiveCamera* camera = main->CameraPanel()) {
-      const RECT& r = camera->DisplayRect();
+    if (main->CameraView()) {
+      const RECT r = main->CameraPictureRect();
       display = {r.left, r.top, r.right, r.bottom};
     } else if (QWidget* w = main->Window()) {
       display = {0, 0, w->width(), w->height()};
@@ -104,8 +103,8 @@ void CDlg_AutoDeskewAnimation::GetDeskewPreviewPoint(int srcW, int srcH, const c
 AnimRect CDlg_AutoDeskewAnimation::GetImageShowRect() {
   AnimPoint offset;
   if (BatchHost* main = m_host) {
-    LiveCamera* camera = main->CameraPanel();
-    QWidget* panel = camera ? camera->PanelWidget() : main->Window();
+    QWidget* view = main->CameraView();
+    QWidget* panel = view ? view : main->Window();
     if (panel) {
       const AnimRect r = ScreenRectOf(*panel);
       offset = {r.left - m_origin.x(), r.top - m_origin.y()};

@@ -19,7 +19,6 @@
 #include "jobs/CDlg_ExportPart.h"
 #include "jobs/GuiThreadRunner.h"
 #include "book/CDlg_FileList.h"
-#include "roles/CameraControls.h"
 #include "roles/JobsHost.h"
 #include "roles/PagePasses.h"
 #include "roles/SelectedBook.h"
@@ -123,16 +122,12 @@ void PanelJobHost::ShowViews() {
 }
 
 void PanelJobHost::SetFocusAuto(bool on) {
-  gui_.RunOnGuiThread([&] {
-    if (CameraControls* camera = Panels().CameraPanel()) camera->SetFocusAuto(on);
-  });
+  gui_.RunOnGuiThread([&] { Panels().SetCameraFocusAuto(on); });
 }
 
 int PanelJobHost::CameraModelIndex() {
   int model = 0;
-  gui_.RunOnGuiThread([&] {
-    if (CameraControls* camera = Panels().CameraPanel()) model = camera->GetCameraModel();
-  });
+  gui_.RunOnGuiThread([&] { model = Panels().CameraModelNumber(); });
   return model;
 }
 

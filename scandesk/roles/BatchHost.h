@@ -1,6 +1,6 @@
 // What the batch menu, the curves bar, the flatten preview, the two-image
 // merge and the deskew animation need beyond an edit tool: the book tree and
-// page list they work on, the busy dialog, the camera panel and log, and the
+// page list they work on, the busy dialog, the camera view and log, and the
 // frame's capture controls and merge state.
 #pragma once
 
@@ -8,9 +8,10 @@
 
 #include "roles/BusyJobs.h"
 #include "roles/EditToolHost.h"
+#include "win/types.h"
 
-class LiveCamera;
 class PageListView;
+class QWidget;
 class SelectedBook;
 
 class BatchHost : public virtual EditToolHost, public virtual BusyJobs {
@@ -28,8 +29,10 @@ class BatchHost : public virtual EditToolHost, public virtual BusyJobs {
   virtual void SetImageMergeFlag(bool on) = 0;
   // The capture tool bar's merge is busy filing the joined image.
   virtual void SetMergeBusy(bool busy) = 0;
-  // The camera panel; null when there is none.
-  virtual LiveCamera* CameraPanel() = 0;
+  // The camera view, null when there is none, and the live picture's
+  // rectangle in it.
+  virtual QWidget* CameraView() = 0;
+  virtual RECT CameraPictureRect() const = 0;
   // One line of the diagnostic log.
   virtual void WriteLog(const std::u16string& line) = 0;
 };

@@ -1,7 +1,7 @@
 // What the capture panels (the camera view, the scan settings, the capture
 // tool bar, the page-scan panel) need of the main window: its window, store
-// and log, one another, the UI mode word, and the capture view's layout.
-// The main dialog implements every call.
+// and log, one another's actions, the UI mode word, and the capture view's
+// layout. The main dialog implements every call.
 #pragma once
 
 #include <string>
@@ -9,11 +9,9 @@
 #include "roles/StoreSettings.h"
 #include "win/types.h"
 
-class CDlg_Camera;
-class CDlg_CameraScale;
-class CDlg_CameraSetting;
+class CaptureCamera;
+class CaptureChoices;
 class CaptureTools;
-class ChildPanel;
 class QWidget;
 class StoreBooks;
 
@@ -33,16 +31,15 @@ class CaptureHost : public virtual StoreSettings {
   virtual void SetUiMode(int mode) = 0;
   // The page preview, not the live camera view, fills the centre.
   virtual bool IsPreviewMode() const = 0;
-  // The capture panels; each may be null.
-  virtual CDlg_Camera* CameraPanel() = 0;
-  virtual CDlg_CameraSetting* ScanSettings() = 0;
+  // The camera, the scan settings and the tool bar as the other capture
+  // panels reach them; each may be null.
+  virtual CaptureCamera* CapturingCamera() = 0;
+  virtual CaptureChoices* CaptureSettings() = 0;
   virtual CaptureTools* CaptureToolbar() = 0;
-  // The page-scan panel, laid out by the host and shown by the panels.
-  virtual ChildPanel* AutoScanPanel() = 0;
-  virtual CDlg_CameraScale* CameraScale() = 0;
-  // Places the page-scan panel above the tool bar; lays out the camera
-  // view with its zoom slider.
+  // Places the page-scan panel above the tool bar; places and shows it;
+  // lays out the camera view with its zoom slider.
   virtual void LayoutAutoScanPanel() = 0;
+  virtual void ShowAutoScanPanel() = 0;
   virtual void LayoutCameraScale() = 0;
   // The window WM_KEY_SCAN and WM_GRAB_STILL go to; null when there is none.
   virtual HWND MessageWindow() = 0;

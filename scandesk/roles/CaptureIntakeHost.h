@@ -1,22 +1,33 @@
-// What the page list's capture intake needs of the main window: the camera
-// and scan settings a capture comes from, the camera button and switch, the
-// two-image merge's claim on captures, the log, and the role the deskew
-// animation works for.
+// What the page list's capture intake needs of the main window: the
+// camera's captures and model, the scan choices a capture is filed with,
+// the camera button and switch, the two-image merge's claim on captures,
+// the log, and the role the deskew animation works for.
 #pragma once
 
+#include <QImage>
 #include <string>
 
+#include "win/types.h"
+
 class BatchHost;
-class LiveCamera;
 class ScanOptions;
 
 class CaptureIntakeHost {
  public:
   virtual ~CaptureIntakeHost() = default;
 
-  // The camera panel and the scan settings panel; each may be null.
-  virtual LiveCamera* CameraPanel() = 0;
-  virtual ScanOptions* ScanSettings() = 0;
+  // The camera's capture a posted message's token names (null once taken
+  // or replaced, or without a camera); the capture handled, the next one
+  // may start.
+  virtual QImage TakeCapture(WPARAM token) = 0;
+  virtual void EndCapture() = 0;
+  // The model number of the active camera; 0 without one.
+  virtual int CameraModelNumber() const = 0;
+  // The second screen, when there is one, plays its loading animation
+  // while set.
+  virtual void SetSecondScreenBusy(bool busy) = 0;
+  // The scan settings panel's choices; null without the panel.
+  virtual const ScanOptions* ScanChoices() = 0;
   // The camera button's busy flag, set while a still grab's capture is on
   // its way to the page list.
   virtual void SetCameraButtonBusy(bool busy) = 0;

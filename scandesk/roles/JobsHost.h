@@ -1,7 +1,7 @@
 // What the busy dialog, its jobs' panel host and the export dialogs need of
 // the main window: the store, the tree's selection, the preview's work on
 // pages and what the jobs ask of the page list and the preview's views, the
-// camera panel, the OCR add-on client, the frame's page tools after an
+// camera's focus and model, the OCR add-on client, the frame's page tools after an
 // export, and the log. The main dialog implements every call.
 #pragma once
 
@@ -10,7 +10,6 @@
 #include "roles/StoreSettings.h"
 
 class BookNode;
-class CameraControls;
 class PagePasses;
 struct PageRecord;
 class QImage;
@@ -50,8 +49,10 @@ class JobsHost : public virtual StoreSettings {
   virtual int ActiveView(std::u16string* path) = 0;
   virtual void FrameSingleView() = 0;
 
-  // The camera panel; null when there is none.
-  virtual CameraControls* CameraPanel() = 0;
+  // The camera's automatic focus on or off (nothing without a camera),
+  // and its model number (0 without one).
+  virtual void SetCameraFocusAuto(bool on) = 0;
+  virtual int CameraModelNumber() const = 0;
   // The OCR add-on client the busy dialog's close button stops; null when
   // there is none.
   virtual VxocrClient* OcrAddOn() = 0;

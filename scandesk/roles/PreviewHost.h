@@ -1,7 +1,7 @@
 // What the page preview needs of the main window: what its edit tool panels,
 // assist bar and curves bar use (it hands them on), and for itself the UI
 // mode word, page turning, the frame's flatten buttons, the scan
-// requirements, and the scan settings and log a flatten reads. The main
+// requirements, and the scan choices and log a flatten reads. The main
 // dialog implements every call.
 #pragma once
 
@@ -25,7 +25,8 @@ class PreviewHost : public virtual AssistHost, public virtual BatchHost {
   virtual void OnShowAttention() = 0;
   virtual void SetManualFlatButtonImages() = 0;
   virtual void SetAdjustAfterFlatButtonImages() = 0;
-  // The scan settings panel and the diagnostic log; each may be null.
-  virtual ScanOptions* ScanSettings() = 0;
+  // The scan settings panel's choices and the diagnostic log; each may be
+  // null.
+  virtual const ScanOptions* ScanChoices() = 0;
   virtual LogWriter* Log() = 0;
 };

@@ -118,11 +118,24 @@ class FakeMainWindow : public PreviewHost,
   void OnShowAttention() override { ++attention; }
   void SetManualFlatButtonImages() override {}
   void SetAdjustAfterFlatButtonImages() override {}
-  CDlg_CameraSetting* ScanSettings() override { return &scanSettings; }
+  const ScanOptions* ScanChoices() override { return &scanSettings; }
   LogWriter* Log() override { return nullptr; }
   void SetCameraButtonBusy(bool busy) override { busyCalls.push_back(busy); }
   void OnCameraSwitch(int target) override { cameraSwitches.push_back(target); }
-  CDlg_Camera* CameraPanel() override { return camera; }
+  // The camera a test made, if any.
+  QImage TakeCapture(WPARAM token) override { return camera ? camera->TakeCapture(token) : QImage(); }
+  void EndCapture() override {
+    if (camera) camera->EndCapture();
+  }
+  int CameraModelNumber() const override { return camera ? camera->GetCameraModel() : 0; }
+  void SetSecondScreenBusy(bool busy) override {
+    if (camera) camera->SetSecondScreenBusy(busy);
+  }
+  void SetCameraFocusAuto(bool on) override {
+    if (camera) camera->SetFocusAuto(on);
+  }
+  QWidget* CameraView() override { return camera; }
+  RECT CameraPictureRect() const override { return camera ? camera->DisplayRect() : RECT{}; }
   void WriteLog(const std::u16string& line) override {
     if (onLog) onLog(line);
   }
@@ -131,9 +144,11 @@ class FakeMainWindow : public PreviewHost,
   // The busy dialog's jobs go to `busyJobs`; without it none runs.
   int RunBusyJob(const BusyJob& job) override { return busyJobs ? busyJobs(job) : -1; }
   // The rest of the frame: the book tests leave it alone.
-  CDlg_Assist* AssistBar() override { return nullptr; }
-  ChildPanel* AutoScanPanel() override { return nullptr; }
-  CDlg_CameraScale* CameraScale() override { return nullptr; }
+  HWND AutoScanWindow() override { return nullptr; }
+  CaptureCamera* CapturingCamera() override { return nullptr; }
+  CaptureChoices* CaptureSettings() override { return nullptr; }
+  void FollowCameraZoom(double) override {}
+  void ShowCameraModelControls(bool, bool) override {}
   CDlg_FillHole* FillHolePanel() override { return nullptr; }
   CDlg_SaturationContrastSharpen* SaturationPanel() override { return nullptr; }
   CaptureTools* CaptureToolbar() override { return nullptr; }
@@ -145,7 +160,6 @@ class FakeMainWindow : public PreviewHost,
   VxocrClient* OcrAddOn() override { return nullptr; }
   bool HasCheckedPages() override { return false; }
   bool ImageMergeFlag() const override { return false; }
-  int CameraModelNumber() const override { return 0; }
   int MergeStep() const override { return 0; }
   void OnCropTool() override {}
   void OnCurveTool() override {}
@@ -158,6 +172,7 @@ class FakeMainWindow : public PreviewHost,
   void LayoutPageListPanel() override {}
   void LayoutPreviewPanel() override {}
   void LayoutAutoScanPanel() override {}
+  void ShowAutoScanPanel() override {}
   void LayoutCameraScale() override {}
   void ShowBatchPanel(bool) override {}
   void UpdateToolTipText(QWidget*, const std::u16string&) override {}

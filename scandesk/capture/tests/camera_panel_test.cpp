@@ -83,19 +83,19 @@ class FakeMainWindow : public CameraHost {
   void SetCameraButtonBusy(bool b) override { busy = b; }
   void WriteLog(const std::u16string& line) override { log.push_back(line); }
   // The rest of the frame: the camera panel leaves it alone here.
-  CDlg_Assist* AssistBar() override { return nullptr; }
-  ChildPanel* AutoScanPanel() override { return nullptr; }
-  CDlg_Camera* CameraPanel() override { return nullptr; }
-  CDlg_CameraScale* CameraScale() override { return nullptr; }
-  CDlg_CameraSetting* ScanSettings() override { return nullptr; }
+  HWND AutoScanWindow() override { return nullptr; }
+  CaptureCamera* CapturingCamera() override { return nullptr; }
+  CaptureChoices* CaptureSettings() override { return nullptr; }
   CaptureTools* CaptureToolbar() override { return nullptr; }
-  CDlg_WaterMark* WaterMarkPanel() override { return nullptr; }
+  void FollowCameraZoom(double) override {}
+  void ShowCameraModelControls(bool, bool) override {}
   HWND MessageWindow() override { return nullptr; }
   bool HasCheckedPages() override { return false; }
   bool IsPreviewMode() const override { return false; }
   int GetUiMode() const override { return 0; }
   int MergeStep() const override { return 0; }
   void LayoutAutoScanPanel() override {}
+  void ShowAutoScanPanel() override {}
   void LayoutCameraScale() override {}
   void SetUiMode(int) override {}
 

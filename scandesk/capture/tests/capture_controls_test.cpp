@@ -98,7 +98,7 @@ class FakeMain : public CameraHost, public CaptureToolbarHost {
     settings.SetHost(this);
     autoScan.SetHost(this);
     toolbar.SetHost(this);
-    scale.SetCamera(&camera);
+    scale.SetZoomTarget([this](double zoom) { camera.SetZoomFromSlider(zoom); });
     camera.SetHost(this);
   }
 
@@ -113,11 +113,12 @@ class FakeMain : public CameraHost, public CaptureToolbarHost {
     return target <= 3 ? pages.GetSafeHwnd() : toolbar.GetSafeHwnd();
   }
   HWND MessageWindow() override { return frame.GetSafeHwnd(); }
-  CDlg_Camera* CameraPanel() override { return &camera; }
+  CaptureCamera* CapturingCamera() override { return &camera; }
   CaptureTools* CaptureToolbar() override { return &toolbar; }
-  CDlg_CameraSetting* ScanSettings() override { return &settings; }
-  ChildPanel* AutoScanPanel() override { return &autoScan; }
-  CDlg_CameraScale* CameraScale() override { return &scale; }
+  CaptureChoices* CaptureSettings() override { return &settings; }
+  void ShowAutoScanPanel() override { autoScan.show(); }
+  HWND AutoScanWindow() override { return autoScan.GetSafeHwnd(); }
+  void FollowCameraZoom(double zoom) override { scale.SetZoom(zoom); }
   int GetUiMode() const override { return uiMode; }
   void SetUiMode(int mode) override {
     uiMode = mode;
@@ -135,8 +136,7 @@ class FakeMain : public CameraHost, public CaptureToolbarHost {
     mergeFilesExisted = fs::exists(fs::path(left.begin(), left.end())) && fs::exists(fs::path(right.begin(), right.end()));
   }
   // The rest of the frame: the capture controls leave it alone here.
-  CDlg_Assist* AssistBar() override { return nullptr; }
-  CDlg_WaterMark* WaterMarkPanel() override { return nullptr; }
+  void ShowCameraModelControls(bool, bool) override {}
   bool HasCheckedPages() override { return false; }
   bool IsPreviewMode() const override { return false; }
   void SetCameraButtonBusy(bool) override {}
@@ -452,6 +452,44 @@ TEST_F(CaptureControls, RecordingModesCropFrameTimeAndFiles) {
     pclose(pipe);
     ASSERT_TRUE(read);
     EXPECT_EQ(std::string(line), "720,480\n") << file;
+  }
+}
+
+// The scan settings' page-scan and merge buttons go while a recording or a
+// page scan runs and come back after it, the merge button only for the
+// keep-as-captured page mode.
+TEST_F(CaptureControls, TheScanButtonsGoForARecordingOrAPageScanAndComeBackAsThePageModeAllows) {
+  host.data.Settings().SavePath = QString::fromStdString(program / "rec.avi").toStdU16String();
+  host.camera.SetPageTurnDetector([](const cv::Mat*, BYTE* turning, float*, int) {
+    *turning = 0;
+    return 0;
+  });
+  Open();
+  ASSERT_TRUE(host.camera.HasRecorder());
+  const QPushButton& scan = host.settings.AutoScanButton();
+  const QPushButton& merge = host.settings.MergeButton();
+  struct Case {
+    void (CDlg_CameraSetting::*choose)();
+    bool mergeShown;
+  } cases[] = {{&CDlg_CameraSetting::OnDoublePageButton, false}, {&CDlg_CameraSetting::OnKeepSourceButton, true}};
+  for (auto [choose, mergeShown] : cases) {
+    SCOPED_TRACE(mergeShown);
+    (host.settings.*choose)();
+    ASSERT_EQ(merge.isHidden(), !mergeShown);
+    host.toolbar.OnBnClickedRecordStart();
+    ASSERT_TRUE(host.camera.IsRecording());
+    EXPECT_TRUE(scan.isHidden());
+    EXPECT_TRUE(merge.isHidden());
+    host.toolbar.OnBnClickedRecordStop();
+    EXPECT_FALSE(scan.isHidden());
+    EXPECT_EQ(merge.isHidden(), !mergeShown);
+
+    host.settings.OnAutoPageScan();
+    EXPECT_TRUE(scan.isHidden());
+    EXPECT_TRUE(merge.isHidden());
+    host.autoScan.OnBnClickedStop();
+    EXPECT_FALSE(scan.isHidden());
+    EXPECT_EQ(merge.isHidden(), !mergeShown);
   }
 }
 

@@ -59,8 +59,12 @@ class FakeMainWindow : public SettingsHost,
   CDlg_tree& BookTree() override { return tree; }
   bool IsPreviewMode() const override { return previewMode; }
 
-  CDlg_Camera* CameraPanel() override { return &camera; }
   CameraControls* Camera() override { return &camera; }
+  CaptureCamera* CapturingCamera() override { return &camera; }
+  QImage TakeCapture(WPARAM token) override { return camera.TakeCapture(token); }
+  void EndCapture() override { camera.EndCapture(); }
+  int CameraModelNumber() const override { return camera.GetCameraModel(); }
+  void SetSecondScreenBusy(bool busy) override { camera.SetSecondScreenBusy(busy); }
   void LoadScanSettings() override { calls.push_back("LoadScanSettings ClrMode=" + U8(data_.Settings().ClrMode)); }
   void LoadFlatOptions() override { calls.push_back("LoadFlatOptions"); }
   void ImportFiles() override {
@@ -91,12 +95,12 @@ class FakeMainWindow : public SettingsHost,
   void SetFirstUse(bool on) override { firstUse = on; }
   // The rest of the frame: the settings dialogs leave it alone.
   BatchHost* DeskewAnimationHost() override { return nullptr; }
-  CDlg_Assist* AssistBar() override { return nullptr; }
-  ChildPanel* AutoScanPanel() override { return nullptr; }
-  CDlg_CameraScale* CameraScale() override { return nullptr; }
-  CDlg_CameraSetting* ScanSettings() override { return nullptr; }
+  HWND AutoScanWindow() override { return nullptr; }
+  const ScanOptions* ScanChoices() override { return nullptr; }
+  CaptureChoices* CaptureSettings() override { return nullptr; }
   CaptureTools* CaptureToolbar() override { return nullptr; }
-  CDlg_WaterMark* WaterMarkPanel() override { return nullptr; }
+  void FollowCameraZoom(double) override {}
+  void ShowCameraModelControls(bool, bool) override {}
   HWND CaptureReceiver(int) override { return nullptr; }
   HWND MessageWindow() override { return nullptr; }
   bool HasCheckedPages() override { return false; }
@@ -121,6 +125,7 @@ class FakeMainWindow : public SettingsHost,
   void ClearViewFrames() override { bookpanels::ClearViewFrames(preview); }
   void SetCameraButtonBusy(bool) override {}
   void LayoutAutoScanPanel() override {}
+  void ShowAutoScanPanel() override {}
   void LayoutCameraScale() override {}
   void SetUiMode(int) override {}
   void WriteLog(const std::u16string&) override {}

@@ -68,21 +68,21 @@ TEST_F(StartVideoTest, StoredValuesSelectTheEntries) {
   settings_.CompressionRatio = u"1";
   Camera camera;
   auto d = Open(&camera);
-  EXPECT_EQ(d->m_cmbFormat.currentText(), "MP4");
-  EXPECT_EQ(d->m_cmbSize.count(), 4);
-  EXPECT_EQ(d->m_cmbSize.currentText(), "720P");
-  EXPECT_EQ(d->m_sldFrameRate.maximum(), 30);
-  EXPECT_EQ(d->m_sldFrameRate.value(), 12);
-  EXPECT_EQ(d->m_lblFrameRateValue.GetText(), u"12");
-  EXPECT_EQ(d->m_sldCompress.value(), 1);
+  EXPECT_EQ(d->FormatList().currentText(), "MP4");
+  EXPECT_EQ(d->SizeList().count(), 4);
+  EXPECT_EQ(d->SizeList().currentText(), "720P");
+  EXPECT_EQ(d->FrameRateSlider().maximum(), 30);
+  EXPECT_EQ(d->FrameRateSlider().value(), 12);
+  EXPECT_EQ(d->FrameRateText(), u"12");
+  EXPECT_EQ(d->CompressionSlider().value(), 1);
   // the description of position 4 until the trackbar moves
-  EXPECT_EQ(d->m_lblCompressDesc.GetText(), MainUiTexts()[UiTextId::Setting_CompressRatioDesc_low]);
-  d->m_sldCompress.setValue(0);
-  EXPECT_EQ(d->m_lblCompressDesc.GetText(), MainUiTexts()[UiTextId::Setting_CompressRatioDesc_high]);
+  EXPECT_EQ(d->CompressionText(), MainUiTexts()[UiTextId::Setting_CompressRatioDesc_low]);
+  d->CompressionSlider().setValue(0);
+  EXPECT_EQ(d->CompressionText(), MainUiTexts()[UiTextId::Setting_CompressRatioDesc_high]);
   EXPECT_EQ(settings_.CompressionRatio, u"0");
-  d->m_sldFrameRate.setValue(15);
+  d->FrameRateSlider().setValue(15);
   EXPECT_EQ(settings_.FrameRate, u"15");
-  EXPECT_EQ(d->m_lblFrameRateValue.GetText(), u"15");
+  EXPECT_EQ(d->FrameRateText(), u"15");
   // nothing was changed by loading
   EXPECT_EQ(settings_.Format, u"mp4");
 }
@@ -91,26 +91,26 @@ TEST_F(StartVideoTest, UnknownValuesAndNoCamera) {
   settings_.Format = u"xyz";
   settings_.Size = u"4k";
   auto d = Open();
-  EXPECT_EQ(d->m_cmbFormat.currentText(), "AVI");
+  EXPECT_EQ(d->FormatList().currentText(), "AVI");
   EXPECT_EQ(settings_.Format, u"xyz");  // kept until another format is chosen
-  EXPECT_EQ(d->m_cmbSize.count(), 0);
+  EXPECT_EQ(d->SizeList().count(), 0);
   Camera camera;
   auto withCamera = Open(&camera);
-  EXPECT_EQ(withCamera->m_cmbSize.currentText(), "1080P");
+  EXPECT_EQ(withCamera->SizeList().currentText(), "1080P");
 }
 
 TEST_F(StartVideoTest, FormatChangesTheFileNamesExtension) {
   settings_.SavePath = u"/home/op/my.videos/clip.avi";
   auto d = Open();
-  d->m_cmbFormat.setCurrentIndex(2);
+  d->FormatList().setCurrentIndex(2);
   d->OnFormatChanged();
   EXPECT_EQ(settings_.Format, u"WMV");
   EXPECT_EQ(settings_.SavePath, u"/home/op/my.videos/clip.WMV");
-  EXPECT_EQ(d->m_edtPath.text(), "/home/op/my.videos/clip.WMV");
+  EXPECT_EQ(d->PathEdit().text(), "/home/op/my.videos/clip.WMV");
 
   settings_.SavePath = u"/home/op/my.videos/clip";
   auto plain = Open();
-  plain->m_cmbFormat.setCurrentIndex(1);
+  plain->FormatList().setCurrentIndex(1);
   plain->OnFormatChanged();
   EXPECT_EQ(settings_.Format, u"MP4");
   EXPECT_EQ(settings_.SavePath, u"/home/op/my.videos/clip");
@@ -119,7 +119,7 @@ TEST_F(StartVideoTest, FormatChangesTheFileNamesExtension) {
 TEST_F(StartVideoTest, BrowseProposesATimeNameAndACancelChangesNothing) {
   settings_.SavePath = u"/v/old.avi";
   auto d = Open();
-  d->m_cmbFormat.setCurrentIndex(3);
+  d->FormatList().setCurrentIndex(3);
   d->OnBrowse();
   EXPECT_EQ(d->askedFormat, u"FLV");
   EXPECT_EQ(d->askedName.size(), 15u);  // YYYYMMDD_HHMMSS
@@ -128,7 +128,7 @@ TEST_F(StartVideoTest, BrowseProposesATimeNameAndACancelChangesNothing) {
   d->answer = u"/v/new.FLV";
   d->OnBrowse();
   EXPECT_EQ(settings_.SavePath, u"/v/new.FLV");
-  EXPECT_EQ(d->m_edtPath.text(), "/v/new.FLV");
+  EXPECT_EQ(d->PathEdit().text(), "/v/new.FLV");
 }
 
 TEST_F(StartVideoTest, CloseWritesConfigEnterAndEscKeepItOpen) {

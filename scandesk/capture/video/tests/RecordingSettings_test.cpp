@@ -131,9 +131,9 @@ TEST_F(RecordingSettings, Mp4At720PAnd15FramesChosenInTheDialog) {
   const std::u16string browsed = U(dir_ / "clip.avi");
   Choose(browsed, [](ChoosingDialog& d) {
     d.OnBrowse();
-    Select(d.m_cmbFormat, "MP4");  // the extension follows: clip.MP4
-    Select(d.m_cmbSize, "720P");
-    d.m_sldFrameRate.setValue(15);
+    Select(d.FormatList(), "MP4");  // the extension follows: clip.MP4
+    Select(d.SizeList(), "720P");
+    d.FrameRateSlider().setValue(15);
   });
   for (const char* stored : {"<Format>MP4</Format>", "<Size>720P</Size>", "<FrameRate>15</FrameRate>"})
     EXPECT_NE(ConfigXml().find(stored), std::string::npos) << stored;  // written at close
@@ -161,9 +161,9 @@ TEST_F(RecordingSettings, EveryFormatOpensAndHigherCompressionMakesASmallerFile)
     SCOPED_TRACE(format);
     Choose(U(dir_ / "take.mp4"), [&](ChoosingDialog& d) {
       d.OnBrowse();
-      Select(d.m_cmbFormat, format);
-      Select(d.m_cmbSize, "480P");
-      d.m_sldFrameRate.setValue(10);
+      Select(d.FormatList(), format);
+      Select(d.SizeList(), "480P");
+      d.FrameRateSlider().setValue(10);
     });
     const std::string file = Record(800);
     EXPECT_EQ(fs::path(file).extension().string(), std::string(".") + format);
@@ -178,10 +178,10 @@ TEST_F(RecordingSettings, EveryFormatOpensAndHigherCompressionMakesASmallerFile)
   for (int position : {4, 0}) {
     Choose(U(dir_ / ("ratio" + std::to_string(position) + ".avi")), [&](ChoosingDialog& d) {
       d.OnBrowse();
-      Select(d.m_cmbFormat, "MP4");
-      Select(d.m_cmbSize, "720P");
-      d.m_sldFrameRate.setValue(15);
-      d.m_sldCompress.setValue(position);
+      Select(d.FormatList(), "MP4");
+      Select(d.SizeList(), "720P");
+      d.FrameRateSlider().setValue(15);
+      d.CompressionSlider().setValue(position);
     });
     sizes[position] = fs::file_size(Record(1500));
   }

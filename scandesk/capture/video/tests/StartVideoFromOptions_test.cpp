@@ -60,10 +60,10 @@ TEST_F(StartVideoFromOptions, RecordingButtonOpensTheDialogOnTheCameraPanel) {
     if (!dlg || seen.opened) return;
     seen.opened = true;
     seen.parent = dlg->parentWidget();
-    for (int i = 0; i < dlg->m_cmbSize.count(); ++i) seen.sizes << dlg->m_cmbSize.itemText(i);
-    seen.size = dlg->m_cmbSize.currentText();
-    seen.maxFrameRate = dlg->m_sldFrameRate.maximum();
-    seen.frameRate = dlg->m_sldFrameRate.value();
+    for (int i = 0; i < dlg->SizeList().count(); ++i) seen.sizes << dlg->SizeList().itemText(i);
+    seen.size = dlg->SizeList().currentText();
+    seen.maxFrameRate = dlg->FrameRateSlider().maximum();
+    seen.frameRate = dlg->FrameRateSlider().value();
     dlg->OnClose();
   });
   poll.start();
