@@ -310,6 +310,11 @@ long ThreadSleeps() {
 void Intake(benchmark::State& state) {
   Setup& s = *g_setup;
   double cpu = 0, mainCpu = 0, mainWait = 0, sleeps = 0;
+  // Named while it files, so that traces tell the intake's threads (which
+  // take the name when they start) from the set-up and the busy threads.
+  char name[16] = {};
+  pthread_getname_np(pthread_self(), name, sizeof name);
+  pthread_setname_np(pthread_self(), "intake");
   for (auto _ : state) {
     const double process0 = ClockMs(CLOCK_PROCESS_CPUTIME_ID), busy0 = BusyLoad::CpuMs(),
                  thread0 = ClockMs(CLOCK_THREAD_CPUTIME_ID);
@@ -325,6 +330,7 @@ void Intake(benchmark::State& state) {
     mainWait += sched1.waitMs - sched0.waitMs;
     sleeps += static_cast<double>(sleeps1 - sleeps0);
     state.PauseTiming();
+    pthread_setname_np(pthread_self(), "paused");
     const std::optional<std::string> box = s.boxes.Take();
     const bool filed = s.book->pages.GetSize() == 1;
     if (filed)
@@ -335,8 +341,10 @@ void Intake(benchmark::State& state) {
       state.SkipWithError(box ? ("a box opened: " + *box).c_str() : "nothing filed");
       break;
     }
+    pthread_setname_np(pthread_self(), "intake");
     state.ResumeTiming();
   }
+  pthread_setname_np(pthread_self(), name);
   state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
   state.counters["main_cpu_ms"] = benchmark::Counter(mainCpu, benchmark::Counter::kAvgIterations);
   state.counters["main_wait_ms"] = benchmark::Counter(mainWait, benchmark::Counter::kAvgIterations);
