@@ -8,8 +8,16 @@
 // machine has cores spin at the same priority (the "under load" rows); the
 // summary after the table gives the intake over the peer on both and each
 // one's slowdown under the load.
+//
+// The intake's rows count, per capture: cpu_ms, the CPU of all the intake's
+// threads (the process's less the busy threads'); main_cpu_ms, main_wait_ms
+// and main_sleeps, the calling thread's CPU, its time runnable but waiting
+// for a core, and how often it slept.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QTimer>
@@ -246,6 +254,12 @@ struct Setup {
 
 Setup* g_setup = nullptr;
 
+double ClockMs(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 // Busy threads, one a core, at the bench's own priority, while it lives.
 class BusyLoad {
  public:
@@ -253,22 +267,77 @@ class BusyLoad {
     const unsigned n = std::max(1u, std::thread::hardware_concurrency());
     for (unsigned i = 0; i < n; ++i)
       threads_.emplace_back([this] {
+        pthread_setname_np(pthread_self(), "busy");  // told apart from the intake's threads in traces
         while (!stop_.load(std::memory_order_relaxed)) {
         }
       });
+    s_active = this;
   }
-  ~BusyLoad() { stop_ = true; }
+  ~BusyLoad() {
+    s_active = nullptr;
+    stop_ = true;
+  }
+  // The CPU the busy threads of the load in force used so far.
+  static double CpuMs() {
+    double ms = 0;
+    if (s_active)
+      for (std::jthread& t : s_active->threads_) {
+        clockid_t clock;
+        if (pthread_getcpuclockid(t.native_handle(), &clock) == 0) ms += ClockMs(clock);
+      }
+    return ms;
+  }
 
  private:
+  static inline BusyLoad* s_active = nullptr;
   std::atomic<bool> stop_{false};
   std::vector<std::jthread> threads_;
 };
 
+// The calling thread's time on a core and runnable but waiting for one (ms).
+struct SchedTimes {
+  double runMs = 0, waitMs = 0;
+};
+SchedTimes ThreadSchedTimes() {
+  SchedTimes t;
+  if (FILE* f = std::fopen("/proc/thread-self/schedstat", "re")) {
+    unsigned long long run = 0, wait = 0;
+    if (std::fscanf(f, "%llu %llu", &run, &wait) == 2) t = {static_cast<double>(run) * 1e-6, static_cast<double>(wait) * 1e-6};
+    std::fclose(f);
+  }
+  return t;
+}
+
+long ThreadSleeps() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return u.ru_nvcsw;
+}
+
 void Intake(benchmark::State& state) {
   Setup& s = *g_setup;
+  double cpu = 0, mainCpu = 0, mainWait = 0, sleeps = 0;
+  // Named while it files, so that traces tell the intake's threads (which
+  // take the name when they start) from the set-up and the busy threads.
+  char name[16] = {};
+  pthread_getname_np(pthread_self(), name, sizeof name);
+  pthread_setname_np(pthread_self(), "intake");
   for (auto _ : state) {
+    const double process0 = ClockMs(CLOCK_PROCESS_CPUTIME_ID), busy0 = BusyLoad::CpuMs(),
+                 thread0 = ClockMs(CLOCK_THREAD_CPUTIME_ID);
+    const SchedTimes sched0 = ThreadSchedTimes();
+    const long sleeps0 = ThreadSleeps();
     s.main->list.Custom_ScanAppend_ImgBack(s.capture);
+    const long sleeps1 = ThreadSleeps();
+    const SchedTimes sched1 = ThreadSchedTimes();
+    const double thread1 = ClockMs(CLOCK_THREAD_CPUTIME_ID), busy1 = BusyLoad::CpuMs(),
+                 process1 = ClockMs(CLOCK_PROCESS_CPUTIME_ID);
+    cpu += (process1 - process0) - (busy1 - busy0);
+    mainCpu += thread1 - thread0;
+    mainWait += sched1.waitMs - sched0.waitMs;
+    sleeps += static_cast<double>(sleeps1 - sleeps0);
     state.PauseTiming();
+    pthread_setname_np(pthread_self(), "paused");
     const std::optional<std::string> box = s.boxes.Take();
     const bool filed = s.book->pages.GetSize() == 1;
     if (filed)
@@ -279,8 +348,14 @@ void Intake(benchmark::State& state) {
       state.SkipWithError(box ? ("a box opened: " + *box).c_str() : "nothing filed");
       break;
     }
+    pthread_setname_np(pthread_self(), "intake");
     state.ResumeTiming();
   }
+  pthread_setname_np(pthread_self(), name);
+  state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+  state.counters["main_cpu_ms"] = benchmark::Counter(mainCpu, benchmark::Counter::kAvgIterations);
+  state.counters["main_wait_ms"] = benchmark::Counter(mainWait, benchmark::Counter::kAvgIterations);
+  state.counters["main_sleeps"] = benchmark::Counter(sleeps, benchmark::Counter::kAvgIterations);
 }
 
 void BM_IntakeKeepPictureDeskewFlatten(benchmark::State& state) { Intake(state); }

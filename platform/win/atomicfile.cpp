@@ -401,9 +401,17 @@ AtomicWriteResult AtomicFileReplacer::Commit() {
   return Succeeded();
 }
 
-AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data, size_t size) {
+namespace {
+
+// The atomic write; `beforeRename` runs between the temporary file's
+// completion and its rename (a device or FIFO: before it is written).
+template <class BeforeRename>
+AtomicWriteResult WriteAtomically(const std::string& path, const void* data, size_t size, BeforeRename beforeRename) {
   AtomicFileReplacer replacer(path);
-  if (replacer.InPlace()) return WriteInPlace(replacer.TempPath(), data, size);
+  if (replacer.InPlace()) {
+    beforeRename(replacer);
+    return WriteInPlace(replacer.TempPath(), data, size);
+  }
   if (replacer.TempPath().empty()) return replacer.Commit();  // says why
   const int fd = open(replacer.TempPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (fd < 0) return Fail("open temporary file");
@@ -413,7 +421,22 @@ AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data,
     return r;
   }
   if (close(fd) != 0) return Fail("close");
+  beforeRename(replacer);
   return replacer.Commit();
+}
+
+}  // namespace
+
+AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data, size_t size) {
+  return WriteAtomically(path, data, size, [](AtomicFileReplacer&) {});
+}
+
+AtomicWriteResult WriteListingAtomically(const std::string& path, std::string_view data) {
+  if (t_deferred.folders.empty()) return WriteFileAtomically(path, data);
+  return WriteAtomically(path, data.data(), data.size(), [](AtomicFileReplacer& file) {
+    file.StartFlush();
+    SyncDeferredFolders();
+  });
 }
 
 DeferredFolderSyncs::DeferredFolderSyncs() { ++t_deferred.scopes; }

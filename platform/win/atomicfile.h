@@ -106,6 +106,12 @@ class VX_EXPORT DeferredFolderSyncs {
 // thread deferred so far.
 VX_EXPORT void SyncDeferredFolders();
 
+// WriteFileAtomically for a document that lists files this thread put in
+// place with their folder syncs deferred: the new file is flushed while
+// those folders are synced, and renamed over the target only when both are
+// done, so no listed file can be lost in a crash after the list is in place.
+VX_EXPORT AtomicWriteResult WriteListingAtomically(const std::string& path, std::string_view data);
+
 // Starts writing the file's changed pages to disk without waiting for them,
 // so that its flush later has less left to do. Only a hint: errors are left
 // to the flush.

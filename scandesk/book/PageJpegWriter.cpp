@@ -7,10 +7,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csetjmp>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <system_error>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -199,6 +205,93 @@ bool WritePageJpeg(const cv::Mat& bgr, const std::string& path, int quality, int
   return writer.Write(bgr) && writer.Commit();
 }
 
+namespace {
+
+// Threads that turn bands for every cut, started at the first cut and kept
+// for the process: a cut waits neither for them to start nor to end, only
+// for a band one of them is half-way through. Each job is run by one idle
+// thread; jobs left when a cut is done find nothing to turn and end.
+class TurnHelpers {
+ public:
+  static TurnHelpers& Get() {
+    static TurnHelpers helpers;
+    return helpers;
+  }
+  // How many threads run jobs (0 when none could be started).
+  int Count() const { return static_cast<int>(threads_.size()); }
+  void Post(std::function<void()> job, int copies) {
+    {
+      const std::lock_guard lock(mutex_);
+      for (int i = 0; i < copies; ++i) jobs_.push_back(job);
+    }
+    wake_.notify_all();
+  }
+
+ private:
+  // The turn costs two to three times the encode: three helpers and the
+  // encoding thread's spare time keep ahead of it on a quiet machine.
+  TurnHelpers() {
+    const int n = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0, 3);
+    try {
+      for (int i = 0; i < n; ++i) threads_.emplace_back([this](std::stop_token stop) { Serve(stop); });
+    } catch (const std::system_error&) {
+    }
+  }
+  ~TurnHelpers() {
+    for (std::jthread& t : threads_) t.request_stop();
+    wake_.notify_all();
+  }
+  void Serve(std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    while (wake_.wait(lock, stop, [this] { return !jobs_.empty(); })) {
+      const std::function<void()> job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      job();
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable_any wake_;
+  std::deque<std::function<void()>> jobs_;
+  std::vector<std::jthread> threads_;  // last: stopped and joined first
+};
+
+// The bands of one cut, shared with the helpers, which may still hold it
+// after the cut is written (they then find no band left).
+struct CutBands {
+  // Each band is 0 until it is turned, then 1, or 2 when its turn failed.
+  explicit CutBands(int count) : count(count), state(static_cast<size_t>(count)) {}
+  const int count;
+  std::vector<std::atomic<int>> state;
+  std::atomic<int> next{0};  // the first band nobody took
+  // Turns one band: set while a band may still be taken.
+  std::function<int(int first, int rows)> turn;
+  int rows = 0;  // of the cut
+
+  // Turns the next band nobody took; false when none is left.
+  bool TurnNext() {
+    const int b = next.fetch_add(1);
+    if (b >= count) return false;
+    const int first = b * kBandRows;
+    const int r = turn(first, std::min(kBandRows, rows - first));
+    state[static_cast<size_t>(b)].store(r == 0 ? 1 : 2);
+    state[static_cast<size_t>(b)].notify_one();
+    return true;
+  }
+  // Waits for band b, turning the bands nobody took meanwhile; only a band
+  // a helper is still turning is waited for.
+  int Await(int b) {
+    std::atomic<int>& s = state[static_cast<size_t>(b)];
+    while (s.load() == 0)
+      if (!TurnNext()) s.wait(0);
+    return s.load();
+  }
+};
+
+}  // namespace
+
 CutWrite WriteStraightCutJpeg(const scandesk::imaging::DeskewDetector& detector, const cv::Mat& src, float angle,
                               const int box[4], cv::Mat& cut, const std::string& path, int quality, int dpiX,
                               int dpiY) {
@@ -210,54 +303,34 @@ CutWrite WriteStraightCutJpeg(const scandesk::imaging::DeskewDetector& detector,
     }
   };
   if (turn(0, 0) != 0) return CutWrite::kNotCut;
-  const int bands = (cut.rows + kBandRows - 1) / kBandRows;
-  // Each band is 0 until it is turned, then 1, or 2 when its turn failed.
-  // Bands are taken in order by whoever is free: the workers, and this
+  // Bands are taken in order by whoever is free: the helpers, and this
   // thread whenever the band it encodes next is not turned yet, so that it
   // never idles while a band is left to turn (on a loaded machine the
-  // workers may hardly run at all).
-  std::vector<std::atomic<int>> state(static_cast<size_t>(bands));
-  std::atomic<int> next{0};
-  std::atomic<bool> stop{false};
-  // Turns the next band nobody took; false when none is left.
-  auto turnNext = [&] {
-    if (stop.load()) return false;
-    const int b = next.fetch_add(1);
-    if (b >= bands) return false;
-    const int first = b * kBandRows;
-    const int r = turn(first, std::min(kBandRows, cut.rows - first));
-    state[static_cast<size_t>(b)].store(r == 0 ? 1 : 2);
-    state[static_cast<size_t>(b)].notify_one();
-    return true;
-  };
-  // The turn costs two to three times the encode: three workers and this
-  // thread's spare time keep ahead of it on a quiet machine.
-  const int helpers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0, 3);
-  std::vector<std::jthread> workers;
-  try {
-    for (int i = 0; i < helpers; ++i)
-      workers.emplace_back([&] {
-        while (turnNext()) {
-        }
-      });
-  } catch (const std::system_error&) {
-  }
+  // helpers may hardly run at all).
+  const auto bands = std::make_shared<CutBands>((cut.rows + kBandRows - 1) / kBandRows);
+  bands->turn = turn;
+  bands->rows = cut.rows;
+  TurnHelpers& helpers = TurnHelpers::Get();
+  if (helpers.Count() > 0)
+    helpers.Post([bands] {
+      while (bands->TurnNext()) {
+      }
+    }, helpers.Count());
 
   PageJpegWriter writer(path, cut.cols, cut.rows, quality, dpiX, dpiY);
   CutWrite result = CutWrite::kWritten;
-  for (int b = 0; b < bands && result == CutWrite::kWritten; ++b) {
-    std::atomic<int>& s = state[static_cast<size_t>(b)];
-    // Only a band a worker is still turning is waited for.
-    while (s.load() == 0)
-      if (!turnNext()) s.wait(0);
+  for (int b = 0; b < bands->count && result == CutWrite::kWritten; ++b) {
     const int first = b * kBandRows;
-    if (s.load() != 1)
+    if (bands->Await(b) != 1)
       result = CutWrite::kNotCut;
     else if (!writer.Write(cut.rowRange(first, std::min(cut.rows, first + kBandRows))))
       result = CutWrite::kNotWritten;
   }
-  stop = true;
-  for (std::jthread& w : workers) w.join();
+  // No band is taken from here on (a write that failed leaves some); the
+  // ones taken already are waited for, so that nothing touches the cut or
+  // the capture once this returns.
+  const int taken = std::min(bands->next.exchange(bands->count), bands->count);
+  for (int b = 0; b < taken; ++b) bands->state[static_cast<size_t>(b)].wait(0);
   if (result == CutWrite::kWritten && !writer.Commit()) result = CutWrite::kNotWritten;
   return result;
 }

@@ -5,10 +5,11 @@
 //                       is encoded; Commit() flushes it and renames it over
 //                       the target (win::AtomicFileReplacer)
 //   WritePageJpeg       a whole BGR image
-//   WriteStraightCutJpeg  the straightened cut of a capture: worker threads
-//                       turn it band by band while the calling thread encodes
-//                       the bands in order, turning the next ones itself
-//                       whenever the band it needs is not turned yet
+//   WriteStraightCutJpeg  the straightened cut of a capture: helper threads
+//                       (started once, kept for the process) turn it band by
+//                       band while the calling thread encodes the bands in
+//                       order, turning the next ones itself whenever the band
+//                       it needs is not turned yet
 //
 // The encoder's settings are those of OpenCV's JPEG writer at the given
 // quality (baseline, 4:2:0, no optimised tables) and the JFIF density is the

@@ -409,6 +409,48 @@ TEST(AtomicFile, DeferredFolderSyncsComeOnceEachAtTheOutermostScopesEnd) {
   EXPECT_EQ(steps.Count(DurableStep::kFolderSynced, a), 2);
 }
 
+// The listing is renamed into place only after every folder owed a sync is
+// synced, once each, and after its own flush; it is not owed twice.
+TEST(AtomicFile, AListingLandsAfterTheFoldersItListsAreSynced) {
+  using win::DurableStep;
+  TempDir dir;
+  const std::string a = dir / "a", b = dir / "b", list = dir / "Config.xml";
+  std::filesystem::create_directories(a);
+  std::filesystem::create_directories(b);
+  testsupport::WriteFile(list, "old");
+  DurableSteps steps;
+  {
+    const win::DeferredFolderSyncs scope;
+    for (const std::string& f : {a + "/1.jpg", b + "/1.jpg", a + "/2.jpg"})
+      ASSERT_TRUE(win::WriteFileAtomically(f, std::string_view("page")).ok);
+    ASSERT_TRUE(win::WriteListingAtomically(list, "new").ok);
+    EXPECT_EQ(ReadFile(list), "new");
+    const std::vector<DurableSteps::Step> seen = steps.Take();
+    auto at = [&seen](DurableStep step, const std::string& path) {
+      return static_cast<size_t>(std::find(seen.begin(), seen.end(), DurableSteps::Step{step, path}) - seen.begin());
+    };
+    const size_t listed = at(DurableStep::kRenamed, list);
+    ASSERT_LT(listed, seen.size());
+    EXPECT_LT(at(DurableStep::kFolderSynced, a), listed);
+    EXPECT_LT(at(DurableStep::kFolderSynced, b), listed);
+    size_t flushed = seen.size();
+    for (size_t i = 0; i < seen.size(); ++i)
+      if (seen[i].first == DurableStep::kFlushed && seen[i].second.rfind(dir / ".Config.xml.", 0) == 0) flushed = i;
+    EXPECT_LT(flushed, listed);
+    for (const std::string& folder : {a, b})
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), DurableSteps::Step{DurableStep::kFolderSynced, folder}), 1)
+          << folder;
+    // Nothing is owed now but the listing's own folder.
+    EXPECT_EQ(steps.Count(DurableStep::kFolderSynced, dir.path()), 0);
+  }
+  EXPECT_EQ(steps.Count(DurableStep::kFolderSynced, dir.path()), 1);
+  EXPECT_EQ(steps.Count(DurableStep::kFolderSynced, a), 0);
+  // With nothing owed it is a plain atomic write.
+  ASSERT_TRUE(win::WriteListingAtomically(list, "newer").ok);
+  EXPECT_EQ(ReadFile(list), "newer");
+  EXPECT_EQ(steps.Count(DurableStep::kFolderSynced, dir.path()), 2);
+}
+
 TEST(AtomicFile, AFlushStartedEarlyIsTheOneTheCommitWaitsFor) {
   using win::DurableStep;
   TempDir dir;

@@ -405,9 +405,8 @@ bool XmlDocument::WriteTextFile(const std::string& path, std::u16string_view tex
   }
 
   // A document may list files this thread put in place with their folder
-  // syncs deferred: those reach the disk before it does.
-  win::SyncDeferredFolders();
-  const win::AtomicWriteResult result = win::WriteFileAtomically(path, bytes);
+  // syncs deferred: those reach the disk before it does (while it is flushed).
+  const win::AtomicWriteResult result = win::WriteListingAtomically(path, bytes);
   if (!result.ok) {
     FileError(log, result.error, result.message);
     return false;
