@@ -567,10 +567,8 @@ std::string BracketOf(const PagePicture& page, const Box& b) {
 }
 
 bool IsIdeograph(const std::string& utf8) {
-  if (utf8.size() != 3) return false;
-  const auto* u = reinterpret_cast<const unsigned char*>(utf8.data());
-  const char32_t c = (char32_t(u[0] & 0x0F) << 12) | (char32_t(u[1] & 0x3F) << 6) | (u[2] & 0x3F);
-  return (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF);
+  const auto c = win::SoleCodePoint(utf8);
+  return c && ((*c >= 0x3400 && *c <= 0x9FFF) || (*c >= 0xF900 && *c <= 0xFAFF));
 }
 
 // Each column read again whole with the vertical model, whose reading is
