@@ -736,16 +736,29 @@ void VoteOnPage(const PagePicture& page, const std::vector<ColumnCells>& cut,
   PutAgreedFirst(AgreedReadings(page, votes, true), byCell);
 }
 
-}  // namespace
+// One block's cells on their way through the reading, counted through its
+// columns.
+struct BlockCells {
+  std::vector<Line>* columns = nullptr;
+  std::vector<ColumnCells> cut;
+  std::vector<std::vector<Symbol>> byCell;
+  // Whether a cell's reading surely is its own: its line read one
+  // character for each cell (the boxes Tesseract gives do not tell).
+  std::vector<bool> ownReading;
+  // Each rendering's reading of a cell with either horizontal model.
+  std::vector<std::vector<Choice>> readings;
+};
 
-bool ReadColumnsByCells(Reader& reader, Reader* vertical, Reader* other, OwnScript own, const PagePicture& page,
-                        std::vector<Line>& columns) {
+// Cuts a block's columns into cells and reads them with the horizontal
+// models: the cells' readings before the vertical model's.
+bool ReadBlockCells(Reader& reader, Reader* other, OwnScript own, const PagePicture& page, BlockCells& block) {
+  const std::vector<Line>& columns = *block.columns;
+  std::vector<ColumnCells>& cut = block.cut;
+  std::vector<std::vector<Symbol>>& byCell = block.byCell;
   // Middle dots are told by their shape and left out of the picture the
   // model reads; every other cell is placed in it.
-  std::vector<ColumnCells> cut;
   std::vector<std::vector<Placed>> lines;
   std::vector<size_t> cellOf;  // placed slot -> cell, cells counted through the columns
-  std::vector<std::vector<Symbol>> byCell;
   for (size_t c = 0; c < columns.size(); ++c) {
     const Line& l = columns[c];
     cut.push_back(CutCells(page, {l.left, l.top, l.right, l.bottom}));
@@ -766,10 +779,10 @@ bool ReadColumnsByCells(Reader& reader, Reader* vertical, Reader* other, OwnScri
   std::vector<bool> oneEach;
   std::vector<std::vector<Choice>> slotReadings;
   if (!ReadPlacedVoting(reader, page, cut, lines, &bySlot, &oneEach, &slotReadings)) return false;
-  // Cells whose reading surely is their own: their line read one character
-  // for each cell (the boxes Tesseract gives do not tell).
-  std::vector<bool> ownReading(byCell.size(), false);
-  std::vector<std::vector<Choice>> readings(byCell.size());
+  std::vector<bool>& ownReading = block.ownReading;
+  std::vector<std::vector<Choice>>& readings = block.readings;
+  ownReading.assign(byCell.size(), false);
+  readings.assign(byCell.size(), {});
   for (size_t i = 0; i < bySlot.size(); ++i) {
     byCell[cellOf[i]] = std::move(bySlot[i]);
     ownReading[cellOf[i]] = oneEach[i];
@@ -804,21 +817,15 @@ bool ReadColumnsByCells(Reader& reader, Reader* vertical, Reader* other, OwnScri
     if (!ReadPlaced(reader, page, cut, again, &upright)) return false;
     for (size_t i = 0; i < againCell.size(); ++i) byCell[againCell[i]] = std::move(upright[i]);
   }
-  if (other != nullptr && own != nullptr &&
-      !ChooseOtherScript(reader, *other, own, page, cut, lines, cellOf, byCell, readings))
-    return false;
-  if (vertical != nullptr) {
-    // The cells' own readings, before the vertical model's vote.
-    std::vector<GlyphVotes> votes(byCell.size());
-    for (size_t i = 0; i < byCell.size(); ++i)
-      if (ownReading[i] && byCell[i].size() == 1 && IsIdeograph(byCell[i].front().choices.front().utf8))
-        votes[i].votes.push_back({byCell[i].front().choices.front(), 1.0f});
-    std::vector<Choice> verticalOf;
-    if (!ChooseByConfidence(*vertical, page, cut, columns, byCell, verticalOf)) return false;
-    PoolRepeatedGlyphs(page, cut, verticalOf, votes, byCell);
-    VoteOnPage(page, cut, readings, verticalOf, byCell);
-  }
+  return other == nullptr || own == nullptr ||
+         ChooseOtherScript(reader, *other, own, page, cut, lines, cellOf, byCell, readings);
+}
 
+// Sets a block's columns' symbols from its cells' readings.
+void EmitBlockCells(BlockCells& block) {
+  std::vector<Line>& columns = *block.columns;
+  const std::vector<ColumnCells>& cut = block.cut;
+  std::vector<std::vector<Symbol>>& byCell = block.byCell;
   size_t cell = 0;
   for (size_t c = 0; c < columns.size(); ++c) {
     Line& column = columns[c];
@@ -840,6 +847,54 @@ bool ReadColumnsByCells(Reader& reader, Reader* vertical, Reader* other, OwnScri
     }
     if (!column.symbols.empty()) column.symbols.front().wordStart = false;
   }
+}
+
+}  // namespace
+
+bool ReadColumnsByCells(Reader& reader, Reader* vertical, Reader* other, OwnScript own, const PagePicture& page,
+                        std::vector<Line>& columns) {
+  return ReadBlocksByCells(reader, vertical, other, own, page, {&columns});
+}
+
+bool ReadBlocksByCells(Reader& reader, Reader* vertical, Reader* other, OwnScript own, const PagePicture& page,
+                       const std::vector<std::vector<Line>*>& blocks) {
+  std::vector<BlockCells> read(blocks.size());
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    read[b].columns = blocks[b];
+    if (!ReadBlockCells(reader, other, own, page, read[b])) return false;
+  }
+  if (vertical != nullptr) {
+    // The page's cells, block after block: the copies of a glyph pool their
+    // readings over the whole page.
+    std::vector<ColumnCells> cut;
+    std::vector<std::vector<Symbol>> byCell;
+    std::vector<std::vector<Choice>> readings;
+    std::vector<GlyphVotes> votes;
+    std::vector<Choice> verticalOf;
+    for (BlockCells& block : read) {
+      // The cells' own readings, before the vertical model's vote.
+      const size_t first = byCell.size();
+      votes.resize(first + block.byCell.size());
+      for (size_t i = 0; i < block.byCell.size(); ++i)
+        if (block.ownReading[i] && block.byCell[i].size() == 1 &&
+            IsIdeograph(block.byCell[i].front().choices.front().utf8))
+          votes[first + i].votes.push_back({block.byCell[i].front().choices.front(), 1.0f});
+      std::vector<Choice> blockVertical;
+      if (!ChooseByConfidence(*vertical, page, block.cut, *block.columns, block.byCell, blockVertical)) return false;
+      verticalOf.insert(verticalOf.end(), blockVertical.begin(), blockVertical.end());
+      cut.insert(cut.end(), block.cut.begin(), block.cut.end());
+      std::move(block.byCell.begin(), block.byCell.end(), std::back_inserter(byCell));
+      std::move(block.readings.begin(), block.readings.end(), std::back_inserter(readings));
+    }
+    PoolRepeatedGlyphs(page, cut, verticalOf, votes, byCell);
+    VoteOnPage(page, cut, readings, verticalOf, byCell);
+    size_t first = 0;
+    for (BlockCells& block : read) {
+      std::move(byCell.begin() + first, byCell.begin() + first + block.byCell.size(), block.byCell.begin());
+      first += block.byCell.size();
+    }
+  }
+  for (BlockCells& block : read) EmitBlockCells(block);
   return true;
 }
 

@@ -38,6 +38,10 @@ ColumnCells CutCells(const PagePicture& page, const Box& column);
 // votes alike, pooled over the glyph's copies. False when Tesseract fails.
 bool ReadColumnsByCells(Reader& reader, Reader* vertical, Reader* other, OwnScript own, const PagePicture& page,
                         std::vector<Line>& columns);
+// The same for the blocks of one page (each its columns), read block by
+// block; the copies of a glyph pool their readings over all the blocks.
+bool ReadBlocksByCells(Reader& reader, Reader* vertical, Reader* other, OwnScript own, const PagePicture& page,
+                       const std::vector<std::vector<Line>*>& blocks);
 
 // Whether an ideograph is one of the characters simplified print sets (the
 // GB 2312 set), or traditional print (the Big5 set).
