@@ -633,11 +633,12 @@ bool ChooseByConfidence(Reader& vertical, const PagePicture& page, const std::ve
 // least as sure as its own reading, takes it; characters the page's model
 // knows stay its own to read, so that the other script's forms never come
 // in. `votes` gets each cell's ideographs of the page's script that the
-// renderings read one character a cell, for the page's vote.
+// renderings read one character a cell, for the page's vote; `lacking`
+// marks the cells that most renderings read as one such character.
 bool ChooseOtherScript(Reader& reader, Reader& other, OwnScript own, const PagePicture& page,
                        const std::vector<ColumnCells>& cut, const std::vector<std::vector<Placed>>& lines,
                        const std::vector<size_t>& cellOf, std::vector<std::vector<Symbol>>& byCell,
-                       std::vector<std::vector<Choice>>& votes) {
+                       std::vector<std::vector<Choice>>& votes, std::vector<bool>& lacking) {
   std::vector<std::vector<Placed>> upright(lines.size());
   std::vector<size_t> cells;
   size_t slot = 0;
@@ -648,6 +649,7 @@ bool ChooseOtherScript(Reader& reader, Reader& other, OwnScript own, const PageP
       upright[l].push_back(p);
       cells.push_back(cell);
     }
+  std::vector<std::vector<Choice>> unknown(cells.size());  // what only the other model reads
   for (size_t r = 0; r < std::size(kRenderings); ++r) {
     std::vector<std::vector<Symbol>> bySlot;
     std::vector<bool> oneEach;
@@ -657,11 +659,31 @@ bool ChooseOtherScript(Reader& reader, Reader& other, OwnScript own, const PageP
       const Choice o = bySlot[i].front().choices.front();
       if (!IsIdeograph(o.utf8) || !own(o.utf8)) continue;
       votes[cells[i]].push_back(o);
+      if (!reader.Knows(o.utf8)) unknown[i].push_back(o);
       std::vector<Symbol>& got = byCell[cells[i]];
       const Choice h = got.front().choices.front();
       if (r == 0 && !reader.Knows(o.utf8) && o.confidence >= h.confidence) got.front().choices = {o, h};
     }
   }
+  // A cell that most renderings read, with the other model, as one
+  // character the page's model lacks takes it: the page's model could never
+  // have read it, so its readings of the cell vote no more (`lacking`).
+  constexpr size_t kMost = std::size(kRenderings) / 2 + 1;
+  for (size_t i = 0; i < cells.size(); ++i)
+    for (const Choice& o : unknown[i]) {
+      Choice surest = o;
+      size_t same = 0;
+      for (const Choice& u : unknown[i])
+        if (u.utf8 == o.utf8) {
+          ++same;
+          surest.confidence = std::max(surest.confidence, u.confidence);
+        }
+      if (same < kMost) continue;
+      std::vector<Choice>& choices = byCell[cells[i]].front().choices;
+      if (choices.front().utf8 != o.utf8) choices = {surest, choices.front()};
+      lacking[cells[i]] = true;
+      break;
+    }
   return true;
 }
 
@@ -679,11 +701,12 @@ void PutAgreedFirst(const std::vector<Choice>& agreed, std::vector<std::vector<S
 
 // Repeats of a glyph on the page pool their readings: each cell's own and,
 // at half the weight, the vertical model's (the cells' reading is the
-// better one by about two to one where they differ). A cell whose copies
+// better one by about two to one where they differ; none in a cell the
+// page's models cannot read). A cell whose copies
 // agree on another reading takes it; its own stays an alternate.
 void PoolRepeatedGlyphs(const PagePicture& page, const std::vector<ColumnCells>& cut,
-                        const std::vector<Choice>& verticalOf, std::vector<GlyphVotes>& votes,
-                        std::vector<std::vector<Symbol>>& byCell) {
+                        const std::vector<Choice>& verticalOf, const std::vector<bool>& lacking,
+                        std::vector<GlyphVotes>& votes, std::vector<std::vector<Symbol>>& byCell) {
   constexpr float kVerticalWeight = 0.5f;
   size_t i = 0;
   for (const ColumnCells& column : cut)
@@ -691,7 +714,7 @@ void PoolRepeatedGlyphs(const PagePicture& page, const std::vector<ColumnCells>&
       GlyphVotes& v = votes[i];
       if (!v.votes.empty()) {
         v.ink = box;
-        if (IsIdeograph(verticalOf[i].utf8)) v.votes.push_back({verticalOf[i], kVerticalWeight});
+        if (IsIdeograph(verticalOf[i].utf8) && !lacking[i]) v.votes.push_back({verticalOf[i], kVerticalWeight});
       }
       ++i;
     }
@@ -706,10 +729,12 @@ void PoolRepeatedGlyphs(const PagePicture& page, const std::vector<ColumnCells>&
 // each its own way, and the one that reads it right is often not the
 // page's model. A reading that is a neighbour's character is left out: a
 // line read one character a cell can still have lost one and gained
-// another, and its characters in between then stand a cell out.
-void VoteOnPage(const PagePicture& page, const std::vector<ColumnCells>& cut,
+// another, and its characters in between then stand a cell out. In a cell
+// the page's model cannot read (`lacking`), only readings of characters it
+// lacks vote.
+void VoteOnPage(const Reader& reader, const PagePicture& page, const std::vector<ColumnCells>& cut,
                 const std::vector<std::vector<Choice>>& readings, const std::vector<Choice>& verticalOf,
-                std::vector<std::vector<Symbol>>& byCell) {
+                const std::vector<bool>& lacking, std::vector<std::vector<Symbol>>& byCell) {
   const auto text = [&](size_t i) -> const std::string* {
     return byCell[i].size() == 1 ? &byCell[i].front().choices.front().utf8 : nullptr;
   };
@@ -724,6 +749,7 @@ void VoteOnPage(const PagePicture& page, const std::vector<ColumnCells>& cut,
       const auto counts = [&](const Choice& c) {
         if (!IsIdeograph(c.utf8)) return false;
         if (c.utf8 == *own) return true;
+        if (lacking[i] && reader.Knows(c.utf8)) return false;
         return !(before != nullptr && *before == c.utf8) && !(after != nullptr && *after == c.utf8);
       };
       GlyphVotes& v = votes[i];
@@ -747,6 +773,9 @@ struct BlockCells {
   std::vector<bool> ownReading;
   // Each rendering's reading of a cell with either horizontal model.
   std::vector<std::vector<Choice>> readings;
+  // Whether the other script's model reads a cell as a character the
+  // page's model lacks.
+  std::vector<bool> lacking;
 };
 
 // Cuts a block's columns into cells and reads them with the horizontal
@@ -783,6 +812,7 @@ bool ReadBlockCells(Reader& reader, Reader* other, OwnScript own, const PagePict
   std::vector<std::vector<Choice>>& readings = block.readings;
   ownReading.assign(byCell.size(), false);
   readings.assign(byCell.size(), {});
+  block.lacking.assign(byCell.size(), false);
   for (size_t i = 0; i < bySlot.size(); ++i) {
     byCell[cellOf[i]] = std::move(bySlot[i]);
     ownReading[cellOf[i]] = oneEach[i];
@@ -818,7 +848,7 @@ bool ReadBlockCells(Reader& reader, Reader* other, OwnScript own, const PagePict
     for (size_t i = 0; i < againCell.size(); ++i) byCell[againCell[i]] = std::move(upright[i]);
   }
   return other == nullptr || own == nullptr ||
-         ChooseOtherScript(reader, *other, own, page, cut, lines, cellOf, byCell, readings);
+         ChooseOtherScript(reader, *other, own, page, cut, lines, cellOf, byCell, readings, block.lacking);
 }
 
 // Sets a block's columns' symbols from its cells' readings.
@@ -871,6 +901,7 @@ bool ReadBlocksByCells(Reader& reader, Reader* vertical, Reader* other, OwnScrip
     std::vector<std::vector<Choice>> readings;
     std::vector<GlyphVotes> votes;
     std::vector<Choice> verticalOf;
+    std::vector<bool> lacking;
     for (BlockCells& block : read) {
       // The cells' own readings, before the vertical model's vote.
       const size_t first = byCell.size();
@@ -885,9 +916,10 @@ bool ReadBlocksByCells(Reader& reader, Reader* vertical, Reader* other, OwnScrip
       cut.insert(cut.end(), block.cut.begin(), block.cut.end());
       std::move(block.byCell.begin(), block.byCell.end(), std::back_inserter(byCell));
       std::move(block.readings.begin(), block.readings.end(), std::back_inserter(readings));
+      lacking.insert(lacking.end(), block.lacking.begin(), block.lacking.end());
     }
-    PoolRepeatedGlyphs(page, cut, verticalOf, votes, byCell);
-    VoteOnPage(page, cut, readings, verticalOf, byCell);
+    PoolRepeatedGlyphs(page, cut, verticalOf, lacking, votes, byCell);
+    VoteOnPage(reader, page, cut, readings, verticalOf, lacking, byCell);
     size_t first = 0;
     for (BlockCells& block : read) {
       std::move(byCell.begin() + first, byCell.begin() + first + block.byCell.size(), block.byCell.begin());

@@ -30,7 +30,8 @@ ColumnCells CutCells(const PagePicture& page, const Box& column);
 // order) with `reader`'s horizontal model. With `other` (the other script's
 // horizontal model) and `own` (the page's script), the cells are read with
 // it too, and a cell takes a character of the page's script that only it
-// knows. With `vertical`, each column is read whole with it too, a
+// knows (where most renderings read it so there, the page's model's
+// readings of the cell vote no more). With `vertical`, each column is read whole with it too, a
 // character both read as an ideograph takes the surer reading, and the
 // copies of one glyph on the page then pool the readings
 // (GlyphAgreement.h). Last, every reading of a cell (each rendering's with
