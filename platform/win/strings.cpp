@@ -56,6 +56,28 @@ char32_t DecodeUtf8(std::string_view s, size_t& i) {
   return cp;
 }
 
+std::optional<char32_t> DecodeUtf8Strict(std::string_view s, size_t& i) {
+  if (i >= s.size()) return std::nullopt;
+  const size_t from = i;
+  const char32_t cp = DecodeUtf8(s, i);
+  // A U+FFFD the text holds takes three bytes; a bad sequence gives one.
+  if (cp == kReplacement && i == from + 1) return std::nullopt;
+  return cp;
+}
+
+bool IsValidUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();)
+    if (!DecodeUtf8Strict(s, i)) return false;
+  return true;
+}
+
+std::optional<char32_t> SoleCodePoint(std::string_view s) {
+  size_t i = 0;
+  const auto cp = DecodeUtf8Strict(s, i);
+  if (!cp || i != s.size()) return std::nullopt;
+  return cp;
+}
+
 namespace {
 
 char32_t DecodeUtf16(std::u16string_view s, size_t& i) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -35,6 +36,15 @@ VX_EXPORT std::string Utf32ToUtf8(std::u32string_view utf32);
 // one (a surrogate or a value above U+10FFFF as U+FFFD).
 VX_EXPORT char32_t DecodeUtf8(std::string_view utf8, size_t& i);
 VX_EXPORT void AppendUtf8(std::string& out, char32_t cp);
+// The same reading, strict: no value for a bad sequence (i moves one byte
+// past it, as above) or for i at the end (i stays), so that a caller tells a
+// bad sequence from a U+FFFD the text holds.
+VX_EXPORT std::optional<char32_t> DecodeUtf8Strict(std::string_view utf8, size_t& i);
+// Whether the whole text is well-formed UTF-8 (no truncated or overlong
+// sequence, stray continuation byte, surrogate or value above U+10FFFF).
+VX_EXPORT bool IsValidUtf8(std::string_view utf8);
+// The code point of a text that is exactly one well-formed code point.
+VX_EXPORT std::optional<char32_t> SoleCodePoint(std::string_view utf8);
 
 // Decimal integer at the start of a text, after blanks, with an optional sign;
 // 0 when the text does not start with a number (as _wtoi does).

@@ -12,6 +12,7 @@
 #include "latin/CellResults.h"
 #include "latin/Classifier.h"
 #include "latin/GlyphFeatures.h"
+#include "win/strings.h"
 
 namespace {
 
@@ -123,34 +124,17 @@ int OtherCase(int c) {
   }
 }
 
-bool ValidUtf8(const std::string& s) {
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<uint8_t>(s[i]);
-    const int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + static_cast<size_t>(n) > s.size()) return false;
-    for (int k = 1; k < n; ++k)
-      if ((static_cast<uint8_t>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// UTF-8, or ISO-8859-1 for a list that is not UTF-8 (some Debian lists).
+// UTF-8, or ISO-8859-1 for a list that is not well-formed UTF-8 throughout
+// (some Debian lists). A malformed sequence in a line read as UTF-8 (none
+// where the whole list passed the check) is left out.
 std::vector<char32_t> DecodeLine(const std::string& s, bool utf8) {
+  std::vector<char32_t> out;
   if (!utf8) {
-    std::vector<char32_t> out;
     for (char c : s) out.push_back(static_cast<uint8_t>(c));
     return out;
   }
-  std::vector<char32_t> out;
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<uint8_t>(s[i]);
-    int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    char32_t u = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
-    for (int k = 1; k < n && i + k < s.size(); ++k) u = (u << 6) | (static_cast<uint8_t>(s[i + k]) & 0x3F);
-    out.push_back(u);
-    i += static_cast<size_t>(n);
-  }
+  for (size_t i = 0; i < s.size();)
+    if (const auto c = win::DecodeUtf8Strict(s, i)) out.push_back(*c);
   return out;
 }
 
@@ -183,7 +167,7 @@ std::vector<LatinClass> PackClasses(const std::vector<uint8_t>& letters) {
 std::vector<uint8_t> PackLetters(const std::string& text) {
   std::map<int, size_t> wordsWith;
   size_t words = 0;
-  const bool utf8 = ValidUtf8(text);
+  const bool utf8 = win::IsValidUtf8(text);
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
     if (line.empty()) continue;

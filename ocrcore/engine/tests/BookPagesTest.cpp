@@ -178,9 +178,9 @@ TEST_F(BookPages, VerticalPoemsKeepTheirTitlesAndMiddleDots) {
                   textpages::CountMiddleDots(got), page.middleDots, got.toUtf8().constData());
       // The poems' rarer characters (雎, 逑, 荇, 寤, 颉颃, 薜) are in neither
       // Chinese model's character set (6 to 8 % of these pages), and both
-      // models misread others in these faces: 0.07 to 0.13 here, where the
+      // models misread others in these faces: 0.07 to 0.115 here, where the
       // vertical models alone read worse.
-      EXPECT_LE(cer, 0.14);
+      EXPECT_LE(cer, 0.12);
       EXPECT_EQ(textpages::CountMiddleDots(got), page.middleDots);
     }
   }

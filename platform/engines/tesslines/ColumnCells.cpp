@@ -567,10 +567,8 @@ std::string BracketOf(const PagePicture& page, const Box& b) {
 }
 
 bool IsIdeograph(const std::string& utf8) {
-  if (utf8.size() != 3) return false;
-  const auto* u = reinterpret_cast<const unsigned char*>(utf8.data());
-  const char32_t c = (char32_t(u[0] & 0x0F) << 12) | (char32_t(u[1] & 0x3F) << 6) | (u[2] & 0x3F);
-  return (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF);
+  const auto c = win::SoleCodePoint(utf8);
+  return c && ((*c >= 0x3400 && *c <= 0x9FFF) || (*c >= 0xF900 && *c <= 0xFAFF));
 }
 
 // Each column read again whole with the vertical model, whose reading is
@@ -635,11 +633,12 @@ bool ChooseByConfidence(Reader& vertical, const PagePicture& page, const std::ve
 // least as sure as its own reading, takes it; characters the page's model
 // knows stay its own to read, so that the other script's forms never come
 // in. `votes` gets each cell's ideographs of the page's script that the
-// renderings read one character a cell, for the page's vote.
+// renderings read one character a cell, for the page's vote; `lacking`
+// marks the cells that most renderings read as one such character.
 bool ChooseOtherScript(Reader& reader, Reader& other, OwnScript own, const PagePicture& page,
                        const std::vector<ColumnCells>& cut, const std::vector<std::vector<Placed>>& lines,
                        const std::vector<size_t>& cellOf, std::vector<std::vector<Symbol>>& byCell,
-                       std::vector<std::vector<Choice>>& votes) {
+                       std::vector<std::vector<Choice>>& votes, std::vector<bool>& lacking) {
   std::vector<std::vector<Placed>> upright(lines.size());
   std::vector<size_t> cells;
   size_t slot = 0;
@@ -650,6 +649,7 @@ bool ChooseOtherScript(Reader& reader, Reader& other, OwnScript own, const PageP
       upright[l].push_back(p);
       cells.push_back(cell);
     }
+  std::vector<std::vector<Choice>> unknown(cells.size());  // what only the other model reads
   for (size_t r = 0; r < std::size(kRenderings); ++r) {
     std::vector<std::vector<Symbol>> bySlot;
     std::vector<bool> oneEach;
@@ -659,11 +659,31 @@ bool ChooseOtherScript(Reader& reader, Reader& other, OwnScript own, const PageP
       const Choice o = bySlot[i].front().choices.front();
       if (!IsIdeograph(o.utf8) || !own(o.utf8)) continue;
       votes[cells[i]].push_back(o);
+      if (!reader.Knows(o.utf8)) unknown[i].push_back(o);
       std::vector<Symbol>& got = byCell[cells[i]];
       const Choice h = got.front().choices.front();
       if (r == 0 && !reader.Knows(o.utf8) && o.confidence >= h.confidence) got.front().choices = {o, h};
     }
   }
+  // A cell that most renderings read, with the other model, as one
+  // character the page's model lacks takes it: the page's model could never
+  // have read it, so its readings of the cell vote no more (`lacking`).
+  constexpr size_t kMost = std::size(kRenderings) / 2 + 1;
+  for (size_t i = 0; i < cells.size(); ++i)
+    for (const Choice& o : unknown[i]) {
+      Choice surest = o;
+      size_t same = 0;
+      for (const Choice& u : unknown[i])
+        if (u.utf8 == o.utf8) {
+          ++same;
+          surest.confidence = std::max(surest.confidence, u.confidence);
+        }
+      if (same < kMost) continue;
+      std::vector<Choice>& choices = byCell[cells[i]].front().choices;
+      if (choices.front().utf8 != o.utf8) choices = {surest, choices.front()};
+      lacking[cells[i]] = true;
+      break;
+    }
   return true;
 }
 
@@ -681,11 +701,12 @@ void PutAgreedFirst(const std::vector<Choice>& agreed, std::vector<std::vector<S
 
 // Repeats of a glyph on the page pool their readings: each cell's own and,
 // at half the weight, the vertical model's (the cells' reading is the
-// better one by about two to one where they differ). A cell whose copies
+// better one by about two to one where they differ; none in a cell the
+// page's models cannot read). A cell whose copies
 // agree on another reading takes it; its own stays an alternate.
 void PoolRepeatedGlyphs(const PagePicture& page, const std::vector<ColumnCells>& cut,
-                        const std::vector<Choice>& verticalOf, std::vector<GlyphVotes>& votes,
-                        std::vector<std::vector<Symbol>>& byCell) {
+                        const std::vector<Choice>& verticalOf, const std::vector<bool>& lacking,
+                        std::vector<GlyphVotes>& votes, std::vector<std::vector<Symbol>>& byCell) {
   constexpr float kVerticalWeight = 0.5f;
   size_t i = 0;
   for (const ColumnCells& column : cut)
@@ -693,7 +714,7 @@ void PoolRepeatedGlyphs(const PagePicture& page, const std::vector<ColumnCells>&
       GlyphVotes& v = votes[i];
       if (!v.votes.empty()) {
         v.ink = box;
-        if (IsIdeograph(verticalOf[i].utf8)) v.votes.push_back({verticalOf[i], kVerticalWeight});
+        if (IsIdeograph(verticalOf[i].utf8) && !lacking[i]) v.votes.push_back({verticalOf[i], kVerticalWeight});
       }
       ++i;
     }
@@ -708,10 +729,12 @@ void PoolRepeatedGlyphs(const PagePicture& page, const std::vector<ColumnCells>&
 // each its own way, and the one that reads it right is often not the
 // page's model. A reading that is a neighbour's character is left out: a
 // line read one character a cell can still have lost one and gained
-// another, and its characters in between then stand a cell out.
-void VoteOnPage(const PagePicture& page, const std::vector<ColumnCells>& cut,
+// another, and its characters in between then stand a cell out. In a cell
+// the page's model cannot read (`lacking`), only readings of characters it
+// lacks vote.
+void VoteOnPage(const Reader& reader, const PagePicture& page, const std::vector<ColumnCells>& cut,
                 const std::vector<std::vector<Choice>>& readings, const std::vector<Choice>& verticalOf,
-                std::vector<std::vector<Symbol>>& byCell) {
+                const std::vector<bool>& lacking, std::vector<std::vector<Symbol>>& byCell) {
   const auto text = [&](size_t i) -> const std::string* {
     return byCell[i].size() == 1 ? &byCell[i].front().choices.front().utf8 : nullptr;
   };
@@ -726,6 +749,7 @@ void VoteOnPage(const PagePicture& page, const std::vector<ColumnCells>& cut,
       const auto counts = [&](const Choice& c) {
         if (!IsIdeograph(c.utf8)) return false;
         if (c.utf8 == *own) return true;
+        if (lacking[i] && reader.Knows(c.utf8)) return false;
         return !(before != nullptr && *before == c.utf8) && !(after != nullptr && *after == c.utf8);
       };
       GlyphVotes& v = votes[i];
@@ -738,16 +762,32 @@ void VoteOnPage(const PagePicture& page, const std::vector<ColumnCells>& cut,
   PutAgreedFirst(AgreedReadings(page, votes, true), byCell);
 }
 
-}  // namespace
+// One block's cells on their way through the reading, counted through its
+// columns.
+struct BlockCells {
+  std::vector<Line>* columns = nullptr;
+  std::vector<ColumnCells> cut;
+  std::vector<std::vector<Symbol>> byCell;
+  // Whether a cell's reading surely is its own: its line read one
+  // character for each cell (the boxes Tesseract gives do not tell).
+  std::vector<bool> ownReading;
+  // Each rendering's reading of a cell with either horizontal model.
+  std::vector<std::vector<Choice>> readings;
+  // Whether the other script's model reads a cell as a character the
+  // page's model lacks.
+  std::vector<bool> lacking;
+};
 
-bool ReadColumnsByCells(Reader& reader, Reader* vertical, Reader* other, OwnScript own, const PagePicture& page,
-                        std::vector<Line>& columns) {
+// Cuts a block's columns into cells and reads them with the horizontal
+// models: the cells' readings before the vertical model's.
+bool ReadBlockCells(Reader& reader, Reader* other, OwnScript own, const PagePicture& page, BlockCells& block) {
+  const std::vector<Line>& columns = *block.columns;
+  std::vector<ColumnCells>& cut = block.cut;
+  std::vector<std::vector<Symbol>>& byCell = block.byCell;
   // Middle dots are told by their shape and left out of the picture the
   // model reads; every other cell is placed in it.
-  std::vector<ColumnCells> cut;
   std::vector<std::vector<Placed>> lines;
   std::vector<size_t> cellOf;  // placed slot -> cell, cells counted through the columns
-  std::vector<std::vector<Symbol>> byCell;
   for (size_t c = 0; c < columns.size(); ++c) {
     const Line& l = columns[c];
     cut.push_back(CutCells(page, {l.left, l.top, l.right, l.bottom}));
@@ -768,10 +808,11 @@ bool ReadColumnsByCells(Reader& reader, Reader* vertical, Reader* other, OwnScri
   std::vector<bool> oneEach;
   std::vector<std::vector<Choice>> slotReadings;
   if (!ReadPlacedVoting(reader, page, cut, lines, &bySlot, &oneEach, &slotReadings)) return false;
-  // Cells whose reading surely is their own: their line read one character
-  // for each cell (the boxes Tesseract gives do not tell).
-  std::vector<bool> ownReading(byCell.size(), false);
-  std::vector<std::vector<Choice>> readings(byCell.size());
+  std::vector<bool>& ownReading = block.ownReading;
+  std::vector<std::vector<Choice>>& readings = block.readings;
+  ownReading.assign(byCell.size(), false);
+  readings.assign(byCell.size(), {});
+  block.lacking.assign(byCell.size(), false);
   for (size_t i = 0; i < bySlot.size(); ++i) {
     byCell[cellOf[i]] = std::move(bySlot[i]);
     ownReading[cellOf[i]] = oneEach[i];
@@ -806,21 +847,15 @@ bool ReadColumnsByCells(Reader& reader, Reader* vertical, Reader* other, OwnScri
     if (!ReadPlaced(reader, page, cut, again, &upright)) return false;
     for (size_t i = 0; i < againCell.size(); ++i) byCell[againCell[i]] = std::move(upright[i]);
   }
-  if (other != nullptr && own != nullptr &&
-      !ChooseOtherScript(reader, *other, own, page, cut, lines, cellOf, byCell, readings))
-    return false;
-  if (vertical != nullptr) {
-    // The cells' own readings, before the vertical model's vote.
-    std::vector<GlyphVotes> votes(byCell.size());
-    for (size_t i = 0; i < byCell.size(); ++i)
-      if (ownReading[i] && byCell[i].size() == 1 && IsIdeograph(byCell[i].front().choices.front().utf8))
-        votes[i].votes.push_back({byCell[i].front().choices.front(), 1.0f});
-    std::vector<Choice> verticalOf;
-    if (!ChooseByConfidence(*vertical, page, cut, columns, byCell, verticalOf)) return false;
-    PoolRepeatedGlyphs(page, cut, verticalOf, votes, byCell);
-    VoteOnPage(page, cut, readings, verticalOf, byCell);
-  }
+  return other == nullptr || own == nullptr ||
+         ChooseOtherScript(reader, *other, own, page, cut, lines, cellOf, byCell, readings, block.lacking);
+}
 
+// Sets a block's columns' symbols from its cells' readings.
+void EmitBlockCells(BlockCells& block) {
+  std::vector<Line>& columns = *block.columns;
+  const std::vector<ColumnCells>& cut = block.cut;
+  std::vector<std::vector<Symbol>>& byCell = block.byCell;
   size_t cell = 0;
   for (size_t c = 0; c < columns.size(); ++c) {
     Line& column = columns[c];
@@ -842,6 +877,56 @@ bool ReadColumnsByCells(Reader& reader, Reader* vertical, Reader* other, OwnScri
     }
     if (!column.symbols.empty()) column.symbols.front().wordStart = false;
   }
+}
+
+}  // namespace
+
+bool ReadColumnsByCells(Reader& reader, Reader* vertical, Reader* other, OwnScript own, const PagePicture& page,
+                        std::vector<Line>& columns) {
+  return ReadBlocksByCells(reader, vertical, other, own, page, {&columns});
+}
+
+bool ReadBlocksByCells(Reader& reader, Reader* vertical, Reader* other, OwnScript own, const PagePicture& page,
+                       const std::vector<std::vector<Line>*>& blocks) {
+  std::vector<BlockCells> read(blocks.size());
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    read[b].columns = blocks[b];
+    if (!ReadBlockCells(reader, other, own, page, read[b])) return false;
+  }
+  if (vertical != nullptr) {
+    // The page's cells, block after block: the copies of a glyph pool their
+    // readings over the whole page.
+    std::vector<ColumnCells> cut;
+    std::vector<std::vector<Symbol>> byCell;
+    std::vector<std::vector<Choice>> readings;
+    std::vector<GlyphVotes> votes;
+    std::vector<Choice> verticalOf;
+    std::vector<bool> lacking;
+    for (BlockCells& block : read) {
+      // The cells' own readings, before the vertical model's vote.
+      const size_t first = byCell.size();
+      votes.resize(first + block.byCell.size());
+      for (size_t i = 0; i < block.byCell.size(); ++i)
+        if (block.ownReading[i] && block.byCell[i].size() == 1 &&
+            IsIdeograph(block.byCell[i].front().choices.front().utf8))
+          votes[first + i].votes.push_back({block.byCell[i].front().choices.front(), 1.0f});
+      std::vector<Choice> blockVertical;
+      if (!ChooseByConfidence(*vertical, page, block.cut, *block.columns, block.byCell, blockVertical)) return false;
+      verticalOf.insert(verticalOf.end(), blockVertical.begin(), blockVertical.end());
+      cut.insert(cut.end(), block.cut.begin(), block.cut.end());
+      std::move(block.byCell.begin(), block.byCell.end(), std::back_inserter(byCell));
+      std::move(block.readings.begin(), block.readings.end(), std::back_inserter(readings));
+      lacking.insert(lacking.end(), block.lacking.begin(), block.lacking.end());
+    }
+    PoolRepeatedGlyphs(page, cut, verticalOf, lacking, votes, byCell);
+    VoteOnPage(reader, page, cut, readings, verticalOf, lacking, byCell);
+    size_t first = 0;
+    for (BlockCells& block : read) {
+      std::move(byCell.begin() + first, byCell.begin() + first + block.byCell.size(), block.byCell.begin());
+      first += block.byCell.size();
+    }
+  }
+  for (BlockCells& block : read) EmitBlockCells(block);
   return true;
 }
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "win/strings.h"
+
 namespace tesslines {
 namespace {
 
@@ -301,11 +303,8 @@ void MendLatinRun(std::vector<Symbol>& run, const PixBits& bits, int size, int t
 }
 
 bool IsHangulSyllable(const std::string& utf8) {
-  // U+AC00..U+D7A3: EA B0 80 .. ED 9E A3.
-  if (utf8.size() != 3) return false;
-  const auto* u = reinterpret_cast<const unsigned char*>(utf8.data());
-  const char32_t c = (char32_t(u[0] & 0x0F) << 12) | (char32_t(u[1] & 0x3F) << 6) | (u[2] & 0x3F);
-  return (u[0] & 0xF0) == 0xE0 && c >= 0xAC00 && c <= 0xD7A3;
+  const auto c = win::SoleCodePoint(utf8);
+  return c && *c >= 0xAC00 && *c <= 0xD7A3;
 }
 
 bool ReadLatinRuns(Reader& latin, const PagePicture& page, Line& line, OwnScript own) {

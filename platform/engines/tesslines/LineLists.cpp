@@ -186,31 +186,44 @@ _regioninfo* RecognizeCjk(ReaderSet& readers, const CjkModels& models, const _se
   if (seg == nullptr) return nullptr;
   try {
     std::unique_ptr<PagePicture> page;  // only for blocks read again
-    std::unique_ptr<_regioninfo, RegionsDeleter> head;
-    _regioninfo** tail = nullptr;
+    const auto readerOnPage = [&](const std::string& model) -> Reader* {
+      if (!page) {
+        win::GlobalLockGuard lock(image);
+        if (!LockedPage(image, width, height, lock)) return nullptr;
+        page = std::make_unique<PagePicture>(lock.as<unsigned char>(), width, height);
+      }
+      return readers.Get(model);
+    };
+    // The blocks read cell by cell, all at once: a glyph's copies in one
+    // block and another pool their readings.
+    std::vector<Block> byCells;
+    std::vector<std::vector<Line>*> cellBlocks;
     for (const _seg_regioninfo* r = seg; r != nullptr; r = r->next) {
       const SegBlock* sb = SegOf(r);
       if (sb == nullptr) return nullptr;
+      byCells.push_back(sb->cells && !sb->block.lines.empty() ? sb->block : Block{});
+    }
+    for (Block& b : byCells)
+      if (!b.lines.empty()) cellBlocks.push_back(&b.lines);
+    if (!cellBlocks.empty()) {
+      Reader* reader = readerOnPage(models.horizontal);
+      if (reader == nullptr) return nullptr;
+      // Without the vertical model's data the cells' reading stands alone.
+      Reader* vertical = readers.Get(models.vertical);
+      Reader* other = models.otherScript.empty() ? nullptr : readers.Get(models.otherScript);
+      if (!ReadBlocksByCells(*reader, vertical, other, models.ownCells, *page, cellBlocks)) return nullptr;
+    }
+    std::unique_ptr<_regioninfo, RegionsDeleter> head;
+    _regioninfo** tail = nullptr;
+    size_t index = 0;
+    for (const _seg_regioninfo* r = seg; r != nullptr; r = r->next, ++index) {
+      const SegBlock* sb = SegOf(r);
       const Block* block = &sb->block;
       Block again;
       const std::string& wanted = block->vertical && !sb->cells ? models.vertical : models.horizontal;
-      const auto readerOnPage = [&](const std::string& model) -> Reader* {
-        if (!page) {
-          win::GlobalLockGuard lock(image);
-          if (!LockedPage(image, width, height, lock)) return nullptr;
-          page = std::make_unique<PagePicture>(lock.as<unsigned char>(), width, height);
-        }
-        return readers.Get(model);
-      };
       const auto pageAndReader = [&] { return readerOnPage(wanted); };
       if (sb->cells && !block->lines.empty()) {
-        Reader* reader = pageAndReader();
-        if (reader == nullptr) return nullptr;
-        again = *block;
-        // Without the vertical model's data the cells' reading stands alone.
-        Reader* vertical = readers.Get(models.vertical);
-        Reader* other = models.otherScript.empty() ? nullptr : readers.Get(models.otherScript);
-        if (!ReadColumnsByCells(*reader, vertical, other, models.ownCells, *page, again.lines)) return nullptr;
+        again = std::move(byCells[index]);
         block = &again;
       } else if (sb->model != wanted && !block->lines.empty()) {
         Reader* reader = pageAndReader();

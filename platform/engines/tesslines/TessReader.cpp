@@ -19,22 +19,22 @@
 namespace tesslines {
 namespace {
 
-// UTF-8 code points of `text`; a broken sequence ends the list.
-std::vector<std::string> CodePoints(const std::string& text) {
-  std::vector<std::string> out;
+// UTF-8 code points of `text`, each with its bytes; a malformed sequence
+// ends the list (Tesseract's text is well-formed: nothing after one is
+// trusted).
+struct CodePoint {
+  std::string utf8;
+  char32_t value = 0;
+};
+std::vector<CodePoint> CodePoints(const std::string& text) {
+  std::vector<CodePoint> out;
   for (size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > text.size()) break;
-    out.push_back(text.substr(i, n));
-    i += n;
+    const size_t from = i;
+    const auto c = win::DecodeUtf8Strict(text, i);
+    if (!c) break;
+    out.push_back({text.substr(from, i - from), *c});
   }
   return out;
-}
-
-char32_t Decode(const std::string& cp) {
-  size_t i = 0;
-  return cp.empty() ? 0 : win::DecodeUtf8(cp, i);
 }
 
 // ASCII stand-ins of the non-ASCII characters English print shows most.
@@ -63,7 +63,7 @@ uint16_t CodeOf(const std::string& utf8, unsigned codePage, bool english) {
   const auto points = CodePoints(utf8);
   if (points.size() != 1) return 0;
   if (english) {
-    const char c = FoldToAscii(Decode(points[0]));
+    const char c = FoldToAscii(points[0].value);
     return c > 0x20 && c < 0x7F ? static_cast<uint16_t>(c) : 0;
   }
   bool lost = false;
@@ -298,7 +298,7 @@ bool Reader::Collect(bool down, std::vector<Line>* lines) {
     const int n = static_cast<int>(points.size());
     for (int i = 0; i < n; ++i) {
       Symbol part = s;
-      part.choices = {{points[i], s.choices.front().confidence}};
+      part.choices = {{points[i].utf8, s.choices.front().confidence}};
       part.wordStart = i == 0 && wordStart;
       if (down) {
         const int h = s.bottom - s.top + 1;
@@ -328,8 +328,8 @@ Reader* ReaderSet::Get(const std::string& model) {
 
 std::string FoldedToAscii(const std::string& utf8) {
   const auto points = CodePoints(utf8);
-  if (points.size() != 1 || points[0].size() == 1) return utf8;
-  const char c = FoldToAscii(Decode(points[0]));
+  if (points.size() != 1 || points[0].utf8.size() == 1) return utf8;
+  const char c = FoldToAscii(points[0].value);
   return c > 0x20 && c < 0x7F ? std::string(1, c) : utf8;
 }
 

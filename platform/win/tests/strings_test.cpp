@@ -34,6 +34,51 @@ TEST(Strings, CodePointsOneAtATime) {
   EXPECT_EQ(win::Utf32ToUtf8(std::u32string(1, char32_t{0xDC00})), "\xEF\xBF\xBD");
 }
 
+// The strict reading refuses each kind of bad sequence where the lenient one
+// gives U+FFFD, and reads nothing past the end of the view it is given.
+TEST(Strings, StrictReadingRefusesBadSequences) {
+  struct Case {
+    const char* what;
+    std::string text;
+    size_t good;  // well-formed code points before the bad sequence
+  };
+  const Case bad[] = {
+      {"truncated at the end", "a\xE4\xB8", 1},
+      {"truncated four-byte", "\xF0\x9F\x98", 0},
+      {"overlong two-byte", "\xC0\xAF", 0},
+      {"overlong three-byte", "\xE0\x80\xAF", 0},
+      {"overlong four-byte", "\xF0\x80\x80\xAF", 0},
+      {"lone continuation byte", "\xE4\xB8\xAD\x80", 1},
+      {"surrogate", "\xED\xA0\x80", 0},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", 0},
+      {"lead byte F8", "\xF8\x88\x80\x80\x80", 0},
+      {"lead without continuation", "\xC3x", 0},
+  };
+  for (const Case& c : bad) {
+    EXPECT_FALSE(win::IsValidUtf8(c.text)) << c.what;
+    EXPECT_FALSE(win::SoleCodePoint(c.text)) << c.what;
+    size_t i = 0;
+    for (size_t k = 0; k < c.good; ++k) ASSERT_TRUE(win::DecodeUtf8Strict(c.text, i)) << c.what;
+    const size_t at = i;
+    EXPECT_FALSE(win::DecodeUtf8Strict(c.text, i)) << c.what;
+    EXPECT_EQ(i, at + 1) << c.what;
+  }
+  // A sequence cut by the view's end is refused though the bytes go on.
+  const std::string whole = "\xE4\xB8\xAD";
+  EXPECT_FALSE(win::IsValidUtf8(std::string_view(whole).substr(0, 2)));
+  size_t end = 0;
+  EXPECT_FALSE(win::DecodeUtf8Strict(std::string_view(whole).substr(0, 0), end));
+  EXPECT_EQ(end, 0u);
+
+  // A U+FFFD the text holds is a character like any other.
+  EXPECT_TRUE(win::IsValidUtf8("a\xEF\xBF\xBD\xF4\x8F\xBF\xBF"));
+  EXPECT_EQ(win::SoleCodePoint("\xEF\xBF\xBD"), U'\uFFFD');
+  EXPECT_EQ(win::SoleCodePoint("\xE4\xB8\xAD"), U'\u4E2D');
+  EXPECT_FALSE(win::SoleCodePoint(""));
+  EXPECT_FALSE(win::SoleCodePoint("ab"));
+  EXPECT_TRUE(win::IsValidUtf8(""));
+}
+
 // Long ASCII runs go many characters at a time: a character after a run
 // of any length converts as it does alone.
 TEST(Strings, LongRunsConvertAsTheirPieces) {

@@ -104,6 +104,10 @@ TEST(LatinRuns, HangulSyllablesAreTheKoreanScript) {
   EXPECT_FALSE(tesslines::IsHangulSyllable("ㄱ"));  // a jamo
   EXPECT_FALSE(tesslines::IsHangulSyllable("漢"));
   EXPECT_FALSE(tesslines::IsHangulSyllable("a"));
+  // Bytes that only look like a syllable: a continuation byte an ASCII one,
+  // cut short, or one past its end.
+  for (const char* bad : {"\xEA\x30\x80", "\xEA\xB0", "\xEA\xB0\x80\x80", "\xB0\x80"})
+    EXPECT_FALSE(tesslines::IsHangulSyllable(bad)) << bad;
 }
 
 }  // namespace
