@@ -5,8 +5,12 @@
 // recogniser hands the field stage (labels and separators kept), time per line and
 // the Latin re-reading's share of it; each face's character error rate over
 // all its lines; and the scores the segmentation search judges by, for right
-// readings, joined pairs and half characters. VELLOX_BENCH_SHOW_LINES lists
-// every line read wrong beside what Tesseract read.
+// readings, joined pairs and half characters. Each glyph sits on the line's
+// baseline, as text is set. VELLOX_BENCH_SHOW_LINES lists every line read
+// wrong beside what Tesseract read. For choosing settings on training faces
+// left out of a model: VELLOX_BENCH_MODEL_DIR reads that model's program
+// folder, and VELLOX_BENCH_FACES ("file|family part|file|...", "-" for a
+// file's first face) takes the place of the held-out faces.
 #include <tesseract/baseapi.h>
 
 #include <algorithm>
@@ -66,11 +70,23 @@ struct Face {
   std::string name;
   FontSpec font;
 };
-// A trained face for reference, then the held-out ones.
+// A trained face for reference, then the held-out ones (or the faces asked for).
 std::vector<Face> Faces() {
   std::vector<Face> faces = {{"trained", {"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", "Zen Hei"}}};
+  if (const char* asked = std::getenv("VELLOX_BENCH_FACES"); asked != nullptr) {
+    const std::vector<std::string> items = testsupport::FaceList(asked);
+    for (size_t i = 0; i + 1 < items.size(); i += 2)
+      faces.push_back({testsupport::FaceName(items[i]) + (items[i + 1] == "-" ? "" : " " + items[i + 1]),
+                       {items[i], items[i + 1] == "-" ? "" : items[i + 1]}});
+    return faces;
+  }
   for (const std::string& f : testsupport::HeldOutCjkFaces()) faces.push_back({testsupport::FaceName(f), {f, ""}});
   return faces;
+}
+
+const char* ModelDir() {
+  const char* asked = std::getenv("VELLOX_BENCH_MODEL_DIR");
+  return asked != nullptr ? asked : BIZCARDX_MODEL_DIR;
 }
 const int kSizes[] = {28, 40};
 
@@ -155,7 +171,7 @@ void ReportScores(GlyphRenderer& r, int font, int pixels) {
         halves.push_back(ScoreOf(g, g.width / 2, g.width - 1, -1));
         if (k + 1 < text.size() && text[k + 1] != U' ') {
           cv::Mat m(pixels * 2, pixels * 3, CV_8UC1, cv::Scalar(255));
-          linerectest::DrawLine(m, win::FromUtf16(std::u16string{ch, static_cast<char16_t>(text[k + 1])},
+          linerectest::SetLine(m, win::FromUtf16(std::u16string{ch, static_cast<char16_t>(text[k + 1])},
                                                   CP_UTF8),
                                 r, font, pixels, 2, 2);
           BitGlyph pair;
@@ -180,8 +196,8 @@ void ReportScores(GlyphRenderer& r, int font, int pixels) {
 }  // namespace
 
 void ReportLines() {
-  if (Card50_Initialize(BIZCARDX_MODEL_DIR, nullptr, nullptr, nullptr, nullptr) != 0) {
-    std::fprintf(stderr, "cannot initialise from %s\n", BIZCARDX_MODEL_DIR);
+  if (Card50_Initialize(ModelDir(), nullptr, nullptr, nullptr, nullptr) != 0) {
+    std::fprintf(stderr, "cannot initialise from %s\n", ModelDir());
     return;
   }
   Tess chi("chi_sim"), chiEng("chi_sim+eng");
@@ -216,7 +232,7 @@ void ReportLines() {
         for (const std::string& line : set.lines) {
           cv::Mat img(px * 3, px * static_cast<int>(linerectest::U32(line).size()) + 4 * px, CV_8UC1,
                       cv::Scalar(245));
-          linerectest::DrawLine(img, line, r, 0, px, 2 * px, px);
+          linerectest::SetLine(img, line, r, 0, px, 2 * px, px);
           if (photo) bench::PhotoLike(img, static_cast<unsigned>(chars + px));
           const std::u32string want = Comparable(line);
           chars += static_cast<int>(want.size());

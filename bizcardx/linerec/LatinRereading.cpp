@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "CharKinds.h"
 #include "EngineState.h"
@@ -53,7 +54,88 @@ Clip ClipToLine(int left, int top, int right, int bottom, int length, int thickn
   return {std::max(left, 0), std::max(top, 0), std::min(right, length - 1), std::min(bottom, thickness - 1)};
 }
 
+bool Ink(const uint8_t* bits, int length, int x, int y) {
+  return (bits[static_cast<size_t>(y) * ((length + 7) / 8) + (x >> 3)] & (0x80 >> (x & 7))) != 0;
+}
+
+bool RowInk(const uint8_t* bits, int length, int y, int left, int right) {
+  for (int x = std::max(left, 0); x <= std::min(right, length - 1); ++x)
+    if (Ink(bits, length, x, y)) return true;
+  return false;
+}
+
+int MedianOf(std::vector<int> v) {
+  std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
 }  // namespace
+
+int Card_MendLooseDigitParts(CharBuffer* latin, int first, int n, const uint8_t* bits, int length,
+                             int thickness) {
+  if (n < 3 || bits == nullptr) return n;
+  CharRecord* r = latin->chars + first;
+  uint8_t* codes = latin->codes + 2 * first;
+  auto code = [&](int k) { return k >= 0 && k < n && codes[2 * k + 1] == 0 ? codes[2 * k] : uint8_t{0}; };
+  auto digit = [&](int k) { return DigitCode(code(k)); };
+  std::vector<int> tops, bottoms;
+  for (int k = 0; k < n; ++k)
+    if (digit(k)) {
+      tops.push_back(r[k].top);
+      bottoms.push_back(r[k].top + r[k].height - 1);
+    }
+  if (tops.size() < 2) return n;
+  const int dTop = MedianOf(tops), dBottom = MedianOf(bottoms), dh = dBottom - dTop + 1;
+  if (dh < 8) return n;
+  // A bowl with a bar of its own above it: climbing from the bowl's top
+  // row, blank rows, then ink that reaches the digits' top.
+  auto barAbove = [&](int k) {
+    const int left = r[k].left, right = r[k].left + r[k].width - 1;
+    int y = std::min<int>(r[k].top, thickness - 1);
+    const int limit = std::max(0, dTop - dh / 5);
+    while (y >= limit && RowInk(bits, length, y, left, right)) --y;
+    const int gapBottom = y;
+    while (y >= limit && !RowInk(bits, length, y, left, right)) --y;
+    if (y < limit || y == gapBottom) return false;
+    while (y >= limit && RowInk(bits, length, y, left, right)) --y;
+    return 5 * std::abs(y + 1 - dTop) <= dh;
+  };
+  for (int k = 0; k < n; ++k) {
+    const uint8_t c = code(k);
+    if (c != 'o' && c != 'O' && c != '0') continue;
+    const int bottom = r[k].top + r[k].height - 1;
+    if (3 * r[k].height > 2 * dh || 6 * std::abs(bottom - dBottom) > dh) continue;
+    const bool digitBeside = digit(k - 1) || digit(k + 1) ||
+                             ((code(k - 1) == c || code(k + 1) == c) && (digit(k - 2) || digit(k + 2)));
+    if (!digitBeside || !barAbove(k)) continue;
+    codes[2 * k] = '5';
+    r[k].classWord = static_cast<int16_t>(AsciiClass('5'));
+    r[k].digitCode = '5';
+  }
+  int kept = 0;
+  for (int k = 0; k < n; ++k) {
+    const uint8_t c = code(k);
+    const bool loose = (c == '\'' || c == '`' || c == ',') && digit(k - 1) && digit(k + 1) &&
+                       2 * r[k].height <= dh && 2 * (r[k].top - dTop) < dh &&
+                       r[k + 1].left - (r[k].left + r[k].width) <= std::max(2, dh / 6);
+    if (loose) {
+      if (kept > 0) r[kept - 1].flags = static_cast<uint8_t>(r[kept - 1].flags | (r[k].flags & kCharSpaceAfter));
+      continue;
+    }
+    if (kept != k) {
+      r[kept] = r[k];
+      codes[2 * kept] = codes[2 * k];
+      codes[2 * kept + 1] = codes[2 * k + 1];
+      latin->classes[first + kept] = latin->classes[first + k];
+    }
+    ++kept;
+  }
+  if (kept != n) {
+    latin->count = static_cast<uint16_t>(latin->count - (n - kept));
+    Card_NumberRow(r, kept);
+  }
+  return kept;
+}
 
 LatinReaderTable Card_DefaultLatinReaders() { return {&Latin_RecogniseLine, &Latin_FreeCandidateList}; }
 
@@ -227,6 +309,11 @@ int32_t Card_RereadLatinWords(CharBuffer* card, LineImage* line, int length, int
       ShiftChain(result, c.left - span.left, c.top - span.top);
     }
     int n = Card_AppendLatinWord(work, &latin, &span, result, letter);
+    if (vertical == 0 && n > 0 && cursor + n == latin.count) {
+      n = Card_MendLooseDigitParts(&latin, cursor, n, line->bits, length, thickness);
+      span.latinCount = static_cast<int16_t>(n);
+      if (n == 0) span.latinFirst = -1;
+    }
     if (recheck && scriptMode == 0 && n > 0) {
       const int k = Card_FindUnreadRun(stretches, latin.codes + 2 * cursor, latin.classes + cursor,
                                        latin.chars + cursor, n);

@@ -63,6 +63,14 @@ void Card_MarkUnitWords(CharRecord* records, const uint8_t* codes, int n);
 int Card_AppendLatinWord(const CharBuffer* work, CharBuffer* latin, LatinWordSpan* span,
                          LatinLineResult* result, char direction);
 void Card_SplitWordAtGaps(CharRecord* records, int n);
+// Digits whose strokes came apart in the line bitmap (`bits`, packed rows
+// of `length` pixels), among the n characters a span appended from `first`
+// (the last ones of the buffer): a bowl read 'o', 'O' or '0' under a bar of
+// its own at the digits' top beside a digit is a 5, and a small mark at the
+// digits' top between two digits, touching the next one, is a loose part of
+// it and goes. Returns the characters left.
+int Card_MendLooseDigitParts(CharBuffer* latin, int first, int n, const uint8_t* bits, int length,
+                             int thickness);
 int Card_FindUnreadRun(LatinWordSpan* stretches, const uint8_t* codes, const uint8_t* marks,
                        CharRecord* records, int n);
 int Card_FindHanziStretches(CharRecord* records, const uint8_t* codes, const uint8_t* marks, int n,

@@ -44,6 +44,7 @@ bool GlyphRenderer::Render(int font, char32_t ch, int pixelSize, int threshold,
   out->height = h;
   out->stride = (w + 7) / 8;
   out->bits.assign(static_cast<size_t>(out->stride) * h, 0);
+  out->rise = g.top + 2;
   bool ink = false;
   for (int y = 0; y < g.rows; ++y)
     for (int x = 0; x < g.width; ++x)

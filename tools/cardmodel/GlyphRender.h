@@ -21,6 +21,7 @@ struct BitGlyph {
   int height = 0;
   int stride = 0;
   std::vector<uint8_t> bits;
+  int rise = 0;  // rows from the bitmap's top to the baseline
 };
 
 // 8-bit coverage (0 paper, 255 ink), a row of `width` bytes.

@@ -13,6 +13,11 @@
 namespace {
 
 constexpr int kFar = 10000;
+// The score under which two runs that fill one cell read as one hanzi:
+// right characters of faces no model saw score about 10 to 30, two
+// neighbours read as one span 45 and more (chosen on training faces left
+// out of a model; 25 to 35 read them alike).
+constexpr int kOneCellScore = 30;
 
 bool Is(uint16_t code, char c) { return code == AsciiClass(c); }
 bool Is(uint16_t code, char16_t c) { return Card_CodeIs(code, c); }
@@ -184,6 +189,7 @@ class Walk {
   bool ThreeRuns();
   bool Parentheses();
   bool RoundPair();
+  bool OneCellPair();
   bool Marked();
   bool MarkedRecut();
   bool Unmarked();
@@ -225,7 +231,7 @@ void Walk::Step() {
   if (Mark(i_) == ':' && i_ > 0 && Has(2) && Gap(i_ + 1) > P() / 2) return AloneAtEmission();
   if (Has(2) && std::abs(W(2) - L_) < 3 && H(2) < 5 && 4 * H(2) < W(2) && W(2) + 5 < W(3))
     return JoinAtEmission(2);
-  if (LongSpans() || ThreeRuns() || Parentheses() || RoundPair()) return;
+  if (LongSpans() || ThreeRuns() || Parentheses() || RoundPair() || OneCellPair()) return;
   if (Mark(i_) != 0 ? Marked() : Unmarked()) return;
   if (ReadWellAlone()) return;
   const uint16_t c1 = C(1);
@@ -387,6 +393,26 @@ bool Walk::RoundPair() {
     EndSplit();
     return true;
   }
+  return false;
+}
+
+// Two runs that together fill one character cell and read as one hanzi
+// well are its halves (北, 部, 时 in faces whose halves stand apart), however
+// well each half alone reads as a Latin letter or a digit.
+bool Walk::OneCellPair() {
+  if (!horizontal_ || !Has(2)) return false;
+  const int h0 = RH(i_), h1 = RH(i_ + 1), W2 = W(2), H2 = H(2), Y = b_.typicalHeight;
+  if (MarkDigit(Mark(i_)) && MarkDigit(Mark(i_ + 1))) return false;
+  if (W2 > L_ + 3 || 10 * W2 < 7 * H2 || 10 * W2 > 13 * H2 || 5 * H2 < 4 * Y ||
+      5 * std::max(h0, h1) < 4 * Y || 3 * Gap(i_ + 1) >= L_)
+    return false;
+  // A pair refused leaves the step as it found it: the later rules ask
+  // whether the pair was read.
+  const bool wasRead = hasRead_[2];
+  const SpanResult& pair = S(2);
+  const uint16_t c2 = pair.codes[0];
+  if (c2 < kAsciiFirstClass && Card_IsMergeableHanzi(c2) && pair.score <= kOneCellScore) return Join(2), true;
+  hasRead_[2] = wasRead;
   return false;
 }
 

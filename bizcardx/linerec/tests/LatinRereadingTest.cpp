@@ -265,3 +265,44 @@ TEST(LatinRereading, RowsKeptBeforeAFullCardAreOnThePage) {
 }
 
 }  // namespace
+
+// Digits of a face whose strokes come apart: a bowl read 'o' under a bar of
+// its own is a 5, a small mark at the digits' top touching the next digit
+// goes; without the bar, or with the mark standing apart, both stay.
+TEST(LatinRereading, LooseDigitPartsAreMended) {
+  constexpr int kLength = 120, kThickness = 40, kStride = (kLength + 7) / 8;
+  struct Case {
+    bool bar;
+    int markGap;
+    const char* want;
+  } cases[] = {{true, 1, "65421"}, {false, 8, "6o4'21"}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bits(static_cast<size_t>(kStride) * kThickness, 0);
+    auto fill = [&](int x0, int x1, int y0, int y1) {
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) bits[y * kStride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    };
+    const int two = 58 + 3 + c.markGap;
+    fill(10, 21, 10, 27);               // 6
+    fill(26, 37, 19, 27);               // the bowl
+    if (c.bar) fill(26, 37, 10, 11);    // its bar
+    fill(42, 53, 10, 27);               // 4
+    fill(58, 60, 11, 14);               // the mark
+    fill(two, two + 11, 10, 27);        // 2
+    fill(two + 16, two + 23, 10, 27);   // 1
+    Buffer latin(kLatinBufferRoom);
+    latin.Row({{"6", 10, 12, 18, 'A', 2, 10},
+               {"o", 26, 12, 9, 'A', 2, 19},
+               {"4", 42, 12, 18, 'A', 2, 10, kCharSpaceAfter},
+               {"'", 58, 3, 4, 'A', 2, 11},
+               {"2", two, 12, 18, 'A', 2, 10},
+               {"1", two + 16, 8, 18, 'A', 2, 10}},
+              5, 30);
+    const int n = Card_MendLooseDigitParts(latin.get(), 0, 6, bits.data(), kLength, kThickness);
+    EXPECT_EQ(latin.Text(0, n), c.want) << c.bar;
+    EXPECT_EQ(latin->count, n);
+    EXPECT_EQ(latin->chars[n - 1].indexInRow, n - 1);
+    // The 4 still ends its word.
+    EXPECT_EQ(latin->chars[2].flags & kCharSpaceAfter, kCharSpaceAfter);
+  }
+}

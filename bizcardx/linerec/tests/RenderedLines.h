@@ -51,6 +51,30 @@ inline int DrawLine(cv::Mat& grey, const std::string& line, GlyphRenderer& r, in
   return x;
 }
 
+// The line set as text is: each glyph on the baseline, `ascent` pixels
+// under top (four fifths of the size when 0). Returns the pen's end.
+inline int SetLine(cv::Mat& grey, const std::string& line, GlyphRenderer& r, int font, int pixels, int x,
+                   int top, int ascent = 0) {
+  const int baseline = top + (ascent > 0 ? ascent : 4 * pixels / 5);
+  for (char32_t ch : U32(line)) {
+    BitGlyph g;
+    int f = font;
+    while (f + 1 < r.FontCount() && !r.HasChar(f, ch)) ++f;
+    if (ch == U' ' || !r.Render(f, ch, pixels, 128, &g)) {
+      x += pixels / 2;
+      continue;
+    }
+    const int y0 = baseline - g.rise;
+    for (int y = 0; y < g.height; ++y)
+      for (int gx = 0; gx < g.width; ++gx)
+        if ((g.bits[y * g.stride + gx / 8] & (0x80 >> (gx % 8))) && y0 + y >= 0 && y0 + y < grey.rows &&
+            x + gx < grey.cols)
+          grey.at<uint8_t>(y0 + y, x + gx) = 25;
+    x += g.width + pixels / 12;
+  }
+  return x;
+}
+
 // A blank card on the desk with the lines drawn from its top left.
 inline cv::Mat CardWithLines(const std::vector<std::string>& lines, GlyphRenderer& r, int font,
                              int pixels) {

@@ -114,6 +114,36 @@ TEST_F(BandTest, LeftRightCharacterIsOneRecordOverBothRuns) {
   EXPECT_EQ(out_[2].indexInBand, 2);
 }
 
+// The halves of a left-right character that stand apart, each read well as
+// a Latin letter or a digit: the pair's own reading decides.
+TEST_F(BandTest, HalvesThatFillOneCellJoinWhenThePairReadsWell) {
+  struct Case {
+    char16_t left, right;
+    int pairDistance;
+    const char16_t* want;
+  } cases[] = {
+      {u'd', u'L', 100, u"有北公"},  // score 25
+      {u'd', u'L', 200, u"有dL公"},  // score 50: two letters
+      {u'1', u'0', 100, u"有10公"},  // two digits stay digits
+  };
+  for (const Case& c : cases) {
+    Region(130, 40);
+    Fill(10, 39, kTop, kBottom);
+    Fill(50, 61, kTop, kBottom);
+    Fill(66, 79, kTop, kBottom);
+    Fill(90, 119, kTop, kBottom);
+    linerectest::Script().clear();
+    Say(10, 39, u'有', 80);
+    Say(50, 61, c.left, 60);
+    Say(50, 61, c.left, 60, true);
+    Say(66, 79, c.right, 60);
+    Say(66, 79, c.right, 60, true);
+    Say(50, 79, u'北', c.pairDistance);
+    Say(90, 119, u'公', 80);
+    EXPECT_EQ(Read(), c.want) << c.pairDistance << " " << static_cast<char>(c.left);
+  }
+}
+
 TEST_F(BandTest, ThreeRunCharacterIsEmittedAndTheNextReadingCarried) {
   Region(130, 40);
   Fill(10, 17, kTop, kBottom);

@@ -124,7 +124,7 @@ TEST_F(TrainedModel, UnspacedLinesReadThroughTheCardExport) {
     FontSpec font;
     int pixels;
     double floor;
-  } faces[] = {{{"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", "Zen Hei"}, 44, 0.85},
+  } faces[] = {{{"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", "Zen Hei"}, 44, 0.95},
                {{HeldOutFace("gbsn00lp"), ""}, 40, 0.8},
                {{HeldOutFace("LXGWWenKai"), ""}, 40, 0.8}};
   for (const Face& face : faces) {
@@ -145,12 +145,8 @@ TEST_F(TrainedModel, UnspacedLinesReadThroughTheCardExport) {
       // The left-right characters are one record each.
       EXPECT_EQ(s.best[0], "有限公司") << all;
       EXPECT_EQ(s.best[2], "深圳湾") << all;
-      // (The model of many faces reads a stray '+' beside 新 here: its
-      // hanzi stay one record each.)
-      std::u32string hanzi;
-      for (char32_t ch : linerectest::U32(s.best[3]))
-        if (ch >= 0x4E00) hanzi += ch;
-      EXPECT_EQ(hanzi, U"新闻部") << all;
+      // 新's left part stands apart in this face: no stray mark beside it.
+      EXPECT_EQ(s.best[3], "新闻部") << all;
     }
   }
 }
