@@ -102,15 +102,15 @@ TEST_F(AllocationFailure, FinalPassPutsItsSettingsBackOnEveryFailure) {
     {
       FailAt at(k);
       try {
-        Latin_FinalWordPass(regions.get(), nullptr, image.data(), kWidth);
+        Latin_FinalWordPass(run, regions.get(), nullptr, image.data(), kWidth);
       } catch (const std::bad_alloc&) {
         // on its way to the export, which answers the memory code
       }
       failed = at.Failed();
     }
     SCOPED_TRACE(k);
-    EXPECT_EQ(Latin_Run().pass.resegmenting, 0);
-    EXPECT_EQ(Latin_Run().shapeFamily['r'], 'r');
+    EXPECT_EQ(run.pass.resegmenting, 0);
+    EXPECT_EQ(run.shapeFamily['r'], 'r');
     ASSERT_NE(doubtful->chars, nullptr);
     if (!failed) break;
   }
