@@ -426,20 +426,19 @@ class FirstPass {
   // the pass stops for want of memory.
   bool ReadComponent(int& i);
   // The cell's own reading, and whether it may belong to the cell before
-  // it; false when the cell was dropped as the end of an 'f' before it.
+  // it; false when the cell is to be dropped as the end of an 'f' before it.
   bool ReadAlone(int i, LatinCell* cell, const LatinComponent* comp, bool* tryAttach);
   // Component i joined to the cell before it when they read that cell's
-  // letter better; true when it was.
-  bool AttachToPrevious(int i, const LatinComponent* comp, LatinCell* cell);
+  // letter better; true when it was (the cell is then dropped).
+  bool AttachToPrevious(int i, const LatinComponent* comp, const LatinCell* cell);
   // Marks component i as a likely piece of a letter.
   void MarkSuspect(int i, LatinCell* cell, int overlap);
   bool Accepts(int i, const LatinCell* cell) const;
   // Makes the accepted cell a lattice place (the lattice takes it).
-  bool Take(int i, LatinCell* cell, int overlap);
-  // A cell not accepted: split into pieces when it may be touching letters;
-  // the place taken by the last piece, if any.
-  LatinCell* SplitOrDrop(int& i, LatinCell* cell, int overlap, const LatinComponent* comp,
-                         const LatinBox& compBox);
+  bool Take(int i, CellPtr cell, int overlap);
+  // A cell not accepted, dropped and split into pieces when it may be
+  // touching letters; the place taken by the last piece, if any.
+  LatinCell* SplitOrDrop(int& i, CellPtr cell, int overlap, const LatinComponent* comp, const LatinBox& compBox);
   // The end of an 'f' before a dropped cell is read again.
   void ReadPreviousFAgain() {
     MarkForRemoval(p_);
@@ -458,12 +457,10 @@ bool FirstPass::ReadComponent(int& i) {
   LatinRunContext& run = b_.run;
   const LatinComponent* comp = b_.C(i);
   const LatinBox compBox = comp->box;  // comp may be replaced by pieces below
-  LatinCell* cell = NewCell();
-  if (cell == nullptr) return false;
-  if (LatinCell_CopyComponentPixels(run, cell, comp, nullptr) == 0) {
-    LatinCell_Free(cell);
-    return false;
-  }
+  // Owned here until the lattice takes it, so that a throw on the way frees it.
+  CellPtr owned(NewCell());
+  LatinCell* const cell = owned.get();
+  if (LatinCell_CopyComponentPixels(run, cell, comp, nullptr) == 0) return false;
   LatinCell_FindInkRows(cell);
   bool tryAttach = false;
   if (!ReadAlone(i, cell, comp, &tryAttach)) return true;
@@ -472,11 +469,11 @@ bool FirstPass::ReadComponent(int& i) {
   MarkSuspect(i, cell, overlap);
   LatinCell* taken = nullptr;
   if (Accepts(i, cell)) {
-    if (!Take(i, cell, overlap)) return false;
+    if (!Take(i, std::move(owned), overlap)) return false;
     taken = cell;
     pIndex_ = i;
   } else {
-    taken = SplitOrDrop(i, cell, overlap, comp, compBox);
+    taken = SplitOrDrop(i, std::move(owned), overlap, comp, compBox);
   }
   p_ = taken;
   if (taken == nullptr) pIndex_ = -1;
@@ -510,7 +507,6 @@ bool FirstPass::ReadAlone(int i, LatinCell* cell, const LatinComponent* comp, bo
     }
   } else if (p_ != nullptr && First(p_) == 'f' && (In(s, "l!Jz][") || cell->score >= 101) &&
              p_->box.right > comp->box.left && p_->hasMarks == 0) {
-    LatinCell_Free(cell);
     ReadPreviousFAgain();
     p_ = nullptr;
     return false;
@@ -523,7 +519,7 @@ bool FirstPass::ReadAlone(int i, LatinCell* cell, const LatinComponent* comp, bo
   return true;
 }
 
-bool FirstPass::AttachToPrevious(int i, const LatinComponent* comp, LatinCell* cell) {
+bool FirstPass::AttachToPrevious(int i, const LatinComponent* comp, const LatinCell* cell) {
   LatinRunContext& run = b_.run;
   const uint16_t pc = First(p_);
   CellPtr made(NewCell());
@@ -546,7 +542,6 @@ bool FirstPass::AttachToPrevious(int i, const LatinComponent* comp, LatinCell* c
       joined->flags |= kCellAccepted;
       p_ = joined;
       b_.state[i] = kMerged;
-      LatinCell_Free(cell);
       return true;
     }
   }
@@ -576,30 +571,30 @@ bool FirstPass::Accepts(int i, const LatinCell* cell) const {
   return AcceptedByTable(run, b_, i, cell, doubtful_);
 }
 
-bool FirstPass::Take(int i, LatinCell* cell, int overlap) {
+bool FirstPass::Take(int i, CellPtr cell, int overlap) {
   LatinRunContext& run = b_.run;
   cell->flags |= kCellAccepted;
-  if (First(cell) == 'a' && cell->hasMarks == 0 && overlap == 1) {
-    MarkForRemoval(cell);
+  if (First(cell.get()) == 'a' && cell->hasMarks == 0 && overlap == 1) {
+    MarkForRemoval(cell.get());
     b_.state[i] = kReadAgain;
   } else {
     cell->distances[0] = 0;
   }
   if (cell->hasMarks != 0) {
-    LatinCell_MarkComponentsUsed(run, cell);
-    if (Latin_ClassOf(Latin_HasMark, First(cell)) == 0) cell->attributes[0] |= 0x40;
+    LatinCell_MarkComponentsUsed(run, cell.get());
+    if (Latin_ClassOf(Latin_HasMark, First(cell.get())) == 0) cell->attributes[0] |= 0x40;
   }
-  AppendPlace(&b_.lattice, Latin_Size(b_.lattice), LatinCellPtr(cell));
+  AppendPlace(&b_.lattice, Latin_Size(b_.lattice), std::move(cell));
   if (b_.state[i] == kNotTaken) b_.state[i] = kAccepted;
   return true;
 }
 
-LatinCell* FirstPass::SplitOrDrop(int& i, LatinCell* cell, int overlap, const LatinComponent* comp,
+LatinCell* FirstPass::SplitOrDrop(int& i, CellPtr cell, int overlap, const LatinComponent* comp,
                                   const LatinBox& compBox) {
   LatinRunContext& run = b_.run;
   LatinCell* taken = nullptr;
   const bool split = b_.suspect[i] == 0 && (cell->score > 50 || (cell->hasMarks == 0 && overlap == 1));
-  LatinCell_Free(cell);
+  cell.reset();
   if (split) {
     const CellPtr made(NewCell());
     LatinCell* whole = made.get();
