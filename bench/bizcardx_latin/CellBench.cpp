@@ -82,9 +82,8 @@ Reading Read(const LineGlyph& g) {
   std::vector<uint8_t> packed = LatinPieceReader::Packed(&cell, &inkHeight);
   uint16_t codes[10], distances[10], attributes[10];
   uint8_t features[64];
-  if (!packed.empty() &&
-      Latin_DecodeClassString(run, packed.data(), cell.box.right - cell.box.left + 1, inkHeight, codes, distances,
-                              attributes, features) > 0)
+  if (!packed.empty() && Latin_DecodeClassString(run, packed.data(), cell.box.right - cell.box.left + 1, inkHeight,
+                                                 codes, distances, attributes, features) > 0)
     r.before = codes[0];
   LatinCell_Release(&cell);
   return r;

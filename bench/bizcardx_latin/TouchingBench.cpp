@@ -68,7 +68,9 @@ double Seconds(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-std::string ReadLatin(const latintest::SpacedLine& l) { return latinbench::ReadLatin(latinbench::BenchRun(), l.bits, l.width, l.height, 0x7F); }
+std::string ReadLatin(const latintest::SpacedLine& l) {
+  return latinbench::ReadLatin(latinbench::BenchRun(), l.bits, l.width, l.height, 0x7F);
+}
 
 std::string ReadTesseract(tesseract::TessBaseAPI& tess, const latintest::SpacedLine& l) {
   const std::string out = latinbench::ReadTesseract(tess, l.bits, l.width, l.height);
@@ -186,10 +188,9 @@ double RereadGlyph(const Glyph& g) {
   Publish(g);
   LatinChar out[128];
   const auto t0 = std::chrono::steady_clock::now();
-  Latin_RereadUnresolved(run, 0, out, std::array<int, 2>{g.ch.top, g.ch.bottom}.data(),
-                         std::array<int, 2>{g.ch.left, g.ch.right}.data(),
-                         std::array<int, 2>{g.word.top, g.word.bottom}.data(),
-                         std::array<int, 2>{g.word.left, g.word.right}.data());
+  Latin_RereadUnresolved(
+      run, 0, out, std::array<int, 2>{g.ch.top, g.ch.bottom}.data(), std::array<int, 2>{g.ch.left, g.ch.right}.data(),
+      std::array<int, 2>{g.word.top, g.word.bottom}.data(), std::array<int, 2>{g.word.left, g.word.right}.data());
   return Seconds(t0);
 }
 

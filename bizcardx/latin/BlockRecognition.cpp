@@ -501,7 +501,8 @@ bool FirstPass::ReadAlone(int i, LatinCell* cell, const LatinComponent* comp, bo
   } else if (LatinCell_CollectComponents(run, cell, 1) > 0) {
     cell->hasMarks = 1;
     LatinCell_Recognise(run, cell, 0, 1);
-    if (Latin_FamilyOf(run, First(&snap.cell)) == 'p' && Latin_FamilyOf(run, First(cell)) == 'p' && snap.cell.score <= 50) {
+    if (Latin_FamilyOf(run, First(&snap.cell)) == 'p' && Latin_FamilyOf(run, First(cell)) == 'p' &&
+        snap.cell.score <= 50) {
       snap.RestoreInto(cell);
       cell->hasMarks = 0;
     }
@@ -645,7 +646,8 @@ std::pair<int, int> InkRows(const uint8_t* blockImage, int width, int height) {
 
 // The block's components, lattice and buffers; false when the block has
 // too many components or there is no memory.
-bool PrepareBlockRun(LatinRunContext& run, BlockRun& b, const uint8_t* blockImage, int width, int height, size_t scratchBytes) {
+bool PrepareBlockRun(LatinRunContext& run, BlockRun& b, const uint8_t* blockImage, int width, int height,
+                     size_t scratchBytes) {
   Latin_InitComponentSet(&b.set);
   if (Latin_BuildComponents(run, &b.set, blockImage, width, height, 2, 0) == 0 ||
       Latin_Size(b.set.components) > kLatinBlockMaxComponents)

@@ -85,7 +85,8 @@ int LatinCell_PaintComponent(LatinRunContext& run, LatinCell* cell, const LatinC
   return FromComponent(run, cell, component, buffer, false);
 }
 
-int LatinCell_CopyComponentPixels(LatinRunContext& run, LatinCell* cell, const LatinComponent* component, uint8_t* buffer) {
+int LatinCell_CopyComponentPixels(LatinRunContext& run, LatinCell* cell, const LatinComponent* component,
+                                  uint8_t* buffer) {
   return FromComponent(run, cell, component, buffer, true);
 }
 

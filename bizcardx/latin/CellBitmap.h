@@ -20,7 +20,8 @@ int LatinCell_ClearBitmap(LatinCell* cell, uint8_t* buffer);
 // The component's box and its runs as 255. 1 / 0.
 int LatinCell_PaintComponent(LatinRunContext& run, LatinCell* cell, const LatinComponent* component, uint8_t* buffer);
 // The component's box and its runs' pixels of the word image. 1 / 0.
-int LatinCell_CopyComponentPixels(LatinRunContext& run, LatinCell* cell, const LatinComponent* component, uint8_t* buffer);
+int LatinCell_CopyComponentPixels(LatinRunContext& run, LatinCell* cell, const LatinComponent* component,
+                                  uint8_t* buffer);
 // Adds a further component's word-image pixels into the bitmap and sets the
 // cell flags 0x10 / 0x20 of attributes[0] from the ink beside its cut runs;
 // position is the component's place among the cell's (negative: no tests).

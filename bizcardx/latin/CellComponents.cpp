@@ -21,7 +21,9 @@ int ListCount(LatinRunContext& run) {
   const LatinComponentList* list = run.pass.wordComponents;
   return list != nullptr ? Latin_Size(*list) : 0;
 }
-LatinComponent* ListItem(LatinRunContext& run, int i) { return (*run.pass.wordComponents)[static_cast<size_t>(i)].get(); }
+LatinComponent* ListItem(LatinRunContext& run, int i) {
+  return (*run.pass.wordComponents)[static_cast<size_t>(i)].get();
+}
 
 // Columns L..R and the component's columns share at least one column.
 bool SharesColumn(int L, int R, const LatinComponent* c) {
@@ -213,7 +215,8 @@ void LatinCell_CopyResult(LatinRunContext& run, const LatinCell* source, LatinCe
   target->membership = std::move(copy);
 }
 
-LatinCell* LatinCell_CutBetweenPaths(LatinRunContext& run, LatinCell* cell, uint8_t* buffer, int leftCut, int rightCut) {
+LatinCell* LatinCell_CutBetweenPaths(LatinRunContext& run, LatinCell* cell, uint8_t* buffer, int leftCut,
+                                     int rightCut) {
   const LatinCutPathList* paths = cell->cutPaths.get();
   const int count = paths != nullptr ? static_cast<int>(paths->size()) : 0;
   if (leftCut >= count) return nullptr;

@@ -10,7 +10,6 @@
 
 struct LatinRunContext;
 
-
 // contourLists entries of a cell.
 inline constexpr int kLatinUpperContour = 0;
 inline constexpr int kLatinLowerContour = 1;

@@ -167,8 +167,9 @@ int LatinCell_Classify(LatinRunContext& run, LatinCell* cell, int fullHeight, in
   const auto x = static_cast<int16_t>(cell->box.left + s.cellColumnOffset);
   const auto y = static_cast<int16_t>(cell->box.top + cell->firstInkRow + s.cellRowOffset);
   int32_t n = 0;
-  if (Latin_ClassifyCacheLookup(run, x, y, static_cast<int16_t>(inkH), static_cast<int16_t>(W), static_cast<uint32_t>(ink),
-                                cell->codes, cell->distances, cell->attributes, cell->zoneBlock, &n) != 0) {
+  if (Latin_ClassifyCacheLookup(run, x, y, static_cast<int16_t>(inkH), static_cast<int16_t>(W),
+                                static_cast<uint32_t>(ink), cell->codes, cell->distances, cell->attributes,
+                                cell->zoneBlock, &n) != 0) {
     n = Latin_DecodeClassString(run, packed, W, inkH, cell->codes, cell->distances, cell->attributes, cell->zoneBlock);
     Latin_ClassifyCacheStore(run, x, y, static_cast<int16_t>(inkH), static_cast<int16_t>(W), static_cast<uint32_t>(ink),
                              cell->codes, cell->distances, cell->attributes, cell->zoneBlock, n);

@@ -32,8 +32,8 @@ bool Matches(const ClassifyCacheSlot& s, const Key& k) {
 
 void Latin_ClassifyCacheClear(LatinRunContext& run) { std::memset(run.classifyCache, 0, sizeof run.classifyCache); }
 
-int Latin_ClassifyCacheLookup(LatinRunContext& run, int16_t x, int16_t y, int16_t height, int16_t width, uint32_t signature,
-                              uint16_t* codes, uint16_t* distances, uint16_t* attributes,
+int Latin_ClassifyCacheLookup(LatinRunContext& run, int16_t x, int16_t y, int16_t height, int16_t width,
+                              uint32_t signature, uint16_t* codes, uint16_t* distances, uint16_t* attributes,
                               uint8_t* zoneBlock, int32_t* extra) {
   const Key k = MakeKey(x, y, height, width, signature);
   for (int i = 0, slot = k.start; i < kClassifyCacheSlots; ++i, slot = (slot + 1) % kClassifyCacheSlots) {
@@ -51,8 +51,8 @@ int Latin_ClassifyCacheLookup(LatinRunContext& run, int16_t x, int16_t y, int16_
   return 1;
 }
 
-int Latin_ClassifyCacheStore(LatinRunContext& run, int16_t x, int16_t y, int16_t height, int16_t width, uint32_t signature,
-                             const uint16_t* codes, const uint16_t* distances,
+int Latin_ClassifyCacheStore(LatinRunContext& run, int16_t x, int16_t y, int16_t height, int16_t width,
+                             uint32_t signature, const uint16_t* codes, const uint16_t* distances,
                              const uint16_t* attributes, const uint8_t* zoneBlock, int32_t extra) {
   const Key k = MakeKey(x, y, height, width, signature);
   for (int i = 0, slot = k.start; i < kClassifyCacheSlots; ++i, slot = (slot + 1) % kClassifyCacheSlots) {

@@ -36,8 +36,8 @@ void FreeBits(ComponentSet* set) { set->bits = {}; }
 
 }  // namespace
 
-int Latin_BuildComponents(LatinRunContext& run, ComponentSet* set, const uint8_t* image, int width, int height, int minimumSize,
-                          int topLimit) {
+int Latin_BuildComponents(LatinRunContext& run, ComponentSet* set, const uint8_t* image, int width, int height,
+                          int minimumSize, int topLimit) {
   if (image == nullptr || width <= 0 || height <= 0 || width > 32767 || height > 32767) return 0;
   if (!CopyBits(set, image, width, height)) return 0;
   if (!Latin_LabelComponents(run, set)) {

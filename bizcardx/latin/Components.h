@@ -49,8 +49,8 @@ struct ComponentSet {
 };
 
 void Latin_InitComponentSet(ComponentSet* set);
-int Latin_BuildComponents(LatinRunContext& run, ComponentSet* set, const uint8_t* image, int width, int height, int minimumSize,
-                          int topLimit);
+int Latin_BuildComponents(LatinRunContext& run, ComponentSet* set, const uint8_t* image, int width, int height,
+                          int minimumSize, int topLimit);
 // rows and columns of the tallest component as packed pairs (low half first).
 int Latin_BuildComponentsFast(ComponentSet* set, const uint8_t* image, int width, int height, uint32_t* outRows,
                               uint32_t* outColumns);

@@ -307,9 +307,7 @@ int Latin_BuildCutPath(LatinRunContext& run, LatinCell* cell, LatinCutPath* cut,
   if ((cut->flags & kCutRejected) != 0 || Latin_CutIsPlausible(run, cell, cut) == 0) return 0;
   const View v(cell);
   const LatinContourPoint u = v.up[cut->upperIndex], l = v.lo[cut->lowerIndex];
-  if (run.pass.resegmenting == 0 &&
-      (u.x < 3 || l.x < 3 || u.x > v.w - 1 - 3 || l.x > v.w - 1 - 3))
-    return 0;
+  if (run.pass.resegmenting == 0 && (u.x < 3 || l.x < 3 || u.x > v.w - 1 - 3 || l.x > v.w - 1 - 3)) return 0;
   const int rows = std::min(cut->rowCount, v.h);
   for (int r = 0; r < cut->rowCount; ++r) {
     cut->leftEnd[r] = -1;

@@ -68,7 +68,8 @@ int Latin_WordReadsWell(const LatinWordCand* word) {
   return average < 100 && ((word->flags & kWordAttr1Majority) != 0 || average < 50) ? 1 : 0;
 }
 
-void Latin_FinalWordPass(LatinRunContext& run, LatinLineResult* lines, LatinTextBlock* blocks, const uint8_t* image, int width) {
+void Latin_FinalWordPass(LatinRunContext& run, LatinLineResult* lines, LatinTextBlock* blocks, const uint8_t* image,
+                         int width) {
   LatinPassState& st = run.pass;
   Pass pass{run};
   Latin_SetAliasShapes(run);

@@ -167,7 +167,9 @@ void Latin_ResetShapeAliases(LatinRunContext& run) {
 void Latin_SetOwnShapes(LatinRunContext& run) { Latin_ResetShapeAliases(run); }
 
 void Latin_SetAliasShapes(LatinRunContext& run) {
-  auto set = [&run](char code, char family) { run.shapeFamily[static_cast<uint8_t>(code)] = static_cast<uint8_t>(family); };
+  auto set = [&run](char code, char family) {
+    run.shapeFamily[static_cast<uint8_t>(code)] = static_cast<uint8_t>(family);
+  };
   set('^', 'A');
   set('A', 'A');
   set('7', 'T');

@@ -38,4 +38,6 @@ inline uint8_t Latin_ClassOf(const uint8_t* table, uint16_t code, uint8_t fallba
   return code < 256 ? table[code] : fallback;
 }
 // The family of a 16-bit code (a code from 256 is its own).
-inline uint16_t Latin_FamilyOf(const LatinRunContext& run, uint16_t code) { return code < 256 ? run.shapeFamily[code] : code; }
+inline uint16_t Latin_FamilyOf(const LatinRunContext& run, uint16_t code) {
+  return code < 256 ? run.shapeFamily[code] : code;
+}

@@ -228,8 +228,9 @@ int Latin_RecogniseAllLines(LatinRunContext& run, LatinLineResult* lines, const 
   for (LatinLineResult* r = lines; r != nullptr && node != nullptr; r = r->next, node = node->next) {
     const LatinWordSlot* previous = nullptr;
     for (LatinWordSlot* slot = r->lines; slot != nullptr; previous = slot, slot = slot->next) {
-      total += Latin_RecogniseTextLine(run, image, width, height, slot, previous, Latin_PackPair(node->top, node->bottom),
-                                       Latin_PackPair(node->left, node->right));
+      total +=
+          Latin_RecogniseTextLine(run, image, width, height, slot, previous, Latin_PackPair(node->top, node->bottom),
+                                  Latin_PackPair(node->left, node->right));
       r->left = std::min(r->left, slot->left);
       r->top = std::min(r->top, slot->top);
       r->right = std::max(r->right, slot->right);

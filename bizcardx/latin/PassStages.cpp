@@ -32,17 +32,13 @@ void RepairMAndRn(LatinRunContext&, LatinLineResult* lines) { Latin_RepairMAndRn
 
 void ClearWorkFlags(LatinRunContext&, LatinLineResult* lines) { Latin_ClearWorkFlags(lines); }
 
-int TopJoinsLeft(LatinRunContext& run, const LatinBox* box) { return Latin_TopJoinsLeft(run, box->left, box->top, box->right, box->bottom); }
+int TopJoinsLeft(LatinRunContext& run, const LatinBox* box) {
+  return Latin_TopJoinsLeft(run, box->left, box->top, box->right, box->bottom);
+}
 
-constexpr LatinPassStages kDefaults{WordGuideLines,
-                                    RereadUnresolved,
-                                    RegroupLineWords,
-                                    Latin_PostProcessWords,
-                                    Latin_TightenCharBoxes,
-                                    RepairMAndRn,
-                                    Latin_FinalWordPass,
-                                    ClearWorkFlags,
-                                    TopJoinsLeft};
+constexpr LatinPassStages kDefaults{WordGuideLines,         RereadUnresolved,       RegroupLineWords,
+                                    Latin_PostProcessWords, Latin_TightenCharBoxes, RepairMAndRn,
+                                    Latin_FinalWordPass,    ClearWorkFlags,         TopJoinsLeft};
 LatinPassStages g_stages = kDefaults;
 
 }  // namespace

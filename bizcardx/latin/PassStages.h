@@ -14,13 +14,15 @@ struct LatinPassStages {
   void (*wordGuideLines)(LatinRunContext& run, LatinWordCand* word);
   // Re-reads the k-th stored glyph of the word-image pool as characters into
   // out (at most 128), boxes relative to the glyph. Returns their number.
-  int (*rereadUnresolved)(LatinRunContext& run, int k, const LatinChar* glyph, const LatinWordCand* word, LatinChar* out);
+  int (*rereadUnresolved)(LatinRunContext& run, int k, const LatinChar* glyph, const LatinWordCand* word,
+                          LatinChar* out);
   // Rebuilds the words of every line from the gaps between its characters.
   void (*regroupLineWords)(LatinRunContext& run, LatinLineResult* lines);
   LatinTextBlock* (*postProcessWords)(LatinRunContext& run, LatinLineResult* lines);
   void (*tightenCharBoxes)(LatinRunContext& run, LatinLineResult* lines, const uint8_t* image, int width);
   void (*repairMAndRn)(LatinRunContext& run, LatinLineResult* lines);
-  void (*finalWordPass)(LatinRunContext& run, LatinLineResult* lines, LatinTextBlock* blocks, const uint8_t* image, int width);
+  void (*finalWordPass)(LatinRunContext& run, LatinLineResult* lines, LatinTextBlock* blocks, const uint8_t* image,
+                        int width);
   void (*clearWorkFlags)(LatinRunContext& run, LatinLineResult* lines);
   // 1 when the top of the ink box (field-image coordinates) joins the glyph
   // on its left.

@@ -12,7 +12,8 @@
 #include "ClassifyCache.h"
 #include "PassState.h"
 
-LatinPieceReader::LatinPieceReader(LatinRunContext& run, const uint8_t* bits, int width, int height, int wordTop, int wordBottom)
+LatinPieceReader::LatinPieceReader(LatinRunContext& run, const uint8_t* bits, int width, int height, int wordTop,
+                                   int wordBottom)
     : run_(run), width_(width), height_(height) {
   Latin_InitComponentSet(&set_);
   bytes_ = Latin_ConvertBitmapDepth(1, nullptr, height, bits, width, nullptr);

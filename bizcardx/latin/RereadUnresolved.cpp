@@ -84,8 +84,8 @@ bool ReadsWell(const LatinCell* c) {
 
 }  // namespace
 
-int Latin_RereadUnresolved(LatinRunContext& run, int k, LatinChar* charsOut, const int charRows[2], const int charColumns[2],
-                           const int wordRows[2], const int wordColumns[2]) {
+int Latin_RereadUnresolved(LatinRunContext& run, int k, LatinChar* charsOut, const int charRows[2],
+                           const int charColumns[2], const int wordRows[2], const int wordColumns[2]) {
   (void)wordColumns;
   const LatinWordImagePool* pool = run.wordImagePool.get();
   if (pool == nullptr || k < 0 || k >= static_cast<int>(pool->size()) || (*pool)[static_cast<size_t>(k)].empty())

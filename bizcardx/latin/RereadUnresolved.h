@@ -13,5 +13,5 @@ struct LatinRunContext;
 // wordRows and wordColumns) into charsOut, boxes relative to the glyph.
 // Returns the number of records written; 0 when nothing could be read (also
 // when the stored item is not of the character's size).
-int Latin_RereadUnresolved(LatinRunContext& run, int k, LatinChar* charsOut, const int charRows[2], const int charColumns[2],
-                           const int wordRows[2], const int wordColumns[2]);
+int Latin_RereadUnresolved(LatinRunContext& run, int k, LatinChar* charsOut, const int charRows[2],
+                           const int charColumns[2], const int wordRows[2], const int wordColumns[2]);

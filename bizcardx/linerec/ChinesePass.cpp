@@ -224,8 +224,7 @@ int32_t Card_JoinRegionRows(CharBuffer* work, int) {
 }
 
 int32_t Card_RecogniseLineRegions(LatinRunContext& run, CharBuffer* card, LineImage* line, int length, int thickness,
-                                  ScriptRegion* regions, int regionCount, CharBuffer* work,
-                                  SegCharResult* candidates) {
+                                  ScriptRegion* regions, int regionCount, CharBuffer* work, SegCharResult* candidates) {
   const int before = card->count;
   work->count = 0;
   if (line->bits == nullptr || length < 1 || thickness < 1) return 0;

@@ -136,8 +136,7 @@ int32_t Card_RecogniseEachLine(LatinRunContext& run, CharBuffer* out, LineImage*
                                      vertical);
     if (status < 0) break;
     const int before = out->count;
-    status = stage.recogniseLineRegions(run, out, &line, length, thickness, regions, regionCount, &work,
-                                        candidates);
+    status = stage.recogniseLineRegions(run, out, &line, length, thickness, regions, regionCount, &work, candidates);
     if (status < 0) break;
     const int added = out->count - before;
     if (Card_CardScript == 255 && Card_RunSettings().scriptMode == 0 && added > 0 &&
@@ -185,15 +184,13 @@ int32_t Card_RecogniseLines(LatinRunContext& run, CharBuffer* out, uint8_t* orie
     status = stage.cutLines(pieces, order, spans, lines, lineCount);
     if (status == kCardNoCharacter) status = 0;
   }
-  if (status >= 0) status = stage.voteOrientation(run, lines, order, lineCount, pieces, spans,
-                                                       orientation);
+  if (status >= 0) status = stage.voteOrientation(run, lines, order, lineCount, pieces, spans, orientation);
   if (status >= 0) {
     if (Card_Cancelled()) {
       status = kCardCancelled;
     } else {
       Report(60);
-      status = Card_RecogniseEachLine(run, out, lines, lineCount, width, height, pieces, order, spans,
-                                      *orientation);
+      status = Card_RecogniseEachLine(run, out, lines, lineCount, width, height, pieces, order, spans, *orientation);
       if (Card_Cancelled())
         status = kCardCancelled;
       else

@@ -10,8 +10,8 @@
 
 int32_t Card_AllocCharBuffer(CharBuffer* buffer, int capacity);
 int32_t Card_RecogniseEachLine(LatinRunContext& run, CharBuffer* out, LineImage* lines, int lineCount, int pageWidth,
-                               int pageHeight, LinePiece* pieces, const int32_t* order,
-                               const LinePieceSpan* spans, uint8_t orientation);
+                               int pageHeight, LinePiece* pieces, const int32_t* order, const LinePieceSpan* spans,
+                               uint8_t orientation);
 int Card_JudgeCardScript(const uint8_t* codes, const uint8_t* marks, int n,
                          ScriptCounters* counters, int judgedBefore);
 void Card_FinishCharCodes(CharBuffer* buffer);
@@ -26,8 +26,7 @@ int32_t Card_FindScriptRegions(ScriptRegion* regions, int* count, LineImage* lin
                                int thickness, int vertical);
 // Widens the regions in place.
 int32_t Card_RecogniseLineRegions(LatinRunContext& run, CharBuffer* card, LineImage* line, int length, int thickness,
-                                  ScriptRegion* regions, int regionCount, CharBuffer* work,
-                                  SegCharResult* candidates);
+                                  ScriptRegion* regions, int regionCount, CharBuffer* work, SegCharResult* candidates);
 int32_t Card_ReadRegion(CharBuffer* work, const uint8_t* bitmap, int width, int height, int kind,
                         const ScriptRegion& region, SegCharResult* candidates);
 void Card_AppendCandidates(CharBuffer* work, const ScriptRegion& region,

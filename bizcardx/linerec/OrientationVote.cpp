@@ -123,12 +123,10 @@ int Card_ClassifyTurnsLatin(LatinRunContext& run, TurnResult* result, uint8_t* p
   std::fill(std::begin(result->distance), std::end(result->distance), kUnread);
   const int first = vertical ? 3 : 0, half = vertical ? 1 : 2;
   result->best = static_cast<uint16_t>(first);
-  classify.latin(run, pieceBitmap, result->width, result->height, &result->cls[first],
-                 &result->distance[first]);
+  classify.latin(run, pieceBitmap, result->width, result->height, &result->cls[first], &result->distance[first]);
   if (result->distance[first] < 100 && !Card_IsTurnTellingLetter(result->cls[first], 16)) return 1;
   Card_TurnBitmapHalf(pieceBitmap, result->width, result->height, (result->width + 7) / 8);
-  classify.latin(run, pieceBitmap, result->width, result->height, &result->cls[half],
-                 &result->distance[half]);
+  classify.latin(run, pieceBitmap, result->width, result->height, &result->cls[half], &result->distance[half]);
   if (result->distance[half] < result->distance[first]) result->best = static_cast<uint16_t>(half);
   return 2;
 }

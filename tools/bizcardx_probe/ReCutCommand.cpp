@@ -36,18 +36,21 @@ int RealResegmentWord(LatinRunContext&, LatinWordCand*, LatinWordCand*, LatinCha
     "__real__Z19Latin_ResegmentWordR15LatinRunContextP13LatinWordCandS2_P13LatinCharSlotPKhi");
 LatinCell* RealBuildCutCell(LatinRunContext&, ComponentSet*, LatinWordCand*, uint8_t*) __asm__(
     "__real__Z18Latin_BuildCutCellR15LatinRunContextP12ComponentSetP13LatinWordCandPh");
-int RealSearchSegmentation(LatinRunContext&, LatinChar*, LatinCell*) __asm__("__real__Z24Latin_SearchSegmentationR15LatinRunContextP9LatinCharP9LatinCell");
+int RealSearchSegmentation(LatinRunContext&, LatinChar*, LatinCell*) __asm__(
+    "__real__Z24Latin_SearchSegmentationR15LatinRunContextP9LatinCharP9LatinCell");
 void RealBuildLattice(LatinRunContext&, LatinLattice*, LatinMList*, int, int, int, int, uint8_t*, LatinCell*, const LatinBox*) __asm__(
     "__real__Z18Latin_BuildLatticeR15LatinRunContextP12LatinLatticeP10LatinMListiiiiPhP9LatinCellPK8LatinBox");
 void RealPruneLatticeByContext(LatinRunContext&, LatinLattice*, int, LatinCell*, uint8_t*, const LatinMList*) __asm__(
     "__real__Z27Latin_PruneLatticeByContextR15LatinRunContextP12LatinLatticeiP9LatinCellPhPK10LatinMList");
 
 int TracedNeedsResegmentation(LatinWordCand*, LatinWordCand*) __asm__("__wrap__Z25Latin_NeedsResegmentationP13LatinWordCandS0_");
-int TracedResegmentWord(LatinRunContext& run, LatinWordCand*, LatinWordCand*, LatinCharSlot*, const uint8_t*, int) __asm__(
-    "__wrap__Z19Latin_ResegmentWordR15LatinRunContextP13LatinWordCandS2_P13LatinCharSlotPKhi");
+int TracedResegmentWord(
+    LatinRunContext& run, LatinWordCand*, LatinWordCand*, LatinCharSlot*, const uint8_t*,
+    int) __asm__("__wrap__Z19Latin_ResegmentWordR15LatinRunContextP13LatinWordCandS2_P13LatinCharSlotPKhi");
 LatinCell* TracedBuildCutCell(LatinRunContext& run, ComponentSet*, LatinWordCand*, uint8_t*) __asm__(
     "__wrap__Z18Latin_BuildCutCellR15LatinRunContextP12ComponentSetP13LatinWordCandPh");
-int TracedSearchSegmentation(LatinRunContext& run, LatinChar*, LatinCell*) __asm__("__wrap__Z24Latin_SearchSegmentationR15LatinRunContextP9LatinCharP9LatinCell");
+int TracedSearchSegmentation(LatinRunContext& run, LatinChar*, LatinCell*) __asm__(
+    "__wrap__Z24Latin_SearchSegmentationR15LatinRunContextP9LatinCharP9LatinCell");
 void TracedBuildLattice(LatinRunContext& run, LatinLattice*, LatinMList*, int, int, int, int, uint8_t*, LatinCell*, const LatinBox*) __asm__(
     "__wrap__Z18Latin_BuildLatticeR15LatinRunContextP12LatinLatticeP10LatinMListiiiiPhP9LatinCellPK8LatinBox");
 void TracedPruneLatticeByContext(LatinRunContext& run, LatinLattice*, int, LatinCell*, uint8_t*, const LatinMList*) __asm__(
@@ -203,14 +206,14 @@ int TracedSearchSegmentation(LatinRunContext& run, LatinChar* charBuffer, LatinC
   return n;
 }
 
-void TracedBuildLattice(LatinRunContext& run, LatinLattice* work, LatinMList* mList, int T, int H1, int H2, int w0, uint8_t* image,
-                        LatinCell* wordCell, const LatinBox* strips) {
+void TracedBuildLattice(LatinRunContext& run, LatinLattice* work, LatinMList* mList, int T, int H1, int H2, int w0,
+                        uint8_t* image, LatinCell* wordCell, const LatinBox* strips) {
   g_threshold = T;
   RealBuildLattice(run, work, mList, T, H1, H2, w0, image, wordCell, strips);
 }
 
-void TracedPruneLatticeByContext(LatinRunContext& run, LatinLattice* work, int last, LatinCell* wordCell, uint8_t* image,
-                                 const LatinMList* mList) {
+void TracedPruneLatticeByContext(LatinRunContext& run, LatinLattice* work, int last, LatinCell* wordCell,
+                                 uint8_t* image, const LatinMList* mList) {
   if (!g_tracing) return RealPruneLatticeByContext(run, work, last, wordCell, image, mList);
   auto before = std::make_unique<int16_t[]>(kLatticeCuts * kLatticeCuts);
   for (int i = 0; i < kLatticeCuts; ++i)

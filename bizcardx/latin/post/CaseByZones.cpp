@@ -209,7 +209,8 @@ void Latin_CapitalKeepDigit(LatinChar* ch) {
   }
 }
 
-int Latin_CaseBySize(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slot, const LatinZoneGuess* guesses, int guessCount) {
+int Latin_CaseBySize(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slot, const LatinZoneGuess* guesses,
+                     int guessCount) {
   LatinChar* c = slot->ch;
   const uint16_t code = First(c);
   const uint16_t s = Latin_ClassOf(Latin_SmallOfCapital, code), u = Latin_ClassOf(Latin_CapitalOfSmall, code);

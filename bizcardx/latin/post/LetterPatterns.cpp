@@ -180,7 +180,8 @@ void Latin_RepairLetterPatterns(LatinRunContext& run, LatinWordCand* word) {
   }
 }
 
-void Latin_JoinPunctuationPairs(LatinRunContext& run, LatinWordCand* word, const LatinZoneGuess* guesses, int guessCount) {
+void Latin_JoinPunctuationPairs(LatinRunContext& run, LatinWordCand* word, const LatinZoneGuess* guesses,
+                                int guessCount) {
   if (word == nullptr) return;
   const int wt = word->top, wh = word->bottom - word->top;
   // 1. '=' drawn narrow is ':'; apostrophe pairs are double quotes.
@@ -224,7 +225,8 @@ void Latin_JoinPunctuationPairs(LatinRunContext& run, LatinWordCand* word, const
   for (LatinChar* c = word->chars; c != nullptr && c->next != nullptr; c = c->next) {
     LatinChar* n = c->next;
     const uint16_t a = First(c), b = First(n);
-    if (Latin_FamilyOf(run, a) != '.' || Latin_FamilyOf(run, b) != '.' || a == '-' || a == '_' || b == '-' || b == '_') continue;
+    if (Latin_FamilyOf(run, a) != '.' || Latin_FamilyOf(run, b) != '.' || a == '-' || a == '_' || b == '-' || b == '_')
+      continue;
     const int ut = std::min(c->top, n->top), ub = std::max(c->bottom, n->bottom);
     if (!(Height(n) + 1 + Height(c) < ub - ut) || !(std::abs(c->left - n->left) < std::abs(c->top - n->top)) ||
         !(n->left - 2 < c->right))

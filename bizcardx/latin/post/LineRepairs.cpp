@@ -23,7 +23,9 @@ constexpr uint32_t kJoined = kCharJoinedPrev | kCharJoinedNext;
 
 bool FinalPass(LatinRunContext& run) { return run.pass.resegmenting != 0; }
 // Final-pass limited repairs touch only words marked for re-repair then.
-bool Touchable(LatinRunContext& run, const LatinWordCand* w) { return !FinalPass(run) || (w->flags & kWordRerepair) != 0; }
+bool Touchable(LatinRunContext& run, const LatinWordCand* w) {
+  return !FinalPass(run) || (w->flags & kWordRerepair) != 0;
+}
 
 bool LShaped(LatinRunContext& run, uint16_t c) { return Latin_FamilyOf(run, c) == 'l'; }
 bool UpperZone(uint16_t c) { return (Latin_ClassOf(Latin_ZoneMask, c, 2) & 1) != 0; }
@@ -195,8 +197,7 @@ class WordMarks {
  public:
   WordMarks(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slots, int16_t* marks, LineMarks& line,
             bool lastWord)
-      : run_(run),
-        word_(word), slots_(slots), marks_(marks), line_(line), lastWord_(lastWord) {}
+      : run_(run), word_(word), slots_(slots), marks_(marks), line_(line), lastWord_(lastWord) {}
 
   void Validate();
 
@@ -560,8 +561,7 @@ void Latin_RepairWordsByLineContext(LatinRunContext& run, LatinWordSlot* line) {
     if ((w->flags & kWordStyleInitial) != 0 && nw != nullptr && (nw->flags & kWordStyleCapitals) != 0)
       CapitalsBeforeCapitals(w);
     const uint16_t only = w->chars != nullptr ? First(w->chars) : 0;
-    if (w->chars == nullptr ||
-        (w->charCount == 1 && Latin_FamilyOf(run, only) != 'o' && only != '[' && only != ']')) {
+    if (w->chars == nullptr || (w->charCount == 1 && Latin_FamilyOf(run, only) != 'o' && only != '[' && only != ']')) {
       ppw = pw;
       continue;
     }

@@ -453,8 +453,8 @@ void Latin_ZonesFromPair(LatinRunContext& run, LatinCharSlot* slots, int n, Lati
     }
 }
 
-void Latin_EstimateWordZones(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slots, int n, LatinZoneGuess* guesses,
-                             int* count, int* tHeight) {
+void Latin_EstimateWordZones(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slots, int n,
+                             LatinZoneGuess* guesses, int* count, int* tHeight) {
   int lowerOnly = 0, caseless = 0, capitalOnly = 0, used = 0;
   const bool umlauts = Latin_UmlautLanguageLoaded() != 0;
   *count = 0;

@@ -20,8 +20,8 @@ int Latin_PairZoneTest(LatinRunContext& run, LatinCharSlot* a, LatinCharSlot* b)
 int Latin_OldStyleNumberTest(LatinCharSlot* slots, int n);
 // Fills the guesses (count 0..9), the height of the word's 't' (-1 none),
 // Latin_WordCaseStyle, and ORs the style and 0x80 into the word's flags.
-void Latin_EstimateWordZones(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slots, int n, LatinZoneGuess* guesses,
-                             int* count, int* tHeight);
+void Latin_EstimateWordZones(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slots, int n,
+                             LatinZoneGuess* guesses, int* count, int* tHeight);
 // Fallback: one guess from the first decisive pair of slots.
 void Latin_ZonesFromPair(LatinRunContext& run, LatinCharSlot* slots, int n, LatinZoneGuess* guesses, int* count);
 

@@ -89,7 +89,8 @@ bool JoinsNext(LatinRunContext& run, const LatinWordCand* w, const LatinWordCand
 
 // W8: a word read as initial capital whose first letter sits like the
 // capitals of the line before it is taken as capitals.
-void CarryCase(LatinRunContext& run, LatinWordCand* w, uint8_t previousStyle, const LatinZoneGuess& kept, int keptCount) {
+void CarryCase(LatinRunContext& run, LatinWordCand* w, uint8_t previousStyle, const LatinZoneGuess& kept,
+               int keptCount) {
   if (run.pass.wordCaseStyle != kCaseStyleInitial || w->chars == nullptr) return;
   bool carry = previousStyle == kCaseStyleCapitals;
   if (!carry && keptCount != 0 && kept.seen == kSeenTall) {
@@ -275,7 +276,7 @@ LatinTextBlock* Latin_PostProcessWords(LatinRunContext& run, LatinLineResult* re
           std::free(slots);
           return blocks;
         }
-        const int filled = AnalyseCase(run, w, slots, z);  // W7
+        const int filled = AnalyseCase(run, w, slots, z);   // W7
         CarryCase(run, w, previousStyle, kept, keptCount);  // W8
         if (z.count == 0 && keptCount == 1) {          // W9
           w->flags |= kWordHasGuesses;
@@ -290,7 +291,7 @@ LatinTextBlock* Latin_PostProcessWords(LatinRunContext& run, LatinLineResult* re
         previousStyle = run.pass.wordCaseStyle;  // W12
         w = joined ? n->next : n;
       }
-      RepairLineAsWhole(run, line, &slots, &capacity);    // L1
+      RepairLineAsWhole(run, line, &slots, &capacity);  // L1
       Latin_CountLineCodes(line, block);              // L2
       Latin_VoteWordAttributes(line, &words, &attrWords);  // L3
     }

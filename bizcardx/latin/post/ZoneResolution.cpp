@@ -363,7 +363,8 @@ void TildeOrCaret(LatinCharSlot& s, const LatinZoneGuess* guesses, int count) {
   }
 }
 
-void Stage3WithGuesses(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slots, int n, const LatinZoneGuess* guesses, int count) {
+void Stage3WithGuesses(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slots, int n,
+                       const LatinZoneGuess* guesses, int count) {
   for (int k = 0; k < n; ++k) {
     LatinCharSlot& s = slots[k];
     LatinChar* c = s.ch;
@@ -462,8 +463,8 @@ void BracketLetters(LatinWordCand* word, const LatinZoneGuess* guesses, int coun
 
 }  // namespace
 
-void Latin_ResolveByZones(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slots, int n, const LatinZoneGuess* guesses,
-                          int guessCount, int tHeight) {
+void Latin_ResolveByZones(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slots, int n,
+                          const LatinZoneGuess* guesses, int guessCount, int tHeight) {
   if (word == nullptr || n <= 0) return;
   Stage1(run, word, slots, n);
   Stage2(word);

@@ -143,8 +143,8 @@ void Rescore(LatinRunContext& run, LatinLattice* work, LatinCell* W, LatinCell* 
   int bit0 = 0;
   for (int x = 0; x < c; ++x) bit0 += cand->attributes[x] & 1;
   const bool majority = 2 * bit0 > c;
-  const uint8_t keep[5] = {run.shapeFamily['"'], run.shapeFamily['n'], run.shapeFamily['j'],
-                           run.shapeFamily['k'], run.shapeFamily['d']};
+  const uint8_t keep[5] = {run.shapeFamily['"'], run.shapeFamily['n'], run.shapeFamily['j'], run.shapeFamily['k'],
+                           run.shapeFamily['d']};
   if (majority) {
     run.shapeFamily['"'] = run.shapeFamily['n'] = run.shapeFamily['u'];
     run.shapeFamily['j'] = run.shapeFamily['i'];
@@ -220,8 +220,8 @@ bool Ink(const LatinCell* p, int row, int col) { return p->bitmap[row * p->rowWi
 
 }  // namespace
 
-void Latin_BuildLattice(LatinRunContext& run, LatinLattice* work, LatinMList* mList, int T, int H1, int H2, int w0, uint8_t* image,
-                        LatinCell* W, const LatinBox* strips) {
+void Latin_BuildLattice(LatinRunContext& run, LatinLattice* work, LatinMList* mList, int T, int H1, int H2, int w0,
+                        uint8_t* image, LatinCell* W, const LatinBox* strips) {
   const int n = std::min(Latin_CutCount(W), kLatticeCuts);
   const int Hc = CellHeight(W);
   ResultCell plain;

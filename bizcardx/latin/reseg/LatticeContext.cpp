@@ -92,8 +92,7 @@ bool MarkShape(const LatinCell* c) { return Reads(c, ".,'"); }
 class CandidateRules {
  public:
   CandidateRules(LatinRunContext& context, const LatticeView& view, LatinCell* cell, int from, int to, bool fresh)
-      : run(context),
-        lat(view), c(cell), i(from), j(to), cNew(fresh), inkI(view.Ink(from)), inkJ(view.Ink(to)) {}
+      : run(context), lat(view), c(cell), i(from), j(to), cNew(fresh), inkI(view.Ink(from)), inkJ(view.Ink(to)) {}
 
   void Apply() {
     PunctuationBetweenInkCuts();
@@ -349,7 +348,8 @@ void CandidateRules::StemsInsideT() {
       if (!lat.InnerBent(m)) continue;
       for (auto [a, b] : {std::pair{i, m}, std::pair{m, j}}) {
         LatinCell* stem = lat.At(a, b);
-        if (stem != nullptr && Family(run, stem) == 'l' && stem->score != -2 && lat.work->C[a][b] != -2 && lat.New(a, b))
+        if (stem != nullptr && Family(run, stem) == 'l' && stem->score != -2 && lat.work->C[a][b] != -2 &&
+            lat.New(a, b))
           lat.Penalise(a, b, stem);
       }
     }
@@ -492,8 +492,8 @@ void CandidateRules::HAgainstIBarI() {
       for (int m = k + 1; m < i; ++m) {
         LatinCell* left = lat.At(k, m);
         LatinCell* bar = lat.At(m, i);
-        if (left == nullptr || Family(run, left) != 'l' || !HasCode(left, 'I') || !Reads(bar, "-") || !lat.InnerBent(m) ||
-            !lat.New(k, m) || !lat.New(m, i))
+        if (left == nullptr || Family(run, left) != 'l' || !HasCode(left, 'I') || !Reads(bar, "-") ||
+            !lat.InnerBent(m) || !lat.New(k, m) || !lat.New(m, i))
           continue;
         if (left->score >= 0 && bar->score >= 0)
           lat.SetAtMost(k, j, joined, std::min<int>(joined->score, left->score) / 2);

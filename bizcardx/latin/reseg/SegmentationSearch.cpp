@@ -42,7 +42,9 @@ int ComponentCount(LatinRunContext& run) {
   const LatinComponentList* list = run.pass.wordComponents;
   return list != nullptr ? Latin_Size(*list) : 0;
 }
-const LatinComponent* Component(LatinRunContext& run, int k) { return (*run.pass.wordComponents)[static_cast<size_t>(k)].get(); }
+const LatinComponent* Component(LatinRunContext& run, int k) {
+  return (*run.pass.wordComponents)[static_cast<size_t>(k)].get();
+}
 
 // Calls f(k) for the cell's membership entries up to the first negative one
 // or one not below the component count.
@@ -389,8 +391,8 @@ int Latin_ResolveSharedComponents(LatinRunContext& run, LatinLattice* work, cons
   return result;
 }
 
-void Latin_AddStrayDots(LatinRunContext& run, LatinWordCells* chosen, LatinCellList* added, const uint32_t* used, LatinCell* W,
-                        const uint8_t* startCuts, const uint8_t* endCuts, uint8_t* image) {
+void Latin_AddStrayDots(LatinRunContext& run, LatinWordCells* chosen, LatinCellList* added, const uint32_t* used,
+                        LatinCell* W, const uint8_t* startCuts, const uint8_t* endCuts, uint8_t* image) {
   const int k0 = Latin_Size(*chosen);
   const LatinWordCells before = *chosen;
   const int comps = ComponentCount(run);

@@ -36,6 +36,6 @@ int Latin_ResolveSharedComponents(LatinRunContext& run, LatinLattice* work, cons
 // Adds '.' / ',' cells (into added, which owns them; inserted into chosen)
 // for the set-aside marks whose used flag is clear, placed against the
 // chosen list as it stood at the call. Cut-outs go through image.
-void Latin_AddStrayDots(LatinRunContext& run, LatinWordCells* chosen, LatinCellList* added, const uint32_t* usedComponents,
-                        LatinCell* wordCell,
-                        const uint8_t* startCuts, const uint8_t* endCuts, uint8_t* image);
+void Latin_AddStrayDots(LatinRunContext& run, LatinWordCells* chosen, LatinCellList* added,
+                        const uint32_t* usedComponents, LatinCell* wordCell, const uint8_t* startCuts,
+                        const uint8_t* endCuts, uint8_t* image);

@@ -82,7 +82,8 @@ int Latin_TooManyMarksForShape(int width, int height, int marks, int cuts) {
   return marks > std::max(2 * H / W, 2 * W / H) && cuts > std::max(4 * H / W, 4 * W / H) ? 1 : 0;
 }
 
-int Latin_ResegmentWordImage(LatinRunContext& run, LatinWordCand* word, LatinChar* charBuffer, const uint8_t* lineImage, int lineWidth) {
+int Latin_ResegmentWordImage(LatinRunContext& run, LatinWordCand* word, LatinChar* charBuffer, const uint8_t* lineImage,
+                             int lineWidth) {
   const int top = word->top, bottom = word->bottom, left = word->left, right = word->right;
   const int bytesPerRow = (lineWidth + 7) / 8;
   const int w = right - left + 1, plainHeight = bottom - top + 1;

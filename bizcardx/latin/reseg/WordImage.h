@@ -20,4 +20,5 @@ int Latin_TooManyMarksForShape(int width, int height, int marks, int cuts);
 // Writes the characters the search chose into charBuffer (room for 128) and
 // returns their number; 0 when nothing was found or memory ran out. The
 // word's top row is the same on return as on entry.
-int Latin_ResegmentWordImage(LatinRunContext& run, LatinWordCand* word, LatinChar* charBuffer, const uint8_t* lineImage, int lineWidth);
+int Latin_ResegmentWordImage(LatinRunContext& run, LatinWordCand* word, LatinChar* charBuffer, const uint8_t* lineImage,
+                             int lineWidth);

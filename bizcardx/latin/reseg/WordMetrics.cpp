@@ -230,7 +230,8 @@ void Latin_FillSlotsForMetrics(LatinWordCand* word, LatinCharSlot* slots) {
   }
 }
 
-void Latin_EstimateWordMetrics(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slots, LatinZoneGuess* candidates, int* count) {
+void Latin_EstimateWordMetrics(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slots,
+                               LatinZoneGuess* candidates, int* count) {
   int n = 0;
   for (const LatinChar* c = word->chars; c != nullptr; c = c->next) ++n;
   Latin_FillSlotsForMetrics(word, slots);

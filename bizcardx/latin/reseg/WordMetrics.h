@@ -17,4 +17,5 @@ void Latin_FillSlotsForMetrics(LatinWordCand* word, LatinCharSlot* slots);
 // Latin_WordCaseStyle and, when a line set was found, the word's 0x80 flag.
 // candidates has room for kZoneGuessSlots; *count receives the kept ones
 // (0: the word gave no metrics).
-void Latin_EstimateWordMetrics(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slots, LatinZoneGuess* candidates, int* count);
+void Latin_EstimateWordMetrics(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slots,
+                               LatinZoneGuess* candidates, int* count);

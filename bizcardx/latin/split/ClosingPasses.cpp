@@ -134,7 +134,8 @@ bool AttachMarks(LatinRunContext& run, LatinCell* W, int left, int right, LatinC
 }
 
 // Reads the span of a forced run as a small mark, a dash or a letter.
-void ReadSpan(LatinRunContext& run, LatinCell* W, const Chars& chars, int left, int right, int after, LatinCell* piece) {
+void ReadSpan(LatinRunContext& run, LatinCell* W, const Chars& chars, int left, int right, int after,
+              LatinCell* piece) {
   const LatinPassState& st = run.pass;
   const int LH = st.blockImageBox.bottom - st.blockImageBox.top + 1;
   const int L = std::max(6, LH / 4);
@@ -199,7 +200,8 @@ void Collapse(Chars& chars, int first, int last, int left, int right) {
 
 }  // namespace
 
-void Latin_FindStrayMarks(LatinRunContext& run, int* mark, LatinCell* W, LatinCellList* out, int* rights, int* lefts, uint8_t* buffer) {
+void Latin_FindStrayMarks(LatinRunContext& run, int* mark, LatinCell* W, LatinCellList* out, int* rights, int* lefts,
+                          uint8_t* buffer) {
   const int m = AsideCount(run);
   std::fill(mark, mark + m + 1, 0);
   const Chars chars{out, rights, lefts};
@@ -245,7 +247,8 @@ void Latin_FindStrayMarks(LatinRunContext& run, int* mark, LatinCell* W, LatinCe
   }
 }
 
-void Latin_MergeForcedRuns(LatinRunContext& run, LatinCell* W, LatinCellList* out, int* rights, int* lefts, uint8_t* buffer) {
+void Latin_MergeForcedRuns(LatinRunContext& run, LatinCell* W, LatinCellList* out, int* rights, int* lefts,
+                           uint8_t* buffer) {
   Chars chars{out, rights, lefts};
   const bool once = run.pass.splitterOnce != 0;
   auto ink = [&](int b) { return LatinCell_IsInkCut(W, b) != 0; };

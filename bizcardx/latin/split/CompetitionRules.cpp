@@ -106,8 +106,10 @@ int Latin_RuleCapT(LatinRunContext& run, LatinSplitContext* x) {
     const uint16_t ck = First(&e);
     if (P->score < 50 && !inkA && (ck == 'r' || ck == 'f')) Reject(&e);
     if (P->score < 50 && inkA && *x->alternativeBoundary == kNoAlternative && ck == 'r') {
-      if (e.score > P->score && e.score < P->score + 20) SetAlternative(run, x, &e, L(x, k));
-      else if (e.score <= P->score && e.score > P->score - 20) SetAlternative(run, x, P, x->a);
+      if (e.score > P->score && e.score < P->score + 20)
+        SetAlternative(run, x, &e, L(x, k));
+      else if (e.score <= P->score && e.score > P->score - 20)
+        SetAlternative(run, x, P, x->a);
     }
     if (P->score < 100 && !inkA && ck == '-' && Ink(x, L(x, k))) Reject(&e);
   }
@@ -166,7 +168,8 @@ int Latin_RuleI(LatinRunContext& run, LatinSplitContext* x) {
       }
     } else {
       if (First(&e) == 'i' && Bit1(&e) && e.score < P->score + 20) Reject(&e);
-      else if (ShapeOf(run, &e) == '.' && !Ink(x, L(x, k)) && e.firstInkRow == P->firstInkRow) Reject(&e);
+      else if (ShapeOf(run, &e) == '.' && !Ink(x, L(x, k)) && e.firstInkRow == P->firstInkRow)
+        Reject(&e);
     }
   }
   return 0;
@@ -203,7 +206,8 @@ int Latin_RuleP(LatinRunContext& run, LatinSplitContext* x) {
   for (int k = 0; k < x->count; ++k) {
     LatinCell& e = K(x, k);
     if (First(&e) == ')' && Ink(x, L(x, k))) Reject(&e);
-    else if (ShapeOf(run, &e) == 'o' && !Ink(x, L(x, k))) Reject(P);
+    else if (ShapeOf(run, &e) == 'o' && !Ink(x, L(x, k)))
+      Reject(P);
   }
   return 0;
 }
@@ -219,7 +223,8 @@ int Latin_RuleH(LatinRunContext& run, LatinSplitContext* x) {
     const LatinCutPath* p = InkPath(x, Lk);
     if (ck == 'n') {
       if (!StartsQuarterAbove(run, x, Lk)) Reject(P);
-    } else if ((ck == 'i' || ck == 'j') && e.distances[0] != 200 && (!Ink(x, Lk) || StartsInBottomQuarter(run, x, Lk))) {
+    } else if ((ck == 'i' || ck == 'j') && e.distances[0] != 200 &&
+               (!Ink(x, Lk) || StartsInBottomQuarter(run, x, Lk))) {
       e.codes[0] = 'i';
       Reject(P);
     } else if (ck == 'a' && !Ink(x, Lk)) {
@@ -254,8 +259,10 @@ int Latin_RuleCapH(LatinRunContext& run, LatinSplitContext* x) {
     const int Lk = L(x, k);
     const uint16_t ck = First(&e), sk = ShapeOf(run, &e);
     const bool within = e.score < P->score + 20;
-    if ((sk == 'l' || sk == '/') && within && !StartsQuarterAbove(run, x, Lk)) Reject(P);
-    else if (ck == 'i' && (!Ink(x, Lk) || StartsInBottomQuarter(run, x, Lk))) Reject(P);
+    if ((sk == 'l' || sk == '/') && within && !StartsQuarterAbove(run, x, Lk))
+      Reject(P);
+    else if (ck == 'i' && (!Ink(x, Lk) || StartsInBottomQuarter(run, x, Lk)))
+      Reject(P);
     else if (ck == 'f' && (!Ink(x, Lk) || within)) Reject(P);
   }
   return 0;

@@ -42,7 +42,8 @@ CellPtr ReadWithMarks(LatinRunContext& run, LatinSplitContext* x, int left, int 
   CellPtr piece = ReadPiece(run, x, left, right);
   if (piece == nullptr) return piece;
   const uint16_t c = First(piece.get());
-  if (In(Shape(run, c), "l!Jz][.") || c == 'i' || c == 'j' || piece->score > 50) AttachMarks(run, x, piece.get(), left, right, true);
+  if (In(Shape(run, c), "l!Jz][.") || c == 'i' || c == 'j' || piece->score > 50)
+    AttachMarks(run, x, piece.get(), left, right, true);
   return piece;
 }
 
@@ -424,7 +425,8 @@ void Latin_TraceStroke(const LatinCell* cell, int c0, int c1, int row, int* area
   walk(row - 1, cell->firstInkRow, -1);
 }
 
-int Latin_IsPairM(LatinRunContext& run, LatinCell* W, LatinCell* table, int* leftBounds, int s, int E, uint8_t* buffer) {
+int Latin_IsPairM(LatinRunContext& run, LatinCell* W, LatinCell* table, int* leftBounds, int s, int E,
+                  uint8_t* buffer) {
   LatinCell& m = table[s];
   const int Ls = leftBounds[s];
   LatinSplitContext x{};

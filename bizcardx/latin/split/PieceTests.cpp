@@ -230,7 +230,8 @@ LatinCell* Latin_RetryWithMarks(LatinRunContext& run, LatinCell* before, LatinCe
   return before;
 }
 
-LatinCell* Latin_AttachLanguageAccents(LatinRunContext& run, LatinCell* before, LatinCell* W, int a, int b, LatinCell* P) {
+LatinCell* Latin_AttachLanguageAccents(LatinRunContext& run, LatinCell* before, LatinCell* W, int a, int b,
+                                       LatinCell* P) {
   before->membership.clear();
   LatinCell_CopyResult(run, P, before);
   struct Row {
@@ -316,8 +317,8 @@ int Latin_ClassifyPiece(LatinRunContext& run, int a, int b, LatinBox* boxes, Lat
   return inkA ? 0 : attachStep(0);
 }
 
-int Latin_PunctuationContextRules(LatinRunContext& run, LatinCell* W, LatinCell* P, int a, int b, LatinBox* boxes, LatinCell* table,
-                                  int count, const int* leftBounds, LatinCell* previous) {
+int Latin_PunctuationContextRules(LatinRunContext& run, LatinCell* W, LatinCell* P, int a, int b, LatinBox* boxes,
+                                  LatinCell* table, int count, const int* leftBounds, LatinCell* previous) {
   const uint16_t c = First(P);
   const int n = Latin_CutCount(W);
   const bool inkA = LatinCell_IsInkCut(W, a) != 0, inkB = LatinCell_IsInkCut(W, b) != 0;

@@ -47,8 +47,10 @@ struct LatinSplitterRules {
   int (*isPairM)(LatinRunContext& run, LatinCell* W, LatinCell* table, int* leftBounds, int s, int E, uint8_t* buffer);
   // May set attribute bits 0x100 / 0x200 of entry k from its competitors.
   void (*markDoubt)(LatinRunContext& run, LatinCell* W, LatinCell* table, int count, int k);
-  void (*findStrayMarks)(LatinRunContext& run, int* mark, LatinCell* W, LatinCellList* out, int* rights, int* lefts, uint8_t* buffer);
-  void (*mergeForcedRuns)(LatinRunContext& run, LatinCell* W, LatinCellList* out, int* rights, int* lefts, uint8_t* buffer);
+  void (*findStrayMarks)(LatinRunContext& run, int* mark, LatinCell* W, LatinCellList* out, int* rights, int* lefts,
+                         uint8_t* buffer);
+  void (*mergeForcedRuns)(LatinRunContext& run, LatinCell* W, LatinCellList* out, int* rights, int* lefts,
+                          uint8_t* buffer);
   void (*insertStrayMarks)(LatinRunContext& run, int* mark, LatinCellList* out, uint8_t* buffer);
   // The cell reader (LatinCell_Recognise).
   int (*recognise)(LatinRunContext& run, LatinCell* cell, int positionRules, int fullHeight);
@@ -110,9 +112,11 @@ void Latin_TraceStroke(const LatinCell* cell, int c0, int c1, int row, int* area
 // left boundary (in emission order, the last character first). mark holds
 // one int per set-aside component of Latin_PassState.asides, plus one.
 // Marks the free components that sit low or high between the characters.
-void Latin_FindStrayMarks(LatinRunContext& run, int* mark, LatinCell* W, LatinCellList* out, int* rights, int* lefts, uint8_t* buffer);
+void Latin_FindStrayMarks(LatinRunContext& run, int* mark, LatinCell* W, LatinCellList* out, int* rights, int* lefts,
+                          uint8_t* buffer);
 // Reads each run of forced pieces (score 100), widened by punctuation beside
 // it, again as one cell: a mark, a dash, a letter or '~'.
-void Latin_MergeForcedRuns(LatinRunContext& run, LatinCell* W, LatinCellList* out, int* rights, int* lefts, uint8_t* buffer);
+void Latin_MergeForcedRuns(LatinRunContext& run, LatinCell* W, LatinCellList* out, int* rights, int* lefts,
+                           uint8_t* buffer);
 // Inserts the marked components still free as '.', ',' or apostrophe cells.
 void Latin_InsertStrayMarks(LatinRunContext& run, int* mark, LatinCellList* out, uint8_t* buffer);

@@ -475,7 +475,8 @@ class Splitter {
       TakeAlternative(s, E);
       next = a;
     } else {
-      if (First(&chosen) == 'm' && Latin_SplitterRules().isPairM(run_, W_, table_.data(), leftB_.data(), s, E, pixels_) != 0)
+      if (First(&chosen) == 'm' &&
+          Latin_SplitterRules().isPairM(run_, W_, table_.data(), leftB_.data(), s, E, pixels_) != 0)
         chosen.codes[0] = 25;
       next = leftB_[static_cast<size_t>(s)];
       if (!EmitEntry(s, E, true)) return kFailed;

@@ -73,7 +73,8 @@ struct Word {
   std::vector<uint8_t> image;
   std::deque<LatinRun> runs;
   LatinComponentList list;
-  Word(LatinRunContext& context, int w, int h) : run(context), width(w), height(h), image(static_cast<size_t>(w) * h, 0) {
+  Word(LatinRunContext& context, int w, int h)
+      : run(context), width(w), height(h), image(static_cast<size_t>(w) * h, 0) {
     LatinPassState& s = run.pass;
     s.wordImage = image.data();
     s.wordImageWidth = w;

@@ -28,6 +28,7 @@ struct Candidate {
 class CellRecognitionTest : public ::testing::Test {
  protected:
   LatinRunContext run;
+
  protected:
   void SetUp() override {
     Latin_SetupLetterClasses();

@@ -13,6 +13,7 @@ namespace {
 class CellResultsTest : public ::testing::Test {
  protected:
   LatinRunContext run;
+
  protected:
   void SetUp() override {
     Latin_SetupLetterClasses();

@@ -35,6 +35,7 @@ LatinVector Near(const LatinVector& f, int d, int at = 0) {
 class LatinClassifierTest : public ::testing::Test {
  protected:
   LatinRunContext run;
+
  protected:
   void SetUp() override {
     Latin_ResetAdaptiveStore();

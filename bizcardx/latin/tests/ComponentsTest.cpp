@@ -27,6 +27,7 @@ struct Canvas {
 class ComponentsTest : public ::testing::Test {
  protected:
   LatinRunContext run;
+
  protected:
   void SetUp() override {
     Latin_ResetLineMetrics(&run.lineMetrics);

@@ -23,7 +23,8 @@ struct ThreeGlyphs {
   latintest::Word image;
   ComponentSet set{};
   std::vector<uint8_t> work;
-  explicit ThreeGlyphs(LatinRunContext& context, int h) : run(context), image(run, 40, h), work(40 * static_cast<size_t>(h)) {
+  explicit ThreeGlyphs(LatinRunContext& context, int h)
+      : run(context), image(run, 40, h), work(40 * static_cast<size_t>(h)) {
     Latin_InitComponentSet(&set);
     set.width = 40;
     set.height = static_cast<int16_t>(h);
@@ -61,7 +62,7 @@ TEST(CutCell, KeepsOnlyWhatIsToBeCut) {
                                   {"c", 24, 3, 33, h - 1}}));
     w->top = 0;
     std::unique_ptr<LatinCell, void (*)(LatinCell*)> cell(Latin_BuildCutCell(run, &g.set, w.get(), g.work.data()),
-                                                           LatinCell_Free);
+                                                          LatinCell_Free);
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->box.right, 39);
     EXPECT_EQ(cell->box.bottom, h - 1);

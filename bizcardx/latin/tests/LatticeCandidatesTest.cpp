@@ -17,6 +17,7 @@ namespace {
 class LatticeCandidates : public ::testing::Test {
  protected:
   LatinRunContext run;
+
  protected:
   void SetUp() override {
     Latin_SetupLetterClasses();

@@ -51,6 +51,7 @@ struct Case {
 class LatticeContextRules : public ::testing::Test {
  protected:
   LatinRunContext run;
+
  protected:
   void SetUp() override {
     Latin_SetupLetterClasses();

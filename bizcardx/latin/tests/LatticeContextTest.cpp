@@ -14,6 +14,7 @@ namespace {
 class LatticeContext : public ::testing::Test {
  protected:
   LatinRunContext run;
+
  protected:
   void SetUp() override {
     Latin_SetupLetterClasses();

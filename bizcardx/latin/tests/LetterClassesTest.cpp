@@ -10,6 +10,7 @@ namespace {
 class LetterClassesTest : public ::testing::Test {
  protected:
   LatinRunContext run;
+
  protected:
   void SetUp() override {
     Latin_SetupLetterClasses();
@@ -56,10 +57,10 @@ TEST_F(LetterClassesTest, ZonesAndHeights) {
 TEST_F(LetterClassesTest, SetupIsRepeatableAndAliasesReset) {
   auto snapshot = [this] {
     std::vector<uint8_t> all;
-    for (const uint8_t* t : {Latin_HeightClass, Latin_ZoneMask, Latin_CaseEvidence, Latin_SameShapeCase,
-                             Latin_CapitalOfSmall, Latin_SmallOfCapital, Latin_HasMark, Latin_XHeightBody,
-                             Latin_TallNoDescender, Latin_Descender, Latin_FullHeight, Latin_PunctPosition,
-                             Latin_Punctuation, run.shapeFamily})
+    for (const uint8_t* t :
+         {Latin_HeightClass, Latin_ZoneMask, Latin_CaseEvidence, Latin_SameShapeCase, Latin_CapitalOfSmall,
+          Latin_SmallOfCapital, Latin_HasMark, Latin_XHeightBody, Latin_TallNoDescender, Latin_Descender,
+          Latin_FullHeight, Latin_PunctPosition, Latin_Punctuation, run.shapeFamily})
       all.insert(all.end(), t, t + 256);
     return all;
   };

@@ -19,6 +19,7 @@ using Word = std::unique_ptr<LatinWordCand, WordDeleter>;
 class LetterPatternsTest : public ::testing::Test {
  protected:
   LatinRunContext run;
+
  protected:
   void SetUp() override {
     Latin_SetupLetterClasses();

@@ -43,6 +43,7 @@ int ScriptedReread(LatinRunContext& run, int k, const LatinChar* glyph, const La
 class LineRecogniserTest : public ::testing::Test {
  protected:
   LatinRunContext run;
+
  protected:
   void SetUp() override {
     Card_FreeLatinDictionaries();
@@ -76,7 +77,8 @@ struct Field {
   LatinRunContext& run;
   int width, height;
   std::vector<uint8_t> bits;
-  Field(LatinRunContext& context, int w, int h) : run(context), width(w), height(h), bits(static_cast<size_t>((w + 7) / 8) * h, 0) {}
+  Field(LatinRunContext& context, int w, int h)
+      : run(context), width(w), height(h), bits(static_cast<size_t>((w + 7) / 8) * h, 0) {}
   void Fill(int top, int bottom, int left, int right) {
     for (int y = top; y <= bottom; ++y)
       for (int x = left; x <= right; ++x) Latin_SetBit(bits.data() + static_cast<size_t>(y) * ((width + 7) / 8), x);
@@ -258,7 +260,8 @@ void ScriptRect(LatinRunContext& run, int left, int top, int right, int bottom, 
   uint8_t zone[64] = {};
   const int w = right - left + 1, h = bottom - top + 1;
   Latin_ClassifyCacheStore(run, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(h),
-                           static_cast<int16_t>(w), static_cast<uint32_t>(w * h), codes, distances, attributes, zone, 1);
+                           static_cast<int16_t>(w), static_cast<uint32_t>(w * h), codes, distances, attributes, zone,
+                           1);
 }
 
 TEST_F(LineRecogniserTest, AcceptanceDependsOnTheCharacter) {

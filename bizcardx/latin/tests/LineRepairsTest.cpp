@@ -24,6 +24,7 @@ using Line = std::unique_ptr<LatinWordSlot, LineDeleter>;
 class LineRepairsTest : public ::testing::Test {
  protected:
   LatinRunContext run;
+
  protected:
   void SetUp() override {
     Latin_SetupLetterClasses();

@@ -18,6 +18,7 @@ using wordtest::MakeWord;
 class LineZones : public ::testing::Test {
  protected:
   LatinRunContext run;
+
  protected:
   void SetUp() override {
     Latin_SetupLetterClasses();

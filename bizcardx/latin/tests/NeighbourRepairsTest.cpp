@@ -18,6 +18,7 @@ using Word = std::unique_ptr<LatinWordCand, WordDeleter>;
 class NeighbourRepairsTest : public ::testing::Test {
  protected:
   LatinRunContext run;
+
  protected:
   void SetUp() override {
     Latin_SetupLetterClasses();

@@ -124,7 +124,8 @@ TEST(ClassifyCacheTest, HitsOnlyTheSameKey) {
                                       &extra),
             1);
   // An all-zero key does not match an empty slot.
-  EXPECT_EQ(Latin_ClassifyCacheLookup(run, 0, 0, 0, 0, 0, out.codes, out.distances, out.attributes, out.zone, &extra), 1);
+  EXPECT_EQ(Latin_ClassifyCacheLookup(run, 0, 0, 0, 0, 0, out.codes, out.distances, out.attributes, out.zone, &extra),
+            1);
 }
 
 TEST(ClassifyCacheTest, ThirtyFirstStoreIsDroppedAndNegativeSumsProbe) {

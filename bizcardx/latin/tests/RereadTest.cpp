@@ -19,7 +19,8 @@ namespace {
 // A pool holding one item of the glyph with count components stored.
 struct Pool {
   LatinRunContext& run;
-  Pool(LatinRunContext& context, const std::vector<uint8_t>& bits, int w, int h, int count, int storedW = -1) : run(context) {
+  Pool(LatinRunContext& context, const std::vector<uint8_t>& bits, int w, int h, int count, int storedW = -1)
+      : run(context) {
     Latin_MakeWordImagePool(run);
     std::vector<uint8_t> item = Latin_NewPoolItem(storedW > 0 ? storedW : w, h, count);
     std::memcpy(Latin_PoolItemBits(item.data()), bits.data(),
@@ -88,7 +89,8 @@ struct Word {
   LatinRunContext& run;
   std::vector<LatinChar> chars;
   LatinWordCand word{};
-  explicit Word(LatinRunContext& context, const std::vector<std::vector<int>>& spec) : run(context), chars(spec.size()) {
+  explicit Word(LatinRunContext& context, const std::vector<std::vector<int>>& spec)
+      : run(context), chars(spec.size()) {
     for (size_t i = 0; i < spec.size(); ++i) {
       LatinChar& c = chars[i];
       c.count = 1;

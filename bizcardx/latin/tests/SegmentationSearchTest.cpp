@@ -16,6 +16,7 @@ namespace {
 class SegmentationSearch : public ::testing::Test {
  protected:
   LatinRunContext run;
+
  protected:
   void SetUp() override {
     Latin_SetupLetterClasses();

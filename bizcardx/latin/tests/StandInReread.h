@@ -38,7 +38,8 @@ inline LatinCell* NewCell() {
   return cell;
 }
 
-inline int RereadUnresolved(LatinRunContext& run, int k, const LatinChar* glyph, const LatinWordCand* word, LatinChar* out) {
+inline int RereadUnresolved(LatinRunContext& run, int k, const LatinChar* glyph, const LatinWordCand* word,
+                            LatinChar* out) {
   const LatinWordImagePool* pool = run.wordImagePool.get();
   if (pool == nullptr || k < 0 || k >= static_cast<int>(pool->size()) || (*pool)[static_cast<size_t>(k)].empty())
     return 0;

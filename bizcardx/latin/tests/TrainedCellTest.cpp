@@ -109,6 +109,7 @@ const std::vector<Face>& TrainingFaces() {
 class TrainedCellTest : public ::testing::Test {
  protected:
   LatinRunContext run;
+
  protected:
   void SetUp() override {
     for (const Face& f : TrainingFaces()) ASSERT_TRUE(renderer.AddFont({f.path, ""})) << f.path;

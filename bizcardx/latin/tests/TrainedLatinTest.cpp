@@ -31,6 +31,7 @@ const std::string kProgramDir = BIZCARDX_PROGRAM_DIR;
 class TrainedLatinTest : public ::testing::Test {
  protected:
   LatinRunContext run;
+
  protected:
   void TearDown() override {
     Card50_UnInitialize();

@@ -283,7 +283,8 @@ TEST(TrainedLineTest, PairsOfCharactersReadFarFromAnyOneLetter) {
         latintest::SpacedLine l = latintest::RenderSpaced(pair, face, px, 0);
         uint16_t codes[10], distances[10], attributes[10];
         uint8_t features[64];
-        ASSERT_GT(Latin_DecodeClassString(run, l.bits.data(), l.width, l.height, codes, distances, attributes, features), 0);
+        ASSERT_GT(
+            Latin_DecodeClassString(run, l.bits.data(), l.width, l.height, codes, distances, attributes, features), 0);
         // Measured: 53 ("11" as '"') and more; with the distances a quarter
         // of these, "n." and "11" fell under 40.
         EXPECT_GE(distances[0], 40) << pair << " " << face << " " << px << " px reads " << codes[0];
@@ -476,8 +477,8 @@ TEST(TrainedLineTest, TouchingConfusableWordsReadAsDrawn) {
 TEST(TrainedLineTest, TouchingConfusableWordsInHeldOutFacesWithinAFloor) {
   ASSERT_TRUE(Load(16));
   LatinRunContext run;
-  const int right = ConfusableWordsReadAsDrawn(run, testsupport::HeldOutLatinFaces(),
-                                              "held-out faces, touching words read as drawn");
+  const int right =
+      ConfusableWordsReadAsDrawn(run, testsupport::HeldOutLatinFaces(), "held-out faces, touching words read as drawn");
   // Measured: 165 of 198.
   EXPECT_GE(right, 155);
 }
@@ -491,7 +492,9 @@ TEST(TrainedLineTest, FinalPassReadsRenderedLinesWithinFloors) {
   LatinRunContext run;
   LatinPassStages withPass = Latin_DefaultPassStages(), standInPass = withPass;
   withPass.finalWordPass = Latin_FinalWordPass;
-  standInPass.finalWordPass = [](LatinRunContext& run, LatinLineResult*, LatinTextBlock*, const uint8_t*, int) { Latin_SetOwnShapes(run); };
+  standInPass.finalWordPass = [](LatinRunContext& run, LatinLineResult*, LatinTextBlock*, const uint8_t*, int) {
+    Latin_SetOwnShapes(run);
+  };
   std::map<std::string, std::pair<Tally, Tally>> tallies;  // group: (final pass, stand-in)
   auto add = [&](const std::string& group, const std::string& line, const Packed& p) {
     Latin_PassStages() = standInPass;

@@ -19,6 +19,7 @@ using WordPtr = std::unique_ptr<LatinWordCand, wordtest::WordDeleter>;
 class WordMetrics : public ::testing::Test {
  protected:
   LatinRunContext run;
+
  protected:
   void SetUp() override {
     Latin_SetupLetterClasses();

@@ -29,6 +29,7 @@ using Blocks = std::unique_ptr<LatinTextBlock, BlocksDeleter>;
 class WordPostProcess : public ::testing::Test {
  protected:
   LatinRunContext run;
+
  protected:
   void SetUp() override {
     Latin_SetupLetterClasses();

@@ -19,6 +19,7 @@ using Region = std::unique_ptr<LatinLineResult, RegionDeleter>;
 class WordRegroupTest : public ::testing::Test {
  protected:
   LatinRunContext run;
+
  protected:
   void SetUp() override { Latin_SetupLetterClasses(); }
 };

@@ -33,6 +33,7 @@ LatinZoneGuess Guess(int U, int M, int L, int D) {
 class ZoneResolution : public ::testing::Test {
  protected:
   LatinRunContext run;
+
  protected:
   void SetUp() override {
     Latin_SetupLetterClasses();
@@ -251,6 +252,7 @@ TEST_F(ZoneResolution, AccentedPairsAndUmlaut) {
 class GlyphPixels : public ::testing::Test {
  protected:
   LatinRunContext run;
+
  protected:
   static constexpr int kWidth = 16, kHeight = 16;
   void SetUp() override {

@@ -69,7 +69,8 @@ TEST(LatinRereading, ChineseDigitBeforeAUnitWordWins) {
   work.Row({{"8", 0, 16, 30, 'A', 0xF002}, {"号", 20, 30, 30, 'A', 0xE002}});
   LatinWordSpan span = SpanOver(0, 0, 0, 0, 15);
   chains.readings.push_back({{{{'B'}, 40, 0, 15}}});
-  ASSERT_EQ(Card_AppendLatinWord(work.get(), latin.get(), &span, LatinChains::Read(run, nullptr, 16, 30, nullptr), 'H'), 1);
+  ASSERT_EQ(Card_AppendLatinWord(work.get(), latin.get(), &span, LatinChains::Read(run, nullptr, 16, 30, nullptr), 'H'),
+            1);
   EXPECT_EQ(latin.Text(), "8");
   EXPECT_EQ(latin->classes[0], 'A');
 }
@@ -82,8 +83,9 @@ TEST(LatinRereading, FullLatinBufferFreesTheChain) {
   work.Row({{"i", 0, 3000, 30, 'A', 0xFFFF}});
   LatinWordSpan span = SpanOver(0, 0, 0, 0, 2999);
   chains.readings.push_back({Word(std::string(300, 'e'), 0, 8, 2)});
-  ASSERT_EQ(Card_AppendLatinWord(work.get(), latin.get(), &span, LatinChains::Read(run, nullptr, 3000, 30, nullptr), 'H'),
-            kLatinBufferRoom);
+  ASSERT_EQ(
+      Card_AppendLatinWord(work.get(), latin.get(), &span, LatinChains::Read(run, nullptr, 3000, 30, nullptr), 'H'),
+      kLatinBufferRoom);
   EXPECT_EQ(chains.freed, 1);
   EXPECT_EQ(latin->count, kLatinBufferRoom);
   // A row's byte count holds 255: the last character goes on as a row of one.

@@ -54,8 +54,8 @@ int32_t ScriptedVote(LatinRunContext&, LineImage*, const int32_t*, int, LinePiec
   return 0;
 }
 
-int32_t ScriptedRegions(LatinRunContext&, CharBuffer* card, LineImage*, int, int, ScriptRegion*, int,
-                        CharBuffer*, SegCharResult*) {
+int32_t ScriptedRegions(LatinRunContext&, CharBuffer* card, LineImage*, int, int, ScriptRegion*, int, CharBuffer*,
+                        SegCharResult*) {
   const size_t k = static_cast<size_t>(g->lineCalls++);
   if (k >= g->text.size()) return 0;
   const std::string& t = g->text[k];
@@ -86,6 +86,7 @@ int32_t CountFree() {
 class LineDriverTest : public ::testing::Test {
  protected:
   LatinRunContext run;
+
  protected:
   void SetUp() override {
     g = &script_;

@@ -89,6 +89,7 @@ struct DrawnLine {
 class OrientationVote : public ::testing::Test {
  protected:
   LatinRunContext run;
+
  protected:
   void SetUp() override {
     Card_OrientationClassifiers() = {&ScriptedHanzi, &ScriptedLatin};
