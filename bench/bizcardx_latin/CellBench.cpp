@@ -70,8 +70,9 @@ struct Reading {
 };
 
 Reading Read(const LineGlyph& g) {
+  LatinRunContext& run = latinbench::BenchRun();
   Reading r;
-  LatinPieceReader reader(g.bits.data(), g.width, g.height, g.top, g.bottom);
+  LatinPieceReader reader(run, g.bits.data(), g.width, g.height, g.top, g.bottom);
   const int main = reader.MainComponent();
   if (main < 0) return r;
   LatinCell cell;
@@ -81,9 +82,8 @@ Reading Read(const LineGlyph& g) {
   std::vector<uint8_t> packed = LatinPieceReader::Packed(&cell, &inkHeight);
   uint16_t codes[10], distances[10], attributes[10];
   uint8_t features[64];
-  if (!packed.empty() &&
-      Latin_DecodeClassString(packed.data(), cell.box.right - cell.box.left + 1, inkHeight, codes, distances,
-                              attributes, features) > 0)
+  if (!packed.empty() && Latin_DecodeClassString(run, packed.data(), cell.box.right - cell.box.left + 1, inkHeight,
+                                                 codes, distances, attributes, features) > 0)
     r.before = codes[0];
   LatinCell_Release(&cell);
   return r;
@@ -150,16 +150,17 @@ void Report() {
 
 void Recognise(benchmark::State& state, bool hit) {
   if (!latinbench::LoadModels(16)) return state.SkipWithError("no model");
+  LatinRunContext& run = latinbench::BenchRun();
   glyphrender::FontFaces fonts;
   FT_Face face = fonts.Face(kHeldOut[0]);
   LineGlyph g;
   if (face == nullptr || !RenderOnLine(face, U'e', 30, &g)) return state.SkipWithError("no glyph");
-  LatinPieceReader reader(g.bits.data(), g.width, g.height, g.top, g.bottom);
+  LatinPieceReader reader(run, g.bits.data(), g.width, g.height, g.top, g.bottom);
   LatinCell cell;
   reader.ReadComponent(reader.MainComponent(), true, &cell);
   for (auto _ : state) {
-    if (!hit) Latin_ClassifyCacheClear();
-    benchmark::DoNotOptimize(LatinCell_Recognise(&cell, 0, 1));
+    if (!hit) Latin_ClassifyCacheClear(run);
+    benchmark::DoNotOptimize(LatinCell_Recognise(run, &cell, 0, 1));
   }
   LatinCell_Release(&cell);
 }

@@ -89,18 +89,21 @@ double Seconds(std::chrono::steady_clock::time_point t0) {
 // The final pass, timed, counting the words it left re-segmented.
 double g_passSeconds = 0;
 int g_resegmented = 0;
-void TimedFinalPass(LatinLineResult* lines, LatinTextBlock* blocks, const uint8_t* image, int width) {
+void TimedFinalPass(LatinRunContext& run, LatinLineResult* lines, LatinTextBlock* blocks, const uint8_t* image,
+                    int width) {
   const auto t0 = std::chrono::steady_clock::now();
-  Latin_FinalWordPass(lines, blocks, image, width);
+  Latin_FinalWordPass(run, lines, blocks, image, width);
   g_passSeconds += Seconds(t0);
   for (const LatinLineResult* r = lines; r != nullptr; r = r->next)
     for (const LatinWordSlot* s = r->lines; s != nullptr; s = s->next)
       for (const LatinWordCand* w = s->words; w != nullptr; w = w->next)
         if ((w->flags & kWordResegmented) != 0) ++g_resegmented;
 }
-void StandInFinalPass(LatinLineResult*, LatinTextBlock*, const uint8_t*, int) { Latin_SetOwnShapes(); }
+void StandInFinalPass(LatinRunContext& run, LatinLineResult*, LatinTextBlock*, const uint8_t*, int) {
+  Latin_SetOwnShapes(run);
+}
 
-LatinPassStages With(void (*pass)(LatinLineResult*, LatinTextBlock*, const uint8_t*, int)) {
+LatinPassStages With(void (*pass)(LatinRunContext&, LatinLineResult*, LatinTextBlock*, const uint8_t*, int)) {
   LatinPassStages s = Latin_DefaultPassStages();
   s.finalWordPass = pass;
   return s;
@@ -131,7 +134,9 @@ struct Tally {
   double Ms() const { return lines ? 1000.0 * seconds / static_cast<double>(lines) : 0; }
 };
 
-std::string Read(const Line& l) { return latinbench::ReadLatin(l.bits, l.width, l.height, 0x7F); }
+std::string Read(const Line& l) {
+  return latinbench::ReadLatin(latinbench::BenchRun(), l.bits, l.width, l.height, 0x7F);
+}
 
 std::vector<Group> g_groups;
 

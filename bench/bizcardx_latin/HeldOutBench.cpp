@@ -81,6 +81,7 @@ void Report() {
   std::printf("%-28s %-6s %5s | %7s %6s %8s %7s | %7s %6s %8s %7s\n", "face", "input", "lines", "CER %", "exact",
               "ms/line", "digit %", "tess %", "exact", "ms/line", "digit %");
   const bool show = std::getenv("VELLOX_BENCH_SHOW_LINES") != nullptr;
+  LatinRunContext run;
   for (const std::string& face : testsupport::HeldOutLatinFaces())
     for (bool photo : {false, true}) {
       latinbench::Score ours, theirs, oursDigits, theirsDigits;
@@ -89,7 +90,7 @@ void Report() {
       const std::vector<Line> lines = Lines(face, photo);
       for (const Line& l : lines) {
         const auto t0 = std::chrono::steady_clock::now();
-        const std::string a = latinbench::ReadLatin(l.bits, l.width, l.height, 0x7F);
+        const std::string a = latinbench::ReadLatin(run, l.bits, l.width, l.height, 0x7F);
         const auto t1 = std::chrono::steady_clock::now();
         const std::string b = Trim(latinbench::ReadTesseract(*Tesseract(), l.bits, l.width, l.height));
         const auto t2 = std::chrono::steady_clock::now();
@@ -132,7 +133,8 @@ void TimeLines(benchmark::State& state, Reader read) {
 
 void BM_HeldOutLine(benchmark::State& state) {
   if (!latinbench::LoadModels(16)) return state.SkipWithError("no model");
-  TimeLines(state, [](const Line& l) { return latinbench::ReadLatin(l.bits, l.width, l.height, 0x7F); });
+  LatinRunContext run;
+  TimeLines(state, [&run](const Line& l) { return latinbench::ReadLatin(run, l.bits, l.width, l.height, 0x7F); });
 }
 BENCHMARK(BM_HeldOutLine)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})->Unit(benchmark::kMillisecond);
 

@@ -80,6 +80,7 @@ const char* GroupOf(uint8_t c) {
 
 void Report() {
   if (!latinbench::LoadModels(kLanguage)) return;
+  LatinRunContext& run = latinbench::BenchRun();
   std::vector<LatinClass> classes;
   for (const LatinClass& c : EnglishClasses())
     if (c.code >= 0x21) classes.push_back(c);
@@ -104,7 +105,7 @@ void Report() {
     uint16_t codes[10], dist[10], attrs[10];
     uint8_t f[64];
     const auto t0 = std::chrono::steady_clock::now();
-    const int n = Latin_DecodeClassString(bits.data(), g.s.width, g.s.height, codes, dist, attrs, f);
+    const int n = Latin_DecodeClassString(run, bits.data(), g.s.width, g.s.height, codes, dist, attrs, f);
     t.ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     ++t.n;
     if (n > 0 && codes[0] == g.code) {
@@ -146,11 +147,12 @@ LatinSample One(char c, int size) {
 
 void Decode(benchmark::State& state, const LatinSample& s) {
   if (!latinbench::LoadModels(kLanguage) || s.bits.empty()) return state.SkipWithError("no model or glyph");
+  LatinRunContext& run = latinbench::BenchRun();
   uint16_t codes[10], dist[10], attrs[10];
   uint8_t f[64];
   for (auto _ : state) {
     std::vector<uint8_t> bits = s.bits;
-    benchmark::DoNotOptimize(Latin_DecodeClassString(bits.data(), s.width, s.height, codes, dist, attrs, f));
+    benchmark::DoNotOptimize(Latin_DecodeClassString(run, bits.data(), s.width, s.height, codes, dist, attrs, f));
   }
 }
 void BM_DecodeClusterPath(benchmark::State& state) { Decode(state, One('e', 30)); }

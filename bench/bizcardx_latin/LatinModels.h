@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "latin/PassState.h"
 #include "seam/ModelFile.h"
 #include "seam/RecognitionSeam.h"
 
@@ -21,6 +22,13 @@ inline bool LoadModels(int language) {
   if (Card_LoadLatinDictionaries(kProgramDir.c_str(), request) == 0) return true;
   std::fprintf(stderr, "cannot load the Latin models from %s\n", kProgramDir.c_str());
   return false;
+}
+
+// One run context for a benchmark's reads, made at its first read (after
+// the models are loaded), as one program reading line after line keeps.
+inline LatinRunContext& BenchRun() {
+  static LatinRunContext run;
+  return run;
 }
 
 }  // namespace latinbench

@@ -68,7 +68,9 @@ std::string Bytes(const std::string& utf8) {
   return out;
 }
 
-std::string ReadLatin(const cardtest::FrontLine& l) { return latinbench::ReadLatin(l.bits, l.width, l.height, 0x100); }
+std::string ReadLatin(const cardtest::FrontLine& l) {
+  return latinbench::ReadLatin(latinbench::BenchRun(), l.bits, l.width, l.height, 0x100);
+}
 
 std::string ReadTesseract(tesseract::TessBaseAPI& tess, const cardtest::FrontLine& l) {
   return Bytes(latinbench::ReadTesseract(tess, l.bits, l.width, l.height));
@@ -86,16 +88,20 @@ auto Timed(F f) {
 LatinPassStages TimedPasses() {
   g_passes = Latin_DefaultPassStages();
   LatinPassStages s = g_passes;
-  s.regroupLineWords = [](LatinLineResult* r) { Timed([r] { g_passes.regroupLineWords(r); }); };
-  s.postProcessWords = [](LatinLineResult* r) {
+  s.regroupLineWords = [](LatinRunContext& run, LatinLineResult* r) {
+    Timed([&run, r] { g_passes.regroupLineWords(run, r); });
+  };
+  s.postProcessWords = [](LatinRunContext& run, LatinLineResult* r) {
     LatinTextBlock* b = nullptr;
-    Timed([&] { b = g_passes.postProcessWords(r); });
+    Timed([&] { b = g_passes.postProcessWords(run, r); });
     return b;
   };
-  s.tightenCharBoxes = [](LatinLineResult* r, const uint8_t* image, int width) {
-    Timed([=] { g_passes.tightenCharBoxes(r, image, width); });
+  s.tightenCharBoxes = [](LatinRunContext& run, LatinLineResult* r, const uint8_t* image, int width) {
+    Timed([&run, r, image, width] { g_passes.tightenCharBoxes(run, r, image, width); });
   };
-  s.clearWorkFlags = [](LatinLineResult* r) { Timed([r] { g_passes.clearWorkFlags(r); }); };
+  s.clearWorkFlags = [](LatinRunContext& run, LatinLineResult* r) {
+    Timed([&run, r] { g_passes.clearWorkFlags(run, r); });
+  };
   return s;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "latin/LineRecogniser.h"
+#include "latin/PassState.h"
 #include "latin/Records.h"
 #include "testsupport/EditDistance.h"
 
@@ -19,10 +20,11 @@ namespace latinbench {
 
 // The recogniser's first codes, words joined by one space; codes outside
 // [0x20, codeEnd) read '?', a character without a code '~'.
-inline std::string ReadLatin(const std::vector<uint8_t>& bits, int width, int height, uint16_t codeEnd) {
+inline std::string ReadLatin(LatinRunContext& run, const std::vector<uint8_t>& bits, int width, int height,
+                             uint16_t codeEnd) {
   LatinRegionNode node{0, static_cast<int16_t>(height - 1), 0, static_cast<int16_t>(width - 1), nullptr};
   LatinLineResult* r =
-      Latin_RecogniseLine(bits.data(), static_cast<int16_t>(width), static_cast<int16_t>(height), &node);
+      Latin_RecogniseLine(run, bits.data(), static_cast<int16_t>(width), static_cast<int16_t>(height), &node);
   std::string text;
   for (LatinLineResult* x = r; x != nullptr; x = x->next)
     for (LatinWordSlot* s = x->lines; s != nullptr; s = s->next)

@@ -68,7 +68,9 @@ double Seconds(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-std::string ReadLatin(const latintest::SpacedLine& l) { return latinbench::ReadLatin(l.bits, l.width, l.height, 0x7F); }
+std::string ReadLatin(const latintest::SpacedLine& l) {
+  return latinbench::ReadLatin(latinbench::BenchRun(), l.bits, l.width, l.height, 0x7F);
+}
 
 std::string ReadTesseract(tesseract::TessBaseAPI& tess, const latintest::SpacedLine& l) {
   const std::string out = latinbench::ReadTesseract(tess, l.bits, l.width, l.height);
@@ -125,8 +127,8 @@ std::vector<Glyph> g_glyphs;
 int g_whole = 0, g_split = 0, g_unread = 0;
 
 // The full re-read, counting what became of each glyph.
-int CountingReread(int k, const LatinChar* glyph, const LatinWordCand* word, LatinChar* out) {
-  const int n = Latin_DefaultPassStages().rereadUnresolved(k, glyph, word, out);
+int CountingReread(LatinRunContext& run, int k, const LatinChar* glyph, const LatinWordCand* word, LatinChar* out) {
+  const int n = Latin_DefaultPassStages().rereadUnresolved(run, k, glyph, word, out);
   bool unread = n == 0;
   for (int i = 0; i < n && !unread; ++i) unread = out[i].count > 0 && out[i].codes[0] == '~';
   if (unread)
@@ -135,7 +137,7 @@ int CountingReread(int k, const LatinChar* glyph, const LatinWordCand* word, Lat
     ++g_whole;
   else
     ++g_split;
-  const uint8_t* item = (*Latin_Run().wordImagePool)[static_cast<size_t>(k)].data();
+  const uint8_t* item = (*run.wordImagePool)[static_cast<size_t>(k)].data();
   const size_t size = kPoolItemHeader + static_cast<size_t>((Latin_PoolItemWidth(item) + 7) / 8) *
                                             Latin_PoolItemHeight(item);
   const size_t total = size + 1 + Latin_PoolItemBits(item)[size - kPoolItemHeader];
@@ -145,23 +147,25 @@ int CountingReread(int k, const LatinChar* glyph, const LatinWordCand* word, Lat
 
 // Publishes a kept glyph as pool item 0.
 void Publish(const Glyph& g) {
+  LatinRunContext& run = latinbench::BenchRun();
   // The line recogniser frees the pool after each line.
-  if (Latin_Run().wordImagePool == nullptr) Latin_MakeWordImagePool();
-  Latin_ResetWordImagePool();
-  Latin_Run().wordImagePool->push_back(g.item);
+  if (run.wordImagePool == nullptr) Latin_MakeWordImagePool(run);
+  Latin_ResetWordImagePool(run);
+  run.wordImagePool->push_back(g.item);
 }
 
 // Seconds to trace (and with searchCuts to search the cuts of) every
 // component of the glyph.
 double TraceGlyph(const Glyph& g, int searchCuts) {
+  LatinRunContext& run = latinbench::BenchRun();
   const uint8_t* item = g.item.data();
   const int w = Latin_PoolItemWidth(item), h = Latin_PoolItemHeight(item);
-  LatinPassState& st = Latin_Run().pass;
+  LatinPassState& st = run.pass;
   st.wordTopRow = static_cast<int16_t>(g.word.top - g.ch.top);
   st.wordBottomRow = static_cast<int16_t>(g.word.bottom - g.ch.top);
   ComponentSet set{};
   Latin_InitComponentSet(&set);
-  Latin_BuildComponents(&set, Latin_PoolItemBits(item), w, h, (g.word.bottom - g.word.top + 1) / 4 + 1, 0);
+  Latin_BuildComponents(run, &set, Latin_PoolItemBits(item), w, h, (g.word.bottom - g.word.top + 1) / 4 + 1, 0);
   const auto t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < Latin_Size(set.components); ++i) {
     const auto* comp = set.components[static_cast<size_t>(i)].get();
@@ -169,8 +173,8 @@ double TraceGlyph(const Glyph& g, int searchCuts) {
     LatinCell_Init(&piece);
     piece.box = comp->box;
     if (LatinCell_ClearBitmap(&piece, nullptr) != 0) {
-      LatinCell_PaintFromPiece(&piece, comp);
-      LatinCell_SegmentTouching(&piece, searchCuts);
+      LatinCell_PaintFromPiece(run, &piece, comp);
+      LatinCell_SegmentTouching(run, &piece, searchCuts);
     }
     LatinCell_Release(&piece);
   }
@@ -180,18 +184,19 @@ double TraceGlyph(const Glyph& g, int searchCuts) {
 }
 
 double RereadGlyph(const Glyph& g) {
+  LatinRunContext& run = latinbench::BenchRun();
   Publish(g);
   LatinChar out[128];
   const auto t0 = std::chrono::steady_clock::now();
-  Latin_RereadUnresolved(0, out, std::array<int, 2>{g.ch.top, g.ch.bottom}.data(),
-                         std::array<int, 2>{g.ch.left, g.ch.right}.data(),
-                         std::array<int, 2>{g.word.top, g.word.bottom}.data(),
-                         std::array<int, 2>{g.word.left, g.word.right}.data());
+  Latin_RereadUnresolved(
+      run, 0, out, std::array<int, 2>{g.ch.top, g.ch.bottom}.data(), std::array<int, 2>{g.ch.left, g.ch.right}.data(),
+      std::array<int, 2>{g.word.top, g.word.bottom}.data(), std::array<int, 2>{g.word.left, g.word.right}.data());
   return Seconds(t0);
 }
 
 void Report() {
   if (!latinbench::LoadModels(16)) return;
+  LatinRunContext& run = latinbench::BenchRun();
   tesseract::TessBaseAPI tess;
   const bool haveTess = tess.Init(nullptr, "eng") == 0;
   if (haveTess) tess.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
@@ -255,7 +260,7 @@ void Report() {
     traceCuts += TraceGlyph(g, 1);
     reread += RereadGlyph(g);
   }
-  Latin_ResetWordImagePool();
+  Latin_ResetWordImagePool(run);
   const double n = static_cast<double>(g_glyphs.size());
   std::printf("unresolved glyphs: %d; read whole %.1f %%, split %.1f %%, left '~' %.1f %%\n", glyphs,
               100.0 * g_whole / glyphs, 100.0 * g_split / glyphs, 100.0 * g_unread / glyphs);
@@ -275,6 +280,7 @@ BENCHMARK(BM_RereadTouchingGlyph)->Unit(benchmark::kMicrosecond);
 
 // The same glyphs through the former stand-in (each component read alone).
 void BM_RereadTouchingGlyphStandIn(benchmark::State& state) {
+  LatinRunContext& run = latinbench::BenchRun();
   if (g_glyphs.empty()) return state.SkipWithError("no glyphs");
   size_t i = 0;
   LatinChar out[128];
@@ -283,7 +289,7 @@ void BM_RereadTouchingGlyphStandIn(benchmark::State& state) {
     state.PauseTiming();
     Publish(g);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(latinbaseline::RereadUnresolved(0, &g.ch, &g.word, out));
+    benchmark::DoNotOptimize(latinbaseline::RereadUnresolved(run, 0, &g.ch, &g.word, out));
     i = (i + 1) % g_glyphs.size();
   }
 }
@@ -331,7 +337,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Report();
   benchmark::RunSpecifiedBenchmarks();
-  Latin_FreeWordImagePool();
+  Latin_FreeWordImagePool(latinbench::BenchRun());
   Card_FreeLatinDictionaries();
   return 0;
 }

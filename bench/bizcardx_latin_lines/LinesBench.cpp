@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "latin/Components.h"
+#include "latin/PassState.h"
 #include "latin/TextLines.h"
 #include "testsupport/RenderedField.h"
 
@@ -82,9 +83,10 @@ const std::vector<Sample>& Fields() {
 
 // Components and set-aside pieces; -1 when the build gives up.
 int LatinComponents(const Sample& s) {
+  static LatinRunContext run;  // made once: the timed loop builds components only
   ComponentSet set;
   Latin_InitComponentSet(&set);
-  const int ok = Latin_BuildComponents(&set, s.bits.data(), s.ink.cols, s.ink.rows, 1, 0);
+  const int ok = Latin_BuildComponents(run, &set, s.bits.data(), s.ink.cols, s.ink.rows, 1, 0);
   const int n = ok ? Latin_Size(set.components) + Latin_Size(set.asides) : -1;
   Latin_FreeComponents(&set);
   return n;

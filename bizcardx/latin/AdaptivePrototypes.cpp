@@ -27,29 +27,29 @@ void Chain(LatinChar* first, int n) {
 
 }  // namespace
 
-void Latin_AdaptPrototypes(const LatinWords& words) {
+void Latin_AdaptPrototypes(LatinRunContext& run, const LatinWords& words) {
   for (const LatinWordCells& word : words) {
     for (LatinCell* cell : word) {
       if (cell == nullptr || cell->candidateCount == 0) continue;
       const uint16_t c = cell->codes[0];
       if (!LetterOrDigit(c)) continue;
       const int slot = c - 0x21;
-      const int n = Latin_Run().adaptiveCounts[slot];
+      const int n = run.adaptiveCounts[slot];
       if (n >= adaptiveTarget || cell->score >= 50 || cell->distances[0] >= 75) continue;
-      uint8_t* p = Latin_Run().adaptivePrototypes[slot];
+      uint8_t* p = run.adaptivePrototypes[slot];
       for (int k = 0; k < 64; ++k) p[k] = static_cast<uint8_t>((p[k] * n + cell->zoneBlock[k]) / (n + 1));
-      Latin_Run().adaptiveCounts[slot] = static_cast<uint8_t>(n + 1);
+      run.adaptiveCounts[slot] = static_cast<uint8_t>(n + 1);
       cell->attributes[0] |= kAttrFedAdaptive;
     }
   }
 }
 
-int Latin_CellsToChars(const LatinWords& words, LatinChar* out) {
-  LatinPassState& s = Latin_Run().pass;
+int Latin_CellsToChars(LatinRunContext& run, const LatinWords& words, LatinChar* out) {
+  LatinPassState& s = run.pass;
   if (s.resegmenting == 0 && s.wordComponents != nullptr)
     for (const std::unique_ptr<LatinComponent>& c : *s.wordComponents)
       if (c != nullptr && c->used == 0) ++s.leftoverComponents;
-  Latin_AdaptPrototypes(words);
+  Latin_AdaptPrototypes(run, words);
   Latin_ResolveLigatures(words);
   int written = 0;
   for (const LatinWordCells& word : words) {

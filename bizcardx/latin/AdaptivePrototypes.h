@@ -5,12 +5,14 @@
 #include "CellLists.h"
 #include "Records.h"
 
+struct LatinRunContext;
+
 inline constexpr uint16_t kAttrFedAdaptive = 0x4000;
 inline constexpr int kLatinBlockChars = 128;
 
 // Marks the cells that fed a prototype with bit 0x4000 of their first
 // attribute word; null cells are passed over.
-void Latin_AdaptPrototypes(const LatinWords& words);
+void Latin_AdaptPrototypes(LatinRunContext& run, const LatinWords& words);
 // Feeds the prototypes, then writes the cells' characters (at most 128,
 // never part of a cell's), each word's records chained. Returns the count.
-int Latin_CellsToChars(const LatinWords& words, LatinChar* out);
+int Latin_CellsToChars(LatinRunContext& run, const LatinWords& words, LatinChar* out);

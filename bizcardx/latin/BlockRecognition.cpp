@@ -43,14 +43,15 @@ using CellPtr = LatinCellPtr;
 
 // A snapshot keeps its own membership copy so that restoring it moves that.
 struct Snapshot {
+  LatinRunContext& run;
   LatinCell cell{};
   bool taken = false;
-  Snapshot() { LatinCell_Init(&cell); }
+  explicit Snapshot(LatinRunContext& r) : run(r) { LatinCell_Init(&cell); }
   ~Snapshot() { LatinCell_Release(&cell); }
   void Take(const LatinCell* from) {
     LatinCell_Release(&cell);
     LatinCell_Init(&cell);
-    LatinCell_CopyResult(from, &cell);
+    LatinCell_CopyResult(run, from, &cell);
     taken = true;
   }
   void RestoreInto(LatinCell* to) {
@@ -76,7 +77,7 @@ void MarkForRemoval(LatinCell* cell) {
   cell->candidateCount = 2;
 }
 
-bool AccentCollects(const LatinCell* cell) {
+bool AccentCollects(LatinRunContext& run, const LatinCell* cell) {
   struct Row {
     int language;
     const char* families;
@@ -85,7 +86,7 @@ bool AccentCollects(const LatinCell* cell) {
   static constexpr Row kRows[] = {{102, "oA"},    {103, "oAeEu"}, {104, "Aou"},    {105, "NnAEeuo"},
                                   {106, "eiouAE"}, {107, "Aoe"},   {108, "Ao"},     {109, "AEeo"},
                                   {110, "AEeoiu"}, {111, "AEeoiu"}, {112, "aoeu"}};
-  const uint16_t c = First(cell), s = Latin_FamilyOf(c);
+  const uint16_t c = First(cell), s = Latin_FamilyOf(run, c);
   for (const Row& row : kRows) {
     if (latinLangLoaded[row.language] == 0) continue;
     if (In(s, row.families)) return true;
@@ -94,8 +95,8 @@ bool AccentCollects(const LatinCell* cell) {
   return false;
 }
 
-bool BarLike(const LatinCell* cell) {
-  const uint16_t c = First(cell), s = Latin_FamilyOf(c);
+bool BarLike(LatinRunContext& run, const LatinCell* cell) {
+  const uint16_t c = First(cell), s = Latin_FamilyOf(run, c);
   return In(s, "l!Jz][") || c == 'i' || c == 'j' || s == 'p' || Height(cell) / 2 >= Width(cell) || cell->score >= 51;
 }
 
@@ -113,8 +114,8 @@ struct ClippedComponent {
   LatinComponent component{};
   std::vector<LatinRun> runs;
   ClippedComponent(const LatinComponent* from, int left, int right, int top, int bottom) {
-    for (const LatinRun* run : from->runs) {
-      LatinRun r = *run;
+    for (const LatinRun* source : from->runs) {
+      LatinRun r = *source;
       if (r.lastColumn < left || r.firstColumn > right) continue;
       r.firstColumn = static_cast<int16_t>(std::max<int>(r.firstColumn, left));
       r.lastColumn = static_cast<int16_t>(std::min<int>(r.lastColumn, right));
@@ -129,7 +130,7 @@ struct ClippedComponent {
 
 }  // namespace
 
-int Latin_SplitWideCell(LatinCell* cell, ComponentSet* set, const LatinComponent* component,
+int Latin_SplitWideCell(LatinRunContext& run, LatinCell* cell, ComponentSet* set, const LatinComponent* component,
                         LatinCellList* piecesOut) {
   (void)set;
   if (cell->bitmap == nullptr || component == nullptr) return 0;
@@ -145,23 +146,23 @@ int Latin_SplitWideCell(LatinCell* cell, ComponentSet* set, const LatinComponent
     if (piece.runs.empty()) continue;
     CellPtr made(NewCell());
     LatinCell* pc = made.get();
-    if (LatinCell_CopyComponentPixels(pc, &piece.component, nullptr) == 0) break;
-    LatinCell_Recognise(pc, 1, 1);
-    Snapshot snap;
+    if (LatinCell_CopyComponentPixels(run, pc, &piece.component, nullptr) == 0) break;
+    LatinCell_Recognise(run, pc, 1, 1);
+    Snapshot snap(run);
     snap.Take(pc);
-    uint16_t c = First(pc), s = Latin_FamilyOf(c);
+    uint16_t c = First(pc), s = Latin_FamilyOf(run, c);
     const bool bar = In(s, "lJz][") || c == 'i' || c == 'j' || pc->score > 50;
     if (c == 'h') {
-      if (LatinCell_CollectComponents(pc, 1) > 0) pc->score = 200;
-    } else if (bar || AccentCollects(pc)) {
-      if (LatinCell_CollectComponents(pc, 1) > 0) {
+      if (LatinCell_CollectComponents(run, pc, 1) > 0) pc->score = 200;
+    } else if (bar || AccentCollects(run, pc)) {
+      if (LatinCell_CollectComponents(run, pc, 1) > 0) {
         pc->hasMarks = 1;
-        LatinCell_Recognise(pc, bar ? 1 : 0, 1);
+        LatinCell_Recognise(run, pc, bar ? 1 : 0, 1);
         Latin_KeepBetterResult(pc, &snap.cell);
       }
     }
     c = First(pc);
-    s = Latin_FamilyOf(c);
+    s = Latin_FamilyOf(run, c);
     const int d = pc->distances[0], score = pc->score;
     const bool last = p == n;
     const bool restricted = Latin_ClassOf(Latin_Punctuation, c) != 0 || s == 'l' || (s == 'e' && c != 'e') ||
@@ -173,13 +174,13 @@ int Latin_SplitWideCell(LatinCell* cell, ComponentSet* set, const LatinComponent
                (In(c, "fFiD47") && d < 40) || (In(c, "tmT") && d < 20);
     if (!accepted || pc->candidateCount == 0) continue;
     pc->distances[0] = 0;
-    if (pc->hasMarks != 0) LatinCell_MarkComponentsUsed(pc);
+    if (pc->hasMarks != 0) LatinCell_MarkComponentsUsed(run, pc);
     if (p > 0) pc->attributes[0] |= 0x10;
     if (!last) pc->attributes[0] |= 0x20;
     piecesOut->push_back(std::move(made));
   }
   // Clean-up of the accepted list.
-  const LatinPassState& st = Latin_Run().pass;
+  const LatinPassState& st = run.pass;
   for (int i = before; i < Latin_Size(*piecesOut);) {
     const LatinCell* pc = (*piecesOut)[static_cast<size_t>(i)].get();
     const uint16_t c = First(pc);
@@ -193,7 +194,7 @@ int Latin_SplitWideCell(LatinCell* cell, ComponentSet* set, const LatinComponent
                             static_cast<int16_t>(pc->box.top + pc->firstInkRow + st.blockBox.top),
                             static_cast<int16_t>(pc->box.right + st.blockBox.left),
                             static_cast<int16_t>(pc->box.top + pc->lastInkRow + st.blockBox.top)};
-      drop = Latin_PassStages().topJoinsLeft(&inkBox) != 0;
+      drop = Latin_PassStages().topJoinsLeft(run, &inkBox) != 0;
     }
     if (drop)
       piecesOut->erase(piecesOut->begin() + i);
@@ -227,16 +228,16 @@ int Latin_ReplaceComponentByPieces(LatinCellList* lattice, ComponentSet* set, st
     std::unique_ptr<LatinComponent> nc(Latin_NewComponent());
     nc->box = {static_cast<int16_t>(span.left), cell->box.top, static_cast<int16_t>(span.right), cell->box.bottom};
     for (size_t r = 0; r < old->runs.size() && !failed; ++r) {
-      const LatinRun* run = old->runs[r];
-      if (run->lastColumn < span.left || run->firstColumn > span.right) continue;
+      const LatinRun* source = old->runs[r];
+      if (source->lastColumn < span.left || source->firstColumn > span.right) continue;
       if (set->runCount >= set->runCapacity) {
         failed = true;
         break;
       }
       LatinRun* copy = &set->runTable[set->runCount++];
-      *copy = *run;
-      copy->firstColumn = static_cast<int16_t>(std::max<int>(run->firstColumn, span.left));
-      copy->lastColumn = static_cast<int16_t>(std::min<int>(run->lastColumn, span.right));
+      *copy = *source;
+      copy->firstColumn = static_cast<int16_t>(std::max<int>(source->firstColumn, span.left));
+      copy->lastColumn = static_cast<int16_t>(std::min<int>(source->lastColumn, span.right));
       nc->pixels += copy->lastColumn - copy->firstColumn + 1;
       nc->runs.push_back(copy);
     }
@@ -264,6 +265,8 @@ int Latin_ReplaceComponentByPieces(LatinCellList* lattice, ComponentSet* set, st
 namespace {
 
 struct BlockRun {
+  explicit BlockRun(LatinRunContext& r) : run(r) {}
+  LatinRunContext& run;
   ComponentSet set{};
   LatinCellList lattice;
   std::unique_ptr<uint8_t, FreeBlock> bytes, scratch, work;
@@ -273,7 +276,7 @@ struct BlockRun {
   ~BlockRun() {
     lattice.clear();
     Latin_FreeComponents(&set);
-    LatinPassState& s = Latin_Run().pass;
+    LatinPassState& s = run.pass;
     s.asides = nullptr;
     s.wordComponents = nullptr;
     s.wordImage = nullptr;
@@ -297,8 +300,8 @@ bool BelongsTo(const LatinCell* p, const LatinCell* glyph) {
   return false;
 }
 
-bool AcceptedByTable(const BlockRun& b, int i, const LatinCell* cell, uint16_t doubtful) {
-  const uint16_t c = First(cell), s = Latin_FamilyOf(c);
+bool AcceptedByTable(LatinRunContext& run, const BlockRun& b, int i, const LatinCell* cell, uint16_t doubtful) {
+  const uint16_t c = First(cell), s = Latin_FamilyOf(run, c);
   const int d = cell->distances[0], score = cell->score;
   if (s == 'e' && c != 'e' && c != '(') return d < 20;
   if (c == 'L') return d < 40;
@@ -324,7 +327,7 @@ bool Plain(uint16_t c, uint16_t s) {
            s == 'v' || In(c, "Jrt") || (c >= 20 && c <= 25) || c == 'm' || s == 'w' || In(c, "MNkT7dbh"));
 }
 
-void SecondPass(BlockRun& b) {
+void SecondPass(LatinRunContext& run, BlockRun& b) {
   const LatinComponentList& asides = b.set.asides;
   int place = 0;
   for (int i = 0; i < b.Count();) {
@@ -356,7 +359,7 @@ void SecondPass(BlockRun& b) {
           if (!dot && !apostrophe) continue;
           CellPtr made(NewCell());
           LatinCell* mc = made.get();
-          if (LatinCell_CopyComponentPixels(mc, m, nullptr) == 0) return;
+          if (LatinCell_CopyComponentPixels(run, mc, m, nullptr) == 0) return;
           uint16_t code = 39;
           if (dot) code = LatinCell_LeansRight(mc) != 0 ? ',' : '.';
           SetSingle(mc, code, 200, 1);
@@ -383,8 +386,8 @@ void SecondPass(BlockRun& b) {
     LatinCell* u = made.get();
     u->box = box;
     if (LatinCell_ClearBitmap(u, nullptr) == 0) return;
-    for (int k = i; k < j; ++k) LatinCell_AddComponentPixels(u, b.C(k), -1);
-    if (LatinCell_CollectComponents(u, 1) > 0) LatinCell_MarkComponentsUsed(u);
+    for (int k = i; k < j; ++k) LatinCell_AddComponentPixels(run, u, b.C(k), -1);
+    if (LatinCell_CollectComponents(run, u, 1) > 0) LatinCell_MarkComponentsUsed(run, u);
     SetSingle(u, 0, 200, 200);
     u->codes[0] = '~';
     LatinCell_FindInkRows(u);
@@ -399,7 +402,7 @@ void SecondPass(BlockRun& b) {
       uint8_t* tail = Latin_PoolItemBits(item.data()) + bytes;
       tail[0] = static_cast<uint8_t>(n);
       for (int k = 0; k < n; ++k) tail[1 + k] = b.suspect[i + k];
-      if (Latin_Run().wordImagePool != nullptr) Latin_Run().wordImagePool->push_back(std::move(item));
+      if (run.wordImagePool != nullptr) run.wordImagePool->push_back(std::move(item));
     }
     place += 1 + again;
     i = j;
@@ -423,20 +426,19 @@ class FirstPass {
   // the pass stops for want of memory.
   bool ReadComponent(int& i);
   // The cell's own reading, and whether it may belong to the cell before
-  // it; false when the cell was dropped as the end of an 'f' before it.
+  // it; false when the cell is to be dropped as the end of an 'f' before it.
   bool ReadAlone(int i, LatinCell* cell, const LatinComponent* comp, bool* tryAttach);
   // Component i joined to the cell before it when they read that cell's
-  // letter better; true when it was.
-  bool AttachToPrevious(int i, const LatinComponent* comp, LatinCell* cell);
+  // letter better; true when it was (the cell is then dropped).
+  bool AttachToPrevious(int i, const LatinComponent* comp, const LatinCell* cell);
   // Marks component i as a likely piece of a letter.
   void MarkSuspect(int i, LatinCell* cell, int overlap);
   bool Accepts(int i, const LatinCell* cell) const;
   // Makes the accepted cell a lattice place (the lattice takes it).
-  bool Take(int i, LatinCell* cell, int overlap);
-  // A cell not accepted: split into pieces when it may be touching letters;
-  // the place taken by the last piece, if any.
-  LatinCell* SplitOrDrop(int& i, LatinCell* cell, int overlap, const LatinComponent* comp,
-                         const LatinBox& compBox);
+  bool Take(int i, CellPtr cell, int overlap);
+  // A cell not accepted, dropped and split into pieces when it may be
+  // touching letters; the place taken by the last piece, if any.
+  LatinCell* SplitOrDrop(int& i, CellPtr cell, int overlap, const LatinComponent* comp, const LatinBox& compBox);
   // The end of an 'f' before a dropped cell is read again.
   void ReadPreviousFAgain() {
     MarkForRemoval(p_);
@@ -452,27 +454,26 @@ class FirstPass {
 };
 
 bool FirstPass::ReadComponent(int& i) {
+  LatinRunContext& run = b_.run;
   const LatinComponent* comp = b_.C(i);
   const LatinBox compBox = comp->box;  // comp may be replaced by pieces below
-  LatinCell* cell = NewCell();
-  if (cell == nullptr) return false;
-  if (LatinCell_CopyComponentPixels(cell, comp, nullptr) == 0) {
-    LatinCell_Free(cell);
-    return false;
-  }
+  // Owned here until the lattice takes it, so that a throw on the way frees it.
+  CellPtr owned(NewCell());
+  LatinCell* const cell = owned.get();
+  if (LatinCell_CopyComponentPixels(run, cell, comp, nullptr) == 0) return false;
   LatinCell_FindInkRows(cell);
   bool tryAttach = false;
   if (!ReadAlone(i, cell, comp, &tryAttach)) return true;
   if (tryAttach && BelongsTo(p_, cell) && i > 0 && AttachToPrevious(i, comp, cell)) return true;
-  const int overlap = cell->hasMarks != 0 ? 0 : LatinCell_OverlapsComponent(cell);
+  const int overlap = cell->hasMarks != 0 ? 0 : LatinCell_OverlapsComponent(run, cell);
   MarkSuspect(i, cell, overlap);
   LatinCell* taken = nullptr;
   if (Accepts(i, cell)) {
-    if (!Take(i, cell, overlap)) return false;
+    if (!Take(i, std::move(owned), overlap)) return false;
     taken = cell;
     pIndex_ = i;
   } else {
-    taken = SplitOrDrop(i, cell, overlap, comp, compBox);
+    taken = SplitOrDrop(i, std::move(owned), overlap, comp, compBox);
   }
   p_ = taken;
   if (taken == nullptr) pIndex_ = -1;
@@ -480,32 +481,33 @@ bool FirstPass::ReadComponent(int& i) {
 }
 
 bool FirstPass::ReadAlone(int i, LatinCell* cell, const LatinComponent* comp, bool* tryAttach) {
+  LatinRunContext& run = b_.run;
   const bool small = Width(cell) < 6 && Height(cell) < 6;
-  Snapshot snap;
+  Snapshot snap(run);
   if (small) {
     SetSingle(cell, LatinCell_LeansRight(cell) != 0 ? ',' : '.', 100, 40);
     snap.Take(cell);
     *tryAttach = p_ != nullptr && pIndex_ >= 0 && b_.state[pIndex_] == kAccepted;
     return true;
   }
-  LatinCell_Recognise(cell, 0, 1);
+  LatinCell_Recognise(run, cell, 0, 1);
   snap.Take(cell);
-  uint16_t c = First(cell), s = Latin_FamilyOf(c);
-  if (!BarLike(cell)) {
-    if ((c == '-' || c == '_' || AccentCollects(cell)) && LatinCell_CollectComponents(cell, 1) > 0) {
+  uint16_t c = First(cell), s = Latin_FamilyOf(run, c);
+  if (!BarLike(run, cell)) {
+    if ((c == '-' || c == '_' || AccentCollects(run, cell)) && LatinCell_CollectComponents(run, cell, 1) > 0) {
       cell->hasMarks = 1;
-      LatinCell_Recognise(cell, 0, 1);
+      LatinCell_Recognise(run, cell, 0, 1);
     }
-  } else if (LatinCell_CollectComponents(cell, 1) > 0) {
+  } else if (LatinCell_CollectComponents(run, cell, 1) > 0) {
     cell->hasMarks = 1;
-    LatinCell_Recognise(cell, 0, 1);
-    if (Latin_FamilyOf(First(&snap.cell)) == 'p' && Latin_FamilyOf(First(cell)) == 'p' && snap.cell.score <= 50) {
+    LatinCell_Recognise(run, cell, 0, 1);
+    if (Latin_FamilyOf(run, First(&snap.cell)) == 'p' && Latin_FamilyOf(run, First(cell)) == 'p' &&
+        snap.cell.score <= 50) {
       snap.RestoreInto(cell);
       cell->hasMarks = 0;
     }
   } else if (p_ != nullptr && First(p_) == 'f' && (In(s, "l!Jz][") || cell->score >= 101) &&
              p_->box.right > comp->box.left && p_->hasMarks == 0) {
-    LatinCell_Free(cell);
     ReadPreviousFAgain();
     p_ = nullptr;
     return false;
@@ -518,18 +520,19 @@ bool FirstPass::ReadAlone(int i, LatinCell* cell, const LatinComponent* comp, bo
   return true;
 }
 
-bool FirstPass::AttachToPrevious(int i, const LatinComponent* comp, LatinCell* cell) {
+bool FirstPass::AttachToPrevious(int i, const LatinComponent* comp, const LatinCell* cell) {
+  LatinRunContext& run = b_.run;
   const uint16_t pc = First(p_);
   CellPtr made(NewCell());
   LatinCell* joined = made.get();
   joined->box = b_.C(i - 1)->box;
   Latin_BoxUnion(&joined->box, &comp->box);
   if (LatinCell_ClearBitmap(joined, nullptr) != 0) {
-    LatinCell_AddComponentPixels(joined, b_.C(i - 1), -1);
-    LatinCell_AddComponentPixels(joined, comp, -1);
-    if (p_->hasMarks != 0 && LatinCell_CollectComponents(joined, 0) > 0) joined->hasMarks = 1;
+    LatinCell_AddComponentPixels(run, joined, b_.C(i - 1), -1);
+    LatinCell_AddComponentPixels(run, joined, comp, -1);
+    if (p_->hasMarks != 0 && LatinCell_CollectComponents(run, joined, 0) > 0) joined->hasMarks = 1;
     LatinCell_FindInkRows(joined);
-    LatinCell_Recognise(joined, 0, 1);
+    LatinCell_Recognise(run, joined, 0, 1);
     if (First(joined) == pc && joined->score < 60 && joined->distances[0] < 100) {
       // joined takes the place of p_, which goes.
       for (int k = Latin_Size(b_.lattice) - 1; k >= 0; --k)
@@ -540,7 +543,6 @@ bool FirstPass::AttachToPrevious(int i, const LatinComponent* comp, LatinCell* c
       joined->flags |= kCellAccepted;
       p_ = joined;
       b_.state[i] = kMerged;
-      LatinCell_Free(cell);
       return true;
     }
   }
@@ -548,7 +550,8 @@ bool FirstPass::AttachToPrevious(int i, const LatinComponent* comp, LatinCell* c
 }
 
 void FirstPass::MarkSuspect(int i, LatinCell* cell, int overlap) {
-  const uint16_t c = First(cell), s = Latin_FamilyOf(c);
+  LatinRunContext& run = b_.run;
+  const uint16_t c = First(cell), s = Latin_FamilyOf(run, c);
   const int score = cell->score, d = cell->distances[0];
   if (score < 50 &&
       (Latin_ClassOf(Latin_Punctuation, c) != 0 || s == 'e' || (s == 'l' && c != 'L') || c == 'i') &&
@@ -562,40 +565,43 @@ void FirstPass::MarkSuspect(int i, LatinCell* cell, int overlap) {
 }
 
 bool FirstPass::Accepts(int i, const LatinCell* cell) const {
+  LatinRunContext& run = b_.run;
   if (!(cell->candidateCount > 0 && cell->score < 60 && cell->distances[0] < 100)) return false;
-  const uint16_t c = First(cell), s = Latin_FamilyOf(c);
+  const uint16_t c = First(cell), s = Latin_FamilyOf(run, c);
   if (Plain(c, s)) return c != '6' || 2 * (cell->lastInkRow - cell->firstInkRow) + 2 > b_.BlockInkHeight();
-  return AcceptedByTable(b_, i, cell, doubtful_);
+  return AcceptedByTable(run, b_, i, cell, doubtful_);
 }
 
-bool FirstPass::Take(int i, LatinCell* cell, int overlap) {
+bool FirstPass::Take(int i, CellPtr cell, int overlap) {
+  LatinRunContext& run = b_.run;
   cell->flags |= kCellAccepted;
-  if (First(cell) == 'a' && cell->hasMarks == 0 && overlap == 1) {
-    MarkForRemoval(cell);
+  if (First(cell.get()) == 'a' && cell->hasMarks == 0 && overlap == 1) {
+    MarkForRemoval(cell.get());
     b_.state[i] = kReadAgain;
   } else {
     cell->distances[0] = 0;
   }
   if (cell->hasMarks != 0) {
-    LatinCell_MarkComponentsUsed(cell);
-    if (Latin_ClassOf(Latin_HasMark, First(cell)) == 0) cell->attributes[0] |= 0x40;
+    LatinCell_MarkComponentsUsed(run, cell.get());
+    if (Latin_ClassOf(Latin_HasMark, First(cell.get())) == 0) cell->attributes[0] |= 0x40;
   }
-  AppendPlace(&b_.lattice, Latin_Size(b_.lattice), LatinCellPtr(cell));
+  AppendPlace(&b_.lattice, Latin_Size(b_.lattice), std::move(cell));
   if (b_.state[i] == kNotTaken) b_.state[i] = kAccepted;
   return true;
 }
 
-LatinCell* FirstPass::SplitOrDrop(int& i, LatinCell* cell, int overlap, const LatinComponent* comp,
+LatinCell* FirstPass::SplitOrDrop(int& i, CellPtr cell, int overlap, const LatinComponent* comp,
                                   const LatinBox& compBox) {
+  LatinRunContext& run = b_.run;
   LatinCell* taken = nullptr;
   const bool split = b_.suspect[i] == 0 && (cell->score > 50 || (cell->hasMarks == 0 && overlap == 1));
-  LatinCell_Free(cell);
+  cell.reset();
   if (split) {
     const CellPtr made(NewCell());
     LatinCell* whole = made.get();
     LatinCellList pieces;
-    if (LatinCell_CopyComponentPixels(whole, comp, nullptr)) {
-      const int n = Latin_SplitWideCell(whole, &b_.set, comp, &pieces);
+    if (LatinCell_CopyComponentPixels(run, whole, comp, nullptr)) {
+      const int n = Latin_SplitWideCell(run, whole, &b_.set, comp, &pieces);
       const int runs = static_cast<int>(comp->runs.size());
       if (n > 0 && b_.set.runCapacity - b_.set.runCount > 2 * (Height(whole) * n + runs)) {
         const int placesBefore = Latin_Size(b_.lattice);
@@ -640,9 +646,10 @@ std::pair<int, int> InkRows(const uint8_t* blockImage, int width, int height) {
 
 // The block's components, lattice and buffers; false when the block has
 // too many components or there is no memory.
-bool PrepareBlockRun(BlockRun& b, const uint8_t* blockImage, int width, int height, size_t scratchBytes) {
+bool PrepareBlockRun(LatinRunContext& run, BlockRun& b, const uint8_t* blockImage, int width, int height,
+                     size_t scratchBytes) {
   Latin_InitComponentSet(&b.set);
-  if (Latin_BuildComponents(&b.set, blockImage, width, height, 2, 0) == 0 ||
+  if (Latin_BuildComponents(run, &b.set, blockImage, width, height, 2, 0) == 0 ||
       Latin_Size(b.set.components) > kLatinBlockMaxComponents)
     return false;
   b.bytes.reset(Latin_ConvertBitmapDepth(1, nullptr, height, blockImage, width, nullptr));
@@ -656,8 +663,8 @@ bool PrepareBlockRun(BlockRun& b, const uint8_t* blockImage, int width, int heig
 
 // Points the pass state at the block: its components, images and buffers
 // (the block run clears the pointers again).
-void PointPassStateAt(BlockRun& b, size_t scratchBytes) {
-  LatinPassState& st = Latin_Run().pass;
+void PointPassStateAt(LatinRunContext& run, BlockRun& b, size_t scratchBytes) {
+  LatinPassState& st = run.pass;
   st.componentBox[0] = b.set.box.top;
   st.componentBox[1] = b.set.box.bottom;
   st.componentBox[2] = b.set.extra[0];
@@ -678,10 +685,10 @@ void PointPassStateAt(BlockRun& b, size_t scratchBytes) {
 
 }  // namespace
 
-int Latin_RecogniseBlock(LatinChar* charsOut, const uint8_t* blockImage, int width, int height,
+int Latin_RecogniseBlock(LatinRunContext& run, LatinChar* charsOut, const uint8_t* blockImage, int width, int height,
                          LatinBox* inkBoxOut) {
   if (charsOut == nullptr || blockImage == nullptr || width < 1 || height < 1) return 0;
-  LatinPassState& st = Latin_Run().pass;
+  LatinPassState& st = run.pass;
   const auto [first, last] = InkRows(blockImage, width, height);
   if (inkBoxOut != nullptr)
     *inkBoxOut = {0, static_cast<int16_t>(first), static_cast<int16_t>(width - 1), static_cast<int16_t>(last)};
@@ -689,20 +696,20 @@ int Latin_RecogniseBlock(LatinChar* charsOut, const uint8_t* blockImage, int wid
   st.blockInkBottom = static_cast<int16_t>(last);
   if (first < 0 || last - first > kLatinBlockMaxInkRows) return 0;
 
-  BlockRun b;
+  BlockRun b(run);
   b.inkTop = first;
   b.inkBottom = last;
   b.width = width;
   b.height = height;
   const int bpr = (width + 7) / 8;
   const size_t scratchBytes = std::min<size_t>(static_cast<size_t>(bpr) * height, kLatinPackedScratchCap);
-  if (!PrepareBlockRun(b, blockImage, width, height, scratchBytes)) return 0;
-  PointPassStateAt(b, scratchBytes);
+  if (!PrepareBlockRun(run, b, blockImage, width, height, scratchBytes)) return 0;
+  PointPassStateAt(run, b, scratchBytes);
   FirstPass(b).Run();
-  SecondPass(b);
+  SecondPass(run, b);
   // Each place a word of its own.
   LatinWords words;
   words.reserve(b.lattice.size());
   for (const LatinCellPtr& cell : b.lattice) words.push_back({cell.get()});
-  return Latin_CellsToChars(words, charsOut);
+  return Latin_CellsToChars(run, words, charsOut);
 }

@@ -13,6 +13,8 @@
 #include "Components.h"
 #include "Records.h"
 
+struct LatinRunContext;
+
 inline constexpr int kLatinBlockMaxInkRows = 250;
 inline constexpr int kLatinBlockMaxComponents = 50;
 inline constexpr int kLatinPackedScratchCap = 16000;
@@ -20,12 +22,12 @@ inline constexpr int kLatinPackedScratchCap = 16000;
 // Recognises a packed 1-bit block (rows of (width + 7) / 8 bytes) into at
 // most 128 records of charsOut; returns their number. inkBoxOut gets left 0,
 // top = first ink row (-1 without ink), right width - 1, bottom = last ink row.
-int Latin_RecogniseBlock(LatinChar* charsOut, const uint8_t* blockImage, int width, int height,
+int Latin_RecogniseBlock(LatinRunContext& run, LatinChar* charsOut, const uint8_t* blockImage, int width, int height,
                          LatinBox* inkBoxOut);
 
 // Splits the cell made from component at its cut columns; appends the
 // accepted pieces (new cells) to piecesOut and returns their number.
-int Latin_SplitWideCell(LatinCell* cell, ComponentSet* set, const LatinComponent* component,
+int Latin_SplitWideCell(LatinRunContext& run, LatinCell* cell, ComponentSet* set, const LatinComponent* component,
                         LatinCellList* piecesOut);
 
 // Puts the pieces in place of main component index: gap components (state 0)

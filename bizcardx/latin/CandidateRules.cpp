@@ -12,7 +12,7 @@ namespace {
 constexpr uint16_t kADiaeresis = 0xE4, kARing = 0xE5, kODiaeresis = 0xF6, kUDiaeresis = 0xFC;
 constexpr int kGerman = 104, kSpanish = 105, kDutch = 110, kPortuguese = 111;
 
-uint16_t Fam(uint16_t c) { return Latin_FamilyOf(c); }
+uint16_t Fam(LatinRunContext& run, uint16_t c) { return Latin_FamilyOf(run, c); }
 uint8_t Pos(uint16_t c) { return Latin_ClassOf(Latin_PunctPosition, c); }
 bool Composite(uint16_t c) { return c < 20 || (c >= 26 && c <= 30); }
 bool Umlauted(uint16_t c) { return c == kADiaeresis || c == kARing || c == kODiaeresis; }
@@ -24,7 +24,8 @@ struct Candidates {
     for (int i = 0; i < r.count; ++i) f(i, r.cell->codes[i]);
   }
   void Drop(int i) { r.keep[i] = 0; }
-  void DropIf(bool (*test)(uint16_t)) {
+  template <typename Test>
+  void DropIf(Test test) {
     Each([&](int i, uint16_t c) {
       if (test(c)) Drop(i);
     });
@@ -37,11 +38,11 @@ struct Candidates {
 };
 
 // Comma and apostrophe told apart by the cell's place in the block.
-void BlockRowMarks(LatinCandidateRules& r, Candidates& k) {
+void BlockRowMarks(LatinRunContext& run, LatinCandidateRules& r, Candidates& k) {
   const LatinCell* cell = r.cell;
   const int h = cell->lastInkRow - cell->firstInkRow;
   if (h > r.blockH / 2) return;
-  const int inkTop = cell->box.top - Latin_Run().pass.blockInkTop + cell->firstInkRow;
+  const int inkTop = cell->box.top - run.pass.blockInkTop + cell->firstInkRow;
   const uint8_t p = Pos(cell->codes[0]);
   if ((p == 1 && inkTop < (h + 1) / 2) || (p == 2 && inkTop >= r.blockH / 2))
     k.Each([&](int i, uint16_t c) {
@@ -50,14 +51,14 @@ void BlockRowMarks(LatinCandidateRules& r, Candidates& k) {
     });
 }
 
-void MetricsRules(LatinCandidateRules& r, Candidates& k) {
+void MetricsRules(LatinRunContext& run, LatinCandidateRules& r, Candidates& k) {
   LatinCell* cell = r.cell;
-  const LatinZoneGuess& g = Latin_Run().lineMetrics;
+  const LatinZoneGuess& g = run.lineMetrics;
   const int U = g.upperLine, X = g.meanLine, B = g.baseLine, L = g.descLine;
   const uint8_t F = g.seen;
   const bool knownU = U >= 0, knownX = X >= 0, knownL = L >= 0;
-  const int t = Latin_Run().pass.cellRowOffset + cell->firstInkRow;
-  const int b = Latin_Run().pass.cellRowOffset + cell->lastInkRow;
+  const int t = run.pass.cellRowOffset + cell->firstInkRow;
+  const int b = run.pass.cellRowOffset + cell->lastInkRow;
   const uint16_t c0 = cell->codes[0];
   const int xh = B - X + 1, hc = b - t, ex = hc - (B - X);
 
@@ -157,7 +158,7 @@ void MetricsRules(LatinCandidateRules& r, Candidates& k) {
   if (!A) return;
   bool nearBar = false;
   for (int i = 0; i < r.count && cell->distances[i] <= 2 * cell->distances[0]; ++i)
-    if (r.keep[i] != 0 && (Fam(cell->codes[i]) == 'l' || Fam(cell->codes[i]) == 'i')) nearBar = true;
+    if (r.keep[i] != 0 && (Fam(run, cell->codes[i]) == 'l' || Fam(run, cell->codes[i]) == 'i')) nearBar = true;
   const bool wholeLine = (!knownU || !knownL || 7 * (L - U + 1) < 8 * (hc + 1)) &&
                          (!knownX || B - X + 1 <= 6 * std::abs(b - B + 1)) &&
                          (!knownU || 5 * (B - U + 1) < 2 * (3 * hc + 3)) &&
@@ -165,7 +166,7 @@ void MetricsRules(LatinCandidateRules& r, Candidates& k) {
   if (wholeLine) {
     const bool reachesOut = X - t > xh / 5 && b - B > xh / 5;
     k.Each([&](int i, uint16_t c) {
-      if (Fam(c) == 'w') k.Drop(i);
+      if (Fam(run, c) == 'w') k.Drop(i);
       if (!reachesOut) return;
       const bool stays = Pos(c) != 0 || Latin_ClassOf(Latin_FullHeight, c) != 0 || (c >= 20 && c <= 25) ||
                          (c >= 192 && c <= 255) || Composite(c) || c == 'f' || c == 'J' || c == 'Q' || c == 'g' ||
@@ -182,7 +183,7 @@ void MetricsRules(LatinCandidateRules& r, Candidates& k) {
 
 }  // namespace
 
-void Latin_ApplyShapeRules(LatinCandidateRules& r) {
+void Latin_ApplyShapeRules(LatinRunContext& run, LatinCandidateRules& r) {
   Candidates k{r};
   LatinCell* cell = r.cell;
   const int W = r.W, inkH = r.inkH;
@@ -195,24 +196,24 @@ void Latin_ApplyShapeRules(LatinCandidateRules& r) {
   // 2.
   if (inkH > 5 * W || W <= 3) k.DropIf([](uint16_t c) { return c == 't' || c == 'f'; });
   // 3.
-  if (W > 3 && inkH > 3 * W && (Fam(c0()) == '.' || Fam(c0()) == 'l')) {
-    k.DropIf([](uint16_t c) { return c == '~' || (Fam(c) == '.' && c != '\'' && c != ','); });
-  } else if (Fam(c0()) == 'l' && 3 * inkH < r.blockH + 1 && 2 * inkH < 3 * W) {
+  if (W > 3 && inkH > 3 * W && (Fam(run, c0()) == '.' || Fam(run, c0()) == 'l')) {
+    k.DropIf([&run](uint16_t c) { return c == '~' || (Fam(run, c) == '.' && c != '\'' && c != ','); });
+  } else if (Fam(run, c0()) == 'l' && 3 * inkH < r.blockH + 1 && 2 * inkH < 3 * W) {
     k.Each([&](int i, uint16_t c) {
-      if (Fam(c) == 'l') cell->codes[i] = '.';
+      if (Fam(run, c) == 'l') cell->codes[i] = '.';
     });
   }
   // 4.
-  if (W >= 7 && 5 * W > 6 * inkH && Fam(c0()) == '.') {
+  if (W >= 7 && 5 * W > 6 * inkH && Fam(run, c0()) == '.') {
     k.Each([&](int i, uint16_t c) {
-      if (Fam(c) == '.' && c != '-' && c != '_') cell->codes[i] = '-';
+      if (Fam(run, c) == '.' && c != '-' && c != '_') cell->codes[i] = '-';
     });
-  } else if ((W < 7 || 10 * W < 11 * inkH) && Fam(c0()) == '.') {
+  } else if ((W < 7 || 10 * W < 11 * inkH) && Fam(run, c0()) == '.') {
     k.Rewrite('-', '.');
     k.Rewrite('_', '.');
   } else if (inkH > 2 * W) {
     k.Each([&](int i, uint16_t c) {
-      if (Fam(c) == 'z' && (cell->attributes[i] & 1) != 0) k.Drop(i);
+      if (Fam(run, c) == 'z' && (cell->attributes[i] & 1) != 0) k.Drop(i);
     });
   }
   // 5.
@@ -230,11 +231,11 @@ void Latin_ApplyShapeRules(LatinCandidateRules& r) {
   k.Rewrite('`', '\'');
 }
 
-void Latin_ApplyPositionRules(LatinCandidateRules& r, int positionRules) {
+void Latin_ApplyPositionRules(LatinRunContext& run, LatinCandidateRules& r, int positionRules) {
   Candidates k{r};
   LatinCell* cell = r.cell;
   const uint16_t c0 = cell->codes[0];
-  const bool byBlock = (positionRules == 0 || (cell->distances[0] < 31 && Fam(c0) != 'l' &&
+  const bool byBlock = (positionRules == 0 || (cell->distances[0] < 31 && Fam(run, c0) != 'l' &&
                                                Latin_ClassOf(Latin_Punctuation, c0) == 0)) &&
                        !Umlauted(c0);
   if (byBlock) {
@@ -243,9 +244,9 @@ void Latin_ApplyPositionRules(LatinCandidateRules& r, int positionRules) {
       k.DropIf([](uint16_t c) { return Pos(c) != 0; });
     else if (h > r.blockH / 3)
       k.DropIf([](uint16_t c) { return c == '.'; });
-  } else if (positionRules != 0 && Latin_Run().lineMetrics.baseLine > 0) {
-    MetricsRules(r, k);
+  } else if (positionRules != 0 && run.lineMetrics.baseLine > 0) {
+    MetricsRules(run, r, k);
     return;
   }
-  BlockRowMarks(r, k);
+  BlockRowMarks(run, r, k);
 }

@@ -7,6 +7,8 @@
 
 #include "Records.h"
 
+struct LatinRunContext;
+
 struct LatinCandidateRules {
   LatinCell* cell;
   int count;         // candidates classified
@@ -17,6 +19,6 @@ struct LatinCandidateRules {
   int blockH;        // block bottom - top ink row
 };
 
-void Latin_ApplyShapeRules(LatinCandidateRules& r);
+void Latin_ApplyShapeRules(LatinRunContext& run, LatinCandidateRules& r);
 // The block-row rules, or with positionRules the line-metrics rules.
-void Latin_ApplyPositionRules(LatinCandidateRules& r, int positionRules);
+void Latin_ApplyPositionRules(LatinRunContext& run, LatinCandidateRules& r, int positionRules);

@@ -18,9 +18,9 @@ int RunCount(const LatinComponent* c) { return static_cast<int>(c->runs.size());
 
 // Writes the runs of a component into the cell's bitmap, clipped to its box:
 // 255, or the word image's pixels when copying.
-void DrawRuns(LatinCell* cell, const LatinComponent* component, bool copy) {
+void DrawRuns(LatinRunContext& run, LatinCell* cell, const LatinComponent* component, bool copy) {
   if (cell->bitmap == nullptr) return;
-  const LatinPassState& s = Latin_Run().pass;
+  const LatinPassState& s = run.pass;
   if (copy && s.wordImage == nullptr) return;
   const LatinBox& b = cell->box;
   for (int i = 0, n = RunCount(component); i < n; ++i) {
@@ -42,15 +42,15 @@ void DrawRuns(LatinCell* cell, const LatinComponent* component, bool copy) {
   }
 }
 
-int FromComponent(LatinCell* cell, const LatinComponent* component, uint8_t* buffer, bool copy) {
+int FromComponent(LatinRunContext& run, LatinCell* cell, const LatinComponent* component, uint8_t* buffer, bool copy) {
   cell->box = component->box;
   if (LatinCell_ClearBitmap(cell, buffer) == 0) return 0;
-  DrawRuns(cell, component, copy);
+  DrawRuns(run, cell, component, copy);
   return 1;
 }
 
-int FromPiece(LatinCell* cell, const LatinComponent* component, bool copy) {
-  DrawRuns(cell, component, copy);
+int FromPiece(LatinRunContext& run, LatinCell* cell, const LatinComponent* component, bool copy) {
+  DrawRuns(run, cell, component, copy);
   for (int k = 0; k < 4; ++k)
     cell->piecePoints[k][0] = {static_cast<int16_t>(component->refPoints[k].x - component->box.left),
                                static_cast<int16_t>(component->refPoints[k].y - component->box.top)};
@@ -81,18 +81,19 @@ int LatinCell_ClearBitmap(LatinCell* cell, uint8_t* buffer) {
   return 1;
 }
 
-int LatinCell_PaintComponent(LatinCell* cell, const LatinComponent* component, uint8_t* buffer) {
-  return FromComponent(cell, component, buffer, false);
+int LatinCell_PaintComponent(LatinRunContext& run, LatinCell* cell, const LatinComponent* component, uint8_t* buffer) {
+  return FromComponent(run, cell, component, buffer, false);
 }
 
-int LatinCell_CopyComponentPixels(LatinCell* cell, const LatinComponent* component, uint8_t* buffer) {
-  return FromComponent(cell, component, buffer, true);
+int LatinCell_CopyComponentPixels(LatinRunContext& run, LatinCell* cell, const LatinComponent* component,
+                                  uint8_t* buffer) {
+  return FromComponent(run, cell, component, buffer, true);
 }
 
-int LatinCell_AddComponentPixels(LatinCell* cell, const LatinComponent* component, int position) {
+int LatinCell_AddComponentPixels(LatinRunContext& run, LatinCell* cell, const LatinComponent* component, int position) {
   cell->attributes[0] &= static_cast<uint16_t>(~0x20u);
-  DrawRuns(cell, component, true);
-  const LatinPassState& s = Latin_Run().pass;
+  DrawRuns(run, cell, component, true);
+  const LatinPassState& s = run.pass;
   if (s.wordImage == nullptr || position < 0) return 1;
   for (int i = 0, n = RunCount(component); i < n; ++i) {
     const LatinRun* run = RunAt(component, i);
@@ -108,12 +109,12 @@ int LatinCell_AddComponentPixels(LatinCell* cell, const LatinComponent* componen
   return 1;
 }
 
-int LatinCell_PaintFromPiece(LatinCell* cell, const LatinComponent* component) {
-  return FromPiece(cell, component, false);
+int LatinCell_PaintFromPiece(LatinRunContext& run, LatinCell* cell, const LatinComponent* component) {
+  return FromPiece(run, cell, component, false);
 }
 
-int LatinCell_CopyFromPiece(LatinCell* cell, const LatinComponent* component) {
-  return FromPiece(cell, component, true);
+int LatinCell_CopyFromPiece(LatinRunContext& run, LatinCell* cell, const LatinComponent* component) {
+  return FromPiece(run, cell, component, true);
 }
 
 int LatinCell_BuildSideProfiles(LatinCell* cell) {

@@ -7,6 +7,8 @@
 
 #include "Records.h"
 
+struct LatinRunContext;
+
 struct LatinComponent;
 
 // (bottom - top + 1) x rowWidth bytes: the caller's buffer, or a new block
@@ -16,17 +18,18 @@ int LatinCell_SetBitmap(LatinCell* cell, uint8_t* buffer);
 // rowWidth from the box, a bitmap, cleared. 1 / 0.
 int LatinCell_ClearBitmap(LatinCell* cell, uint8_t* buffer);
 // The component's box and its runs as 255. 1 / 0.
-int LatinCell_PaintComponent(LatinCell* cell, const LatinComponent* component, uint8_t* buffer);
+int LatinCell_PaintComponent(LatinRunContext& run, LatinCell* cell, const LatinComponent* component, uint8_t* buffer);
 // The component's box and its runs' pixels of the word image. 1 / 0.
-int LatinCell_CopyComponentPixels(LatinCell* cell, const LatinComponent* component, uint8_t* buffer);
+int LatinCell_CopyComponentPixels(LatinRunContext& run, LatinCell* cell, const LatinComponent* component,
+                                  uint8_t* buffer);
 // Adds a further component's word-image pixels into the bitmap and sets the
 // cell flags 0x10 / 0x20 of attributes[0] from the ink beside its cut runs;
 // position is the component's place among the cell's (negative: no tests).
-int LatinCell_AddComponentPixels(LatinCell* cell, const LatinComponent* component, int position);
+int LatinCell_AddComponentPixels(LatinRunContext& run, LatinCell* cell, const LatinComponent* component, int position);
 // The component's runs as 255 / as word-image pixels into the bitmap; its
 // reference points become piece 0.
-int LatinCell_PaintFromPiece(LatinCell* cell, const LatinComponent* component);
-int LatinCell_CopyFromPiece(LatinCell* cell, const LatinComponent* component);
+int LatinCell_PaintFromPiece(LatinRunContext& run, LatinCell* cell, const LatinComponent* component);
+int LatinCell_CopyFromPiece(LatinRunContext& run, LatinCell* cell, const LatinComponent* component);
 
 // Per bitmap row the first and the last column holding 255 (width / -1 when
 // none). 1, or 0 when memory runs out.

@@ -17,11 +17,13 @@ struct CellFree {
   void operator()(LatinCell* c) const { LatinCell_Free(c); }
 };
 
-int ListCount() {
-  const LatinComponentList* list = Latin_Run().pass.wordComponents;
+int ListCount(LatinRunContext& run) {
+  const LatinComponentList* list = run.pass.wordComponents;
   return list != nullptr ? Latin_Size(*list) : 0;
 }
-LatinComponent* ListItem(int i) { return (*Latin_Run().pass.wordComponents)[static_cast<size_t>(i)].get(); }
+LatinComponent* ListItem(LatinRunContext& run, int i) {
+  return (*run.pass.wordComponents)[static_cast<size_t>(i)].get();
+}
 
 // Columns L..R and the component's columns share at least one column.
 bool SharesColumn(int L, int R, const LatinComponent* c) {
@@ -31,24 +33,24 @@ bool SharesColumn(int L, int R, const LatinComponent* c) {
 
 // The membership array, made with one -1 entry per listed component and
 // grown when the list has grown since (block recognition inserts pieces).
-void FitMembership(LatinCell* cell) {
-  const size_t want = static_cast<size_t>(std::max(ListCount(), 1));
+void FitMembership(LatinRunContext& run, LatinCell* cell) {
+  const size_t want = static_cast<size_t>(std::max(ListCount(run), 1));
   if (cell->membership.size() < want) cell->membership.resize(want, -1);
 }
 
 // Writes index at entry *at (growing the array when it is full).
-void Record(LatinCell* cell, int* at, int index) {
-  FitMembership(cell);
+void Record(LatinRunContext& run, LatinCell* cell, int* at, int index) {
+  FitMembership(run, cell);
   if (*at >= static_cast<int>(cell->membership.size())) cell->membership.resize(cell->membership.size() + 1);
   cell->membership[static_cast<size_t>((*at)++)] = static_cast<int16_t>(index);
 }
 
 // Merges component c into the cell, keeping bodyTop on the same image row.
 // -1 out of memory, else 1 when merged and 0 when refused.
-int MergeComponent(LatinCell* cell, const LatinComponent* c) {
+int MergeComponent(LatinRunContext& run, LatinCell* cell, const LatinComponent* c) {
   LatinCell temporary;
   LatinCell_Init(&temporary);
-  if (LatinCell_PaintComponent(&temporary, c, nullptr) == 0) {
+  if (LatinCell_PaintComponent(run, &temporary, c, nullptr) == 0) {
     LatinCell_Release(&temporary);
     return -1;
   }
@@ -84,16 +86,16 @@ void TakeMembership(LatinCell* target, LatinCell* source) {
 
 }  // namespace
 
-int LatinCell_OverlapsComponent(LatinCell* cell) {
+int LatinCell_OverlapsComponent(LatinRunContext& run, LatinCell* cell) {
   if (cell->firstInkRow == -1) LatinCell_FindInkRows(cell);
-  for (int i = 0, n = ListCount(); i < n; ++i) {
-    const LatinComponent* c = ListItem(i);
+  for (int i = 0, n = ListCount(run); i < n; ++i) {
+    const LatinComponent* c = ListItem(run, i);
     if (c != nullptr && SharesColumn(cell->box.left, cell->box.right, c)) return 1;
   }
   return 0;
 }
 
-int LatinCell_CollectComponents(LatinCell* cell, int unusedOnly) {
+int LatinCell_CollectComponents(LatinRunContext& run, LatinCell* cell, int unusedOnly) {
   if (cell->firstInkRow == -1) LatinCell_FindInkRows(cell);
   const int L = cell->box.left, R = cell->box.right, height = cell->box.bottom - cell->box.top + 1;
   const int w3 = 3 * (R - L + 1);
@@ -106,8 +108,8 @@ int LatinCell_CollectComponents(LatinCell* cell, int unusedOnly) {
       if (!deferred || merged > 0) break;
       at = 0;
     }
-    for (int i = 0; i < ListCount(); ++i) {
-      const LatinComponent* c = ListItem(i);
+    for (int i = 0; i < ListCount(run); ++i) {
+      const LatinComponent* c = ListItem(run, i);
       if (c == nullptr || (unusedOnly != 0 && c->used != 0) || !SharesColumn(L, R, c)) continue;
       if (pass == 0) {
         // A cell three times as tall as wide waits before taking a wide neighbour.
@@ -117,8 +119,8 @@ int LatinCell_CollectComponents(LatinCell* cell, int unusedOnly) {
           continue;
         }
       }
-      Record(cell, &at, i);
-      const int result = MergeComponent(cell, c);
+      Record(run, cell, &at, i);
+      const int result = MergeComponent(run, cell, c);
       if (result < 0) return 0;
       merged += result;
     }
@@ -126,14 +128,14 @@ int LatinCell_CollectComponents(LatinCell* cell, int unusedOnly) {
   return merged > 0 ? merged : -1;
 }
 
-int LatinCell_MarkComponentsUsed(LatinCell* cell) {
+int LatinCell_MarkComponentsUsed(LatinRunContext& run, LatinCell* cell) {
   if (cell->membership.empty()) return 0;
   int set = 0;
-  const int n = ListCount();
+  const int n = ListCount(run);
   for (int k = 0; k < static_cast<int>(cell->membership.size()); ++k) {
     const int i = cell->membership[k];
     if (i < 0 || i >= n) continue;
-    LatinComponent* c = ListItem(i);
+    LatinComponent* c = ListItem(run, i);
     if (c != nullptr && c->used == 0) {
       c->used = 1;
       ++set;
@@ -201,19 +203,20 @@ void LatinCell_ExportResult(LatinCell* source, LatinCell* target) {
   TakeMembership(target, source);
 }
 
-void LatinCell_CopyResult(const LatinCell* source, LatinCell* target) {
+void LatinCell_CopyResult(LatinRunContext& run, const LatinCell* source, LatinCell* target) {
   target->codes[0] = 0;
   CopyPlace(target, source);
   std::vector<int16_t> copy;
-  if (!source->membership.empty() && Latin_Run().pass.wordComponents != nullptr) {
+  if (!source->membership.empty() && run.pass.wordComponents != nullptr) {
     copy = source->membership;
-    if (static_cast<int>(copy.size()) < ListCount()) copy.resize(static_cast<size_t>(ListCount()), -1);
+    if (static_cast<int>(copy.size()) < ListCount(run)) copy.resize(static_cast<size_t>(ListCount(run)), -1);
   }
   CopyCandidates(target, source);
   target->membership = std::move(copy);
 }
 
-LatinCell* LatinCell_CutBetweenPaths(LatinCell* cell, uint8_t* buffer, int leftCut, int rightCut) {
+LatinCell* LatinCell_CutBetweenPaths(LatinRunContext& run, LatinCell* cell, uint8_t* buffer, int leftCut,
+                                     int rightCut) {
   const LatinCutPathList* paths = cell->cutPaths.get();
   const int count = paths != nullptr ? static_cast<int>(paths->size()) : 0;
   if (leftCut >= count) return nullptr;
@@ -242,14 +245,14 @@ LatinCell* LatinCell_CutBetweenPaths(LatinCell* cell, uint8_t* buffer, int leftC
   }
   if (!copied) return nullptr;
   const int inkHeight = LatinCell_FindInkRows(piece.get());
-  const int wordHeight = Latin_Run().pass.wordBottomRow - Latin_Run().pass.wordTopRow;
+  const int wordHeight = run.pass.wordBottomRow - run.pass.wordTopRow;
   if (inkHeight > 8 && wordHeight < 3 * inkHeight && 2 * (piece->lastInkRow - piece->firstInkRow) + 2 < pieceWidth)
     piece->score = 1;  // a wide flat piece
   return piece.release();
 }
 
-int Latin_ZoneHeight() {
-  const LatinPassState& s = Latin_Run().pass;
+int Latin_ZoneHeight(LatinRunContext& run) {
+  const LatinPassState& s = run.pass;
   const int bottom = s.wordBaseLine > 0 ? s.wordBaseLine : s.wordBottomRow;
   return bottom - std::max<int>(s.wordXLine, s.wordTopRow) + 1;
 }

@@ -106,7 +106,7 @@ void Opposites(const LatinCell* cell, LatinContourList* contour, LatinContourLis
     if (!Append(out, Opposite(cell, pts[i], step, own, other))) return;
 }
 
-int MinFlat() { return std::max(kMinFlatFloor, std::min(8, Latin_ZoneHeight() / 2)); }
+int MinFlat(LatinRunContext& run) { return std::max(kMinFlatFloor, std::min(8, Latin_ZoneHeight(run) / 2)); }
 
 bool Above(const LatinCell* c, const LatinContourPoint& p) { return Ink(c, p.x, p.y - 1); }
 bool Below(const LatinCell* c, const LatinContourPoint& p) { return Ink(c, p.x, p.y + 1); }
@@ -116,9 +116,9 @@ void FlagRun(LatinContourPoint* pts, int s, int e, uint8_t flag, uint8_t middle)
   pts[(s + e) / 2].flags |= middle;
 }
 
-void MarkTurns(LatinCell* cell, LatinContourList* list, bool upper) {
+void MarkTurns(LatinRunContext& run, LatinCell* cell, LatinContourList* list, bool upper) {
   LatinContourPoint* pts = Latin_ContourPoints(*list);
-  const int n = Latin_ContourCount(*list), minFlat = MinFlat(), h = Height(cell);
+  const int n = Latin_ContourCount(*list), minFlat = MinFlat(run), h = Height(cell);
   if (n == 0) return;
   auto markFlat = [&](int s, int e) {
     if (e - s + 1 >= minFlat)
@@ -214,14 +214,14 @@ void LatinCell_TraceContours(LatinCell* cell) {
   }
 }
 
-void Latin_MarkContourTurns(LatinCell* cell) {
-  MarkTurns(cell, &cell->contourLists[kLatinLowerContour], false);
-  MarkTurns(cell, &cell->contourLists[kLatinUpperContour], true);
-  Latin_MarkContourBars(cell);
+void Latin_MarkContourTurns(LatinRunContext& run, LatinCell* cell) {
+  MarkTurns(run, cell, &cell->contourLists[kLatinLowerContour], false);
+  MarkTurns(run, cell, &cell->contourLists[kLatinUpperContour], true);
+  Latin_MarkContourBars(run, cell);
   Latin_MarkOppositeTurns(cell);
 }
 
-void Latin_MarkContourBars(LatinCell* cell) {
+void Latin_MarkContourBars(LatinRunContext& run, LatinCell* cell) {
   const int w = Width(cell), h = Height(cell);
   if (w < 1 || h < 1 || cell->bitmap == nullptr) return;
   // Per column: first ink row and the last row of its first run, -1 when the
@@ -244,7 +244,7 @@ void Latin_MarkContourBars(LatinCell* cell) {
     const int len = last[static_cast<size_t>(x)] - first[static_cast<size_t>(x)] + 1;
     return 3 * len <= h || 3 * len >= 2 * h;
   };
-  const int minBar = std::max(kMinBarFloor, std::min(8, Latin_ZoneHeight() / 3));
+  const int minBar = std::max(kMinBarFloor, std::min(8, Latin_ZoneHeight(run) / 3));
   std::vector<uint8_t> bar(static_cast<size_t>(w), 0);
   for (int x = 0; x < w;) {
     if (!barColumn(x)) {

@@ -8,6 +8,7 @@
 
 #include "Records.h"
 
+struct LatinRunContext;
 
 // contourLists entries of a cell.
 inline constexpr int kLatinUpperContour = 0;
@@ -32,6 +33,6 @@ void LatinCell_FreeContourLists(LatinCell* cell);
 void LatinCell_TraceContours(LatinCell* cell);
 int LatinCell_IsBorderPixel(const LatinCell* cell, int x, int y);
 int LatinCell_StepContour(const LatinCell* cell, int direction, int x, int y, LatinPoint* out);
-void Latin_MarkContourTurns(LatinCell* cell);
-void Latin_MarkContourBars(LatinCell* cell);
+void Latin_MarkContourTurns(LatinRunContext& run, LatinCell* cell);
+void Latin_MarkContourBars(LatinRunContext& run, LatinCell* cell);
 void Latin_MarkOppositeTurns(LatinCell* cell);

@@ -25,7 +25,7 @@ struct FreeBlock {
   void operator()(uint8_t* p) const { std::free(p); }
 };
 
-uint16_t Fam(uint16_t c) { return Latin_FamilyOf(c); }
+uint16_t Fam(LatinRunContext& run, uint16_t c) { return Latin_FamilyOf(run, c); }
 bool Composite(uint16_t c) { return c < 20 || (c >= 26 && c <= 30); }
 bool Loaded(int code) { return latinLangLoaded[code] != 0; }
 
@@ -42,7 +42,7 @@ bool OneMember(const LatinCell* cell) {
 
 // C9.1 and C9.2: the rescue of dropped candidates and the packing of the
 // kept ones to the front.
-void Compact(LatinCell* cell, LatinCandidateRules& r) {
+void Compact(LatinRunContext& run, LatinCell* cell, LatinCandidateRules& r) {
   int64_t shift = 0;
   if (r.count > 0 && r.keep[0] == 0 && cell->codes[0] == 'l' && (cell->attributes[0] & 1) != 0) {
     for (int j = 1; j < r.count; ++j)
@@ -57,8 +57,8 @@ void Compact(LatinCell* cell, LatinCandidateRules& r) {
   for (int i = 0; i < r.count; ++i) {
     if (originally[i] != 0) continue;
     for (int j = 0; j < i; ++j)
-      if (originally[j] != 0 && Fam(cell->codes[j]) == Fam(cell->codes[i]) &&
-          Latin_SameShape(cell->codes[j], cell->codes[i]) != 0) {
+      if (originally[j] != 0 && Fam(run, cell->codes[j]) == Fam(run, cell->codes[i]) &&
+          Latin_SameShape(run, cell->codes[j], cell->codes[i]) != 0) {
         cell->codes[i] = cell->codes[j];
         r.keep[i] = 1;
         break;
@@ -111,24 +111,25 @@ void LetterTests(LatinCell* cell) {
 // back on every way out.
 class FamilyPatch {
  public:
-  FamilyPatch() {
-    for (int i = 0; i < 5; ++i) saved_[i] = Latin_Run().shapeFamily[kCodes[i]];
+  explicit FamilyPatch(LatinRunContext& run) : run_(run) {
+    for (int i = 0; i < 5; ++i) saved_[i] = run_.shapeFamily[kCodes[i]];
   }
   ~FamilyPatch() {
-    for (int i = 0; i < 5; ++i) Latin_Run().shapeFamily[kCodes[i]] = saved_[i];
+    for (int i = 0; i < 5; ++i) run_.shapeFamily[kCodes[i]] = saved_[i];
   }
   FamilyPatch(const FamilyPatch&) = delete;
   FamilyPatch& operator=(const FamilyPatch&) = delete;
 
   void Slanted() {
-    Latin_Run().shapeFamily['"'] = 'u';
-    Latin_Run().shapeFamily['n'] = 'u';
-    Latin_Run().shapeFamily['j'] = 'i';
-    Latin_Run().shapeFamily['k'] = Latin_Run().shapeFamily['h'];
+    run_.shapeFamily['"'] = 'u';
+    run_.shapeFamily['n'] = 'u';
+    run_.shapeFamily['j'] = 'i';
+    run_.shapeFamily['k'] = run_.shapeFamily['h'];
   }
-  void CompositeFirst() { Latin_Run().shapeFamily['d'] = Latin_Run().shapeFamily[0]; }
+  void CompositeFirst() { run_.shapeFamily['d'] = run_.shapeFamily[0]; }
 
  private:
+  LatinRunContext& run_;
   static constexpr uint8_t kCodes[5] = {'"', 'n', 'j', 'k', 'd'};
   uint8_t saved_[5];
 };
@@ -140,8 +141,8 @@ int StoreScore(LatinCell* cell, int64_t score) {
 
 }  // namespace
 
-int LatinCell_Classify(LatinCell* cell, int fullHeight, int positionRules) {
-  LatinPassState& s = Latin_Run().pass;
+int LatinCell_Classify(LatinRunContext& run, LatinCell* cell, int fullHeight, int positionRules) {
+  LatinPassState& s = run.pass;
   // C1.
   cell->candidateCount = 0;
   cell->codes[0] = '~';
@@ -166,10 +167,11 @@ int LatinCell_Classify(LatinCell* cell, int fullHeight, int positionRules) {
   const auto x = static_cast<int16_t>(cell->box.left + s.cellColumnOffset);
   const auto y = static_cast<int16_t>(cell->box.top + cell->firstInkRow + s.cellRowOffset);
   int32_t n = 0;
-  if (Latin_ClassifyCacheLookup(x, y, static_cast<int16_t>(inkH), static_cast<int16_t>(W), static_cast<uint32_t>(ink),
-                                cell->codes, cell->distances, cell->attributes, cell->zoneBlock, &n) != 0) {
-    n = Latin_DecodeClassString(packed, W, inkH, cell->codes, cell->distances, cell->attributes, cell->zoneBlock);
-    Latin_ClassifyCacheStore(x, y, static_cast<int16_t>(inkH), static_cast<int16_t>(W), static_cast<uint32_t>(ink),
+  if (Latin_ClassifyCacheLookup(run, x, y, static_cast<int16_t>(inkH), static_cast<int16_t>(W),
+                                static_cast<uint32_t>(ink), cell->codes, cell->distances, cell->attributes,
+                                cell->zoneBlock, &n) != 0) {
+    n = Latin_DecodeClassString(run, packed, W, inkH, cell->codes, cell->distances, cell->attributes, cell->zoneBlock);
+    Latin_ClassifyCacheStore(run, x, y, static_cast<int16_t>(inkH), static_cast<int16_t>(W), static_cast<uint32_t>(ink),
                              cell->codes, cell->distances, cell->attributes, cell->zoneBlock, n);
   }
   n = std::clamp(n, 0, 10);
@@ -197,34 +199,34 @@ int LatinCell_Classify(LatinCell* cell, int fullHeight, int positionRules) {
       digitHint = cell->codes[i];
       break;
     }
-  Latin_ApplyShapeRules(rules);
-  Latin_ApplyPositionRules(rules, positionRules);
+  Latin_ApplyShapeRules(run, rules);
+  Latin_ApplyPositionRules(run, rules, positionRules);
 
   // C9.
-  Compact(cell, rules);
+  Compact(run, cell, rules);
   if (cell->candidateCount < 10) cell->codes[9] = digitHint;
   LetterTests(cell);
   return cell->candidateCount;
 }
 
-int LatinCell_Recognise(LatinCell* cell, int positionRules, int fullHeight) {
+int LatinCell_Recognise(LatinRunContext& run, LatinCell* cell, int positionRules, int fullHeight) {
   // 1.
   cell->score = kLatinNotScored;
   if (cell->firstInkRow == -1) LatinCell_FindInkRows(cell);
-  if (LatinCell_Classify(cell, fullHeight, positionRules) < 1 || cell->candidateCount == 0) {
+  if (LatinCell_Classify(run, cell, fullHeight, positionRules) < 1 || cell->candidateCount == 0) {
     cell->candidateCount = 0;
     return kLatinNotScored;
   }
   uint16_t* d = cell->distances;
   const uint16_t* codes = cell->codes;
   // 2.
-  if (Latin_Run().pass.resegmenting != 0) return StoreScore(cell, d[0] / 2);
+  if (run.pass.resegmenting != 0) return StoreScore(cell, d[0] / 2);
   // 3.
   const int64_t d0 = d[0];
   const int n = cell->candidateCount;
   const uint16_t c0 = codes[0], c1 = n > 1 ? codes[1] : 0;
   int64_t score = kLatinNotScored;
-  FamilyPatch patch;
+  FamilyPatch patch(run);
   if (n > 1) {
     // 4.
     int slanted = 0;
@@ -234,21 +236,21 @@ int LatinCell_Recognise(LatinCell* cell, int positionRules, int fullHeight) {
         ++slanted;
         firstSlanted = firstSlanted || codes[i] == c0;
       }
-    if ((2 * slanted > n && firstSlanted) || Latin_Run().pass.slant != 0) patch.Slanted();
+    if ((2 * slanted > n && firstSlanted) || run.pass.slant != 0) patch.Slanted();
     if (Composite(c0)) patch.CompositeFirst();
     // 5.
     int64_t rival;
-    const uint16_t f0 = Fam(c0);
-    if (Fam(codes[1]) != f0) {
+    const uint16_t f0 = Fam(run, c0);
+    if (Fam(run, codes[1]) != f0) {
       rival = d[1];
     } else if (n == 2) {
       score = (d0 + d[1]) / 4;
       rival = static_cast<int64_t>(d[n - 1]) + 10;
-    } else if (Fam(codes[2]) != f0) {
+    } else if (Fam(run, codes[2]) != f0) {
       rival = d[2];
     } else {
       int i = 3;
-      while (i < n && Fam(codes[i]) == f0) ++i;
+      while (i < n && Fam(run, codes[i]) == f0) ++i;
       const bool mark = Latin_ClassOf(Latin_PunctPosition, c0) != 0;
       if (i < std::min(n, 6)) {
         if (mark) d[0] = static_cast<uint16_t>(d[0] / 2);
@@ -273,7 +275,7 @@ int LatinCell_Recognise(LatinCell* cell, int positionRules, int fullHeight) {
   else if (dNow > 150)
     score += (dNow - 150) / 2;
   // 8.
-  if (Fam(c0) == 'l' && (cell->attributes[0] & 1) != 0 && LatinCell_LacksFullColumn(cell) == 0)
+  if (Fam(run, c0) == 'l' && (cell->attributes[0] & 1) != 0 && LatinCell_LacksFullColumn(cell) == 0)
     cell->attributes[0] &= static_cast<uint16_t>(~1u);
   if (c0 == 'n' && score > 40 && (cell->attributes[0] & 1) == 0 && LatinCell_HasLowerLeftFoot(cell) == 0)
     score = 200;

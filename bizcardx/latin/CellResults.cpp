@@ -132,10 +132,10 @@ int LatinCell_ToChars(LatinCell* cell, LatinChar* out) {
   return n;
 }
 
-void Latin_CellLineMetrics(const LatinCell* cell) {
+void Latin_CellLineMetrics(LatinRunContext& run, const LatinCell* cell) {
   const uint16_t c0 = cell->codes[0];
-  if (cell->distances[0] > 100 || Latin_FamilyOf(c0) == 'l') return;
-  const int offset = Latin_Run().pass.cellRowOffset;
+  if (cell->distances[0] > 100 || Latin_FamilyOf(run, c0) == 'l') return;
+  const int offset = run.pass.cellRowOffset;
   int top = offset + cell->firstInkRow;
   const int bottom = offset + cell->lastInkRow;
   if (Latin_ClassOf(Latin_HasMark, c0) != 0) {
@@ -143,7 +143,7 @@ void Latin_CellLineMetrics(const LatinCell* cell) {
     top = offset + cell->bodyTop;
   }
   const int h = bottom - top + 1;
-  LatinZoneGuess& g = Latin_Run().lineMetrics;
+  LatinZoneGuess& g = run.lineMetrics;
   if (g.baseLine == -2) {
     if (Latin_ClassOf(Latin_XHeightBody, c0) != 0) {
       g.meanLine = top;
@@ -154,7 +154,7 @@ void Latin_CellLineMetrics(const LatinCell* cell) {
       g.descLine = bottom;
     }
   }
-  uint8_t& f = Latin_Run().pass.metricsFlag;
+  uint8_t& f = run.pass.metricsFlag;
   const uint8_t heightClass = Latin_ClassOf(Latin_HeightClass, c0);
   const int B = g.baseLine;
   if (f == 1 && (heightClass & 2) != 0 && std::abs(bottom - B) < 3 && 5 * h < 4 * (B - g.upperLine + 1) &&

@@ -8,6 +8,8 @@
 #include "CellLists.h"
 #include "Records.h"
 
+struct LatinRunContext;
+
 // The ligature decision before a cell becomes result characters: a ligature
 // class keeps the cell only against the letters it stands for, and never
 // where digits stand around it. In a digit context (digits on both sides or
@@ -21,7 +23,7 @@ void Latin_ResolveLigatures(const LatinWords& words);
 // Writes one LatinChar (two or three for a ligature class) and returns how many.
 int LatinCell_ToChars(LatinCell* cell, LatinChar* out);
 // May start or correct the line metrics of the pass state.
-void Latin_CellLineMetrics(const LatinCell* cell);
+void Latin_CellLineMetrics(LatinRunContext& run, const LatinCell* cell);
 int LatinCell_RightEdgeStraight(LatinCell* cell);
 // Finds firstInkRow and lastInkRow; returns the ink height.
 int LatinCell_FindInkRows(LatinCell* cell);

@@ -8,14 +8,14 @@
 #include "CellContours.h"
 #include "CutPaths.h"
 
-int LatinCell_SegmentTouching(LatinCell* cell, int searchCuts) {
+int LatinCell_SegmentTouching(LatinRunContext& run, LatinCell* cell, int searchCuts) {
   if (LatinCell_BuildSideProfiles(cell) == 0) return 0;
   const int w = cell->box.right - cell->box.left + 1, h = cell->box.bottom - cell->box.top + 1;
   const int room = static_cast<int>(std::min<long long>(static_cast<long long>(w) * h, kLatinContourCap));
   LatinCell_MakeContourLists(cell, room);
   cell->cutPaths = std::make_unique<LatinCutPathList>();
   LatinCell_TraceContours(cell);
-  if (searchCuts != 0) Latin_FindCutPaths(cell, 1);
+  if (searchCuts != 0) Latin_FindCutPaths(run, cell, 1);
   LatinCell_FreeContourLists(cell);
   if (cell->cutPaths->empty()) {
     cell->cutPaths.reset();

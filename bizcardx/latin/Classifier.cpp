@@ -9,6 +9,7 @@
 #include "CellResults.h"
 #include "Dictionaries.h"
 #include "GlyphFeatures.h"
+#include "PassState.h"
 
 namespace {
 
@@ -17,13 +18,8 @@ constexpr int kClusterTake = 300;
 constexpr int kClusterEarlyStop = 150;
 constexpr size_t kMinTable = 400;
 
-// Scratch tables sized from the loaded models, kept between calls, one set a
-// thread.
-thread_local std::vector<LatinTriple> g_candidates;
-thread_local std::vector<LatinTriple> g_clusters;
-thread_local LatinTriple g_adaptive[kAdaptiveClasses];
-
-bool SizeTables() {
+// The run's scratch tables, sized from the loaded models.
+bool SizeTables(LatinRunContext& run) {
   size_t shortlists = 0, clusters = 0;
   for (int m = 0; m < latinModelCount; ++m) {
     shortlists += static_cast<size_t>(latinModels[m].shortlistCount);
@@ -32,8 +28,8 @@ bool SizeTables() {
   const size_t need = std::max({kMinTable, shortlists + kAdaptiveClasses,
                                 static_cast<size_t>(kClusterTake) + kAdaptiveClasses});
   try {
-    if (g_candidates.size() < need) g_candidates.resize(need);
-    if (g_clusters.size() < std::max<size_t>(clusters, 1)) g_clusters.resize(std::max<size_t>(clusters, 1));
+    if (run.candidates.size() < need) run.candidates.resize(need);
+    if (run.clusters.size() < std::max<size_t>(clusters, 1)) run.clusters.resize(std::max<size_t>(clusters, 1));
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -44,29 +40,30 @@ const uint8_t* Prototype(const LatinModel& m, int i) { return m.prototypes + 64 
 
 }  // namespace
 
-void Latin_GlyphFeatures(uint8_t* bits, int width, int height, uint8_t* featuresOut, int* inkWidthOut,
-                         int* inkHeightOut) {
+void Latin_GlyphFeatures(LatinFeatureGrids& grids, uint8_t* bits, int width, int height, uint8_t* featuresOut,
+                         int* inkWidthOut, int* inkHeightOut) {
   uint8_t raw[kLatinRawFeatures] = {};
   Latin_TrimEdgeColumns(bits, width, height);
-  Latin_NormaliseGlyph(bits, width, height, inkHeightOut, inkWidthOut);
-  Latin_DensityFeatures(raw);
-  Latin_DirectionFeatures(raw + 64);
+  Latin_NormaliseGlyph(grids, bits, width, height, inkHeightOut, inkWidthOut);
+  Latin_DensityFeatures(grids, raw);
+  Latin_DirectionFeatures(grids, raw + 64);
   Latin_ProjectFeatures(featuresOut, raw);
 }
 
-int Latin_ClassifyGlyph(uint8_t* bits, int width, int height, LatinClassResult* resultOut,
+int Latin_ClassifyGlyph(LatinRunContext& run, uint8_t* bits, int width, int height, LatinClassResult* resultOut,
                         int32_t* modelsOut, uint8_t* features) {
   resultOut->count = 0;
-  if (!SizeTables()) return 0;
+  if (!SizeTables(run)) return 0;
   int w = 0, h = 0;
-  Latin_GlyphFeatures(bits, width, height, features, &w, &h);
+  Latin_GlyphFeatures(run.grids, bits, width, height, features, &w, &h);
+  std::vector<LatinTriple>& clusterTable = run.clusters;
 
   int adaptive = 0;
   for (int j = 0; j < kAdaptiveClasses; ++j)
-    if (Latin_Run().adaptiveCounts[j] == adaptiveTarget)
-      g_adaptive[adaptive++] = {Latin_FeatureDistance(features, Latin_Run().adaptivePrototypes[j]), j, -1};
+    if (run.adaptiveCounts[j] == adaptiveTarget)
+      run.adaptive[adaptive++] = {Latin_FeatureDistance(features, run.adaptivePrototypes[j]), j, -1};
 
-  LatinTriple* table = g_candidates.data();
+  LatinTriple* table = run.candidates.data();
   int n = 0;
   if (h > 4 * w) {
     for (int m = 0; m < latinModelCount; ++m)
@@ -76,13 +73,13 @@ int Latin_ClassifyGlyph(uint8_t* bits, int width, int height, LatinClassResult* 
     int clusters = 0;
     for (int m = 0; m < latinModelCount; ++m)
       for (int c = 0; c < latinModels[m].clusterCount; ++c)
-        g_clusters[clusters++] = {Latin_FeatureDistance(features, latinModels[m].clusterCentres + 64 * c), c, m};
+        clusterTable[clusters++] = {Latin_FeatureDistance(features, latinModels[m].clusterCentres + 64 * c), c, m};
     const int nearest = std::min(clusters, kNearestClusters);
-    if (clusters > nearest) Latin_SelectTriples(g_clusters.data(), nearest, clusters);
-    Latin_SortTriples(g_clusters.data(), 0, nearest - 1);
+    if (clusters > nearest) Latin_SelectTriples(clusterTable.data(), nearest, clusters);
+    Latin_SortTriples(clusterTable.data(), 0, nearest - 1);
     for (int k = 0; k < nearest && n < kClusterTake; ++k) {
-      const LatinTriple& c = g_clusters[k];
-      if (n >= kClusterEarlyStop && c.key > 2 * g_clusters[0].key) break;
+      const LatinTriple& c = clusterTable[k];
+      if (n >= kClusterEarlyStop && c.key > 2 * clusterTable[0].key) break;
       const LatinModel& m = latinModels[c.model];
       const int from = c.index == 0 ? 0 : Latin_ClusterEnd(m, c.index - 1);
       const int to = Latin_ClusterEnd(m, c.index);
@@ -91,7 +88,7 @@ int Latin_ClassifyGlyph(uint8_t* bits, int width, int height, LatinClassResult* 
   }
   for (int k = 0; k < n; ++k)
     table[k].key = Latin_FeatureDistance(features, Prototype(latinModels[table[k].model], table[k].index));
-  for (int k = 0; k < adaptive; ++k) table[n++] = g_adaptive[k];
+  for (int k = 0; k < adaptive; ++k) table[n++] = run.adaptive[k];
 
   const int kept = std::min(n, 10);
   if (n > 10) Latin_SelectTriples(table, 10, n);
@@ -105,11 +102,11 @@ int Latin_ClassifyGlyph(uint8_t* bits, int width, int height, LatinClassResult* 
   return kept;
 }
 
-int Latin_DecodeClassString(uint8_t* bits, int width, int height, uint16_t* codesOut,
+int Latin_DecodeClassString(LatinRunContext& run, uint8_t* bits, int width, int height, uint16_t* codesOut,
                             uint16_t* distancesOut, uint16_t* attributesOut, uint8_t* features) {
   LatinClassResult result;
   int32_t models[10];
-  const int count = Latin_ClassifyGlyph(bits, width, height, &result, models, features);
+  const int count = Latin_ClassifyGlyph(run, bits, width, height, &result, models, features);
   for (int i = 0; i < count; ++i) {
     const int cls = result.classes[i];
     if (models[i] < 0) {

@@ -30,14 +30,14 @@ bool Matches(const ClassifyCacheSlot& s, const Key& k) {
 
 }  // namespace
 
-void Latin_ClassifyCacheClear() { std::memset(Latin_Run().classifyCache, 0, sizeof Latin_Run().classifyCache); }
+void Latin_ClassifyCacheClear(LatinRunContext& run) { std::memset(run.classifyCache, 0, sizeof run.classifyCache); }
 
-int Latin_ClassifyCacheLookup(int16_t x, int16_t y, int16_t height, int16_t width, uint32_t signature,
-                              uint16_t* codes, uint16_t* distances, uint16_t* attributes,
+int Latin_ClassifyCacheLookup(LatinRunContext& run, int16_t x, int16_t y, int16_t height, int16_t width,
+                              uint32_t signature, uint16_t* codes, uint16_t* distances, uint16_t* attributes,
                               uint8_t* zoneBlock, int32_t* extra) {
   const Key k = MakeKey(x, y, height, width, signature);
   for (int i = 0, slot = k.start; i < kClassifyCacheSlots; ++i, slot = (slot + 1) % kClassifyCacheSlots) {
-    const ClassifyCacheSlot& s = Latin_Run().classifyCache[slot];
+    const ClassifyCacheSlot& s = run.classifyCache[slot];
     if (Matches(s, k)) {
       std::memcpy(codes, s.codes, sizeof s.codes);
       std::memcpy(distances, s.distances, sizeof s.distances);
@@ -51,12 +51,12 @@ int Latin_ClassifyCacheLookup(int16_t x, int16_t y, int16_t height, int16_t widt
   return 1;
 }
 
-int Latin_ClassifyCacheStore(int16_t x, int16_t y, int16_t height, int16_t width, uint32_t signature,
-                             const uint16_t* codes, const uint16_t* distances,
+int Latin_ClassifyCacheStore(LatinRunContext& run, int16_t x, int16_t y, int16_t height, int16_t width,
+                             uint32_t signature, const uint16_t* codes, const uint16_t* distances,
                              const uint16_t* attributes, const uint8_t* zoneBlock, int32_t extra) {
   const Key k = MakeKey(x, y, height, width, signature);
   for (int i = 0, slot = k.start; i < kClassifyCacheSlots; ++i, slot = (slot + 1) % kClassifyCacheSlots) {
-    ClassifyCacheSlot& s = Latin_Run().classifyCache[slot];
+    ClassifyCacheSlot& s = run.classifyCache[slot];
     if (Matches(s, k)) return 1;
     if (s.used != 1) {
       std::memcpy(s.codes, codes, sizeof s.codes);

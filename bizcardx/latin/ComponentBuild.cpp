@@ -36,11 +36,11 @@ void FreeBits(ComponentSet* set) { set->bits = {}; }
 
 }  // namespace
 
-int Latin_BuildComponents(ComponentSet* set, const uint8_t* image, int width, int height, int minimumSize,
-                          int topLimit) {
+int Latin_BuildComponents(LatinRunContext& run, ComponentSet* set, const uint8_t* image, int width, int height,
+                          int minimumSize, int topLimit) {
   if (image == nullptr || width <= 0 || height <= 0 || width > 32767 || height > 32767) return 0;
   if (!CopyBits(set, image, width, height)) return 0;
-  if (!Latin_LabelComponents(set)) {
+  if (!Latin_LabelComponents(run, set)) {
     FreeBits(set);
     return 0;
   }
@@ -53,7 +53,7 @@ int Latin_BuildComponents(ComponentSet* set, const uint8_t* image, int width, in
   OverallBox(set);
   if (set->box.bottom - set->box.top + 1 <= 5) return 1;
   for (const std::unique_ptr<LatinComponent>& c : set->components) Latin_ComponentExtremes(c.get());
-  for (int pass = 0; pass < 12 && Latin_MergeNeighbourComponents(set); ++pass) {
+  for (int pass = 0; pass < 12 && Latin_MergeNeighbourComponents(run, set); ++pass) {
   }
   FreeBits(set);
   return 1;
@@ -175,8 +175,8 @@ bool IsFlatStroke(const LatinComponent* c, int z) {
 
 }  // namespace
 
-int Latin_MergeNeighbourComponents(ComponentSet* set) {
-  const LatinZoneGuess& g = Latin_Run().lineMetrics;
+int Latin_MergeNeighbourComponents(LatinRunContext& run, ComponentSet* set) {
+  const LatinZoneGuess& g = run.lineMetrics;
   const int z = g.upperLine != -2 && g.descLine != -2 ? g.descLine - g.upperLine : 0;
   int merged = 0;
   LatinComponentList* comps = &set->components;

@@ -52,6 +52,7 @@ void Widen(LatinComponent* c, const LatinRun& r) {
 }
 
 struct Labeller {
+  LatinRunContext& run;
   ComponentSet* set;
   int prevStart = 0, prevEnd = 0, curStart = 0;
 
@@ -88,7 +89,7 @@ struct Labeller {
       set->components.push_back(std::move(made));
       c->pixels = last - first + 1;
       r->owner = c;
-      if (set->components.size() > 70) Latin_DropSpecks(set, y);
+      if (set->components.size() > 70) Latin_DropSpecks(run, set, y);
       return true;
     }
     LatinComponent* target = owners.back();
@@ -119,7 +120,7 @@ bool RowHasInk(const ComponentSet* set, int y, int first, int last) {
 
 }  // namespace
 
-void Latin_DropSpecks(ComponentSet* set, int row) {
+void Latin_DropSpecks(LatinRunContext& run, ComponentSet* set, int row) {
   for (int i = Latin_Size(set->components) - 1; i >= 0; --i) {
     LatinComponent* c = set->components[static_cast<size_t>(i)].get();
     if (Latin_ComponentStatus(c) == -1) continue;
@@ -128,7 +129,7 @@ void Latin_DropSpecks(ComponentSet* set, int row) {
     const std::unique_ptr<LatinComponent> removed = Latin_RemoveComponent(set, i);
     for (int k = set->runCount - 1; k >= 0 && set->runTable[k].row >= c->box.top; --k)
       if (set->runTable[k].owner == c) set->runTable[k].owner = nullptr;
-    ++Latin_Run().pass.leftoverComponents;
+    ++run.pass.leftoverComponents;
   }
 }
 
@@ -168,7 +169,7 @@ void Latin_TruncateComponentsAtRow(ComponentSet* set, int row) {
   }
 }
 
-int Latin_LabelComponents(ComponentSet* set) {
+int Latin_LabelComponents(LatinRunContext& run, ComponentSet* set) {
   const int width = set->width, height = set->height;
   set->runCapacity = std::min(height * 256, 80000);
   set->runCount = 0;
@@ -192,7 +193,7 @@ int Latin_LabelComponents(ComponentSet* set) {
   int previousFlatCount = 0;
   const int flatLimit = std::min(hi / 10, 5);
 
-  Labeller lab{set};
+  Labeller lab{run, set};
   std::vector<Span> spans, pieces;
   std::vector<LatinComponent*> owners;
   for (int y = 0; y < height; ++y) {

@@ -10,6 +10,8 @@
 #include "Containers.h"
 #include "Records.h"
 
+struct LatinRunContext;
+
 struct LatinComponent;
 
 // One horizontal run of ink; owner is null for the runs a merge adds.
@@ -47,8 +49,8 @@ struct ComponentSet {
 };
 
 void Latin_InitComponentSet(ComponentSet* set);
-int Latin_BuildComponents(ComponentSet* set, const uint8_t* image, int width, int height, int minimumSize,
-                          int topLimit);
+int Latin_BuildComponents(LatinRunContext& run, ComponentSet* set, const uint8_t* image, int width, int height,
+                          int minimumSize, int topLimit);
 // rows and columns of the tallest component as packed pairs (low half first).
 int Latin_BuildComponentsFast(ComponentSet* set, const uint8_t* image, int width, int height, uint32_t* outRows,
                               uint32_t* outColumns);
@@ -63,12 +65,12 @@ void Latin_SortComponentsByLeft(ComponentSet* set);
 void Latin_ComponentExtremes(LatinComponent* component);
 void Latin_ComponentClosestPoints(const LatinComponent* a, const LatinComponent* b, LatinPoint* out);
 
-int Latin_LabelComponents(ComponentSet* set);
+int Latin_LabelComponents(LatinRunContext& run, ComponentSet* set);
 int Latin_LabelComponentsFast(ComponentSet* set, uint32_t* outRows, uint32_t* outColumns);
 void Latin_SetAsideComponents(ComponentSet* set, int maxWidth, int maxHeight, int topLimit);
-void Latin_DropSpecks(ComponentSet* set, int row);
+void Latin_DropSpecks(LatinRunContext& run, ComponentSet* set, int row);
 void Latin_TruncateComponentsAtRow(ComponentSet* set, int row);
-int Latin_MergeNeighbourComponents(ComponentSet* set);
+int Latin_MergeNeighbourComponents(LatinRunContext& run, ComponentSet* set);
 
 // Labelling status of a component (-1 dropped), kept in its first point.
 inline int16_t& Latin_ComponentStatus(LatinComponent* c) { return c->refPoints[0].x; }

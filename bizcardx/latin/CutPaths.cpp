@@ -60,7 +60,7 @@ struct View {
 
 int Squared(int dx, int dy) { return dx * dx + dy * dy; }
 
-int WordHeight() { return Latin_Run().pass.wordBottomRow - Latin_Run().pass.wordTopRow; }
+int WordHeight(LatinRunContext& run) { return run.pass.wordBottomRow - run.pass.wordTopRow; }
 
 }  // namespace
 
@@ -239,13 +239,13 @@ int Latin_RunsInColumnSpan(LatinCell* cell, int upperIndex, int lowerIndex) {
   return RunsInColumn(v, v.up[upperIndex].x, v.up[upperIndex].y, v.lo[lowerIndex].y);
 }
 
-int Latin_CutIsPlausible(LatinCell* cell, LatinCutPath* cut) {
+int Latin_CutIsPlausible(LatinRunContext& run, LatinCell* cell, LatinCutPath* cut) {
   const View v(cell);
   if (cut->upperIndex < 0 || cut->lowerIndex < 0 || cut->upperIndex >= v.nu || cut->lowerIndex >= v.nl) return 0;
   int s = 0, r = 0;
   Latin_InkAlongCut(cell, cut->lowerIndex, cut->upperIndex, &s, &r);
   if (v.up[cut->upperIndex].y == v.lo[cut->lowerIndex].y) return 1;
-  const int zoneH = Latin_ZoneHeight(), wordH = WordHeight(), H = v.h;
+  const int zoneH = Latin_ZoneHeight(run), wordH = WordHeight(run), H = v.h;
   const int tall = std::min(H - 2, 9 * H / 10);
   auto halfWord = [&] { return r < (wordH + 1) / 2 || r < tall; };
   if (s <= 1) {
@@ -288,9 +288,9 @@ int Spread(const LatinCutPath* cut, int from, int to) {
 
 // The spread limits of re-segmentation: a quarter of the x-height inside the
 // x-zone, a sixth of the ascender height above it.
-bool SpreadTooWide(const LatinCell* cell, const LatinCutPath* cut, int scale) {
-  const LatinPassState& st = Latin_Run().pass;
-  const LatinZoneGuess& m = Latin_Run().lineMetrics;
+bool SpreadTooWide(LatinRunContext& run, const LatinCell* cell, const LatinCutPath* cut, int scale) {
+  const LatinPassState& st = run.pass;
+  const LatinZoneGuess& m = run.lineMetrics;
   if (st.resegmenting == 0 || st.slant != 0 || m.meanLine < 0 || m.baseLine < 0) return false;
   const int s = std::max(1, scale);
   const int offset = cell->box.top + st.cellRowOffset;
@@ -303,13 +303,11 @@ bool SpreadTooWide(const LatinCell* cell, const LatinCutPath* cut, int scale) {
 
 }  // namespace
 
-int Latin_BuildCutPath(LatinCell* cell, LatinCutPath* cut, int scale) {
-  if ((cut->flags & kCutRejected) != 0 || Latin_CutIsPlausible(cell, cut) == 0) return 0;
+int Latin_BuildCutPath(LatinRunContext& run, LatinCell* cell, LatinCutPath* cut, int scale) {
+  if ((cut->flags & kCutRejected) != 0 || Latin_CutIsPlausible(run, cell, cut) == 0) return 0;
   const View v(cell);
   const LatinContourPoint u = v.up[cut->upperIndex], l = v.lo[cut->lowerIndex];
-  if (Latin_Run().pass.resegmenting == 0 &&
-      (u.x < 3 || l.x < 3 || u.x > v.w - 1 - 3 || l.x > v.w - 1 - 3))
-    return 0;
+  if (run.pass.resegmenting == 0 && (u.x < 3 || l.x < 3 || u.x > v.w - 1 - 3 || l.x > v.w - 1 - 3)) return 0;
   const int rows = std::min(cut->rowCount, v.h);
   for (int r = 0; r < cut->rowCount; ++r) {
     cut->leftEnd[r] = -1;
@@ -320,7 +318,7 @@ int Latin_BuildCutPath(LatinCell* cell, LatinCutPath* cut, int scale) {
   cut->lowerRow = l.y;
   const int top = std::min(u.y, l.y), bottom = std::min<int>(std::max(u.y, l.y), rows - 1);
   const int tx = u.y <= l.y ? u.x : l.x, bx = u.y <= l.y ? l.x : u.x;
-  int run = 0, prevLeft = -2;
+  int streak = 0, prevLeft = -2;
   for (int y = top; y <= bottom; ++y) {
     int le, rs;
     if (tx == bx) {
@@ -350,9 +348,9 @@ int Latin_BuildCutPath(LatinCell* cell, LatinCutPath* cut, int scale) {
     for (int x = le + 1; x <= rs && through; ++x) through = v.Ink(x, y);
     if (through) {
       ++cut->inkCounters[0];
-      cut->inkCounters[1] = static_cast<int16_t>(std::max<int>(cut->inkCounters[1], ++run));
+      cut->inkCounters[1] = static_cast<int16_t>(std::max<int>(cut->inkCounters[1], ++streak));
     } else {
-      run = 0;
+      streak = 0;
     }
     if (prevLeft > -2 && le != prevLeft) {
       bool inked = true;
@@ -378,11 +376,11 @@ int Latin_BuildCutPath(LatinCell* cell, LatinCutPath* cut, int scale) {
   for (int r = 0; r < cut->rowCount; ++r)
     if (cut->rightStart[r] < cut->leftEnd[r]) return 0;
   Latin_CutPathExtremes(cut);
-  if (SpreadTooWide(cell, cut, scale)) return 0;
+  if (SpreadTooWide(run, cell, cut, scale)) return 0;
   return 1;
 }
 
-void Latin_MarkCutKind(LatinCell* cell, LatinCutPath* cut, int scale) {
+void Latin_MarkCutKind(LatinRunContext& run, LatinCell* cell, LatinCutPath* cut, int scale) {
   const View v(cell);
   if (cut->upperIndex < 0 || cut->upperIndex >= v.nu || cut->lowerIndex < 0 || cut->lowerIndex >= v.nl) return;
   const int ui = cut->upperIndex;
@@ -398,9 +396,9 @@ void Latin_MarkCutKind(LatinCell* cell, LatinCutPath* cut, int scale) {
     cut->flags |= kCutLowerNotch;
   else if (((u | l) & 0x10) != 0)
     cut->flags |= kCutCornerEnd;
-  const LatinPassState& st = Latin_Run().pass;
+  const LatinPassState& st = run.pass;
   if (st.resegmenting == 0) return;
-  const LatinZoneGuess& m = Latin_Run().lineMetrics;
+  const LatinZoneGuess& m = run.lineMetrics;
   const int s = std::max(1, scale), offset = cell->box.top + st.cellRowOffset;
   const int upperRow = v.up[ui].y * s + offset, lowerRow = v.lo[cut->lowerIndex].y * s + offset;
   const int top = std::min(upperRow, lowerRow), bottom = std::max(upperRow, lowerRow);
@@ -462,13 +460,14 @@ namespace {
 // One run of the search: proposals, the tried-pairs matrix and the list.
 class CutSearch {
  public:
-  CutSearch(LatinCell* cell, int scale)
-      : cell_(cell),
+  CutSearch(LatinRunContext& run, LatinCell* cell, int scale)
+      : run_(run),
+        cell_(cell),
         v_(cell),
         scale_(std::max(1, scale)),
         tried_(static_cast<size_t>(v_.nu) * static_cast<size_t>(v_.nl), 0) {
-    const int wordH = WordHeight();
-    margin_ = Latin_Run().pass.slant != 0 ? wordH / 4 : wordH / 5;
+    const int wordH = WordHeight(run_);
+    margin_ = run_.pass.slant != 0 ? wordH / 4 : wordH / 5;
   }
 
   bool Failed() const { return failed_; }
@@ -481,7 +480,7 @@ class CutSearch {
     FoldBacks(true);
     FoldBacks(false);
     LevelTops();
-    if (Latin_Run().pass.resegmenting != 0) LowerFlats();
+    if (run_.pass.resegmenting != 0) LowerFlats();
     Corners();
   }
 
@@ -518,9 +517,9 @@ class CutSearch {
     cut->flags = flag;
     cut->minRightStart = 0;
     cut->maxLeftEnd = -1;
-    Latin_MarkCutKind(cell_, cut.get(), scale_);
+    Latin_MarkCutKind(run_, cell_, cut.get(), scale_);
     // A moved end may land on a pair already kept.
-    if (Latin_BuildCutPath(cell_, cut.get(), scale_) != 0 && !Tried(cut->upperIndex, cut->lowerIndex)) {
+    if (Latin_BuildCutPath(run_, cell_, cut.get(), scale_) != 0 && !Tried(cut->upperIndex, cut->lowerIndex)) {
       const int ku = cut->upperIndex, kl = cut->lowerIndex;
       Latin_InsertCutPath(cell_->cutPaths.get(), std::move(cut));
       tried_[static_cast<size_t>(ku) * v_.nl + kl] = 1;
@@ -560,7 +559,7 @@ class CutSearch {
   // blocks the fewest rows when that one is heavy or too near the bottom.
   void SimpleCase(int s, int e, int mid, int li) {
     if (li < 0) return;
-    const int wordBottom = (Latin_Run().pass.wordBottomRow - cell_->box.top) / scale_;
+    const int wordBottom = (run_.pass.wordBottomRow - cell_->box.top) / scale_;
     if (Blocked(mid, li) > v_.h / 12 || 3 * (wordBottom - v_.lo[li].y) < v_.h) {
       int best = mid, bestLi = li, bestR = Blocked(mid, li);
       for (int k = s; k <= e; ++k) {
@@ -643,7 +642,7 @@ class CutSearch {
 
   // C: both ends of a horizontal bar.
   void Bars() {
-    const bool reseg = Latin_Run().pass.resegmenting != 0;
+    const bool reseg = run_.pass.resegmenting != 0;
     UpperRuns([](const LatinContourPoint& p) { return (p.mark & 2) != 0; },
               [&](int s, int e, int) {
                 const int li = Latin_LowerPointBelow(cell_, s, 0);
@@ -656,7 +655,7 @@ class CutSearch {
   // D and E: the contour comes back to its extreme column after dipping
   // away from it (a fold of the outline), cut straight down.
   void FoldBacks(bool leftToRight) {
-    const int wordH = WordHeight();
+    const int wordH = WordHeight(run_);
     const int m = leftToRight ? std::max(4, wordH / 6) : wordH / 5;
     if (m <= 0) return;
     const int first = leftToRight ? 1 : v_.nu - 2, last = leftToRight ? v_.nu - 1 : 0, step = leftToRight ? 1 : -1;
@@ -714,7 +713,7 @@ class CutSearch {
   // G (re-segmentation): flat runs of the lower contour under a stroke
   // whose neighbours are much heavier.
   void LowerFlats() {
-    const int m = WordHeight() / 5;
+    const int m = WordHeight(run_) / 5;
     int rightmost = v_.lo[0].x;
     bool previousCut = false;
     for (int i = 1; i < v_.nl - 1 && !failed_;) {
@@ -771,6 +770,7 @@ class CutSearch {
               });
   }
 
+  LatinRunContext& run_;
   LatinCell* cell_;
   View v_;
   int scale_;
@@ -808,11 +808,11 @@ bool Crowded(const LatinBox& a, const LatinBox& b) {
 
 }  // namespace
 
-void Latin_FindCutPaths(LatinCell* cell, int scale) {
+void Latin_FindCutPaths(LatinRunContext& run, LatinCell* cell, int scale) {
   if (cell == nullptr || cell->cutPaths == nullptr) return;
-  const LatinPassState& st = Latin_Run().pass;
-  if (st.resegmenting == 0) Latin_MarkContourTurns(cell);
-  CutSearch search(cell, scale);
+  const LatinPassState& st = run.pass;
+  if (st.resegmenting == 0) Latin_MarkContourTurns(run, cell);
+  CutSearch search(run, cell, scale);
   search.Run();
   if (st.slant == 0 && st.resegmenting == 0 && !cell->cutPaths->empty()) Latin_RejectCrowdedCuts(cell);
 }
@@ -867,7 +867,7 @@ void AppendCut(LatinCutPathList* list, std::unique_ptr<LatinCutPath> cut) {
 
 }  // namespace
 
-int LatinCell_JoinCutPaths(LatinCell* cell, LatinCell* right) {
+int LatinCell_JoinCutPaths(LatinRunContext& run, LatinCell* cell, LatinCell* right) {
   const int rows = cell->box.bottom - cell->box.top + 1;
   if (rows < 1) return 0;
   if (cell->cutPaths == nullptr) {
@@ -880,7 +880,7 @@ int LatinCell_JoinCutPaths(LatinCell* cell, LatinCell* right) {
   int16_t* own = cell->sideProfiles[1].data();
   const LatinCutPathList* theirs = right->cutPaths.get();
   const int theirCount = theirs != nullptr ? static_cast<int>(theirs->size()) : 0;
-  Latin_Run().pass.runningCutCount += theirCount;
+  run.pass.runningCutCount += theirCount;
   const int offset = right->box.top - cell->box.top, rRows = right->box.bottom - right->box.top + 1;
   const int16_t* rLeft = right->sideProfiles[0].empty() ? nullptr : right->sideProfiles[0].data();
   const int16_t* rRight = right->sideProfiles[1].empty() ? nullptr : right->sideProfiles[1].data();

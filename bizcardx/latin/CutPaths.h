@@ -10,6 +10,8 @@
 
 #include "Records.h"
 
+struct LatinRunContext;
+
 // Cut path flags.
 inline constexpr uint32_t kCutRejected = 0x2;
 inline constexpr uint32_t kCutBarStart = 0x8;
@@ -34,15 +36,15 @@ struct LatinCutPair {
   int16_t inkRows;
 };
 
-void Latin_FindCutPaths(LatinCell* cell, int scale);
+void Latin_FindCutPaths(LatinRunContext& run, LatinCell* cell, int scale);
 // 1 measured (a same-row pair counts nothing), 0 for an index outside the
 // contours.
 int Latin_InkAlongCut(LatinCell* cell, int lowerIndex, int upperIndex, int* stretches, int* inkRows);
 // 0 implausible; 1 plausible as proposed; 2 plausible after an end moved and
 // the pair was measured again (the cut's indexes and rows are updated).
-int Latin_CutIsPlausible(LatinCell* cell, LatinCutPath* cut);
-int Latin_BuildCutPath(LatinCell* cell, LatinCutPath* cut, int scale);
-void Latin_MarkCutKind(LatinCell* cell, LatinCutPath* cut, int scale);
+int Latin_CutIsPlausible(LatinRunContext& run, LatinCell* cell, LatinCutPath* cut);
+int Latin_BuildCutPath(LatinRunContext& run, LatinCell* cell, LatinCutPath* cut, int scale);
+void Latin_MarkCutKind(LatinRunContext& run, LatinCell* cell, LatinCutPath* cut, int scale);
 int Latin_InsertCutPath(LatinCutPathList* list, std::unique_ptr<LatinCutPath> cut);
 // Keeps the pairs crossing the fewest strokes, then the fewest ink rows, in
 // their order; returns the ink rows of the kept ones (-1 when none).
@@ -65,5 +67,5 @@ int Latin_RunsInColumnSpan(LatinCell* cell, int upperIndex, int lowerIndex);
 void Latin_RejectCrowdedCuts(LatinCell* cell);
 // The cell absorbs the cell to its right (both with word-image columns).
 // 1, or 0 when memory runs out.
-int LatinCell_JoinCutPaths(LatinCell* cell, LatinCell* right);
+int LatinCell_JoinCutPaths(LatinRunContext& run, LatinCell* cell, LatinCell* right);
 int LatinCell_ScaleUpCutPaths(LatinCell* cell, LatinCell* reduced, int factor);

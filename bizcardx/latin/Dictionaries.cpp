@@ -75,8 +75,6 @@ uint16_t Latin_ShortlistEntry(const LatinModel& model, int32_t i) {
 void Latin_ResetAdaptiveStore() {
   adaptiveTarget = 2;
   for (int j = 0; j < kAdaptiveClasses; ++j) adaptiveCodes[j] = static_cast<uint8_t>(0x21 + j);
-  std::memset(Latin_Run().adaptivePrototypes, 0, sizeof Latin_Run().adaptivePrototypes);
-  std::memset(Latin_Run().adaptiveCounts, 0, sizeof Latin_Run().adaptiveCounts);
   std::memset(adaptiveInfo, 0, sizeof adaptiveInfo);
 }
 

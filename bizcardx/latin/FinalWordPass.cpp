@@ -20,8 +20,8 @@ bool IsLetterOrDigit(uint16_t c) { return (c >= '0' && c <= '9') || (c >= 'A' &&
 int ChainLength(const LatinWordCand* w) { return w != nullptr ? w->charCount : 0; }
 
 // A region's text block made ready to be counted afresh.
-void StartBlock(LatinTextBlock* block) {
-  LatinPassState& st = Latin_Run().pass;
+void StartBlock(LatinRunContext& run, LatinTextBlock* block) {
+  LatinPassState& st = run.pass;
   if (block == nullptr) {
     st.textBlockMark = kTextBlockMarkNone;
     return;
@@ -38,13 +38,14 @@ void CountCodes(const LatinWordSlot* line, LatinTextBlock* block) {
 }
 
 struct Pass {
+  LatinRunContext& run;
   LatinCharSlot* slots = nullptr;
   int capacity = 0;
   int words = 0;
   int bad = 0;
   ~Pass() {
-    Latin_SetOwnShapes();
-    Latin_Run().pass.resegmenting = 0;
+    Latin_SetOwnShapes(run);
+    run.pass.resegmenting = 0;
     std::free(slots);
   }
   bool TooManyBad() const { return bad > 5 && 2 * words < 3 * bad; }
@@ -67,10 +68,11 @@ int Latin_WordReadsWell(const LatinWordCand* word) {
   return average < 100 && ((word->flags & kWordAttr1Majority) != 0 || average < 50) ? 1 : 0;
 }
 
-void Latin_FinalWordPass(LatinLineResult* lines, LatinTextBlock* blocks, const uint8_t* image, int width) {
-  LatinPassState& st = Latin_Run().pass;
-  Pass pass;
-  Latin_SetAliasShapes();
+void Latin_FinalWordPass(LatinRunContext& run, LatinLineResult* lines, LatinTextBlock* blocks, const uint8_t* image,
+                         int width) {
+  LatinPassState& st = run.pass;
+  Pass pass{run};
+  Latin_SetAliasShapes(run);
   st.slant = 0;
   st.resegmenting = 1;
   pass.slots = static_cast<LatinCharSlot*>(std::calloc(kSlotTableStep, sizeof(LatinCharSlot)));
@@ -79,7 +81,7 @@ void Latin_FinalWordPass(LatinLineResult* lines, LatinTextBlock* blocks, const u
 
   LatinTextBlock* block = blocks;
   for (LatinLineResult* r = lines; r != nullptr; r = r->next, block = block != nullptr ? block->next : nullptr) {
-    StartBlock(block);
+    StartBlock(run, block);
     int check = 0;
     for (LatinWordSlot* line = r->lines; line != nullptr; line = line->next) {
       LatinWordCand* prev = nullptr;
@@ -91,7 +93,7 @@ void Latin_FinalWordPass(LatinLineResult* lines, LatinTextBlock* blocks, const u
           // The metrics may be read from either neighbour.
           const int need = std::max({ChainLength(prev), ChainLength(w), ChainLength(w->next)});
           if (Latin_GrowSlotTable(&pass.slots, &pass.capacity, need) == 0) return;
-          good = Latin_ResegmentWord(prev, w, pass.slots, image, width) != 0;
+          good = Latin_ResegmentWord(run, prev, w, pass.slots, image, width) != 0;
           if (Latin_GrowSlotTable(&pass.slots, &pass.capacity, ChainLength(w)) == 0) return;
           if ((w->flags & kWordReadingChanged) != 0) check = 1;
         } else {
@@ -101,17 +103,17 @@ void Latin_FinalWordPass(LatinLineResult* lines, LatinTextBlock* blocks, const u
         if (!good) ++pass.bad;
         if (pass.TooManyBad()) {
           // Mostly bad text: no word is cut again; what is left is counted.
-          Latin_RepairLine(line, &pass.slots, check, &pass.capacity);
+          Latin_RepairLine(run, line, &pass.slots, check, &pass.capacity);
           for (LatinWordSlot* l = line; l != nullptr; l = l->next) CountCodes(l, block);
           for (r = r->next, block = block != nullptr ? block->next : nullptr; r != nullptr;
                r = r->next, block = block != nullptr ? block->next : nullptr) {
-            StartBlock(block);
+            StartBlock(run, block);
             for (LatinWordSlot* l = r->lines; l != nullptr; l = l->next) CountCodes(l, block);
           }
           return;
         }
       }
-      Latin_RepairLine(line, &pass.slots, check, &pass.capacity);
+      Latin_RepairLine(run, line, &pass.slots, check, &pass.capacity);
       CountCodes(line, block);
     }
   }

@@ -8,6 +8,8 @@
 
 #include "Records.h"
 
+struct LatinRunContext;
+
 // 1 when a word not cut again reads well: no punctuation at score 400, and an
 // average first score (letters, digits and characters at 400) under 100, and
 // under 50 unless the word's flag bit 0 is set. A word without characters is
@@ -17,4 +19,5 @@ int Latin_WordReadsWell(const LatinWordCand* word);
 // blocks runs beside lines and may be shorter; image is the run's 1-bit
 // image of width pixels. Leaves the shapes in their own setting and the
 // re-segmentation flag at 0.
-void Latin_FinalWordPass(LatinLineResult* lines, LatinTextBlock* blocks, const uint8_t* image, int width);
+void Latin_FinalWordPass(LatinRunContext& run, LatinLineResult* lines, LatinTextBlock* blocks, const uint8_t* image,
+                         int width);

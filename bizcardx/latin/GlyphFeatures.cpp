@@ -3,9 +3,6 @@
 #include <array>
 #include <cstring>
 
-thread_local uint8_t normGrid[kLatinGrid * kLatinGrid];
-thread_local uint8_t contourGrid[kLatinGrid * kLatinGrid];
-
 namespace {
 
 // Stroke direction of each neighbour in ring order (right, lower right, down,
@@ -46,8 +43,9 @@ inline bool Ink(const uint8_t* bits, int stride, int x, int y) {
 
 const std::array<uint8_t, 256> kLatinDirectionTable = kDirections;
 
-int Latin_NormaliseGlyph(const uint8_t* bits, int width, int height, int* inkHeight, int* inkWidth) {
-  std::memset(normGrid, 0, sizeof normGrid);
+int Latin_NormaliseGlyph(LatinFeatureGrids& grids, const uint8_t* bits, int width, int height, int* inkHeight,
+                         int* inkWidth) {
+  std::memset(grids.norm, 0, sizeof grids.norm);
   if (bits == nullptr || width < 1 || height < 1) {
     *inkHeight = 0;
     *inkWidth = 0;
@@ -99,7 +97,7 @@ int Latin_NormaliseGlyph(const uint8_t* bits, int width, int height, int* inkHei
   for (int i = 0; i < kLatinGrid; ++i) srcCol[i] = firstCol + (i * W) / 64;
   for (int r = 0; r < 62; ++r) {
     const int sy = firstRow + (r * H) / 62;
-    uint8_t* row = normGrid + (r + 1) * kLatinGrid;
+    uint8_t* row = grids.norm + (r + 1) * kLatinGrid;
     for (int i = 0; i < kLatinGrid; ++i) {
       const int sx = srcCol[i];
       if (B < 2) {
@@ -119,19 +117,19 @@ int Latin_NormaliseGlyph(const uint8_t* bits, int width, int height, int* inkHei
   return 0;
 }
 
-void Latin_DensityFeatures(uint8_t* raw) {
+void Latin_DensityFeatures(const LatinFeatureGrids& grids, uint8_t* raw) {
   for (int by = 0; by < 8; ++by)
     for (int bx = 0; bx < 8; ++bx) {
       int n = 0;
       for (int y = by * 8; y < by * 8 + 8; ++y)
-        for (int x = bx * 8; x < bx * 8 + 8; ++x) n += normGrid[y * kLatinGrid + x];
+        for (int x = bx * 8; x < bx * 8 + 8; ++x) n += grids.norm[y * kLatinGrid + x];
       raw[by * 8 + bx] = static_cast<uint8_t>(raw[by * 8 + bx] + n);
     }
 }
 
-void Latin_DirectionFeatures(uint8_t* raw) {
-  std::memset(contourGrid, 0, sizeof contourGrid);
-  const uint8_t* g = normGrid;
+void Latin_DirectionFeatures(LatinFeatureGrids& grids, uint8_t* raw) {
+  std::memset(grids.contour, 0, sizeof grids.contour);
+  const uint8_t* g = grids.norm;
   for (int y = 1; y < kLatinGrid - 1; ++y)
     for (int x = 1; x < kLatinGrid - 1; ++x) {
       const int i = y * kLatinGrid + x;
@@ -139,9 +137,9 @@ void Latin_DirectionFeatures(uint8_t* raw) {
       const int four = g[i - 1] + g[i + 1] + g[i - kLatinGrid] + g[i + kLatinGrid];
       const int eight = four + g[i - kLatinGrid - 1] + g[i - kLatinGrid + 1] + g[i + kLatinGrid - 1] +
                         g[i + kLatinGrid + 1];
-      contourGrid[i] = four < 4 && eight > 0 ? 1 : 0;
+      grids.contour[i] = four < 4 && eight > 0 ? 1 : 0;
     }
-  const uint8_t* c = contourGrid;
+  const uint8_t* c = grids.contour;
   for (int y = 1; y < kLatinGrid - 1; ++y)
     for (int x = 1; x < kLatinGrid - 1; ++x) {
       const int i = y * kLatinGrid + x;

@@ -10,8 +10,11 @@ inline constexpr int kLatinGrid = 64;
 inline constexpr int kLatinRawFeatures = 260;
 inline constexpr int kLatinFeatures = 64;
 
-extern thread_local uint8_t normGrid[kLatinGrid * kLatinGrid];
-extern thread_local uint8_t contourGrid[kLatinGrid * kLatinGrid];
+// The normalised glyph and its contour, scratch of one run.
+struct LatinFeatureGrids {
+  uint8_t norm[kLatinGrid * kLatinGrid];
+  uint8_t contour[kLatinGrid * kLatinGrid];
+};
 // Row r of the 64 x 260 projection (model data, trained with these features).
 extern const int16_t kLatinProjection[kLatinFeatures][kLatinRawFeatures];
 // Direction mask of a contour cell by the pattern of its 8 contour neighbours
@@ -19,14 +22,15 @@ extern const int16_t kLatinProjection[kLatinFeatures][kLatinRawFeatures];
 // left, down, lower right, right).
 extern const std::array<uint8_t, 256> kLatinDirectionTable;
 
-// Fills normGrid from a glyph (rows of (width + 7) / 8 bytes, most significant
-// bit leftmost); reports the ink box size. Always 0.
-int Latin_NormaliseGlyph(const uint8_t* bits, int width, int height, int* inkHeight, int* inkWidth);
-// Adds the 64 block counts of normGrid to raw[0..63].
-void Latin_DensityFeatures(uint8_t* raw);
-// Builds contourGrid and adds the 196 direction counts to raw[0..195]
+// Fills grids.norm from a glyph (rows of (width + 7) / 8 bytes, most
+// significant bit leftmost); reports the ink box size. Always 0.
+int Latin_NormaliseGlyph(LatinFeatureGrids& grids, const uint8_t* bits, int width, int height, int* inkHeight,
+                         int* inkWidth);
+// Adds the 64 block counts of grids.norm to raw[0..63].
+void Latin_DensityFeatures(const LatinFeatureGrids& grids, uint8_t* raw);
+// Builds grids.contour and adds the 196 direction counts to raw[0..195]
 // (8-bit counters that wrap).
-void Latin_DirectionFeatures(uint8_t* raw);
+void Latin_DirectionFeatures(LatinFeatureGrids& grids, uint8_t* raw);
 void Latin_ProjectFeatures(uint8_t* out, const uint8_t* raw);
 // Squared distance of two feature vectors.
 int32_t Latin_FeatureDistance(const uint8_t* a, const uint8_t* b);

@@ -158,17 +158,18 @@ void Latin_SetupLetterClasses() {
   Family("\xE9\xEA\xEB", '\xE8');
   Family("\xD2\xD4\xD5\xF2\xF5", '\xF4');
   for (int c : {0xC7, 0xCF, 0xD8, 0xD9, 0xDA, 0xDB, 0xDC}) Latin_ShapeFamily[c] = static_cast<uint8_t>(c + 32);
-  std::memcpy(Latin_Run().shapeFamily, Latin_ShapeFamily, sizeof Latin_ShapeFamily);
 }
 
-void Latin_ResetShapeAliases() {
-  for (const char* p = "27ADT^frt"; *p != 0; ++p) Latin_Run().shapeFamily[U(*p)] = U(*p);
+void Latin_ResetShapeAliases(LatinRunContext& run) {
+  for (const char* p = "27ADT^frt"; *p != 0; ++p) run.shapeFamily[U(*p)] = U(*p);
 }
 
-void Latin_SetOwnShapes() { Latin_ResetShapeAliases(); }
+void Latin_SetOwnShapes(LatinRunContext& run) { Latin_ResetShapeAliases(run); }
 
-void Latin_SetAliasShapes() {
-  auto set = [](char code, char family) { Latin_Run().shapeFamily[static_cast<uint8_t>(code)] = static_cast<uint8_t>(family); };
+void Latin_SetAliasShapes(LatinRunContext& run) {
+  auto set = [&run](char code, char family) {
+    run.shapeFamily[static_cast<uint8_t>(code)] = static_cast<uint8_t>(family);
+  };
   set('^', 'A');
   set('A', 'A');
   set('7', 'T');
@@ -180,11 +181,11 @@ void Latin_SetAliasShapes() {
   set('f', 't');
 }
 
-int Latin_SameShape(uint16_t a, uint16_t b) {
+int Latin_SameShape(LatinRunContext& run, uint16_t a, uint16_t b) {
   const uint16_t lo = a < b ? a : b, hi = a < b ? b : a;
   if (lo == '0' && (hi == 'O' || hi == 'o')) return 1;
   if (lo > 0 && lo < 128 && std::strchr("CKOPSUVWXZ", lo) != nullptr && hi == lo + 32) return 1;
-  const bool sameFamily = Latin_FamilyOf(a) == Latin_FamilyOf(b);
+  const bool sameFamily = Latin_FamilyOf(run, a) == Latin_FamilyOf(run, b);
   auto high = [](uint16_t c) { return c >= 192 && c <= 255; };
   auto composite = [](uint16_t c) { return c < 20 || (c >= 26 && c <= 30); };
   if ((high(a) || high(b)) && sameFamily) return 1;

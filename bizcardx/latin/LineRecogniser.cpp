@@ -24,8 +24,8 @@ struct FreeBlock {
   void operator()(void* p) const { std::free(p); }
 };
 
-void UnsetLines() {
-  LatinZoneGuess& g = Latin_Run().lineMetrics;
+void UnsetLines(LatinRunContext& run) {
+  LatinZoneGuess& g = run.lineMetrics;
   g.upperLine = g.meanLine = g.baseLine = g.descLine = -2;
 }
 
@@ -52,16 +52,16 @@ struct BlocksFree {
 
 }  // namespace
 
-void Latin_WordPostPass(LatinWordSlot* line, LatinWordCand* word, LatinChar* scratch) {
-  LatinPassState& st = Latin_Run().pass;
+void Latin_WordPostPass(LatinRunContext& run, LatinWordSlot* line, LatinWordCand* word, LatinChar* scratch) {
+  LatinPassState& st = run.pass;
   const LatinPassStages& stages = Latin_PassStages();
-  Latin_SetAliasShapes();
+  Latin_SetAliasShapes(run);
   st.currentLine = line;
   st.splitterOnce = 0;
-  UnsetLines();
-  Latin_Run().lineMetrics.seen = 0;
+  UnsetLines(run);
+  run.lineMetrics.seen = 0;
   st.slant = 0;
-  stages.wordGuideLines(word);
+  stages.wordGuideLines(run, word);
 
   int k = 0;
   LatinChar* before = nullptr;
@@ -84,9 +84,9 @@ void Latin_WordPostPass(LatinWordSlot* line, LatinWordCand* word, LatinChar* scr
     if (ch->bottom - ch->top < 250) {
       // The k-th unresolved character reads the k-th stored glyph; a missing
       // one reads nothing.
-      const LatinWordImagePool* pool = Latin_Run().wordImagePool.get();
+      const LatinWordImagePool* pool = run.wordImagePool.get();
       const bool stored = pool != nullptr && index < static_cast<int>(pool->size());
-      if (stored) n = stages.rereadUnresolved(index, ch, word, scratch);
+      if (stored) n = stages.rereadUnresolved(run, index, ch, word, scratch);
     }
     if (n <= 0) {
       MakeUnresolved(ch);
@@ -129,9 +129,9 @@ void Latin_WordPostPass(LatinWordSlot* line, LatinWordCand* word, LatinChar* scr
   }
 }
 
-int Latin_RecogniseTextLine(const uint8_t* image, int width, int height, LatinWordSlot* line,
+int Latin_RecogniseTextLine(LatinRunContext& run, const uint8_t* image, int width, int height, LatinWordSlot* line,
                             const LatinWordSlot* previousLine, uint32_t regionRows, uint32_t regionColumns) {
-  LatinPassState& st = Latin_Run().pass;
+  LatinPassState& st = run.pass;
   std::unique_ptr<LatinChar, FreeBlock> buffer(
       static_cast<LatinChar*>(std::calloc(kLatinBlockChars, sizeof(LatinChar))));
   if (buffer == nullptr) return 0;
@@ -171,14 +171,14 @@ int Latin_RecogniseTextLine(const uint8_t* image, int width, int height, LatinWo
     int start = block->left, end = block->right;
     std::unique_ptr<uint8_t, FreeBlock> cut(Latin_CutAlignedColumns(lineImage, lw, lh, &start, &end));
     if (cut == nullptr) continue;
-    UnsetLines();
+    UnsetLines(run);
     st.blockBox = {static_cast<int16_t>(left + start), static_cast<int16_t>(top),
                    static_cast<int16_t>(left + end - 1), static_cast<int16_t>(bottom)};
-    Latin_ResetWordImagePool();
-    Latin_ClassifyCacheClear();
-    Latin_SetOwnShapes();
+    Latin_ResetWordImagePool(run);
+    Latin_ClassifyCacheClear(run);
+    Latin_SetOwnShapes(run);
     LatinBox ink{};
-    const int n = Latin_RecogniseBlock(buffer.get(), cut.get(), end - start + 1, lh, &ink);
+    const int n = Latin_RecogniseBlock(run, buffer.get(), cut.get(), end - start + 1, lh, &ink);
     if (n <= 0) continue;
     auto* word = static_cast<LatinWordCand*>(std::calloc(1, sizeof(LatinWordCand)));
     if (word == nullptr) break;
@@ -206,7 +206,7 @@ int Latin_RecogniseTextLine(const uint8_t* image, int width, int height, LatinWo
     (tail != nullptr ? tail->next : head) = word;
     tail = word;
     ++words;
-    Latin_WordPostPass(line, word, buffer.get());
+    Latin_WordPostPass(run, line, word, buffer.get());
     total += word->charCount;
   }
   line->words = head;
@@ -218,18 +218,19 @@ int Latin_RecogniseTextLine(const uint8_t* image, int width, int height, LatinWo
   return total;
 }
 
-int Latin_RecogniseAllLines(LatinLineResult* lines, const uint8_t* image, int width, int height,
+int Latin_RecogniseAllLines(LatinRunContext& run, LatinLineResult* lines, const uint8_t* image, int width, int height,
                             const LatinRegionNode* regions) {
-  UnsetLines();
-  Latin_Run().pass.splitterOnce = 0;
-  Latin_SetOwnShapes();
+  UnsetLines(run);
+  run.pass.splitterOnce = 0;
+  Latin_SetOwnShapes(run);
   int total = 0;
   const LatinRegionNode* node = regions;
   for (LatinLineResult* r = lines; r != nullptr && node != nullptr; r = r->next, node = node->next) {
     const LatinWordSlot* previous = nullptr;
     for (LatinWordSlot* slot = r->lines; slot != nullptr; previous = slot, slot = slot->next) {
-      total += Latin_RecogniseTextLine(image, width, height, slot, previous, Latin_PackPair(node->top, node->bottom),
-                                       Latin_PackPair(node->left, node->right));
+      total +=
+          Latin_RecogniseTextLine(run, image, width, height, slot, previous, Latin_PackPair(node->top, node->bottom),
+                                  Latin_PackPair(node->left, node->right));
       r->left = std::min(r->left, slot->left);
       r->top = std::min(r->top, slot->top);
       r->right = std::max(r->right, slot->right);
@@ -247,14 +248,14 @@ int Latin_RecogniseAllLines(LatinLineResult* lines, const uint8_t* image, int wi
   return total;
 }
 
-LatinLineResult* Latin_RecogniseRegions(const uint8_t* image, int16_t width, int16_t height,
+LatinLineResult* Latin_RecogniseRegions(LatinRunContext& run, const uint8_t* image, int16_t width, int16_t height,
                                         const LatinRegionNode* regions) {
-  LatinPassState& st = Latin_Run().pass;
+  LatinPassState& st = run.pass;
   const LatinPassStages& stages = Latin_PassStages();
   st.leftoverComponents = 0;
-  std::memset(Latin_Run().adaptivePrototypes, 0, sizeof(Latin_Run().adaptivePrototypes));
-  std::memset(Latin_Run().adaptiveCounts, 0, sizeof(Latin_Run().adaptiveCounts));
-  Latin_MakeWordImagePool();
+  std::memset(run.adaptivePrototypes, 0, sizeof(run.adaptivePrototypes));
+  std::memset(run.adaptiveCounts, 0, sizeof(run.adaptiveCounts));
+  Latin_MakeWordImagePool(run);
   // The copy of the chain goes to segmentation; a node that cannot be made
   // ends it.
   LatinRegionNode* copy = nullptr;
@@ -274,7 +275,7 @@ LatinLineResult* Latin_RecogniseRegions(const uint8_t* image, int16_t width, int
     copy = next;
   }
   if (result == nullptr) {
-    Latin_FreeWordImagePool();
+    Latin_FreeWordImagePool(run);
     return nullptr;
   }
   // The tallest line of each region stays; equal heights keep the first.
@@ -295,30 +296,30 @@ LatinLineResult* Latin_RecogniseRegions(const uint8_t* image, int16_t width, int
     r->lines = best;
     r->lineCount = 1;
   }
-  const int total = Latin_RecogniseAllLines(result, image, width, height, regions);
-  stages.regroupLineWords(result);
-  LatinTextBlock* blocks = stages.postProcessWords(result);
-  stages.tightenCharBoxes(result, image, width);
-  Latin_FreeWordImagePool();
+  const int total = Latin_RecogniseAllLines(run, result, image, width, height, regions);
+  stages.regroupLineWords(run, result);
+  LatinTextBlock* blocks = stages.postProcessWords(run, result);
+  stages.tightenCharBoxes(run, result, image, width);
+  Latin_FreeWordImagePool(run);
   if (total == 0) {
     Latin_FreeCandidateList(result);
     Latin_FreeTextBlocks(blocks);
     return nullptr;
   }
-  stages.repairMAndRn(result);
-  stages.finalWordPass(result, blocks, image, width);
+  stages.repairMAndRn(run, result);
+  stages.finalWordPass(run, result, blocks, image, width);
   Latin_FreeTextBlocks(blocks);
-  stages.clearWorkFlags(result);
+  stages.clearWorkFlags(run, result);
   return result;
 }
 
-LatinLineResult* Latin_RecogniseLine(const uint8_t* image, int16_t width, int16_t height,
+LatinLineResult* Latin_RecogniseLine(LatinRunContext& run, const uint8_t* image, int16_t width, int16_t height,
                                      const LatinRegionNode* regions) {
   if (image == nullptr || width < 1 || height < 1 || regions == nullptr) return nullptr;
-  LatinPassState& st = Latin_Run().pass;
+  LatinPassState& st = run.pass;
   st.leftoverComponents = 0;
   st.currentImage = image;
   st.currentWidth = width;
   st.currentHeight = height;
-  return Latin_RecogniseRegions(image, width, height, regions);
+  return Latin_RecogniseRegions(run, image, width, height, regions);
 }

@@ -9,17 +9,19 @@
 #include "Records.h"
 #include "TextLines.h"
 
+struct LatinRunContext;
+
 // Null for a null image, a side below 1, no region, nothing segmented, no
 // character recognised or memory run out; nothing is then left allocated.
-LatinLineResult* Latin_RecogniseLine(const uint8_t* image, int16_t width, int16_t height,
+LatinLineResult* Latin_RecogniseLine(LatinRunContext& run, const uint8_t* image, int16_t width, int16_t height,
                                      const LatinRegionNode* regions);
-LatinLineResult* Latin_RecogniseRegions(const uint8_t* image, int16_t width, int16_t height,
+LatinLineResult* Latin_RecogniseRegions(LatinRunContext& run, const uint8_t* image, int16_t width, int16_t height,
                                         const LatinRegionNode* regions);
 // The line passes over every line of every region; the character total.
-int Latin_RecogniseAllLines(LatinLineResult* lines, const uint8_t* image, int width, int height,
+int Latin_RecogniseAllLines(LatinRunContext& run, LatinLineResult* lines, const uint8_t* image, int width, int height,
                             const LatinRegionNode* regions);
 // regionRows and regionColumns: packed pairs (low half first) of the node.
-int Latin_RecogniseTextLine(const uint8_t* image, int width, int height, LatinWordSlot* line,
+int Latin_RecogniseTextLine(LatinRunContext& run, const uint8_t* image, int width, int height, LatinWordSlot* line,
                             const LatinWordSlot* previousLine, uint32_t regionRows, uint32_t regionColumns);
 // scratch: room for 128 records.
-void Latin_WordPostPass(LatinWordSlot* line, LatinWordCand* word, LatinChar* scratch);
+void Latin_WordPostPass(LatinRunContext& run, LatinWordSlot* line, LatinWordCand* word, LatinChar* scratch);

@@ -18,27 +18,27 @@ namespace {
 
 // The guide lines and the re-reading of unresolved glyphs in their full
 // versions, behind the table's signatures.
-void WordGuideLines(LatinWordCand* word) { Latin_WordGuideLines(word, &Latin_Run().lineMetrics); }
+void WordGuideLines(LatinRunContext& run, LatinWordCand* word) { Latin_WordGuideLines(run, word, &run.lineMetrics); }
 
-int RereadUnresolved(int k, const LatinChar* glyph, const LatinWordCand* word, LatinChar* out) {
+int RereadUnresolved(LatinRunContext& run, int k, const LatinChar* glyph, const LatinWordCand* word, LatinChar* out) {
   const int rows[2] = {glyph->top, glyph->bottom}, columns[2] = {glyph->left, glyph->right};
   const int wordRows[2] = {word->top, word->bottom}, wordColumns[2] = {word->left, word->right};
-  return Latin_RereadUnresolved(k, out, rows, columns, wordRows, wordColumns);
+  return Latin_RereadUnresolved(run, k, out, rows, columns, wordRows, wordColumns);
 }
 
-void RepairMAndRn(LatinLineResult* lines) { Latin_RepairMAndRn(lines); }
+void RegroupLineWords(LatinRunContext&, LatinLineResult* lines) { Latin_RegroupLineWords(lines); }
 
-int TopJoinsLeft(const LatinBox* box) { return Latin_TopJoinsLeft(box->left, box->top, box->right, box->bottom); }
+void RepairMAndRn(LatinRunContext&, LatinLineResult* lines) { Latin_RepairMAndRn(lines); }
 
-constexpr LatinPassStages kDefaults{WordGuideLines,
-                                    RereadUnresolved,
-                                    Latin_RegroupLineWords,
-                                    Latin_PostProcessWords,
-                                    Latin_TightenCharBoxes,
-                                    RepairMAndRn,
-                                    Latin_FinalWordPass,
-                                    Latin_ClearWorkFlags,
-                                    TopJoinsLeft};
+void ClearWorkFlags(LatinRunContext&, LatinLineResult* lines) { Latin_ClearWorkFlags(lines); }
+
+int TopJoinsLeft(LatinRunContext& run, const LatinBox* box) {
+  return Latin_TopJoinsLeft(run, box->left, box->top, box->right, box->bottom);
+}
+
+constexpr LatinPassStages kDefaults{WordGuideLines,         RereadUnresolved,       RegroupLineWords,
+                                    Latin_PostProcessWords, Latin_TightenCharBoxes, RepairMAndRn,
+                                    Latin_FinalWordPass,    ClearWorkFlags,         TopJoinsLeft};
 LatinPassStages g_stages = kDefaults;
 
 }  // namespace

@@ -7,22 +7,26 @@
 
 #include "Records.h"
 
+struct LatinRunContext;
+
 struct LatinPassStages {
-  // Guide lines of a word into Latin_CurrentLineMetrics; sets the slant flag.
-  void (*wordGuideLines)(LatinWordCand* word);
+  // Guide lines of a word into the run's line metrics; sets the slant flag.
+  void (*wordGuideLines)(LatinRunContext& run, LatinWordCand* word);
   // Re-reads the k-th stored glyph of the word-image pool as characters into
   // out (at most 128), boxes relative to the glyph. Returns their number.
-  int (*rereadUnresolved)(int k, const LatinChar* glyph, const LatinWordCand* word, LatinChar* out);
+  int (*rereadUnresolved)(LatinRunContext& run, int k, const LatinChar* glyph, const LatinWordCand* word,
+                          LatinChar* out);
   // Rebuilds the words of every line from the gaps between its characters.
-  void (*regroupLineWords)(LatinLineResult* lines);
-  LatinTextBlock* (*postProcessWords)(LatinLineResult* lines);
-  void (*tightenCharBoxes)(LatinLineResult* lines, const uint8_t* image, int width);
-  void (*repairMAndRn)(LatinLineResult* lines);
-  void (*finalWordPass)(LatinLineResult* lines, LatinTextBlock* blocks, const uint8_t* image, int width);
-  void (*clearWorkFlags)(LatinLineResult* lines);
+  void (*regroupLineWords)(LatinRunContext& run, LatinLineResult* lines);
+  LatinTextBlock* (*postProcessWords)(LatinRunContext& run, LatinLineResult* lines);
+  void (*tightenCharBoxes)(LatinRunContext& run, LatinLineResult* lines, const uint8_t* image, int width);
+  void (*repairMAndRn)(LatinRunContext& run, LatinLineResult* lines);
+  void (*finalWordPass)(LatinRunContext& run, LatinLineResult* lines, LatinTextBlock* blocks, const uint8_t* image,
+                        int width);
+  void (*clearWorkFlags)(LatinRunContext& run, LatinLineResult* lines);
   // 1 when the top of the ink box (field-image coordinates) joins the glyph
   // on its left.
-  int (*topJoinsLeft)(const LatinBox* inkBox);
+  int (*topJoinsLeft)(LatinRunContext& run, const LatinBox* inkBox);
 };
 
 // The table in use; tests may overwrite entries and put the defaults back.

@@ -1,17 +1,19 @@
 // The Latin recogniser's state of one run: pass state, line metrics, the
-// block's classifier cache, the page-adaptive prototypes, the shape families
-// and the word image pool, reset per run, per line and per word block by the
-// line recogniser.
-// Each thread reads through its current run context: the one bound by a
-// LatinRunScope, else a context of its own.
+// block's classifier cache, the page-adaptive prototypes, the shape families,
+// the word image pool and the classifier's scratch, reset per run, per line
+// and per word block by the line recogniser. The caller makes one context a
+// run and hands it down; runs on different contexts share nothing but the
+// loaded models.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "CandidateTable.h"
 #include "ClassifyCacheSlot.h"
 #include "Containers.h"
+#include "GlyphFeatures.h"
 
 struct LatinWordSlot;
 
@@ -79,6 +81,8 @@ struct LatinRunContext {
   LatinRunContext(const LatinRunContext&) = delete;
   LatinRunContext& operator=(const LatinRunContext&) = delete;
   ~LatinRunContext();
+  // The shape families as loaded (LetterClasses.h), the passes' changes gone.
+  void ResetShapeFamilies();
 
   LatinPassState pass{};
   LatinZoneGuess lineMetrics{-2, -2, -2, -2, 0};
@@ -91,20 +95,10 @@ struct LatinRunContext {
   uint8_t shapeFamily[256];
   // The packed images of the block's unresolved glyphs (WordImagePool.h).
   std::unique_ptr<LatinWordImagePool> wordImagePool;
-};
-
-// The calling thread's current run context.
-LatinRunContext& Latin_Run();
-
-// Makes a context the calling thread's current one for the scope's life and
-// restores the previous one after it.
-class LatinRunScope {
- public:
-  explicit LatinRunScope(LatinRunContext& context);
-  ~LatinRunScope();
-  LatinRunScope(const LatinRunScope&) = delete;
-  LatinRunScope& operator=(const LatinRunScope&) = delete;
-
- private:
-  LatinRunContext* previous_;
+  // The classifier's scratch: the feature grids and the candidate tables,
+  // sized from the loaded models and kept between glyphs.
+  LatinFeatureGrids grids{};
+  std::vector<LatinTriple> candidates;
+  std::vector<LatinTriple> clusters;
+  LatinTriple adaptive[kAdaptiveClasses]{};
 };

@@ -12,12 +12,13 @@
 #include "ClassifyCache.h"
 #include "PassState.h"
 
-LatinPieceReader::LatinPieceReader(const uint8_t* bits, int width, int height, int wordTop, int wordBottom)
-    : width_(width), height_(height) {
+LatinPieceReader::LatinPieceReader(LatinRunContext& run, const uint8_t* bits, int width, int height, int wordTop,
+                                   int wordBottom)
+    : run_(run), width_(width), height_(height) {
   Latin_InitComponentSet(&set_);
   bytes_ = Latin_ConvertBitmapDepth(1, nullptr, height, bits, width, nullptr);
-  built_ = bytes_ != nullptr && Latin_BuildComponents(&set_, bits, width, height, 2, 0) != 0;
-  LatinPassState& s = Latin_Run().pass;
+  built_ = bytes_ != nullptr && Latin_BuildComponents(run, &set_, bits, width, height, 2, 0) != 0;
+  LatinPassState& s = run.pass;
   s.wordImage = bytes_;
   s.wordImageWidth = width;
   s.wordComponents = &others_;
@@ -28,12 +29,12 @@ LatinPieceReader::LatinPieceReader(const uint8_t* bits, int width, int height, i
   s.packingBuffer = nullptr;
   s.resegmenting = 0;
   s.slant = 0;
-  Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
-  Latin_ClassifyCacheClear();
+  Latin_ResetLineMetrics(&run.lineMetrics);
+  Latin_ClassifyCacheClear(run);
 }
 
 LatinPieceReader::~LatinPieceReader() {
-  LatinPassState& s = Latin_Run().pass;
+  LatinPassState& s = run_.pass;
   s.wordImage = nullptr;
   s.wordImageWidth = 0;
   s.wordComponents = nullptr;
@@ -54,6 +55,7 @@ int LatinPieceReader::MainComponent() const {
 }
 
 int LatinPieceReader::ReadComponent(int index, bool collectAll, LatinCell* cell) {
+  LatinRunContext& run = run_;
   LatinCell_Init(cell);
   if (!built_ || index < 0 || index >= Latin_Size(set_.components)) return kLatinNotScored;
   others_.clear();
@@ -79,21 +81,22 @@ int LatinPieceReader::ReadComponent(int index, bool collectAll, LatinCell* cell)
   } giveBack{*this};
   for (const std::unique_ptr<LatinComponent>& c : others_) c->used = 0;
   const LatinComponent* main = set_.components[static_cast<size_t>(index)].get();
-  if (LatinCell_CopyComponentPixels(cell, main, nullptr) == 0) return kLatinNotScored;
-  if (LatinCell_CollectComponents(cell, 1) > 0) {
+  if (LatinCell_CopyComponentPixels(run, cell, main, nullptr) == 0) return kLatinNotScored;
+  if (LatinCell_CollectComponents(run, cell, 1) > 0) {
     cell->hasMarks = 1;
-    LatinCell_MarkComponentsUsed(cell);
+    LatinCell_MarkComponentsUsed(run, cell);
   }
-  return LatinCell_Recognise(cell, 0, 1);
+  return LatinCell_Recognise(run, cell, 0, 1);
 }
 
 int LatinPieceReader::ReadWhole(LatinCell* cell) {
+  LatinRunContext& run = run_;
   LatinCell_Init(cell);
   if (bytes_ == nullptr) return kLatinNotScored;
   cell->box = {0, 0, static_cast<int16_t>(width_ - 1), static_cast<int16_t>(height_ - 1)};
   if (LatinCell_ClearBitmap(cell, nullptr) == 0) return kLatinNotScored;
   std::memcpy(cell->bitmap, bytes_, static_cast<size_t>(width_) * height_);
-  return LatinCell_Recognise(cell, 0, 1);
+  return LatinCell_Recognise(run, cell, 0, 1);
 }
 
 std::vector<uint8_t> LatinPieceReader::Packed(const LatinCell* cell, int* inkHeight) {

@@ -10,11 +10,13 @@
 #include "Components.h"
 #include "Records.h"
 
+struct LatinRunContext;
+
 class LatinPieceReader {
  public:
-  // Publishes the image as the word in hand (rows wordTop..wordBottom in
-  // image rows, possibly outside it) until the reader goes.
-  LatinPieceReader(const uint8_t* bits, int width, int height, int wordTop, int wordBottom);
+  // Publishes the image as the run's word in hand (rows wordTop..wordBottom
+  // in image rows, possibly outside it) until the reader goes.
+  LatinPieceReader(LatinRunContext& run, const uint8_t* bits, int width, int height, int wordTop, int wordBottom);
   ~LatinPieceReader();
   LatinPieceReader(const LatinPieceReader&) = delete;
   LatinPieceReader& operator=(const LatinPieceReader&) = delete;
@@ -33,6 +35,7 @@ class LatinPieceReader {
   static std::vector<uint8_t> Packed(const LatinCell* cell, int* inkHeight);
 
  private:
+  LatinRunContext& run_;
   ComponentSet set_{};
   bool built_ = false;
   uint8_t* bytes_ = nullptr;

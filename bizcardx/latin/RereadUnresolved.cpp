@@ -34,13 +34,14 @@ struct FreeBlock {
 // The block-level globals of the pass state, published for one glyph and
 // cleared again.
 struct Published {
+  LatinRunContext& run;
   ComponentSet set{};
   LatinCellList cells;
-  Published() { Latin_InitComponentSet(&set); }
+  explicit Published(LatinRunContext& r) : run(r) { Latin_InitComponentSet(&set); }
   ~Published() {
     cells.clear();
     Latin_FreeComponents(&set);
-    LatinPassState& s = Latin_Run().pass;
+    LatinPassState& s = run.pass;
     s.wordImage = s.blockImage = s.packedScratch = s.packingBuffer = nullptr;
     s.wordComponents = s.asides = nullptr;
   }
@@ -83,10 +84,10 @@ bool ReadsWell(const LatinCell* c) {
 
 }  // namespace
 
-int Latin_RereadUnresolved(int k, LatinChar* charsOut, const int charRows[2], const int charColumns[2],
-                           const int wordRows[2], const int wordColumns[2]) {
+int Latin_RereadUnresolved(LatinRunContext& run, int k, LatinChar* charsOut, const int charRows[2],
+                           const int charColumns[2], const int wordRows[2], const int wordColumns[2]) {
   (void)wordColumns;
-  const LatinWordImagePool* pool = Latin_Run().wordImagePool.get();
+  const LatinWordImagePool* pool = run.wordImagePool.get();
   if (pool == nullptr || k < 0 || k >= static_cast<int>(pool->size()) || (*pool)[static_cast<size_t>(k)].empty())
     return 0;
   const int w = charColumns[1] - charColumns[0] + 1, h = charRows[1] - charRows[0] + 1;
@@ -99,13 +100,13 @@ int Latin_RereadUnresolved(int k, LatinChar* charsOut, const int charRows[2], co
   const uint8_t* suspect = bits + packed + 1;
   if (stored > w + 2 || stored > 30 || (stored > 20 && w / stored < 5)) return 0;
 
-  LatinPassState& st = Latin_Run().pass;
+  LatinPassState& st = run.pass;
   const int wordHeight = wordRows[1] - wordRows[0] + 1;
   st.blockInkTop = static_cast<int16_t>(wordRows[0] - charRows[0]);
   st.blockInkBottom = static_cast<int16_t>(wordRows[1] - charRows[0]);
-  Published pub;
+  Published pub(run);
   ComponentSet& set = pub.set;
-  if (Latin_BuildComponents(&set, bits, w, h, wordHeight / 4 + 1, 0) == 0 || set.components.size() > 200) return 0;
+  if (Latin_BuildComponents(run, &set, bits, w, h, wordHeight / 4 + 1, 0) == 0 || set.components.size() > 200) return 0;
   std::unique_ptr<uint8_t, FreeBlock> bytes(Latin_ConvertBitmapDepth(1, nullptr, h, bits, w, nullptr));
   const size_t scratchBytes = std::min<size_t>(packed, 16000);
   std::unique_ptr<uint8_t, FreeBlock> scratch(static_cast<uint8_t*>(std::malloc(scratchBytes)));
@@ -137,21 +138,21 @@ int Latin_RereadUnresolved(int k, LatinChar* charsOut, const int charRows[2], co
     LatinCell_Init(&piece);
     piece.box = comp->box;
     const bool searchCuts = built != stored || suspect[i] == 0;
-    const bool ok = LatinCell_ClearBitmap(&piece, nullptr) != 0 && LatinCell_PaintFromPiece(&piece, comp) != 0 &&
-                    LatinCell_SegmentTouching(&piece, searchCuts ? 1 : 0) != 0 &&
-                    LatinCell_JoinCutPaths(whole.get(), &piece) != 0;
+    const bool ok = LatinCell_ClearBitmap(&piece, nullptr) != 0 && LatinCell_PaintFromPiece(run, &piece, comp) != 0 &&
+                    LatinCell_SegmentTouching(run, &piece, searchCuts ? 1 : 0) != 0 &&
+                    LatinCell_JoinCutPaths(run, whole.get(), &piece) != 0;
     LatinCell_Release(&piece);
     if (!ok) return 0;
   }
   if (whole->cutPaths == nullptr || LatinCell_ClearBitmap(whole.get(), nullptr) == 0) return 0;
   for (int i = 0; i < built; ++i)
-    LatinCell_CopyFromPiece(whole.get(), set.components[static_cast<size_t>(i)].get());
+    LatinCell_CopyFromPiece(run, whole.get(), set.components[static_cast<size_t>(i)].get());
   whole->firstInkRow = 0;
   whole->lastInkRow = static_cast<int16_t>(h - 1);
 
   // Reference height: the word's, or the guide lines' when smaller.
   int H = wordHeight;
-  const LatinZoneGuess& m = Latin_Run().lineMetrics;
+  const LatinZoneGuess& m = run.lineMetrics;
   if (m.seen != 0) {
     const int tall = m.baseLine != -2 && m.upperLine != -2 ? m.baseLine - m.upperLine + 1 : 0;
     const int x = m.baseLine != -2 && m.meanLine != -2 ? 3 * (m.baseLine - m.meanLine + 1) / 2 : 0;
@@ -166,8 +167,8 @@ int Latin_RereadUnresolved(int k, LatinChar* charsOut, const int charRows[2], co
     LatinCell_FindInkRows(cell);
     Mark(cell, DotOrComma(cell), 2);
   } else {
-    LatinCell_Recognise(cell, 1, 1);
-    if (stored == 1 && st.runningCutCount == 0 && cell->candidateCount == 0) LatinCell_Recognise(cell, 0, 1);
+    LatinCell_Recognise(run, cell, 1, 1);
+    if (stored == 1 && st.runningCutCount == 0 && cell->candidateCount == 0) LatinCell_Recognise(run, cell, 0, 1);
   }
   LatinCell_FindInkRows(cell);
   if ((Latin_ClassOf(Latin_PunctPosition, First(cell)) == 1 || cell->candidateCount == 0) &&
@@ -181,11 +182,11 @@ int Latin_RereadUnresolved(int k, LatinChar* charsOut, const int charRows[2], co
   if (keep || (asides > 2 * w / inkH && cuts > std::max(4 * w / inkH, 50))) {
     if (!keep || cell->candidateCount == 0) Mark(cell, '~', 200);
     if (keep && stored > 1) cell->attributes[0] |= 0x40;
-    if (keep) Latin_CellLineMetrics(cell);
+    if (keep) Latin_CellLineMetrics(run, cell);
     pub.cells.push_back(std::move(whole));
-  } else if (Latin_SplitTouchingCell(cell, &pub.cells) == 0) {
+  } else if (Latin_SplitTouchingCell(run, cell, &pub.cells) == 0) {
     // The splitter took back what it made: the glyph is read whole.
-    LatinCell_Recognise(cell, 1, 0);
+    LatinCell_Recognise(run, cell, 1, 0);
     pub.cells.push_back(std::move(whole));
   }
 
@@ -208,5 +209,5 @@ int Latin_RereadUnresolved(int k, LatinChar* charsOut, const int charRows[2], co
   }
   LatinWords words(1);
   for (const LatinCellPtr& c : pub.cells) words[0].push_back(c.get());
-  return Latin_CellsToChars(words, charsOut);
+  return Latin_CellsToChars(run, words, charsOut);
 }

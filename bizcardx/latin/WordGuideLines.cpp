@@ -119,17 +119,17 @@ class Votes {
 
 }  // namespace
 
-void Latin_WordGuideLines(LatinWordCand* word, LatinZoneGuess* metricsOut) {
+void Latin_WordGuideLines(LatinRunContext& run, LatinWordCand* word, LatinZoneGuess* metricsOut) {
   if (word == nullptr || metricsOut == nullptr) return;
   int count = 0;
   for (const LatinChar* ch = word->chars; ch != nullptr; ch = ch->next) {
     ++count;
-    if ((ch->flags & kCharSlanted) != 0) Latin_Run().pass.slant = 1;
+    if ((ch->flags & kCharSlanted) != 0) run.pass.slant = 1;
   }
   if (count == 0) return;
   std::vector<LatinCharSlot> slots(static_cast<size_t>(count));
-  const int n = Latin_FillCharSlots(word, slots.data());
-  Latin_SettleSlotZones(slots.data(), n);
+  const int n = Latin_FillCharSlots(run, word, slots.data());
+  Latin_SettleSlotZones(run, slots.data(), n);
 
   bool lowerOnly = false;
   std::vector<Letter> letters;

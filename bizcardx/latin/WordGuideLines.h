@@ -6,6 +6,6 @@
 #include "Records.h"
 
 // Writes the chosen lines and their seen mask into metricsOut (the word
-// post-pass hands in Latin_CurrentLineMetrics); sets the slant flag of the
+// post-pass hands in the run's line metrics); sets the slant flag of the
 // pass state when a character's reading is slanted (flag bit 0).
-void Latin_WordGuideLines(LatinWordCand* word, LatinZoneGuess* metricsOut);
+void Latin_WordGuideLines(LatinRunContext& run, LatinWordCand* word, LatinZoneGuess* metricsOut);

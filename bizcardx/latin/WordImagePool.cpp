@@ -4,16 +4,16 @@
 
 #include "PassState.h"
 
-void Latin_MakeWordImagePool() {
+void Latin_MakeWordImagePool(LatinRunContext& run) {
   auto pool = std::make_unique<LatinWordImagePool>();
   pool->reserve(kWordImagePoolStep);
-  Latin_Run().wordImagePool = std::move(pool);
+  run.wordImagePool = std::move(pool);
 }
 
-void Latin_FreeWordImagePool() { Latin_Run().wordImagePool.reset(); }
+void Latin_FreeWordImagePool(LatinRunContext& run) { run.wordImagePool.reset(); }
 
-void Latin_ResetWordImagePool() {
-  LatinWordImagePool* pool = Latin_Run().wordImagePool.get();
+void Latin_ResetWordImagePool(LatinRunContext& run) {
+  LatinWordImagePool* pool = run.wordImagePool.get();
   if (pool == nullptr) return;
   if (pool->capacity() > kWordImagePoolStep) {
     LatinWordImagePool smaller;

@@ -6,14 +6,16 @@
 #include <cstdint>
 #include <vector>
 
+struct LatinRunContext;
+
 // The pool is the run's (PassState.h).
 inline constexpr size_t kWordImagePoolStep = 50;
 // A new empty pool in place of the run's old one.
-void Latin_MakeWordImagePool();
+void Latin_MakeWordImagePool(LatinRunContext& run);
 // Frees every image and the pool; the pointer becomes null.
-void Latin_FreeWordImagePool();
+void Latin_FreeWordImagePool(LatinRunContext& run);
 // Frees every image and shrinks the storage back to one growth step.
-void Latin_ResetWordImagePool();
+void Latin_ResetWordImagePool(LatinRunContext& run);
 
 // An item: the glyph's width and height (16-bit little-endian each), its
 // packed rows ((width + 7) / 8 bytes each), the number of components that

@@ -223,9 +223,8 @@ int32_t Card_JoinRegionRows(CharBuffer* work, int) {
   return 0;
 }
 
-int32_t Card_RecogniseLineRegions(CharBuffer* card, LineImage* line, int length, int thickness,
-                                  ScriptRegion* regions, int regionCount, CharBuffer* work,
-                                  SegCharResult* candidates) {
+int32_t Card_RecogniseLineRegions(LatinRunContext& run, CharBuffer* card, LineImage* line, int length, int thickness,
+                                  ScriptRegion* regions, int regionCount, CharBuffer* work, SegCharResult* candidates) {
   const int before = card->count;
   work->count = 0;
   if (line->bits == nullptr || length < 1 || thickness < 1) return 0;
@@ -257,7 +256,7 @@ int32_t Card_RecogniseLineRegions(CharBuffer* card, LineImage* line, int length,
   }
   if (status >= 0 && work->count > 0) {
     if (productive > 1) status = Card_JoinRegionRows(work, productive);
-    if (status >= 0) status = Card_RereadLatinWords(card, line, length, thickness, work, candidates);
+    if (status >= 0) status = Card_RereadLatinWords(run, card, line, length, thickness, work, candidates);
     // Rows kept before a full card buffer are placed on the page too.
     if (card->count > before)
       Card_ToPageCoordinates(card->chars + before, card->count - before, *line, line->direction != 0);

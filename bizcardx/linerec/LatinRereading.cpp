@@ -270,7 +270,7 @@ void Card_SplitWordAtGaps(CharRecord* records, int n) {
   }
 }
 
-int32_t Card_RereadLatinWords(CharBuffer* card, LineImage* line, int length, int thickness,
+int32_t Card_RereadLatinWords(LatinRunContext& run, CharBuffer* card, LineImage* line, int length, int thickness,
                               CharBuffer* work, SegCharResult* candidates) {
   const int vertical = line->direction != 0 ? 1 : 0;
   const char letter = vertical != 0 ? 'V' : 'H';
@@ -303,8 +303,7 @@ int32_t Card_RereadLatinWords(CharBuffer* card, LineImage* line, int length, int
       Card_CopyBitmapRect(cut, line->bits, length, c.left, c.right, c.top, c.bottom);
       const LatinRegionNode node{0, static_cast<int16_t>(c.Height() - 1), 0,
                                  static_cast<int16_t>(c.Width() - 1), nullptr};
-      result = reader.recogniseLine(cut, static_cast<int16_t>(c.Width()),
-                                    static_cast<int16_t>(c.Height()), &node);
+      result = reader.recogniseLine(run, cut, static_cast<int16_t>(c.Width()), static_cast<int16_t>(c.Height()), &node);
       // Boxes relative to the span's own top left.
       ShiftChain(result, c.left - span.left, c.top - span.top);
     }

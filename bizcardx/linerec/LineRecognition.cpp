@@ -103,7 +103,7 @@ void Card_FinishCharCodes(CharBuffer* buffer) {
   }
 }
 
-int32_t Card_RecogniseEachLine(CharBuffer* out, LineImage* lines, int lineCount, int W, int H,
+int32_t Card_RecogniseEachLine(LatinRunContext& run, CharBuffer* out, LineImage* lines, int lineCount, int W, int H,
                                LinePiece* pieces, const int32_t* order, const LinePieceSpan* spans,
                                uint8_t orientation) {
   const LineStageTable& stage = Card_LineStages();
@@ -136,8 +136,7 @@ int32_t Card_RecogniseEachLine(CharBuffer* out, LineImage* lines, int lineCount,
                                      vertical);
     if (status < 0) break;
     const int before = out->count;
-    status = stage.recogniseLineRegions(out, &line, length, thickness, regions, regionCount, &work,
-                                        candidates);
+    status = stage.recogniseLineRegions(run, out, &line, length, thickness, regions, regionCount, &work, candidates);
     if (status < 0) break;
     const int added = out->count - before;
     if (Card_CardScript == 255 && Card_RunSettings().scriptMode == 0 && added > 0 &&
@@ -157,7 +156,7 @@ int32_t Card_RecogniseEachLine(CharBuffer* out, LineImage* lines, int lineCount,
   return status;
 }
 
-int32_t Card_RecogniseLines(CharBuffer* out, uint8_t* orientation, int width, int height,
+int32_t Card_RecogniseLines(LatinRunContext& run, CharBuffer* out, uint8_t* orientation, int width, int height,
                             LineImage* lines, int lineCount) {
   if (orientation != nullptr) *orientation = 255;
   if (out == nullptr || orientation == nullptr || lines == nullptr || lineCount < 1)
@@ -185,15 +184,13 @@ int32_t Card_RecogniseLines(CharBuffer* out, uint8_t* orientation, int width, in
     status = stage.cutLines(pieces, order, spans, lines, lineCount);
     if (status == kCardNoCharacter) status = 0;
   }
-  if (status >= 0) status = stage.voteOrientation(lines, order, lineCount, pieces, spans,
-                                                       orientation);
+  if (status >= 0) status = stage.voteOrientation(run, lines, order, lineCount, pieces, spans, orientation);
   if (status >= 0) {
     if (Card_Cancelled()) {
       status = kCardCancelled;
     } else {
       Report(60);
-      status = Card_RecogniseEachLine(out, lines, lineCount, width, height, pieces, order, spans,
-                                      *orientation);
+      status = Card_RecogniseEachLine(run, out, lines, lineCount, width, height, pieces, order, spans, *orientation);
       if (Card_Cancelled())
         status = kCardCancelled;
       else

@@ -9,15 +9,15 @@
 #include "RecognitionSeam.h"
 
 int32_t Card_AllocCharBuffer(CharBuffer* buffer, int capacity);
-int32_t Card_RecogniseEachLine(CharBuffer* out, LineImage* lines, int lineCount, int pageWidth,
-                               int pageHeight, LinePiece* pieces, const int32_t* order,
-                               const LinePieceSpan* spans, uint8_t orientation);
+int32_t Card_RecogniseEachLine(LatinRunContext& run, CharBuffer* out, LineImage* lines, int lineCount, int pageWidth,
+                               int pageHeight, LinePiece* pieces, const int32_t* order, const LinePieceSpan* spans,
+                               uint8_t orientation);
 int Card_JudgeCardScript(const uint8_t* codes, const uint8_t* marks, int n,
                          ScriptCounters* counters, int judgedBefore);
 void Card_FinishCharCodes(CharBuffer* buffer);
 
 // Stages of the per-line pass that are built elsewhere.
-int32_t Card_VoteOrientation(LineImage* lines, const int32_t* order, int lineCount,
+int32_t Card_VoteOrientation(LatinRunContext& run, LineImage* lines, const int32_t* order, int lineCount,
                              LinePiece* pieces, const LinePieceSpan* spans, uint8_t* orientation);
 // Writes the line's row count; rewrites piece kinds and boxes. The result
 // is built in the room's first half, the second is scratch.
@@ -25,9 +25,8 @@ int32_t Card_FindScriptRegions(ScriptRegion* regions, int* count, LineImage* lin
                                LinePiece* pieces, const LinePieceSpan* span, int length,
                                int thickness, int vertical);
 // Widens the regions in place.
-int32_t Card_RecogniseLineRegions(CharBuffer* card, LineImage* line, int length, int thickness,
-                                  ScriptRegion* regions, int regionCount, CharBuffer* work,
-                                  SegCharResult* candidates);
+int32_t Card_RecogniseLineRegions(LatinRunContext& run, CharBuffer* card, LineImage* line, int length, int thickness,
+                                  ScriptRegion* regions, int regionCount, CharBuffer* work, SegCharResult* candidates);
 int32_t Card_ReadRegion(CharBuffer* work, const uint8_t* bitmap, int width, int height, int kind,
                         const ScriptRegion& region, SegCharResult* candidates);
 void Card_AppendCandidates(CharBuffer* work, const ScriptRegion& region,
@@ -39,7 +38,7 @@ void Card_CopyBitmapRect(uint8_t* destination, const uint8_t* source, int source
 int32_t Card_ClearUnderline(int* cleared, uint8_t* bitmap, int length, int thickness);
 int32_t Card_JoinRegionRows(CharBuffer* work, int productiveRegions);
 // Reads the line's Latin rows and merges the line into the card buffer.
-int32_t Card_RereadLatinWords(CharBuffer* card, LineImage* line, int length, int thickness,
+int32_t Card_RereadLatinWords(LatinRunContext& run, CharBuffer* card, LineImage* line, int length, int thickness,
                               CharBuffer* work, SegCharResult* candidates);
 void Card_PostCorrectLine(CharBuffer* card, int n, CharBuffer* work);
 // Records in line-bitmap coordinates to page coordinates.

@@ -38,13 +38,13 @@ void ClassifyHanziGlyph(const uint8_t* glyph, uint16_t* cls, uint16_t* distance)
 
 // The Latin classifier trims its input in place: it reads a copy, so the
 // piece can still be given its half turn.
-void ClassifyLatinPiece(const uint8_t* bits, int width, int height, uint16_t* code,
+void ClassifyLatinPiece(LatinRunContext& run, const uint8_t* bits, int width, int height, uint16_t* code,
                         uint16_t* distance) {
   uint8_t copy[kLatinPieceRoom];
   std::memcpy(copy, bits, static_cast<size_t>((width + 7) / 8 * height));
   uint16_t codes[10] = {}, distances[10] = {}, attributes[10] = {};
   uint8_t features[64];
-  const int n = Latin_DecodeClassString(copy, width, height, codes, distances, attributes, features);
+  const int n = Latin_DecodeClassString(run, copy, width, height, codes, distances, attributes, features);
   *code = n > 0 ? codes[0] : 0;
   *distance = n > 0 ? distances[0] : kUnread;
 }
@@ -117,18 +117,16 @@ int Card_ClassifyTurnsChinese(uint8_t* glyph, int vertical, TurnResult* result) 
   return 4;
 }
 
-int Card_ClassifyTurnsLatin(TurnResult* result, uint8_t* pieceBitmap, int vertical) {
+int Card_ClassifyTurnsLatin(LatinRunContext& run, TurnResult* result, uint8_t* pieceBitmap, int vertical) {
   const OrientationClassifiers& classify = Card_OrientationClassifiers();
   result->kind = 16;
   std::fill(std::begin(result->distance), std::end(result->distance), kUnread);
   const int first = vertical ? 3 : 0, half = vertical ? 1 : 2;
   result->best = static_cast<uint16_t>(first);
-  classify.latin(pieceBitmap, result->width, result->height, &result->cls[first],
-                 &result->distance[first]);
+  classify.latin(run, pieceBitmap, result->width, result->height, &result->cls[first], &result->distance[first]);
   if (result->distance[first] < 100 && !Card_IsTurnTellingLetter(result->cls[first], 16)) return 1;
   Card_TurnBitmapHalf(pieceBitmap, result->width, result->height, (result->width + 7) / 8);
-  classify.latin(pieceBitmap, result->width, result->height, &result->cls[half],
-                 &result->distance[half]);
+  classify.latin(run, pieceBitmap, result->width, result->height, &result->cls[half], &result->distance[half]);
   if (result->distance[half] < result->distance[first]) result->best = static_cast<uint16_t>(half);
   return 2;
 }
@@ -151,7 +149,7 @@ bool Votes(const TurnResult& t, int* mode) {
 
 }  // namespace
 
-int32_t Card_VoteOrientation(LineImage* lines, const int32_t* order, int lineCount,
+int32_t Card_VoteOrientation(LatinRunContext& run, LineImage* lines, const int32_t* order, int lineCount,
                              LinePiece* pieces, const LinePieceSpan* spans, uint8_t* orientation) {
   *orientation = 255;
   if (lineCount == 1) {
@@ -205,7 +203,7 @@ int32_t Card_VoteOrientation(LineImage* lines, const int32_t* order, int lineCou
         if (Card_CopyPieceBitmap(latinRoom.get(), line.bits, stride, p.left, p.right, p.top,
                                  p.bottom) != 0)
           continue;
-        classified = Card_ClassifyTurnsLatin(&turn, latinRoom.get(), v);
+        classified = Card_ClassifyTurnsLatin(run, &turn, latinRoom.get(), v);
       } else {
         const int32_t prepared = Card_PrepareGlyphFromBitmap(glyph.get(), line.bits, stride, p.left,
                                                              p.right, p.top, p.bottom);

@@ -25,7 +25,7 @@ struct OrientationClassifiers {
   void (*hanzi)(const uint8_t* glyph, uint16_t* cls, uint16_t* distance);
   // First character code and its distance of a packed piece bitmap
   // ((width + 7) / 8 bytes a row); distance 0xFFFF when none.
-  void (*latin)(const uint8_t* bits, int width, int height, uint16_t* code, uint16_t* distance);
+  void (*latin)(LatinRunContext& run, const uint8_t* bits, int width, int height, uint16_t* code, uint16_t* distance);
 };
 OrientationClassifiers& Card_OrientationClassifiers();
 OrientationClassifiers Card_DefaultOrientationClassifiers();
@@ -36,7 +36,7 @@ void Card_OrderPiecesByDensity(uint16_t* pieceOrder, const LinePiece* pieces, in
 int Card_PickOrientationPiece(const uint16_t* pieceOrder, LinePiece* pieces, int n, int mode,
                               int typicalHeight, int typicalWidth, int votesCast);
 int Card_ClassifyTurnsChinese(uint8_t* glyph, int vertical, TurnResult* result);
-int Card_ClassifyTurnsLatin(TurnResult* result, uint8_t* pieceBitmap, int vertical);
+int Card_ClassifyTurnsLatin(LatinRunContext& run, TurnResult* result, uint8_t* pieceBitmap, int vertical);
 // 0, or 0x80000002 when the piece passes the room of kLatinPieceRoom bytes.
 int32_t Card_CopyPieceBitmap(uint8_t* room, const uint8_t* bitmap, int stride, int left, int right,
                              int top, int bottom);

@@ -201,8 +201,7 @@ int32_t Card50_RecogniseSingleCardN(CardField* fields, uint16_t* count, uint8_t*
   if (rc != 0) return rc;
 
   uint8_t orientation = 255;
-  rc = Card_Stages().recogniseLines(&scratch.chars, &orientation, W, H, scratch.lines,
-                                    scratch.lineCount);
+  rc = Card_Stages().recogniseLines(run.Latin(), &scratch.chars, &orientation, W, H, scratch.lines, scratch.lineCount);
   scratch.FreeGrey();
   if (rc < 0 && rc != kCardNoCharacter) return rc;
 
@@ -278,7 +277,7 @@ int32_t Card50_RecogniseBlockN(CardField* fields, uint16_t* count, uint8_t* imag
   scratch.lineCount = scratch.lines != nullptr ? 1 : 0;
   if (rc != 0) return rc;
   uint8_t orientation = 255;
-  rc = Card_Stages().recogniseLines(&scratch.chars, &orientation, gw, gh, scratch.lines, 1);
+  rc = Card_Stages().recogniseLines(run.Latin(), &scratch.chars, &orientation, gw, gh, scratch.lines, 1);
   scratch.FreeGrey();
   if (rc < 0 && rc != kCardNoCharacter) return rc;
 

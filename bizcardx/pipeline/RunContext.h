@@ -1,7 +1,7 @@
-// The state of one recognition run, its settings and the Latin recogniser's
-// context: each recognising export makes one and binds it to the calling
-// thread until it returns, so runs on different threads share no state but
-// the loaded models.
+// The state of one recognition run: its settings, bound to the calling
+// thread until the export returns, and the Latin recogniser's context,
+// which the export hands down the stages. Runs on different threads share
+// no state but the loaded models.
 #pragma once
 
 #include <memory>
@@ -11,12 +11,13 @@
 
 class CardRunScope {
  public:
-  CardRunScope() : latin_(std::make_unique<LatinRunContext>()), latinScope_(*latin_) {}
+  CardRunScope() : latin_(std::make_unique<LatinRunContext>()) {}
   CardRunScope(const CardRunScope&) = delete;
   CardRunScope& operator=(const CardRunScope&) = delete;
+
+  LatinRunContext& Latin() { return *latin_; }
 
  private:
   CardSettingsScope settings_;
   std::unique_ptr<LatinRunContext> latin_;
-  LatinRunScope latinScope_;
 };

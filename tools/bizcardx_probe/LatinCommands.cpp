@@ -96,15 +96,16 @@ int Word(int argc, char** argv) {
 }
 
 // A glyph image file read with the English model.
-int Classify(int argc, char** argv) {
+int Classify(LatinRunContext& run, int argc, char** argv) {
   if (argc < 4) return 2;
   cv::Mat img;
   std::vector<uint8_t> bits;
   if (!ReadBits(argv[3], img, bits)) return 1;
   if (!LoadLatinFolder(argv[2], 16)) return 1;
+  run.ResetShapeFamilies();
   uint16_t codes[10], distances[10], attributes[10];
   uint8_t features[64];
-  const int n = Latin_DecodeClassString(bits.data(), img.cols, img.rows, codes, distances, attributes, features);
+  const int n = Latin_DecodeClassString(run, bits.data(), img.cols, img.rows, codes, distances, attributes, features);
   for (int i = 0; i < n; ++i)
     std::printf("%d: code %3u '%c' distance %5u attributes 0x%04X\n", i, codes[i],
                 codes[i] >= 0x20 && codes[i] < 0x7F ? codes[i] : '?', distances[i], attributes[i]);
@@ -122,7 +123,7 @@ void PrintComponents(const char* name, const LatinComponentList& list) {
 
 // The connected components of an image: the full build with its asides, or
 // the fast build's tallest component.
-int Comps(int argc, char** argv) {
+int Comps(LatinRunContext& run, int argc, char** argv) {
   cv::Mat img;
   std::vector<uint8_t> bits;
   if (!ReadBits(argv[2], img, bits)) return 1;
@@ -145,7 +146,7 @@ int Comps(int argc, char** argv) {
       std::printf("tallest: rows %d..%d columns %d..%d\n", Latin_PairLow(rows), Latin_PairHigh(rows),
                   Latin_PairLow(cols), Latin_PairHigh(cols));
   } else {
-    rc = Latin_BuildComponents(&set, bits.data(), img.cols, img.rows, minimumSize, 0);
+    rc = Latin_BuildComponents(run, &set, bits.data(), img.cols, img.rows, minimumSize, 0);
     std::printf("build: %d\n", rc);
     PrintComponents("components", set.components);
     PrintComponents("asides", set.asides);
@@ -198,12 +199,13 @@ void PrintCandidates(const char* label, int n, const uint16_t* codes, const uint
 
 // Each component of an image read as a cell: the classifier's candidates,
 // those left after the cell rules, the score and the shape tests.
-int Cell(int argc, char** argv) {
+int Cell(LatinRunContext& run, int argc, char** argv) {
   if (argc < 4) return 2;
   cv::Mat img;
   std::vector<uint8_t> bits;
   if (!ReadBits(argv[3], img, bits)) return 1;
   if (!LoadLatinFolder(argv[2], argc > 4 ? std::atoi(argv[4]) : 16)) return 1;
+  run.ResetShapeFamilies();
   int top = -1, bottom = -1;
   for (int y = 0; y < img.rows; ++y)
     if (cv::countNonZero(img.row(y)) > 0) {
@@ -211,7 +213,7 @@ int Cell(int argc, char** argv) {
       bottom = y;
     }
   {
-    LatinPieceReader reader(bits.data(), img.cols, img.rows, top, bottom);
+    LatinPieceReader reader(run, bits.data(), img.cols, img.rows, top, bottom);
     if (!reader.HasComponents()) std::printf("no components\n");
     for (int i = 0; reader.HasComponents() && i < Latin_Size(reader.Components()); ++i) {
       LatinCell cell;
@@ -221,7 +223,7 @@ int Cell(int argc, char** argv) {
       uint16_t codes[10], distances[10], attributes[10];
       uint8_t features[64];
       const int raw = packed.empty() ? 0
-                                     : Latin_DecodeClassString(packed.data(), cell.box.right - cell.box.left + 1,
+                                     : Latin_DecodeClassString(run, packed.data(), cell.box.right - cell.box.left + 1,
                                                                inkHeight, codes, distances, attributes, features);
       std::printf("cell %d: box (%d, %d, %d, %d) ink rows %d..%d marks %d score %d\n", i, cell.box.left, cell.box.top,
                   cell.box.right, cell.box.bottom, cell.firstInkRow, cell.lastInkRow, cell.hasMarks, score);
@@ -250,9 +252,9 @@ struct WordNote {
   LatinZoneGuess guesses[kZoneGuessSlots];
 };
 std::map<const LatinWordCand*, WordNote> g_wordNotes;
-void (*g_clearWorkFlags)(LatinLineResult*) = nullptr;
+void (*g_clearWorkFlags)(LatinRunContext&, LatinLineResult*) = nullptr;
 
-void NoteWordsThenClear(LatinLineResult* regions) {
+void NoteWordsThenClear(LatinRunContext& run, LatinLineResult* regions) {
   for (LatinLineResult* r = regions; r != nullptr; r = r->next)
     for (LatinWordSlot* l = r->lines; l != nullptr; l = l->next)
       for (LatinWordCand* w = l->words; w != nullptr; w = w->next) {
@@ -261,17 +263,17 @@ void NoteWordsThenClear(LatinLineResult* regions) {
         for (const LatinChar* c = w->chars; c != nullptr; c = c->next) ++length;
         std::vector<LatinCharSlot> slots(std::max<size_t>(length, 1));
         LatinWordCand copy = *w;
-        const int n = Latin_FillCharSlots(&copy, slots.data());
-        Latin_SettleSlotZones(slots.data(), n);
+        const int n = Latin_FillCharSlots(run, &copy, slots.data());
+        Latin_SettleSlotZones(run, slots.data(), n);
         int tHeight = -1;
         for (LatinZoneGuess& g : note.guesses) {
           Latin_ResetLineMetrics(&g);
           g.seen = 0;
         }
-        Latin_EstimateWordZones(&copy, slots.data(), n, note.guesses, &note.count, &tHeight);
+        Latin_EstimateWordZones(run, &copy, slots.data(), n, note.guesses, &note.count, &tHeight);
         g_wordNotes[w] = note;
       }
-  g_clearWorkFlags(regions);
+  g_clearWorkFlags(run, regions);
 }
 
 void PrintWordNote(const LatinWordCand* w) {
@@ -289,18 +291,19 @@ void PrintWordNote(const LatinWordCand* w) {
 // An image read through the line recogniser as one region: its lines, words
 // (with their work flags and line guesses) and characters with their codes
 // and scores.
-int Read(int argc, char** argv) {
+int Read(LatinRunContext& run, int argc, char** argv) {
   if (argc < 4) return 2;
   cv::Mat img;
   std::vector<uint8_t> bits;
   if (!ReadBits(argv[3], img, bits)) return 1;
   if (!LoadLatinFolder(argv[2], argc > 4 ? std::atoi(argv[4]) : 16)) return 1;
+  run.ResetShapeFamilies();
   LatinRegionNode whole{0, static_cast<int16_t>(img.rows - 1), 0, static_cast<int16_t>(img.cols - 1), nullptr};
   LatinPassStages& stages = Latin_PassStages();
   g_clearWorkFlags = stages.clearWorkFlags;
   stages.clearWorkFlags = NoteWordsThenClear;
   LatinLineResult* result =
-      Latin_RecogniseLine(bits.data(), static_cast<int16_t>(img.cols), static_cast<int16_t>(img.rows), &whole);
+      Latin_RecogniseLine(run, bits.data(), static_cast<int16_t>(img.cols), static_cast<int16_t>(img.rows), &whole);
   stages.clearWorkFlags = g_clearWorkFlags;
   if (result == nullptr) std::printf("nothing read\n");
   for (const LatinLineResult* r = result; r != nullptr; r = r->next)
@@ -329,12 +332,13 @@ int Read(int argc, char** argv) {
 // marks, and the kept cut paths, as text art. Contour points show as 'u'
 // (upper), 'l' (lower) or 'b' (both) over the ink; a notch (upper flag 2,
 // lower flag 1) as 'N'; every cut's column in its middle row as its digit.
-int Cuts(int argc, char** argv) {
+int Cuts(LatinRunContext& run, int argc, char** argv) {
   if (argc < 4) return 2;
   cv::Mat img;
   std::vector<uint8_t> bits;
   if (!ReadBits(argv[3], img, bits)) return 1;
   if (!LoadLatinFolder(argv[2], 16)) return 1;
+  run.ResetShapeFamilies();
   int top = -1, bottom = -1;
   for (int y = 0; y < img.rows; ++y)
     if (cv::countNonZero(img.row(y)) > 0) {
@@ -342,7 +346,7 @@ int Cuts(int argc, char** argv) {
       bottom = y;
     }
   {
-    LatinPieceReader reader(bits.data(), img.cols, img.rows, top, bottom);
+    LatinPieceReader reader(run, bits.data(), img.cols, img.rows, top, bottom);
     const int main = reader.MainComponent();
     if (main < 0) {
       std::printf("no components\n");
@@ -356,9 +360,9 @@ int Cuts(int argc, char** argv) {
       LatinCell_MakeContourLists(&cell, room);
       cell.cutPaths = std::make_unique<LatinCutPathList>();
       if (LatinCell_ClearBitmap(&cell, nullptr) != 0) {
-        LatinCell_PaintFromPiece(&cell, comp);
+        LatinCell_PaintFromPiece(run, &cell, comp);
         LatinCell_TraceContours(&cell);
-        Latin_FindCutPaths(&cell, 1);
+        Latin_FindCutPaths(run, &cell, 1);
         std::vector<std::string> art(static_cast<size_t>(h), std::string(static_cast<size_t>(w), '.'));
         for (int y = 0; y < h; ++y)
           for (int x = 0; x < w; ++x)
@@ -412,11 +416,11 @@ LatinSplitterRules g_untraced;
 
 // Rule i as the splitter calls it, printing every score it changed.
 template <int I>
-int TracedRule(LatinSplitContext* x) {
+int TracedRule(LatinRunContext& run, LatinSplitContext* x) {
   std::vector<int16_t> before(static_cast<size_t>(x->count));
   for (int k = 0; k < x->count; ++k) before[static_cast<size_t>(k)] = x->table[k].score;
   const int16_t p = x->P->score;
-  const int r = g_untraced.chain[I](x);
+  const int r = g_untraced.chain[I](run, x);
   auto code = [](const LatinCell& c) { return c.candidateCount > 0 ? Utf8(c.codes[0]) : std::string("-"); };
   if (x->P->score != p)
     std::printf("    rule %s: P %s (%d..%d) %d -> %d\n", kRuleNames[I], code(*x->P).c_str(), x->a, x->b, p, x->P->score);
@@ -432,8 +436,8 @@ void TraceRules(std::integer_sequence<int, I...>) {
   ((Latin_SplitterRules().chain[I] = TracedRule<I>), ...);
 }
 
-void TracedDoubt(LatinCell* W, LatinCell* table, int count, int k) {
-  g_untraced.markDoubt(W, table, count, k);
+void TracedDoubt(LatinRunContext& run, LatinCell* W, LatinCell* table, int count, int k) {
+  g_untraced.markDoubt(run, W, table, count, k);
   if (const uint16_t bits = table[k].attributes[0] & 0x300; bits != 0)
     std::printf("    doubt 0x%X on entry %d\n", bits, k);
 }
@@ -448,16 +452,16 @@ std::string CellList(const LatinCellList* out) {
   return text;
 }
 
-void TracedMerge(LatinCell* W, LatinCellList* out, int* rights, int* lefts, uint8_t* buffer) {
+void TracedMerge(LatinRunContext& run, LatinCell* W, LatinCellList* out, int* rights, int* lefts, uint8_t* buffer) {
   const std::string before = CellList(out);
-  g_untraced.mergeForcedRuns(W, out, rights, lefts, buffer);
+  g_untraced.mergeForcedRuns(run, W, out, rights, lefts, buffer);
   if (const std::string after = CellList(out); after != before)
     std::printf("    forced runs merged:%s ->%s\n", before.c_str(), after.c_str());
 }
 
-void TracedInsert(int* mark, LatinCellList* out, uint8_t* buffer) {
+void TracedInsert(LatinRunContext& run, int* mark, LatinCellList* out, uint8_t* buffer) {
   const std::string before = CellList(out);
-  g_untraced.insertStrayMarks(mark, out, buffer);
+  g_untraced.insertStrayMarks(run, mark, out, buffer);
   if (const std::string after = CellList(out); after != before)
     std::printf("    stray marks put back:%s ->%s\n", before.c_str(), after.c_str());
 }
@@ -466,22 +470,23 @@ void TracedInsert(int* mark, LatinCellList* out, uint8_t* buffer) {
 // image: every right boundary's candidate table (the chosen entry starred),
 // the scores each competition rule changed, the doubt marks, what the
 // closing passes changed and the characters read.
-int Split(int argc, char** argv) {
+int Split(LatinRunContext& run, int argc, char** argv) {
   if (argc < 4) return 2;
   cv::Mat img;
   std::vector<uint8_t> bits;
   if (!ReadBits(argv[3], img, bits)) return 1;
   if (!LoadLatinFolder(argv[2], 16)) return 1;
+  run.ResetShapeFamilies();
   std::vector<uint8_t> item = Latin_NewPoolItem(img.cols, img.rows, 1);
   if (item.empty()) {
     Card_FreeLatinDictionaries();
     return 1;
   }
-  Latin_MakeWordImagePool();
+  Latin_MakeWordImagePool(run);
   const size_t bytes = bits.size();
   std::memcpy(Latin_PoolItemBits(item.data()), bits.data(), bytes);
   Latin_PoolItemBits(item.data())[bytes] = 1;
-  Latin_Run().wordImagePool->push_back(std::move(item));
+  run.wordImagePool->push_back(std::move(item));
   g_untraced = Latin_SplitterRules();
   Latin_SplitterRules().traceChoice = ShowChoice;
   TraceRules(std::make_integer_sequence<int, kLatinSplitRuleCount>());
@@ -490,14 +495,14 @@ int Split(int argc, char** argv) {
   Latin_SplitterRules().insertStrayMarks = TracedInsert;
   const int rows[2] = {0, img.rows - 1}, columns[2] = {0, img.cols - 1};
   std::vector<LatinChar> out(128);
-  const int n = Latin_RereadUnresolved(0, out.data(), rows, columns, rows, columns);
+  const int n = Latin_RereadUnresolved(run, 0, out.data(), rows, columns, rows, columns);
   Latin_SplitterRules() = g_untraced;
   std::printf("%d characters:", n);
   for (int i = 0; i < n; ++i)
     std::printf(" %s(%d..%d)", Utf8(out[static_cast<size_t>(i)].count > 0 ? out[static_cast<size_t>(i)].codes[0] : '~').c_str(),
                 out[static_cast<size_t>(i)].left, out[static_cast<size_t>(i)].right);
   std::printf("\n");
-  Latin_FreeWordImagePool();
+  Latin_FreeWordImagePool(run);
   Card_FreeLatinDictionaries();
   return 0;
 }
@@ -505,16 +510,17 @@ int Split(int argc, char** argv) {
 }  // namespace
 
 int RunLatinCommand(int argc, char** argv) {
+  LatinRunContext run;
   const std::string cmd = argv[1];
   if (cmd == "latin-dict") return Dict(argc, argv);
   if (cmd == "latin-word") return Word(argc, argv);
-  if (cmd == "latin-classify") return Classify(argc, argv);
-  if (cmd == "latin-comps") return Comps(argc, argv);
+  if (cmd == "latin-classify") return Classify(run, argc, argv);
+  if (cmd == "latin-comps") return Comps(run, argc, argv);
   if (cmd == "latin-lines") return Lines(argv);
-  if (cmd == "latin-cell") return Cell(argc, argv);
-  if (cmd == "latin-read") return Read(argc, argv);
-  if (cmd == "latin-cuts") return Cuts(argc, argv);
-  if (cmd == "latin-split") return Split(argc, argv);
+  if (cmd == "latin-cell") return Cell(run, argc, argv);
+  if (cmd == "latin-read") return Read(run, argc, argv);
+  if (cmd == "latin-cuts") return Cuts(run, argc, argv);
+  if (cmd == "latin-split") return Split(run, argc, argv);
   if (cmd == "latin-recut") return RunReCut(argc, argv);
   return -1;
 }

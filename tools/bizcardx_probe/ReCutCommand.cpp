@@ -32,26 +32,29 @@
 
 // The real functions under the linker's names, and their traced stand-ins.
 int RealNeedsResegmentation(LatinWordCand*, LatinWordCand*) __asm__("__real__Z25Latin_NeedsResegmentationP13LatinWordCandS0_");
-int RealResegmentWord(LatinWordCand*, LatinWordCand*, LatinCharSlot*, const uint8_t*, int) __asm__(
-    "__real__Z19Latin_ResegmentWordP13LatinWordCandS0_P13LatinCharSlotPKhi");
-LatinCell* RealBuildCutCell(ComponentSet*, LatinWordCand*, uint8_t*) __asm__(
-    "__real__Z18Latin_BuildCutCellP12ComponentSetP13LatinWordCandPh");
-int RealSearchSegmentation(LatinChar*, LatinCell*) __asm__("__real__Z24Latin_SearchSegmentationP9LatinCharP9LatinCell");
-void RealBuildLattice(LatinLattice*, LatinMList*, int, int, int, int, uint8_t*, LatinCell*, const LatinBox*) __asm__(
-    "__real__Z18Latin_BuildLatticeP12LatinLatticeP10LatinMListiiiiPhP9LatinCellPK8LatinBox");
-void RealPruneLatticeByContext(LatinLattice*, int, LatinCell*, uint8_t*, const LatinMList*) __asm__(
-    "__real__Z27Latin_PruneLatticeByContextP12LatinLatticeiP9LatinCellPhPK10LatinMList");
+int RealResegmentWord(LatinRunContext&, LatinWordCand*, LatinWordCand*, LatinCharSlot*, const uint8_t*, int) __asm__(
+    "__real__Z19Latin_ResegmentWordR15LatinRunContextP13LatinWordCandS2_P13LatinCharSlotPKhi");
+LatinCell* RealBuildCutCell(LatinRunContext&, ComponentSet*, LatinWordCand*, uint8_t*) __asm__(
+    "__real__Z18Latin_BuildCutCellR15LatinRunContextP12ComponentSetP13LatinWordCandPh");
+int RealSearchSegmentation(LatinRunContext&, LatinChar*, LatinCell*) __asm__(
+    "__real__Z24Latin_SearchSegmentationR15LatinRunContextP9LatinCharP9LatinCell");
+void RealBuildLattice(LatinRunContext&, LatinLattice*, LatinMList*, int, int, int, int, uint8_t*, LatinCell*, const LatinBox*) __asm__(
+    "__real__Z18Latin_BuildLatticeR15LatinRunContextP12LatinLatticeP10LatinMListiiiiPhP9LatinCellPK8LatinBox");
+void RealPruneLatticeByContext(LatinRunContext&, LatinLattice*, int, LatinCell*, uint8_t*, const LatinMList*) __asm__(
+    "__real__Z27Latin_PruneLatticeByContextR15LatinRunContextP12LatinLatticeiP9LatinCellPhPK10LatinMList");
 
 int TracedNeedsResegmentation(LatinWordCand*, LatinWordCand*) __asm__("__wrap__Z25Latin_NeedsResegmentationP13LatinWordCandS0_");
-int TracedResegmentWord(LatinWordCand*, LatinWordCand*, LatinCharSlot*, const uint8_t*, int) __asm__(
-    "__wrap__Z19Latin_ResegmentWordP13LatinWordCandS0_P13LatinCharSlotPKhi");
-LatinCell* TracedBuildCutCell(ComponentSet*, LatinWordCand*, uint8_t*) __asm__(
-    "__wrap__Z18Latin_BuildCutCellP12ComponentSetP13LatinWordCandPh");
-int TracedSearchSegmentation(LatinChar*, LatinCell*) __asm__("__wrap__Z24Latin_SearchSegmentationP9LatinCharP9LatinCell");
-void TracedBuildLattice(LatinLattice*, LatinMList*, int, int, int, int, uint8_t*, LatinCell*, const LatinBox*) __asm__(
-    "__wrap__Z18Latin_BuildLatticeP12LatinLatticeP10LatinMListiiiiPhP9LatinCellPK8LatinBox");
-void TracedPruneLatticeByContext(LatinLattice*, int, LatinCell*, uint8_t*, const LatinMList*) __asm__(
-    "__wrap__Z27Latin_PruneLatticeByContextP12LatinLatticeiP9LatinCellPhPK10LatinMList");
+int TracedResegmentWord(
+    LatinRunContext& run, LatinWordCand*, LatinWordCand*, LatinCharSlot*, const uint8_t*,
+    int) __asm__("__wrap__Z19Latin_ResegmentWordR15LatinRunContextP13LatinWordCandS2_P13LatinCharSlotPKhi");
+LatinCell* TracedBuildCutCell(LatinRunContext& run, ComponentSet*, LatinWordCand*, uint8_t*) __asm__(
+    "__wrap__Z18Latin_BuildCutCellR15LatinRunContextP12ComponentSetP13LatinWordCandPh");
+int TracedSearchSegmentation(LatinRunContext& run, LatinChar*, LatinCell*) __asm__(
+    "__wrap__Z24Latin_SearchSegmentationR15LatinRunContextP9LatinCharP9LatinCell");
+void TracedBuildLattice(LatinRunContext& run, LatinLattice*, LatinMList*, int, int, int, int, uint8_t*, LatinCell*, const LatinBox*) __asm__(
+    "__wrap__Z18Latin_BuildLatticeR15LatinRunContextP12LatinLatticeP10LatinMListiiiiPhP9LatinCellPK8LatinBox");
+void TracedPruneLatticeByContext(LatinRunContext& run, LatinLattice*, int, LatinCell*, uint8_t*, const LatinMList*) __asm__(
+    "__wrap__Z27Latin_PruneLatticeByContextR15LatinRunContextP12LatinLatticeiP9LatinCellPhPK10LatinMList");
 
 namespace {
 
@@ -121,7 +124,7 @@ void ShowPath(const LatinLattice* work, int last, const LatinCell* W) {
 
 int g_threshold = 0;
 
-void TracedPass(LatinLineResult* lines, LatinTextBlock* blocks, const uint8_t* image, int width) {
+void TracedPass(LatinRunContext& run, LatinLineResult* lines, LatinTextBlock* blocks, const uint8_t* image, int width) {
   std::vector<std::pair<const LatinWordCand*, std::string>> words;
   for (LatinLineResult* r = lines; r != nullptr; r = r->next)
     for (LatinWordSlot* l = r->lines; l != nullptr; l = l->next)
@@ -133,7 +136,7 @@ void TracedPass(LatinLineResult* lines, LatinTextBlock* blocks, const uint8_t* i
                     (w->flags & kWordKnownWords) != 0 ? "word-list words" : "in the word list",
                     Latin_WordReadsWell(w) != 0 ? "good" : "bad");
       }
-  Latin_FinalWordPass(lines, blocks, image, width);
+  Latin_FinalWordPass(run, lines, blocks, image, width);
   std::string skipped;
   for (const auto& [w, text] : words)
     if (g_lookedAt.count(w) == 0) skipped += " \"" + text + "\"";
@@ -157,14 +160,14 @@ int TracedNeedsResegmentation(LatinWordCand* word, LatinWordCand* nextLineFirstW
   return r;
 }
 
-int TracedResegmentWord(LatinWordCand* previousWord, LatinWordCand* word, LatinCharSlot* slots,
+int TracedResegmentWord(LatinRunContext& run, LatinWordCand* previousWord, LatinWordCand* word, LatinCharSlot* slots,
                         const uint8_t* lineImage, int lineWidth) {
-  if (!g_tracing) return RealResegmentWord(previousWord, word, slots, lineImage, lineWidth);
+  if (!g_tracing) return RealResegmentWord(run, previousWord, word, slots, lineImage, lineWidth);
   ++g_recut;
   g_cellBuilt = g_searched = false;
   const std::string old = Reading(word);
   std::printf("  re-cut: doubtful\n");
-  const int good = RealResegmentWord(previousWord, word, slots, lineImage, lineWidth);
+  const int good = RealResegmentWord(run, previousWord, word, slots, lineImage, lineWidth);
   if (!g_cellBuilt) std::printf("  no cut cell: no doubtful character, nothing marked, or a piece not cut\n");
   if (g_cellBuilt && !g_searched) std::printf("  not searched: too many marks for its shape\n");
   const bool changed = (word->flags & kWordReadingChanged) != 0;
@@ -173,12 +176,12 @@ int TracedResegmentWord(LatinWordCand* previousWord, LatinWordCand* word, LatinC
   return good;
 }
 
-LatinCell* TracedBuildCutCell(ComponentSet* set, LatinWordCand* word, uint8_t* workImage) {
-  LatinCell* cell = RealBuildCutCell(set, word, workImage);
+LatinCell* TracedBuildCutCell(LatinRunContext& run, ComponentSet* set, LatinWordCand* word, uint8_t* workImage) {
+  LatinCell* cell = RealBuildCutCell(run, set, word, workImage);
   if (!g_tracing || cell == nullptr) return cell;
   g_cellBuilt = true;
   const int n = Latin_CutCount(cell);
-  const int dx = Latin_Run().pass.cellColumnOffset;
+  const int dx = run.pass.cellColumnOffset;
   std::printf("  cut cell %d x %d, %d cuts (line columns):\n", cell->box.right - cell->box.left + 1,
               cell->box.bottom - cell->box.top + 1, n);
   for (int b = 0; b < n; ++b) {
@@ -191,8 +194,8 @@ LatinCell* TracedBuildCutCell(ComponentSet* set, LatinWordCand* word, uint8_t* w
   return cell;
 }
 
-int TracedSearchSegmentation(LatinChar* charBuffer, LatinCell* wordCell) {
-  const int n = RealSearchSegmentation(charBuffer, wordCell);
+int TracedSearchSegmentation(LatinRunContext& run, LatinChar* charBuffer, LatinCell* wordCell) {
+  const int n = RealSearchSegmentation(run, charBuffer, wordCell);
   if (!g_tracing) return n;
   g_searched = true;
   std::string text;
@@ -203,19 +206,19 @@ int TracedSearchSegmentation(LatinChar* charBuffer, LatinCell* wordCell) {
   return n;
 }
 
-void TracedBuildLattice(LatinLattice* work, LatinMList* mList, int T, int H1, int H2, int w0, uint8_t* image,
-                        LatinCell* wordCell, const LatinBox* strips) {
+void TracedBuildLattice(LatinRunContext& run, LatinLattice* work, LatinMList* mList, int T, int H1, int H2, int w0,
+                        uint8_t* image, LatinCell* wordCell, const LatinBox* strips) {
   g_threshold = T;
-  RealBuildLattice(work, mList, T, H1, H2, w0, image, wordCell, strips);
+  RealBuildLattice(run, work, mList, T, H1, H2, w0, image, wordCell, strips);
 }
 
-void TracedPruneLatticeByContext(LatinLattice* work, int last, LatinCell* wordCell, uint8_t* image,
-                                 const LatinMList* mList) {
-  if (!g_tracing) return RealPruneLatticeByContext(work, last, wordCell, image, mList);
+void TracedPruneLatticeByContext(LatinRunContext& run, LatinLattice* work, int last, LatinCell* wordCell,
+                                 uint8_t* image, const LatinMList* mList) {
+  if (!g_tracing) return RealPruneLatticeByContext(run, work, last, wordCell, image, mList);
   auto before = std::make_unique<int16_t[]>(kLatticeCuts * kLatticeCuts);
   for (int i = 0; i < kLatticeCuts; ++i)
     for (int j = 0; j < kLatticeCuts; ++j) before[i * kLatticeCuts + j] = work->C[i][j];
-  RealPruneLatticeByContext(work, last, wordCell, image, mList);
+  RealPruneLatticeByContext(run, work, last, wordCell, image, mList);
   std::printf("    threshold %d: candidates (cuts, reading, score, after the context rules)\n", g_threshold);
   for (int i = 0; i <= last; ++i)
     for (int j = i + 1; j <= last; ++j) {
@@ -233,18 +236,20 @@ void TracedPruneLatticeByContext(LatinLattice* work, int last, LatinCell* wordCe
 }
 
 int RunReCut(int argc, char** argv) {
+  LatinRunContext run;
   if (argc < 4) return 2;
   cv::Mat img;
   std::vector<uint8_t> bits;
   if (!ReadBits(argv[3], img, bits)) return 1;
   if (!LoadLatinFolder(argv[2], argc > 4 ? std::atoi(argv[4]) : 16)) return 1;
+  run.ResetShapeFamilies();
   LatinRegionNode whole{0, static_cast<int16_t>(img.rows - 1), 0, static_cast<int16_t>(img.cols - 1), nullptr};
   LatinPassStages& stages = Latin_PassStages();
   const LatinPassStages saved = stages;
   stages.finalWordPass = TracedPass;
   g_tracing = true;
   LatinLineResult* result =
-      Latin_RecogniseLine(bits.data(), static_cast<int16_t>(img.cols), static_cast<int16_t>(img.rows), &whole);
+      Latin_RecogniseLine(run, bits.data(), static_cast<int16_t>(img.cols), static_cast<int16_t>(img.rows), &whole);
   g_tracing = false;
   stages = saved;
   for (const LatinLineResult* r = result; r != nullptr; r = r->next)

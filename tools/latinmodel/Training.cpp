@@ -78,15 +78,17 @@ void RawFeatures(LatinSample& s, uint8_t* raw) {
   std::vector<uint8_t> bits = s.bits;
   std::memset(raw, 0, kLatinRawFeatures);
   Latin_TrimEdgeColumns(bits.data(), s.width, s.height);
-  Latin_NormaliseGlyph(bits.data(), s.width, s.height, &s.inkHeight, &s.inkWidth);
-  Latin_DensityFeatures(raw);
-  Latin_DirectionFeatures(raw + 64);
+  LatinFeatureGrids grids{};
+  Latin_NormaliseGlyph(grids, bits.data(), s.width, s.height, &s.inkHeight, &s.inkWidth);
+  Latin_DensityFeatures(grids, raw);
+  Latin_DirectionFeatures(grids, raw + 64);
 }
 
 LatinVector Features(const LatinSample& s, int* inkW, int* inkH) {
   std::vector<uint8_t> bits = s.bits;
   LatinVector f;
-  Latin_GlyphFeatures(bits.data(), s.width, s.height, f.data(), inkW, inkH);
+  LatinFeatureGrids grids{};
+  Latin_GlyphFeatures(grids, bits.data(), s.width, s.height, f.data(), inkW, inkH);
   return f;
 }
 

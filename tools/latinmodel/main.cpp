@@ -114,6 +114,7 @@ int Median(std::vector<int> v) {
 }
 
 int Measure(int argc, char** argv) {
+  LatinRunContext run;
   if (argc < 5) return Fail("measure <folder/> <floor %> <face>...");
   const double floor = std::atof(argv[3]);
   LatinLangDesc none{};
@@ -138,7 +139,7 @@ int Measure(int argc, char** argv) {
     const uint8_t want = classes[static_cast<size_t>(s.cls)].code;
     uint16_t codes[10], dist[10], attrs[10];
     uint8_t features[64];
-    const int n = Latin_DecodeClassString(s.bits.data(), s.width, s.height, codes, dist, attrs, features);
+    const int n = Latin_DecodeClassString(run, s.bits.data(), s.width, s.height, codes, dist, attrs, features);
     for (Tally* t : {&groups[GroupOf(want)], &all}) {
       ++t->n;
       if (n == 0) continue;
@@ -152,7 +153,7 @@ int Measure(int argc, char** argv) {
       // The nearest candidate of another letter shape (past the list: its last distance).
       int other = dist[n - 1];
       for (int i = 0; i < n; ++i)
-        if (codes[i] != want && !Latin_SameShape(codes[i], want)) {
+        if (codes[i] != want && !Latin_SameShape(run, codes[i], want)) {
           other = dist[i];
           break;
         }

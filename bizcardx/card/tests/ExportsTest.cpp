@@ -49,7 +49,8 @@ int32_t ScriptedClassifier(CharBuffer* result, CardField* fields, uint16_t* coun
   return g_classifyResult;
 }
 
-int32_t ScriptedRecogniser(CharBuffer* result, uint8_t* orientation, int, int, LineImage*, int count) {
+int32_t ScriptedRecogniser(LatinRunContext&, CharBuffer* result, uint8_t* orientation, int, int, LineImage*,
+                           int count) {
   *orientation = g_orientation;
   if (count < 1) return kCardBadArgument;
   Card_Progress(60);

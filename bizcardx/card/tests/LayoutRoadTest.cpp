@@ -30,7 +30,7 @@ int g_recH = 0;
 std::vector<std::vector<cv::Rect>> g_rows;  // character boxes per classified row
 CardStageTable g_saved;
 
-int32_t RecordLines(CharBuffer* result, uint8_t* orientation, int width, int height,
+int32_t RecordLines(LatinRunContext& run, CharBuffer* result, uint8_t* orientation, int width, int height,
                     LineImage* lines, int count) {
   for (int i = 0; i < count; ++i) {
     const LineImage& l = lines[i];
@@ -41,7 +41,7 @@ int32_t RecordLines(CharBuffer* result, uint8_t* orientation, int width, int hei
     h.bits.assign(l.bits, l.bits + static_cast<size_t>((bw + 7) / 8) * bh);
     g_lines.push_back(std::move(h));
   }
-  return g_saved.recogniseLines(result, orientation, width, height, lines, count);
+  return g_saved.recogniseLines(run, result, orientation, width, height, lines, count);
 }
 
 int32_t RecordRows(CharBuffer* result, CardField* fields, uint16_t* count, const CardBox* rect,

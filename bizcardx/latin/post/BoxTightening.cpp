@@ -91,11 +91,11 @@ LatinLineResult* Latin_CopyRegions(const LatinLineResult* regions) {
   return nullptr;
 }
 
-void Latin_TightenSlantedColumns(const uint8_t* image, int width, LatinLineResult* regions) {
+void Latin_TightenSlantedColumns(LatinRunContext& run, const uint8_t* image, int width, LatinLineResult* regions) {
   if (image == nullptr || width < 1) return;
   const int stride = (width + 7) / 8;
   // The run's field image also bounds the rows searched.
-  const LatinPassState& st = Latin_Run().pass;
+  const LatinPassState& st = run.pass;
   const int rows = image == st.currentImage && st.currentHeight > 0 ? st.currentHeight : INT_MAX;
   for (LatinLineResult* r = regions; r != nullptr; r = r->next)
     for (LatinWordSlot* s = r->lines; s != nullptr; s = s->next)
@@ -133,10 +133,10 @@ void Latin_CopyBackCharBoxes(const LatinLineResult* copy, LatinLineResult* regio
   }
 }
 
-void Latin_TightenCharBoxes(LatinLineResult* regions, const uint8_t* image, int width) {
+void Latin_TightenCharBoxes(LatinRunContext& run, LatinLineResult* regions, const uint8_t* image, int width) {
   LatinLineResult* copy = Latin_CopyRegions(regions);
   if (copy == nullptr) return;
-  Latin_TightenSlantedColumns(image, width, regions);
+  Latin_TightenSlantedColumns(run, image, width, regions);
   Latin_RegroupLineWords(regions);
   Latin_CopyBackCharBoxes(copy, regions);
   Latin_FreeCandidateList(copy);

@@ -7,11 +7,13 @@
 
 #include "Records.h"
 
+struct LatinRunContext;
+
 // image: the run's 1-bit field image, rows of (width + 7) / 8 bytes, in whose
 // coordinates the boxes lie (columns are clipped to width; rows to the
 // run's height when image is the run's current image). Only the division
 // into words and the blanks before the words change.
-void Latin_TightenCharBoxes(LatinLineResult* regions, const uint8_t* image, int width);
+void Latin_TightenCharBoxes(LatinRunContext& run, LatinLineResult* regions, const uint8_t* image, int width);
 
 // A deep copy of the regions with all their lines, words and characters, or
 // null when memory runs out (nothing is left allocated then).
@@ -19,7 +21,7 @@ LatinLineResult* Latin_CopyRegions(const LatinLineResult* regions);
 
 // Narrows the columns of slanted characters and of 'f' to the ink of their
 // body rows.
-void Latin_TightenSlantedColumns(const uint8_t* image, int width, LatinLineResult* regions);
+void Latin_TightenSlantedColumns(LatinRunContext& run, const uint8_t* image, int width, LatinLineResult* regions);
 
 // Gives the characters of regions the boxes of their counterparts in copy
 // (paired in reading order within each line), widens the word boxes to cover

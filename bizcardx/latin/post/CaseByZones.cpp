@@ -35,6 +35,7 @@ bool TallerThanSmall(const Lines& g, const Rows& r) {
 }
 
 struct Shrink {
+  LatinRunContext& run;
   LatinCharSlot* slot;
   LatinChar* c;
   uint16_t s;
@@ -43,7 +44,7 @@ struct Shrink {
 
   // Gives 'r' and reports true when the glyph has the shape of one.
   bool AsR() {
-    if ((c->flags & kCharJoinedNext) == 0 && Latin_IsRShape(c) == 0) return false;
+    if ((c->flags & kCharJoinedNext) == 0 && Latin_IsRShape(run, c) == 0) return false;
     Replace(c, 'r');
     return true;
   }
@@ -66,10 +67,10 @@ struct Shrink {
   void Run(LatinWordCand* word, const LatinZoneGuess* guesses, int count) {
     const uint8_t zones = slot->zones;
     if (zones == kZoneSmall) {
-      const uint16_t family = Latin_FamilyOf(First(c));
-      if (Latin_Run().pass.numericWord != 0 && family == 'o') {
+      const uint16_t family = Latin_FamilyOf(run, First(c));
+      if (run.pass.numericWord != 0 && family == 'o') {
         Replace(c, '0');
-      } else if (Latin_Run().pass.numericWord != 0 && family == 'l') {
+      } else if (run.pass.numericWord != 0 && family == 'l') {
         Replace(c, '1');
       } else {
         SmallKeepingCapital(guesses, count);
@@ -149,11 +150,11 @@ bool GrowWalks(LatinChar* c, uint16_t u, const Rows& r, const LatinZoneGuess* gu
   return false;
 }
 
-void Grow(LatinCharSlot* slot, uint16_t u, const LatinZoneGuess* guesses, int count) {
+void Grow(LatinRunContext& run, LatinCharSlot* slot, uint16_t u, const LatinZoneGuess* guesses, int count) {
   LatinChar* c = slot->ch;
-  if (Latin_Run().pass.wordCaseStyle == kCaseStyleCapitals) return Replace(c, u);
+  if (run.pass.wordCaseStyle == kCaseStyleCapitals) return Replace(c, u);
   if (slot->zones == kZoneSmall) {
-    if (Latin_Run().pass.numericWord != 0 && First(c) == 'o') Replace(c, '0');
+    if (run.pass.numericWord != 0 && First(c) == 'o') Replace(c, '0');
     return;
   }
   if (slot->zones == kZoneTall) return Latin_CapitalKeepDigit(c);
@@ -162,14 +163,14 @@ void Grow(LatinCharSlot* slot, uint16_t u, const LatinZoneGuess* guesses, int co
 }
 
 // 'a' against a '0' or '8' among its alternatives.
-void ARule(LatinCharSlot* slot, const LatinZoneGuess* guesses, int count) {
+void ARule(LatinRunContext& run, LatinCharSlot* slot, const LatinZoneGuess* guesses, int count) {
   LatinChar* c = slot->ch;
   if (First(c) != 'a') return;
   uint16_t v = 0;
   for (int i = 1; i < c->count && v == 0; ++i)
     if (c->codes[i] == '0' || c->codes[i] == '8') v = c->codes[i];
   if (v == 0 || slot->zones == kZoneSmall) return;
-  if (Latin_Run().pass.wordCaseStyle == kCaseStyleCapitals || slot->zones == kZoneTall) return Replace(c, v);
+  if (run.pass.wordCaseStyle == kCaseStyleCapitals || slot->zones == kZoneTall) return Replace(c, v);
   const Rows r(*slot);
   const int h = r.h, T = r.T, B = r.B;
   for (int i = 0; i < count; ++i) {
@@ -208,20 +209,21 @@ void Latin_CapitalKeepDigit(LatinChar* ch) {
   }
 }
 
-int Latin_CaseBySize(LatinWordCand* word, LatinCharSlot* slot, const LatinZoneGuess* guesses, int guessCount) {
+int Latin_CaseBySize(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slot, const LatinZoneGuess* guesses,
+                     int guessCount) {
   LatinChar* c = slot->ch;
   const uint16_t code = First(c);
   const uint16_t s = Latin_ClassOf(Latin_SmallOfCapital, code), u = Latin_ClassOf(Latin_CapitalOfSmall, code);
-  if (s != 0 && Latin_Run().pass.wordCaseStyle != kCaseStyleCapitals && slot->dotted == 0) {
-    Shrink shrink{slot, c, s, s == 'i' && FindAlternative(c, 't') >= 0, Rows(*slot)};
+  if (s != 0 && run.pass.wordCaseStyle != kCaseStyleCapitals && slot->dotted == 0) {
+    Shrink shrink{run, slot, c, s, s == 'i' && FindAlternative(c, 't') >= 0, Rows(*slot)};
     shrink.Run(word, guesses, guessCount);
     return 1;
   }
   if (u != 0 && slot->dotted == 0) {
-    Grow(slot, u, guesses, guessCount);
+    Grow(run, slot, u, guesses, guessCount);
     return 1;
   }
-  ARule(slot, guesses, guessCount);
+  ARule(run, slot, guesses, guessCount);
   return 0;
 }
 
@@ -308,8 +310,8 @@ void Latin_AccentCaseByZones(LatinChar* ch, const LatinZoneGuess* guesses, uint1
   }
 }
 
-void Latin_UmlautByZones(LatinChar* ch, const LatinZoneGuess* guesses, int guessCount) {
-  if (Latin_UmlautLanguageLoaded() == 0 || Latin_FamilyOf(First(ch)) != 'u') return;
+void Latin_UmlautByZones(LatinRunContext& run, LatinChar* ch, const LatinZoneGuess* guesses, int guessCount) {
+  if (Latin_UmlautLanguageLoaded() == 0 || Latin_FamilyOf(run, First(ch)) != 'u') return;
   const int h = ch->bottom - ch->top;
   for (int i = 0; i < guessCount; ++i) {
     const Lines g(guesses[i]);

@@ -108,13 +108,13 @@ void RepairText(std::vector<uint8_t>& t, const std::vector<LatinChar*>& ch) {
 
 }  // namespace
 
-void Latin_JoinPercentSign(LatinWordCand* word) {
+void Latin_JoinPercentSign(LatinRunContext& run, LatinWordCand* word) {
   if (word == nullptr) return;
   for (LatinChar* p = word->chars; p != nullptr; p = p->next) {
     LatinChar* slash = p->next;
     if (slash == nullptr || First(slash) != '/' || slash->next == nullptr) continue;
     LatinChar* n = slash->next;
-    if ((Latin_FamilyOf(First(p)) == 'o' || First(p) == 176) && Latin_FamilyOf(First(n)) == 'o' &&
+    if ((Latin_FamilyOf(run, First(p)) == 'o' || First(p) == 176) && Latin_FamilyOf(run, First(n)) == 'o' &&
         slash->left < p->right && n->left < slash->right && p->top + p->bottom < 2 * n->top) {
       p->codes[0] = '%';
       p->count = 1;
@@ -129,7 +129,7 @@ void Latin_JoinPercentSign(LatinWordCand* word) {
   }
 }
 
-void Latin_RepairLetterPatterns(LatinWordCand* word) {
+void Latin_RepairLetterPatterns(LatinRunContext& run, LatinWordCand* word) {
   if (word == nullptr || word->charCount < 2) return;
   std::vector<LatinChar*> ch;
   std::vector<uint8_t> t;
@@ -159,7 +159,7 @@ void Latin_RepairLetterPatterns(LatinWordCand* word) {
                (IsLower(First(prev)) || w < 8)) {
       c->codes[0] = 'l';
     } else if ((x == '~' && c->count == 1 && 2 * h < wh) ||
-               (Latin_FamilyOf(x) == '.' && x != '.' && h <= 1 && w < 2)) {
+               (Latin_FamilyOf(run, x) == '.' && x != '.' && h <= 1 && w < 2)) {
       Unlink(word, prev, c);
       c = next;
       continue;
@@ -180,7 +180,8 @@ void Latin_RepairLetterPatterns(LatinWordCand* word) {
   }
 }
 
-void Latin_JoinPunctuationPairs(LatinWordCand* word, const LatinZoneGuess* guesses, int guessCount) {
+void Latin_JoinPunctuationPairs(LatinRunContext& run, LatinWordCand* word, const LatinZoneGuess* guesses,
+                                int guessCount) {
   if (word == nullptr) return;
   const int wt = word->top, wh = word->bottom - word->top;
   // 1. '=' drawn narrow is ':'; apostrophe pairs are double quotes.
@@ -224,7 +225,8 @@ void Latin_JoinPunctuationPairs(LatinWordCand* word, const LatinZoneGuess* guess
   for (LatinChar* c = word->chars; c != nullptr && c->next != nullptr; c = c->next) {
     LatinChar* n = c->next;
     const uint16_t a = First(c), b = First(n);
-    if (Latin_FamilyOf(a) != '.' || Latin_FamilyOf(b) != '.' || a == '-' || a == '_' || b == '-' || b == '_') continue;
+    if (Latin_FamilyOf(run, a) != '.' || Latin_FamilyOf(run, b) != '.' || a == '-' || a == '_' || b == '-' || b == '_')
+      continue;
     const int ut = std::min(c->top, n->top), ub = std::max(c->bottom, n->bottom);
     if (!(Height(n) + 1 + Height(c) < ub - ut) || !(std::abs(c->left - n->left) < std::abs(c->top - n->top)) ||
         !(n->left - 2 < c->right))

@@ -21,11 +21,13 @@ namespace {
 constexpr uint16_t kAtSign = 64;
 constexpr uint32_t kJoined = kCharJoinedPrev | kCharJoinedNext;
 
-bool FinalPass() { return Latin_Run().pass.resegmenting != 0; }
+bool FinalPass(LatinRunContext& run) { return run.pass.resegmenting != 0; }
 // Final-pass limited repairs touch only words marked for re-repair then.
-bool Touchable(const LatinWordCand* w) { return !FinalPass() || (w->flags & kWordRerepair) != 0; }
+bool Touchable(LatinRunContext& run, const LatinWordCand* w) {
+  return !FinalPass(run) || (w->flags & kWordRerepair) != 0;
+}
 
-bool LShaped(uint16_t c) { return Latin_FamilyOf(c) == 'l'; }
+bool LShaped(LatinRunContext& run, uint16_t c) { return Latin_FamilyOf(run, c) == 'l'; }
 bool UpperZone(uint16_t c) { return (Latin_ClassOf(Latin_ZoneMask, c, 2) & 1) != 0; }
 
 LatinChar* LastChar(LatinWordCand* w) {
@@ -71,10 +73,10 @@ void CapitalsBeforeCapitals(LatinWordCand* w) {
 
 // Step 3: a word of l-shapes and o-shapes is a number when the words
 // around are numbers. Returns true when it was read as digits.
-bool ReadAsDigits(LatinWordCand* w, const LatinWordCand* pw, const LatinWordCand* ppw) {
+bool ReadAsDigits(LatinRunContext& run, LatinWordCand* w, const LatinWordCand* pw, const LatinWordCand* ppw) {
   for (const LatinChar* c = w->chars; c != nullptr; c = c->next) {
     const uint16_t x = First(c);
-    if ((IsLetter(x) || IsDigit(x)) && (!LShaped(x) || x == 'L') && x != 'o' && x != 'O' && x != '0') return false;
+    if ((IsLetter(x) || IsDigit(x)) && (!LShaped(run, x) || x == 'L') && x != 'o' && x != 'O' && x != '0') return false;
   }
   int hd = 0;
   int following = 0;
@@ -97,7 +99,7 @@ bool ReadAsDigits(LatinWordCand* w, const LatinWordCand* pw, const LatinWordCand
     return false;
   if (w->charCount == 1 && Height(first) + 1 - hd < 2)
     for (int i = 1; i < first->count; ++i)
-      if (LShaped(first->codes[i]) && first->codes[i] != 'L') {
+      if (LShaped(run, first->codes[i]) && first->codes[i] != 'L') {
         first->codes[0] = '1';
         return true;
       }
@@ -105,7 +107,7 @@ bool ReadAsDigits(LatinWordCand* w, const LatinWordCand* pw, const LatinWordCand
     const uint16_t x = First(c);
     if (x == 'o' || x == 'O')
       c->codes[0] = '0';
-    else if (LShaped(x) && x != 'L')
+    else if (LShaped(run, x) && x != 'L')
       c->codes[0] = '1';
   }
   return true;
@@ -128,7 +130,7 @@ void LetterHeights(std::initializer_list<const LatinWordCand*> words, int& xh, i
 }
 
 // Step 4: capital or small by the letter heights of the words around.
-void CaseByNeighbourHeights(LatinWordCand* w, const LatinWordCand* pw, const LatinWordCand* ppw) {
+void CaseByNeighbourHeights(LatinRunContext& run, LatinWordCand* w, const LatinWordCand* pw, const LatinWordCand* ppw) {
   const LatinWordCand* nw = w->next;
   int xh = 0, th = 0;
   LetterHeights({nw, pw}, xh, th);
@@ -157,7 +159,7 @@ void CaseByNeighbourHeights(LatinWordCand* w, const LatinWordCand* pw, const Lat
       c->codes[0] = down;
     }
   }
-  if (capital) Latin_RepairByNeighbourClasses(w);
+  if (capital) Latin_RepairByNeighbourClasses(run, w);
 }
 
 // --------------------------------------------------- punctuation marks
@@ -193,8 +195,9 @@ struct LineMarks {
 // their marks, and the word's statistics.
 class WordMarks {
  public:
-  WordMarks(LatinWordCand* word, LatinCharSlot* slots, int16_t* marks, LineMarks& line, bool lastWord)
-      : word_(word), slots_(slots), marks_(marks), line_(line), lastWord_(lastWord) {}
+  WordMarks(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slots, int16_t* marks, LineMarks& line,
+            bool lastWord)
+      : run_(run), word_(word), slots_(slots), marks_(marks), line_(line), lastWord_(lastWord) {}
 
   void Validate();
 
@@ -215,6 +218,7 @@ class WordMarks {
   int OtherMark(int i);
   int WideUnderscore(int i);
 
+  LatinRunContext& run_;
   LatinWordCand* word_;
   LatinCharSlot* slots_;
   int16_t* marks_;
@@ -236,6 +240,7 @@ bool WordMarks::Fits(int i) const {
 }
 
 void WordMarks::SetMarks() {
+  LatinRunContext& run = run_;
   int gaps = 0, xs = 0, ts = 0;
   double gapSum = 0;
   long long xSum = 0, tSum = 0;
@@ -244,7 +249,7 @@ void WordMarks::SetMarks() {
     const uint16_t x = c->count > 0 ? First(c) : 0;
     const uint8_t zone = Latin_ClassOf(Latin_ZoneMask, x, 2);
     int16_t m = 0;
-    if (c->count > 0 && Latin_FamilyOf(x) != '.' && (zone & 4) == 0) m = c->bottom;
+    if (c->count > 0 && Latin_FamilyOf(run, x) != '.' && (zone & 4) == 0) m = c->bottom;
     if (c->count > 0 && (x == '-' || x == kApostrophe) && !Fits(i))
       m = kMisfitMark;
     else if (c->count > 0 && (x == '.' || x == ',' || x == kApostrophe))
@@ -483,6 +488,7 @@ int WordMarks::WideUnderscore(int i) {
 }
 
 void WordMarks::Validate() {
+  LatinRunContext& run = run_;
   n_ = 0;
   for (LatinChar* c = word_->chars; c != nullptr; c = c->next) slots_[n_++].ch = c;
   SetMarks();
@@ -491,7 +497,7 @@ void WordMarks::Validate() {
   if (!any || (xMean_ == 0 && tMean_ == 0)) return;
   tol_ = std::max((tMean_ + 3) / 6, (xMean_ + 2) / 4);
   line_.tol = tol_;
-  onlyCollect_ = FinalPass() && (word_->flags & kWordRerepair) == 0;
+  onlyCollect_ = FinalPass(run) && (word_->flags & kWordRerepair) == 0;
   for (int i = 0; i < n_;) {
     LatinChar* c = At(i);
     const uint16_t x = c->count > 0 ? First(c) : 0;
@@ -532,7 +538,7 @@ void WordMarks::Validate() {
 
 }  // namespace
 
-void Latin_LineInitialI(LatinWordSlot* line) {
+void Latin_LineInitialI(LatinRunContext& run, LatinWordSlot* line) {
   if (line == nullptr || line->words == nullptr || line->words->next == nullptr) return;
   for (const LatinWordCand* w = line->words; w != nullptr; w = w->next) {
     for (const LatinChar* c = w->chars; c != nullptr; c = c->next)
@@ -542,35 +548,34 @@ void Latin_LineInitialI(LatinWordSlot* line) {
     if (x != 'l' && !IsUpper(x) && !IsDigit(x)) return;
   }
   for (LatinWordCand* w = line->words; w != nullptr; w = w->next)
-    if (w->charCount >= 2 && w->chars != nullptr && First(w->chars) == 'l' && Touchable(w)) Become(w->chars, 'I');
+    if (w->charCount >= 2 && w->chars != nullptr && First(w->chars) == 'l' && Touchable(run, w)) Become(w->chars, 'I');
 }
 
-void Latin_RepairWordsByLineContext(LatinWordSlot* line) {
+void Latin_RepairWordsByLineContext(LatinRunContext& run, LatinWordSlot* line) {
   if (line == nullptr || line->words == nullptr || line->words->next == nullptr) return;
   LatinWordCand* pw = nullptr;
   LatinWordCand* ppw = nullptr;
   for (LatinWordCand* w = line->words; w != nullptr; pw = w, w = w->next) {
-    if (!Touchable(w)) continue;
+    if (!Touchable(run, w)) continue;
     const LatinWordCand* nw = w->next;
     if ((w->flags & kWordStyleInitial) != 0 && nw != nullptr && (nw->flags & kWordStyleCapitals) != 0)
       CapitalsBeforeCapitals(w);
     const uint16_t only = w->chars != nullptr ? First(w->chars) : 0;
-    if (w->chars == nullptr ||
-        (w->charCount == 1 && Latin_FamilyOf(only) != 'o' && only != '[' && only != ']')) {
+    if (w->chars == nullptr || (w->charCount == 1 && Latin_FamilyOf(run, only) != 'o' && only != '[' && only != ']')) {
       ppw = pw;
       continue;
     }
-    if (ReadAsDigits(w, pw, ppw)) continue;
-    if ((w->flags & kWordHasGuesses) == 0) CaseByNeighbourHeights(w, pw, ppw);
+    if (ReadAsDigits(run, w, pw, ppw)) continue;
+    if ((w->flags & kWordHasGuesses) == 0) CaseByNeighbourHeights(run, w, pw, ppw);
   }
 }
 
-void Latin_CapitalIAfterSentenceEnd(LatinWordSlot* line) {
+void Latin_CapitalIAfterSentenceEnd(LatinRunContext& run, LatinWordSlot* line) {
   if (line == nullptr) return;
   const LatinWordCand* before = nullptr;
   for (LatinWordCand* w = line->words; w != nullptr; w = w->next) {
     if (w->chars == nullptr) continue;
-    if (before != nullptr && Touchable(w) && First(w->chars) == 'l' && HasAlternative(w->chars, 'I')) {
+    if (before != nullptr && Touchable(run, w) && First(w->chars) == 'l' && HasAlternative(w->chars, 'I')) {
       const uint16_t end = First(LastChar(const_cast<LatinWordCand*>(before)));
       if (end == '.' || end == '!' || end == '?') Become(w->chars, 'I');
     }
@@ -578,10 +583,10 @@ void Latin_CapitalIAfterSentenceEnd(LatinWordSlot* line) {
   }
 }
 
-void Latin_JoinQuotePairs(LatinWordSlot* line) {
+void Latin_JoinQuotePairs(LatinRunContext& run, LatinWordSlot* line) {
   if (line == nullptr) return;
   for (LatinWordCand* w = line->words; w != nullptr; w = w->next) {
-    if (!Touchable(w)) continue;
+    if (!Touchable(run, w)) continue;
     LatinChar* p = nullptr;
     for (LatinChar* c = w->chars; c != nullptr; p = c, c = c->next) {
       LatinChar* n = c->next;
@@ -596,16 +601,16 @@ void Latin_JoinQuotePairs(LatinWordSlot* line) {
   }
 }
 
-void Latin_MarkDoubtfulCharacters(LatinWordSlot* line) {
+void Latin_MarkDoubtfulCharacters(LatinRunContext& run, LatinWordSlot* line) {
   if (line == nullptr) return;
-  const bool final = FinalPass();
+  const bool final = FinalPass(run);
   for (LatinWordCand* w = line->words; w != nullptr; w = w->next)
     for (LatinChar* c = w->chars; c != nullptr; c = c->next) {
       if (c->count < 1) continue;
       const uint16_t x = First(c);
       const int s = c->scores[0];
       const int h1 = Height(c) + 1, w1 = Width(c) + 1;
-      if (s > 100 && (LShaped(x) || x == 'i' || x == '(' || x == ')') && h1 > 3 * w1) {
+      if (s > 100 && (LShaped(run, x) || x == 'i' || x == '(' || x == ')') && h1 > 3 * w1) {
         c->scores[0] = static_cast<uint16_t>(s == 400 || h1 > 4 * w1 ? 99 : s / 2);
         if (c->count > 1 && c->scores[1] - c->scores[0] > 99) c->scores[1] = static_cast<uint16_t>(c->scores[0] + 99);
       } else if (Latin_ClassOf(Latin_PunctPosition, x) != 0 && (c->flags & kJoined) == 0) {
@@ -616,7 +621,7 @@ void Latin_MarkDoubtfulCharacters(LatinWordSlot* line) {
     }
 }
 
-void Latin_ValidateWordPunctuation(LatinWordSlot* line, LatinCharSlot** slots, int* capacity) {
+void Latin_ValidateWordPunctuation(LatinRunContext& run, LatinWordSlot* line, LatinCharSlot** slots, int* capacity) {
   if (line == nullptr || slots == nullptr || capacity == nullptr) return;
   int longest = 0;
   for (const LatinWordCand* w = line->words; w != nullptr; w = w->next) {
@@ -639,7 +644,7 @@ void Latin_ValidateWordPunctuation(LatinWordSlot* line, LatinCharSlot** slots, i
       for (const LatinChar* c = w->chars; c != nullptr; c = c->next) ++n;
       if (n < 2) continue;
       if ((n > *capacity || *slots == nullptr) && Latin_GrowSlotTable(slots, capacity, n) == 0) return;
-      WordMarks(w, *slots, work.data(), marks, w->next == nullptr).Validate();
+      WordMarks(run, w, *slots, work.data(), marks, w->next == nullptr).Validate();
     }
   } catch (const std::bad_alloc&) {
     return;

@@ -8,23 +8,25 @@
 #include "Records.h"
 #include "post/CharSlot.h"
 
+struct LatinRunContext;
+
 // In a line without an at sign whose words all start with 'l', a capital
 // or a digit, the leading 'l's are capital I.
-void Latin_LineInitialI(LatinWordSlot* line);
+void Latin_LineInitialI(LatinRunContext& run, LatinWordSlot* line);
 
 // Case and digit reading of short words from the words around them.
-void Latin_RepairWordsByLineContext(LatinWordSlot* line);
+void Latin_RepairWordsByLineContext(LatinRunContext& run, LatinWordSlot* line);
 
-void Latin_CapitalIAfterSentenceEnd(LatinWordSlot* line);
+void Latin_CapitalIAfterSentenceEnd(LatinRunContext& run, LatinWordSlot* line);
 
 // Keeps, moves, turns into '-' or removes the small marks of each word and
 // reads small commas as periods line-wide. slots and capacity: the caller's
 // slot table (allocated with std::malloc), borrowed to hold a word's
 // characters; when it must grow the new table and capacity are handed back.
-void Latin_ValidateWordPunctuation(LatinWordSlot* line, LatinCharSlot** slots, int* capacity);
+void Latin_ValidateWordPunctuation(LatinRunContext& run, LatinWordSlot* line, LatinCharSlot** slots, int* capacity);
 
-void Latin_JoinQuotePairs(LatinWordSlot* line);
+void Latin_JoinQuotePairs(LatinRunContext& run, LatinWordSlot* line);
 
 // Eases the scores of tall narrow strokes and marks, and flags characters
 // with poor scores as doubtful (0x100 | 0x200).
-void Latin_MarkDoubtfulCharacters(LatinWordSlot* line);
+void Latin_MarkDoubtfulCharacters(LatinRunContext& run, LatinWordSlot* line);

@@ -240,7 +240,7 @@ int Latin_UmlautLanguageLoaded() {
   return latinLangLoaded[kGerman] != 0 || latinLangLoaded[kFrench] != 0 || latinLangLoaded[kPortuguese] != 0;
 }
 
-int Latin_FillCharSlots(LatinWordCand* word, LatinCharSlot* slots) {
+int Latin_FillCharSlots(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slots) {
   int n = 0;
   const LatinChar* p = nullptr;
   const bool umlauts = Latin_UmlautLanguageLoaded() != 0;
@@ -258,7 +258,7 @@ int Latin_FillCharSlots(LatinWordCand* word, LatinCharSlot* slots) {
     if (code == '8' && (Has(c, 's') || Has(c, 'a'))) zones |= kZoneSmall;
     if (code == 'a') {
       for (int i = 1; i < c->count; ++i)
-        if (Latin_FamilyOf(c->codes[i]) == 'o' || c->codes[i] == '8') {
+        if (Latin_FamilyOf(run, c->codes[i]) == 'o' || c->codes[i] == '8') {
           zones |= kZoneTall;
           break;
         }
@@ -267,7 +267,7 @@ int Latin_FillCharSlots(LatinWordCand* word, LatinCharSlot* slots) {
     if ((code == 'i' || code == 'l') && p != nullptr && c->top == p->top && c->bottom == p->bottom &&
         c->left == p->left && c->right == p->right)
       zones = 0;
-    if (umlauts && Latin_FamilyOf(code) == 'u') zones = 0;
+    if (umlauts && Latin_FamilyOf(run, code) == 'u') zones = 0;
     if (zones != 0 && Latin_ClassOf(Latin_HasMark, code) != 0) {
       const int mark = Latin_MarkHeight(c);
       if (mark == 0) {
@@ -282,9 +282,9 @@ int Latin_FillCharSlots(LatinWordCand* word, LatinCharSlot* slots) {
   return n;
 }
 
-int Latin_PairZoneTest(LatinCharSlot* a, LatinCharSlot* b) {
+int Latin_PairZoneTest(LatinRunContext& run, LatinCharSlot* a, LatinCharSlot* b) {
   if (a->zones == 0 || b->zones == 0) return 0;
-  if (Latin_Run().pass.resegmenting == 0 && (a->ch->count <= 1 || b->ch->count <= 1)) return 0;
+  if (run.pass.resegmenting == 0 && (a->ch->count <= 1 || b->ch->count <= 1)) return 0;
   if (a->ch->scores[0] >= 101 || b->ch->scores[0] >= 101) return 0;
   PairTol t{};
   t.aT = a->top;
@@ -380,7 +380,7 @@ int Latin_OldStyleNumberTest(LatinCharSlot* slots, int n) {
   return 0;
 }
 
-void Latin_SettleSlotZones(LatinCharSlot* slots, int n) {
+void Latin_SettleSlotZones(LatinRunContext& run, LatinCharSlot* slots, int n) {
   if (n <= 1) return;
   std::unique_ptr<LatinCharSlot[]> work(new (std::nothrow) LatinCharSlot[static_cast<size_t>(n)]);
   std::unique_ptr<int[]> from(new (std::nothrow) int[static_cast<size_t>(n)]);
@@ -395,25 +395,25 @@ void Latin_SettleSlotZones(LatinCharSlot* slots, int n) {
   for (int i = k - 1; i >= 1; --i) {
     const uint8_t before = work[i].zones;
     if (work[i].zones != 0 && work[i - 1].zones != 0 && !(Bits(work[i].zones) == 1 && Bits(work[i - 1].zones) == 1))
-      Latin_PairZoneTest(&work[i], &work[i - 1]);
+      Latin_PairZoneTest(run, &work[i], &work[i - 1]);
     if (i < k - 1 && work[i].zones != before && Bits(work[i + 1].zones) >= 2) {
       // Carry the narrowing rightwards while it keeps changing the next slot.
       for (int j = i; j + 1 < k; ++j) {
         const uint8_t next = work[j + 1].zones;
-        Latin_PairZoneTest(&work[j], &work[j + 1]);
+        Latin_PairZoneTest(run, &work[j], &work[j + 1]);
         if (work[j + 1].zones == next || j + 2 >= k || Bits(work[j + 2].zones) < 2) break;
       }
     }
   }
-  Latin_Run().pass.numericWord = Latin_OldStyleNumberTest(work.get(), k);
+  run.pass.numericWord = Latin_OldStyleNumberTest(work.get(), k);
   for (int i = 0; i < k; ++i) slots[from[i]] = work[i];
 }
 
-void Latin_ZonesFromPair(LatinCharSlot* slots, int n, LatinZoneGuess* guesses, int* count) {
+void Latin_ZonesFromPair(LatinRunContext& run, LatinCharSlot* slots, int n, LatinZoneGuess* guesses, int* count) {
   for (int i = 0; i < n; ++i)
     for (int j = i + 1; j < n; ++j) {
       LatinCharSlot &a = slots[i], &b = slots[j];
-      if (Latin_PairZoneTest(&a, &b) != 1) continue;
+      if (Latin_PairZoneTest(run, &a, &b) != 1) continue;
       LatinZoneGuess& g = guesses[0];
       ClearGuess(g);
       const int hb = b.bottom - b.top;
@@ -453,8 +453,8 @@ void Latin_ZonesFromPair(LatinCharSlot* slots, int n, LatinZoneGuess* guesses, i
     }
 }
 
-void Latin_EstimateWordZones(LatinWordCand* word, LatinCharSlot* slots, int n, LatinZoneGuess* guesses,
-                             int* count, int* tHeight) {
+void Latin_EstimateWordZones(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slots, int n,
+                             LatinZoneGuess* guesses, int* count, int* tHeight) {
   int lowerOnly = 0, caseless = 0, capitalOnly = 0, used = 0;
   const bool umlauts = Latin_UmlautLanguageLoaded() != 0;
   *count = 0;
@@ -470,7 +470,7 @@ void Latin_EstimateWordZones(LatinWordCand* word, LatinCharSlot* slots, int n, L
       FitSmall(s, guesses, *count);
       ++used;
     } else if (s.zones == kZoneTall) {
-      if ((umlauts && Latin_FamilyOf(c) == 'u') || (c == 'L' && Has(s.ch, 't')) || c == 't' || c == 'i') continue;
+      if ((umlauts && Latin_FamilyOf(run, c) == 'u') || (c == 'L' && Has(s.ch, 't')) || c == 't' || c == 'i') continue;
       (evidence == 16 ? lowerOnly : caseless) += 1;
       if (evidence == 32) ++capitalOnly;
       FitTall(s, guesses, *count);
@@ -487,7 +487,7 @@ void Latin_EstimateWordZones(LatinWordCand* word, LatinCharSlot* slots, int n, L
     if (guesses[i].seen != kSeenFull) guesses[kept++] = guesses[i];
   for (int i = kept; i < *count; ++i) ClearGuess(guesses[i]);
   *count = kept;
-  if (kept == 0) Latin_ZonesFromPair(slots, n, guesses, count);
+  if (kept == 0) Latin_ZonesFromPair(run, slots, n, guesses, count);
   if (*count > 0) word->flags |= kWordHasGuesses;
 
   uint8_t style = kCaseStyleLower;
@@ -495,6 +495,6 @@ void Latin_EstimateWordZones(LatinWordCand* word, LatinCharSlot* slots, int n, L
   for (int i = 0; i < *count; ++i) descending = descending || (guesses[i].seen & kSeenDescending) != 0;
   if (*count > 0 && lowerOnly == 0 && caseless > 0 && caseless == used && !descending)
     style = CaseStyle(word, slots, n, capitalOnly);
-  Latin_Run().pass.wordCaseStyle = style;
+  run.pass.wordCaseStyle = style;
   word->flags |= style;
 }

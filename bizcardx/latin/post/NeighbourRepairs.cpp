@@ -20,7 +20,7 @@ constexpr uint8_t kCapital = 1, kSmall = 2, kDigitMark = 3;
 
 bool IsApostrophe(uint16_t c) { return c == kApostrophe; }
 bool IsSeparator(uint16_t c) { return c == '/' || c == '-' || c == kApostrophe || c == ',' || c == '.'; }
-uint16_t Family(uint16_t c) { return Latin_FamilyOf(c); }
+uint16_t Family(LatinRunContext& run, uint16_t c) { return Latin_FamilyOf(run, c); }
 
 // ---------------------------------------------------------------- digit word
 
@@ -155,14 +155,14 @@ struct Work {
 
 // Step 1: slanted l-shapes in an upright word are '/' or '7'; in a slanted
 // word a narrow '/' is an italic 'l'.
-void Slant(Work& wk) {
+void Slant(LatinRunContext& run, Work& wk) {
   int m = 0, sl = 0, sl2 = 0;
   for (const LatinChar* c : wk.ch) {
     const uint16_t x = First(c);
     if (IsLetter(x) || IsDigit(x)) ++m;
     if ((c->flags & kCharSlanted) == 0) continue;
     ++sl;
-    if ((Family(x) != 'l' || x == 'L') && c->scores[0] < 110) ++sl2;
+    if ((Family(run, x) != 'l' || x == 'L') && c->scores[0] < 110) ++sl2;
   }
   wk.slanted = sl;
   const bool upright = m < 2 || (3 * sl < 2 * m && (sl2 < 1 || 3 * sl < m) && wk.n() != 2);
@@ -170,7 +170,7 @@ void Slant(Work& wk) {
     LatinChar* c = wk.ch[static_cast<size_t>(k)];
     const uint16_t x = First(c);
     if (upright) {
-      if ((c->flags & kCharSlanted) == 0 || Family(x) != 'l' || x == 'L') continue;
+      if ((c->flags & kCharSlanted) == 0 || Family(run, x) != 'l' || x == 'L') continue;
       int i = -1;
       for (int a = 0; a < c->count && i < 0; ++a)
         if (c->codes[a] == '7' || c->codes[a] == '/') i = a;
@@ -592,7 +592,7 @@ void Latin_RepairDigitWord(LatinWordCand* word) {
   }
 }
 
-void Latin_RepairByNeighbourClasses(LatinWordCand* word) {
+void Latin_RepairByNeighbourClasses(LatinRunContext& run, LatinWordCand* word) {
   if (word == nullptr || word->chars == nullptr) return;
   Work wk;
   wk.word = word;
@@ -615,12 +615,12 @@ void Latin_RepairByNeighbourClasses(LatinWordCand* word) {
     return;
   }
   wk.wordHeight = word->bottom - word->top + 1;
-  Slant(wk);
+  Slant(run, wk);
   for (int k = 0; k < wk.n() && wk.lead < 0; ++k)
     if (IsLetter(wk.At(k)) || IsDigit(wk.At(k))) wk.lead = k;
   MarkClasses(wk, true);
   if (!wk.hasSmall && !wk.hasDigit) {
-    Latin_RepairNoZoneWord(word);
+    Latin_RepairNoZoneWord(run, word);
     for (int k = 0; k < wk.n(); ++k) {
       wk.text[static_cast<size_t>(k)] = static_cast<uint8_t>(First(wk.ch[static_cast<size_t>(k)]));
       wk.mark[static_cast<size_t>(k)] = 0;
@@ -634,7 +634,7 @@ void Latin_RepairByNeighbourClasses(LatinWordCand* word) {
     wk.Take(0, 'S');
   for (int k = 0; k < wk.n();) k += Decide(wk, k);
   // 5. A 'z' next to digits of an old-style number.
-  if (Latin_Run().pass.numericWord != 0)
+  if (run.pass.numericWord != 0)
     for (int k = 0; k < wk.n(); ++k) {
       if (wk.At(k) != 'z') continue;
       int j = k - 1;

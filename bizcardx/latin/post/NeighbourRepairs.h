@@ -5,13 +5,15 @@
 
 #include "Records.h"
 
+struct LatinRunContext;
+
 // A word made only of digits and digit look-alikes of one height becomes a
 // number.
 void Latin_RepairDigitWord(LatinWordCand* word);
 
 // Look-alikes by the capital, small and digit marks of their neighbours; may
 // merge "()" into '0' and split 'U' or 'H' into two characters.
-void Latin_RepairByNeighbourClasses(LatinWordCand* word);
+void Latin_RepairByNeighbourClasses(LatinRunContext& run, LatinWordCand* word);
 
 // e, a, s, S and D next to a digit of their rows take a digit.
 void Latin_RepairDigitRuns(LatinWordCand* word);

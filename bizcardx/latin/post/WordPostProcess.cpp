@@ -47,50 +47,51 @@ int ChainLength(const LatinWordCand* w) {
 }
 
 // W7: slots, their hypotheses, the word's guesses and case style.
-int AnalyseCase(LatinWordCand* w, LatinCharSlot* slots, WordZones& z) {
-  const int n = Latin_FillCharSlots(w, slots);
-  Latin_SettleSlotZones(slots, n);
-  Latin_EstimateWordZones(w, slots, n, z.guesses, &z.count, &z.tHeight);
+int AnalyseCase(LatinRunContext& run, LatinWordCand* w, LatinCharSlot* slots, WordZones& z) {
+  const int n = Latin_FillCharSlots(run, w, slots);
+  Latin_SettleSlotZones(run, slots, n);
+  Latin_EstimateWordZones(run, w, slots, n, z.guesses, &z.count, &z.tHeight);
   return n;
 }
 
 // W11: the zone resolution and the word repairs.
-void RepairCharacters(LatinWordCand* w, LatinCharSlot* slots, int n, const WordZones& z) {
+void RepairCharacters(LatinRunContext& run, LatinWordCand* w, LatinCharSlot* slots, int n, const WordZones& z) {
   if ((w->flags & kWordInWordList) != 0) return;
-  Latin_ResolveByZones(w, slots, n, z.guesses, z.count, z.tHeight);
+  Latin_ResolveByZones(run, w, slots, n, z.guesses, z.count, z.tHeight);
   Latin_RepairDigitWord(w);
-  Latin_RepairByNeighbourClasses(w);
-  Latin_RepairByNeighbourClasses(w);
+  Latin_RepairByNeighbourClasses(run, w);
+  Latin_RepairByNeighbourClasses(run, w);
   Latin_RepairDigitRuns(w);
   Latin_BalanceBrackets(w);
-  Latin_RepairLetterPatterns(w);
-  Latin_JoinPunctuationPairs(w, z.guesses, z.count);
-  Latin_JoinPercentSign(w);
+  Latin_RepairLetterPatterns(run, w);
+  Latin_JoinPunctuationPairs(run, w, z.guesses, z.count);
+  Latin_JoinPercentSign(run, w);
 }
 
-void RepairLineAsWhole(LatinWordSlot* line, LatinCharSlot** slots, int* capacity) {
-  Latin_LineInitialI(line);
-  Latin_RepairWordsByLineContext(line);
-  Latin_CapitalIAfterSentenceEnd(line);
-  Latin_ValidateWordPunctuation(line, slots, capacity);
-  Latin_JoinQuotePairs(line);
-  Latin_MarkDoubtfulCharacters(line);
+void RepairLineAsWhole(LatinRunContext& run, LatinWordSlot* line, LatinCharSlot** slots, int* capacity) {
+  Latin_LineInitialI(run, line);
+  Latin_RepairWordsByLineContext(run, line);
+  Latin_CapitalIAfterSentenceEnd(run, line);
+  Latin_ValidateWordPunctuation(run, line, slots, capacity);
+  Latin_JoinQuotePairs(run, line);
+  Latin_MarkDoubtfulCharacters(run, line);
 }
 
 // W2: a lone character joins the next word for the zone analysis.
-bool JoinsNext(const LatinWordCand* w, const LatinWordCand* n) {
+bool JoinsNext(LatinRunContext& run, const LatinWordCand* w, const LatinWordCand* n) {
   if (n == nullptr || n->chars == nullptr || w->chars == nullptr) return false;
   const int h = std::max(Height(w), Height(n));
   if (n->left - w->right >= 2 * h) return false;
-  const bool loneW = w->charCount == 1 && w->flags == 0 && Latin_FamilyOf(latinzones::First(w->chars)) != 'l';
-  const bool loneN = n->charCount == 1 && Latin_FamilyOf(latinzones::First(n->chars)) != 'l';
+  const bool loneW = w->charCount == 1 && w->flags == 0 && Latin_FamilyOf(run, latinzones::First(w->chars)) != 'l';
+  const bool loneN = n->charCount == 1 && Latin_FamilyOf(run, latinzones::First(n->chars)) != 'l';
   return loneW || loneN;
 }
 
 // W8: a word read as initial capital whose first letter sits like the
 // capitals of the line before it is taken as capitals.
-void CarryCase(LatinWordCand* w, uint8_t previousStyle, const LatinZoneGuess& kept, int keptCount) {
-  if (Latin_Run().pass.wordCaseStyle != kCaseStyleInitial || w->chars == nullptr) return;
+void CarryCase(LatinRunContext& run, LatinWordCand* w, uint8_t previousStyle, const LatinZoneGuess& kept,
+               int keptCount) {
+  if (run.pass.wordCaseStyle != kCaseStyleInitial || w->chars == nullptr) return;
   bool carry = previousStyle == kCaseStyleCapitals;
   if (!carry && keptCount != 0 && kept.seen == kSeenTall) {
     const int d = std::max(2, (kept.baseLine - kept.upperLine) / 8);
@@ -98,7 +99,7 @@ void CarryCase(LatinWordCand* w, uint8_t previousStyle, const LatinZoneGuess& ke
     carry = std::abs(c->bottom - kept.baseLine) <= d && c->top < kept.upperLine - d;
   }
   if (!carry) return;
-  Latin_Run().pass.wordCaseStyle = kCaseStyleCapitals;
+  run.pass.wordCaseStyle = kCaseStyleCapitals;
   w->flags = (w->flags & ~kWordStyleInitial) | kWordStyleCapitals;
 }
 
@@ -225,7 +226,7 @@ void RebuildBoxes(LatinLineResult* r) {
 
 }  // namespace
 
-LatinTextBlock* Latin_PostProcessWords(LatinLineResult* regions) {
+LatinTextBlock* Latin_PostProcessWords(LatinRunContext& run, LatinLineResult* regions) {
   int capacity = kSlotTableStep;
   auto* slots = static_cast<LatinCharSlot*>(std::calloc(static_cast<size_t>(capacity), sizeof(LatinCharSlot)));
   if (slots == nullptr) return nullptr;
@@ -241,7 +242,7 @@ LatinTextBlock* Latin_PostProcessWords(LatinLineResult* regions) {
     tail = &(*tail)->next;
   }
 
-  LatinPassState& st = Latin_Run().pass;
+  LatinPassState& st = run.pass;
   WordZones z;
   LatinTextBlock* block = blocks;
   for (LatinLineResult* r = regions; r != nullptr; r = r->next, block = block->next) {
@@ -252,8 +253,8 @@ LatinTextBlock* Latin_PostProcessWords(LatinLineResult* regions) {
       for (LatinWordCand* w = line->words; w != nullptr;) {
         st.numericWord = 0;  // W1
         LatinWordCand* n = w->next;
-        const bool joined = JoinsNext(w, n);  // W2
-        Latin_JoinPercentSign(w);             // W3
+        const bool joined = JoinsNext(run, w, n);  // W2
+        Latin_JoinPercentSign(run, w);             // W3
         LatinChar* ownLast = LastChar(w);
         const int16_t ownCount = w->charCount;
         const int ownLength = ChainLength(w);
@@ -275,8 +276,8 @@ LatinTextBlock* Latin_PostProcessWords(LatinLineResult* regions) {
           std::free(slots);
           return blocks;
         }
-        const int filled = AnalyseCase(w, slots, z);  // W7
-        CarryCase(w, previousStyle, kept, keptCount);  // W8
+        const int filled = AnalyseCase(run, w, slots, z);   // W7
+        CarryCase(run, w, previousStyle, kept, keptCount);  // W8
         if (z.count == 0 && keptCount == 1) {          // W9
           w->flags |= kWordHasGuesses;
           z.guesses[0] = kept;
@@ -285,12 +286,12 @@ LatinTextBlock* Latin_PostProcessWords(LatinLineResult* regions) {
         split();
         // W11: N's slots start where W's own ended when the slots were
         // filled, whatever W's repairs then merged or removed.
-        RepairCharacters(w, slots, ownLength, z);
-        if (joined) RepairCharacters(n, slots + ownLength, filled - ownLength, z);
-        previousStyle = Latin_Run().pass.wordCaseStyle;  // W12
+        RepairCharacters(run, w, slots, ownLength, z);
+        if (joined) RepairCharacters(run, n, slots + ownLength, filled - ownLength, z);
+        previousStyle = run.pass.wordCaseStyle;  // W12
         w = joined ? n->next : n;
       }
-      RepairLineAsWhole(line, &slots, &capacity);    // L1
+      RepairLineAsWhole(run, line, &slots, &capacity);  // L1
       Latin_CountLineCodes(line, block);              // L2
       Latin_VoteWordAttributes(line, &words, &attrWords);  // L3
     }
@@ -302,23 +303,23 @@ LatinTextBlock* Latin_PostProcessWords(LatinLineResult* regions) {
   return blocks;
 }
 
-void Latin_RepairWord(LatinWordCand* word, LatinCharSlot* slots) {
-  Latin_Run().pass.numericWord = 0;
-  Latin_JoinPercentSign(word);
+void Latin_RepairWord(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slots) {
+  run.pass.numericWord = 0;
+  Latin_JoinPercentSign(run, word);
   WordZones z;
   z.Reset();
-  const int n = AnalyseCase(word, slots, z);
-  RepairCharacters(word, slots, n, z);
+  const int n = AnalyseCase(run, word, slots, z);
+  RepairCharacters(run, word, slots, n, z);
 }
 
-void Latin_RepairLine(LatinWordSlot* line, LatinCharSlot** slots, int rerun, int* capacity) {
+void Latin_RepairLine(LatinRunContext& run, LatinWordSlot* line, LatinCharSlot** slots, int rerun, int* capacity) {
   if (line == nullptr) return;
   if (rerun != 0) {
-    Latin_Run().pass.currentLine = line;
+    run.pass.currentLine = line;
     for (LatinWordCand* w = line->words; w != nullptr; w = w->next)
       if ((w->flags & kWordRerepair) != 0 && Latin_GrowSlotTable(slots, capacity, ChainLength(w)) != 0)
-        Latin_RepairWord(w, *slots);
-    RepairLineAsWhole(line, slots, capacity);
+        Latin_RepairWord(run, w, *slots);
+    RepairLineAsWhole(run, line, slots, capacity);
     int words = 0, attrWords = 0;
     Latin_VoteWordAttributes(line, &words, &attrWords);
   }

@@ -52,8 +52,8 @@ void DropPunctuation(LatinChar* c) {
   }
 }
 
-void Stage1(LatinWordCand* word, LatinCharSlot* slots, int n) {
-  const LatinPassState& st = Latin_Run().pass;
+void Stage1(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slots, int n) {
+  const LatinPassState& st = run.pass;
   const WordRows w(word);
   int smallCount = 0, smallSum = 0;
   for (int k = 0; k < n; ++k) {
@@ -77,7 +77,7 @@ void Stage1(LatinWordCand* word, LatinCharSlot* slots, int n) {
       }
     }
     const uint16_t code = First(c);
-    if (Latin_Run().pass.wordCaseStyle == kCaseStyleCapitals && (code == 'l' || code == '1' || code == 'i')) Replace(c, 'I');
+    if (run.pass.wordCaseStyle == kCaseStyleCapitals && (code == 'l' || code == '1' || code == 'i')) Replace(c, 'I');
     if (latinModelCount > 1 && k > 0 && (code == 'o' || code == 'O' || code == 'a') &&
         5 * (r.ch + 1) <= 3 * (w.Wh + 1) && 3 * (r.ct - w.Wt) < w.Wb - r.cb &&
         (smallCount == 0 || 4 * (r.ch + 1) <= 3 * (smallSum / smallCount))) {
@@ -123,7 +123,7 @@ void Stage2(LatinWordCand* word) {
   }
 }
 
-void Stage3WithoutGuess(LatinWordCand* word, LatinCharSlot* slots, int n, int tHeight) {
+void Stage3WithoutGuess(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slots, int n, int tHeight) {
   const WordRows w(word);
   for (int k = 0; k < n; ++k) {
     LatinChar* c = slots[k].ch;
@@ -137,7 +137,7 @@ void Stage3WithoutGuess(LatinWordCand* word, LatinCharSlot* slots, int n, int tH
         SetCode(c, '.');
     } else if (code == '^' && w.Wh < 2 * ch) {
       SetCode(c, 'A');
-    } else if (code == 'j' && c->count > 1 && c->codes[1] == 'i' && Latin_HasLeftStem(c) != 0) {
+    } else if (code == 'j' && c->count > 1 && c->codes[1] == 'i' && Latin_HasLeftStem(run, c) != 0) {
       SetCode(c, 'i');
     }
   }
@@ -153,11 +153,11 @@ void Stage3WithoutGuess(LatinWordCand* word, LatinCharSlot* slots, int n, int tH
       } else if (u != 0 && H > tHeight) {
         Replace(c, u);
       } else if (sm != 0 && H < tHeight) {
-        SetCode(c, sm == 'i' && ((c->flags & kCharJoinedNext) != 0 || Latin_IsRShape(c) != 0) ? 'r' : sm);
+        SetCode(c, sm == 'i' && ((c->flags & kCharJoinedNext) != 0 || Latin_IsRShape(run, c) != 0) ? 'r' : sm);
       }
     }
   }
-  Latin_RepairNoZoneWord(word);
+  Latin_RepairNoZoneWord(run, word);
 }
 
 // i against j, dotted or not.
@@ -225,8 +225,8 @@ void SlashOrL(LatinCharSlot& s, const LatinZoneGuess* guesses, int count) {
   }
 }
 
-void CasePairs(LatinCharSlot& s, const LatinChar* pc, const LatinZoneGuess* guesses, int count) {
-  if (Latin_Run().pass.numericWord == 0) Latin_CasePairByZones(&s, '9', 'g', guesses, count, pc);
+void CasePairs(LatinRunContext& run, LatinCharSlot& s, const LatinChar* pc, const LatinZoneGuess* guesses, int count) {
+  if (run.pass.numericWord == 0) Latin_CasePairByZones(&s, '9', 'g', guesses, count, pc);
   Latin_CasePairByZones(&s, 'P', 'p', guesses, count, pc);
   Latin_CasePairByZones(&s, 'Y', 'y', guesses, count, pc);
   if (First(s.ch) == 'J') Latin_CasePairByZones(&s, 'J', 'j', guesses, count, pc);
@@ -255,12 +255,12 @@ int TTolerance(const Lines& g) {
 }
 
 // A 't' read as L, c or C.
-void HiddenT(LatinCharSlot& s, const LatinZoneGuess* guesses, int count) {
+void HiddenT(LatinRunContext& run, LatinCharSlot& s, const LatinZoneGuess* guesses, int count) {
   LatinChar* c = s.ch;
   const uint16_t code = First(c);
   const int width = c->right - c->left;
   if ((code != 'L' && code != 'c' && code != 'C') || !(3 * (width + 1) < 2 * (c->bottom - c->top + 1)) ||
-      Latin_Run().pass.wordCaseStyle == kCaseStyleCapitals || FindAlternative(c, 't') < 0)
+      run.pass.wordCaseStyle == kCaseStyleCapitals || FindAlternative(c, 't') < 0)
     return;
   const Rows r(s);
   for (int i = 0; i < count; ++i) {
@@ -363,7 +363,8 @@ void TildeOrCaret(LatinCharSlot& s, const LatinZoneGuess* guesses, int count) {
   }
 }
 
-void Stage3WithGuesses(LatinWordCand* word, LatinCharSlot* slots, int n, const LatinZoneGuess* guesses, int count) {
+void Stage3WithGuesses(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slots, int n,
+                       const LatinZoneGuess* guesses, int count) {
   for (int k = 0; k < n; ++k) {
     LatinCharSlot& s = slots[k];
     LatinChar* c = s.ch;
@@ -371,18 +372,18 @@ void Stage3WithGuesses(LatinWordCand* word, LatinCharSlot* slots, int n, const L
     const LatinChar* pc = k > 0 ? slots[k - 1].ch : nullptr;
     if (First(c) == 'a') {
       bool roundAlternative = false;
-      for (int i = 1; i < c->count; ++i) roundAlternative = roundAlternative || Latin_FamilyOf(c->codes[i]) == 'o';
+      for (int i = 1; i < c->count; ++i) roundAlternative = roundAlternative || Latin_FamilyOf(run, c->codes[i]) == 'o';
       if (!roundAlternative) continue;
     }
     IOrJ(s, pc, guesses, count);
     SlashOrL(s, guesses, count);
-    CasePairs(s, pc, guesses, count);
+    CasePairs(run, s, pc, guesses, count);
     VOrY(s, guesses, count);
-    HiddenT(s, guesses, count);
+    HiddenT(run, s, guesses, count);
     HyphenOrUnderscore(s, guesses, count);
     ApostropheOrComma(s, guesses, count);
-    if (Latin_CaseBySize(word, &s, guesses, count) == 0) TildeOrCaret(s, guesses, count);
-    if (Latin_FamilyOf(First(c)) == 'u') Latin_UmlautByZones(c, guesses, count);
+    if (Latin_CaseBySize(run, word, &s, guesses, count) == 0) TildeOrCaret(s, guesses, count);
+    if (Latin_FamilyOf(run, First(c)) == 'u') Latin_UmlautByZones(run, c, guesses, count);
     for (const auto& pair : kAccentPairs) Latin_AccentCaseByZones(c, guesses, pair[0], pair[1], count);
   }
 }
@@ -410,17 +411,17 @@ bool CapitalRows(const LatinChar* c, const LatinZoneGuess* guesses, int count) {
 }
 
 // A backslash and a v, or a v and a trailing stroke, drawn as one w.
-void JoinW(LatinWordCand* word, const LatinZoneGuess* guesses, int count) {
+void JoinW(LatinRunContext& run, LatinWordCand* word, const LatinZoneGuess* guesses, int count) {
   for (LatinChar* c = word->chars; c != nullptr && c->count > 0; c = c->next) {
     LatinChar* next = c->next;
     if (next == nullptr || next->count <= 0) break;
     const uint16_t code = First(c), nc = First(next);
     uint16_t w = 0;
     if (code == kBackslash && nc == 'v' && SmallRows(c, guesses, count)) {
-      w = Latin_Run().pass.wordCaseStyle == kCaseStyleCapitals ? 'W' : 'w';
+      w = run.pass.wordCaseStyle == kCaseStyleCapitals ? 'W' : 'w';
     } else if (code == kBackslash && nc == 'V' && CapitalRows(c, guesses, count)) {
       w = 'W';
-    } else if (Latin_FamilyOf(code) == 'v' && (nc == '-' || Latin_FamilyOf(nc) == '.') &&
+    } else if (Latin_FamilyOf(run, code) == 'v' && (nc == '-' || Latin_FamilyOf(run, nc) == '.') &&
                std::abs(c->top - next->top) < 2) {
       w = SmallRows(c, guesses, count) ? 'w' : CapitalRows(c, guesses, count) ? 'W' : 0;
     }
@@ -462,18 +463,18 @@ void BracketLetters(LatinWordCand* word, const LatinZoneGuess* guesses, int coun
 
 }  // namespace
 
-void Latin_ResolveByZones(LatinWordCand* word, LatinCharSlot* slots, int n, const LatinZoneGuess* guesses,
-                          int guessCount, int tHeight) {
+void Latin_ResolveByZones(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slots, int n,
+                          const LatinZoneGuess* guesses, int guessCount, int tHeight) {
   if (word == nullptr || n <= 0) return;
-  Stage1(word, slots, n);
+  Stage1(run, word, slots, n);
   Stage2(word);
-  if (guessCount == 0) return Stage3WithoutGuess(word, slots, n, tHeight);
-  Stage3WithGuesses(word, slots, n, guesses, guessCount);
-  if (Latin_Run().pass.resegmenting == 0) JoinW(word, guesses, guessCount);
+  if (guessCount == 0) return Stage3WithoutGuess(run, word, slots, n, tHeight);
+  Stage3WithGuesses(run, word, slots, n, guesses, guessCount);
+  if (run.pass.resegmenting == 0) JoinW(run, word, guesses, guessCount);
   BracketLetters(word, guesses, guessCount);
 }
 
-void Latin_RepairNoZoneWord(LatinWordCand* word) {
+void Latin_RepairNoZoneWord(LatinRunContext& run, LatinWordCand* word) {
   int n = 0;
   for (const LatinChar* c = word->chars; c != nullptr; c = c->next) {
     const uint16_t code = First(c);
@@ -487,12 +488,12 @@ void Latin_RepairNoZoneWord(LatinWordCand* word) {
   bool capitals = false, smalls = false, lShape = false;
   for (LatinChar* c = word->chars; c != nullptr; c = c->next) {
     const uint16_t code = First(c);
-    if (Latin_FamilyOf(code) == 'l') {
+    if (Latin_FamilyOf(run, code) == 'l') {
       UniqueAlternatives(c);
       ++lCount;
       lShape = lShape || code != '/';
     }
-    if (Latin_FamilyOf(code) == 'o') ++oCount;
+    if (Latin_FamilyOf(run, code) == 'o') ++oCount;
     const bool upper = code >= 'A' && code <= 'Z', lower = code >= 'a' && code <= 'z';
     if (upper || lower || IsDigit(code) || (code >= 192 && code <= 255)) {
       heights[m++] = static_cast<uint8_t>(std::clamp(c->bottom - c->top + 1, 0, 255));

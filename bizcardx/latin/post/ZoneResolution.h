@@ -9,7 +9,7 @@
 #include "post/CharSlot.h"
 
 // Rewrites codes and counts of the word's characters; may merge two into one.
-void Latin_ResolveByZones(LatinWordCand* word, LatinCharSlot* slots, int n, const LatinZoneGuess* guesses,
-                          int guessCount, int tHeight);
+void Latin_ResolveByZones(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slots, int n,
+                          const LatinZoneGuess* guesses, int guessCount, int tHeight);
 // Case repair of a word without a line guess, by the uniformity of its heights.
-void Latin_RepairNoZoneWord(LatinWordCand* word);
+void Latin_RepairNoZoneWord(LatinRunContext& run, LatinWordCand* word);

@@ -35,8 +35,8 @@ LatinComponent* At(const LatinComponentList& a, int i) { return a[static_cast<si
 
 // The reduction factor of the pieces: 1 (full size) unless the zone height
 // is 60 rows or more.
-int ReductionFactor(int h) {
-  const LatinZoneGuess& m = Latin_Run().lineMetrics;
+int ReductionFactor(LatinRunContext& run, int h) {
+  const LatinZoneGuess& m = run.lineMetrics;
   int zh = h;
   if (m.baseLine != 0 && 2 * (m.baseLine - m.meanLine) + 2 < zh) zh = 2 * (m.baseLine - m.meanLine) + 2;
   const int f = (zh + 15) / 30;
@@ -50,14 +50,14 @@ void RemoveUnmarked(LatinComponentList& list, const std::vector<uint32_t>& marks
 
 }  // namespace
 
-LatinCell* Latin_BuildCutCell(ComponentSet* set, LatinWordCand* word, uint8_t* workImage) {
+LatinCell* Latin_BuildCutCell(LatinRunContext& run, ComponentSet* set, LatinWordCand* word, uint8_t* workImage) {
   const int w = set->width, h = set->height;
   std::vector<uint32_t> marks(set->components.size(), 0);
   std::vector<uint32_t> asideMarks(set->asides.size(), 0);
   CellPtr cell(LatinCell_New());
   cell->box = {0, 0, static_cast<int16_t>(w - 1), static_cast<int16_t>(h - 1)};
 
-  const int f = ReductionFactor(h);
+  const int f = ReductionFactor(run, h);
   std::unique_ptr<uint8_t[]> reducedImage;
   if (f > 1) {
     reducedImage.reset(new (std::nothrow) uint8_t[static_cast<size_t>(w + 1) * static_cast<size_t>(h)]);
@@ -82,19 +82,19 @@ LatinCell* Latin_BuildCutCell(ComponentSet* set, LatinWordCand* word, uint8_t* w
     const LatinComponent* comp = At(set->components, i);
     LocalCell piece;
     piece.c.box = comp->box;
-    if (LatinCell_ClearBitmap(&piece.c, workImage) == 0 || LatinCell_PaintFromPiece(&piece.c, comp) == 0)
+    if (LatinCell_ClearBitmap(&piece.c, workImage) == 0 || LatinCell_PaintFromPiece(run, &piece.c, comp) == 0)
       return nullptr;
     const int doubtful = (mark & kCharDoubtful) != 0 ? 1 : 0;
     if (f < 2 || Latin_ComponentHeight(comp) <= f * kReducedRows / 2) {
-      if (Latin_FindPieceCuts(&piece.c, doubtful, 1) == 0) return nullptr;
+      if (Latin_FindPieceCuts(run, &piece.c, doubtful, 1) == 0) return nullptr;
     } else {
       LocalCell reduced;
       if (LatinCell_Downscale(&piece.c, &reduced.c, f, reducedImage.get()) == 0 ||
-          Latin_FindPieceCuts(&reduced.c, doubtful, f) == 0 ||
+          Latin_FindPieceCuts(run, &reduced.c, doubtful, f) == 0 ||
           LatinCell_ScaleUpCutPaths(&piece.c, &reduced.c, f) == 0)
         break;  // the cuts gathered so far stand
     }
-    if (LatinCell_JoinCutPaths(cell.get(), &piece.c) == 0) return nullptr;
+    if (LatinCell_JoinCutPaths(run, cell.get(), &piece.c) == 0) return nullptr;
   }
 
   if (cell->cutPaths == nullptr) cell->cutPaths = std::make_unique<LatinCutPathList>();  // no piece was joined
@@ -104,7 +104,7 @@ LatinCell* Latin_BuildCutCell(ComponentSet* set, LatinWordCand* word, uint8_t* w
   RemoveUnmarked(set->components, marks);
   RemoveUnmarked(set->asides, asideMarks);
   if (LatinCell_ClearBitmap(cell.get(), workImage) == 0) return nullptr;
-  for (const std::unique_ptr<LatinComponent>& c : set->components) LatinCell_CopyFromPiece(cell.get(), c.get());
+  for (const std::unique_ptr<LatinComponent>& c : set->components) LatinCell_CopyFromPiece(run, cell.get(), c.get());
   if (cell->bitmap == nullptr || cell->cutPaths == nullptr) return nullptr;
   return cell.release();
 }

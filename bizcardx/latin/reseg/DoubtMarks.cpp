@@ -13,8 +13,8 @@ int Width(const LatinCell* c) { return c->box.right - c->box.left + 1; }
 bool Ligature(uint16_t c) { return c >= 20 && c <= 25; }
 
 // A stroke tall enough to stand for a letter of its own.
-bool TallStroke(const LatinCell* wide, const LatinCell* j) {
-  const LatinZoneGuess& g = Latin_Run().lineMetrics;
+bool TallStroke(LatinRunContext& run, const LatinCell* wide, const LatinCell* j) {
+  const LatinZoneGuess& g = run.lineMetrics;
   const int h = InkHeight(j);
   if (g.meanLine != -2 && g.baseLine != -2 && 4 * h < 5 * (g.baseLine - g.meanLine + 1)) return false;
   if (g.upperLine != -2 && g.baseLine != -2 && 4 * h < 3 * (g.baseLine - g.upperLine + 1)) return false;
@@ -23,7 +23,7 @@ bool TallStroke(const LatinCell* wide, const LatinCell* j) {
 
 }  // namespace
 
-void Latin_MarkDoubt(LatinCell* wideCell, LatinCell* table, int count, int k) {
+void Latin_MarkDoubt(LatinRunContext& run, LatinCell* wideCell, LatinCell* table, int count, int k) {
   if (table == nullptr || k < 0 || k >= count) return;
   LatinCell& R = table[k];
   const uint16_t rc = First(&R);
@@ -40,9 +40,9 @@ void Latin_MarkDoubt(LatinCell* wideCell, LatinCell* table, int count, int k) {
     const bool dash = (jc == '-' || jc == '_') && (R.attributes[0] & 4) == 0 && 2 * Width(&J) < h &&
                       (8 * std::abs(J.firstInkRow - R.firstInkRow) <= h || 8 * std::abs(J.lastInkRow - R.lastInkRow) <= h);
     if (dash) continue;
-    if ((rc == 'H' && Latin_FamilyOf(jc) == 'l') || (rc == '"' && jc == '\'')) continue;
+    if ((rc == 'H' && Latin_FamilyOf(run, jc) == 'l') || (rc == '"' && jc == '\'')) continue;
     if (jc == 'n') sawN = true;
-    const bool competes = (Latin_FamilyOf(jc) != 'l' || TallStroke(wideCell, &J)) && rc != 20 && rc != 21 &&
+    const bool competes = (Latin_FamilyOf(run, jc) != 'l' || TallStroke(run, wideCell, &J)) && rc != 20 && rc != 21 &&
                           rc != 22 && rc != 25 && jc != rc && J.score <= best;
     if (competes && J.box.left - R.box.left > apart) {
       chosen = &J;

@@ -4,9 +4,11 @@
 
 #include "Records.h"
 
+struct LatinRunContext;
+
 inline constexpr uint16_t kDoubtNarrower = 0x100;
 inline constexpr uint16_t kDoubtWider = 0x200;
 
 // May set kDoubtNarrower and/or kDoubtWider in attributes[0] of table[k];
 // entries before k are narrower, entries after it wider.
-void Latin_MarkDoubt(LatinCell* wideCell, LatinCell* table, int count, int k);
+void Latin_MarkDoubt(LatinRunContext& run, LatinCell* wideCell, LatinCell* table, int count, int k);

@@ -56,12 +56,12 @@ void ClearResult(LatinCell* r) {
   LatinCell_Init(r);
 }
 
-void CopyInto(const LatinCell* source, LatinCell* target) {
+void CopyInto(LatinRunContext& run, const LatinCell* source, LatinCell* target) {
   ClearResult(target);
-  LatinCell_CopyResult(source, target);
+  LatinCell_CopyResult(run, source, target);
 }
 
-void MakeDash(LatinCell* p, int s, LatinCell* W, int e, bool collect) {
+void MakeDash(LatinRunContext& run, LatinCell* p, int s, LatinCell* W, int e, bool collect) {
   p->codes[0] = '-';
   p->score = -1;
   p->distances[0] = 2;
@@ -69,12 +69,12 @@ void MakeDash(LatinCell* p, int s, LatinCell* W, int e, bool collect) {
   LatinCell_SetCutFlags(s, W, e, p);
   if (!collect) return;
   ResultCell dash;
-  LatinCell_CopyResult(p, &dash.cell);
-  if (LatinCell_CollectComponents(p, 1) <= 0) return;
+  LatinCell_CopyResult(run, p, &dash.cell);
+  if (LatinCell_CollectComponents(run, p, 1) <= 0) return;
   p->hasMarks = 1;
-  Latin_SplitterRules().recognise(p, 1, 1);
+  Latin_SplitterRules().recognise(run, p, 1, 1);
   LatinCell_SetCutFlags(s, W, e, p);
-  const LatinComponentList* list = Latin_Run().pass.wordComponents;
+  const LatinComponentList* list = run.pass.wordComponents;
   const LatinComponent* first = nullptr;
   if (!p->membership.empty() && list != nullptr && p->membership[0] >= 0 &&
       p->membership[0] < Latin_Size(*list))
@@ -84,17 +84,17 @@ void MakeDash(LatinCell* p, int s, LatinCell* W, int e, bool collect) {
   Latin_KeepBetterResult(p, &dash.cell);
 }
 
-void Unreadable(LatinCell* p, int s, LatinCell* W, int e, int w, int h) {
+void Unreadable(LatinRunContext& run, LatinCell* p, int s, LatinCell* W, int e, int w, int h) {
   const int Hc = CellHeight(W);
-  LatinZoneGuess& m = Latin_Run().lineMetrics;
+  LatinZoneGuess& m = run.lineMetrics;
   if (p->candidateCount == 0 && !InkCut(W, s) && !InkCut(W, e) && std::min(w, h) < Hc / 2) {
-    Latin_SplitterRules().recognise(p, 0, 1);
-  } else if (Latin_Run().pass.wordCaseStyle == 0x20 && p->candidateCount == 0 && (m.seen & 2) != 0 && (m.seen & 0x14) == 0) {
+    Latin_SplitterRules().recognise(run, p, 0, 1);
+  } else if (run.pass.wordCaseStyle == 0x20 && p->candidateCount == 0 && (m.seen & 2) != 0 && (m.seen & 0x14) == 0) {
     const LatinZoneGuess saved = m;
     m.upperLine = m.meanLine;
     m.meanLine += (m.baseLine - m.meanLine) / 3;
     m.seen = 1;
-    Latin_SplitterRules().recognise(p, 1, 1);
+    Latin_SplitterRules().recognise(run, p, 1, 1);
     m = saved;
     const uint16_t c = First(p);
     if (p->candidateCount > 0 && ((c >= 'A' && c <= 'Z') || c == 'l' || c == '1' || c == '0'))
@@ -107,7 +107,7 @@ void Unreadable(LatinCell* p, int s, LatinCell* W, int e, int w, int h) {
   p->score = kUnscored;
 }
 
-bool DuplicateEnd(LatinCell* W, uint8_t* image, const LatinCell* prev, int prevEnd, int j) {
+bool DuplicateEnd(LatinRunContext& run, LatinCell* W, uint8_t* image, const LatinCell* prev, int prevEnd, int j) {
   const LatinCutPath* cj = Latin_CutAt(W, j);
   const LatinCutPath* cp = Latin_CutAt(W, prevEnd);
   if (cj == nullptr || cp == nullptr) return false;
@@ -118,9 +118,9 @@ bool DuplicateEnd(LatinCell* W, uint8_t* image, const LatinCell* prev, int prevE
   const int lj = CutLength(cj), lp = CutLength(cp);
   const int lo = std::min(lj, lp), hi = std::max(lj, lp);
   const bool alike = 5 * hi < 6 * lo;
-  LatinCell* sliver = LatinCell_CutBetweenPaths(W, image, prevEnd, j);
+  LatinCell* sliver = LatinCell_CutBetweenPaths(run, W, image, prevEnd, j);
   if (sliver == nullptr) return alike;
-  const bool dup = Latin_IsDotSized(sliver) != 0 || (5 * InkHeight(sliver) < 6 * lo && alike);
+  const bool dup = Latin_IsDotSized(run, sliver) != 0 || (5 * InkHeight(sliver) < 6 * lo && alike);
   LatinCell_Free(sliver);
   return dup;
 }
@@ -138,29 +138,29 @@ bool MCovered(const LatinMList* mList, const LatinCell* p) {
 }
 
 // The candidate's score from its distances (64-bit, stored saturated).
-void Rescore(LatinLattice* work, LatinCell* W, LatinCell* cand, bool main, int i, int j) {
+void Rescore(LatinRunContext& run, LatinLattice* work, LatinCell* W, LatinCell* cand, bool main, int i, int j) {
   const int c = std::clamp<int>(cand->candidateCount, 1, 10);
   int bit0 = 0;
   for (int x = 0; x < c; ++x) bit0 += cand->attributes[x] & 1;
   const bool majority = 2 * bit0 > c;
-  const uint8_t keep[5] = {Latin_Run().shapeFamily['"'], Latin_Run().shapeFamily['n'], Latin_Run().shapeFamily['j'],
-                           Latin_Run().shapeFamily['k'], Latin_Run().shapeFamily['d']};
+  const uint8_t keep[5] = {run.shapeFamily['"'], run.shapeFamily['n'], run.shapeFamily['j'], run.shapeFamily['k'],
+                           run.shapeFamily['d']};
   if (majority) {
-    Latin_Run().shapeFamily['"'] = Latin_Run().shapeFamily['n'] = Latin_Run().shapeFamily['u'];
-    Latin_Run().shapeFamily['j'] = Latin_Run().shapeFamily['i'];
-    Latin_Run().shapeFamily['k'] = Latin_Run().shapeFamily['h'];
+    run.shapeFamily['"'] = run.shapeFamily['n'] = run.shapeFamily['u'];
+    run.shapeFamily['j'] = run.shapeFamily['i'];
+    run.shapeFamily['k'] = run.shapeFamily['h'];
   }
   const uint16_t code = First(cand);
-  if (Composite(code)) Latin_Run().shapeFamily['d'] = Latin_Run().shapeFamily[0];
+  if (Composite(code)) run.shapeFamily['d'] = run.shapeFamily[0];
 
   const int64_t d0 = cand->distances[0];
   int64_t score = cand->score == kUnscored ? d0 : cand->score;
   const bool doubled = cand->score == kUnscored;
-  const uint16_t fam0 = Latin_FamilyOf(code);
+  const uint16_t fam0 = Latin_FamilyOf(run, code);
   int k = c;
   for (int x = 1; x < c; ++x) {
-    if (Latin_FamilyOf(cand->codes[x]) == fam0) continue;
-    if (fam0 == Latin_FamilyOf('u') && majority && cand->codes[x] == 'a') continue;
+    if (Latin_FamilyOf(run, cand->codes[x]) == fam0) continue;
+    if (fam0 == Latin_FamilyOf(run, 'u') && majority && cand->codes[x] == 'a') continue;
     k = x;
     break;
   }
@@ -188,9 +188,9 @@ void Rescore(LatinLattice* work, LatinCell* W, LatinCell* cand, bool main, int i
     if (cand->hasMarks != 0) score = 2 * Width(cand) < InkHeight(cand) ? score / 2 : 3 * score / 4;
   }
 
-  const LatinZoneGuess& lm = Latin_Run().lineMetrics;
+  const LatinZoneGuess& lm = run.lineMetrics;
   const int h = InkHeight(cand);
-  if (j == i + 1 && Latin_FamilyOf(code) == Latin_FamilyOf('l') && lm.baseLine != -2 && lm.upperLine != -2 &&
+  if (j == i + 1 && Latin_FamilyOf(run, code) == Latin_FamilyOf(run, 'l') && lm.baseLine != -2 && lm.upperLine != -2 &&
       9 * (lm.baseLine - lm.upperLine) + 9 <= 10 * h) {
     const int inkBottom = cand->box.top + cand->lastInkRow - W->box.top;
     bool longCut = false;
@@ -203,11 +203,11 @@ void Rescore(LatinLattice* work, LatinCell* W, LatinCell* cand, bool main, int i
   }
   if (doubled) score *= 2;
   cand->score = Saturate(score);
-  Latin_Run().shapeFamily['"'] = keep[0];
-  Latin_Run().shapeFamily['n'] = keep[1];
-  Latin_Run().shapeFamily['j'] = keep[2];
-  Latin_Run().shapeFamily['k'] = keep[3];
-  Latin_Run().shapeFamily['d'] = keep[4];
+  run.shapeFamily['"'] = keep[0];
+  run.shapeFamily['n'] = keep[1];
+  run.shapeFamily['j'] = keep[2];
+  run.shapeFamily['k'] = keep[3];
+  run.shapeFamily['d'] = keep[4];
 }
 
 // Background runs bounded by ink on one row: A and B, the two kept.
@@ -220,8 +220,8 @@ bool Ink(const LatinCell* p, int row, int col) { return p->bitmap[row * p->rowWi
 
 }  // namespace
 
-void Latin_BuildLattice(LatinLattice* work, LatinMList* mList, int T, int H1, int H2, int w0, uint8_t* image,
-                        LatinCell* W, const LatinBox* strips) {
+void Latin_BuildLattice(LatinRunContext& run, LatinLattice* work, LatinMList* mList, int T, int H1, int H2, int w0,
+                        uint8_t* image, LatinCell* W, const LatinBox* strips) {
   const int n = std::min(Latin_CutCount(W), kLatticeCuts);
   const int Hc = CellHeight(W);
   ResultCell plain;
@@ -239,16 +239,16 @@ void Latin_BuildLattice(LatinLattice* work, LatinMList* mList, int T, int H1, in
       }
       jLast = j;
       if (work->P[i][j] != nullptr || (fj & kCutRejected) != 0) continue;
-      const bool dup = prev != nullptr && prev->score <= 50 && DuplicateEnd(W, image, prev, prevEnd, j);
-      LatinCell* piece = LatinCell_CutBetweenPaths(W, image, i, j);
+      const bool dup = prev != nullptr && prev->score <= 50 && DuplicateEnd(run, W, image, prev, prevEnd, j);
+      LatinCell* piece = LatinCell_CutBetweenPaths(run, W, image, i, j);
       if (piece == nullptr) continue;
       if (dup) {
-        LatinCell_CopyResult(prev, piece);
+        LatinCell_CopyResult(run, prev, piece);
         work->P[i][j] = piece;
         work->N[i][j] = 1;
         if (const LatinCell* prevVariant = work->P[prevEnd][i]; prevVariant != nullptr) {
-          if (LatinCell* variant = LatinCell_CutBetweenPaths(W, image, i, j); variant != nullptr) {
-            LatinCell_CopyResult(prevVariant, variant);
+          if (LatinCell* variant = LatinCell_CutBetweenPaths(run, W, image, i, j); variant != nullptr) {
+            LatinCell_CopyResult(run, prevVariant, variant);
             work->P[j][i] = variant;
             work->N[j][i] = 1;
           }
@@ -270,7 +270,7 @@ void Latin_BuildLattice(LatinLattice* work, LatinMList* mList, int T, int H1, in
         continue;
       }
       ClearResult(&plain.cell);
-      Latin_RecogniseLatticeCell(piece, i, W, &plain.cell, j, strips);
+      Latin_RecogniseLatticeCell(run, piece, i, W, &plain.cell, j, strips);
       if (Latin_StopExtension(prev, piece, T, w0, W, prevEnd) != 0) {
         LatinCell_Free(piece);
         break;
@@ -281,11 +281,11 @@ void Latin_BuildLattice(LatinLattice* work, LatinMList* mList, int T, int H1, in
         if (const std::optional<LatinMCounters> record = Latin_MeasureMCounters(piece))
           mList->records.push_back(*record);
       if (piece->hasMarks != 0) {
-        if (LatinCell* variant = LatinCell_CutBetweenPaths(W, image, i, j); variant != nullptr) {
+        if (LatinCell* variant = LatinCell_CutBetweenPaths(run, W, image, i, j); variant != nullptr) {
           if (plain.cell.candidateCount >= 1)
             LatinCell_MoveResult(variant, &plain.cell);
           else if (!InkCut(W, i) && !InkCut(W, j) && std::min(Width(variant), InkHeight(variant)) < Hc / 2)
-            Latin_SplitterRules().recognise(variant, 0, 1);
+            Latin_SplitterRules().recognise(run, variant, 0, 1);
           work->P[j][i] = variant;
           work->N[j][i] = 1;
         }
@@ -297,52 +297,52 @@ void Latin_BuildLattice(LatinLattice* work, LatinMList* mList, int T, int H1, in
         break;
       }
     }
-    Latin_ScoreLatticeCells(work, W, i, jLast, T);
-    Latin_DropInnerCuts(work, W, T, i, jLast);
+    Latin_ScoreLatticeCells(run, work, W, i, jLast, T);
+    Latin_DropInnerCuts(run, work, W, T, i, jLast);
   }
 }
 
-void Latin_RecogniseLatticeCell(LatinCell* p, int s, LatinCell* W, LatinCell* plainReading, int e,
+void Latin_RecogniseLatticeCell(LatinRunContext& run, LatinCell* p, int s, LatinCell* W, LatinCell* plainReading, int e,
                                 const LatinBox* strips) {
-  const int Z = Latin_Run().pass.wordBottomRow - Latin_Run().pass.wordTopRow + 1;
+  const int Z = run.pass.wordBottomRow - run.pass.wordTopRow + 1;
   const int h = InkHeight(p), w = Width(p), Hc = CellHeight(W);
   const bool inkS = InkCut(W, s), inkE = InkCut(W, e);
   const uint32_t fs = CutFlags(W, s), fe = CutFlags(W, e);
   const auto stripSpan = [&](int g) { return strips[g].bottom - strips[g].top; };
-  if (Latin_IsDotSized(p) != 0) {
-    const int r = Latin_ClassifySmallMark(s, e, &W->box, W, p);
+  if (Latin_IsDotSized(run, p) != 0) {
+    const int r = Latin_ClassifySmallMark(run, s, e, &W->box, W, p);
     LatinCell_SetCutFlags(s, W, e, p);
     p->score = -1;
     if (r != 4) return;
-    Unreadable(p, s, W, e, w, h);
+    Unreadable(run, p, s, W, e, w, h);
     return;
   }
   if (h <= std::max(6, Z / 4) && 2 * h <= w && !(inkS && inkE)) {
-    MakeDash(p, s, W, e, !inkS);
+    MakeDash(run, p, s, W, e, !inkS);
     return;
   }
   if (2 * h <= w && s > 0 && (fs & kCutBarStart) != 0 && (!inkE || (!IsEnd(W, e) && (fe & kCutBarEnd) != 0)) &&
       h < stripSpan(s) + 4) {
-    MakeDash(p, s, W, e, !inkS);
+    MakeDash(run, p, s, W, e, !inkS);
     return;
   }
   if (2 * h <= w && (IsEnd(W, s) || (fs & (kCutSeam | kCutBarStart)) != 0) && !IsEnd(W, e) &&
       (fe & kCutBarEnd) != 0 && h < stripSpan(e) + 4) {
-    MakeDash(p, s, W, e, !inkS);
+    MakeDash(run, p, s, W, e, !inkS);
     return;
   }
-  Latin_SplitterRules().recognise(p, 1, 1);
+  Latin_SplitterRules().recognise(run, p, 1, 1);
   LatinCell_SetCutFlags(s, W, e, p);
   Latin_ResolveTF(p, s, e, W);
   {
     ResultCell before;
-    Latin_RetryWithMarks(&before.cell, W, s, e, p);
-    CopyInto(&before.cell, plainReading);
+    Latin_RetryWithMarks(run, &before.cell, W, s, e, p);
+    CopyInto(run, &before.cell, plainReading);
   }
   if (p->hasMarks == 0) {
     ResultCell before;
-    Latin_AttachLanguageAccents(&before.cell, W, s, e, p);
-    CopyInto(&before.cell, plainReading);
+    Latin_AttachLanguageAccents(run, &before.cell, W, s, e, p);
+    CopyInto(run, &before.cell, plainReading);
   }
   Latin_DotlessIRepair(W, s, p);
   bool unreadable = false;
@@ -352,7 +352,7 @@ void Latin_RecogniseLatticeCell(LatinCell* p, int s, LatinCell* W, LatinCell* pl
     const LatinCutPath* cs = Latin_CutAt(W, s);
     unreadable = cs->lowerRow - cs->upperRow > (p->lastInkRow - p->firstInkRow) - 3 && cs->inkCounters[0] > Hc / 4;
   }
-  if (unreadable || p->score == kUnscored) Unreadable(p, s, W, e, w, h);
+  if (unreadable || p->score == kUnscored) Unreadable(run, p, s, W, e, w, h);
 }
 
 int Latin_StopExtension(const LatinCell* L, const LatinCell* p, int T, int w0, const LatinCell* W, int lastEndCut) {
@@ -367,7 +367,7 @@ int Latin_StopExtension(const LatinCell* L, const LatinCell* p, int T, int w0, c
   return c < 128 && std::strchr("1CIJLNTVcfilnrtuvz", c) != nullptr ? 0 : 1;
 }
 
-void Latin_ScoreLatticeCells(LatinLattice* work, LatinCell* W, int i, int lastEnd, int T) {
+void Latin_ScoreLatticeCells(LatinRunContext& run, LatinLattice* work, LatinCell* W, int i, int lastEnd, int T) {
   for (int j = i + 1; j <= lastEnd && j < kLatticeCuts; ++j) {
     for (int v = 0; v < 2; ++v) {
       const int r = v == 0 ? i : j, col = v == 0 ? j : i;
@@ -380,7 +380,7 @@ void Latin_ScoreLatticeCells(LatinLattice* work, LatinCell* W, int i, int lastEn
         cand->distances[0] = 1000;
         cand->candidateCount = 1;
       } else if (!done) {
-        Rescore(work, W, cand, v == 0, i, j);
+        Rescore(run, work, W, cand, v == 0, i, j);
       }
       work->C[r][col] = cand->score;
       if (cand->score != -2 &&
@@ -390,7 +390,7 @@ void Latin_ScoreLatticeCells(LatinLattice* work, LatinCell* W, int i, int lastEn
   }
 }
 
-void Latin_DropInnerCuts(LatinLattice* work, LatinCell* W, int T, int i, int lastEnd) {
+void Latin_DropInnerCuts(LatinRunContext& run, LatinLattice* work, LatinCell* W, int T, int i, int lastEnd) {
   for (int j = std::min(lastEnd, kLatticeCuts - 1); j > i; --j) {
     const LatinCell* Wc = work->P[i][j];
     const LatinCutPath* cj = Latin_CutAt(W, j);
@@ -407,7 +407,7 @@ void Latin_DropInnerCuts(LatinLattice* work, LatinCell* W, int T, int i, int las
           (plainW && cj->maxLeftEnd - cm->maxLeftEnd < 2 && CutWidth(cj) < CutWidth(cm) &&
            cj->inkCounters[0] <= 2 * cm->inkCounters[0]) ||
           (v == 'j' && w == 'i') || (w == 'f' && (bent || v == 'f')) || (w == 't' && bent && plainW) ||
-          (Latin_FamilyOf(w) == Latin_FamilyOf('w') && Latin_FamilyOf(v) == Latin_FamilyOf('v') &&
+          (Latin_FamilyOf(run, w) == Latin_FamilyOf(run, 'w') && Latin_FamilyOf(run, v) == Latin_FamilyOf(run, 'v') &&
            (cm->flags & kCutSeam) == 0 && 4 * (V->box.top + V->lastInkRow - W->box.top - cm->upperRow) > InkHeight(V));
       if (drop) cm->flags |= kCutRejected;
     }
@@ -424,14 +424,14 @@ std::optional<LatinMCounters> Latin_MeasureMCounters(const LatinCell* p) {
   int kept = 0;
   for (int c = first + 1; c < last; ++c) {
     if (Ink(p, r, c)) continue;
-    Run run{c, c};
-    while (run.b + 1 < last && !Ink(p, r, run.b + 1)) ++run.b;
-    c = run.b;
+    Run gap{c, c};
+    while (gap.b + 1 < last && !Ink(p, r, gap.b + 1)) ++gap.b;
+    c = gap.b;
     if (kept < 2) {
-      runs[kept++] = run;
-    } else if (runs[0].width() < run.width()) {
+      runs[kept++] = gap;
+    } else if (runs[0].width() < gap.width()) {
       if (runs[0].width() < runs[1].width()) runs[0] = runs[1];
-      runs[1] = run;
+      runs[1] = gap;
     }
   }
   if (kept < 2) return std::nullopt;

@@ -12,20 +12,23 @@
 #include "Records.h"
 #include "reseg/Lattice.h"
 
+struct LatinRunContext;
+
 // H1, H2: heights from the upper line and the x-line to the baseline (-2 not
 // set); w0 the minimum character width; image the cut-out buffer. mList
 // receives the measurements of the 'm' pieces it does not hold yet.
-void Latin_BuildLattice(LatinLattice* work, LatinMList* mList, int T, int H1, int H2, int w0, uint8_t* image,
-                        LatinCell* wordCell, const LatinBox* strips);
+void Latin_BuildLattice(LatinRunContext& run, LatinLattice* work, LatinMList* mList, int T, int H1, int H2, int w0,
+                        uint8_t* image, LatinCell* wordCell, const LatinBox* strips);
 // Reads piece p between cuts s and e in place; plainReading (a cleared cell)
 // receives the reading p had before marks were attached to it.
-void Latin_RecogniseLatticeCell(LatinCell* p, int s, LatinCell* wordCell, LatinCell* plainReading, int e,
-                                const LatinBox* strips);
+void Latin_RecogniseLatticeCell(LatinRunContext& run, LatinCell* p, int s, LatinCell* wordCell, LatinCell* plainReading,
+                                int e, const LatinBox* strips);
 // 1 when the start should not be extended past the last accepted candidate.
 int Latin_StopExtension(const LatinCell* last, const LatinCell* p, int T, int w0, const LatinCell* wordCell,
                         int lastEndCut);
-void Latin_ScoreLatticeCells(LatinLattice* work, LatinCell* wordCell, int start, int lastEnd, int T);
-void Latin_DropInnerCuts(LatinLattice* work, LatinCell* wordCell, int T, int start, int lastEnd);
+void Latin_ScoreLatticeCells(LatinRunContext& run, LatinLattice* work, LatinCell* wordCell, int start, int lastEnd,
+                             int T);
+void Latin_DropInnerCuts(LatinRunContext& run, LatinLattice* work, LatinCell* wordCell, int T, int start, int lastEnd);
 // The record, or none when the middle row has no two counters or they are
 // unlike.
 std::optional<LatinMCounters> Latin_MeasureMCounters(const LatinCell* p);

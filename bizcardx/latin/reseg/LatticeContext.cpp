@@ -32,7 +32,7 @@ bool HasCode(const LatinCell* x, uint16_t code) {
     if (x->codes[k] == code) return true;
   return false;
 }
-uint16_t Family(const LatinCell* x) { return Latin_FamilyOf(Code(x)); }
+uint16_t Family(LatinRunContext& run, const LatinCell* x) { return Latin_FamilyOf(run, Code(x)); }
 int CutLength(const LatinCutPath* p) { return p->lowerRow - p->upperRow + 1; }
 
 // The lattice of one word: its candidates, their scores and the cuts
@@ -91,8 +91,8 @@ bool MarkShape(const LatinCell* c) { return Reads(c, ".,'"); }
 // with the candidates around it and adjusts their scores.
 class CandidateRules {
  public:
-  CandidateRules(const LatticeView& view, LatinCell* cell, int from, int to, bool fresh)
-      : lat(view), c(cell), i(from), j(to), cNew(fresh), inkI(view.Ink(from)), inkJ(view.Ink(to)) {}
+  CandidateRules(LatinRunContext& context, const LatticeView& view, LatinCell* cell, int from, int to, bool fresh)
+      : run(context), lat(view), c(cell), i(from), j(to), cNew(fresh), inkI(view.Ink(from)), inkJ(view.Ink(to)) {}
 
   void Apply() {
     PunctuationBetweenInkCuts();
@@ -162,6 +162,7 @@ class CandidateRules {
   // A dotted 'i' counts against an 'h' read over it and its left neighbour.
   void DottedIAgainstH();
 
+  LatinRunContext& run;
   const LatticeView& lat;
   LatinCell* const c;
   const int i, j;         // the cuts c lies between
@@ -347,7 +348,8 @@ void CandidateRules::StemsInsideT() {
       if (!lat.InnerBent(m)) continue;
       for (auto [a, b] : {std::pair{i, m}, std::pair{m, j}}) {
         LatinCell* stem = lat.At(a, b);
-        if (stem != nullptr && Family(stem) == 'l' && stem->score != -2 && lat.work->C[a][b] != -2 && lat.New(a, b))
+        if (stem != nullptr && Family(run, stem) == 'l' && stem->score != -2 && lat.work->C[a][b] != -2 &&
+            lat.New(a, b))
           lat.Penalise(a, b, stem);
       }
     }
@@ -355,7 +357,7 @@ void CandidateRules::StemsInsideT() {
 
 void CandidateRules::ColonAboveMeanLine() {
   if (Reads(c, ":") && cNew && c->score != -2) {
-    const LatinZoneGuess& g = Latin_Run().lineMetrics;
+    const LatinZoneGuess& g = run.lineMetrics;
     if (g.baseLine - g.upperLine < InkHeight(c) || (g.meanLine != 0 && c->box.top < g.meanLine))
       c->score = static_cast<int16_t>(std::min(32767, 2 * c->score));
   }
@@ -380,7 +382,7 @@ void CandidateRules::UOpenAtRight() {
       const LatinCell* right = lat.At(j, m);
       int rightWidth = 0;
       if (right == nullptr) {
-        LatinCell* piece = LatinCell_CutBetweenPaths(lat.word, lat.image, j, m);
+        LatinCell* piece = LatinCell_CutBetweenPaths(run, lat.word, lat.image, j, m);
         if (piece == nullptr) continue;
         rightWidth = Width(piece);
         int first = -1, lastRow = -1;
@@ -449,7 +451,7 @@ void CandidateRules::RnAgainstM() {
 }
 
 void CandidateRules::StemOrJAgainstWideLetter() {
-  const bool stem = Family(c) == 'l' || Family(c) == 't';
+  const bool stem = Family(run, c) == 'l' || Family(run, c) == 't';
   if ((stem || Reads(c, "J")) && inkI)
     for (int k = 0; k < i; ++k) {
       LatinCell* left = lat.At(k, i);
@@ -466,14 +468,14 @@ void CandidateRules::StemOrJAgainstWideLetter() {
       if (stem) {
         if (Reads(joined, "d") && Reads(left, "c") && pair && (lat.End(k) || lat.Straight(k))) {
           lat.Favour(k, j, joined, c->score, left->score);
-        } else if (c->score != -2 && (Bit0(c) || Reads(c, "/")) && Family(joined) == 'v' &&
+        } else if (c->score != -2 && (Bit0(c) || Reads(c, "/")) && Family(run, joined) == 'v' &&
                    Latin_ClassOf(Latin_PunctPosition, Code(left)) != 0 && joined->score < 100 &&
                    c->score < joined->score && left->firstInkRow - joined->firstInkRow < InkHeight(joined) / 6) {
           lat.work->C[k][j] = static_cast<int16_t>(std::max(0, c->score - 1));
         }
       } else if (Reads(joined, "g") && Reads(left, "c") && pair) {
         lat.Favour(k, j, joined, c->score, left->score);
-      } else if (Reads(joined, "U") && joined->score < 100 && Family(left) == 'l' &&
+      } else if (Reads(joined, "U") && joined->score < 100 && Family(run, left) == 'l' &&
                  joined->lastInkRow - lat.Cut(i)->lowerRow <= std::max(1, InkHeight(joined))) {
         lat.Favour(k, j, joined, c->score, left->score);
       } else if (c->score != -2 && Bit0(c) && Reads(joined, "y") && joined->score < 100 && c->score <= joined->score) {
@@ -483,15 +485,15 @@ void CandidateRules::StemOrJAgainstWideLetter() {
 }
 
 void CandidateRules::HAgainstIBarI() {
-  if (Family(c) == 'l' && HasCode(c, 'I') && inkI)
+  if (Family(run, c) == 'l' && HasCode(c, 'I') && inkI)
     for (int k = 0; k < i; ++k) {
       LatinCell* joined = lat.At(k, j);
       if (!Reads(joined, "H") || joined->score >= 101) continue;
       for (int m = k + 1; m < i; ++m) {
         LatinCell* left = lat.At(k, m);
         LatinCell* bar = lat.At(m, i);
-        if (left == nullptr || Family(left) != 'l' || !HasCode(left, 'I') || !Reads(bar, "-") || !lat.InnerBent(m) ||
-            !lat.New(k, m) || !lat.New(m, i))
+        if (left == nullptr || Family(run, left) != 'l' || !HasCode(left, 'I') || !Reads(bar, "-") ||
+            !lat.InnerBent(m) || !lat.New(k, m) || !lat.New(m, i))
           continue;
         if (left->score >= 0 && bar->score >= 0)
           lat.SetAtMost(k, j, joined, std::min<int>(joined->score, left->score) / 2);
@@ -512,7 +514,7 @@ void CandidateRules::DottedIAgainstH() {
 
 }  // namespace
 
-void Latin_PruneLatticeByContext(LatinLattice* work, int last, LatinCell* W, uint8_t* image,
+void Latin_PruneLatticeByContext(LatinRunContext& run, LatinLattice* work, int last, LatinCell* W, uint8_t* image,
                                  const LatinMList* mList) {
   const LatticeView lat{work, W, image, mList, last, Latin_CutCount(W)};
   for (int i = 0; i < last; ++i)
@@ -520,7 +522,7 @@ void Latin_PruneLatticeByContext(LatinLattice* work, int last, LatinCell* W, uin
       for (auto [a, b] : {std::pair{i, j}, std::pair{j, i}}) {
         LatinCell* c = work->P[a][b];
         if (c == nullptr || c->candidateCount < 1) continue;
-        CandidateRules(lat, c, i, j, work->N[a][b] != 0).Apply();
+        CandidateRules(run, lat, c, i, j, work->N[a][b] != 0).Apply();
         work->C[a][b] = c->score == -2 ? int16_t{-2} : std::max(work->C[a][b], c->score);
       }
   for (int a = 0; a <= last; ++a)

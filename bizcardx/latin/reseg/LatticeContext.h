@@ -9,8 +9,10 @@
 #include "Records.h"
 #include "reseg/Lattice.h"
 
+struct LatinRunContext;
+
 // mList: the LatinMCounters records of the pass; image: the cut-out buffer.
-void Latin_PruneLatticeByContext(LatinLattice* work, int last, LatinCell* wordCell, uint8_t* image,
-                                 const LatinMList* mList);
+void Latin_PruneLatticeByContext(LatinRunContext& run, LatinLattice* work, int last, LatinCell* wordCell,
+                                 uint8_t* image, const LatinMList* mList);
 // 1 when cut x through the 'm'-shaped piece p separates two letters.
 int Latin_IsRnCut(const LatinCell* p, int x, const LatinMCounters* record, const LatinCell* wordCell);

@@ -89,8 +89,8 @@ void MarkLongRuns(LatinContourPoint* pts, int count, int r) {
   }
 }
 
-int LongRunLength() {
-  const int32_t* b = Latin_Run().pass.componentBox;
+int LongRunLength(LatinRunContext& run) {
+  const int32_t* b = run.pass.componentBox;
   const int bottom = b[1] > 0 ? b[1] : b[3];
   return std::min(8, (bottom - std::max(b[0], b[2])) / 2);
 }
@@ -154,7 +154,7 @@ void DropOneOfTwo(LatinCutPath* k, LatinCutPath* n) {
 
 }  // namespace
 
-void Latin_MarkContourFeatures(LatinPolyNode* ring, LatinCell* piece, LatinColumnSpan* spans) {
+void Latin_MarkContourFeatures(LatinRunContext& run, LatinPolyNode* ring, LatinCell* piece, LatinColumnSpan* spans) {
   const int w = Width(piece);
   int vertices = 1;
   for (const LatinPolyNode* p = ring->next; p != ring && vertices < 1 << 20; p = p->next) ++vertices;
@@ -208,16 +208,16 @@ void Latin_MarkContourFeatures(LatinPolyNode* ring, LatinCell* piece, LatinColum
     if (flatAfter(n)) MarkMidpoints(piece, v, n);
   }
   // 5. Long runs on both contours.
-  const int r = LongRunLength();
+  const int r = LongRunLength(run);
   for (int list : {kLatinLowerContour, kLatinUpperContour})
     MarkLongRuns(Latin_CellContour(piece, list), Latin_ContourCount(piece->contourLists[list]), r);
   // Turns of the opposite points and horizontal bars.
   Latin_MarkOppositeTurns(piece);
-  Latin_MarkContourBars(piece);
+  Latin_MarkContourBars(run, piece);
 }
 
-void Latin_KeepOneCutPerStroke(LatinCell* piece, const LatinColumnSpan* spans, int scale) {
-  const LatinZoneGuess& m = Latin_Run().lineMetrics;
+void Latin_KeepOneCutPerStroke(LatinRunContext& run, LatinCell* piece, const LatinColumnSpan* spans, int scale) {
+  const LatinZoneGuess& m = run.lineMetrics;
   const int s = std::max(1, scale);
   int t;
   if (m.baseLine != -2 && m.meanLine != -2)
@@ -259,11 +259,11 @@ void Latin_KeepOneCutPerStroke(LatinCell* piece, const LatinColumnSpan* spans, i
   }
 }
 
-void Latin_PruneCutPaths(LatinCell* piece, const LatinColumnSpan* spans, int scale) {
+void Latin_PruneCutPaths(LatinRunContext& run, LatinCell* piece, const LatinColumnSpan* spans, int scale) {
   if (piece->cutPaths == nullptr || CutCount(piece) <= 1) return;
-  const int32_t mark = Latin_Run().pass.textBlockMark;
-  if (mark != kNoTextBlock && (mark & 0x4) == 0) Latin_KeepOneCutPerStroke(piece, spans, scale);
-  const LatinZoneGuess& m = Latin_Run().lineMetrics;
+  const int32_t mark = run.pass.textBlockMark;
+  if (mark != kNoTextBlock && (mark & 0x4) == 0) Latin_KeepOneCutPerStroke(run, piece, spans, scale);
+  const LatinZoneGuess& m = run.lineMetrics;
   const int H = Height(piece);
   const int count = CutCount(piece);
   const LatinContourPoint* up = Latin_CellContour(piece, kLatinUpperContour);
@@ -306,8 +306,8 @@ void Latin_PruneCutPaths(LatinCell* piece, const LatinColumnSpan* spans, int sca
       K->lowerRow = lo[pairLower].y;
       K->flags = kCutBothNotches;
       std::memset(K->inkCounters, 0, sizeof K->inkCounters);
-      Latin_MarkCutKind(piece, K, scale);
-      if (Latin_BuildCutPath(piece, K, scale) == 0)
+      Latin_MarkCutKind(run, piece, K, scale);
+      if (Latin_BuildCutPath(run, piece, K, scale) == 0)
         Drop(K);
       else
         Drop(N);
@@ -315,7 +315,7 @@ void Latin_PruneCutPaths(LatinCell* piece, const LatinColumnSpan* spans, int sca
   }
 }
 
-int Latin_FindPieceCuts(LatinCell* piece, int doubtful, int scale) {
+int Latin_FindPieceCuts(LatinRunContext& run, LatinCell* piece, int doubtful, int scale) {
   if (LatinCell_BuildSideProfiles(piece) == 0) return 0;
   const int w = Width(piece), h = Height(piece);
   const int room = static_cast<int>(std::min<long long>(static_cast<long long>(w) * h, kLatinContourCap));
@@ -326,9 +326,9 @@ int Latin_FindPieceCuts(LatinCell* piece, int doubtful, int scale) {
   LatinPolyNode* block = Latin_ContourPolygon(piece, &ring);
   if (ring != nullptr && doubtful != 0) {
     std::vector<LatinColumnSpan> spans(static_cast<size_t>(w), LatinColumnSpan{-1, -1, 0});
-    Latin_MarkContourFeatures(ring, piece, spans.data());
-    Latin_FindCutPaths(piece, scale);
-    Latin_PruneCutPaths(piece, spans.data(), scale);
+    Latin_MarkContourFeatures(run, ring, piece, spans.data());
+    Latin_FindCutPaths(run, piece, scale);
+    Latin_PruneCutPaths(run, piece, spans.data(), scale);
   }
   std::free(block);
   LatinCell_FreeContourLists(piece);

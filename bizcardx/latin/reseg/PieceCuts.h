@@ -9,6 +9,8 @@
 #include "Records.h"
 #include "reseg/ContourPolygon.h"
 
+struct LatinRunContext;
+
 // Per piece column: the rows its vertical polygon edges cover and their
 // summed row steps (negative: upward).
 struct LatinColumnSpan {
@@ -19,7 +21,7 @@ struct LatinColumnSpan {
 
 // 1 with the piece's cut paths in place (possibly none, in word-image
 // columns), 0 when memory runs out. Only a doubtful piece is searched.
-int Latin_FindPieceCuts(LatinCell* piece, int doubtful, int scale);
-void Latin_MarkContourFeatures(LatinPolyNode* ring, LatinCell* piece, LatinColumnSpan* spans);
-void Latin_PruneCutPaths(LatinCell* piece, const LatinColumnSpan* spans, int scale);
-void Latin_KeepOneCutPerStroke(LatinCell* piece, const LatinColumnSpan* spans, int scale);
+int Latin_FindPieceCuts(LatinRunContext& run, LatinCell* piece, int doubtful, int scale);
+void Latin_MarkContourFeatures(LatinRunContext& run, LatinPolyNode* ring, LatinCell* piece, LatinColumnSpan* spans);
+void Latin_PruneCutPaths(LatinRunContext& run, LatinCell* piece, const LatinColumnSpan* spans, int scale);
+void Latin_KeepOneCutPerStroke(LatinRunContext& run, LatinCell* piece, const LatinColumnSpan* spans, int scale);

@@ -226,7 +226,7 @@ int Latin_ApplyResegmentedWord(LatinWordCand* word, LatinChar* buffer, int count
   return changed ? before.Good() : now.Good();
 }
 
-int Latin_ResegmentWord(LatinWordCand* previousWord, LatinWordCand* word, LatinCharSlot* slots,
+int Latin_ResegmentWord(LatinRunContext& run, LatinWordCand* previousWord, LatinWordCand* word, LatinCharSlot* slots,
                         const uint8_t* lineImage, int lineWidth) {
   std::unique_ptr<LatinChar, void (*)(void*)> buffer(
       static_cast<LatinChar*>(std::calloc(kResegmentBufferChars, sizeof(LatinChar))), std::free);
@@ -234,13 +234,13 @@ int Latin_ResegmentWord(LatinWordCand* previousWord, LatinWordCand* word, LatinC
 
   LatinZoneGuess candidates[kZoneGuessSlots];
   int found = 0;
-  Latin_EstimateWordMetrics(word, slots, candidates, &found);
+  Latin_EstimateWordMetrics(run, word, slots, candidates, &found);
   if (found == 0) {
-    if (previousWord != nullptr) Latin_EstimateWordMetrics(previousWord, slots, candidates, &found);
-    if (found == 0 && word->next != nullptr) Latin_EstimateWordMetrics(word->next, slots, candidates, &found);
+    if (previousWord != nullptr) Latin_EstimateWordMetrics(run, previousWord, slots, candidates, &found);
+    if (found == 0 && word->next != nullptr) Latin_EstimateWordMetrics(run, word->next, slots, candidates, &found);
     Latin_FillSlotsForMetrics(word, slots);
   }
   if (Latin_SpreadSuspectMarks(word) == 1) return 1;
-  const int count = Latin_ResegmentWordImage(word, buffer.get(), lineImage, lineWidth);
+  const int count = Latin_ResegmentWordImage(run, word, buffer.get(), lineImage, lineWidth);
   return Latin_ApplyResegmentedWord(word, buffer.get(), count);
 }

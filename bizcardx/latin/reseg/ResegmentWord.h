@@ -7,6 +7,8 @@
 #include "Records.h"
 #include "post/CharSlot.h"
 
+struct LatinRunContext;
+
 // Word flags of the re-segmentation.
 inline constexpr uint32_t kWordKnownWords = 0x100;    // read as word-list words: not re-cut
 inline constexpr uint32_t kWordResegmented = 0x200;   // cut again
@@ -24,7 +26,7 @@ int Latin_NeedsResegmentation(LatinWordCand* word, LatinWordCand* nextLineFirstW
 // Cuts the word again. slots holds at least as many slots as the word and its
 // neighbours have characters. 1 when the word is good afterwards (or nothing
 // was to be done, or memory ran out at the start), 0 when it stays poor.
-int Latin_ResegmentWord(LatinWordCand* previousWord, LatinWordCand* word, LatinCharSlot* slots,
+int Latin_ResegmentWord(LatinRunContext& run, LatinWordCand* previousWord, LatinWordCand* word, LatinCharSlot* slots,
                         const uint8_t* lineImage, int lineWidth);
 
 // Spreads 0x200 from the doubtful characters to their unreliable neighbours;

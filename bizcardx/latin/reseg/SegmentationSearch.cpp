@@ -38,17 +38,19 @@ bool InkCut(const LatinCell* W, int b) { return !IsEnd(W, b) && LatinCell_IsInkC
 int Width(const LatinBox& b) { return b.right - b.left + 1; }
 bool Dash(uint16_t c) { return c == '-' || c == '_'; }
 
-int ComponentCount() {
-  const LatinComponentList* list = Latin_Run().pass.wordComponents;
+int ComponentCount(LatinRunContext& run) {
+  const LatinComponentList* list = run.pass.wordComponents;
   return list != nullptr ? Latin_Size(*list) : 0;
 }
-const LatinComponent* Component(int k) { return (*Latin_Run().pass.wordComponents)[static_cast<size_t>(k)].get(); }
+const LatinComponent* Component(LatinRunContext& run, int k) {
+  return (*run.pass.wordComponents)[static_cast<size_t>(k)].get();
+}
 
 // Calls f(k) for the cell's membership entries up to the first negative one
 // or one not below the component count.
 template <class F>
-void ForMembers(const LatinCell* c, F f) {
-  const int count = ComponentCount();
+void ForMembers(LatinRunContext& run, const LatinCell* c, F f) {
+  const int count = ComponentCount(run);
   for (int e = 0; e < static_cast<int>(c->membership.size()); ++e) {
     const int k = c->membership[e];
     if (k < 0 || k >= count) break;
@@ -128,7 +130,7 @@ struct Search {
   Search& operator=(const Search&) = delete;
 };
 
-int Run(LatinChar* out, LatinCell* W) {
+int Run(LatinRunContext& run, LatinChar* out, LatinCell* W) {
   const int n = CutCount(W);
   // Unsigned, as "n - 2 > 97": fewer than 2 cuts wrap to a large value.
   if (static_cast<unsigned>(n - 2) > 97u) return 0;
@@ -142,7 +144,7 @@ int Run(LatinChar* out, LatinCell* W) {
   const size_t imageSize = static_cast<size_t>(std::max(1, Width(W->box))) * static_cast<size_t>(std::max(1, height));
   std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[imageSize]);
   std::vector<LatinBox> strips;
-  const int comps = ComponentCount();
+  const int comps = ComponentCount(run);
   std::vector<uint32_t> used;
   try {
     strips.resize(static_cast<size_t>(n));
@@ -152,7 +154,7 @@ int Run(LatinChar* out, LatinCell* W) {
   }
   if (!image) return 0;
 
-  const LatinZoneGuess& g = Latin_Run().lineMetrics;
+  const LatinZoneGuess& g = run.lineMetrics;
   const bool base = g.baseLine != -2;
   const int H1 = base && g.upperLine != -2 ? g.baseLine - g.upperLine + 1 : -2;
   const int H2 = base && g.meanLine != -2 ? g.baseLine - g.meanLine + 1 : -2;
@@ -168,8 +170,8 @@ int Run(LatinChar* out, LatinCell* W) {
     if (T > 200) break;
     T = std::min(static_cast<int>(T * 1.5), L);
     for (auto& row : work->N) std::fill_n(row, kLatticeCuts, int16_t{0});
-    Latin_BuildLattice(work, &s.mList, T, H1, H2, w0, image.get(), W, strips.data());
-    Latin_PruneLatticeByContext(work, last, W, image.get(), &s.mList);
+    Latin_BuildLattice(run, work, &s.mList, T, H1, H2, w0, image.get(), W, strips.data());
+    Latin_PruneLatticeByContext(run, work, last, W, image.get(), &s.mList);
     // Exchanges with variants may swing back and forth: at most one round
     // per set-aside mark and one more.
     bool noPath = false;
@@ -188,7 +190,7 @@ int Run(LatinChar* out, LatinCell* W) {
       work->bestAverage = static_cast<int16_t>(average);
       std::fill_n(work->pathMarks, kLatticeCuts, uint8_t{0});
       Latin_MarkLatticePath(work, work->pathMarks, 0, last);
-      if (Latin_ResolveSharedComponents(work, work->pathMarks, last) != 0) break;
+      if (Latin_ResolveSharedComponents(run, work, work->pathMarks, last) != 0) break;
     }
     if (noPath) {
       L = static_cast<int>(T * 1.5);
@@ -201,20 +203,20 @@ int Run(LatinChar* out, LatinCell* W) {
   if (work->bestAverage == -2) return 0;
   std::vector<uint8_t> startCuts, endCuts;
   WalkPath(work, work->pathMarks, last, true, [&](int i, int j, LatinCell* c, bool) {
-    ForMembers(c, [&](int k) { used[static_cast<size_t>(k)] = 1; });
+    ForMembers(run, c, [&](int k) { used[static_cast<size_t>(k)] = 1; });
     s.chosen.push_back(c);
     startCuts.push_back(static_cast<uint8_t>(i));
     endCuts.push_back(static_cast<uint8_t>(j));
   });
-  Latin_AddStrayDots(&s.chosen, &s.added, used.data(), W, startCuts.data(), endCuts.data(), image.get());
+  Latin_AddStrayDots(run, &s.chosen, &s.added, used.data(), W, startCuts.data(), endCuts.data(), image.get());
   // A mark that no chosen character claimed and that became no period (a
   // dot or an accent above the letters) would be lost with this reading.
   const int unclaimed = static_cast<int>(std::count(used.begin(), used.end(), 0u));
   if (unclaimed > Latin_Size(s.added)) return 0;
 
   const LatinWords words{std::move(s.chosen)};
-  const int count = std::min(Latin_CellsToChars(words, out), kMaxChars);
-  const int dr = Latin_Run().pass.cellRowOffset, dc = Latin_Run().pass.cellColumnOffset;
+  const int count = std::min(Latin_CellsToChars(run, words, out), kMaxChars);
+  const int dr = run.pass.cellRowOffset, dc = run.pass.cellColumnOffset;
   for (int k = 0; k < count; ++k) {
     out[k].top = static_cast<int16_t>(out[k].top + dr);
     out[k].bottom = static_cast<int16_t>(out[k].bottom + dr);
@@ -226,10 +228,10 @@ int Run(LatinChar* out, LatinCell* W) {
 
 }  // namespace
 
-int Latin_SearchSegmentation(LatinChar* charBuffer, LatinCell* wordCell) {
+int Latin_SearchSegmentation(LatinRunContext& run, LatinChar* charBuffer, LatinCell* wordCell) {
   if (charBuffer == nullptr || wordCell == nullptr) return 0;
   try {
-    return Run(charBuffer, wordCell);
+    return Run(run, charBuffer, wordCell);
   } catch (...) {
     return 0;
   }
@@ -363,16 +365,16 @@ void Latin_DecompositionScore(const LatinLattice* work, int start, int end, int3
   }
 }
 
-int Latin_ResolveSharedComponents(LatinLattice* work, const uint8_t* marks, int last) {
+int Latin_ResolveSharedComponents(LatinRunContext& run, LatinLattice* work, const uint8_t* marks, int last) {
   int result = 1;
-  const int comps = ComponentCount();
+  const int comps = ComponentCount(run);
   for (int k = 0; k < comps; ++k) {
     int claims = 0;
     std::pair<int, int> F{-1, -1}, E{-1, -1};
     WalkPath(work, marks, last, false, [&](int i, int j, LatinCell* c, bool) {
       if (c->hasMarks == 0 || work->P[j][i] == nullptr) return;
       bool claims_k = false;
-      ForMembers(c, [&](int e) { claims_k = claims_k || e == k; });
+      ForMembers(run, c, [&](int e) { claims_k = claims_k || e == k; });
       if (!claims_k) return;
       if (++claims == 1) {
         F = {i, j};
@@ -389,14 +391,14 @@ int Latin_ResolveSharedComponents(LatinLattice* work, const uint8_t* marks, int 
   return result;
 }
 
-void Latin_AddStrayDots(LatinWordCells* chosen, LatinCellList* added, const uint32_t* used, LatinCell* W,
-                        const uint8_t* startCuts, const uint8_t* endCuts, uint8_t* image) {
+void Latin_AddStrayDots(LatinRunContext& run, LatinWordCells* chosen, LatinCellList* added, const uint32_t* used,
+                        LatinCell* W, const uint8_t* startCuts, const uint8_t* endCuts, uint8_t* image) {
   const int k0 = Latin_Size(*chosen);
   const LatinWordCells before = *chosen;
-  const int comps = ComponentCount();
+  const int comps = ComponentCount(run);
   for (int a = 0; a < comps; ++a) {
     if (used[a] != 0) continue;
-    const LatinComponent* mark = Component(a);
+    const LatinComponent* mark = Component(run, a);
     const LatinBox& mb = mark->box;
     int x = 0;
     while (x < k0 && before[static_cast<size_t>(x)]->box.left < mb.left) ++x;
@@ -406,7 +408,7 @@ void Latin_AddStrayDots(LatinWordCells* chosen, LatinCellList* added, const uint
     bool dot = false;
     if (mb.left > q.left && mb.left < q.right) {
       if (lowEnough(q)) {
-        const CellPtr piece(LatinCell_CutBetweenPaths(W, image, startCuts[x - 1], endCuts[x - 1]));
+        const CellPtr piece(LatinCell_CutBetweenPaths(run, W, image, startCuts[x - 1], endCuts[x - 1]));
         if (piece == nullptr) return;
         // Right of the mark inside Q, clipped to the piece.
         const LatinBox& p = piece->box;
@@ -424,7 +426,7 @@ void Latin_AddStrayDots(LatinWordCells* chosen, LatinCellList* added, const uint
     }
     if (!dot) continue;
     CellPtr made(LatinCell_New());
-    if (LatinCell_PaintComponent(made.get(), mark, nullptr) == 0) return;
+    if (LatinCell_PaintComponent(run, made.get(), mark, nullptr) == 0) return;
     LatinCell* cell = made.get();
     cell->box = mb;
     cell->codes[0] = '.';

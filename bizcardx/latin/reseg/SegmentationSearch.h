@@ -10,12 +10,14 @@
 #include "Records.h"
 #include "reseg/Lattice.h"
 
+struct LatinRunContext;
+
 // Writes the chosen characters (line coordinates: rows + cellRowOffset,
 // columns + cellColumnOffset of Latin_PassState; chained through next) into
 // charBuffer, which holds 128 records; returns their count, 0 when nothing
 // was found, the cell has fewer than 2 or more than 99 cuts, or memory ran
 // out. The set-aside marks are Latin_PassState.wordComponents.
-int Latin_SearchSegmentation(LatinChar* charBuffer, LatinCell* wordCell);
+int Latin_SearchSegmentation(LatinRunContext& run, LatinChar* charBuffer, LatinCell* wordCell);
 
 // Per gap g between cuts g and g+1: leftmost ink column, first ink row,
 // rightmost column, last row. An empty strip has rows and right -1 (its
@@ -30,10 +32,10 @@ void Latin_DecompositionScore(const LatinLattice* work, int start, int end, int3
                               uint8_t* marks);
 // 1 when no set-aside mark is claimed by two chosen candidates; else the
 // claimants are exchanged with their variants and the result is 0.
-int Latin_ResolveSharedComponents(LatinLattice* work, const uint8_t* marks, int last);
+int Latin_ResolveSharedComponents(LatinRunContext& run, LatinLattice* work, const uint8_t* marks, int last);
 // Adds '.' / ',' cells (into added, which owns them; inserted into chosen)
 // for the set-aside marks whose used flag is clear, placed against the
 // chosen list as it stood at the call. Cut-outs go through image.
-void Latin_AddStrayDots(LatinWordCells* chosen, LatinCellList* added, const uint32_t* usedComponents,
-                        LatinCell* wordCell,
-                        const uint8_t* startCuts, const uint8_t* endCuts, uint8_t* image);
+void Latin_AddStrayDots(LatinRunContext& run, LatinWordCells* chosen, LatinCellList* added,
+                        const uint32_t* usedComponents, LatinCell* wordCell, const uint8_t* startCuts,
+                        const uint8_t* endCuts, uint8_t* image);

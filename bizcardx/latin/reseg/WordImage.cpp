@@ -28,12 +28,13 @@ struct CellFree {
 // every way out.
 class WordImageScope {
  public:
-  explicit WordImageScope(LatinWordCand* word) : word_(word), top_(word->top), saved_(Latin_Run().pass) {
+  WordImageScope(LatinRunContext& run, LatinWordCand* word)
+      : run_(run), word_(word), top_(word->top), saved_(run.pass) {
     Latin_InitComponentSet(&set);
   }
   ~WordImageScope() {
     Latin_FreeComponents(&set);
-    LatinPassState& s = Latin_Run().pass;
+    LatinPassState& s = run_.pass;
     s.wordImage = saved_.wordImage;
     s.wordImageWidth = saved_.wordImageWidth;
     s.wordComponents = saved_.wordComponents;
@@ -56,6 +57,7 @@ class WordImageScope {
   ComponentSet set;
 
  private:
+  LatinRunContext& run_;
   LatinWordCand* word_;
   int16_t top_;
   LatinPassState saved_;
@@ -63,8 +65,8 @@ class WordImageScope {
 
 }  // namespace
 
-int Latin_WordTopRaise(const LatinWordCand* word) {
-  const LatinZoneGuess& m = Latin_Run().lineMetrics;
+int Latin_WordTopRaise(LatinRunContext& run, const LatinWordCand* word) {
+  const LatinZoneGuess& m = run.lineMetrics;
   const int top = word->top;
   if (!IsSet(m.meanLine) || !IsSet(m.baseLine) || (m.seen & kSeenTall) != 0) return 0;
   const bool upperSet = IsSet(m.upperLine);
@@ -80,15 +82,16 @@ int Latin_TooManyMarksForShape(int width, int height, int marks, int cuts) {
   return marks > std::max(2 * H / W, 2 * W / H) && cuts > std::max(4 * H / W, 4 * W / H) ? 1 : 0;
 }
 
-int Latin_ResegmentWordImage(LatinWordCand* word, LatinChar* charBuffer, const uint8_t* lineImage, int lineWidth) {
+int Latin_ResegmentWordImage(LatinRunContext& run, LatinWordCand* word, LatinChar* charBuffer, const uint8_t* lineImage,
+                             int lineWidth) {
   const int top = word->top, bottom = word->bottom, left = word->left, right = word->right;
   const int bytesPerRow = (lineWidth + 7) / 8;
   const int w = right - left + 1, plainHeight = bottom - top + 1;
   if (lineImage == nullptr || w < 1 || plainHeight < 1 || left < 0 || right >= lineWidth) return 0;
-  const int raise = Latin_WordTopRaise(word);
+  const int raise = Latin_WordTopRaise(run, word);
   const int newTop = top - raise, h = bottom - newTop + 1;
 
-  WordImageScope scope(word);
+  WordImageScope scope(run, word);
   ComponentSet& set = scope.set;
   std::unique_ptr<uint8_t, FreeBlock> bits(
       static_cast<uint8_t*>(std::calloc(static_cast<size_t>(Latin_BytesPerRow(w)) * static_cast<size_t>(h), 1)));
@@ -99,7 +102,7 @@ int Latin_ResegmentWordImage(LatinWordCand* word, LatinChar* charBuffer, const u
       static_cast<uint8_t*>(std::calloc(static_cast<size_t>(w) * static_cast<size_t>(h), 1)));
   if (bytes == nullptr || work == nullptr) return 0;
 
-  LatinPassState& st = Latin_Run().pass;
+  LatinPassState& st = run.pass;
   st.wordImage = st.blockImage = bytes.get();
   st.wordImageWidth = w;
   st.blockImageBox = {0, 0, static_cast<int16_t>(w - 1), static_cast<int16_t>(plainHeight - 1)};
@@ -111,10 +114,10 @@ int Latin_ResegmentWordImage(LatinWordCand* word, LatinChar* charBuffer, const u
   st.cellRowOffset = static_cast<int16_t>(newTop);  // cells of the word image in line coordinates
   st.cellColumnOffset = static_cast<int16_t>(left);
 
-  if (Latin_BuildComponents(&set, bits.get(), w, h, plainHeight / 4 + 1, raise) == 0 || set.components.empty())
+  if (Latin_BuildComponents(run, &set, bits.get(), w, h, plainHeight / 4 + 1, raise) == 0 || set.components.empty())
     return 0;
   if (raise > 0) {
-    const LatinZoneGuess& m = Latin_Run().lineMetrics;
+    const LatinZoneGuess& m = run.lineMetrics;
     // The set-aside marks the raise took in from the line above go.
     Latin_DropSmallComponents(&set.asides, raise, (m.baseLine - m.meanLine) / 2);
     word->top = static_cast<int16_t>(newTop);
@@ -125,11 +128,11 @@ int Latin_ResegmentWordImage(LatinWordCand* word, LatinChar* charBuffer, const u
   st.componentBox[2] = set.extra[0];
   st.componentBox[3] = set.extra[1];
   st.asides = st.wordComponents = &set.asides;
-  std::unique_ptr<LatinCell, CellFree> cell(Latin_BuildCutCell(&set, word, work.get()));
+  std::unique_ptr<LatinCell, CellFree> cell(Latin_BuildCutCell(run, &set, word, work.get()));
   if (cell == nullptr) return 0;
 
   const int cuts = cell->cutPaths != nullptr ? static_cast<int>(cell->cutPaths->size()) : 0;
   if (cell->cutPaths != nullptr && Latin_TooManyMarksForShape(set.width, set.height, Latin_Size(set.asides), cuts) != 0)
     return 0;
-  return Latin_SearchSegmentation(charBuffer, cell.get());
+  return Latin_SearchSegmentation(run, charBuffer, cell.get());
 }

@@ -230,14 +230,15 @@ void Latin_FillSlotsForMetrics(LatinWordCand* word, LatinCharSlot* slots) {
   }
 }
 
-void Latin_EstimateWordMetrics(LatinWordCand* word, LatinCharSlot* slots, LatinZoneGuess* candidates, int* count) {
+void Latin_EstimateWordMetrics(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slots,
+                               LatinZoneGuess* candidates, int* count) {
   int n = 0;
   for (const LatinChar* c = word->chars; c != nullptr; c = c->next) ++n;
   Latin_FillSlotsForMetrics(word, slots);
-  Latin_SettleSlotZones(slots, n);
+  Latin_SettleSlotZones(run, slots, n);
 
-  Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
-  Latin_Run().lineMetrics.seen = 0;
+  Latin_ResetLineMetrics(&run.lineMetrics);
+  run.lineMetrics.seen = 0;
   Candidates c{candidates, {}, 0};
   for (int i = 0; i < kZoneGuessSlots; ++i) {
     Latin_ResetLineMetrics(&candidates[i]);
@@ -256,7 +257,7 @@ void Latin_EstimateWordMetrics(LatinWordCand* word, LatinCharSlot* slots, LatinZ
     if (s.zones == kZoneSmall) {
       VoteSmall(c, s.top, s.bottom);
     } else if (s.zones == kZoneTall) {
-      if ((umlauts && Latin_FamilyOf(code) == 'u') || code == 't' || code == 'i' ||
+      if ((umlauts && Latin_FamilyOf(run, code) == 'u') || code == 't' || code == 'i' ||
           (code == 'L' && latinpost::FindAlternative(s.ch, 't') >= 0))
         continue;
       VoteTall(c, s.top, s.bottom);
@@ -292,7 +293,7 @@ void Latin_EstimateWordMetrics(LatinWordCand* word, LatinCharSlot* slots, LatinZ
   }
   c.count = kept;
   if (kept == 0) {
-    Latin_ZonesFromPair(slots, n, candidates, &c.count);
+    Latin_ZonesFromPair(run, slots, n, candidates, &c.count);
     c.votes[0] = 0;
   }
   *count = c.count;
@@ -301,10 +302,10 @@ void Latin_EstimateWordMetrics(LatinWordCand* word, LatinCharSlot* slots, LatinZ
   int best = 0;
   for (int i = 1; i < c.count; ++i)
     if (c.votes[i] > c.votes[best]) best = i;
-  Latin_Run().lineMetrics = candidates[best];
-  CompleteLines(Latin_Run().lineMetrics);
+  run.lineMetrics = candidates[best];
+  CompleteLines(run.lineMetrics);
 
   const bool initial = c.count > 0 && lowerSeen == 0 && usedCaseless == used && usedLater == 0 &&
                        usedCapitals > 1 && InitialOverSmaller(slots, n, c);
-  Latin_Run().pass.wordCaseStyle = initial ? kCaseStyleInitialSmaller : kCaseStyleLower;
+  run.pass.wordCaseStyle = initial ? kCaseStyleInitialSmaller : kCaseStyleLower;
 }

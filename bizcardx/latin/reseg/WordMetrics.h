@@ -13,8 +13,9 @@ inline constexpr uint8_t kCaseStyleInitialSmaller = 0x20;
 
 // One slot per character of the word, in word order.
 void Latin_FillSlotsForMetrics(LatinWordCand* word, LatinCharSlot* slots);
-// Fills the slots, estimates the lines into Latin_CurrentLineMetrics, sets
+// Fills the slots, estimates the lines into the run's line metrics, sets
 // Latin_WordCaseStyle and, when a line set was found, the word's 0x80 flag.
 // candidates has room for kZoneGuessSlots; *count receives the kept ones
 // (0: the word gave no metrics).
-void Latin_EstimateWordMetrics(LatinWordCand* word, LatinCharSlot* slots, LatinZoneGuess* candidates, int* count);
+void Latin_EstimateWordMetrics(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slots,
+                               LatinZoneGuess* candidates, int* count);

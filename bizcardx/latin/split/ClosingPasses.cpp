@@ -33,7 +33,7 @@ struct ResultCell {
 };
 
 uint16_t First(const LatinCell* c) { return c->candidateCount > 0 ? c->codes[0] : 0; }
-uint16_t Shape(uint16_t code) { return Latin_SplitShape(code); }
+uint16_t Shape(LatinRunContext& run, uint16_t code) { return Latin_SplitShape(run, code); }
 bool Punct(uint16_t code) { return Latin_ClassOf(Latin_Punctuation, code) != 0; }
 bool In(uint16_t c, const char* set) { return c != 0 && c < 128 && std::strchr(set, static_cast<char>(c)) != nullptr; }
 int MiddleRow(const LatinBox& b) { return (b.top + b.bottom) / 2; }
@@ -65,9 +65,9 @@ struct Chars {
   }
 };
 
-const LatinComponentList* Asides() { return Latin_Run().pass.asides; }
-int AsideCount() { return Asides() != nullptr ? Latin_Size(*Asides()) : 0; }
-LatinComponent* Aside(int j) { return (*Asides())[static_cast<size_t>(j)].get(); }
+const LatinComponentList* Asides(LatinRunContext& run) { return run.pass.asides; }
+int AsideCount(LatinRunContext& run) { return Asides(run) != nullptr ? Latin_Size(*Asides(run)) : 0; }
+LatinComponent* Aside(LatinRunContext& run, int j) { return (*Asides(run))[static_cast<size_t>(j)].get(); }
 bool Free(const LatinComponent* c) { return c != nullptr && c->used == 0; }
 
 // Ink (255) of the re-cut piece in the page rectangle rows top..bottom,
@@ -86,8 +86,8 @@ bool InkIn(const LatinCell* piece, int top, int bottom, int left, int right) {
 }
 
 // The character's piece cut out of W again; null when it cannot be.
-CellPtr Recut(LatinCell* W, uint8_t* buffer, const Chars& chars, int i) {
-  CellPtr p(LatinCell_CutBetweenPaths(W, buffer, chars.Left(i), chars.Right(i)));
+CellPtr Recut(LatinRunContext& run, LatinCell* W, uint8_t* buffer, const Chars& chars, int i) {
+  CellPtr p(LatinCell_CutBetweenPaths(run, W, buffer, chars.Left(i), chars.Right(i)));
   if (p != nullptr && p->bitmap == nullptr) p.reset();
   return p;
 }
@@ -104,9 +104,9 @@ void Single(LatinCell* c, uint16_t code, int distance) {
 }
 
 // A mark cell painted from the component; null when memory ran out.
-CellPtr MarkCell(const LatinComponent* comp, bool apostrophe) {
+CellPtr MarkCell(LatinRunContext& run, const LatinComponent* comp, bool apostrophe) {
   CellPtr cell(LatinCell_New());
-  if (LatinCell_PaintComponent(cell.get(), comp, nullptr) == 0) return nullptr;
+  if (LatinCell_PaintComponent(run, cell.get(), comp, nullptr) == 0) return nullptr;
   cell->box = comp->box;
   cell->firstInkRow = 0;
   cell->lastInkRow = static_cast<int16_t>(comp->box.bottom - comp->box.top);
@@ -115,8 +115,8 @@ CellPtr MarkCell(const LatinComponent* comp, bool apostrophe) {
   return cell;
 }
 
-bool InsertMark(LatinCellList* out, int k, LatinComponent* comp, bool apostrophe) {
-  CellPtr cell = MarkCell(comp, apostrophe);
+bool InsertMark(LatinRunContext& run, LatinCellList* out, int k, LatinComponent* comp, bool apostrophe) {
+  CellPtr cell = MarkCell(run, comp, apostrophe);
   if (cell == nullptr) return false;
   out->insert(out->begin() + k, std::move(cell));
   comp->used = 1;
@@ -125,17 +125,18 @@ bool InsertMark(LatinCellList* out, int k, LatinComponent* comp, bool apostrophe
 
 // Merges the components beside the cell and reads it again; false when none
 // was merged.
-bool AttachMarks(LatinCell* W, int left, int right, LatinCell* piece) {
-  if (LatinCell_CollectComponents(piece, 1) <= 0) return false;
+bool AttachMarks(LatinRunContext& run, LatinCell* W, int left, int right, LatinCell* piece) {
+  if (LatinCell_CollectComponents(run, piece, 1) <= 0) return false;
   piece->hasMarks = 1;
-  Latin_SplitterRules().recognise(piece, 0, 1);
+  Latin_SplitterRules().recognise(run, piece, 0, 1);
   LatinCell_SetCutFlags(left, W, right, piece);
   return true;
 }
 
 // Reads the span of a forced run as a small mark, a dash or a letter.
-void ReadSpan(LatinCell* W, const Chars& chars, int left, int right, int after, LatinCell* piece) {
-  const LatinPassState& st = Latin_Run().pass;
+void ReadSpan(LatinRunContext& run, LatinCell* W, const Chars& chars, int left, int right, int after,
+              LatinCell* piece) {
+  const LatinPassState& st = run.pass;
   const int LH = st.blockImageBox.bottom - st.blockImageBox.top + 1;
   const int L = std::max(6, LH / 4);
   const int w = Width(piece), ih = InkHeight(piece);
@@ -143,7 +144,7 @@ void ReadSpan(LatinCell* W, const Chars& chars, int left, int right, int after, 
     Single(piece, '.', 2);
     LatinCell_SetCutFlags(left, W, right, piece);
     if (piece->firstInkRow > (W->firstInkRow + W->lastInkRow) / 2) {
-      if (AttachMarks(W, left, right, piece)) LatinCell_MarkComponentsUsed(piece);
+      if (AttachMarks(run, W, left, right, piece)) LatinCell_MarkComponentsUsed(run, piece);
       return;
     }
     if (LatinCell_IsInkCut(W, right) != 0 && after < chars.Count()) chars.At(after)->attributes[0] |= 0x300;
@@ -158,28 +159,28 @@ void ReadSpan(LatinCell* W, const Chars& chars, int left, int right, int after, 
     LatinCell_SetCutFlags(left, W, right, piece);
     return;
   }
-  Latin_SplitterRules().recognise(piece, 0, 1);
+  Latin_SplitterRules().recognise(run, piece, 0, 1);
   LatinCell_SetCutFlags(left, W, right, piece);
   ResultCell saved;
-  LatinCell_CopyResult(piece, &saved.cell);
-  const uint16_t c = First(piece), s = Shape(c);
+  LatinCell_CopyResult(run, piece, &saved.cell);
+  const uint16_t c = First(piece), s = Shape(run, c);
   const bool wantsMarks =
       In(s, "vl!Jz][).") || In(c, "Lij") || (c == 'd' && piece->distances[0] > 40) || piece->score > 50;
-  if (!wantsMarks || !AttachMarks(W, left, right, piece)) return;
+  if (!wantsMarks || !AttachMarks(run, W, left, right, piece)) return;
   const uint16_t now = First(piece);
   bool keep = true;
   if (c == 'd') {
     keep = now == 'a';
   } else if (s == 'v') {
-    keep = Shape(now) == 'y';
+    keep = Shape(run, now) == 'y';
   } else if (c == 'L') {
-    keep = Shape(now) == 'i';
+    keep = Shape(run, now) == 'i';
   }
   if (keep && (c == 'd' || s == 'v' || c == 'L')) piece->score = static_cast<int16_t>(piece->score / 2);
   // Either restore puts the bare reading back, without the marks.
   if (!keep || (saved.cell.score < 200 && piece->score > 60 && piece->score > saved.cell.score + 35))
     LatinCell_MoveResult(piece, &saved.cell);
-  if (piece->hasMarks != 0) LatinCell_MarkComponentsUsed(piece);
+  if (piece->hasMarks != 0) LatinCell_MarkComponentsUsed(run, piece);
 }
 
 // Takes characters first..last out of the list and their bookkeeping
@@ -199,14 +200,15 @@ void Collapse(Chars& chars, int first, int last, int left, int right) {
 
 }  // namespace
 
-void Latin_FindStrayMarks(int* mark, LatinCell* W, LatinCellList* out, int* rights, int* lefts, uint8_t* buffer) {
-  const int m = AsideCount();
+void Latin_FindStrayMarks(LatinRunContext& run, int* mark, LatinCell* W, LatinCellList* out, int* rights, int* lefts,
+                          uint8_t* buffer) {
+  const int m = AsideCount(run);
   std::fill(mark, mark + m + 1, 0);
   const Chars chars{out, rights, lefts};
   const int n = chars.Count();
   if (n == 0) return;
   for (int j = 0; j < m; ++j) {
-    const LatinComponent* comp = Aside(j);
+    const LatinComponent* comp = Aside(run, j);
     if (!Free(comp)) continue;
     const LatinBox& cb = comp->box;
     const int k = chars.FirstFromLeft(cb.left);
@@ -217,7 +219,7 @@ void Latin_FindStrayMarks(int* mark, LatinCell* W, LatinCellList* out, int* righ
       mark[j] = 1;
       // The mark stands apart only when no ink of the character lies right
       // of it, from two rows above it down to its bottom.
-      const CellPtr piece = Recut(W, buffer, chars, k - 1);
+      const CellPtr piece = Recut(run, W, buffer, chars, k - 1);
       if (piece != nullptr && InkIn(piece.get(), std::max<int>(before.top, cb.top - 2), cb.bottom, cb.right + 1,
                                     before.right - 1))
         mark[j] = 0;
@@ -226,7 +228,7 @@ void Latin_FindStrayMarks(int* mark, LatinCell* W, LatinCellList* out, int* righ
     }
   }
   for (int j = 0; j < m; ++j) {
-    const LatinComponent* comp = Aside(j);
+    const LatinComponent* comp = Aside(run, j);
     if (!Free(comp)) continue;
     const LatinBox& cb = comp->box;
     const int k = chars.FirstFromRight(cb.right);
@@ -238,16 +240,17 @@ void Latin_FindStrayMarks(int* mark, LatinCell* W, LatinCellList* out, int* righ
     if (k > 0 && 2 * (c->box.left - chars.At(k - 1)->box.right) <= width) continue;
     mark[j] = 1;
     // Ink of the character between its left column and the mark's.
-    const CellPtr piece = Recut(W, buffer, chars, k);
+    const CellPtr piece = Recut(run, W, buffer, chars, k);
     if (piece != nullptr &&
         InkIn(piece.get(), std::max<int>(c->box.top, cb.top - 2), cb.bottom, c->box.left + 1, cb.left - 1))
       mark[j] = 0;
   }
 }
 
-void Latin_MergeForcedRuns(LatinCell* W, LatinCellList* out, int* rights, int* lefts, uint8_t* buffer) {
+void Latin_MergeForcedRuns(LatinRunContext& run, LatinCell* W, LatinCellList* out, int* rights, int* lefts,
+                           uint8_t* buffer) {
   Chars chars{out, rights, lefts};
-  const bool once = Latin_Run().pass.splitterOnce != 0;
+  const bool once = run.pass.splitterOnce != 0;
   auto ink = [&](int b) { return LatinCell_IsInkCut(W, b) != 0; };
   for (int i = 0; i < chars.Count(); ++i) {
     if (chars.At(i)->score != kForced) continue;
@@ -259,7 +262,7 @@ void Latin_MergeForcedRuns(LatinCell* W, LatinCellList* out, int* rights, int* l
       const uint16_t c = First(nb);
       const int b = chars.Left(first);
       const bool near = chars.At(first)->box.left - nb->box.right <= 3;
-      if ((Punct(c) || Shape(c) == 'l') && (ink(b) || (once && near))) --first;
+      if ((Punct(c) || Shape(run, c) == 'l') && (ink(b) || (once && near))) --first;
     }
     if (last + 1 < chars.Count()) {
       const LatinCell* nb = chars.At(last + 1);
@@ -268,12 +271,12 @@ void Latin_MergeForcedRuns(LatinCell* W, LatinCellList* out, int* rights, int* l
       if (Punct(c) && c != '/' && c != '-' && nb->box.left - chars.At(last)->box.right < 4 && (ink(b) || once)) ++last;
     }
     const int left = chars.Left(first), right = chars.Right(last);
-    CellPtr piece(LatinCell_CutBetweenPaths(W, buffer, left, right));
+    CellPtr piece(LatinCell_CutBetweenPaths(run, W, buffer, left, right));
     if (piece == nullptr) {
       i = last;
       continue;
     }
-    ReadSpan(W, chars, left, right, last + 1, piece.get());
+    ReadSpan(run, W, chars, left, right, last + 1, piece.get());
     // The bitmap is the shared buffer's or, after a restored reading, no
     // longer matches the box: the new cell keeps none, as the others.
     piece->bitmap = nullptr;
@@ -293,21 +296,21 @@ void Latin_MergeForcedRuns(LatinCell* W, LatinCellList* out, int* rights, int* l
   }
 }
 
-void Latin_InsertStrayMarks(int* mark, LatinCellList* out, uint8_t*) {
+void Latin_InsertStrayMarks(LatinRunContext& run, int* mark, LatinCellList* out, uint8_t*) {
   const Chars chars{out, nullptr, nullptr};
-  const int m = AsideCount();
+  const int m = AsideCount(run);
   for (int j = 0; j < m; ++j) {
-    LatinComponent* comp = Aside(j);
+    LatinComponent* comp = Aside(run, j);
     if (mark[j] == 0 || !Free(comp) || chars.Count() == 0) continue;
     const int k = chars.FirstFromLeft(comp->box.left);
     // Past the last character the mark is measured against the last one.
     if (k > 0 && SitsBeside(comp->box, chars.At(std::min(k, chars.Count() - 1))->box))
-      InsertMark(out, k, comp, false);
+      InsertMark(run, out, k, comp, false);
   }
   for (int j = 0; j < m; ++j) {
-    LatinComponent* comp = Aside(j);
+    LatinComponent* comp = Aside(run, j);
     if (mark[j] == 0 || !Free(comp)) continue;
     const int k = chars.FirstFromRight(comp->box.right);
-    if (k < chars.Count()) InsertMark(out, k, comp, true);
+    if (k < chars.Count()) InsertMark(run, out, k, comp, true);
   }
 }

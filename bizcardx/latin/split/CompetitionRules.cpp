@@ -14,19 +14,19 @@ constexpr int kGerman = 104;
 
 
 // The cut at b starts (first cut row) in P's bottom quarter.
-bool StartsInBottomQuarter(const LatinSplitContext* x, int b) {
+bool StartsInBottomQuarter(LatinRunContext& run, const LatinSplitContext* x, int b) {
   const LatinCutPath* p = InkPath(x, b);
   return p != nullptr && 4 * (x->P->lastInkRow - p->upperRow) < InkHeight(x->P);
 }
 // The cut at b starts at least H/4 above P's last ink row.
-bool StartsQuarterAbove(const LatinSplitContext* x, int b) {
+bool StartsQuarterAbove(LatinRunContext& run, const LatinSplitContext* x, int b) {
   const LatinCutPath* p = InkPath(x, b);
   return p != nullptr && InkHeight(x->P) <= 4 * (x->P->lastInkRow - p->upperRow);
 }
 
 }  // namespace
 
-int Latin_RulePairCode(LatinSplitContext* x) {
+int Latin_RulePairCode(LatinRunContext& run, LatinSplitContext* x) {
   LatinCell* P = x->P;
   const uint16_t c = First(P);
   if (c < 20 || c > 25 || x->count < 1) return 0;
@@ -35,7 +35,7 @@ int Latin_RulePairCode(LatinSplitContext* x) {
   for (int k = 0; k < x->count; ++k) {
     LatinCell& e = K(x, k);
     if ((First(&e) != 'l' && First(&e) != 'i') || e.score >= 100) continue;
-    CellPtr piece = ReadPiece(x, x->a, L(x, k));
+    CellPtr piece = ReadPiece(run, x, x->a, L(x, k));
     if (piece != nullptr && First(piece.get()) == 20 && piece->score < 100) {
       Reject(&e);
       break;
@@ -44,17 +44,17 @@ int Latin_RulePairCode(LatinSplitContext* x) {
   return 0;
 }
 
-int Latin_RuleN(LatinSplitContext* x) {
+int Latin_RuleN(LatinRunContext& run, LatinSplitContext* x) {
   LatinCell* P = x->P;
-  if (ShapeOf(P) != 'n' || P->score >= 80) return 0;
+  if (ShapeOf(run, P) != 'n' || P->score >= 80) return 0;
   const int H = InkHeight(P);
   if (P->distances[0] < 100 && H < Width(P)) *x->wideN = 1;
-  const LatinZoneGuess& g = Latin_Run().lineMetrics;
+  const LatinZoneGuess& g = run.lineMetrics;
   const bool lines = g.meanLine != -2 && g.baseLine != -2;
   for (int k = 0; k < x->count; ++k) {
     LatinCell& e = K(x, k);
     const uint16_t ck = First(&e);
-    if ((ShapeOf(&e) == 'z' || ck == 'L') && P->score < e.score + 20) {
+    if ((ShapeOf(run, &e) == 'z' || ck == 'L') && P->score < e.score + 20) {
       Reject(&e);
     } else if (ck == 't' && P->score < 100) {
       const LatinCutPath* p = PathAt(x, L(x, k));
@@ -77,17 +77,17 @@ int Latin_RuleN(LatinSplitContext* x) {
   return 0;
 }
 
-int Latin_RuleCapN(LatinSplitContext* x) {
+int Latin_RuleCapN(LatinRunContext& run, LatinSplitContext* x) {
   LatinCell* P = x->P;
   if (First(P) != 'N' || P->score >= 100 || Ink(x, x->a)) return 0;
   for (int k = 0; k < x->count; ++k) {
     LatinCell& e = K(x, k);
-    if (ShapeOf(&e) == 'v' && Ink(x, L(x, k)) && P->score < e.score + 20) Yield(&e, P);
+    if (ShapeOf(run, &e) == 'v' && Ink(x, L(x, k)) && P->score < e.score + 20) Yield(&e, P);
   }
   return 0;
 }
 
-int Latin_RuleCapD(LatinSplitContext* x) {
+int Latin_RuleCapD(LatinRunContext& run, LatinSplitContext* x) {
   LatinCell* P = x->P;
   if (First(P) != 'D' || P->score >= 100 || Ink(x, x->a)) return 0;
   for (int k = 0; k < x->count; ++k) {
@@ -97,7 +97,7 @@ int Latin_RuleCapD(LatinSplitContext* x) {
   return 0;
 }
 
-int Latin_RuleCapT(LatinSplitContext* x) {
+int Latin_RuleCapT(LatinRunContext& run, LatinSplitContext* x) {
   LatinCell* P = x->P;
   if (First(P) != 'T') return 0;
   const bool inkA = Ink(x, x->a);
@@ -106,8 +106,10 @@ int Latin_RuleCapT(LatinSplitContext* x) {
     const uint16_t ck = First(&e);
     if (P->score < 50 && !inkA && (ck == 'r' || ck == 'f')) Reject(&e);
     if (P->score < 50 && inkA && *x->alternativeBoundary == kNoAlternative && ck == 'r') {
-      if (e.score > P->score && e.score < P->score + 20) SetAlternative(x, &e, L(x, k));
-      else if (e.score <= P->score && e.score > P->score - 20) SetAlternative(x, P, x->a);
+      if (e.score > P->score && e.score < P->score + 20)
+        SetAlternative(run, x, &e, L(x, k));
+      else if (e.score <= P->score && e.score > P->score - 20)
+        SetAlternative(run, x, P, x->a);
     }
     if (P->score < 100 && !inkA && ck == '-' && Ink(x, L(x, k))) Reject(&e);
   }
@@ -116,7 +118,7 @@ int Latin_RuleCapT(LatinSplitContext* x) {
   return 0;
 }
 
-int Latin_RuleG(LatinSplitContext* x) {
+int Latin_RuleG(LatinRunContext&, LatinSplitContext* x) {
   const LatinCell* P = x->P;
   if (First(P) != 'g' || P->score < 21 || P->score > 79) return 0;
   for (int k = 0; k < x->count; ++k) {
@@ -127,7 +129,7 @@ int Latin_RuleG(LatinSplitContext* x) {
   return 0;
 }
 
-int Latin_RuleCapG(LatinSplitContext* x) {
+int Latin_RuleCapG(LatinRunContext& run, LatinSplitContext* x) {
   const LatinCell* P = x->P;
   if (First(P) != 'G' || P->score >= 100) return 0;
   for (int k = 0; k < x->count; ++k) {
@@ -139,7 +141,7 @@ int Latin_RuleCapG(LatinSplitContext* x) {
   return 0;
 }
 
-int Latin_RuleI(LatinSplitContext* x) {
+int Latin_RuleI(LatinRunContext& run, LatinSplitContext* x) {
   LatinCell* P = x->P;
   if (First(P) != 'i' || P->score >= 100) return 0;
   const LatinCutPath* pa = InkPath(x, x->a);
@@ -166,20 +168,21 @@ int Latin_RuleI(LatinSplitContext* x) {
       }
     } else {
       if (First(&e) == 'i' && Bit1(&e) && e.score < P->score + 20) Reject(&e);
-      else if (ShapeOf(&e) == '.' && !Ink(x, L(x, k)) && e.firstInkRow == P->firstInkRow) Reject(&e);
+      else if (ShapeOf(run, &e) == '.' && !Ink(x, L(x, k)) && e.firstInkRow == P->firstInkRow)
+        Reject(&e);
     }
   }
   return 0;
 }
 
-int Latin_RuleDotClass(LatinSplitContext* x) {
-  if (ShapeOf(x->P) != '.' || x->P->score >= 50) return 0;
+int Latin_RuleDotClass(LatinRunContext& run, LatinSplitContext* x) {
+  if (ShapeOf(run, x->P) != '.' || x->P->score >= 50) return 0;
   for (int k = 0; k < x->count; ++k)
-    if (ShapeOf(&K(x, k)) == '.' && Ink(x, L(x, k))) Reject(&K(x, k));
+    if (ShapeOf(run, &K(x, k)) == '.' && Ink(x, L(x, k))) Reject(&K(x, k));
   return 0;
 }
 
-int Latin_RuleB3(LatinSplitContext* x) {
+int Latin_RuleB3(LatinRunContext& run, LatinSplitContext* x) {
   const LatinCell* P = x->P;
   const uint16_t c = First(P);
   if ((c != 'B' && c != '6' && c != 0xDF) || P->score >= 100) return 0;
@@ -190,25 +193,26 @@ int Latin_RuleB3(LatinSplitContext* x) {
   return 0;
 }
 
-int Latin_RuleO(LatinSplitContext* x) {
-  if (ShapeOf(x->P) != 'o' || x->P->score >= 100) return 0;
+int Latin_RuleO(LatinRunContext& run, LatinSplitContext* x) {
+  if (ShapeOf(run, x->P) != 'o' || x->P->score >= 100) return 0;
   for (int k = 0; k < x->count; ++k)
     if (First(&K(x, k)) == ')' && Ink(x, L(x, k))) Reject(&K(x, k));
   return 0;
 }
 
-int Latin_RuleP(LatinSplitContext* x) {
+int Latin_RuleP(LatinRunContext& run, LatinSplitContext* x) {
   LatinCell* P = x->P;
   if (First(P) != 'p' || P->score >= 100) return 0;
   for (int k = 0; k < x->count; ++k) {
     LatinCell& e = K(x, k);
     if (First(&e) == ')' && Ink(x, L(x, k))) Reject(&e);
-    else if (ShapeOf(&e) == 'o' && !Ink(x, L(x, k))) Reject(P);
+    else if (ShapeOf(run, &e) == 'o' && !Ink(x, L(x, k)))
+      Reject(P);
   }
   return 0;
 }
 
-int Latin_RuleH(LatinSplitContext* x) {
+int Latin_RuleH(LatinRunContext& run, LatinSplitContext* x) {
   LatinCell* P = x->P;
   if (First(P) != 'h' || P->score >= 100) return 0;
   const int H = InkHeight(P), boxHeight = P->box.bottom - P->box.top + 1;
@@ -218,15 +222,16 @@ int Latin_RuleH(LatinSplitContext* x) {
     const uint16_t ck = First(&e);
     const LatinCutPath* p = InkPath(x, Lk);
     if (ck == 'n') {
-      if (!StartsQuarterAbove(x, Lk)) Reject(P);
-    } else if ((ck == 'i' || ck == 'j') && e.distances[0] != 200 && (!Ink(x, Lk) || StartsInBottomQuarter(x, Lk))) {
+      if (!StartsQuarterAbove(run, x, Lk)) Reject(P);
+    } else if ((ck == 'i' || ck == 'j') && e.distances[0] != 200 &&
+               (!Ink(x, Lk) || StartsInBottomQuarter(run, x, Lk))) {
       e.codes[0] = 'i';
       Reject(P);
     } else if (ck == 'a' && !Ink(x, Lk)) {
       Reject(P);
-    } else if (ShapeOf(&e) == 'l' && p != nullptr && 8 * std::abs(p->upperRow - e.firstInkRow) <= boxHeight) {
+    } else if (ShapeOf(run, &e) == 'l' && p != nullptr && 8 * std::abs(p->upperRow - e.firstInkRow) <= boxHeight) {
       Reject(&e);
-    } else if (ShapeOf(&e) == 'z' && Bit1(P)) {
+    } else if (ShapeOf(run, &e) == 'z' && Bit1(P)) {
       Reject(&e);
     }
   }
@@ -239,46 +244,48 @@ int Latin_RuleH(LatinSplitContext* x) {
     return false;
   };
   for (int j = x->a + 1; j < x->b; ++j)
-    if (StartsInBottomQuarter(x, j) && tallIn(x->a + 1, j, H / 2) && tallIn(j + 1, x->b, H / 3)) {
+    if (StartsInBottomQuarter(run, x, j) && tallIn(x->a + 1, j, H / 2) && tallIn(j + 1, x->b, H / 3)) {
       Reject(P);
       break;
     }
   return 0;
 }
 
-int Latin_RuleCapH(LatinSplitContext* x) {
+int Latin_RuleCapH(LatinRunContext& run, LatinSplitContext* x) {
   LatinCell* P = x->P;
   if (First(P) != 'H' || P->score < 31 || P->score > 99) return 0;
   for (int k = 0; k < x->count && !Rejected(P); ++k) {
     const LatinCell& e = K(x, k);
     const int Lk = L(x, k);
-    const uint16_t ck = First(&e), sk = ShapeOf(&e);
+    const uint16_t ck = First(&e), sk = ShapeOf(run, &e);
     const bool within = e.score < P->score + 20;
-    if ((sk == 'l' || sk == '/') && within && !StartsQuarterAbove(x, Lk)) Reject(P);
-    else if (ck == 'i' && (!Ink(x, Lk) || StartsInBottomQuarter(x, Lk))) Reject(P);
+    if ((sk == 'l' || sk == '/') && within && !StartsQuarterAbove(run, x, Lk))
+      Reject(P);
+    else if (ck == 'i' && (!Ink(x, Lk) || StartsInBottomQuarter(run, x, Lk)))
+      Reject(P);
     else if (ck == 'f' && (!Ink(x, Lk) || within)) Reject(P);
   }
   return 0;
 }
 
-int Latin_RuleTail(LatinSplitContext* x) {
+int Latin_RuleTail(LatinRunContext& run, LatinSplitContext* x) {
   const LatinCell* P = x->P;
   if ((First(P) != 'r' && First(P) != 'f') || P->score >= 100) return 0;
   for (int k = 0; k < x->count; ++k) {
     const LatinCutPath* p = InkPath(x, L(x, k));
-    if (ShapeOf(&K(x, k)) == '.' && p != nullptr && 4 * (p->upperRow - P->firstInkRow) < InkHeight(P))
+    if (ShapeOf(run, &K(x, k)) == '.' && p != nullptr && 4 * (p->upperRow - P->firstInkRow) < InkHeight(P))
       Reject(&K(x, k));
   }
   return 0;
 }
 
-int Latin_RuleY(LatinSplitContext* x) {
+int Latin_RuleY(LatinRunContext& run, LatinSplitContext* x) {
   LatinCell* P = x->P;
-  if (ShapeOf(P) != 'y' || P->score >= 100) return 0;
+  if (ShapeOf(run, P) != 'y' || P->score >= 100) return 0;
   for (int k = 0; k < x->count; ++k) {
     LatinCell& e = K(x, k);
     const int Lk = L(x, k);
-    const uint16_t ck = First(&e), sk = ShapeOf(&e);
+    const uint16_t ck = First(&e), sk = ShapeOf(run, &e);
     if (sk == '.') {
       if (e.firstInkRow < P->firstInkRow + 2) {
         Reject(&e);
@@ -299,15 +306,15 @@ int Latin_RuleY(LatinSplitContext* x) {
   return 0;
 }
 
-int Latin_RuleV(LatinSplitContext* x) {
+int Latin_RuleV(LatinRunContext& run, LatinSplitContext* x) {
   LatinCell* P = x->P;
-  if (ShapeOf(P) != 'v') return 0;
+  if (ShapeOf(run, P) != 'v') return 0;
   const int H = InkHeight(P);
   const bool cleanA = !Ink(x, x->a), cleanB = !Ink(x, x->b);
   if (P->score < 50) {
     for (int k = 0; k < x->count; ++k) {
       LatinCell& e = K(x, k);
-      const uint16_t ck = First(&e), sk = ShapeOf(&e);
+      const uint16_t ck = First(&e), sk = ShapeOf(run, &e);
       if (ck == 'r' && (InkHeight(&e) <= H - 2 || cleanA)) Reject(&e);
       else if (sk == '.' && e.firstInkRow < P->firstInkRow + 2) Reject(&e);
       else if (sk == 'v' && e.score < 50 && !Ink(x, L(x, k)) && e.firstInkRow > P->firstInkRow + H / 4) {
@@ -328,7 +335,7 @@ int Latin_RuleV(LatinSplitContext* x) {
   return 0;
 }
 
-int Latin_RuleCode20(LatinSplitContext* x) {
+int Latin_RuleCode20(LatinRunContext&, LatinSplitContext* x) {
   LatinCell* P = x->P;
   if (First(P) != 20 || P->score >= 50) return 0;
   for (int k = 0; k < x->count; ++k)
@@ -336,7 +343,7 @@ int Latin_RuleCode20(LatinSplitContext* x) {
   return 0;
 }
 
-int Latin_RuleT(LatinSplitContext* x) {
+int Latin_RuleT(LatinRunContext& run, LatinSplitContext* x) {
   LatinCell* P = x->P;
   if (First(P) != 't') return 0;
   const bool inkA = Ink(x, x->a);
@@ -351,7 +358,7 @@ int Latin_RuleT(LatinSplitContext* x) {
     if (ck == ':' && Ink(x, Lk)) {
       Reject(&e);
     } else if (ck == '.' && P->score < 50) {
-      CellPtr piece = CutPiece(x, x->a, Lk);
+      CellPtr piece = CutPiece(run, x, x->a, Lk);
       const LatinCutPath* p = PathAt(x, Lk);
       if (piece != nullptr && p != nullptr && e.lastInkRow <= piece->lastInkRow && p->lowerRow <= piece->lastInkRow)
         Reject(&e);
@@ -362,9 +369,9 @@ int Latin_RuleT(LatinSplitContext* x) {
   return 0;
 }
 
-int Latin_RuleX(LatinSplitContext* x) {
+int Latin_RuleX(LatinRunContext& run, LatinSplitContext* x) {
   LatinCell* P = x->P;
-  if (ShapeOf(P) != 'x' || P->score >= 50 || Bit1(P)) return 0;
+  if (ShapeOf(run, P) != 'x' || P->score >= 50 || Bit1(P)) return 0;
   for (int k = 0; k < x->count; ++k) {
     const LatinCell& e = K(x, k);
     if (First(&e) == 'r' && e.score < 50 && InkHeight(&e) >= InkHeight(P) - 2) Reject(P);
@@ -372,7 +379,7 @@ int Latin_RuleX(LatinSplitContext* x) {
   return 0;
 }
 
-int Latin_RuleA(LatinSplitContext* x) {
+int Latin_RuleA(LatinRunContext& run, LatinSplitContext* x) {
   LatinCell* P = x->P;
   if (First(P) != 'a' || P->score >= 100) return 0;
   const int H = InkHeight(P);
@@ -384,7 +391,7 @@ int Latin_RuleA(LatinSplitContext* x) {
       if (p == nullptr || 2 * (P->lastInkRow - p->upperRow) < H) {
         Reject(P);
       } else if (!Bit1(P)) {
-        CellPtr piece = ReadPiece(x, x->a, Lk);
+        CellPtr piece = ReadPiece(run, x, x->a, Lk);
         if (piece != nullptr && piece->score < 40) Reject(P);
       }
     } else if (Bit1(P) && First(&e) == 'l' && p != nullptr && p->upperRow < P->firstInkRow + 3) {
@@ -407,24 +414,24 @@ int Latin_RuleA(LatinSplitContext* x) {
   return 0;
 }
 
-int Latin_RuleCapJ(LatinSplitContext* x) {
+int Latin_RuleCapJ(LatinRunContext& run, LatinSplitContext* x) {
   LatinCell* P = x->P;
   if (First(P) != 'J' || P->score >= 100) return 0;
   for (int k = 0; k < x->count; ++k) {
     const LatinCell& e = K(x, k);
-    if (ShapeOf(&e) == 'l' && !Bit1(&e) && e.score < P->score + 20) Reject(P);
+    if (ShapeOf(run, &e) == 'l' && !Bit1(&e) && e.score < P->score + 20) Reject(P);
   }
   return 0;
 }
 
-int Latin_RuleCapM(LatinSplitContext* x) {
+int Latin_RuleCapM(LatinRunContext& run, LatinSplitContext* x) {
   const LatinCell* P = x->P;
   if (First(P) != 'M' || P->score >= 100 || Ink(x, x->a) || Ink(x, x->b)) return 0;
   const int H = InkHeight(P);
   for (int k = 0; k < x->count; ++k) {
     LatinCell& e = K(x, k);
     const LatinCutPath* p = InkPath(x, L(x, k));
-    const uint16_t ck = First(&e), sk = ShapeOf(&e);
+    const uint16_t ck = First(&e), sk = ShapeOf(run, &e);
     const bool stroke = (sk == 'l' && e.hasMarks == 0) || ck == '[' || ck == '\\';
     if (stroke && p != nullptr && p->upperRow <= MiddleRow(P)) {
       const bool capitalI = Reads(&e, 'I') && !Reads(&e, 'l') && !Reads(&e, '1') &&
@@ -437,7 +444,7 @@ int Latin_RuleCapM(LatinSplitContext* x) {
   return 0;
 }
 
-int Latin_RuleCapF(LatinSplitContext* x) {
+int Latin_RuleCapF(LatinRunContext& run, LatinSplitContext* x) {
   const LatinCell* P = x->P;
   if (First(P) != 'F' || P->score >= 100 || Ink(x, x->a) || Ink(x, x->b)) return 0;
   for (int k = 0; k < x->count; ++k) {
@@ -448,9 +455,9 @@ int Latin_RuleCapF(LatinSplitContext* x) {
   return 0;
 }
 
-int Latin_RuleB(LatinSplitContext* x) {
+int Latin_RuleB(LatinRunContext& run, LatinSplitContext* x) {
   LatinCell* P = x->P;
-  if (ShapeOf(P) != 'b' && First(P) != 'k') return 0;
+  if (ShapeOf(run, P) != 'b' && First(P) != 'k') return 0;
   if (P->score < 50 && x->b - x->a > 1 && Ink(x, x->b) && CleanInside(x, x->a, x->b)) Reject(P);
   if (First(P) != 'b' || P->score >= 100) return 0;
   const int H = InkHeight(P);
@@ -460,7 +467,7 @@ int Latin_RuleB(LatinSplitContext* x) {
       Reject(P);
       return 0;
     }
-    if (ShapeOf(&e) != 'o' && First(&e) != 'a') continue;
+    if (ShapeOf(run, &e) != 'o' && First(&e) != 'a') continue;
     const LatinCutPath* p = InkPath(x, L(x, k));
     const bool passes = (e.score >= P->score + 20 || P->distances[0] >= 80) && p != nullptr &&
                         3 * (P->lastInkRow - p->upperRow) >= H;
@@ -472,14 +479,14 @@ int Latin_RuleB(LatinSplitContext* x) {
   return 0;
 }
 
-int Latin_Rule7(LatinSplitContext* x) {
+int Latin_Rule7(LatinRunContext& run, LatinSplitContext* x) {
   LatinCell* P = x->P;
   if (First(P) != '7' || x->b - x->a <= 1 || (!Ink(x, x->a) && !Ink(x, x->b))) return 0;
   if (CleanInside(x, x->a, x->b)) Reject(P);
   return 0;
 }
 
-int Latin_RuleL(LatinSplitContext* x) {
+int Latin_RuleL(LatinRunContext& run, LatinSplitContext* x) {
   LatinCell* P = x->P;
   if (First(P) != 'l') return 0;
   const LatinCutPath* p = InkPath(x, x->b);
@@ -490,9 +497,9 @@ int Latin_RuleL(LatinSplitContext* x) {
   return 0;
 }
 
-int Latin_RuleUmlaut(LatinSplitContext* x) {
+int Latin_RuleUmlaut(LatinRunContext& run, LatinSplitContext* x) {
   const LatinCell* P = x->P;
-  if (latinLangLoaded[kGerman] == 0 || ShapeOf(P) != 0xFC || P->score >= 100) return 0;
+  if (latinLangLoaded[kGerman] == 0 || ShapeOf(run, P) != 0xFC || P->score >= 100) return 0;
   for (int k = 0; k < x->count; ++k) {
     LatinCell& e = K(x, k);
     if (First(&e) != 'i') continue;
@@ -501,12 +508,12 @@ int Latin_RuleUmlaut(LatinSplitContext* x) {
   return 0;
 }
 
-int Latin_RuleCapU(LatinSplitContext* x) {
+int Latin_RuleCapU(LatinRunContext& run, LatinSplitContext* x) {
   LatinCell* P = x->P;
   if (First(P) != 'U' || *x->alternativeBoundary != kNoAlternative) return 0;
   for (int k = 0; k < x->count; ++k)
     if (First(&K(x, k)) == 'l' && K(x, k).score < 60) {
-      SetAlternative(x, P, x->a);
+      SetAlternative(run, x, P, x->a);
       Reject(P);
       break;
     }

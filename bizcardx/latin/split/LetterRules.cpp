@@ -25,30 +25,31 @@ bool AnyTallPiece(const LatinSplitContext* x, int from, int to, int limit) {
 
 // Marks attached to a piece (free set-aside components only), the better of
 // the marked and the bare reading kept.
-void AttachMarks(LatinSplitContext* x, LatinCell* piece, int left, int right, bool keepBetter) {
+void AttachMarks(LatinRunContext& run, LatinSplitContext* x, LatinCell* piece, int left, int right, bool keepBetter) {
   LatinCell bare;
   LatinCell_Init(&bare);
-  LatinCell_CopyResult(piece, &bare);
-  if (LatinCell_CollectComponents(piece, 1) > 0) {
+  LatinCell_CopyResult(run, piece, &bare);
+  if (LatinCell_CollectComponents(run, piece, 1) > 0) {
     piece->hasMarks = 1;
-    Latin_SplitterRules().recognise(piece, 1, 1);
+    Latin_SplitterRules().recognise(run, piece, 1, 1);
     LatinCell_SetCutFlags(left, x->W, right, piece);
     if (keepBetter) Latin_KeepBetterResult(piece, &bare);
   }
 }
 
 // The piece from a to Lk read, marks attached to a thin or doubtful reading.
-CellPtr ReadWithMarks(LatinSplitContext* x, int left, int right) {
-  CellPtr piece = ReadPiece(x, left, right);
+CellPtr ReadWithMarks(LatinRunContext& run, LatinSplitContext* x, int left, int right) {
+  CellPtr piece = ReadPiece(run, x, left, right);
   if (piece == nullptr) return piece;
   const uint16_t c = First(piece.get());
-  if (In(Shape(c), "l!Jz][.") || c == 'i' || c == 'j' || piece->score > 50) AttachMarks(x, piece.get(), left, right, true);
+  if (In(Shape(run, c), "l!Jz][.") || c == 'i' || c == 'j' || piece->score > 50)
+    AttachMarks(run, x, piece.get(), left, right, true);
   return piece;
 }
 
 }  // namespace
 
-int Latin_RuleM(LatinSplitContext* x) {
+int Latin_RuleM(LatinRunContext& run, LatinSplitContext* x) {
   LatinCell* P = x->P;
   if (First(P) != 'm' || P->score >= 100) return 0;
   const int a = x->a, E = x->b, H = InkHeight(P), third = P->firstInkRow + H / 3;
@@ -70,7 +71,7 @@ int Latin_RuleM(LatinSplitContext* x) {
   for (int k = 0; k < x->count; ++k) {
     LatinCell& e = K(x, k);
     const int Lk = L(x, k);
-    const uint16_t ck = First(&e), sk = ShapeOf(&e);
+    const uint16_t ck = First(&e), sk = ShapeOf(run, &e);
     const LatinCutPath* pk = InkPath(x, Lk);
     if (ck == 'n' && e.score < 100) {
       if (pk != nullptr && !Bit1(P) && pk->upperRow > third) {
@@ -80,7 +81,7 @@ int Latin_RuleM(LatinSplitContext* x) {
       const LatinBox* left = Piece(x, Lk);
       const LatinBox* right = Piece(x, Lk + 1);
       if (!Ink(x, Lk) && Lk >= 0 && !PieceEmpty(left) && !PieceEmpty(right) && right->left - left->right - 1 > 2) {
-        SetAlternative(x, P, a);
+        SetAlternative(run, x, P, a);
         Reject(P);
         break;
       }
@@ -90,9 +91,9 @@ int Latin_RuleM(LatinSplitContext* x) {
       }
       CellPtr piece;
       if (!inkA) {
-        piece = ReadWithMarks(x, a, Lk);
-      } else if ((piece = ReadPiece(x, a, Lk)) != nullptr) {
-        AttachMarks(x, piece.get(), a, Lk, false);
+        piece = ReadWithMarks(run, x, a, Lk);
+      } else if ((piece = ReadPiece(run, x, a, Lk)) != nullptr) {
+        AttachMarks(run, x, piece.get(), a, Lk, false);
       }
       if (piece != nullptr && First(piece.get()) == 'i' && piece->score < 50) {
         Reject(P);
@@ -102,14 +103,14 @@ int Latin_RuleM(LatinSplitContext* x) {
     }
     if (ck == 'n') {
       if (P->score < e.score) {
-        SetAlternative(x, &e, Lk);
+        SetAlternative(run, x, &e, Lk);
         Reject(&e);
       } else if (P->score < 40) {
-        if (*x->alternativeBoundary == kNoAlternative || First(x->alternative) == 'n') SetAlternative(x, &e, Lk);
+        if (*x->alternativeBoundary == kNoAlternative || First(x->alternative) == 'n') SetAlternative(run, x, &e, Lk);
         Reject(&e);
         const int lo = std::max(1, H / 8), hi = 3 * H / 4;
         if (g1 >= lo && g1 <= hi && g2 >= lo && g2 <= hi) {
-          CellPtr before = CutPiece(x, a - 1, a);
+          CellPtr before = CutPiece(run, x, a - 1, a);
           if (before != nullptr && 2 * Width(before.get()) < Width(P) && 2 * InkHeight(before.get()) > 3 * H)
             P->attributes[0] |= 0x300;
         }
@@ -146,7 +147,7 @@ int Latin_RuleM(LatinSplitContext* x) {
         break;
       }
       if (e.distances[0] < 200) {
-        CellPtr piece = ReadPiece(x, a, Lk);
+        CellPtr piece = ReadPiece(run, x, a, Lk);
         if (piece != nullptr && piece->score < 50 && First(piece.get()) != 'n') Reject(P);
       }
     }
@@ -163,7 +164,7 @@ int Latin_RuleM(LatinSplitContext* x) {
   return Rejected(P) ? 3 : 0;
 }
 
-int Latin_RuleU(LatinSplitContext* x) {
+int Latin_RuleU(LatinRunContext& run, LatinSplitContext* x) {
   LatinCell* P = x->P;
   const int a = x->a, H = InkHeight(P);
   if (First(P) == 'u') {
@@ -172,10 +173,10 @@ int Latin_RuleU(LatinSplitContext* x) {
       if (a >= 0 && P->score > 50 && pa != nullptr && 4 * (P->lastInkRow - pa->upperRow) < H) Reject(P);
     } else if (P->score < 100) {
       for (int k = 0; k < x->count; ++k)
-        if (ShapeOf(&K(x, k)) == '.' && Ink(x, L(x, k))) Reject(&K(x, k));
+        if (ShapeOf(run, &K(x, k)) == '.' && Ink(x, L(x, k))) Reject(&K(x, k));
     }
   }
-  if (ShapeOf(P) != 'u') return 0;
+  if (ShapeOf(run, P) != 'u') return 0;
   if (P->score < 100) {
     for (int k = 0; k < x->count && !Rejected(P); ++k) {
       const LatinCell& e = K(x, k);
@@ -185,12 +186,12 @@ int Latin_RuleU(LatinSplitContext* x) {
       if (ck == 'r') {
         if (P->score > 20 && e.score < 50) Reject(P);
         if (P->score > 20 && P->distances[0] > 90 && pk != nullptr && 2 * (pk->upperRow - P->firstInkRow) < H) Reject(P);
-      } else if ((ck == 'i' && e.hasMarks != 0) || (ShapeOf(&e) == 'x' && e.score < 50 && P->score > 20)) {
+      } else if ((ck == 'i' && e.hasMarks != 0) || (ShapeOf(run, &e) == 'x' && e.score < 50 && P->score > 20)) {
         if (!(e.score >= 80 && (Ink(x, Lk) || !Ink(x, a)))) Reject(P);
       } else if (ck == 'j' && e.hasMarks != 0) {
         if (!(e.score >= 80 && Ink(x, Lk))) Reject(P);
       } else if (ck == 'J' && e.score < P->score) {
-        SetAlternative(x, P, a);
+        SetAlternative(run, x, P, a);
       } else if (ck == 't' && e.score < P->score + 20 && pk != nullptr && pk->upperRow > P->firstInkRow + 2 &&
                  pk->upperRow < P->lastInkRow - H / 3) {
         Reject(P);
@@ -200,15 +201,15 @@ int Latin_RuleU(LatinSplitContext* x) {
   return Rejected(P) ? 3 : 0;
 }
 
-int Latin_RuleW(LatinSplitContext* x) {
+int Latin_RuleW(LatinRunContext& run, LatinSplitContext* x) {
   LatinCell* P = x->P;
-  if (ShapeOf(P) != 'w') return 0;
+  if (ShapeOf(run, P) != 'w') return 0;
   const int a = x->a, E = x->b;
   if (P->score < 100) {
     for (int k = 0; k < x->count; ++k) {
       LatinCell& e = K(x, k);
-      if (ShapeOf(&e) != '.' || !Ink(x, L(x, k))) continue;
-      CellPtr piece = CutPiece(x, a, L(x, k));
+      if (ShapeOf(run, &e) != '.' || !Ink(x, L(x, k))) continue;
+      CellPtr piece = CutPiece(run, x, a, L(x, k));
       if (piece == nullptr) continue;
       const uint8_t where = Latin_ClassOf(Latin_PunctPosition, First(&e));
       if ((where == 2 && e.firstInkRow < piece->firstInkRow + 2) || (where == 1 && e.lastInkRow > piece->lastInkRow + 2))
@@ -219,7 +220,7 @@ int Latin_RuleW(LatinSplitContext* x) {
     for (int k = 0; k < x->count; ++k) {
       LatinCell& e = K(x, k);
       const int Lk = L(x, k);
-      const uint16_t sk = ShapeOf(&e);
+      const uint16_t sk = ShapeOf(run, &e);
       if (!Ink(x, Lk)) {
         if (sk == 'v') Reject(P);
         break;
@@ -239,7 +240,7 @@ int Latin_RuleW(LatinSplitContext* x) {
     for (int k = 0; k < x->count && someClean; ++k) {
       LatinCell& e = K(x, k);
       const int Lk = L(x, k);
-      const uint16_t sk = ShapeOf(&e);
+      const uint16_t sk = ShapeOf(run, &e);
       if (sk != 'v' && sk != 'y') continue;
       if (!Ink(x, Lk) && e.score < P->score + 20) {
         if (!CleanInside(x, Lk, E)) Reject(P);
@@ -251,11 +252,11 @@ int Latin_RuleW(LatinSplitContext* x) {
     if (!someClean) {
       for (int k = 0; k < x->count; ++k) {
         LatinCell& e = K(x, k);
-        const uint16_t sk = ShapeOf(&e);
+        const uint16_t sk = ShapeOf(run, &e);
         if (sk != 'v' && !(Bit1(P) && sk == 'u')) continue;
-        CellPtr piece = ReadPiece(x, a, L(x, k));
+        CellPtr piece = ReadPiece(run, x, a, L(x, k));
         if (piece == nullptr || piece->score >= 80) continue;
-        const uint16_t sp = ShapeOf(piece.get());
+        const uint16_t sp = ShapeOf(run, piece.get());
         if (sp == 'v' || (Bit1(P) && (sp == 'z' || sp == 'r'))) Yield(&e, P);
       }
     }
@@ -263,7 +264,7 @@ int Latin_RuleW(LatinSplitContext* x) {
   if (P->score < 100) {
     for (int k = 0; k < x->count; ++k) {
       LatinCell& e = K(x, k);
-      const uint16_t sk = ShapeOf(&e);
+      const uint16_t sk = ShapeOf(run, &e);
       const bool within = e.score < P->score + 20;
       if (sk == 'l' && First(&e) != '/' && !Bit1(&e) && e.score < 50 && within) Reject(P);
       else if (sk == 'N' && Bit1(&e) && Ink(x, L(x, k)) && within) Yield(&e, P);
@@ -273,17 +274,17 @@ int Latin_RuleW(LatinSplitContext* x) {
   return 0;
 }
 
-int Latin_RuleD(LatinSplitContext* x) {
+int Latin_RuleD(LatinRunContext& run, LatinSplitContext* x) {
   LatinCell* P = x->P;
   const int a = x->a, E = x->b, H = InkHeight(P);
   if (First(P) != 'd' || P->score >= 100 || E - a < 2) return 0;
   const bool inkA = Ink(x, a), inkE = Ink(x, E);
   if ((inkA || inkE) && CleanInside(x, a, E)) Reject(P);
-  const LatinZoneGuess& g = Latin_Run().lineMetrics;
+  const LatinZoneGuess& g = run.lineMetrics;
   for (int k = 0; k < x->count && !Rejected(P); ++k) {
     LatinCell& e = K(x, k);
     const int Lk = L(x, k);
-    const uint16_t ck = First(&e), sk = ShapeOf(&e);
+    const uint16_t ck = First(&e), sk = ShapeOf(run, &e);
     const LatinCutPath* pk = InkPath(x, Lk);
     const bool stroke = sk == 'l' || sk == 'i';
     if (stroke && a >= 0 && pk != nullptr && inkA && !Bit1(P) && 3 * (P->lastInkRow - pk->upperRow) < H) {
@@ -293,7 +294,7 @@ int Latin_RuleD(LatinSplitContext* x) {
     } else if (ck == 'j' && e.hasMarks == 0 && pk != nullptr) {
       Reject(&e);
     } else if (P->score >= 41 || ((stroke || sk == 't') && (!Ink(x, Lk) || e.score < P->score))) {
-      CellPtr piece = ReadWithMarks(x, a, Lk);
+      CellPtr piece = ReadWithMarks(run, x, a, Lk);
       if (piece != nullptr) {
         const uint16_t cp = First(piece.get());
         const bool c = cp == 'c' || cp == 'C';
@@ -315,7 +316,7 @@ int Latin_RuleD(LatinSplitContext* x) {
   return P->score == 1 ? 2 : 0;
 }
 
-int Latin_RuleCapL(LatinSplitContext* x) {
+int Latin_RuleCapL(LatinRunContext& run, LatinSplitContext* x) {
   LatinCell* P = x->P;
   if (First(P) != 'L' || P->score >= 100) return 0;
   const int a = x->a, E = x->b, H = InkHeight(P);
@@ -368,10 +369,10 @@ int Latin_RuleCapL(LatinSplitContext* x) {
   return 0;
 }
 
-int Latin_IsCompleteLetter(LatinCell* W, int a, LatinCell* P) {
+int Latin_IsCompleteLetter(LatinRunContext& run, LatinCell* W, int a, LatinCell* P) {
   // The 'rn', 'ffi' and 'ffl' codes are parts like the 'm' whose shape
   // class they share.
-  const uint16_t c = First(P), s = Shape(c);
+  const uint16_t c = First(P), s = Shape(run, c);
   const int d = P->distances[0];
   const bool clean = LatinCell_IsInkCut(W, a) == 0;
   int result = 1;
@@ -386,7 +387,7 @@ int Latin_IsCompleteLetter(LatinCell* W, int a, LatinCell* P) {
   }
   if (c == 'f' && Bit1(P) && !clean) {
     for (int i = 0; i < P->candidateCount && i < 10; ++i) {
-      const uint16_t si = Shape(P->codes[i]);
+      const uint16_t si = Shape(run, P->codes[i]);
       if (((si == 'l' || si == 't') && (P->attributes[i] & 1) != 0) || P->codes[i] == '/') return 0;
     }
   }
@@ -424,7 +425,8 @@ void Latin_TraceStroke(const LatinCell* cell, int c0, int c1, int row, int* area
   walk(row - 1, cell->firstInkRow, -1);
 }
 
-int Latin_IsPairM(LatinCell* W, LatinCell* table, int* leftBounds, int s, int E, uint8_t* buffer) {
+int Latin_IsPairM(LatinRunContext& run, LatinCell* W, LatinCell* table, int* leftBounds, int s, int E,
+                  uint8_t* buffer) {
   LatinCell& m = table[s];
   const int Ls = leftBounds[s];
   LatinSplitContext x{};
@@ -440,9 +442,9 @@ int Latin_IsPairM(LatinCell* W, LatinCell* table, int* leftBounds, int s, int E,
         (p->lowerRow - p->upperRow > std::max(2, InkHeight(&m) / 4) ||
          (p->flags & (kCutBothNotches | kCutUpperNotch | kCutLowerNotch)) == 0))
       continue;
-    CellPtr left = ReadPiece(&x, Ls, Lk);
+    CellPtr left = ReadPiece(run, &x, Ls, Lk);
     if (left == nullptr || First(left.get()) != 'r') continue;
-    CellPtr whole = CutPiece(&x, Ls, E);
+    CellPtr whole = CutPiece(run, &x, Ls, E);
     if (whole == nullptr || whole->bitmap == nullptr) continue;
     const int y = (whole->firstInkRow + whole->lastInkRow) / 2;
     const int width = whole->box.right - whole->box.left + 1;

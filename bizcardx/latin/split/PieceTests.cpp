@@ -19,14 +19,14 @@ namespace {
 constexpr uint16_t kApostrophe = 39;
 
 uint16_t First(const LatinCell* c) { return c->candidateCount > 0 ? c->codes[0] : 0; }
-uint16_t Shape(uint16_t code) { return Latin_SplitShape(code); }
+uint16_t Shape(LatinRunContext& run, uint16_t code) { return Latin_SplitShape(run, code); }
 bool Punct(uint16_t code) { return Latin_ClassOf(Latin_Punctuation, code) != 0; }
 bool MarkBearing(uint16_t code) { return Latin_ClassOf(Latin_HasMark, code) != 0; }
 int Width(const LatinCell* c) { return c->box.right - c->box.left + 1; }
 int InkHeight(const LatinCell* c) { return c->lastInkRow - c->firstInkRow + 1; }
 int Span(const LatinCell* c) { return c->lastInkRow - c->firstInkRow; }
 int ImageHeight(const LatinBox& b) { return b.bottom - b.top + 1; }
-int BlockHeight() { return ImageHeight(Latin_Run().pass.blockImageBox); }
+int BlockHeight(LatinRunContext& run) { return ImageHeight(run.pass.blockImageBox); }
 bool In(uint16_t c, const char* set) { return c != 0 && c < 128 && std::strchr(set, static_cast<char>(c)) != nullptr; }
 
 void Single(LatinCell* p, uint16_t code, int distance) {
@@ -49,28 +49,29 @@ void Apostrophe(LatinCell* p, int secondDistance) {
   }
 }
 
-int Reread(LatinCell* p) { return Latin_SplitterRules().recognise(p, 1, 1); }
+int Reread(LatinRunContext& run, LatinCell* p) { return Latin_SplitterRules().recognise(run, p, 1, 1); }
 
 // Attaches the free set-aside components sharing P's columns; on success
 // P is read again with its marks and its boundary bits set.
-bool AttachMarks(int a, LatinCell* W, int b, LatinCell* P) {
-  if (LatinCell_CollectComponents(P, 1) <= 0) return false;
+bool AttachMarks(LatinRunContext& run, int a, LatinCell* W, int b, LatinCell* P) {
+  if (LatinCell_CollectComponents(run, P, 1) <= 0) return false;
   P->hasMarks = 1;
-  Reread(P);
+  Reread(run, P);
   LatinCell_SetCutFlags(a, W, b, P);
   return true;
 }
 
 // A result cell for the bare reading, released at the end of its scope.
 struct Snapshot {
+  LatinRunContext& run;
   LatinCell cell;
-  Snapshot() { LatinCell_Init(&cell); }
+  explicit Snapshot(LatinRunContext& r) : run(r) { LatinCell_Init(&cell); }
   ~Snapshot() { LatinCell_Release(&cell); }
   Snapshot(const Snapshot&) = delete;
   Snapshot& operator=(const Snapshot&) = delete;
   void Take(const LatinCell* p) {
     cell.membership.clear();
-    LatinCell_CopyResult(p, &cell);
+    LatinCell_CopyResult(run, p, &cell);
   }
 };
 
@@ -79,8 +80,8 @@ void Restore(LatinCell* P, LatinCell* before) {
   P->hasMarks = 0;
 }
 
-const LatinComponent* FirstMember(const LatinCell* P) {
-  const LatinComponentList* list = Latin_Run().pass.wordComponents;
+const LatinComponent* FirstMember(LatinRunContext& run, const LatinCell* P) {
+  const LatinComponentList* list = run.pass.wordComponents;
   if (P->membership.empty() || list == nullptr) return nullptr;
   const int i = P->membership[0];
   return i >= 0 && i < Latin_Size(*list) ? (*list)[static_cast<size_t>(i)].get() : nullptr;
@@ -118,13 +119,13 @@ int Latin_IsSmallLowMark(LatinCell* W, int x, LatinCell* P) {
              : 0;
 }
 
-int Latin_IsDotSized(LatinCell* P) {
-  const LatinZoneGuess& m = Latin_Run().lineMetrics;
-  if (Latin_Run().pass.resegmenting != 0 && m.meanLine != -2 && m.baseLine != -2) {
+int Latin_IsDotSized(LatinRunContext& run, LatinCell* P) {
+  const LatinZoneGuess& m = run.lineMetrics;
+  if (run.pass.resegmenting != 0 && m.meanLine != -2 && m.baseLine != -2) {
     const int limit = std::max(6, (m.baseLine - m.meanLine + 1) / 2);
     if (Width(P) > limit || InkHeight(P) > limit) return 0;
   }
-  const int limit = std::max(6, BlockHeight() / 4);
+  const int limit = std::max(6, BlockHeight(run) / 4);
   return Width(P) <= limit && InkHeight(P) <= limit ? 1 : 0;
 }
 
@@ -142,13 +143,13 @@ int Latin_IsDotBesideCut(LatinCell* W, int a, int b, LatinCell* P) {
                                                                                                                 : 0;
 }
 
-int Latin_ClassifySmallMark(int a, int b, const LatinBox* imageBox, LatinCell* W, LatinCell* P) {
+int Latin_ClassifySmallMark(LatinRunContext& run, int a, int b, const LatinBox* imageBox, LatinCell* W, LatinCell* P) {
   const int r0 = P->firstInkRow, D = Span(W), M = (W->firstInkRow + W->lastInkRow) / 2;
   const bool inkA = LatinCell_IsInkCut(W, a) != 0, inkB = LatinCell_IsInkCut(W, b) != 0;
   if (r0 < W->firstInkRow + (D + 1) / 3 && inkA) {
-    if (AttachMarks(a, W, b, P)) return First(P) == ':' && P->score < 40 && P->firstInkRow == r0 ? 1 : 0;
-    const LatinZoneGuess& m = Latin_Run().lineMetrics;
-    const int top = Latin_Run().pass.blockBox.top;
+    if (AttachMarks(run, a, W, b, P)) return First(P) == ':' && P->score < 40 && P->firstInkRow == r0 ? 1 : 0;
+    const LatinZoneGuess& m = run.lineMetrics;
+    const int top = run.pass.blockBox.top;
     if (m.upperLine == -2 || m.meanLine == -2 || Width(P) >= 2 * InkHeight(P) ||
         std::abs(top + r0 - m.upperLine) >= (m.meanLine - m.upperLine + 1) / 2 || m.meanLine < top + P->lastInkRow)
       return 4;
@@ -160,11 +161,11 @@ int Latin_ClassifySmallMark(int a, int b, const LatinBox* imageBox, LatinCell* W
   if (Latin_IsFreeDash(W, a, b, imageBox, P) != 0) return 1;
   if (Latin_IsDotBesideCut(W, a, b, P) != 0) return 4;
   if (r0 > M) {
-    AttachMarks(a, W, b, P);
+    AttachMarks(run, a, W, b, P);
     return (!inkA && !inkB && First(P) != kApostrophe) || (First(P) == ':' && P->score < 40 && !inkA) ? 1 : 0;
   }
   if (r0 == W->firstInkRow && First(P) == '.') {
-    if (!AttachMarks(a, W, b, P)) Apostrophe(P, P->distances[0] + 1);
+    if (!AttachMarks(run, a, W, b, P)) Apostrophe(P, P->distances[0] + 1);
     return 0;
   }
   if (r0 > W->firstInkRow + (D + 1) / 3 && r0 < W->firstInkRow + (2 * D + 2) / 3 && Width(P) > InkHeight(P) + 1) {
@@ -175,21 +176,21 @@ int Latin_ClassifySmallMark(int a, int b, const LatinBox* imageBox, LatinCell* W
   return 0;
 }
 
-LatinCell* Latin_RetryWithMarks(LatinCell* before, LatinCell* W, int a, int b, LatinCell* P) {
+LatinCell* Latin_RetryWithMarks(LatinRunContext& run, LatinCell* before, LatinCell* W, int a, int b, LatinCell* P) {
   const uint16_t c0 = First(P);
   before->membership.clear();
-  LatinCell_CopyResult(P, before);
-  const uint16_t s0 = Shape(c0);
+  LatinCell_CopyResult(run, P, before);
+  const uint16_t s0 = Shape(run, c0);
   const bool mayHaveLost = In(s0, "vl!Jz][).") || (In(c0, "Ltrcijd") && P->distances[0] >= 41) || P->score >= 41 ||
                            P->distances[0] >= 101;
-  if (!mayHaveLost || !AttachMarks(a, W, b, P)) return before;
+  if (!mayHaveLost || !AttachMarks(run, a, W, b, P)) return before;
   const uint16_t c = First(P);
   const int was = before->score;
   auto worse = [&] { return P->score > was + 20; };
   bool undo = false;
   if (c0 == 'r' && c == 'r' && worse()) undo = true;
   if (!undo && s0 == 'v') {
-    if (Shape(c) == 'y' && P->score < 70)
+    if (Shape(run, c) == 'y' && P->score < 70)
       P->score = static_cast<int16_t>(P->score / 2);
     else if (worse() || P->score > 3 * was)
       undo = true;
@@ -201,7 +202,7 @@ LatinCell* Latin_RetryWithMarks(LatinCell* before, LatinCell* W, int a, int b, L
       undo = true;
   }
   if (!undo && P->score >= 41 && P->score <= 99 && c0 == 'L') {
-    if (Shape(c) == 'i')
+    if (Shape(run, c) == 'i')
       P->score = static_cast<int16_t>(P->score / 2);
     else if (worse())
       undo = true;
@@ -224,14 +225,15 @@ LatinCell* Latin_RetryWithMarks(LatinCell* before, LatinCell* W, int a, int b, L
     Restore(P, before);
     return before;
   }
-  if (P->hasMarks != 0 && (Latin_Run().pass.resegmenting == 0 || P->score > 100 || !MarkBearing(First(P))))
+  if (P->hasMarks != 0 && (run.pass.resegmenting == 0 || P->score > 100 || !MarkBearing(First(P))))
     Latin_KeepBetterResult(P, before);
   return before;
 }
 
-LatinCell* Latin_AttachLanguageAccents(LatinCell* before, LatinCell* W, int a, int b, LatinCell* P) {
+LatinCell* Latin_AttachLanguageAccents(LatinRunContext& run, LatinCell* before, LatinCell* W, int a, int b,
+                                       LatinCell* P) {
   before->membership.clear();
-  LatinCell_CopyResult(P, before);
+  LatinCell_CopyResult(run, P, before);
   struct Row {
     int language;
     const char* shapes;
@@ -242,13 +244,13 @@ LatinCell* Latin_AttachLanguageAccents(LatinCell* before, LatinCell* W, int a, i
                                   {106, "eiouAEl"}, {107, "Aoe"},    {108, "Ao"},  {109, "AEeo"}};
   bool attached = false;
   for (const Row& row : kRows)
-    if (latinLangLoaded[row.language] != 0 && In(Shape(First(P)), row.shapes))
-      attached = AttachMarks(a, W, b, P) || attached;
+    if (latinLangLoaded[row.language] != 0 && In(Shape(run, First(P)), row.shapes))
+      attached = AttachMarks(run, a, W, b, P) || attached;
   const bool dutchOrPortuguese = latinLangLoaded[110] != 0 || latinLangLoaded[111] != 0;
-  if (dutchOrPortuguese && In(Shape(First(P)), "AEeoliu")) {
-    attached = AttachMarks(a, W, b, P) || attached;
-  } else if (latinLangLoaded[112] != 0 && (In(Shape(First(P)), "aoeu") || First(P) == 30)) {
-    attached = AttachMarks(a, W, b, P) || attached;
+  if (dutchOrPortuguese && In(Shape(run, First(P)), "AEeoliu")) {
+    attached = AttachMarks(run, a, W, b, P) || attached;
+  } else if (latinLangLoaded[112] != 0 && (In(Shape(run, First(P)), "aoeu") || First(P) == 30)) {
+    attached = AttachMarks(run, a, W, b, P) || attached;
   }
   if (attached) Latin_KeepBetterResult(P, before);
   return before;
@@ -262,14 +264,14 @@ void Latin_DotlessIRepair(LatinCell* W, int a, LatinCell* P) {
   if (left->lowerRow < P->lastInkRow - (2 * (P->lastInkRow - P->firstInkRow) + 2) / 3) P->codes[0] = 'i';
 }
 
-int Latin_ClassifyPiece(int a, int b, LatinBox* boxes, LatinCell* W, LatinCell* P) {
-  const int h = Span(P), H = h + 1, Wd = Width(P), LH = BlockHeight(), L4 = std::max(6, LH / 4);
+int Latin_ClassifyPiece(LatinRunContext& run, int a, int b, LatinBox* boxes, LatinCell* W, LatinCell* P) {
+  const int h = Span(P), H = h + 1, Wd = Width(P), LH = BlockHeight(run), L4 = std::max(6, LH / 4);
   const bool inkA = LatinCell_IsInkCut(W, a) != 0, inkB = LatinCell_IsInkCut(W, b) != 0;
   const LatinCutPath* pa = Latin_CutAt(W, a);
   const LatinCutPath* pb = Latin_CutAt(W, b);
-  Snapshot saved;
-  if (Latin_IsDotSized(P) != 0) {
-    const int r = Latin_ClassifySmallMark(a, b, &Latin_Run().pass.blockImageBox, W, P);
+  Snapshot saved(run);
+  if (Latin_IsDotSized(run, P) != 0) {
+    const int r = Latin_ClassifySmallMark(run, a, b, &run.pass.blockImageBox, W, P);
     LatinCell_SetCutFlags(a, W, b, P);
     return r;
   }
@@ -281,8 +283,8 @@ int Latin_ClassifyPiece(int a, int b, LatinBox* boxes, LatinCell* W, LatinCell* 
   };
   // The mark attachment that closes the dash cases.
   auto attachStep = [&](int r) {
-    if (!AttachMarks(a, W, b, P)) return r;
-    const LatinComponent* first = FirstMember(P);
+    if (!AttachMarks(run, a, W, b, P)) return r;
+    const LatinComponent* first = FirstMember(run, P);
     if (First(P) == '=' && first != nullptr && 4 * std::abs(Latin_ComponentWidth(first) - Wd) < Wd) return r;
     Latin_KeepBetterResult(P, &saved.cell);
     return r;
@@ -300,12 +302,12 @@ int Latin_ClassifyPiece(int a, int b, LatinBox* boxes, LatinCell* W, LatinCell* 
   }
   if (!wide || (pa != nullptr && (pa->flags & (kCutSeam | kCutBarStart)) == 0) || pb == nullptr ||
       (pb->flags & kCutBarEnd) == 0 || pieceSpan(b) + 4 <= H) {
-    Reread(P);
+    Reread(run, P);
     LatinCell_SetCutFlags(a, W, b, P);
-    Latin_RetryWithMarks(&saved.cell, W, a, b, P);
+    Latin_RetryWithMarks(run, &saved.cell, W, a, b, P);
     if (P->hasMarks == 0) {
-      Snapshot accents;
-      Latin_AttachLanguageAccents(&accents.cell, W, a, b, P);
+      Snapshot accents(run);
+      Latin_AttachLanguageAccents(run, &accents.cell, W, a, b, P);
     }
     Latin_DotlessIRepair(W, a, P);
     if (First(P) == 'l' && inkA && H - 4 < pa->lowerRow - pa->upperRow) return 4;
@@ -315,8 +317,8 @@ int Latin_ClassifyPiece(int a, int b, LatinBox* boxes, LatinCell* W, LatinCell* 
   return inkA ? 0 : attachStep(0);
 }
 
-int Latin_PunctuationContextRules(LatinCell* W, LatinCell* P, int a, int b, LatinBox* boxes, LatinCell* table,
-                                  int count, const int* leftBounds, LatinCell* previous) {
+int Latin_PunctuationContextRules(LatinRunContext& run, LatinCell* W, LatinCell* P, int a, int b, LatinBox* boxes,
+                                  LatinCell* table, int count, const int* leftBounds, LatinCell* previous) {
   const uint16_t c = First(P);
   const int n = Latin_CutCount(W);
   const bool inkA = LatinCell_IsInkCut(W, a) != 0, inkB = LatinCell_IsInkCut(W, b) != 0;
@@ -362,13 +364,13 @@ int Latin_PunctuationContextRules(LatinCell* W, LatinCell* P, int a, int b, Lati
   // 4: a quote takes the score of a better period at an ink cut.
   if (c == '"' && P->score < 80 && !inkA && !inkB)
     for (int k = 0; k < count; ++k)
-      if (Shape(First(&table[k])) == '.' && table[k].score < P->score && inkAt(k))
+      if (Shape(run, First(&table[k])) == '.' && table[k].score < P->score && inkAt(k))
         P->score = static_cast<int16_t>(table[k].score - 1);
   // 5: a low or high mark standing apart from the ink at its left.
   if (b - a == 1 && Latin_ClassOf(Latin_PunctPosition, c) != 0 && !inkA && !inkB && boxes != nullptr) {
     for (int piece = a; piece >= 0; --piece) {
       if (boxes[piece].top < 0) continue;
-      if (boxes[piece].right + std::min(3, BlockHeight() / 4) <= P->box.left && P->score < 40 && c != kApostrophe &&
+      if (boxes[piece].right + std::min(3, BlockHeight(run) / 4) <= P->box.left && P->score < 40 && c != kApostrophe &&
           c != '-')
         r = 1;
       break;
@@ -384,10 +386,10 @@ int Latin_PunctuationContextRules(LatinCell* W, LatinCell* P, int a, int b, Lati
     r = 4;
   }
   // 9: a colon-shaped reading against recorded periods at clean boundaries.
-  if (Shape(c) == ':' && P->score < 40) {
+  if (Shape(run, c) == ':' && P->score < 40) {
     for (int k = 0; k < count; ++k) {
       LatinCell& e = table[k];
-      if (Shape(First(&e)) != '.' || inkAt(k)) continue;
+      if (Shape(run, First(&e)) != '.' || inkAt(k)) continue;
       if (c == '=' || e.score != 1) {
         const LatinCutPath* p = Latin_CutAt(W, leftBounds[k]);  // none at the left edge
         const int reach = p != nullptr ? p->maxLeftEnd - P->box.left + 1 : 0;
@@ -401,7 +403,7 @@ int Latin_PunctuationContextRules(LatinCell* W, LatinCell* P, int a, int b, Lati
     }
   }
   // 10: a bar over recorded periods and 't's.
-  if (Shape(c) == 'l' && P->score < 40)
+  if (Shape(run, c) == 'l' && P->score < 40)
     for (int k = 0; k < count; ++k) {
       LatinCell& e = table[k];
       if (First(&e) == '.' && e.score == 1 && inkAt(k)) e.score = static_cast<int16_t>(P->score + 1);

@@ -10,9 +10,13 @@
 #include "LetterClasses.h"
 #include "Records.h"
 
+struct LatinRunContext;
+
 // The shape class the splitter reads a code by: its family, with the
 // classifier's vertical bar among the 'l' strokes.
-inline uint16_t Latin_SplitShape(uint16_t code) { return code == '|' ? 'l' : Latin_FamilyOf(code); }
+inline uint16_t Latin_SplitShape(LatinRunContext& run, uint16_t code) {
+  return code == '|' ? 'l' : Latin_FamilyOf(run, code);
+}
 
 // 1 when 0 <= b < n and path b is no seam; the edges and seams are clean.
 int LatinCell_IsInkCut(const LatinCell* W, int b);
@@ -20,18 +24,19 @@ int LatinCell_IsInkCut(const LatinCell* W, int b);
 // boundary lies inside or P's marks sit on a letter without one.
 void LatinCell_SetCutFlags(int a, LatinCell* W, int b, LatinCell* P);
 int Latin_IsSmallLowMark(LatinCell* W, int x, LatinCell* P);
-int Latin_IsDotSized(LatinCell* P);
+int Latin_IsDotSized(LatinRunContext& run, LatinCell* P);
 int Latin_IsFreeDash(LatinCell* W, int a, int b, const LatinBox* imageBox, LatinCell* P);
 int Latin_IsDotBesideCut(LatinCell* W, int a, int b, LatinCell* P);
 // 0 go on, 1 accept at once, 4 reject.
-int Latin_ClassifySmallMark(int a, int b, const LatinBox* imageBox, LatinCell* W, LatinCell* P);
+int Latin_ClassifySmallMark(LatinRunContext& run, int a, int b, const LatinBox* imageBox, LatinCell* W, LatinCell* P);
 // before receives P's bare result first (it is a result cell of the caller).
-LatinCell* Latin_RetryWithMarks(LatinCell* before, LatinCell* W, int a, int b, LatinCell* P);
-LatinCell* Latin_AttachLanguageAccents(LatinCell* before, LatinCell* W, int a, int b, LatinCell* P);
+LatinCell* Latin_RetryWithMarks(LatinRunContext& run, LatinCell* before, LatinCell* W, int a, int b, LatinCell* P);
+LatinCell* Latin_AttachLanguageAccents(LatinRunContext& run, LatinCell* before, LatinCell* W, int a, int b,
+                                       LatinCell* P);
 // 0 go on, 1 record and stop extending, 4 drop the piece.
-int Latin_ClassifyPiece(int a, int b, LatinBox* boxes, LatinCell* W, LatinCell* P);
-int Latin_PunctuationContextRules(LatinCell* W, LatinCell* P, int a, int b, LatinBox* boxes, LatinCell* table,
-                                  int count, const int* leftBounds, LatinCell* previous);
+int Latin_ClassifyPiece(LatinRunContext& run, int a, int b, LatinBox* boxes, LatinCell* W, LatinCell* P);
+int Latin_PunctuationContextRules(LatinRunContext& run, LatinCell* W, LatinCell* P, int a, int b, LatinBox* boxes,
+                                  LatinCell* table, int count, const int* leftBounds, LatinCell* previous);
 void Latin_DotlessIRepair(LatinCell* W, int a, LatinCell* P);
 
 // The cut path at boundary b, null at the edges (b < 0 or b >= n).

@@ -14,11 +14,13 @@
 #include "split/PieceTests.h"
 #include "split/SplitterRules.h"
 
+struct LatinRunContext;
+
 namespace splitrule {
 
 inline uint16_t First(const LatinCell* c) { return c->candidateCount > 0 ? c->codes[0] : 0; }
-inline uint16_t Shape(uint16_t code) { return Latin_SplitShape(code); }
-inline uint16_t ShapeOf(const LatinCell* c) { return Shape(First(c)); }
+inline uint16_t Shape(LatinRunContext& run, uint16_t code) { return Latin_SplitShape(run, code); }
+inline uint16_t ShapeOf(LatinRunContext& run, const LatinCell* c) { return Shape(run, First(c)); }
 inline bool Bit1(const LatinCell* c) { return (c->attributes[0] & 1) != 0; }
 inline int InkHeight(const LatinCell* c) { return c->lastInkRow - c->firstInkRow + 1; }
 inline int Width(const LatinCell* c) { return c->box.right - c->box.left + 1; }
@@ -59,23 +61,23 @@ struct CellFree {
 using CellPtr = std::unique_ptr<LatinCell, CellFree>;
 
 // The piece between two boundaries, cut out only.
-inline CellPtr CutPiece(LatinSplitContext* x, int left, int right) {
-  return CellPtr(LatinCell_CutBetweenPaths(x->W, x->pixels, left, right));
+inline CellPtr CutPiece(LatinRunContext& run, LatinSplitContext* x, int left, int right) {
+  return CellPtr(LatinCell_CutBetweenPaths(run, x->W, x->pixels, left, right));
 }
 // The piece between two boundaries, read with its cut bits.
-inline CellPtr ReadPiece(LatinSplitContext* x, int left, int right) {
-  CellPtr p = CutPiece(x, left, right);
+inline CellPtr ReadPiece(LatinRunContext& run, LatinSplitContext* x, int left, int right) {
+  CellPtr p = CutPiece(run, x, left, right);
   if (p == nullptr) return p;
-  Latin_SplitterRules().recognise(p.get(), 1, 1);
+  Latin_SplitterRules().recognise(run, p.get(), 1, 1);
   LatinCell_SetCutFlags(left, x->W, right, p.get());
   return p;
 }
 
 // The alternative reading of the character emitted before.
-inline void SetAlternative(LatinSplitContext* x, const LatinCell* from, int boundary) {
+inline void SetAlternative(LatinRunContext& run, LatinSplitContext* x, const LatinCell* from, int boundary) {
   x->alternative->membership.clear();
   LatinCell_Init(x->alternative);
-  LatinCell_CopyResult(from, x->alternative);
+  LatinCell_CopyResult(run, from, x->alternative);
   *x->alternativeBoundary = boundary;
 }
 

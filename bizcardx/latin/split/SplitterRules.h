@@ -10,6 +10,8 @@
 #include "CellLists.h"
 #include "Records.h"
 
+struct LatinRunContext;
+
 // What a rule sees of the splitter at the candidate in hand.
 struct LatinSplitContext {
   LatinCell* W;          // the touching-glyph cell
@@ -28,7 +30,7 @@ struct LatinSplitContext {
 };
 
 // 0 nothing to do; 2 record P and stop extending; 3 drop P and go on.
-using LatinSplitRule = int (*)(LatinSplitContext* context);
+using LatinSplitRule = int (*)(LatinRunContext& run, LatinSplitContext* context);
 
 enum LatinSplitRuleIndex {
   kRulePairCode, kRuleN, kRuleM, kRuleU, kRuleW, kRuleCapN, kRuleCapD, kRuleCapT, kRuleG, kRuleCapG,
@@ -39,17 +41,19 @@ enum LatinSplitRuleIndex {
 
 struct LatinSplitterRules {
   LatinSplitRule chain[kLatinSplitRuleCount];
-  int (*isCompleteLetter)(LatinCell* W, int start, LatinCell* P);
+  int (*isCompleteLetter)(LatinRunContext& run, LatinCell* W, int start, LatinCell* P);
   // The chosen 'm' (entry s of the table for right boundary E) is 'r'
   // followed by 'n'.
-  int (*isPairM)(LatinCell* W, LatinCell* table, int* leftBounds, int s, int E, uint8_t* buffer);
+  int (*isPairM)(LatinRunContext& run, LatinCell* W, LatinCell* table, int* leftBounds, int s, int E, uint8_t* buffer);
   // May set attribute bits 0x100 / 0x200 of entry k from its competitors.
-  void (*markDoubt)(LatinCell* W, LatinCell* table, int count, int k);
-  void (*findStrayMarks)(int* mark, LatinCell* W, LatinCellList* out, int* rights, int* lefts, uint8_t* buffer);
-  void (*mergeForcedRuns)(LatinCell* W, LatinCellList* out, int* rights, int* lefts, uint8_t* buffer);
-  void (*insertStrayMarks)(int* mark, LatinCellList* out, uint8_t* buffer);
+  void (*markDoubt)(LatinRunContext& run, LatinCell* W, LatinCell* table, int count, int k);
+  void (*findStrayMarks)(LatinRunContext& run, int* mark, LatinCell* W, LatinCellList* out, int* rights, int* lefts,
+                         uint8_t* buffer);
+  void (*mergeForcedRuns)(LatinRunContext& run, LatinCell* W, LatinCellList* out, int* rights, int* lefts,
+                          uint8_t* buffer);
+  void (*insertStrayMarks)(LatinRunContext& run, int* mark, LatinCellList* out, uint8_t* buffer);
   // The cell reader (LatinCell_Recognise).
-  int (*recognise)(LatinCell* cell, int positionRules, int fullHeight);
+  int (*recognise)(LatinRunContext& run, LatinCell* cell, int positionRules, int fullHeight);
   // Shown each right boundary's candidate table and best entry (-1 none)
   // when set; null by default (the probe sets it).
   void (*traceChoice)(int E, const LatinCell* table, const int* leftBounds, int count, int best);
@@ -62,44 +66,44 @@ const LatinSplitterRules& Latin_DefaultSplitterRules();
 // The competition rules. Each demotes P or recorded candidates (score 200,
 // or the other's score + 1); RuleM and RuleU return 3 when P ends rejected,
 // RuleD 2 when P's score is 1.
-int Latin_RulePairCode(LatinSplitContext* context);
-int Latin_RuleN(LatinSplitContext* context);
-int Latin_RuleM(LatinSplitContext* context);
-int Latin_RuleU(LatinSplitContext* context);
-int Latin_RuleW(LatinSplitContext* context);
-int Latin_RuleCapN(LatinSplitContext* context);
-int Latin_RuleCapD(LatinSplitContext* context);
-int Latin_RuleCapT(LatinSplitContext* context);
-int Latin_RuleG(LatinSplitContext* context);
-int Latin_RuleCapG(LatinSplitContext* context);
-int Latin_RuleI(LatinSplitContext* context);
-int Latin_RuleDotClass(LatinSplitContext* context);
-int Latin_RuleB3(LatinSplitContext* context);
-int Latin_RuleO(LatinSplitContext* context);
-int Latin_RuleP(LatinSplitContext* context);
-int Latin_RuleH(LatinSplitContext* context);
-int Latin_RuleCapH(LatinSplitContext* context);
-int Latin_RuleTail(LatinSplitContext* context);
-int Latin_RuleY(LatinSplitContext* context);
-int Latin_RuleV(LatinSplitContext* context);
-int Latin_RuleCode20(LatinSplitContext* context);
-int Latin_RuleT(LatinSplitContext* context);
-int Latin_RuleX(LatinSplitContext* context);
-int Latin_RuleA(LatinSplitContext* context);
-int Latin_RuleCapJ(LatinSplitContext* context);
-int Latin_RuleCapM(LatinSplitContext* context);
-int Latin_RuleCapF(LatinSplitContext* context);
-int Latin_RuleB(LatinSplitContext* context);
-int Latin_Rule7(LatinSplitContext* context);
-int Latin_RuleD(LatinSplitContext* context);
-int Latin_RuleCapU(LatinSplitContext* context);
-int Latin_RuleCapL(LatinSplitContext* context);
-int Latin_RuleL(LatinSplitContext* context);
-int Latin_RuleUmlaut(LatinSplitContext* context);
+int Latin_RulePairCode(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleN(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleM(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleU(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleW(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleCapN(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleCapD(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleCapT(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleG(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleCapG(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleI(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleDotClass(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleB3(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleO(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleP(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleH(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleCapH(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleTail(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleY(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleV(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleCode20(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleT(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleX(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleA(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleCapJ(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleCapM(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleCapF(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleB(LatinRunContext& run, LatinSplitContext* context);
+int Latin_Rule7(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleD(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleCapU(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleCapL(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleL(LatinRunContext& run, LatinSplitContext* context);
+int Latin_RuleUmlaut(LatinRunContext& run, LatinSplitContext* context);
 // 1 when P may stand as a finished letter, 0 when its reading is typically
 // the left part of a wider one.
-int Latin_IsCompleteLetter(LatinCell* W, int start, LatinCell* P);
-int Latin_IsPairM(LatinCell* W, LatinCell* table, int* leftBounds, int s, int E, uint8_t* buffer);
+int Latin_IsCompleteLetter(LatinRunContext& run, LatinCell* W, int start, LatinCell* P);
+int Latin_IsPairM(LatinRunContext& run, LatinCell* W, LatinCell* table, int* leftBounds, int s, int E, uint8_t* buffer);
 // Traces the white gap [c0, c1] of the cell's row down and up, adapting its
 // ends to the ink: area (sum of the widths) and the box reached.
 void Latin_TraceStroke(const LatinCell* cell, int c0, int c1, int row, int* area, LatinBox* box);
@@ -108,9 +112,11 @@ void Latin_TraceStroke(const LatinCell* cell, int c0, int c1, int row, int* area
 // left boundary (in emission order, the last character first). mark holds
 // one int per set-aside component of Latin_PassState.asides, plus one.
 // Marks the free components that sit low or high between the characters.
-void Latin_FindStrayMarks(int* mark, LatinCell* W, LatinCellList* out, int* rights, int* lefts, uint8_t* buffer);
+void Latin_FindStrayMarks(LatinRunContext& run, int* mark, LatinCell* W, LatinCellList* out, int* rights, int* lefts,
+                          uint8_t* buffer);
 // Reads each run of forced pieces (score 100), widened by punctuation beside
 // it, again as one cell: a mark, a dash, a letter or '~'.
-void Latin_MergeForcedRuns(LatinCell* W, LatinCellList* out, int* rights, int* lefts, uint8_t* buffer);
+void Latin_MergeForcedRuns(LatinRunContext& run, LatinCell* W, LatinCellList* out, int* rights, int* lefts,
+                           uint8_t* buffer);
 // Inserts the marked components still free as '.', ',' or apostrophe cells.
-void Latin_InsertStrayMarks(int* mark, LatinCellList* out, uint8_t* buffer);
+void Latin_InsertStrayMarks(LatinRunContext& run, int* mark, LatinCellList* out, uint8_t* buffer);

@@ -25,7 +25,7 @@ constexpr int16_t kEmptyLeft = INT16_MAX;
 constexpr int kGerman = 104;
 
 uint16_t First(const LatinCell* c) { return c->candidateCount > 0 ? c->codes[0] : 0; }
-uint16_t Shape(uint16_t code) { return Latin_SplitShape(code); }
+uint16_t Shape(LatinRunContext& run, uint16_t code) { return Latin_SplitShape(run, code); }
 bool Punct(uint16_t code) { return Latin_ClassOf(Latin_Punctuation, code) != 0; }
 int Width(const LatinCell* c) { return c->box.right - c->box.left + 1; }
 int InkHeight(const LatinCell* c) { return c->lastInkRow - c->firstInkRow + 1; }
@@ -52,7 +52,8 @@ using CellPtr = LatinCellPtr;
 
 class Splitter {
  public:
-  Splitter(LatinCell* W, LatinCellList* out) : W_(W), out_(out), n_(Latin_CutCount(W)), base_(Latin_Size(*out)) {}
+  Splitter(LatinRunContext& run, LatinCell* W, LatinCellList* out)
+      : run_(run), W_(W), out_(out), n_(Latin_CutCount(W)), base_(Latin_Size(*out)) {}
   ~Splitter() {
     for (LatinCell* c : {&T_, &altResult_, &saved_[0], &saved_[1]}) {
       c->bitmap = nullptr;  // result cells never own pixels
@@ -68,7 +69,7 @@ class Splitter {
     boxes_.resize(static_cast<size_t>(n_) + 1);
     Latin_PieceInkBoxes(W_, boxes_.data());
     LatinBox all = W_->box;
-    const LatinComponentList* asides = Latin_Run().pass.asides;
+    const LatinComponentList* asides = run_.pass.asides;
     const int asideCount = asides != nullptr ? Latin_Size(*asides) : 0;
     for (int i = 0; i < asideCount; ++i)
       if (const LatinComponent* aside = (*asides)[static_cast<size_t>(i)].get(); aside != nullptr)
@@ -85,7 +86,7 @@ class Splitter {
     rights_.assign(static_cast<size_t>(n_) + 2, 0);
     lefts_.assign(static_cast<size_t>(n_) + 2, 0);
     mark_.assign(static_cast<size_t>(asideCount) + 1, 0);
-    const LatinPassState& st = Latin_Run().pass;
+    const LatinPassState& st = run_.pass;
     LH_ = st.blockImageBox.bottom - st.blockImageBox.top + 1;
     Z_ = st.componentBox[1] - st.componentBox[0];
     WH_ = W_->lastInkRow - W_->firstInkRow + 1;
@@ -105,9 +106,9 @@ class Splitter {
       }
     }
     const LatinSplitterRules& rules = Latin_SplitterRules();
-    rules.findStrayMarks(mark_.data(), W_, out_, rights_.data(), lefts_.data(), pixels_);
-    rules.mergeForcedRuns(W_, out_, rights_.data(), lefts_.data(), pixels_);
-    rules.insertStrayMarks(mark_.data(), out_, pixels_);
+    rules.findStrayMarks(run_, mark_.data(), W_, out_, rights_.data(), lefts_.data(), pixels_);
+    rules.mergeForcedRuns(run_, W_, out_, rights_.data(), lefts_.data(), pixels_);
+    rules.insertStrayMarks(run_, mark_.data(), out_, pixels_);
     return true;
   }
 
@@ -134,7 +135,7 @@ class Splitter {
     return false;
   }
 
-  CellPtr Cut(int left, int right) { return CellPtr(LatinCell_CutBetweenPaths(W_, pixels_, left, right)); }
+  CellPtr Cut(int left, int right) { return CellPtr(LatinCell_CutBetweenPaths(run_, W_, pixels_, left, right)); }
 
   void Record(CellPtr P, int start) {
     LatinCell& e = Entry(C_);
@@ -148,22 +149,22 @@ class Splitter {
   // memory ran out (a failed insertion only frees the cell).
   bool Insert(CellPtr cell, int right, int left) {
     if (!LatinCell_OwnsBitmap(cell.get())) cell->bitmap = nullptr;  // the shared buffer stays the splitter's
-    Latin_CellLineMetrics(cell.get());
+    Latin_CellLineMetrics(run_, cell.get());
     out_->insert(out_->begin(), std::move(cell));
     ++inserted_;
     rights_[static_cast<size_t>(emitted_)] = right;
     lefts_[static_cast<size_t>(emitted_)] = left;
     ++emitted_;
-    if (CleanInside(left, right)) Latin_Run().pass.splitterOnce = 1;
+    if (CleanInside(left, right)) run_.pass.splitterOnce = 1;
     return true;
   }
 
   bool EmitEntry(int k, int E, bool markDoubt, uint16_t extraBits = 0) {
     CellPtr cell(LatinCell_New());
-    if (markDoubt) Latin_SplitterRules().markDoubt(W_, table_.data(), C_, k);
+    if (markDoubt) Latin_SplitterRules().markDoubt(run_, W_, table_.data(), C_, k);
     LatinCell_MoveResult(cell.get(), &Entry(k));
     cell->attributes[0] |= extraBits;
-    if (cell->hasMarks != 0) LatinCell_MarkComponentsUsed(cell.get());
+    if (cell->hasMarks != 0) LatinCell_MarkComponentsUsed(run_, cell.get());
     return Insert(std::move(cell), E, leftB_[static_cast<size_t>(k)]);
   }
 
@@ -177,7 +178,7 @@ class Splitter {
       c->membership.clear();
       LatinCell_Init(c);
     }
-    LatinCell_CopyResult(first, &saved_[0]);
+    LatinCell_CopyResult(run_, first, &saved_[0]);
     savedRight_[0] = rights_[static_cast<size_t>(emitted_) - 1];
     savedLeft_[0] = lefts_[static_cast<size_t>(emitted_) - 1];
     if (sIndex >= 0) {
@@ -222,7 +223,7 @@ class Splitter {
     const LatinSplitterRules& rules = Latin_SplitterRules();
     LatinCell* P = ctx.P;
     for (int i = 0; i < kLatinSplitRuleCount; ++i) {
-      const uint16_t c = First(P), s = Shape(c);
+      const uint16_t c = First(P), s = Shape(run_, c);
       bool call = true;
       switch (i) {
         case kRulePairCode: call = c >= 20 && c <= 25 && P->candidateCount > 0; break;
@@ -251,7 +252,7 @@ class Splitter {
         default: break;
       }
       if (!call) continue;
-      const int r = rules.chain[i](&ctx);
+      const int r = rules.chain[i](run_, &ctx);
       if ((i == kRuleM || i == kRuleU) && r == 3) return 3;
       if (i == kRuleD && r == 2) return 2;
     }
@@ -274,7 +275,7 @@ class Splitter {
       if (found && extended && piece.right - piece.left + 1 > limit && piece.bottom - piece.top + 1 > limit) break;
       if (!gap && start + 1 < E && !Ink(start + 1)) gap = Latin_GapAfterPiece(start, boxes_.data(), E) != 0;
       if (gap) {
-        if (Latin_WideGapAfterPiece(boxes_.data(), start, E, W_) != 0) break;
+        if (Latin_WideGapAfterPiece(run_, boxes_.data(), start, E, W_) != 0) break;
         if (Ink(E) || Ink(start)) continue;
       }
       if (start >= 0 && (Path(start)->flags & kCutRejected) != 0) continue;
@@ -293,9 +294,9 @@ class Splitter {
             continue;
           break;
         }
-        rules.recognise(P.get(), 1, 1);
+        rules.recognise(run_, P.get(), 1, 1);
         LatinCell_SetCutFlags(start, W_, E, P.get());
-        if (First(P.get()) == 'm' && P->score < 100 && rules.chain[kRuleM](&ctx) == 3) continue;
+        if (First(P.get()) == 'm' && P->score < 100 && rules.chain[kRuleM](run_, &ctx) == 3) continue;
         Record(std::move(P), start);
         break;
       }
@@ -303,7 +304,7 @@ class Splitter {
         Record(std::move(P), start);
         break;
       }
-      int r = Latin_ClassifyPiece(start, E, boxes_.data(), W_, P.get());
+      int r = Latin_ClassifyPiece(run_, start, E, boxes_.data(), W_, P.get());
       if (r == 1) {
         Record(std::move(P), start);
         break;
@@ -315,7 +316,7 @@ class Splitter {
         }
         continue;
       }
-      r = Latin_PunctuationContextRules(W_, P.get(), start, E, boxes_.data(), table_.data(), C_, leftB_.data(),
+      r = Latin_PunctuationContextRules(run_, W_, P.get(), start, E, boxes_.data(), table_.data(), C_, leftB_.data(),
                                         FirstOut());
       if (r == 4) continue;
       if (r == 1) {
@@ -329,7 +330,7 @@ class Splitter {
         break;
       }
       DemoteMarks(P.get());
-      if (P->score < 40 && rules.isCompleteLetter(W_, start, P.get()) != 0) {
+      if (P->score < 40 && rules.isCompleteLetter(run_, W_, start, P.get()) != 0) {
         Record(std::move(P), start);
         const LatinCell& newest = Entry(C_ - 1);
         if (extended && C_ >= 2 && Ink(start) && First(&newest) == '?' && First(&Entry(C_ - 2)) == '?') {
@@ -342,7 +343,7 @@ class Splitter {
         }
         continue;
       }
-      if (start >= 0 && Shape(First(P.get())) == 'l' && P->score < 50 && P->distances[0] < 100 && !Ink(start))
+      if (start >= 0 && Shape(run_, First(P.get())) == 'l' && P->score < 50 && P->distances[0] < 100 && !Ink(start))
         lIndex = C_;
       Record(std::move(P), start);
     }
@@ -391,13 +392,13 @@ class Splitter {
   // Recognises the strip between two left boundaries (left < right).
   CellPtr ReadStrip(int left, int right) {
     CellPtr piece = Cut(left, right);
-    if (piece != nullptr) Latin_SplitterRules().recognise(piece.get(), 1, 1);
+    if (piece != nullptr) Latin_SplitterRules().recognise(run_, piece.get(), 1, 1);
     return piece;
   }
 
   int Refine(int E, int best, int lIndex) {
     const LatinCell& b = Entry(best);
-    const uint16_t code = First(&b), shape = Shape(code);
+    const uint16_t code = First(&b), shape = Shape(run_, code);
     const bool plain = !Punct(code) && shape != 'l' && shape != 'v' && shape != 'L';
     int s = best;
     auto clean = [&](int k) { return !Ink(leftB_[static_cast<size_t>(k)]); };
@@ -419,7 +420,7 @@ class Splitter {
     } else {
       if (shape == 'v') {
         for (int k = best + 1; k < C_; ++k) {
-          if (Entry(k).score >= b.score + 20 || Shape(First(&Entry(k))) != 'w') continue;
+          if (Entry(k).score >= b.score + 20 || Shape(run_, First(&Entry(k))) != 'w') continue;
           CellPtr strip = ReadStrip(leftB_[static_cast<size_t>(k)], leftB_[static_cast<size_t>(best)]);
           const bool reads_r = strip != nullptr && First(strip.get()) == 'r' && strip->score < 100;
           if (!reads_r && !(!clean(k) && clean(best))) s = k;
@@ -428,7 +429,7 @@ class Splitter {
       }
       auto wider = [&](int k) {
         const uint16_t ck = First(&Entry(k));
-        return !Punct(ck) && Shape(ck) != 'l';
+        return !Punct(ck) && Shape(run_, ck) != 'l';
       };
       for (int k = s + 1; k < C_; ++k) {
         const int sk = Entry(k).score, ss = Entry(s).score;
@@ -452,7 +453,7 @@ class Splitter {
       bitWalk();
     }
     const uint16_t sc = First(&Entry(s));
-    const bool uLike = sc == 'n' || (plain ? Shape(sc) == 'u' || Shape(sc) == 'U' : sc == 'u' || sc == 'U');
+    const bool uLike = sc == 'n' || (plain ? Shape(run_, sc) == 'u' || Shape(run_, sc) == 'U' : sc == 'u' || sc == 'U');
     if (uLike && lIndex >= 0 && lIndex < s) {
       const int next = SplitOffBar(E, s, lIndex);
       if (next != kNoBoundary) return next;
@@ -474,7 +475,8 @@ class Splitter {
       TakeAlternative(s, E);
       next = a;
     } else {
-      if (First(&chosen) == 'm' && Latin_SplitterRules().isPairM(W_, table_.data(), leftB_.data(), s, E, pixels_) != 0)
+      if (First(&chosen) == 'm' &&
+          Latin_SplitterRules().isPairM(run_, W_, table_.data(), leftB_.data(), s, E, pixels_) != 0)
         chosen.codes[0] = 25;
       next = leftB_[static_cast<size_t>(s)];
       if (!EmitEntry(s, E, true)) return kFailed;
@@ -491,26 +493,26 @@ class Splitter {
     CellPtr strip = ReadStrip(left, mid);
     if (strip == nullptr) return kNoBoundary;
     const uint16_t c = First(strip.get());
-    if (In(Shape(c), "lJz][") || c == 'i' || c == 'j' || strip->score > 50) {
+    if (In(Shape(run_, c), "lJz][") || c == 'i' || c == 'j' || strip->score > 50) {
       LatinCell bare;
       LatinCell_Init(&bare);
-      LatinCell_CopyResult(strip.get(), &bare);
-      if (LatinCell_CollectComponents(strip.get(), 1) > 0) {
+      LatinCell_CopyResult(run_, strip.get(), &bare);
+      if (LatinCell_CollectComponents(run_, strip.get(), 1) > 0) {
         strip->hasMarks = 1;
-        Latin_SplitterRules().recognise(strip.get(), 1, 1);
+        Latin_SplitterRules().recognise(run_, strip.get(), 1, 1);
         LatinCell_SetCutFlags(left, W_, mid, strip.get());
         Latin_KeepBetterResult(strip.get(), &bare);
       }
     }
     const uint16_t now = First(strip.get());
-    if (strip->score >= 50 || !(Shape(now) == 'l' || now == 'i')) return kNoBoundary;
+    if (strip->score >= 50 || !(Shape(run_, now) == 'l' || now == 'i')) return kNoBoundary;
     if (!EmitEntry(lIndex, E, true)) return kFailed;
     if (now == 'L' && (strip->attributes[0] & 0x4) != 0) {
       TakeNewAlternative();
       return mid;
     }
     strip->attributes[0] |= 0x200;
-    if (strip->hasMarks != 0) LatinCell_MarkComponentsUsed(strip.get());
+    if (strip->hasMarks != 0) LatinCell_MarkComponentsUsed(run_, strip.get());
     if (!EmitPiece(std::move(strip), mid, left)) return kFailed;
     TakeNewAlternative();
     return left;
@@ -537,6 +539,7 @@ class Splitter {
     return a;
   }
 
+  LatinRunContext& run_;
   LatinCell* W_;
   LatinCellList* out_;
   int n_;
@@ -592,9 +595,9 @@ int Latin_GapAfterPiece(int start, LatinBox* boxes, int E) {
   return 0;
 }
 
-int Latin_WideGapAfterPiece(LatinBox* boxes, int start, int E, LatinCell* W) {
+int Latin_WideGapAfterPiece(LatinRunContext& run, LatinBox* boxes, int start, int E, LatinCell* W) {
   if (start + 1 >= E || LatinCell_IsInkCut(W, start + 1) != 0) return 0;
-  const LatinPassState& st = Latin_Run().pass;
+  const LatinPassState& st = run.pass;
   const int H = st.blockInkBottom - st.blockInkTop + 1;
   const int t1 = std::min(3, H / 5), t2 = std::min(5, H / 3);
   const LatinBox& p = boxes[start + 1];
@@ -606,13 +609,13 @@ int Latin_WideGapAfterPiece(LatinBox* boxes, int start, int E, LatinCell* W) {
   return 0;
 }
 
-int Latin_SplitTouchingCell(LatinCell* W, LatinCellList* out) {
+int Latin_SplitTouchingCell(LatinRunContext& run, LatinCell* W, LatinCellList* out) {
   if (W == nullptr || out == nullptr || W->cutPaths == nullptr) {
     if (W != nullptr) ConsumeCuts(W);
     return 0;
   }
   int result = 0;
-  Splitter splitter(W, out);
+  Splitter splitter(run, W, out);
   try {
     if (splitter.SetUp()) {
       if (splitter.Run())

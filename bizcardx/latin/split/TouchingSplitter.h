@@ -9,10 +9,12 @@
 #include "CellLists.h"
 #include "Records.h"
 
+struct LatinRunContext;
+
 // Splits W (its cut-path list is consumed) into new cells inserted at index
 // 0 of out, so that out ends in left-to-right order. 1 after the closing
 // passes; 0 when memory ran out (out then holds nothing of W's).
-int Latin_SplitTouchingCell(LatinCell* W, LatinCellList* out);
+int Latin_SplitTouchingCell(LatinRunContext& run, LatinCell* W, LatinCellList* out);
 // Ink box of each of the n + 1 pieces between consecutive cut paths in cell
 // columns; an empty piece has top, right and bottom -1 and a left above
 // every column. Nothing when boxes is null.
@@ -23,4 +25,4 @@ void Latin_PieceInkBoxes(LatinCell* W, LatinBox* boxes);
 int Latin_GapAfterPiece(int start, LatinBox* boxes, int E);
 // 1 when boundary start + 1 is clean and the next non-empty piece is far
 // enough right of piece start + 1 for a word-internal space.
-int Latin_WideGapAfterPiece(LatinBox* boxes, int start, int E, LatinCell* W);
+int Latin_WideGapAfterPiece(LatinRunContext& run, LatinBox* boxes, int start, int E, LatinCell* W);

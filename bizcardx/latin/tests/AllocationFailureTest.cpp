@@ -16,11 +16,13 @@
 #include "LatinFixtures.h"
 #include "ScriptedSearch.h"
 #include "WordFixtures.h"
+#include "latin/BlockRecognition.h"
 #include "latin/Dictionaries.h"
 #include "latin/FinalWordPass.h"
 #include "latin/LetterClasses.h"
 #include "latin/PassState.h"
 #include "latin/post/WordFlags.h"
+#include "latin/WordImagePool.h"
 #include "latin/reseg/ResegmentWord.h"
 
 namespace {
@@ -102,15 +104,15 @@ TEST_F(AllocationFailure, FinalPassPutsItsSettingsBackOnEveryFailure) {
     {
       FailAt at(k);
       try {
-        Latin_FinalWordPass(regions.get(), nullptr, image.data(), kWidth);
+        Latin_FinalWordPass(run, regions.get(), nullptr, image.data(), kWidth);
       } catch (const std::bad_alloc&) {
         // on its way to the export, which answers the memory code
       }
       failed = at.Failed();
     }
     SCOPED_TRACE(k);
-    EXPECT_EQ(Latin_Run().pass.resegmenting, 0);
-    EXPECT_EQ(Latin_Run().shapeFamily['r'], 'r');
+    EXPECT_EQ(run.pass.resegmenting, 0);
+    EXPECT_EQ(run.shapeFamily['r'], 'r');
     ASSERT_NE(doubtful->chars, nullptr);
     if (!failed) break;
   }
@@ -162,6 +164,50 @@ TEST_F(AllocationFailure, WriteBackLeavesTheWordOnFailure) {
     EXPECT_EQ(w->flags & (kWordResegmented | kWordReadingChanged), 0u);
   }
   EXPECT_GT(k, 3);  // the reading and each of its three characters
+}
+
+// Block recognition over two bowls, a stem and a dot: each allocation fails
+// in turn; the block is read or std::bad_alloc leaves for the export, every
+// cell made on the way is freed (under AddressSanitizer) and the run keeps no
+// pointer into the block's images.
+TEST_F(AllocationFailure, BlockRecognitionFreesItsCellsOnEveryFailure) {
+  constexpr int kWidth = 48, kHeight = 20, kStride = kWidth / 8;
+  std::vector<uint8_t> image(static_cast<size_t>(kStride) * kHeight, 0);
+  auto fill = [&](int left, int top, int right, int bottom) {
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= right; ++x) image[static_cast<size_t>(y * kStride + x / 8)] |= 0x80 >> (x % 8);
+  };
+  fill(2, 6, 10, 19);
+  fill(15, 6, 23, 19);
+  fill(28, 0, 30, 19);
+  fill(35, 17, 37, 19);
+  std::vector<LatinChar> out(128);
+  int k = 1;
+  for (;; ++k) {
+    Latin_MakeWordImagePool(run);
+    bool failed = false;
+    int n = -1;
+    {
+      FailAt at(k);
+      try {
+        LatinBox ink{};
+        n = Latin_RecogniseBlock(run, out.data(), image.data(), kWidth, kHeight, &ink);
+      } catch (const std::bad_alloc&) {
+        // on its way to the export, which answers the memory code
+      }
+      failed = at.Failed();
+    }
+    Latin_FreeWordImagePool(run);
+    SCOPED_TRACE(k);
+    EXPECT_EQ(run.pass.blockImage, nullptr);
+    EXPECT_EQ(run.pass.wordComponents, nullptr);
+    EXPECT_EQ(run.pass.asides, nullptr);
+    if (!failed) {
+      EXPECT_GT(n, 0);
+      break;
+    }
+  }
+  EXPECT_GT(k, 10);  // components, cells, their pixels and the lattice
 }
 
 // The segmentation search over scripted readings: each of its allocations

@@ -68,12 +68,14 @@ inline std::vector<std::string> Rect(int w, int h, char ink = '#') {
 // A byte word image (255 ink) with components of rectangles, published as
 // the word in hand; the state is cleared again at the end.
 struct Word {
+  LatinRunContext& run;
   int width, height;
   std::vector<uint8_t> image;
   std::deque<LatinRun> runs;
   LatinComponentList list;
-  Word(int w, int h) : width(w), height(h), image(static_cast<size_t>(w) * h, 0) {
-    LatinPassState& s = Latin_Run().pass;
+  Word(LatinRunContext& context, int w, int h)
+      : run(context), width(w), height(h), image(static_cast<size_t>(w) * h, 0) {
+    LatinPassState& s = run.pass;
     s.wordImage = image.data();
     s.wordImageWidth = w;
     s.wordComponents = &list;
@@ -82,7 +84,7 @@ struct Word {
     s.wordXLine = s.wordBaseLine = -1;
   }
   ~Word() {
-    LatinPassState& s = Latin_Run().pass;
+    LatinPassState& s = run.pass;
     s.wordImage = nullptr;
     s.wordComponents = nullptr;
   }

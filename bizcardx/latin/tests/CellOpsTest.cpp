@@ -43,33 +43,34 @@ TEST(CellBitmapTest, SetUpAndInkRows) {
 }
 
 TEST(CellBitmapTest, ComponentPixelsClipToTheBoxAndFlagTheirNeighbours) {
-  Word word(20, 10);
+  LatinRunContext run;
+  Word word(run, 20, 10);
   LatinComponent* left = word.Add(2, 1, 7, 8);
   LatinComponent* right = word.Add(8, 3, 12, 6);  // touches left's columns 7 | 8
   Cell cell;
-  ASSERT_EQ(LatinCell_CopyComponentPixels(cell.get(), left, nullptr), 1);
+  ASSERT_EQ(LatinCell_CopyComponentPixels(run, cell.get(), left, nullptr), 1);
   EXPECT_EQ(cell->box.left, 2);
   EXPECT_EQ(cell->rowWidth, 6);
   EXPECT_EQ(cell.At(0, 0), 255);
   // right's runs pass the cell's box: they are clipped, nothing written past.
   cell->attributes[0] = 0x20;
-  EXPECT_EQ(LatinCell_AddComponentPixels(cell.get(), right, 1), 1);
+  EXPECT_EQ(LatinCell_AddComponentPixels(run, cell.get(), right, 1), 1);
   EXPECT_EQ(cell->attributes[0], 0);  // nothing right of right's runs
   // Its runs end next to left's ink on their left: 0x10 only at position 0.
-  EXPECT_EQ(LatinCell_AddComponentPixels(cell.get(), right, 0), 1);
+  EXPECT_EQ(LatinCell_AddComponentPixels(run, cell.get(), right, 0), 1);
   EXPECT_EQ(cell->attributes[0], 0x10);
   cell->attributes[0] = 0;
-  EXPECT_EQ(LatinCell_AddComponentPixels(cell.get(), left, 0), 1);
+  EXPECT_EQ(LatinCell_AddComponentPixels(run, cell.get(), left, 0), 1);
   EXPECT_EQ(cell->attributes[0], 0x20);
   cell->attributes[0] = 0;
-  EXPECT_EQ(LatinCell_AddComponentPixels(cell.get(), left, -1), 1);
+  EXPECT_EQ(LatinCell_AddComponentPixels(run, cell.get(), left, -1), 1);
   EXPECT_EQ(cell->attributes[0], 0);
 
   // Pieces: reference points relative to the component's box.
   Cell piece;
   piece->box = {0, 0, 19, 9};
   ASSERT_EQ(LatinCell_ClearBitmap(piece.get(), nullptr), 1);
-  EXPECT_EQ(LatinCell_PaintFromPiece(piece.get(), right), 1);
+  EXPECT_EQ(LatinCell_PaintFromPiece(run, piece.get(), right), 1);
   EXPECT_EQ(piece->pieceCount, 1);
   EXPECT_EQ(piece->piecePoints[3][0].x, 4);
   EXPECT_EQ(piece->piecePoints[3][0].y, 3);
@@ -115,35 +116,37 @@ TEST(CellBitmapTest, SideProfilesDownscaleAndDepth) {
 }
 
 TEST(CellComponentsTest, MarkingUsed) {
-  Word word(20, 10);
+  LatinRunContext run;
+  Word word(run, 20, 10);
   word.Add(0, 0, 3, 3);
   word.Add(5, 0, 8, 3);
   Cell cell(Rect(9, 4));
-  EXPECT_EQ(LatinCell_MarkComponentsUsed(cell.get()), 0);
-  ASSERT_EQ(LatinCell_CollectComponents(cell.get(), 1), 2);
+  EXPECT_EQ(LatinCell_MarkComponentsUsed(run, cell.get()), 0);
+  ASSERT_EQ(LatinCell_CollectComponents(run, cell.get(), 1), 2);
   EXPECT_EQ(cell->membership[0], 0);
   EXPECT_EQ(cell->membership[1], 1);
-  EXPECT_EQ(LatinCell_MarkComponentsUsed(cell.get()), 2);
-  EXPECT_EQ(LatinCell_MarkComponentsUsed(cell.get()), -1);
+  EXPECT_EQ(LatinCell_MarkComponentsUsed(run, cell.get()), 2);
+  EXPECT_EQ(LatinCell_MarkComponentsUsed(run, cell.get()), -1);
   // Used components are skipped when asked.
   Cell again(Rect(9, 4));
-  EXPECT_EQ(LatinCell_CollectComponents(again.get(), 1), -1);
-  EXPECT_EQ(LatinCell_OverlapsComponent(again.get()), 1);
+  EXPECT_EQ(LatinCell_CollectComponents(run, again.get(), 1), -1);
+  EXPECT_EQ(LatinCell_OverlapsComponent(run, again.get()), 1);
 }
 
 TEST(CellComponentsTest, CollectingMarksAndTheTallCellsSecondPass) {
+  LatinRunContext run;
   {
-    Word empty(10, 10);
+    Word empty(run, 10, 10);
     Cell cell(Rect(3, 3));
-    EXPECT_EQ(LatinCell_CollectComponents(cell.get(), 1), -1);
-    EXPECT_EQ(LatinCell_OverlapsComponent(cell.get()), 0);
+    EXPECT_EQ(LatinCell_CollectComponents(run, cell.get(), 1), -1);
+    EXPECT_EQ(LatinCell_OverlapsComponent(run, cell.get()), 0);
   }
   {
     // A dot over a stem: merged, the stem's body top kept on its image row.
-    Word word(10, 20);
+    Word word(run, 10, 20);
     word.Add(4, 1, 5, 2);
     Cell stem(Rect(2, 12), 4, 6);
-    ASSERT_EQ(LatinCell_CollectComponents(stem.get(), 1), 1);
+    ASSERT_EQ(LatinCell_CollectComponents(run, stem.get(), 1), 1);
     EXPECT_EQ(stem->box.top, 1);
     EXPECT_EQ(stem->bodyTop, 5);
     EXPECT_EQ(stem.At(0, 0), 255);
@@ -151,11 +154,11 @@ TEST(CellComponentsTest, CollectingMarksAndTheTallCellsSecondPass) {
   // A tall narrow cell takes a wide neighbour only in the second pass, and
   // only when nothing else merged.
   for (bool narrowMark : {false, true}) {
-    Word word(30, 20);
+    Word word(run, 30, 20);
     word.Add(0, 16, 19, 19);  // wide bar under the stem's columns
     if (narrowMark) word.Add(10, 0, 11, 1);
     Cell stem(Rect(2, 12), 10, 3);
-    const int merged = LatinCell_CollectComponents(stem.get(), 1);
+    const int merged = LatinCell_CollectComponents(run, stem.get(), 1);
     EXPECT_EQ(merged, 1) << narrowMark;
     EXPECT_EQ(stem->box.right, narrowMark ? 11 : 19) << narrowMark;
     EXPECT_EQ(stem->membership[0], narrowMark ? 1 : 0);
@@ -163,18 +166,19 @@ TEST(CellComponentsTest, CollectingMarksAndTheTallCellsSecondPass) {
 }
 
 TEST(CellComponentsTest, MembershipGrowsWithTheList) {
-  Word word(40, 10);
+  LatinRunContext run;
+  Word word(run, 40, 10);
   word.Add(0, 0, 3, 3);
   Cell cell(Rect(4, 4));
-  ASSERT_EQ(LatinCell_CollectComponents(cell.get(), 0), 1);
+  ASSERT_EQ(LatinCell_CollectComponents(run, cell.get(), 0), 1);
   ASSERT_EQ(static_cast<int>(cell->membership.size()), 1);
   // Block recognition inserts components after the array was made.
   for (int i = 0; i < 5; ++i) word.Add(0, 5, 3, 6);
-  EXPECT_EQ(LatinCell_CollectComponents(cell.get(), 0), 6);
+  EXPECT_EQ(LatinCell_CollectComponents(run, cell.get(), 0), 6);
   EXPECT_EQ(static_cast<int>(cell->membership.size()), 7);
   EXPECT_EQ(cell->membership[6], 5);
   Cell copy;
-  LatinCell_CopyResult(cell.get(), copy.get());
+  LatinCell_CopyResult(run, cell.get(), copy.get());
   ASSERT_EQ(copy->membership.size(), 7u);
   EXPECT_NE(copy->membership.data(), cell->membership.data());
   EXPECT_EQ(copy->membership[6], 5);
@@ -242,21 +246,22 @@ LatinCutPath* Path(int rows, std::vector<int16_t> leftEnd, std::vector<int16_t> 
 }  // namespace
 
 TEST(CellComponentsTest, CutBetweenPaths) {
-  Word word(20, 12);
+  LatinRunContext run;
+  Word word(run, 20, 12);
   Cell cell({"##..##", "##..##", "##..##", "##..##"}, 3, 0);
   cell->cutPaths = std::make_unique<LatinCutPathList>();
   cell->cutPaths->emplace_back(Path(4, {2, 2, 2, 2}, {3, 3, 3, 3}));
   // A path made before the cell grew: two rows only.
   cell->cutPaths->emplace_back(Path(2, {1, 1}, {2, 2}));
 
-  LatinCell* whole = LatinCell_CutBetweenPaths(cell.get(), nullptr, -1, 2);
+  LatinCell* whole = LatinCell_CutBetweenPaths(run, cell.get(), nullptr, -1, 2);
   ASSERT_NE(whole, nullptr);
   EXPECT_EQ(whole->box.left, 3);
   EXPECT_EQ(whole->box.right, 8);
   EXPECT_EQ(whole->bitmap[5], 255);
   LatinCell_Free(whole);
 
-  LatinCell* right = LatinCell_CutBetweenPaths(cell.get(), nullptr, 0, 2);
+  LatinCell* right = LatinCell_CutBetweenPaths(run, cell.get(), nullptr, 0, 2);
   ASSERT_NE(right, nullptr);
   EXPECT_EQ(right->box.left, 6);
   EXPECT_EQ(right->rowWidth, 3);
@@ -264,41 +269,43 @@ TEST(CellComponentsTest, CutBetweenPaths) {
   EXPECT_EQ(right->bitmap[1], 255);
   LatinCell_Free(right);
 
-  LatinCell* shortPath = LatinCell_CutBetweenPaths(cell.get(), nullptr, -1, 1);
+  LatinCell* shortPath = LatinCell_CutBetweenPaths(run, cell.get(), nullptr, -1, 1);
   ASSERT_NE(shortPath, nullptr);
   EXPECT_EQ(shortPath->firstInkRow, 0);
   EXPECT_EQ(shortPath->lastInkRow, 1);
   LatinCell_Free(shortPath);
 
   // Between the columns 2 and 3 nothing is inked; past the paths: null.
-  EXPECT_EQ(LatinCell_CutBetweenPaths(cell.get(), nullptr, 0, 0), nullptr);
-  EXPECT_EQ(LatinCell_CutBetweenPaths(cell.get(), nullptr, 5, 2), nullptr);
+  EXPECT_EQ(LatinCell_CutBetweenPaths(run, cell.get(), nullptr, 0, 0), nullptr);
+  EXPECT_EQ(LatinCell_CutBetweenPaths(run, cell.get(), nullptr, 5, 2), nullptr);
 }
 
 TEST(CellComponentsTest, WideFlatPieceScoresOne) {
-  Word word(40, 20);
-  Latin_Run().pass.wordTopRow = 0;
-  Latin_Run().pass.wordBottomRow = 20;
+  LatinRunContext run;
+  Word word(run, 40, 20);
+  run.pass.wordTopRow = 0;
+  run.pass.wordBottomRow = 20;
   Cell cell(Rect(30, 9));
-  LatinCell* piece = LatinCell_CutBetweenPaths(cell.get(), nullptr, -1, 0);
+  LatinCell* piece = LatinCell_CutBetweenPaths(run, cell.get(), nullptr, -1, 0);
   ASSERT_NE(piece, nullptr);
   EXPECT_EQ(piece->score, 1);
   LatinCell_Free(piece);
-  Latin_Run().pass.wordBottomRow = 40;
-  piece = LatinCell_CutBetweenPaths(cell.get(), nullptr, -1, 0);
+  run.pass.wordBottomRow = 40;
+  piece = LatinCell_CutBetweenPaths(run, cell.get(), nullptr, -1, 0);
   ASSERT_NE(piece, nullptr);
   EXPECT_EQ(piece->score, 10000);
   LatinCell_Free(piece);
 }
 
 TEST(CellComponentsTest, ZoneHeight) {
-  Word word(10, 30);
-  LatinPassState& s = Latin_Run().pass;
+  LatinRunContext run;
+  Word word(run, 10, 30);
+  LatinPassState& s = run.pass;
   s.wordTopRow = 2;
   s.wordBottomRow = 28;
-  EXPECT_EQ(Latin_ZoneHeight(), 27);
+  EXPECT_EQ(Latin_ZoneHeight(run), 27);
   s.wordXLine = 10;
   s.wordBaseLine = 24;
-  EXPECT_EQ(Latin_ZoneHeight(), 15);
+  EXPECT_EQ(Latin_ZoneHeight(run), 15);
 }
 

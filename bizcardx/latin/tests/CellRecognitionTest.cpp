@@ -27,12 +27,16 @@ struct Candidate {
 
 class CellRecognitionTest : public ::testing::Test {
  protected:
+  LatinRunContext run;
+
+ protected:
   void SetUp() override {
     Latin_SetupLetterClasses();
-    Latin_ClassifyCacheClear();
-    Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
-    Latin_Run().lineMetrics.seen = 0;
-    LatinPassState& s = Latin_Run().pass;
+    run.ResetShapeFamilies();
+    Latin_ClassifyCacheClear(run);
+    Latin_ResetLineMetrics(&run.lineMetrics);
+    run.lineMetrics.seen = 0;
+    LatinPassState& s = run.pass;
     s.wordTopRow = 0;
     s.wordBottomRow = 30;  // a 30-row word
     s.blockInkTop = 0;
@@ -43,13 +47,13 @@ class CellRecognitionTest : public ::testing::Test {
     s.slant = 0;
   }
   void TearDown() override {
-    Latin_Run().pass.resegmenting = 0;
-    Latin_Run().pass.slant = 0;
-    Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
+    run.pass.resegmenting = 0;
+    run.pass.slant = 0;
+    Latin_ResetLineMetrics(&run.lineMetrics);
   }
 
   // Stores the candidates under the cell's key, as the classifier would.
-  static void Script(LatinCell* cell, const std::vector<Candidate>& list, bool fullHeight = true) {
+  void Script(LatinCell* cell, const std::vector<Candidate>& list, bool fullHeight = true) {
     const int inkH = LatinCell_FindInkRows(cell) - (fullHeight ? 0 : 1);
     const int w = cell->box.right - cell->box.left + 1;
     uint32_t ink = 0;
@@ -62,8 +66,8 @@ class CellRecognitionTest : public ::testing::Test {
       distances[i] = list[i].distance;
       attributes[i] = list[i].attribute;
     }
-    const LatinPassState& s = Latin_Run().pass;
-    Latin_ClassifyCacheStore(static_cast<int16_t>(cell->box.left + s.cellColumnOffset),
+    const LatinPassState& s = run.pass;
+    Latin_ClassifyCacheStore(run, static_cast<int16_t>(cell->box.left + s.cellColumnOffset),
                              static_cast<int16_t>(cell->box.top + cell->firstInkRow + s.cellRowOffset),
                              static_cast<int16_t>(inkH), static_cast<int16_t>(w), ink, codes, distances, attributes,
                              zone, static_cast<int32_t>(list.size()));
@@ -99,10 +103,10 @@ TEST_F(CellRecognitionTest, ShapeRules) {
       {"low comma", 3, 4, 0, 24, {{',', 20}, {'.', 30}}, 0, ",."},
   };
   for (const Case& c : cases) {
-    Latin_ClassifyCacheClear();
+    Latin_ClassifyCacheClear(run);
     Cell cell(Rect(c.w, c.h), c.left, c.top);
     Script(cell.get(), c.candidates);
-    EXPECT_EQ(LatinCell_Classify(cell.get(), 1, c.positionRules), static_cast<int>(c.want.size())) << c.name;
+    EXPECT_EQ(LatinCell_Classify(run, cell.get(), 1, c.positionRules), static_cast<int>(c.want.size())) << c.name;
     EXPECT_EQ(Codes(cell.get()), c.want) << c.name;
   }
 }
@@ -111,15 +115,15 @@ TEST_F(CellRecognitionTest, DroppedCandidatesComeBackAsAKeptShape) {
   const uint16_t O = 0xD6, o = 0xF6;  // O and o with diaeresis
   Cell narrow(Rect(6, 10));
   Script(narrow.get(), {{O, 20}, {o, 30}, {'x', 40}});
-  ASSERT_EQ(LatinCell_Classify(narrow.get(), 1, 0), 3);
+  ASSERT_EQ(LatinCell_Classify(run, narrow.get(), 1, 0), 3);
   EXPECT_EQ(narrow->codes[1], O);  // o dropped under 7 columns, back as O
   EXPECT_EQ(narrow->distances[1], 30);
   EXPECT_EQ(narrow->codes[2], 'x');
-  Latin_ClassifyCacheClear();
+  Latin_ClassifyCacheClear(run);
   // A slanted z of a tall cell goes, and comes back as the kept Z.
   Cell tall(Rect(6, 14));
   Script(tall.get(), {{'Z', 20}, {'z', 30, 1}, {'e', 40, 1}});
-  ASSERT_EQ(LatinCell_Classify(tall.get(), 1, 0), 3);
+  ASSERT_EQ(LatinCell_Classify(run, tall.get(), 1, 0), 3);
   EXPECT_EQ(Codes(tall.get()), "ZZe");
 }
 
@@ -143,18 +147,18 @@ TEST_F(CellRecognitionTest, Scores) {
       {"saturated", {{'o', 65535}}, 32767},
   };
   for (const Case& c : cases) {
-    Latin_ClassifyCacheClear();
+    Latin_ClassifyCacheClear(run);
     Cell cell(Rect(10, 10), 0, 10);
     Script(cell.get(), c.candidates);
-    EXPECT_EQ(LatinCell_Recognise(cell.get(), 0, 1), c.score) << c.name;
+    EXPECT_EQ(LatinCell_Recognise(run, cell.get(), 0, 1), c.score) << c.name;
     EXPECT_EQ(cell->score, c.score) << c.name;
   }
   // During re-segmentation the score is half the first distance.
-  Latin_ClassifyCacheClear();
-  Latin_Run().pass.resegmenting = 1;
+  Latin_ClassifyCacheClear(run);
+  run.pass.resegmenting = 1;
   Cell cell(Rect(10, 10), 0, 10);
   Script(cell.get(), {{'o', 90}, {'x', 100}});
-  EXPECT_EQ(LatinCell_Recognise(cell.get(), 0, 1), 45);
+  EXPECT_EQ(LatinCell_Recognise(run, cell.get(), 0, 1), 45);
 }
 
 TEST_F(CellRecognitionTest, AnNWithoutALowerLeftFootScores200) {
@@ -162,62 +166,62 @@ TEST_F(CellRecognitionTest, AnNWithoutALowerLeftFootScores200) {
   for (int i = 0; i < 3; ++i) rows.push_back("....######");
   Cell cell(rows, 0, 10);
   Script(cell.get(), {{'n', 60}, {'h', 70}});
-  EXPECT_EQ(LatinCell_Recognise(cell.get(), 0, 1), 200);
+  EXPECT_EQ(LatinCell_Recognise(run, cell.get(), 0, 1), 200);
 }
 
 TEST_F(CellRecognitionTest, SlantPatchesFamiliesForOneCallOnly) {
   uint8_t families[256];
-  std::memcpy(families, Latin_Run().shapeFamily, sizeof families);
+  std::memcpy(families, run.shapeFamily, sizeof families);
   for (int slanted : {0, 1, 2}) {
-    Latin_ClassifyCacheClear();
-    Latin_Run().pass.slant = slanted == 1 ? 1 : 0;
+    Latin_ClassifyCacheClear(run);
+    run.pass.slant = slanted == 1 ? 1 : 0;
     const uint16_t a = slanted == 2 ? 1 : 0;
     Cell cell(Rect(10, 10), 0, 10);
     Script(cell.get(), {{'u', 40, a}, {'n', 50, a}, {'x', 200}});
     // Slanted, 'n' counts as 'u': the rival is 'x' at 200.
-    EXPECT_EQ(LatinCell_Recognise(cell.get(), 0, 1), slanted != 0 ? 4 : 64) << slanted;
-    EXPECT_EQ(std::memcmp(families, Latin_Run().shapeFamily, sizeof families), 0) << slanted;
+    EXPECT_EQ(LatinCell_Recognise(run, cell.get(), 0, 1), slanted != 0 ? 4 : 64) << slanted;
+    EXPECT_EQ(std::memcmp(families, run.shapeFamily, sizeof families), 0) << slanted;
   }
 }
 
 TEST_F(CellRecognitionTest, RefusalsAndSpecialShapes) {
   // One ink row without the last row leaves nothing to pack.
   Cell flat(Rect(5, 1));
-  EXPECT_EQ(LatinCell_Classify(flat.get(), 0, 0), -1);
-  EXPECT_EQ(LatinCell_Recognise(flat.get(), 0, 0), 10000);
+  EXPECT_EQ(LatinCell_Classify(run, flat.get(), 0, 0), -1);
+  EXPECT_EQ(LatinCell_Recognise(run, flat.get(), 0, 0), 10000);
   EXPECT_EQ(flat->candidateCount, 0);
   EXPECT_EQ(flat->codes[0], '~');
   // A flat cell in a word hardly taller than it.
-  Latin_Run().pass.wordBottomRow = 10;
+  run.pass.wordBottomRow = 10;
   Cell dash(Rect(20, 4));
-  EXPECT_EQ(LatinCell_Classify(dash.get(), 1, 0), -1);
-  Latin_Run().pass.wordBottomRow = 30;
+  EXPECT_EQ(LatinCell_Classify(run, dash.get(), 1, 0), -1);
+  run.pass.wordBottomRow = 30;
   // A narrow stem with its dot, one component: "ii".
   Cell stem(Rect(3, 12));
   stem->hasMarks = 1;
   stem->membership = {0, -1};
   Script(stem.get(), {{'l', 30}, {'I', 40}, {'!', 50}});
-  EXPECT_EQ(LatinCell_Classify(stem.get(), 1, 0), 2);
+  EXPECT_EQ(LatinCell_Classify(run, stem.get(), 1, 0), 2);
   EXPECT_EQ(Codes(stem.get()), "ii");
   EXPECT_EQ(stem->distances[0], 10);
 }
 
 TEST_F(CellRecognitionTest, CacheKeyIsTheBoxShiftedByTheCellOffsets) {
   Cell cell(Rect(10, 10), 4, 10);
-  Latin_Run().pass.cellColumnOffset = 7;
-  Latin_Run().pass.cellRowOffset = 3;
+  run.pass.cellColumnOffset = 7;
+  run.pass.cellRowOffset = 3;
   Script(cell.get(), {{'o', 40}});
-  EXPECT_EQ(LatinCell_Recognise(cell.get(), 0, 1), 40);
+  EXPECT_EQ(LatinCell_Recognise(run, cell.get(), 0, 1), 40);
   uint16_t codes[10], distances[10], attributes[10];
   uint8_t zone[64];
   int32_t extra = 0;
-  EXPECT_EQ(Latin_ClassifyCacheLookup(11, 13, 10, 10, 100, codes, distances, attributes, zone, &extra), 0);
+  EXPECT_EQ(Latin_ClassifyCacheLookup(run, 11, 13, 10, 10, 100, codes, distances, attributes, zone, &extra), 0);
   EXPECT_EQ(extra, 1);
-  EXPECT_EQ(Latin_ClassifyCacheLookup(4, 10, 10, 10, 100, codes, distances, attributes, zone, &extra), 1);
+  EXPECT_EQ(Latin_ClassifyCacheLookup(run, 4, 10, 10, 10, 100, codes, distances, attributes, zone, &extra), 1);
 }
 
 TEST_F(CellRecognitionTest, LineMetricsRules) {
-  LatinZoneGuess& g = Latin_Run().lineMetrics;
+  LatinZoneGuess& g = run.lineMetrics;
   g.upperLine = 0;
   g.meanLine = 10;
   g.baseLine = 30;
@@ -225,18 +229,18 @@ TEST_F(CellRecognitionTest, LineMetricsRules) {
   // A comma above the x-height line is an apostrophe; the dot goes.
   Cell high(Rect(3, 5), 0, 2);
   Script(high.get(), {{',', 40}, {'.', 50}});
-  EXPECT_EQ(LatinCell_Classify(high.get(), 1, 1), 1);
+  EXPECT_EQ(LatinCell_Classify(run, high.get(), 1, 1), 1);
   EXPECT_EQ(Codes(high.get()), "'");
   // Ink from the x-height line to the base line: no ascender, a capital of
   // the same shape becomes small.
-  Latin_ClassifyCacheClear();
+  Latin_ClassifyCacheClear(run);
   Cell body(Rect(12, 21), 0, 10);
   Script(body.get(), {{'b', 40}, {'C', 50}, {'o', 60}});
-  EXPECT_EQ(LatinCell_Classify(body.get(), 1, 1), 2);
+  EXPECT_EQ(LatinCell_Classify(run, body.get(), 1, 1), 2);
   EXPECT_EQ(Codes(body.get()), "co");
   // Confident readings keep to the block rows.
-  Latin_ClassifyCacheClear();
+  Latin_ClassifyCacheClear(run);
   Cell sure(Rect(12, 21), 0, 10);
   Script(sure.get(), {{'b', 20}, {'C', 50}, {'o', 60}});
-  EXPECT_EQ(LatinCell_Classify(sure.get(), 1, 1), 3);
+  EXPECT_EQ(LatinCell_Classify(run, sure.get(), 1, 1), 3);
 }

@@ -12,13 +12,17 @@ namespace {
 
 class CellResultsTest : public ::testing::Test {
  protected:
+  LatinRunContext run;
+
+ protected:
   void SetUp() override {
     Latin_SetupLetterClasses();
+    run.ResetShapeFamilies();
     LatinCell_Init(&cell_);
     cell_.box = {100, 20, 109, 49};
-    Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
-    Latin_Run().pass.metricsFlag = 0;
-    Latin_Run().pass.cellRowOffset = 0;
+    Latin_ResetLineMetrics(&run.lineMetrics);
+    run.pass.metricsFlag = 0;
+    run.pass.cellRowOffset = 0;
   }
   void TearDown() override { LatinCell_Release(&cell_); }
 
@@ -93,25 +97,25 @@ TEST_F(CellResultsTest, LineMetricsStartFromConfidentLetters) {
   cell_.distances[0] = 101;
   cell_.firstInkRow = 10;
   cell_.lastInkRow = 29;
-  Latin_CellLineMetrics(&cell_);
-  EXPECT_EQ(Latin_Run().lineMetrics.baseLine, -2);
+  Latin_CellLineMetrics(run, &cell_);
+  EXPECT_EQ(run.lineMetrics.baseLine, -2);
   cell_.codes[0] = 'a';
   cell_.distances[0] = 40;
-  Latin_Run().pass.cellRowOffset = 5;
-  Latin_CellLineMetrics(&cell_);
-  EXPECT_EQ(Latin_Run().lineMetrics.meanLine, 15);
-  EXPECT_EQ(Latin_Run().lineMetrics.baseLine, 34);
+  run.pass.cellRowOffset = 5;
+  Latin_CellLineMetrics(run, &cell_);
+  EXPECT_EQ(run.lineMetrics.meanLine, 15);
+  EXPECT_EQ(run.lineMetrics.baseLine, 34);
   // A descender on unknown metrics: base line a third up from its bottom.
-  Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
+  Latin_ResetLineMetrics(&run.lineMetrics);
   cell_.codes[0] = 'g';
-  Latin_CellLineMetrics(&cell_);
-  EXPECT_EQ(Latin_Run().lineMetrics.descLine, 34);
-  EXPECT_EQ(Latin_Run().lineMetrics.baseLine, 34 - 20 / 3);
+  Latin_CellLineMetrics(run, &cell_);
+  EXPECT_EQ(run.lineMetrics.descLine, 34);
+  EXPECT_EQ(run.lineMetrics.baseLine, 34 - 20 / 3);
   // 'l' family letters never touch them.
-  Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
+  Latin_ResetLineMetrics(&run.lineMetrics);
   cell_.codes[0] = 'I';
-  Latin_CellLineMetrics(&cell_);
-  EXPECT_EQ(Latin_Run().lineMetrics.baseLine, -2);
+  Latin_CellLineMetrics(run, &cell_);
+  EXPECT_EQ(run.lineMetrics.baseLine, -2);
 }
 
 TEST_F(CellResultsTest, InkRowsAndTheRightEdge) {

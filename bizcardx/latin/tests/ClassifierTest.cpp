@@ -20,7 +20,8 @@ using latintest::Block;
 LatinVector FeaturesOf(std::vector<uint8_t> bits, int w, int h) {
   LatinVector f;
   int iw = 0, ih = 0;
-  Latin_GlyphFeatures(bits.data(), w, h, f.data(), &iw, &ih);
+  LatinFeatureGrids grids{};
+  Latin_GlyphFeatures(grids, bits.data(), w, h, f.data(), &iw, &ih);
   return f;
 }
 
@@ -32,6 +33,9 @@ LatinVector Near(const LatinVector& f, int d, int at = 0) {
 }
 
 class LatinClassifierTest : public ::testing::Test {
+ protected:
+  LatinRunContext run;
+
  protected:
   void SetUp() override {
     Latin_ResetAdaptiveStore();
@@ -49,7 +53,7 @@ class LatinClassifierTest : public ::testing::Test {
   }
 
   int Decode(std::vector<uint8_t> bits, int w, int h) {
-    return Latin_DecodeClassString(bits.data(), w, h, codes_, distances_, attributes_, features_);
+    return Latin_DecodeClassString(run, bits.data(), w, h, codes_, distances_, attributes_, features_);
   }
 
   // prototypes at squared distances (4 * k)^2 for codes[k], one cluster.
@@ -99,11 +103,11 @@ TEST_F(LatinClassifierTest, FewerThanTenAreAllReturned) {
 TEST_F(LatinClassifierTest, AdaptiveCandidatesAndTheirMarks) {
   Install(Graded("o0"));
   const int slotO = 'o' - '!';
-  std::memcpy(Latin_Run().adaptivePrototypes[slotO], f_.data(), 64);
-  Latin_Run().adaptiveCounts[slotO] = static_cast<uint8_t>(adaptiveTarget);
+  std::memcpy(run.adaptivePrototypes[slotO], f_.data(), 64);
+  run.adaptiveCounts[slotO] = static_cast<uint8_t>(adaptiveTarget);
   adaptiveInfo[slotO][0] = 4;
   // One sample short of the target: not used.
-  Latin_Run().adaptiveCounts['e' - '!'] = 1;
+  run.adaptiveCounts['e' - '!'] = 1;
   ASSERT_EQ(Decode(glyph_, 10, 40), 3);
   EXPECT_EQ(codes_[0], 'o');
   EXPECT_EQ(attributes_[0], kAttrAdaptive | 4);  // followed by a model 'o'

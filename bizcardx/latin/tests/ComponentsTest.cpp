@@ -26,14 +26,17 @@ struct Canvas {
 
 class ComponentsTest : public ::testing::Test {
  protected:
+  LatinRunContext run;
+
+ protected:
   void SetUp() override {
-    Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
+    Latin_ResetLineMetrics(&run.lineMetrics);
     Latin_InitComponentSet(&set);
   }
   void TearDown() override { Latin_FreeComponents(&set); }
   int Build(const Canvas& c, int minimumSize = 1) {
     const auto bits = c.Bits();
-    return Latin_BuildComponents(&set, bits.data(), c.width, c.height, minimumSize, 0);
+    return Latin_BuildComponents(run, &set, bits.data(), c.width, c.height, minimumSize, 0);
   }
   const LatinComponent* At(int i) const { return set.components[static_cast<size_t>(i)].get(); }
   ComponentSet set;
@@ -141,7 +144,7 @@ TEST_F(ComponentsTest, MergeNeedsRoomForTheJoiningLine) {
       c->runs.push_back(&s.runTable[i]);
       s.components.emplace_back(c);
     }
-    const int merged = Latin_MergeNeighbourComponents(&s);
+    const int merged = Latin_MergeNeighbourComponents(run, &s);
     EXPECT_EQ(merged, capacity > 2 ? 1 : 0);
     ASSERT_EQ(Latin_Size(s.components), capacity > 2 ? 1 : 2);
     if (merged) {
@@ -159,9 +162,9 @@ TEST_F(ComponentsTest, SpecksPastSeventyComponentsAreDroppedAndCounted) {
   Canvas c(200, 16);
   for (int i = 0; i < 75; ++i) c.rows[0][2 * i] = '#';
   c.Ink(5, 15, 160, 169);
-  Latin_Run().pass.leftoverComponents = 0;
+  run.pass.leftoverComponents = 0;
   ASSERT_EQ(Build(c), 1);
-  EXPECT_EQ(Latin_Run().pass.leftoverComponents, 75);
+  EXPECT_EQ(run.pass.leftoverComponents, 75);
   ASSERT_EQ(Latin_Size(set.components), 1);
   EXPECT_EQ(At(0)->box.left, 160);
 }

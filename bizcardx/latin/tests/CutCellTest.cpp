@@ -19,10 +19,12 @@ using WordPtr = std::unique_ptr<LatinWordCand, wordtest::WordDeleter>;
 // Three glyph rectangles a, b, c of the given height and a dot over a and
 // one over b, in a component set of the word image.
 struct ThreeGlyphs {
+  LatinRunContext& run;
   latintest::Word image;
   ComponentSet set{};
   std::vector<uint8_t> work;
-  explicit ThreeGlyphs(int h) : image(40, h), work(40 * static_cast<size_t>(h)) {
+  explicit ThreeGlyphs(LatinRunContext& context, int h)
+      : run(context), image(run, 40, h), work(40 * static_cast<size_t>(h)) {
     Latin_InitComponentSet(&set);
     set.width = 40;
     set.height = static_cast<int16_t>(h);
@@ -47,19 +49,20 @@ std::vector<int> CutColumns(const LatinCell* cell) {
 }
 
 TEST(CutCell, KeepsOnlyWhatIsToBeCut) {
-  Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
-  Latin_Run().pass.textBlockMark = -2;
+  LatinRunContext run;
+  Latin_ResetLineMetrics(&run.lineMetrics);
+  run.pass.textBlockMark = -2;
   for (const int h : {20, 70}) {
     SCOPED_TRACE(h);
     // 70 rows with an x-height of 30 are cut on a copy reduced by 2.
-    Latin_Run().lineMetrics.meanLine = h == 70 ? 20 : -2;
-    Latin_Run().lineMetrics.baseLine = h == 70 ? 50 : -2;
-    ThreeGlyphs g(h);
+    run.lineMetrics.meanLine = h == 70 ? 20 : -2;
+    run.lineMetrics.baseLine = h == 70 ? 50 : -2;
+    ThreeGlyphs g(run, h);
     WordPtr w(wordtest::MakeWord({{"a", 0, 3, 9, h - 1}, {"b", 12, 3, 21, h - 1, 50, kCharDoubtful},
                                   {"c", 24, 3, 33, h - 1}}));
     w->top = 0;
-    std::unique_ptr<LatinCell, void (*)(LatinCell*)> cell(Latin_BuildCutCell(&g.set, w.get(), g.work.data()),
-                                                           LatinCell_Free);
+    std::unique_ptr<LatinCell, void (*)(LatinCell*)> cell(Latin_BuildCutCell(run, &g.set, w.get(), g.work.data()),
+                                                          LatinCell_Free);
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->box.right, 39);
     EXPECT_EQ(cell->box.bottom, h - 1);
@@ -75,14 +78,15 @@ TEST(CutCell, KeepsOnlyWhatIsToBeCut) {
     const auto* last = (*cell->cutPaths)[static_cast<int>(cell->cutPaths->size()) - 1].get();
     EXPECT_EQ(last->flags, kCutSeam | kCutAfterKeptChar);
   }
-  Latin_Run().pass.textBlockMark = 0;
+  run.pass.textBlockMark = 0;
 }
 
 TEST(CutCell, NothingMarkedGivesNoCell) {
-  ThreeGlyphs g(20);
+  LatinRunContext run;
+  ThreeGlyphs g(run, 20);
   WordPtr w(wordtest::MakeWord({{"a", 0, 3, 9, 19}, {"b", 12, 3, 21, 19}, {"c", 24, 3, 33, 19}}));
   w->top = 0;
-  EXPECT_EQ(Latin_BuildCutCell(&g.set, w.get(), g.work.data()), nullptr);
+  EXPECT_EQ(Latin_BuildCutCell(run, &g.set, w.get(), g.work.data()), nullptr);
   EXPECT_EQ(Latin_Size(g.set.components), 3);
 }
 

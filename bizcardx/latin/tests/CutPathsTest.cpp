@@ -20,15 +20,14 @@ using latintest::SetPiece;
 
 // A word of the cell's height published as the word in hand.
 struct WordRows {
-  explicit WordRows(int height, int resegmenting = 0) {
-    LatinPassState& s = Latin_Run().pass;
+  WordRows(LatinRunContext& run, int height, int resegmenting = 0) {
+    LatinPassState& s = run.pass;
     s.wordTopRow = 0;
     s.wordBottomRow = static_cast<int16_t>(height - 1);
     s.wordXLine = s.wordBaseLine = -1;
     s.slant = 0;
     s.resegmenting = resegmenting;
   }
-  ~WordRows() { Latin_Run().pass.resegmenting = 0; }
 };
 
 // The four contour lists made and traced, freed at the end.
@@ -68,7 +67,8 @@ std::vector<std::string> Arch(int height, int postWidth, int gap, int barRows) {
 }
 
 TEST(CellContoursTest, TracesTheOutlineAndItsOpposites) {
-  WordRows word(12);
+  LatinRunContext run;
+  WordRows word(run, 12);
   // A single pixel: one-point contours and no opposite.
   Traced dot({"#"});
   ASSERT_EQ(dot.Count(kLatinLowerContour), 1);
@@ -96,7 +96,8 @@ TEST(CellContoursTest, TracesTheOutlineAndItsOpposites) {
 }
 
 TEST(CellContoursTest, ListsStopAtTheirRoomAndStuckTracesEnd) {
-  WordRows word(40);
+  LatinRunContext run;
+  WordRows word(run, 40);
   // A comb hanging from a bar: its lower contour runs down and up every
   // tooth, far more than 7000 points, in a box of 8000 pixels.
   std::vector<std::string> comb(40, std::string(200, '.'));
@@ -119,16 +120,17 @@ TEST(CellContoursTest, ListsStopAtTheirRoomAndStuckTracesEnd) {
 }
 
 TEST(CellContoursTest, SegmentationWithoutPiecesOrCutsLeavesNoList) {
-  WordRows word(10);
+  LatinRunContext run;
+  WordRows word(run, 10);
   Cell empty(latintest::Rect(8, 10));
   empty->pieceCount = 0;
-  EXPECT_EQ(LatinCell_SegmentTouching(empty.get(), 1), 1);
+  EXPECT_EQ(LatinCell_SegmentTouching(run, empty.get(), 1), 1);
   EXPECT_EQ(empty->cutPaths, nullptr);
   for (const auto& list : empty->contourLists) EXPECT_TRUE(list.points.empty());
   // A solid block has no notch, flat run worth cutting, bar or fold.
   Cell block(latintest::Rect(8, 10), 20, 0);
   SetPiece(block.get());
-  EXPECT_EQ(LatinCell_SegmentTouching(block.get(), 1), 1);
+  EXPECT_EQ(LatinCell_SegmentTouching(run, block.get(), 1), 1);
   EXPECT_EQ(block->cutPaths, nullptr);
   // Side profiles come back in word-image columns.
   ASSERT_FALSE(block->sideProfiles[0].empty());
@@ -137,9 +139,10 @@ TEST(CellContoursTest, SegmentationWithoutPiecesOrCutsLeavesNoList) {
 }
 
 TEST(CellContoursTest, MarksNotchesFromAbove) {
-  WordRows word(16);
+  LatinRunContext run;
+  WordRows word(run, 16);
   Traced arch(Arch(16, 5, 4, 3));
-  Latin_MarkContourTurns(arch.cell.get());
+  Latin_MarkContourTurns(run, arch.cell.get());
   // The lower contour dips up into the gap between the posts: a notch from
   // below (flag 1) on the bar's underside.
   bool notch = false;
@@ -159,7 +162,8 @@ TEST(CutPathsTest, SlantLimitBeyondTheTable) {
 }
 
 TEST(CutPathsTest, MeasureAndPlausibility) {
-  WordRows word(22);
+  LatinRunContext run;
+  WordRows word(run, 22);
   // Same row: plausible, nothing counted.
   Traced bar({"##########"});
   int s = -1, r = -1;
@@ -173,7 +177,7 @@ TEST(CutPathsTest, MeasureAndPlausibility) {
   ASSERT_EQ(Latin_InitCutPath(&same, 1), 1);
   same.upperIndex = static_cast<int16_t>(ui);
   same.lowerIndex = static_cast<int16_t>(li);
-  EXPECT_EQ(Latin_CutIsPlausible(bar.cell.get(), &same), 1);
+  EXPECT_EQ(Latin_CutIsPlausible(run, bar.cell.get(), &same), 1);
 
   // Six separate bars crossed straight down: six stretches, never kept.
   std::vector<std::string> six;
@@ -193,11 +197,12 @@ TEST(CutPathsTest, MeasureAndPlausibility) {
   ASSERT_EQ(Latin_InitCutPath(&cut, static_cast<int>(six.size())), 1);
   cut.upperIndex = static_cast<int16_t>(u6);
   cut.lowerIndex = static_cast<int16_t>(l6);
-  EXPECT_EQ(Latin_CutIsPlausible(t.cell.get(), &cut), 0);
-  EXPECT_EQ(Latin_BuildCutPath(t.cell.get(), &cut, 1), 0);
+  EXPECT_EQ(Latin_CutIsPlausible(run, t.cell.get(), &cut), 0);
+  EXPECT_EQ(Latin_BuildCutPath(run, t.cell.get(), &cut, 1), 0);
 }
 
 TEST(CutPathsTest, ColumnOneEndsOnlyDuringResegmentation) {
+  LatinRunContext run;
   // Three posts under one bar, the first one column wide: gaps at columns
   // 1-2 and 6-8.
   std::vector<std::string> rows(16, "#..###...###");
@@ -209,15 +214,15 @@ TEST(CutPathsTest, ColumnOneEndsOnlyDuringResegmentation) {
     cut.upperIndex = static_cast<int16_t>(arch.UpperAt(column));
     cut.lowerIndex = static_cast<int16_t>(arch.LowerAt(column));
     cut.flags = 0;
-    return Latin_BuildCutPath(arch.cell.get(), &cut, 1);
+    return Latin_BuildCutPath(run, arch.cell.get(), &cut, 1);
   };
   {
-    WordRows word(16);
+    WordRows word(run, 16);
     EXPECT_EQ(build(1), 0);
     EXPECT_EQ(build(7), 1);
   }
   {
-    WordRows word(16, 1);
+    WordRows word(run, 16, 1);
     EXPECT_EQ(build(1), 1);
   }
 }
@@ -241,10 +246,11 @@ TEST(CutPathsTest, InsertionKeepsCutsInOrder) {
 }
 
 TEST(CutPathsTest, TouchingPostsGetOneCutBetweenThem) {
-  WordRows word(20);
+  LatinRunContext run;
+  WordRows word(run, 20);
   Cell arch(Arch(20, 6, 4, 3));
   SetPiece(arch.get());
-  ASSERT_EQ(LatinCell_SegmentTouching(arch.get(), 1), 1);
+  ASSERT_EQ(LatinCell_SegmentTouching(run, arch.get(), 1), 1);
   ASSERT_NE(arch->cutPaths, nullptr);
   // The notch under the bar gives a cut through the bar whose path runs
   // through the gap below it.
@@ -260,21 +266,22 @@ TEST(CutPathsTest, TouchingPostsGetOneCutBetweenThem) {
 }
 
 TEST(CutPathsTest, JoinedCellsGetASeamAndTheirCuts) {
-  WordRows word(255);
-  LatinPassState& st = Latin_Run().pass;
+  LatinRunContext run;
+  WordRows word(run, 255);
+  LatinPassState& st = run.pass;
   st.runningCutCount = 0;
   // The whole cell of a glyph 255 rows high and two pieces side by side.
   Cell whole(latintest::Rect(40, 255, '.'));
   Cell left(latintest::Rect(10, 20), 0, 100), right(Arch(20, 6, 4, 3), 20, 100);
   SetPiece(right.get());
   ASSERT_EQ(LatinCell_BuildSideProfiles(left.get()), 1);
-  ASSERT_EQ(LatinCell_SegmentTouching(right.get(), 1), 1);
+  ASSERT_EQ(LatinCell_SegmentTouching(run, right.get(), 1), 1);
   ASSERT_NE(right->cutPaths, nullptr);
   const int theirs = static_cast<int>(right->cutPaths->size());
-  ASSERT_EQ(LatinCell_JoinCutPaths(whole.get(), left.get()), 1);
+  ASSERT_EQ(LatinCell_JoinCutPaths(run, whole.get(), left.get()), 1);
   ASSERT_NE(whole->cutPaths, nullptr);
   EXPECT_EQ(static_cast<int>(whole->cutPaths->size()), 0);  // nothing to separate from yet
-  ASSERT_EQ(LatinCell_JoinCutPaths(whole.get(), right.get()), 1);
+  ASSERT_EQ(LatinCell_JoinCutPaths(run, whole.get(), right.get()), 1);
   ASSERT_EQ(static_cast<int>(whole->cutPaths->size()), 1 + theirs);
   EXPECT_EQ(st.runningCutCount, theirs);
   const auto* seam = (*whole->cutPaths)[0].get();
@@ -291,7 +298,8 @@ TEST(CutPathsTest, JoinedCellsGetASeamAndTheirCuts) {
 }
 
 TEST(CutPathsTest, ScaleUpSkipsEndsThatMeanNone) {
-  WordRows word(8);
+  LatinRunContext run;
+  WordRows word(run, 8);
   Cell reduced({"##..", "##..", "##..", "##.."});
   Cell full(latintest::Rect(8, 8), 30, 0);
   reduced->cutPaths = std::make_unique<LatinCutPathList>();

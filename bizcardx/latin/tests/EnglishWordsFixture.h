@@ -12,6 +12,7 @@
 #include "LatinFixtures.h"
 #include "latin/Dictionaries.h"
 #include "latin/LetterClasses.h"
+#include "latin/PassState.h"
 #include "testsupport/TempDir.h"
 
 namespace latintest {
@@ -26,9 +27,11 @@ class EnglishWordsFixture : public ::testing::Test {
     const std::string folder = dir_.path() + "/";
     ASSERT_EQ(Card_LoadLatinDictionaries(folder.c_str(), d), 0);
     Latin_SetupLetterClasses();
+    run.ResetShapeFamilies();
   }
   void TearDown() override { Card_FreeLatinDictionaries(); }
   testsupport::TempDir dir_;
+  LatinRunContext run;
 
  private:
   std::vector<std::string> words_;

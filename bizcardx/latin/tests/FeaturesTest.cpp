@@ -11,46 +11,49 @@ namespace {
 using latintest::Block;
 using latintest::Glyph;
 
-int GridInk(int row) {
+int GridInk(const LatinFeatureGrids& grids, int row) {
   int n = 0;
-  for (int x = 0; x < kLatinGrid; ++x) n += normGrid[row * kLatinGrid + x];
+  for (int x = 0; x < kLatinGrid; ++x) n += grids.norm[row * kLatinGrid + x];
   return n;
 }
 
 TEST(LatinFeaturesTest, BarFillsTheGridBetweenItsEdges) {
+  LatinFeatureGrids grids{};
   const auto bar = Block(1, 40);
   int h = 0, w = 0;
-  EXPECT_EQ(Latin_NormaliseGlyph(bar.data(), 1, 40, &h, &w), 0);
+  EXPECT_EQ(Latin_NormaliseGlyph(grids, bar.data(), 1, 40, &h, &w), 0);
   EXPECT_EQ(w, 1);
   EXPECT_EQ(h, 40);
-  EXPECT_EQ(GridInk(0), 0);
-  EXPECT_EQ(GridInk(63), 0);
+  EXPECT_EQ(GridInk(grids, 0), 0);
+  EXPECT_EQ(GridInk(grids, 63), 0);
   for (int r = 1; r <= 62; ++r) {
-    EXPECT_EQ(GridInk(r), 62) << r;
-    EXPECT_EQ(normGrid[r * 64], 0);
-    EXPECT_EQ(normGrid[r * 64 + 63], 0);
+    EXPECT_EQ(GridInk(grids, r), 62) << r;
+    EXPECT_EQ(grids.norm[r * 64], 0);
+    EXPECT_EQ(grids.norm[r * 64 + 63], 0);
   }
 }
 
 TEST(LatinFeaturesTest, EmptyAndDegenerateGlyphs) {
+  LatinFeatureGrids grids{};
   uint8_t raw[kLatinRawFeatures] = {};
   uint8_t out[kLatinFeatures];
   const std::vector<uint8_t> empty(4 * 20, 0);
   int h = -1, w = -1;
-  Latin_NormaliseGlyph(empty.data(), 30, 20, &h, &w);
-  Latin_DensityFeatures(raw);
-  Latin_DirectionFeatures(raw + 64);
+  Latin_NormaliseGlyph(grids, empty.data(), 30, 20, &h, &w);
+  Latin_DensityFeatures(grids, raw);
+  Latin_DirectionFeatures(grids, raw + 64);
   Latin_ProjectFeatures(out, raw);
   for (uint8_t v : raw) EXPECT_EQ(v, 0);
   for (uint8_t v : out) EXPECT_EQ(v, 127);
   // A side below 1 gives an empty grid.
-  std::memset(normGrid, 1, sizeof normGrid);
-  Latin_NormaliseGlyph(empty.data(), 0, 20, &h, &w);
+  std::memset(grids.norm, 1, sizeof grids.norm);
+  Latin_NormaliseGlyph(grids, empty.data(), 0, 20, &h, &w);
   EXPECT_EQ(h, 0);
-  for (uint8_t v : normGrid) ASSERT_EQ(v, 0);
+  for (uint8_t v : grids.norm) ASSERT_EQ(v, 0);
 }
 
 TEST(LatinFeaturesTest, LargeGlyphsAreSampledInBlocks) {
+  LatinFeatureGrids grids{};
   // 90 rows: squares of 3; a one-pixel checkerboard has no majority anywhere.
   std::vector<std::string> rows(90, std::string(60, '.'));
   for (int y = 0; y < 90; ++y)
@@ -58,11 +61,11 @@ TEST(LatinFeaturesTest, LargeGlyphsAreSampledInBlocks) {
       if ((x + y) % 2 == 0 || y == 0 || y == 89 || x == 0 || x == 59) rows[y][x] = '#';
   const auto checker = Glyph(rows);
   int h = 0, w = 0;
-  Latin_NormaliseGlyph(checker.data(), 60, 90, &h, &w);
+  Latin_NormaliseGlyph(grids, checker.data(), 60, 90, &h, &w);
   EXPECT_EQ(h, 90);
   // Interior squares of 3 x 3 hold 4 or 5 inked pixels of 9: 5 wins, 4 loses.
   int inked = 0;
-  for (int r = 20; r < 40; ++r) inked += GridInk(r);
+  for (int r = 20; r < 40; ++r) inked += GridInk(grids, r);
   EXPECT_GT(inked, 0);
   EXPECT_LT(inked, 20 * 62);
 }
@@ -77,12 +80,13 @@ TEST(LatinFeaturesTest, DirectionTableRows) {
 }
 
 TEST(LatinFeaturesTest, DirectionCountsOfASquareOutline) {
+  LatinFeatureGrids grids{};
   uint8_t raw[kLatinRawFeatures] = {};
   const auto square = Block(30, 30);
   int h = 0, w = 0;
-  Latin_NormaliseGlyph(square.data(), 30, 30, &h, &w);
-  Latin_DensityFeatures(raw);
-  Latin_DirectionFeatures(raw + 64);
+  Latin_NormaliseGlyph(grids, square.data(), 30, 30, &h, &w);
+  Latin_DensityFeatures(grids, raw);
+  Latin_DirectionFeatures(grids, raw + 64);
   // Blocks of 8 x 8 cells: the inner ones are full.
   EXPECT_EQ(raw[1 * 8 + 1], 64);
   // A straight top edge is horizontal (direction 0), never vertical there.

@@ -84,15 +84,15 @@ TEST_F(FinalWordPass, StopsRecuttingOnMostlyBadText) {
     blocks->next = static_cast<LatinTextBlock*>(std::calloc(1, sizeof(LatinTextBlock)));
     blocks->codeCount['a'] = blocks->next->codeCount['c'] = 77;  // counted before: counted afresh
 
-    Latin_FinalWordPass(regions.get(), blocks.get(), image.data(), 400);
+    Latin_FinalWordPass(run, regions.get(), blocks.get(), image.data(), 400);
 
     const std::string name = std::to_string(c.bad) + " bad of " + std::to_string(c.good + c.bad);
     EXPECT_EQ((doubtful->chars->flags & kCharRecut) != 0, c.recut) << name;
     EXPECT_EQ(blocks->codeCount['a'], c.good + c.bad) << name;
     EXPECT_EQ(blocks->codeCount['x'], 1) << name;
     EXPECT_EQ(blocks->next->codeCount['c'], 1) << name;
-    EXPECT_EQ(Latin_Run().pass.resegmenting, 0) << name;
-    EXPECT_EQ(Latin_Run().shapeFamily['r'], 'r') << name;
+    EXPECT_EQ(run.pass.resegmenting, 0) << name;
+    EXPECT_EQ(run.shapeFamily['r'], 'r') << name;
   }
 }
 
@@ -103,7 +103,7 @@ TEST_F(FinalWordPass, ScratchTableHoldsThePredecessor) {
   LatinWordCand* before = Scored(std::string(200, 'a'), 30, 0, kWordKnownWords);
   LatinWordCand* doubtful = Scored("tt", 300, 2020, 0, kCharDoubtful);  // 't' never votes
   Region regions(MakeRegion({MakeLine({before, doubtful})}));
-  Latin_FinalWordPass(regions.get(), nullptr, image.data(), 2200);
+  Latin_FinalWordPass(run, regions.get(), nullptr, image.data(), 2200);
   EXPECT_TRUE(before->flags & kWordHasGuesses);  // the lines came from the predecessor
   EXPECT_TRUE(doubtful->chars->flags & kCharRecut);
 }

@@ -102,7 +102,9 @@ std::string Words(const LatinLineResult* r) {
 }
 
 TEST(ItalicGapTest, LeaningAscenderNoLongerClosesTheWordGap) {
+  LatinRunContext run;
   Latin_SetupLetterClasses();
+  run.ResetShapeFamilies();
   const std::string face = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
   for (const std::string text : {"and it", "band in"})
     for (int px : {24, 32, 40}) {
@@ -116,7 +118,7 @@ TEST(ItalicGapTest, LeaningAscenderNoLongerClosesTheWordGap) {
 
       Region tight = Lattice(s);
       const std::vector<uint8_t> bits = cardtest::PackInk(s.grey);
-      Latin_TightenCharBoxes(tight.get(), bits.data(), s.grey.cols);
+      Latin_TightenCharBoxes(run, tight.get(), bits.data(), s.grey.cols);
       std::string want = text;
       want[want.find(' ')] = '|';
       ASSERT_EQ(Words(tight.get()), want) << px;

@@ -16,9 +16,13 @@ namespace {
 
 class LatticeCandidates : public ::testing::Test {
  protected:
+  LatinRunContext run;
+
+ protected:
   void SetUp() override {
     Latin_SetupLetterClasses();
-    Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
+    run.ResetShapeFamilies();
+    Latin_ResetLineMetrics(&run.lineMetrics);
   }
 };
 
@@ -53,9 +57,9 @@ TEST_F(LatticeCandidates, ScoresFromDistances) {
     Lattice lattice;
     lattice->P[0][1] = Candidate(c.codes, c.distances, c.score);
     for (size_t x = 0; x < c.codes.size(); ++x) lattice->P[0][1]->attributes[x] = c.bit0 ? 1 : 0;
-    const uint8_t familyOfN = Latin_Run().shapeFamily['n'];
-    Latin_ScoreLatticeCells(lattice.work, W.get(), 0, 1, 50);
-    EXPECT_EQ(Latin_Run().shapeFamily['n'], familyOfN);
+    const uint8_t familyOfN = run.shapeFamily['n'];
+    Latin_ScoreLatticeCells(run, lattice.work, W.get(), 0, 1, 50);
+    EXPECT_EQ(run.shapeFamily['n'], familyOfN);
     EXPECT_EQ(lattice->P[0][1]->score, c.expected);
     EXPECT_EQ(lattice->C[0][1], c.expected);
     EXPECT_EQ(lattice->P[0][1]->codes[0], c.code);
@@ -70,7 +74,7 @@ TEST_F(LatticeCandidates, ScoredCandidateStopsOnlyItself) {
   lattice->C[0][1] = 40;  // scored in an earlier pass
   lattice->P[0][2] = Candidate("ex", {20, 200}, 40);
   lattice->P[2][0] = Candidate("ex", {20, 200}, 40);
-  Latin_ScoreLatticeCells(lattice.work, W.get(), 0, 2, 50);
+  Latin_ScoreLatticeCells(run, lattice.work, W.get(), 0, 2, 50);
   EXPECT_EQ(lattice->P[0][1]->score, 40);
   EXPECT_EQ(lattice->C[0][2], 21);
   EXPECT_EQ(lattice->C[2][0], 21);
@@ -132,7 +136,7 @@ TEST_F(LatticeCandidates, DropsInnerCutsOfConfidentCandidates) {
     Lattice lattice;
     lattice->P[0][1] = Candidate(std::string(1, static_cast<char>(c.inner)), {20}, 20);
     lattice->P[0][2] = Candidate(std::string(1, static_cast<char>(c.whole)), {20}, 20);
-    Latin_DropInnerCuts(lattice.work, W.get(), 50, 0, 2);
+    Latin_DropInnerCuts(run, lattice.work, W.get(), 50, 0, 2);
     EXPECT_EQ((W.Cut(1)->flags & kCutRejected) != 0, c.dropped);
   }
 }
@@ -175,13 +179,14 @@ TEST_F(LatticeCandidates, MeasuresTheCountersOfAnM) {
 
 // Three dashes (ink height 5, width 12) between straight cuts.
 struct Dashes {
-  latintest::Word word{40, 20};
+  LatinRunContext& run;
+  latintest::Word word{run, 40, 20};
   std::vector<uint8_t> image = std::vector<uint8_t>(40 * 20);
   std::vector<LatinBox> strips = std::vector<LatinBox>(3, LatinBox{-1, -1, -1, -1});
   WordCell W;
-  explicit Dashes(std::vector<int> cuts = {-1, 13, 26, 39}) : W(Rows(), cuts) {
-    Latin_Run().pass.blockImageBox = {0, 0, 39, 19};
-    Latin_Run().pass.resegmenting = 0;
+  explicit Dashes(LatinRunContext& context, std::vector<int> cuts = {-1, 13, 26, 39}) : run(context), W(Rows(), cuts) {
+    run.pass.blockImageBox = {0, 0, 39, 19};
+    run.pass.resegmenting = 0;
   }
   static std::vector<std::string> Rows() {
     std::vector<std::string> rows = Blank(40, 20);
@@ -192,10 +197,10 @@ struct Dashes {
 };
 
 TEST_F(LatticeCandidates, FlatPiecesBetweenStraightCutsReadAsDashes) {
-  Dashes d;
+  Dashes d(run);
   Lattice lattice;
   LatinMList mList;
-  Latin_BuildLattice(lattice.work, &mList, 50, -2, -2, 3, d.image.data(), d.W.get(), d.strips.data());
+  Latin_BuildLattice(run, lattice.work, &mList, 50, -2, -2, 3, d.image.data(), d.W.get(), d.strips.data());
   for (int i = 0; i < 3; ++i)
     for (int j = i + 1; j < 4; ++j) {
       SCOPED_TRACE(std::to_string(i) + "," + std::to_string(j));
@@ -211,11 +216,11 @@ TEST_F(LatticeCandidates, HardBoundariesAndUnreachedStarts) {
   {
     // A hard left boundary at cut 2 ends starts 0 and 1 there; cut 2 is
     // never reached, so it starts nothing.
-    Dashes d;
+    Dashes d(run);
     d.W.Cut(2)->flags |= kCutBeforeKeptChar;
     Lattice lattice;
     LatinMList mList;
-    Latin_BuildLattice(lattice.work, &mList, 50, -2, -2, 3, d.image.data(), d.W.get(), d.strips.data());
+    Latin_BuildLattice(run, lattice.work, &mList, 50, -2, -2, 3, d.image.data(), d.W.get(), d.strips.data());
     EXPECT_NE(lattice->P[0][1], nullptr);
     EXPECT_EQ(lattice->P[0][2], nullptr);
     EXPECT_EQ(lattice->P[1][2], nullptr);
@@ -224,11 +229,11 @@ TEST_F(LatticeCandidates, HardBoundariesAndUnreachedStarts) {
   }
   {
     // A hard right boundary at cut 1 ends start 0 after it; cut 1 goes on.
-    Dashes d;
+    Dashes d(run);
     d.W.Cut(1)->flags |= kCutAfterKeptChar;
     Lattice lattice;
     LatinMList mList;
-    Latin_BuildLattice(lattice.work, &mList, 50, -2, -2, 3, d.image.data(), d.W.get(), d.strips.data());
+    Latin_BuildLattice(run, lattice.work, &mList, 50, -2, -2, 3, d.image.data(), d.W.get(), d.strips.data());
     EXPECT_NE(lattice->P[0][1], nullptr);
     EXPECT_EQ(lattice->P[0][2], nullptr);
     EXPECT_NE(lattice->P[1][3], nullptr);
@@ -240,11 +245,11 @@ TEST_F(LatticeCandidates, HardBoundariesAndUnreachedStarts) {
 TEST_F(LatticeCandidates, EndNextToTheLastOneTakesItsReading) {
   // Cut 2 lies one column after cut 1; the sliver between them is a
   // dot-sized part of the second dash, so (0, 2) repeats (0, 1).
-  Dashes d({-1, 13, 14, 26, 39});
+  Dashes d(run, {-1, 13, 14, 26, 39});
   d.strips.resize(4, LatinBox{-1, -1, -1, -1});
   Lattice lattice;
   LatinMList mList;
-  Latin_BuildLattice(lattice.work, &mList, 50, -2, -2, 3, d.image.data(), d.W.get(), d.strips.data());
+  Latin_BuildLattice(run, lattice.work, &mList, 50, -2, -2, 3, d.image.data(), d.W.get(), d.strips.data());
   ASSERT_NE(lattice->P[0][1], nullptr);
   ASSERT_NE(lattice->P[0][2], nullptr);
   EXPECT_EQ(lattice->P[0][2]->box.right, lattice->P[0][1]->box.right);

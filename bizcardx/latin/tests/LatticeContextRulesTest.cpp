@@ -45,16 +45,22 @@ struct Case {
   std::vector<CutShape> inkCuts;
   std::vector<Put> puts;
   std::vector<Expect> expects;
-  std::function<void()> metrics = [] {};
+  std::function<void(LatinZoneGuess&)> metrics = [](LatinZoneGuess&) {};
 };
 
 class LatticeContextRules : public ::testing::Test {
  protected:
-  void SetUp() override { Latin_SetupLetterClasses(); }
+  LatinRunContext run;
+
+ protected:
+  void SetUp() override {
+    Latin_SetupLetterClasses();
+    run.ResetShapeFamilies();
+  }
   void Run(const Case& k) {
     SCOPED_TRACE(k.what);
-    Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
-    k.metrics();
+    Latin_ResetLineMetrics(&run.lineMetrics);
+    k.metrics(run.lineMetrics);
     WordCell W{Blank(30, 10), {kColumns[0], kColumns[1], kColumns[2], kColumns[3]}};
     for (const CutShape& s : k.inkCuts) {
       W.Cut(s.cut)->flags = s.flags & ~kCutSeam;
@@ -77,7 +83,7 @@ class LatticeContextRules : public ::testing::Test {
       work->N[p.i][p.j] = p.isNew ? 1 : 0;
     }
     std::vector<uint8_t> image(30 * 10, 0);
-    Latin_PruneLatticeByContext(work.work, 3, W.get(), image.data(), nullptr);
+    Latin_PruneLatticeByContext(run, work.work, 3, W.get(), image.data(), nullptr);
     for (const Expect& e : k.expects) {
       SCOPED_TRACE(testing::Message() << "slot " << e.i << "-" << e.j);
       EXPECT_EQ(work->C[e.i][e.j], e.C);
@@ -174,27 +180,27 @@ TEST_F(LatticeContextRules, DashesAndBars) {
        {},
        {{1, 2, ":", 30, 2, 7}},
        {{1, 2, 60}},
-       [] {
-         Latin_Run().lineMetrics.upperLine = 0;
-         Latin_Run().lineMetrics.baseLine = 5;
+       [](LatinZoneGuess& m) {
+         m.upperLine = 0;
+         m.baseLine = 5;
        }},
       {"13: a colon above the mean line",
        {},
        {{1, 2, ":", 30, 2, 7}},
        {{1, 2, 60}},
-       [] {
-         Latin_Run().lineMetrics.upperLine = 0;
-         Latin_Run().lineMetrics.meanLine = 4;
-         Latin_Run().lineMetrics.baseLine = 9;
+       [](LatinZoneGuess& m) {
+         m.upperLine = 0;
+         m.meanLine = 4;
+         m.baseLine = 9;
        }},
       {"13: a colon within the line",
        {},
        {{1, 2, ":", 30, 2, 7}},
        {{1, 2, 30}},
-       [] {
-         Latin_Run().lineMetrics.upperLine = 0;
-         Latin_Run().lineMetrics.meanLine = 0;
-         Latin_Run().lineMetrics.baseLine = 9;
+       [](LatinZoneGuess& m) {
+         m.upperLine = 0;
+         m.meanLine = 0;
+         m.baseLine = 9;
        }},
       {"14: a comma cut from a letter that reads the same without it",
        {kShort1},

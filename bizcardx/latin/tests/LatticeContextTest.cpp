@@ -13,9 +13,13 @@ namespace {
 
 class LatticeContext : public ::testing::Test {
  protected:
+  LatinRunContext run;
+
+ protected:
   void SetUp() override {
     Latin_SetupLetterClasses();
-    Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
+    run.ResetShapeFamilies();
+    Latin_ResetLineMetrics(&run.lineMetrics);
   }
   // Three cuts at columns -1, 9, 19 of a blank 20 x 10 cell; cut 1 through
   // ink when inner is set.
@@ -31,7 +35,7 @@ class LatticeContext : public ::testing::Test {
     work->N[i][j] = 1;
     return c;
   }
-  void Prune() { Latin_PruneLatticeByContext(work.work, 2, W.get(), nullptr, nullptr); }
+  void Prune() { Latin_PruneLatticeByContext(run, work.work, 2, W.get(), nullptr, nullptr); }
 };
 
 // 'r' 40 + 'n' 45 against 'm' 60 at a short-of-genuine cut through ink: the
@@ -66,8 +70,8 @@ TEST_F(LatticeContext, PeriodUnderAnAIsInvalidAndOffThePath) {
 // A colon whose blank middle row lies within a cut through ink is invalid;
 // with the cut ending above that row it stands.
 TEST_F(LatticeContext, ColonWhoseGapIsMadeByAnInkCut) {
-  Latin_Run().lineMetrics.upperLine = Latin_Run().lineMetrics.meanLine = 0;
-  Latin_Run().lineMetrics.baseLine = 9;
+  run.lineMetrics.upperLine = run.lineMetrics.meanLine = 0;
+  run.lineMetrics.baseLine = 9;
   for (int r : {0, 1, 7, 8}) W.cell->bitmap[r * 20 + 4] = 255;
   // The first blank row is 2.
   for (int upper : {1, 3}) {

@@ -9,7 +9,13 @@ namespace {
 
 class LetterClassesTest : public ::testing::Test {
  protected:
-  void SetUp() override { Latin_SetupLetterClasses(); }
+  LatinRunContext run;
+
+ protected:
+  void SetUp() override {
+    Latin_SetupLetterClasses();
+    run.ResetShapeFamilies();
+  }
 };
 
 TEST_F(LetterClassesTest, SameShapePairs) {
@@ -22,8 +28,8 @@ TEST_F(LetterClassesTest, SameShapePairs) {
       {0xE0, 0xE3, 1}, {0xC0, 0xE0, 0}, {0x143, 'c', 0}, {300, 300 + 32, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Latin_SameShape(c.a, c.b), c.same) << c.a << " " << c.b;
-    EXPECT_EQ(Latin_SameShape(c.b, c.a), c.same) << c.b << " " << c.a;
+    EXPECT_EQ(Latin_SameShape(run, c.a, c.b), c.same) << c.a << " " << c.b;
+    EXPECT_EQ(Latin_SameShape(run, c.b, c.a), c.same) << c.b << " " << c.a;
   }
 }
 
@@ -43,27 +49,28 @@ TEST_F(LetterClassesTest, ZonesAndHeights) {
   EXPECT_EQ(Latin_HasMark[0xFD], 1);
   EXPECT_EQ(Latin_CapitalOfSmall[0xF6], 0xD6);
   EXPECT_EQ(Latin_SmallOfCapital[static_cast<int>('$')], 's');
-  EXPECT_EQ(Latin_Run().shapeFamily[0xA9], '@');
-  EXPECT_EQ(Latin_Run().shapeFamily[static_cast<int>('~')], 'N');
+  EXPECT_EQ(run.shapeFamily[0xA9], '@');
+  EXPECT_EQ(run.shapeFamily[static_cast<int>('~')], 'N');
   EXPECT_EQ(Latin_ClassOf(Latin_CaseEvidence, 400, 64), 64);
 }
 
 TEST_F(LetterClassesTest, SetupIsRepeatableAndAliasesReset) {
-  auto snapshot = [] {
+  auto snapshot = [this] {
     std::vector<uint8_t> all;
-    for (const uint8_t* t : {Latin_HeightClass, Latin_ZoneMask, Latin_CaseEvidence, Latin_SameShapeCase,
-                             Latin_CapitalOfSmall, Latin_SmallOfCapital, Latin_HasMark, Latin_XHeightBody,
-                             Latin_TallNoDescender, Latin_Descender, Latin_FullHeight, Latin_PunctPosition,
-                             Latin_Punctuation, Latin_Run().shapeFamily})
+    for (const uint8_t* t :
+         {Latin_HeightClass, Latin_ZoneMask, Latin_CaseEvidence, Latin_SameShapeCase, Latin_CapitalOfSmall,
+          Latin_SmallOfCapital, Latin_HasMark, Latin_XHeightBody, Latin_TallNoDescender, Latin_Descender,
+          Latin_FullHeight, Latin_PunctPosition, Latin_Punctuation, run.shapeFamily})
       all.insert(all.end(), t, t + 256);
     return all;
   };
   const auto first = snapshot();
-  Latin_Run().shapeFamily[static_cast<int>('r')] = 'n';
-  Latin_Run().shapeFamily[static_cast<int>('D')] = 'o';
-  Latin_ResetShapeAliases();
+  run.shapeFamily[static_cast<int>('r')] = 'n';
+  run.shapeFamily[static_cast<int>('D')] = 'o';
+  Latin_ResetShapeAliases(run);
   EXPECT_EQ(snapshot(), first);
   Latin_SetupLetterClasses();
+  run.ResetShapeFamilies();
   EXPECT_EQ(snapshot(), first);
 }
 

@@ -18,8 +18,12 @@ using Word = std::unique_ptr<LatinWordCand, WordDeleter>;
 
 class LetterPatternsTest : public ::testing::Test {
  protected:
+  LatinRunContext run;
+
+ protected:
   void SetUp() override {
     Latin_SetupLetterClasses();
+    run.ResetShapeFamilies();
     savedCount_ = latinModelCount;
     std::memcpy(savedLoaded_, latinLangLoaded, sizeof(savedLoaded_));
   }
@@ -67,7 +71,7 @@ TEST_F(LetterPatternsTest, EnglishLetterPatterns) {
   };
   for (const Case& c : cases) {
     Word w = Spelled(c.letters, c.height, c.score);
-    Latin_RepairLetterPatterns(w.get());
+    Latin_RepairLetterPatterns(run, w.get());
     EXPECT_EQ(Text(w.get()), c.want) << c.want;
   }
 }
@@ -82,7 +86,7 @@ TEST_F(LetterPatternsTest, SmallMarksByTheirPlaceAndSpecks) {
                    {",", 28, 15, 28, 15},  // a one-pixel ',' is a speck
                    {"~", 30, 12, 33, 15},  // a lone blob
                    {"l", 35, 25, 37, 29}}));  // last, low and narrow: '.'
-  Latin_RepairLetterPatterns(w.get());
+  Latin_RepairLetterPatterns(run, w.get());
   EXPECT_EQ(Text(w.get()), "a'b..");
   EXPECT_EQ(w->charCount, 5);
 }
@@ -93,7 +97,7 @@ TEST_F(LetterPatternsTest, PercentSignFromTwoOsAndASlash) {
                    {"/", 12, 0, 20, 19},
                    {"o", 18, 12, 24, 19}}));
   w->chars->next->next->next->flags = 0x20;
-  Latin_JoinPercentSign(w.get());
+  Latin_JoinPercentSign(run, w.get());
   ASSERT_EQ(w->charCount, 2);
   const LatinChar* pct = w->chars->next;
   EXPECT_EQ(pct->codes[0], '%');
@@ -105,7 +109,7 @@ TEST_F(LetterPatternsTest, PercentSignFromTwoOsAndASlash) {
 
   // The slash must overlap both: apart they stay three characters.
   Word apart(MakeWord({{"o", 0, 0, 6, 7}, {"/", 10, 0, 16, 19}, {"o", 20, 12, 26, 19}}));
-  Latin_JoinPercentSign(apart.get());
+  Latin_JoinPercentSign(run, apart.get());
   EXPECT_EQ(Text(apart.get()), "o/o");
 }
 
@@ -131,26 +135,26 @@ TEST_F(LetterPatternsTest, BracketsPairUp) {
 TEST_F(LetterPatternsTest, ApostrophePairsBecomeDoubleQuotes) {
   // Two apostrophes at the top of a word: one double quote.
   Word two(MakeWord({{"'", 0, 0, 2, 6}, {"'", 4, 0, 6, 6}, {"A", 9, 0, 20, 29}}));
-  Latin_JoinPunctuationPairs(two.get(), nullptr, 0);
+  Latin_JoinPunctuationPairs(run, two.get(), nullptr, 0);
   EXPECT_EQ(Text(two.get()), "\"A");
   EXPECT_EQ(two->charCount, 2);
   EXPECT_EQ(two->chars->right, 6);
 
   // Three apostrophes: the closer pair joins, the third stays.
   Word three(MakeWord({{"'", 0, 0, 2, 6}, {"'", 4, 0, 6, 6}, {"'", 12, 0, 14, 6}, {"A", 17, 0, 28, 29}}));
-  Latin_JoinPunctuationPairs(three.get(), nullptr, 0);
+  Latin_JoinPunctuationPairs(run, three.get(), nullptr, 0);
   EXPECT_EQ(Text(three.get()), "\"'A");
 
   // Four in a row are left alone.
   Word four(MakeWord({{"'", 0, 0, 2, 6}, {"'", 4, 0, 6, 6}, {"'", 8, 0, 10, 6}, {"'", 12, 0, 14, 6}}));
-  Latin_JoinPunctuationPairs(four.get(), nullptr, 0);
+  Latin_JoinPunctuationPairs(run, four.get(), nullptr, 0);
   EXPECT_EQ(four->charCount, 4);
 }
 
 TEST_F(LetterPatternsTest, StackedDotsAreAColonUnlessAGuessReadsThemAsALetter) {
   auto make = [] { return Word(MakeWord({{"1", 0, 0, 5, 19}, {".", 8, 4, 10, 6}, {".", 8, 16, 10, 18}})); };
   Word colon = make();
-  Latin_JoinPunctuationPairs(colon.get(), nullptr, 0);
+  Latin_JoinPunctuationPairs(run, colon.get(), nullptr, 0);
   EXPECT_EQ(Text(colon.get()), "1:");
   EXPECT_EQ(colon->chars->next->top, 4);
   EXPECT_EQ(colon->chars->next->bottom, 18);
@@ -158,29 +162,29 @@ TEST_F(LetterPatternsTest, StackedDotsAreAColonUnlessAGuessReadsThemAsALetter) {
   // A guess whose small-letter lines hold the pair: left as two marks.
   LatinZoneGuess guess{-2, 7, 18, -2, 2};
   Word kept = make();
-  Latin_JoinPunctuationPairs(kept.get(), &guess, 1);
+  Latin_JoinPunctuationPairs(run, kept.get(), &guess, 1);
   EXPECT_EQ(Text(kept.get()), "1..");
 }
 
 TEST_F(LetterPatternsTest, LowQuotesOnlyWithGermanOrDutchAndGuillemetsWithAnyPack) {
   auto commas = [] { return Word(MakeWord({{",", 0, 20, 2, 26}, {",", 4, 20, 6, 26}, {"A", 9, 0, 20, 25}})); };
   Word plain = commas();
-  Latin_JoinPunctuationPairs(plain.get(), nullptr, 0);
+  Latin_JoinPunctuationPairs(run, plain.get(), nullptr, 0);
   EXPECT_EQ(Text(plain.get()), ",,A");
 
   LoadPack(104);
   Word german = commas();
-  Latin_JoinPunctuationPairs(german.get(), nullptr, 0);
+  Latin_JoinPunctuationPairs(run, german.get(), nullptr, 0);
   ASSERT_EQ(german->charCount, 2);
   EXPECT_EQ(german->chars->codes[0], 132);
 
   latinLangLoaded[104] = 0;
   LoadPack(103);
   Word french = commas();
-  Latin_JoinPunctuationPairs(french.get(), nullptr, 0);
+  Latin_JoinPunctuationPairs(run, french.get(), nullptr, 0);
   EXPECT_EQ(Text(french.get()), ",,A");
   Word angles(MakeWord({{"<", 0, 5, 6, 15}, {"<", 7, 5, 13, 15}, {"a", 16, 5, 23, 20}}));
-  Latin_JoinPunctuationPairs(angles.get(), nullptr, 0);
+  Latin_JoinPunctuationPairs(run, angles.get(), nullptr, 0);
   ASSERT_EQ(angles->charCount, 2);
   EXPECT_EQ(angles->chars->codes[0], 171);
   EXPECT_EQ(angles->chars->right, 13);

@@ -29,7 +29,7 @@ LatinZoneGuess g_metricsAtGuide{};
 void Note(const std::string& name) { g_calls.push_back(name); }
 
 // Each stored glyph re-reads as one 'x' over the whole glyph.
-int ScriptedReread(int k, const LatinChar* glyph, const LatinWordCand*, LatinChar* out) {
+int ScriptedReread(LatinRunContext& run, int k, const LatinChar* glyph, const LatinWordCand*, LatinChar* out) {
   g_rereadK.push_back(k);
   std::memset(out, 0, sizeof(LatinChar));
   out->count = 1;
@@ -42,6 +42,9 @@ int ScriptedReread(int k, const LatinChar* glyph, const LatinWordCand*, LatinCha
 
 class LineRecogniserTest : public ::testing::Test {
  protected:
+  LatinRunContext run;
+
+ protected:
   void SetUp() override {
     Card_FreeLatinDictionaries();
     g_calls.clear();
@@ -49,31 +52,33 @@ class LineRecogniserTest : public ::testing::Test {
     LatinPassStages& s = Latin_PassStages();
     s = Latin_DefaultPassStages();
     s.rereadUnresolved = ScriptedReread;
-    s.wordGuideLines = [](LatinWordCand*) {
-      g_metricsAtGuide = Latin_Run().lineMetrics;
+    s.wordGuideLines = [](LatinRunContext& run, LatinWordCand*) {
+      g_metricsAtGuide = run.lineMetrics;
       Note("guide");
     };
-    s.regroupLineWords = [](LatinLineResult*) { Note("regroup"); };
-    s.postProcessWords = [](LatinLineResult*) -> LatinTextBlock* {
+    s.regroupLineWords = [](LatinRunContext& run, LatinLineResult*) { Note("regroup"); };
+    s.postProcessWords = [](LatinRunContext& run, LatinLineResult*) -> LatinTextBlock* {
       Note("post");
       return nullptr;
     };
-    s.tightenCharBoxes = [](LatinLineResult*, const uint8_t*, int) {
-      Note(Latin_Run().wordImagePool != nullptr ? "tighten" : "tighten-without-pool");
+    s.tightenCharBoxes = [](LatinRunContext& run, LatinLineResult*, const uint8_t*, int) {
+      Note(run.wordImagePool != nullptr ? "tighten" : "tighten-without-pool");
     };
-    s.repairMAndRn = [](LatinLineResult*) { Note("repair"); };
-    s.finalWordPass = [](LatinLineResult*, LatinTextBlock*, const uint8_t*, int) {
-      Note(Latin_Run().shapeFamily[static_cast<uint8_t>('f')] == 't' ? "final-alias" : "final-own");
+    s.repairMAndRn = [](LatinRunContext& run, LatinLineResult*) { Note("repair"); };
+    s.finalWordPass = [](LatinRunContext& run, LatinLineResult*, LatinTextBlock*, const uint8_t*, int) {
+      Note(run.shapeFamily[static_cast<uint8_t>('f')] == 't' ? "final-alias" : "final-own");
     };
-    s.clearWorkFlags = [](LatinLineResult*) { Note("clear"); };
+    s.clearWorkFlags = [](LatinRunContext& run, LatinLineResult*) { Note("clear"); };
   }
   void TearDown() override { Latin_PassStages() = Latin_DefaultPassStages(); }
 };
 
 struct Field {
+  LatinRunContext& run;
   int width, height;
   std::vector<uint8_t> bits;
-  Field(int w, int h) : width(w), height(h), bits(static_cast<size_t>((w + 7) / 8) * h, 0) {}
+  Field(LatinRunContext& context, int w, int h)
+      : run(context), width(w), height(h), bits(static_cast<size_t>((w + 7) / 8) * h, 0) {}
   void Fill(int top, int bottom, int left, int right) {
     for (int y = top; y <= bottom; ++y)
       for (int x = left; x <= right; ++x) Latin_SetBit(bits.data() + static_cast<size_t>(y) * ((width + 7) / 8), x);
@@ -84,7 +89,7 @@ struct Field {
   }
   LatinLineResult* Read() {
     LatinRegionNode node{0, static_cast<int16_t>(height - 1), 0, static_cast<int16_t>(width - 1), nullptr};
-    return Latin_RecogniseLine(bits.data(), static_cast<int16_t>(width), static_cast<int16_t>(height), &node);
+    return Latin_RecogniseLine(run, bits.data(), static_cast<int16_t>(width), static_cast<int16_t>(height), &node);
   }
 };
 
@@ -94,22 +99,22 @@ struct ResultFree {
 using Result = std::unique_ptr<LatinLineResult, ResultFree>;
 
 TEST_F(LineRecogniserTest, RefusedInputGivesNullWithNothingAllocated) {
-  Field f(100, 40);
+  Field f(run, 100, 40);
   f.Bars(10, 30, 10, 3, 4);
   LatinRegionNode node{0, 39, 0, 99, nullptr};
-  EXPECT_EQ(Latin_RecogniseLine(nullptr, 100, 40, &node), nullptr);
-  EXPECT_EQ(Latin_RecogniseLine(f.bits.data(), 0, 40, &node), nullptr);
-  EXPECT_EQ(Latin_RecogniseLine(f.bits.data(), 100, 0, &node), nullptr);
-  EXPECT_EQ(Latin_RecogniseLine(f.bits.data(), 100, 40, nullptr), nullptr);
+  EXPECT_EQ(Latin_RecogniseLine(run, nullptr, 100, 40, &node), nullptr);
+  EXPECT_EQ(Latin_RecogniseLine(run, f.bits.data(), 0, 40, &node), nullptr);
+  EXPECT_EQ(Latin_RecogniseLine(run, f.bits.data(), 100, 0, &node), nullptr);
+  EXPECT_EQ(Latin_RecogniseLine(run, f.bits.data(), 100, 40, nullptr), nullptr);
   EXPECT_TRUE(g_calls.empty());
   // No ink: segmentation gives no line, no character, null; the pool is gone.
-  Field blank(100, 40);
+  Field blank(run, 100, 40);
   EXPECT_EQ(blank.Read(), nullptr);
-  EXPECT_EQ(Latin_Run().wordImagePool, nullptr);
+  EXPECT_EQ(run.wordImagePool, nullptr);
 }
 
 TEST_F(LineRecogniserTest, PassesRunOnceEachInOrderAroundTheWordPasses) {
-  Field f(300, 60);
+  Field f(run, 300, 60);
   f.Bars(15, 44, 20, 3, 5);
   f.Bars(15, 44, 150, 3, 5);
   Result r(f.Read());
@@ -122,7 +127,7 @@ TEST_F(LineRecogniserTest, PassesRunOnceEachInOrderAroundTheWordPasses) {
   // The word pass sees unset lines, and the run leaves no pool behind.
   EXPECT_EQ(g_metricsAtGuide.baseLine, -2);
   EXPECT_EQ(g_metricsAtGuide.seen, 0);
-  EXPECT_EQ(Latin_Run().wordImagePool, nullptr);
+  EXPECT_EQ(run.wordImagePool, nullptr);
   // Every unresolved run was read from its own stored glyph, k from 0 per word.
   int xs = 0;
   for (LatinWordCand* w = r->lines->words; w != nullptr; w = w->next)
@@ -136,7 +141,7 @@ TEST_F(LineRecogniserTest, TallestLineOfARegionStaysEqualHeightsKeepTheUpper) {
     int firstHeight, secondHeight, keptTop;
   } cases[] = {{20, 35, 60}, {35, 20, 10}, {30, 30, 10}};
   for (const Case& c : cases) {
-    Field f(200, 120);
+    Field f(run, 200, 120);
     f.Bars(10, 10 + c.firstHeight - 1, 20, 4, 6);
     f.Bars(60, 60 + c.secondHeight - 1, 20, 4, 6);
     Result r(f.Read());
@@ -179,9 +184,9 @@ struct Word {
   }
 };
 
-void MakePool(int items) {
-  Latin_MakeWordImagePool();
-  for (int i = 0; i < items; ++i) Latin_Run().wordImagePool->emplace_back(64);
+void MakePool(LatinRunContext& run, int items) {
+  Latin_MakeWordImagePool(run);
+  for (int i = 0; i < items; ++i) run.wordImagePool->emplace_back(64);
 }
 
 TEST_F(LineRecogniserTest, WordPostPassDropsRemovalsAndRereadsTheKthGlyph) {
@@ -194,14 +199,14 @@ TEST_F(LineRecogniserTest, WordPostPassDropsRemovalsAndRereadsTheKthGlyph) {
     w.Add(0, 0, 0, 250, 12);
     w.Add(0, 0, 0, 30, 24);
     w.Add(2, 'b', 0, 30, 36);
-    MakePool(2);
-    Latin_WordPostPass(&slot, &w.word, scratch.data());
+    MakePool(run, 2);
+    Latin_WordPostPass(run, &slot, &w.word, scratch.data());
     EXPECT_EQ(w.Codes(), "~xa");
     EXPECT_EQ(w.word.charCount, 3);
     EXPECT_EQ(g_rereadK, std::vector<int>{1});
     EXPECT_EQ(w.word.chars->scores[0], 200);
     EXPECT_EQ(w.word.chars->next->left, 24);
-    EXPECT_EQ(Latin_Run().shapeFamily[static_cast<uint8_t>('7')], 'T');
+    EXPECT_EQ(run.shapeFamily[static_cast<uint8_t>('7')], 'T');
   }
   {
     // Fewer stored glyphs than unresolved characters: the missing one reads nothing.
@@ -209,14 +214,14 @@ TEST_F(LineRecogniserTest, WordPostPassDropsRemovalsAndRereadsTheKthGlyph) {
     Word w;
     w.Add(0, 0, 0, 30, 0);
     w.Add(0, 0, 0, 30, 12);
-    MakePool(1);
-    Latin_WordPostPass(&slot, &w.word, scratch.data());
+    MakePool(run, 1);
+    Latin_WordPostPass(run, &slot, &w.word, scratch.data());
     EXPECT_EQ(w.Codes(), "x~");
     EXPECT_EQ(g_rereadK, std::vector<int>{0});
     EXPECT_EQ(w.chars[1]->scores[0], 200);
   }
-  Latin_FreeWordImagePool();
-  Latin_SetOwnShapes();
+  Latin_FreeWordImagePool(run);
+  Latin_SetOwnShapes(run);
 }
 
 TEST_F(LineRecogniserTest, BlockLimitsOnInkRowsAndComponents) {
@@ -227,35 +232,36 @@ TEST_F(LineRecogniserTest, BlockLimitsOnInkRowsAndComponents) {
     bool read;
   } cases[] = {{251, 3, true}, {252, 3, false}, {60, 50, true}, {60, 51, false}};
   for (const Case& c : cases) {
-    Field f(8 * 110, c.height);
+    Field f(run, 8 * 110, c.height);
     f.Bars(0, c.height - 1, 0, c.bars, 4);
-    MakePool(0);
-    const int n = Latin_RecogniseBlock(out, f.bits.data(), f.width, f.height, &ink);
+    MakePool(run, 0);
+    const int n = Latin_RecogniseBlock(run, out, f.bits.data(), f.width, f.height, &ink);
     EXPECT_EQ(n > 0, c.read) << c.height << " rows, " << c.bars << " bars";
     EXPECT_EQ(ink.top, 0);
     EXPECT_EQ(ink.bottom, c.height - 1);
     if (c.read) {
       // One unresolved run: its stored glyph carries the component count.
       ASSERT_EQ(n, 1);
-      ASSERT_EQ(Latin_Run().wordImagePool->size(), 1u);
+      ASSERT_EQ(run.wordImagePool->size(), 1u);
       const int w = out[0].right - out[0].left + 1, h = out[0].bottom - out[0].top + 1;
-      EXPECT_EQ(Latin_PoolItemBits((*Latin_Run().wordImagePool)[0].data())[(w + 7) / 8 * h], c.bars);
+      EXPECT_EQ(Latin_PoolItemBits((*run.wordImagePool)[0].data())[(w + 7) / 8 * h], c.bars);
     }
   }
-  Field blank(64, 20);
-  EXPECT_EQ(Latin_RecogniseBlock(out, blank.bits.data(), 64, 20, &ink), 0);
+  Field blank(run, 64, 20);
+  EXPECT_EQ(Latin_RecogniseBlock(run, out, blank.bits.data(), 64, 20, &ink), 0);
   EXPECT_EQ(ink.top, -1);
-  Latin_FreeWordImagePool();
+  Latin_FreeWordImagePool(run);
 }
 
 // The classifier's answer for a filled rectangle of the block, stored where
 // the cell recognition looks it up first.
-void ScriptRect(int left, int top, int right, int bottom, uint16_t code, uint16_t distance) {
+void ScriptRect(LatinRunContext& run, int left, int top, int right, int bottom, uint16_t code, uint16_t distance) {
   uint16_t codes[10] = {code}, distances[10] = {distance}, attributes[10] = {};
   uint8_t zone[64] = {};
   const int w = right - left + 1, h = bottom - top + 1;
-  Latin_ClassifyCacheStore(static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(h),
-                           static_cast<int16_t>(w), static_cast<uint32_t>(w * h), codes, distances, attributes, zone, 1);
+  Latin_ClassifyCacheStore(run, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(h),
+                           static_cast<int16_t>(w), static_cast<uint32_t>(w * h), codes, distances, attributes, zone,
+                           1);
 }
 
 TEST_F(LineRecogniserTest, AcceptanceDependsOnTheCharacter) {
@@ -268,22 +274,22 @@ TEST_F(LineRecogniserTest, AcceptanceDependsOnTheCharacter) {
                {"tall 6", '6', 10, 30, true},    {"6 under half the ink", '6', 10, 15, false},
                {"plain x", 'x', 40, 30, true},   {"x at 100", 'x', 100, 30, false}};
   for (const Case& c : cases) {
-    Field f(64, 60);
+    Field f(run, 64, 60);
     f.Fill(10, 49, 2, 4);  // a bar read as nothing: the block's ink rows 10..49
     const int top = 50 - c.height;
     f.Fill(top, 49, 20, 31);
-    Latin_ClassifyCacheClear();
-    ScriptRect(20, top, 31, 49, c.code, static_cast<uint16_t>(c.distance));
-    MakePool(0);
+    Latin_ClassifyCacheClear(run);
+    ScriptRect(run, 20, top, 31, 49, c.code, static_cast<uint16_t>(c.distance));
+    MakePool(run, 0);
     LatinChar out[128];
     LatinBox ink{};
-    const int n = Latin_RecogniseBlock(out, f.bits.data(), f.width, f.height, &ink);
+    const int n = Latin_RecogniseBlock(run, out, f.bits.data(), f.width, f.height, &ink);
     bool found = false;
     for (int i = 0; i < n; ++i) found = found || (out[i].count > 0 && out[i].codes[0] == c.code);
     EXPECT_EQ(found, c.accepted) << c.what;
   }
-  Latin_ClassifyCacheClear();
-  Latin_FreeWordImagePool();
+  Latin_ClassifyCacheClear(run);
+  Latin_FreeWordImagePool(run);
 }
 
 }  // namespace

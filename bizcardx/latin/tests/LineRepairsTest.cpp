@@ -23,11 +23,15 @@ using Line = std::unique_ptr<LatinWordSlot, LineDeleter>;
 
 class LineRepairsTest : public ::testing::Test {
  protected:
+  LatinRunContext run;
+
+ protected:
   void SetUp() override {
     Latin_SetupLetterClasses();
-    Latin_Run().pass.resegmenting = 0;
+    run.ResetShapeFamilies();
+    run.pass.resegmenting = 0;
   }
-  void TearDown() override { Latin_Run().pass.resegmenting = 0; }
+  void TearDown() override { run.pass.resegmenting = 0; }
 };
 
 // Words of 10-column glyphs with 2-column letter gaps and 12-column spaces,
@@ -60,48 +64,48 @@ Line Words(const std::vector<std::string>& words, uint32_t flags = 0) {
 
 TEST_F(LineRepairsTest, LeadingLsOfALineOfCapitalsAreCapitalI) {
   Line caps = Words({"lNC", "2024", "lTD"});
-  Latin_LineInitialI(caps.get());
+  Latin_LineInitialI(run, caps.get());
   EXPECT_EQ(Text(caps.get()), "INC 2024 ITD");
   // An at sign anywhere keeps them.
   Line mail = Words({"lnfo", "l@x"});
-  Latin_LineInitialI(mail.get());
+  Latin_LineInitialI(run, mail.get());
   EXPECT_EQ(Text(mail.get()), "lnfo l@x");
   // A word starting small keeps them too.
   Line small = Words({"lNC", "and"});
-  Latin_LineInitialI(small.get());
+  Latin_LineInitialI(run, small.get());
   EXPECT_EQ(Text(small.get()), "lNC and");
 }
 
 TEST_F(LineRepairsTest, ShortWordsReadByTheirNeighbourWords) {
   Line between = Words({"12", "lo", "34"}, 0x80);
-  Latin_RepairWordsByLineContext(between.get());
+  Latin_RepairWordsByLineContext(run, between.get());
   EXPECT_EQ(Text(between.get()), "12 10 34");
   // After a skipped separator the word before it decides.
   Line separated = Words({"755", "-", "ol"}, 0x80);
-  Latin_RepairWordsByLineContext(separated.get());
+  Latin_RepairWordsByLineContext(run, separated.get());
   EXPECT_EQ(Text(separated.get()), "755 - 01");
   // Between words of letters it stays.
   Line letters = Words({"ab", "lo", "cd"}, 0x80);
-  Latin_RepairWordsByLineContext(letters.get());
+  Latin_RepairWordsByLineContext(run, letters.get());
   EXPECT_EQ(Text(letters.get()), "ab lo cd");
 
   // A word of undecided case before a word of capitals takes capitals.
   Line caps = Words({"sol", "ABC"}, 0x80);
   caps->words->flags |= 0x40;
   caps->words->next->flags |= 0x20;
-  Latin_RepairWordsByLineContext(caps.get());
+  Latin_RepairWordsByLineContext(run, caps.get());
   EXPECT_EQ(Text(caps.get()), "SOI ABC");
 }
 
 TEST_F(LineRepairsTest, CapitalIAfterASentenceEnd) {
   Line line = Words({"end.", "lt", "ls"});
-  Latin_CapitalIAfterSentenceEnd(line.get());
+  Latin_CapitalIAfterSentenceEnd(run, line.get());
   EXPECT_EQ(Text(line.get()), "end. It ls");
 }
 
 TEST_F(LineRepairsTest, TwoApostrophesAreOneDoubleQuote) {
   Line line = Words({"''A", "'''"});
-  Latin_JoinQuotePairs(line.get());
+  Latin_JoinQuotePairs(run, line.get());
   EXPECT_EQ(Text(line.get()), "\"A '''");
   EXPECT_EQ(line->words->charCount, 2);
   EXPECT_EQ(line->words->chars->right, 21);
@@ -130,7 +134,7 @@ TEST_F(LineRepairsTest, DoubtfulCharacters) {
     ch->bottom = static_cast<int16_t>(ch->top + c.h);
     ch->scores[0] = static_cast<uint16_t>(c.score);
     ch->flags = c.codes[0] == '.' ? 0x300u : 0u;
-    Latin_MarkDoubtfulCharacters(line.get());
+    Latin_MarkDoubtfulCharacters(run, line.get());
     EXPECT_EQ(ch->scores[0], c.wantScore) << c.codes;
     EXPECT_EQ(ch->flags, c.wantFlags) << c.codes;
   }
@@ -140,13 +144,13 @@ TEST_F(LineRepairsTest, DoubtfulCharacters) {
   ch->right = static_cast<int16_t>(ch->left + 2);
   ch->scores[0] = 400;
   ch->scores[1] = 500;
-  Latin_MarkDoubtfulCharacters(two.get());
+  Latin_MarkDoubtfulCharacters(run, two.get());
   EXPECT_EQ(ch->scores[1], 198);
   // The final pass sets no doubt marks.
-  Latin_Run().pass.resegmenting = 1;
+  run.pass.resegmenting = 1;
   Line final = Words({"x"});
   final->words->chars->scores[0] = 300;
-  Latin_MarkDoubtfulCharacters(final.get());
+  Latin_MarkDoubtfulCharacters(run, final.get());
   EXPECT_EQ(final->words->chars->flags, 0u);
 }
 
@@ -172,7 +176,7 @@ TEST_F(LineRepairsTest, SpecksGoAndSmallCommasReadAsPeriodsLineWide) {
   // "ab*" with a one-pixel '*': a speck under a fifth of the word height.
   Line speck(MakeLine({MarkedWord(0, {{"*", 24, 15, 24, 15}})}));
   SlotTable t;
-  Latin_ValidateWordPunctuation(speck.get(), &t.slots, &t.capacity);
+  Latin_ValidateWordPunctuation(run, speck.get(), &t.slots, &t.capacity);
   EXPECT_EQ(Text(speck.get()), "ab");
   EXPECT_EQ(speck->words->charCount, 2);
 
@@ -180,7 +184,7 @@ TEST_F(LineRepairsTest, SpecksGoAndSmallCommasReadAsPeriodsLineWide) {
   // reads as one; the tall one stays a comma.
   Line line(MakeLine({MarkedWord(0, {{".", 24, 26, 27, 29}}), MarkedWord(50, {{",", 24, 26, 26, 29}}),
                       MarkedWord(100, {{",", 24, 26, 26, 33}})}));
-  Latin_ValidateWordPunctuation(line.get(), &t.slots, &t.capacity);
+  Latin_ValidateWordPunctuation(run, line.get(), &t.slots, &t.capacity);
   EXPECT_EQ(Text(line.get()), "ab. ab. ab,");
 }
 
@@ -202,17 +206,17 @@ TEST_F(LineRepairsTest, FinalPassOnlyCollectsMarksOfWordsNotMarkedForRerepair) {
     w->chars = dot;
     ++w->charCount;
   };
-  Latin_Run().pass.resegmenting = 1;
+  run.pass.resegmenting = 1;
   SlotTable t;
   Line kept = line(0);
   leadingDot(kept.get());
-  Latin_ValidateWordPunctuation(kept.get(), &t.slots, &t.capacity);
+  Latin_ValidateWordPunctuation(run, kept.get(), &t.slots, &t.capacity);
   EXPECT_EQ(Text(kept.get()), "na* .ab") << "the apostrophe joins, the marks stay";
   EXPECT_EQ(kept->words->chars->right, 10);
 
   Line marked = line(0x400);
   leadingDot(marked.get());
-  Latin_ValidateWordPunctuation(marked.get(), &t.slots, &t.capacity);
+  Latin_ValidateWordPunctuation(run, marked.get(), &t.slots, &t.capacity);
   EXPECT_EQ(Text(marked.get()), "na ab");
 }
 
@@ -223,7 +227,7 @@ TEST_F(LineRepairsTest, SlotTableGrowsForALongWordAndIsHandedBack) {
   Line line(MakeLine({MakeWord(specs)}));
   SlotTable t;
   LatinCharSlot* before = t.slots;
-  Latin_ValidateWordPunctuation(line.get(), &t.slots, &t.capacity);
+  Latin_ValidateWordPunctuation(run, line.get(), &t.slots, &t.capacity);
   EXPECT_EQ(t.capacity, 256);
   EXPECT_NE(t.slots, before);
   EXPECT_EQ(line->words->charCount, 130);

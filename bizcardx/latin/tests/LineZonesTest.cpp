@@ -17,10 +17,14 @@ using wordtest::MakeWord;
 
 class LineZones : public ::testing::Test {
  protected:
+  LatinRunContext run;
+
+ protected:
   void SetUp() override {
     Latin_SetupLetterClasses();
-    Latin_Run().pass.resegmenting = 0;
-    Latin_Run().pass.numericWord = 0;
+    run.ResetShapeFamilies();
+    run.pass.resegmenting = 0;
+    run.pass.numericWord = 0;
     for (LatinZoneGuess& g : guesses) {
       Latin_ResetLineMetrics(&g);
       g.seen = 0;
@@ -30,9 +34,9 @@ class LineZones : public ::testing::Test {
 
   // Fill, settle and estimate, as the driver does.
   int Estimate(LatinWordCand* w) {
-    n = Latin_FillCharSlots(w, slots.data());
-    Latin_SettleSlotZones(slots.data(), n);
-    Latin_EstimateWordZones(w, slots.data(), n, guesses, &count, &tHeight);
+    n = Latin_FillCharSlots(run, w, slots.data());
+    Latin_SettleSlotZones(run, slots.data(), n);
+    Latin_EstimateWordZones(run, w, slots.data(), n, guesses, &count, &tHeight);
     return count;
   }
 
@@ -62,7 +66,7 @@ TEST_F(LineZones, FillTakesHeightClassAndItsExceptions) {
   for (const Case& c : cases) {
     std::unique_ptr<LatinWordCand, wordtest::WordDeleter> w(MakeWord({c.spec}));
     Latin_SetMarkHeight(w->chars, c.mark);
-    ASSERT_EQ(Latin_FillCharSlots(w.get(), slots.data()), 1);
+    ASSERT_EQ(Latin_FillCharSlots(run, w.get(), slots.data()), 1);
     EXPECT_EQ(slots[0].zones, c.zones) << c.spec.codes;
     EXPECT_EQ(slots[0].top, c.top) << c.spec.codes;
     EXPECT_EQ(slots[0].dotted, c.dotted) << c.spec.codes;
@@ -72,21 +76,21 @@ TEST_F(LineZones, FillTakesHeightClassAndItsExceptions) {
 TEST_F(LineZones, FillClearsRepeatedBoxAndUmlautShapes) {
   std::unique_ptr<LatinWordCand, wordtest::WordDeleter> w(
       MakeWord({{"o", 0, 5, 7, 19}, {"l", 0, 5, 7, 19}, {"u", 10, 5, 17, 19}}));
-  ASSERT_EQ(Latin_FillCharSlots(w.get(), slots.data()), 3);
+  ASSERT_EQ(Latin_FillCharSlots(run, w.get(), slots.data()), 3);
   EXPECT_EQ(slots[1].zones, 0);  // same box as the 'o' before it
   EXPECT_EQ(slots[2].zones, 3);
   latinLangLoaded[104] = 1;
-  Latin_FillCharSlots(w.get(), slots.data());
+  Latin_FillCharSlots(run, w.get(), slots.data());
   EXPECT_EQ(slots[2].zones, 0);
 }
 
 TEST_F(LineZones, SingleAlternativesTestOnlyWhileResegmenting) {
   std::unique_ptr<LatinWordCand, wordtest::WordDeleter> w(MakeWord({{"H", 0, 0, 9, 19}, {"o", 12, 6, 20, 19}}));
-  ASSERT_EQ(Latin_FillCharSlots(w.get(), slots.data()), 2);
-  EXPECT_EQ(Latin_PairZoneTest(&slots[1], &slots[0]), 0);
+  ASSERT_EQ(Latin_FillCharSlots(run, w.get(), slots.data()), 2);
+  EXPECT_EQ(Latin_PairZoneTest(run, &slots[1], &slots[0]), 0);
   EXPECT_EQ(slots[1].zones, 3);
-  Latin_Run().pass.resegmenting = 1;
-  EXPECT_EQ(Latin_PairZoneTest(&slots[1], &slots[0]), 1);  // rule (2, 1) alone
+  run.pass.resegmenting = 1;
+  EXPECT_EQ(Latin_PairZoneTest(run, &slots[1], &slots[0]), 1);  // rule (2, 1) alone
   EXPECT_EQ(slots[1].zones, kZoneSmall);
   EXPECT_EQ(slots[0].zones, kZoneTall);
 }
@@ -111,7 +115,7 @@ TEST_F(LineZones, PairTestNarrowsAndKnowsItsWeakPairs) {
         MakeWord({{"xy", 0, c.aT, 9, c.aB}, {"xy", 12, c.bT, 20, c.bB}}));
     LatinCharSlot a{w->chars, static_cast<int16_t>(c.aT), static_cast<int16_t>(c.aB), c.az, 0};
     LatinCharSlot b{w->chars->next, static_cast<int16_t>(c.bT), static_cast<int16_t>(c.bB), c.bz, 0};
-    EXPECT_EQ(Latin_PairZoneTest(&a, &b), c.result) << int(c.az) << "/" << int(c.bz);
+    EXPECT_EQ(Latin_PairZoneTest(run, &a, &b), c.result) << int(c.az) << "/" << int(c.bz);
     EXPECT_EQ(a.zones, c.a) << int(c.az) << "/" << int(c.bz);
     EXPECT_EQ(b.zones, c.b) << int(c.az) << "/" << int(c.bz);
   }
@@ -130,7 +134,7 @@ TEST_F(LineZones, CapitalThenSmallLettersGiveOneGuessAndStyle) {
   EXPECT_EQ(guesses[0].meanLine, 6);
   EXPECT_EQ(guesses[0].baseLine, 19);
   EXPECT_EQ(guesses[0].descLine, -2);
-  EXPECT_EQ(Latin_Run().pass.wordCaseStyle, kCaseStyleInitial);  // capitalOnly 1, first letter a capital
+  EXPECT_EQ(run.pass.wordCaseStyle, kCaseStyleInitial);  // capitalOnly 1, first letter a capital
   EXPECT_EQ(w->flags, kWordHasGuesses | kWordStyleInitial);
 }
 
@@ -139,31 +143,31 @@ TEST_F(LineZones, SmallLetterOfLowerEvidenceKeepsStyle16) {
       MakeWord({{"Hh", 0, 0, 9, 19}, {"ec", 12, 6, 20, 19}, {"nm", 22, 6, 30, 19}}));
   ASSERT_EQ(Estimate(w.get()), 1);
   EXPECT_EQ(guesses[0].seen, 3);
-  EXPECT_EQ(Latin_Run().pass.wordCaseStyle, kCaseStyleLower);
+  EXPECT_EQ(run.pass.wordCaseStyle, kCaseStyleLower);
   EXPECT_EQ(w->flags, kWordHasGuesses | kWordStyleLower);
 }
 
 TEST_F(LineZones, RaisedLetterEndsCapitalStyle) {
   std::unique_ptr<LatinWordCand, wordtest::WordDeleter> w(
       MakeWord({{"Cc", 0, 0, 9, 16}, {"oO", 10, 5, 19, 16}, {"xX", 20, 5, 29, 16}, {"oO", 30, 2, 39, 13}}));
-  n = Latin_FillCharSlots(w.get(), slots.data());
+  n = Latin_FillCharSlots(run, w.get(), slots.data());
   const uint8_t zones[] = {kZoneTall, kZoneSmall, kZoneSmall, kZoneSmall};
   for (int i = 0; i < n; ++i) slots[i].zones = zones[i];
-  Latin_EstimateWordZones(w.get(), slots.data(), n, guesses, &count, &tHeight);
-  EXPECT_EQ(Latin_Run().pass.wordCaseStyle, kCaseStyleLower);
+  Latin_EstimateWordZones(run, w.get(), slots.data(), n, guesses, &count, &tHeight);
+  EXPECT_EQ(run.pass.wordCaseStyle, kCaseStyleLower);
   EXPECT_EQ(w->flags & kWordStyleLower, kWordStyleLower);
 
   w->flags = 0;
   w->chars->next->next->next->top = slots[3].top = 5;
   slots[3].bottom = 16;
-  Latin_EstimateWordZones(w.get(), slots.data(), n, guesses, &count, &tHeight);
-  EXPECT_EQ(Latin_Run().pass.wordCaseStyle, kCaseStyleInitial);
+  Latin_EstimateWordZones(run, w.get(), slots.data(), n, guesses, &count, &tHeight);
+  EXPECT_EQ(run.pass.wordCaseStyle, kCaseStyleInitial);
 }
 
 TEST_F(LineZones, OldStyleFigures) {
   std::unique_ptr<LatinWordCand, wordtest::WordDeleter> w(
       MakeWord({{"2z", 0, 6, 9, 19}, {"3z", 10, 6, 19, 25}, {"7z", 20, 6, 29, 25}}));
-  n = Latin_FillCharSlots(w.get(), slots.data());
+  n = Latin_FillCharSlots(run, w.get(), slots.data());
   slots[0].zones = kZoneSmall;
   slots[1].zones = kZoneDescending;
   slots[2].zones = kZoneDescending;
@@ -173,7 +177,7 @@ TEST_F(LineZones, OldStyleFigures) {
   // descending hypotheses, a digit narrowed to tall keeps tall.
   std::unique_ptr<LatinWordCand, wordtest::WordDeleter> v(
       MakeWord({{"2z", 0, 6, 9, 19}, {"oO", 10, 6, 19, 19}, {"ab", 20, 6, 29, 19}, {"3z", 30, 0, 39, 19}}));
-  n = Latin_FillCharSlots(v.get(), slots.data());
+  n = Latin_FillCharSlots(run, v.get(), slots.data());
   slots[0].zones = kZoneSmall;
   slots[3].zones = kZoneTall | kZoneDescending;
   EXPECT_EQ(Latin_OldStyleNumberTest(slots.data(), n), 0);
@@ -185,9 +189,9 @@ TEST_F(LineZones, NineGuessesAtMost) {
   std::vector<CharSpec> specs;
   for (int i = 0; i < 10; ++i) specs.push_back({"oO", 12 * i, 20 * i, 12 * i + 9, 20 * i + 9});
   std::unique_ptr<LatinWordCand, wordtest::WordDeleter> w(MakeWord(specs));
-  n = Latin_FillCharSlots(w.get(), slots.data());
+  n = Latin_FillCharSlots(run, w.get(), slots.data());
   for (int i = 0; i < n; ++i) slots[i].zones = kZoneSmall;
-  Latin_EstimateWordZones(w.get(), slots.data(), n, guesses, &count, &tHeight);
+  Latin_EstimateWordZones(run, w.get(), slots.data(), n, guesses, &count, &tHeight);
   EXPECT_EQ(count, kMaxZoneGuesses);
   EXPECT_EQ(guesses[8].meanLine, 160);
   EXPECT_EQ(guesses[9].seen, 0);
@@ -196,11 +200,11 @@ TEST_F(LineZones, NineGuessesAtMost) {
 TEST_F(LineZones, FullHeightOnlyFallsBackToPairSearch) {
   std::unique_ptr<LatinWordCand, wordtest::WordDeleter> w(
       MakeWord({{"(C", 0, 0, 5, 25}, {"Oo", 8, 0, 18, 19}, {")]", 20, 0, 25, 25}}));
-  n = Latin_FillCharSlots(w.get(), slots.data());
+  n = Latin_FillCharSlots(run, w.get(), slots.data());
   slots[0].zones = kZoneFull;
   slots[1].zones = kZoneTall | kZoneSmall;
   slots[2].zones = kZoneFull;
-  Latin_EstimateWordZones(w.get(), slots.data(), n, guesses, &count, &tHeight);
+  Latin_EstimateWordZones(run, w.get(), slots.data(), n, guesses, &count, &tHeight);
   ASSERT_EQ(count, 1);
   EXPECT_EQ(guesses[0].seen, 9);
   EXPECT_EQ(guesses[0].upperLine, 0);

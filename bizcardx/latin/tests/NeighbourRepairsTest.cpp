@@ -17,11 +17,15 @@ using Word = std::unique_ptr<LatinWordCand, WordDeleter>;
 
 class NeighbourRepairsTest : public ::testing::Test {
  protected:
+  LatinRunContext run;
+
+ protected:
   void SetUp() override {
     Latin_SetupLetterClasses();
-    Latin_Run().pass.numericWord = 0;
+    run.ResetShapeFamilies();
+    run.pass.numericWord = 0;
   }
-  void TearDown() override { Latin_Run().pass.numericWord = 0; }
+  void TearDown() override { run.pass.numericWord = 0; }
 };
 
 // A word of glyphs w wide with gaps of 2, rows top..bottom.
@@ -80,15 +84,15 @@ TEST_F(NeighbourRepairsTest, DigitRunsTakeTheirDigitAlternative) {
 TEST_F(NeighbourRepairsTest, ZeroAndCapitalOByTheirNeighbours) {
   // Capital-height 'O' between digits of its size is a zero ...
   Word digits = Glyphs({"3", "O", "5"});
-  Latin_RepairByNeighbourClasses(digits.get());
+  Latin_RepairByNeighbourClasses(run, digits.get());
   EXPECT_EQ(Text(digits.get()), "305");
   // ... and between capitals a letter.
   Word capitals = Glyphs({"A", "O", "B"});
-  Latin_RepairByNeighbourClasses(capitals.get());
+  Latin_RepairByNeighbourClasses(run, capitals.get());
   EXPECT_EQ(Text(capitals.get()), "AOB");
   // A small 'o' after a digit of its height is a zero.
   Word small = Glyphs({"4", "o"});
-  Latin_RepairByNeighbourClasses(small.get());
+  Latin_RepairByNeighbourClasses(run, small.get());
   EXPECT_EQ(Text(small.get()), "40");
 }
 
@@ -106,7 +110,7 @@ TEST_F(NeighbourRepairsTest, LOneAndCapitalIByTheirNeighbours) {
   };
   for (const Case& c : cases) {
     Word w = Glyphs(c.glyphs);
-    Latin_RepairByNeighbourClasses(w.get());
+    Latin_RepairByNeighbourClasses(run, w.get());
     EXPECT_EQ(Text(w.get()), c.want);
   }
 }
@@ -119,7 +123,7 @@ TEST_F(NeighbourRepairsTest, SlantedHBetweenLettersIsTwoSlashesOrTwoLs) {
     specs.push_back({std::string(1, text[i]), static_cast<int>(12 * i), 0, static_cast<int>(12 * i) + 9, 19, 50,
                      text[i] == 'H' ? 1u : 0u});
   Word url(MakeWord(specs));
-  Latin_RepairByNeighbourClasses(url.get());
+  Latin_RepairByNeighbourClasses(run, url.get());
   EXPECT_EQ(Text(url.get()), "ab://cde");
   EXPECT_EQ(url->charCount, 8);
 
@@ -132,11 +136,11 @@ TEST_F(NeighbourRepairsTest, SlantedHBetweenLettersIsTwoSlashesOrTwoLs) {
     return Word(MakeWord(v));
   };
   Word hello = slanted("eHcde");
-  Latin_RepairByNeighbourClasses(hello.get());
+  Latin_RepairByNeighbourClasses(run, hello.get());
   EXPECT_EQ(Text(hello.get()), "ellcde");
   EXPECT_EQ(hello->charCount, 6);
   Word shortWord = slanted("eHcd");
-  Latin_RepairByNeighbourClasses(shortWord.get());
+  Latin_RepairByNeighbourClasses(run, shortWord.get());
   EXPECT_EQ(Text(shortWord.get()), "eHcd");
 }
 
@@ -148,7 +152,7 @@ TEST_F(NeighbourRepairsTest, SplitsKeepTheWorkArraysInStepWithTheCharacters) {
   glyphs.push_back("o");
   glyphs.push_back("4");
   Word w = Glyphs(glyphs, 0, 19, 8);
-  Latin_RepairByNeighbourClasses(w.get());
+  Latin_RepairByNeighbourClasses(run, w.get());
   EXPECT_EQ(Text(w.get()), "xllllllllllll04");
   EXPECT_EQ(w->charCount, 15);
   int n = 0;
@@ -162,7 +166,7 @@ TEST_F(NeighbourRepairsTest, BracketPairTheSizeOfTheDigitsIsAZero) {
                    {"(", 12, 1, 15, 18},
                    {")", 17, 1, 20, 18},
                    {"5", 23, 0, 32, 19}}));
-  Latin_RepairByNeighbourClasses(w.get());
+  Latin_RepairByNeighbourClasses(run, w.get());
   EXPECT_EQ(Text(w.get()), "205");
   ASSERT_EQ(w->charCount, 3);
   const LatinChar* zero = w->chars->next;
@@ -172,13 +176,13 @@ TEST_F(NeighbourRepairsTest, BracketPairTheSizeOfTheDigitsIsAZero) {
 }
 
 TEST_F(NeighbourRepairsTest, OldStyleNumbersTakeTwoForZ) {
-  Latin_Run().pass.numericWord = 1;
+  run.pass.numericWord = 1;
   Word w = Glyphs({"3", "z", "4"});
-  Latin_RepairByNeighbourClasses(w.get());
+  Latin_RepairByNeighbourClasses(run, w.get());
   EXPECT_EQ(Text(w.get()), "324");
-  Latin_Run().pass.numericWord = 0;
+  run.pass.numericWord = 0;
   Word letters = Glyphs({"a", "z", "e"});
-  Latin_RepairByNeighbourClasses(letters.get());
+  Latin_RepairByNeighbourClasses(run, letters.get());
   EXPECT_EQ(Text(letters.get()), "aze");
 }
 

@@ -116,15 +116,15 @@ LatinCutPath* Straight(int rows, int leftEnd) {
 }
 
 struct MetricsReset {
-  MetricsReset() {
-    Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
-    Latin_Run().pass.textBlockMark = -2;
+  explicit MetricsReset(LatinRunContext& run) {
+    Latin_ResetLineMetrics(&run.lineMetrics);
+    run.pass.textBlockMark = -2;
   }
-  ~MetricsReset() { Latin_Run().pass.textBlockMark = 0; }
 };
 
 TEST(PieceCuts, OfTwoCopiesTheFirstGoes) {
-  MetricsReset reset;
+  LatinRunContext run;
+  MetricsReset reset(run);
   latintest::Cell piece(latintest::Rect(20, 10, '.'));
   piece->cutPaths = std::make_unique<LatinCutPathList>();
   LatinCutPath* a = Straight(10, 8);
@@ -132,15 +132,16 @@ TEST(PieceCuts, OfTwoCopiesTheFirstGoes) {
   piece->cutPaths->emplace_back(a);
   piece->cutPaths->emplace_back(b);
   std::vector<LatinColumnSpan> spans(20, LatinColumnSpan{-1, -1, 0});
-  Latin_PruneCutPaths(piece.get(), spans.data(), 1);
+  Latin_PruneCutPaths(run, piece.get(), spans.data(), 1);
   EXPECT_NE(a->flags & kCutRejected, 0u);
   EXPECT_EQ(b->flags & kCutRejected, 0u);
 }
 
 TEST(PieceCuts, ACutThroughMoreInkThanTheXHeightGoes) {
-  MetricsReset reset;
-  Latin_Run().lineMetrics.meanLine = 0;
-  Latin_Run().lineMetrics.baseLine = 9;  // x-height 10
+  LatinRunContext run;
+  MetricsReset reset(run);
+  run.lineMetrics.meanLine = 0;
+  run.lineMetrics.baseLine = 9;  // x-height 10
   latintest::Cell piece(latintest::Rect(20, 10, '.'));
   piece->cutPaths = std::make_unique<LatinCutPathList>();
   LatinCutPath* a = Straight(10, 4);
@@ -150,7 +151,7 @@ TEST(PieceCuts, ACutThroughMoreInkThanTheXHeightGoes) {
   piece->cutPaths->emplace_back(a);
   piece->cutPaths->emplace_back(b);
   std::vector<LatinColumnSpan> spans(20, LatinColumnSpan{-1, -1, 0});
-  Latin_PruneCutPaths(piece.get(), spans.data(), 2);
+  Latin_PruneCutPaths(run, piece.get(), spans.data(), 2);
   EXPECT_NE(a->flags & kCutRejected, 0u);
   EXPECT_EQ(b->flags & kCutRejected, 0u);
 }
@@ -166,11 +167,12 @@ std::vector<std::string> TouchingPair() {
 }
 
 TEST(PieceCuts, OnlyADoubtfulPieceIsCut) {
-  MetricsReset reset;
+  LatinRunContext run;
+  MetricsReset reset(run);
   for (const int doubtful : {0, 1}) {
     latintest::Cell piece(TouchingPair(), 30, 0);
     latintest::SetPiece(piece.get());
-    ASSERT_EQ(Latin_FindPieceCuts(piece.get(), doubtful, 1), 1);
+    ASSERT_EQ(Latin_FindPieceCuts(run, piece.get(), doubtful, 1), 1);
     SCOPED_TRACE(doubtful);
     for (const LatinContourList& list : piece->contourLists) EXPECT_TRUE(list.points.empty());
     if (doubtful == 0) {

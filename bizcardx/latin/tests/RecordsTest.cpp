@@ -84,17 +84,18 @@ TEST(ResultChainTest, ReleasesEveryLevel) {
 }
 
 TEST(WordImagePoolTest, ResetShrinksAndFreeNullsThePointer) {
-  Latin_MakeWordImagePool();
-  for (int i = 0; i < 130; ++i) Latin_Run().wordImagePool->push_back(Latin_NewPoolItem(i + 1, 2, 1));
-  EXPECT_GT(Latin_Run().wordImagePool->capacity(), kWordImagePoolStep);
-  EXPECT_EQ(Latin_PoolItemWidth((*Latin_Run().wordImagePool)[129].data()), 130);
-  Latin_ResetWordImagePool();
-  EXPECT_TRUE(Latin_Run().wordImagePool->empty());
-  EXPECT_EQ(Latin_Run().wordImagePool->capacity(), kWordImagePoolStep);
-  Latin_FreeWordImagePool();
-  EXPECT_EQ(Latin_Run().wordImagePool, nullptr);
-  Latin_FreeWordImagePool();
-  Latin_ResetWordImagePool();
+  LatinRunContext run;
+  Latin_MakeWordImagePool(run);
+  for (int i = 0; i < 130; ++i) run.wordImagePool->push_back(Latin_NewPoolItem(i + 1, 2, 1));
+  EXPECT_GT(run.wordImagePool->capacity(), kWordImagePoolStep);
+  EXPECT_EQ(Latin_PoolItemWidth((*run.wordImagePool)[129].data()), 130);
+  Latin_ResetWordImagePool(run);
+  EXPECT_TRUE(run.wordImagePool->empty());
+  EXPECT_EQ(run.wordImagePool->capacity(), kWordImagePoolStep);
+  Latin_FreeWordImagePool(run);
+  EXPECT_EQ(run.wordImagePool, nullptr);
+  Latin_FreeWordImagePool(run);
+  Latin_ResetWordImagePool(run);
 }
 
 struct CacheEntry {
@@ -105,37 +106,40 @@ struct CacheEntry {
 };
 
 TEST(ClassifyCacheTest, HitsOnlyTheSameKey) {
-  Latin_ClassifyCacheClear();
+  LatinRunContext run;
+  Latin_ClassifyCacheClear(run);
   CacheEntry e;
-  EXPECT_EQ(Latin_ClassifyCacheStore(10, 20, 30, 12, 0xABCD, e.codes, e.distances, e.attributes, e.zone, 7), 0);
-  EXPECT_EQ(Latin_ClassifyCacheStore(10, 20, 30, 12, 0xABCD, e.codes, e.distances, e.attributes, e.zone, 8), 1);
+  EXPECT_EQ(Latin_ClassifyCacheStore(run, 10, 20, 30, 12, 0xABCD, e.codes, e.distances, e.attributes, e.zone, 7), 0);
+  EXPECT_EQ(Latin_ClassifyCacheStore(run, 10, 20, 30, 12, 0xABCD, e.codes, e.distances, e.attributes, e.zone, 8), 1);
   CacheEntry out{};
   int32_t extra = 0;
   std::memset(out.codes, 0, sizeof out.codes);
-  EXPECT_EQ(Latin_ClassifyCacheLookup(10, 20, 30, 12, 0xABCD, out.codes, out.distances, out.attributes, out.zone,
+  EXPECT_EQ(Latin_ClassifyCacheLookup(run, 10, 20, 30, 12, 0xABCD, out.codes, out.distances, out.attributes, out.zone,
                                       &extra),
             0);
   EXPECT_EQ(out.codes[1], 'o');
   EXPECT_EQ(out.zone[0], 9);
   EXPECT_EQ(extra, 7);
-  EXPECT_EQ(Latin_ClassifyCacheLookup(11, 20, 30, 12, 0xABCD, out.codes, out.distances, out.attributes, out.zone,
+  EXPECT_EQ(Latin_ClassifyCacheLookup(run, 11, 20, 30, 12, 0xABCD, out.codes, out.distances, out.attributes, out.zone,
                                       &extra),
             1);
   // An all-zero key does not match an empty slot.
-  EXPECT_EQ(Latin_ClassifyCacheLookup(0, 0, 0, 0, 0, out.codes, out.distances, out.attributes, out.zone, &extra), 1);
+  EXPECT_EQ(Latin_ClassifyCacheLookup(run, 0, 0, 0, 0, 0, out.codes, out.distances, out.attributes, out.zone, &extra),
+            1);
 }
 
 TEST(ClassifyCacheTest, ThirtyFirstStoreIsDroppedAndNegativeSumsProbe) {
-  Latin_ClassifyCacheClear();
+  LatinRunContext run;
+  Latin_ClassifyCacheClear(run);
   CacheEntry e;
   for (int i = 0; i < 30; ++i)
-    ASSERT_EQ(Latin_ClassifyCacheStore(static_cast<int16_t>(-i * 7), -3, 4, 5, 1, e.codes, e.distances,
+    ASSERT_EQ(Latin_ClassifyCacheStore(run, static_cast<int16_t>(-i * 7), -3, 4, 5, 1, e.codes, e.distances,
                                        e.attributes, e.zone, i),
               0);
-  EXPECT_EQ(Latin_ClassifyCacheStore(500, 0, 4, 5, 1, e.codes, e.distances, e.attributes, e.zone, 0), 0);
+  EXPECT_EQ(Latin_ClassifyCacheStore(run, 500, 0, 4, 5, 1, e.codes, e.distances, e.attributes, e.zone, 0), 0);
   int32_t extra = -1;
-  EXPECT_EQ(Latin_ClassifyCacheLookup(500, 0, 4, 5, 1, e.codes, e.distances, e.attributes, e.zone, &extra), 1);
-  EXPECT_EQ(Latin_ClassifyCacheLookup(-203, -3, 4, 5, 1, e.codes, e.distances, e.attributes, e.zone, &extra), 0);
+  EXPECT_EQ(Latin_ClassifyCacheLookup(run, 500, 0, 4, 5, 1, e.codes, e.distances, e.attributes, e.zone, &extra), 1);
+  EXPECT_EQ(Latin_ClassifyCacheLookup(run, -203, -3, 4, 5, 1, e.codes, e.distances, e.attributes, e.zone, &extra), 0);
   EXPECT_EQ(extra, 29);
 }
 

@@ -10,6 +10,7 @@
 #include "latin/BitRect.h"
 #include "latin/ColumnBlocks.h"
 #include "latin/Components.h"
+#include "latin/PassState.h"
 #include "latin/TextLines.h"
 #include "pipeline/Preprocess.h"
 #include "testsupport/CardRenderer.h"
@@ -72,6 +73,7 @@ TEST(RenderedLinesTest, AccentsStayInTheirLine) {
 }
 
 TEST(RenderedLinesTest, RulesAreNoLines) {
+  LatinRunContext run;
   for (const std::string& face : cardtest::FieldFaces())
     for (int size : kSizes) {
       const std::string what = FaceName(face) + " " + std::to_string(size);
@@ -91,7 +93,7 @@ TEST(RenderedLinesTest, RulesAreNoLines) {
       for (const cv::Rect& c : mail.truth[0].chars) widest = std::max(widest, c.width);
       ComponentSet set;
       Latin_InitComponentSet(&set);
-      ASSERT_EQ(Latin_BuildComponents(&set, bits.data(), mail.grey.cols, mail.grey.rows, 1, 0), 1) << what;
+      ASSERT_EQ(Latin_BuildComponents(run, &set, bits.data(), mail.grey.cols, mail.grey.rows, 1, 0), 1) << what;
       int widestComponent = 0;
       for (int i = 0; i < Latin_Size(set.components); ++i)
         widestComponent = std::max(widestComponent,

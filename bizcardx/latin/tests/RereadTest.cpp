@@ -18,32 +18,37 @@ namespace {
 
 // A pool holding one item of the glyph with count components stored.
 struct Pool {
-  Pool(const std::vector<uint8_t>& bits, int w, int h, int count, int storedW = -1) {
-    Latin_MakeWordImagePool();
+  LatinRunContext& run;
+  Pool(LatinRunContext& context, const std::vector<uint8_t>& bits, int w, int h, int count, int storedW = -1)
+      : run(context) {
+    Latin_MakeWordImagePool(run);
     std::vector<uint8_t> item = Latin_NewPoolItem(storedW > 0 ? storedW : w, h, count);
     std::memcpy(Latin_PoolItemBits(item.data()), bits.data(),
                 std::min(bits.size(), static_cast<size_t>((w + 7) / 8 * h)));
     Latin_PoolItemBits(item.data())[(w + 7) / 8 * h] = static_cast<uint8_t>(count);
-    Latin_Run().wordImagePool->push_back(std::move(item));
+    run.wordImagePool->push_back(std::move(item));
   }
-  ~Pool() { Latin_FreeWordImagePool(); }
+  ~Pool() { Latin_FreeWordImagePool(run); }
 };
 
 struct Read {
+  LatinRunContext& run;
   int n = 0;
   LatinChar out[128]{};
   // The glyph at rows top.. of a word of rows 0..39 and columns 0..99.
-  Read(int w, int h, int top, int left = 10) {
-    Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
-    Latin_Run().lineMetrics.seen = 0;
+  Read(LatinRunContext& context, int w, int h, int top, int left = 10) : run(context) {
+    Latin_ResetLineMetrics(&run.lineMetrics);
+    run.lineMetrics.seen = 0;
     const int rows[2] = {top, top + h - 1}, columns[2] = {left, left + w - 1};
     const int wordRows[2] = {0, 39}, wordColumns[2] = {0, 99};
-    n = Latin_RereadUnresolved(0, out, rows, columns, wordRows, wordColumns);
+    n = Latin_RereadUnresolved(run, 0, out, rows, columns, wordRows, wordColumns);
   }
 };
 
 TEST(RereadUnresolvedTest, SmallMarksBySizeAndPlace) {
+  LatinRunContext run;
   Latin_SetupLetterClasses();
+  run.ResetShapeFamilies();
   struct Case {
     const char* name;
     int w, h, top;
@@ -53,15 +58,17 @@ TEST(RereadUnresolvedTest, SmallMarksBySizeAndPlace) {
                                    {"low dot", 5, 5, 33, '.'},
                                    {"high dot", 5, 5, 2, '\''}};
   for (const Case& c : cases) {
-    Pool pool(latintest::Block(c.w, c.h), c.w, c.h, 1);
-    Read r(c.w, c.h, c.top);
+    Pool pool(run, latintest::Block(c.w, c.h), c.w, c.h, 1);
+    Read r(run, c.w, c.h, c.top);
     ASSERT_EQ(r.n, 1) << c.name;
     EXPECT_EQ(r.out[0].codes[0], c.want) << c.name;
   }
 }
 
 TEST(RereadUnresolvedTest, RefusedGlyphsReadNothing) {
+  LatinRunContext run;
   Latin_SetupLetterClasses();
+  run.ResetShapeFamilies();
   struct Case {
     const char* name;
     int w, count, storedW;
@@ -71,17 +78,19 @@ TEST(RereadUnresolvedTest, RefusedGlyphsReadNothing) {
   const std::vector<Case> cases = {{"31 components", 200, 31, -1}, {"21 in 80 columns", 80, 21, -1},
                                    {"item of another size", 12, 1, 13}};
   for (const Case& c : cases) {
-    Pool pool(latintest::Block(c.w, 4), c.w, 4, c.count, c.storedW);
-    Read r(c.w, 4, 20);
+    Pool pool(run, latintest::Block(c.w, 4), c.w, 4, c.count, c.storedW);
+    Read r(run, c.w, 4, 20);
     EXPECT_EQ(r.n, 0) << c.name;
   }
 }
 
 // A word of characters (code, top, bottom), each 10 columns wide.
 struct Word {
+  LatinRunContext& run;
   std::vector<LatinChar> chars;
   LatinWordCand word{};
-  explicit Word(const std::vector<std::vector<int>>& spec) : chars(spec.size()) {
+  explicit Word(LatinRunContext& context, const std::vector<std::vector<int>>& spec)
+      : run(context), chars(spec.size()) {
     for (size_t i = 0; i < spec.size(); ++i) {
       LatinChar& c = chars[i];
       c.count = 1;
@@ -99,39 +108,43 @@ struct Word {
     LatinZoneGuess g{};
     Latin_ResetLineMetrics(&g);
     g.seen = 0;
-    Latin_WordGuideLines(&word, &g);
+    Latin_WordGuideLines(run, &word, &g);
     return g;
   }
 };
 
 TEST(WordGuideLinesTest, CapitalsAloneAndTheInitialCapital) {
+  LatinRunContext run;
   Latin_SetupLetterClasses();
+  run.ResetShapeFamilies();
   // Capitals only: one set of tall letters, its mean line a third of their
   // height below the upper line.
-  const LatinZoneGuess caps = Word({{'H', 10, 39}, {'E', 10, 39}, {'L', 10, 39}}).Lines();
+  const LatinZoneGuess caps = Word(run, {{'H', 10, 39}, {'E', 10, 39}, {'L', 10, 39}}).Lines();
   EXPECT_EQ(caps.seen & 3, 1);
   EXPECT_EQ(caps.upperLine, 10);
   EXPECT_EQ(caps.baseLine, 39);
   EXPECT_EQ(caps.meanLine, 20);
   // An initial capital before small letters of one height stays out of the
   // votes: the set is the small letters'.
-  const LatinZoneGuess initial = Word({{'H', 10, 39}, {'m', 20, 39}, {'n', 20, 39}, {'u', 20, 39}}).Lines();
+  const LatinZoneGuess initial = Word(run, {{'H', 10, 39}, {'m', 20, 39}, {'n', 20, 39}, {'u', 20, 39}}).Lines();
   EXPECT_EQ(initial.seen & 3, 2);
   EXPECT_EQ(initial.meanLine, 20);
   EXPECT_EQ(initial.baseLine, 39);
   // The same small letters after a small letter vote with it.
-  const LatinZoneGuess small = Word({{'m', 20, 39}, {'n', 20, 39}, {'u', 20, 39}}).Lines();
+  const LatinZoneGuess small = Word(run, {{'m', 20, 39}, {'n', 20, 39}, {'u', 20, 39}}).Lines();
   EXPECT_EQ(small.meanLine, 20);
 }
 
 TEST(WordGuideLinesTest, SlantedReadingSetsTheSlantFlag) {
+  LatinRunContext run;
   Latin_SetupLetterClasses();
-  Latin_Run().pass.slant = 0;
-  Word w({{'a', 20, 39}});
+  run.ResetShapeFamilies();
+  run.pass.slant = 0;
+  Word w(run, {{'a', 20, 39}});
   w.chars[0].flags = 1;
   w.Lines();
-  EXPECT_EQ(Latin_Run().pass.slant, 1);
-  Latin_Run().pass.slant = 0;
+  EXPECT_EQ(run.pass.slant, 1);
+  run.pass.slant = 0;
 }
 
 }  // namespace

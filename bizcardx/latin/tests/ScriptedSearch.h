@@ -28,7 +28,7 @@ struct Reading {
 using Script = std::map<std::pair<int, int>, Reading>;
 Script g_script;
 
-int Read(LatinCell* cell, int, int) {
+int Read(LatinRunContext& run, LatinCell* cell, int, int) {
   std::memset(cell->codes, 0, sizeof cell->codes);
   std::memset(cell->distances, 0, sizeof cell->distances);
   const auto it = g_script.find({(cell->box.left + 1) / 10, cell->box.right / 10});
@@ -44,14 +44,15 @@ int Read(LatinCell* cell, int, int) {
   return cell->score;
 }
 
-// The pass state of a word image without set-aside marks and the scripted
-// reader, put back at the end.
+// A run of its own on a word image without set-aside marks, with the
+// scripted reader put back at the end.
 class Search {
  public:
-  Search() : saved_(Latin_Run().pass) {
+  Search() {
     Latin_SetupLetterClasses();
-    Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
-    LatinPassState& s = Latin_Run().pass;
+    run_.ResetShapeFamilies();
+    Latin_ResetLineMetrics(&run_.lineMetrics);
+    LatinPassState& s = run_.pass;
     s.wordComponents = s.asides = &marks_;
     s.wordTopRow = 0;
     s.wordBottomRow = 19;
@@ -60,7 +61,6 @@ class Search {
   }
   ~Search() {
     Latin_SplitterRules() = Latin_DefaultSplitterRules();
-    Latin_Run().pass = saved_;
     g_script.clear();
   }
   Search(const Search&) = delete;
@@ -78,7 +78,7 @@ class Search {
     W.cell->lastInkRow = 17;
     std::vector<LatinChar> out(128);
     int n = 0;
-    around([&] { n = Latin_SearchSegmentation(out.data(), W.get()); });
+    around([&] { n = Latin_SearchSegmentation(run_, out.data(), W.get()); });
     std::string codes;
     for (int k = 0; k < n; ++k) codes += static_cast<char>(out[static_cast<size_t>(k)].codes[0]);
     return codes;
@@ -88,8 +88,8 @@ class Search {
   }
 
  private:
+  LatinRunContext run_;
   LatinComponentList marks_;
-  LatinPassState saved_;
 };
 
 }  // namespace scripted

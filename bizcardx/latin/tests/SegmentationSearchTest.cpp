@@ -15,9 +15,13 @@ namespace {
 
 class SegmentationSearch : public ::testing::Test {
  protected:
+  LatinRunContext run;
+
+ protected:
   void SetUp() override {
     Latin_SetupLetterClasses();
-    Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
+    run.ResetShapeFamilies();
+    Latin_ResetLineMetrics(&run.lineMetrics);
   }
 };
 
@@ -37,9 +41,9 @@ TEST_F(SegmentationSearch, CutCountsOutsideTwoToNinetyNineFindNothing) {
   std::vector<LatinChar> out(kLatticeCuts + 28);
   for (int n : {0, 1, 100, 101}) {
     WordCell W(Blank(5 * n + 10, 10), Columns(n));
-    EXPECT_EQ(Latin_SearchSegmentation(out.data(), W.get()), 0) << n << " cuts";
+    EXPECT_EQ(Latin_SearchSegmentation(run, out.data(), W.get()), 0) << n << " cuts";
   }
-  EXPECT_EQ(Latin_SearchSegmentation(out.data(), nullptr), 0);
+  EXPECT_EQ(Latin_SearchSegmentation(run, out.data(), nullptr), 0);
 }
 
 TEST_F(SegmentationSearch, StripBoxes) {
@@ -108,7 +112,7 @@ TEST_F(SegmentationSearch, PunctuationAloneOnlyBetweenStraightCuts) {
 }
 
 TEST_F(SegmentationSearch, SharedMarkExchangesThenSettles) {
-  latintest::Word word(30, 10);
+  latintest::Word word(run, 30, 10);
   word.Add(12, 0, 13, 1);
   WordCell W(Blank(30, 10), Columns(3));
   Lattice work;
@@ -122,13 +126,13 @@ TEST_F(SegmentationSearch, SharedMarkExchangesThenSettles) {
   }
   LatinCell* first = work->P[0][1];
   uint8_t marks[kLatticeCuts] = {1, 1, 1};
-  EXPECT_EQ(Latin_ResolveSharedComponents(work.work, marks, 2), 0);
+  EXPECT_EQ(Latin_ResolveSharedComponents(run, work.work, marks, 2), 0);
   // The first claimant gives the mark up; the second, exchanged on the walk,
   // is exchanged back because it shares no cut with the first.
   EXPECT_EQ(work->P[1][0], first);
   EXPECT_EQ(work->C[0][1], 70);
   EXPECT_EQ(work->C[1][2], 45);
-  EXPECT_EQ(Latin_ResolveSharedComponents(work.work, marks, 2), 1);
+  EXPECT_EQ(Latin_ResolveSharedComponents(run, work.work, marks, 2), 1);
 }
 
 TEST_F(SegmentationSearch, MarkedPathFlagsCandidatesWithMarks) {
@@ -166,7 +170,7 @@ TEST_F(SegmentationSearch, StrayDotPlacements) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    latintest::Word word(30, 30);
+    latintest::Word word(run, 30, 30);
     std::vector<LatinComponent*> comps;
     for (const LatinBox& b : k.marks) comps.push_back(word.Add(b.left, b.top, b.right, b.bottom));
     auto rows = Blank(30, 20);
@@ -181,7 +185,7 @@ TEST_F(SegmentationSearch, StrayDotPlacements) {
     const uint8_t starts[] = {0, 1}, ends[] = {1, 2};
     // Just the cut-out of Q1 (columns 0..11, 20 rows): a search past it shows.
     std::vector<uint8_t> image(12 * 20);
-    Latin_AddStrayDots(&chosen, &added, used.data(), W.get(), starts, ends, image.data());
+    Latin_AddStrayDots(run, &chosen, &added, used.data(), W.get(), starts, ends, image.data());
     std::vector<int> got;
     for (const LatinCell* c : chosen) {
       if (c == &q1.c) got.push_back(0);
@@ -207,15 +211,15 @@ namespace {
 // stand alone, so no pass up to 252 finds a path; the five passes' cells are
 // released.
 TEST_F(SegmentationSearch, DashesAloneFindNoPath) {
-  latintest::Word word(40, 20);
+  latintest::Word word(run, 40, 20);
   std::vector<std::string> rows = Blank(40, 20);
   for (int r = 8; r <= 12; ++r)
     for (int left : {1, 14, 27}) rows[r].replace(left, 12, 12, '#');
   WordCell W(rows, {-1, 13, 26, 39});
-  Latin_Run().pass.blockImageBox = {0, 0, 39, 19};
-  Latin_Run().pass.resegmenting = 0;
+  run.pass.blockImageBox = {0, 0, 39, 19};
+  run.pass.resegmenting = 0;
   std::vector<LatinChar> out(128);
-  EXPECT_EQ(Latin_SearchSegmentation(out.data(), W.get()), 0);
+  EXPECT_EQ(Latin_SearchSegmentation(run, out.data(), W.get()), 0);
 }
 
 }  // namespace
@@ -223,7 +227,7 @@ TEST_F(SegmentationSearch, DashesAloneFindNoPath) {
 namespace {
 
 // Every piece reads 'n' at distance 10.
-int ReadsN(LatinCell* cell, int, int) {
+int ReadsN(LatinRunContext& run, LatinCell* cell, int, int) {
   cell->candidateCount = 1;
   cell->codes[0] = 'n';
   cell->distances[0] = 10;
@@ -240,7 +244,7 @@ TEST_F(SegmentationSearch, ReadingThatLosesAMarkIsNotWritten) {
   Latin_SplitterRules().recognise = ReadsN;
   for (bool dot : {true, false}) {
     SCOPED_TRACE(dot ? "dot above" : "no dot");
-    latintest::Word word(20, 20);
+    latintest::Word word(run, 20, 20);
     if (dot) word.Add(12, 0, 14, 2);
     std::vector<std::string> rows = Blank(20, 20);
     for (int r = 6; r < 20; ++r) {
@@ -248,10 +252,10 @@ TEST_F(SegmentationSearch, ReadingThatLosesAMarkIsNotWritten) {
       rows[static_cast<size_t>(r)].replace(11, 7, 7, '#');
     }
     WordCell W(rows, {-1, 9, 19});
-    Latin_Run().pass.blockImageBox = {0, 0, 19, 19};
-    Latin_Run().pass.resegmenting = 1;
+    run.pass.blockImageBox = {0, 0, 19, 19};
+    run.pass.resegmenting = 1;
     std::vector<LatinChar> out(128);
-    const int n = Latin_SearchSegmentation(out.data(), W.get());
+    const int n = Latin_SearchSegmentation(run, out.data(), W.get());
     if (dot) {
       EXPECT_EQ(n, 0);
     } else {
@@ -261,7 +265,7 @@ TEST_F(SegmentationSearch, ReadingThatLosesAMarkIsNotWritten) {
     }
   }
   Latin_SplitterRules() = Latin_DefaultSplitterRules();
-  Latin_Run().pass.resegmenting = 0;
+  run.pass.resegmenting = 0;
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ int Slot(char c) { return c - 0x21; }
 }  // namespace
 
 TEST(AdaptivePrototypesTest, ConfidentLettersAndDigitsFeedTwoSamplesAClass) {
+  LatinRunContext run;
   Latin_ResetAdaptiveStore();
   Line line;
   LatinCell* e1 = line.Add(0, 'e', 10, 20, 10);
@@ -53,25 +54,26 @@ TEST(AdaptivePrototypesTest, ConfidentLettersAndDigitsFeedTwoSamplesAClass) {
   LatinCell* unsure = line.Add(1, '7', 50, 20, 50);
   LatinCell* far = line.Add(1, 'Q', 0, 75, 50);
   LatinCell* digit = line.Add(1, '7', 49, 74, 50);
-  Latin_AdaptPrototypes(line.words);
-  EXPECT_EQ(Latin_Run().adaptiveCounts[Slot('e')], 2);
-  EXPECT_EQ(Latin_Run().adaptivePrototypes[Slot('e')][0], 15);  // (10 x 1 + 21) / 2
+  Latin_AdaptPrototypes(run, line.words);
+  EXPECT_EQ(run.adaptiveCounts[Slot('e')], 2);
+  EXPECT_EQ(run.adaptivePrototypes[Slot('e')][0], 15);  // (10 x 1 + 21) / 2
   for (LatinCell* fed : {e1, e2, digit}) EXPECT_NE(fed->attributes[0] & kAttrFedAdaptive, 0);
   for (LatinCell* left : {e3, bang, dot, unsure, far}) EXPECT_EQ(left->attributes[0] & kAttrFedAdaptive, 0);
-  EXPECT_EQ(Latin_Run().adaptiveCounts[Slot('!')], 0);
-  EXPECT_EQ(Latin_Run().adaptiveCounts[Slot('.')], 0);
-  EXPECT_EQ(Latin_Run().adaptiveCounts[Slot('Q')], 0);
-  EXPECT_EQ(Latin_Run().adaptiveCounts[Slot('7')], 1);
+  EXPECT_EQ(run.adaptiveCounts[Slot('!')], 0);
+  EXPECT_EQ(run.adaptiveCounts[Slot('.')], 0);
+  EXPECT_EQ(run.adaptiveCounts[Slot('Q')], 0);
+  EXPECT_EQ(run.adaptiveCounts[Slot('7')], 1);
   Latin_ResetAdaptiveStore();
 }
 
 TEST(AdaptivePrototypesTest, CellsToCharsStopsBeforeTheCellThatPasses128) {
+  LatinRunContext run;
   Latin_ResetAdaptiveStore();
-  latintest::Word word(10, 10);
+  latintest::Word word(run, 10, 10);
   word.Add(0, 0, 1, 1)->used = 1;
   word.Add(3, 0, 4, 1);
-  Latin_Run().pass.leftoverComponents = 0;
-  Latin_Run().pass.resegmenting = 0;
+  run.pass.leftoverComponents = 0;
+  run.pass.resegmenting = 0;
   Line line;
   line.Add(0, 'a', 100, 100, 0);
   line.Add(0, 'b', 100, 100, 0);
@@ -79,8 +81,8 @@ TEST(AdaptivePrototypesTest, CellsToCharsStopsBeforeTheCellThatPasses128) {
   line.Add(1, 'c', 100, 100, 0);                               // would make 129
   line.Add(2, 'd', 100, 100, 0);
   std::vector<LatinChar> out(kLatinBlockChars + 8);
-  EXPECT_EQ(Latin_CellsToChars(line.words, out.data()), 128);
-  EXPECT_EQ(Latin_Run().pass.leftoverComponents, 1);
+  EXPECT_EQ(Latin_CellsToChars(run, line.words, out.data()), 128);
+  EXPECT_EQ(run.pass.leftoverComponents, 1);
   // Each word's records are chained, the last to null.
   EXPECT_EQ(out[0].next, &out[1]);
   EXPECT_EQ(out[1].next, nullptr);
@@ -90,13 +92,13 @@ TEST(AdaptivePrototypesTest, CellsToCharsStopsBeforeTheCellThatPasses128) {
   EXPECT_EQ(out[127].codes[0], 'l');
   EXPECT_EQ(out[127].next, nullptr);
   // Re-segmentation counts no left-over components.
-  Latin_Run().pass.resegmenting = 1;
+  run.pass.resegmenting = 1;
   Line small;
   small.Add(0, 'a', 100, 100, 0);
-  EXPECT_EQ(Latin_CellsToChars(small.words, out.data()), 1);
-  EXPECT_EQ(Latin_Run().pass.leftoverComponents, 1);
-  Latin_Run().pass.resegmenting = 0;
-  Latin_Run().pass.leftoverComponents = 0;
+  EXPECT_EQ(Latin_CellsToChars(run, small.words, out.data()), 1);
+  EXPECT_EQ(run.pass.leftoverComponents, 1);
+  run.pass.resegmenting = 0;
+  run.pass.leftoverComponents = 0;
 }
 
 TEST(ShapeTestsTest, MarksAboveNeedADoubtfulReading) {

@@ -26,7 +26,7 @@ using latintest::Cell;
 
 std::map<std::pair<int, int>, std::pair<uint16_t, int>> g_script;
 
-int Scripted(LatinCell* cell, int, int) {
+int Scripted(LatinRunContext& run, LatinCell* cell, int, int) {
   std::memset(cell->codes, 0, sizeof cell->codes);
   std::memset(cell->distances, 0, sizeof cell->distances);
   const auto it = g_script.find({cell->box.left, cell->box.right});
@@ -40,6 +40,7 @@ int Scripted(LatinCell* cell, int, int) {
 // A 12-column, 20-row cell of two 6-column glyphs with one cut at column
 // 6 (boundary 0): the two pieces, the edges at -1 and 1.
 struct RuleFixture {
+  LatinRunContext& run;
   LatinComponentList components;
   std::vector<std::string> rows = std::vector<std::string>(20, std::string(12, '#'));
   Cell W{rows};
@@ -50,9 +51,10 @@ struct RuleFixture {
   int wideN = 0, altBoundary = -2;
   LatinCell alternative{}, P{};
 
-  RuleFixture(bool inkCut, int upperRow = 0) {
+  RuleFixture(LatinRunContext& context, bool inkCut, int upperRow = 0) : run(context) {
     Latin_SetupLetterClasses();
-    LatinPassState& s = Latin_Run().pass;
+    run.ResetShapeFamilies();
+    LatinPassState& s = run.pass;
     s.wordComponents = s.asides = &components;
     s.wordTopRow = 0;
     s.wordBottomRow = 19;
@@ -79,7 +81,7 @@ struct RuleFixture {
   }
   ~RuleFixture() {
     Latin_SplitterRules() = Latin_DefaultSplitterRules();
-    LatinPassState& s = Latin_Run().pass;
+    LatinPassState& s = run.pass;
     s.wordComponents = s.asides = nullptr;
   }
   static LatinCell Candidate(uint16_t code, int score, int left, int right, int top = 0, int bottom = 19) {
@@ -107,6 +109,7 @@ struct RuleFixture {
 };
 
 TEST(SplitterRulesTest, CompetitionRulesDemoteTheLessPlausibleReading) {
+  LatinRunContext run;
   struct Case {
     const char* what;
     LatinSplitRule rule;
@@ -131,41 +134,44 @@ TEST(SplitterRulesTest, CompetitionRulesDemoteTheLessPlausibleReading) {
       {"N takes a v at an ink cut", Latin_RuleCapN, 'N', 50, true, -1, {{'v', 40}}, 50, {51}},
   };
   for (const Case& c : cases) {
-    RuleFixture f(c.inkCut);
+    RuleFixture f(run, c.inkCut);
     f.P = RuleFixture::Candidate(c.p, c.pScore, 0, 11);
     for (const auto& [code, score] : c.recorded) f.Record(code, score, 0);
     LatinSplitContext ctx = f.Context(c.a, 1);
-    c.rule(&ctx);
+    c.rule(run, &ctx);
     EXPECT_EQ(f.P.score, c.pAfter) << c.what;
     for (size_t k = 0; k < c.after.size(); ++k) EXPECT_EQ(f.table[k].score, c.after[k]) << c.what << " " << k;
   }
 }
 
 TEST(SplitterRulesTest, UWithAnLOffersItselfAsTheAlternative) {
-  RuleFixture f(false);
+  LatinRunContext run;
+  RuleFixture f(run, false);
   f.P = RuleFixture::Candidate('U', 20, 0, 11);
   f.Record('l', 50, 0);
   LatinSplitContext ctx = f.Context(-1, 1);
-  Latin_RuleCapU(&ctx);
+  Latin_RuleCapU(run, &ctx);
   EXPECT_EQ(f.alternative.codes[0], 'U');
   EXPECT_EQ(f.altBoundary, -1);
 }
 
 TEST(SplitterRulesTest, UmlautHalvesAnIAtACleanBoundaryAndDoublesItAtAnInkCut) {
+  LatinRunContext run;
   const uint8_t german = latinLangLoaded[104];
   latinLangLoaded[104] = 1;
   for (bool ink : {false, true}) {
-    RuleFixture f(ink);
+    RuleFixture f(run, ink);
     f.P = RuleFixture::Candidate(0xFC, 50, 0, 11);
     f.Record('i', 60, 0);
     LatinSplitContext ctx = f.Context(-1, 1);
-    Latin_RuleUmlaut(&ctx);
+    Latin_RuleUmlaut(run, &ctx);
     EXPECT_EQ(f.table[0].score, ink ? 120 : 30);
   }
   latinLangLoaded[104] = german;
 }
 
 TEST(SplitterRulesTest, YWithAPeriodRightOfAndBelowItsMiddleIsPenalised) {
+  LatinRunContext run;
   struct Case {
     int markTop, markBottom, left;
     int pAfter, markAfter;
@@ -176,27 +182,28 @@ TEST(SplitterRulesTest, YWithAPeriodRightOfAndBelowItsMiddleIsPenalised) {
       {12, 14, 6, 200, 50}, // low under the y: the y goes
   };
   for (const Case& c : cases) {
-    RuleFixture f(false);
+    RuleFixture f(run, false);
     f.P = RuleFixture::Candidate('y', 50, 0, 11);
     f.P.distances[0] = 90;
     LatinCell& mark = f.Record('.', 50, 0, c.markTop, c.markBottom);
     mark.box.left = static_cast<int16_t>(c.left + 3);
     LatinSplitContext ctx = f.Context(-1, 1);
-    Latin_RuleY(&ctx);
+    Latin_RuleY(run, &ctx);
     EXPECT_EQ(f.P.score, c.pAfter) << c.markTop;
     EXPECT_EQ(f.table[0].score, c.markAfter) << c.markTop;
   }
 }
 
 TEST(SplitterRulesTest, NoRecordedCandidateNoChange) {
+  LatinRunContext run;
   const LatinSplitterRules& rules = Latin_DefaultSplitterRules();
   for (uint16_t code : {'T', 'H', 'N', 'D', 'G', 'g', 'i', 'p', 'h', 'y', 'v', 't', 'x', 'a', 'J', 'M', 'F', 'b', '7',
                         'U', 'n', 'm', 'u', 'w', 'l', 'L', 'd'}) {
     for (LatinSplitRule rule : rules.chain) {
-      RuleFixture f(false);
+      RuleFixture f(run, false);
       f.P = RuleFixture::Candidate(code, 40, 0, 11);
       LatinSplitContext ctx = f.Context(-1, 1);
-      rule(&ctx);
+      rule(run, &ctx);
       EXPECT_EQ(f.P.score, 40) << static_cast<char>(code);
       EXPECT_EQ(f.altBoundary, -2) << static_cast<char>(code);
     }
@@ -204,63 +211,67 @@ TEST(SplitterRulesTest, NoRecordedCandidateNoChange) {
 }
 
 TEST(SplitterRulesTest, DWhoseLeftPartReadsCAtAHighInkCutRejectsTheL) {
+  LatinRunContext run;
   for (int upperRow : {2, 17}) {
-    RuleFixture f(true, upperRow);
+    RuleFixture f(run, true, upperRow);
     g_script[{0, 5}] = {'c', 30};
     f.P = RuleFixture::Candidate('d', 50, 0, 11);
     f.Record('l', 40, 0);
     LatinSplitContext ctx = f.Context(-1, 1);
-    EXPECT_EQ(Latin_RuleD(&ctx), 0);
+    EXPECT_EQ(Latin_RuleD(run, &ctx), 0);
     EXPECT_EQ(f.P.score, 50) << upperRow;
     EXPECT_EQ(f.table[0].score, upperRow == 2 ? 200 : 40) << upperRow;
   }
 }
 
 TEST(SplitterRulesTest, FootedLWithADashAtACleanBoundaryIsRejected) {
+  LatinRunContext run;
   struct Case {
     bool inkCut;
     int pAfter, dashAfter;
   } cases[] = {{false, 200, 30}, {true, 40, 200}};
   for (const Case& c : cases) {
-    RuleFixture f(c.inkCut);
+    RuleFixture f(run, c.inkCut);
     f.boxes[0] = {0, 0, 3, 19};
     f.boxes[1] = {4, 16, 11, 19};  // the foot: wider than tall
     f.P = RuleFixture::Candidate('L', 40, 0, 11);
     f.Record('-', 30, 0, 16, 19);
     LatinSplitContext ctx = f.Context(-1, 1);
-    Latin_RuleCapL(&ctx);
+    Latin_RuleCapL(run, &ctx);
     EXPECT_EQ(f.P.score, c.pAfter) << c.inkCut;
     EXPECT_EQ(f.table[0].score, c.dashAfter) << c.inkCut;
   }
 }
 
 TEST(SplitterRulesTest, MAgainstAnNAtACleanGapOrAHighInkCut) {
+  LatinRunContext run;
   struct Case {
     bool inkCut;
     int upperRow;
     int pAfter;
   } cases[] = {{true, 12, 200}, {true, 2, 50}};
   for (const Case& c : cases) {
-    RuleFixture f(c.inkCut, c.upperRow);
+    RuleFixture f(run, c.inkCut, c.upperRow);
     f.P = RuleFixture::Candidate('m', 50, 0, 11);
     f.Record('n', 60, 0);
     LatinSplitContext ctx = f.Context(-1, 1);
-    EXPECT_EQ(Latin_RuleM(&ctx), c.pAfter == 200 ? 3 : 0) << c.upperRow;
+    EXPECT_EQ(Latin_RuleM(run, &ctx), c.pAfter == 200 ? 3 : 0) << c.upperRow;
     EXPECT_EQ(f.P.score, c.pAfter) << c.upperRow;
   }
   // Apart from its left neighbour by a clean gap: the 'm' becomes the
   // alternative of the character before.
-  RuleFixture f(false);
+  RuleFixture f(run, false);
   f.boxes[0] = {0, 0, 2, 19};
   f.P = RuleFixture::Candidate('m', 50, 0, 11);
   f.Record('n', 60, 0);
   LatinSplitContext ctx = f.Context(-1, 1);
-  EXPECT_EQ(Latin_RuleM(&ctx), 3);
+  EXPECT_EQ(Latin_RuleM(run, &ctx), 3);
   EXPECT_EQ(f.alternative.codes[0], 'm');
   EXPECT_EQ(f.altBoundary, -1);
 }
 
 TEST(SplitterRulesTest, CompleteLettersAndLeftPartsOfWiderOnes) {
+  LatinRunContext run;
   struct Case {
     uint16_t code;
     int score, distance;
@@ -273,15 +284,17 @@ TEST(SplitterRulesTest, CompleteLettersAndLeftPartsOfWiderOnes) {
       {'|', 21, 21, true, 0}, {'|', 10, 10, false, 1}, {25, 4, 9, true, 0}, {'m', 4, 9, true, 0},
   };
   for (const Case& c : cases) {
-    RuleFixture f(c.inkCut);
+    RuleFixture f(run, c.inkCut);
     LatinCell P = RuleFixture::Candidate(c.code, c.score, 0, 5);
     P.distances[0] = static_cast<uint16_t>(c.distance);
-    EXPECT_EQ(Latin_IsCompleteLetter(f.W.get(), 0, &P), c.complete) << static_cast<char>(c.code) << c.inkCut;
+    EXPECT_EQ(Latin_IsCompleteLetter(run, f.W.get(), 0, &P), c.complete) << static_cast<char>(c.code) << c.inkCut;
   }
 }
 
 TEST(DoubtMarksTest, NarrowerAndWiderCompetitors) {
+  LatinRunContext run;
   Latin_SetupLetterClasses();
+  run.ResetShapeFamilies();
   struct Cand {
     uint16_t code;
     int score, left, distance = -1;
@@ -314,7 +327,7 @@ TEST(DoubtMarksTest, NarrowerAndWiderCompetitors) {
       if (d.distance >= 0) table.back().distances[0] = static_cast<uint16_t>(d.distance);
       table.back().hasMarks = d.hasMarks;
     }
-    Latin_MarkDoubt(&wide, table.data(), static_cast<int>(table.size()), c.k);
+    Latin_MarkDoubt(run, &wide, table.data(), static_cast<int>(table.size()), c.k);
     EXPECT_EQ(table[static_cast<size_t>(c.k)].attributes[0] & (kDoubtNarrower | kDoubtWider), c.bits) << c.what;
   }
 }

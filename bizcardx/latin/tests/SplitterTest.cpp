@@ -41,7 +41,7 @@ std::map<std::pair<int, int>, Reading> g_script, g_bareScript, g_markedScript;
 int g_reads = 0, g_throwAfter = -1;
 bool g_throwOnBare = false;
 
-int Scripted(LatinCell* cell, int positionRules, int) {
+int Scripted(LatinRunContext& run, LatinCell* cell, int positionRules, int) {
   if (g_throwAfter >= 0 && g_reads++ >= g_throwAfter) throw std::bad_alloc();
   if (g_throwOnBare && positionRules == 0) throw std::bad_alloc();
   std::memset(cell->codes, 0, sizeof cell->codes);
@@ -66,10 +66,12 @@ int Scripted(LatinCell* cell, int positionRules, int) {
 // The splitter's state for a touching cell of three 6-column glyphs joined
 // by a bar at their tops; rules back to their defaults at the end.
 struct Fixture {
+  LatinRunContext& run;
   LatinComponentList components;
-  Fixture() {
+  explicit Fixture(LatinRunContext& context) : run(context) {
     Latin_SetupLetterClasses();
-    LatinPassState& s = Latin_Run().pass;
+    run.ResetShapeFamilies();
+    LatinPassState& s = run.pass;
     s.wordComponents = s.asides = &components;
     s.wordImage = nullptr;
     s.wordTopRow = 0;
@@ -95,7 +97,7 @@ struct Fixture {
   }
   ~Fixture() {
     Latin_SplitterRules() = Latin_DefaultSplitterRules();
-    LatinPassState& s = Latin_Run().pass;
+    LatinPassState& s = run.pass;
     s.wordComponents = s.asides = nullptr;
   }
 };
@@ -127,12 +129,13 @@ void AddCuts(LatinCell* W, const std::vector<int>& columns, const std::vector<bo
 }
 
 struct Split {
+  LatinRunContext& run;
   LatinCellList out;
   int result = 0;
-  Split(LatinCell* W) {
+  Split(LatinRunContext& context, LatinCell* W) : run(context) {
     W->firstInkRow = 0;
     W->lastInkRow = 19;
-    result = Latin_SplitTouchingCell(W, &out);
+    result = Latin_SplitTouchingCell(run, W, &out);
   }
   ~Split() {
   }
@@ -147,6 +150,7 @@ struct Split {
 };
 
 TEST(TouchingSplitterTest, ChoosesAmongTheCandidatesOfEachBoundary) {
+  LatinRunContext run;
   struct Case {
     const char* name;
     int glyphs;
@@ -172,11 +176,11 @@ TEST(TouchingSplitterTest, ChoosesAmongTheCandidatesOfEachBoundary) {
       {"bar and wider letter", 2, {6}, {{{6, 11}, {'|', 8, 8}}, {{0, 11}, {'n', 10, 10}}}, "n"},
   };
   for (const Case& c : cases) {
-    Fixture f;
+    Fixture f(run);
     g_script = c.script;
     Cell W(Glyphs(c.glyphs));
     AddCuts(W.get(), c.cuts);
-    Split s(W.get());
+    Split s(run, W.get());
     EXPECT_EQ(s.result, 1) << c.name;
     EXPECT_EQ(s.Text(), c.want) << c.name;
     EXPECT_EQ(W->cutPaths, nullptr) << c.name;
@@ -184,6 +188,7 @@ TEST(TouchingSplitterTest, ChoosesAmongTheCandidatesOfEachBoundary) {
 }
 
 TEST(TouchingSplitterTest, SplitsABarOffAWideReading) {
+  LatinRunContext run;
   struct Case {
     const char* name;
     Reading wide, strip;
@@ -195,18 +200,18 @@ TEST(TouchingSplitterTest, SplitsABarOffAWideReading) {
                                    {"d as c and l", {'d', 30, 30}, {'c', 20, 20}, "acl"},
                                    {"n kept when the strip reads badly", {'n', 30, 30}, {'o', 60, 60}, "an"}};
   for (const Case& c : cases) {
-    Fixture f;
+    Fixture f(run);
     g_script = {{{0, 5}, {'a', 20, 20}}, {{12, 17}, {'l', 45, 45}}, {{6, 17}, c.wide}, {{6, 11}, c.strip}};
     Cell W(Glyphs(3));
     AddCuts(W.get(), {6, 12}, {false, true});
-    Split s(W.get());
+    Split s(run, W.get());
     EXPECT_EQ(s.Text(), c.want) << c.name;
   }
 }
 
 // A rule that offers a 'T' reading as the alternative of the character on
 // its right, as the competition rules do.
-int OfferT(LatinSplitContext* ctx) {
+int OfferT(LatinRunContext& run, LatinSplitContext* ctx) {
   if (*ctx->alternativeBoundary == -2 && ctx->P->codes[0] == 'T') {
     LatinCell_ExportResult(ctx->P, ctx->alternative);
     *ctx->alternativeBoundary = ctx->a;
@@ -215,6 +220,7 @@ int OfferT(LatinSplitContext* ctx) {
 }
 
 TEST(TouchingSplitterTest, TakesTheAlternativeAndBacktracksOnce) {
+  LatinRunContext run;
   struct Case {
     const char* name;
     int leftScore;
@@ -225,7 +231,7 @@ TEST(TouchingSplitterTest, TakesTheAlternativeAndBacktracksOnce) {
   // decides: well, the 'T' stays; badly, the pair 'x' 'r' comes back.
   const std::vector<Case> cases = {{"alternative kept", 20, "aT"}, {"pair restored", 70, "axr"}};
   for (const Case& c : cases) {
-    Fixture f;
+    Fixture f(run);
     Latin_SplitterRules().chain[kRuleCapT] = OfferT;
     g_script = {{{0, 5}, {'a', static_cast<int>(c.leftScore), c.leftScore}},
                 {{12, 17}, {'r', 30, 30}},
@@ -233,35 +239,37 @@ TEST(TouchingSplitterTest, TakesTheAlternativeAndBacktracksOnce) {
                 {{6, 11}, {'x', 60, 150}}};
     Cell W(Glyphs(3));
     AddCuts(W.get(), {6, 12});
-    Split s(W.get());
+    Split s(run, W.get());
     EXPECT_EQ(s.Text(), c.want) << c.name;
   }
 }
 
 // Splits three glyphs cut at columns 6 and 12 into a list that already holds
 // one cell, expecting the split to fail and take back all it put in.
-void ExpectSplitTakenBack() {
+void ExpectSplitTakenBack(LatinRunContext& run) {
   Cell W(Glyphs(3));
   AddCuts(W.get(), {6, 12});
   LatinCellList out;
   LatinCell* before = out.emplace_back(LatinCell_New()).get();
   W->firstInkRow = 0;
   W->lastInkRow = 19;
-  EXPECT_EQ(Latin_SplitTouchingCell(W.get(), &out), 0);
+  EXPECT_EQ(Latin_SplitTouchingCell(run, W.get(), &out), 0);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].get(), before);
   EXPECT_EQ(W->cutPaths, nullptr);
 }
 
 TEST(TouchingSplitterTest, MemoryFailureInTheLoopTakesBackItsCharacters) {
-  Fixture f;
+  LatinRunContext run;
+  Fixture f(run);
   g_script = {{{0, 5}, {'a', 20, 20}}, {{6, 11}, {'b', 20, 20}}, {{12, 17}, {'c', 20, 20}}};
   g_throwAfter = 4;  // the third boundary's reading fails
-  ExpectSplitTakenBack();
+  ExpectSplitTakenBack(run);
 }
 
 TEST(TouchingSplitterTest, PieceBoxesAndGaps) {
-  Fixture f;
+  LatinRunContext run;
+  Fixture f(run);
   Cell W({"##....##", "##....##"});
   AddCuts(W.get(), {3, 5});
   std::vector<LatinBox> boxes(3);
@@ -281,7 +289,8 @@ TEST(TouchingSplitterTest, PieceBoxesAndGaps) {
 }
 
 TEST(PieceTestsTest, EdgesHaveNoPathAndCleanBoundariesMarkGaps) {
-  Fixture f;
+  LatinRunContext run;
+  Fixture f(run);
   Cell W(Glyphs(3));
   AddCuts(W.get(), {6, 12}, {false, true});
   EXPECT_EQ(LatinCell_IsInkCut(W.get(), -1), 0);
@@ -296,6 +305,7 @@ TEST(PieceTestsTest, EdgesHaveNoPathAndCleanBoundariesMarkGaps) {
 }
 
 TEST(PieceTestsTest, SmallPiecesAsMarks) {
+  LatinRunContext run;
   struct Case {
     const char* name;
     std::vector<std::string> piece;
@@ -314,8 +324,8 @@ TEST(PieceTestsTest, SmallPiecesAsMarks) {
       {"low dot", latintest::Rect(3, 3), 16, 1, 2, 1, '.'},
   };
   for (const Case& c : cases) {
-    Fixture f;
-    Latin_Run().lineMetrics = {-2, -2, -2, -2, 0};
+    Fixture f(run);
+    run.lineMetrics = {-2, -2, -2, -2, 0};
     Cell W(Glyphs(3));
     W->firstInkRow = 0;
     W->lastInkRow = 19;
@@ -327,7 +337,7 @@ TEST(PieceTestsTest, SmallPiecesAsMarks) {
     P->lastInkRow = static_cast<int16_t>(c.top + static_cast<int>(c.piece.size()) - 1);
     std::vector<LatinBox> boxes(3);
     Latin_PieceInkBoxes(W.get(), boxes.data());
-    EXPECT_EQ(Latin_ClassifyPiece(c.a, c.b, boxes.data(), W.get(), P.get()), c.want) << c.name;
+    EXPECT_EQ(Latin_ClassifyPiece(run, c.a, c.b, boxes.data(), W.get(), P.get()), c.want) << c.name;
     if (c.code != 0) {
       EXPECT_EQ(P->codes[0], c.code) << c.name;
     }
@@ -336,7 +346,8 @@ TEST(PieceTestsTest, SmallPiecesAsMarks) {
 }
 
 TEST(PieceTestsTest, PunctuationRulesReadNoPathAtTheEdges) {
-  Fixture f;
+  LatinRunContext run;
+  Fixture f(run);
   Cell W(Glyphs(3));
   W->firstInkRow = 0;
   W->lastInkRow = 19;
@@ -358,10 +369,10 @@ TEST(PieceTestsTest, PunctuationRulesReadNoPathAtTheEdges) {
   table[0].firstInkRow = 16;
   table[0].lastInkRow = 19;
   const int lefts[1] = {-1};
-  EXPECT_EQ(Latin_PunctuationContextRules(W.get(), P.get(), -1, 2, nullptr, table, 1, lefts, nullptr), 1);
+  EXPECT_EQ(Latin_PunctuationContextRules(run, W.get(), P.get(), -1, 2, nullptr, table, 1, lefts, nullptr), 1);
   EXPECT_EQ(table[0].score, 21);
   table[0].score = 5;
-  EXPECT_EQ(Latin_PunctuationContextRules(W.get(), P.get(), -1, 2, nullptr, table, 1, lefts, nullptr), 1);
+  EXPECT_EQ(Latin_PunctuationContextRules(run, W.get(), P.get(), -1, 2, nullptr, table, 1, lefts, nullptr), 1);
   EXPECT_EQ(table[0].score, 5);
   W->cutPaths->clear();
 }
@@ -369,10 +380,11 @@ TEST(PieceTestsTest, PunctuationRulesReadNoPathAtTheEdges) {
 // Set-aside components drawn from rows of '#' at (left, top), published as
 // the block's asides; freed at the end.
 struct Asides {
+  LatinRunContext& run;
   std::deque<LatinRun> runs;
   LatinComponentList list;
-  Asides() { Latin_Run().pass.asides = &list; }
-  ~Asides() { Latin_Run().pass.asides = nullptr; }
+  explicit Asides(LatinRunContext& context) : run(context) { run.pass.asides = &list; }
+  ~Asides() { run.pass.asides = nullptr; }
   Asides(const Asides&) = delete;
   Asides& operator=(const Asides&) = delete;
   LatinComponent* Add(const std::vector<std::string>& rows, int left, int top) {
@@ -405,6 +417,7 @@ std::vector<std::string> GlyphsWithStroke(int from, int to) {
 }
 
 TEST(ClosingPassesTest, StrayMarksComeBackBetweenTheLetters) {
+  LatinRunContext run;
   struct Case {
     const char* name;
     std::vector<std::string> cell;
@@ -428,13 +441,13 @@ TEST(ClosingPassesTest, StrayMarksComeBackBetweenTheLetters) {
       {"reaching below", GlyphsWithStroke(2, 12), latintest::Rect(1, 8), 2, 16, 0, "a.b"},
   };
   for (const Case& c : cases) {
-    Fixture f;
-    Asides asides;
+    Fixture f(run);
+    Asides asides(run);
     LatinComponent* mark = asides.Add(c.mark, c.left, c.top);
     g_script = {{{0, 5}, {'a', 20, 20}}, {{6, 11}, {'b', 20, 20, c.rightBits}}};
     Cell W(c.cell);
     AddCuts(W.get(), {6});
-    Split s(W.get());
+    Split s(run, W.get());
     EXPECT_EQ(s.Text(), c.want) << c.name;
     const bool inserted = s.Text().size() == 3;
     EXPECT_EQ(mark->used, inserted ? 1 : 0) << c.name;
@@ -448,10 +461,11 @@ TEST(ClosingPassesTest, StrayMarksComeBackBetweenTheLetters) {
 }
 
 TEST(ClosingPassesTest, FindStrayMarksReadsOnlyThePiece) {
+  LatinRunContext run;
   // A mark reaching far below a one-glyph cell; the buffer holds ink past
   // the re-cut piece, which must not count as ink beside the mark.
-  Fixture f;
-  Asides asides;
+  Fixture f(run);
+  Asides asides(run);
   asides.Add(latintest::Rect(1, 60), 2, 17);
   std::vector<std::string> rows(20, "##....");
   Cell glyph(rows);
@@ -460,12 +474,13 @@ TEST(ClosingPassesTest, FindStrayMarksReadsOnlyThePiece) {
   X->box = {0, 0, 5, 19};
   int rights[1] = {0}, lefts[1] = {-1}, mark[2] = {7, 7};
   std::vector<uint8_t> buffer(6 * 100, 255);
-  Latin_FindStrayMarks(mark, glyph.get(), &out, rights, lefts, buffer.data());
+  Latin_FindStrayMarks(run, mark, glyph.get(), &out, rights, lefts, buffer.data());
   EXPECT_EQ(mark[0], 1);
   EXPECT_EQ(mark[1], 0);
 }
 
 TEST(ClosingPassesTest, ForcedRunsMergeAcrossInkCuts) {
+  LatinRunContext run;
   struct Case {
     const char* name;
     std::vector<bool> seams;
@@ -483,13 +498,13 @@ TEST(ClosingPassesTest, ForcedRunsMergeAcrossInkCuts) {
       {"once-flag joins across it", {false, true}, 1, m, "am"},
   };
   for (const Case& c : cases) {
-    Fixture f;
+    Fixture f(run);
     g_script = {{{0, 5}, {'a', 20, 20}}};
     g_bareScript = c.bare;
-    Latin_Run().pass.splitterOnce = static_cast<uint8_t>(c.once);
+    run.pass.splitterOnce = static_cast<uint8_t>(c.once);
     Cell W(Glyphs(3));
     AddCuts(W.get(), {6, 12}, c.seams);
-    Split s(W.get());
+    Split s(run, W.get());
     EXPECT_EQ(s.result, 1) << c.name;
     EXPECT_EQ(s.Text(), c.want) << c.name;
     for (int i = 1; i < Latin_Size(s.out); ++i) {
@@ -500,6 +515,7 @@ TEST(ClosingPassesTest, ForcedRunsMergeAcrossInkCuts) {
 }
 
 TEST(ClosingPassesTest, ForcedRunsWidenByAStrokeOrAMarkBeside) {
+  LatinRunContext run;
   struct Case {
     const char* name;
     std::map<std::pair<int, int>, Reading> script, bare;
@@ -514,18 +530,19 @@ TEST(ClosingPassesTest, ForcedRunsWidenByAStrokeOrAMarkBeside) {
        "a~b"},
   };
   for (const Case& c : cases) {
-    Fixture f;
+    Fixture f(run);
     g_script = c.script;
     g_bareScript = c.bare;
     Cell W(Glyphs(3));
     AddCuts(W.get(), {6, 12});
-    Split s(W.get());
+    Split s(run, W.get());
     EXPECT_EQ(s.result, 1) << c.name;
     EXPECT_EQ(s.Text(), c.want) << c.name;
   }
 }
 
 TEST(ClosingPassesTest, ForcedRunReadWithItsMarksOrRestored) {
+  LatinRunContext run;
   struct Case {
     const char* name;
     Reading marked;
@@ -540,16 +557,16 @@ TEST(ClosingPassesTest, ForcedRunReadWithItsMarksOrRestored) {
       {"restored", {'i', 99, 99}, "al.", 1},
   };
   for (const Case& c : cases) {
-    Fixture f;
-    Asides asides;
+    Fixture f(run);
+    Asides asides(run);
     LatinComponent* mark = asides.Add(latintest::Rect(2, 3), 10, 17);
-    Latin_Run().pass.wordComponents = &asides.list;  // where marks are collected from
+    run.pass.wordComponents = &asides.list;  // where marks are collected from
     g_script = {{{0, 5}, {'a', 20, 20}}};
     g_bareScript = {{{6, 17}, {'l', 30, 30}}};
     g_markedScript = {{{6, 17}, c.marked}};
     Cell W(Glyphs(3));
     AddCuts(W.get(), {6, 12});
-    Split s(W.get());
+    Split s(run, W.get());
     EXPECT_EQ(s.Text(), c.want) << c.name;
     EXPECT_EQ(mark->used, c.used) << c.name;
     if (Latin_Size(s.out) >= 2) {
@@ -559,10 +576,11 @@ TEST(ClosingPassesTest, ForcedRunReadWithItsMarksOrRestored) {
 }
 
 TEST(ClosingPassesTest, MemoryFailureInTheClosingPassesTakesBackTheSplit) {
-  Fixture f;
+  LatinRunContext run;
+  Fixture f(run);
   g_script = {{{0, 5}, {'a', 20, 20}}};
   g_throwOnBare = true;  // the forced run's second reading fails
-  ExpectSplitTakenBack();
+  ExpectSplitTakenBack(run);
 }
 
 }  // namespace

@@ -27,9 +27,9 @@ struct FreeBlock {
   void operator()(void* p) const { std::free(p); }
 };
 
-inline void WordGuideLines(LatinWordCand* word) {
+inline void WordGuideLines(LatinRunContext& run, LatinWordCand* word) {
   for (const LatinChar* ch = word->chars; ch != nullptr; ch = ch->next)
-    if ((ch->flags & 1) != 0) Latin_Run().pass.slant = 1;
+    if ((ch->flags & 1) != 0) run.pass.slant = 1;
 }
 
 inline LatinCell* NewCell() {
@@ -38,14 +38,15 @@ inline LatinCell* NewCell() {
   return cell;
 }
 
-inline int RereadUnresolved(int k, const LatinChar* glyph, const LatinWordCand* word, LatinChar* out) {
-  const LatinWordImagePool* pool = Latin_Run().wordImagePool.get();
+inline int RereadUnresolved(LatinRunContext& run, int k, const LatinChar* glyph, const LatinWordCand* word,
+                            LatinChar* out) {
+  const LatinWordImagePool* pool = run.wordImagePool.get();
   if (pool == nullptr || k < 0 || k >= static_cast<int>(pool->size()) || (*pool)[static_cast<size_t>(k)].empty())
     return 0;
   const int w = glyph->right - glyph->left + 1, h = glyph->bottom - glyph->top + 1;
   if (w < 1 || h < 1) return 0;
   const auto* item = Latin_PoolItemBits((*pool)[static_cast<size_t>(k)].data());
-  LatinPassState& st = Latin_Run().pass;
+  LatinPassState& st = run.pass;
   const int wordTop = word->top - glyph->top, wordBottom = word->bottom - glyph->top;
   const int wordHeight = word->bottom - word->top + 1;
   st.blockInkTop = static_cast<int16_t>(wordTop);
@@ -54,15 +55,16 @@ inline int RereadUnresolved(int k, const LatinChar* glyph, const LatinWordCand* 
   ComponentSet set{};
   Latin_InitComponentSet(&set);
   struct Guard {
+    LatinRunContext& run;
     ComponentSet* set;
     ~Guard() {
       Latin_FreeComponents(set);
-      LatinPassState& s = Latin_Run().pass;
+      LatinPassState& s = run.pass;
       s.wordImage = s.blockImage = s.packedScratch = s.packingBuffer = nullptr;
       s.wordComponents = s.asides = nullptr;
     }
-  } guard{&set};
-  if (Latin_BuildComponents(&set, item, w, h, wordHeight / 4 + 1, 0) == 0 || set.components.size() > 200) return 0;
+  } guard{run, &set};
+  if (Latin_BuildComponents(run, &set, item, w, h, wordHeight / 4 + 1, 0) == 0 || set.components.size() > 200) return 0;
   std::unique_ptr<uint8_t, FreeBlock> bytes(Latin_ConvertBitmapDepth(1, nullptr, h, item, w, nullptr));
   const size_t scratchBytes = std::min<size_t>(static_cast<size_t>((w + 7) / 8) * h, 16000);
   std::unique_ptr<uint8_t, FreeBlock> scratch(static_cast<uint8_t*>(std::malloc(scratchBytes)));
@@ -87,13 +89,13 @@ inline int RereadUnresolved(int k, const LatinChar* glyph, const LatinWordCand* 
     const auto* comp = set.components[static_cast<size_t>(i)].get();
     LatinCell* cell = NewCell();
     if (cell == nullptr) break;
-    if (LatinCell_CopyComponentPixels(cell, comp, nullptr) == 0) {
+    if (LatinCell_CopyComponentPixels(run, cell, comp, nullptr) == 0) {
       LatinCell_Free(cell);
       break;
     }
-    if (LatinCell_CollectComponents(cell, 1) > 0) {
+    if (LatinCell_CollectComponents(run, cell, 1) > 0) {
       cell->hasMarks = 1;
-      LatinCell_MarkComponentsUsed(cell);
+      LatinCell_MarkComponentsUsed(run, cell);
     }
     LatinCell_FindInkRows(cell);
     const int cw = cell->box.right - cell->box.left + 1, ch = cell->box.bottom - cell->box.top + 1;
@@ -109,8 +111,8 @@ inline int RereadUnresolved(int k, const LatinChar* glyph, const LatinWordCand* 
     } else if (cw <= std::max(q, 8) && ch <= std::max(q, 8)) {
       mark(LatinCell_LeansRight(cell) != 0 ? ',' : '.');
     } else {
-      LatinCell_Recognise(cell, 1, 1);
-      if (cell->candidateCount == 0) LatinCell_Recognise(cell, 0, 1);
+      LatinCell_Recognise(run, cell, 1, 1);
+      if (cell->candidateCount == 0) LatinCell_Recognise(run, cell, 0, 1);
     }
     if (cell->candidateCount == 0) {
       cell->codes[0] = '~';
@@ -133,13 +135,13 @@ inline int RereadUnresolved(int k, const LatinChar* glyph, const LatinWordCand* 
   }
   LatinWords words(1);
   for (const LatinCellPtr& cell : word1) words[0].push_back(cell.get());
-  return Latin_CellsToChars(words, out);
+  return Latin_CellsToChars(run, words, out);
 }
 
 // Puts both stand-ins into the pass table (the defaults come back with
 // Latin_PassStages() = Latin_DefaultPassStages()).
 // The m / rn repair as it stood beside these stand-ins: none.
-inline void NoRepairMAndRn(LatinLineResult*) {}
+inline void NoRepairMAndRn(LatinRunContext&, LatinLineResult*) {}
 
 inline void Install() {
   Latin_PassStages().wordGuideLines = WordGuideLines;

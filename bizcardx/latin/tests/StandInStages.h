@@ -13,6 +13,8 @@
 #include "latin/Records.h"
 #include "latin/WordGaps.h"
 
+struct LatinRunContext;
+
 namespace standin {
 
 inline void RegroupLine(LatinWordSlot* line) {
@@ -69,15 +71,15 @@ inline void RegroupLine(LatinWordSlot* line) {
   line->wordCount = static_cast<int16_t>(built.size());
 }
 
-inline void RegroupLineWords(LatinLineResult* regions) {
+inline void RegroupLineWords(LatinRunContext&, LatinLineResult* regions) {
   for (LatinLineResult* r = regions; r != nullptr; r = r->next)
     for (LatinWordSlot* s = r->lines; s != nullptr; s = s->next)
       if (s->words != nullptr && s->bottom - s->top < 501) RegroupLine(s);
 }
 
-inline LatinTextBlock* PostProcessWords(LatinLineResult*) { return nullptr; }
-inline void TightenCharBoxes(LatinLineResult*, const uint8_t*, int) {}
-inline int TopJoinsLeft(const LatinBox*) { return 0; }
+inline LatinTextBlock* PostProcessWords(LatinRunContext&, LatinLineResult*) { return nullptr; }
+inline void TightenCharBoxes(LatinRunContext&, LatinLineResult*, const uint8_t*, int) {}
+inline int TopJoinsLeft(LatinRunContext&, const LatinBox*) { return 0; }
 
 // The present table with the word passes put back as they stood.
 inline LatinPassStages Stages() {

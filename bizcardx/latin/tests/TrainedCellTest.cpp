@@ -66,9 +66,9 @@ Image RenderLine(const std::string& text, int px) {
 }
 
 // The codes read, one cell per main component with its marks, left to right.
-std::vector<uint16_t> ReadCells(const Image& im) {
+std::vector<uint16_t> ReadCells(LatinRunContext& run, const Image& im) {
   std::vector<uint16_t> codes;
-  LatinPieceReader reader(im.bits.data(), im.width, im.height, im.top, im.bottom);
+  LatinPieceReader reader(run, im.bits.data(), im.width, im.height, im.top, im.bottom);
   for (int i = 0; reader.HasComponents() && i < Latin_Size(reader.Components()); ++i) {
     LatinCell cell;
     reader.ReadComponent(i, false, &cell);
@@ -108,6 +108,9 @@ const std::vector<Face>& TrainingFaces() {
 
 class TrainedCellTest : public ::testing::Test {
  protected:
+  LatinRunContext run;
+
+ protected:
   void SetUp() override {
     for (const Face& f : TrainingFaces()) ASSERT_TRUE(renderer.AddFont({f.path, ""})) << f.path;
   }
@@ -120,7 +123,7 @@ class TrainedCellTest : public ::testing::Test {
     BitGlyph g;
     if (!renderer.Render(face, ch, px, 128, &g)) return false;
     const Image im = FromGlyph(g);
-    LatinPieceReader reader(im.bits.data(), im.width, im.height, im.top, im.bottom);
+    LatinPieceReader reader(run, im.bits.data(), im.width, im.height, im.top, im.bottom);
     const int main = reader.MainComponent();
     if (main < 0) return false;
     LatinCell cell;
@@ -139,6 +142,7 @@ class TrainedCellTest : public ::testing::Test {
 
 TEST_F(TrainedCellTest, AccentShapeTestsOnTheTrainingFaces) {
   ASSERT_TRUE(LoadLanguage(16));
+  run.ResetShapeFamilies();
   struct Expect {
     const char* what;
     char32_t ch;
@@ -193,6 +197,7 @@ TEST_F(TrainedCellTest, AccentShapeTestsOnTheTrainingFaces) {
 
 TEST_F(TrainedCellTest, SerifOneCapitalIAndSmallL) {
   ASSERT_TRUE(LoadLanguage(16));
+  run.ResetShapeFamilies();
   struct Expect {
     char32_t ch;
     int result;
@@ -237,12 +242,13 @@ TEST_F(TrainedCellTest, AccentedWordsReadTheirLettersWithTheirPack) {
   };
   for (const Language& l : languages) {
     ASSERT_TRUE(LoadLanguage(l.code)) << l.code;
+    run.ResetShapeFamilies();
     size_t errors = 0, letters = 0, accented = 0, accentedRight = 0;
     std::string read;
     for (const std::string& word : l.words)
       for (int px : {28, 36}) {
         const std::vector<uint16_t> want = Codes(word);
-        const std::vector<uint16_t> got = ReadCells(RenderLine(word, px));
+        const std::vector<uint16_t> got = ReadCells(run, RenderLine(word, px));
         errors += testsupport::EditDistance(want, got);
         letters += want.size();
         for (size_t i = 0; i < want.size(); ++i)
@@ -263,6 +269,7 @@ TEST_F(TrainedCellTest, AccentedWordsReadTheirLettersWithTheirPack) {
 
 TEST_F(TrainedCellTest, CellsOfARenderedCardsLineImages) {
   ASSERT_TRUE(LoadLanguage(16));
+  run.ResetShapeFamilies();
   cardtest::CardScene scene;
   scene.lines = {"Jane Doe", "Sales Manager", "Tel 555 0100 2200", "Example Trading Ltd"};
   const cv::Mat card = cardtest::RenderCard(scene);
@@ -284,7 +291,7 @@ TEST_F(TrainedCellTest, CellsOfARenderedCardsLineImages) {
     im.bits.assign(li.bits, li.bits + static_cast<size_t>((im.width + 7) / 8) * im.height);
     im.top = 0;
     im.bottom = im.height - 1;
-    rows.push_back(ReadCells(im));
+    rows.push_back(ReadCells(run, im));
   }
   Card_FreeLineImages(&lines, count);
   // Each line against the closest row read.

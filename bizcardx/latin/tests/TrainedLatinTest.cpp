@@ -30,6 +30,9 @@ const std::string kProgramDir = BIZCARDX_PROGRAM_DIR;
 
 class TrainedLatinTest : public ::testing::Test {
  protected:
+  LatinRunContext run;
+
+ protected:
   void TearDown() override {
     Card50_UnInitialize();
     Card50_SetLang(0);
@@ -45,6 +48,7 @@ TEST_F(TrainedLatinTest, EveryPackLoadsForItsLanguage) {
   for (int language = 17; language <= 26; ++language) {
     Card50_SetLang(language);
     ASSERT_EQ(Card50_Initialize(kProgramDir.c_str(), nullptr, nullptr, nullptr, nullptr), 0) << language;
+    run.ResetShapeFamilies();
     EXPECT_EQ(latinModelCount, 2) << language;
     EXPECT_EQ(latinLangLoaded[101], 1);
     EXPECT_EQ(latinLangLoaded[language + 85], 1) << language;
@@ -55,6 +59,7 @@ TEST_F(TrainedLatinTest, EveryPackLoadsForItsLanguage) {
   }
   Card50_SetLang(16);
   ASSERT_EQ(Card50_Initialize(kProgramDir.c_str(), nullptr, nullptr, nullptr, nullptr), 0);
+  run.ResetShapeFamilies();
   EXPECT_EQ(latinModelCount, 1);
 }
 
@@ -73,6 +78,7 @@ TEST_F(TrainedLatinTest, MissingOrForeignPackLoadsNothing) {
 
 TEST_F(TrainedLatinTest, EnglishWordsAndTheirInflections) {
   ASSERT_EQ(Card50_Initialize(kProgramDir.c_str(), nullptr, nullptr, nullptr, nullptr), 0);
+  run.ResetShapeFamilies();
   for (const char* word : {"company", "telephone", "Manager", "colour", "color", "street", "engineering"})
     EXPECT_EQ(Latin_TrieContains(latinWordTrie, word, static_cast<int>(std::strlen(word))), 1) << word;
   for (const char* word : {"xqzt", "teleph", "it's"})
@@ -166,6 +172,7 @@ TEST_F(TrainedLatinTest, RenderedEnglishCardReadsItsLines) {
   cv::Mat card = cardtest::RenderCard(scene);
   Card50_SetLang(16);
   ASSERT_EQ(Card50_Initialize(kProgramDir.c_str(), nullptr, nullptr, nullptr, nullptr), 0);
+  run.ResetShapeFamilies();
   const CardReading now = ReadEnglishCard(card, text, Latin_PassStages());
   const CardReading before = ReadEnglishCard(card, text, standin::Stages());
   std::printf("rendered English card: %s  CER %.1f %%, with word ends %.1f %%\n", now.rows.c_str(), now.cer,
@@ -214,7 +221,7 @@ uint16_t RecogniseCard(const cv::Mat& card, std::vector<CardField>& fields) {
 // given final word pass, as rows for Closest: UTF-16 little-endian, codes
 // above 0x7F as '?'.
 size_t RecordErrors(const cv::Mat& card, const std::vector<std::string>& text,
-                    void (*finalPass)(LatinLineResult*, LatinTextBlock*, const uint8_t*, int)) {
+                    void (*finalPass)(LatinRunContext&, LatinLineResult*, LatinTextBlock*, const uint8_t*, int)) {
   const LatinPassStages present = Latin_PassStages();
   Latin_PassStages() = Latin_DefaultPassStages();
   Latin_PassStages().finalWordPass = finalPass;
@@ -252,7 +259,10 @@ TEST_F(TrainedLatinTest, RenderedEnglishCardRecordsWithTheFinalPass) {
   const std::vector<std::string>& text = kEnglishCard;
   Card50_SetLang(16);
   ASSERT_EQ(Card50_Initialize(kProgramDir.c_str(), nullptr, nullptr, nullptr, nullptr), 0);
-  const auto standIn = [](LatinLineResult*, LatinTextBlock*, const uint8_t*, int) { Latin_SetOwnShapes(); };
+  run.ResetShapeFamilies();
+  const auto standIn = [](LatinRunContext& run, LatinLineResult*, LatinTextBlock*, const uint8_t*, int) {
+    Latin_SetOwnShapes(run);
+  };
   size_t chars = 0;
   for (const std::string& line : text) chars += Folded(line, false).size();
   for (int spacing : {0, -1, -2}) {
@@ -288,6 +298,7 @@ TEST_F(TrainedLatinTest, TightlySpacedCardAgainstTheStandIns) {
   const std::vector<std::string>& text = kEnglishCard;
   Card50_SetLang(16);
   ASSERT_EQ(Card50_Initialize(kProgramDir.c_str(), nullptr, nullptr, nullptr, nullptr), 0);
+  run.ResetShapeFamilies();
   size_t full = 0, standIns = 0;
   for (int px : {32, 40})
     for (int spacing : {-1, -2}) {

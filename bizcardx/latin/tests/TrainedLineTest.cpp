@@ -62,10 +62,10 @@ Packed Render(const std::string& text, const std::string& face, int px, bool deg
 }
 
 // The words read, joined by their spaces.
-std::string Read(const Packed& p) {
+std::string Read(LatinRunContext& run, const Packed& p) {
   LatinRegionNode node{0, static_cast<int16_t>(p.height - 1), 0, static_cast<int16_t>(p.width - 1), nullptr};
   LatinLineResult* r =
-      Latin_RecogniseLine(p.bits.data(), static_cast<int16_t>(p.width), static_cast<int16_t>(p.height), &node);
+      Latin_RecogniseLine(run, p.bits.data(), static_cast<int16_t>(p.width), static_cast<int16_t>(p.height), &node);
   std::string text;
   for (LatinLineResult* l = r; l != nullptr; l = l->next)
     for (LatinWordSlot* s = l->lines; s != nullptr; s = s->next)
@@ -122,6 +122,7 @@ const std::string kLiberationSerif = "/usr/share/fonts/truetype/liberation2/Libe
 const std::string kFreeSans = "/usr/share/fonts/truetype/freefont/FreeSans.ttf";
 
 TEST(TrainedLineTest, RenderedCardLinesReadWithinLooseFloors) {
+  LatinRunContext run;
   struct Group {
     int language;
     std::vector<std::string> lines;
@@ -139,6 +140,7 @@ TEST(TrainedLineTest, RenderedCardLinesReadWithinLooseFloors) {
   unsigned seed = 1;
   for (const Group& g : groups) {
     ASSERT_TRUE(Load(g.language)) << g.language;
+    run.ResetShapeFamilies();
     for (const std::string& face : faces)
       for (int px : {16, 24, 40})
         for (bool degrade : {false, true})
@@ -154,7 +156,7 @@ TEST(TrainedLineTest, RenderedCardLinesReadWithinLooseFloors) {
                 want += static_cast<char>(c);
               }
             }
-            const std::string got = Read(Render(line, face, px, degrade, seed++));
+            const std::string got = Read(run, Render(line, face, px, degrade, seed++));
             const std::string key = face.substr(face.rfind('/') + 1);
             byFace[key].Add(want, got);
             all.Add(want, got);
@@ -174,6 +176,7 @@ TEST(TrainedLineTest, RenderedCardLinesReadWithinLooseFloors) {
 // hookless 't'), scanned and photo-like.
 TEST(TrainedLineTest, HeldOutFacesReadFlaggedOnesAndGeometricLetters) {
   ASSERT_TRUE(Load(16));
+  LatinRunContext run;
   const struct {
     std::string text, face;
   } cases[] = {
@@ -187,7 +190,7 @@ TEST(TrainedLineTest, HeldOutFacesReadFlaggedOnesAndGeometricLetters) {
       for (bool photo : {false, true}) {
         // The letters, digits and slashes as drawn (the gap after a comma of
         // a narrow face may close, a blurred comma read '.').
-        std::string got = Read(Render(c.text, c.face, px, photo, seed++)), want = c.text;
+        std::string got = Read(run, Render(c.text, c.face, px, photo, seed++)), want = c.text;
         for (std::string* t : {&got, &want})
           std::erase_if(*t, [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)) && ch != '/'; });
         EXPECT_EQ(got, want) << testsupport::FaceName(c.face) << " " << px << " px" << (photo ? ", photo" : "");
@@ -210,6 +213,7 @@ const std::vector<LineKind> kLineKinds = {
 
 TEST(TrainedLineTest, WordPassesBeatTheirStandInsOnEveryKindOfLine) {
   ASSERT_TRUE(Load(16));
+  LatinRunContext run;
   const LatinPassStages present = Latin_PassStages(), before = standin::Stages();
   std::map<std::string, Tally> ours, theirs;
   unsigned seed = 1;
@@ -220,9 +224,9 @@ TEST(TrainedLineTest, WordPassesBeatTheirStandInsOnEveryKindOfLine) {
           for (const std::string& line : kind.lines) {
             const Packed p = Render(line, face, px, degrade, seed++);
             Latin_PassStages() = before;
-            const std::string old = Read(p);
+            const std::string old = Read(run, p);
             Latin_PassStages() = present;
-            const std::string now = Read(p);
+            const std::string now = Read(run, p);
             for (const std::string& key : {std::string(kind.name), std::string("all")}) {
               ours[key].Add(line, now);
               theirs[key].Add(line, old);
@@ -260,10 +264,11 @@ TEST(TrainedLineTest, WordPassesBeatTheirStandInsOnEveryKindOfLine) {
 // blanks included.
 TEST(TrainedLineTest, CleanTrainedFaceReadsCardLinesExactly) {
   ASSERT_TRUE(Load(16));
+  LatinRunContext run;
   // Two-component runs ("11", "l:", "n.", "1, 1") are read whole only when
   // they read as one letter far better than a pair would.
   for (const LineKind& kind : kLineKinds)
-    for (const std::string& line : kind.lines) EXPECT_EQ(Read(Render(line, kDejaVu, 28, false, 0)), line);
+    for (const std::string& line : kind.lines) EXPECT_EQ(Read(run, Render(line, kDejaVu, 28, false, 0)), line);
 }
 
 // Two clean characters classified as one image read far from every letter:
@@ -271,13 +276,15 @@ TEST(TrainedLineTest, CleanTrainedFaceReadsCardLinesExactly) {
 // under distance 40, as 'm', 'n', 'u', 'J' or 'H' under 30.
 TEST(TrainedLineTest, PairsOfCharactersReadFarFromAnyOneLetter) {
   ASSERT_TRUE(Load(16));
+  LatinRunContext run;
   for (const char* pair : {"n.", "11", "l:", "1:", "nn"})
     for (const std::string& face : {kDejaVu, kLiberationSerif})
       for (int px : {24, 32, 40}) {
         latintest::SpacedLine l = latintest::RenderSpaced(pair, face, px, 0);
         uint16_t codes[10], distances[10], attributes[10];
         uint8_t features[64];
-        ASSERT_GT(Latin_DecodeClassString(l.bits.data(), l.width, l.height, codes, distances, attributes, features), 0);
+        ASSERT_GT(
+            Latin_DecodeClassString(run, l.bits.data(), l.width, l.height, codes, distances, attributes, features), 0);
         // Measured: 53 ("11" as '"') and more; with the distances a quarter
         // of these, "n." and "11" fell under 40.
         EXPECT_GE(distances[0], 40) << pair << " " << face << " " << px << " px reads " << codes[0];
@@ -286,18 +293,19 @@ TEST(TrainedLineTest, PairsOfCharactersReadFarFromAnyOneLetter) {
 
 TEST(TrainedLineTest, CleanNEndsInOneUnresolvedRunAndIsReadAgain) {
   ASSERT_TRUE(Load(16));
+  LatinRunContext run;
   const Packed p = Render("nnn", kDejaVu, 32, false, 0);
-  Latin_MakeWordImagePool();
+  Latin_MakeWordImagePool(run);
   LatinChar out[128];
   LatinBox ink{};
-  const int n = Latin_RecogniseBlock(out, p.bits.data(), p.width, p.height, &ink);
+  const int n = Latin_RecogniseBlock(run, out, p.bits.data(), p.width, p.height, &ink);
   ASSERT_EQ(n, 1);
   EXPECT_EQ(out[0].count, 0);
-  ASSERT_EQ(Latin_Run().wordImagePool->size(), 1u);
+  ASSERT_EQ(run.wordImagePool->size(), 1u);
   const int w = out[0].right - out[0].left + 1, h = out[0].bottom - out[0].top + 1;
-  EXPECT_EQ(Latin_PoolItemBits((*Latin_Run().wordImagePool)[0].data())[(w + 7) / 8 * h], 3);
-  Latin_FreeWordImagePool();
-  EXPECT_EQ(Read(p), "nnn");
+  EXPECT_EQ(Latin_PoolItemBits((*run.wordImagePool)[0].data())[(w + 7) / 8 * h], 3);
+  Latin_FreeWordImagePool(run);
+  EXPECT_EQ(Read(run, p), "nnn");
 }
 
 // A spaced line as the line recogniser's input, with the drawn boxes.
@@ -315,6 +323,7 @@ const std::vector<std::string> kTrainedFaces = {kDejaVu, kLiberationSerif};
 
 TEST(TrainedLineTest, TouchingPairsGetACutBetweenTheirLetters) {
   ASSERT_TRUE(Load(16));
+  LatinRunContext run;
   int touching = 0, between = 0;
   for (const char* pair : {"rn", "cl", "ri", "vv", "tt"})
     for (const std::string& face : kTrainedFaces)
@@ -322,7 +331,7 @@ TEST(TrainedLineTest, TouchingPairsGetACutBetweenTheirLetters) {
         for (int spacing : {-1, -2}) {
           const Spaced s = RenderSpaced(pair, face, px, spacing);
           ASSERT_EQ(s.chars.size(), 2u);
-          LatinPieceReader reader(s.p.bits.data(), s.p.width, s.p.height, 0, s.p.height - 1);
+          LatinPieceReader reader(run, s.p.bits.data(), s.p.width, s.p.height, 0, s.p.height - 1);
           const int main = reader.MainComponent();
           ASSERT_GE(main, 0);
           const auto* comp = reader.Components()[static_cast<size_t>(main)].get();
@@ -333,8 +342,8 @@ TEST(TrainedLineTest, TouchingPairsGetACutBetweenTheirLetters) {
           LatinCell_Init(&cell);
           cell.box = comp->box;
           ASSERT_EQ(LatinCell_ClearBitmap(&cell, nullptr), 1);
-          LatinCell_PaintFromPiece(&cell, comp);
-          ASSERT_EQ(LatinCell_SegmentTouching(&cell, 1), 1);
+          LatinCell_PaintFromPiece(run, &cell, comp);
+          ASSERT_EQ(LatinCell_SegmentTouching(run, &cell, 1), 1);
           // A kept cut whose path at the middle row lies where the letters meet.
           const int meet = (s.chars[0].br().x - 1 + s.chars[1].x) / 2, slack = std::max(2, px / 8);
           bool found = false;
@@ -362,7 +371,7 @@ struct Compared {
   int tildes = 0;
 };
 
-Compared CompareLines(const std::vector<std::string>& lines, const std::vector<int>& spacings) {
+Compared CompareLines(LatinRunContext& run, const std::vector<std::string>& lines, const std::vector<int>& spacings) {
   Compared c;
   for (const std::string& face : kTrainedFaces)
     for (int px : {24, 32, 40})
@@ -370,9 +379,9 @@ Compared CompareLines(const std::vector<std::string>& lines, const std::vector<i
         for (const std::string& line : lines) {
           const Packed p = RenderSpaced(line, face, px, spacing).p;
           Latin_PassStages() = Latin_DefaultPassStages();
-          const std::string got = Read(p);
+          const std::string got = Read(run, p);
           latinbaseline::Install();
-          const std::string old = Read(p);
+          const std::string old = Read(run, p);
           Latin_PassStages() = Latin_DefaultPassStages();
           c.full.Add(line, got);
           c.standIn.Add(line, old);
@@ -387,7 +396,8 @@ const std::vector<std::string> kCardLines = {"John Smith",   "Sales Manager",   
 
 TEST(TrainedLineTest, TouchingLettersReadBetterThanWithTheStandIns) {
   ASSERT_TRUE(Load(16));
-  const Compared touching = CompareLines(kCardLines, {-1, -2});
+  LatinRunContext run;
+  const Compared touching = CompareLines(run, kCardLines, {-1, -2});
   std::printf("touching lines: CER %.1f %% (stand-ins %.1f %%), words %.1f %% (stand-ins %.1f %%)\n",
               touching.full.Cer(), touching.standIn.Cer(), touching.full.WordAccuracy(),
               touching.standIn.WordAccuracy());
@@ -396,7 +406,7 @@ TEST(TrainedLineTest, TouchingLettersReadBetterThanWithTheStandIns) {
   // Measured: CER 4.8 % (14.6 %), words 77.1 % (58.9 %).
   EXPECT_LT(touching.full.Cer(), 6.5);
   EXPECT_GT(touching.full.WordAccuracy(), 74.0);
-  const Compared clean = CompareLines(kCardLines, {0});
+  const Compared clean = CompareLines(run, kCardLines, {0});
   std::printf("clean lines: CER %.1f %% (stand-ins %.1f %%), '~' left: %d\n", clean.full.Cer(), clean.standIn.Cer(),
               clean.tildes);
   EXPECT_EQ(clean.tildes, 0);
@@ -407,12 +417,13 @@ TEST(TrainedLineTest, TouchingLettersReadBetterThanWithTheStandIns) {
 
 TEST(TrainedLineTest, PairsFormingNoOtherLetterSplitAndReadAsDrawn) {
   ASSERT_TRUE(Load(16));
+  LatinRunContext run;
   int right = 0, all = 0;
   for (const char* pair : {"ea", "ho", "nu", "ty"})
     for (const std::string& face : kTrainedFaces)
       for (int px : {24, 32, 40})
         for (int spacing : {-1, -2}) {
-          const std::string got = Read(RenderSpaced(pair, face, px, spacing).p);
+          const std::string got = Read(run, RenderSpaced(pair, face, px, spacing).p);
           ++all;
           if (got == pair)
             ++right;
@@ -431,7 +442,7 @@ namespace {
 // Words rich in rn, cl, vv, ri and ii drawn touching (spacing -1) at 24-40
 // px, and words whose m, d and w must not come apart: how many read as
 // drawn, the misses printed.
-int ConfusableWordsReadAsDrawn(const std::vector<std::string>& faces, const char* label) {
+int ConfusableWordsReadAsDrawn(LatinRunContext& run, const std::vector<std::string>& faces, const char* label) {
   const std::vector<std::string> words = {"modern", "burn", "learn", "clock", "cloud",    "class",
                                           "window", "drum", "dock",  "warm",  "www.example.com"};
   int right = 0, all = 0;
@@ -440,7 +451,7 @@ int ConfusableWordsReadAsDrawn(const std::vector<std::string>& faces, const char
     for (const std::string& face : faces)
       for (int px : {24, 32, 40}) {
         const Spaced s = RenderSpaced(word, face, px, -1);
-        const std::string got = Read(s.p);
+        const std::string got = Read(run, s.p);
         ++all;
         if (got == word) ++right;
         else ++misses[word + " -> " + got];
@@ -454,7 +465,8 @@ int ConfusableWordsReadAsDrawn(const std::vector<std::string>& faces, const char
 
 TEST(TrainedLineTest, TouchingConfusableWordsReadAsDrawn) {
   ASSERT_TRUE(Load(16));
-  const int right = ConfusableWordsReadAsDrawn(kTrainedFaces, "touching words read as drawn");
+  LatinRunContext run;
+  const int right = ConfusableWordsReadAsDrawn(run, kTrainedFaces, "touching words read as drawn");
   // Measured: 53 of 66 (59 on the model of the few faces, whose 'm' came in
   // fewer shapes). Known misses: touching "rn" as 'm' ("burn", "learn",
   // "modern"), "drum" as "drnm" and "dmm", "window" loses its 'i' in 3 of 6,
@@ -464,8 +476,9 @@ TEST(TrainedLineTest, TouchingConfusableWordsReadAsDrawn) {
 
 TEST(TrainedLineTest, TouchingConfusableWordsInHeldOutFacesWithinAFloor) {
   ASSERT_TRUE(Load(16));
-  const int right = ConfusableWordsReadAsDrawn(testsupport::HeldOutLatinFaces(),
-                                              "held-out faces, touching words read as drawn");
+  LatinRunContext run;
+  const int right =
+      ConfusableWordsReadAsDrawn(run, testsupport::HeldOutLatinFaces(), "held-out faces, touching words read as drawn");
   // Measured: 165 of 198.
   EXPECT_GE(right, 155);
 }
@@ -476,15 +489,18 @@ TEST(TrainedLineTest, TouchingConfusableWordsInHeldOutFacesWithinAFloor) {
 // and slanted faces. Better than the stand-in on every group.
 TEST(TrainedLineTest, FinalPassReadsRenderedLinesWithinFloors) {
   ASSERT_TRUE(Load(16));
+  LatinRunContext run;
   LatinPassStages withPass = Latin_DefaultPassStages(), standInPass = withPass;
   withPass.finalWordPass = Latin_FinalWordPass;
-  standInPass.finalWordPass = [](LatinLineResult*, LatinTextBlock*, const uint8_t*, int) { Latin_SetOwnShapes(); };
+  standInPass.finalWordPass = [](LatinRunContext& run, LatinLineResult*, LatinTextBlock*, const uint8_t*, int) {
+    Latin_SetOwnShapes(run);
+  };
   std::map<std::string, std::pair<Tally, Tally>> tallies;  // group: (final pass, stand-in)
   auto add = [&](const std::string& group, const std::string& line, const Packed& p) {
     Latin_PassStages() = standInPass;
-    const std::string old = Read(p);
+    const std::string old = Read(run, p);
     Latin_PassStages() = withPass;
-    const std::string now = Read(p);
+    const std::string now = Read(run, p);
     for (const std::string& key : {group, std::string("all")}) {
       tallies[key].first.Add(line, now);
       tallies[key].second.Add(line, old);
@@ -539,11 +555,11 @@ namespace {
 
 // The left columns of the words whose pieces the final pass recognised.
 std::vector<int> g_recutWords;
-int RecogniseNoting(LatinCell* cell, int positionRules, int fullHeight) {
-  const LatinPassState& s = Latin_Run().pass;
+int RecogniseNoting(LatinRunContext& run, LatinCell* cell, int positionRules, int fullHeight) {
+  const LatinPassState& s = run.pass;
   if (s.resegmenting != 0 && (g_recutWords.empty() || g_recutWords.back() != s.cellColumnOffset))
     g_recutWords.push_back(s.cellColumnOffset);
-  return Latin_DefaultSplitterRules().recognise(cell, positionRules, fullHeight);
+  return Latin_DefaultSplitterRules().recognise(run, cell, positionRules, fullHeight);
 }
 
 // Scribbles in word-sized clusters: words first .. first + count - 1 of
@@ -563,12 +579,12 @@ Packed Scribbles(int first, int count) {
 
 // How many words the final pass cut again, and the left column of the first
 // word that the line's right part begins with.
-int WordsCutAgain(const Packed& p, int fromWord, int* fromColumn) {
+int WordsCutAgain(LatinRunContext& run, const Packed& p, int fromWord, int* fromColumn) {
   g_recutWords.clear();
   Latin_SplitterRules().recognise = RecogniseNoting;
   LatinRegionNode node{0, static_cast<int16_t>(p.height - 1), 0, static_cast<int16_t>(p.width - 1), nullptr};
   LatinLineResult* r =
-      Latin_RecogniseLine(p.bits.data(), static_cast<int16_t>(p.width), static_cast<int16_t>(p.height), &node);
+      Latin_RecogniseLine(run, p.bits.data(), static_cast<int16_t>(p.width), static_cast<int16_t>(p.height), &node);
   Latin_SplitterRules() = Latin_DefaultSplitterRules();
   int k = 0;
   *fromColumn = -1;
@@ -587,12 +603,13 @@ int WordsCutAgain(const Packed& p, int fromWord, int* fromColumn) {
 // first read. The line's right half read alone has words cut again.
 TEST(TrainedLineTest, StopRuleEndsReSegmentationOnALineOfNoise) {
   ASSERT_TRUE(Load(16));
+  LatinRunContext run;
   int half = -1, unused = -1;
-  const int whole = WordsCutAgain(Scribbles(0, 24), 12, &half);
+  const int whole = WordsCutAgain(run, Scribbles(0, 24), 12, &half);
   const std::vector<int> cut = g_recutWords;
   ASSERT_GT(half, 0) << "fewer than 13 words found";
   // Measured: the first six words cut again, each reading badly, then none.
   EXPECT_GE(whole, 1);
   for (int column : cut) EXPECT_LT(column, half);
-  EXPECT_GE(WordsCutAgain(Scribbles(12, 12), 0, &unused), 1);
+  EXPECT_GE(WordsCutAgain(run, Scribbles(12, 12), 0, &unused), 1);
 }

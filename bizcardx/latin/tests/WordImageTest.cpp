@@ -16,15 +16,16 @@ namespace {
 using namespace wordtest;
 using Word = std::unique_ptr<LatinWordCand, WordDeleter>;
 
-void SetMetrics(int upper, int mean, int base, uint8_t seen) {
-  Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
-  Latin_Run().lineMetrics.upperLine = upper;
-  Latin_Run().lineMetrics.meanLine = mean;
-  Latin_Run().lineMetrics.baseLine = base;
-  Latin_Run().lineMetrics.seen = seen;
+void SetMetrics(LatinRunContext& run, int upper, int mean, int base, uint8_t seen) {
+  Latin_ResetLineMetrics(&run.lineMetrics);
+  run.lineMetrics.upperLine = upper;
+  run.lineMetrics.meanLine = mean;
+  run.lineMetrics.baseLine = base;
+  run.lineMetrics.seen = seen;
 }
 
 TEST(WordImage, TopRaisedForCutOffTops) {
+  LatinRunContext run;
   struct Case {
     const char* name;
     int upper, mean, base, top;
@@ -43,11 +44,11 @@ TEST(WordImage, TopRaisedForCutOffTops) {
       {"baseline 0", -2, 30, 0, 30, kSeenSmall, 0},
   };
   for (const Case& c : cases) {
-    SetMetrics(c.upper, c.mean, c.base, c.seen);
+    SetMetrics(run, c.upper, c.mean, c.base, c.seen);
     Word w(MakeWord({{"a", 0, c.top, 7, c.top + 10}}));
-    EXPECT_EQ(Latin_WordTopRaise(w.get()), c.raise) << c.name;
+    EXPECT_EQ(Latin_WordTopRaise(run, w.get()), c.raise) << c.name;
   }
-  Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
+  Latin_ResetLineMetrics(&run.lineMetrics);
 }
 
 TEST(WordImage, ShapeCheckSkipsManyMarksWithManyCuts) {
@@ -77,6 +78,7 @@ std::vector<uint8_t> LineImage(int inkTop) {
 
 // Every early way out puts back the word's top and the word-image globals.
 TEST(WordImage, TopAndGlobalsRestoredOnEveryWayOut) {
+  LatinRunContext run;
   struct Case {
     const char* name;
     int inkTop;
@@ -87,21 +89,21 @@ TEST(WordImage, TopAndGlobalsRestoredOnEveryWayOut) {
       {"a doubtful glyph", 20, kCharDoubtful},  // through the search
   };
   for (const Case& c : cases) {
-    SetMetrics(-2, 20, 30, kSeenSmall);  // tops raised by 10 rows
+    SetMetrics(run, -2, 20, 30, kSeenSmall);  // tops raised by 10 rows
     const std::vector<uint8_t> image = LineImage(c.inkTop);
     Word w(MakeWord({{"n", 10, 20, 15, 31, 300, c.charFlags}}));
     uint8_t sentinel = 0;
-    Latin_Run().pass.wordImage = &sentinel;
-    Latin_Run().pass.wordTopRow = 5;
+    run.pass.wordImage = &sentinel;
+    run.pass.wordTopRow = 5;
     std::vector<LatinChar> buffer(128);
-    const int n = Latin_ResegmentWordImage(w.get(), buffer.data(), image.data(), 64);
+    const int n = Latin_ResegmentWordImage(run, w.get(), buffer.data(), image.data(), 64);
     EXPECT_GE(n, 0) << c.name;
     EXPECT_EQ(w->top, 20) << c.name;
-    EXPECT_EQ(Latin_Run().pass.wordImage, &sentinel) << c.name;
-    EXPECT_EQ(Latin_Run().pass.wordTopRow, 5) << c.name;
+    EXPECT_EQ(run.pass.wordImage, &sentinel) << c.name;
+    EXPECT_EQ(run.pass.wordTopRow, 5) << c.name;
   }
-  Latin_Run().pass.wordImage = nullptr;
-  Latin_ResetLineMetrics(&Latin_Run().lineMetrics);
+  run.pass.wordImage = nullptr;
+  Latin_ResetLineMetrics(&run.lineMetrics);
 }
 
 }  // namespace

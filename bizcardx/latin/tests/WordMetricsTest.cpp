@@ -18,17 +18,21 @@ using WordPtr = std::unique_ptr<LatinWordCand, wordtest::WordDeleter>;
 
 class WordMetrics : public ::testing::Test {
  protected:
+  LatinRunContext run;
+
+ protected:
   void SetUp() override {
     Latin_SetupLetterClasses();
-    Latin_Run().pass.resegmenting = 1;
+    run.ResetShapeFamilies();
+    run.pass.resegmenting = 1;
   }
   void TearDown() override {
     latinLangLoaded[104] = 0;
-    Latin_Run().pass.resegmenting = 0;
+    run.pass.resegmenting = 0;
   }
 
   int Estimate(LatinWordCand* w) {
-    Latin_EstimateWordMetrics(w, slots.data(), candidates, &count);
+    Latin_EstimateWordMetrics(run, w, slots.data(), candidates, &count);
     return count;
   }
 
@@ -66,18 +70,18 @@ TEST_F(WordMetrics, CapitalsAloneDeriveTheXLine) {
   WordPtr w(MakeWord({{"H", 0, 10, 9, 40}, {"E", 12, 10, 21, 40}, {"N", 24, 10, 33, 40}}));
   ASSERT_EQ(Estimate(w.get()), 1);
   EXPECT_EQ(candidates[0].seen, kSeenTall);
-  EXPECT_EQ(Latin_Run().lineMetrics.upperLine, 10);
-  EXPECT_EQ(Latin_Run().lineMetrics.baseLine, 40);
-  EXPECT_EQ(Latin_Run().lineMetrics.meanLine, 10 + 30 / 3);
-  EXPECT_EQ(Latin_Run().lineMetrics.descLine, -2);
+  EXPECT_EQ(run.lineMetrics.upperLine, 10);
+  EXPECT_EQ(run.lineMetrics.baseLine, 40);
+  EXPECT_EQ(run.lineMetrics.meanLine, 10 + 30 / 3);
+  EXPECT_EQ(run.lineMetrics.descLine, -2);
   EXPECT_NE(w->flags & kWordHasGuesses, 0u);
-  EXPECT_EQ(Latin_Run().pass.wordCaseStyle, kCaseStyleLower);  // all of one height
+  EXPECT_EQ(run.pass.wordCaseStyle, kCaseStyleLower);  // all of one height
 }
 
 TEST_F(WordMetrics, SmallLettersJoinTheCapitalsSet) {
   WordPtr w(MakeWord({{"H", 0, 10, 9, 40}, {"a", 12, 20, 21, 40}, {"n", 24, 20, 33, 41}, {"y", 36, 20, 45, 50}}));
   ASSERT_EQ(Estimate(w.get()), 1);
-  const LatinZoneGuess& m = Latin_Run().lineMetrics;
+  const LatinZoneGuess& m = run.lineMetrics;
   EXPECT_EQ(m.seen, kSeenTall | kSeenSmall | kSeenDescending);
   EXPECT_EQ(m.upperLine, 10);
   EXPECT_EQ(m.meanLine, 20);
@@ -110,9 +114,9 @@ TEST_F(WordMetrics, UShapedCapitalVotesOnlyWithoutUmlautPack) {
     WordPtr w(MakeWord({{"U", 0, 8, 9, 30}, {"a", 12, 14, 21, 30}, {"n", 24, 14, 33, 30}}));
     Estimate(w.get());
     SCOPED_TRACE(german);
-    EXPECT_EQ((Latin_Run().lineMetrics.seen & kSeenTall) != 0, german == 0);
+    EXPECT_EQ((run.lineMetrics.seen & kSeenTall) != 0, german == 0);
     if (german == 0) {
-      EXPECT_EQ(Latin_Run().lineMetrics.upperLine, 8);
+      EXPECT_EQ(run.lineMetrics.upperLine, 8);
     }
   }
 }
@@ -120,25 +124,25 @@ TEST_F(WordMetrics, UShapedCapitalVotesOnlyWithoutUmlautPack) {
 TEST_F(WordMetrics, EqualVotesTheFirstSetWins) {
   WordPtr w(MakeWord({{"H", 0, 0, 9, 20}, {"K", 12, 30, 21, 60}}));
   ASSERT_EQ(Estimate(w.get()), 2);
-  EXPECT_EQ(Latin_Run().lineMetrics.upperLine, 0);
-  EXPECT_EQ(Latin_Run().lineMetrics.baseLine, 20);
+  EXPECT_EQ(run.lineMetrics.upperLine, 0);
+  EXPECT_EQ(run.lineMetrics.baseLine, 20);
 }
 
 TEST_F(WordMetrics, SmallCapitalsAfterAnInitialGiveTheInitialStyle) {
   WordPtr caps(MakeWord({{"H", 0, 0, 9, 30}, {"E", 12, 8, 21, 30}, {"N", 24, 8, 33, 30}, {"K", 36, 8, 45, 30}}));
   Estimate(caps.get());
-  EXPECT_EQ(Latin_Run().pass.wordCaseStyle, kCaseStyleInitialSmaller);
-  EXPECT_EQ(Latin_Run().lineMetrics.upperLine, 8);  // three votes against one
+  EXPECT_EQ(run.pass.wordCaseStyle, kCaseStyleInitialSmaller);
+  EXPECT_EQ(run.lineMetrics.upperLine, 8);  // three votes against one
 
   WordPtr lower(MakeWord({{"H", 0, 0, 9, 30}, {"e", 12, 8, 21, 30}, {"n", 24, 8, 33, 30}}));
   Estimate(lower.get());
-  EXPECT_EQ(Latin_Run().pass.wordCaseStyle, kCaseStyleLower);  // 'e' is lower case only
+  EXPECT_EQ(run.pass.wordCaseStyle, kCaseStyleLower);  // 'e' is lower case only
 }
 
 TEST_F(WordMetrics, AWordWithoutMeasurableLettersGivesNoMetrics) {
   WordPtr w(MakeWord({{"-", 0, 10, 9, 12}, {"t", 12, 0, 21, 30}}));
   EXPECT_EQ(Estimate(w.get()), 0);
-  EXPECT_EQ(Latin_Run().lineMetrics.upperLine, -2);
+  EXPECT_EQ(run.lineMetrics.upperLine, -2);
   EXPECT_EQ(w->flags & kWordHasGuesses, 0u);
 }
 

@@ -28,10 +28,14 @@ using Blocks = std::unique_ptr<LatinTextBlock, BlocksDeleter>;
 
 class WordPostProcess : public ::testing::Test {
  protected:
+  LatinRunContext run;
+
+ protected:
   void SetUp() override {
     Latin_SetupLetterClasses();
-    Latin_Run().pass.resegmenting = 0;
-    Latin_Run().pass.currentImage = nullptr;
+    run.ResetShapeFamilies();
+    run.pass.resegmenting = 0;
+    run.pass.currentImage = nullptr;
   }
 };
 
@@ -39,7 +43,7 @@ TEST_F(WordPostProcess, RegionsWithoutLinesGetZeroedBlocks) {
   Region regions(MakeRegion({}));
   regions->next = MakeRegion({});
   regions->left = 7;
-  Blocks blocks(Latin_PostProcessWords(regions.get()));
+  Blocks blocks(Latin_PostProcessWords(run, regions.get()));
   ASSERT_NE(blocks, nullptr);
   ASSERT_NE(blocks->next, nullptr);
   EXPECT_EQ(blocks->next->next, nullptr);
@@ -64,7 +68,7 @@ TEST_F(WordPostProcess, LoneCharacterJoinsNextWordForItsZones) {
     LatinWordCand* w = MakeWord({{c.lone, 0, 6, 9, 19}});
     LatinWordCand* n = MakeWord({{"Hh", 13, 0, 22, 19}, {"mn", 25, 6, 34, 19}, {"nm", 37, 6, 46, 19}});
     Region regions(MakeRegion({MakeLine({w, n})}));
-    Blocks blocks(Latin_PostProcessWords(regions.get()));
+    Blocks blocks(Latin_PostProcessWords(run, regions.get()));
     LatinWordSlot* line = regions->lines;
     ASSERT_EQ(line->wordCount, 2);
     EXPECT_EQ(line->words->charCount, 1);
@@ -81,7 +85,7 @@ TEST_F(WordPostProcess, JoinedWordKeepsItsSlotsAfterTheFirstMerges) {
   LatinWordCand* w = MakeWord({{"Hh", 0, 0, 9, 19}, {"\\/", 12, 6, 17, 19}, {"vy", 18, 6, 27, 19}});
   LatinWordCand* n = MakeWord({{"Oo", 31, 6, 40, 19}});
   Region regions(MakeRegion({MakeLine({w, n})}));
-  Blocks blocks(Latin_PostProcessWords(regions.get()));
+  Blocks blocks(Latin_PostProcessWords(run, regions.get()));
   const LatinWordSlot* line = regions->lines;
   ASSERT_EQ(line->wordCount, 2);
   EXPECT_EQ(Text(line->words), "Hw");
@@ -97,7 +101,7 @@ TEST_F(WordPostProcess, CaseAndGuessCarryOverFromThePreviousWord) {
   LatinWordCand* capitals = MakeWord({{"H", 0, 0, 9, 19}, {"E", 12, 6, 21, 19}});
   LatinWordCand* initial = MakeWord({{"H", 60, 0, 69, 19}, {"oO", 72, 6, 81, 19}, {"oO", 84, 6, 93, 19}});
   Region carried(MakeRegion({MakeLine({capitals, initial})}));
-  Blocks blocks(Latin_PostProcessWords(carried.get()));
+  Blocks blocks(Latin_PostProcessWords(run, carried.get()));
   EXPECT_EQ(capitals->flags & (kWordStyleCapitals | kWordStyleInitial), kWordStyleCapitals);
   EXPECT_EQ(initial->flags & (kWordStyleCapitals | kWordStyleInitial), kWordStyleCapitals);
   EXPECT_EQ(Text(initial), "HOO");
@@ -105,7 +109,7 @@ TEST_F(WordPostProcess, CaseAndGuessCarryOverFromThePreviousWord) {
   LatinWordCand* guessed = MakeWord({{"H", 0, 0, 9, 19}, {"oO", 12, 6, 21, 19}, {"oO", 24, 6, 33, 19}});
   LatinWordCand* bare = MakeWord({{"o", 60, 0, 69, 19}, {"o", 72, 0, 81, 19}});
   Region inherited(MakeRegion({MakeLine({guessed, bare})}));
-  blocks.reset(Latin_PostProcessWords(inherited.get()));
+  blocks.reset(Latin_PostProcessWords(run, inherited.get()));
   EXPECT_NE(bare->flags & kWordHasGuesses, 0u);
   EXPECT_EQ(Text(bare), "OO");  // as tall as the inherited capitals
 }
@@ -120,7 +124,7 @@ TEST_F(WordPostProcess, FirstWordIndentByMeanLetterHeight) {
     LatinWordCand* second = Letters({"n", "e", "a", "r"}, c.left + 80, 10, 19);
     Region regions(MakeRegion({MakeLine({first, second})}));
     regions->left = 0;
-    Blocks blocks(Latin_PostProcessWords(regions.get()));
+    Blocks blocks(Latin_PostProcessWords(run, regions.get()));
     const LatinWordSlot* line = regions->lines;
     EXPECT_EQ(line->left, 0);
     EXPECT_EQ(line->words->spacesBefore, c.spaces) << c.left;
@@ -149,7 +153,7 @@ TEST_F(WordPostProcess, AttributeWordsOverAQuarterMarkTheBlock) {
     line->right = 480;
     line->bottom = 19;
     Region regions(MakeRegion({line}));
-    Blocks blocks(Latin_PostProcessWords(regions.get()));
+    Blocks blocks(Latin_PostProcessWords(run, regions.get()));
     EXPECT_EQ(blocks->flags & kTextBlockAttrWords, attributed == 3 ? kTextBlockAttrWords : 0u) << attributed;
     EXPECT_EQ(regions->lines->words->attrMajority, 1);
     EXPECT_EQ(blocks->codeCount['n'], 16);
@@ -260,11 +264,11 @@ TEST_F(WordPostProcess, RepairLineRerunsMarkedWordsAndWidensRows) {
   line->bottom = 12;
   int capacity = 1;
   auto* slots = static_cast<LatinCharSlot*>(std::calloc(1, sizeof(LatinCharSlot)));
-  Latin_RepairLine(line, &slots, 0, &capacity);
+  Latin_RepairLine(run, line, &slots, 0, &capacity);
   EXPECT_EQ(Text(line), "HOO HOO");
   EXPECT_EQ(line->top, 0);
   EXPECT_EQ(line->bottom, 22);
-  Latin_RepairLine(line, &slots, 1, &capacity);
+  Latin_RepairLine(run, line, &slots, 1, &capacity);
   EXPECT_EQ(Text(line->words), "Hoo");
   EXPECT_EQ(Text(line->words->next), "HOO");
   EXPECT_EQ(capacity, 1 + kSlotTableStep);

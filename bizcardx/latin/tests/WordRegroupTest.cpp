@@ -18,6 +18,9 @@ using Region = std::unique_ptr<LatinLineResult, RegionDeleter>;
 
 class WordRegroupTest : public ::testing::Test {
  protected:
+  LatinRunContext run;
+
+ protected:
   void SetUp() override { Latin_SetupLetterClasses(); }
 };
 
@@ -177,7 +180,7 @@ TEST_F(WordRegroupTest, TighteningRegroupsByTheBodyAndGivesTheBoxesBack) {
   Region t = OneWordLine(specs);
   t->lines->bottom = 29;
   t->lines->words->flags = 0x80 | 0x1;
-  Latin_TightenCharBoxes(t.get(), img.bits.data(), img.width);
+  Latin_TightenCharBoxes(run, t.get(), img.bits.data(), img.width);
   ASSERT_EQ(Words(t->lines), "and|it");
   const LatinWordCand* first = t->lines->words;
   const LatinChar* d = first->chars->next->next;
@@ -198,7 +201,7 @@ TEST_F(WordRegroupTest, TighteningRegroupsByTheBodyAndGivesTheBoxesBack) {
   Region tall = OneWordLine(specs);
   tall->lines->bottom = 501;
   tall->lines->words->flags = 0x80 | 0x1;
-  Latin_TightenCharBoxes(tall.get(), img.bits.data(), img.width);
+  Latin_TightenCharBoxes(run, tall.get(), img.bits.data(), img.width);
   EXPECT_EQ(Words(tall->lines), "andit");
   EXPECT_EQ(tall->lines->words->flags, 0x81u);
   EXPECT_EQ(tall->lines->words->chars->next->next->right, 64);

@@ -32,13 +32,17 @@ LatinZoneGuess Guess(int U, int M, int L, int D) {
 
 class ZoneResolution : public ::testing::Test {
  protected:
+  LatinRunContext run;
+
+ protected:
   void SetUp() override {
     Latin_SetupLetterClasses();
-    Latin_Run().pass.resegmenting = 0;
-    Latin_Run().pass.numericWord = 0;
-    Latin_Run().pass.currentLine = nullptr;
-    Latin_Run().pass.currentImage = nullptr;
-    Latin_Run().pass.wordCaseStyle = kCaseStyleLower;
+    run.ResetShapeFamilies();
+    run.pass.resegmenting = 0;
+    run.pass.numericWord = 0;
+    run.pass.currentLine = nullptr;
+    run.pass.currentImage = nullptr;
+    run.pass.wordCaseStyle = kCaseStyleLower;
   }
   void TearDown() override {
     latinModelCount = savedModels;
@@ -48,7 +52,7 @@ class ZoneResolution : public ::testing::Test {
   // The word's slots as filled, with the given zones where not 0xFF.
   std::vector<LatinCharSlot> Slots(LatinWordCand* w, const std::vector<uint8_t>& zones = {}) {
     std::vector<LatinCharSlot> slots(static_cast<size_t>(w->charCount) + 1);
-    const int n = Latin_FillCharSlots(w, slots.data());
+    const int n = Latin_FillCharSlots(run, w, slots.data());
     slots.resize(static_cast<size_t>(n));
     for (size_t i = 0; i < zones.size() && i < slots.size(); ++i)
       if (zones[i] != 0xFF) slots[i].zones = zones[i];
@@ -56,7 +60,7 @@ class ZoneResolution : public ::testing::Test {
   }
   void Resolve(LatinWordCand* w, std::vector<LatinCharSlot>& slots, const std::vector<LatinZoneGuess>& g,
                int tHeight = -1) {
-    Latin_ResolveByZones(w, slots.data(), static_cast<int>(slots.size()), g.data(), static_cast<int>(g.size()),
+    Latin_ResolveByZones(run, w, slots.data(), static_cast<int>(slots.size()), g.data(), static_cast<int>(g.size()),
                          tHeight);
   }
 
@@ -126,7 +130,7 @@ TEST_F(ZoneResolution, RaisedSmallOIsDegreeOnlyWithALanguagePack) {
 TEST_F(ZoneResolution, BackslashAndVMergeIntoWOutsideTheFinalPass) {
   const std::vector<LatinZoneGuess> g = {Guess(0, 6, 19, -2)};
   for (int reseg : {0, 1}) {
-    Latin_Run().pass.resegmenting = reseg;
+    run.pass.resegmenting = reseg;
     Word w(MakeWord({{"H", 0, 0, 9, 19}, {"\\", 11, 6, 15, 19}, {"vy", 15, 6, 24, 19}}));
     auto slots = Slots(w.get(), {kZoneTall, 0, kZoneSmall});
     Resolve(w.get(), slots, g);
@@ -186,17 +190,17 @@ TEST_F(ZoneResolution, CaseBySize) {
   };
   const std::vector<LatinZoneGuess> g = {Guess(0, 6, 19, -2)};
   for (const Case& c : cases) {
-    Latin_Run().pass.wordCaseStyle = c.style;
+    run.pass.wordCaseStyle = c.style;
     Word w(MakeWord({{c.codes, 0, c.top, 9, 19}}));
     auto slots = Slots(w.get(), {c.zones});
-    Latin_CaseBySize(w.get(), slots.data(), g.data(), 1);
+    Latin_CaseBySize(run, w.get(), slots.data(), g.data(), 1);
     EXPECT_EQ(Alternatives(w->chars), c.want) << c.codes << " " << c.top;
   }
-  Latin_Run().pass.numericWord = 1;
-  Latin_Run().pass.wordCaseStyle = kCaseStyleLower;
+  run.pass.numericWord = 1;
+  run.pass.wordCaseStyle = kCaseStyleLower;
   Word o(MakeWord({{"O", 0, 6, 9, 19}}));
   auto slots = Slots(o.get(), {kZoneSmall});
-  Latin_CaseBySize(o.get(), slots.data(), g.data(), 1);
+  Latin_CaseBySize(run, o.get(), slots.data(), g.data(), 1);
   EXPECT_EQ(Alternatives(o->chars), "0");
 }
 
@@ -238,22 +242,25 @@ TEST_F(ZoneResolution, AccentedPairsAndUmlaut) {
     EXPECT_EQ(Alternatives(w->chars), c.want) << c.top;
   }
   Word u(MakeWord({{"uv", 0, 3, 9, 19}}));
-  Latin_UmlautByZones(u->chars, g.data(), 1);
+  Latin_UmlautByZones(run, u->chars, g.data(), 1);
   EXPECT_EQ(Alternatives(u->chars), "uv");
   latinLangLoaded[104] = 1;
-  Latin_UmlautByZones(u->chars, g.data(), 1);
+  Latin_UmlautByZones(run, u->chars, g.data(), 1);
   EXPECT_EQ(Alternatives(u->chars), "\xFC");
 }
 
 class GlyphPixels : public ::testing::Test {
  protected:
+  LatinRunContext run;
+
+ protected:
   static constexpr int kWidth = 16, kHeight = 16;
   void SetUp() override {
-    Latin_Run().pass.currentImage = image.data();
-    Latin_Run().pass.currentWidth = kWidth;
-    Latin_Run().pass.currentHeight = kHeight;
+    run.pass.currentImage = image.data();
+    run.pass.currentWidth = kWidth;
+    run.pass.currentHeight = kHeight;
   }
-  void TearDown() override { Latin_Run().pass.currentImage = nullptr; }
+  void TearDown() override { run.pass.currentImage = nullptr; }
   void Set(int x, int y) { image[static_cast<size_t>(y * 2 + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8)); }
   void Run(int x0, int x1, int y) {
     for (int x = x0; x <= x1; ++x) Set(x, y);
@@ -265,27 +272,27 @@ TEST_F(GlyphPixels, LeftStemAndTopJoins) {
   LatinChar c{};
   c.left = 2, c.right = 7, c.top = 0, c.bottom = 9;
   for (int y = 0; y < 6; ++y) Set(3, y);
-  EXPECT_EQ(Latin_HasLeftStem(&c), 0);  // 6 rows of 10: not over two thirds
+  EXPECT_EQ(Latin_HasLeftStem(run, &c), 0);  // 6 rows of 10: not over two thirds
   Set(3, 6);
-  EXPECT_EQ(Latin_HasLeftStem(&c), 1);
+  EXPECT_EQ(Latin_HasLeftStem(run, &c), 1);
   c.right = 4;
-  EXPECT_EQ(Latin_HasLeftStem(&c), 1);  // under three columns wide
+  EXPECT_EQ(Latin_HasLeftStem(run, &c), 1);  // under three columns wide
 
   LatinChar r{};
   r.left = 2, r.right = 6, r.top = 0, r.bottom = 14;
   Set(6, 5);
   Set(7, 5);
-  EXPECT_EQ(Latin_TopJoinsRight(&r), 0);  // below the first five rows
+  EXPECT_EQ(Latin_TopJoinsRight(run, &r), 0);  // below the first five rows
   Set(6, 2);
   Set(7, 2);
-  EXPECT_EQ(Latin_TopJoinsRight(&r), 1);
+  EXPECT_EQ(Latin_TopJoinsRight(run, &r), 1);
 
   Set(9, 1);
   Set(10, 1);
-  EXPECT_EQ(Latin_TopJoinsLeft(10, 0, 14, 15), 1);
-  EXPECT_EQ(Latin_TopJoinsLeft(11, 0, 14, 15), 0);
-  EXPECT_EQ(Latin_TopJoinsLeft(0, 0, 4, 15), 0);    // no column left of the image
-  EXPECT_EQ(Latin_TopJoinsLeft(10, 0, 16, 15), 0);  // right column outside the image
+  EXPECT_EQ(Latin_TopJoinsLeft(run, 10, 0, 14, 15), 1);
+  EXPECT_EQ(Latin_TopJoinsLeft(run, 11, 0, 14, 15), 0);
+  EXPECT_EQ(Latin_TopJoinsLeft(run, 0, 0, 4, 15), 0);    // no column left of the image
+  EXPECT_EQ(Latin_TopJoinsLeft(run, 10, 0, 16, 15), 0);  // right column outside the image
 }
 
 TEST_F(GlyphPixels, RShape) {
@@ -293,12 +300,12 @@ TEST_F(GlyphPixels, RShape) {
   c.left = 0, c.right = 11, c.top = 0, c.bottom = 9;
   for (int y = 0; y < 5; ++y) Run(5, 10, y);  // wide top reaching right
   for (int y = 5; y < 10; ++y) Run(1, 3, y);  // narrow foot further left
-  EXPECT_EQ(Latin_IsRShape(&c), 1);
+  EXPECT_EQ(Latin_IsRShape(run, &c), 1);
   image.assign(image.size(), 0);
   for (int y = 0; y < 10; ++y) Run(1, 8, y);
-  EXPECT_EQ(Latin_IsRShape(&c), 0);
+  EXPECT_EQ(Latin_IsRShape(run, &c), 0);
   c.right = 2;
-  EXPECT_EQ(Latin_IsRShape(&c), 0);
+  EXPECT_EQ(Latin_IsRShape(run, &c), 0);
 }
 
 }  // namespace

@@ -109,7 +109,8 @@ struct LatinChains {
     static LatinChains* c = nullptr;
     return c;
   }
-  static LatinLineResult* Read(const uint8_t*, int16_t width, int16_t height, const LatinRegionNode*) {
+  static LatinLineResult* Read(LatinRunContext&, const uint8_t*, int16_t width, int16_t height,
+                               const LatinRegionNode*) {
     LatinChains& c = *Current();
     c.cutSizes.emplace_back(width, height);
     if (c.readings.empty()) return nullptr;

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "latin/PassState.h"
 #include "CharRows.h"
 #include "linerec/chinese/ClassTables.h"
 
@@ -28,6 +29,7 @@ LatinWordSpan SpanOver(int row, int first, int last, int left, int right, int to
 }
 
 TEST(LatinRereading, AppendedCharactersTakeCodesMarksAndCodeWords) {
+  LatinRunContext run;
   LatinChains chains;
   Buffer work, latin(kLatinBufferRoom);
   work.Row({{"中", 0, 30, 30, 'A', 0xF005}, {"文", 40, 30, 30, 'A', 7}});
@@ -35,7 +37,7 @@ TEST(LatinRereading, AppendedCharactersTakeCodesMarksAndCodeWords) {
   // ä (past ASCII) with a printable alternative, a ligature class without
   // one, a doubtful x, in two words.
   chains.readings.push_back({{{{0xE4, 'a'}, 50, 0, 12}, {{21, 0xE9}, 150, 14, 26}}, {{{'x'}, 150, 44, 56}}});
-  LatinLineResult* r = LatinChains::Read(nullptr, 70, 30, nullptr);
+  LatinLineResult* r = LatinChains::Read(run, nullptr, 70, 30, nullptr);
   ASSERT_EQ(Card_AppendLatinWord(work.get(), latin.get(), &span, r, 'H'), 3);
   EXPECT_EQ(chains.freed, 1);
   EXPECT_EQ(latin.Text(), "a~x");
@@ -61,25 +63,29 @@ TEST(LatinRereading, AppendedCharactersTakeCodesMarksAndCodeWords) {
 
 // A Chinese digit of a word before a unit word wins over a Latin letter.
 TEST(LatinRereading, ChineseDigitBeforeAUnitWordWins) {
+  LatinRunContext run;
   LatinChains chains;
   Buffer work, latin(kLatinBufferRoom);
   work.Row({{"8", 0, 16, 30, 'A', 0xF002}, {"号", 20, 30, 30, 'A', 0xE002}});
   LatinWordSpan span = SpanOver(0, 0, 0, 0, 15);
   chains.readings.push_back({{{{'B'}, 40, 0, 15}}});
-  ASSERT_EQ(Card_AppendLatinWord(work.get(), latin.get(), &span, LatinChains::Read(nullptr, 16, 30, nullptr), 'H'), 1);
+  ASSERT_EQ(Card_AppendLatinWord(work.get(), latin.get(), &span, LatinChains::Read(run, nullptr, 16, 30, nullptr), 'H'),
+            1);
   EXPECT_EQ(latin.Text(), "8");
   EXPECT_EQ(latin->classes[0], 'A');
 }
 
 // The Latin buffer stops at 256 characters and the chain is still freed.
 TEST(LatinRereading, FullLatinBufferFreesTheChain) {
+  LatinRunContext run;
   LatinChains chains;
   Buffer work, latin(kLatinBufferRoom);
   work.Row({{"i", 0, 3000, 30, 'A', 0xFFFF}});
   LatinWordSpan span = SpanOver(0, 0, 0, 0, 2999);
   chains.readings.push_back({Word(std::string(300, 'e'), 0, 8, 2)});
-  ASSERT_EQ(Card_AppendLatinWord(work.get(), latin.get(), &span, LatinChains::Read(nullptr, 3000, 30, nullptr), 'H'),
-            kLatinBufferRoom);
+  ASSERT_EQ(
+      Card_AppendLatinWord(work.get(), latin.get(), &span, LatinChains::Read(run, nullptr, 3000, 30, nullptr), 'H'),
+      kLatinBufferRoom);
   EXPECT_EQ(chains.freed, 1);
   EXPECT_EQ(latin->count, kLatinBufferRoom);
   // A row's byte count holds 255: the last character goes on as a row of one.
@@ -188,6 +194,7 @@ void KeepWords(const CharBuffer*, const CharBuffer* latin, const LatinWordSpan*,
 }
 
 TEST(LatinRereading, NoHanziStretchOnALatinCard) {
+  LatinRunContext run;
   for (auto [mode, script, marked] : {std::tuple{0, 255, true}, std::tuple{16, 16, false}}) {
     ScriptWords words(mode, script);
     LatinChains chains;
@@ -201,7 +208,7 @@ TEST(LatinRereading, NoHanziStretchOnALatinCard) {
     chains.readings.push_back({digits});
     Card_LatinWordObserver().spansRead = KeepWords;
     std::vector<SegCharResult> candidates(kSegResultRoom);
-    const int32_t rc = Card_RereadLatinWords(card.get(), &line, length, thickness, work.get(), candidates.data());
+    const int32_t rc = Card_RereadLatinWords(run, card.get(), &line, length, thickness, work.get(), candidates.data());
     Card_LatinWordObserver() = {};
     ASSERT_EQ(rc, 0);
     ASSERT_EQ(SeenWords().size(), 7u);
@@ -213,6 +220,7 @@ TEST(LatinRereading, NoHanziStretchOnALatinCard) {
 // The whole road of a Latin card's line: each row is a span, cut out
 // widened by a fifth of its height within the line, read, and merged.
 TEST(LatinRereading, LatinCardRowsAreCutOutReadAndMerged) {
+  LatinRunContext run;
   ScriptWords words(16, 16);
   LatinChains chains;
   const int length = 200, thickness = 60;
@@ -225,7 +233,7 @@ TEST(LatinRereading, LatinCardRowsAreCutOutReadAndMerged) {
   chains.readings.push_back({Word("Tel", 2, 12, 3)});
   chains.readings.push_back({});  // nothing read: the placeholder stays out
   std::vector<SegCharResult> candidates(kSegResultRoom);
-  ASSERT_EQ(Card_RereadLatinWords(card.get(), &line, length, thickness, work.get(), candidates.data()), 0);
+  ASSERT_EQ(Card_RereadLatinWords(run, card.get(), &line, length, thickness, work.get(), candidates.data()), 0);
   ASSERT_EQ(chains.cutSizes.size(), 2u);
   EXPECT_EQ(chains.cutSizes[0], std::make_pair(length, 3 + 25 + 5));  // 3 rows above the row
   EXPECT_EQ(chains.cutSizes[1], std::make_pair(length, 20 + 4 + 4));
@@ -240,6 +248,7 @@ TEST(LatinRereading, LatinCardRowsAreCutOutReadAndMerged) {
 // A card buffer that fills inside a line keeps the rows completed before,
 // placed on the page.
 TEST(LatinRereading, RowsKeptBeforeAFullCardAreOnThePage) {
+  LatinRunContext run;
   ScriptWords words(16, 16);
   LatinChains chains;
   const int length = 200, thickness = 60, stride = (length + 7) / 8;
@@ -253,7 +262,7 @@ TEST(LatinRereading, RowsKeptBeforeAFullCardAreOnThePage) {
   card->count = 1016;
   std::vector<ScriptRegion> regions = {{0, 0, static_cast<int16_t>(length - 1), static_cast<int16_t>(thickness - 1), 0, 0, 0, 16}};
   std::vector<SegCharResult> candidates(kSegResultRoom);
-  EXPECT_EQ(Card_RecogniseLineRegions(card.get(), &line, length, thickness, regions.data(), 1, work.get(),
+  EXPECT_EQ(Card_RecogniseLineRegions(run, card.get(), &line, length, thickness, regions.data(), 1, work.get(),
                                       candidates.data()),
             kCardNoCharacter);
   ASSERT_EQ(work->count, 2);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "latin/PassState.h"
 #include "linerec/LineRecognition.h"
 #include "linerec/chinese/ClassTables.h"
 #include "seam/EngineState.h"
@@ -47,14 +48,14 @@ struct Script {
 };
 Script* g = nullptr;
 
-int32_t ScriptedVote(LineImage*, const int32_t*, int, LinePiece*, const LinePieceSpan*,
+int32_t ScriptedVote(LatinRunContext&, LineImage*, const int32_t*, int, LinePiece*, const LinePieceSpan*,
                      uint8_t* orientation) {
   *orientation = static_cast<uint8_t>(g->vote);
   return 0;
 }
 
-int32_t ScriptedRegions(CharBuffer* card, LineImage*, int, int, ScriptRegion*, int,
-                        CharBuffer*, SegCharResult*) {
+int32_t ScriptedRegions(LatinRunContext&, CharBuffer* card, LineImage*, int, int, ScriptRegion*, int, CharBuffer*,
+                        SegCharResult*) {
   const size_t k = static_cast<size_t>(g->lineCalls++);
   if (k >= g->text.size()) return 0;
   const std::string& t = g->text[k];
@@ -84,6 +85,9 @@ int32_t CountFree() {
 
 class LineDriverTest : public ::testing::Test {
  protected:
+  LatinRunContext run;
+
+ protected:
   void SetUp() override {
     g = &script_;
     saved_ = Card_LineStages();
@@ -105,7 +109,7 @@ class LineDriverTest : public ::testing::Test {
     g = nullptr;
   }
   int32_t Run(ScriptedLines& lines) {
-    return Card_RecogniseLines(&out_, &orientation_, 400, 300, lines.lines.data(),
+    return Card_RecogniseLines(run, &out_, &orientation_, 400, 300, lines.lines.data(),
                                static_cast<int>(lines.lines.size()));
   }
   Script script_;
@@ -116,7 +120,7 @@ class LineDriverTest : public ::testing::Test {
 
 TEST_F(LineDriverTest, RefusesNoLinesAndLeavesTheBufferUntouched) {
   ScriptedLines none(0);
-  EXPECT_EQ(Card_RecogniseLines(&out_, &orientation_, 400, 300, nullptr, 3), kCardBadArgument);
+  EXPECT_EQ(Card_RecogniseLines(run, &out_, &orientation_, 400, 300, nullptr, 3), kCardBadArgument);
   EXPECT_EQ(orientation_, 255);
   EXPECT_EQ(Run(none), kCardBadArgument);
   EXPECT_EQ(out_.chars, nullptr);

@@ -73,7 +73,9 @@ int32_t WholeLineChinese(ScriptRegion* regions, int* count, LineImage*, LinePiec
   *count = 1;
   return 0;
 }
-LatinLineResult* ReadNothing(const uint8_t*, int16_t, int16_t, const LatinRegionNode*) { return nullptr; }
+LatinLineResult* ReadNothing(LatinRunContext&, const uint8_t*, int16_t, int16_t, const LatinRegionNode*) {
+  return nullptr;
+}
 
 class LineRoad : public ::testing::Test {
  protected:

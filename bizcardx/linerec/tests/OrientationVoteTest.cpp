@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "latin/PassState.h"
 #include "bizcardx/Card50.h"
 #include "linerec/LineRecognition.h"
 #include "linerec/OrientationVote.h"
@@ -33,7 +34,7 @@ void ScriptedHanzi(const uint8_t* glyph, uint16_t* cls, uint16_t* distance) {
                                                                                              : 600;
 }
 
-void ScriptedLatin(const uint8_t* bits, int w, int h, uint16_t* code, uint16_t* distance) {
+void ScriptedLatin(LatinRunContext&, const uint8_t* bits, int w, int h, uint16_t* code, uint16_t* distance) {
   const int stride = (w + 7) / 8;
   *code = 'R';
   *distance = TopLeftHeaviest(w, h, [&](int x, int y) {
@@ -87,6 +88,9 @@ struct DrawnLine {
 
 class OrientationVote : public ::testing::Test {
  protected:
+  LatinRunContext run;
+
+ protected:
   void SetUp() override {
     Card_OrientationClassifiers() = {&ScriptedHanzi, &ScriptedLatin};
     savedMode = Card_ScriptMode;
@@ -106,7 +110,7 @@ class OrientationVote : public ::testing::Test {
     LinePieceSpan spans[2] = {{0, static_cast<int16_t>(l.pieces.size()), 0}, {0, 0, 0}};
     const int32_t order[2] = {0, 1};
     uint8_t orientation = 77;
-    EXPECT_EQ(Card_VoteOrientation(lines.data(), order, 2, l.pieces.data(), spans, &orientation), 0);
+    EXPECT_EQ(Card_VoteOrientation(run, lines.data(), order, 2, l.pieces.data(), spans, &orientation), 0);
     return orientation;
   }
   int32_t savedMode = 0, savedScript = 0;
