@@ -12,6 +12,8 @@ class EditToolHost;
 class PagePreview;
 class QWidget;
 
+// A side panel's open flag, set by opening and cleared by its cancel, and
+// the docking itself, written once for the three panels.
 class DockedPanel : public ChildPanel, public DockedTool {
  public:
   using ChildPanel::ChildPanel;
