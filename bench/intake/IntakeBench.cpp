@@ -94,10 +94,9 @@ class BenchWindow : public PreviewHost, public BookTreeHost, public PageListHost
   RECT CameraPictureRect() const override { return {}; }
   void FollowCameraZoom(double) override {}
   void ShowCameraModelControls(bool, bool) override {}
-  CDlg_FillHole* FillHolePanel() override { return nullptr; }
-  CDlg_SaturationContrastSharpen* SaturationPanel() override { return nullptr; }
+  DockedTool* SidePanel(SideTool) override { return nullptr; }
+  void ApplySaturationToPreview() override {}
   CaptureTools* CaptureToolbar() override { return nullptr; }
-  CDlg_WaterMark* WaterMarkPanel() override { return nullptr; }
   HWND CaptureReceiver(int) override { return nullptr; }
   HWND MessageWindow() override { return nullptr; }
   LogWriter* Log() override { return nullptr; }

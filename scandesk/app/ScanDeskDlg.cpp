@@ -315,12 +315,20 @@ void CScanDeskDlg::OnCameraSwitch(int target) {
   OnToggleCameraView();
 }
 
+DockedTool* CScanDeskDlg::SidePanel(SideTool tool) {
+  switch (tool) {
+    case SideTool::kSaturation: return &m_dlgSaturation;
+    case SideTool::kWaterMark: return &m_dlgWaterMark;
+    case SideTool::kFillHole: return &m_dlgFillHole;
+  }
+  return nullptr;
+}
+
 // The page list's closing of the open side panels (through their cancel
 // commands) and its import and export settings.
 void CScanDeskDlg::CloseSidePanels() {
-  if (m_dlgWaterMark.m_bShown) m_dlgWaterMark.OnBnClickedCancel();
-  if (m_dlgSaturation.m_bShown) m_dlgSaturation.OnBnClickedCancel();
-  if (m_dlgFillHole.m_bShown) m_dlgFillHole.OnBnClickedCancel();
+  for (DockedTool* panel : std::initializer_list<DockedTool*>{&m_dlgWaterMark, &m_dlgSaturation, &m_dlgFillHole})
+    if (panel->IsOpen()) panel->Cancel();
 }
 
 void CScanDeskDlg::ShowImportSettings() {

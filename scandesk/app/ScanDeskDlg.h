@@ -195,8 +195,8 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   CDlg_tree& BookTree() override { return m_dlgTree; }
   CDlg_FileList& PageList() override { return m_dlgFileList; }
   CDlg_ImgPreview& Preview() override { return m_dlgPreview; }
-  CDlg_SaturationContrastSharpen* SaturationPanel() override { return &m_dlgSaturation; }
-  CDlg_WaterMark* WaterMarkPanel() override { return &m_dlgWaterMark; }
+  DockedTool* SidePanel(SideTool tool) override;
+  void ApplySaturationToPreview() override { m_dlgSaturation.ApplyToPreview(); }
   bool IsPreviewMode() const override { return m_bPreviewMode != 0; }
   void ShowScanButtons(bool show) override;
   void ShowCapturePanels(bool show) override;
@@ -258,7 +258,6 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
     const QRect r = m_dlgFileList.geometry();
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
   }
-  CDlg_FillHole* FillHolePanel() override { return &m_dlgFillHole; }
   // The busy dialog's close button stops the OCR add-on through it.
   VxocrClient* OcrAddOn() override { return &m_vxocr; }
   int UiMode() const override { return m_nUiMode; }

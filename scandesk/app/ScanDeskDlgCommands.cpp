@@ -273,7 +273,7 @@ void CScanDeskDlg::ExitAssistMode() {
   m_dlgPreview.ShowAssistBar(false);
   m_dlgPreview.AIFillPanel().hide();
   m_dlgPreview.CropPanel().hide();
-  m_dlgPreview.CurvePanel().hide();
+  m_dlgPreview.ShowCurvePanel(false);
   m_dlgPreview.RotatePanel().hide();
   m_dlgPreview.SetAssistState(1);
   m_dlgPreview.ExitOperatorMode();

@@ -384,12 +384,9 @@ void CScanDeskDlg::LayoutPageListPanel() { Place(m_dlgFileList, mainlayout::Page
 
 RECT CScanDeskDlg::CalcCenterRect() const {
   std::vector<LONG> docked;
-  auto dock = [&docked](const QWidget& panel, bool shown) {
-    if (panel.parentWidget() && shown) docked.push_back(panel.width());
-  };
-  dock(m_dlgWaterMark, m_dlgWaterMark.m_bShown);
-  dock(m_dlgSaturation, m_dlgSaturation.m_bShown);
-  dock(m_dlgFillHole, m_dlgFillHole.m_bShown);
+  for (const DockedPanel* panel :
+       std::initializer_list<const DockedPanel*>{&m_dlgWaterMark, &m_dlgSaturation, &m_dlgFillHole})
+    if (panel->parentWidget() && panel->IsOpen()) docked.push_back(panel->width());
   RECT c = mainlayout::CenterRect(ToRECT(m_dlgTree.geometry()), ToRECT(m_dlgFileList.geometry()), {});
   for (LONG w : docked) c.right -= w;
   return c;

@@ -146,7 +146,7 @@ void CScanDeskDlg::UpdatePanelTexts() {
   m_dlgTooltipBK.m_dlgTip.ApplyTexts();
   m_dlgScanOperator.UpdateTexts();
   m_dlgCameraSetting.UpdateTexts();
-  m_dlgPreview.CurvePanel().UpdateTexts();
+  m_dlgPreview.UpdateCurvesBarTexts();
   m_dlgSaturation.UpdateTexts();
   m_dlgWaterMark.UpdateTexts();
   m_dlgAutoScan.UpdateTexts();

@@ -350,6 +350,16 @@ void CDlg_ImgPreview::ToggleCurveMode() {
   PlaceCurvePanel();
 }
 
+void CDlg_ImgPreview::PrepareCurvesBar() {
+  m_dlgCurve.FillPageTypeBox();
+  m_dlgCurve.LoadRemoveFinger();
+}
+
+void CDlg_ImgPreview::StartAutoCurve() {
+  m_dlgCurve.OnBnClickedAuto();
+  m_dlgCurve.OnBnClickedHand();
+}
+
 void CDlg_ImgPreview::ExitCurveMode() { PageView_ExitCurve(GetActiveView()); }
 void CDlg_ImgPreview::AddCurveDot() { PageView_addCurveDot(GetActiveView()); }
 void CDlg_ImgPreview::RemoveCurveDot() { PageView_removeCurveDot(GetActiveView()); }

@@ -153,7 +153,11 @@ class CDlg_ImgPreview : public ChildPanel, public PagePreview, public PagePasses
   // window.
   void ShowAssistBar(bool show) override;
   void EndToolUse() override;
-  CDlg_ImgOperator_AlphaBK& CurvePanel() override { return m_dlgCurve; }
+  void PrepareCurvesBar() override;
+  void StartAutoCurve() override;
+  void UpdateCurvesBarTexts() { m_dlgCurve.UpdateTexts(); }
+  // The curves bar itself, for the tests that press its buttons.
+  CDlg_ImgOperator_AlphaBK& CurvePanel() { return m_dlgCurve; }
   CDlg_PenFill& PenFillPanel() { return m_dlgPenFill; }
   CDlg_Rotate& RotatePanel() { return m_dlgRotate; }
   CDlg_Crop& CropPanel() { return m_dlgCrop; }

@@ -15,7 +15,6 @@
 #include "config/CAppData.h"
 #include "dialogbase/DialogSkin.h"
 #include "dialogbase/ShowMessage.h"
-#include "imaging/CDlg_SaturationContrastSharpen.h"
 #include "imaging/core/ColorModeFilter.h"
 #include "imaging/core/RotateFlip.h"
 #include "pageview/passes/ImageFile.h"
@@ -178,8 +177,7 @@ int CDlg_ImgPreview::ChangeCurrentPageColorMode(int colorCode) {
     PreviewHost* main = m_host;
     if (!main) return;
     main->PageList().RedrawList();
-    if (main->GetUiMode() == uimode::kBrowsing && m_dlgAssist.m_bToolActive)
-      if (CDlg_SaturationContrastSharpen* s = main->SaturationPanel()) s->ApplyToPreview();
+    if (main->GetUiMode() == uimode::kBrowsing && m_dlgAssist.m_bToolActive) main->ApplySaturationToPreview();
   });
   return result;
 }

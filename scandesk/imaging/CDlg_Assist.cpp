@@ -4,10 +4,6 @@
 #include "dialogbase/MainUiTexts.h"
 #include "dialogbase/UiMode.h"
 #include "config/UiTextTable.h"
-#include "imaging/CDlg_FillHole.h"
-#include "imaging/CDlg_SaturationContrastSharpen.h"
-#include "imaging/CDlg_WaterMark.h"
-#include "imaging/CDlg_ImgOperator_AlphaBK.h"
 #include "roles/PagePreview.h"
 
 CDlg_Assist::CDlg_Assist() : ToolPanel(dlu::Size(200, 24)) {
@@ -98,13 +94,11 @@ void CDlg_Assist::showEvent(QShowEvent* e) {
 void CDlg_Assist::OnBnClickedCurve() {
   AssistHost* main = m_assistHost;
   if (!main) return;
-  CDlg_ImgOperator_AlphaBK& curves = main->Preview().CurvePanel();
-  curves.FillPageTypeBox();
-  curves.LoadRemoveFinger();
+  PagePreview& preview = main->Preview();
+  preview.PrepareCurvesBar();
   hide();
   main->OnCurveTool();
-  curves.OnBnClickedAuto();
-  curves.OnBnClickedHand();
+  preview.StartAutoCurve();
 }
 
 void CDlg_Assist::OpenPopupTool(int id) {
@@ -122,30 +116,13 @@ void CDlg_Assist::OpenPopupTool(int id) {
   m_bToolActive = true;
 }
 
-void CDlg_Assist::OpenSidePanel(ChildPanel& panel, bool* activeFlag, int id) {
+void CDlg_Assist::OpenSidePanel(SideTool tool) {
   AssistHost* main = m_assistHost;
-  if (!main) return;
-  PagePreview& preview = main->Preview();
-  main->ShowBatchPanel(false);
-  *activeFlag = true;
-  if (id == 1009) static_cast<CDlg_WaterMark&>(panel).EnterWatermarkMode();
-  if (id == 1010) static_cast<CDlg_FillHole&>(panel).EnterFillHoleMode();
+  DockedTool* panel = main ? main->SidePanel(tool) : nullptr;
+  if (!panel) return;
   m_bToolActive = true;
   hide();
-  main->ShowToolControls(false);
-  const RECT centre = main->CalcCenterRect();
-  const RECT list = main->PageListRect();
-  panel.setGeometry(centre.right, centre.top, std::max(0, static_cast<int>(list.left - centre.right)),
-                    centre.bottom - centre.top);
-  panel.show();
-  const int mode = main->GetUiMode();
-  if (mode == uimode::kBrowsing) {
-    main->ExitCaptureView();
-    if (preview.GetShowMode() == 1) preview.SetViewLayout(false, true, false);
-    if (preview.GetShowMode() == 2) preview.SetViewLayout(false, false, true);
-  } else if (mode == uimode::kHalfShown) {
-    preview.PlaceIn(centre);
-  }
+  panel->Open();
 }
 
 void CDlg_Assist::OnCommand(int id) {
@@ -156,18 +133,9 @@ void CDlg_Assist::OnCommand(int id) {
     case 1005:
     case 1004: OpenPopupTool(id); break;
     case 1003: OnBnClickedCurve(); break;
-    case 1008:
-      if (CDlg_SaturationContrastSharpen* p = main ? main->SaturationPanel() : nullptr) {
-        OpenSidePanel(*p, &p->m_bShown, id);
-        p->ResetSliders();
-      }
-      break;
-    case 1009:
-      if (CDlg_WaterMark* p = main ? main->WaterMarkPanel() : nullptr) OpenSidePanel(*p, &p->m_bShown, id);
-      break;
-    case 1010:
-      if (CDlg_FillHole* p = main ? main->FillHolePanel() : nullptr) OpenSidePanel(*p, &p->m_bShown, id);
-      break;
+    case 1008: OpenSidePanel(SideTool::kSaturation); break;
+    case 1009: OpenSidePanel(SideTool::kWaterMark); break;
+    case 1010: OpenSidePanel(SideTool::kFillHole); break;
     case 1006:
       hide();
       if (main) main->SetSideToolsShown(false);

@@ -8,8 +8,6 @@
 #include "imaging/ToolPanel.h"
 #include "roles/AssistHost.h"
 
-class ChildPanel;
-
 // The tool-active flag: one flag with its owner's (the preview's m_bToolOpen)
 // once the owner binds it, its own storage before.
 class ToolActiveFlag {
@@ -66,7 +64,7 @@ class CDlg_Assist : public ToolPanel {
 
  private:
   // Opens a docked side panel of the main window (1008, 1009, 1010).
-  void OpenSidePanel(ChildPanel& panel, bool* activeFlag, int id);
+  void OpenSidePanel(SideTool tool);
   void OpenPopupTool(int id);
 
   controls::FButton m_btnAIFill{this, 1007}, m_btnCrop{this, 1002}, m_btnRotate{this, 1005}, m_btnPen{this, 1004},

@@ -21,14 +21,14 @@ void Dark(QWidget& w) { w.setStyleSheet(QStringLiteral("background-color:#464646
 
 }  // namespace
 
-CDlg_FillHole::CDlg_FillHole() : ChildPanel(dlu::Size(120, 300), 0x464646) {
+CDlg_FillHole::CDlg_FillHole() : DockedPanel(dlu::Size(120, 300), 0x464646) {
   m_editRadius.setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), &m_editRadius));
   m_spinRadius.setButtonSymbols(QAbstractSpinBox::UpDownArrows);
   QObject::connect(&m_spinRadius, QOverload<int>::of(&QSpinBox::valueChanged),
                    [this](int v) { m_editRadius.setText(QString::number(v)); });
   QObject::connect(&m_btnFill, &QPushButton::clicked, [this] { OnBnClickedFill(); });
   QObject::connect(&m_btnSave, &QPushButton::clicked, [this] { OnBnClickedSave(); });
-  QObject::connect(&m_btnCancel, &QPushButton::clicked, [this] { OnBnClickedCancel(); });
+  QObject::connect(&m_btnCancel, &QPushButton::clicked, [this] { Cancel(); });
 }
 CDlg_FillHole::~CDlg_FillHole() = default;
 
@@ -54,7 +54,6 @@ BOOL CDlg_FillHole::OnInitDialog() {
   ShowRadiusControls(false);
   UpdateTexts();
   Layout();
-  m_bShown = false;
   return TRUE;
 }
 
@@ -99,7 +98,7 @@ void CDlg_FillHole::ShowRadiusControls(bool show) {
     w->setVisible(show);
 }
 
-void CDlg_FillHole::EnterFillHoleMode() {
+void CDlg_FillHole::EnterTool() {
   if (PagePreview* p = sidepanel::ActivePreview(m_host)) PageView_FillHole_Entry(p->GetActiveView());
 }
 
@@ -146,9 +145,9 @@ void CDlg_FillHole::OnBnClickedSave() {
   m_btnSave.setEnabled(false);
 }
 
-void CDlg_FillHole::OnBnClickedCancel() {
+void CDlg_FillHole::Cancel() {
   hide();
-  m_bShown = false;
+  MarkClosed();
   AssistHost* main = m_host;
   if (!main) return;
   PagePreview* p = sidepanel::ActivePreview(m_host);

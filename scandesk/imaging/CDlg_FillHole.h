@@ -7,25 +7,16 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include "dialogbase/ChildPanel.h"
 #include "controls/FRadioButton.h"
 #include "controls/FStatic.h"
+#include "imaging/SidePanel.h"
 
-class AssistHost;
-
-class CDlg_FillHole : public ChildPanel {
+class CDlg_FillHole : public DockedPanel {
  public:
   static constexpr int IDD = 173;
   CDlg_FillHole();
   ~CDlg_FillHole() override;
 
-  // The main window it works for; without one its commands do nothing.
-  void SetHost(AssistHost* host) { m_host = host; }
-
-  // The active flag: set while the panel is open docked at the right.
-  bool m_bShown = false;
-
-  void EnterFillHoleMode();
   void LeaveFillHoleMode();
   void UpdateTexts();
 
@@ -33,7 +24,7 @@ class CDlg_FillHole : public ChildPanel {
   void OnBnClickedManual();
   void OnBnClickedFill();
   void OnBnClickedSave();
-  void OnBnClickedCancel();
+  void Cancel() override;
 
   controls::FRadioButton m_radDefault{this, 1008}, m_radManual{this, 1010};
   controls::FStatic m_lblRadius{this, 1012};
@@ -42,6 +33,7 @@ class CDlg_FillHole : public ChildPanel {
   QPushButton m_btnSet{this}, m_btnFill{this}, m_btnSave{this}, m_btnCancel{this};
 
  protected:
+  void EnterTool() override;
   BOOL OnInitDialog() override;
   void OnCommand(int id) override;
   void resizeEvent(QResizeEvent* e) override;
@@ -49,6 +41,4 @@ class CDlg_FillHole : public ChildPanel {
  private:
   void ShowRadiusControls(bool show);
   void Layout();
-
-  AssistHost* m_host = nullptr;
 };

@@ -24,7 +24,7 @@ std::u16string Level(int position) { return win::Utf8ToUtf16(std::to_string(edit
 
 }  // namespace
 
-CDlg_SaturationContrastSharpen::CDlg_SaturationContrastSharpen() : ChildPanel(dlu::Size(120, 300), 0x464646) {
+CDlg_SaturationContrastSharpen::CDlg_SaturationContrastSharpen() : DockedPanel(dlu::Size(120, 300), 0x464646) {
   for (QSlider* s : {&m_sldSaturation, &m_sldContrast, &m_sldSharpen}) {
     s->setRange(0, 6);
     s->setValue(3);
@@ -34,7 +34,7 @@ CDlg_SaturationContrastSharpen::CDlg_SaturationContrastSharpen() : ChildPanel(dl
   }
   QObject::connect(&m_btnDefault, &QPushButton::clicked, [this] { OnBnClickedDefault(); });
   QObject::connect(&m_btnSave, &QPushButton::clicked, [this] { OnBnClickedSave(); });
-  QObject::connect(&m_btnCancel, &QPushButton::clicked, [this] { OnBnClickedCancel(); });
+  QObject::connect(&m_btnCancel, &QPushButton::clicked, [this] { Cancel(); });
 }
 CDlg_SaturationContrastSharpen::~CDlg_SaturationContrastSharpen() = default;
 
@@ -64,7 +64,6 @@ BOOL CDlg_SaturationContrastSharpen::OnInitDialog() {
   m_btnDefault.setEnabled(false);
   UpdateTexts();
   Layout();
-  m_bShown = false;
   return TRUE;
 }
 
@@ -145,7 +144,7 @@ void CDlg_SaturationContrastSharpen::ResetSliders() {
 }
 
 void CDlg_SaturationContrastSharpen::OnPageChanged() {
-  if (!m_bShown) return;
+  if (!IsOpen()) return;
   if (!m_chkKeep.IsChecked()) ResetSliders();
   ApplyToPreview();
 }
@@ -187,9 +186,11 @@ void CDlg_SaturationContrastSharpen::OnBnClickedSave() {
   m_btnDefault.setEnabled(false);
 }
 
-void CDlg_SaturationContrastSharpen::OnBnClickedCancel() {
+void CDlg_SaturationContrastSharpen::EnterTool() { ResetSliders(); }
+
+void CDlg_SaturationContrastSharpen::Cancel() {
   hide();
-  m_bShown = false;
+  MarkClosed();
   m_bRenderPending = false;
   AssistHost* main = m_host;
   if (!main) return;

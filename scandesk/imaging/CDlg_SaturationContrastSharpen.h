@@ -7,23 +7,15 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "dialogbase/ChildPanel.h"
 #include "controls/FRadioButton.h"
 #include "controls/FStatic.h"
+#include "imaging/SidePanel.h"
 
-class AssistHost;
-
-class CDlg_SaturationContrastSharpen : public ChildPanel {
+class CDlg_SaturationContrastSharpen : public DockedPanel {
  public:
   static constexpr int IDD = 168;
   CDlg_SaturationContrastSharpen();
   ~CDlg_SaturationContrastSharpen() override;
-
-  // The main window it works for; without one its commands do nothing.
-  void SetHost(AssistHost* host) { m_host = host; }
-
-  // The active flag: set while the panel is open docked at the right.
-  bool m_bShown = false;
 
   void UpdateTexts();
   // Shows the three levels and renders them on the active view.
@@ -38,7 +30,7 @@ class CDlg_SaturationContrastSharpen : public ChildPanel {
   void OnBnClickedDefault();
   void OnBnClickedKeepValues();
   void OnBnClickedSave();
-  void OnBnClickedCancel();
+  void Cancel() override;
 
   controls::FStatic m_lblSaturation{this, 1002}, m_lblContrast{this, 1003}, m_lblSharpen{this, 1004};
   QSlider m_sldSaturation{Qt::Horizontal, this}, m_sldContrast{Qt::Horizontal, this}, m_sldSharpen{Qt::Horizontal, this};
@@ -48,6 +40,7 @@ class CDlg_SaturationContrastSharpen : public ChildPanel {
   QGroupBox m_grpFrame{this};
 
  protected:
+  void EnterTool() override;
   BOOL OnInitDialog() override;
   void OnCommand(int id) override;
   void resizeEvent(QResizeEvent* e) override;
@@ -57,6 +50,4 @@ class CDlg_SaturationContrastSharpen : public ChildPanel {
   void ShowLevels();
   void Render();
   bool m_bRenderPending = false;
-
-  AssistHost* m_host = nullptr;
 };

@@ -27,7 +27,7 @@ AppSettings* Settings(EditToolHost* main) { return main ? &main->Settings() : nu
 
 }  // namespace
 
-CDlg_WaterMark::CDlg_WaterMark() : ChildPanel(dlu::Size(120, 300), 0x464646) {
+CDlg_WaterMark::CDlg_WaterMark() : DockedPanel(dlu::Size(120, 300), 0x464646) {
   m_editFontSize.setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), &m_editFontSize));
   m_sldAngle.setRange(0, 360);
@@ -38,7 +38,7 @@ CDlg_WaterMark::CDlg_WaterMark() : ChildPanel(dlu::Size(120, 300), 0x464646) {
   QObject::connect(&m_sldAngle, &QSlider::valueChanged, [this] { OnHScroll(&m_sldAngle); });
   QObject::connect(&m_sldAlpha, &QSlider::valueChanged, [this] { OnHScroll(&m_sldAlpha); });
   QObject::connect(&m_btnSave, &QPushButton::clicked, [this] { OnBnClickedSave(); });
-  QObject::connect(&m_btnCancel, &QPushButton::clicked, [this] { OnBnClickedCancel(); });
+  QObject::connect(&m_btnCancel, &QPushButton::clicked, [this] { Cancel(); });
 }
 CDlg_WaterMark::~CDlg_WaterMark() = default;
 
@@ -58,7 +58,6 @@ BOOL CDlg_WaterMark::OnInitDialog() {
   UpdateTexts();
   LoadSettings();
   Layout();
-  m_bShown = false;
   return TRUE;
 }
 
@@ -152,7 +151,7 @@ void CDlg_WaterMark::LoadSettings() {
 void CDlg_WaterMark::ApplyWatermark() {
   PagePreview* p = sidepanel::ActivePreview(m_host);
   AppSettings* s = Settings(m_host);
-  if (!m_bShown || !p || !s) return;
+  if (!IsOpen() || !p || !s) return;
   m_btnSave.setEnabled(true);
   std::u16string text = s->ShowText;
   if (m_editText.text().isEmpty()) {
@@ -166,7 +165,7 @@ void CDlg_WaterMark::ApplyWatermark() {
                           win::ParseInt(s->Alpha), utf8.c_str());
 }
 
-void CDlg_WaterMark::EnterWatermarkMode() {
+void CDlg_WaterMark::EnterTool() {
   if (PagePreview* p = sidepanel::ActivePreview(m_host)) PageView_Watermark_Entry(p->GetActiveView());
 }
 
@@ -263,9 +262,9 @@ void CDlg_WaterMark::OnBnClickedSave() {
   ApplyWatermark();
 }
 
-void CDlg_WaterMark::OnBnClickedCancel() {
+void CDlg_WaterMark::Cancel() {
   hide();
-  m_bShown = false;
+  MarkClosed();
   AssistHost* main = m_host;
   if (!main) return;
   PagePreview* p = sidepanel::ActivePreview(m_host);

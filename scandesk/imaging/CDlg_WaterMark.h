@@ -10,23 +10,15 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "dialogbase/ChildPanel.h"
 #include "controls/FColorSwatch.h"
 #include "controls/FStatic.h"
+#include "imaging/SidePanel.h"
 
-class AssistHost;
-
-class CDlg_WaterMark : public ChildPanel {
+class CDlg_WaterMark : public DockedPanel {
  public:
   static constexpr int IDD = 170;
   CDlg_WaterMark();
   ~CDlg_WaterMark() override;
-
-  // The main window it works for; without one its commands do nothing.
-  void SetHost(AssistHost* host) { m_host = host; }
-
-  // The active flag: set while the panel is open docked at the right.
-  bool m_bShown = false;
 
   void UpdateTexts();
   void LoadSettings();
@@ -35,7 +27,6 @@ class CDlg_WaterMark : public ChildPanel {
   void FillTypeBox();
   // Draws the watermark of the settings over the active view while open.
   void ApplyWatermark();
-  void EnterWatermarkMode();
   void LeaveWatermarkMode();
   // The angle and transparency rows, which some cameras do without.
   void ShowOptionalControls(bool show);
@@ -46,7 +37,7 @@ class CDlg_WaterMark : public ChildPanel {
   void OnEnChangeText();
   void OnHScroll(QSlider* slider);
   void OnBnClickedSave();
-  void OnBnClickedCancel();
+  void Cancel() override;
 
   int m_nFontSize = 60;
 
@@ -61,6 +52,7 @@ class CDlg_WaterMark : public ChildPanel {
   QGroupBox m_grpFrame{this};
 
  protected:
+  void EnterTool() override;
   BOOL OnInitDialog() override;
   void OnCommand(int id) override;
   void showEvent(QShowEvent* e) override;
@@ -69,6 +61,4 @@ class CDlg_WaterMark : public ChildPanel {
  private:
   void Layout();
   bool m_bWritingBack = false;
-
-  AssistHost* m_host = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "imaging/SidePanel.h"
 
+#include <algorithm>
+
 #include "dialogbase/TextRules.h"
 #include "dialogbase/DialogSkin.h"
 #include "dialogbase/ShowMessage.h"
@@ -34,6 +36,30 @@ bool CommitActiveView(EditToolHost& main) {
 }
 
 }  // namespace sidepanel
+
+void DockedPanel::Open() {
+  AssistHost* main = m_host;
+  if (!main) return;
+  PagePreview& preview = main->Preview();
+  main->ShowBatchPanel(false);
+  m_bShown = true;
+  EnterTool();
+  main->ShowToolControls(false);
+  // The centre already leaves out the room of every open panel, this one too.
+  const RECT centre = main->CalcCenterRect();
+  const RECT list = main->PageListRect();
+  setGeometry(centre.right, centre.top, std::max(0, static_cast<int>(list.left - centre.right)),
+              centre.bottom - centre.top);
+  show();
+  const int mode = main->GetUiMode();
+  if (mode == uimode::kBrowsing) {
+    main->ExitCaptureView();
+    if (preview.GetShowMode() == 1) preview.SetViewLayout(false, true, false);
+    if (preview.GetShowMode() == 2) preview.SetViewLayout(false, false, true);
+  } else if (mode == uimode::kHalfShown) {
+    preview.PlaceIn(centre);
+  }
+}
 
 void RestoreMainViewAfterTool(AssistHost& main) {
   PagePreview& preview = main.Preview();

@@ -1,12 +1,39 @@
 // What the main window's docked side panels share (fill hole, saturation /
 // contrast / sharpen, watermark): the save question, the commit of the
-// active view's edit and the main window's state after a tool closes.
+// active view's edit, the open flag and docking beside the centre, and the
+// main window's state after a tool closes.
 #pragma once
+
+#include "dialogbase/ChildPanel.h"
+#include "roles/DockedTool.h"
 
 class AssistHost;
 class EditToolHost;
 class PagePreview;
 class QWidget;
+
+// A side panel's open flag, set by opening and cleared by its cancel, and
+// the docking itself, written once for the three panels.
+class DockedPanel : public ChildPanel, public DockedTool {
+ public:
+  using ChildPanel::ChildPanel;
+
+  // The main window it works for; without one its commands do nothing.
+  void SetHost(AssistHost* host) { m_host = host; }
+
+  bool IsOpen() const final { return m_bShown; }
+  void Open() final;
+
+ protected:
+  // The tool's set-up of the active view as the panel opens, before it shows.
+  virtual void EnterTool() = 0;
+  void MarkClosed() { m_bShown = false; }
+
+  AssistHost* m_host = nullptr;
+
+ private:
+  bool m_bShown = false;
+};
 
 namespace sidepanel {
 

@@ -3,12 +3,9 @@
 // panels, and the frame's controls and views while one is open.
 #pragma once
 
+#include "roles/DockedTool.h"
 #include "roles/EditToolHost.h"
 #include "win/types.h"
-
-class CDlg_FillHole;
-class CDlg_SaturationContrastSharpen;
-class CDlg_WaterMark;
 
 class AssistHost : public virtual EditToolHost {
  public:
@@ -17,10 +14,10 @@ class AssistHost : public virtual EditToolHost {
   virtual void OnPenTool() = 0;
   virtual void OnCropTool() = 0;
   virtual void OnRotateTool() = 0;
-  // The docked side panels; each may be missing.
-  virtual CDlg_SaturationContrastSharpen* SaturationPanel() = 0;
-  virtual CDlg_WaterMark* WaterMarkPanel() = 0;
-  virtual CDlg_FillHole* FillHolePanel() = 0;
+  // The docked side panel of a tool; null where the window has none.
+  virtual DockedTool* SidePanel(SideTool tool) = 0;
+  // The saturation panel's levels rendered on the active view again.
+  virtual void ApplySaturationToPreview() = 0;
   // Buttons 1007, 1033, 1035 and labels 1039, 1040, 1041 (scan, image
   // processing, assist mode, start scan, correction mode), which a side
   // panel hides while it is open.

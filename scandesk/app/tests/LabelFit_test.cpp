@@ -129,6 +129,10 @@ TEST_F(LabelFitTest, EveryTextFitsItsControlInBothLanguages) {
       check(*panel, lang + "_main_" + name);
       panel->setVisible(shown);
     }
+    // The main window with the watermark panel docked beside the views.
+    d->SidePanel(SideTool::kWaterMark)->Open();
+    check(*d, lang + "_main_docked_watermark");
+    d->CloseSidePanels();
     // The busy dialog, ended with a failure it shows until closed.
     WhenModal<CDlg_Waitting>([this, lang](CDlg_Waitting* busy) {
       auto* timer = new QTimer(busy);

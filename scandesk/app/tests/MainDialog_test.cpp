@@ -199,6 +199,31 @@ TEST_F(MainDialogTest, TreeSwitchCollapsesAndRestores) {
   EXPECT_EQ(d->m_dlgTree.width(), 270);
 }
 
+TEST_F(MainDialogTest, SidePanelsDockBetweenTheCentreAndThePageListAndCloseAgain) {
+  auto d = Start(true);
+  const RECT centre = d->CalcCenterRect();
+  for (auto [tool, panel] : {std::pair<SideTool, QWidget*>{SideTool::kSaturation, &d->m_dlgSaturation},
+                             {SideTool::kWaterMark, &d->m_dlgWaterMark},
+                             {SideTool::kFillHole, &d->m_dlgFillHole}}) {
+    SCOPED_TRACE(static_cast<int>(tool));
+    DockedTool* docked = d->SidePanel(tool);
+    ASSERT_NE(docked, nullptr);
+    docked->Open();
+    EXPECT_TRUE(docked->IsOpen());
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(d->m_btnScan.isHidden());
+    // The centre gives up the panel's room; the panel ends at the page list.
+    EXPECT_LE(d->CalcCenterRect().right, panel->x());
+    EXPECT_EQ(panel->x() + panel->width(), d->m_dlgFileList.x());
+    EXPECT_GT(panel->width(), 0);
+    d->CloseSidePanels();
+    EXPECT_FALSE(docked->IsOpen());
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(d->m_btnScan.isHidden());
+    EXPECT_EQ(d->CalcCenterRect().right, centre.right);
+  }
+}
+
 TEST_F(MainDialogTest, EditButtonsStayHiddenWithoutPages) {
   auto d = Start();
   d->ShowEditButtons(true);

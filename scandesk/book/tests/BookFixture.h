@@ -149,10 +149,9 @@ class FakeMainWindow : public PreviewHost,
   CaptureChoices* CaptureSettings() override { return nullptr; }
   void FollowCameraZoom(double) override {}
   void ShowCameraModelControls(bool, bool) override {}
-  CDlg_FillHole* FillHolePanel() override { return nullptr; }
-  CDlg_SaturationContrastSharpen* SaturationPanel() override { return nullptr; }
+  DockedTool* SidePanel(SideTool) override { return nullptr; }
+  void ApplySaturationToPreview() override {}
   CaptureTools* CaptureToolbar() override { return nullptr; }
-  CDlg_WaterMark* WaterMarkPanel() override { return nullptr; }
   HWND CaptureReceiver(int) override { return nullptr; }
   HWND MessageWindow() override { return nullptr; }
   RECT CalcCenterRect() const override { return {}; }

@@ -29,9 +29,15 @@ class EditMainWindow : public FakeMainWindow {
     });
   }
 
-  CDlg_SaturationContrastSharpen* SaturationPanel() override { return &saturation; }
-  CDlg_WaterMark* WaterMarkPanel() override { return &waterMark; }
-  CDlg_FillHole* FillHolePanel() override { return &fillHole; }
+  DockedTool* SidePanel(SideTool tool) override {
+    switch (tool) {
+      case SideTool::kSaturation: return &saturation;
+      case SideTool::kWaterMark: return &waterMark;
+      case SideTool::kFillHole: return &fillHole;
+    }
+    return nullptr;
+  }
+  void ApplySaturationToPreview() override { saturation.ApplyToPreview(); }
   RECT CalcCenterRect() const override { return {270, 0, 900, 800}; }
   RECT PageListRect() const override { return {1100, 0, 1200, 800}; }
 

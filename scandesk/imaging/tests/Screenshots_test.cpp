@@ -55,11 +55,11 @@ TEST_F(EditToolsTest, PanelScreenshots) {
   p.AssistPanel().SendMessage(WM_COMMAND, 1010, 0);
   m.fillHole.OnBnClickedManual();
   shot(m.fillHole, "fillhole");
-  m.fillHole.OnBnClickedCancel();
+  m.fillHole.Cancel();
   p.AssistPanel().SendMessage(WM_COMMAND, 1008, 0);
   m.saturation.m_sldContrast.setValue(5);
   shot(m.saturation, "saturation");
-  m.saturation.OnBnClickedCancel();
+  m.saturation.Cancel();
   m.AppData().Settings().Type = u"1";
   m.waterMark.LoadSettings();
   p.SetViewLayout(true, false, false);
@@ -67,7 +67,7 @@ TEST_F(EditToolsTest, PanelScreenshots) {
   shot(m.waterMark, "watermark");
   shot(p, "preview_watermark");
   shot(m.window, "window_watermark");
-  m.waterMark.OnBnClickedCancel();
+  m.waterMark.Cancel();
   main_.reset();
   }
   ui::SetQtLanguage(false, QString());

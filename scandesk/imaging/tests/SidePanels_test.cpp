@@ -44,7 +44,7 @@ TEST_F(FillHoleTest, FillAndSaveRemoveTheHolesFromTheFile) {
   CDlg_ImgPreview& p = m.preview;
   const std::string file = BookAPath("Source/p1.jpg");
   ASSERT_EQ(DarkHoles(file), 4);
-  EXPECT_TRUE(m.fillHole.m_bShown);
+  EXPECT_TRUE(m.fillHole.IsOpen());
   EXPECT_TRUE(m.fillHole.isVisibleTo(&m.window));
   EXPECT_TRUE(PageView_FillHole_IsFillingHole(p.GetActiveView()));
   EXPECT_FALSE(m.toolControls);
@@ -84,11 +84,11 @@ TEST_F(FillHoleTest, CancelAfterFillLeavesTheFilesAndRestoresTheMainWindow) {
   }
   EXPECT_TRUE(m.fillHole.m_btnSave.isEnabled());
   EXPECT_TRUE(p.IsViewModified(0));
-  m.fillHole.OnBnClickedCancel();
+  m.fillHole.Cancel();
   EXPECT_EQ(Bytes(file), bytes);
   EXPECT_EQ(PageView_GetCurBitmap(p.GetActiveView()), source);
   EXPECT_FALSE(PageView_FillHole_IsFillingHole(p.GetActiveView()));
-  EXPECT_FALSE(m.fillHole.m_bShown);
+  EXPECT_FALSE(m.fillHole.IsOpen());
   EXPECT_TRUE(m.toolControls);
   EXPECT_TRUE(m.batchShown);
   EXPECT_FALSE(p.AssistPanel().m_bToolActive);
@@ -106,9 +106,9 @@ TEST_F(EditToolsTest, SideCancelWithoutAnActiveViewStillRestoresTheMainWindow) {
     EXPECT_FALSE(m.toolControls);
     p.SetShowMode(-1);
     switch (id) {
-      case 1008: m.saturation.OnBnClickedCancel(); break;
-      case 1009: m.waterMark.OnBnClickedCancel(); break;
-      default: m.fillHole.OnBnClickedCancel(); break;
+      case 1008: m.saturation.Cancel(); break;
+      case 1009: m.waterMark.Cancel(); break;
+      default: m.fillHole.Cancel(); break;
     }
     EXPECT_TRUE(m.toolControls);
     EXPECT_TRUE(m.batchShown);
@@ -125,7 +125,7 @@ TEST_F(EditToolsTest, OpeningASidePanelOnAHalfLeavesOnlyThatHalf) {
   EXPECT_FALSE(p.IsViewShown(1));
   EXPECT_TRUE(p.IsViewShown(2));
   EXPECT_EQ(m.exitCapture, 1);
-  m.waterMark.OnBnClickedCancel();
+  m.waterMark.Cancel();
   EXPECT_TRUE(p.IsViewShown(1) && p.IsViewShown(2));
 }
 
@@ -134,7 +134,7 @@ TEST_F(EditToolsTest, LevelsRenderLiveAndKeepValuesCarriesThemToTheNextPage) {
   CDlg_ImgPreview& p = m.preview;
   CDlg_SaturationContrastSharpen& s = m.saturation;
   Command(p.AssistPanel(), 1008);
-  ASSERT_TRUE(s.m_bShown);
+  ASSERT_TRUE(s.IsOpen());
   EXPECT_FALSE(s.m_btnSave.isEnabled());
   s.m_sldContrast.setValue(0);
   EXPECT_EQ(s.m_lblConLevel.GetText(), u"-3");
@@ -185,10 +185,15 @@ TEST_F(EditToolsTest, ABurstOfSliderMovesRendersTheLatestLevels) {
 
   // A move just before Cancel renders nothing after it.
   s.m_sldContrast.setValue(0);
-  s.OnBnClickedCancel();
+  s.Cancel();
   Spin(30);
   EXPECT_EQ(PageView_GetCurBitmap(p.GetActiveView()), QImage(QString::fromStdString(BookAPath("Source/p1.jpg")))
                                                           .convertToFormat(PageView_GetCurBitmap(p.GetActiveView()).format()));
+
+  // Opened again, the panel starts from neutral levels.
+  Command(p.AssistPanel(), 1008);
+  EXPECT_EQ(s.m_sldContrast.value(), 3);
+  EXPECT_EQ(s.m_lblConLevel.GetText(), u"0");
 }
 
 TEST_F(EditToolsTest, ASavedAdjustmentResetsTheSlidersOnlyWhenStored) {
@@ -229,7 +234,7 @@ TEST_F(EditToolsTest, WatermarkStyleIsStoredAtOnceAndSaveBurnsItIn) {
   w.LoadSettings();
   const QImage bare = Screen(p, p.GetActiveView());
   Command(p.AssistPanel(), 1009);
-  ASSERT_TRUE(w.m_bShown);
+  ASSERT_TRUE(w.IsOpen());
   EXPECT_TRUE(w.m_editText.isVisibleTo(&w));
   EXPECT_NE(Screen(p, p.GetActiveView()), bare) << "the overlay shows";
 
