@@ -46,10 +46,13 @@ void DockedPanel::Open() {
   EnterTool();
   main->ShowToolControls(false);
   // The centre already leaves out the room of every open panel, this one too.
+  // The panel fills that room up to the page list, one pixel apart from the
+  // centre as the page list is: taking the gap too would widen it by a pixel
+  // each time it opens.
   const RECT centre = main->CalcCenterRect();
   const RECT list = main->PageListRect();
-  setGeometry(centre.right, centre.top, std::max(0, static_cast<int>(list.left - centre.right)),
-              centre.bottom - centre.top);
+  setGeometry(static_cast<int>(centre.right) + 1, centre.top,
+              std::max(0, static_cast<int>(list.left - centre.right) - 1), centre.bottom - centre.top);
   show();
   const int mode = main->GetUiMode();
   if (mode == uimode::kBrowsing) {

@@ -26,26 +26,33 @@ inline std::u32string U32(const std::string& utf8) {
   return std::u32string(u.begin(), u.end());
 }
 
+// The face that draws ch: font, or the renderer's next face that has it.
+inline int FaceFor(GlyphRenderer& r, int font, char32_t ch) {
+  while (font + 1 < r.FontCount() && !r.HasChar(font, ch)) ++font;
+  return font;
+}
+
+// Sets a glyph's ink into the image with its top left at (x, y0), clipped.
+inline void Blit(cv::Mat& grey, const BitGlyph& g, int x, int y0) {
+  for (int y = 0; y < g.height; ++y)
+    for (int gx = 0; gx < g.width; ++gx)
+      if ((g.bits[y * g.stride + gx / 8] & (0x80 >> (gx % 8))) && y0 + y >= 0 && y0 + y < grey.rows &&
+          x + gx < grey.cols)
+        grey.at<uint8_t>(y0 + y, x + gx) = 25;
+}
+
 // Draws a line glyph by glyph with its top at top; the column after it.
 inline int DrawLine(cv::Mat& grey, const std::string& line, GlyphRenderer& r, int font, int pixels,
                     int x, int top) {
   for (char32_t ch : U32(line)) {
     BitGlyph g;
-    // A character the face lacks comes from the renderer's next face that has it.
-    int f = font;
-    while (f + 1 < r.FontCount() && !r.HasChar(f, ch)) ++f;
-    if (ch == U' ' || !r.Render(f, ch, pixels, 128, &g)) {
+    if (ch == U' ' || !r.Render(FaceFor(r, font, ch), ch, pixels, 128, &g)) {
       x += pixels / 2;
       continue;
     }
     // Marks sit where they sit in text: low, or in the middle.
     const bool low = ch == U'.' || ch == U',' || ch == U'，' || ch == U'。' || ch == U'_';
-    const int y0 = low ? top + pixels - g.height : top + (pixels - g.height) / 2;
-    for (int y = 0; y < g.height; ++y)
-      for (int gx = 0; gx < g.width; ++gx)
-        if ((g.bits[y * g.stride + gx / 8] & (0x80 >> (gx % 8))) && y0 + y < grey.rows &&
-            x + gx < grey.cols)
-          grey.at<uint8_t>(y0 + y, x + gx) = 25;
+    Blit(grey, g, x, low ? top + pixels - g.height : top + (pixels - g.height) / 2);
     x += g.width + pixels / 12;
   }
   return x;
@@ -58,18 +65,11 @@ inline int SetLine(cv::Mat& grey, const std::string& line, GlyphRenderer& r, int
   const int baseline = top + (ascent > 0 ? ascent : 4 * pixels / 5);
   for (char32_t ch : U32(line)) {
     BitGlyph g;
-    int f = font;
-    while (f + 1 < r.FontCount() && !r.HasChar(f, ch)) ++f;
-    if (ch == U' ' || !r.Render(f, ch, pixels, 128, &g)) {
+    if (ch == U' ' || !r.Render(FaceFor(r, font, ch), ch, pixels, 128, &g)) {
       x += pixels / 2;
       continue;
     }
-    const int y0 = baseline - g.rise;
-    for (int y = 0; y < g.height; ++y)
-      for (int gx = 0; gx < g.width; ++gx)
-        if ((g.bits[y * g.stride + gx / 8] & (0x80 >> (gx % 8))) && y0 + y >= 0 && y0 + y < grey.rows &&
-            x + gx < grey.cols)
-          grey.at<uint8_t>(y0 + y, x + gx) = 25;
+    Blit(grey, g, x, baseline - g.rise);
     x += g.width + pixels / 12;
   }
   return x;

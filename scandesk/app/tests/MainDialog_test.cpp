@@ -221,6 +221,12 @@ TEST_F(MainDialogTest, SidePanelsDockBetweenTheCentreAndThePageListAndCloseAgain
     EXPECT_FALSE(panel->isVisible());
     EXPECT_FALSE(d->m_btnScan.isHidden());
     EXPECT_EQ(d->CalcCenterRect().right, centre.right);
+    // Opened again, it takes the same room.
+    const int width = panel->width();
+    docked->Open();
+    EXPECT_EQ(panel->width(), width);
+    EXPECT_EQ(panel->x() + panel->width(), d->m_dlgFileList.x());
+    d->CloseSidePanels();
   }
 }
 

@@ -50,8 +50,8 @@ TEST_F(FillHoleTest, FillAndSaveRemoveTheHolesFromTheFile) {
   EXPECT_FALSE(m.toolControls);
   EXPECT_FALSE(m.batchShown);
   EXPECT_TRUE(p.AssistPanel().m_bToolActive);
-  // Docked between the centre and the page list.
-  EXPECT_EQ(m.fillHole.geometry(), QRect(900, 0, 200, 800));
+  // Docked between the centre and the page list, a pixel apart from the centre.
+  EXPECT_EQ(m.fillHole.geometry(), QRect(901, 0, 199, 800));
   EXPECT_FALSE(m.fillHole.m_editRadius.isVisibleTo(&m.fillHole));
   EXPECT_EQ(m.fillHole.m_editRadius.text(), QStringLiteral("13"));
 
