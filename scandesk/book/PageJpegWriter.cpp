@@ -139,11 +139,13 @@ void PadRow(std::uint8_t* row, int width, int stride) { std::memset(row + width,
 JpegPlanes::JpegPlanes(int width, int height) : width_(std::max(width, 0)), height_(std::max(height, 0)) {
   lumaStride_ = (width_ + 15) / 16 * 16;
   chromaStride_ = lumaStride_ / 2;
-  const size_t rows = static_cast<size_t>(Bands()) * kBandRows;
   // Left unset: every sample is written by its band's conversion.
-  luma_.reset(new unsigned char[rows * static_cast<size_t>(lumaStride_)]);
-  blue_.reset(new unsigned char[rows / 2 * static_cast<size_t>(chromaStride_)]);
-  red_.reset(new unsigned char[rows / 2 * static_cast<size_t>(chromaStride_)]);
+  store_.reset(new unsigned char[static_cast<size_t>(Bands()) * BandBytes()]);
+}
+
+void JpegPlanes::Prefetch(int band) const {
+  const unsigned char* first = Luma(band);
+  for (size_t at = 0; at < BandBytes(); at += 64) __builtin_prefetch(first + at, 0, 2);
 }
 
 // As libjpeg pads: a row by its last sample before the halving (to whole
@@ -153,9 +155,9 @@ void JpegPlanes::Convert(int band, const cv::Mat& bgr) {
   const int rows = bgr.rows;
   if (width_ == 0 || rows <= 0 || bgr.cols != width_ || bgr.type() != CV_8UC3) return;
   const size_t ls = static_cast<size_t>(lumaStride_), cs = static_cast<size_t>(chromaStride_);
-  std::uint8_t* luma = luma_.get() + static_cast<size_t>(band) * kBandRows * ls;
-  std::uint8_t* blue = blue_.get() + static_cast<size_t>(band) * kBandRows / 2 * cs;
-  std::uint8_t* red = red_.get() + static_cast<size_t>(band) * kBandRows / 2 * cs;
+  std::uint8_t* luma = store_.get() + static_cast<size_t>(band) * BandBytes();
+  std::uint8_t* blue = luma + kBandRows * ls;
+  std::uint8_t* red = blue + kBandRows / 2 * cs;
   const auto full = std::make_unique<std::uint8_t[]>(4 * ls);  // two rows of each difference
   std::uint8_t* fullBlue[2] = {full.get(), full.get() + ls};
   std::uint8_t* fullRed[2] = {full.get() + 2 * ls, full.get() + 3 * ls};
@@ -493,10 +495,13 @@ CutWrite WriteStraightCutJpeg(const scandesk::imaging::DeskewDetector& detector,
   PageJpegWriter writer(path, cut.cols, cut.rows, quality, dpiX, dpiY, PageJpegWriter::Input::kPlanes);
   CutWrite result = CutWrite::kWritten;
   for (int b = 0; b < bands->count && result == CutWrite::kWritten; ++b) {
-    if (bands->Await(b) != 1)
+    if (bands->Await(b) != 1) {
       result = CutWrite::kNotCut;
-    else if (!writer.WriteBand(*planes, b))
-      result = CutWrite::kNotWritten;
+      break;
+    }
+    // The next band, made on another core, comes in while this one encodes.
+    if (b + 1 < bands->count && bands->state[static_cast<size_t>(b + 1)].load() == 1) planes->Prefetch(b + 1);
+    if (!writer.WriteBand(*planes, b)) result = CutWrite::kNotWritten;
   }
   // No band is taken from here on (a write that failed leaves some); the
   // ones taken already are waited for, so that nothing touches the cut or

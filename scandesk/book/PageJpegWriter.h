@@ -23,6 +23,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,8 @@ class JpegPlanes {
   static constexpr int kBandRows = 16;
 
   JpegPlanes(int width, int height);
+  JpegPlanes(const JpegPlanes&) = delete;
+  JpegPlanes& operator=(const JpegPlanes&) = delete;
   int Width() const { return width_; }
   int Height() const { return height_; }
   int Bands() const { return (height_ + kBandRows - 1) / kBandRows; }
@@ -50,17 +53,21 @@ class JpegPlanes {
   void Convert(int band, const cv::Mat& bgr);
 
   // Sample rows of band `band`: kBandRows of luma, kBandRows / 2 of each
-  // colour difference.
-  const unsigned char* Luma(int band) const { return luma_.get() + static_cast<size_t>(band) * kBandRows * lumaStride_; }
-  const unsigned char* Blue(int band) const { return blue_.get() + static_cast<size_t>(band) * kBandRows / 2 * chromaStride_; }
-  const unsigned char* Red(int band) const { return red_.get() + static_cast<size_t>(band) * kBandRows / 2 * chromaStride_; }
+  // colour difference. A band's three are one block of memory.
+  const unsigned char* Luma(int band) const { return store_.get() + static_cast<size_t>(band) * BandBytes(); }
+  const unsigned char* Blue(int band) const { return Luma(band) + static_cast<size_t>(kBandRows) * lumaStride_; }
+  const unsigned char* Red(int band) const { return Blue(band) + static_cast<size_t>(kBandRows / 2) * chromaStride_; }
+  // Starts band `band` (converted) on its way into this core's cache.
+  void Prefetch(int band) const;
   int LumaStride() const { return lumaStride_; }
   int ChromaStride() const { return chromaStride_; }
 
  private:
+  size_t BandBytes() const { return static_cast<size_t>(kBandRows) * (lumaStride_ + chromaStride_); }
+
   int width_ = 0, height_ = 0;
   int lumaStride_ = 0, chromaStride_ = 0;
-  std::unique_ptr<unsigned char[]> luma_, blue_, red_;
+  std::unique_ptr<unsigned char[]> store_;
 };
 
 class PageJpegWriter {
