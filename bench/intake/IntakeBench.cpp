@@ -394,7 +394,8 @@ void StraightCut(benchmark::State& state) {
     const double process0 = ClockMs(CLOCK_PROCESS_CPUTIME_ID), busy0 = BusyLoad::CpuMs(),
                  thread0 = ClockMs(CLOCK_THREAD_CPUTIME_ID);
     cv::Mat cut(box[3] - box[1], box[2] - box[0], f.type());
-    const pagefiles::CutWrite r = pagefiles::WriteStraightCutJpeg(detector, f, angle, box, cut, path, kQuality, 300, 300);
+    const pagefiles::CutWrite r =
+        pagefiles::WriteStraightCutJpeg(detector, f, angle, box, cut, path, kQuality, 300, 300);
     const double thread1 = ClockMs(CLOCK_THREAD_CPUTIME_ID), busy1 = BusyLoad::CpuMs(),
                  process1 = ClockMs(CLOCK_PROCESS_CPUTIME_ID);
     cpu += (process1 - process0) - (busy1 - busy0);

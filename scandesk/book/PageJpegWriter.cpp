@@ -132,7 +132,9 @@ void ConvertRow(const std::uint8_t* bgr, int n, std::uint8_t* luma, std::uint8_t
         (top[2 * i] + top[2 * i + 1] + bottom[2 * i] + bottom[2 * i + 1] + 1 + (i & 1)) >> 2);
 }
 
-void PadRow(std::uint8_t* row, int width, int stride) { std::memset(row + width, row[width - 1], static_cast<size_t>(stride - width)); }
+void PadRow(std::uint8_t* row, int width, int stride) {
+  std::memset(row + width, row[width - 1], static_cast<size_t>(stride - width));
+}
 
 }  // namespace
 
@@ -153,7 +155,9 @@ void JpegPlanes::Prefetch(int band) const {
 // then each plane by its last row made.
 void JpegPlanes::Convert(int band, const cv::Mat& bgr) {
   const int rows = bgr.rows;
-  if (width_ == 0 || rows <= 0 || bgr.cols != width_ || bgr.type() != CV_8UC3) return;
+  if (width_ == 0 || rows <= 0 || rows > kBandRows || band < 0 || band >= Bands() || bgr.cols != width_ ||
+      bgr.type() != CV_8UC3)
+    return;
   const size_t ls = static_cast<size_t>(lumaStride_), cs = static_cast<size_t>(chromaStride_);
   std::uint8_t* luma = store_.get() + static_cast<size_t>(band) * BandBytes();
   std::uint8_t* blue = luma + kBandRows * ls;

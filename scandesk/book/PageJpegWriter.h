@@ -11,9 +11,10 @@
 //                       with the DCT and the entropy coding
 //   WriteStraightCutJpeg  the straightened cut of a capture: helper threads
 //                       (started once, kept for the process) turn it band by
-//                       band while the calling thread encodes the bands in
-//                       order, turning the next ones itself whenever the band
-//                       it needs is not turned yet
+//                       band and convert each band to JpegPlanes while the
+//                       calling thread encodes the bands in order, turning
+//                       the next ones itself whenever the band it needs is
+//                       not turned yet
 //
 // The encoder's settings are those of OpenCV's JPEG writer at the given
 // quality (baseline, 4:2:0, no optimised tables) and the JFIF density is the
