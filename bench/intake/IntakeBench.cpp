@@ -9,6 +9,9 @@
 // summary after the table gives the intake over the peer on both and each
 // one's slowdown under the load.
 //
+// The cut's rows time that one step of the intake alone: turning the page
+// straight, cutting it and writing it.
+//
 // The intake's rows count, per capture: cpu_ms, the CPU of all the intake's
 // threads (the process's less the busy threads'); main_cpu_ms, main_wait_ms
 // and main_sleeps, the calling thread's CPU, its time runnable but waiting
@@ -46,10 +49,12 @@
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
+#include "book/PageJpegWriter.h"
 #include "book/PageSelection.h"
 #include "capture/CDlg_Camera.h"
 #include "capture/CDlg_CameraSetting.h"
 #include "dialogbase/CDlg_MessageBox.h"
+#include "imaging/core/DeskewDetector.h"
 #include "config/CAppData.h"
 #include "win/paths.h"
 #include "win/strings.h"
@@ -371,6 +376,42 @@ void BM_SaveThenDeskewFile(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveThenDeskewFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The step of the intake that turns the page straight, cuts it and writes
+// it as a JPEG, alone: its CPU over all threads and the calling thread's.
+void StraightCut(benchmark::State& state) {
+  const cv::Mat& f = g_setup->frame;
+  const scandesk::imaging::DeskewDetector detector;
+  float angle = 0;
+  cv::Point corners[4];
+  int box[4] = {0, 0, 0, 0};
+  if (detector.auto_rotate(f, &angle, corners, box, 0) != 0 || box[2] <= box[0] || box[3] <= box[1]) {
+    state.SkipWithError("no page found");
+    return;
+  }
+  const std::string path = g_setup->dir + "/cut.jpg";
+  double cpu = 0, mainCpu = 0;
+  for (auto _ : state) {
+    const double process0 = ClockMs(CLOCK_PROCESS_CPUTIME_ID), busy0 = BusyLoad::CpuMs(),
+                 thread0 = ClockMs(CLOCK_THREAD_CPUTIME_ID);
+    cv::Mat cut(box[3] - box[1], box[2] - box[0], f.type());
+    const pagefiles::CutWrite r =
+        pagefiles::WriteStraightCutJpeg(detector, f, angle, box, cut, path, kQuality, 300, 300);
+    const double thread1 = ClockMs(CLOCK_THREAD_CPUTIME_ID), busy1 = BusyLoad::CpuMs(),
+                 process1 = ClockMs(CLOCK_PROCESS_CPUTIME_ID);
+    cpu += (process1 - process0) - (busy1 - busy0);
+    mainCpu += thread1 - thread0;
+    if (r != pagefiles::CutWrite::kWritten) {
+      state.SkipWithError("the cut was not written");
+      break;
+    }
+  }
+  state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+  state.counters["main_cpu_ms"] = benchmark::Counter(mainCpu, benchmark::Counter::kAvgIterations);
+}
+
+void BM_StraightCutJpeg(benchmark::State& state) { StraightCut(state); }
+BENCHMARK(BM_StraightCutJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void Encode(benchmark::State& state) {
   const cv::Mat& f = g_setup->frame;
   for (auto _ : state) {
@@ -407,6 +448,12 @@ void BM_IntakeKeepPictureDeskewFlatten_UnderLoad(benchmark::State& state) {
   Intake(state);
 }
 BENCHMARK(BM_IntakeKeepPictureDeskewFlatten_UnderLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StraightCutJpeg_UnderLoad(benchmark::State& state) {
+  const BusyLoad load;
+  StraightCut(state);
+}
+BENCHMARK(BM_StraightCutJpeg_UnderLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_OneJpegEncode_UnderLoad(benchmark::State& state) {
   const BusyLoad load;

@@ -1,6 +1,7 @@
 #include "book/PageJpegWriter.h"
 
 #include <fcntl.h>
+#include <immintrin.h>
 #include <jpeglib.h>
 #include <unistd.h>
 
@@ -9,10 +10,13 @@
 #include <cerrno>
 #include <condition_variable>
 #include <csetjmp>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <utility>
 #include <system_error>
@@ -36,13 +40,149 @@ struct ErrorManager {
 
 void OnMessage(j_common_ptr, int) {}
 
-// Rows a band of the straightened cut holds: two MCU rows of 4:2:0.
-constexpr int kBandRows = 16;
+// Rows a band of the straightened cut holds: one MCU row of 4:2:0.
+constexpr int kBandRows = JpegPlanes::kBandRows;
 
 // Encoded bytes gathered before they go to the file.
 constexpr size_t kChunkBytes = 256 << 10;
 
 }  // namespace
+
+namespace {
+
+// libjpeg's colour conversion: 16 fraction bits, luma rounded to nearest, the
+// colour differences offset by 128 and rounded with a half less one.
+constexpr std::int32_t kHalf = 1 << 15;
+constexpr std::int32_t kDifferenceBias = (128 << 16) + kHalf - 1;
+
+void ConvertPixel(const std::uint8_t* bgr, int i, std::uint8_t* luma, std::uint8_t* blue, std::uint8_t* red) {
+  const std::int32_t b = bgr[3 * i], g = bgr[3 * i + 1], r = bgr[3 * i + 2];
+  luma[i] = static_cast<std::uint8_t>((19595 * r + 38470 * g + 7471 * b + kHalf) >> 16);
+  blue[i] = static_cast<std::uint8_t>((-11059 * r - 21709 * g + 32768 * b + kDifferenceBias) >> 16);
+  red[i] = static_cast<std::uint8_t>((32768 * r - 27439 * g - 5329 * b + kDifferenceBias) >> 16);
+}
+
+void ConvertRowPlain(const std::uint8_t* bgr, int n, std::uint8_t* luma, std::uint8_t* blue, std::uint8_t* red) {
+  for (int i = 0; i < n; ++i) ConvertPixel(bgr, i, luma, blue, red);
+}
+
+// Four rows of eight 32-bit samples to 32 bytes in pixel order.
+[[gnu::target("avx2")]] inline void PackSamples(const __m256i* s, std::uint8_t* out) {
+  const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(s[0], s[1]), _mm256_packus_epi32(s[2], s[3]));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                      _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+}
+
+constexpr int PairOf(int low, int high) {
+  return static_cast<int>((static_cast<std::uint32_t>(high) << 16) | static_cast<std::uint16_t>(low));
+}
+
+// The same sums eight pixels at a time: each 16-byte load gives four pixels
+// as 32-bit lanes of (R, G) and of (B, G), multiplied and added in pairs;
+// 0.587 G is split as 0.337 G + 0.250 G to keep each factor within 16 bits,
+// and the half-weight terms are shifts.
+[[gnu::target("avx2")]] void ConvertRowAvx2(const std::uint8_t* bgr, int n, std::uint8_t* luma, std::uint8_t* blue,
+                                            std::uint8_t* red) {
+  const __m256i toRG = _mm256_setr_epi8(2, -1, 1, -1, 5, -1, 4, -1, 8, -1, 7, -1, 11, -1, 10, -1,  //
+                                        2, -1, 1, -1, 5, -1, 4, -1, 8, -1, 7, -1, 11, -1, 10, -1);
+  const __m256i toBG = _mm256_setr_epi8(0, -1, 1, -1, 3, -1, 4, -1, 6, -1, 7, -1, 9, -1, 10, -1,  //
+                                        0, -1, 1, -1, 3, -1, 4, -1, 6, -1, 7, -1, 9, -1, 10, -1);
+  const __m256i lumaRG = _mm256_set1_epi32(PairOf(19595, 22086)), lumaBG = _mm256_set1_epi32(PairOf(7471, 16384));
+  const __m256i blueRG = _mm256_set1_epi32(PairOf(-11059, -21709)), redBG = _mm256_set1_epi32(PairOf(-5329, -27439));
+  const __m256i half = _mm256_set1_epi32(kHalf), bias = _mm256_set1_epi32(kDifferenceBias);
+  int i = 0;
+  // The last load of 32 pixels reads 4 bytes past them.
+  for (; i + 34 <= n; i += 32) {
+    __m256i y[4], cb[4], cr[4];
+    for (int k = 0; k < 4; ++k) {
+      const std::uint8_t* p = bgr + 3 * (i + 8 * k);
+      const __m256i v = _mm256_inserti128_si256(
+          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
+      const __m256i rg = _mm256_shuffle_epi8(v, toRG), bg = _mm256_shuffle_epi8(v, toBG);
+      const __m256i halfR = _mm256_srli_epi32(_mm256_slli_epi32(rg, 16), 1);  // R << 15
+      const __m256i halfB = _mm256_srli_epi32(_mm256_slli_epi32(bg, 16), 1);
+      y[k] = _mm256_srli_epi32(
+          _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(rg, lumaRG), _mm256_madd_epi16(bg, lumaBG)), half), 16);
+      cb[k] = _mm256_srai_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(rg, blueRG), halfB), bias), 16);
+      cr[k] = _mm256_srai_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(bg, redBG), halfR), bias), 16);
+    }
+    PackSamples(y, luma + i);
+    PackSamples(cb, blue + i);
+    PackSamples(cr, red + i);
+  }
+  for (; i < n; ++i) ConvertPixel(bgr, i, luma, blue, red);
+}
+
+void ConvertRow(const std::uint8_t* bgr, int n, std::uint8_t* luma, std::uint8_t* blue, std::uint8_t* red) {
+  static const bool avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  (avx2 ? ConvertRowAvx2 : ConvertRowPlain)(bgr, n, luma, blue, red);
+}
+
+// libjpeg's 2 x 2 box average: the rounding bias alternates 1, 2 along a row
+// so that halves go up and down in turn.
+[[gnu::target_clones("avx2", "default")]] void HalveRows(const std::uint8_t* __restrict top,
+                                                         const std::uint8_t* __restrict bottom, int n,
+                                                         std::uint8_t* __restrict out) {
+  for (int i = 0; i < n; ++i)
+    out[i] = static_cast<std::uint8_t>(
+        (top[2 * i] + top[2 * i + 1] + bottom[2 * i] + bottom[2 * i + 1] + 1 + (i & 1)) >> 2);
+}
+
+void PadRow(std::uint8_t* row, int width, int stride) {
+  std::memset(row + width, row[width - 1], static_cast<size_t>(stride - width));
+}
+
+}  // namespace
+
+JpegPlanes::JpegPlanes(int width, int height) : width_(std::max(width, 0)), height_(std::max(height, 0)) {
+  lumaStride_ = (width_ + 15) / 16 * 16;
+  chromaStride_ = lumaStride_ / 2;
+  // Left unset: every sample is written by its band's conversion.
+  store_.reset(new unsigned char[static_cast<size_t>(Bands()) * BandBytes()]);
+}
+
+void JpegPlanes::Prefetch(int band) const {
+  const unsigned char* first = Luma(band);
+  for (size_t at = 0; at < BandBytes(); at += 64) __builtin_prefetch(first + at, 0, 2);
+}
+
+// As libjpeg pads: a row by its last sample before the halving (to whole
+// macroblocks); a short band's odd last row by itself before the halving, and
+// then each plane by its last row made.
+void JpegPlanes::Convert(int band, const cv::Mat& bgr) {
+  const int rows = bgr.rows;
+  if (width_ == 0 || rows <= 0 || rows > kBandRows || band < 0 || band >= Bands() || bgr.cols != width_ ||
+      bgr.type() != CV_8UC3)
+    return;
+  const size_t ls = static_cast<size_t>(lumaStride_), cs = static_cast<size_t>(chromaStride_);
+  std::uint8_t* luma = store_.get() + static_cast<size_t>(band) * BandBytes();
+  std::uint8_t* blue = luma + kBandRows * ls;
+  std::uint8_t* red = blue + kBandRows / 2 * cs;
+  const auto full = std::make_unique<std::uint8_t[]>(4 * ls);  // two rows of each difference
+  std::uint8_t* fullBlue[2] = {full.get(), full.get() + ls};
+  std::uint8_t* fullRed[2] = {full.get() + 2 * ls, full.get() + 3 * ls};
+  const int pairs = (rows + 1) / 2;
+  for (int p = 0; p < pairs; ++p) {
+    for (int k = 0; k < 2; ++k) {
+      std::uint8_t* lumaRow = luma + static_cast<size_t>(2 * p + k) * ls;
+      ConvertRow(bgr.ptr(std::min(2 * p + k, rows - 1)), width_, lumaRow, fullBlue[k], fullRed[k]);
+      PadRow(lumaRow, width_, lumaStride_);
+      PadRow(fullBlue[k], width_, lumaStride_);
+      PadRow(fullRed[k], width_, lumaStride_);
+    }
+    HalveRows(fullBlue[0], fullBlue[1], chromaStride_, blue + static_cast<size_t>(p) * cs);
+    HalveRows(fullRed[0], fullRed[1], chromaStride_, red + static_cast<size_t>(p) * cs);
+  }
+  for (int r = 2 * pairs; r < kBandRows; ++r) std::memcpy(luma + r * ls, luma + (2 * pairs - 1) * ls, ls);
+  for (int r = pairs; r < kBandRows / 2; ++r) {
+    std::memcpy(blue + r * cs, blue + (pairs - 1) * cs, cs);
+    std::memcpy(red + r * cs, red + (pairs - 1) * cs, cs);
+  }
+}
 
 // libjpeg's state and where its bytes go: straight into the temporary file
 // beside the target, a chunk at a time, each chunk sent on its way to disk
@@ -58,6 +198,7 @@ struct PageJpegWriter::Encoder {
   std::string bytes;
   std::string path;
   int width = 0;
+  bool planes = false;  // fed converted bands
   bool created = false;
   bool failed = false;
   bool writeFailed = false;
@@ -109,11 +250,13 @@ struct PageJpegWriter::Encoder {
   }
 };
 
-PageJpegWriter::PageJpegWriter(const std::string& path, int width, int height, int quality, int dpiX, int dpiY)
+PageJpegWriter::PageJpegWriter(const std::string& path, int width, int height, int quality, int dpiX, int dpiY,
+                               Input input)
     : encoder_(std::make_unique<Encoder>()) {
   Encoder& e = *encoder_;
   e.path = path;
   e.width = width;
+  e.planes = input == Input::kPlanes;
   if (width <= 0 || height <= 0) {
     e.failed = true;
     return;
@@ -158,6 +301,8 @@ PageJpegWriter::PageJpegWriter(const std::string& path, int width, int height, i
     c.X_density = static_cast<UINT16>(std::clamp(dpiX, 1, 0xFFFF));
     c.Y_density = static_cast<UINT16>(std::clamp(dpiY, 1, 0xFFFF));
   }
+  // The defaults' YCbCr at 2 x 2, 1 x 1, 1 x 1: what JpegPlanes holds.
+  c.raw_data_in = e.planes ? TRUE : FALSE;
   jpeg_start_compress(&c, TRUE);
 }
 
@@ -168,7 +313,7 @@ PageJpegWriter::~PageJpegWriter() {
 bool PageJpegWriter::Write(const cv::Mat& rows) {
   Encoder& e = *encoder_;
   if (e.failed) return false;
-  if (rows.type() != CV_8UC3 || rows.cols != e.width ||
+  if (e.planes || rows.type() != CV_8UC3 || rows.cols != e.width ||
       e.c.next_scanline + static_cast<JDIMENSION>(rows.rows) > e.c.image_height) {
     e.failed = true;
     return false;
@@ -186,9 +331,36 @@ bool PageJpegWriter::Write(const cv::Mat& rows) {
   return true;
 }
 
+bool PageJpegWriter::WriteBand(const JpegPlanes& planes, int band) {
+  Encoder& e = *encoder_;
+  if (e.failed) return false;
+  if (!e.planes || planes.Width() != e.width || planes.Height() != static_cast<int>(e.c.image_height) ||
+      band < 0 || e.c.next_scanline != static_cast<JDIMENSION>(band) * kBandRows ||
+      e.c.next_scanline >= e.c.image_height) {
+    e.failed = true;
+    return false;
+  }
+  JSAMPROW luma[kBandRows], blue[kBandRows / 2], red[kBandRows / 2];
+  for (int i = 0; i < kBandRows; ++i)
+    luma[i] = const_cast<JSAMPROW>(planes.Luma(band) + static_cast<size_t>(i) * planes.LumaStride());
+  for (int i = 0; i < kBandRows / 2; ++i) {
+    blue[i] = const_cast<JSAMPROW>(planes.Blue(band) + static_cast<size_t>(i) * planes.ChromaStride());
+    red[i] = const_cast<JSAMPROW>(planes.Red(band) + static_cast<size_t>(i) * planes.ChromaStride());
+  }
+  JSAMPARRAY components[3] = {luma, blue, red};
+  if (setjmp(e.err.jump)) {
+    e.failed = true;
+    return false;
+  }
+  if (jpeg_write_raw_data(&e.c, components, kBandRows) != kBandRows) e.failed = true;
+  return !e.failed;
+}
+
 bool PageJpegWriter::Commit() {
   Encoder& e = *encoder_;
-  if (e.failed || e.c.next_scanline != e.c.image_height) return false;
+  // A band of planes counts its padding rows as written.
+  if (e.failed || (e.planes ? e.c.next_scanline < e.c.image_height : e.c.next_scanline != e.c.image_height))
+    return false;
   if (setjmp(e.err.jump)) {
     e.failed = true;
     return false;
@@ -295,14 +467,21 @@ struct CutBands {
 CutWrite WriteStraightCutJpeg(const scandesk::imaging::DeskewDetector& detector, const cv::Mat& src, float angle,
                               const int box[4], cv::Mat& cut, const std::string& path, int quality, int dpiX,
                               int dpiY) {
+  std::optional<JpegPlanes> planes;
+  // Turns a band and converts it for the encoder.
   auto turn = [&](int first, int count) {
     try {
-      return detector.image_rotate_crop_rows(src, cut, angle, box[0], box[1], box[2], box[3], first, count);
+      const int r = detector.image_rotate_crop_rows(src, cut, angle, box[0], box[1], box[2], box[3], first, count);
+      if (r == 0 && count > 0) planes->Convert(first / kBandRows, cut.rowRange(first, first + count));
+      return r;
     } catch (const cv::Exception&) {
+      return -1;
+    } catch (const std::bad_alloc&) {
       return -1;
     }
   };
   if (turn(0, 0) != 0) return CutWrite::kNotCut;
+  planes.emplace(cut.cols, cut.rows);
   // Bands are taken in order by whoever is free: the helpers, and this
   // thread whenever the band it encodes next is not turned yet, so that it
   // never idles while a band is left to turn (on a loaded machine the
@@ -317,14 +496,16 @@ CutWrite WriteStraightCutJpeg(const scandesk::imaging::DeskewDetector& detector,
       }
     }, helpers.Count());
 
-  PageJpegWriter writer(path, cut.cols, cut.rows, quality, dpiX, dpiY);
+  PageJpegWriter writer(path, cut.cols, cut.rows, quality, dpiX, dpiY, PageJpegWriter::Input::kPlanes);
   CutWrite result = CutWrite::kWritten;
   for (int b = 0; b < bands->count && result == CutWrite::kWritten; ++b) {
-    const int first = b * kBandRows;
-    if (bands->Await(b) != 1)
+    if (bands->Await(b) != 1) {
       result = CutWrite::kNotCut;
-    else if (!writer.Write(cut.rowRange(first, std::min(cut.rows, first + kBandRows))))
-      result = CutWrite::kNotWritten;
+      break;
+    }
+    // The next band, made on another core, comes in while this one encodes.
+    if (b + 1 < bands->count && bands->state[static_cast<size_t>(b + 1)].load() == 1) planes->Prefetch(b + 1);
+    if (!writer.WriteBand(*planes, b)) result = CutWrite::kNotWritten;
   }
   // No band is taken from here on (a write that failed leaves some); the
   // ones taken already are waited for, so that nothing touches the cut or

@@ -5,11 +5,16 @@
 //                       is encoded; Commit() flushes it and renames it over
 //                       the target (win::AtomicFileReplacer)
 //   WritePageJpeg       a whole BGR image
+//   JpegPlanes          a page in the encoder's own sample layout (YCbCr,
+//                       4:2:0, padded as the encoder pads), made band by band
+//                       on any thread, so that the encoding thread is left
+//                       with the DCT and the entropy coding
 //   WriteStraightCutJpeg  the straightened cut of a capture: helper threads
 //                       (started once, kept for the process) turn it band by
-//                       band while the calling thread encodes the bands in
-//                       order, turning the next ones itself whenever the band
-//                       it needs is not turned yet
+//                       band and convert each band to JpegPlanes while the
+//                       calling thread encodes the bands in order, turning
+//                       the next ones itself whenever the band it needs is
+//                       not turned yet
 //
 // The encoder's settings are those of OpenCV's JPEG writer at the given
 // quality (baseline, 4:2:0, no optimised tables) and the JFIF density is the
@@ -19,6 +24,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -28,16 +34,58 @@ class DeskewDetector;
 
 namespace pagefiles {
 
+// The samples the encoder makes from BGR rows before its DCT: luma at full
+// size and the two colour differences at half size each way, every plane
+// padded to whole 16 x 16 macroblocks by the encoder's own rules, so that
+// encoding them gives the bytes of encoding the rows. Bands of kBandRows
+// rows are converted independently (each by one thread at a time).
+class JpegPlanes {
+ public:
+  static constexpr int kBandRows = 16;
+
+  JpegPlanes(int width, int height);
+  JpegPlanes(const JpegPlanes&) = delete;
+  JpegPlanes& operator=(const JpegPlanes&) = delete;
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  int Bands() const { return (height_ + kBandRows - 1) / kBandRows; }
+  // Converts band `band` from `bgr`, its rows only (8-bit BGR, the planes'
+  // width, kBandRows rows or what is left of the page).
+  void Convert(int band, const cv::Mat& bgr);
+
+  // Sample rows of band `band`: kBandRows of luma, kBandRows / 2 of each
+  // colour difference. A band's three are one block of memory.
+  const unsigned char* Luma(int band) const { return store_.get() + static_cast<size_t>(band) * BandBytes(); }
+  const unsigned char* Blue(int band) const { return Luma(band) + static_cast<size_t>(kBandRows) * lumaStride_; }
+  const unsigned char* Red(int band) const { return Blue(band) + static_cast<size_t>(kBandRows / 2) * chromaStride_; }
+  // Starts band `band` (converted) on its way into this core's cache.
+  void Prefetch(int band) const;
+  int LumaStride() const { return lumaStride_; }
+  int ChromaStride() const { return chromaStride_; }
+
+ private:
+  size_t BandBytes() const { return static_cast<size_t>(kBandRows) * (lumaStride_ + chromaStride_); }
+
+  int width_ = 0, height_ = 0;
+  int lumaStride_ = 0, chromaStride_ = 0;
+  std::unique_ptr<unsigned char[]> store_;
+};
+
 class PageJpegWriter {
  public:
+  // What the writer is given: BGR rows (Write) or converted bands (WriteBand).
+  enum class Input { kRows, kPlanes };
   // dpiX or dpiY 0 or less: no density stamp.
-  PageJpegWriter(const std::string& path, int width, int height, int quality, int dpiX, int dpiY);
+  PageJpegWriter(const std::string& path, int width, int height, int quality, int dpiX, int dpiY,
+                 Input input = Input::kRows);
   ~PageJpegWriter();
   PageJpegWriter(const PageJpegWriter&) = delete;
   PageJpegWriter& operator=(const PageJpegWriter&) = delete;
 
   // The next rows: 8-bit BGR, the writer's width. False once anything failed.
   bool Write(const cv::Mat& rows);
+  // The next band of planes of the writer's size (Input::kPlanes), in order.
+  bool WriteBand(const JpegPlanes& planes, int band);
   // Every row written: ends the stream and replaces the file. Without it the
   // file is left as it was.
   bool Commit();

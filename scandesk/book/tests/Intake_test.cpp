@@ -382,6 +382,74 @@ TEST(PageJpegWriter, WritesTheBytesOfTheEncoderAndStamp) {
   EXPECT_EQ(testsupport::ReadFile(path), before);
 }
 
+// Bands converted to planes (in any order, by any thread) encode to the
+// bytes of the same rows given to the encoder: noise reaches every rounding
+// of the conversion and the halving, odd sizes every padding (a row or a
+// column of one sample, a short last band of one row or of an odd count,
+// half a macroblock across), and quality 100 keeps every sample's change.
+TEST(PageJpegWriter, PlanesEncodeToTheBytesOfTheirRows) {
+  testsupport::TempDir dir;
+  const std::string path = dir / "page.jpg";
+  cv::Mat desk = TiltedPage();
+  struct Case {
+    cv::Size size;
+    bool blurred;
+    int quality;
+  };
+  const Case cases[] = {
+      {{1, 1}, false, 100},    {{1, 17}, false, 100},   {{17, 1}, false, 100},   {{2, 2}, false, 100},
+      {{15, 15}, false, 100},  {{16, 16}, false, 100},  {{17, 33}, false, 100},  {{33, 17}, false, 100},
+      {{24, 40}, false, 100},  {{31, 47}, false, 100},  {{251, 173}, true, 90},  {{251, 173}, false, 100},
+      {{640, 481}, false, 50}, {{1600, 1200}, false, 100}, {{1599, 1199}, false, 90}, {{1021, 767}, false, 100},
+  };
+  cv::RNG rng(7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size << " q" << c.quality);
+    cv::Mat picture;
+    if (c.size.width >= 1000) {
+      picture = desk(cv::Rect({0, 0}, c.size)).clone();  // the desk fixture's page
+    } else {
+      picture.create(c.size, CV_8UC3);
+      rng.fill(picture, cv::RNG::UNIFORM, 0, 256);
+      if (c.blurred) cv::GaussianBlur(picture, picture, {5, 5}, 1.5);
+    }
+    ASSERT_TRUE(pagefiles::WritePageJpeg(picture, path, c.quality, 300, 300));
+    const std::string want = testsupport::ReadFile(path);
+    pagefiles::JpegPlanes planes(picture.cols, picture.rows);
+    for (int b = planes.Bands() - 1; b >= 0; --b) {
+      const int first = b * pagefiles::JpegPlanes::kBandRows;
+      planes.Convert(b, picture.rowRange(first, std::min(picture.rows, first + pagefiles::JpegPlanes::kBandRows)));
+    }
+    pagefiles::PageJpegWriter writer(path, picture.cols, picture.rows, c.quality, 300, 300,
+                                     pagefiles::PageJpegWriter::Input::kPlanes);
+    for (int b = 0; b < planes.Bands(); ++b) ASSERT_TRUE(writer.WriteBand(planes, b));
+    ASSERT_TRUE(writer.Commit());
+    const std::string got = testsupport::ReadFile(path);
+    EXPECT_TRUE(got == want) << "sizes " << got.size() << " and " << want.size() << ", first difference at "
+                             << std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin();
+  }
+  // Bands out of order, too few of them, or rows to a planes writer leave
+  // the file as it was.
+  const std::string before = testsupport::ReadFile(path);
+  cv::Mat picture(40, 24, CV_8UC3, cv::Scalar(10, 200, 90));
+  pagefiles::JpegPlanes planes(picture.cols, picture.rows);
+  for (int b = 0; b < planes.Bands(); ++b) planes.Convert(b, picture.rowRange(b * 16, std::min(40, b * 16 + 16)));
+  const auto kPlanes = pagefiles::PageJpegWriter::Input::kPlanes;
+  pagefiles::PageJpegWriter skips(path, picture.cols, picture.rows, 90, 300, 300, kPlanes);
+  EXPECT_FALSE(skips.WriteBand(planes, 1));
+  EXPECT_FALSE(skips.Commit());
+  pagefiles::PageJpegWriter stops(path, picture.cols, picture.rows, 90, 300, 300, kPlanes);
+  ASSERT_TRUE(stops.WriteBand(planes, 0));
+  ASSERT_TRUE(stops.WriteBand(planes, 1));
+  EXPECT_FALSE(stops.Commit());
+  pagefiles::PageJpegWriter rows(path, picture.cols, picture.rows, 90, 300, 300, kPlanes);
+  EXPECT_FALSE(rows.Write(picture));
+  EXPECT_FALSE(rows.Commit());
+  pagefiles::PageJpegWriter wrongSize(path, picture.cols + 1, picture.rows, 90, 300, 300, kPlanes);
+  EXPECT_FALSE(wrongSize.WriteBand(planes, 0));
+  EXPECT_EQ(testsupport::ReadFile(path), before);
+}
+
 TEST_F(IntakeTest, DoublePageWithFlattenKeepsTheSourceAsCapturedAndMakesBothHalves) {
   FakeMainWindow& m = Start(0, true, true);
   const cv::Mat spread = spreadfix::Render({}).image;
