@@ -221,7 +221,10 @@ void ApplyContextRules(CharRecord* rec, int count, int T) {
       if (x == kNotEqual) x = kHanziZi;
       x = ApplyLetterCase(x, h, w, T);
       if (x == kIdeoFullStop && h >= (3 * T) / 4) d += 20, mark = true;
-      if (IsAddressClass(x)) d = d <= 20 ? 0 : d - 20;
+      // The bonus re-sorts a record it gave to a later candidate, so that a
+      // 市 read just behind the rare 巿 wins (on training faces left out of
+      // a model this mended every such 市 and changed nothing else).
+      if (IsAddressClass(x)) d = d <= 20 ? 0 : d - 20, mark = mark || k > 0;
       if (x >= kLevelTwoFirst && x <= 6720) d += 5, mark = true;
       if ((x == kApostrophe || x == kLeftSingleQuote || x == kRightSingleQuote) &&
           (last || top > next->top + 4) && !(prev && top <= prev->top + 4))
