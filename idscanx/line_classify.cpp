@@ -76,13 +76,16 @@ int ClassifyUnion(const uint8_t* image, int stride, int x0, int x1, int y0, int 
 }
 
 // Split cells: two or three records that together fill one character cell
-// (at most 11/10 of it wide, each part at most 3/4 of it, none read as a
-// digit) are one hanzi when their union reads as one at a distance of 65 or
-// less and no worse than its worst-read part: the halves of a Kai 肥, 刘 or
-// 都 and the three strokes of 圳's 川 that the cascade took apart. Both
+// (at most 11/10 of it wide, each part at most 3/4 of it) are one hanzi when
+// their union reads as one at a distance of 65 or less and no worse than its
+// worst-read part: the halves of a Kai 肥, 刘 or 都 and the three strokes of
+// 圳's 川 that the cascade took apart. A part read as a digit joins only
+// beside a part no class fits (over 100), so digit runs stay apart. The
 // limits were chosen on training faces left out of a model (45 to 90 read
-// them within a few characters, 10/10 of a cell lost some).
+// them within a few characters, 10/10 of a cell lost some; 100 and 120 for
+// the unread part alike, no digit part at all lost 花 and 喻).
 constexpr int kJoinedCellLimit = 65;
+constexpr int kUnreadPart = 100;
 
 int JoinSplitCells(CharRecord* rec, int count, const uint8_t* image, int stride, int T, int W) {
   const int cell = std::max(T, W);
@@ -92,14 +95,16 @@ int JoinSplitCells(CharRecord* rec, int count, const uint8_t* image, int stride,
       const int x0 = rec[i].left, x1 = rec[i + k].left + rec[i + k].width - 1;
       if (10 * (x1 - x0 + 1) > 11 * cell) continue;
       int y0 = rec[i].top, y1 = rec[i].top + rec[i].height - 1, worst = 0;
-      bool parts = true;
+      bool parts = true, digit = false;
       for (int j = i; j <= i + k; ++j) {
         const CharRecord& r = rec[j];
-        if (r.codes[0] == kNoClass || IsDigitClass(r.codes[0]) || 4 * r.width > 3 * cell) parts = false;
+        digit |= IsDigitClass(r.codes[0]);
+        if (r.codes[0] == kNoClass || 4 * r.width > 3 * cell) parts = false;
         y0 = std::min<int>(y0, r.top);
         y1 = std::max<int>(y1, r.top + r.height - 1);
         worst = std::max<int>(worst, r.distances[0]);
       }
+      if (digit && worst <= kUnreadPart) continue;
       if (!parts || 3 * (y1 - y0 + 1) < 2 * T) continue;
       uint16_t block[30];
       const int n = ClassifyUnion(image, stride, x0, x1, y0, y1, block);

@@ -87,8 +87,9 @@ TEST_F(TrainedModel, HeldOutAddressLinesReadTheirDigits) {
 }
 
 // Characters whose parts stand apart in a held-out face (a Kai 肥 and 圳,
-// Droid Sans Fallback's 科 and 深), which the segmentation cuts into two or
-// three records, read whole; and 市 read just behind 巿 in the Kai face.
+// Droid Sans Fallback's 科 and 深, a Song 圳 whose 川 reads as 9 beside an
+// unreadable part), which the segmentation cuts into two or three records,
+// read whole; and 市 read just behind 巿 in the Kai face.
 TEST_F(TrainedModel, HeldOutSplitCharactersReadWhole) {
   struct Case {
     const char* face;
@@ -100,6 +101,7 @@ TEST_F(TrainedModel, HeldOutSplitCharactersReadWhole) {
       {"WenKai", U"安徽省合肥市蜀山区", 0, 15},
       {"WenKai", U"广东省深圳市南山区\n科技园路十二号", 0, 10},
       {"WenKai", U"广东省深圳市南山区\n科技园路十二号", 1, 10},
+      {"gbsn", U"广东省深圳市南山区\n科技园路十二号", 0, 10},
       {"gbsn", U"广东省深圳市南山区\n科技园路十二号", 1, 10},
       {"DroidSans", U"广东省深圳市南山区\n科技园路十二号", 0, 10},
       {"DroidSans", U"广东省深圳市南山区\n科技园路十二号", 1, 10},
