@@ -84,7 +84,8 @@ std::u16string Want(const std::u32string& t) {
 
 std::string Utf8(char16_t c) { return win::Utf16ToUtf8(std::u16string(1, c ? c : u'-')); }
 
-// With `candidates`, each character's readings as "first/second/third:distance".
+// With `candidates`, each character's readings as "first:d/second:d/third:d"
+// (an alternative slot without a class reads 0xFF and ends the list).
 std::u16string ReadEngine(const FieldImage& img, const Kind& k, std::string* candidates = nullptr) {
   RegionDesc work{};
   TextRectResult* out = nullptr;
