@@ -59,6 +59,77 @@ bool TestPair(CharRecord& a, CharRecord& b, std::array<bool, 10>& bonusA, std::a
 
 bool PairHolds(int prev, int x, int next) { return MayFollow(prev, x) || MayFollow(x, next); }
 
+// The classifier's candidates for columns x0..x1, rows y0..y1 of the line
+// (the 30-value block: classes, then distances from slot 20); their count.
+int ClassifyUnion(const uint8_t* image, int stride, int x0, int x1, int y0, int y1, uint16_t* block) {
+  const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+  if (w < 1 || h < 1 || w > 256 || h > 256) return 0;
+  thread_local std::vector<uint8_t> glyph;
+  glyph.assign(size_t(w) * size_t(h), 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      glyph[size_t(y * w + x)] = image[size_t(y0 + y) * size_t(stride) + size_t(x0 + x)] != 0;
+  std::fill(block, block + 30, uint16_t(0));
+  block[0] = block[2] = uint16_t(y0);
+  block[1] = block[3] = uint16_t(y1);
+  return ClassifySingleBox(w, block, h, glyph.data());
+}
+
+// Split cells: two or three records that together fill one character cell
+// (at most 11/10 of it wide, each part at most 3/4 of it) are one hanzi when
+// their union reads as one at a distance of 65 or less and no worse than its
+// worst-read part: the halves of a Kai 肥, 刘 or 都 and the three strokes of
+// 圳's 川 that the cascade took apart. A part read as a digit joins only
+// beside a part no class fits (over 100), so digit runs stay apart. The
+// limits were chosen on training faces left out of a model (45 to 90 read
+// them within a few characters, 10/10 of a cell lost some; 100 and 120 for
+// the unread part alike, no digit part at all lost 花 and 喻).
+constexpr int kJoinedCellLimit = 65;
+constexpr int kUnreadPart = 100;
+
+int JoinSplitCells(CharRecord* rec, int count, const uint8_t* image, int stride, int T, int W) {
+  const int cell = std::max(T, W);
+  if (cell <= 0) return count;
+  for (int i = 0; i + 1 < count; ++i) {
+    for (int k = std::min(2, count - 1 - i); k >= 1; --k) {
+      const int x0 = rec[i].left, x1 = rec[i + k].left + rec[i + k].width - 1;
+      if (10 * (x1 - x0 + 1) > 11 * cell) continue;
+      int y0 = rec[i].top, y1 = rec[i].top + rec[i].height - 1, worst = 0;
+      bool parts = true, digit = false;
+      for (int j = i; j <= i + k; ++j) {
+        const CharRecord& r = rec[j];
+        digit |= IsDigitClass(r.codes[0]);
+        if (r.codes[0] == kNoClass || 4 * r.width > 3 * cell) parts = false;
+        y0 = std::min<int>(y0, r.top);
+        y1 = std::max<int>(y1, r.top + r.height - 1);
+        worst = std::max<int>(worst, r.distances[0]);
+      }
+      if (digit && worst <= kUnreadPart) continue;
+      if (!parts || 3 * (y1 - y0 + 1) < 2 * T) continue;
+      uint16_t block[30];
+      const int n = ClassifyUnion(image, stride, x0, x1, y0, y1, block);
+      if (n <= 0 || block[0] >= kFirstSymbol || block[20] > kJoinedCellLimit || block[20] > worst) continue;
+      CharRecord& r = rec[i];
+      r.top = uint16_t(y0);
+      r.height = uint16_t(y1 - y0 + 1);
+      r.width = uint16_t(x1 - x0 + 1);
+      for (int q = 0; q < kMaxCandidates; ++q) {
+        r.codes[q] = q < n ? block[q] : kNoClass;
+        r.distances[q] = q < n ? block[20 + q] : 0;
+      }
+      for (int q = 1; q < n; ++q)
+        if (r.distances[q] > r.distances[0] + 20) {
+          for (int j = q; j < kMaxCandidates; ++j) r.codes[j] = kNoClass;
+          break;
+        }
+      std::copy(rec + i + k + 1, rec + count, rec + i + 1);
+      count -= k;
+      break;
+    }
+  }
+  return count;
+}
+
 }  // namespace
 
 bool MayFollow(int a, int b) {
@@ -182,6 +253,7 @@ int ClassifyLineRecords(CharRecord* records, const uint8_t* image, int stride, i
       }
   }
   if (mode != 0) return count;
+  count = JoinSplitCells(records, count, image, stride, T, W);
   if (count < 128) RunPairPass(records, count);
   ApplyContextRules(records, count, T);
   return count;
@@ -221,7 +293,10 @@ void ApplyContextRules(CharRecord* rec, int count, int T) {
       if (x == kNotEqual) x = kHanziZi;
       x = ApplyLetterCase(x, h, w, T);
       if (x == kIdeoFullStop && h >= (3 * T) / 4) d += 20, mark = true;
-      if (IsAddressClass(x)) d = d <= 20 ? 0 : d - 20;
+      // The bonus re-sorts a record it gave to a later candidate, so that a
+      // 市 read just behind the rare 巿 wins (on training faces left out of
+      // a model this mended every such 市 and changed nothing else).
+      if (IsAddressClass(x)) d = d <= 20 ? 0 : d - 20, mark = mark || k > 0;
       if (x >= kLevelTwoFirst && x <= 6720) d += 5, mark = true;
       if ((x == kApostrophe || x == kLeftSingleQuote || x == kRightSingleQuote) &&
           (last || top > next->top + 4) && !(prev && top <= prev->top + 4))

@@ -3,7 +3,9 @@
 // scanned and photo-like (blur, noise), beside Tesseract 5 chi_sim
 // (single-line mode, addresses in block mode) on the same images: time per
 // line, character accuracy and exact lines, digits of the addresses on their
-// own; and the segmentation alone.
+// own; and the segmentation alone. VELLOX_BENCH_SHOW_LINES=1 also prints
+// each held-out line the engine read wrong, with every character's first
+// three candidates and their distances.
 //   build/bench/idscanx/idscanx_line_bench
 #include <benchmark/benchmark.h>
 #include <tesseract/baseapi.h>
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +27,7 @@
 #include "segment_runs.h"
 #include "testsupport/HeldOutFaces.h"
 #include "win/codepage.h"
+#include "win/strings.h"
 
 using namespace idscanx;
 using fixture::FieldImage;
@@ -78,15 +82,30 @@ std::u16string Want(const std::u32string& t) {
   return s;
 }
 
-std::u16string ReadEngine(const FieldImage& img, const Kind& k) {
+std::string Utf8(char16_t c) { return win::Utf16ToUtf8(std::u16string(1, c ? c : u'-')); }
+
+// With `candidates`, each character's readings as "first:d/second:d/third:d"
+// (an alternative slot without a class reads 0xFF and ends the list).
+std::u16string ReadEngine(const FieldImage& img, const Kind& k, std::string* candidates = nullptr) {
   RegionDesc work{};
   TextRectResult* out = nullptr;
   RecognizeFieldText(&work, &out, img.height, img.bits.data(), img.width, 0, 0, img.width - 1,
                      img.height - 1, 0, k.multiLine ? 0 : 1, 0, k.mode);
   std::u16string s;
   for (int i = 0; out && i < out->lineCount; ++i)
-    for (int c = 0; c < out->lines[i].count; ++c)
-      if (out->lines[i].codes[c] != u' ') s += char16_t(out->lines[i].codes[c]);
+    for (int c = 0; c < out->lines[i].count; ++c) {
+      const TextLineResult& line = out->lines[i];
+      if (line.codes[c] == u' ') continue;
+      s += char16_t(line.codes[c]);
+      if (!candidates) continue;
+      *candidates += " " + Utf8(char16_t(line.codes[c])) + ":" + std::to_string(line.distances[c]);
+      for (int which : {0, 1}) {
+        if (!work.lines || 2 * i + which >= work.lineCount) break;
+        const TextLineResult& a = work.lines[2 * i + which];
+        if (!a.codes || c >= a.count || a.codes[c] == 0xFF || a.codes[c] == 0) break;
+        *candidates += "/" + Utf8(char16_t(a.codes[c])) + ":" + std::to_string(a.distances[c]);
+      }
+    }
   FreeTextRectResult(out);
   FreeRegionLines(&work);
   return s;
@@ -139,7 +158,8 @@ std::u16string DigitsOf(const std::u16string& s) {
   return d;
 }
 
-KindScore Score(const Kind& k) {
+KindScore Score(const Kind& k, const char* label = nullptr) {
+  static const bool show = std::getenv("VELLOX_BENCH_SHOW_LINES") != nullptr;
   KindScore s;
   const std::vector<FieldImage> imgs = Images(k);
   s.lines = imgs.size();
@@ -156,6 +176,12 @@ KindScore Score(const Kind& k) {
     s.accT += fixture::CharAccuracy(want, t);
     s.exactE += e == want;
     s.exactT += t == want;
+    if (show && label && e != want) {
+      std::string cands;
+      ReadEngine(imgs[i], k, &cands);
+      std::printf("  %s %s: %s | %s |%s\n", label, k.name, win::Utf16ToUtf8(want).c_str(), win::Utf16ToUtf8(e).c_str(),
+                  cands.c_str());
+    }
     const std::u16string wd = DigitsOf(want);
     auto matched = [&](const std::u16string& got) {
       return int(wd.size()) - int(std::lround((1.0 - fixture::CharAccuracy(wd, DigitsOf(got))) * double(wd.size())));
@@ -192,7 +218,8 @@ void Report() {
         k.style.font = face;
         k.style.blur = photo ? 1 : 0;
         k.style.noisePerMille = photo ? 40 : 0;
-        const KindScore s = Score(k);
+        const std::string label = testsupport::FaceName(face) + (photo ? " photo" : " scan");
+        const KindScore s = Score(k, label.c_str());
         const double n = double(s.lines);
         std::printf("%-26s %-6s %-14s %5zu %9.3f %4d/%-2zu %3d/%-3d %9.3f %4d/%-2zu %3d/%-3d %9.2f %9.2f\n",
                     testsupport::FaceName(face).c_str(), photo ? "photo" : "scan", k.name, s.lines, s.accE / n,

@@ -170,6 +170,19 @@ TEST_F(LineClassification, ContextRules) {
     EXPECT_EQ(r.codes[1], 4000);
     EXPECT_EQ(r.distances[1], 35);
   }
+  // The bonus re-sorts a record it gave to a later candidate: 市 (2491) 42
+  // behind 巿 (7655, no handicap) 33 comes first at 22; one that stays
+  // behind keeps its place.
+  {
+    CharRecord r[2] = {Record(0, 0, 20, 20, {7655, 2491}, {33, 42}),
+                       Record(30, 0, 20, 20, {kZhong, 2491}, {10, 40})};
+    ApplyContextRules(r, 2, 22);
+    EXPECT_EQ(r[0].codes[0], 2491);
+    EXPECT_EQ(r[0].distances[0], 22);
+    EXPECT_EQ(r[0].codes[1], 7655);
+    EXPECT_EQ(r[1].codes[0], kZhong);
+    EXPECT_EQ(r[1].distances[1], 20);
+  }
 }
 
 TEST(LetterCase, SmallFormsByHeight) {

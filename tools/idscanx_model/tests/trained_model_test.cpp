@@ -86,6 +86,50 @@ TEST_F(TrainedModel, HeldOutAddressLinesReadTheirDigits) {
   EXPECT_GE(right, 24) << right << " of " << digits;
 }
 
+// Characters whose parts stand apart in a held-out face (a Kai 肥 and 圳,
+// Droid Sans Fallback's 科 and 深, a Song 圳 whose 川 reads as 9 beside an
+// unreadable part), which the segmentation cuts into two or three records,
+// read whole; and 市 read just behind 巿 in the Kai face.
+TEST_F(TrainedModel, HeldOutSplitCharactersReadWhole) {
+  struct Case {
+    const char* face;
+    std::u32string line;
+    int blur;
+    uint32_t seed;
+  };
+  const std::vector<Case> cases = {
+      {"WenKai", U"安徽省合肥市蜀山区", 0, 15},
+      {"WenKai", U"广东省深圳市南山区\n科技园路十二号", 0, 10},
+      {"WenKai", U"广东省深圳市南山区\n科技园路十二号", 1, 10},
+      {"gbsn", U"广东省深圳市南山区\n科技园路十二号", 0, 10},
+      {"gbsn", U"广东省深圳市南山区\n科技园路十二号", 1, 10},
+      {"DroidSans", U"广东省深圳市南山区\n科技园路十二号", 0, 10},
+      {"DroidSans", U"广东省深圳市南山区\n科技园路十二号", 1, 10},
+      {"WenKai", U"北京市公安局朝阳分局", 0, 7},
+  };
+  for (const Case& c : cases) {
+    std::string font;
+    for (const std::string& face : testsupport::HeldOutCjkFaces())
+      if (face.find(c.face) != std::string::npos) font = face;
+    ASSERT_FALSE(font.empty()) << c.face;
+    const fixture::FieldImage img = fixture::RenderFieldText(c.line, {font, 64, c.blur, c.blur * 40, c.seed});
+    const bool lines = c.line.find(U'\n') != std::u32string::npos;
+    RegionDesc work{};
+    TextRectResult* out = nullptr;
+    RecognizeFieldText(&work, &out, img.height, img.bits.data(), img.width, 0, 0, img.width - 1, img.height - 1, 0,
+                       lines ? 0 : 1, 0, 0);
+    std::u16string got, want;
+    for (int i = 0; out && i < out->lineCount; ++i)
+      for (int k = 0; k < out->lines[i].count; ++k)
+        if (out->lines[i].codes[k] != u' ') got += char16_t(out->lines[i].codes[k]);
+    FreeTextRectResult(out);
+    FreeRegionLines(&work);
+    for (char32_t ch : c.line)
+      if (ch != U'\n') want += char16_t(ch);
+    EXPECT_EQ(got, want) << testsupport::FaceName(font) << (c.blur ? ", photo-like" : "");
+  }
+}
+
 TEST_F(TrainedModel, ShapeAndListsFollowTheClasses) {
   const ModelSections& m = Engine().model;
   EXPECT_GT(m.prototypeCount, 2 * 9576);
