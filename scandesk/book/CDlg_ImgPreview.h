@@ -299,8 +299,8 @@ class CDlg_ImgPreview : public ChildPanel, public PagePreview, public PagePasses
   void PlacePanel(QWidget& panel);
   // The page list's page count; 0 without a host.
   int PageCount() const;
-  // The host's page list, told of the thumbnails the preview writes; null
-  // without a host.
+  // The host, which tells the page list of the thumbnails the preview
+  // writes; null without one.
   PageFiling* ListToTell() const;
   // Runs `task` on the GUI thread (at once when already there); dropped
   // when the panel is gone by then.
