@@ -45,6 +45,7 @@
 #include "roles/CaptureIntakeHost.h"
 #include "roles/PageListHost.h"
 #include "roles/PreviewHost.h"
+#include "book/BookPanelActions.h"
 #include "book/BookPanels.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
@@ -63,9 +64,14 @@ namespace {
 
 constexpr int kQuality = 90;
 
-class BenchWindow : public PreviewHost, public BookTreeHost, public PageListHost, public CaptureIntakeHost, public CameraHost {
+class BenchWindow : public PreviewHost,
+                    public BookTreeHost,
+                    public PageListHost,
+                    public CaptureIntakeHost,
+                    public CameraHost,
+                    public BookPanelActions {
  public:
-  explicit BenchWindow(CAppData& data) : data_(data) {
+  explicit BenchWindow(CAppData& data) : BookPanelActions(tree, list), data_(data) {
     // Wired as the main dialog wires them: the flatten finds the capture's
     // file through the selection.
     list.SetSelection(&selection);
@@ -82,9 +88,6 @@ class BenchWindow : public PreviewHost, public BookTreeHost, public PageListHost
   AppSettings& Settings() override { return data_.Settings(); }
   const UiTextTable& UiTexts() override { return data_.UiTexts(); }
   std::u16string BooksFolder() override { return data_.GetOutputDir(); }
-  CDlg_tree& BookTree() override { return tree; }
-  CDlg_FileList& PageList() override { return list; }
-  CDlg_ImgPreview& Preview() override { return preview; }
   int GetUiMode() const override { return 1; }
   const ScanOptions* ScanChoices() override { return &scan; }
   BatchHost* DeskewAnimationHost() override { return this; }
@@ -142,6 +145,7 @@ class BenchWindow : public PreviewHost, public BookTreeHost, public PageListHost
     bookpanels::EmptyViews(preview, single, left, right);
   }
   void ClearViewFrames() override { bookpanels::ClearViewFrames(preview); }
+  bool ReleaseShownHalves() override { return bookpanels::ReleaseShownHalves(preview); }
   void SetCameraButtonBusy(bool) override {}
   void LayoutAutoScanPanel() override {}
   void ShowAutoScanPanel() override {}

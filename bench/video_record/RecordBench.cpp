@@ -27,6 +27,7 @@
 #include "roles/CameraHost.h"
 #include "roles/CaptureIntakeHost.h"
 #include "roles/PageListHost.h"
+#include "book/BookPanelActions.h"
 #include "book/BookPanels.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
@@ -71,9 +72,13 @@ cv::Mat Page() {
   return m;
 }
 
-class BenchMain : public BookTreeHost, public PageListHost, public CaptureIntakeHost, public CameraHost {
+class BenchMain : public BookTreeHost,
+                  public PageListHost,
+                  public CaptureIntakeHost,
+                  public CameraHost,
+                  public BookPanelActions {
  public:
-  explicit BenchMain(const std::string& config) {
+  explicit BenchMain(const std::string& config) : BookPanelActions(tree, list) {
     data.Open(config);
     data.Settings().ResolutionIndex = u"0";  // 2592 x 1944
     list.SetSelection(&selection);
@@ -90,7 +95,6 @@ class BenchMain : public BookTreeHost, public PageListHost, public CaptureIntake
   AppSettings& Settings() override { return data.Settings(); }
   const UiTextTable& UiTexts() override { return data.UiTexts(); }
   std::u16string BooksFolder() override { return data.GetOutputDir(); }
-  CDlg_tree& BookTree() override { return tree; }
   CaptureCamera* CapturingCamera() override { return &camera; }
   QImage TakeCapture(WPARAM token) override { return camera.TakeCapture(token); }
   void EndCapture() override { camera.EndCapture(); }

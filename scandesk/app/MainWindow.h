@@ -1,16 +1,14 @@
 // The main window as one class: the union of the role interfaces (roles/)
 // the panels take, which the main dialog implements. Only the names that
-// more than one role declares are taken up here, once each. The tree, the
-// page list and the preview are handed out as themselves: they implement
-// each role's narrower view of them. The capture panels are reached through
-// the host's actions and the roles they implement.
+// more than one role declares are taken up here, once each. No panel is
+// handed out: the roles ask for actions, and the tree's selection and the
+// page list's pages and files are passed on once (book/BookPanelActions.h).
+// The capture panels are reached through the host's actions and the roles
+// they implement.
 #pragma once
 
 #include <string>
 
-#include "book/CDlg_FileList.h"
-#include "book/CDlg_ImgPreview.h"
-#include "book/CDlg_tree.h"
 #include "dialogbase/MainUiTexts.h"
 #include "roles/BookTreeHost.h"
 #include "roles/CameraHost.h"
@@ -39,9 +37,6 @@ class MainWindow : public SettingsHost,
   // Calls more than one role names: one implementation serves them all.
   QWidget* Window() override = 0;
   StoreBooks& Store() override = 0;
-  CDlg_ImgPreview& Preview() override = 0;
-  CDlg_tree& BookTree() override = 0;
-  CDlg_FileList& PageList() override = 0;
   PagePasses& Passes() override = 0;
   void WriteLog(const std::u16string& line) override = 0;
   void AddToolTip(QWidget* control, const std::u16string& text) override = 0;
@@ -57,8 +52,6 @@ class MainWindow : public SettingsHost,
   const ScanOptions* ScanChoices() override = 0;
   void SetCameraButtonBusy(bool busy) override = 0;
   void OnShowAttention() override = 0;
-  // The page list for 0..3, the capture tool bar for 4 and 5.
-  HWND CaptureReceiver(int target) override;
   // The deskew animation works for this window.
   BatchHost* DeskewAnimationHost() override { return this; }
 };

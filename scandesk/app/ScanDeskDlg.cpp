@@ -36,6 +36,7 @@ CScanDeskDlg::CScanDeskDlg(QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinMaxButtonsHint),
       ui::MessageTarget(this),
+      BookPanelActions(m_dlgTree, m_dlgFileList),
       m_hIcon(QString::fromStdString(controls::ResolveSkinPath(controls::SkinPath(u"logo.ico")))),
       m_btnClose(this, 1004),
       m_btnMin(this, 1003),
@@ -91,9 +92,9 @@ CScanDeskDlg::CScanDeskDlg(QWidget* parent)
   // The panels on role interfaces work for this window.
   m_dlgPreview.SetHost(this);
   m_dlgBatch.SetHost(this);
-  m_dlgSaturation.SetHost(this);
-  m_dlgWaterMark.SetHost(this);
-  m_dlgFillHole.SetHost(this);
+  m_dlgSaturation.SetHost(this, &m_dlgPreview);
+  m_dlgWaterMark.SetHost(this, &m_dlgPreview);
+  m_dlgFillHole.SetHost(this, &m_dlgPreview);
   m_dlgTree.SetHost(this);
   m_dlgFileList.SetHosts(*this, *this);
   m_dlgCameraSetting.SetHost(this);
@@ -344,7 +345,7 @@ void CScanDeskDlg::ShowExportSettings() {
 // The capture tool bar's flatten preview and two-image merge.
 void CScanDeskDlg::OpenFlatPreview(const std::u16string& source, const std::u16string& left,
                                    const std::u16string& right) {
-  CDlg_FlatPreview preview(this, this);
+  CDlg_FlatPreview preview(this, &m_dlgPreview, this);
   preview.m_strSourcePath = source;
   preview.m_strLeftPath = left;
   preview.m_strRightPath = right;

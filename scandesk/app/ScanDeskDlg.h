@@ -22,6 +22,7 @@
 #include "app/SingleInstanceGuard.h"
 #include "app/ToolTipCtrl.h"
 #include "dialogbase/UiMode.h"
+#include "book/BookPanelActions.h"
 #include "book/BookPanels.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
@@ -50,7 +51,7 @@
 #include "jobs/VxocrClient.h"
 #include "ui/message.h"
 
-class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow {
+class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow, public BookPanelActions {
  public:
   static constexpr int IDD = 102;
   explicit CScanDeskDlg(QWidget* parent = nullptr);
@@ -192,9 +193,6 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   AppSettings& Settings() override { return m_appData.Settings(); }
   const UiTextTable& UiTexts() override { return m_appData.UiTexts(); }
   std::u16string BooksFolder() override { return m_appData.GetOutputDir(); }
-  CDlg_tree& BookTree() override { return m_dlgTree; }
-  CDlg_FileList& PageList() override { return m_dlgFileList; }
-  CDlg_ImgPreview& Preview() override { return m_dlgPreview; }
   DockedTool* SidePanel(SideTool tool) override;
   void ApplySaturationToPreview() override { m_dlgSaturation.ApplyToPreview(); }
   bool IsPreviewMode() const override { return m_bPreviewMode != 0; }
@@ -211,6 +209,9 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
     bookpanels::EmptyViews(m_dlgPreview, single, left, right);
   }
   void ClearViewFrames() override { bookpanels::ClearViewFrames(m_dlgPreview); }
+  bool ReleaseShownHalves() override { return bookpanels::ReleaseShownHalves(m_dlgPreview); }
+  // The page list for 0..3, the capture tool bar for 4 and 5.
+  HWND CaptureReceiver(int target) override;
   // The busy dialog's jobs and the export dialogs.
   int FilePicture(const QImage& image, BookNode* node, const std::u16string& folder,
                   const std::u16string& bookName) override {

@@ -239,7 +239,7 @@ void CScanDeskDlg::EnterAssistMode() {
   m_dlgPreview.ShowAssistBar(true);
   m_dlgPreview.SetAssistState(0);
   m_dlgPreview.PlaceAssistBar();
-  m_dlgPreview.AssistPanel().OnBnClickedCurve();
+  m_dlgPreview.OpenCurveTool();
   m_nUiMode = uimode::Next(m_nUiMode, uimode::Event::kCorrectionEnter).value_or(uimode::kCorrection);
 }
 
@@ -271,10 +271,7 @@ void CScanDeskDlg::ExitAssistMode() {
   m_dlgPreview.DrawSelFrame(false, true, true);
   SetAdjustAfterFlatButtonImages();
   m_dlgPreview.ShowAssistBar(false);
-  m_dlgPreview.AIFillPanel().hide();
-  m_dlgPreview.CropPanel().hide();
-  m_dlgPreview.ShowCurvePanel(false);
-  m_dlgPreview.RotatePanel().hide();
+  m_dlgPreview.HideCorrectionPanels();
   m_dlgPreview.SetAssistState(1);
   m_dlgPreview.ExitOperatorMode();
   m_nUiMode = uimode::kBrowsing;

@@ -519,5 +519,5 @@ void CScanDeskDlg::ShowCapturePanels(bool show) {
 
 void CScanDeskDlg::ShowCameraModelControls(bool watermarkOptional, bool fillHole) {
   if (m_dlgWaterMark.IsCreated()) m_dlgWaterMark.ShowOptionalControls(watermarkOptional);
-  if (CDlg_Assist& assist = m_dlgPreview.AssistPanel(); assist.IsCreated()) assist.ShowFillHoleButton(fillHole);
+  m_dlgPreview.ShowFillHoleTool(fillHole);
 }

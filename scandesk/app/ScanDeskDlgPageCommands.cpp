@@ -17,6 +17,12 @@ bool CScanDeskDlg::HasCurrentPageFile() const {
 
 void CScanDeskDlg::EmptyPageViews() { bookpanels::EmptyViews(m_dlgPreview, true, true, true); }
 
+HWND CScanDeskDlg::CaptureReceiver(int target) {
+  if (target >= 0 && target <= 3) return m_dlgFileList.GetSafeHwnd();
+  if (target == 4 || target == 5) return m_dlgScanOperator.CaptureWindow();
+  return nullptr;
+}
+
 void CScanDeskDlg::ReturnToCurrentPage() {
   m_dlgFileList.UpdateExportButtons();
   m_dlgPreview.DrawSelFrame(false, true, false);
@@ -51,7 +57,7 @@ void AfterPageChange(CScanDeskDlg& d) {
   d.m_dlgPreview.DrawSelFrame(true, false, false);
   d.m_dlgPreview.SetAssistState(0);
   d.UpdateAssistTitle();
-  d.m_dlgPreview.AssistPanel().OnBnClickedCurve();
+  d.m_dlgPreview.OpenCurveTool();
 }
 
 }  // namespace
@@ -187,7 +193,7 @@ bool CScanDeskDlg::CommitPreviewEdit(int view) {
 
 void CScanDeskDlg::OnShowSource(int view) {
   PageView_ShowSrcImage(m_dlgPreview.ViewHandle(view));
-  m_dlgPreview.RotatePanel().ResetAngle();
+  m_dlgPreview.ResetRotation();
   m_dlgPreview.ClearViewModified(view);
 }
 

@@ -53,6 +53,14 @@ void EmptyViews(CDlg_ImgPreview& preview, bool single, bool left, bool right) {
 
 void ClearViewFrames(CDlg_ImgPreview& preview) { preview.DrawSelFrame(false, false, false); }
 
+bool ReleaseShownHalves(CDlg_ImgPreview& preview) {
+  for (int view = 0; view < 3; ++view)
+    if (!preview.ConfirmSaveView(view) && preview.IsViewModified(view)) return false;
+  preview.SetLeftImage(u"");
+  preview.SetRightImage(u"");
+  return true;
+}
+
 int FilePicture(CDlg_FileList& list, const QImage& image, BookNode* node, const std::u16string& folder,
                 const std::u16string& bookName) {
   return list.AppendFile(image, node, folder, bookName, true);

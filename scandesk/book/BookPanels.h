@@ -33,6 +33,9 @@ void ConfirmSaveViews(CDlg_ImgPreview& preview);
 void EmptyViews(CDlg_ImgPreview& preview, bool single, bool left, bool right);
 void ClearViewFrames(CDlg_ImgPreview& preview);
 
+// What the batch menu asks of the preview's views (roles/BatchHost.h).
+bool ReleaseShownHalves(CDlg_ImgPreview& preview);
+
 // What the jobs ask of the page list and the preview (roles/JobsHost.h).
 int FilePicture(CDlg_FileList& list, const QImage& image, BookNode* node, const std::u16string& folder,
                 const std::u16string& bookName);

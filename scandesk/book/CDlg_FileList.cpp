@@ -409,7 +409,7 @@ LRESULT CDlg_FileList::OnToggleCheck(PageRecord* page) {
 
 LRESULT CDlg_FileList::OnListScrolled(int pixels) {
   PageListHost* main = m_host;
-  BookNode* node = main ? main->BookTree().GetSelectedNode() : nullptr;
+  BookNode* node = main ? main->GetSelectedNode() : nullptr;
   if (node && node == m_pBookNode) node->listScrollPos = pixels;
   return 0;
 }

@@ -324,7 +324,7 @@ bool CDlg_FileList::SaveImage_ByTimestamp(const QImage& image, std::u16string* p
   Log("SaveImage_ByTimestamp begin");
   PageListHost* main = m_host;
   if (!main) return false;
-  *path = NewTimestampPath(main->BookTree().GetSelectedNode());
+  *path = NewTimestampPath(main->GetSelectedNode());
   const AppSettings& s = main->Settings();
   const int model = m_intake->CameraModelNumber();
   if (model != 0 && model != 15 && main->GetUiMode() == uimode::kCapture &&
@@ -449,7 +449,7 @@ bool CDlg_FileList::WriteCaptureFiles(const QImage& image, BookNode* node, bool 
   if (!deskew) {
     // Import workers never read the tree; they file into the node given.
     PageListHost* main = m_host;
-    if (main && QThread::currentThread() == thread() && node == main->BookTree().GetSelectedNode()) {
+    if (main && QThread::currentThread() == thread() && node == main->GetSelectedNode()) {
       if (!SaveImage_ByTimestamp(image, &path)) return false;
     } else {
       path = NewTimestampPath(node);
@@ -662,13 +662,13 @@ LRESULT CDlg_FileList::Custom_ScanAppend_ImgBack(const QImage& image) {
     Log("pbmp == NULL");
     return -1;
   }
-  BookNode* node = main ? main->BookTree().GetSelectedNode() : nullptr;
+  BookNode* node = main ? main->GetSelectedNode() : nullptr;
   if (!node) {
     Log("parr == NULL");
     return -1;
   }
-  const int r = AppendFile(image, node, main->BookTree().GetSelectedNodeSourceDir(),
-                           main->BookTree().GetSelectedItemText(), true);
+  const int r = AppendFile(image, node, main->GetSelectedNodeSourceDir(),
+                           main->GetSelectedItemText(), true);
   Log(Fmt("AppendFile ret:%d", r));
   if (r == 0 && node == m_pBookNode) {
     m_list.ScrollToEnd();
@@ -691,7 +691,7 @@ LRESULT CDlg_FileList::OnScanInsert(const QImage& image, bool after) {
     TellText(UiTextId::MessageBox_Tooltip, UiTextId::MessageBox_NoImageSelected);
     return -1;
   }
-  BookNode* node = main->BookTree().GetSelectedNode();
+  BookNode* node = main->GetSelectedNode();
   if (image.isNull() || !node) return -1;
   if (node->type != kBookNodeBook || node != m_pBookNode) {
     Tell(previewnotice::NotABook(LanguageMode()));
@@ -700,7 +700,7 @@ LRESULT CDlg_FileList::OnScanInsert(const QImage& image, bool after) {
   const ScanValues v = ReadScanValues(true);
   std::vector<std::u16string> files;
   if (!WriteCaptureFiles(image, node, v.multi, &files)) return -1;
-  const int r = FileCaptureFiles(files, node, main->BookTree().GetSelectedItemText(), v, after ? 2 : 1, reference,
+  const int r = FileCaptureFiles(files, node, main->GetSelectedItemText(), v, after ? 2 : 1, reference,
                                  true);
   m_list.UpdateScrollBars();
   UpdateButtonsAfterLoad();
@@ -733,7 +733,7 @@ PageRecord* CDlg_FileList::ReplaceOne(PageRecord* target, const std::u16string& 
     return nullptr;
   }
   const bool hadHalves =
-      Exists(WithSlash(main->BookTree().GetSelectedNodeProcessedDir()) + target->baseName + u"_left.jpg");
+      Exists(WithSlash(main->GetSelectedNodeProcessedDir()) + target->baseName + u"_left.jpg");
   const int started = main->Passes().StartedFlattens();
   int f = 0;
   bool flattened = false;
@@ -760,12 +760,12 @@ void CDlg_FileList::ReplacePageImage(const QImage& image) {
   if (!main) return;
   const win::DeferredFolderSyncs durable;
   const ScanValues v = ReadScanValues(true);
-  BookNode* node = main->BookTree().GetSelectedNode();
+  BookNode* node = main->GetSelectedNode();
   if (node && (node->type != kBookNodeBook || node != m_pBookNode)) {
     Tell(previewnotice::NotABook(LanguageMode()));
     return;
   }
-  const std::u16string bookName = main->BookTree().GetSelectedItemText();
+  const std::u16string bookName = main->GetSelectedItemText();
   std::vector<PageRecord*> targets;
   if (!v.multi) {
     // Checked before the save, so no unfiled picture is left behind.

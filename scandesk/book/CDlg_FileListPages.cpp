@@ -75,7 +75,7 @@ void CDlg_FileList::EmptyListReset() {
     main->SetToolbarState(1);
     main->ShowScanButtons(true);
   }
-  if (BookNode* node = main->BookTree().GetSelectedNode()) node->listScrollPos = 0;
+  if (BookNode* node = main->GetSelectedNode()) node->listScrollPos = 0;
   m_list.SetScrollPos(0);
   ResetCurrentPageId();
   main->ClearViewFrames();
@@ -125,7 +125,7 @@ void CDlg_FileList::RemovePageSilently(PageRecord* page) {
 void CDlg_FileList::OnDeleteCheckedPages() {
   PageListHost* main = m_host;
   if (!main || !RequireCheckedPages()) return;
-  BookNode* node = main->BookTree().GetSelectedNode();
+  BookNode* node = main->GetSelectedNode();
   if (!node || node->type != kBookNodeBook || node->pages.IsEmpty() || node != m_pBookNode) return;
   const UiTextTable& t = main->UiTexts();
   if (AskWarning(main,
@@ -314,7 +314,7 @@ void CDlg_FileList::MovePageToEnd(bool top) {
                                                : UiTextId::MessageBox_LastImageYet);
     return;
   }
-  BookNode* node = main->BookTree().GetSelectedNode();
+  BookNode* node = main->GetSelectedNode();
   if (!node || node != m_pBookNode) return;
   const bool checked = page->isChecked;
   StoreBooks& data = main->Store();
@@ -456,14 +456,14 @@ bool CDlg_FileList::SaveEditedImage(const QImage& image, const std::u16string& p
 bool CDlg_FileList::SaveEditedSourceImage(const QImage& image) {
   PageListHost* main = m_host;
   PageRecord* page = GetCurrentPage();
-  BookNode* node = main ? main->BookTree().GetSelectedNode() : nullptr;
+  BookNode* node = main ? main->GetSelectedNode() : nullptr;
   if (!page || image.isNull() || !node) return false;
   TrackPage(page);
-  const std::u16string path = WithSlash(main->BookTree().GetSelectedNodeSourceDir()) + FileNameOf(page->filePath);
+  const std::u16string path = WithSlash(main->GetSelectedNodeSourceDir()) + FileNameOf(page->filePath);
   const int position = m_list.FindItemIndex(page);
   main->EmptyViews(true, false, false);
   if (!SaveEditedImage(image, path, u"jpg")) return false;
-  main->Store().MakeThumbnail(path, node, position, main->BookTree().GetSelectedItemText());
+  main->Store().MakeThumbnail(path, node, position, main->GetSelectedItemText());
   m_list.SelectItem(position);
   RedrawList();
   main->Store().SaveAll();
@@ -473,18 +473,18 @@ bool CDlg_FileList::SaveEditedSourceImage(const QImage& image) {
 bool CDlg_FileList::SaveEditedSplitImage(const QImage& image, bool left) {
   PageListHost* main = m_host;
   PageRecord* page = GetCurrentPage();
-  BookNode* node = main ? main->BookTree().GetSelectedNode() : nullptr;
+  BookNode* node = main ? main->GetSelectedNode() : nullptr;
   if (!page || image.isNull() || !node) return false;
   TrackPage(page);
   const std::u16string name = FileNameOf(page->filePath);
   const size_t dot = name.rfind(u'.');
   const std::u16string extension = dot == std::u16string::npos ? std::u16string() : name.substr(dot + 1);
-  const std::u16string path = WithSlash(main->BookTree().GetSelectedNodeProcessedDir()) + page->baseName +
+  const std::u16string path = WithSlash(main->GetSelectedNodeProcessedDir()) + page->baseName +
                               (left ? u"_left" : u"_right") + u"." + extension;
   const int position = m_list.FindItemIndex(page);
   main->EmptyViews(false, left, !left);
   if (!SaveEditedImage(image, path, extension)) return false;
-  main->Store().MakeThumbnail(path, node, position, main->BookTree().GetSelectedItemText());
+  main->Store().MakeThumbnail(path, node, position, main->GetSelectedItemText());
   m_list.SelectItem(position);
   RedrawList();
   main->Store().SaveAll();

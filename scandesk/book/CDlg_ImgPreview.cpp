@@ -185,9 +185,9 @@ void CDlg_ImgPreview::SetHost(PreviewHost* host) {
   m_host = host;
   for (ToolPanel* panel : {static_cast<ToolPanel*>(&m_dlgPenFill), static_cast<ToolPanel*>(&m_dlgRotate),
                            static_cast<ToolPanel*>(&m_dlgCrop), static_cast<ToolPanel*>(&m_dlgAIFill)})
-    panel->SetHost(host);
-  m_dlgAssist.SetHost(host);
-  m_dlgCurve.SetHost(host);
+    panel->SetHost(host, this);
+  m_dlgAssist.SetHost(host, this);
+  m_dlgCurve.SetHost(host, this);
 }
 
 void CDlg_ImgPreview::ObserveSelection(book::PageSelection& selection) {
@@ -476,6 +476,17 @@ void CDlg_ImgPreview::HideToolPanels() {
   m_dlgAIFill.hide();
 }
 
+void CDlg_ImgPreview::HideCorrectionPanels() {
+  m_dlgAIFill.hide();
+  m_dlgCrop.hide();
+  ShowCurvePanel(false);
+  m_dlgRotate.hide();
+}
+
+void CDlg_ImgPreview::ShowFillHoleTool(bool show) {
+  if (m_dlgAssist.IsCreated()) m_dlgAssist.ShowFillHoleButton(show);
+}
+
 void CDlg_ImgPreview::AddPanelToolTips() {
   m_dlgCurve.AddToolTips();
   m_dlgPenFill.AddToolTips();
@@ -642,7 +653,7 @@ int CDlg_ImgPreview::ViewThresholdDelBack(int view, int threshold) { return Page
 
 // --- Messages of the view windows -------------------------------------------------------------
 
-int CDlg_ImgPreview::PageCount() const { return m_host ? m_host->PageList().GetPageCount() : 0; }
+int CDlg_ImgPreview::PageCount() const { return m_host ? m_host->GetPageCount() : 0; }
 
 LRESULT CDlg_ImgPreview::OnViewActivate(int index) {
   if (PageCount() <= 0 || index < 0 || index > 2) return 0;

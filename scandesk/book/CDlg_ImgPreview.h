@@ -156,7 +156,15 @@ class CDlg_ImgPreview : public ChildPanel, public PagePreview, public PagePasses
   void PrepareCurvesBar() override;
   void StartAutoCurve() override;
   void UpdateCurvesBarTexts() { m_dlgCurve.UpdateTexts(); }
-  // The curves bar itself, for the tests that press its buttons.
+  // The assist bar's curve button: the curves bar opened on the active view.
+  void OpenCurveTool() { m_dlgAssist.OnBnClickedCurve(); }
+  // Leaving correction: the fill, crop, curves and rotate panels put away.
+  void HideCorrectionPanels();
+  // The assist bar's fill-hole button shown or hidden (once the bar exists).
+  void ShowFillHoleTool(bool show);
+  // The rotate panel's angle back to 0 (the view shows its source again).
+  void ResetRotation() { m_dlgRotate.ResetAngle(); }
+  // The panels themselves, for the tests that press their buttons.
   CDlg_ImgOperator_AlphaBK& CurvePanel() { return m_dlgCurve; }
   CDlg_PenFill& PenFillPanel() { return m_dlgPenFill; }
   CDlg_Rotate& RotatePanel() { return m_dlgRotate; }
@@ -291,8 +299,8 @@ class CDlg_ImgPreview : public ChildPanel, public PagePreview, public PagePasses
   void PlacePanel(QWidget& panel);
   // The page list's page count; 0 without a host.
   int PageCount() const;
-  // The host's page list, told of the thumbnails the preview writes; null
-  // without a host.
+  // The host, which tells the page list of the thumbnails the preview
+  // writes; null without one.
   PageFiling* ListToTell() const;
   // Runs `task` on the GUI thread (at once when already there); dropped
   // when the panel is gone by then.

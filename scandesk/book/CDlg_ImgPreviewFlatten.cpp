@@ -140,9 +140,9 @@ int CDlg_ImgPreview::MakeRequest(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e, Flatten
   if (!main) return -1;
   FlattenRequest r;
   r.source = m_strSingleImage;
-  const BookNode* book = main->BookTree().GetSelectedNode();
-  r.processedDir = WithSlash(main->BookTree().GetSelectedNodeProcessedDir());
-  const std::u16string sourceDir = WithSlash(main->BookTree().GetSelectedNodeSourceDir());
+  const BookNode* book = main->GetSelectedNode();
+  r.processedDir = WithSlash(main->GetSelectedNodeProcessedDir());
+  const std::u16string sourceDir = WithSlash(main->GetSelectedNodeSourceDir());
   pagefiles::HalfPaths h;
   if (!book || !pagefiles::MakeHalfPaths(r.source, r.processedDir, sourceDir, &h)) {
     Tell(previewnotice::UnusablePath(MainLanguageMode(), r.source));
@@ -161,7 +161,7 @@ int CDlg_ImgPreview::MakeRequest(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e, Flatten
 
   r.splitKind = 0;
   r.colorCode = 1;
-  if (const PageRecord* page = main->PageList().GetCurrentPage()) {
+  if (const PageRecord* page = main->GetCurrentPage()) {
     r.splitKind = page->ScanPaperType;
     r.colorCode = page->ColorMode;
   }
@@ -221,7 +221,7 @@ int CDlg_ImgPreview::FlattenPage(bool automatic, const std::u16string& source, c
     r.threshold = pagefiles::FlattenThreshold(s.Threshold_FlatToBlackWhite);
     r.order = win::ParseInt(s.ImageXuLie);
     r.removeEdge = win::ParseInt(s.RemoveEdge) > 0;
-    r.processedDir = WithSlash(main->BookTree().GetSelectedNodeProcessedDir());
+    r.processedDir = WithSlash(main->GetSelectedNodeProcessedDir());
   }
   r.source = source;
   r.left = left;
@@ -442,7 +442,7 @@ int CDlg_ImgPreview::ReflattenCurrentPage(BYTE a, BYTE b, BYTE c) {
   PreviewHost* main = m_host;
   r.splitKind = -1;
   r.colorCode = 0;
-  if (const PageRecord* page = main->PageList().GetCurrentPage()) {
+  if (const PageRecord* page = main->GetCurrentPage()) {
     r.splitKind = page->ScanPaperType;
     r.colorCode = page->ColorMode;
   }
@@ -512,10 +512,10 @@ int CDlg_ImgPreview::ApplyColorPass(const std::u16string& left, const std::u16st
 bool CDlg_ImgPreview::SaveThumbnail(const std::u16string& imagePath, int colorCode) {
   PreviewHost* main = m_host;
   if (!main) return false;
-  return SaveThumbnailIn(WithSlash(main->BookTree().GetSelectedNodeProcessedDir()), imagePath, colorCode, ListToTell());
+  return SaveThumbnailIn(WithSlash(main->GetSelectedNodeProcessedDir()), imagePath, colorCode, ListToTell());
 }
 
-PageFiling* CDlg_ImgPreview::ListToTell() const { return m_host ? &m_host->PageList() : nullptr; }
+PageFiling* CDlg_ImgPreview::ListToTell() const { return m_host; }
 
 bool CDlg_ImgPreview::SaveThumbnailIn(const std::u16string& processedDir, const std::u16string& imagePath,
                                       int colorCode, PageFiling* list) {

@@ -42,10 +42,9 @@ struct PageHalves {
 PageHalves HalvesOf(PreviewHost* host, const PageRecord* page) {
   PageHalves h;
   if (!host || !page) return h;
-  PageListView& list = host->PageList();
   for (int side = 0; side < 2; ++side) {
-    h.processed[side] = list.GetPagePath(page, false, side == 0);
-    h.source[side] = list.GetSplitSourcePath(page, side == 0);
+    h.processed[side] = host->GetPagePath(page, false, side == 0);
+    h.source[side] = host->GetSplitSourcePath(page, side == 0);
   }
   return h;
 }
@@ -65,7 +64,7 @@ bool HoldsSavedEdits(const PageHalves& h) {
 }
 
 std::u16string SourceOf(PreviewHost* host, const PageRecord* page) {
-  return host && page ? host->PageList().GetPagePath(page, true, false) : std::u16string();
+  return host && page ? host->GetPagePath(page, true, false) : std::u16string();
 }
 
 }  // namespace
@@ -154,7 +153,7 @@ bool CDlg_ImgPreview::ConfirmColorModeRebuild(const PageRecord* page) {
 
 int CDlg_ImgPreview::ChangeCurrentPageColorMode(int colorCode) {
   PreviewHost* main = m_host;
-  PageRecord* page = main ? main->PageList().GetCurrentPage() : nullptr;
+  PageRecord* page = main ? main->GetCurrentPage() : nullptr;
   if (!page) return -1;
   if (page->ColorMode == colorCode) return 0;
   const int threshold = pagefiles::FlattenThreshold(main->Settings().Threshold_FlatToBlackWhite);
@@ -176,7 +175,7 @@ int CDlg_ImgPreview::ChangeCurrentPageColorMode(int colorCode) {
   OnGuiThread([this] {
     PreviewHost* main = m_host;
     if (!main) return;
-    main->PageList().RedrawList();
+    main->RedrawList();
     if (main->GetUiMode() == uimode::kBrowsing && m_dlgAssist.m_bToolActive) main->ApplySaturationToPreview();
   });
   return result;

@@ -67,7 +67,7 @@ void CDlg_AIFill::EnableApplyButtons(bool enable) {
 void CDlg_AIFill::OnCommand(int id) {
   EditToolHost* main = m_host;
   if (!main) return;
-  PagePreview& preview = main->Preview();
+  PagePreview& preview = *m_preview;
   switch (id) {
     case 1002:
       // The preview's fill answers 0 outside fill mode too: ask first.

@@ -94,7 +94,7 @@ void CDlg_Assist::showEvent(QShowEvent* e) {
 void CDlg_Assist::OnBnClickedCurve() {
   AssistHost* main = m_assistHost;
   if (!main) return;
-  PagePreview& preview = main->Preview();
+  PagePreview& preview = *m_preview;
   preview.PrepareCurvesBar();
   hide();
   main->OnCurveTool();
@@ -107,7 +107,7 @@ void CDlg_Assist::OpenPopupTool(int id) {
   hide();
   main->ShowBatchPanel(false);
   switch (id) {
-    case 1007: main->Preview().EnterAIFillMode(); break;
+    case 1007: m_preview->EnterAIFillMode(); break;
     case 1002: main->OnCropTool(); break;
     case 1005: main->OnRotateTool(); break;
     case 1004: main->OnPenTool(); break;

@@ -36,8 +36,8 @@ class CDlg_Assist : public ToolPanel {
   ~CDlg_Assist() override;
 
   // The main window it works for; without one its commands do nothing.
-  void SetHost(AssistHost* host) {
-    ToolPanel::SetHost(host);
+  void SetHost(AssistHost* host, PagePreview* preview) {
+    ToolPanel::SetHost(host, preview);
     m_assistHost = host;
   }
 

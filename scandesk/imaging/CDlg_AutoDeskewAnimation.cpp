@@ -10,7 +10,6 @@
 #include "roles/BatchHost.h"
 #include "win/messagebox.h"
 #include "win/strings.h"
-#include "roles/PageListView.h"
 
 using scandesk::imaging::AnimPoint;
 using scandesk::imaging::AnimRect;
@@ -194,10 +193,9 @@ void CDlg_AutoDeskewAnimation::RunAnimation() {
   for (float a : scandesk::imaging::TurnAngles(m_fCurAngle)) m_frames.push_back({true, a, rect});
   if (!m_bFlightTargetSet)
     if (BatchHost* main = m_host) {
-      PageListView& list = main->PageList();
-      AnimRect l = ScreenRectOf(list.ListWindow());
+      AnimRect l = ScreenRectOf(main->ListWindow());
       l = {l.left - m_origin.x(), l.top - m_origin.y(), l.right - m_origin.x(), l.bottom - m_origin.y()};
-      SetFlightTarget(l, list.GetPageCount());
+      SetFlightTarget(l, main->GetPageCount());
     }
   for (const auto& s : scandesk::imaging::FlightSteps(r, m_rcPageList, m_nPageCount))
     m_frames.push_back({false, 0, QRect(s.x, s.y, s.width, s.height)});

@@ -11,9 +11,6 @@
 #include "imaging/BatchPrint.h"
 #include "imaging/CDlg_BatchProcessDialogs.h"
 #include "win/strings.h"
-#include "roles/PageListView.h"
-#include "roles/PagePreview.h"
-#include "roles/SelectedBook.h"
 
 namespace {
 
@@ -112,36 +109,30 @@ int CDlg_BatchProcess::AskParameters(int id, BusyJob* job) {
 void CDlg_BatchProcess::OnBatchCommand(int id) {
   BatchHost* main = m_host;
   if (!main) return;
-  PageListView& list = main->PageList();
-  if (!list.RequireCheckedPages()) return;
+  if (!main->RequireCheckedPages()) return;
   BusyJob job;
   if (AskParameters(id, &job) != IDOK) return;
 
   // The job rewrites the files the views show: unsaved edits are offered
   // for saving first, and one that could not be saved stops the command.
-  PagePreview& preview = main->Preview();
-  for (int view = 0; view < 3; ++view)
-    if (!preview.ConfirmSaveView(view) && preview.IsViewModified(view)) return;
-  preview.SetLeftImage(u"");
-  preview.SetRightImage(u"");
+  if (!main->ReleaseShownHalves()) return;
 
-  PageRecord* current = list.GetCurrentPage();
+  PageRecord* current = main->GetCurrentPage();
   main->RunBusyJob(job);
 
-  list.ShowPage(current);
+  main->ShowPage(current);
   if (id == 1002) main->HighlightColorMode(job.p1);
-  list.RedrawList();
+  main->RedrawList();
 }
 
 void CDlg_BatchProcess::OnPrint() {
   BatchHost* main = m_host;
   if (!main) return;
-  PageListView& list = main->PageList();
-  if (!list.RequireCheckedPages()) return;
+  if (!main->RequireCheckedPages()) return;
   print::HPRINTDC dc = print::PrintDlgW(main->Window());
   if (!dc) return;
 
-  BookNode* node = main->BookTree().GetSelectedNode();
+  BookNode* node = main->GetSelectedNode();
   if (!node || node->type != kBookNodeBook) {
     print::DeleteDC(dc);
     Tell(main, u"Nothing was printed: the selected item is not a book.");
@@ -151,8 +142,8 @@ void CDlg_BatchProcess::OnPrint() {
   for (int i = 0; i < node->pages.GetSize(); ++i) {
     const PageRecord* page = node->pages[i];
     if (!page->isChecked) continue;
-    files.push_back(list.GetPagePath(page, false, true));
-    files.push_back(list.GetPagePath(page, false, false));
+    files.push_back(main->GetPagePath(page, false, true));
+    files.push_back(main->GetPagePath(page, false, false));
   }
   const imaging::PrintOutcome outcome = imaging::PrintFiles(dc, files);
   print::DeleteDC(dc);

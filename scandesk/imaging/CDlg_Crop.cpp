@@ -62,7 +62,7 @@ void CDlg_Crop::OnCommand(int id) {
   if (!main) return;
   switch (id) {
     case 1002:
-      main->Preview().ApplyCrop();
+      m_preview->ApplyCrop();
       EnableApplyButtons(true);
       break;
     case 1004: SharedSave(nullptr); break;

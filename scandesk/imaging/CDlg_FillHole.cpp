@@ -41,7 +41,7 @@ BOOL CDlg_FillHole::OnInitDialog() {
   }
   m_radDefault.SetChecked(TRUE);
   m_radManual.SetChecked(FALSE);
-  if (PagePreview* p = sidepanel::ActivePreview(m_host)) PageView_FillHole_ProcessType(p->GetActiveView(), 0);
+  if (PagePreview* p = ActivePreview()) PageView_FillHole_ProcessType(p->GetActiveView(), 0);
   m_lblRadius.SetTextColor(0xFFFFFF);
   m_lblRadius.SetTextFormat(0);
   m_lblRadius.SetParentMemDC(&m_memDC);
@@ -99,11 +99,11 @@ void CDlg_FillHole::ShowRadiusControls(bool show) {
 }
 
 void CDlg_FillHole::EnterTool() {
-  if (PagePreview* p = sidepanel::ActivePreview(m_host)) PageView_FillHole_Entry(p->GetActiveView());
+  if (PagePreview* p = ActivePreview()) PageView_FillHole_Entry(p->GetActiveView());
 }
 
 void CDlg_FillHole::LeaveFillHoleMode() {
-  if (PagePreview* p = sidepanel::ActivePreview(m_host)) PageView_FillHole_Exit(p->GetActiveView());
+  if (PagePreview* p = ActivePreview()) PageView_FillHole_Exit(p->GetActiveView());
 }
 
 void CDlg_FillHole::OnCommand(int id) {
@@ -118,18 +118,18 @@ void CDlg_FillHole::OnBnClickedDefault() {
   m_radDefault.SetChecked(TRUE);
   m_radManual.SetChecked(FALSE);
   ShowRadiusControls(false);
-  if (PagePreview* p = sidepanel::ActivePreview(m_host)) PageView_FillHole_ProcessType(p->GetActiveView(), 0);
+  if (PagePreview* p = ActivePreview()) PageView_FillHole_ProcessType(p->GetActiveView(), 0);
 }
 
 void CDlg_FillHole::OnBnClickedManual() {
   m_radDefault.SetChecked(FALSE);
   m_radManual.SetChecked(TRUE);
   ShowRadiusControls(true);
-  if (PagePreview* p = sidepanel::ActivePreview(m_host)) PageView_FillHole_ProcessType(p->GetActiveView(), 1);
+  if (PagePreview* p = ActivePreview()) PageView_FillHole_ProcessType(p->GetActiveView(), 1);
 }
 
 void CDlg_FillHole::OnBnClickedFill() {
-  PagePreview* p = sidepanel::ActivePreview(m_host);
+  PagePreview* p = ActivePreview();
   if (!p) return;
   // The radius goes in both detection types; text that is no number is 0.
   const int radius = m_editRadius.text().toInt();
@@ -141,7 +141,7 @@ void CDlg_FillHole::OnBnClickedFill() {
 void CDlg_FillHole::OnBnClickedSave() {
   AssistHost* main = m_host;
   if (!main || !sidepanel::ConfirmSave(main->Window())) return;
-  if (!sidepanel::CommitActiveView(*main)) return;
+  if (!CommitActiveView()) return;
   m_btnSave.setEnabled(false);
 }
 
@@ -150,10 +150,10 @@ void CDlg_FillHole::Cancel() {
   MarkClosed();
   AssistHost* main = m_host;
   if (!main) return;
-  PagePreview* p = sidepanel::ActivePreview(m_host);
+  PagePreview* p = ActivePreview();
   if (p) PageView_BackToSrc(p->GetActiveView());
   // The main window comes back whether or not a view is active.
-  RestoreMainViewAfterTool(*main);
+  RestoreMainViewAfterTool();
   if (p) LeaveFillHoleMode();
   main->ShowBatchPanel(true);
 }

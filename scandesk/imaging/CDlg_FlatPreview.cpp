@@ -22,14 +22,10 @@ namespace {
 
 constexpr int kTitleBand = 33, kControlBand = 61;
 
-ViewWindows* Preview(EditToolHost* main) {
-  return main ? &main->Preview() : nullptr;
-}
-
 }  // namespace
 
-CDlg_FlatPreview::CDlg_FlatPreview(EditToolHost* host, QWidget* parent)
-    : SkinnedDialog(parent, QSize(1100, 700)), m_host(host),
+CDlg_FlatPreview::CDlg_FlatPreview(EditToolHost* host, ViewWindows* views, QWidget* parent)
+    : SkinnedDialog(parent, QSize(1100, 700)), m_host(host), m_views(host ? views : nullptr),
       m_lblCaption(this, 1005),
       m_btnClose(this, 1002),
       m_sldThreshold(Qt::Horizontal, this),
@@ -61,7 +57,7 @@ CDlg_FlatPreview::CDlg_FlatPreview(EditToolHost* host, QWidget* parent)
 
 CDlg_FlatPreview::~CDlg_FlatPreview() {
   m_rightWorker.reset();
-  ViewWindows* preview = Preview(m_host);
+  ViewWindows* preview = m_views;
   for (int& view : m_hView) {
     if (view && preview) preview->DestroyView(view);
     view = 0;
@@ -94,7 +90,7 @@ BOOL CDlg_FlatPreview::OnInitDialog() {
   m_edtThreshold.setText(QString::number(t));
   LayoutControls();
 
-  ViewWindows* preview = Preview(m_host);
+  ViewWindows* preview = m_views;
   if (preview) {
     const int top = kTitleBand, bottom = height() - kControlBand;
     const int x1 = width() * 3 / 10;
@@ -146,14 +142,14 @@ void CDlg_FlatPreview::ApplyThreshold(int value) {
 }
 
 int CDlg_FlatPreview::RunPass(int view, int threshold) {
-  ViewWindows* preview = Preview(m_host);
+  ViewWindows* preview = m_views;
   return preview && view ? preview->ViewThresholdDelBack(view, threshold) : -1;
 }
 
 void CDlg_FlatPreview::OnBnClickedClose() {
   // The right view's pass ends before its view goes.
   if (m_rightWorker) m_rightWorker->Stop();
-  ViewWindows* preview = Preview(m_host);
+  ViewWindows* preview = m_views;
   for (int& view : m_hView) {
     if (view && preview) {
       preview->SetViewImage(view, u"");
@@ -171,7 +167,7 @@ void CDlg_FlatPreview::OnCommand(int id) {
 LRESULT CDlg_FlatPreview::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAGEVIEW_ACTIVATE) {
     const int index = static_cast<int>(wParam);
-    if (ViewWindows* preview = Preview(m_host))
+    if (ViewWindows* preview = m_views)
       for (int i = 0; i < 3; ++i)
         if (m_hView[i]) preview->DrawViewSelFrame(m_hView[i], i == index);
     return 0;

@@ -18,12 +18,14 @@
 #include "imaging/core/LatestValueWorker.h"
 
 class EditToolHost;
+class ViewWindows;
 
 class CDlg_FlatPreview : public SkinnedDialog {
  public:
   static constexpr int IDD = 165;
-  // host: the main window it works for; without one it leaves the pages alone.
-  CDlg_FlatPreview(EditToolHost* host, QWidget* parent = nullptr);
+  // host: the main window it works for; without one it leaves the pages
+  // alone. views: the preview that makes its three views.
+  CDlg_FlatPreview(EditToolHost* host, ViewWindows* views, QWidget* parent = nullptr);
   ~CDlg_FlatPreview() override;
 
   std::u16string m_strSourcePath, m_strLeftPath, m_strRightPath;
@@ -55,6 +57,7 @@ class CDlg_FlatPreview : public SkinnedDialog {
 
  private:
   EditToolHost* m_host;
+  ViewWindows* m_views;  // null without a host
 
   void OnThresholdEdited();
   void ApplyThreshold(int value);

@@ -18,8 +18,6 @@
 #include "controls/SkinImage.h"
 #include "imaging/core/BatchRules.h"
 #include "win/messagebox.h"
-#include "roles/PageListView.h"
-#include "roles/SelectedBook.h"
 
 namespace {
 
@@ -166,18 +164,17 @@ void CDlg_ImageMerge::OnBnClickedVertical() {
 void CDlg_ImageMerge::OnBnClickedSave() {
   BatchHost* main = m_host;
   if (!main) return;
-  SelectedBook& tree = main->BookTree();
-  BookNode* node = tree.GetSelectedNode();
+  BookNode* node = main->GetSelectedNode();
   if (!node) return;
   const QImage joined = JoinImages();
   if (joined.isNull()) {
     Tell(this, UiTextId::MessageBox_Error, MainUiTexts()[UiTextId::MessageBox_FailToSave]);
     return;
   }
-  PageListView& list = main->PageList();
   main->SetImageMergeFlag(true);
   main->SetMergeBusy(true);
-  const int filed = list.AppendFile(joined, node, tree.GetSelectedNodeSourceDir(), tree.GetSelectedItemText(), false);
+  const int filed =
+      main->AppendFile(joined, node, main->GetSelectedNodeSourceDir(), main->GetSelectedItemText(), false);
   main->SetMergeBusy(false);
   main->SetImageMergeFlag(false);
   if (filed != 0) {
@@ -185,9 +182,9 @@ void CDlg_ImageMerge::OnBnClickedSave() {
     Tell(this, UiTextId::MessageBox_Error, MainUiTexts()[UiTextId::MessageBox_FailToSave]);
     return;
   }
-  if (const int count = list.GetPageCount(); count > 0) {
-    PageRecord* last = list.SelectPageAt(count - 1);
-    list.EnsurePageVisible(last);
+  if (const int count = main->GetPageCount(); count > 0) {
+    PageRecord* last = main->SelectPageAt(count - 1);
+    main->EnsurePageVisible(last);
   }
   if (!main->Store().SaveAll())
     Tell(this, UiTextId::MessageBox_Error, MainUiTexts()[UiTextId::MessageBox_FailToSave]);

@@ -11,7 +11,6 @@
 #include "dialogbase/DialogSkin.h"
 #include "dialogbase/ShowMessage.h"
 #include "controls/SkinImage.h"
-#include "roles/PageListView.h"
 #include "roles/PagePreview.h"
 
 namespace {
@@ -135,31 +134,31 @@ void CDlg_ImgOperator_AlphaBK::CheckTool(int index) {
 
 void CDlg_ImgOperator_AlphaBK::OnBnClickedAddDot() {
   CheckTool(0);
-  if (BatchHost* main = m_host) main->Preview().AddCurveDot();
+  if (m_host) m_curve->AddCurveDot();
   m_bHandTool = false;
   m_btnFlat.SetDisabled(false);
 }
 
 void CDlg_ImgOperator_AlphaBK::OnBnClickedRemoveDot() {
   CheckTool(1);
-  if (BatchHost* main = m_host) main->Preview().RemoveCurveDot();
+  if (m_host) m_curve->RemoveCurveDot();
   m_bHandTool = false;
 }
 
 void CDlg_ImgOperator_AlphaBK::OnBnClickedMoveDot() {
   CheckTool(2);
-  if (BatchHost* main = m_host) main->Preview().MoveCurveDot();
+  if (m_host) m_curve->MoveCurveDot();
   m_bHandTool = false;
 }
 
 void CDlg_ImgOperator_AlphaBK::OnBnClickedHand() {
   m_bHandTool = true;
   CheckTool(3);
-  if (BatchHost* main = m_host) main->Preview().ExitCurveMode();
+  if (m_host) m_curve->ExitCurveMode();
 }
 
 void CDlg_ImgOperator_AlphaBK::OnBnClickedRemoveAll() {
-  if (BatchHost* main = m_host) main->Preview().RemoveCurve();
+  if (m_host) m_curve->RemoveCurve();
   m_bHandTool = false;
   OnBnClickedHand();
   m_btnFlat.SetDisabled(true);
@@ -186,7 +185,7 @@ void CDlg_ImgOperator_AlphaBK::OnBnClickedAuto() {
   EnableTools(true);
   const bool spread = type == 0;
   BatchHost* main = m_host;
-  PageRecord* page = main ? main->PageList().GetCurrentPage() : nullptr;
+  PageRecord* page = main ? main->GetCurrentPage() : nullptr;
   if (!page) return;
   page->PaperType = spread;
   page->ScanPaperType = type;
@@ -204,7 +203,7 @@ void CDlg_ImgOperator_AlphaBK::OnBnClickedFlat() {
   const bool spread = m_cmbPageType.itemData(item).toInt() == 0;
   const bool removeFinger = m_chkRemoveFinger.isChecked();
   BatchHost* main = m_host;
-  PageRecord* page = main ? main->PageList().GetCurrentPage() : nullptr;
+  PageRecord* page = main ? main->GetCurrentPage() : nullptr;
   if (!page) return;
   page->PaperType = spread;
   SaveRecords();
@@ -242,7 +241,7 @@ void CDlg_ImgOperator_AlphaBK::FillPageTypeBox() {
   m_cmbPageType.addItem(QString::fromStdU16String(t[UiTextId::ScanOperator_SinglePage]), 1);
   m_cmbPageType.addItem(QString::fromStdU16String(t[UiTextId::ScanOperator_KeepSrc]), 2);
   BatchHost* main = m_host;
-  const PageRecord* page = main ? main->PageList().GetCurrentPage() : nullptr;
+  const PageRecord* page = main ? main->GetCurrentPage() : nullptr;
   const int type = page ? page->ScanPaperType : 0;
   m_cmbPageType.setCurrentIndex(type >= 0 && type <= 2 ? type : 0);
   // As wide as its longest name in the language shown; the tools follow.

@@ -15,14 +15,19 @@
 #include "controls/FStatic.h"
 
 class BatchHost;
+class CurveEditing;
 
 class CDlg_ImgOperator_AlphaBK : public ChildPanel {
  public:
   static constexpr int IDD = 1054;
   CDlg_ImgOperator_AlphaBK();
 
-  // The main window it works for; without one its commands do nothing.
-  void SetHost(BatchHost* host) { m_host = host; }
+  // The main window it works for and the preview whose curve it edits;
+  // without a host its commands do nothing.
+  void SetHost(BatchHost* host, CurveEditing* curve) {
+    m_host = host;
+    m_curve = host ? curve : nullptr;
+  }
   ~CDlg_ImgOperator_AlphaBK() override;
 
   // Shows or hides the bar.
@@ -81,4 +86,5 @@ class CDlg_ImgOperator_AlphaBK : public ChildPanel {
   bool m_bTipsRegistered = false;
 
   BatchHost* m_host = nullptr;
+  CurveEditing* m_curve = nullptr;  // set with the host
 };

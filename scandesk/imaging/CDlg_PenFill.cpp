@@ -120,8 +120,8 @@ void CDlg_PenFill::EnableApplyButtons(bool enable) {
 void CDlg_PenFill::ApplyDrawSettings(int shape) {
   const int index = m_cmbSize.currentIndex();
   if (index < 0) return;
-  if (EditToolHost* main = m_host)
-    main->Preview().DrawAnnotate(m_cmbSize.itemData(index).toInt(), m_btnRect.GetColor(), shape);
+  if (m_host)
+    m_preview->DrawAnnotate(m_cmbSize.itemData(index).toInt(), m_btnRect.GetColor(), shape);
   m_nShape = shape;
 }
 
@@ -133,8 +133,8 @@ void CDlg_PenFill::SetShapeColour(COLORREF colour) {
 void CDlg_PenFill::OnSizeChanged() {
   const int index = m_cmbSize.currentIndex();
   if (index >= 0)
-    if (EditToolHost* main = m_host)
-      main->Preview().DrawAnnotate(m_cmbSize.itemData(index).toInt(), m_btnRect.GetColor(), m_nShape);
+    if (m_host)
+      m_preview->DrawAnnotate(m_cmbSize.itemData(index).toInt(), m_btnRect.GetColor(), m_nShape);
   m_bHandTool = false;
 }
 
@@ -165,7 +165,7 @@ void CDlg_PenFill::OnCommand(int id) {
       break;
     case 1017: OnSizeChanged(); break;
     case 1021:
-      if (main) main->Preview().EndAnnotate();
+      if (main) m_preview->EndAnnotate();
       m_radHand.SetChecked(TRUE);
       m_bHandTool = true;
       break;

@@ -79,7 +79,7 @@ void CDlg_Rotate::OnCommand(int id) {
       const float step = edittools::RotateStep(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
                                                                    static_cast<size_t>(text.size())));
       m_fAngle = edittools::StepAngle(m_fAngle, step, id == 1002);
-      if (main) main->Preview().RotateActiveView(m_fAngle);
+      if (main) m_preview->RotateActiveView(m_fAngle);
       EnableApplyButtons(true);
       break;
     }

@@ -127,7 +127,7 @@ void CDlg_SaturationContrastSharpen::ShowLevels() {
 void CDlg_SaturationContrastSharpen::Render() {
   m_bRenderPending = false;
   const int s = m_sldSaturation.value(), c = m_sldContrast.value(), h = m_sldSharpen.value();
-  if (PagePreview* p = sidepanel::ActivePreview(m_host))
+  if (PagePreview* p = ActivePreview())
     PageView_SaturaionContrastSharpen(p->GetActiveView(), edittools::SliderLevel(s), edittools::SliderLevel(c),
                                       edittools::SliderLevel(h));
 }
@@ -180,7 +180,7 @@ void CDlg_SaturationContrastSharpen::OnBnClickedSave() {
   if (!main || !sidepanel::ConfirmSave(main->Window())) return;
   if (m_bRenderPending) Render();
   // Only a stored adjustment resets the sliders.
-  if (!sidepanel::CommitActiveView(*main)) return;
+  if (!CommitActiveView()) return;
   ResetSliders();
   m_btnSave.setEnabled(false);
   m_btnDefault.setEnabled(false);
@@ -194,8 +194,8 @@ void CDlg_SaturationContrastSharpen::Cancel() {
   m_bRenderPending = false;
   AssistHost* main = m_host;
   if (!main) return;
-  PagePreview* p = sidepanel::ActivePreview(m_host);
+  PagePreview* p = ActivePreview();
   if (p) PageView_BackToSrc(p->GetActiveView());
-  RestoreMainViewAfterTool(*main);
+  RestoreMainViewAfterTool();
   main->ShowBatchPanel(true);
 }

@@ -149,7 +149,7 @@ void CDlg_WaterMark::LoadSettings() {
 }
 
 void CDlg_WaterMark::ApplyWatermark() {
-  PagePreview* p = sidepanel::ActivePreview(m_host);
+  PagePreview* p = ActivePreview();
   AppSettings* s = Settings(m_host);
   if (!IsOpen() || !p || !s) return;
   m_btnSave.setEnabled(true);
@@ -166,11 +166,11 @@ void CDlg_WaterMark::ApplyWatermark() {
 }
 
 void CDlg_WaterMark::EnterTool() {
-  if (PagePreview* p = sidepanel::ActivePreview(m_host)) PageView_Watermark_Entry(p->GetActiveView());
+  if (PagePreview* p = ActivePreview()) PageView_Watermark_Entry(p->GetActiveView());
 }
 
 void CDlg_WaterMark::LeaveWatermarkMode() {
-  if (PagePreview* p = sidepanel::ActivePreview(m_host)) PageView_Watermark_Exit(p->GetActiveView());
+  if (PagePreview* p = ActivePreview()) PageView_Watermark_Exit(p->GetActiveView());
 }
 
 void CDlg_WaterMark::OnCommand(int id) {
@@ -243,10 +243,10 @@ void CDlg_WaterMark::OnHScroll(QSlider* slider) {
 void CDlg_WaterMark::OnBnClickedSave() {
   AssistHost* main = m_host;
   if (!main || !sidepanel::ConfirmSave(main->Window())) return;
-  PagePreview* p = sidepanel::ActivePreview(m_host);
+  PagePreview* p = ActivePreview();
   if (!p) return;
   PageView_Watermark_DoDraw(p->GetActiveView());
-  if (!sidepanel::CommitActiveView(*main)) {
+  if (!CommitActiveView()) {
     // Drop the burnt-in copy and show the overlay again, so that a retry
     // burns it in once.
     PageView_BackToSrc(p->GetActiveView());
@@ -267,9 +267,9 @@ void CDlg_WaterMark::Cancel() {
   MarkClosed();
   AssistHost* main = m_host;
   if (!main) return;
-  PagePreview* p = sidepanel::ActivePreview(m_host);
+  PagePreview* p = ActivePreview();
   if (p) PageView_BackToSrc(p->GetActiveView());
-  RestoreMainViewAfterTool(*main);
+  RestoreMainViewAfterTool();
   if (p) LeaveWatermarkMode();
   main->ShowBatchPanel(true);
 }

@@ -24,23 +24,23 @@ bool ConfirmSave(QWidget* parent) {
                               true, true) != IDCANCEL;
 }
 
-PagePreview* ActivePreview(EditToolHost* main) {
-  if (!main || main->Preview().GetShowMode() == -1) return nullptr;
-  return &main->Preview();
+}  // namespace sidepanel
+
+PagePreview* DockedPanel::ActivePreview() const {
+  if (!m_host || m_preview->GetShowMode() == -1) return nullptr;
+  return m_preview;
 }
 
-bool CommitActiveView(EditToolHost& main) {
-  if (main.CommitPreviewEdit(main.Preview().GetShowMode())) return true;
-  TellSaveFailed(main.Window());
+bool DockedPanel::CommitActiveView() {
+  if (m_host->CommitPreviewEdit(m_preview->GetShowMode())) return true;
+  TellSaveFailed(m_host->Window());
   return false;
 }
-
-}  // namespace sidepanel
 
 void DockedPanel::Open() {
   AssistHost* main = m_host;
   if (!main) return;
-  PagePreview& preview = main->Preview();
+  PagePreview& preview = *m_preview;
   main->ShowBatchPanel(false);
   m_bShown = true;
   EnterTool();
@@ -64,8 +64,9 @@ void DockedPanel::Open() {
   }
 }
 
-void RestoreMainViewAfterTool(AssistHost& main) {
-  PagePreview& preview = main.Preview();
+void DockedPanel::RestoreMainViewAfterTool() {
+  AssistHost& main = *m_host;
+  PagePreview& preview = *m_preview;
   preview.EndToolUse();
   main.ShowToolControls(true);
   const int mode = main.GetUiMode();

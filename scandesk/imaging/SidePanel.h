@@ -8,7 +8,6 @@
 #include "roles/DockedTool.h"
 
 class AssistHost;
-class EditToolHost;
 class PagePreview;
 class QWidget;
 
@@ -18,8 +17,12 @@ class DockedPanel : public ChildPanel, public DockedTool {
  public:
   using ChildPanel::ChildPanel;
 
-  // The main window it works for; without one its commands do nothing.
-  void SetHost(AssistHost* host) { m_host = host; }
+  // The main window it works for and the preview whose active view it
+  // edits; without a host its commands do nothing.
+  void SetHost(AssistHost* host, PagePreview* preview) {
+    m_host = host;
+    m_preview = host ? preview : nullptr;
+  }
 
   bool IsOpen() const final { return m_bShown; }
   void Open() final;
@@ -28,8 +31,18 @@ class DockedPanel : public ChildPanel, public DockedTool {
   // The tool's set-up of the active view as the panel opens, before it shows.
   virtual void EnterTool() = 0;
   void MarkClosed() { m_bShown = false; }
+  // The preview while it shows a page, else null (also without a host).
+  PagePreview* ActivePreview() const;
+  // Stores the active view's edit into the page; on failure the operator is
+  // told and false comes back (file, edit and flag unchanged). Needs a host.
+  bool CommitActiveView();
+  // The main window after the panel closed: the assist bar's tool flag
+  // cleared, the main controls back, the views of the UI mode, the preview
+  // in the centre, the active view's edited flag cleared. Needs a host.
+  void RestoreMainViewAfterTool();
 
   AssistHost* m_host = nullptr;
+  PagePreview* m_preview = nullptr;  // set with the host
 
  private:
   bool m_bShown = false;
@@ -37,20 +50,8 @@ class DockedPanel : public ChildPanel, public DockedTool {
 
 namespace sidepanel {
 
-// The preview while it shows a page, else null (also without a host).
-PagePreview* ActivePreview(EditToolHost* main);
-
 // The warning "save the image? ... cannot be restored": true unless the
 // operator cancels.
 bool ConfirmSave(QWidget* parent);
 
-// Stores the active view's edit into the page; on failure the operator is
-// told and false comes back (file, edit and flag unchanged).
-bool CommitActiveView(EditToolHost& main);
-
 }  // namespace sidepanel
-
-// The main window after a side panel closed: the assist bar's tool flag
-// cleared, the main controls back, the views of the UI mode, the preview in
-// the centre, the active view's edited flag cleared.
-void RestoreMainViewAfterTool(AssistHost& main);

@@ -93,7 +93,7 @@ bool ToolPanel::SharedSave(bool* handFlag) {
   }
   // Only a stored edit counts: a failed one keeps the view's edit, its
   // flag and Reset and Save for another try.
-  if (!main->CommitPreviewEdit(main->Preview().GetShowMode())) {
+  if (!main->CommitPreviewEdit(m_preview->GetShowMode())) {
     TellSaveFailed(owner);
     return false;
   }
@@ -108,7 +108,7 @@ bool ToolPanel::SharedSave(bool* handFlag) {
 void ToolPanel::SharedReset(bool* handFlag) {
   EditToolHost* main = m_host;
   if (!main) return;
-  PagePreview& preview = main->Preview();
+  PagePreview& preview = *m_preview;
   main->OnShowSource(preview.GetShowMode());
   if (handFlag) *handFlag = false;
   preview.ClearActiveViewModified();
@@ -118,7 +118,7 @@ void ToolPanel::SharedReset(bool* handFlag) {
 bool ToolPanel::SharedCancel(bool* handFlag) {
   EditToolHost* main = m_host;
   if (!main) return false;
-  PagePreview& preview = main->Preview();
+  PagePreview& preview = *m_preview;
   for (int view = 0; view < 3; ++view) {
     // Declining reverts the view (its flag clears); a failed save keeps the
     // flag, and the edit must not be thrown away by closing the tool.

@@ -13,6 +13,7 @@
 #include "imaging/core/EditToolRules.h"
 
 class EditToolHost;
+class PagePreview;
 class QKeyEvent;
 namespace controls {
 class FButton;
@@ -23,8 +24,12 @@ class ToolPanel : public ChildPanel {
   explicit ToolPanel(QSize templateSize);
   ~ToolPanel() override;
 
-  // The main window it works for; without one its commands do nothing.
-  void SetHost(EditToolHost* host) { m_host = host; }
+  // The main window it works for and the preview whose active view it
+  // edits; without a host its commands do nothing.
+  void SetHost(EditToolHost* host, PagePreview* preview) {
+    m_host = host;
+    m_preview = host ? preview : nullptr;
+  }
 
   // Enables (true) or disables Reset and Save.
   virtual void EnableApplyButtons(bool enable) {}
@@ -59,6 +64,7 @@ class ToolPanel : public ChildPanel {
   void OnCommand(int id) override {}
 
   EditToolHost* m_host = nullptr;
+  PagePreview* m_preview = nullptr;  // set with the host
 };
 
 // Tells the operator that an edit could not be stored.

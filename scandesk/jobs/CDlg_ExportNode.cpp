@@ -184,7 +184,7 @@ AppSettings* CDlg_ExportNode::Settings() const { return host_ ? &host_->Settings
 void CDlg_ExportNode::FillTree() {
   m_tree.clear();
   JobsHost* main = host_;
-  BookNode* node = main ? main->BookTree().GetSelectedNode() : nullptr;
+  BookNode* node = main ? main->GetSelectedNode() : nullptr;
   if (!node || node->type != kBookNodeBook) return;
   InsertBook(node, nullptr);
   QTreeWidgetItem* top = m_tree.topLevelItem(m_tree.topLevelItemCount() - 1);
@@ -262,7 +262,7 @@ void CDlg_ExportNode::RestoreMainView() {
   JobsHost* main = host_;
   if (!main) return;
   main->FrameSingleView();
-  if (CAppData::GetNodeItemCount(main->BookTree().GetSelectedNode()) < 1) {
+  if (CAppData::GetNodeItemCount(main->GetSelectedNode()) < 1) {
     main->SetToolbarState(1);
     main->ShowEditButtons(false);
     main->ShowScanButtons(true);

@@ -60,7 +60,7 @@ BOOL CDlg_ExportPart::OnInitDialog() {
   m_btnCheckAll.show();
 
   JobsHost* main = host_;
-  BookNode* node = main ? main->BookTree().GetSelectedNode() : nullptr;
+  BookNode* node = main ? main->GetSelectedNode() : nullptr;
   if (node && node->type == kBookNodeBook) {
     m_list.SetItems(&node->pages, CAppData::GetNodeFolderPath(node, main->BooksFolder()));
     if (m_list.GetCount() > 0) m_list.SelectItem(0);

@@ -42,19 +42,19 @@ bool PanelJobHost::SaveAll() {
 
 BookNode* PanelJobHost::SelectedNode() {
   BookNode* node = nullptr;
-  gui_.RunOnGuiThread([&] { node = Panels().BookTree().GetSelectedNode(); });
+  gui_.RunOnGuiThread([&] { node = Panels().GetSelectedNode(); });
   return node;
 }
 
 std::u16string PanelJobHost::SelectedNodeSourceDir() {
   std::u16string dir;
-  gui_.RunOnGuiThread([&] { dir = Panels().BookTree().GetSelectedNodeSourceDir(); });
+  gui_.RunOnGuiThread([&] { dir = Panels().GetSelectedNodeSourceDir(); });
   return dir;
 }
 
 std::u16string PanelJobHost::SelectedItemText() {
   std::u16string text;
-  gui_.RunOnGuiThread([&] { text = Panels().BookTree().GetSelectedItemText(); });
+  gui_.RunOnGuiThread([&] { text = Panels().GetSelectedItemText(); });
   return text;
 }
 
@@ -256,7 +256,7 @@ int PanelJobHost::PreviewActiveView(std::u16string* path) {
 
 std::u16string PanelJobHost::SelectedNodeDir() {
   std::u16string dir;
-  gui_.RunOnGuiThread([&] { dir = Panels().BookTree().GetSelectedNodeDir(); });
+  gui_.RunOnGuiThread([&] { dir = Panels().GetSelectedNodeDir(); });
   return dir;
 }
 

@@ -1,23 +1,32 @@
 // What the batch menu, the curves bar, the flatten preview, the two-image
-// merge and the deskew animation need beyond an edit tool: the book tree and
-// page list they work on, the busy dialog, the camera view and log, and the
-// frame's capture controls and merge state.
+// merge and the deskew animation need beyond an edit tool: the tree's
+// selection and the page list's pages and files they work on, the views
+// given up before a job rewrites their files, the busy dialog, the camera
+// view and log, and the frame's capture controls and merge state.
 #pragma once
 
 #include <string>
 
 #include "roles/BusyJobs.h"
 #include "roles/EditToolHost.h"
+#include "roles/ListedPages.h"
+#include "roles/PageFiling.h"
+#include "roles/SelectedBook.h"
 #include "win/types.h"
 
-class PageListView;
 class QWidget;
-class SelectedBook;
 
-class BatchHost : public virtual EditToolHost, public virtual BusyJobs {
+class BatchHost : public virtual EditToolHost,
+                  public virtual BusyJobs,
+                  public virtual SelectedBook,
+                  public virtual ListedPages,
+                  public virtual PageFiling {
  public:
-  virtual SelectedBook& BookTree() = 0;
-  virtual PageListView& PageList() = 0;
+  // Before a job rewrites the files the views show: each view asked in turn
+  // to save its unsaved edits, then the left and right views emptied. False,
+  // the views left as they are, at the first view whose edit stays unsaved
+  // (its save failed).
+  virtual bool ReleaseShownHalves() = 0;
   // The page's colour-mode label lit (the colour code of the page).
   virtual void HighlightColorMode(int colorCode) = 0;
   // Back to the capture controls: the normal layout, the preview's tool

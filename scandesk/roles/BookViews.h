@@ -4,14 +4,14 @@
 // asks of the preview's views. The main dialog implements it.
 #pragma once
 
+#include "roles/SelectedBook.h"
 #include "roles/StoreSettings.h"
 
 class PagePasses;
 class QWidget;
-class SelectedBook;
 class StoreBooks;
 
-class BookViews : public virtual StoreSettings {
+class BookViews : public virtual StoreSettings, public virtual SelectedBook {
  public:
   virtual ~BookViews() = default;
 
@@ -19,7 +19,6 @@ class BookViews : public virtual StoreSettings {
   // The book store: saving it, the book tree, page files, the capture
   // flags. Settings() and UiTexts() for reading the settings.
   virtual StoreBooks& Store() = 0;
-  virtual SelectedBook& BookTree() = 0;
   // The preview's flattens and passes on a page's files.
   virtual PagePasses& Passes() = 0;
 

@@ -1,13 +1,13 @@
 // What the preview's edit tool panels and the docked side panels need of the
-// main window: its window, store and preview, hover texts, and the edit's
-// save, revert and the batch panel. The main dialog implements every call.
+// main window: its window and store, hover texts, and the edit's save,
+// revert and the batch panel. The preview they edit is handed to each panel
+// as it is wired. The main dialog implements every call.
 #pragma once
 
 #include <string>
 
 #include "roles/StoreSettings.h"
 
-class PagePreview;
 class QWidget;
 class StoreBooks;
 
@@ -20,7 +20,6 @@ class EditToolHost : public virtual StoreSettings {
   // The book store: saving it, the book tree, page files, the capture
   // flags. Settings() and UiTexts() for reading the settings.
   virtual StoreBooks& Store() = 0;
-  virtual PagePreview& Preview() = 0;
 
   // Adds or renews a control's hover text.
   virtual void AddToolTip(QWidget* control, const std::u16string& text) = 0;

@@ -7,24 +7,23 @@
 
 #include <string>
 
+#include "roles/SelectedBook.h"
 #include "roles/StoreSettings.h"
 
 class BookNode;
 class PagePasses;
 struct PageRecord;
 class QImage;
-class SelectedBook;
 class StoreBooks;
 class VxocrClient;
 
-class JobsHost : public virtual StoreSettings {
+class JobsHost : public virtual StoreSettings, public virtual SelectedBook {
  public:
   virtual ~JobsHost() = default;
 
   // The book store: saving it, the book tree, page files, the capture
   // flags. Settings() and UiTexts() for reading the settings.
   virtual StoreBooks& Store() = 0;
-  virtual SelectedBook& BookTree() = 0;
   // The preview's flattens and passes on a page's files.
   virtual PagePasses& Passes() = 0;
 

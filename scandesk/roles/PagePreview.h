@@ -1,6 +1,7 @@
-// The page preview as its edit tools, the side panels, the batch menu and
-// the flatten preview reach it: the union of its roles. The preview panel
-// implements it.
+// The page preview as its edit tools, the side panels and the flatten
+// preview reach it: the union of its roles. The preview panel implements it
+// and hands itself to its own tool panels; the main window hands it to the
+// side panels and the flatten preview as it wires them.
 #pragma once
 
 #include "roles/CurveEditing.h"

@@ -1,6 +1,8 @@
-// The book tree's selection as the batch menu, the two-image merge and the
-// busy dialog's jobs read it: the selected node, its item text, its folder
-// and its Source and Processed folders.
+// The book tree's selection as the page list, the preview, the batch menu,
+// the two-image merge, the export dialogs and the busy dialog's jobs read it
+// from their host: the selected node, its item text, its folder and its
+// Source and Processed folders. The tree implements it, and the hosts pass
+// it on (book/BookPanelActions.h).
 #pragma once
 
 #include <string>

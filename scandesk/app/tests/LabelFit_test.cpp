@@ -51,7 +51,7 @@ class LabelFitTest : public FrameTest {
     ASSERT_TRUE(ui::SetQtLanguage(mode == kChineseLanguageMode, VELLOX_PROGRAM_DIR));
     d.ApplyTitleTexts();
     d.InitToolTips(true);
-    d.BookTree().SetRootItemText();
+    d.m_dlgTree.SetRootItemText();
     d.UpdatePanelTexts();
   }
   void Shot(QWidget& w, const std::string& name) {

@@ -22,6 +22,7 @@
 #include "roles/PageListHost.h"
 #include "roles/PreviewHost.h"
 #include "dialogbase/tests/FrameFixture.h"
+#include "book/BookPanelActions.h"
 #include "book/BookPanels.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
@@ -40,9 +41,10 @@ class FakeMainWindow : public PreviewHost,
                        public PageListHost,
                        public CaptureIntakeHost,
                        public CameraHost,
-                       public JobsHost {
+                       public JobsHost,
+                       public BookPanelActions {
  public:
-  explicit FakeMainWindow(CAppData& data) : data_(data) {
+  explicit FakeMainWindow(CAppData& data) : BookPanelActions(tree, list), data_(data) {
     list.SetSelection(&selection);
     tree.SetSelection(&selection);
     tree.SetHost(this);
@@ -58,9 +60,6 @@ class FakeMainWindow : public PreviewHost,
   AppSettings& Settings() override { return data_.Settings(); }
   const UiTextTable& UiTexts() override { return data_.UiTexts(); }
   std::u16string BooksFolder() override { return data_.GetOutputDir(); }
-  CDlg_tree& BookTree() override { return tree; }
-  CDlg_FileList& PageList() override { return list; }
-  CDlg_ImgPreview& Preview() override { return preview; }
   bool IsPreviewMode() const override { return previewMode; }
   void HighlightColorMode(int code) override { colorMode = code; }
   void UpdateCorrectionButton(int type) override { correction = type; }
@@ -83,6 +82,7 @@ class FakeMainWindow : public PreviewHost,
     bookpanels::EmptyViews(preview, single, left, right);
   }
   void ClearViewFrames() override { bookpanels::ClearViewFrames(preview); }
+  bool ReleaseShownHalves() override { return bookpanels::ReleaseShownHalves(preview); }
   int FilePicture(const QImage& image, BookNode* node, const std::u16string& folder,
                   const std::u16string& bookName) override {
     return bookpanels::FilePicture(list, image, node, folder, bookName);

@@ -63,7 +63,7 @@ TEST_F(BatchShotTest, Screenshots) {
   merge.m_strFirstImage = U(dir_ / "a.jpg");
   merge.m_strSecondImage = U(dir_ / "b.jpg");
   modal(merge, "merge");
-  CDlg_FlatPreview flat(&m);
+  CDlg_FlatPreview flat(&m, &m.preview);
   flat.m_strSourcePath = U(dir_ / "a.jpg");
   flat.m_strLeftPath = U(dir_ / "a.jpg");
   flat.m_strRightPath = U(dir_ / "b.jpg");

@@ -19,9 +19,9 @@
 class EditMainWindow : public FakeMainWindow {
  public:
   explicit EditMainWindow(CAppData& data) : FakeMainWindow(data) {
-    saturation.SetHost(this);
-    waterMark.SetHost(this);
-    fillHole.SetHost(this);
+    saturation.SetHost(this, &preview);
+    waterMark.SetHost(this, &preview);
+    fillHole.SetHost(this, &preview);
     toolPanelsFollow = selection.Observe([this](const book::PageSelection& s, book::SelectionChange change) {
       if (!book::ShowsPageAfresh(s, change)) return;
       saturation.OnPageChanged();
@@ -55,7 +55,7 @@ class EditMainWindow : public FakeMainWindow {
   void OnShowSource(int view) override {
     shownSource.push_back(view);
     PageView_ShowSrcImage(preview.ViewHandle(view));
-    preview.RotatePanel().ResetAngle();
+    preview.ResetRotation();
     preview.ClearViewModified(view);
   }
   void OnCropTool() override { preview.EnterCropMode(); }

@@ -65,7 +65,7 @@ class FlatPreviewTest : public PreviewTest {
 TEST_F(FlatPreviewTest, AStoredValueOutsideTheRangeOpensAt51) {
   for (const char16_t* stored : {u"0", u"150"}) {
     Stored() = stored;
-    RecordingFlatPreview d(main_.get());
+    RecordingFlatPreview d(main_.get(), &main_->preview);
     Open(d);
     WhenModal<RecordingFlatPreview>([](RecordingFlatPreview* d) {
       EXPECT_EQ(d->Slider().value(), 51);
@@ -87,7 +87,7 @@ TEST_F(FlatPreviewTest, AStoredValueOutsideTheRangeOpensAt51) {
 
 TEST_F(FlatPreviewTest, EachPositionStoresOnceAndRunsOnePassPair) {
   Stored() = u"40";
-  RecordingFlatPreview d(main_.get());
+  RecordingFlatPreview d(main_.get(), &main_->preview);
   Open(d);
   WhenModal<RecordingFlatPreview>([this](RecordingFlatPreview* d) {
     d->Slider().setValue(41);
@@ -114,7 +114,7 @@ TEST_F(FlatPreviewTest, EachPositionStoresOnceAndRunsOnePassPair) {
 
 TEST_F(FlatPreviewTest, FastChangesEndWithTheLastValueAndCloseWaitsForThePass) {
   Stored() = u"10";
-  RecordingFlatPreview d(main_.get());
+  RecordingFlatPreview d(main_.get(), &main_->preview);
   Open(d);
   d.rightDelayMs = 60;
   WhenModal<RecordingFlatPreview>([](RecordingFlatPreview* d) {

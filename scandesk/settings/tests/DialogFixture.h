@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dialogbase/tests/FrameFixture.h"
+#include "book/BookPanelActions.h"
 #include "book/BookPanels.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
@@ -40,9 +41,10 @@ class FakeMainWindow : public SettingsHost,
                        public PageListHost,
                        public CaptureIntakeHost,
                        public CameraHost,
-                       public CaptureToolbarHost {
+                       public CaptureToolbarHost,
+                       public BookPanelActions {
  public:
-  explicit FakeMainWindow(CAppData& data) : data_(data) {
+  explicit FakeMainWindow(CAppData& data) : BookPanelActions(tree, list), data_(data) {
     list.SetSelection(&selection);
     tree.SetSelection(&selection);
     tree.SetHost(this);
@@ -56,7 +58,6 @@ class FakeMainWindow : public SettingsHost,
   AppSettings& Settings() override { return data_.Settings(); }
   const UiTextTable& UiTexts() override { return data_.UiTexts(); }
   std::u16string BooksFolder() override { return data_.GetOutputDir(); }
-  CDlg_tree& BookTree() override { return tree; }
   bool IsPreviewMode() const override { return previewMode; }
 
   CameraControls* Camera() override { return &camera; }
