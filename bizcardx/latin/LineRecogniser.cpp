@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "AdaptivePrototypes.h"
@@ -48,6 +49,22 @@ void MakeUnresolved(LatinChar* ch) {
 
 struct BlocksFree {
   void operator()(LatinColumnBlock* b) const { Latin_FreeColumnBlocks(b); }
+};
+struct RegionsFree {
+  void operator()(LatinLineResult* r) const { Latin_FreeCandidateList(r); }
+};
+struct TextBlocksFree {
+  void operator()(LatinTextBlock* b) const { Latin_FreeTextBlocks(b); }
+};
+
+// The words a line is read into, freed unless the line takes them.
+struct WordChain {
+  LatinWordCand* head = nullptr;
+  LatinWordCand* tail = nullptr;
+  WordChain() = default;
+  WordChain(const WordChain&) = delete;
+  WordChain& operator=(const WordChain&) = delete;
+  ~WordChain() { Latin_FreeWordCands(head); }
 };
 
 }  // namespace
@@ -132,16 +149,14 @@ void Latin_WordPostPass(LatinRunContext& run, LatinWordSlot* line, LatinWordCand
 int Latin_RecogniseTextLine(LatinRunContext& run, const uint8_t* image, int width, int height, LatinWordSlot* line,
                             const LatinWordSlot* previousLine, uint32_t regionRows, uint32_t regionColumns) {
   LatinPassState& st = run.pass;
-  std::unique_ptr<LatinChar, FreeBlock> buffer(
-      static_cast<LatinChar*>(std::calloc(kLatinBlockChars, sizeof(LatinChar))));
-  if (buffer == nullptr) return 0;
+  std::vector<LatinChar> buffer(kLatinBlockChars, LatinChar{});
   // The node's limits clipped to the image.
   const int rTop = std::max(Latin_PairLow(regionRows), 0), rBottom = std::min(Latin_PairHigh(regionRows), height - 1);
   const int rLeft = std::max(Latin_PairLow(regionColumns), 0);
   const int rRight = std::min(Latin_PairHigh(regionColumns), width - 1);
   const int lineLeft = std::max<int>(line->left, rLeft), lineRight = std::min<int>(line->right, rRight);
   const int lineTop = std::max<int>(line->top, rTop), lineBottom = std::min<int>(line->bottom, rBottom);
-  uint8_t* lineImage = nullptr;
+  std::vector<uint8_t> lineImage;
   uint32_t outRows = 0, outColumns = 0;
   {
     std::vector<int16_t> lower(static_cast<size_t>(width)), upper(static_cast<size_t>(width));
@@ -152,7 +167,6 @@ int Latin_RecogniseTextLine(LatinRunContext& run, const uint8_t* image, int widt
                                Latin_PackPair(rTop, rBottom)) == 0)
       return 0;
   }
-  std::unique_ptr<uint8_t, FreeBlock> lineBits(lineImage);
   Latin_FreeWordCands(line->words);
   line->words = nullptr;
   line->wordCount = 0;
@@ -161,16 +175,15 @@ int Latin_RecogniseTextLine(LatinRunContext& run, const uint8_t* image, int widt
   const int left = Latin_PairLow(outColumns), right = Latin_PairHigh(outColumns);
   const int lw = right - left + 1, lh = bottom - top + 1;
   std::unique_ptr<LatinColumnBlock, BlocksFree> blocks(
-      Latin_SplitLineIntoBlocks(lineImage, static_cast<int16_t>(lw), static_cast<int16_t>(lh)));
+      Latin_SplitLineIntoBlocks(lineImage.data(), static_cast<int16_t>(lw), static_cast<int16_t>(lh)));
   st.currentLine = line;
-  LatinWordCand* head = nullptr;
-  LatinWordCand* tail = nullptr;
+  WordChain chain;
   int words = 0, total = 0;
   bool stop = false;
   for (const LatinColumnBlock* block = blocks.get(); block != nullptr && !stop; block = block->next) {
     int start = block->left, end = block->right;
-    std::unique_ptr<uint8_t, FreeBlock> cut(Latin_CutAlignedColumns(lineImage, lw, lh, &start, &end));
-    if (cut == nullptr) continue;
+    const std::vector<uint8_t> cut = Latin_CutAlignedColumns(lineImage.data(), lw, lh, &start, &end);
+    if (cut.empty()) continue;
     UnsetLines(run);
     st.blockBox = {static_cast<int16_t>(left + start), static_cast<int16_t>(top),
                    static_cast<int16_t>(left + end - 1), static_cast<int16_t>(bottom)};
@@ -178,7 +191,7 @@ int Latin_RecogniseTextLine(LatinRunContext& run, const uint8_t* image, int widt
     Latin_ClassifyCacheClear(run);
     Latin_SetOwnShapes(run);
     LatinBox ink{};
-    const int n = Latin_RecogniseBlock(run, buffer.get(), cut.get(), end - start + 1, lh, &ink);
+    const int n = Latin_RecogniseBlock(run, buffer.data(), cut.data(), end - start + 1, lh, &ink);
     if (n <= 0) continue;
     auto* word = static_cast<LatinWordCand*>(std::calloc(1, sizeof(LatinWordCand)));
     if (word == nullptr) break;
@@ -189,7 +202,7 @@ int Latin_RecogniseTextLine(LatinRunContext& run, const uint8_t* image, int widt
     word->right = block->right;
     LatinChar* last = nullptr;
     for (int i = 0; i < n; ++i) {
-      LatinChar shifted = buffer.get()[i];
+      LatinChar shifted = buffer[static_cast<size_t>(i)];
       shifted.top = static_cast<int16_t>(shifted.top + top);
       shifted.bottom = static_cast<int16_t>(shifted.bottom + top);
       shifted.left = static_cast<int16_t>(shifted.left + left + start);
@@ -203,13 +216,13 @@ int Latin_RecogniseTextLine(LatinRunContext& run, const uint8_t* image, int widt
       last = ch;
       ++word->charCount;
     }
-    (tail != nullptr ? tail->next : head) = word;
-    tail = word;
+    (chain.tail != nullptr ? chain.tail->next : chain.head) = word;
+    chain.tail = word;
     ++words;
-    Latin_WordPostPass(run, line, word, buffer.get());
+    Latin_WordPostPass(run, line, word, buffer.data());
     total += word->charCount;
   }
-  line->words = head;
+  line->words = std::exchange(chain.head, nullptr);
   line->wordCount = static_cast<int16_t>(words);
   line->top = static_cast<int16_t>(std::max(top, 0));
   line->bottom = static_cast<int16_t>(std::min(bottom, height - 1));
@@ -256,24 +269,9 @@ LatinLineResult* Latin_RecogniseRegions(LatinRunContext& run, const uint8_t* ima
   std::memset(run.adaptivePrototypes, 0, sizeof(run.adaptivePrototypes));
   std::memset(run.adaptiveCounts, 0, sizeof(run.adaptiveCounts));
   Latin_MakeWordImagePool(run);
-  // The copy of the chain goes to segmentation; a node that cannot be made
-  // ends it.
-  LatinRegionNode* copy = nullptr;
-  LatinRegionNode** link = &copy;
-  for (const LatinRegionNode* n = regions; n != nullptr; n = n->next) {
-    auto* c = static_cast<LatinRegionNode*>(std::malloc(sizeof(LatinRegionNode)));
-    if (c == nullptr) break;
-    *c = *n;
-    c->next = nullptr;
-    *link = c;
-    link = &c->next;
-  }
-  LatinLineResult* result = copy != nullptr ? Latin_SegmentRegions(copy, image, width, height) : nullptr;
-  while (copy != nullptr) {
-    LatinRegionNode* next = copy->next;
-    std::free(copy);
-    copy = next;
-  }
+  std::unique_ptr<LatinLineResult, RegionsFree> owned(
+      regions != nullptr ? Latin_SegmentRegions(regions, image, width, height) : nullptr);
+  LatinLineResult* result = owned.get();
   if (result == nullptr) {
     Latin_FreeWordImagePool(run);
     return nullptr;
@@ -298,19 +296,14 @@ LatinLineResult* Latin_RecogniseRegions(LatinRunContext& run, const uint8_t* ima
   }
   const int total = Latin_RecogniseAllLines(run, result, image, width, height, regions);
   stages.regroupLineWords(run, result);
-  LatinTextBlock* blocks = stages.postProcessWords(run, result);
+  const std::unique_ptr<LatinTextBlock, TextBlocksFree> blocks(stages.postProcessWords(run, result));
   stages.tightenCharBoxes(run, result, image, width);
   Latin_FreeWordImagePool(run);
-  if (total == 0) {
-    Latin_FreeCandidateList(result);
-    Latin_FreeTextBlocks(blocks);
-    return nullptr;
-  }
+  if (total == 0) return nullptr;
   stages.repairMAndRn(run, result);
-  stages.finalWordPass(run, result, blocks, image, width);
-  Latin_FreeTextBlocks(blocks);
+  stages.finalWordPass(run, result, blocks.get(), image, width);
   stages.clearWorkFlags(run, result);
-  return result;
+  return owned.release();
 }
 
 LatinLineResult* Latin_RecogniseLine(LatinRunContext& run, const uint8_t* image, int16_t width, int16_t height,

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <vector>
 
 #include "WordGaps.h"
 #include "post/CharTests.h"
@@ -15,10 +17,6 @@ namespace {
 
 constexpr int kWordSpace = 1;
 constexpr int kFixedSpace = 2;
-
-struct FreeBlock {
-  void operator()(void* p) const { std::free(p); }
-};
 
 bool IsNarrow(uint16_t c) {
   return c == 'l' || c == 'i' || c == 'I' || c == '1' || c == ':' || c == '.' || c == ',' || c == kApostrophe;
@@ -114,16 +112,19 @@ void Latin_BuildWordsFromGaps(LatinWordSlot* line, LatinChar* chain, int regionL
   int n = 0;
   for (const LatinChar* c = chain; c != nullptr; c = c->next) ++n;
   const size_t entries = static_cast<size_t>(n) + 1;
-  std::unique_ptr<int, FreeBlock> gapBlock(static_cast<int*>(std::calloc(entries, sizeof(int))));
-  std::unique_ptr<int, FreeBlock> kindBlock(static_cast<int*>(std::calloc(entries, sizeof(int))));
-  std::unique_ptr<LatinChar*, FreeBlock> charBlock(static_cast<LatinChar**>(std::malloc(entries * sizeof(LatinChar*))));
-  if (gapBlock == nullptr || kindBlock == nullptr || charBlock == nullptr) {
-    FreeChain(chain);
-    return;
+  std::vector<int> gapBlock, kindBlock;
+  std::vector<LatinChar*> charBlock;
+  try {
+    gapBlock.assign(entries, 0);
+    kindBlock.assign(entries, 0);
+    charBlock.assign(entries, nullptr);
+  } catch (const std::bad_alloc&) {
+    FreeChain(chain);  // the line no longer holds it
+    throw;
   }
-  int* gaps = gapBlock.get();
-  int* kinds = kindBlock.get();
-  LatinChar** chars = charBlock.get();
+  int* gaps = gapBlock.data();
+  int* kinds = kindBlock.data();
+  LatinChar** chars = charBlock.data();
 
   // Statistics of the line's characters.
   int slanted = 0, attributed = 0, digits = 0;

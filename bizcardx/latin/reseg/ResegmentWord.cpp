@@ -228,9 +228,7 @@ int Latin_ApplyResegmentedWord(LatinWordCand* word, LatinChar* buffer, int count
 
 int Latin_ResegmentWord(LatinRunContext& run, LatinWordCand* previousWord, LatinWordCand* word, LatinCharSlot* slots,
                         const uint8_t* lineImage, int lineWidth) {
-  std::unique_ptr<LatinChar, void (*)(void*)> buffer(
-      static_cast<LatinChar*>(std::calloc(kResegmentBufferChars, sizeof(LatinChar))), std::free);
-  if (buffer == nullptr) return 1;
+  std::vector<LatinChar> buffer(kResegmentBufferChars, LatinChar{});
 
   LatinZoneGuess candidates[kZoneGuessSlots];
   int found = 0;
@@ -241,6 +239,6 @@ int Latin_ResegmentWord(LatinRunContext& run, LatinWordCand* previousWord, Latin
     Latin_FillSlotsForMetrics(word, slots);
   }
   if (Latin_SpreadSuspectMarks(word) == 1) return 1;
-  const int count = Latin_ResegmentWordImage(run, word, buffer.get(), lineImage, lineWidth);
-  return Latin_ApplyResegmentedWord(word, buffer.get(), count);
+  const int count = Latin_ResegmentWordImage(run, word, buffer.data(), lineImage, lineWidth);
+  return Latin_ApplyResegmentedWord(word, buffer.data(), count);
 }

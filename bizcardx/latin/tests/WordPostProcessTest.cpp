@@ -233,26 +233,24 @@ TEST_F(WordPostProcess, SlotTableGrowsBySteps) {
     int capacity, count, grown;
   };
   for (const Case& c : {Case{128, 128, 128}, Case{128, 129, 256}, Case{128, 300, 384}, Case{256, 257, 384}}) {
-    int capacity = c.capacity;
-    auto* slots = static_cast<LatinCharSlot*>(std::calloc(static_cast<size_t>(capacity), sizeof(LatinCharSlot)));
-    ASSERT_EQ(Latin_GrowSlotTable(&slots, &capacity, c.count), 1);
-    EXPECT_EQ(capacity, c.grown) << c.count;
-    slots[c.count - 1].zones = 1;  // the whole count is addressable
-    std::free(slots);
+    LatinSlotTable slots(static_cast<size_t>(c.capacity), LatinCharSlot{});
+    ASSERT_EQ(Latin_GrowSlotTable(&slots, c.count), 1);
+    EXPECT_EQ(Latin_Size(slots), c.grown) << c.count;
   }
+  LatinSlotTable fresh;
+  ASSERT_EQ(Latin_GrowSlotTable(&fresh, 2), 1);
+  EXPECT_EQ(Latin_Size(fresh), kSlotTableStep);
 }
 
-// A growth that cannot be had leaves the caller's table and capacity, which
-// the caller then frees once.
-TEST_F(WordPostProcess, FailedGrowthKeepsTheOldTable) {
-  int capacity = kSlotTableStep;
-  auto* slots = static_cast<LatinCharSlot*>(std::calloc(static_cast<size_t>(capacity), sizeof(LatinCharSlot)));
-  LatinCharSlot* before = slots;
-  EXPECT_EQ(Latin_GrowSlotTable(&slots, &capacity, 1 << 30), 0);
-  EXPECT_EQ(slots, before);
-  EXPECT_EQ(capacity, kSlotTableStep);
+// A count beyond a word's 16-bit count leaves the caller's table.
+TEST_F(WordPostProcess, RefusedGrowthKeepsTheOldTable) {
+  LatinSlotTable slots(kSlotTableStep, LatinCharSlot{});
   slots[kSlotTableStep - 1].zones = 1;
-  std::free(slots);
+  const LatinCharSlot* before = slots.data();
+  EXPECT_EQ(Latin_GrowSlotTable(&slots, 1 << 30), 0);
+  EXPECT_EQ(slots.data(), before);
+  EXPECT_EQ(Latin_Size(slots), kSlotTableStep);
+  EXPECT_EQ(slots[kSlotTableStep - 1].zones, 1);
 }
 
 TEST_F(WordPostProcess, RepairLineRerunsMarkedWordsAndWidensRows) {
@@ -262,17 +260,15 @@ TEST_F(WordPostProcess, RepairLineRerunsMarkedWordsAndWidensRows) {
   LatinWordSlot* line = regions->lines;
   line->top = 3;
   line->bottom = 12;
-  int capacity = 1;
-  auto* slots = static_cast<LatinCharSlot*>(std::calloc(1, sizeof(LatinCharSlot)));
-  Latin_RepairLine(run, line, &slots, 0, &capacity);
+  LatinSlotTable slots(1, LatinCharSlot{});
+  Latin_RepairLine(run, line, &slots, 0);
   EXPECT_EQ(Text(line), "HOO HOO");
   EXPECT_EQ(line->top, 0);
   EXPECT_EQ(line->bottom, 22);
-  Latin_RepairLine(run, line, &slots, 1, &capacity);
+  Latin_RepairLine(run, line, &slots, 1);
   EXPECT_EQ(Text(line->words), "Hoo");
   EXPECT_EQ(Text(line->words->next), "HOO");
-  EXPECT_EQ(capacity, 1 + kSlotTableStep);
-  std::free(slots);
+  EXPECT_EQ(Latin_Size(slots), 1 + kSlotTableStep);
 }
 
 }  // namespace
