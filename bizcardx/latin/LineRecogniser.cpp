@@ -47,9 +47,6 @@ void MakeUnresolved(LatinChar* ch) {
   ch->scores[0] = 200;
 }
 
-struct BlocksFree {
-  void operator()(LatinColumnBlock* b) const { Latin_FreeColumnBlocks(b); }
-};
 struct RegionsFree {
   void operator()(LatinLineResult* r) const { Latin_FreeCandidateList(r); }
 };
@@ -174,13 +171,13 @@ int Latin_RecogniseTextLine(LatinRunContext& run, const uint8_t* image, int widt
   const int top = Latin_PairLow(outRows), bottom = Latin_PairHigh(outRows);
   const int left = Latin_PairLow(outColumns), right = Latin_PairHigh(outColumns);
   const int lw = right - left + 1, lh = bottom - top + 1;
-  std::unique_ptr<LatinColumnBlock, BlocksFree> blocks(
-      Latin_SplitLineIntoBlocks(lineImage.data(), static_cast<int16_t>(lw), static_cast<int16_t>(lh)));
+  const std::vector<LatinColumnBlock> blocks =
+      Latin_SplitLineIntoBlocks(lineImage.data(), static_cast<int16_t>(lw), static_cast<int16_t>(lh));
   st.currentLine = line;
   WordChain chain;
   int words = 0, total = 0;
   bool stop = false;
-  for (const LatinColumnBlock* block = blocks.get(); block != nullptr && !stop; block = block->next) {
+  for (auto block = blocks.begin(); block != blocks.end() && !stop; ++block) {
     int start = block->left, end = block->right;
     const std::vector<uint8_t> cut = Latin_CutAlignedColumns(lineImage.data(), lw, lh, &start, &end);
     if (cut.empty()) continue;

@@ -176,13 +176,11 @@ int Lines(char** argv) {
       std::vector<uint8_t> line(static_cast<size_t>(Latin_BytesPerRow(w)) * h, 0);
       Latin_RectToBits(bits.data(), Latin_BytesPerRow(img.cols), Latin_PackPair(l->top, l->bottom),
                        Latin_PackPair(l->left, l->right), line.data());
-      LatinColumnBlock* blocks =
-          Latin_SplitLineIntoBlocks(line.data(), static_cast<int16_t>(w), static_cast<int16_t>(h));
       std::printf("    blocks:");
-      for (const LatinColumnBlock* b = blocks; b != nullptr; b = b->next)
-        std::printf(" %d..%d", b->left + l->left, b->right + l->left);
+      for (const LatinColumnBlock& b :
+           Latin_SplitLineIntoBlocks(line.data(), static_cast<int16_t>(w), static_cast<int16_t>(h)))
+        std::printf(" %d..%d", b.left + l->left, b.right + l->left);
       std::printf("\n");
-      Latin_FreeColumnBlocks(blocks);
     }
   }
   const bool found = regions != nullptr;
