@@ -66,7 +66,7 @@ int Latin_WordReadsWell(const LatinWordCand* word) {
   return average < 100 && ((word->flags & kWordAttr1Majority) != 0 || average < 50) ? 1 : 0;
 }
 
-void Latin_FinalWordPass(LatinRunContext& run, LatinLineResult* lines, LatinTextBlock* blocks, const uint8_t* image,
+void Latin_FinalWordPass(LatinRunContext& run, LatinLineResult* lines, LatinTextBlocks* blocks, const uint8_t* image,
                          int width) {
   LatinPassState& st = run.pass;
   Pass pass{run, {}};
@@ -75,8 +75,11 @@ void Latin_FinalWordPass(LatinRunContext& run, LatinLineResult* lines, LatinText
   st.resegmenting = 1;
   pass.slots.assign(kSlotTableStep, LatinCharSlot{});
 
-  LatinTextBlock* block = blocks;
-  for (LatinLineResult* r = lines; r != nullptr; r = r->next, block = block != nullptr ? block->next : nullptr) {
+  // The k-th region's block; null past the blocks' end.
+  size_t k = 0;
+  auto blockAt = [blocks](size_t i) { return blocks != nullptr && i < blocks->size() ? &(*blocks)[i] : nullptr; };
+  LatinTextBlock* block = blockAt(k);
+  for (LatinLineResult* r = lines; r != nullptr; r = r->next, block = blockAt(++k)) {
     StartBlock(run, block);
     int check = 0;
     for (LatinWordSlot* line = r->lines; line != nullptr; line = line->next) {
@@ -101,8 +104,7 @@ void Latin_FinalWordPass(LatinRunContext& run, LatinLineResult* lines, LatinText
           // Mostly bad text: no word is cut again; what is left is counted.
           Latin_RepairLine(run, line, &pass.slots, check);
           for (LatinWordSlot* l = line; l != nullptr; l = l->next) CountCodes(l, block);
-          for (r = r->next, block = block != nullptr ? block->next : nullptr; r != nullptr;
-               r = r->next, block = block != nullptr ? block->next : nullptr) {
+          for (r = r->next, block = blockAt(++k); r != nullptr; r = r->next, block = blockAt(++k)) {
             StartBlock(run, block);
             for (LatinWordSlot* l = r->lines; l != nullptr; l = l->next) CountCodes(l, block);
           }

@@ -50,9 +50,6 @@ void MakeUnresolved(LatinChar* ch) {
 struct RegionsFree {
   void operator()(LatinLineResult* r) const { Latin_FreeCandidateList(r); }
 };
-struct TextBlocksFree {
-  void operator()(LatinTextBlock* b) const { Latin_FreeTextBlocks(b); }
-};
 
 // The words a line is read into, freed unless the line takes them.
 struct WordChain {
@@ -293,12 +290,12 @@ LatinLineResult* Latin_RecogniseRegions(LatinRunContext& run, const uint8_t* ima
   }
   const int total = Latin_RecogniseAllLines(run, result, image, width, height, regions);
   stages.regroupLineWords(run, result);
-  const std::unique_ptr<LatinTextBlock, TextBlocksFree> blocks(stages.postProcessWords(run, result));
+  LatinTextBlocks blocks = stages.postProcessWords(run, result);
   stages.tightenCharBoxes(run, result, image, width);
   Latin_FreeWordImagePool(run);
   if (total == 0) return nullptr;
   stages.repairMAndRn(run, result);
-  stages.finalWordPass(run, result, blocks.get(), image, width);
+  stages.finalWordPass(run, result, &blocks, image, width);
   stages.clearWorkFlags(run, result);
   return owned.release();
 }

@@ -111,11 +111,3 @@ void Latin_TruncateAlternatives(LatinChar* ch) {
   }
   ch->next = nullptr;
 }
-
-void Latin_FreeTextBlocks(LatinTextBlock* block) {
-  while (block != nullptr) {
-    LatinTextBlock* next = block->next;
-    std::free(block);
-    block = next;
-  }
-}

@@ -227,23 +227,16 @@ void RebuildBoxes(LatinLineResult* r) {
 
 }  // namespace
 
-LatinTextBlock* Latin_PostProcessWords(LatinRunContext& run, LatinLineResult* regions) {
+LatinTextBlocks Latin_PostProcessWords(LatinRunContext& run, LatinLineResult* regions) {
   LatinSlotTable slots(kSlotTableStep, LatinCharSlot{});
-  LatinTextBlock* blocks = nullptr;
-  LatinTextBlock** tail = &blocks;
-  for (LatinLineResult* r = regions; r != nullptr; r = r->next) {
-    *tail = static_cast<LatinTextBlock*>(std::calloc(1, sizeof(LatinTextBlock)));
-    if (*tail == nullptr) {
-      Latin_FreeTextBlocks(blocks);
-      return nullptr;
-    }
-    tail = &(*tail)->next;
-  }
+  size_t regionCount = 0;
+  for (const LatinLineResult* r = regions; r != nullptr; r = r->next) ++regionCount;
+  LatinTextBlocks blocks(regionCount, LatinTextBlock{});
 
   LatinPassState& st = run.pass;
   WordZones z;
-  LatinTextBlock* block = blocks;
-  for (LatinLineResult* r = regions; r != nullptr; r = r->next, block = block->next) {
+  auto block = blocks.begin();
+  for (LatinLineResult* r = regions; r != nullptr; r = r->next, ++block) {
     int words = 0, attrWords = 0;
     for (LatinWordSlot* line = r->lines; line != nullptr; line = line->next) {
       st.currentLine = line;
@@ -296,7 +289,7 @@ LatinTextBlock* Latin_PostProcessWords(LatinRunContext& run, LatinLineResult* re
         w = joined ? n->next : n;
       }
       RepairLineAsWhole(run, line, &slots);  // L1
-      Latin_CountLineCodes(line, block);              // L2
+      Latin_CountLineCodes(line, &*block);            // L2
       Latin_VoteWordAttributes(line, &words, &attrWords);  // L3
     }
     if (4 * attrWords > words) block->flags |= kTextBlockAttrWords;

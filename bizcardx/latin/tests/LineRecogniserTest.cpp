@@ -57,15 +57,15 @@ class LineRecogniserTest : public ::testing::Test {
       Note("guide");
     };
     s.regroupLineWords = [](LatinRunContext& run, LatinLineResult*) { Note("regroup"); };
-    s.postProcessWords = [](LatinRunContext& run, LatinLineResult*) -> LatinTextBlock* {
+    s.postProcessWords = [](LatinRunContext& run, LatinLineResult*) {
       Note("post");
-      return nullptr;
+      return LatinTextBlocks{};
     };
     s.tightenCharBoxes = [](LatinRunContext& run, LatinLineResult*, const uint8_t*, int) {
       Note(run.wordImagePool != nullptr ? "tighten" : "tighten-without-pool");
     };
     s.repairMAndRn = [](LatinRunContext& run, LatinLineResult*) { Note("repair"); };
-    s.finalWordPass = [](LatinRunContext& run, LatinLineResult*, LatinTextBlock*, const uint8_t*, int) {
+    s.finalWordPass = [](LatinRunContext& run, LatinLineResult*, LatinTextBlocks*, const uint8_t*, int) {
       Note(run.shapeFamily[static_cast<uint8_t>('f')] == 't' ? "final-alias" : "final-own");
     };
     s.clearWorkFlags = [](LatinRunContext& run, LatinLineResult*) { Note("clear"); };

@@ -77,10 +77,6 @@ TEST(ResultChainTest, ReleasesEveryLevel) {
   EXPECT_EQ(kept->next, nullptr);
   std::free(kept);
   Latin_TruncateAlternatives(nullptr);
-
-  auto* block = static_cast<LatinTextBlock*>(std::calloc(1, sizeof(LatinTextBlock)));
-  block->next = static_cast<LatinTextBlock*>(std::calloc(1, sizeof(LatinTextBlock)));
-  Latin_FreeTextBlocks(block);
 }
 
 TEST(WordImagePoolTest, ResetShrinksAndFreeNullsThePointer) {

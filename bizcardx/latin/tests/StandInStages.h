@@ -77,7 +77,7 @@ inline void RegroupLineWords(LatinRunContext&, LatinLineResult* regions) {
       if (s->words != nullptr && s->bottom - s->top < 501) RegroupLine(s);
 }
 
-inline LatinTextBlock* PostProcessWords(LatinRunContext&, LatinLineResult*) { return nullptr; }
+inline LatinTextBlocks PostProcessWords(LatinRunContext&, LatinLineResult*) { return {}; }
 inline void TightenCharBoxes(LatinRunContext&, LatinLineResult*, const uint8_t*, int) {}
 inline int TopJoinsLeft(LatinRunContext&, const LatinBox*) { return 0; }
 
