@@ -365,7 +365,7 @@ int Latin_SplitsIntoDictionaryWords(LatinWordCand* word) {
   int longest = 0;
   int pos = 0;
   while (pos < length) {
-    const int l = Latin_TriePrefixLength(latinWordTrie, text.data() + pos, length - pos);
+    const int l = Latin_TriePrefixLength(latinWordTrie.get(), text.data() + pos, length - pos);
     if (l <= 0) return 0;
     longest = std::max(longest, l);
     if (l < 3) {

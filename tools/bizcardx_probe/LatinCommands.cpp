@@ -89,8 +89,8 @@ int Word(int argc, char** argv) {
   std::vector<char> stem(w.size() + 1);
   int stemLength = 0;
   Latin_StemWord(w.data(), stem.data(), n, &stemLength);
-  std::printf("contains %d, prefix %d, stem \"%s\", known %d\n", Latin_TrieContains(latinWordTrie, w.data(), n),
-              Latin_TriePrefixLength(latinWordTrie, w.data(), n), stem.data(), Latin_IsKnownWord(w.data(), n));
+  std::printf("contains %d, prefix %d, stem \"%s\", known %d\n", Latin_TrieContains(latinWordTrie.get(), w.data(), n),
+              Latin_TriePrefixLength(latinWordTrie.get(), w.data(), n), stem.data(), Latin_IsKnownWord(w.data(), n));
   Card_FreeLatinDictionaries();
   return 0;
 }

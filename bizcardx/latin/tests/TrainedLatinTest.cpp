@@ -80,12 +80,12 @@ TEST_F(TrainedLatinTest, EnglishWordsAndTheirInflections) {
   ASSERT_EQ(Card50_Initialize(kProgramDir.c_str(), nullptr, nullptr, nullptr, nullptr), 0);
   run.ResetShapeFamilies();
   for (const char* word : {"company", "telephone", "Manager", "colour", "color", "street", "engineering"})
-    EXPECT_EQ(Latin_TrieContains(latinWordTrie, word, static_cast<int>(std::strlen(word))), 1) << word;
+    EXPECT_EQ(Latin_TrieContains(latinWordTrie.get(), word, static_cast<int>(std::strlen(word))), 1) << word;
   for (const char* word : {"xqzt", "teleph", "it's"})
-    EXPECT_EQ(Latin_TrieContains(latinWordTrie, word, static_cast<int>(std::strlen(word))), -1) << word;
+    EXPECT_EQ(Latin_TrieContains(latinWordTrie.get(), word, static_cast<int>(std::strlen(word))), -1) << word;
   // Not listed themselves, known through their stems.
   for (const char* word : {"connectings", "jumpings", "walkings"}) {
-    EXPECT_EQ(Latin_TrieContains(latinWordTrie, word, static_cast<int>(std::strlen(word))), -1) << word;
+    EXPECT_EQ(Latin_TrieContains(latinWordTrie.get(), word, static_cast<int>(std::strlen(word))), -1) << word;
     EXPECT_EQ(Latin_IsKnownWord(word, static_cast<int>(std::strlen(word))), 1) << word;
   }
 }
