@@ -1,27 +1,23 @@
 #include "BandRecords.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <new>
 #include <vector>
 
 LatinTextBand* Latin_NewTextBand(int32_t start, int32_t end) {
-  auto* b = static_cast<LatinTextBand*>(std::malloc(sizeof(LatinTextBand)));
-  if (b == nullptr) return nullptr;
-  *b = LatinTextBand{start, end, -1, 0, nullptr};
-  return b;
+  return new (std::nothrow) LatinTextBand{start, end, -1, 0, nullptr};
 }
 
 void Latin_RemoveTextBand(LatinTextBand** head, int32_t* count, LatinTextBand* prev, LatinTextBand* band) {
   (prev != nullptr ? prev->next : *head) = band->next;
-  std::free(band);
+  delete band;
   --*count;
 }
 
 void Latin_FreeTextBands(LatinTextBand* list) {
   while (list != nullptr) {
     LatinTextBand* next = list->next;
-    std::free(list);
+    delete list;
     list = next;
   }
 }

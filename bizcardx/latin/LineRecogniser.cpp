@@ -21,17 +21,13 @@
 
 namespace {
 
-struct FreeBlock {
-  void operator()(void* p) const { std::free(p); }
-};
-
 void UnsetLines(LatinRunContext& run) {
   LatinZoneGuess& g = run.lineMetrics;
   g.upperLine = g.meanLine = g.baseLine = g.descLine = -2;
 }
 
 LatinChar* CopyChar(const LatinChar& from) {
-  auto* ch = static_cast<LatinChar*>(std::malloc(sizeof(LatinChar)));
+  LatinChar* ch = Latin_NewChar();
   if (ch != nullptr) {
     *ch = from;
     ch->next = nullptr;
@@ -80,7 +76,7 @@ void Latin_WordPostPass(LatinRunContext& run, LatinWordSlot* line, LatinWordCand
     LatinChar* next = ch->next;
     if (ch->count == 2 && ch->codes[1] == 0) {
       (before != nullptr ? before->next : word->chars) = next;
-      std::free(ch);
+      Latin_DeleteChar(ch);
       --word->charCount;
       ch = next;
       continue;
@@ -132,7 +128,7 @@ void Latin_WordPostPass(LatinRunContext& run, LatinWordSlot* line, LatinWordCand
     tail->flags = (tail->flags & ~0x20u) | lastFlag;
     tail->next = next;
     (before != nullptr ? before->next : word->chars) = head;
-    std::free(ch);
+    Latin_DeleteChar(ch);
     word->charCount = static_cast<int16_t>(word->charCount + made - 1);
     before = tail;
     ch = next;
@@ -187,7 +183,7 @@ int Latin_RecogniseTextLine(LatinRunContext& run, const uint8_t* image, int widt
     LatinBox ink{};
     const int n = Latin_RecogniseBlock(run, buffer.data(), cut.data(), end - start + 1, lh, &ink);
     if (n <= 0) continue;
-    auto* word = static_cast<LatinWordCand*>(std::calloc(1, sizeof(LatinWordCand)));
+    auto* word = Latin_NewWordCand();
     if (word == nullptr) break;
     word->spacesBefore = 1;
     word->top = static_cast<int16_t>(ink.top + top);

@@ -157,6 +157,16 @@ using LatinTextBlocks = std::vector<LatinTextBlock>;
 
 inline constexpr uint32_t kTextBlockAttrWords = 0x4;
 
+// The result chain's records are made (zeroed) and deleted only through
+// these; a null return means memory ran out. Each list owns the records it
+// links: a region its lines, a line its words, a word its characters.
+LatinChar* Latin_NewChar();
+void Latin_DeleteChar(LatinChar* ch);  // the record alone, not those it links
+LatinWordCand* Latin_NewWordCand();
+void Latin_DeleteWordCand(LatinWordCand* word);  // the record alone
+LatinWordSlot* Latin_NewWordSlot();
+LatinLineResult* Latin_NewLineResult();
+
 void Latin_FreeCandidateList(LatinLineResult* list);
 void Latin_FreeWordSlots(LatinWordSlot* list);
 void Latin_FreeWordCands(LatinWordCand* list);

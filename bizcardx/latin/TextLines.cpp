@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 #include "BitRect.h"
 #include "LineClusters.h"
@@ -16,7 +17,7 @@ constexpr int kTypicalWithoutLines = 40;
 
 template <typename T>
 T* Allocate() {
-  return static_cast<T*>(std::calloc(1, sizeof(T)));
+  return new (std::nothrow) T{};
 }
 
 // The strips of one band's text rows handed to the clusters.

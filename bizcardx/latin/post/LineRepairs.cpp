@@ -286,7 +286,7 @@ void WordMarks::Remove(int i) {
     slots_[i - 1].ch->next = c->next;
   else
     word_->chars = c->next;
-  std::free(c);
+  Latin_DeleteChar(c);
   --word_->charCount;
   for (int j = i; j + 1 < n_; ++j) {
     slots_[j] = slots_[j + 1];
@@ -595,7 +595,7 @@ void Latin_JoinQuotePairs(LatinRunContext& run, LatinWordSlot* line) {
       c->codes[0] = kDoubleQuote;
       c->right = n->right;
       c->next = n->next;
-      std::free(n);
+      Latin_DeleteChar(n);
       --w->charCount;
     }
   }

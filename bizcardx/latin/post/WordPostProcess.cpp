@@ -156,7 +156,7 @@ bool SameBox(const LatinChar* a, const LatinChar* b) {
 void Unlink(LatinChar** link, LatinWordCand* w) {
   LatinChar* c = *link;
   *link = c->next;
-  std::free(c);
+  Latin_DeleteChar(c);
   --w->charCount;
 }
 

@@ -26,13 +26,13 @@ bool IsSmallPoint(uint16_t c) { return c == '1' || c == '.' || c == ',' || c == 
 void FreeChain(LatinChar* c) {
   while (c != nullptr) {
     LatinChar* next = c->next;
-    std::free(c);
+    Latin_DeleteChar(c);
     c = next;
   }
 }
 
 LatinWordCand* NewWord(LatinChar* first) {
-  auto* w = static_cast<LatinWordCand*>(std::calloc(1, sizeof(LatinWordCand)));
+  auto* w = Latin_NewWordCand();
   if (w == nullptr) return nullptr;
   w->charCount = 1;
   w->chars = first;
@@ -191,7 +191,7 @@ void Latin_BuildWordsFromGaps(LatinWordSlot* line, LatinChar* chain, int regionL
   for (int k = 0; k < n; ++k) chars[k]->next = nullptr;
   LatinWordCand* word = NewWord(chars[0]);
   if (word == nullptr) {
-    for (int k = 0; k < n; ++k) std::free(chars[k]);
+    for (int k = 0; k < n; ++k) Latin_DeleteChar(chars[k]);
     return;
   }
   word->spacesBefore = static_cast<int16_t>(
@@ -212,7 +212,7 @@ void Latin_BuildWordsFromGaps(LatinWordSlot* line, LatinChar* chain, int regionL
     }
     LatinWordCand* next = NewWord(c);
     if (next == nullptr) {
-      for (int j = k; j < n; ++j) std::free(chars[j]);
+      for (int j = k; j < n; ++j) Latin_DeleteChar(chars[j]);
       return;
     }
     next->spacesBefore = static_cast<int16_t>(std::clamp((c->left - word->right) / (minSpace + 1), 1, 100));
@@ -234,7 +234,7 @@ void Latin_RegroupLineWords(LatinLineResult* regions) {
         LatinWordCand* next = w->next;
         *tail = w->chars;
         while (*tail != nullptr) tail = &(*tail)->next;
-        std::free(w);
+        Latin_DeleteWordCand(w);
         w = next;
       }
       line->words = nullptr;

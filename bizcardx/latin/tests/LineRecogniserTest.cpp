@@ -158,7 +158,7 @@ struct Word {
   LatinWordCand word{};
   std::vector<LatinChar*> chars;
   void Add(int alternatives, uint16_t second, int top, int bottom, int left) {
-    auto* c = static_cast<LatinChar*>(std::calloc(1, sizeof(LatinChar)));
+    auto* c = Latin_NewChar();
     c->count = static_cast<int16_t>(alternatives);
     c->codes[0] = alternatives > 0 ? 'a' : 0;
     c->codes[1] = second;
@@ -178,7 +178,7 @@ struct Word {
   ~Word() {
     for (LatinChar* c = word.chars; c != nullptr;) {
       LatinChar* n = c->next;
-      std::free(c);
+      Latin_DeleteChar(c);
       c = n;
     }
   }

@@ -379,7 +379,7 @@ LatinWordCand* Strips(const std::vector<Strip>& strips) {
   LatinWordCand* head = nullptr;
   LatinWordCand** tail = &head;
   for (const Strip& s : strips) {
-    auto* w = static_cast<LatinWordCand*>(std::calloc(1, sizeof(LatinWordCand)));
+    auto* w = Latin_NewWordCand();
     w->top = static_cast<int16_t>(s.top);
     w->bottom = static_cast<int16_t>(s.bottom);
     w->left = static_cast<int16_t>(s.left);
@@ -392,12 +392,12 @@ LatinWordCand* Strips(const std::vector<Strip>& strips) {
 }
 
 LatinLineResult* RegionOf(int left, int right, const std::vector<Line>& lines) {
-  auto* r = static_cast<LatinLineResult*>(std::calloc(1, sizeof(LatinLineResult)));
+  auto* r = Latin_NewLineResult();
   r->left = static_cast<int16_t>(left);
   r->right = static_cast<int16_t>(right);
   LatinWordSlot** tail = &r->lines;
   for (const Line& l : lines) {
-    auto* s = static_cast<LatinWordSlot*>(std::calloc(1, sizeof(LatinWordSlot)));
+    auto* s = Latin_NewWordSlot();
     s->top = static_cast<int16_t>(l.top);
     s->bottom = static_cast<int16_t>(l.bottom);
     s->left = r->left;
