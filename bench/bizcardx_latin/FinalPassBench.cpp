@@ -89,7 +89,7 @@ double Seconds(std::chrono::steady_clock::time_point t0) {
 // The final pass, timed, counting the words it left re-segmented.
 double g_passSeconds = 0;
 int g_resegmented = 0;
-void TimedFinalPass(LatinRunContext& run, LatinLineResult* lines, LatinTextBlock* blocks, const uint8_t* image,
+void TimedFinalPass(LatinRunContext& run, LatinLineResult* lines, LatinTextBlocks* blocks, const uint8_t* image,
                     int width) {
   const auto t0 = std::chrono::steady_clock::now();
   Latin_FinalWordPass(run, lines, blocks, image, width);
@@ -99,11 +99,11 @@ void TimedFinalPass(LatinRunContext& run, LatinLineResult* lines, LatinTextBlock
       for (const LatinWordCand* w = s->words; w != nullptr; w = w->next)
         if ((w->flags & kWordResegmented) != 0) ++g_resegmented;
 }
-void StandInFinalPass(LatinRunContext& run, LatinLineResult*, LatinTextBlock*, const uint8_t*, int) {
+void StandInFinalPass(LatinRunContext& run, LatinLineResult*, LatinTextBlocks*, const uint8_t*, int) {
   Latin_SetOwnShapes(run);
 }
 
-LatinPassStages With(void (*pass)(LatinRunContext&, LatinLineResult*, LatinTextBlock*, const uint8_t*, int)) {
+LatinPassStages With(void (*pass)(LatinRunContext&, LatinLineResult*, LatinTextBlocks*, const uint8_t*, int)) {
   LatinPassStages s = Latin_DefaultPassStages();
   s.finalWordPass = pass;
   return s;

@@ -92,7 +92,7 @@ LatinPassStages TimedPasses() {
     Timed([&run, r] { g_passes.regroupLineWords(run, r); });
   };
   s.postProcessWords = [](LatinRunContext& run, LatinLineResult* r) {
-    LatinTextBlock* b = nullptr;
+    LatinTextBlocks b;
     Timed([&] { b = g_passes.postProcessWords(run, r); });
     return b;
   };

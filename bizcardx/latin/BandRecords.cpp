@@ -1,35 +1,11 @@
 #include "BandRecords.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <new>
 #include <vector>
 
-LatinTextBand* Latin_NewTextBand(int32_t start, int32_t end) {
-  auto* b = static_cast<LatinTextBand*>(std::malloc(sizeof(LatinTextBand)));
-  if (b == nullptr) return nullptr;
-  *b = LatinTextBand{start, end, -1, 0, nullptr};
-  return b;
-}
-
-void Latin_RemoveTextBand(LatinTextBand** head, int32_t* count, LatinTextBand* prev, LatinTextBand* band) {
-  (prev != nullptr ? prev->next : *head) = band->next;
-  std::free(band);
-  --*count;
-}
-
-void Latin_FreeTextBands(LatinTextBand* list) {
-  while (list != nullptr) {
-    LatinTextBand* next = list->next;
-    std::free(list);
-    list = next;
-  }
-}
-
-int32_t Latin_ThresholdBands(const int16_t* profile, int32_t n, const int16_t* sorted, LatinTextBand** out,
-                             int32_t* count) {
-  *out = nullptr;
-  *count = 0;
+int32_t Latin_ThresholdBands(const int16_t* profile, int32_t n, const int16_t* sorted, LatinTextBands* out) {
+  out->clear();
   int m = 0;
   if (n >= 3) {
     const int d = n / 3;
@@ -66,18 +42,12 @@ int32_t Latin_ThresholdBands(const int16_t* profile, int32_t n, const int16_t* s
   } catch (const std::bad_alloc&) {
     return kLatinBandNoMemory;
   }
-  LatinTextBand** tail = out;
-  for (const Run& r : kept) {
-    LatinTextBand* b = Latin_NewTextBand(r.start, r.end);
-    if (b == nullptr) {
-      Latin_FreeTextBands(*out);
-      *out = nullptr;
-      *count = 0;
-      return kLatinBandNoMemory;
-    }
-    *tail = b;
-    tail = &b->next;
-    ++*count;
+  try {
+    out->reserve(kept.size());
+    for (const Run& r : kept) out->push_back(LatinTextBand{r.start, r.end, -1, 0});
+  } catch (const std::bad_alloc&) {
+    out->clear();
+    return kLatinBandNoMemory;
   }
   return 0;
 }

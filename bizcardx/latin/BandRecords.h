@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // One band of a region, with the image it reads. Rows and columns are
 // absolute in the image and inclusive.
@@ -24,22 +25,17 @@ struct LatinBandWindow {
 struct LatinTextBand {
   int32_t start;
   int32_t end;
-  int32_t centre;  // -1 until found
-  int32_t grown;   // 1 once a thin neighbour was folded into its start
-  LatinTextBand* next;
+  int32_t centre = -1;  // -1 until found
+  int32_t grown = 0;    // 1 once a thin neighbour was folded into its start
 };
 
-inline constexpr int32_t kLatinBandNoMemory = -1004;
+// A window's text bands, top to bottom.
+using LatinTextBands = std::vector<LatinTextBand>;
 
-// A new band (centre -1, flag 0), or null when memory runs out.
-LatinTextBand* Latin_NewTextBand(int32_t start, int32_t end);
-// Unlinks band (whose predecessor is prev, null for the head) and frees it.
-void Latin_RemoveTextBand(LatinTextBand** head, int32_t* count, LatinTextBand* prev, LatinTextBand* band);
-void Latin_FreeTextBands(LatinTextBand* list);
+inline constexpr int32_t kLatinBandNoMemory = -1004;
 
 // Runs of profile rows above a threshold taken from the middle third of
 // sortedProfile (a copy of profile with positions n / 3 .. 2 (n / 3) - 1 in
 // sorted place), with the faint runs that keep a blank row to both
-// neighbours. 0, or -1004 when memory runs out (no list, count 0).
-int32_t Latin_ThresholdBands(const int16_t* profile, int32_t rows, const int16_t* sortedProfile, LatinTextBand** out,
-                             int32_t* count);
+// neighbours. 0, or -1004 when memory runs out (no bands then).
+int32_t Latin_ThresholdBands(const int16_t* profile, int32_t rows, const int16_t* sortedProfile, LatinTextBands* out);

@@ -1,6 +1,7 @@
 #include "BandRepair.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -16,9 +17,10 @@ int BoxHeight(const LatinBox* b) { return b->bottom - b->top + 1; }
 int BoxWidth(const LatinBox* b) { return b->right - b->left + 1; }
 
 // The estimate with a scratch buffer of its own; 40 when none can be had.
-int Estimate(const LatinTextBand* head, int32_t count) {
+int Estimate(const LatinTextBands& bands) {
+  const int32_t count = static_cast<int32_t>(bands.size());
   std::unique_ptr<int16_t[]> scratch(new (std::nothrow) int16_t[std::max(count, 1)]);
-  return scratch ? Latin_BandHeightEstimate(head, scratch.get(), count) : 40;
+  return scratch ? Latin_BandHeightEstimate(bands, scratch.get(), count) : 40;
 }
 
 // Follows the strokes that leave row r0 towards dir (-1 up, +1 down) for up
@@ -59,10 +61,10 @@ int Trace(const uint8_t* image, int width, const LatinBox* box, int r0, int dir,
 
 }  // namespace
 
-int Latin_BandHeightEstimate(const LatinTextBand* bands, int16_t* heights, int32_t n) {
+int Latin_BandHeightEstimate(const LatinTextBands& bands, int16_t* heights, int32_t n) {
   int k = 0;
-  for (const LatinTextBand* b = bands; b != nullptr && k < n; b = b->next)
-    if (b->end - b->start > 16) heights[k++] = static_cast<int16_t>(Rows(b));
+  for (auto b = bands.begin(); b != bands.end() && k < n; ++b)
+    if (b->end - b->start > 16) heights[k++] = static_cast<int16_t>(Rows(&*b));
   if (k == 0) return 40;
   if (n < 5) {
     const int m = *std::max_element(heights, heights + k);
@@ -83,38 +85,35 @@ int Latin_BandHeightEstimate(const LatinTextBand* bands, int16_t* heights, int32
   return sum / t;
 }
 
-int Latin_FindBandsInGaps(const LatinBandWindow* window, LatinTextBand** head, int32_t* count, int16_t* profile,
+int Latin_FindBandsInGaps(const LatinBandWindow* window, LatinTextBands* bands, int16_t* profile,
                           const LatinBox* box) {
-  const int typical = Estimate(*head, *count);
-  if (*count < 6 || BoxWidth(box) < 200) return typical;
+  const int typical = Estimate(*bands);
+  if (bands->size() < 6 || BoxWidth(box) < 200) return typical;
   const int height = BoxHeight(box);
-  LatinTextBand* previous = nullptr;
-  for (LatinTextBand* closing = *head;; closing = closing->next) {
-    const int previousEnd = previous != nullptr ? previous->end : 0;
-    const int nextStart = closing != nullptr ? closing->start : height;
+  // Each gap lies between the band before it (none for the first) and the
+  // band closing it (none past the last); rows found in it go in between.
+  int previousEnd = 0;
+  for (size_t closing = 0;; ++closing) {
+    const bool last = closing == bands->size();
+    const int nextStart = !last ? (*bands)[closing].start : height;
     // Rows profiled stay inside the window; the profile holds one entry
     // more than the window has rows.
     const int first = std::max(0, previousEnd + typical / 6);
-    const int last = std::min(height - 1, nextStart - typical / 6);
-    if (nextStart - previousEnd > typical && first <= last) {
+    const int lastRow = std::min(height - 1, nextStart - typical / 6);
+    if (nextStart - previousEnd > typical && first <= lastRow) {
       Latin_RowInkDensity(window, LatinPoint{box->left, static_cast<int16_t>(box->top + first)},
-                          LatinPoint{box->right, static_cast<int16_t>(box->top + last)}, profile);
-      profile[last - first + 1] = 0;
-      LatinTextBand* after = previous;
-      for (int i = 0; i <= last - first; ++i) {
+                          LatinPoint{box->right, static_cast<int16_t>(box->top + lastRow)}, profile);
+      profile[lastRow - first + 1] = 0;
+      for (int i = 0; i <= lastRow - first; ++i) {
         if (profile[i] < 2) continue;
         const int s = i;
         while (profile[i + 1] >= 2) ++i;
-        LatinTextBand* b = Latin_NewTextBand(first + s, first + i);
-        if (b == nullptr) return typical;
-        b->next = closing;
-        (after != nullptr ? after->next : *head) = b;
-        after = b;
-        ++*count;
+        bands->insert(bands->begin() + static_cast<std::ptrdiff_t>(closing), LatinTextBand{first + s, first + i, -1, 0});
+        ++closing;
       }
     }
-    if (closing == nullptr) break;
-    previous = closing;
+    if (last) break;
+    previousEnd = (*bands)[closing].end;
   }
   return typical;
 }
@@ -131,39 +130,37 @@ int Latin_InkReachBelow(const uint8_t* image, int width, int height, const Latin
          box->top;
 }
 
-void Latin_MergeThinBands(const LatinBandWindow* window, LatinTextBand** head, int32_t* count, int limit,
-                          const LatinBox* box) {
+void Latin_MergeThinBands(const LatinBandWindow* window, LatinTextBands* bands, int limit, const LatinBox* box) {
   const int windowLast = BoxHeight(box) - 1;
-  LatinTextBand* previous = nullptr;
-  LatinTextBand* p = *head;
-  while (p != nullptr) {
+  LatinTextBands& b = *bands;
+  for (size_t i = 0; i < b.size();) {
+    LatinTextBand* p = &b[i];
     if (Rows(p) < limit) {
-      if (previous != nullptr && Latin_InkReachAbove(window->image, window->width, p, box, p->start) <= previous->end) {
-        previous->end = p->end;
-        Latin_RemoveTextBand(head, count, previous, p);
-        p = previous->next;
-        continue;
+      if (i > 0 && Latin_InkReachAbove(window->image, window->width, p, box, p->start) <= b[i - 1].end) {
+        b[i - 1].end = p->end;
+        b.erase(b.begin() + static_cast<std::ptrdiff_t>(i));
+        continue;  // the band before, with its new successor
       }
-      LatinTextBand* q = p->next;
-      if (q != nullptr &&
-          Latin_InkReachBelow(window->image, window->width, window->height, p, box, windowLast - p->end) >= q->start) {
-        p->end = q->end;
-        Latin_RemoveTextBand(head, count, p, q);
+      if (i + 1 < b.size() &&
+          Latin_InkReachBelow(window->image, window->width, window->height, p, box, windowLast - p->end) >=
+              b[i + 1].start) {
+        p->end = b[i + 1].end;
+        b.erase(b.begin() + static_cast<std::ptrdiff_t>(i) + 1);
       }
     }
-    previous = p;
-    p = p->next;
+    ++i;
   }
 }
 
-int Latin_MergeCloseBands(const LatinBandWindow* window, LatinTextBand** head, int32_t* count, int typical,
-                          const LatinBox* box) {
-  if (window == nullptr || head == nullptr || *head == nullptr) return 0;
-  LatinTextBand* before = nullptr;
-  LatinTextBand* p = *head;
-  int gapAbove = p->start;
-  while (p->next != nullptr) {
-    LatinTextBand* q = p->next;
+int Latin_MergeCloseBands(const LatinBandWindow* window, LatinTextBands* bands, int typical, const LatinBox* box) {
+  if (window == nullptr || bands == nullptr || bands->empty()) return 0;
+  LatinTextBands& b = *bands;
+  size_t i = 0;  // p is b[i], q the band after it, before the one above it
+  int gapAbove = b[0].start;
+  while (i + 1 < b.size()) {
+    LatinTextBand* p = &b[i];
+    LatinTextBand* q = &b[i + 1];
+    const LatinTextBand* before = i > 0 ? &b[i - 1] : nullptr;
     const int gap = q->start - p->end - 1;
     const int apart = std::max(typical / 3, Rows(q) / 2);
     if (gap < apart && 5 * Rows(p) < 2 * Rows(q) && 3 * (q->end - p->start + 1) > 2 * typical &&
@@ -179,14 +176,13 @@ int Latin_MergeCloseBands(const LatinBandWindow* window, LatinTextBand** head, i
         if (!stillApart && !tooShort && Latin_BandsFormOneLine(window, &grown, q, typical, box)) {
           p->end = q->end;
           p->grown = 1;
-          Latin_RemoveTextBand(head, count, p, q);
+          b.erase(b.begin() + static_cast<std::ptrdiff_t>(i) + 1);
           continue;  // p again, with its new successor
         }
       }
     }
     gapAbove = gap;
-    before = p;
-    p = q;
+    ++i;
   }
   return 1;
 }
@@ -195,22 +191,16 @@ namespace {
 
 // Runs of a profile by the band threshold, over a sorted copy; false when
 // memory runs out.
-bool ProfileRuns(const int16_t* profile, int n, LatinTextBand** runs) {
-  *runs = nullptr;
+bool ProfileRuns(const int16_t* profile, int n, LatinTextBands* runs) {
+  runs->clear();
   std::unique_ptr<int16_t[]> sorted(new (std::nothrow) int16_t[n]);
   if (!sorted) return false;
   std::copy(profile, profile + n, sorted.get());
   SelectKthShort(sorted.get(), n, n / 3, std::max(2 * (n / 3) - 1, n / 3));
-  int32_t count = 0;
-  return Latin_ThresholdBands(profile, n, sorted.get(), runs, &count) == 0;
+  return Latin_ThresholdBands(profile, n, sorted.get(), runs) == 0;
 }
 
 bool Overlaps(const LatinTextBand* r, int start, int end) { return r->start <= end && r->end >= start; }
-
-struct BandList {
-  LatinTextBand* head = nullptr;
-  ~BandList() { Latin_FreeTextBands(head); }
-};
 
 }  // namespace
 
@@ -227,10 +217,11 @@ int Latin_BandsFormOneLine(const LatinBandWindow* window, const LatinTextBand* u
                           Latin_PackPair(rowTop, rowBottom), counts.get()))
     return 0;
   for (int i = 0; i < w; ++i) profile[i] = static_cast<int16_t>(std::min<int>(counts[i], INT16_MAX));
-  BandList groups;
-  if (!ProfileRuns(profile.get(), w, &groups.head) || groups.head == nullptr) return 0;
+  LatinTextBands groups;
+  if (!ProfileRuns(profile.get(), w, &groups) || groups.empty()) return 0;
   int answer = 0;
-  for (const LatinTextBand* g = groups.head; g != nullptr; g = g->next) {
+  for (const LatinTextBand& group : groups) {
+    const LatinTextBand* g = &group;
     const bool atLeft = g->start == 0, atRight = g->end == w - 1;
     if ((atLeft && window->inkLeft < box->left) || (atRight && window->inkRight > box->right)) continue;
     const int groupWidth = Rows(g);
@@ -238,12 +229,13 @@ int Latin_BandsFormOneLine(const LatinBandWindow* window, const LatinTextBand* u
     const bool interior = !atLeft && !atRight;
     Latin_RowInkDensity(window, LatinPoint{static_cast<int16_t>(box->left + g->start), box->top},
                         LatinPoint{static_cast<int16_t>(box->left + g->end), box->bottom}, profile.get());
-    BandList runs;
-    if (!ProfileRuns(profile.get(), h, &runs.head)) return 0;
+    LatinTextBands runs;
+    if (!ProfileRuns(profile.get(), h, &runs)) return 0;
     int acrossLower = 0;
     const LatinTextBand* previous = upper;
     const LatinTextBand* below = nullptr;
-    for (const LatinTextBand* r = runs.head; r != nullptr; r = r->next) {
+    for (const LatinTextBand& run : runs) {
+      const LatinTextBand* r = &run;
       if (Overlaps(r, lower->start, lower->end)) ++acrossLower;
       if (Overlaps(r, upper->start, upper->end)) previous = r;
       if (below == nullptr && r->start > upper->end && Overlaps(r, lower->start, lower->end)) below = r;

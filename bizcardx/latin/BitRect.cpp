@@ -67,15 +67,14 @@ int Latin_ColumnCounts(const uint8_t* image, int width, uint32_t columns, uint32
   return 1;
 }
 
-uint8_t* Latin_CutAlignedColumns(const uint8_t* image, int width, int rowCount, int* left, int* right) {
+std::vector<uint8_t> Latin_CutAlignedColumns(const uint8_t* image, int width, int rowCount, int* left, int* right) {
   const int wantLeft = *left, wantRight = *right;
   *left = wantLeft & ~7;
   *right = wantRight | 7;
   const int bytes = (*right - *left + 1) / 8;
-  if (bytes <= 0 || rowCount <= 0) return nullptr;
-  auto* out = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bytes) * rowCount));
-  if (out == nullptr) return nullptr;
-  Latin_CopyBitRect(image, width, Latin_PackPair(0, rowCount - 1), Latin_PackPair(wantLeft, wantRight), out);
+  if (bytes <= 0 || rowCount <= 0) return {};
+  std::vector<uint8_t> out(static_cast<size_t>(bytes) * static_cast<size_t>(rowCount));
+  Latin_CopyBitRect(image, width, Latin_PackPair(0, rowCount - 1), Latin_PackPair(wantLeft, wantRight), out.data());
   return out;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 constexpr uint32_t Latin_PackPair(int low, int high) {
   return (static_cast<uint32_t>(static_cast<uint16_t>(low))) |
@@ -32,9 +33,9 @@ int Latin_OrBitRect(const uint8_t* source, int sourceWidth, uint32_t rows, uint3
 // image or an empty range.
 int Latin_ColumnCounts(const uint8_t* image, int width, uint32_t columns, uint32_t rows, uint16_t* counts);
 // Widens left down to a multiple of 8 and right to the end of its byte and
-// returns a malloc'ed copy of those byte columns over rowCount rows, with the
-// bits outside the requested columns cleared (null when memory runs out).
-uint8_t* Latin_CutAlignedColumns(const uint8_t* image, int width, int rowCount, int* left, int* right);
+// returns a copy of those byte columns over rowCount rows, with the bits
+// outside the requested columns cleared (empty for no byte or no row).
+std::vector<uint8_t> Latin_CutAlignedColumns(const uint8_t* image, int width, int rowCount, int* left, int* right);
 void Latin_ClearBitRect(uint8_t* image, int width, uint32_t rows, uint32_t columns);
 // flags[i] (from the byte holding left) = 1 where column (left & ~7) + i holds
 // ink over the rows; then runs of empty columns shorter than height / 4 inside

@@ -27,10 +27,6 @@ namespace {
 constexpr uint32_t kCellAccepted = 0x1;
 enum : uint8_t { kNotTaken = 0, kAccepted = 1, kReadAgain = 2, kMerged = 3 };
 
-struct FreeBlock {
-  void operator()(void* p) const { std::free(p); }
-};
-
 uint16_t First(const LatinCell* c) { return c->candidateCount > 0 ? c->codes[0] : 0; }
 int Width(const LatinCell* c) { return c->box.right - c->box.left + 1; }
 int Height(const LatinCell* c) { return c->box.bottom - c->box.top + 1; }
@@ -269,7 +265,7 @@ struct BlockRun {
   LatinRunContext& run;
   ComponentSet set{};
   LatinCellList lattice;
-  std::unique_ptr<uint8_t, FreeBlock> bytes, scratch, work;
+  std::vector<uint8_t> bytes, scratch;
   std::vector<uint8_t> state, suspect;
   int inkTop = -1, inkBottom = -1, width = 0, height = 0;
 
@@ -645,17 +641,15 @@ std::pair<int, int> InkRows(const uint8_t* blockImage, int width, int height) {
 }
 
 // The block's components, lattice and buffers; false when the block has
-// too many components or there is no memory.
+// too many components or none were built.
 bool PrepareBlockRun(LatinRunContext& run, BlockRun& b, const uint8_t* blockImage, int width, int height,
                      size_t scratchBytes) {
   Latin_InitComponentSet(&b.set);
   if (Latin_BuildComponents(run, &b.set, blockImage, width, height, 2, 0) == 0 ||
       Latin_Size(b.set.components) > kLatinBlockMaxComponents)
     return false;
-  b.bytes.reset(Latin_ConvertBitmapDepth(1, nullptr, height, blockImage, width, nullptr));
-  b.scratch.reset(static_cast<uint8_t*>(std::malloc(scratchBytes)));
-  b.work.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(b.inkBottom - b.inkTop + 1) * width, 1)));
-  if (b.bytes == nullptr || b.scratch == nullptr || b.work == nullptr) return false;
+  b.bytes = Latin_BitsToBytes(blockImage, width, height);
+  b.scratch.assign(scratchBytes, 0);
   b.state.assign(b.set.components.size(), kNotTaken);
   b.suspect.assign(b.state.size(), 0);
   return true;
@@ -671,11 +665,11 @@ void PointPassStateAt(LatinRunContext& run, BlockRun& b, size_t scratchBytes) {
   st.componentBox[3] = b.set.extra[1];
   st.asides = &b.set.asides;
   st.slant = 0;
-  st.packedScratch = b.scratch.get();
-  st.packingBuffer = scratchBytes >= kLatinPackedScratchCap ? nullptr : b.scratch.get();
-  st.blockImage = b.bytes.get();
+  st.packedScratch = b.scratch.data();
+  st.packingBuffer = scratchBytes >= kLatinPackedScratchCap ? nullptr : b.scratch.data();
+  st.blockImage = b.bytes.data();
   st.blockImageBox = {0, 0, static_cast<int16_t>(b.width - 1), static_cast<int16_t>(b.height - 1)};
-  st.wordImage = b.bytes.get();
+  st.wordImage = b.bytes.data();
   st.wordImageWidth = b.width;
   st.wordComponents = &b.set.asides;
   st.wordTopRow = static_cast<int16_t>(b.inkTop);

@@ -168,10 +168,7 @@ uint8_t* Latin_ConvertBitmapDepth(int mode, uint8_t* output, int height, const u
   if (width < 1 || height < 1 || source == nullptr) return nullptr;
   const int packed = (width + 7) / 8;
   const size_t outRow = mode == 1 ? static_cast<size_t>(width) : static_cast<size_t>(packed);
-  if (output == nullptr) {
-    output = static_cast<uint8_t*>(std::malloc(outRow * static_cast<size_t>(height)));
-    if (output == nullptr) return nullptr;
-  }
+  if (output == nullptr) return nullptr;
   int ink = 0;
   for (int y = 0; y < height; ++y) {
     uint8_t* out = output + outRow * static_cast<size_t>(y);
@@ -194,4 +191,11 @@ uint8_t* Latin_ConvertBitmapDepth(int mode, uint8_t* output, int height, const u
   }
   if (inkCount != nullptr) *inkCount = ink;
   return output;
+}
+
+std::vector<uint8_t> Latin_BitsToBytes(const uint8_t* source, int width, int height) {
+  if (width < 1 || height < 1 || source == nullptr) return {};
+  std::vector<uint8_t> bytes(static_cast<size_t>(width) * static_cast<size_t>(height));
+  Latin_ConvertBitmapDepth(1, bytes.data(), height, source, width, nullptr);
+  return bytes;
 }

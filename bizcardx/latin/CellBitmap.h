@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Records.h"
 
@@ -41,8 +42,10 @@ int LatinCell_Downscale(const LatinCell* source, LatinCell* target, int factor, 
 
 // Mode 1: packed 1-bit source to one byte a pixel (255 / 0). Mode 8: byte
 // source (each byte masked by its column's bit) to packed rows, cleared
-// first. A null output is allocated (free it with std::free); inkCount gets
-// the set pixels. Null when a side is below 1 or allocation fails; another
-// mode returns output untouched.
+// first. inkCount gets the set pixels. Null when output or the source is
+// null or a side is below 1; another mode returns output untouched.
 uint8_t* Latin_ConvertBitmapDepth(int mode, uint8_t* output, int height, const uint8_t* source, int width,
                                   int* inkCount);
+// Mode 1 into a buffer of its own: one byte a pixel, empty when a side is
+// below 1 or the source is null.
+std::vector<uint8_t> Latin_BitsToBytes(const uint8_t* source, int width, int height);

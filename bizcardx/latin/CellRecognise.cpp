@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "CandidateRules.h"
 #include "CellBitmap.h"
@@ -20,10 +21,6 @@ namespace {
 constexpr int kFinnish = 102, kFrench = 103, kSpanish = 105, kItalian = 106, kSwedish = 107, kPortuguese = 111;
 constexpr int kMaxPackedBytes = 16000;
 constexpr int64_t kScoreLimit = 32767;
-
-struct FreeBlock {
-  void operator()(uint8_t* p) const { std::free(p); }
-};
 
 uint16_t Fam(LatinRunContext& run, uint16_t c) { return Latin_FamilyOf(run, c); }
 bool Composite(uint16_t c) { return c < 20 || (c >= 26 && c <= 30); }
@@ -158,10 +155,16 @@ int LatinCell_Classify(LatinRunContext& run, LatinCell* cell, int fullHeight, in
   if (fullHeight == 0) --inkH;
   if (inkH < 1) return -1;
   int ink = 0;
-  uint8_t* packed = Latin_ConvertBitmapDepth(8, s.packingBuffer, inkH,
+  // Without the run's packing buffer the rows go to one of the call's own.
+  std::vector<uint8_t> temporary;
+  uint8_t* target = s.packingBuffer;
+  if (target == nullptr) {
+    temporary.resize(static_cast<size_t>((W + 7) / 8) * static_cast<size_t>(inkH));
+    target = temporary.data();
+  }
+  uint8_t* packed = Latin_ConvertBitmapDepth(8, target, inkH,
                                              cell->bitmap + static_cast<ptrdiff_t>(cell->firstInkRow) * W, W, &ink);
   if (packed == nullptr) return -1;
-  std::unique_ptr<uint8_t, FreeBlock> temporary(packed != s.packingBuffer ? packed : nullptr);
 
   // C3.
   const auto x = static_cast<int16_t>(cell->box.left + s.cellColumnOffset);

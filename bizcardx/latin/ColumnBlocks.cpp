@@ -2,17 +2,13 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
+#include <cstddef>
 #include <vector>
 
 namespace {
 
-LatinColumnBlock* NewBlock(int left, int right, int height) {
-  auto* b = static_cast<LatinColumnBlock*>(std::malloc(sizeof(LatinColumnBlock)));
-  if (b == nullptr) return nullptr;
-  *b = LatinColumnBlock{0, static_cast<int16_t>(height - 1), static_cast<int16_t>(left),
-                        static_cast<int16_t>(right), nullptr};
-  return b;
+LatinColumnBlock Block(int left, int right, int height) {
+  return LatinColumnBlock{0, static_cast<int16_t>(height - 1), static_cast<int16_t>(left), static_cast<int16_t>(right)};
 }
 
 // The least-inked column from `from` rightwards while the count is nonzero and
@@ -28,14 +24,6 @@ int LeastInked(const std::vector<uint16_t>& counts, int from, int to, bool* empt
 }
 
 }  // namespace
-
-void Latin_FreeColumnBlocks(LatinColumnBlock* block) {
-  while (block != nullptr) {
-    LatinColumnBlock* next = block->next;
-    std::free(block);
-    block = next;
-  }
-}
 
 int Latin_BlockInkHeight(const uint8_t* bits, int16_t bytesPerRow, const LatinColumnBlock* block) {
   static constexpr uint8_t kLeftMasks[8] = {0xFF, 0x7F, 0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01};
@@ -60,8 +48,8 @@ int Latin_BlockInkHeight(const uint8_t* bits, int16_t bytesPerRow, const LatinCo
   return last - first + 1;
 }
 
-LatinColumnBlock* Latin_SplitLineIntoBlocks(const uint8_t* bits, int16_t width, int16_t height) {
-  if (bits == nullptr || width <= 0 || height <= 0) return nullptr;
+std::vector<LatinColumnBlock> Latin_SplitLineIntoBlocks(const uint8_t* bits, int16_t width, int16_t height) {
+  if (bits == nullptr || width <= 0 || height <= 0) return {};
   const int stride = (width + 7) / 8;
   // One extra zero entry ends the walks of step 5 at the last column.
   std::vector<uint16_t> columns(static_cast<size_t>(stride) * 8 + 1, 0);
@@ -85,15 +73,7 @@ LatinColumnBlock* Latin_SplitLineIntoBlocks(const uint8_t* bits, int16_t width, 
   const int inkHeight = r0 < 0 ? 0 : r1 - r0 + 1;
   const int minGap = std::max(20, inkHeight / 5);
 
-  LatinColumnBlock* head = nullptr;
-  LatinColumnBlock** tail = &head;
-  auto append = [&](int left, int right) {
-    LatinColumnBlock* b = NewBlock(left, right, height);
-    if (b == nullptr) return false;
-    *tail = b;
-    tail = &b->next;
-    return true;
-  };
+  std::vector<LatinColumnBlock> blocks;
   int start = 0;  // first column of the next block
   int runStart = -1;
   for (int x = 0; x < width; ++x) {
@@ -102,49 +82,42 @@ LatinColumnBlock* Latin_SplitLineIntoBlocks(const uint8_t* bits, int16_t width, 
       continue;
     }
     if (runStart >= 0 && x - runStart > minGap) {
-      if (runStart > 0 && !append(start, runStart)) return head;
+      if (runStart > 0) blocks.push_back(Block(start, runStart, height));
       start = x;
     }
     runStart = -1;
   }
-  if (!append(start, runStart >= 0 ? runStart : width - 1)) return head;
+  blocks.push_back(Block(start, runStart >= 0 ? runStart : width - 1, height));
 
   // Narrow marks join their left neighbour, or the first block its right one.
-  LatinColumnBlock* prev = nullptr;
-  for (LatinColumnBlock* b = head; b != nullptr;) {
-    const int w = b->right - b->left;
-    LatinColumnBlock* next = b->next;
+  for (size_t i = 0; i < blocks.size();) {
+    const LatinColumnBlock& b = blocks[i];
+    const int w = b.right - b.left;
+    const bool hasPrev = i > 0, hasNext = i + 1 < blocks.size();
     if (w < inkHeight) {
-      const int ink = Latin_BlockInkHeight(bits, static_cast<int16_t>(stride), b);
-      if (ink < 2 * w && ink < inkHeight / 2 && (prev != nullptr || next != nullptr)) {
-        if (prev != nullptr) {
-          prev->right = b->right;
-          prev->next = next;
-        } else {
-          next->left = b->left;
-          head = next;
-        }
-        std::free(b);
-        b = next;
+      const int ink = Latin_BlockInkHeight(bits, static_cast<int16_t>(stride), &b);
+      if (ink < 2 * w && ink < inkHeight / 2 && (hasPrev || hasNext)) {
+        if (hasPrev)
+          blocks[i - 1].right = b.right;
+        else
+          blocks[i + 1].left = b.left;
+        blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(i));
         continue;
       }
     }
-    prev = b;
-    b = next;
+    ++i;
   }
 
-  // Over-wide blocks are cut at their emptiest column near the start.
-  for (LatinColumnBlock* b = head; b != nullptr; b = b->next) {
-    if (b->right - b->left + 1 <= 603) continue;
-    const int left = b->left;
+  // Over-wide blocks are cut at their emptiest column near the start; the
+  // cut-off part is looked at next.
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const int left = blocks[i].left, right = blocks[i].right;
+    if (right - left + 1 <= 603) continue;
     bool empty = false;
-    int m = LeastInked(columns, std::min(left + 500, left + (b->right - left) / 2), left + 600, &empty);
+    int m = LeastInked(columns, std::min(left + 500, left + (right - left) / 2), left + 600, &empty);
     if (!empty) m = LeastInked(columns, left + 100, left + 500, &empty);
-    LatinColumnBlock* cut = NewBlock(m + 1, b->right, height);
-    if (cut == nullptr) break;
-    cut->next = b->next;
-    b->next = cut;
-    b->right = static_cast<int16_t>(m - 1);
+    blocks[i].right = static_cast<int16_t>(m - 1);
+    blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(i) + 1, Block(m + 1, right, height));
   }
-  return head;
+  return blocks;
 }

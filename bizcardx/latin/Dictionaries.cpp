@@ -1,8 +1,11 @@
 #include "Dictionaries.h"
 
-#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "LetterClasses.h"
 #include "ModelFile.h"
@@ -13,7 +16,7 @@ LatinModel latinModels[kLatinModelSlots];
 int32_t latinModelCount = 0;
 uint8_t latinLangLoaded[256];
 int32_t latinDictLoaded = 0;
-WordTrie* latinWordTrie = nullptr;
+std::unique_ptr<WordTrie> latinWordTrie;
 
 uint8_t adaptiveCodes[kAdaptiveClasses];
 uint8_t adaptiveInfo[kAdaptiveClasses][4];
@@ -29,17 +32,13 @@ int32_t ReadI32(const uint8_t* p) { return static_cast<int32_t>(ReadU32(p)); }
 
 uint64_t Pad4(uint64_t n) { return (n + 3) & ~uint64_t{3}; }
 
-void FreeSlot(LatinModel& slot) {
-  std::free(slot.buffer);
-  slot = LatinModel{};
-}
+void FreeSlot(LatinModel& slot) { slot = LatinModel{}; }
 
 void FreeAll() {
   latinDictLoaded = 0;
   for (LatinModel& slot : latinModels) FreeSlot(slot);
   latinModelCount = 0;
-  if (latinWordTrie != nullptr) Latin_FreeWordTrie(latinWordTrie);
-  latinWordTrie = nullptr;
+  latinWordTrie.reset();
 }
 
 int32_t Fail(int32_t code) {
@@ -78,9 +77,10 @@ void Latin_ResetAdaptiveStore() {
   std::memset(adaptiveInfo, 0, sizeof adaptiveInfo);
 }
 
-int32_t Latin_BindModel(uint8_t* buffer, size_t size, int32_t code, LatinModel* slot) {
+int32_t Latin_BindModel(std::vector<uint8_t> image, size_t size, int32_t code, LatinModel* slot) {
   const char* expected = Card_DictionaryName(code);
-  if (expected == nullptr || size < 4) return kLatinBadModel;
+  if (expected == nullptr || size < 4 || size > image.size()) return kLatinBadModel;
+  const uint8_t* buffer = image.data();
   uint64_t at = 0;
   // A field of n bytes at the cursor, or null when the file ends first.
   auto take = [&](uint64_t n) -> const uint8_t* {
@@ -134,8 +134,8 @@ int32_t Latin_BindModel(uint8_t* buffer, size_t size, int32_t code, LatinModel* 
     for (int32_t i = 0; i < m.shortlistCount; ++i)
       if (Latin_ShortlistEntry(m, i) >= n) return kLatinBadModel;
   }
-  m.buffer = buffer;
-  *slot = m;
+  m.buffer = std::move(image);  // the fields keep pointing into the moved block
+  *slot = std::move(m);
   return 0;
 }
 
@@ -152,26 +152,23 @@ int32_t Latin_ReadModelFile(std::FILE* file, int32_t code, int32_t slot) {
     return kLatinBadModel;
   }
   FreeSlot(latinModels[slot]);
-  auto* buffer = static_cast<uint8_t*>(std::calloc(Pad4(static_cast<uint64_t>(size)), 1));
-  if (buffer == nullptr) {
+  std::vector<uint8_t> buffer;
+  try {
+    buffer.assign(Pad4(static_cast<uint64_t>(size)), 0);
+  } catch (const std::bad_alloc&) {
     std::fclose(file);
     return kLatinNoMemory;
   }
-  const size_t got = std::fread(buffer, 1, static_cast<size_t>(size), file);
+  const size_t got = std::fread(buffer.data(), 1, static_cast<size_t>(size), file);
   std::fclose(file);
-  if (got != static_cast<size_t>(size)) {
-    std::free(buffer);
-    return kLatinBadModel;
-  }
-  const int32_t rc = Latin_BindModel(buffer, static_cast<size_t>(size), code, &latinModels[slot]);
-  if (rc != 0) std::free(buffer);
-  return rc;
+  if (got != static_cast<size_t>(size)) return kLatinBadModel;
+  return Latin_BindModel(std::move(buffer), static_cast<size_t>(size), code, &latinModels[slot]);
 }
 
 int32_t Card_LoadLatinDictionaries(const char* directory, LatinLangDesc request) {
   if (latinDictLoaded == 0) {
     for (LatinModel& slot : latinModels) slot = LatinModel{};
-    latinWordTrie = nullptr;
+    latinWordTrie.reset();
   }
   if (directory == nullptr || !ValidRequest(request)) return Fail(kLatinBadRequest);
   Latin_SetupLetterClasses();
@@ -193,11 +190,9 @@ int32_t Card_LoadLatinDictionaries(const char* directory, LatinLangDesc request)
   for (int s = latinModelCount; s < kLatinModelSlots; ++s) FreeSlot(latinModels[s]);
   Latin_ResetAdaptiveStore();
 
-  if (latinWordTrie != nullptr) Latin_FreeWordTrie(latinWordTrie);
-  latinWordTrie = static_cast<WordTrie*>(std::calloc(1, sizeof(WordTrie)));
-  if (latinWordTrie == nullptr) return Fail(kLatinBadWordList);
+  latinWordTrie = std::make_unique<WordTrie>();
   const std::string words = folder + Card_DictionaryName(kLatinWordListCode);
-  if (Latin_LoadWordTrie(words.c_str(), latinWordTrie) != 0) return Fail(kLatinBadWordList);
+  if (Latin_LoadWordTrie(words.c_str(), latinWordTrie.get()) != 0) return Fail(kLatinBadWordList);
   latinDictLoaded = 1;
   return 0;
 }

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "PassState.h"
 #include "RecognitionSeam.h"
@@ -17,7 +19,7 @@
 struct WordTrie;
 
 struct LatinModel {
-  uint8_t* buffer;  // the whole file, owned
+  std::vector<uint8_t> buffer;  // the whole file; the fields below point into it
   int32_t protoCount;
   const uint8_t* prototypes;
   const uint8_t* protoCodes;
@@ -37,7 +39,7 @@ extern LatinModel latinModels[kLatinModelSlots];
 extern int32_t latinModelCount;
 extern uint8_t latinLangLoaded[256];
 extern int32_t latinDictLoaded;
-extern WordTrie* latinWordTrie;
+extern std::unique_ptr<WordTrie> latinWordTrie;
 
 // The adaptive classes' codes and info, fixed at every load; the samples
 // learned are the run's (PassState.h).
@@ -54,9 +56,10 @@ inline constexpr int32_t kLatinBadWordList = -1;
 
 // Reads an open model file whole into a slot and binds its sections.
 int32_t Latin_ReadModelFile(std::FILE* file, int32_t code, int32_t slot);
-// Checks a model image against the name of its code and binds it into slot
-// (the buffer stays the caller's until the slot takes it).
-int32_t Latin_BindModel(uint8_t* buffer, size_t size, int32_t code, LatinModel* slot);
+// Checks a model image (size bytes of buffer) against the name of its code
+// and binds it into slot, which then holds the buffer; the buffer is
+// dropped when the image is refused.
+int32_t Latin_BindModel(std::vector<uint8_t> buffer, size_t size, int32_t code, LatinModel* slot);
 
 // The little-endian fields of a bound model.
 int32_t Latin_ClusterEnd(const LatinModel& model, int32_t c);

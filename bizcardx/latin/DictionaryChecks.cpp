@@ -245,7 +245,7 @@ int Latin_JoinRnToM(LatinChar* first, LatinWordCand* word, int tries) {
     a->bottom = m.bottom;
     a->right = b->right;
     a->next = b->next;
-    std::free(b);
+    Latin_DeleteChar(b);
     return 1;
   }
   return 0;
@@ -261,7 +261,7 @@ void JoinSplits(LatinWordCand* w, const std::vector<LatinChar*>& splits) {
     if (n == nullptr || std::find(splits.begin(), splits.end(), n) == splits.end()) continue;
     r->codes[0] = 'm';
     r->next = n->next;
-    std::free(n);
+    Latin_DeleteChar(n);
     --w->charCount;
   }
 }
@@ -269,7 +269,7 @@ void JoinSplits(LatinWordCand* w, const std::vector<LatinChar*>& splits) {
 bool SplitEveryM(LatinWordCand* w, std::vector<LatinChar*>* splits) {
   for (LatinChar* c = w->chars; c != nullptr; c = c->next) {
     if (First(c) != 'm') continue;
-    auto* n = static_cast<LatinChar*>(std::malloc(sizeof(LatinChar)));
+    auto* n = Latin_NewChar();
     if (n == nullptr) {
       JoinSplits(w, *splits);
       splits->clear();
@@ -365,7 +365,7 @@ int Latin_SplitsIntoDictionaryWords(LatinWordCand* word) {
   int longest = 0;
   int pos = 0;
   while (pos < length) {
-    const int l = Latin_TriePrefixLength(latinWordTrie, text.data() + pos, length - pos);
+    const int l = Latin_TriePrefixLength(latinWordTrie.get(), text.data() + pos, length - pos);
     if (l <= 0) return 0;
     longest = std::max(longest, l);
     if (l < 3) {

@@ -39,14 +39,12 @@ void CountCodes(const LatinWordSlot* line, LatinTextBlock* block) {
 
 struct Pass {
   LatinRunContext& run;
-  LatinCharSlot* slots = nullptr;
-  int capacity = 0;
+  LatinSlotTable slots;
   int words = 0;
   int bad = 0;
   ~Pass() {
     Latin_SetOwnShapes(run);
     run.pass.resegmenting = 0;
-    std::free(slots);
   }
   bool TooManyBad() const { return bad > 5 && 2 * words < 3 * bad; }
 };
@@ -68,19 +66,20 @@ int Latin_WordReadsWell(const LatinWordCand* word) {
   return average < 100 && ((word->flags & kWordAttr1Majority) != 0 || average < 50) ? 1 : 0;
 }
 
-void Latin_FinalWordPass(LatinRunContext& run, LatinLineResult* lines, LatinTextBlock* blocks, const uint8_t* image,
+void Latin_FinalWordPass(LatinRunContext& run, LatinLineResult* lines, LatinTextBlocks* blocks, const uint8_t* image,
                          int width) {
   LatinPassState& st = run.pass;
-  Pass pass{run};
+  Pass pass{run, {}};
   Latin_SetAliasShapes(run);
   st.slant = 0;
   st.resegmenting = 1;
-  pass.slots = static_cast<LatinCharSlot*>(std::calloc(kSlotTableStep, sizeof(LatinCharSlot)));
-  if (pass.slots == nullptr) return;
-  pass.capacity = kSlotTableStep;
+  pass.slots.assign(kSlotTableStep, LatinCharSlot{});
 
-  LatinTextBlock* block = blocks;
-  for (LatinLineResult* r = lines; r != nullptr; r = r->next, block = block != nullptr ? block->next : nullptr) {
+  // The k-th region's block; null past the blocks' end.
+  size_t k = 0;
+  auto blockAt = [blocks](size_t i) { return blocks != nullptr && i < blocks->size() ? &(*blocks)[i] : nullptr; };
+  LatinTextBlock* block = blockAt(k);
+  for (LatinLineResult* r = lines; r != nullptr; r = r->next, block = blockAt(++k)) {
     StartBlock(run, block);
     int check = 0;
     for (LatinWordSlot* line = r->lines; line != nullptr; line = line->next) {
@@ -92,9 +91,9 @@ void Latin_FinalWordPass(LatinRunContext& run, LatinLineResult* lines, LatinText
         if ((w->flags & (kWordKnownWords | kWordExcluded)) == 0 && Latin_NeedsResegmentation(w, follower) != 0) {
           // The metrics may be read from either neighbour.
           const int need = std::max({ChainLength(prev), ChainLength(w), ChainLength(w->next)});
-          if (Latin_GrowSlotTable(&pass.slots, &pass.capacity, need) == 0) return;
-          good = Latin_ResegmentWord(run, prev, w, pass.slots, image, width) != 0;
-          if (Latin_GrowSlotTable(&pass.slots, &pass.capacity, ChainLength(w)) == 0) return;
+          if (Latin_GrowSlotTable(&pass.slots, need) == 0) return;
+          good = Latin_ResegmentWord(run, prev, w, pass.slots.data(), image, width) != 0;
+          if (Latin_GrowSlotTable(&pass.slots, ChainLength(w)) == 0) return;
           if ((w->flags & kWordReadingChanged) != 0) check = 1;
         } else {
           good = Latin_WordReadsWell(w) != 0;
@@ -103,17 +102,16 @@ void Latin_FinalWordPass(LatinRunContext& run, LatinLineResult* lines, LatinText
         if (!good) ++pass.bad;
         if (pass.TooManyBad()) {
           // Mostly bad text: no word is cut again; what is left is counted.
-          Latin_RepairLine(run, line, &pass.slots, check, &pass.capacity);
+          Latin_RepairLine(run, line, &pass.slots, check);
           for (LatinWordSlot* l = line; l != nullptr; l = l->next) CountCodes(l, block);
-          for (r = r->next, block = block != nullptr ? block->next : nullptr; r != nullptr;
-               r = r->next, block = block != nullptr ? block->next : nullptr) {
+          for (r = r->next, block = blockAt(++k); r != nullptr; r = r->next, block = blockAt(++k)) {
             StartBlock(run, block);
             for (LatinWordSlot* l = r->lines; l != nullptr; l = l->next) CountCodes(l, block);
           }
           return;
         }
       }
-      Latin_RepairLine(run, line, &pass.slots, check, &pass.capacity);
+      Latin_RepairLine(run, line, &pass.slots, check);
       CountCodes(line, block);
     }
   }

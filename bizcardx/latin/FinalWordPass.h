@@ -19,5 +19,5 @@ int Latin_WordReadsWell(const LatinWordCand* word);
 // blocks runs beside lines and may be shorter; image is the run's 1-bit
 // image of width pixels. Leaves the shapes in their own setting and the
 // re-segmentation flag at 0.
-void Latin_FinalWordPass(LatinRunContext& run, LatinLineResult* lines, LatinTextBlock* blocks, const uint8_t* image,
+void Latin_FinalWordPass(LatinRunContext& run, LatinLineResult* lines, LatinTextBlocks* blocks, const uint8_t* image,
                          int width);

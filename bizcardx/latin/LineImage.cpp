@@ -1,7 +1,7 @@
 #include "LineImage.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "BitRect.h"
@@ -81,10 +81,10 @@ void TraceStrokes(const LineFrame& f, const LatinWordCand& word, int step) {
 }  // namespace
 
 int Latin_ExtractLineImage(const uint8_t* image, int width, int height, const LatinWordCand* firstWord,
-                           uint8_t** outImage, uint32_t* outRows, uint32_t* outColumns,
+                           std::vector<uint8_t>* outImage, uint32_t* outRows, uint32_t* outColumns,
                            const int16_t* /*lowerProfile*/, const int16_t* /*upperProfile*/, uint32_t lineRows,
                            uint32_t lineColumns, uint32_t rowLimits) {
-  *outImage = nullptr;
+  outImage->clear();
   const int lineTop = Latin_PairLow(lineRows), lineBottom = Latin_PairHigh(lineRows);
   const int lineLeft = Latin_PairLow(lineColumns), lineRight = Latin_PairHigh(lineColumns);
   const int topLimit = std::max(Latin_PairLow(rowLimits), 0);
@@ -101,8 +101,8 @@ int Latin_ExtractLineImage(const uint8_t* image, int width, int height, const La
   f.outRight = lineRight | 7;
   const int outWidth = f.outRight - f.outLeft + 1, outHeight = f.outBottom - f.outTop + 1;
   const int upperMargin = lineTop - f.outTop;
-  auto* out = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(outWidth / 8) * outHeight, 1));
-  if (out == nullptr) return 0;
+  std::vector<uint8_t> image8(static_cast<size_t>(outWidth / 8) * static_cast<size_t>(outHeight), 0);
+  uint8_t* out = image8.data();
   f.out = out;
 
   std::vector<uint8_t> flags;
@@ -144,7 +144,7 @@ int Latin_ExtractLineImage(const uint8_t* image, int width, int height, const La
       x = end + 1;
     }
   }
-  *outImage = out;
+  *outImage = std::move(image8);
   *outRows = Latin_PackPair(f.outTop, f.outBottom);
   *outColumns = Latin_PackPair(f.outLeft, f.outRight);
   return 1;

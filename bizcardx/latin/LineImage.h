@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Records.h"
 
@@ -14,12 +15,11 @@
 void Latin_LineGapProfiles(const LatinWordSlot* upperLine, int16_t* lowerProfile, int16_t* upperProfile,
                            const LatinWordSlot* lowerLine, int bottomLimit, int width);
 
-// Builds the line's image (malloc'ed, cleared, out box's size, caller frees)
-// into *outImage and its box into *outRows / *outColumns (packed pairs). The
-// profiles are passed through and not read. lineRows, lineColumns and
-// rowLimits (top limit, bottom limit) are packed pairs. 1, or 0 when memory
-// runs out or the arguments are empty.
+// Builds the line's image (cleared, out box's size) into *outImage and its
+// box into *outRows / *outColumns (packed pairs). The profiles are passed
+// through and not read. lineRows, lineColumns and rowLimits (top limit,
+// bottom limit) are packed pairs. 1, or 0 when the arguments are empty.
 int Latin_ExtractLineImage(const uint8_t* image, int width, int height, const LatinWordCand* firstWord,
-                           uint8_t** outImage, uint32_t* outRows, uint32_t* outColumns,
+                           std::vector<uint8_t>* outImage, uint32_t* outRows, uint32_t* outColumns,
                            const int16_t* lowerProfile, const int16_t* upperProfile, uint32_t lineRows,
                            uint32_t lineColumns, uint32_t rowLimits);

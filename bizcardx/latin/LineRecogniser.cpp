@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "AdaptivePrototypes.h"
@@ -20,17 +21,13 @@
 
 namespace {
 
-struct FreeBlock {
-  void operator()(void* p) const { std::free(p); }
-};
-
 void UnsetLines(LatinRunContext& run) {
   LatinZoneGuess& g = run.lineMetrics;
   g.upperLine = g.meanLine = g.baseLine = g.descLine = -2;
 }
 
 LatinChar* CopyChar(const LatinChar& from) {
-  auto* ch = static_cast<LatinChar*>(std::malloc(sizeof(LatinChar)));
+  LatinChar* ch = Latin_NewChar();
   if (ch != nullptr) {
     *ch = from;
     ch->next = nullptr;
@@ -46,8 +43,18 @@ void MakeUnresolved(LatinChar* ch) {
   ch->scores[0] = 200;
 }
 
-struct BlocksFree {
-  void operator()(LatinColumnBlock* b) const { Latin_FreeColumnBlocks(b); }
+struct RegionsFree {
+  void operator()(LatinLineResult* r) const { Latin_FreeCandidateList(r); }
+};
+
+// The words a line is read into, freed unless the line takes them.
+struct WordChain {
+  LatinWordCand* head = nullptr;
+  LatinWordCand* tail = nullptr;
+  WordChain() = default;
+  WordChain(const WordChain&) = delete;
+  WordChain& operator=(const WordChain&) = delete;
+  ~WordChain() { Latin_FreeWordCands(head); }
 };
 
 }  // namespace
@@ -69,7 +76,7 @@ void Latin_WordPostPass(LatinRunContext& run, LatinWordSlot* line, LatinWordCand
     LatinChar* next = ch->next;
     if (ch->count == 2 && ch->codes[1] == 0) {
       (before != nullptr ? before->next : word->chars) = next;
-      std::free(ch);
+      Latin_DeleteChar(ch);
       --word->charCount;
       ch = next;
       continue;
@@ -121,7 +128,7 @@ void Latin_WordPostPass(LatinRunContext& run, LatinWordSlot* line, LatinWordCand
     tail->flags = (tail->flags & ~0x20u) | lastFlag;
     tail->next = next;
     (before != nullptr ? before->next : word->chars) = head;
-    std::free(ch);
+    Latin_DeleteChar(ch);
     word->charCount = static_cast<int16_t>(word->charCount + made - 1);
     before = tail;
     ch = next;
@@ -132,16 +139,14 @@ void Latin_WordPostPass(LatinRunContext& run, LatinWordSlot* line, LatinWordCand
 int Latin_RecogniseTextLine(LatinRunContext& run, const uint8_t* image, int width, int height, LatinWordSlot* line,
                             const LatinWordSlot* previousLine, uint32_t regionRows, uint32_t regionColumns) {
   LatinPassState& st = run.pass;
-  std::unique_ptr<LatinChar, FreeBlock> buffer(
-      static_cast<LatinChar*>(std::calloc(kLatinBlockChars, sizeof(LatinChar))));
-  if (buffer == nullptr) return 0;
+  std::vector<LatinChar> buffer(kLatinBlockChars, LatinChar{});
   // The node's limits clipped to the image.
   const int rTop = std::max(Latin_PairLow(regionRows), 0), rBottom = std::min(Latin_PairHigh(regionRows), height - 1);
   const int rLeft = std::max(Latin_PairLow(regionColumns), 0);
   const int rRight = std::min(Latin_PairHigh(regionColumns), width - 1);
   const int lineLeft = std::max<int>(line->left, rLeft), lineRight = std::min<int>(line->right, rRight);
   const int lineTop = std::max<int>(line->top, rTop), lineBottom = std::min<int>(line->bottom, rBottom);
-  uint8_t* lineImage = nullptr;
+  std::vector<uint8_t> lineImage;
   uint32_t outRows = 0, outColumns = 0;
   {
     std::vector<int16_t> lower(static_cast<size_t>(width)), upper(static_cast<size_t>(width));
@@ -152,7 +157,6 @@ int Latin_RecogniseTextLine(LatinRunContext& run, const uint8_t* image, int widt
                                Latin_PackPair(rTop, rBottom)) == 0)
       return 0;
   }
-  std::unique_ptr<uint8_t, FreeBlock> lineBits(lineImage);
   Latin_FreeWordCands(line->words);
   line->words = nullptr;
   line->wordCount = 0;
@@ -160,17 +164,16 @@ int Latin_RecogniseTextLine(LatinRunContext& run, const uint8_t* image, int widt
   const int top = Latin_PairLow(outRows), bottom = Latin_PairHigh(outRows);
   const int left = Latin_PairLow(outColumns), right = Latin_PairHigh(outColumns);
   const int lw = right - left + 1, lh = bottom - top + 1;
-  std::unique_ptr<LatinColumnBlock, BlocksFree> blocks(
-      Latin_SplitLineIntoBlocks(lineImage, static_cast<int16_t>(lw), static_cast<int16_t>(lh)));
+  const std::vector<LatinColumnBlock> blocks =
+      Latin_SplitLineIntoBlocks(lineImage.data(), static_cast<int16_t>(lw), static_cast<int16_t>(lh));
   st.currentLine = line;
-  LatinWordCand* head = nullptr;
-  LatinWordCand* tail = nullptr;
+  WordChain chain;
   int words = 0, total = 0;
   bool stop = false;
-  for (const LatinColumnBlock* block = blocks.get(); block != nullptr && !stop; block = block->next) {
+  for (auto block = blocks.begin(); block != blocks.end() && !stop; ++block) {
     int start = block->left, end = block->right;
-    std::unique_ptr<uint8_t, FreeBlock> cut(Latin_CutAlignedColumns(lineImage, lw, lh, &start, &end));
-    if (cut == nullptr) continue;
+    const std::vector<uint8_t> cut = Latin_CutAlignedColumns(lineImage.data(), lw, lh, &start, &end);
+    if (cut.empty()) continue;
     UnsetLines(run);
     st.blockBox = {static_cast<int16_t>(left + start), static_cast<int16_t>(top),
                    static_cast<int16_t>(left + end - 1), static_cast<int16_t>(bottom)};
@@ -178,9 +181,9 @@ int Latin_RecogniseTextLine(LatinRunContext& run, const uint8_t* image, int widt
     Latin_ClassifyCacheClear(run);
     Latin_SetOwnShapes(run);
     LatinBox ink{};
-    const int n = Latin_RecogniseBlock(run, buffer.get(), cut.get(), end - start + 1, lh, &ink);
+    const int n = Latin_RecogniseBlock(run, buffer.data(), cut.data(), end - start + 1, lh, &ink);
     if (n <= 0) continue;
-    auto* word = static_cast<LatinWordCand*>(std::calloc(1, sizeof(LatinWordCand)));
+    auto* word = Latin_NewWordCand();
     if (word == nullptr) break;
     word->spacesBefore = 1;
     word->top = static_cast<int16_t>(ink.top + top);
@@ -189,7 +192,7 @@ int Latin_RecogniseTextLine(LatinRunContext& run, const uint8_t* image, int widt
     word->right = block->right;
     LatinChar* last = nullptr;
     for (int i = 0; i < n; ++i) {
-      LatinChar shifted = buffer.get()[i];
+      LatinChar shifted = buffer[static_cast<size_t>(i)];
       shifted.top = static_cast<int16_t>(shifted.top + top);
       shifted.bottom = static_cast<int16_t>(shifted.bottom + top);
       shifted.left = static_cast<int16_t>(shifted.left + left + start);
@@ -203,13 +206,13 @@ int Latin_RecogniseTextLine(LatinRunContext& run, const uint8_t* image, int widt
       last = ch;
       ++word->charCount;
     }
-    (tail != nullptr ? tail->next : head) = word;
-    tail = word;
+    (chain.tail != nullptr ? chain.tail->next : chain.head) = word;
+    chain.tail = word;
     ++words;
-    Latin_WordPostPass(run, line, word, buffer.get());
+    Latin_WordPostPass(run, line, word, buffer.data());
     total += word->charCount;
   }
-  line->words = head;
+  line->words = std::exchange(chain.head, nullptr);
   line->wordCount = static_cast<int16_t>(words);
   line->top = static_cast<int16_t>(std::max(top, 0));
   line->bottom = static_cast<int16_t>(std::min(bottom, height - 1));
@@ -256,24 +259,9 @@ LatinLineResult* Latin_RecogniseRegions(LatinRunContext& run, const uint8_t* ima
   std::memset(run.adaptivePrototypes, 0, sizeof(run.adaptivePrototypes));
   std::memset(run.adaptiveCounts, 0, sizeof(run.adaptiveCounts));
   Latin_MakeWordImagePool(run);
-  // The copy of the chain goes to segmentation; a node that cannot be made
-  // ends it.
-  LatinRegionNode* copy = nullptr;
-  LatinRegionNode** link = &copy;
-  for (const LatinRegionNode* n = regions; n != nullptr; n = n->next) {
-    auto* c = static_cast<LatinRegionNode*>(std::malloc(sizeof(LatinRegionNode)));
-    if (c == nullptr) break;
-    *c = *n;
-    c->next = nullptr;
-    *link = c;
-    link = &c->next;
-  }
-  LatinLineResult* result = copy != nullptr ? Latin_SegmentRegions(copy, image, width, height) : nullptr;
-  while (copy != nullptr) {
-    LatinRegionNode* next = copy->next;
-    std::free(copy);
-    copy = next;
-  }
+  std::unique_ptr<LatinLineResult, RegionsFree> owned(
+      regions != nullptr ? Latin_SegmentRegions(regions, image, width, height) : nullptr);
+  LatinLineResult* result = owned.get();
   if (result == nullptr) {
     Latin_FreeWordImagePool(run);
     return nullptr;
@@ -298,19 +286,14 @@ LatinLineResult* Latin_RecogniseRegions(LatinRunContext& run, const uint8_t* ima
   }
   const int total = Latin_RecogniseAllLines(run, result, image, width, height, regions);
   stages.regroupLineWords(run, result);
-  LatinTextBlock* blocks = stages.postProcessWords(run, result);
+  LatinTextBlocks blocks = stages.postProcessWords(run, result);
   stages.tightenCharBoxes(run, result, image, width);
   Latin_FreeWordImagePool(run);
-  if (total == 0) {
-    Latin_FreeCandidateList(result);
-    Latin_FreeTextBlocks(blocks);
-    return nullptr;
-  }
+  if (total == 0) return nullptr;
   stages.repairMAndRn(run, result);
-  stages.finalWordPass(run, result, blocks, image, width);
-  Latin_FreeTextBlocks(blocks);
+  stages.finalWordPass(run, result, &blocks, image, width);
   stages.clearWorkFlags(run, result);
-  return result;
+  return owned.release();
 }
 
 LatinLineResult* Latin_RecogniseLine(LatinRunContext& run, const uint8_t* image, int16_t width, int16_t height,

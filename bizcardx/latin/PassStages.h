@@ -18,10 +18,10 @@ struct LatinPassStages {
                           LatinChar* out);
   // Rebuilds the words of every line from the gaps between its characters.
   void (*regroupLineWords)(LatinRunContext& run, LatinLineResult* lines);
-  LatinTextBlock* (*postProcessWords)(LatinRunContext& run, LatinLineResult* lines);
+  LatinTextBlocks (*postProcessWords)(LatinRunContext& run, LatinLineResult* lines);
   void (*tightenCharBoxes)(LatinRunContext& run, LatinLineResult* lines, const uint8_t* image, int width);
   void (*repairMAndRn)(LatinRunContext& run, LatinLineResult* lines);
-  void (*finalWordPass)(LatinRunContext& run, LatinLineResult* lines, LatinTextBlock* blocks, const uint8_t* image,
+  void (*finalWordPass)(LatinRunContext& run, LatinLineResult* lines, LatinTextBlocks* blocks, const uint8_t* image,
                         int width);
   void (*clearWorkFlags)(LatinRunContext& run, LatinLineResult* lines);
   // 1 when the top of the ink box (field-image coordinates) joins the glyph

@@ -1,7 +1,6 @@
 #include "PieceReader.h"
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -16,10 +15,10 @@ LatinPieceReader::LatinPieceReader(LatinRunContext& run, const uint8_t* bits, in
                                    int wordBottom)
     : run_(run), width_(width), height_(height) {
   Latin_InitComponentSet(&set_);
-  bytes_ = Latin_ConvertBitmapDepth(1, nullptr, height, bits, width, nullptr);
-  built_ = bytes_ != nullptr && Latin_BuildComponents(run, &set_, bits, width, height, 2, 0) != 0;
+  bytes_ = Latin_BitsToBytes(bits, width, height);
+  built_ = !bytes_.empty() && Latin_BuildComponents(run, &set_, bits, width, height, 2, 0) != 0;
   LatinPassState& s = run.pass;
-  s.wordImage = bytes_;
+  s.wordImage = bytes_.empty() ? nullptr : bytes_.data();
   s.wordImageWidth = width;
   s.wordComponents = &others_;
   s.wordTopRow = s.blockInkTop = static_cast<int16_t>(wordTop);
@@ -39,7 +38,6 @@ LatinPieceReader::~LatinPieceReader() {
   s.wordImageWidth = 0;
   s.wordComponents = nullptr;
   Latin_FreeComponents(&set_);
-  std::free(bytes_);
 }
 
 int LatinPieceReader::MainComponent() const {
@@ -92,10 +90,10 @@ int LatinPieceReader::ReadComponent(int index, bool collectAll, LatinCell* cell)
 int LatinPieceReader::ReadWhole(LatinCell* cell) {
   LatinRunContext& run = run_;
   LatinCell_Init(cell);
-  if (bytes_ == nullptr) return kLatinNotScored;
+  if (bytes_.empty()) return kLatinNotScored;
   cell->box = {0, 0, static_cast<int16_t>(width_ - 1), static_cast<int16_t>(height_ - 1)};
   if (LatinCell_ClearBitmap(cell, nullptr) == 0) return kLatinNotScored;
-  std::memcpy(cell->bitmap, bytes_, static_cast<size_t>(width_) * height_);
+  std::memcpy(cell->bitmap, bytes_.data(), bytes_.size());
   return LatinCell_Recognise(run, cell, 0, 1);
 }
 

@@ -38,7 +38,7 @@ class LatinPieceReader {
   LatinRunContext& run_;
   ComponentSet set_{};
   bool built_ = false;
-  uint8_t* bytes_ = nullptr;
+  std::vector<uint8_t> bytes_;
   int width_ = 0, height_ = 0;
   // The components a read collects marks from, lent by the set's lists
   // for the read, and the slots they go back to.

@@ -1,7 +1,7 @@
 #include "Records.h"
 
-#include <cstdlib>
 #include <cstring>
+#include <new>
 
 void LatinCell_Init(LatinCell* cell) {
   std::memset(cell->codes, 0, sizeof cell->codes);
@@ -71,12 +71,19 @@ int Latin_InitCutPath(LatinCutPath* path, int32_t rows) {
   return 1;
 }
 
+LatinChar* Latin_NewChar() { return new (std::nothrow) LatinChar{}; }
+void Latin_DeleteChar(LatinChar* ch) { delete ch; }
+LatinWordCand* Latin_NewWordCand() { return new (std::nothrow) LatinWordCand{}; }
+void Latin_DeleteWordCand(LatinWordCand* word) { delete word; }
+LatinWordSlot* Latin_NewWordSlot() { return new (std::nothrow) LatinWordSlot{}; }
+LatinLineResult* Latin_NewLineResult() { return new (std::nothrow) LatinLineResult{}; }
+
 void Latin_FreeCandidateList(LatinLineResult* list) {
   while (list != nullptr) {
     LatinLineResult* next = list->next;
     Latin_FreeWordSlots(list->lines);
     list->lines = nullptr;
-    std::free(list);
+    delete list;
     list = next;
   }
 }
@@ -85,7 +92,7 @@ void Latin_FreeWordSlots(LatinWordSlot* list) {
   while (list != nullptr) {
     LatinWordSlot* next = list->next;
     Latin_FreeWordCands(list->words);
-    std::free(list);
+    delete list;
     list = next;
   }
 }
@@ -95,9 +102,9 @@ void Latin_FreeWordCands(LatinWordCand* list) {
     LatinWordCand* next = list->next;
     if (list->chars != nullptr) {
       Latin_TruncateAlternatives(list->chars);
-      std::free(list->chars);
+      delete list->chars;
     }
-    std::free(list);
+    delete list;
     list = next;
   }
 }
@@ -106,16 +113,8 @@ void Latin_TruncateAlternatives(LatinChar* ch) {
   if (ch == nullptr) return;
   for (LatinChar* c = ch->next; c != nullptr;) {
     LatinChar* next = c->next;
-    std::free(c);
+    delete c;
     c = next;
   }
   ch->next = nullptr;
-}
-
-void Latin_FreeTextBlocks(LatinTextBlock* block) {
-  while (block != nullptr) {
-    LatinTextBlock* next = block->next;
-    std::free(block);
-    block = next;
-  }
 }

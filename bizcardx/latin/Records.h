@@ -143,21 +143,31 @@ struct LatinLineResult {
   LatinLineResult* next;
 };
 
-// Per-region statistics of the word post-processing, counted by first code;
-// the link is the last field.
+// Per-region statistics of the word post-processing, counted by first code.
 struct LatinTextBlock {
   uint32_t flags;              // 0x4: more than a quarter of the words are attribute words
   int16_t markCount[256];      // characters with flag 0x40
   int16_t joinedCount[256];    // characters joined to a neighbour (0x10, 0x20)
   int16_t codeCount[256];      // all characters
   int16_t weakTallCount[256];  // tall characters with a poor first score
-  LatinTextBlock* next;
 };
 
+// One text block a region, in the regions' order.
+using LatinTextBlocks = std::vector<LatinTextBlock>;
+
 inline constexpr uint32_t kTextBlockAttrWords = 0x4;
+
+// The result chain's records are made (zeroed) and deleted only through
+// these; a null return means memory ran out. Each list owns the records it
+// links: a region its lines, a line its words, a word its characters.
+LatinChar* Latin_NewChar();
+void Latin_DeleteChar(LatinChar* ch);  // the record alone, not those it links
+LatinWordCand* Latin_NewWordCand();
+void Latin_DeleteWordCand(LatinWordCand* word);  // the record alone
+LatinWordSlot* Latin_NewWordSlot();
+LatinLineResult* Latin_NewLineResult();
 
 void Latin_FreeCandidateList(LatinLineResult* list);
 void Latin_FreeWordSlots(LatinWordSlot* list);
 void Latin_FreeWordCands(LatinWordCand* list);
 void Latin_TruncateAlternatives(LatinChar* ch);
-void Latin_FreeTextBlocks(LatinTextBlock* block);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -26,28 +25,6 @@
 namespace {
 
 constexpr uint16_t kApostrophe = 39, kGrave = 96;
-
-struct FreeBlock {
-  void operator()(void* p) const { std::free(p); }
-};
-
-// The block-level globals of the pass state, published for one glyph and
-// cleared again.
-struct Published {
-  LatinRunContext& run;
-  ComponentSet set{};
-  LatinCellList cells;
-  explicit Published(LatinRunContext& r) : run(r) { Latin_InitComponentSet(&set); }
-  ~Published() {
-    cells.clear();
-    Latin_FreeComponents(&set);
-    LatinPassState& s = run.pass;
-    s.wordImage = s.blockImage = s.packedScratch = s.packingBuffer = nullptr;
-    s.wordComponents = s.asides = nullptr;
-  }
-  Published(const Published&) = delete;
-  Published& operator=(const Published&) = delete;
-};
 
 using CellPtr = LatinCellPtr;
 
@@ -84,6 +61,40 @@ bool ReadsWell(const LatinCell* c) {
 
 }  // namespace
 
+LatinGlyphScope::LatinGlyphScope(LatinRunContext& run) : run_(run) { Latin_InitComponentSet(&set); }
+
+LatinGlyphScope::~LatinGlyphScope() {
+  cells.clear();
+  Latin_FreeComponents(&set);
+  LatinPassState& s = run_.pass;
+  s.wordImage = s.blockImage = s.packedScratch = s.packingBuffer = nullptr;
+  s.wordComponents = s.asides = nullptr;
+}
+
+bool LatinGlyphScope::Publish(const uint8_t* bits, int w, int h, int minPixels, int wordTop, int wordBottom) {
+  LatinPassState& st = run_.pass;
+  st.blockInkTop = static_cast<int16_t>(wordTop);
+  st.blockInkBottom = static_cast<int16_t>(wordBottom);
+  if (Latin_BuildComponents(run_, &set, bits, w, h, minPixels, 0) == 0 || set.components.size() > 200) return false;
+  bytes_ = Latin_BitsToBytes(bits, w, h);
+  const size_t scratchBytes = std::min<size_t>(static_cast<size_t>((w + 7) / 8) * h, 16000);
+  scratch_.assign(scratchBytes, 0);
+  st.componentBox[0] = set.box.top;
+  st.componentBox[1] = set.box.bottom;
+  st.componentBox[2] = set.extra[0];
+  st.componentBox[3] = set.extra[1];
+  st.asides = st.wordComponents = &set.asides;
+  st.wordImage = st.blockImage = bytes_.data();
+  st.wordImageWidth = w;
+  st.blockImageBox = {0, 0, static_cast<int16_t>(w - 1), static_cast<int16_t>(h - 1)};
+  st.packedScratch = scratch_.data();
+  st.packingBuffer = scratchBytes >= 16000 ? nullptr : scratch_.data();
+  st.runningCutCount = 0;
+  st.wordTopRow = st.blockInkTop;
+  st.wordBottomRow = st.blockInkBottom;
+  return true;
+}
+
 int Latin_RereadUnresolved(LatinRunContext& run, int k, LatinChar* charsOut, const int charRows[2],
                            const int charColumns[2], const int wordRows[2], const int wordColumns[2]) {
   (void)wordColumns;
@@ -102,30 +113,11 @@ int Latin_RereadUnresolved(LatinRunContext& run, int k, LatinChar* charsOut, con
 
   LatinPassState& st = run.pass;
   const int wordHeight = wordRows[1] - wordRows[0] + 1;
-  st.blockInkTop = static_cast<int16_t>(wordRows[0] - charRows[0]);
-  st.blockInkBottom = static_cast<int16_t>(wordRows[1] - charRows[0]);
-  Published pub(run);
+  LatinGlyphScope pub(run);
   ComponentSet& set = pub.set;
-  if (Latin_BuildComponents(run, &set, bits, w, h, wordHeight / 4 + 1, 0) == 0 || set.components.size() > 200) return 0;
-  std::unique_ptr<uint8_t, FreeBlock> bytes(Latin_ConvertBitmapDepth(1, nullptr, h, bits, w, nullptr));
-  const size_t scratchBytes = std::min<size_t>(packed, 16000);
-  std::unique_ptr<uint8_t, FreeBlock> scratch(static_cast<uint8_t*>(std::malloc(scratchBytes)));
-  if (bytes == nullptr || scratch == nullptr) return 0;
-  st.componentBox[0] = set.box.top;
-  st.componentBox[1] = set.box.bottom;
-  st.componentBox[2] = set.extra[0];
-  st.componentBox[3] = set.extra[1];
-  st.asides = st.wordComponents = &set.asides;
-  st.wordImage = st.blockImage = bytes.get();
-  st.wordImageWidth = w;
-  st.blockImageBox = {0, 0, static_cast<int16_t>(w - 1), static_cast<int16_t>(h - 1)};
+  if (!pub.Publish(bits, w, h, wordHeight / 4 + 1, wordRows[0] - charRows[0], wordRows[1] - charRows[0])) return 0;
   st.blockBox = {static_cast<int16_t>(charColumns[0]), static_cast<int16_t>(charRows[0]),
                  static_cast<int16_t>(charColumns[1]), static_cast<int16_t>(charRows[1])};
-  st.packedScratch = scratch.get();
-  st.packingBuffer = scratchBytes >= 16000 ? nullptr : scratch.get();
-  st.runningCutCount = 0;
-  st.wordTopRow = st.blockInkTop;
-  st.wordBottomRow = st.blockInkBottom;
 
   // One cell of the whole glyph gathering every component's cut paths.
   CellPtr whole = NewCell();

@@ -1,13 +1,16 @@
 #include "TextBands.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "BandRepair.h"
 #include "SelectKth.h"
 
-int Latin_FindBandLines(const LatinBandWindow* window, LatinTextBand** out) {
+int Latin_FindBandLines(const LatinBandWindow* window, LatinTextBands* out) {
   const LatinBox box{window->left, window->top, window->right, window->bottom};
   return Latin_FindTextBands(window, &box, out);
 }
@@ -20,9 +23,11 @@ int Span(const LatinTextBand* b) { return b->end - b->start; }
 // Grows every band at both ends over the faint rows next to it, no further
 // than a quarter of its height and never into a neighbour. With takeBlank a
 // blank row met by the walk is taken before it ends the walk.
-void Grow(LatinTextBand* head, const int16_t* p, int n, bool takeBlank) {
+void Grow(LatinTextBands& bands, const int16_t* p, int n, bool takeBlank) {
   int previousEnd = 0;
-  for (LatinTextBand* b = head; b != nullptr; b = b->next) {
+  for (size_t i = 0; i < bands.size(); ++i) {
+    LatinTextBand* b = &bands[i];
+    const LatinTextBand* next = i + 1 < bands.size() ? &bands[i + 1] : nullptr;
     int t = std::max(8, 2 * p[b->start]);
     const int upTo = std::max(previousEnd, b->start - Span(b) / 4);
     int start = b->start;
@@ -34,7 +39,7 @@ void Grow(LatinTextBand* head, const int16_t* p, int n, bool takeBlank) {
       if (p[y] < t) start = y;
     }
     t = std::max(8, 2 * p[b->end]);
-    const int downTo = std::min(b->next != nullptr ? b->next->start : n - 1, b->end + (b->end - start) / 4);
+    const int downTo = std::min(next != nullptr ? next->start : n - 1, b->end + (b->end - start) / 4);
     int end = b->end;
     for (int y = b->end + 1; y < downTo; ++y) {
       if (p[y] == 0) {
@@ -74,11 +79,11 @@ void FoldThin(LatinTextBand* a, LatinTextBand* b, LatinTextBand* c) {
 
 // Removes the thin bands (accents, dots, rules), folding those that belong
 // to a neighbour into it.
-void RemoveThinBands(LatinTextBand** head, int32_t* count, const int16_t* p, int h) {
-  LatinTextBand* a = nullptr;
-  LatinTextBand* b = *head;
-  while (b != nullptr) {
-    LatinTextBand* c = b->next;
+void RemoveThinBands(LatinTextBands& bands, const int16_t* p, int h) {
+  for (size_t i = 0; i < bands.size();) {
+    LatinTextBand* a = i > 0 ? &bands[i - 1] : nullptr;
+    LatinTextBand* b = &bands[i];
+    LatinTextBand* c = i + 1 < bands.size() ? &bands[i + 1] : nullptr;
     const int rows = Span(b) + 1;
     if (rows < 9) {
       const bool strong = std::any_of(p + b->start, p + b->end + 1, [](int16_t v) { return v > 20; });
@@ -86,34 +91,31 @@ void RemoveThinBands(LatinTextBand** head, int32_t* count, const int16_t* p, int
       // A strong band stays apart when C is not close; one of a single row
       // (a rule) always does.
       if (!(strong && (rows < 2 || !cClose))) FoldThin(a, b, c);
-      Latin_RemoveTextBand(head, count, a, b);
-      b = c;
+      bands.erase(bands.begin() + static_cast<std::ptrdiff_t>(i));
       continue;
     }
     if (rows < h / 2 && c != nullptr && c->grown == 0 && rows < std::max(13, (Span(c) + 2) / 2) &&
         Gap(b, c) < std::max(3, (Span(c) + 3) / 4)) {
       TakeIntoStart(c, b);
-      Latin_RemoveTextBand(head, count, a, b);
-      b = c;
+      bands.erase(bands.begin() + static_cast<std::ptrdiff_t>(i));
       continue;
     }
-    a = b;
-    b = c;
+    ++i;
   }
 }
 
 // Joins a short band to a much taller one right next to it.
-void JoinClosePairs(LatinTextBand** head, int32_t* count, int h) {
-  LatinTextBand* b = *head;
-  while (b != nullptr && b->next != nullptr) {
-    LatinTextBand* c = b->next;
+void JoinClosePairs(LatinTextBands& bands, int h) {
+  for (size_t i = 0; i + 1 < bands.size();) {
+    LatinTextBand* b = &bands[i];
+    const LatinTextBand* c = &bands[i + 1];
     const int big = std::max(Span(b), Span(c)), small = std::min(Span(b), Span(c));
     const int reach = c->end - b->start;
     if (Gap(b, c) <= big / 5 && small < std::min(2 * h / 3, big / 3) && reach <= 4 * big / 3 && reach < 250) {
       b->end = c->end;
-      Latin_RemoveTextBand(head, count, b, c);
+      bands.erase(bands.begin() + static_cast<std::ptrdiff_t>(i) + 1);
     } else {
-      b = c;
+      ++i;
     }
   }
 }
@@ -137,8 +139,8 @@ int CentreRow(const LatinTextBand* b, const int16_t* p) {
 
 }  // namespace
 
-int Latin_FindTextBands(const LatinBandWindow* window, const LatinBox* box, LatinTextBand** out) {
-  *out = nullptr;
+int Latin_FindTextBands(const LatinBandWindow* window, const LatinBox* box, LatinTextBands* out) {
+  out->clear();
   const int n = box->bottom - box->top + 1;
   if (n < 1) return 1;
   std::unique_ptr<int16_t[]> p(new (std::nothrow) int16_t[n + 1]);
@@ -148,28 +150,18 @@ int Latin_FindTextBands(const LatinBandWindow* window, const LatinBox* box, Lati
   p[n] = 0;
   std::copy(p.get(), p.get() + n + 1, q.get());
   SelectKthShort(q.get(), n, n / 3, std::max(2 * (n / 3) - 1, n / 3));
-  LatinTextBand* head = nullptr;
-  int32_t count = 0;
-  if (Latin_ThresholdBands(p.get(), n, q.get(), &head, &count) != 0) return 0;
-  Grow(head, p.get(), n, false);
-  int h = Latin_FindBandsInGaps(window, &head, &count, q.get(), box);
-  Latin_MergeThinBands(window, &head, &count, std::min(h / 4, 8), box);
-  Latin_MergeCloseBands(window, &head, &count, h, box);
-  h = Latin_FindBandsInGaps(window, &head, &count, q.get(), box);
-  RemoveThinBands(&head, &count, p.get(), h);
-  JoinClosePairs(&head, &count, h);
-  LatinTextBand* before = nullptr;
-  for (LatinTextBand* b = head; b != nullptr;) {
-    LatinTextBand* next = b->next;
-    if (Span(b) < 5) {
-      Latin_RemoveTextBand(&head, &count, before, b);
-    } else {
-      before = b;
-    }
-    b = next;
-  }
-  Grow(head, p.get(), n, true);
-  for (LatinTextBand* b = head; b != nullptr; b = b->next) b->centre = CentreRow(b, p.get());
-  *out = head;
+  LatinTextBands bands;
+  if (Latin_ThresholdBands(p.get(), n, q.get(), &bands) != 0) return 0;
+  Grow(bands, p.get(), n, false);
+  int h = Latin_FindBandsInGaps(window, &bands, q.get(), box);
+  Latin_MergeThinBands(window, &bands, std::min(h / 4, 8), box);
+  Latin_MergeCloseBands(window, &bands, h, box);
+  h = Latin_FindBandsInGaps(window, &bands, q.get(), box);
+  RemoveThinBands(bands, p.get(), h);
+  JoinClosePairs(bands, h);
+  std::erase_if(bands, [](const LatinTextBand& b) { return Span(&b) < 5; });
+  Grow(bands, p.get(), n, true);
+  for (LatinTextBand& b : bands) b.centre = CentreRow(&b, p.get());
+  *out = std::move(bands);
   return 1;
 }

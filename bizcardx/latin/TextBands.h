@@ -5,8 +5,8 @@
 #include "BandRecords.h"
 #include "Records.h"
 
-// The text bands of the window: 1 with the list, 0 (list null) when memory
-// runs out.
-int Latin_FindBandLines(const LatinBandWindow* window, LatinTextBand** out);
+// The text bands of the window: 1 with the bands, 0 (none) when memory runs
+// out.
+int Latin_FindBandLines(const LatinBandWindow* window, LatinTextBands* out);
 // box: the window as left, top, right, bottom.
-int Latin_FindTextBands(const LatinBandWindow* window, const LatinBox* box, LatinTextBand** out);
+int Latin_FindTextBands(const LatinBandWindow* window, const LatinBox* box, LatinTextBands* out);

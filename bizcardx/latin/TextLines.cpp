@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 #include "BitRect.h"
 #include "LineClusters.h"
@@ -16,20 +17,19 @@ constexpr int kTypicalWithoutLines = 40;
 
 template <typename T>
 T* Allocate() {
-  return static_cast<T*>(std::calloc(1, sizeof(T)));
+  return new (std::nothrow) T{};
 }
 
 // The strips of one band's text rows handed to the clusters.
 void AddBand(LatinLineClusters* clusters, const LatinBandWindow& w) {
-  LatinTextBand* bands = nullptr;
+  LatinTextBands bands;
   if (!Latin_FindBandLines(&w, &bands)) return;
-  for (const LatinTextBand* b = bands; b != nullptr; b = b->next) {
-    const LatinStrip s{static_cast<int16_t>(b->start + w.top), static_cast<int16_t>(b->end + w.top), w.left, w.right,
-                       static_cast<int16_t>(b->centre + w.top)};
+  for (const LatinTextBand& b : bands) {
+    const LatinStrip s{static_cast<int16_t>(b.start + w.top), static_cast<int16_t>(b.end + w.top), w.left, w.right,
+                       static_cast<int16_t>(b.centre + w.top)};
     Latin_ClusterAddStrip(clusters, s, (s.top + s.bottom) / 2);
   }
   Latin_ClusterCloseBand(clusters);
-  Latin_FreeTextBands(bands);
 }
 
 // Cuts the region's ink into overlapping bands and clusters their strips.

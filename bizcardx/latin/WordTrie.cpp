@@ -1,12 +1,18 @@
 #include "WordTrie.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "win/regularfile.h"
 
 namespace {
+
+struct FileClose {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
 
 int32_t ReadI32(const uint8_t* p) {
   return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -80,38 +86,22 @@ bool Latin_WordTrieValid(const uint8_t* data, size_t size) {
 
 int Latin_LoadWordTrie(const char* path, WordTrie* trie) {
   if (path == nullptr || trie == nullptr) return -1;
-  std::FILE* f = win::OpenRegularFile(path);
+  const std::unique_ptr<std::FILE, FileClose> f(win::OpenRegularFile(path));
   if (f == nullptr) return -1;
   long size = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  uint8_t* buffer = nullptr;
-  bool ok = size > 0 && std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok) buffer = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size)));
-  ok = ok && buffer != nullptr && std::fread(buffer, 1, static_cast<size_t>(size), f) == static_cast<size_t>(size);
-  std::fclose(f);
-  ok = ok && Latin_WordTrieValid(buffer, static_cast<size_t>(size));
-  char* copy = ok ? static_cast<char*>(std::malloc(std::strlen(path) + 1)) : nullptr;
-  if (copy == nullptr) {
-    std::free(buffer);
+  if (std::fseek(f.get(), 0, SEEK_END) == 0) size = std::ftell(f.get());
+  if (size <= 0 || std::fseek(f.get(), 0, SEEK_SET) != 0) return -1;
+  std::vector<uint8_t> buffer(static_cast<size_t>(size));
+  if (std::fread(buffer.data(), 1, buffer.size(), f.get()) != buffer.size() ||
+      !Latin_WordTrieValid(buffer.data(), buffer.size()))
     return -1;
-  }
-  std::strcpy(copy, path);
-  std::free(trie->path);
-  std::free(trie->buffer);
-  trie->path = copy;
-  trie->buffer = buffer;
-  trie->size = static_cast<size_t>(size);
-  trie->codeTable = buffer;
-  trie->cellCount = ReadI32(buffer + 1024);
-  trie->cells = buffer + kWordTrieHeaderBytes;
-  return 0;
-}
-
-int Latin_FreeWordTrie(WordTrie* trie) {
-  if (trie == nullptr) return -1;
-  std::free(trie->path);
-  std::free(trie->buffer);
-  std::free(trie);
+  trie->path = path;
+  trie->buffer = std::move(buffer);
+  const uint8_t* data = trie->buffer.data();
+  trie->size = trie->buffer.size();
+  trie->codeTable = data;
+  trie->cellCount = ReadI32(data + 1024);
+  trie->cells = data + kWordTrieHeaderBytes;
   return 0;
 }
 

@@ -8,24 +8,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 inline constexpr size_t kWordTrieHeaderBytes = 1028;
 inline constexpr size_t kWordTrieCellBytes = 12;
 
 struct WordTrie {
-  char* path;       // owned copy
-  uint8_t* buffer;  // the whole file, owned
-  size_t size;
-  const uint8_t* codeTable;
-  int32_t cellCount;
-  const uint8_t* cells;
+  std::string path;
+  std::vector<uint8_t> buffer;  // the whole file
+  size_t size = 0;
+  const uint8_t* codeTable = nullptr;  // into buffer
+  int32_t cellCount = 0;
+  const uint8_t* cells = nullptr;
 };
 
-// 0, or -1 when the file cannot be read, no memory is left or its contents
-// are inconsistent (nothing kept then).
+// 0, or -1 when the file cannot be read or its contents are inconsistent
+// (the trie is left as it was then).
 int Latin_LoadWordTrie(const char* path, WordTrie* trie);
-// -1 for null, else frees what the trie owns and the record; 0.
-int Latin_FreeWordTrie(WordTrie* trie);
 // Length of the longest word that begins the text, -1 when none.
 int Latin_TriePrefixLength(const WordTrie* trie, const char* text, int byteLength);
 // 1 when the whole text is a word, else -1.

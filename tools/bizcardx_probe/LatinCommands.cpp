@@ -89,8 +89,8 @@ int Word(int argc, char** argv) {
   std::vector<char> stem(w.size() + 1);
   int stemLength = 0;
   Latin_StemWord(w.data(), stem.data(), n, &stemLength);
-  std::printf("contains %d, prefix %d, stem \"%s\", known %d\n", Latin_TrieContains(latinWordTrie, w.data(), n),
-              Latin_TriePrefixLength(latinWordTrie, w.data(), n), stem.data(), Latin_IsKnownWord(w.data(), n));
+  std::printf("contains %d, prefix %d, stem \"%s\", known %d\n", Latin_TrieContains(latinWordTrie.get(), w.data(), n),
+              Latin_TriePrefixLength(latinWordTrie.get(), w.data(), n), stem.data(), Latin_IsKnownWord(w.data(), n));
   Card_FreeLatinDictionaries();
   return 0;
 }
@@ -176,13 +176,11 @@ int Lines(char** argv) {
       std::vector<uint8_t> line(static_cast<size_t>(Latin_BytesPerRow(w)) * h, 0);
       Latin_RectToBits(bits.data(), Latin_BytesPerRow(img.cols), Latin_PackPair(l->top, l->bottom),
                        Latin_PackPair(l->left, l->right), line.data());
-      LatinColumnBlock* blocks =
-          Latin_SplitLineIntoBlocks(line.data(), static_cast<int16_t>(w), static_cast<int16_t>(h));
       std::printf("    blocks:");
-      for (const LatinColumnBlock* b = blocks; b != nullptr; b = b->next)
-        std::printf(" %d..%d", b->left + l->left, b->right + l->left);
+      for (const LatinColumnBlock& b :
+           Latin_SplitLineIntoBlocks(line.data(), static_cast<int16_t>(w), static_cast<int16_t>(h)))
+        std::printf(" %d..%d", b.left + l->left, b.right + l->left);
       std::printf("\n");
-      Latin_FreeColumnBlocks(blocks);
     }
   }
   const bool found = regions != nullptr;

@@ -124,7 +124,7 @@ void ShowPath(const LatinLattice* work, int last, const LatinCell* W) {
 
 int g_threshold = 0;
 
-void TracedPass(LatinRunContext& run, LatinLineResult* lines, LatinTextBlock* blocks, const uint8_t* image, int width) {
+void TracedPass(LatinRunContext& run, LatinLineResult* lines, LatinTextBlocks* blocks, const uint8_t* image, int width) {
   std::vector<std::pair<const LatinWordCand*, std::string>> words;
   for (LatinLineResult* r = lines; r != nullptr; r = r->next)
     for (LatinWordSlot* l = r->lines; l != nullptr; l = l->next)

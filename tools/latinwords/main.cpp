@@ -36,16 +36,12 @@ int Build(int argc, char** argv) {
 
 int Lookup(int argc, char** argv) {
   if (argc < 4) return Fail("lookup <db> <word>...");
-  auto* trie = static_cast<WordTrie*>(std::calloc(1, sizeof(WordTrie)));
-  if (trie == nullptr || Latin_LoadWordTrie(argv[2], trie) != 0) {
-    Latin_FreeWordTrie(trie);
-    return Fail(std::string("cannot load ") + argv[2]);
-  }
+  WordTrie trie;
+  if (Latin_LoadWordTrie(argv[2], &trie) != 0) return Fail(std::string("cannot load ") + argv[2]);
   for (int i = 3; i < argc; ++i) {
     const std::string w = argv[i];
-    std::cout << Latin_TrieContains(trie, w.data(), static_cast<int>(w.size())) << "\n";
+    std::cout << Latin_TrieContains(&trie, w.data(), static_cast<int>(w.size())) << "\n";
   }
-  Latin_FreeWordTrie(trie);
   return 0;
 }
 

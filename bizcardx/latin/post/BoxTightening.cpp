@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "PassState.h"
 #include "post/WordFlags.h"
@@ -14,9 +15,7 @@ namespace {
 
 template <typename T>
 T* CopyOf(const T* from) {
-  auto* to = static_cast<T*>(std::malloc(sizeof(T)));
-  if (to != nullptr) std::memcpy(to, from, sizeof(T));
-  return to;
+  return new (std::nothrow) T(*from);
 }
 
 // Replaces *link by copies of the list from; children copies what a copied

@@ -31,7 +31,7 @@ void JoinNext(LatinWordCand* word, LatinChar* a, uint16_t code) {
   a->flags |= b->flags & kCharJoinedNext;
   a->right = b->right;
   a->next = b->next;
-  std::free(b);
+  Latin_DeleteChar(b);
   --word->charCount;
 }
 
@@ -43,7 +43,7 @@ void WidenRows(LatinChar* a, const LatinChar* b) {
 // Unlinks and frees c (prev its predecessor, null for the first).
 void Unlink(LatinWordCand* word, LatinChar* prev, LatinChar* c) {
   (prev != nullptr ? prev->next : word->chars) = c->next;
-  std::free(c);
+  Latin_DeleteChar(c);
   --word->charCount;
 }
 
@@ -122,8 +122,8 @@ void Latin_JoinPercentSign(LatinRunContext& run, LatinWordCand* word) {
       p->right = n->right;
       p->bottom = n->bottom;
       p->next = n->next;
-      std::free(slash);
-      std::free(n);
+      Latin_DeleteChar(slash);
+      Latin_DeleteChar(n);
       word->charCount = static_cast<int16_t>(word->charCount - 2);
     }
   }

@@ -286,7 +286,7 @@ void WordMarks::Remove(int i) {
     slots_[i - 1].ch->next = c->next;
   else
     word_->chars = c->next;
-  std::free(c);
+  Latin_DeleteChar(c);
   --word_->charCount;
   for (int j = i; j + 1 < n_; ++j) {
     slots_[j] = slots_[j + 1];
@@ -595,7 +595,7 @@ void Latin_JoinQuotePairs(LatinRunContext& run, LatinWordSlot* line) {
       c->codes[0] = kDoubleQuote;
       c->right = n->right;
       c->next = n->next;
-      std::free(n);
+      Latin_DeleteChar(n);
       --w->charCount;
     }
   }
@@ -621,8 +621,8 @@ void Latin_MarkDoubtfulCharacters(LatinRunContext& run, LatinWordSlot* line) {
     }
 }
 
-void Latin_ValidateWordPunctuation(LatinRunContext& run, LatinWordSlot* line, LatinCharSlot** slots, int* capacity) {
-  if (line == nullptr || slots == nullptr || capacity == nullptr) return;
+void Latin_ValidateWordPunctuation(LatinRunContext& run, LatinWordSlot* line, LatinSlotTable* slots) {
+  if (line == nullptr || slots == nullptr) return;
   int longest = 0;
   for (const LatinWordCand* w = line->words; w != nullptr; w = w->next) {
     int n = 0;
@@ -643,8 +643,8 @@ void Latin_ValidateWordPunctuation(LatinRunContext& run, LatinWordSlot* line, La
       int n = 0;
       for (const LatinChar* c = w->chars; c != nullptr; c = c->next) ++n;
       if (n < 2) continue;
-      if ((n > *capacity || *slots == nullptr) && Latin_GrowSlotTable(slots, capacity, n) == 0) return;
-      WordMarks(run, w, *slots, work.data(), marks, w->next == nullptr).Validate();
+      if (Latin_GrowSlotTable(slots, n) == 0) return;
+      WordMarks(run, w, slots->data(), work.data(), marks, w->next == nullptr).Validate();
     }
   } catch (const std::bad_alloc&) {
     return;

@@ -7,6 +7,7 @@
 
 #include "Records.h"
 #include "post/CharSlot.h"
+#include "post/SlotTable.h"
 
 struct LatinRunContext;
 
@@ -20,10 +21,9 @@ void Latin_RepairWordsByLineContext(LatinRunContext& run, LatinWordSlot* line);
 void Latin_CapitalIAfterSentenceEnd(LatinRunContext& run, LatinWordSlot* line);
 
 // Keeps, moves, turns into '-' or removes the small marks of each word and
-// reads small commas as periods line-wide. slots and capacity: the caller's
-// slot table (allocated with std::malloc), borrowed to hold a word's
-// characters; when it must grow the new table and capacity are handed back.
-void Latin_ValidateWordPunctuation(LatinRunContext& run, LatinWordSlot* line, LatinCharSlot** slots, int* capacity);
+// reads small commas as periods line-wide. slots: the caller's slot table,
+// borrowed to hold a word's characters and grown when it must.
+void Latin_ValidateWordPunctuation(LatinRunContext& run, LatinWordSlot* line, LatinSlotTable* slots);
 
 void Latin_JoinQuotePairs(LatinRunContext& run, LatinWordSlot* line);
 

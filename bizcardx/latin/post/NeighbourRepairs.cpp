@@ -124,7 +124,7 @@ struct Work {
   // box); false when memory is short.
   bool Split(int k) {
     LatinChar* c = ch[static_cast<size_t>(k)];
-    auto* copy = static_cast<LatinChar*>(std::malloc(sizeof(LatinChar)));
+    auto* copy = Latin_NewChar();
     if (copy == nullptr) return false;
     std::memcpy(copy, c, sizeof(LatinChar));
     c->next = copy;
@@ -143,7 +143,7 @@ struct Work {
     const size_t at = static_cast<size_t>(k) + 1;
     LatinChar* gone = ch[at];
     ch[at - 1]->next = gone->next;
-    std::free(gone);
+    Latin_DeleteChar(gone);
     ch.erase(ch.begin() + static_cast<long>(at));
     text.erase(text.begin() + static_cast<long>(at));
     height.erase(height.begin() + static_cast<long>(at));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <cstdlib>
 
 #include "LetterClasses.h"
@@ -68,11 +69,11 @@ void RepairCharacters(LatinRunContext& run, LatinWordCand* w, LatinCharSlot* slo
   Latin_JoinPercentSign(run, w);
 }
 
-void RepairLineAsWhole(LatinRunContext& run, LatinWordSlot* line, LatinCharSlot** slots, int* capacity) {
+void RepairLineAsWhole(LatinRunContext& run, LatinWordSlot* line, LatinSlotTable* slots) {
   Latin_LineInitialI(run, line);
   Latin_RepairWordsByLineContext(run, line);
   Latin_CapitalIAfterSentenceEnd(run, line);
-  Latin_ValidateWordPunctuation(run, line, slots, capacity);
+  Latin_ValidateWordPunctuation(run, line, slots);
   Latin_JoinQuotePairs(run, line);
   Latin_MarkDoubtfulCharacters(run, line);
 }
@@ -155,7 +156,7 @@ bool SameBox(const LatinChar* a, const LatinChar* b) {
 void Unlink(LatinChar** link, LatinWordCand* w) {
   LatinChar* c = *link;
   *link = c->next;
-  std::free(c);
+  Latin_DeleteChar(c);
   --w->charCount;
 }
 
@@ -226,26 +227,16 @@ void RebuildBoxes(LatinLineResult* r) {
 
 }  // namespace
 
-LatinTextBlock* Latin_PostProcessWords(LatinRunContext& run, LatinLineResult* regions) {
-  int capacity = kSlotTableStep;
-  auto* slots = static_cast<LatinCharSlot*>(std::calloc(static_cast<size_t>(capacity), sizeof(LatinCharSlot)));
-  if (slots == nullptr) return nullptr;
-  LatinTextBlock* blocks = nullptr;
-  LatinTextBlock** tail = &blocks;
-  for (LatinLineResult* r = regions; r != nullptr; r = r->next) {
-    *tail = static_cast<LatinTextBlock*>(std::calloc(1, sizeof(LatinTextBlock)));
-    if (*tail == nullptr) {
-      std::free(slots);
-      Latin_FreeTextBlocks(blocks);
-      return nullptr;
-    }
-    tail = &(*tail)->next;
-  }
+LatinTextBlocks Latin_PostProcessWords(LatinRunContext& run, LatinLineResult* regions) {
+  LatinSlotTable slots(kSlotTableStep, LatinCharSlot{});
+  size_t regionCount = 0;
+  for (const LatinLineResult* r = regions; r != nullptr; r = r->next) ++regionCount;
+  LatinTextBlocks blocks(regionCount, LatinTextBlock{});
 
   LatinPassState& st = run.pass;
   WordZones z;
-  LatinTextBlock* block = blocks;
-  for (LatinLineResult* r = regions; r != nullptr; r = r->next, block = block->next) {
+  auto block = blocks.begin();
+  for (LatinLineResult* r = regions; r != nullptr; r = r->next, ++block) {
     int words = 0, attrWords = 0;
     for (LatinWordSlot* line = r->lines; line != nullptr; line = line->next) {
       st.currentLine = line;
@@ -271,12 +262,18 @@ LatinTextBlock* Latin_PostProcessWords(LatinRunContext& run, LatinLineResult* re
           w->charCount = ownCount;
           ownLast->next = nullptr;
         };
-        if (Latin_GrowSlotTable(&slots, &capacity, ChainLength(w)) == 0) {  // W6
+        int grown = 0;
+        try {
+          grown = Latin_GrowSlotTable(&slots, ChainLength(w));  // W6
+        } catch (const std::bad_alloc&) {
+          split();  // each word owns its own characters again
+          throw;
+        }
+        if (grown == 0) {
           split();
-          std::free(slots);
           return blocks;
         }
-        const int filled = AnalyseCase(run, w, slots, z);   // W7
+        const int filled = AnalyseCase(run, w, slots.data(), z);  // W7
         CarryCase(run, w, previousStyle, kept, keptCount);  // W8
         if (z.count == 0 && keptCount == 1) {          // W9
           w->flags |= kWordHasGuesses;
@@ -286,20 +283,19 @@ LatinTextBlock* Latin_PostProcessWords(LatinRunContext& run, LatinLineResult* re
         split();
         // W11: N's slots start where W's own ended when the slots were
         // filled, whatever W's repairs then merged or removed.
-        RepairCharacters(run, w, slots, ownLength, z);
-        if (joined) RepairCharacters(run, n, slots + ownLength, filled - ownLength, z);
+        RepairCharacters(run, w, slots.data(), ownLength, z);
+        if (joined) RepairCharacters(run, n, slots.data() + ownLength, filled - ownLength, z);
         previousStyle = run.pass.wordCaseStyle;  // W12
         w = joined ? n->next : n;
       }
-      RepairLineAsWhole(run, line, &slots, &capacity);  // L1
-      Latin_CountLineCodes(line, block);              // L2
+      RepairLineAsWhole(run, line, &slots);  // L1
+      Latin_CountLineCodes(line, &*block);            // L2
       Latin_VoteWordAttributes(line, &words, &attrWords);  // L3
     }
     if (4 * attrWords > words) block->flags |= kTextBlockAttrWords;
   }
   Latin_DropOverlapDuplicates(regions);
   SetLineSpacing(regions);
-  std::free(slots);
   return blocks;
 }
 
@@ -312,14 +308,14 @@ void Latin_RepairWord(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* 
   RepairCharacters(run, word, slots, n, z);
 }
 
-void Latin_RepairLine(LatinRunContext& run, LatinWordSlot* line, LatinCharSlot** slots, int rerun, int* capacity) {
+void Latin_RepairLine(LatinRunContext& run, LatinWordSlot* line, LatinSlotTable* slots, int rerun) {
   if (line == nullptr) return;
   if (rerun != 0) {
     run.pass.currentLine = line;
     for (LatinWordCand* w = line->words; w != nullptr; w = w->next)
-      if ((w->flags & kWordRerepair) != 0 && Latin_GrowSlotTable(slots, capacity, ChainLength(w)) != 0)
-        Latin_RepairWord(run, w, *slots);
-    RepairLineAsWhole(run, line, slots, capacity);
+      if ((w->flags & kWordRerepair) != 0 && Latin_GrowSlotTable(slots, ChainLength(w)) != 0)
+        Latin_RepairWord(run, w, slots->data());
+    RepairLineAsWhole(run, line, slots);
     int words = 0, attrWords = 0;
     Latin_VoteWordAttributes(line, &words, &attrWords);
   }

@@ -12,12 +12,12 @@ struct LatinRunContext;
 
 // Returns one text block per region (the caller frees the chain with
 // Latin_FreeTextBlocks), or null when memory is short at the start.
-LatinTextBlock* Latin_PostProcessWords(LatinRunContext& run, LatinLineResult* regions);
+LatinTextBlocks Latin_PostProcessWords(LatinRunContext& run, LatinLineResult* regions);
 // Zones, resolution and repairs of one word; slots has room for its characters.
 void Latin_RepairWord(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slots);
 // The final word pass's repairs of a line: with rerun the words marked for
 // re-repair and the line repairs; always the line's rows widened to its words.
-void Latin_RepairLine(LatinRunContext& run, LatinWordSlot* line, LatinCharSlot** slots, int rerun, int* capacity);
+void Latin_RepairLine(LatinRunContext& run, LatinWordSlot* line, LatinSlotTable* slots, int rerun);
 // Adds the line's characters to the block's four code tables.
 void Latin_CountLineCodes(const LatinWordSlot* line, LatinTextBlock* block);
 // Attribute majorities of the line's words; ligature alternatives merged.

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <vector>
 
 #include "WordGaps.h"
 #include "post/CharTests.h"
@@ -16,10 +18,6 @@ namespace {
 constexpr int kWordSpace = 1;
 constexpr int kFixedSpace = 2;
 
-struct FreeBlock {
-  void operator()(void* p) const { std::free(p); }
-};
-
 bool IsNarrow(uint16_t c) {
   return c == 'l' || c == 'i' || c == 'I' || c == '1' || c == ':' || c == '.' || c == ',' || c == kApostrophe;
 }
@@ -28,13 +26,13 @@ bool IsSmallPoint(uint16_t c) { return c == '1' || c == '.' || c == ',' || c == 
 void FreeChain(LatinChar* c) {
   while (c != nullptr) {
     LatinChar* next = c->next;
-    std::free(c);
+    Latin_DeleteChar(c);
     c = next;
   }
 }
 
 LatinWordCand* NewWord(LatinChar* first) {
-  auto* w = static_cast<LatinWordCand*>(std::calloc(1, sizeof(LatinWordCand)));
+  auto* w = Latin_NewWordCand();
   if (w == nullptr) return nullptr;
   w->charCount = 1;
   w->chars = first;
@@ -114,16 +112,19 @@ void Latin_BuildWordsFromGaps(LatinWordSlot* line, LatinChar* chain, int regionL
   int n = 0;
   for (const LatinChar* c = chain; c != nullptr; c = c->next) ++n;
   const size_t entries = static_cast<size_t>(n) + 1;
-  std::unique_ptr<int, FreeBlock> gapBlock(static_cast<int*>(std::calloc(entries, sizeof(int))));
-  std::unique_ptr<int, FreeBlock> kindBlock(static_cast<int*>(std::calloc(entries, sizeof(int))));
-  std::unique_ptr<LatinChar*, FreeBlock> charBlock(static_cast<LatinChar**>(std::malloc(entries * sizeof(LatinChar*))));
-  if (gapBlock == nullptr || kindBlock == nullptr || charBlock == nullptr) {
-    FreeChain(chain);
-    return;
+  std::vector<int> gapBlock, kindBlock;
+  std::vector<LatinChar*> charBlock;
+  try {
+    gapBlock.assign(entries, 0);
+    kindBlock.assign(entries, 0);
+    charBlock.assign(entries, nullptr);
+  } catch (const std::bad_alloc&) {
+    FreeChain(chain);  // the line no longer holds it
+    throw;
   }
-  int* gaps = gapBlock.get();
-  int* kinds = kindBlock.get();
-  LatinChar** chars = charBlock.get();
+  int* gaps = gapBlock.data();
+  int* kinds = kindBlock.data();
+  LatinChar** chars = charBlock.data();
 
   // Statistics of the line's characters.
   int slanted = 0, attributed = 0, digits = 0;
@@ -190,7 +191,7 @@ void Latin_BuildWordsFromGaps(LatinWordSlot* line, LatinChar* chain, int regionL
   for (int k = 0; k < n; ++k) chars[k]->next = nullptr;
   LatinWordCand* word = NewWord(chars[0]);
   if (word == nullptr) {
-    for (int k = 0; k < n; ++k) std::free(chars[k]);
+    for (int k = 0; k < n; ++k) Latin_DeleteChar(chars[k]);
     return;
   }
   word->spacesBefore = static_cast<int16_t>(
@@ -211,7 +212,7 @@ void Latin_BuildWordsFromGaps(LatinWordSlot* line, LatinChar* chain, int regionL
     }
     LatinWordCand* next = NewWord(c);
     if (next == nullptr) {
-      for (int j = k; j < n; ++j) std::free(chars[j]);
+      for (int j = k; j < n; ++j) Latin_DeleteChar(chars[j]);
       return;
     }
     next->spacesBefore = static_cast<int16_t>(std::clamp((c->left - word->right) / (minSpace + 1), 1, 100));
@@ -233,7 +234,7 @@ void Latin_RegroupLineWords(LatinLineResult* regions) {
         LatinWordCand* next = w->next;
         *tail = w->chars;
         while (*tail != nullptr) tail = &(*tail)->next;
-        std::free(w);
+        Latin_DeleteWordCand(w);
         w = next;
       }
       line->words = nullptr;

@@ -429,7 +429,7 @@ void JoinW(LatinRunContext& run, LatinWordCand* word, const LatinZoneGuess* gues
     c->codes[0] = w;
     c->right = next->right;
     c->next = next->next;
-    std::free(next);
+    Latin_DeleteChar(next);
     --word->charCount;
   }
 }

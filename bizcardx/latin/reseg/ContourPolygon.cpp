@@ -35,16 +35,14 @@ int ListOfKind(uint8_t kind) {
 
 }  // namespace
 
-LatinPolyNode* Latin_BuildContourRing(LatinCell* piece, int* size) {
-  *size = 0;
+std::vector<LatinPolyNode> Latin_BuildContourRing(LatinCell* piece) {
   const int nl = Latin_ContourCount(piece->contourLists[kLatinLowerContour]);
   const int nu = Latin_ContourCount(piece->contourLists[kLatinUpperContour]);
-  if (nl == 0 || nu == 0) return nullptr;
+  if (nl == 0 || nu == 0) return {};
   const LatinContourPoint* lower = Latin_CellContour(piece, kLatinLowerContour);
   const LatinContourPoint* upper = Latin_CellContour(piece, kLatinUpperContour);
   const int n = nl + nu + 2;
-  auto* ring = static_cast<LatinPolyNode*>(std::calloc(static_cast<size_t>(n), sizeof(LatinPolyNode)));
-  if (ring == nullptr) return nullptr;
+  std::vector<LatinPolyNode> ring(static_cast<size_t>(n), LatinPolyNode{});
   auto set = [&](int i, LatinPoint p, int index, int dir, uint8_t kind) {
     ring[i].x = p.x;
     ring[i].y = p.y;
@@ -69,7 +67,6 @@ LatinPolyNode* Latin_BuildContourRing(LatinCell* piece, int* size) {
     a.stepX = static_cast<int16_t>(a.next->x - a.x);
     a.stepY = static_cast<int16_t>(a.next->y - a.y);
   }
-  *size = n;
   return ring;
 }
 
@@ -213,14 +210,14 @@ int Latin_SimplifyRing(LatinPolyNode* ring, int size, int limit, LatinPolyNode**
   return limit;
 }
 
-LatinPolyNode* Latin_ContourPolygon(LatinCell* piece, LatinPolyNode** ring) {
+std::vector<LatinPolyNode> Latin_ContourPolygon(LatinCell* piece, LatinPolyNode** ring) {
   *ring = nullptr;
-  int size = 0;
-  LatinPolyNode* block = Latin_BuildContourRing(piece, &size);
-  if (block == nullptr) return nullptr;
+  std::vector<LatinPolyNode> block = Latin_BuildContourRing(piece);
+  if (block.empty()) return block;
+  const int size = Latin_Size(block);
   const int h = piece->box.bottom - piece->box.top + 1;
-  Latin_MarkDominantPoints(block, size, h * h);
-  Latin_SimplifyRing(block, size, std::max(h * h, 1200), ring);
+  Latin_MarkDominantPoints(block.data(), size, h * h);
+  Latin_SimplifyRing(block.data(), size, std::max(h * h, 1200), ring);
   return block;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "CellContours.h"
 #include "Records.h"
@@ -31,13 +32,13 @@ struct LatinPolyNode {
   LatinPolyNode* prev;
 };
 
-// The ring of all outline points in one malloc'd block (block[0] is its
-// head), *size its node count; null when a contour list is empty or memory
-// runs out.
-LatinPolyNode* Latin_BuildContourRing(LatinCell* piece, int* size);
-// Builds and simplifies the ring: returns the block to free, *ring its
-// first vertex (null, and null returned, when there is no ring).
-LatinPolyNode* Latin_ContourPolygon(LatinCell* piece, LatinPolyNode** ring);
+// The ring of all outline points in one block (block[0] is its head; the
+// nodes link to one another, so the block must not be resized); empty when
+// a contour list is empty.
+std::vector<LatinPolyNode> Latin_BuildContourRing(LatinCell* piece);
+// Builds and simplifies the ring: returns the block holding its nodes, *ring
+// its first vertex (null, and the block empty, when there is no ring).
+std::vector<LatinPolyNode> Latin_ContourPolygon(LatinCell* piece, LatinPolyNode** ring);
 void Latin_MarkDominantPoints(LatinPolyNode* ring, int size, int limit);
 // Returns the limit it ended with (halved while fewer than 3 vertices
 // result; 0 when even that did not give 3). Relinks the ring through its

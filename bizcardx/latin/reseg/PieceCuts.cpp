@@ -323,14 +323,13 @@ int Latin_FindPieceCuts(LatinRunContext& run, LatinCell* piece, int doubtful, in
   piece->cutPaths = std::make_unique<LatinCutPathList>();
   LatinCell_TraceContours(piece);
   LatinPolyNode* ring = nullptr;
-  LatinPolyNode* block = Latin_ContourPolygon(piece, &ring);
+  const std::vector<LatinPolyNode> block = Latin_ContourPolygon(piece, &ring);
   if (ring != nullptr && doubtful != 0) {
     std::vector<LatinColumnSpan> spans(static_cast<size_t>(w), LatinColumnSpan{-1, -1, 0});
     Latin_MarkContourFeatures(run, ring, piece, spans.data());
     Latin_FindCutPaths(run, piece, scale);
     Latin_PruneCutPaths(run, piece, spans.data(), scale);
   }
-  std::free(block);
   LatinCell_FreeContourLists(piece);
   if (piece->cutPaths->empty()) {
     piece->cutPaths.reset();

@@ -151,7 +151,7 @@ int Latin_MergeResegmentedChars(const LatinWordCand* word, const LatinChar* run,
   while (*tail != nullptr) tail = &(*tail)->next;
   const LatinChar* last = nullptr;  // the last copy, when it came from the run
   auto append = [&](const LatinChar* from) {
-    auto* copy = static_cast<LatinChar*>(std::malloc(sizeof(LatinChar)));
+    auto* copy = Latin_NewChar();
     if (copy == nullptr) return false;
     std::memcpy(copy, from, sizeof(LatinChar));
     copy->next = nullptr;
@@ -186,7 +186,7 @@ int Latin_ApplyResegmentedWord(LatinWordCand* word, LatinChar* buffer, int count
   for (int i = 0; i < count;) {
     int j = i;
     while (j + 1 < count && buffer[j].next != nullptr) ++j;
-    auto* reading = static_cast<LatinWordCand*>(std::calloc(1, sizeof(LatinWordCand)));
+    auto* reading = Latin_NewWordCand();
     if (reading == nullptr) return 1;
     reading->top = word->top;
     reading->bottom = word->bottom;
@@ -228,9 +228,7 @@ int Latin_ApplyResegmentedWord(LatinWordCand* word, LatinChar* buffer, int count
 
 int Latin_ResegmentWord(LatinRunContext& run, LatinWordCand* previousWord, LatinWordCand* word, LatinCharSlot* slots,
                         const uint8_t* lineImage, int lineWidth) {
-  std::unique_ptr<LatinChar, void (*)(void*)> buffer(
-      static_cast<LatinChar*>(std::calloc(kResegmentBufferChars, sizeof(LatinChar))), std::free);
-  if (buffer == nullptr) return 1;
+  std::vector<LatinChar> buffer(kResegmentBufferChars, LatinChar{});
 
   LatinZoneGuess candidates[kZoneGuessSlots];
   int found = 0;
@@ -241,6 +239,6 @@ int Latin_ResegmentWord(LatinRunContext& run, LatinWordCand* previousWord, Latin
     Latin_FillSlotsForMetrics(word, slots);
   }
   if (Latin_SpreadSuspectMarks(word) == 1) return 1;
-  const int count = Latin_ResegmentWordImage(run, word, buffer.get(), lineImage, lineWidth);
-  return Latin_ApplyResegmentedWord(word, buffer.get(), count);
+  const int count = Latin_ResegmentWordImage(run, word, buffer.data(), lineImage, lineWidth);
+  return Latin_ApplyResegmentedWord(word, buffer.data(), count);
 }

@@ -1,8 +1,8 @@
 #include "reseg/WordImage.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "BitRect.h"
 #include "CellBitmap.h"
@@ -17,9 +17,6 @@ namespace {
 constexpr int kNotSet = -2;
 bool IsSet(int line) { return line != 0 && line != kNotSet; }
 
-struct FreeBlock {
-  void operator()(void* p) const { std::free(p); }
-};
 struct CellFree {
   void operator()(LatinCell* c) const { LatinCell_Free(c); }
 };
@@ -93,17 +90,13 @@ int Latin_ResegmentWordImage(LatinRunContext& run, LatinWordCand* word, LatinCha
 
   WordImageScope scope(run, word);
   ComponentSet& set = scope.set;
-  std::unique_ptr<uint8_t, FreeBlock> bits(
-      static_cast<uint8_t*>(std::calloc(static_cast<size_t>(Latin_BytesPerRow(w)) * static_cast<size_t>(h), 1)));
-  if (bits == nullptr) return 0;
-  Latin_RectToBits(lineImage, bytesPerRow, Latin_PackPair(newTop, bottom), Latin_PackPair(left, right), bits.get());
-  std::unique_ptr<uint8_t, FreeBlock> bytes(Latin_ConvertBitmapDepth(1, nullptr, h, bits.get(), w, nullptr));
-  std::unique_ptr<uint8_t, FreeBlock> work(
-      static_cast<uint8_t*>(std::calloc(static_cast<size_t>(w) * static_cast<size_t>(h), 1)));
-  if (bytes == nullptr || work == nullptr) return 0;
+  std::vector<uint8_t> bits(static_cast<size_t>(Latin_BytesPerRow(w)) * static_cast<size_t>(h), 0);
+  Latin_RectToBits(lineImage, bytesPerRow, Latin_PackPair(newTop, bottom), Latin_PackPair(left, right), bits.data());
+  std::vector<uint8_t> bytes = Latin_BitsToBytes(bits.data(), w, h);
+  std::vector<uint8_t> work(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
 
   LatinPassState& st = run.pass;
-  st.wordImage = st.blockImage = bytes.get();
+  st.wordImage = st.blockImage = bytes.data();
   st.wordImageWidth = w;
   st.blockImageBox = {0, 0, static_cast<int16_t>(w - 1), static_cast<int16_t>(plainHeight - 1)};
   st.blockBox = {static_cast<int16_t>(left), static_cast<int16_t>(newTop), static_cast<int16_t>(right),
@@ -114,7 +107,7 @@ int Latin_ResegmentWordImage(LatinRunContext& run, LatinWordCand* word, LatinCha
   st.cellRowOffset = static_cast<int16_t>(newTop);  // cells of the word image in line coordinates
   st.cellColumnOffset = static_cast<int16_t>(left);
 
-  if (Latin_BuildComponents(run, &set, bits.get(), w, h, plainHeight / 4 + 1, raise) == 0 || set.components.empty())
+  if (Latin_BuildComponents(run, &set, bits.data(), w, h, plainHeight / 4 + 1, raise) == 0 || set.components.empty())
     return 0;
   if (raise > 0) {
     const LatinZoneGuess& m = run.lineMetrics;
@@ -128,7 +121,7 @@ int Latin_ResegmentWordImage(LatinRunContext& run, LatinWordCand* word, LatinCha
   st.componentBox[2] = set.extra[0];
   st.componentBox[3] = set.extra[1];
   st.asides = st.wordComponents = &set.asides;
-  std::unique_ptr<LatinCell, CellFree> cell(Latin_BuildCutCell(run, &set, word, work.get()));
+  std::unique_ptr<LatinCell, CellFree> cell(Latin_BuildCutCell(run, &set, word, work.data()));
   if (cell == nullptr) return 0;
 
   const int cuts = cell->cutPaths != nullptr ? static_cast<int>(cell->cutPaths->size()) : 0;

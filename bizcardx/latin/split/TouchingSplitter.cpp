@@ -59,7 +59,6 @@ class Splitter {
       c->bitmap = nullptr;  // result cells never own pixels
       LatinCell_Release(c);
     }
-    std::free(pixels_);
   }
   Splitter(const Splitter&) = delete;
   Splitter& operator=(const Splitter&) = delete;
@@ -75,8 +74,8 @@ class Splitter {
       if (const LatinComponent* aside = (*asides)[static_cast<size_t>(i)].get(); aside != nullptr)
         Latin_BoxUnion(&all, &aside->box);
     const size_t bytes = static_cast<size_t>(all.right - all.left + 2) * static_cast<size_t>(all.bottom - all.top + 2);
-    pixels_ = static_cast<uint8_t*>(std::malloc(bytes));
-    if (pixels_ == nullptr) return false;
+    pixelBuffer_.assign(bytes, 0);
+    pixels_ = pixelBuffer_.data();
     table_.resize(static_cast<size_t>(n_) + 1);
     for (LatinCell& e : table_) {
       LatinCell_Init(&e);
@@ -545,6 +544,7 @@ class Splitter {
   int n_;
   int base_;  // what out held before
   std::vector<LatinBox> boxes_;
+  std::vector<uint8_t> pixelBuffer_;  // the cut-out pixels
   uint8_t* pixels_ = nullptr;
   std::vector<LatinCell> table_;
   std::vector<int> leftB_, rights_, lefts_, mark_;

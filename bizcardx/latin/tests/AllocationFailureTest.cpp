@@ -1,7 +1,6 @@
-// Allocation failures on the final word pass's ways: each malloc, calloc or
-// realloc of the recogniser's code (the test binaries are linked with the
-// linker's --wrap for the three) and each operator new made to fail in turn,
-// and what must hold after each: the word unchanged where the call gives up,
+// Allocation failures on the final word pass's ways: each operator new (the
+// recogniser allocates through nothing else) made to fail in turn, and what
+// must hold after each: the word unchanged where the call gives up,
 // the pass's own settings put back when std::bad_alloc leaves it for the
 // export, and (under AddressSanitizer) nothing freed twice or leaked.
 #include <gtest/gtest.h>
@@ -50,27 +49,18 @@ struct FailAt {
 
 }  // namespace
 
-extern "C" {
-void* __real_malloc(size_t size);
-void* __real_calloc(size_t count, size_t size);
-void* __real_realloc(void* p, size_t size);
-void* __wrap_malloc(size_t size) { return FailsNow() ? nullptr : __real_malloc(size); }
-void* __wrap_calloc(size_t count, size_t size) { return FailsNow() ? nullptr : __real_calloc(count, size); }
-void* __wrap_realloc(void* p, size_t size) { return FailsNow() ? nullptr : __real_realloc(p, size); }
-}
-
 // Every plain and array form, so that each allocation pairs with its release
 // (the compiler cannot see that these operators allocate with malloc).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(size_t size) {
-  void* p = FailsNow() ? nullptr : __real_malloc(size > 0 ? size : 1);
+  void* p = FailsNow() ? nullptr : std::malloc(size > 0 ? size : 1);
   if (p == nullptr) throw std::bad_alloc();
   return p;
 }
 void* operator new[](size_t size) { return operator new(size); }
 void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  return FailsNow() ? nullptr : __real_malloc(size > 0 ? size : 1);
+  return FailsNow() ? nullptr : std::malloc(size > 0 ? size : 1);
 }
 void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
 void operator delete(void* p) noexcept { std::free(p); }

@@ -38,12 +38,10 @@ TEST(BitRectTest, CopyClearsBitsOutsideTheColumns) {
     EXPECT_EQ(out[r * 3 + 2], 0xE0);
   }
   int left = 3, right = 18;
-  uint8_t* cut = Latin_CutAlignedColumns(img.data(), 24, 2, &left, &right);
-  ASSERT_NE(cut, nullptr);
+  const std::vector<uint8_t> cut = Latin_CutAlignedColumns(img.data(), 24, 2, &left, &right);
   EXPECT_EQ(left, 0);
   EXPECT_EQ(right, 23);
-  EXPECT_EQ(std::vector<uint8_t>(cut, cut + 6), std::vector<uint8_t>(out, out + 6));
-  std::free(cut);
+  EXPECT_EQ(cut, std::vector<uint8_t>(out, out + 6));
 }
 
 TEST(BitRectTest, OrShiftsIntoTheDestination) {
@@ -132,16 +130,15 @@ TEST(LineGapProfilesTest, CharactersAboveAndWordsBelow) {
 namespace {
 
 // Two 20 x 20 letters at columns 0..19 and 40..59, rows 5..24, in a 64 x 40
-// image; extras are drawn on top. Returns the out image (freed by the caller).
+// image; extras are drawn on top.
 struct Extracted {
   std::vector<uint8_t> image;
-  uint8_t* out = nullptr;
+  std::vector<uint8_t> out;
   uint32_t rows = 0, cols = 0;
   int width() const { return Latin_PairHigh(cols) - Latin_PairLow(cols) + 1; }
   bool Ink(int y, int x) const {
-    return Bit(out, width(), y - Latin_PairLow(rows), x - Latin_PairLow(cols));
+    return Bit(out.data(), width(), y - Latin_PairLow(rows), x - Latin_PairLow(cols));
   }
-  ~Extracted() { std::free(out); }
 };
 
 void ExtractTwoLetters(Extracted& e, const std::vector<std::string>& rows) {

@@ -100,8 +100,8 @@ TEST(CellBitmapTest, SideProfilesDownscaleAndDepth) {
   // Mode 8 at width 10: two bytes a row, columns 8 and 9 in the second's top bits.
   const std::vector<uint8_t> row = {255, 0, 0, 0, 0, 0, 0, 255, 255, 255};
   int ink = -1;
-  uint8_t* packed = Latin_ConvertBitmapDepth(8, nullptr, 1, row.data(), 10, &ink);
-  ASSERT_NE(packed, nullptr);
+  uint8_t packed[2] = {0xFF, 0xFF};
+  EXPECT_EQ(Latin_ConvertBitmapDepth(8, packed, 1, row.data(), 10, &ink), packed);
   EXPECT_EQ(packed[0], 0x81);
   EXPECT_EQ(packed[1], 0xC0);
   EXPECT_EQ(ink, 4);
@@ -109,9 +109,12 @@ TEST(CellBitmapTest, SideProfilesDownscaleAndDepth) {
   EXPECT_EQ(Latin_ConvertBitmapDepth(1, bytes, 1, packed, 10, &ink), bytes);
   EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 10), row);
   EXPECT_EQ(ink, 4);
-  std::free(packed);
-  EXPECT_EQ(Latin_ConvertBitmapDepth(8, nullptr, 1, row.data(), 0, &ink), nullptr);
-  EXPECT_EQ(Latin_ConvertBitmapDepth(8, nullptr, 0, row.data(), 10, &ink), nullptr);
+  EXPECT_EQ(Latin_BitsToBytes(packed, 10, 1), row);
+  EXPECT_EQ(Latin_ConvertBitmapDepth(8, packed, 1, row.data(), 0, &ink), nullptr);
+  EXPECT_EQ(Latin_ConvertBitmapDepth(8, packed, 0, row.data(), 10, &ink), nullptr);
+  EXPECT_EQ(Latin_ConvertBitmapDepth(8, nullptr, 1, row.data(), 10, &ink), nullptr);
+  EXPECT_TRUE(Latin_BitsToBytes(packed, 0, 1).empty());
+  EXPECT_TRUE(Latin_BitsToBytes(nullptr, 10, 1).empty());
   EXPECT_EQ(Latin_ConvertBitmapDepth(4, bytes, 1, row.data(), 10, &ink), bytes);
 }
 

@@ -45,10 +45,9 @@ class LatinClassifierTest : public ::testing::Test {
   void TearDown() override { Card_FreeLatinDictionaries(); }
 
   void Install(const LatinModelData& m) {
-    const auto bytes = SerialiseLatinModel(m);
-    auto* buffer = static_cast<uint8_t*>(std::malloc(bytes.size()));
-    std::memcpy(buffer, bytes.data(), bytes.size());
-    ASSERT_EQ(Latin_BindModel(buffer, bytes.size(), kLatinEnglishCode, &latinModels[0]), 0);
+    std::vector<uint8_t> bytes = SerialiseLatinModel(m);
+    const size_t size = bytes.size();
+    ASSERT_EQ(Latin_BindModel(std::move(bytes), size, kLatinEnglishCode, &latinModels[0]), 0);
     latinModelCount = 1;
   }
 

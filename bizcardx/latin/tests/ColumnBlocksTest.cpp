@@ -23,15 +23,13 @@ struct Line {
   }
   Spans Blocks() const {
     const auto bits = latintest::Glyph(rows);
-    LatinColumnBlock* head = Latin_SplitLineIntoBlocks(bits.data(), static_cast<int16_t>(width),
-                                                       static_cast<int16_t>(height));
     Spans out;
-    for (const LatinColumnBlock* b = head; b != nullptr; b = b->next) {
-      EXPECT_EQ(b->top, 0);
-      EXPECT_EQ(b->bottom, height - 1);
-      out.emplace_back(b->left, b->right);
+    for (const LatinColumnBlock& b :
+         Latin_SplitLineIntoBlocks(bits.data(), static_cast<int16_t>(width), static_cast<int16_t>(height))) {
+      EXPECT_EQ(b.top, 0);
+      EXPECT_EQ(b.bottom, height - 1);
+      out.emplace_back(b.left, b.right);
     }
-    Latin_FreeColumnBlocks(head);
     return out;
   }
 };
@@ -39,7 +37,7 @@ struct Line {
 }  // namespace
 
 TEST(ColumnBlocksTest, CutsAtGapsWiderThanTheWordGap) {
-  EXPECT_EQ(Latin_SplitLineIntoBlocks(nullptr, 10, 10), nullptr);
+  EXPECT_TRUE(Latin_SplitLineIntoBlocks(nullptr, 10, 10).empty());
 
   Line noGap(100, 30);
   for (int x = 0; x < 100; x += 15) noGap.Ink(0, 29, x, std::min(x + 4, 99));
@@ -118,13 +116,13 @@ TEST(ColumnBlocksTest, InkHeightMasksTheEdgeBytes) {
   line.Ink(17, 17, 21, 21);  // right of it in its last byte
   line.Ink(5, 9, 10, 12);
   const auto bits = latintest::Glyph(line.rows);
-  LatinColumnBlock block{0, 19, 4, 20, nullptr};
+  LatinColumnBlock block{0, 19, 4, 20};
   EXPECT_EQ(Latin_BlockInkHeight(bits.data(), 3, &block), 5);
   block.left = 3;
   EXPECT_EQ(Latin_BlockInkHeight(bits.data(), 3, &block), 8);
   block.right = 21;
   EXPECT_EQ(Latin_BlockInkHeight(bits.data(), 3, &block), 16);
-  LatinColumnBlock empty{0, 19, 14, 19, nullptr};
+  LatinColumnBlock empty{0, 19, 14, 19};
   EXPECT_EQ(Latin_BlockInkHeight(bits.data(), 3, &empty), 0);
 }
 

@@ -39,7 +39,7 @@ class DictionariesTest : public ::testing::Test {
     EXPECT_EQ(latinDictLoaded, 0);
     EXPECT_EQ(latinModelCount, 0);
     EXPECT_EQ(latinWordTrie, nullptr);
-    for (const LatinModel& m : latinModels) EXPECT_EQ(m.buffer, nullptr);
+    for (const LatinModel& m : latinModels) EXPECT_TRUE(m.buffer.empty());
   }
   testsupport::TempDir dir_;
 };
@@ -63,7 +63,7 @@ TEST_F(DictionariesTest, EnglishAloneOrWithOnePack) {
   EXPECT_EQ(latinModelCount, 2);
   EXPECT_EQ(latinLangLoaded[104], 1);
   EXPECT_EQ(latinModels[1].protoCodes[0], 0xE4);
-  EXPECT_EQ(latinModels[2].buffer, nullptr);
+  EXPECT_TRUE(latinModels[2].buffer.empty());
 }
 
 TEST_F(DictionariesTest, ModelWithoutClustersOrShortlistBindsNulls) {
@@ -161,7 +161,7 @@ TEST_F(DictionariesTest, WordListFaultsAreRefused) {
 
 TEST_F(DictionariesTest, TrieLookups) {
   ASSERT_EQ(Card_LoadLatinDictionaries(Folder().c_str(), Request({}, "")), 0);
-  const WordTrie* t = latinWordTrie;
+  const WordTrie* t = latinWordTrie.get();
   struct Case {
     const char* text;
     int contains, prefix;

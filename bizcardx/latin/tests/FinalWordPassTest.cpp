@@ -20,10 +20,6 @@ namespace {
 using namespace wordtest;
 using Region = std::unique_ptr<LatinLineResult, RegionDeleter>;
 using Word = std::unique_ptr<LatinWordCand, WordDeleter>;
-struct BlocksDeleter {
-  void operator()(LatinTextBlock* b) const { Latin_FreeTextBlocks(b); }
-};
-using Blocks = std::unique_ptr<LatinTextBlock, BlocksDeleter>;
 
 using FinalWordPass = latintest::EnglishWordsFixture;
 
@@ -80,17 +76,16 @@ TEST_F(FinalWordPass, StopsRecuttingOnMostlyBadText) {
     Region regions(MakeRegion({}));
     regions->lines = line1;
     regions->next = MakeRegion({MakeLine({Scored("cd", 30, 0)})});
-    Blocks blocks(static_cast<LatinTextBlock*>(std::calloc(1, sizeof(LatinTextBlock))));
-    blocks->next = static_cast<LatinTextBlock*>(std::calloc(1, sizeof(LatinTextBlock)));
-    blocks->codeCount['a'] = blocks->next->codeCount['c'] = 77;  // counted before: counted afresh
+    LatinTextBlocks blocks(2, LatinTextBlock{});
+    blocks[0].codeCount['a'] = blocks[1].codeCount['c'] = 77;  // counted before: counted afresh
 
-    Latin_FinalWordPass(run, regions.get(), blocks.get(), image.data(), 400);
+    Latin_FinalWordPass(run, regions.get(), &blocks, image.data(), 400);
 
     const std::string name = std::to_string(c.bad) + " bad of " + std::to_string(c.good + c.bad);
     EXPECT_EQ((doubtful->chars->flags & kCharRecut) != 0, c.recut) << name;
-    EXPECT_EQ(blocks->codeCount['a'], c.good + c.bad) << name;
-    EXPECT_EQ(blocks->codeCount['x'], 1) << name;
-    EXPECT_EQ(blocks->next->codeCount['c'], 1) << name;
+    EXPECT_EQ(blocks[0].codeCount['a'], c.good + c.bad) << name;
+    EXPECT_EQ(blocks[0].codeCount['x'], 1) << name;
+    EXPECT_EQ(blocks[1].codeCount['c'], 1) << name;
     EXPECT_EQ(run.pass.resegmenting, 0) << name;
     EXPECT_EQ(run.shapeFamily['r'], 'r') << name;
   }

@@ -57,9 +57,9 @@ SlantedLine Render(const std::string& text, const std::string& face, int px, dou
 
 // The line's characters, all slanted, as one word of one line of a region.
 Region Lattice(const SlantedLine& s) {
-  auto* region = static_cast<LatinLineResult*>(std::calloc(1, sizeof(LatinLineResult)));
-  auto* line = static_cast<LatinWordSlot*>(std::calloc(1, sizeof(LatinWordSlot)));
-  auto* word = static_cast<LatinWordCand*>(std::calloc(1, sizeof(LatinWordCand)));
+  auto* region = Latin_NewLineResult();
+  auto* line = Latin_NewWordSlot();
+  auto* word = Latin_NewWordCand();
   region->lines = line;
   region->lineCount = 1;
   line->words = word;
@@ -69,7 +69,7 @@ Region Lattice(const SlantedLine& s) {
   bool first = true;
   for (size_t i = 0; i < s.boxes.size(); ++i) {
     const cv::Rect& b = s.boxes[i];
-    auto* c = static_cast<LatinChar*>(std::calloc(1, sizeof(LatinChar)));
+    auto* c = Latin_NewChar();
     c->count = 1;
     c->codes[0] = static_cast<uint16_t>(s.codes[i]);
     c->scores[0] = 50;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,12 +47,10 @@ inline std::vector<std::string> Blank(int w, int h) {
 
 // A lattice on the heap (it is large), its cells freed at the end.
 struct Lattice {
-  LatinLattice* work = static_cast<LatinLattice*>(std::malloc(sizeof(LatinLattice)));
+  std::unique_ptr<LatinLattice> owned = std::make_unique<LatinLattice>();
+  LatinLattice* work = owned.get();
   Lattice() { Latin_ClearLattice(work); }
-  ~Lattice() {
-    Latin_FreeLatticeCells(work);
-    std::free(work);
-  }
+  ~Lattice() { Latin_FreeLatticeCells(work); }
   Lattice(const Lattice&) = delete;
   Lattice& operator=(const Lattice&) = delete;
   LatinLattice* operator->() { return work; }

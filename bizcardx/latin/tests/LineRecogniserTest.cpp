@@ -57,15 +57,15 @@ class LineRecogniserTest : public ::testing::Test {
       Note("guide");
     };
     s.regroupLineWords = [](LatinRunContext& run, LatinLineResult*) { Note("regroup"); };
-    s.postProcessWords = [](LatinRunContext& run, LatinLineResult*) -> LatinTextBlock* {
+    s.postProcessWords = [](LatinRunContext& run, LatinLineResult*) {
       Note("post");
-      return nullptr;
+      return LatinTextBlocks{};
     };
     s.tightenCharBoxes = [](LatinRunContext& run, LatinLineResult*, const uint8_t*, int) {
       Note(run.wordImagePool != nullptr ? "tighten" : "tighten-without-pool");
     };
     s.repairMAndRn = [](LatinRunContext& run, LatinLineResult*) { Note("repair"); };
-    s.finalWordPass = [](LatinRunContext& run, LatinLineResult*, LatinTextBlock*, const uint8_t*, int) {
+    s.finalWordPass = [](LatinRunContext& run, LatinLineResult*, LatinTextBlocks*, const uint8_t*, int) {
       Note(run.shapeFamily[static_cast<uint8_t>('f')] == 't' ? "final-alias" : "final-own");
     };
     s.clearWorkFlags = [](LatinRunContext& run, LatinLineResult*) { Note("clear"); };
@@ -158,7 +158,7 @@ struct Word {
   LatinWordCand word{};
   std::vector<LatinChar*> chars;
   void Add(int alternatives, uint16_t second, int top, int bottom, int left) {
-    auto* c = static_cast<LatinChar*>(std::calloc(1, sizeof(LatinChar)));
+    auto* c = Latin_NewChar();
     c->count = static_cast<int16_t>(alternatives);
     c->codes[0] = alternatives > 0 ? 'a' : 0;
     c->codes[1] = second;
@@ -178,7 +178,7 @@ struct Word {
   ~Word() {
     for (LatinChar* c = word.chars; c != nullptr;) {
       LatinChar* n = c->next;
-      std::free(c);
+      Latin_DeleteChar(c);
       c = n;
     }
   }

@@ -167,16 +167,14 @@ LatinWordCand* MarkedWord(int x, const std::vector<CharSpec>& marks, uint32_t fl
 }
 
 struct SlotTable {
-  LatinCharSlot* slots = static_cast<LatinCharSlot*>(std::calloc(128, sizeof(LatinCharSlot)));
-  int capacity = 128;
-  ~SlotTable() { std::free(slots); }
+  LatinSlotTable slots = LatinSlotTable(128, LatinCharSlot{});
 };
 
 TEST_F(LineRepairsTest, SpecksGoAndSmallCommasReadAsPeriodsLineWide) {
   // "ab*" with a one-pixel '*': a speck under a fifth of the word height.
   Line speck(MakeLine({MarkedWord(0, {{"*", 24, 15, 24, 15}})}));
   SlotTable t;
-  Latin_ValidateWordPunctuation(run, speck.get(), &t.slots, &t.capacity);
+  Latin_ValidateWordPunctuation(run, speck.get(), &t.slots);
   EXPECT_EQ(Text(speck.get()), "ab");
   EXPECT_EQ(speck->words->charCount, 2);
 
@@ -184,7 +182,7 @@ TEST_F(LineRepairsTest, SpecksGoAndSmallCommasReadAsPeriodsLineWide) {
   // reads as one; the tall one stays a comma.
   Line line(MakeLine({MarkedWord(0, {{".", 24, 26, 27, 29}}), MarkedWord(50, {{",", 24, 26, 26, 29}}),
                       MarkedWord(100, {{",", 24, 26, 26, 33}})}));
-  Latin_ValidateWordPunctuation(run, line.get(), &t.slots, &t.capacity);
+  Latin_ValidateWordPunctuation(run, line.get(), &t.slots);
   EXPECT_EQ(Text(line.get()), "ab. ab. ab,");
 }
 
@@ -210,13 +208,13 @@ TEST_F(LineRepairsTest, FinalPassOnlyCollectsMarksOfWordsNotMarkedForRerepair) {
   SlotTable t;
   Line kept = line(0);
   leadingDot(kept.get());
-  Latin_ValidateWordPunctuation(run, kept.get(), &t.slots, &t.capacity);
+  Latin_ValidateWordPunctuation(run, kept.get(), &t.slots);
   EXPECT_EQ(Text(kept.get()), "na* .ab") << "the apostrophe joins, the marks stay";
   EXPECT_EQ(kept->words->chars->right, 10);
 
   Line marked = line(0x400);
   leadingDot(marked.get());
-  Latin_ValidateWordPunctuation(run, marked.get(), &t.slots, &t.capacity);
+  Latin_ValidateWordPunctuation(run, marked.get(), &t.slots);
   EXPECT_EQ(Text(marked.get()), "na ab");
 }
 
@@ -226,10 +224,8 @@ TEST_F(LineRepairsTest, SlotTableGrowsForALongWordAndIsHandedBack) {
   specs.push_back({"*", 12 * 130, 15, 12 * 130, 15});
   Line line(MakeLine({MakeWord(specs)}));
   SlotTable t;
-  LatinCharSlot* before = t.slots;
-  Latin_ValidateWordPunctuation(run, line.get(), &t.slots, &t.capacity);
-  EXPECT_EQ(t.capacity, 256);
-  EXPECT_NE(t.slots, before);
+  Latin_ValidateWordPunctuation(run, line.get(), &t.slots);
+  EXPECT_EQ(Latin_Size(t.slots), 256);
   EXPECT_EQ(line->words->charCount, 130);
 }
 

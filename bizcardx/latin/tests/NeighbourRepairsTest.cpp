@@ -78,7 +78,7 @@ TEST_F(NeighbourRepairsTest, DigitRunsTakeTheirDigitAlternative) {
   ch->codes[0] = 'x';
   ch->count = 1;
   EXPECT_EQ(Latin_PromoteDigitAlternative(ch), 0);
-  std::free(ch);
+  Latin_DeleteChar(ch);
 }
 
 TEST_F(NeighbourRepairsTest, ZeroAndCapitalOByTheirNeighbours) {

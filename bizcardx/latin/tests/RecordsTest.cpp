@@ -56,31 +56,27 @@ TEST(LatinCellTest, InitAndReleaseRespectBitmapOwnership) {
 }
 
 LatinChar* NewChar(LatinChar* next) {
-  auto* c = static_cast<LatinChar*>(std::calloc(1, sizeof(LatinChar)));
+  auto* c = Latin_NewChar();
   c->next = next;
   return c;
 }
 
 TEST(ResultChainTest, ReleasesEveryLevel) {
-  auto* word = static_cast<LatinWordCand*>(std::calloc(1, sizeof(LatinWordCand)));
+  auto* word = Latin_NewWordCand();
   word->chars = NewChar(NewChar(NewChar(nullptr)));
-  word->next = static_cast<LatinWordCand*>(std::calloc(1, sizeof(LatinWordCand)));
-  auto* line = static_cast<LatinWordSlot*>(std::calloc(1, sizeof(LatinWordSlot)));
+  word->next = Latin_NewWordCand();
+  auto* line = Latin_NewWordSlot();
   line->words = word;
-  auto* region = static_cast<LatinLineResult*>(std::calloc(1, sizeof(LatinLineResult)));
+  auto* region = Latin_NewLineResult();
   region->lines = line;
-  region->next = static_cast<LatinLineResult*>(std::calloc(1, sizeof(LatinLineResult)));
+  region->next = Latin_NewLineResult();
   Latin_FreeCandidateList(region);
 
   LatinChar* kept = NewChar(NewChar(NewChar(nullptr)));
   Latin_TruncateAlternatives(kept);
   EXPECT_EQ(kept->next, nullptr);
-  std::free(kept);
+  Latin_DeleteChar(kept);
   Latin_TruncateAlternatives(nullptr);
-
-  auto* block = static_cast<LatinTextBlock*>(std::calloc(1, sizeof(LatinTextBlock)));
-  block->next = static_cast<LatinTextBlock*>(std::calloc(1, sizeof(LatinTextBlock)));
-  Latin_FreeTextBlocks(block);
 }
 
 TEST(WordImagePoolTest, ResetShrinksAndFreeNullsThePointer) {

@@ -151,13 +151,14 @@ TEST(RenderedLinesTest, FrontLineImagesAreOneLineEach) {
       if (chars[k].x > reach + 1) gaps.push_back({reach + 1 - li.left, chars[k].x - 1 - li.left});
       reach = std::max(reach, chars[k].x + chars[k].width - 1);
     }
-    LatinColumnBlock* blocks = Latin_SplitLineIntoBlocks(li.bits, static_cast<int16_t>(w), static_cast<int16_t>(h));
-    ASSERT_NE(blocks, nullptr);
+    const std::vector<LatinColumnBlock> blocks =
+        Latin_SplitLineIntoBlocks(li.bits, static_cast<int16_t>(w), static_cast<int16_t>(h));
+    ASSERT_FALSE(blocks.empty());
     int cuts = 0;
-    for (const LatinColumnBlock* b = blocks; b->next != nullptr; b = b->next, ++cuts) {
+    for (size_t b = 0; b + 1 < blocks.size(); ++b, ++cuts) {
       // Each cut lies in a drawn gap at least G wide (2 columns of slack for
       // the boxes, which count only the darker half of each pixel).
-      const int cutFirst = b->right, cutLast = b->next->left - 1;
+      const int cutFirst = blocks[b].right, cutLast = blocks[b + 1].left - 1;
       const bool inWideGap = std::any_of(gaps.begin(), gaps.end(), [&](const Gap& d) {
         return d.first - 2 <= cutFirst && cutLast <= d.last + 2 && d.last - d.first + 1 >= g - 2;
       });
@@ -166,7 +167,6 @@ TEST(RenderedLinesTest, FrontLineImagesAreOneLineEach) {
     const int wide = static_cast<int>(
         std::count_if(gaps.begin(), gaps.end(), [&](const Gap& d) { return d.last - d.first + 1 > g + 2; }));
     EXPECT_EQ(cuts, wide) << t->text;
-    Latin_FreeColumnBlocks(blocks);
   }
   EXPECT_EQ(matched, static_cast<int>(card.lines.size()));
   Card_FreeLineImages(&lines, count);

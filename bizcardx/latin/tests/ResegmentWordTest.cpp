@@ -151,7 +151,7 @@ TEST_F(ResegmentWord, MergeReplacesTheRecutCharacters) {
   std::vector<LatinChar> run = RunRecords("rn", {{10, 13}, {14, 17}});
   w->chars->next->left = 10;
   w->chars->next->right = 17;
-  Word reading(static_cast<LatinWordCand*>(std::calloc(1, sizeof(LatinWordCand))));
+  Word reading(Latin_NewWordCand());
   ASSERT_EQ(Latin_MergeResegmentedChars(w.get(), run.data(), 2, reading.get()), 1);
   EXPECT_EQ(Text(reading.get()), "arne");
   EXPECT_EQ(reading->charCount, 4);
@@ -159,7 +159,7 @@ TEST_F(ResegmentWord, MergeReplacesTheRecutCharacters) {
   // A re-cut character reaching past the run's end goes once the run is used up.
   Word tail = MakeScored("ab", {50, 300}, {0, R});
   std::vector<LatinChar> one = RunRecords("h", {{2, 6}});
-  Word merged(static_cast<LatinWordCand*>(std::calloc(1, sizeof(LatinWordCand))));
+  Word merged(Latin_NewWordCand());
   ASSERT_EQ(Latin_MergeResegmentedChars(tail.get(), one.data(), 1, merged.get()), 1);
   EXPECT_EQ(Text(merged.get()), "ah");
 }

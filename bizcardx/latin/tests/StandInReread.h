@@ -5,7 +5,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -18,14 +17,11 @@
 #include "latin/Components.h"
 #include "latin/PassStages.h"
 #include "latin/PassState.h"
+#include "latin/RereadUnresolved.h"
 #include "latin/ShapeTests.h"
 #include "latin/WordImagePool.h"
 
 namespace latinbaseline {
-
-struct FreeBlock {
-  void operator()(void* p) const { std::free(p); }
-};
 
 inline void WordGuideLines(LatinRunContext& run, LatinWordCand* word) {
   for (const LatinChar* ch = word->chars; ch != nullptr; ch = ch->next)
@@ -46,42 +42,11 @@ inline int RereadUnresolved(LatinRunContext& run, int k, const LatinChar* glyph,
   const int w = glyph->right - glyph->left + 1, h = glyph->bottom - glyph->top + 1;
   if (w < 1 || h < 1) return 0;
   const auto* item = Latin_PoolItemBits((*pool)[static_cast<size_t>(k)].data());
-  LatinPassState& st = run.pass;
   const int wordTop = word->top - glyph->top, wordBottom = word->bottom - glyph->top;
   const int wordHeight = word->bottom - word->top + 1;
-  st.blockInkTop = static_cast<int16_t>(wordTop);
-  st.blockInkBottom = static_cast<int16_t>(wordBottom);
-
-  ComponentSet set{};
-  Latin_InitComponentSet(&set);
-  struct Guard {
-    LatinRunContext& run;
-    ComponentSet* set;
-    ~Guard() {
-      Latin_FreeComponents(set);
-      LatinPassState& s = run.pass;
-      s.wordImage = s.blockImage = s.packedScratch = s.packingBuffer = nullptr;
-      s.wordComponents = s.asides = nullptr;
-    }
-  } guard{run, &set};
-  if (Latin_BuildComponents(run, &set, item, w, h, wordHeight / 4 + 1, 0) == 0 || set.components.size() > 200) return 0;
-  std::unique_ptr<uint8_t, FreeBlock> bytes(Latin_ConvertBitmapDepth(1, nullptr, h, item, w, nullptr));
-  const size_t scratchBytes = std::min<size_t>(static_cast<size_t>((w + 7) / 8) * h, 16000);
-  std::unique_ptr<uint8_t, FreeBlock> scratch(static_cast<uint8_t*>(std::malloc(scratchBytes)));
-  if (bytes == nullptr || scratch == nullptr) return 0;
-  st.componentBox[0] = set.box.top;
-  st.componentBox[1] = set.box.bottom;
-  st.componentBox[2] = set.extra[0];
-  st.componentBox[3] = set.extra[1];
-  st.asides = st.wordComponents = &set.asides;
-  st.wordImage = st.blockImage = bytes.get();
-  st.wordImageWidth = w;
-  st.blockImageBox = {0, 0, static_cast<int16_t>(w - 1), static_cast<int16_t>(h - 1)};
-  st.packedScratch = scratch.get();
-  st.packingBuffer = scratchBytes >= 16000 ? nullptr : scratch.get();
-  st.runningCutCount = 0;
-  st.wordTopRow = static_cast<int16_t>(wordTop);
-  st.wordBottomRow = static_cast<int16_t>(wordBottom);
+  LatinGlyphScope scope(run);
+  if (!scope.Publish(item, w, h, wordHeight / 4 + 1, wordTop, wordBottom)) return 0;
+  const ComponentSet& set = scope.set;
 
   LatinCellList word1;
   const int H = wordHeight, q = H / 4;

@@ -37,11 +37,11 @@ inline void RegroupLine(LatinWordSlot* line) {
   for (int i = 0; i < n;) {
     int j = i + 1;
     while (j < n && kinds[static_cast<size_t>(j)] != 1) ++j;
-    auto* w = static_cast<LatinWordCand*>(std::calloc(1, sizeof(LatinWordCand)));
+    auto* w = Latin_NewWordCand();
     if (w == nullptr) {
       for (LatinWordCand* b : built) {
         b->chars = nullptr;
-        std::free(b);
+        Latin_DeleteWordCand(b);
       }
       return;
     }
@@ -63,7 +63,7 @@ inline void RegroupLine(LatinWordSlot* line) {
   }
   for (LatinWordCand* w = line->words; w != nullptr;) {
     LatinWordCand* next = w->next;
-    std::free(w);
+    Latin_DeleteWordCand(w);
     w = next;
   }
   for (size_t i = 0; i + 1 < built.size(); ++i) built[i]->next = built[i + 1];
@@ -77,7 +77,7 @@ inline void RegroupLineWords(LatinRunContext&, LatinLineResult* regions) {
       if (s->words != nullptr && s->bottom - s->top < 501) RegroupLine(s);
 }
 
-inline LatinTextBlock* PostProcessWords(LatinRunContext&, LatinLineResult*) { return nullptr; }
+inline LatinTextBlocks PostProcessWords(LatinRunContext&, LatinLineResult*) { return {}; }
 inline void TightenCharBoxes(LatinRunContext&, LatinLineResult*, const uint8_t*, int) {}
 inline int TopJoinsLeft(LatinRunContext&, const LatinBox*) { return 0; }
 

@@ -89,21 +89,17 @@ std::vector<Region> SegmentWhole(const Image& img) {
 
 using Spans = std::vector<std::pair<int, int>>;
 
-Spans SpansOf(const LatinTextBand* b) {
+Spans SpansOf(const LatinTextBands& bands) {
   Spans out;
-  for (; b != nullptr; b = b->next) out.emplace_back(b->start, b->end);
+  for (const LatinTextBand& b : bands) out.emplace_back(b.start, b.end);
   return out;
 }
 
-// A list of bands with the given rows; freed by the caller.
-LatinTextBand* Bands(const Spans& rows) {
-  LatinTextBand* head = nullptr;
-  LatinTextBand** tail = &head;
-  for (auto [s, e] : rows) {
-    *tail = Latin_NewTextBand(s, e);
-    tail = &(*tail)->next;
-  }
-  return head;
+// Bands with the given rows.
+LatinTextBands Bands(const Spans& rows) {
+  LatinTextBands bands;
+  for (auto [s, e] : rows) bands.push_back(LatinTextBand{s, e, -1, 0});
+  return bands;
 }
 
 }  // namespace
@@ -171,12 +167,9 @@ TEST(TextBandsTest, ThresholdBands) {
     std::vector<int16_t> sorted = c.profile;
     const int n = static_cast<int>(sorted.size());
     SelectKthShort(sorted.data(), n, n / 3, std::max(2 * (n / 3) - 1, n / 3));
-    LatinTextBand* list = nullptr;
-    int32_t count = -1;
-    EXPECT_EQ(Latin_ThresholdBands(c.profile.data(), n, sorted.data(), &list, &count), 0) << c.what;
+    LatinTextBands list = Bands({{1, 2}});  // an old list is replaced
+    EXPECT_EQ(Latin_ThresholdBands(c.profile.data(), n, sorted.data(), &list), 0) << c.what;
     EXPECT_EQ(SpansOf(list), c.bands) << c.what;
-    EXPECT_EQ(count, static_cast<int>(c.bands.size())) << c.what;
-    Latin_FreeTextBands(list);
   }
 }
 
@@ -295,10 +288,9 @@ TEST(BandRepairTest, BandHeightEstimate) {
       rows.emplace_back(y, y + h - 1);
       y += h + 5;
     }
-    LatinTextBand* list = Bands(rows);
+    const LatinTextBands list = Bands(rows);
     std::vector<int16_t> scratch(c.heights.size() + 1);
     EXPECT_EQ(Latin_BandHeightEstimate(list, scratch.data(), static_cast<int>(c.heights.size())), c.typical) << c.what;
-    Latin_FreeTextBands(list);
   }
 }
 
@@ -311,18 +303,15 @@ TEST(BandRepairTest, BandsInTallGaps) {
     img.Ink(180, 199, 0, width - 1).Ink(290, 299, 0, width - 1);
     const LatinBandWindow w = img.Window(0, 299, 0, width - 1);
     const LatinBox box{0, 0, static_cast<int16_t>(width - 1), 299};
-    LatinTextBand* list = Bands(rows);
-    int32_t count = 6;
+    LatinTextBands list = Bands(rows);
     std::vector<int16_t> profile(301);  // window height + 1 entries
-    EXPECT_EQ(Latin_FindBandsInGaps(&w, &list, &count, profile.data(), &box), 20);
+    EXPECT_EQ(Latin_FindBandsInGaps(&w, &list, profile.data(), &box), 20);
     Spans expected = rows;
     if (width == 200) {
       expected.insert(expected.begin() + 5, {180, 199});
       expected.emplace_back(290, 297);  // profiled to typical / 6 rows above the window's end
     }
     EXPECT_EQ(SpansOf(list), expected) << width;
-    EXPECT_EQ(count, static_cast<int>(expected.size()));
-    Latin_FreeTextBands(list);
   }
 }
 
@@ -332,14 +321,14 @@ TEST(BandRepairTest, InkReachStaysInsideImageAndWindow) {
   img.Ink(0, 28, 23, 23);  // and in its last, from the top row to the bottom
   img.Ink(6, 20, 12, 12);  // a stroke whose top lies above the window
   img.Ink(20, 20, 0, 23);
-  LatinTextBand band{10, 20, -1, 0, nullptr};
+  LatinTextBand band{10, 20, -1, 0};
   const LatinBox whole{0, 0, 23, 29};
   EXPECT_EQ(Latin_InkReachAbove(img.bits.data(), img.width, &band, &whole, 20), 0);
   EXPECT_EQ(Latin_InkReachBelow(img.bits.data(), img.width, img.height, &band, &whole, 20), 28);
   // Window rows 8..24, columns 1..22: the strokes at the image's edges lie
   // outside it; the middle one is cut at the window's top.
   const LatinBox window{1, 8, 22, 24};
-  LatinTextBand inside{2, 12, -1, 0, nullptr};
+  LatinTextBand inside{2, 12, -1, 0};
   EXPECT_EQ(Latin_InkReachAbove(img.bits.data(), img.width, &inside, &window, 20), 0);
   EXPECT_EQ(Latin_InkReachBelow(img.bits.data(), img.width, img.height, &inside, &window, 20), 12);
   // limit bounds the trace.
@@ -350,12 +339,12 @@ TEST(BandRepairTest, MergesNeedAWindowAndAList) {
   Image img(40, 40);
   const LatinBandWindow w = img.Window(0, 39, 0, 39);
   const LatinBox box{0, 0, 39, 39};
-  LatinTextBand* list = nullptr;
-  int32_t count = 0;
-  EXPECT_EQ(Latin_MergeCloseBands(nullptr, &list, &count, 30, &box), 0);
-  EXPECT_EQ(Latin_MergeCloseBands(&w, &list, &count, 30, &box), 0);
-  Latin_MergeThinBands(&w, &list, &count, 8, &box);
-  EXPECT_EQ(list, nullptr);
+  LatinTextBands list;
+  EXPECT_EQ(Latin_MergeCloseBands(nullptr, &list, 30, &box), 0);
+  EXPECT_EQ(Latin_MergeCloseBands(&w, &list, 30, &box), 0);
+  EXPECT_EQ(Latin_MergeCloseBands(&w, nullptr, 30, &box), 0);
+  Latin_MergeThinBands(&w, &list, 8, &box);
+  EXPECT_TRUE(list.empty());
 }
 
 TEST(BandRepairTest, ThinBandsJoinTheBandTheirStrokesReach) {
@@ -365,12 +354,9 @@ TEST(BandRepairTest, ThinBandsJoinTheBandTheirStrokesReach) {
   img.Bars(0, 3, 0, 59).Bars(8, 35, 0, 59).Ink(3, 8, 5, 5).Bars(40, 43, 0, 59).Ink(35, 40, 15, 15);
   const LatinBandWindow w = img.Window(0, 49, 0, 59);
   const LatinBox box{0, 0, 59, 49};
-  LatinTextBand* list = Bands({{0, 3}, {8, 35}, {40, 43}});
-  int32_t count = 3;
-  Latin_MergeThinBands(&w, &list, &count, 7, &box);
+  LatinTextBands list = Bands({{0, 3}, {8, 35}, {40, 43}});
+  Latin_MergeThinBands(&w, &list, 7, &box);
   EXPECT_EQ(SpansOf(list), (Spans{{0, 43}}));
-  EXPECT_EQ(count, 1);
-  Latin_FreeTextBands(list);
 }
 
 namespace {
@@ -379,7 +365,7 @@ LatinWordCand* Strips(const std::vector<Strip>& strips) {
   LatinWordCand* head = nullptr;
   LatinWordCand** tail = &head;
   for (const Strip& s : strips) {
-    auto* w = static_cast<LatinWordCand*>(std::calloc(1, sizeof(LatinWordCand)));
+    auto* w = Latin_NewWordCand();
     w->top = static_cast<int16_t>(s.top);
     w->bottom = static_cast<int16_t>(s.bottom);
     w->left = static_cast<int16_t>(s.left);
@@ -392,12 +378,12 @@ LatinWordCand* Strips(const std::vector<Strip>& strips) {
 }
 
 LatinLineResult* RegionOf(int left, int right, const std::vector<Line>& lines) {
-  auto* r = static_cast<LatinLineResult*>(std::calloc(1, sizeof(LatinLineResult)));
+  auto* r = Latin_NewLineResult();
   r->left = static_cast<int16_t>(left);
   r->right = static_cast<int16_t>(right);
   LatinWordSlot** tail = &r->lines;
   for (const Line& l : lines) {
-    auto* s = static_cast<LatinWordSlot*>(std::calloc(1, sizeof(LatinWordSlot)));
+    auto* s = Latin_NewWordSlot();
     s->top = static_cast<int16_t>(l.top);
     s->bottom = static_cast<int16_t>(l.bottom);
     s->left = r->left;

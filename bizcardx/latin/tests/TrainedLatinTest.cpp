@@ -80,12 +80,12 @@ TEST_F(TrainedLatinTest, EnglishWordsAndTheirInflections) {
   ASSERT_EQ(Card50_Initialize(kProgramDir.c_str(), nullptr, nullptr, nullptr, nullptr), 0);
   run.ResetShapeFamilies();
   for (const char* word : {"company", "telephone", "Manager", "colour", "color", "street", "engineering"})
-    EXPECT_EQ(Latin_TrieContains(latinWordTrie, word, static_cast<int>(std::strlen(word))), 1) << word;
+    EXPECT_EQ(Latin_TrieContains(latinWordTrie.get(), word, static_cast<int>(std::strlen(word))), 1) << word;
   for (const char* word : {"xqzt", "teleph", "it's"})
-    EXPECT_EQ(Latin_TrieContains(latinWordTrie, word, static_cast<int>(std::strlen(word))), -1) << word;
+    EXPECT_EQ(Latin_TrieContains(latinWordTrie.get(), word, static_cast<int>(std::strlen(word))), -1) << word;
   // Not listed themselves, known through their stems.
   for (const char* word : {"connectings", "jumpings", "walkings"}) {
-    EXPECT_EQ(Latin_TrieContains(latinWordTrie, word, static_cast<int>(std::strlen(word))), -1) << word;
+    EXPECT_EQ(Latin_TrieContains(latinWordTrie.get(), word, static_cast<int>(std::strlen(word))), -1) << word;
     EXPECT_EQ(Latin_IsKnownWord(word, static_cast<int>(std::strlen(word))), 1) << word;
   }
 }
@@ -221,7 +221,7 @@ uint16_t RecogniseCard(const cv::Mat& card, std::vector<CardField>& fields) {
 // given final word pass, as rows for Closest: UTF-16 little-endian, codes
 // above 0x7F as '?'.
 size_t RecordErrors(const cv::Mat& card, const std::vector<std::string>& text,
-                    void (*finalPass)(LatinRunContext&, LatinLineResult*, LatinTextBlock*, const uint8_t*, int)) {
+                    void (*finalPass)(LatinRunContext&, LatinLineResult*, LatinTextBlocks*, const uint8_t*, int)) {
   const LatinPassStages present = Latin_PassStages();
   Latin_PassStages() = Latin_DefaultPassStages();
   Latin_PassStages().finalWordPass = finalPass;
@@ -260,7 +260,7 @@ TEST_F(TrainedLatinTest, RenderedEnglishCardRecordsWithTheFinalPass) {
   Card50_SetLang(16);
   ASSERT_EQ(Card50_Initialize(kProgramDir.c_str(), nullptr, nullptr, nullptr, nullptr), 0);
   run.ResetShapeFamilies();
-  const auto standIn = [](LatinRunContext& run, LatinLineResult*, LatinTextBlock*, const uint8_t*, int) {
+  const auto standIn = [](LatinRunContext& run, LatinLineResult*, LatinTextBlocks*, const uint8_t*, int) {
     Latin_SetOwnShapes(run);
   };
   size_t chars = 0;

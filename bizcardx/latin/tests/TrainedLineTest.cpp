@@ -492,7 +492,7 @@ TEST(TrainedLineTest, FinalPassReadsRenderedLinesWithinFloors) {
   LatinRunContext run;
   LatinPassStages withPass = Latin_DefaultPassStages(), standInPass = withPass;
   withPass.finalWordPass = Latin_FinalWordPass;
-  standInPass.finalWordPass = [](LatinRunContext& run, LatinLineResult*, LatinTextBlock*, const uint8_t*, int) {
+  standInPass.finalWordPass = [](LatinRunContext& run, LatinLineResult*, LatinTextBlocks*, const uint8_t*, int) {
     Latin_SetOwnShapes(run);
   };
   std::map<std::string, std::pair<Tally, Tally>> tallies;  // group: (final pass, stand-in)

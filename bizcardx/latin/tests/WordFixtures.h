@@ -1,6 +1,6 @@
 // Result chains for the word post-processing tests: characters with their
-// alternatives and boxes, words, lines and regions, all malloc'd like the
-// recogniser's own so that its releases free them.
+// alternatives and boxes, words, lines and regions, made through the
+// records' own constructors so that the recogniser's releases free them.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,7 @@ struct CharSpec {
 };
 
 inline LatinChar* MakeChar(const CharSpec& s) {
-  auto* c = static_cast<LatinChar*>(std::calloc(1, sizeof(LatinChar)));
+  auto* c = Latin_NewChar();
   c->count = static_cast<int16_t>(s.codes.size());
   for (size_t i = 0; i < s.codes.size() && i < 10; ++i) {
     c->codes[i] = static_cast<uint8_t>(s.codes[i]);
@@ -48,7 +48,7 @@ inline void BoxOfChars(LatinWordCand* w) {
 }
 
 inline LatinWordCand* MakeWord(const std::vector<CharSpec>& chars, uint32_t flags = 0) {
-  auto* w = static_cast<LatinWordCand*>(std::calloc(1, sizeof(LatinWordCand)));
+  auto* w = Latin_NewWordCand();
   w->spacesBefore = 1;
   w->flags = flags;
   LatinChar** tail = &w->chars;
@@ -86,7 +86,7 @@ inline LatinWordCand* Scored(const std::string& codes, int score, int left, uint
 }
 
 inline LatinWordSlot* MakeLine(std::initializer_list<LatinWordCand*> words) {
-  auto* line = static_cast<LatinWordSlot*>(std::calloc(1, sizeof(LatinWordSlot)));
+  auto* line = Latin_NewWordSlot();
   LatinWordCand** tail = &line->words;
   bool first = true;
   for (LatinWordCand* w : words) {
@@ -103,7 +103,7 @@ inline LatinWordSlot* MakeLine(std::initializer_list<LatinWordCand*> words) {
 }
 
 inline LatinLineResult* MakeRegion(std::initializer_list<LatinWordSlot*> lines) {
-  auto* r = static_cast<LatinLineResult*>(std::calloc(1, sizeof(LatinLineResult)));
+  auto* r = Latin_NewLineResult();
   LatinWordSlot** tail = &r->lines;
   bool first = true;
   for (LatinWordSlot* l : lines) {

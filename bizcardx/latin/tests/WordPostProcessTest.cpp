@@ -21,10 +21,6 @@ using wordtest::MakeWord;
 using wordtest::Text;
 
 using Region = std::unique_ptr<LatinLineResult, wordtest::RegionDeleter>;
-struct BlocksDeleter {
-  void operator()(LatinTextBlock* b) const { Latin_FreeTextBlocks(b); }
-};
-using Blocks = std::unique_ptr<LatinTextBlock, BlocksDeleter>;
 
 class WordPostProcess : public ::testing::Test {
  protected:
@@ -43,14 +39,12 @@ TEST_F(WordPostProcess, RegionsWithoutLinesGetZeroedBlocks) {
   Region regions(MakeRegion({}));
   regions->next = MakeRegion({});
   regions->left = 7;
-  Blocks blocks(Latin_PostProcessWords(run, regions.get()));
-  ASSERT_NE(blocks, nullptr);
-  ASSERT_NE(blocks->next, nullptr);
-  EXPECT_EQ(blocks->next->next, nullptr);
+  const LatinTextBlocks blocks = Latin_PostProcessWords(run, regions.get());
+  ASSERT_EQ(blocks.size(), 2u);
   const LatinTextBlock zero{};
-  for (const LatinTextBlock* b = blocks.get(); b != nullptr; b = b->next) {
-    EXPECT_EQ(b->flags, 0u);
-    EXPECT_EQ(std::memcmp(b->codeCount, zero.codeCount, sizeof zero.codeCount), 0);
+  for (const LatinTextBlock& b : blocks) {
+    EXPECT_EQ(b.flags, 0u);
+    EXPECT_EQ(std::memcmp(b.codeCount, zero.codeCount, sizeof zero.codeCount), 0);
   }
   EXPECT_EQ(regions->lines, nullptr);
   EXPECT_EQ(regions->left, 7);
@@ -68,7 +62,7 @@ TEST_F(WordPostProcess, LoneCharacterJoinsNextWordForItsZones) {
     LatinWordCand* w = MakeWord({{c.lone, 0, 6, 9, 19}});
     LatinWordCand* n = MakeWord({{"Hh", 13, 0, 22, 19}, {"mn", 25, 6, 34, 19}, {"nm", 37, 6, 46, 19}});
     Region regions(MakeRegion({MakeLine({w, n})}));
-    Blocks blocks(Latin_PostProcessWords(run, regions.get()));
+    LatinTextBlocks blocks = Latin_PostProcessWords(run, regions.get());
     LatinWordSlot* line = regions->lines;
     ASSERT_EQ(line->wordCount, 2);
     EXPECT_EQ(line->words->charCount, 1);
@@ -85,7 +79,7 @@ TEST_F(WordPostProcess, JoinedWordKeepsItsSlotsAfterTheFirstMerges) {
   LatinWordCand* w = MakeWord({{"Hh", 0, 0, 9, 19}, {"\\/", 12, 6, 17, 19}, {"vy", 18, 6, 27, 19}});
   LatinWordCand* n = MakeWord({{"Oo", 31, 6, 40, 19}});
   Region regions(MakeRegion({MakeLine({w, n})}));
-  Blocks blocks(Latin_PostProcessWords(run, regions.get()));
+  LatinTextBlocks blocks = Latin_PostProcessWords(run, regions.get());
   const LatinWordSlot* line = regions->lines;
   ASSERT_EQ(line->wordCount, 2);
   EXPECT_EQ(Text(line->words), "Hw");
@@ -101,7 +95,7 @@ TEST_F(WordPostProcess, CaseAndGuessCarryOverFromThePreviousWord) {
   LatinWordCand* capitals = MakeWord({{"H", 0, 0, 9, 19}, {"E", 12, 6, 21, 19}});
   LatinWordCand* initial = MakeWord({{"H", 60, 0, 69, 19}, {"oO", 72, 6, 81, 19}, {"oO", 84, 6, 93, 19}});
   Region carried(MakeRegion({MakeLine({capitals, initial})}));
-  Blocks blocks(Latin_PostProcessWords(run, carried.get()));
+  LatinTextBlocks blocks = Latin_PostProcessWords(run, carried.get());
   EXPECT_EQ(capitals->flags & (kWordStyleCapitals | kWordStyleInitial), kWordStyleCapitals);
   EXPECT_EQ(initial->flags & (kWordStyleCapitals | kWordStyleInitial), kWordStyleCapitals);
   EXPECT_EQ(Text(initial), "HOO");
@@ -109,7 +103,7 @@ TEST_F(WordPostProcess, CaseAndGuessCarryOverFromThePreviousWord) {
   LatinWordCand* guessed = MakeWord({{"H", 0, 0, 9, 19}, {"oO", 12, 6, 21, 19}, {"oO", 24, 6, 33, 19}});
   LatinWordCand* bare = MakeWord({{"o", 60, 0, 69, 19}, {"o", 72, 0, 81, 19}});
   Region inherited(MakeRegion({MakeLine({guessed, bare})}));
-  blocks.reset(Latin_PostProcessWords(run, inherited.get()));
+  blocks = Latin_PostProcessWords(run, inherited.get());
   EXPECT_NE(bare->flags & kWordHasGuesses, 0u);
   EXPECT_EQ(Text(bare), "OO");  // as tall as the inherited capitals
 }
@@ -124,7 +118,7 @@ TEST_F(WordPostProcess, FirstWordIndentByMeanLetterHeight) {
     LatinWordCand* second = Letters({"n", "e", "a", "r"}, c.left + 80, 10, 19);
     Region regions(MakeRegion({MakeLine({first, second})}));
     regions->left = 0;
-    Blocks blocks(Latin_PostProcessWords(run, regions.get()));
+    LatinTextBlocks blocks = Latin_PostProcessWords(run, regions.get());
     const LatinWordSlot* line = regions->lines;
     EXPECT_EQ(line->left, 0);
     EXPECT_EQ(line->words->spacesBefore, c.spaces) << c.left;
@@ -153,10 +147,10 @@ TEST_F(WordPostProcess, AttributeWordsOverAQuarterMarkTheBlock) {
     line->right = 480;
     line->bottom = 19;
     Region regions(MakeRegion({line}));
-    Blocks blocks(Latin_PostProcessWords(run, regions.get()));
-    EXPECT_EQ(blocks->flags & kTextBlockAttrWords, attributed == 3 ? kTextBlockAttrWords : 0u) << attributed;
+    LatinTextBlocks blocks = Latin_PostProcessWords(run, regions.get());
+    EXPECT_EQ(blocks[0].flags & kTextBlockAttrWords, attributed == 3 ? kTextBlockAttrWords : 0u) << attributed;
     EXPECT_EQ(regions->lines->words->attrMajority, 1);
-    EXPECT_EQ(blocks->codeCount['n'], 16);
+    EXPECT_EQ(blocks[0].codeCount['n'], 16);
   }
 }
 
@@ -233,26 +227,24 @@ TEST_F(WordPostProcess, SlotTableGrowsBySteps) {
     int capacity, count, grown;
   };
   for (const Case& c : {Case{128, 128, 128}, Case{128, 129, 256}, Case{128, 300, 384}, Case{256, 257, 384}}) {
-    int capacity = c.capacity;
-    auto* slots = static_cast<LatinCharSlot*>(std::calloc(static_cast<size_t>(capacity), sizeof(LatinCharSlot)));
-    ASSERT_EQ(Latin_GrowSlotTable(&slots, &capacity, c.count), 1);
-    EXPECT_EQ(capacity, c.grown) << c.count;
-    slots[c.count - 1].zones = 1;  // the whole count is addressable
-    std::free(slots);
+    LatinSlotTable slots(static_cast<size_t>(c.capacity), LatinCharSlot{});
+    ASSERT_EQ(Latin_GrowSlotTable(&slots, c.count), 1);
+    EXPECT_EQ(Latin_Size(slots), c.grown) << c.count;
   }
+  LatinSlotTable fresh;
+  ASSERT_EQ(Latin_GrowSlotTable(&fresh, 2), 1);
+  EXPECT_EQ(Latin_Size(fresh), kSlotTableStep);
 }
 
-// A growth that cannot be had leaves the caller's table and capacity, which
-// the caller then frees once.
-TEST_F(WordPostProcess, FailedGrowthKeepsTheOldTable) {
-  int capacity = kSlotTableStep;
-  auto* slots = static_cast<LatinCharSlot*>(std::calloc(static_cast<size_t>(capacity), sizeof(LatinCharSlot)));
-  LatinCharSlot* before = slots;
-  EXPECT_EQ(Latin_GrowSlotTable(&slots, &capacity, 1 << 30), 0);
-  EXPECT_EQ(slots, before);
-  EXPECT_EQ(capacity, kSlotTableStep);
+// A count beyond a word's 16-bit count leaves the caller's table.
+TEST_F(WordPostProcess, RefusedGrowthKeepsTheOldTable) {
+  LatinSlotTable slots(kSlotTableStep, LatinCharSlot{});
   slots[kSlotTableStep - 1].zones = 1;
-  std::free(slots);
+  const LatinCharSlot* before = slots.data();
+  EXPECT_EQ(Latin_GrowSlotTable(&slots, 1 << 30), 0);
+  EXPECT_EQ(slots.data(), before);
+  EXPECT_EQ(Latin_Size(slots), kSlotTableStep);
+  EXPECT_EQ(slots[kSlotTableStep - 1].zones, 1);
 }
 
 TEST_F(WordPostProcess, RepairLineRerunsMarkedWordsAndWidensRows) {
@@ -262,17 +254,15 @@ TEST_F(WordPostProcess, RepairLineRerunsMarkedWordsAndWidensRows) {
   LatinWordSlot* line = regions->lines;
   line->top = 3;
   line->bottom = 12;
-  int capacity = 1;
-  auto* slots = static_cast<LatinCharSlot*>(std::calloc(1, sizeof(LatinCharSlot)));
-  Latin_RepairLine(run, line, &slots, 0, &capacity);
+  LatinSlotTable slots(1, LatinCharSlot{});
+  Latin_RepairLine(run, line, &slots, 0);
   EXPECT_EQ(Text(line), "HOO HOO");
   EXPECT_EQ(line->top, 0);
   EXPECT_EQ(line->bottom, 22);
-  Latin_RepairLine(run, line, &slots, 1, &capacity);
+  Latin_RepairLine(run, line, &slots, 1);
   EXPECT_EQ(Text(line->words), "Hoo");
   EXPECT_EQ(Text(line->words->next), "HOO");
-  EXPECT_EQ(capacity, 1 + kSlotTableStep);
-  std::free(slots);
+  EXPECT_EQ(Latin_Size(slots), 1 + kSlotTableStep);
 }
 
 }  // namespace

@@ -141,8 +141,8 @@ TEST_F(WordRegroupTest, AdjustedGapShrinksNarrowGlyphsOnlyWhenFewAreSlanted) {
     LatinChar* k = MakeChar({c.k, 9 + c.gap, 0, 9 + c.gap + 5, 19});
     EXPECT_EQ(Latin_AdjustedGap(p, k, c.gap, c.shrink, c.slanted, c.count, c.digits), c.want)
         << c.p << " " << c.k << " slanted " << c.slanted;
-    std::free(p);
-    std::free(k);
+    Latin_DeleteChar(p);
+    Latin_DeleteChar(k);
   }
 }
 
