@@ -270,7 +270,7 @@ void Card_SplitWordAtGaps(CharRecord* records, int n) {
   }
 }
 
-int32_t Card_RereadLatinWords(LatinRunContext& run, CharBuffer* card, LineImage* line, int length, int thickness,
+int32_t Card_RereadLatinWords(LatinRunContext& run, ChineseBandState* band, CharBuffer* card, LineImage* line, int length, int thickness,
                               CharBuffer* work, SegCharResult* candidates) {
   const int vertical = line->direction != 0 ? 1 : 0;
   const char letter = vertical != 0 ? 'V' : 'H';
@@ -321,7 +321,7 @@ int32_t Card_RereadLatinWords(LatinRunContext& run, CharBuffer* card, LineImage*
         const Clip sc = ClipToLine(st.left, st.top, st.right, st.bottom, length, thickness);
         if (sc.Empty() || sc.Width() < 12 || sc.Height() > 2 * sc.Width() || sc.Width() > 8000) continue;
         Card_CopyBitmapRect(cut, line->bits, length, sc.left, sc.right, sc.top, sc.bottom);
-        const int got = Card_RecogniseChineseRegion(sc.Height(), cut, sc.Width(), candidates, letter);
+        const int got = Card_RecogniseChineseRegion(band, sc.Height(), cut, sc.Width(), candidates, letter);
         if (got <= 0) continue;
         const int before = rooms.hanzi.count;
         const ScriptRegion region{static_cast<int16_t>(sc.top), static_cast<int16_t>(sc.left),

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "EngineState.h"
 #include "Reorient.h"
@@ -24,8 +25,7 @@ T* Calloc(size_t n) {
 
 LineStageTable Card_DefaultLineStages() {
   return {&Card_CutLinesIntoPieces, &Card_VoteOrientation,  &Card_FindScriptRegions,
-          &Card_RecogniseLineRegions, &Card_PostCorrectLine, &Card_AllocLineBuffers,
-          &Card_FreeLineBuffers};
+          &Card_RecogniseLineRegions, &Card_PostCorrectLine, &Card_MakeBand};
 }
 
 LineStageTable& Card_LineStages() {
@@ -103,7 +103,7 @@ void Card_FinishCharCodes(CharBuffer* buffer) {
   }
 }
 
-int32_t Card_RecogniseEachLine(LatinRunContext& run, CharBuffer* out, LineImage* lines, int lineCount, int W, int H,
+int32_t Card_RecogniseEachLine(LatinRunContext& run, ChineseBandState* band, CharBuffer* out, LineImage* lines, int lineCount, int W, int H,
                                LinePiece* pieces, const int32_t* order, const LinePieceSpan* spans,
                                uint8_t orientation) {
   const LineStageTable& stage = Card_LineStages();
@@ -136,7 +136,7 @@ int32_t Card_RecogniseEachLine(LatinRunContext& run, CharBuffer* out, LineImage*
                                      vertical);
     if (status < 0) break;
     const int before = out->count;
-    status = stage.recogniseLineRegions(run, out, &line, length, thickness, regions, regionCount, &work, candidates);
+    status = stage.recogniseLineRegions(run, band, out, &line, length, thickness, regions, regionCount, &work, candidates);
     if (status < 0) break;
     const int added = out->count - before;
     if (Card_CardScript == 255 && Card_RunSettings().scriptMode == 0 && added > 0 &&
@@ -167,9 +167,11 @@ int32_t Card_RecogniseLines(LatinRunContext& run, CharBuffer* out, uint8_t* orie
   int32_t* order = nullptr;
   LinePieceSpan* spans = nullptr;
   LinePiece* pieces = nullptr;
+  std::unique_ptr<ChineseBandState> band;
   if (chinese) {
     Card_CardScript = 255;
-    status = stage.allocLineBuffers();
+    band = stage.makeBand();
+    if (!band) status = kCardNoMemory;
   } else {
     Card_CardScript = Card_RunSettings().scriptMode;
   }
@@ -190,14 +192,13 @@ int32_t Card_RecogniseLines(LatinRunContext& run, CharBuffer* out, uint8_t* orie
       status = kCardCancelled;
     } else {
       Report(60);
-      status = Card_RecogniseEachLine(run, out, lines, lineCount, width, height, pieces, order, spans, *orientation);
+      status = Card_RecogniseEachLine(run, band.get(), out, lines, lineCount, width, height, pieces, order, spans, *orientation);
       if (Card_Cancelled())
         status = kCardCancelled;
       else
         Report(90);
     }
   }
-  if (chinese) stage.freeLineBuffers();
   std::free(pieces);
   std::free(spans);
   std::free(order);

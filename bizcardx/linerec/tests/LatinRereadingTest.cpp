@@ -208,7 +208,7 @@ TEST(LatinRereading, NoHanziStretchOnALatinCard) {
     chains.readings.push_back({digits});
     Card_LatinWordObserver().spansRead = KeepWords;
     std::vector<SegCharResult> candidates(kSegResultRoom);
-    const int32_t rc = Card_RereadLatinWords(run, card.get(), &line, length, thickness, work.get(), candidates.data());
+    const int32_t rc = Card_RereadLatinWords(run, nullptr, card.get(), &line, length, thickness, work.get(), candidates.data());
     Card_LatinWordObserver() = {};
     ASSERT_EQ(rc, 0);
     ASSERT_EQ(SeenWords().size(), 7u);
@@ -233,7 +233,7 @@ TEST(LatinRereading, LatinCardRowsAreCutOutReadAndMerged) {
   chains.readings.push_back({Word("Tel", 2, 12, 3)});
   chains.readings.push_back({});  // nothing read: the placeholder stays out
   std::vector<SegCharResult> candidates(kSegResultRoom);
-  ASSERT_EQ(Card_RereadLatinWords(run, card.get(), &line, length, thickness, work.get(), candidates.data()), 0);
+  ASSERT_EQ(Card_RereadLatinWords(run, nullptr, card.get(), &line, length, thickness, work.get(), candidates.data()), 0);
   ASSERT_EQ(chains.cutSizes.size(), 2u);
   EXPECT_EQ(chains.cutSizes[0], std::make_pair(length, 3 + 25 + 5));  // 3 rows above the row
   EXPECT_EQ(chains.cutSizes[1], std::make_pair(length, 20 + 4 + 4));
@@ -262,7 +262,7 @@ TEST(LatinRereading, RowsKeptBeforeAFullCardAreOnThePage) {
   card->count = 1016;
   std::vector<ScriptRegion> regions = {{0, 0, static_cast<int16_t>(length - 1), static_cast<int16_t>(thickness - 1), 0, 0, 0, 16}};
   std::vector<SegCharResult> candidates(kSegResultRoom);
-  EXPECT_EQ(Card_RecogniseLineRegions(run, card.get(), &line, length, thickness, regions.data(), 1, work.get(),
+  EXPECT_EQ(Card_RecogniseLineRegions(run, nullptr, card.get(), &line, length, thickness, regions.data(), 1, work.get(),
                                       candidates.data()),
             kCardNoCharacter);
   ASSERT_EQ(work->count, 2);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "latin/PassState.h"
@@ -41,7 +42,7 @@ struct Script {
   std::vector<std::vector<int16_t>> classes;
   int vote = 0;
   int lineCalls = 0;
-  int allocs = 0, frees = 0;
+  int bands = 0;
   std::vector<int> progress;
   int cancelAfter = -1;  // polls before the callback says stop
   int polls = 0;
@@ -54,7 +55,7 @@ int32_t ScriptedVote(LatinRunContext&, LineImage*, const int32_t*, int, LinePiec
   return 0;
 }
 
-int32_t ScriptedRegions(LatinRunContext&, CharBuffer* card, LineImage*, int, int, ScriptRegion*, int, CharBuffer*,
+int32_t ScriptedRegions(LatinRunContext&, ChineseBandState*, CharBuffer* card, LineImage*, int, int, ScriptRegion*, int, CharBuffer*,
                         SegCharResult*) {
   const size_t k = static_cast<size_t>(g->lineCalls++);
   if (k >= g->text.size()) return 0;
@@ -74,13 +75,9 @@ int32_t ScriptedRegions(LatinRunContext&, CharBuffer* card, LineImage*, int, int
   return 0;
 }
 
-int32_t CountAlloc() {
-  ++g->allocs;
-  return 0;
-}
-int32_t CountFree() {
-  ++g->frees;
-  return 0;
+std::unique_ptr<ChineseBandState> CountBands() {
+  ++g->bands;
+  return Card_MakeBand();
 }
 
 class LineDriverTest : public ::testing::Test {
@@ -93,8 +90,7 @@ class LineDriverTest : public ::testing::Test {
     saved_ = Card_LineStages();
     Card_LineStages().voteOrientation = ScriptedVote;
     Card_LineStages().recogniseLineRegions = ScriptedRegions;
-    Card_LineStages().allocLineBuffers = CountAlloc;
-    Card_LineStages().freeLineBuffers = CountFree;
+    Card_LineStages().makeBand = CountBands;
     Card_ProgressProc = [](int p) { g->progress.push_back(p); };
     Card_CancelProc = [] { return g->cancelAfter >= 0 && g->polls++ >= g->cancelAfter ? 1 : 0; };
     Card_ScriptMode = 0;
@@ -124,7 +120,7 @@ TEST_F(LineDriverTest, RefusesNoLinesAndLeavesTheBufferUntouched) {
   EXPECT_EQ(orientation_, 255);
   EXPECT_EQ(Run(none), kCardBadArgument);
   EXPECT_EQ(out_.chars, nullptr);
-  EXPECT_EQ(script_.allocs, 0);
+  EXPECT_EQ(script_.bands, 0);
 }
 
 TEST_F(LineDriverTest, ThreeLinesReportTheThirdsOfTheLoop) {
@@ -135,8 +131,7 @@ TEST_F(LineDriverTest, ThreeLinesReportTheThirdsOfTheLoop) {
   EXPECT_EQ(Run(lines), 0);
   EXPECT_THAT(script_.progress, ::testing::ElementsAre(60, 60, 70, 80, 90));
   EXPECT_EQ(out_.count, 3);
-  EXPECT_EQ(script_.allocs, 1);
-  EXPECT_EQ(script_.frees, 1);
+  EXPECT_EQ(script_.bands, 1);
   // Final codes: ASCII classes draw their byte twice, classes become 0.
   EXPECT_EQ(out_.chars[0].codeWord, 'A' | ('A' << 8));
   EXPECT_EQ(out_.chars[0].classWord, 0);
@@ -149,7 +144,6 @@ TEST_F(LineDriverTest, CancelAtTheFirstCheckLeavesAnEmptyAllocatedBuffer) {
   EXPECT_NE(out_.chars, nullptr);
   EXPECT_EQ(out_.count, 0);
   EXPECT_TRUE(script_.progress.empty());
-  EXPECT_EQ(script_.frees, 1);
 }
 
 TEST_F(LineDriverTest, CancelBetweenLinesKeepsWhatWasReadWithFinalCodes) {
@@ -182,8 +176,7 @@ TEST_F(LineDriverTest, LatinModeJudgesNothingAndSetsUpNoChineseBuffers) {
   script_.classes = {{}, {}};
   EXPECT_EQ(Run(lines), 0);
   EXPECT_EQ(Card_CardScript, 16);
-  EXPECT_EQ(script_.allocs, 0);
-  EXPECT_EQ(script_.frees, 0);
+  EXPECT_EQ(script_.bands, 0);
 }
 
 TEST_F(LineDriverTest, SingleLineStandsUprightAndLinesOfOnePieceNeverVote) {
