@@ -195,7 +195,7 @@ int32_t Card50_RecogniseSingleCardN(CardField* fields, uint16_t* count, uint8_t*
   uint16_t H = 0;
   float recScale = 1.0f;
   CardBox box{};
-  rc = Card_PrepareCard(scratch.grey, gw, gh, &scratch.lines, &lineCount, &skew, &W, &H,
+  rc = Card_PrepareCard(run.Scratch(), scratch.grey, gw, gh, &scratch.lines, &lineCount, &skew, &W, &H,
                         &recScale, &box);
   scratch.lineCount = lineCount;
   if (rc != 0) return rc;
@@ -273,7 +273,7 @@ int32_t Card50_RecogniseBlockN(CardField* fields, uint16_t* count, uint8_t* imag
   if (block.left < 0 || block.top < 0 || block.right < block.left || block.bottom < block.top ||
       block.right >= gw || block.bottom >= gh)
     return kCardBadArgument;
-  rc = Card_PrepareBlock(scratch.grey, gw, gh, block, &scratch.lines, &scratch.region);
+  rc = Card_PrepareBlock(run.Scratch(), scratch.grey, gw, gh, block, &scratch.lines, &scratch.region);
   scratch.lineCount = scratch.lines != nullptr ? 1 : 0;
   if (rc != 0) return rc;
   uint8_t orientation = 255;

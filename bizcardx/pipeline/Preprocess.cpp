@@ -90,7 +90,7 @@ int32_t Card_CutLineImages(const LayoutRegion* list, int count, const uint8_t* r
   return 0;
 }
 
-int32_t Card_PrepareCard(const uint8_t* grey, int16_t width, int16_t height, LineImage** lines,
+int32_t Card_PrepareCard(CardScratch& scratch, const uint8_t* grey, int16_t width, int16_t height, LineImage** lines,
                          uint16_t* lineCount, int32_t* angle, uint16_t* recWidth,
                          uint16_t* recHeight, float* scale, CardBox* box) {
   *lines = nullptr;
@@ -114,7 +114,7 @@ int32_t Card_PrepareCard(const uint8_t* grey, int16_t width, int16_t height, Lin
   if ((rc = Card_Progress(10)) != 0) return rc;
 
   uint8_t* edges = nullptr;
-  rc = Card_EdgeMap(work.get(), sw, sh, {0, 0, static_cast<int16_t>(sw - 1), static_cast<int16_t>(sh - 1)},
+  rc = Card_EdgeMap(scratch, work.get(), sw, sh, {0, 0, static_cast<int16_t>(sw - 1), static_cast<int16_t>(sh - 1)},
                     &edges);
   Buffer edgeMap(edges);
   work.reset();
@@ -180,7 +180,7 @@ int32_t Card_PrepareCard(const uint8_t* grey, int16_t width, int16_t height, Lin
   *recHeight = static_cast<uint16_t>(Hr);
 
   uint8_t* recBits = nullptr;
-  rc = Card_BinariseBlocks(Wr, Hr, blocks.head, blockCount, index, grey, width, height, r, &recBits);
+  rc = Card_BinariseBlocks(scratch, Wr, Hr, blocks.head, blockCount, index, grey, width, height, r, &recBits);
   Buffer rec(recBits);
   if (rc != 0) return rc;
   Observe("recognition", rec.get(), Wr, Hr, 1);
@@ -198,7 +198,14 @@ int32_t Card_PrepareCard(const uint8_t* grey, int16_t width, int16_t height, Lin
   return 0;
 }
 
-int32_t Card_PrepareBlock(const uint8_t* grey, int16_t width, int16_t height, CardBox rect,
+int32_t Card_PrepareCard(const uint8_t* grey, int16_t width, int16_t height, LineImage** lines,
+                         uint16_t* lineCount, int32_t* angle, uint16_t* recWidth,
+                         uint16_t* recHeight, float* scale, CardBox* box) {
+  CardScratch scratch;
+  return Card_PrepareCard(scratch, grey, width, height, lines, lineCount, angle, recWidth, recHeight, scale, box);
+}
+
+int32_t Card_PrepareBlock(CardScratch& scratch, const uint8_t* grey, int16_t width, int16_t height, CardBox rect,
                           LineImage** lines, LayoutRegion** region) {
   *lines = nullptr;
   *region = nullptr;
@@ -216,7 +223,7 @@ int32_t Card_PrepareBlock(const uint8_t* grey, int16_t width, int16_t height, Ca
   r->cutAxis = 2;
   *region = r;
   uint8_t* recBits = nullptr;
-  int32_t rc = Card_BinariseBlocks(width, height, r, 1, 20, grey, width, height, 1.0f, &recBits);
+  int32_t rc = Card_BinariseBlocks(scratch, width, height, r, 1, 20, grey, width, height, 1.0f, &recBits);
   Buffer rec(recBits);
   if (rc != 0) return rc;
   if ((rc = Card_Progress(45)) != 0) return rc;
