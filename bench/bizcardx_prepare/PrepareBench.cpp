@@ -57,14 +57,14 @@ const cv::Size kRecognitionSize(1460, 1095);
 
 void PrepareCard(benchmark::State& state, int skew) {
   const cv::Mat& card = Card(skew);
-  CardScratch scratch;
+  CardRunScope run;
   for (auto _ : state) {
     LineImage* lines = nullptr;
     uint16_t count = 0, w = 0, h = 0;
     int32_t angle = 0;
     float scale = 0;
     CardBox box{};
-    const int32_t rc = Card_PrepareCard(scratch, card.data, static_cast<int16_t>(card.cols),
+    const int32_t rc = Card_PrepareCard(run, card.data, static_cast<int16_t>(card.cols),
                                         static_cast<int16_t>(card.rows), &lines, &count, &angle, &w,
                                         &h, &scale, &box);
     benchmark::DoNotOptimize(rc);

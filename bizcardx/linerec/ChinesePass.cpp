@@ -223,7 +223,7 @@ int32_t Card_JoinRegionRows(CharBuffer* work, int) {
   return 0;
 }
 
-int32_t Card_RecogniseLineRegions(LatinRunContext& run, ChineseBandState* band, CharBuffer* card, LineImage* line, int length, int thickness,
+int32_t Card_RecogniseLineRegions(CardRun& run, ChineseBandState* band, CharBuffer* card, LineImage* line, int length, int thickness,
                                   ScriptRegion* regions, int regionCount, CharBuffer* work, SegCharResult* candidates) {
   const int before = card->count;
   work->count = 0;

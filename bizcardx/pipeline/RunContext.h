@@ -1,7 +1,8 @@
-// The state of one recognition run: its settings, bound to the calling
-// thread until the export returns, the image stages' work buffers and the
-// Latin recogniser's context, which the export hands down the stages. Runs
-// on different threads share no state but the loaded models.
+// The state of one recognition run: the Latin recogniser's context, the
+// run's settings and language word, and the image stages' work buffers,
+// which the export hands down the stages. Runs on different threads share
+// no state but the loaded models. The settings are bound to the calling
+// thread as well until the export returns, for the field stage.
 #pragma once
 
 #include <memory>
@@ -12,15 +13,16 @@
 
 class CardRunScope {
  public:
-  CardRunScope() : latin_(std::make_unique<LatinRunContext>()) {}
+  CardRunScope() : latin_(std::make_unique<LatinRunContext>()), run_(*latin_) {}
   CardRunScope(const CardRunScope&) = delete;
   CardRunScope& operator=(const CardRunScope&) = delete;
 
-  LatinRunContext& Latin() { return *latin_; }
+  CardRun& Run() { return run_; }
   CardScratch& Scratch() { return scratch_; }
 
  private:
   CardSettingsScope settings_;
   std::unique_ptr<LatinRunContext> latin_;
+  CardRun run_;
   CardScratch scratch_;
 };

@@ -49,13 +49,13 @@ struct Script {
 };
 Script* g = nullptr;
 
-int32_t ScriptedVote(LatinRunContext&, LineImage*, const int32_t*, int, LinePiece*, const LinePieceSpan*,
+int32_t ScriptedVote(CardRun&, LineImage*, const int32_t*, int, LinePiece*, const LinePieceSpan*,
                      uint8_t* orientation) {
   *orientation = static_cast<uint8_t>(g->vote);
   return 0;
 }
 
-int32_t ScriptedRegions(LatinRunContext&, ChineseBandState*, CharBuffer* card, LineImage*, int, int, ScriptRegion*, int, CharBuffer*,
+int32_t ScriptedRegions(CardRun&, ChineseBandState*, CharBuffer* card, LineImage*, int, int, ScriptRegion*, int, CharBuffer*,
                         SegCharResult*) {
   const size_t k = static_cast<size_t>(g->lineCalls++);
   if (k >= g->text.size()) return 0;
@@ -82,7 +82,8 @@ std::unique_ptr<ChineseBandState> CountBands() {
 
 class LineDriverTest : public ::testing::Test {
  protected:
-  LatinRunContext run;
+  LatinRunContext latin;
+  CardRun run{latin};
 
  protected:
   void SetUp() override {
@@ -91,17 +92,13 @@ class LineDriverTest : public ::testing::Test {
     Card_LineStages().voteOrientation = ScriptedVote;
     Card_LineStages().recogniseLineRegions = ScriptedRegions;
     Card_LineStages().makeBand = CountBands;
-    Card_ProgressProc = [](int p) { g->progress.push_back(p); };
-    Card_CancelProc = [] { return g->cancelAfter >= 0 && g->polls++ >= g->cancelAfter ? 1 : 0; };
-    Card_ScriptMode = 0;
+    run.settings.progress = [](int p) { g->progress.push_back(p); };
+    run.settings.cancel = [] { return g->cancelAfter >= 0 && g->polls++ >= g->cancelAfter ? 1 : 0; };
+    run.settings.scriptMode = 0;
   }
   void TearDown() override {
     Card_FreeCharBuffer(&out_);
     Card_LineStages() = saved_;
-    Card_ProgressProc = nullptr;
-    Card_CancelProc = nullptr;
-    Card_ScriptMode = 0;
-    Card_CardScript = 255;
     g = nullptr;
   }
   int32_t Run(ScriptedLines& lines) {
@@ -165,17 +162,17 @@ TEST_F(LineDriverTest, VerticalFirstLineDecidesChineseAtOnce) {
   script_.marks = {"DD", "DD"};
   script_.classes = {{}, {}};
   EXPECT_EQ(Run(lines), 0);
-  EXPECT_EQ(Card_CardScript, 0);
+  EXPECT_EQ(run.script, 0);
 }
 
 TEST_F(LineDriverTest, LatinModeJudgesNothingAndSetsUpNoChineseBuffers) {
-  Card_ScriptMode = 16;
+  run.settings.scriptMode = 16;
   ScriptedLines lines(2);
   script_.text = {"\xB5\xE7\xB5\xE7\xB5\xE7\xB5\xE7\xB5\xE7\xB5\xE7", "x"};
   script_.marks = {"AAAAAA", "A"};
   script_.classes = {{}, {}};
   EXPECT_EQ(Run(lines), 0);
-  EXPECT_EQ(Card_CardScript, 16);
+  EXPECT_EQ(run.script, 16);
   EXPECT_EQ(script_.bands, 0);
 }
 
