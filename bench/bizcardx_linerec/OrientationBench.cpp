@@ -67,7 +67,7 @@ LineStageTable g_saved;
 uint8_t g_voted = 255;
 double g_voteSeconds = 0;
 
-int32_t TimedVote(LatinRunContext& run, LineImage* lines, const int32_t* order, int n, LinePiece* pieces,
+int32_t TimedVote(CardRun& run, LineImage* lines, const int32_t* order, int n, LinePiece* pieces,
                   const LinePieceSpan* spans, uint8_t* orientation) {
   const auto t0 = std::chrono::steady_clock::now();
   const int32_t rc = g_saved.voteOrientation(run, lines, order, n, pieces, spans, orientation);

@@ -36,9 +36,10 @@ struct Working {
   uint8_t* grey = nullptr;
   int16_t w = 0, h = 0;
   uint8_t* edges = nullptr;
+  CardScratch scratch;
   explicit Working(const cv::Mat& card) {
     Layout_ReduceImage(card.data, card.cols, card.rows, &grey, &w, &h);
-    Card_EdgeMap(grey, w, h, {0, 0, static_cast<int16_t>(w - 1), static_cast<int16_t>(h - 1)}, &edges);
+    Card_EdgeMap(scratch, grey, w, h, {0, 0, static_cast<int16_t>(w - 1), static_cast<int16_t>(h - 1)}, &edges);
   }
   ~Working() {
     std::free(grey);
@@ -56,13 +57,14 @@ const cv::Size kRecognitionSize(1460, 1095);
 
 void PrepareCard(benchmark::State& state, int skew) {
   const cv::Mat& card = Card(skew);
+  CardRunScope run;
   for (auto _ : state) {
     LineImage* lines = nullptr;
     uint16_t count = 0, w = 0, h = 0;
     int32_t angle = 0;
     float scale = 0;
     CardBox box{};
-    const int32_t rc = Card_PrepareCard(card.data, static_cast<int16_t>(card.cols),
+    const int32_t rc = Card_PrepareCard(run, card.data, static_cast<int16_t>(card.cols),
                                         static_cast<int16_t>(card.rows), &lines, &count, &angle, &w,
                                         &h, &scale, &box);
     benchmark::DoNotOptimize(rc);
@@ -114,7 +116,7 @@ void EdgeMap(benchmark::State& state, int skew) {
   Working work(Card(skew));
   for (auto _ : state) {
     uint8_t* map = nullptr;
-    Card_EdgeMap(work.grey, work.w, work.h,
+    Card_EdgeMap(work.scratch, work.grey, work.w, work.h,
                  {0, 0, static_cast<int16_t>(work.w - 1), static_cast<int16_t>(work.h - 1)}, &map);
     std::free(map);
   }
@@ -184,11 +186,12 @@ void BinariseBlocks(benchmark::State& state, int skew) {
   const cv::Mat& card = Card(skew);
   const int index = skew == 0 ? 20 : 28;
   const int W = 4000, H = 3000;
+  CardScratch scratch;
   for (auto _ : state) {
     LayoutRegion* block = Layout_NewRegion();
     block->SetBox({400, 300, 3600, 2700});
     uint8_t* rec = nullptr;
-    Card_BinariseBlocks(static_cast<int>(W * kScale), static_cast<int>(H * kScale), block, 1, index, card.data,
+    Card_BinariseBlocks(scratch, static_cast<int>(W * kScale), static_cast<int>(H * kScale), block, 1, index, card.data,
                         card.cols, card.rows, kScale, &rec);
     std::free(rec);
     Layout_FreeRegionList(&block);

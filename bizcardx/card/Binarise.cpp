@@ -77,7 +77,7 @@ int32_t InkBelow(const uint8_t* grey, int srcWidth, const CardBox& src, int x0, 
 
 }  // namespace
 
-int32_t Card_ThresholdBlock(const uint8_t* grey, int srcWidth, int srcHeight, const CardBox& src,
+int32_t Card_ThresholdBlock(CardScratch& scratch, const uint8_t* grey, int srcWidth, int srcHeight, const CardBox& src,
                             const uint8_t* mask, uint8_t* rec, int stride, const CardBox& output,
                             int* uniform, int* value, int32_t* ink) {
   *uniform = 0;
@@ -98,9 +98,9 @@ int32_t Card_ThresholdBlock(const uint8_t* grey, int srcWidth, int srcHeight, co
   const int cw = (bw + ncx - 1) / ncx;
   const int ch = (bh + ncy - 1) / ncy;
   const size_t cells = static_cast<size_t>(ncx) * ncy;
-  thread_local std::vector<uint32_t> cellHist;
-  thread_local std::vector<uint64_t> cellSum;
-  thread_local std::vector<uint32_t> cellMask;
+  std::vector<uint32_t>& cellHist = scratch.cellHist;
+  std::vector<uint64_t>& cellSum = scratch.cellSum;
+  std::vector<uint32_t>& cellMask = scratch.cellMask;
   try {
     cellHist.assign(cells * 256, 0);
     cellSum.assign(cells, 0);
@@ -187,7 +187,7 @@ int32_t Card_ThresholdBlock(const uint8_t* grey, int srcWidth, int srcHeight, co
   return 0;
 }
 
-int32_t Card_ResampleGrey(const uint8_t* grey, int width, int height, const CardBox& box, float r,
+int32_t Card_ResampleGrey(CardScratch& scratch, const uint8_t* grey, int width, int height, const CardBox& box, float r,
                           uint8_t* out, int* outWidth, int* outHeight) {
   *outWidth = 0;
   *outHeight = 0;
@@ -202,7 +202,7 @@ int32_t Card_ResampleGrey(const uint8_t* grey, int width, int height, const Card
   const int h = static_cast<int>(bh * r);
   for (int y = 0; y < h && w >= 1; ++y) {
     const int32_t rc =
-        Card_ScaledRow(grey, width, height, box.left, box.top, step, y, 0, w - 1, out + static_cast<size_t>(y) * w);
+        Card_ScaledRow(scratch, grey, width, height, box.left, box.top, step, y, 0, w - 1, out + static_cast<size_t>(y) * w);
     if (rc != 0) return rc;
   }
   *outWidth = w;
@@ -210,16 +210,16 @@ int32_t Card_ResampleGrey(const uint8_t* grey, int width, int height, const Card
   return 0;
 }
 
-int32_t Card_ScaleBlock(const uint8_t* grey, int width, int height, const CardBox& box, float r,
+int32_t Card_ScaleBlock(CardScratch& scratch, const uint8_t* grey, int width, int height, const CardBox& box, float r,
                         uint8_t* out, int* outWidth, int* outHeight) {
-  return Card_ResampleGrey(grey, width, height, box, r, out, outWidth, outHeight);
+  return Card_ResampleGrey(scratch, grey, width, height, box, r, out, outWidth, outHeight);
 }
 
 namespace {
 
 // Samples, masks and thresholds one window of a rotated block; the mask is
 // made for the output part only.
-int32_t RotatedWindow(uint8_t* rec, int stride, const CardBox& win, const CardBox& out,
+int32_t RotatedWindow(CardScratch& scratch, uint8_t* rec, int stride, const CardBox& win, const CardBox& out,
                       const uint8_t* grey, int width, int height, int index,
                       RotatedSampleCache& cache, float r, int frameW, int frameH, int* uniform,
                       int* value, int32_t* ink) {
@@ -231,21 +231,21 @@ int32_t RotatedWindow(uint8_t* rec, int stride, const CardBox& win, const CardBo
                        static_cast<int16_t>(out.bottom - win.top)};
   const int ow = outRel.right - outRel.left + 1;
   const int oh = outRel.bottom - outRel.top + 1;
-  thread_local std::vector<uint8_t> sample;
-  thread_local std::vector<uint8_t> mask;
+  std::vector<uint8_t>& sample = scratch.sample;
+  std::vector<uint8_t>& mask = scratch.mask;
   try {
     sample.resize(static_cast<size_t>(w) * h);
     mask.assign(static_cast<size_t>(BilevelStride(ow)) * oh, 0);
   } catch (const std::bad_alloc&) {
     return kCardNoMemory;
   }
-  int32_t rc = Card_SampleRotatedFromCache(grey, width, height, win, index, r, cache, frameW, frameH,
+  int32_t rc = Card_SampleRotatedFromCache(scratch, grey, width, height, win, index, r, cache, frameW, frameH,
                                       sample.data());
   if (rc != 0) return rc;
-  rc = Card_EdgeMaskWindow(sample.data(), w, h, all, mask.data(), BilevelStride(ow), outRel.left, outRel.top,
+  rc = Card_EdgeMaskWindow(scratch, sample.data(), w, h, all, mask.data(), BilevelStride(ow), outRel.left, outRel.top,
                            outRel);
   if (rc != 0) return rc;
-  return Card_ThresholdBlock(sample.data(), w, h, outRel, mask.data(), rec, stride, out, uniform, value, ink);
+  return Card_ThresholdBlock(scratch, sample.data(), w, h, outRel, mask.data(), rec, stride, out, uniform, value, ink);
 }
 
 // Sets row y from x0 to x1 (inclusive); gives how many bits were clear.
@@ -267,7 +267,7 @@ int FillRowSpan(uint8_t* img, int stride, int y, int x0, int x1) {
 
 }  // namespace
 
-int32_t Card_ThresholdRotatedBlock(uint8_t* rec, int recWidth, int recHeight, CardBox* box,
+int32_t Card_ThresholdRotatedBlock(CardScratch& scratch, uint8_t* rec, int recWidth, int recHeight, CardBox* box,
                                    int stride, const uint8_t* grey, int width, int height,
                                    int angleIndex, RotatedSampleCache& cache, float r,
                                    int* uniform, int32_t* ink) {
@@ -303,7 +303,7 @@ int32_t Card_ThresholdRotatedBlock(uint8_t* rec, int recWidth, int recHeight, Ca
       bandTop = cw.window.top;
       const CardBox band{static_cast<int16_t>(left), static_cast<int16_t>(cw.window.top + top),
                          static_cast<int16_t>(left + w - 1), static_cast<int16_t>(cw.window.bottom + top)};
-      const int32_t rc = Card_FillRotatedCache(grey, width, height, band, angleIndex, r, cache, recWidth, recHeight);
+      const int32_t rc = Card_FillRotatedCache(scratch, grey, width, height, band, angleIndex, r, cache, recWidth, recHeight);
       if (rc != 0) return rc;
     }
     const CardBox win{static_cast<int16_t>(cw.window.left + left), static_cast<int16_t>(cw.window.top + top),
@@ -315,7 +315,7 @@ int32_t Card_ThresholdRotatedBlock(uint8_t* rec, int recWidth, int recHeight, Ca
     int u = 0;
     int v = 0;
     int32_t n = 0;
-    const int32_t rc = RotatedWindow(rec, stride, win, out, grey, width, height, angleIndex, cache,
+    const int32_t rc = RotatedWindow(scratch, rec, stride, win, out, grey, width, height, angleIndex, cache,
                                      r, recWidth, recHeight, &u, &v, &n);
     if (rc != 0) return rc;
     *ink += n;
@@ -388,7 +388,7 @@ void Card_FixInverseBlocks(uint8_t* rec, int recWidth, int recHeight, LayoutRegi
   }
 }
 
-int32_t Card_BinariseBlocks(int recWidth, int recHeight, LayoutRegion* blocks, int count,
+int32_t Card_BinariseBlocks(CardScratch& scratch, int recWidth, int recHeight, LayoutRegion* blocks, int count,
                             int angleIndex, const uint8_t* grey, int width, int height, float r,
                             uint8_t** rec) {
   *rec = nullptr;
@@ -429,7 +429,7 @@ int32_t Card_BinariseBlocks(int recWidth, int recHeight, LayoutRegion* blocks, i
       if (r != 1.0f) {
         int w2 = 0;
         int h2 = 0;
-        rc = Card_ScaleBlock(grey, width, height, src, r, work.data(), &w2, &h2);
+        rc = Card_ScaleBlock(scratch, grey, width, height, src, r, work.data(), &w2, &h2);
         if (rc != 0) break;
         int left = static_cast<int>(src.left * r);
         int top = static_cast<int>(src.top * r);
@@ -449,15 +449,15 @@ int32_t Card_BinariseBlocks(int recWidth, int recHeight, LayoutRegion* blocks, i
         b->SetBox(src);
       }
       uint8_t* mask = nullptr;
-      rc = Card_EdgeMask(source, sw, sh, src, &mask);
+      rc = Card_EdgeMask(scratch, source, sw, sh, src, &mask);
       if (rc != 0) break;
-      rc = Card_ThresholdBlock(source, sw, sh, src, mask, image, stride, b->Box(), &uniform,
+      rc = Card_ThresholdBlock(scratch, source, sw, sh, src, mask, image, stride, b->Box(), &uniform,
                                &value, &ink);
       std::free(mask);
       if (rc != 0) break;
     } else {
       CardBox box = b->Box();
-      rc = Card_ThresholdRotatedBlock(image, recWidth, recHeight, &box, stride, grey, width,
+      rc = Card_ThresholdRotatedBlock(scratch, image, recWidth, recHeight, &box, stride, grey, width,
                                       height, angleIndex, cache, r, &uniform, &ink);
       if (rc == kCardBadArgument) {
         rc = 0;

@@ -65,10 +65,10 @@ OtsuResult OtsuOfMagnitudes(const uint32_t* hist, int m, int area, int limit) {
   return {threshold, static_cast<int64_t>(mu1) - static_cast<int64_t>(mu0)};
 }
 
-using WindowFn = int32_t (*)(const uint8_t*, int, int, const CardBox&, uint8_t*, int, int, int,
+using WindowFn = int32_t (*)(CardScratch&, const uint8_t*, int, int, const CardBox&, uint8_t*, int, int, int,
                              const CardBox&);
 
-int32_t RunWindows(const uint8_t* grey, int width, int height, const CardBox& box, uint8_t** out,
+int32_t RunWindows(CardScratch& scratch, const uint8_t* grey, int width, int height, const CardBox& box, uint8_t** out,
                    WindowFn fn) {
   *out = nullptr;
   if (grey == nullptr || width < 1 || height < 1 || box.right < box.left || box.bottom < box.top)
@@ -87,7 +87,7 @@ int32_t RunWindows(const uint8_t* grey, int width, int height, const CardBox& bo
                          static_cast<int16_t>(w.output.top + box.top),
                          static_cast<int16_t>(w.output.right + box.left),
                          static_cast<int16_t>(w.output.bottom + box.top)};
-    const int32_t rc = fn(grey, width, height, win, map, stride, box.left, box.top, outBox);
+    const int32_t rc = fn(scratch, grey, width, height, win, map, stride, box.left, box.top, outBox);
     if (rc != 0) {
       std::free(map);
       return rc;
@@ -225,18 +225,6 @@ int Card_OrBitsBelow(uint8_t* row, int x0, const uint8_t* g, int n, int t) {
 }
 
 namespace {
-
-// Scratch of one window, kept by the thread between windows.
-struct WindowScratch {
-  std::vector<int16_t> magnitude;
-  std::vector<uint8_t> state;
-  std::vector<int> stack;
-};
-
-WindowScratch& Scratch() {
-  thread_local WindowScratch scratch;
-  return scratch;
-}
 
 // Histogram of n magnitudes into hist (kBins entries); gives the largest.
 // Four partial counts so that runs of one value do not wait on one
@@ -400,14 +388,14 @@ int32_t Card_CannyThresholds(const int16_t* gx, const int16_t* gy, int width, in
   return 0;
 }
 
-int32_t Card_CannyWindow(const uint8_t* grey, int width, int height, const CardBox& window,
+int32_t Card_CannyWindow(CardScratch& buffers, const uint8_t* grey, int width, int height, const CardBox& window,
                          uint8_t* map, int stride, int xMargin, int yMargin,
                          const CardBox& output) {
   if (grey == nullptr || width < 1 || height < 1) return kCardBadArgument;
   const int w = WindowW(window);
   const int h = WindowH(window);
   if (w < 1 || h < 1) return kCardBadArgument;
-  WindowScratch& scratch = Scratch();
+  WindowScratch& scratch = buffers.window;
   const size_t n = static_cast<size_t>(w) * h;
   try {
     scratch.magnitude.resize(n);
@@ -525,9 +513,9 @@ int32_t Card_CannyWindow(const uint8_t* grey, int width, int height, const CardB
   return 0;
 }
 
-int32_t Card_EdgeMap(const uint8_t* grey, int width, int height, const CardBox& box,
+int32_t Card_EdgeMap(CardScratch& scratch, const uint8_t* grey, int width, int height, const CardBox& box,
                      uint8_t** map) {
-  return RunWindows(grey, width, height, box, map, Card_CannyWindow);
+  return RunWindows(scratch, grey, width, height, box, map, Card_CannyWindow);
 }
 
 int32_t Card_GradientMagnitude(const uint8_t* grey, int width, int height, const CardBox& window,
@@ -560,14 +548,14 @@ int32_t Card_MaskThreshold(const int16_t* magnitude, int width, int height, int*
   return 0;
 }
 
-int32_t Card_EdgeMaskWindow(const uint8_t* grey, int width, int height, const CardBox& window,
+int32_t Card_EdgeMaskWindow(CardScratch& buffers, const uint8_t* grey, int width, int height, const CardBox& window,
                             uint8_t* mask, int stride, int xMargin, int yMargin,
                             const CardBox& output) {
   if (grey == nullptr || width < 1 || height < 1) return kCardBadArgument;
   const int w = WindowW(window);
   const int h = WindowH(window);
   if (w < 1 || h < 1) return kCardBadArgument;
-  WindowScratch& scratch = Scratch();
+  WindowScratch& scratch = buffers.window;
   try {
     scratch.magnitude.resize(static_cast<size_t>(w) * h);
   } catch (const std::bad_alloc&) {
@@ -586,7 +574,7 @@ int32_t Card_EdgeMaskWindow(const uint8_t* grey, int width, int height, const Ca
   return 0;
 }
 
-int32_t Card_EdgeMask(const uint8_t* grey, int width, int height, const CardBox& box,
+int32_t Card_EdgeMask(CardScratch& scratch, const uint8_t* grey, int width, int height, const CardBox& box,
                       uint8_t** mask) {
-  return RunWindows(grey, width, height, box, mask, Card_EdgeMaskWindow);
+  return RunWindows(scratch, grey, width, height, box, mask, Card_EdgeMaskWindow);
 }

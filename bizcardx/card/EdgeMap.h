@@ -9,6 +9,7 @@
 
 #include "Bilevel.h"
 #include "LayoutRecords.h"
+#include "Scratch.h"
 
 // Whether the resampling and Sobel loops take their AVX2 build (the same
 // integers as the SSE2 one): where the processor has it, unless turned off.
@@ -73,11 +74,11 @@ struct CardWindow {
 std::vector<CardWindow> Card_WindowGrid(int bw, int bh);
 
 // New edge map (malloc) of the box's size.
-int32_t Card_EdgeMap(const uint8_t* grey, int width, int height, const CardBox& box,
+int32_t Card_EdgeMap(CardScratch& scratch, const uint8_t* grey, int width, int height, const CardBox& box,
                      uint8_t** map);
 // Canny on the window (grey coordinates); writes the output box (grey
 // coordinates) into map, whose pixel (0, 0) is grey pixel (xMargin, yMargin).
-int32_t Card_CannyWindow(const uint8_t* grey, int width, int height, const CardBox& window,
+int32_t Card_CannyWindow(CardScratch& scratch, const uint8_t* grey, int width, int height, const CardBox& window,
                          uint8_t* map, int stride, int xMargin, int yMargin,
                          const CardBox& output);
 // Sobel gradients of the window, window-sized, border rows and columns 0.
@@ -89,16 +90,16 @@ int32_t Card_CannyThresholds(const int16_t* gx, const int16_t* gy, int width, in
 int32_t Card_GradientMagnitude(const uint8_t* grey, int width, int height, const CardBox& window,
                                std::vector<int16_t>& magnitude);
 int32_t Card_MaskThreshold(const int16_t* magnitude, int width, int height, int* threshold);
-int32_t Card_EdgeMaskWindow(const uint8_t* grey, int width, int height, const CardBox& window,
+int32_t Card_EdgeMaskWindow(CardScratch& scratch, const uint8_t* grey, int width, int height, const CardBox& window,
                             uint8_t* mask, int stride, int xMargin, int yMargin,
                             const CardBox& output);
 // New mask (malloc) of the box's size: pixels on strokes' edges.
-int32_t Card_EdgeMask(const uint8_t* grey, int width, int height, const CardBox& box,
+int32_t Card_EdgeMask(CardScratch& scratch, const uint8_t* grey, int width, int height, const CardBox& box,
                       uint8_t** mask);
 
 // Thresholds the source box (grey of srcWidth x srcHeight) into rec (stride
 // bytes per row) at the output box's position, cell by cell.
-int32_t Card_ThresholdBlock(const uint8_t* grey, int srcWidth, int srcHeight, const CardBox& src,
+int32_t Card_ThresholdBlock(CardScratch& scratch, const uint8_t* grey, int srcWidth, int srcHeight, const CardBox& src,
                             const uint8_t* mask, uint8_t* rec, int stride, const CardBox& output,
                             int* uniform, int* value, int32_t* ink);
 // Scratch of the rotated blocks: the scaled grey image, filled where the
@@ -113,18 +114,18 @@ struct RotatedSampleCache {
   size_t Size() const { return values == nullptr ? 0 : static_cast<size_t>(width) * height; }
   int FilledWords() const { return (width + 63) / 64; }
 };
-int32_t Card_ThresholdRotatedBlock(uint8_t* rec, int recWidth, int recHeight, CardBox* box,
+int32_t Card_ThresholdRotatedBlock(CardScratch& scratch, uint8_t* rec, int recWidth, int recHeight, CardBox* box,
                                    int stride, const uint8_t* grey, int width, int height,
                                    int angleIndex, RotatedSampleCache& cache, float r,
                                    int* uniform, int32_t* ink);
 void Card_FixInverseBlocks(uint8_t* rec, int recWidth, int recHeight, LayoutRegion* blocks);
 // Resamples the box of the grey image by r into out (trunc(bw r) x trunc(bh r)).
-int32_t Card_ResampleGrey(const uint8_t* grey, int width, int height, const CardBox& box, float r,
+int32_t Card_ResampleGrey(CardScratch& scratch, const uint8_t* grey, int width, int height, const CardBox& box, float r,
                           uint8_t* out, int* outWidth, int* outHeight);
-int32_t Card_ScaleBlock(const uint8_t* grey, int width, int height, const CardBox& box, float r,
+int32_t Card_ScaleBlock(CardScratch& scratch, const uint8_t* grey, int width, int height, const CardBox& box, float r,
                         uint8_t* out, int* outWidth, int* outHeight);
 
 // New recognition image (malloc) of recWidth x recHeight from the blocks.
-int32_t Card_BinariseBlocks(int recWidth, int recHeight, LayoutRegion* blocks, int count,
+int32_t Card_BinariseBlocks(CardScratch& scratch, int recWidth, int recHeight, LayoutRegion* blocks, int count,
                             int angleIndex, const uint8_t* grey, int width, int height, float r,
                             uint8_t** rec);

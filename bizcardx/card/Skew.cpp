@@ -314,17 +314,8 @@ inline int32_t Pair(const uint16_t* p) {
 
 #endif
 
-// Source column and weights 256 - f (low half) and f (high half) of the
-// output columns 0 .. n - 1 of one step, kept by the thread: every row of
-// a scale reads the same ones.
-struct ColumnPlan {
-  int64_t step = 0;
-  std::vector<int32_t> index;
-  std::vector<uint32_t> weights;
-};
-
-const ColumnPlan* PlanFor(int64_t step, int n) {
-  thread_local ColumnPlan plan;
+// The plan of the step covering n columns, or null when memory fails.
+const ColumnPlan* PlanFor(ColumnPlan& plan, int64_t step, int n) {
   if (plan.step == step && plan.index.size() >= static_cast<size_t>(n)) return &plan;
   try {
     const size_t from = plan.step == step ? plan.index.size() : 0;
@@ -348,7 +339,7 @@ const ColumnPlan* PlanFor(int64_t step, int n) {
 
 namespace {
 
-[[gnu::always_inline]] inline int32_t ScaledRowBody(const uint8_t* grey, int width, int height, int left, int top,
+[[gnu::always_inline]] inline int32_t ScaledRowBody(CardScratch& scratch, const uint8_t* grey, int width, int height, int left, int top,
                                                    int64_t step, int y, int xa, int xb, uint8_t* out) {
   const int64_t py = static_cast<int64_t>(y) * step;
   const int sy = std::min<int64_t>(top + (py >> 16), height - 1);
@@ -357,7 +348,7 @@ namespace {
   const int sxa = std::min<int64_t>(left + ((xa * step) >> 16), width - 1);
   const int sxb = std::min<int64_t>(left + ((xb * step) >> 16) + 1, width - 1);
   // Down: (256 - fy) p0 + fy p1 per source column, at most 65280.
-  thread_local std::vector<uint16_t> column;
+  std::vector<uint16_t>& column = scratch.column;
   try {
     column.resize(static_cast<size_t>(sxb - sxa + 1));
   } catch (const std::bad_alloc&) {
@@ -377,7 +368,7 @@ namespace {
   int x = xa;
 #if defined(__SSE2__)
   if (step <= (int64_t{1} << 27) && fastEnd >= xa + 7) {
-    const ColumnPlan* plan = PlanFor(step, fastEnd + 1);
+    const ColumnPlan* plan = PlanFor(scratch.plan, step, fastEnd + 1);
     if (plan != nullptr) {
       const int32_t* index = plan->index.data();
       const uint32_t* weights = plan->weights.data();
@@ -416,16 +407,16 @@ namespace {
 }
 
 CARD_AVX2_TOO(int32_t, ScaledRow,
-              (const uint8_t* grey, int width, int height, int left, int top, int64_t step, int y, int xa, int xb,
-               uint8_t* out),
-              (grey, width, height, left, top, step, y, xa, xb, out))
+              (CardScratch& scratch, const uint8_t* grey, int width, int height, int left, int top, int64_t step,
+               int y, int xa, int xb, uint8_t* out),
+              (scratch, grey, width, height, left, top, step, y, xa, xb, out))
 
 }  // namespace
 
-int32_t Card_ScaledRow(const uint8_t* grey, int width, int height, int left, int top, int64_t step, int y, int xa,
-                       int xb, uint8_t* out) {
+int32_t Card_ScaledRow(CardScratch& scratch, const uint8_t* grey, int width, int height, int left, int top,
+                       int64_t step, int y, int xa, int xb, uint8_t* out) {
   if (xb < xa) return 0;
-  return ScaledRow(grey, width, height, left, top, step, y, xa, xb, out);
+  return ScaledRow(scratch, grey, width, height, left, top, step, y, xa, xb, out);
 }
 
 namespace {
@@ -612,7 +603,7 @@ void SetBits(uint64_t* bits, int from, int end) {
 
 // Fills the scaled-image cache over rows ya .. yb, columns xa .. xb, where it
 // holds nothing yet, in runs along the rows.
-int32_t FillScaledCache(const uint8_t* grey, int width, int height, int64_t step, RotatedSampleCache& cache,
+int32_t FillScaledCache(CardScratch& scratch, const uint8_t* grey, int width, int height, int64_t step, RotatedSampleCache& cache,
                      int xa, int xb, int ya, int yb) {
   const int words = cache.FilledWords();
   for (int y = ya; y <= yb; ++y) {
@@ -623,7 +614,7 @@ int32_t FillScaledCache(const uint8_t* grey, int width, int height, int64_t step
       const int a = NextBit(filled, x, xb + 1, false);
       if (a > xb) break;
       const int e = NextBit(filled, a, xb + 1, true);
-      if (const int32_t rc = Card_ScaledRow(grey, width, height, 0, 0, step, y, a, e - 1, values + a); rc != 0)
+      if (const int32_t rc = Card_ScaledRow(scratch, grey, width, height, 0, 0, step, y, a, e - 1, values + a); rc != 0)
         return rc;
       SetBits(filled, a, e);
       x = e;
@@ -638,7 +629,7 @@ namespace {
 
 // Fills the cache under a box whose pixel (0, 0) maps to (x00, y00): the
 // box's corners bound the scaled pixels it reads.
-int32_t FillCacheUnder(const uint8_t* grey, int width, int height, int64_t step, RotatedSampleCache& cache, int sw,
+int32_t FillCacheUnder(CardScratch& scratch, const uint8_t* grey, int width, int height, int64_t step, RotatedSampleCache& cache, int sw,
                     int shh, int64_t x00, int64_t y00, int64_t c, int64_t s, int bw, int bh) {
   int64_t xs[4];
   int64_t ys[4];
@@ -653,7 +644,7 @@ int32_t FillCacheUnder(const uint8_t* grey, int width, int height, int64_t step,
   const int64_t ya = std::max<int64_t>(*std::min_element(ys, ys + 4), 0);
   const int64_t yb = std::min<int64_t>(*std::max_element(ys, ys + 4) + 1, shh - 1);
   if (xa > xb || ya > yb) return 0;
-  return FillScaledCache(grey, width, height, step, cache, static_cast<int>(xa), static_cast<int>(xb),
+  return FillScaledCache(scratch, grey, width, height, step, cache, static_cast<int>(xa), static_cast<int>(xb),
                     static_cast<int>(ya), static_cast<int>(yb));
 }
 
@@ -678,7 +669,7 @@ bool RotatedSampleCache::Reset(int w, int h) {
   return true;
 }
 
-int32_t Card_FillRotatedCache(const uint8_t* grey, int width, int height, const CardBox& box, int index, float r,
+int32_t Card_FillRotatedCache(CardScratch& scratch, const uint8_t* grey, int width, int height, const CardBox& box, int index, float r,
                               RotatedSampleCache& cache, int frameWidth, int frameHeight) {
   if (grey == nullptr || width < 1 || height < 1 || index < 0 || index > 40) return kCardBadArgument;
   if (r == 1.0f) return 0;
@@ -695,12 +686,12 @@ int32_t Card_FillRotatedCache(const uint8_t* grey, int width, int height, const 
   const int64_t dy0 = box.top - frameHeight / 2;
   const int64_t x00 = (static_cast<int64_t>(sw) << 15) + dx0 * c - dy0 * s;
   const int64_t y00 = (static_cast<int64_t>(shh) << 15) + dx0 * s + dy0 * c;
-  return FillCacheUnder(grey, width, height, step, cache, sw, shh, x00, y00, c, s, bw, bh);
+  return FillCacheUnder(scratch, grey, width, height, step, cache, sw, shh, x00, y00, c, s, bw, bh);
 }
 
 namespace {
 
-int32_t SampleRotated(const uint8_t* grey, int width, int height, const CardBox& box, int index, float r,
+int32_t SampleRotated(CardScratch& scratch, const uint8_t* grey, int width, int height, const CardBox& box, int index, float r,
                       RotatedSampleCache& cache, int frameWidth, int frameHeight, uint8_t* out, bool fill) {
   if (grey == nullptr || out == nullptr || width < 1 || height < 1 || index < 0 || index > 40)
     return kCardBadArgument;
@@ -726,7 +717,7 @@ int32_t SampleRotated(const uint8_t* grey, int width, int height, const CardBox&
   size_t srcStride = static_cast<size_t>(width);
   if (r != 1.0f) {
     if (fill) {
-      const int32_t rc = FillCacheUnder(grey, width, height, step, cache, sw, shh, x00, y00, c, s, bw, bh);
+      const int32_t rc = FillCacheUnder(scratch, grey, width, height, step, cache, sw, shh, x00, y00, c, s, bw, bh);
       if (rc != 0) return rc;
     }
     src = cache.values.get();
@@ -788,14 +779,14 @@ int32_t SampleRotated(const uint8_t* grey, int width, int height, const CardBox&
 
 }  // namespace
 
-int32_t Card_SampleRotatedGrey(const uint8_t* grey, int width, int height, const CardBox& box,
+int32_t Card_SampleRotatedGrey(CardScratch& scratch, const uint8_t* grey, int width, int height, const CardBox& box,
                                int index, float r, RotatedSampleCache& cache, int frameWidth,
                                int frameHeight, uint8_t* out) {
-  return SampleRotated(grey, width, height, box, index, r, cache, frameWidth, frameHeight, out, true);
+  return SampleRotated(scratch, grey, width, height, box, index, r, cache, frameWidth, frameHeight, out, true);
 }
 
-int32_t Card_SampleRotatedFromCache(const uint8_t* grey, int width, int height, const CardBox& box, int index,
+int32_t Card_SampleRotatedFromCache(CardScratch& scratch, const uint8_t* grey, int width, int height, const CardBox& box, int index,
                                     float r, RotatedSampleCache& cache, int frameWidth, int frameHeight,
                                     uint8_t* out) {
-  return SampleRotated(grey, width, height, box, index, r, cache, frameWidth, frameHeight, out, false);
+  return SampleRotated(scratch, grey, width, height, box, index, r, cache, frameWidth, frameHeight, out, false);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Bilevel.h"
+#include "Scratch.h"
 
 struct SkewTables {
   int32_t angle[41];  // radians x 65536
@@ -39,20 +40,20 @@ int Card_SampleBilinear(const uint8_t* grey, int width, int height, int64_t x16,
 // sample with 8-bit fractions, neighbours clamped to the last row and
 // column, taken as one pass down the two source rows and one across.
 // 0, or 0x80000001 when memory fails.
-int32_t Card_ScaledRow(const uint8_t* grey, int width, int height, int left, int top, int64_t step, int y, int xa,
-                       int xb, uint8_t* out);
+int32_t Card_ScaledRow(CardScratch& scratch, const uint8_t* grey, int width, int height, int left, int top,
+                       int64_t step, int y, int xa, int xb, uint8_t* out);
 
 struct RotatedSampleCache;
 // Grey values of the box of the deskewed frame (frameWidth x frameHeight at
 // scale r) into out (box-sized); points outside the scaled image give 255.
-int32_t Card_SampleRotatedGrey(const uint8_t* grey, int width, int height, const CardBox& box,
+int32_t Card_SampleRotatedGrey(CardScratch& scratch, const uint8_t* grey, int width, int height, const CardBox& box,
                                int index, float r, RotatedSampleCache& cache, int frameWidth,
                                int frameHeight, uint8_t* out);
 // Fills the value cache under the whole box at once (rows in one pass each),
 // so that its windows find their scaled pixels ready; nothing for r = 1.
-int32_t Card_FillRotatedCache(const uint8_t* grey, int width, int height, const CardBox& box, int index, float r,
+int32_t Card_FillRotatedCache(CardScratch& scratch, const uint8_t* grey, int width, int height, const CardBox& box, int index, float r,
                               RotatedSampleCache& cache, int frameWidth, int frameHeight);
 // Card_SampleRotatedGrey where Card_FillRotatedCache already covered the box.
-int32_t Card_SampleRotatedFromCache(const uint8_t* grey, int width, int height, const CardBox& box, int index,
+int32_t Card_SampleRotatedFromCache(CardScratch& scratch, const uint8_t* grey, int width, int height, const CardBox& box, int index,
                                     float r, RotatedSampleCache& cache, int frameWidth, int frameHeight,
                                     uint8_t* out);

@@ -93,11 +93,11 @@ void Card_AppendCandidates(CharBuffer* work, const ScriptRegion& region, const S
   }
 }
 
-int32_t Card_ReadRegion(CharBuffer* work, const uint8_t* bitmap, int w, int h, int kind,
+int32_t Card_ReadRegion(ChineseBandState* band, CharBuffer* work, const uint8_t* bitmap, int w, int h, int kind,
                         const ScriptRegion& region, SegCharResult* candidates) {
   const char letter = region.vertical == 1 ? 'V' : 'H';
   if (kind == 0 || kind == 5 || kind == 255) {
-    const int n = w <= 8000 ? Card_RecogniseChineseRegion(h, bitmap, w, candidates, letter) : 0;
+    const int n = w <= 8000 ? Card_RecogniseChineseRegion(band, h, bitmap, w, candidates, letter) : 0;
     if (n != -1) {
       Card_AppendCandidates(work, region, candidates, n);
       return 0;
@@ -223,7 +223,7 @@ int32_t Card_JoinRegionRows(CharBuffer* work, int) {
   return 0;
 }
 
-int32_t Card_RecogniseLineRegions(LatinRunContext& run, CharBuffer* card, LineImage* line, int length, int thickness,
+int32_t Card_RecogniseLineRegions(CardRun& run, ChineseBandState* band, CharBuffer* card, LineImage* line, int length, int thickness,
                                   ScriptRegion* regions, int regionCount, CharBuffer* work, SegCharResult* candidates) {
   const int before = card->count;
   work->count = 0;
@@ -243,20 +243,20 @@ int32_t Card_RecogniseLineRegions(LatinRunContext& run, CharBuffer* card, LineIm
     if (w < 1 || h < 1) continue;
     const int had = work->count;
     Card_CopyBitmapRect(cut.get(), line->bits, length, r.left, r.right, r.top, r.bottom);
-    status = Card_ReadRegion(work, cut.get(), w, h, r.kind, r, candidates);
+    status = Card_ReadRegion(band, work, cut.get(), w, h, r.kind, r, candidates);
     if (status >= 0 && work->count == 0 && regionCount == 1 && w > 2 * h && h > 16) {
       int cleared = 0;
       status = Card_ClearUnderline(&cleared, line->bits, length, thickness);
       if (status >= 0 && cleared) {
         Card_CopyBitmapRect(cut.get(), line->bits, length, r.left, r.right, r.top, r.bottom);
-        status = Card_ReadRegion(work, cut.get(), w, h, r.kind, r, candidates);
+        status = Card_ReadRegion(band, work, cut.get(), w, h, r.kind, r, candidates);
       }
     }
     if (work->count > had) ++productive;
   }
   if (status >= 0 && work->count > 0) {
     if (productive > 1) status = Card_JoinRegionRows(work, productive);
-    if (status >= 0) status = Card_RereadLatinWords(run, card, line, length, thickness, work, candidates);
+    if (status >= 0) status = Card_RereadLatinWords(run, band, card, line, length, thickness, work, candidates);
     // Rows kept before a full card buffer are placed on the page too.
     if (card->count > before)
       Card_ToPageCoordinates(card->chars + before, card->count - before, *line, line->direction != 0);

@@ -270,7 +270,7 @@ void Card_SplitWordAtGaps(CharRecord* records, int n) {
   }
 }
 
-int32_t Card_RereadLatinWords(LatinRunContext& run, CharBuffer* card, LineImage* line, int length, int thickness,
+int32_t Card_RereadLatinWords(CardRun& run, ChineseBandState* band, CharBuffer* card, LineImage* line, int length, int thickness,
                               CharBuffer* work, SegCharResult* candidates) {
   const int vertical = line->direction != 0 ? 1 : 0;
   const char letter = vertical != 0 ? 'V' : 'H';
@@ -284,9 +284,9 @@ int32_t Card_RereadLatinWords(LatinRunContext& run, CharBuffer* card, LineImage*
   LatinWordSpan spans[kSpanRoom];
   LatinWordSpan stretches[kSpanRoom];
   int count = 0;
-  if (int32_t rc = Card_FindLatinWords(spans, &count, work, vertical); rc < 0) return rc;
-  const int32_t scriptMode = Card_RunSettings().scriptMode;
-  const bool recheck = count > 0 && Card_CardScript != 16 && scriptMode != 16 && vertical == 0;
+  if (int32_t rc = Card_FindLatinWords(spans, &count, work, vertical, run.script); rc < 0) return rc;
+  const int32_t scriptMode = run.settings.scriptMode;
+  const bool recheck = count > 0 && run.script != 16 && scriptMode != 16 && vertical == 0;
   const LatinReaderTable& reader = Card_LatinReaders();
   CharBuffer& latin = rooms.latin;
   uint8_t* cut = rooms.cut.get();
@@ -303,7 +303,7 @@ int32_t Card_RereadLatinWords(LatinRunContext& run, CharBuffer* card, LineImage*
       Card_CopyBitmapRect(cut, line->bits, length, c.left, c.right, c.top, c.bottom);
       const LatinRegionNode node{0, static_cast<int16_t>(c.Height() - 1), 0,
                                  static_cast<int16_t>(c.Width() - 1), nullptr};
-      result = reader.recogniseLine(run, cut, static_cast<int16_t>(c.Width()), static_cast<int16_t>(c.Height()), &node);
+      result = reader.recogniseLine(run.latin, cut, static_cast<int16_t>(c.Width()), static_cast<int16_t>(c.Height()), &node);
       // Boxes relative to the span's own top left.
       ShiftChain(result, c.left - span.left, c.top - span.top);
     }
@@ -321,7 +321,7 @@ int32_t Card_RereadLatinWords(LatinRunContext& run, CharBuffer* card, LineImage*
         const Clip sc = ClipToLine(st.left, st.top, st.right, st.bottom, length, thickness);
         if (sc.Empty() || sc.Width() < 12 || sc.Height() > 2 * sc.Width() || sc.Width() > 8000) continue;
         Card_CopyBitmapRect(cut, line->bits, length, sc.left, sc.right, sc.top, sc.bottom);
-        const int got = Card_RecogniseChineseRegion(sc.Height(), cut, sc.Width(), candidates, letter);
+        const int got = Card_RecogniseChineseRegion(band, sc.Height(), cut, sc.Width(), candidates, letter);
         if (got <= 0) continue;
         const int before = rooms.hanzi.count;
         const ScriptRegion region{static_cast<int16_t>(sc.top), static_cast<int16_t>(sc.left),

@@ -510,7 +510,7 @@ int Card_SpotWordsInRow(LatinWordSpan* spans, int spansSoFar, CharRecord* record
   return added;
 }
 
-int32_t Card_FindLatinWords(LatinWordSpan* spans, int* count, CharBuffer* work, int vertical) {
+int32_t Card_FindLatinWords(LatinWordSpan* spans, int* count, CharBuffer* work, int vertical, int32_t script) {
   *count = 0;
   int made = 0;
   for (int k = 0; k < work->count && made < kSpanRoom;) {
@@ -520,7 +520,7 @@ int32_t Card_FindLatinWords(LatinWordSpan* spans, int* count, CharBuffer* work, 
     const uint8_t* marks = work->classes + k;
     const CharView v{rec, codes, marks, n};
     int added = 0;
-    if (Card_CardScript == 16 && vertical == 0) {
+    if (script == 16 && vertical == 0) {
       spans[made] = SpanOf(v, 0, n - 1, -1, -1);
       added = 1;
     } else {

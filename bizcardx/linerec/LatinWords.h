@@ -50,7 +50,8 @@ struct LatinWordObserver {
 LatinWordObserver& Card_LatinWordObserver();
 
 // Word spotting.
-int32_t Card_FindLatinWords(LatinWordSpan* spans, int* count, CharBuffer* work, int vertical);
+// Script: the line recognition's language word (16: every row is a word).
+int32_t Card_FindLatinWords(LatinWordSpan* spans, int* count, CharBuffer* work, int vertical, int32_t script);
 int Card_RowHanziHeight(const CharRecord* records, const uint8_t* codes, const uint8_t* marks, int n);
 int32_t Card_RowHanziPitch(int* pitch, const CharRecord* records, const uint8_t* codes,
                            const uint8_t* marks, int n, int hanziHeight);

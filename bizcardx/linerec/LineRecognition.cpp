@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "EngineState.h"
 #include "Reorient.h"
@@ -11,8 +12,8 @@
 
 namespace {
 
-void Report(int percent) {
-  if (const OcrProgressProc progress = Card_RunSettings().progress; progress != nullptr) progress(percent);
+void Report(const CardRun& run, int percent) {
+  if (run.settings.progress != nullptr) run.settings.progress(percent);
 }
 
 template <typename T>
@@ -24,8 +25,7 @@ T* Calloc(size_t n) {
 
 LineStageTable Card_DefaultLineStages() {
   return {&Card_CutLinesIntoPieces, &Card_VoteOrientation,  &Card_FindScriptRegions,
-          &Card_RecogniseLineRegions, &Card_PostCorrectLine, &Card_AllocLineBuffers,
-          &Card_FreeLineBuffers};
+          &Card_RecogniseLineRegions, &Card_PostCorrectLine, &Card_MakeBand};
 }
 
 LineStageTable& Card_LineStages() {
@@ -103,7 +103,7 @@ void Card_FinishCharCodes(CharBuffer* buffer) {
   }
 }
 
-int32_t Card_RecogniseEachLine(LatinRunContext& run, CharBuffer* out, LineImage* lines, int lineCount, int W, int H,
+int32_t Card_RecogniseEachLine(CardRun& run, ChineseBandState* band, CharBuffer* out, LineImage* lines, int lineCount, int W, int H,
                                LinePiece* pieces, const int32_t* order, const LinePieceSpan* spans,
                                uint8_t orientation) {
   const LineStageTable& stage = Card_LineStages();
@@ -116,13 +116,13 @@ int32_t Card_RecogniseEachLine(LatinRunContext& run, CharBuffer* out, LineImage*
   ScriptCounters counters{};
   int judged = 0;
   for (int k = 0; k < lineCount && status >= 0; ++k) {
-    if (Card_Cancelled()) {
+    if (run.Cancelled()) {
       status = kCardCancelled;
       break;
     }
     const int t = (3 * k) / lineCount;
     const int tPrev = (3 * k - 3) / lineCount;
-    if (t != tPrev) Report(60 + 10 * t);
+    if (t != tPrev) Report(run, 60 + 10 * t);
     const int i = order[k];
     LineImage& line = lines[i];
     const LinePieceSpan& span = spans[i];
@@ -132,16 +132,16 @@ int32_t Card_RecogniseEachLine(LatinRunContext& run, CharBuffer* out, LineImage*
     Card_LineExtent(line, &length, &thickness);
     Card_ReorientLinePieces(first, span.pieceCount, orientation, vertical, length, thickness);
     int regionCount = 0;
-    status = stage.findScriptRegions(regions, &regionCount, &line, first, &span, length, thickness,
+    status = stage.findScriptRegions(run, regions, &regionCount, &line, first, &span, length, thickness,
                                      vertical);
     if (status < 0) break;
     const int before = out->count;
-    status = stage.recogniseLineRegions(run, out, &line, length, thickness, regions, regionCount, &work, candidates);
+    status = stage.recogniseLineRegions(run, band, out, &line, length, thickness, regions, regionCount, &work, candidates);
     if (status < 0) break;
     const int added = out->count - before;
-    if (Card_CardScript == 255 && Card_RunSettings().scriptMode == 0 && added > 0 &&
+    if (run.script == 255 && run.settings.scriptMode == 0 && added > 0 &&
         out->chars[before].row == out->chars[out->count - 1].row && judged <= 5) {
-      Card_CardScript = vertical != 0 ? 0
+      run.script = vertical != 0 ? 0
                                       : Card_JudgeCardScript(out->codes + 2 * before,
                                                              out->classes + before, added,
                                                              &counters, judged);
@@ -156,22 +156,24 @@ int32_t Card_RecogniseEachLine(LatinRunContext& run, CharBuffer* out, LineImage*
   return status;
 }
 
-int32_t Card_RecogniseLines(LatinRunContext& run, CharBuffer* out, uint8_t* orientation, int width, int height,
+int32_t Card_RecogniseLines(CardRun& run, CharBuffer* out, uint8_t* orientation, int width, int height,
                             LineImage* lines, int lineCount) {
   if (orientation != nullptr) *orientation = 255;
   if (out == nullptr || orientation == nullptr || lines == nullptr || lineCount < 1)
     return kCardBadArgument;
   const LineStageTable& stage = Card_LineStages();
-  const bool chinese = Card_RunSettings().scriptMode == 0;
+  const bool chinese = run.settings.scriptMode == 0;
   int32_t status = 0;
   int32_t* order = nullptr;
   LinePieceSpan* spans = nullptr;
   LinePiece* pieces = nullptr;
+  std::unique_ptr<ChineseBandState> band;
   if (chinese) {
-    Card_CardScript = 255;
-    status = stage.allocLineBuffers();
+    run.script = 255;
+    band = stage.makeBand();
+    if (!band) status = kCardNoMemory;
   } else {
-    Card_CardScript = Card_RunSettings().scriptMode;
+    run.script = run.settings.scriptMode;
   }
   if (status >= 0) status = Card_AllocCharBuffer(out, kCharRoom);
   if (status >= 0) {
@@ -186,18 +188,17 @@ int32_t Card_RecogniseLines(LatinRunContext& run, CharBuffer* out, uint8_t* orie
   }
   if (status >= 0) status = stage.voteOrientation(run, lines, order, lineCount, pieces, spans, orientation);
   if (status >= 0) {
-    if (Card_Cancelled()) {
+    if (run.Cancelled()) {
       status = kCardCancelled;
     } else {
-      Report(60);
-      status = Card_RecogniseEachLine(run, out, lines, lineCount, width, height, pieces, order, spans, *orientation);
-      if (Card_Cancelled())
+      Report(run, 60);
+      status = Card_RecogniseEachLine(run, band.get(), out, lines, lineCount, width, height, pieces, order, spans, *orientation);
+      if (run.Cancelled())
         status = kCardCancelled;
       else
-        Report(90);
+        Report(run, 90);
     }
   }
-  if (chinese) stage.freeLineBuffers();
   std::free(pieces);
   std::free(spans);
   std::free(order);

@@ -6,10 +6,12 @@
 
 #include "LinePieces.h"
 #include "LineRecords.h"
+#include "EngineState.h"
 #include "RecognitionSeam.h"
+#include "chinese/BandState.h"
 
 int32_t Card_AllocCharBuffer(CharBuffer* buffer, int capacity);
-int32_t Card_RecogniseEachLine(LatinRunContext& run, CharBuffer* out, LineImage* lines, int lineCount, int pageWidth,
+int32_t Card_RecogniseEachLine(CardRun& run, ChineseBandState* band, CharBuffer* out, LineImage* lines, int lineCount, int pageWidth,
                                int pageHeight, LinePiece* pieces, const int32_t* order, const LinePieceSpan* spans,
                                uint8_t orientation);
 int Card_JudgeCardScript(const uint8_t* codes, const uint8_t* marks, int n,
@@ -17,17 +19,18 @@ int Card_JudgeCardScript(const uint8_t* codes, const uint8_t* marks, int n,
 void Card_FinishCharCodes(CharBuffer* buffer);
 
 // Stages of the per-line pass that are built elsewhere.
-int32_t Card_VoteOrientation(LatinRunContext& run, LineImage* lines, const int32_t* order, int lineCount,
+int32_t Card_VoteOrientation(CardRun& run, LineImage* lines, const int32_t* order, int lineCount,
                              LinePiece* pieces, const LinePieceSpan* spans, uint8_t* orientation);
 // Writes the line's row count; rewrites piece kinds and boxes. The result
 // is built in the room's first half, the second is scratch.
-int32_t Card_FindScriptRegions(ScriptRegion* regions, int* count, LineImage* line,
+int32_t Card_FindScriptRegions(const CardRun& run, ScriptRegion* regions, int* count, LineImage* line,
                                LinePiece* pieces, const LinePieceSpan* span, int length,
                                int thickness, int vertical);
-// Widens the regions in place.
-int32_t Card_RecogniseLineRegions(LatinRunContext& run, CharBuffer* card, LineImage* line, int length, int thickness,
+// Widens the regions in place. Band: the run's Chinese band state, null in
+// the Latin-script modes (no Chinese region is read then).
+int32_t Card_RecogniseLineRegions(CardRun& run, ChineseBandState* band, CharBuffer* card, LineImage* line, int length, int thickness,
                                   ScriptRegion* regions, int regionCount, CharBuffer* work, SegCharResult* candidates);
-int32_t Card_ReadRegion(CharBuffer* work, const uint8_t* bitmap, int width, int height, int kind,
+int32_t Card_ReadRegion(ChineseBandState* band, CharBuffer* work, const uint8_t* bitmap, int width, int height, int kind,
                         const ScriptRegion& region, SegCharResult* candidates);
 void Card_AppendCandidates(CharBuffer* work, const ScriptRegion& region,
                            const SegCharResult* records, int n);
@@ -38,7 +41,7 @@ void Card_CopyBitmapRect(uint8_t* destination, const uint8_t* source, int source
 int32_t Card_ClearUnderline(int* cleared, uint8_t* bitmap, int length, int thickness);
 int32_t Card_JoinRegionRows(CharBuffer* work, int productiveRegions);
 // Reads the line's Latin rows and merges the line into the card buffer.
-int32_t Card_RereadLatinWords(LatinRunContext& run, CharBuffer* card, LineImage* line, int length, int thickness,
+int32_t Card_RereadLatinWords(CardRun& run, ChineseBandState* band, CharBuffer* card, LineImage* line, int length, int thickness,
                               CharBuffer* work, SegCharResult* candidates);
 void Card_PostCorrectLine(CharBuffer* card, int n, CharBuffer* work);
 // Records in line-bitmap coordinates to page coordinates.
@@ -51,8 +54,7 @@ struct LineStageTable {
   decltype(&Card_FindScriptRegions) findScriptRegions;
   decltype(&Card_RecogniseLineRegions) recogniseLineRegions;
   decltype(&Card_PostCorrectLine) postCorrectLine;
-  int32_t (*allocLineBuffers)();
-  int32_t (*freeLineBuffers)();
+  decltype(&Card_MakeBand) makeBand;
 };
 LineStageTable& Card_LineStages();
 LineStageTable Card_DefaultLineStages();

@@ -134,7 +134,7 @@ int Card_ClassifyTurnsLatin(LatinRunContext& run, TurnResult* result, uint8_t* p
 namespace {
 
 // Whether the reading of a piece votes; may switch the line's mode.
-bool Votes(const TurnResult& t, int* mode) {
+bool Votes(const TurnResult& t, int32_t script, int* mode) {
   const int c = t.cls[t.best], d = t.distance[t.best];
   if (t.kind == 16) return d < 400 && Card_IsTurnTellingLetter(c, 16);
   const bool symbol = IsAsciiOrSymbol(c);
@@ -143,13 +143,13 @@ bool Votes(const TurnResult& t, int* mode) {
     *mode = 16;
     return d < 400 && Card_IsTurnTellingLetter(c, 0);
   }
-  if (Card_CardScript != 16) *mode = 255;
+  if (script != 16) *mode = 255;
   return true;
 }
 
 }  // namespace
 
-int32_t Card_VoteOrientation(LatinRunContext& run, LineImage* lines, const int32_t* order, int lineCount,
+int32_t Card_VoteOrientation(CardRun& run, LineImage* lines, const int32_t* order, int lineCount,
                              LinePiece* pieces, const LinePieceSpan* spans, uint8_t* orientation) {
   *orientation = 255;
   if (lineCount == 1) {
@@ -187,7 +187,7 @@ int32_t Card_VoteOrientation(LatinRunContext& run, LineImage* lines, const int32
     if (typicalHeight < 10 || typicalHeight > 100 || typicalWidth < 10 || typicalWidth > 100)
       continue;
     Card_OrderPiecesByDensity(pieceOrder.get(), own, n);
-    int mode = Card_CardScript == 16 || Card_RunSettings().scriptMode == 16 ? 16 : 255;
+    int mode = run.script == 16 || run.settings.scriptMode == 16 ? 16 : 255;
     int votesCast = 0;
     for (int weight = 0; weight < 16;) {
       const int k2 = Card_PickOrientationPiece(pieceOrder.get(), own, n, mode, typicalHeight,
@@ -203,7 +203,7 @@ int32_t Card_VoteOrientation(LatinRunContext& run, LineImage* lines, const int32
         if (Card_CopyPieceBitmap(latinRoom.get(), line.bits, stride, p.left, p.right, p.top,
                                  p.bottom) != 0)
           continue;
-        classified = Card_ClassifyTurnsLatin(run, &turn, latinRoom.get(), v);
+        classified = Card_ClassifyTurnsLatin(run.latin, &turn, latinRoom.get(), v);
       } else {
         const int32_t prepared = Card_PrepareGlyphFromBitmap(glyph.get(), line.bits, stride, p.left,
                                                              p.right, p.top, p.bottom);
@@ -212,7 +212,7 @@ int32_t Card_VoteOrientation(LatinRunContext& run, LineImage* lines, const int32
         classified = Card_ClassifyTurnsChinese(glyph.get(), v, &turn);
       }
       weight += classified;
-      if (!Votes(turn, &mode)) continue;
+      if (!Votes(turn, run.script, &mode)) continue;
       const int r = turn.best, d = turn.distance[r];
       int second = 0xFFFF, other = INT32_MIN;
       for (int t = 0; t < 4; ++t)

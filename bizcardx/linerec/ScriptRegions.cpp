@@ -454,13 +454,13 @@ void Card_JoinScriptRegions(ScriptRegion* regions, int* count) {
   *count = kept;
 }
 
-int32_t Card_FindScriptRegions(ScriptRegion* regions, int* count, LineImage* line,
+int32_t Card_FindScriptRegions(const CardRun& run, ScriptRegion* regions, int* count, LineImage* line,
                                LinePiece* pieces, const LinePieceSpan* span, int length,
                                int thickness, int vertical) {
   const int n = span->pieceCount;
   *count = 1;
-  const int32_t scriptMode = Card_RunSettings().scriptMode;
-  if ((Card_CardScript == 16 && vertical == 0) || scriptMode == 16) {
+  const int32_t scriptMode = run.settings.scriptMode;
+  if ((run.script == 16 && vertical == 0) || scriptMode == 16) {
     const bool dense = span->density > 400 && scriptMode != 16;
     regions[0] = WholeLine(length, thickness, vertical, n, dense ? kRegionDenseLatin : kRegionLatin);
     return 0;

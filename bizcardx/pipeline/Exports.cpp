@@ -132,11 +132,9 @@ int32_t Card50_SetLang(int32_t language) try {
   } else if (language == 0 || language == 1) {
     Card_LanguageCode = language;
     Card_ScriptMode = 0;
-    Card_CardScript = 255;
   } else if (language >= 16 && language <= 26) {
     Card_LanguageCode = language;
     Card_ScriptMode = 16;
-    Card_CardScript = 16;
   } else {
     return kCardBadLanguage;
   }
@@ -161,7 +159,7 @@ int32_t Card50_RecogniseSingleCardN(CardField* fields, uint16_t* count, uint8_t*
   *scale = 1.0f;
   if (!g_ready) return kCardBadArgument;
   CardRunScope run;
-  if (int32_t rc = Card_Progress(0); rc != 0) return rc;
+  if (int32_t rc = run.Run().Progress(0); rc != 0) return rc;
 
   PipelineScratch scratch;
   scratch.callerImage = image;
@@ -195,13 +193,13 @@ int32_t Card50_RecogniseSingleCardN(CardField* fields, uint16_t* count, uint8_t*
   uint16_t H = 0;
   float recScale = 1.0f;
   CardBox box{};
-  rc = Card_PrepareCard(scratch.grey, gw, gh, &scratch.lines, &lineCount, &skew, &W, &H,
+  rc = Card_PrepareCard(run, scratch.grey, gw, gh, &scratch.lines, &lineCount, &skew, &W, &H,
                         &recScale, &box);
   scratch.lineCount = lineCount;
   if (rc != 0) return rc;
 
   uint8_t orientation = 255;
-  rc = Card_Stages().recogniseLines(run.Latin(), &scratch.chars, &orientation, W, H, scratch.lines, scratch.lineCount);
+  rc = Card_Stages().recogniseLines(run.Run(), &scratch.chars, &orientation, W, H, scratch.lines, scratch.lineCount);
   scratch.FreeGrey();
   if (rc < 0 && rc != kCardNoCharacter) return rc;
 
@@ -232,7 +230,7 @@ int32_t Card50_RecogniseSingleCardN(CardField* fields, uint16_t* count, uint8_t*
   *count = written;
   if (rc < 0) return rc;
   Card_ApplyReleaseMarker(fields, *count);
-  if (Card_Cancelled()) return kCardCancelled;
+  if (run.Run().Cancelled()) return kCardCancelled;
 
   const int turns = orientation == 255 ? 0 : orientation;
   const int32_t turn = skew - static_cast<int32_t>(turns * 3.14159265 * 0.5 * 65536);
@@ -245,7 +243,7 @@ int32_t Card50_RecogniseSingleCardN(CardField* fields, uint16_t* count, uint8_t*
   // The texts leave as UTF-16 whether or not the output image was made.
   Card_FieldsToUtf16(fields, *count);
   if (out != 0) rc = out;
-  if (int32_t p = Card_Progress(100); p != 0) rc = p;
+  if (int32_t p = run.Run().Progress(100); p != 0) rc = p;
   return rc;
 } catch (...) {
   return kCardNoMemory;
@@ -260,7 +258,7 @@ int32_t Card50_RecogniseBlockN(CardField* fields, uint16_t* count, uint8_t* imag
                       static_cast<int16_t>(rect.rightBottom & 0xFFFF),
                       static_cast<int16_t>(rect.rightBottom >> 16)};
   CardRunScope run;
-  if (int32_t rc = Card_Progress(0); rc != 0) return rc;
+  if (int32_t rc = run.Run().Progress(0); rc != 0) return rc;
 
   PipelineScratch scratch;
   scratch.callerImage = image;
@@ -273,23 +271,23 @@ int32_t Card50_RecogniseBlockN(CardField* fields, uint16_t* count, uint8_t* imag
   if (block.left < 0 || block.top < 0 || block.right < block.left || block.bottom < block.top ||
       block.right >= gw || block.bottom >= gh)
     return kCardBadArgument;
-  rc = Card_PrepareBlock(scratch.grey, gw, gh, block, &scratch.lines, &scratch.region);
+  rc = Card_PrepareBlock(run, scratch.grey, gw, gh, block, &scratch.lines, &scratch.region);
   scratch.lineCount = scratch.lines != nullptr ? 1 : 0;
   if (rc != 0) return rc;
   uint8_t orientation = 255;
-  rc = Card_Stages().recogniseLines(run.Latin(), &scratch.chars, &orientation, gw, gh, scratch.lines, 1);
+  rc = Card_Stages().recogniseLines(run.Run(), &scratch.chars, &orientation, gw, gh, scratch.lines, 1);
   scratch.FreeGrey();
   if (rc < 0 && rc != kCardNoCharacter) return rc;
 
   uint16_t written = 0;
   rc = Card_Stages().classifyFields(&scratch.chars, fields, &written, &block, gw, gh);
   if (rc >= 0 && written == 0 && scratch.chars.count > 0 && scratch.chars.chars != nullptr) {
-    Card_FillRecordFromChars(&fields[0], scratch.chars, 0, scratch.chars.count);
+    Card_FillRecordFromChars(&fields[0], scratch.chars, 0, scratch.chars.count, run.Run().settings.languageCode);
     written = 1;
   }
   *count = written;
-  if (Card_Cancelled()) return kCardCancelled;
-  if (int32_t p = Card_Progress(100); p != 0) return p;
+  if (run.Run().Cancelled()) return kCardCancelled;
+  if (int32_t p = run.Run().Progress(100); p != 0) return p;
   if (rc >= 0) Card_FieldsToUtf16(fields, *count);
   return rc;
 } catch (...) {

@@ -90,7 +90,7 @@ int32_t Card_CutLineImages(const LayoutRegion* list, int count, const uint8_t* r
   return 0;
 }
 
-int32_t Card_PrepareCard(const uint8_t* grey, int16_t width, int16_t height, LineImage** lines,
+int32_t Card_PrepareCard(CardRunScope& run, const uint8_t* grey, int16_t width, int16_t height, LineImage** lines,
                          uint16_t* lineCount, int32_t* angle, uint16_t* recWidth,
                          uint16_t* recHeight, float* scale, CardBox* box) {
   *lines = nullptr;
@@ -111,16 +111,16 @@ int32_t Card_PrepareCard(const uint8_t* grey, int16_t width, int16_t height, Lin
   if (sw < 1 || sh < 1) return kCardBadArgument;
   const int s = width / sw;
   Observe("working", work.get(), sw, sh, 8);
-  if ((rc = Card_Progress(10)) != 0) return rc;
+  if ((rc = run.Run().Progress(10)) != 0) return rc;
 
   uint8_t* edges = nullptr;
-  rc = Card_EdgeMap(work.get(), sw, sh, {0, 0, static_cast<int16_t>(sw - 1), static_cast<int16_t>(sh - 1)},
+  rc = Card_EdgeMap(run.Scratch(), work.get(), sw, sh, {0, 0, static_cast<int16_t>(sw - 1), static_cast<int16_t>(sh - 1)},
                     &edges);
   Buffer edgeMap(edges);
   work.reset();
   if (rc != 0) return rc;
   Observe("edges", edgeMap.get(), sw, sh, 1);
-  if ((rc = Card_Progress(20)) != 0) return rc;
+  if ((rc = run.Run().Progress(20)) != 0) return rc;
 
   CardBox cardBox{};
   int16_t skewCheck = 1;
@@ -153,7 +153,7 @@ int32_t Card_PrepareCard(const uint8_t* grey, int16_t width, int16_t height, Lin
     if (rc != 0) return rc;
     Observe("deskewed", deskewed.get(), rw, rh, 1);
   }
-  if ((rc = Card_Progress(30)) != 0) return rc;
+  if ((rc = run.Run().Progress(30)) != 0) return rc;
 
   if (s < 1) return kCardBadArgument;
   RegionList blocks;
@@ -168,7 +168,7 @@ int32_t Card_PrepareCard(const uint8_t* grey, int16_t width, int16_t height, Lin
     b->right = static_cast<int16_t>(b->right * s);
     b->bottom = static_cast<int16_t>(b->bottom * s);
   }
-  if ((rc = Card_Progress(35)) != 0) return rc;
+  if ((rc = run.Run().Progress(35)) != 0) return rc;
 
   const int W = static_cast<int16_t>(rw * s);
   const int H = static_cast<int16_t>(rh * s);
@@ -180,11 +180,11 @@ int32_t Card_PrepareCard(const uint8_t* grey, int16_t width, int16_t height, Lin
   *recHeight = static_cast<uint16_t>(Hr);
 
   uint8_t* recBits = nullptr;
-  rc = Card_BinariseBlocks(Wr, Hr, blocks.head, blockCount, index, grey, width, height, r, &recBits);
+  rc = Card_BinariseBlocks(run.Scratch(), Wr, Hr, blocks.head, blockCount, index, grey, width, height, r, &recBits);
   Buffer rec(recBits);
   if (rc != 0) return rc;
   Observe("recognition", rec.get(), Wr, Hr, 1);
-  if ((rc = Card_Progress(45)) != 0) return rc;
+  if ((rc = run.Run().Progress(45)) != 0) return rc;
 
   int16_t lineTotal = 0;
   rc = Card_Stages().buildTextLines(rec.get(), Wr, Hr, hint, &blocks.head, &lineTotal);
@@ -193,12 +193,19 @@ int32_t Card_PrepareCard(const uint8_t* grey, int16_t width, int16_t height, Lin
   rc = Card_CutLineImages(blocks.head, lineTotal, rec.get(), Wr, Hr, 0, lines, &cut);
   *lineCount = static_cast<uint16_t>(cut);
   if (rc != 0) return rc;
-  if ((rc = Card_Progress(50)) != 0) return rc;
+  if ((rc = run.Run().Progress(50)) != 0) return rc;
   *scale = r;
   return 0;
 }
 
-int32_t Card_PrepareBlock(const uint8_t* grey, int16_t width, int16_t height, CardBox rect,
+int32_t Card_PrepareCard(const uint8_t* grey, int16_t width, int16_t height, LineImage** lines,
+                         uint16_t* lineCount, int32_t* angle, uint16_t* recWidth,
+                         uint16_t* recHeight, float* scale, CardBox* box) {
+  CardRunScope run;
+  return Card_PrepareCard(run, grey, width, height, lines, lineCount, angle, recWidth, recHeight, scale, box);
+}
+
+int32_t Card_PrepareBlock(CardRunScope& run, const uint8_t* grey, int16_t width, int16_t height, CardBox rect,
                           LineImage** lines, LayoutRegion** region) {
   *lines = nullptr;
   *region = nullptr;
@@ -216,12 +223,12 @@ int32_t Card_PrepareBlock(const uint8_t* grey, int16_t width, int16_t height, Ca
   r->cutAxis = 2;
   *region = r;
   uint8_t* recBits = nullptr;
-  int32_t rc = Card_BinariseBlocks(width, height, r, 1, 20, grey, width, height, 1.0f, &recBits);
+  int32_t rc = Card_BinariseBlocks(run.Scratch(), width, height, r, 1, 20, grey, width, height, 1.0f, &recBits);
   Buffer rec(recBits);
   if (rc != 0) return rc;
-  if ((rc = Card_Progress(45)) != 0) return rc;
+  if ((rc = run.Run().Progress(45)) != 0) return rc;
   int cut = 0;
   rc = Card_CutLineImages(r, 1, rec.get(), width, height, 1, lines, &cut);
   if (rc != 0) return rc;
-  return Card_Progress(50);
+  return run.Run().Progress(50);
 }

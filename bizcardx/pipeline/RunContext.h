@@ -1,23 +1,28 @@
-// The state of one recognition run: its settings, bound to the calling
-// thread until the export returns, and the Latin recogniser's context,
+// The state of one recognition run: the Latin recogniser's context, the
+// run's settings and language word, and the image stages' work buffers,
 // which the export hands down the stages. Runs on different threads share
-// no state but the loaded models.
+// no state but the loaded models. The settings are bound to the calling
+// thread as well until the export returns, for the field stage.
 #pragma once
 
 #include <memory>
 
 #include "EngineState.h"
 #include "PassState.h"
+#include "Scratch.h"
 
 class CardRunScope {
  public:
-  CardRunScope() : latin_(std::make_unique<LatinRunContext>()) {}
+  CardRunScope() : latin_(std::make_unique<LatinRunContext>()), run_(*latin_) {}
   CardRunScope(const CardRunScope&) = delete;
   CardRunScope& operator=(const CardRunScope&) = delete;
 
-  LatinRunContext& Latin() { return *latin_; }
+  CardRun& Run() { return run_; }
+  CardScratch& Scratch() { return scratch_; }
 
  private:
   CardSettingsScope settings_;
   std::unique_ptr<LatinRunContext> latin_;
+  CardRun run_;
+  CardScratch scratch_;
 };

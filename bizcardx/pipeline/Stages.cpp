@@ -18,7 +18,7 @@ CardStageTable& Card_Stages() {
   return table;
 }
 
-void Card_FillRecordFromChars(CardField* field, const CharBuffer& result, int first, int n) {
+void Card_FillRecordFromChars(CardField* field, const CharBuffer& result, int first, int n, int32_t language) {
   n = std::min(n, 255);
   int16_t left = INT16_MAX;
   int16_t top = INT16_MAX;
@@ -44,7 +44,7 @@ void Card_FillRecordFromChars(CardField* field, const CharBuffer& result, int fi
     uint8_t lead = result.codes[2 * i];
     uint8_t trail = result.codes[2 * i + 1];
     const uint16_t drawn = result.chars[i].codeWord;
-    if (Card_RunSettings().languageCode == 1 && (lead & 0x80) && drawn != 0 && drawn != 0x20) {
+    if (language == 1 && (lead & 0x80) && drawn != 0 && drawn != 0x20) {
       lead = static_cast<uint8_t>(drawn & 0xFF);
       trail = static_cast<uint8_t>(drawn >> 8);
     }

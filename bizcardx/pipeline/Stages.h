@@ -30,4 +30,4 @@ extern CardStageObserver Card_StageObserver;
 // Record text from characters first..first+n of a result: box = union of
 // their boxes, type 16, codes (traditional forms for language 1) packed into
 // a GBK string, class letters copied.
-void Card_FillRecordFromChars(CardField* field, const CharBuffer& result, int first, int n);
+void Card_FillRecordFromChars(CardField* field, const CharBuffer& result, int first, int n, int32_t language);

@@ -2,7 +2,6 @@
 
 int32_t Card_LanguageCode = 0;
 int32_t Card_ScriptMode = 0;
-thread_local int32_t Card_CardScript = 255;
 
 OcrProgressProc Card_ProgressProc = nullptr;
 OcrCancelProc Card_CancelProc = nullptr;
@@ -27,13 +26,10 @@ CardSettingsScope::CardSettingsScope() : settings_(Card_RunSettings()), previous
 
 CardSettingsScope::~CardSettingsScope() { t_settings = previous_; }
 
-bool Card_Cancelled() {
-  const OcrCancelProc cancel = Card_RunSettings().cancel;
-  return cancel != nullptr && cancel() != 0;
-}
+bool CardRun::Cancelled() const { return settings.cancel != nullptr && settings.cancel() != 0; }
 
-int32_t Card_Progress(int percent) {
-  if (Card_Cancelled()) return kCardCancelled;
-  if (const OcrProgressProc progress = Card_RunSettings().progress; progress != nullptr) progress(percent);
+int32_t CardRun::Progress(int percent) const {
+  if (Cancelled()) return kCardCancelled;
+  if (settings.progress != nullptr) settings.progress(percent);
   return 0;
 }

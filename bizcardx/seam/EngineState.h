@@ -12,10 +12,6 @@
 extern int32_t Card_LanguageCode;
 // 0 for the Chinese languages, 16 for the Latin-script ones (initial 0).
 extern int32_t Card_ScriptMode;
-// The line-recognition language word (initial 255), one a thread; line
-// recognition rewrites it on every call.
-extern thread_local int32_t Card_CardScript;
-
 extern OcrProgressProc Card_ProgressProc;
 extern OcrCancelProc Card_CancelProc;
 
@@ -28,7 +24,8 @@ struct CardRunSettings {
 };
 
 // The calling thread's run settings: those a CardSettingsScope took, else
-// the engine's current ones.
+// the engine's current ones. The field stage reads the language here: its
+// stage type has no room for the run.
 CardRunSettings Card_RunSettings();
 
 // Takes the engine's current settings for the calling thread's run, until
@@ -49,8 +46,24 @@ class CardSettingsScope {
 extern uint8_t* ModelBlock;
 extern size_t ModelBlockSize;
 
-// Polls the cancel callback, then reports a progress value. Returns 0 or
-// kCardCancelled (nothing is reported then).
-int32_t Card_Progress(int percent);
-// Polls the cancel callback only.
-bool Card_Cancelled();
+struct LatinRunContext;
+
+// One recognition run as the preprocessing and line recognition see it: the
+// Latin recogniser's context, the settings as the run began and the line
+// recognition's language word. The export that starts the run makes it and
+// hands it down.
+struct CardRun {
+  explicit CardRun(LatinRunContext& context) : latin(context) {}
+
+  LatinRunContext& latin;
+  CardRunSettings settings = Card_RunSettings();
+  // 255 undecided, 0 Chinese, 16 Latin script; line recognition sets it on
+  // every call.
+  int32_t script = 255;
+
+  // Polls the cancel callback, then reports a progress value. Returns 0 or
+  // kCardCancelled (nothing is reported then).
+  int32_t Progress(int percent) const;
+  // Polls the cancel callback only.
+  bool Cancelled() const;
+};

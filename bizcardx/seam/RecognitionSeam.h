@@ -66,12 +66,13 @@ struct LatinLangDesc {
 static_assert(sizeof(LatinLangDesc) == 784);
 using DictionaryRequest = LatinLangDesc;
 
+struct CardRun;
 struct LatinRunContext;
 
 // Recognises every line image into result (arrays null and count 0 on
 // entry), votes the card's orientation (0..3 quarter turns clockwise, 255
 // undecided). 0x80000014 when nothing was read: the exports go on.
-int32_t Card_RecogniseLines(LatinRunContext& run, CharBuffer* result, uint8_t* orientation, int width, int height,
+int32_t Card_RecogniseLines(CardRun& run, CharBuffer* result, uint8_t* orientation, int width, int height,
                             LineImage* lines, int count);
 // Frees the arrays of a result and clears it; null is ignored.
 void Card_FreeCharBuffer(CharBuffer* result);

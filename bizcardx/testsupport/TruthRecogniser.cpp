@@ -41,7 +41,7 @@ void Code(char32_t ch, uint8_t* out) {
 
 void SetTruthCard(const RenderedCard* card) { g_card = card; }
 
-int32_t TruthRecogniseLines(LatinRunContext&, CharBuffer* result, uint8_t* orientation, int width, int height,
+int32_t TruthRecogniseLines(CardRun&, CharBuffer* result, uint8_t* orientation, int width, int height,
                             LineImage* lines, int count) {
   if (result == nullptr || orientation == nullptr) return kCardBadArgument;
   *orientation = 0;

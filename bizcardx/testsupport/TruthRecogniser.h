@@ -16,7 +16,7 @@ void SetTruthCard(const RenderedCard* card);
 
 // In place of Card_RecogniseLines: codes in GBK, class 'A', 0x10 at word
 // ends, 0x80 on vertical lines, codeWord and digitCode 0; orientation 0.
-int32_t TruthRecogniseLines(LatinRunContext&, CharBuffer* result, uint8_t* orientation, int width, int height,
+int32_t TruthRecogniseLines(CardRun&, CharBuffer* result, uint8_t* orientation, int width, int height,
                             LineImage* lines, int count);
 
 }  // namespace cardtest

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
@@ -247,7 +248,8 @@ int Region(int argc, char** argv) {
     return 1;
   }
   cv::Mat img = cv::imread(argv[3], cv::IMREAD_GRAYSCALE);
-  if (img.empty() || img.rows > 499 || img.cols > 8000 || Card_AllocLineBuffers() != 0) {
+  const std::unique_ptr<ChineseBandState> band = Card_MakeBand();
+  if (img.empty() || img.rows > 499 || img.cols > 8000 || !band) {
     std::fprintf(stderr, "cannot read %s as a region (at most 499 rows, 8000 columns)\n", argv[3]);
     Card50_UnInitialize();
     return 1;
@@ -260,7 +262,7 @@ int Region(int argc, char** argv) {
   BandRecord bands[kBandRoom];
   const int n = Card_SplitRegionIntoBands(bits.data(), w, h, bands);
   std::printf("region %d x %d, %c: %d bands\n", w, h, direction, n);
-  const ChineseBandState& b = *Card_Band;
+  ChineseBandState& b = *band;
   auto printRecords = [&](const SegCharResult* r, int count) {
     for (int k = 0; k < count; ++k) {
       std::printf("  record %d: box (%d, %d) %d x %d, runs %u, turned %d, score %d%s:", k, r[k].left,
@@ -272,7 +274,7 @@ int Region(int argc, char** argv) {
     }
   };
   for (int k = 0; k < n; ++k) {
-    const int count = Card_RecogniseBand(w, bits.data(), direction, bands[k].top, bands[k].bottom);
+    const int count = Card_RecogniseBand(b, w, bits.data(), direction, bands[k].top, bands[k].bottom);
     std::printf("band %d: rows %d..%d, text rows %d, pitch %d, pitch2 %d, last pitch %d, gap %d%s, "
                 "typical height %d\n",
                 k, bands[k].top, bands[k].bottom, b.textHeight, b.pitch, b.pitch2, b.lastPitch,
@@ -285,10 +287,9 @@ int Region(int argc, char** argv) {
     printRecords(b.records.get(), count);
   }
   std::vector<SegCharResult> out(kRegionResultRoom);
-  const int total = Card_RecogniseChineseRegion(h, bits.data(), w, out.data(), direction);
+  const int total = Card_RecogniseChineseRegion(band.get(), h, bits.data(), w, out.data(), direction);
   std::printf("region: %d records\n", total);
   printRecords(out.data(), total);
-  Card_FreeLineBuffers();
   Card50_UnInitialize();
   return 0;
 }

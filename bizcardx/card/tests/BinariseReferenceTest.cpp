@@ -76,6 +76,13 @@ struct Outcome {
   std::vector<int> blocks;  // box, level and ink of each block
 };
 
+// One set of work buffers for every case, as a run carries it from block
+// to block: what one call leaves in it must not change the next one's bits.
+CardScratch& Carried() {
+  static CardScratch scratch;
+  return scratch;
+}
+
 template <typename Fn>
 Outcome Binarise(Fn fn, int recW, int recH, int frameW, int frameH, int count, int index, const cv::Mat& grey,
                  float r) {
@@ -146,7 +153,7 @@ TEST_P(BinariseAgainstReference, SameBitsAndBlocks) {
     const int count = static_cast<int>(std::size(kBlocks)) + road.extraCount;
     const Outcome want = Binarise(reference::BinariseBlocks, recW, recH, frameW, frameH, count, road.index, grey,
                                   road.r);
-    const Outcome got = Binarise(Card_BinariseBlocks, recW, recH, frameW, frameH, count, road.index, grey, road.r);
+    const Outcome got = Binarise([](auto... a) { return Card_BinariseBlocks(Carried(), a...); }, recW, recH, frameW, frameH, count, road.index, grey, road.r);
     EXPECT_EQ(got.rc, want.rc);
     EXPECT_EQ(got.blocks, want.blocks);
     ASSERT_EQ(got.bits.size(), want.bits.size());
@@ -227,11 +234,11 @@ TEST(EdgeMapAgainstReference, SameBits) {
           uint8_t* a = nullptr;
           uint8_t* b = nullptr;
           const int32_t ra = reference::EdgeMap(im.grey, im.w, im.h, box, &a);
-          const int32_t rb = Card_EdgeMap(im.grey, im.w, im.h, box, &b);
+          const int32_t rb = Card_EdgeMap(Carried(), im.grey, im.w, im.h, box, &b);
           EXPECT_EQ(rb, ra);
           EXPECT_EQ(Copy(b, n), Copy(a, n));
           const int32_t ma = reference::EdgeMask(im.grey, im.w, im.h, box, &a);
-          const int32_t mb = Card_EdgeMask(im.grey, im.w, im.h, box, &b);
+          const int32_t mb = Card_EdgeMask(Carried(), im.grey, im.w, im.h, box, &b);
           EXPECT_EQ(mb, ma);
           EXPECT_EQ(Copy(b, n), Copy(a, n));
         }
@@ -271,7 +278,7 @@ TEST(RotatedSamplesAgainstReference, SameGrey) {
           ASSERT_EQ(reference::SampleRotatedGrey(grey.data, grey.cols, grey.rows, box, index, r, want, frameW,
                                                  frameH, a.data()),
                     0);
-          ASSERT_EQ(Card_SampleRotatedGrey(grey.data, grey.cols, grey.rows, box, index, r, got, frameW, frameH,
+          ASSERT_EQ(Card_SampleRotatedGrey(Carried(), grey.data, grey.cols, grey.rows, box, index, r, got, frameW, frameH,
                                            b.data()),
                     0);
           EXPECT_EQ(b, a) << "box " << box.left << "," << box.top << "," << box.right << "," << box.bottom;

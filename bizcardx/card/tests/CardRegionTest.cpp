@@ -76,7 +76,8 @@ TEST(CardBorders, SquareCardNeedsNoSkewSearch) {
   int16_t sw = 0, sh = 0;
   ASSERT_EQ(Layout_ReduceImage(card.data, card.cols, card.rows, &work, &sw, &sh), 0);
   uint8_t* map = nullptr;
-  ASSERT_EQ(Card_EdgeMap(work, sw, sh, {0, 0, static_cast<int16_t>(sw - 1), static_cast<int16_t>(sh - 1)}, &map), 0);
+  CardScratch scratch;
+  ASSERT_EQ(Card_EdgeMap(scratch, work, sw, sh, {0, 0, static_cast<int16_t>(sw - 1), static_cast<int16_t>(sh - 1)}, &map), 0);
   CardBox box{};
   int16_t flag = 1;
   ASSERT_EQ(Card_FindCardBorders(map, sw, sh, &box, &flag), 0);

@@ -49,12 +49,12 @@ int32_t ScriptedClassifier(CharBuffer* result, CardField* fields, uint16_t* coun
   return g_classifyResult;
 }
 
-int32_t ScriptedRecogniser(LatinRunContext&, CharBuffer* result, uint8_t* orientation, int, int, LineImage*,
+int32_t ScriptedRecogniser(CardRun& run, CharBuffer* result, uint8_t* orientation, int, int, LineImage*,
                            int count) {
   *orientation = g_orientation;
   if (count < 1) return kCardBadArgument;
-  Card_Progress(60);
-  Card_Progress(90);
+  run.Progress(60);
+  run.Progress(90);
   if (g_chars.empty()) return kCardNoCharacter;
   FillCharBuffer(result, g_chars);
   return 0;
@@ -204,14 +204,12 @@ TEST_F(ExportsTest, SetLangWords) {
   EXPECT_EQ(Card50_SetLang(255), 0);
   EXPECT_EQ(Card_LanguageCode, 255);
   EXPECT_EQ(Card_ScriptMode, 16);
-  EXPECT_EQ(Card_CardScript, 16);
   EXPECT_EQ(Card50_SetLang(2), kCardBadLanguage);
   EXPECT_EQ(Card50_SetLang(27), kCardBadLanguage);
   EXPECT_EQ(Card_LanguageCode, 255);
   EXPECT_EQ(Card50_SetLang(1), 0);
   EXPECT_EQ(Card_LanguageCode, 1);
   EXPECT_EQ(Card_ScriptMode, 0);
-  EXPECT_EQ(Card_CardScript, 255);
   EXPECT_EQ(Card50_SetLang(26), 0);
   EXPECT_EQ(Card_ScriptMode, 16);
 }

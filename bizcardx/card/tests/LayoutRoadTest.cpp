@@ -30,7 +30,7 @@ int g_recH = 0;
 std::vector<std::vector<cv::Rect>> g_rows;  // character boxes per classified row
 CardStageTable g_saved;
 
-int32_t RecordLines(LatinRunContext& run, CharBuffer* result, uint8_t* orientation, int width, int height,
+int32_t RecordLines(CardRun& run, CharBuffer* result, uint8_t* orientation, int width, int height,
                     LineImage* lines, int count) {
   for (int i = 0; i < count; ++i) {
     const LineImage& l = lines[i];

@@ -130,17 +130,18 @@ TEST(PrepareBlock, DirectionAndSize) {
   cv::Mat img(300, 400, CV_8UC1, cv::Scalar(220));
   LineImage* lines = nullptr;
   LayoutRegion* region = nullptr;
-  ASSERT_EQ(Card_PrepareBlock(img.data, 400, 300, {10, 10, 40, 200}, &lines, &region), 0);
+  CardRunScope run;
+  ASSERT_EQ(Card_PrepareBlock(run, img.data, 400, 300, {10, 10, 40, 200}, &lines, &region), 0);
   EXPECT_EQ(region->direction, 1);
   EXPECT_EQ(lines[0].direction, 1);
   Card_FreeLineImages(&lines, 1);
   Layout_FreeRegionList(&region);
-  ASSERT_EQ(Card_PrepareBlock(img.data, 400, 300, {10, 10, 200, 40}, &lines, &region), 0);
+  ASSERT_EQ(Card_PrepareBlock(run, img.data, 400, 300, {10, 10, 200, 40}, &lines, &region), 0);
   EXPECT_EQ(region->direction, 0);
   Card_FreeLineImages(&lines, 1);
   Layout_FreeRegionList(&region);
   cv::Mat tall(2049, 10, CV_8UC1, cv::Scalar(220));
-  EXPECT_EQ(Card_PrepareBlock(tall.data, 10, 2049, {0, 0, 9, 9}, &lines, &region), kCardBadArgument);
+  EXPECT_EQ(Card_PrepareBlock(run, tall.data, 10, 2049, {0, 0, 9, 9}, &lines, &region), kCardBadArgument);
 }
 
 }  // namespace

@@ -88,14 +88,15 @@ TEST(EdgeThresholds, FlatGradientsGiveNoEdges) {
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) grey[y * 64 + x] = static_cast<uint8_t>(100 + x / 8);
   uint8_t* map = nullptr;
-  ASSERT_EQ(Card_EdgeMap(grey.data(), 64, 64, {0, 0, 63, 63}, &map), 0);
+  CardScratch scratch;
+  ASSERT_EQ(Card_EdgeMap(scratch, grey.data(), 64, 64, {0, 0, 63, 63}, &map), 0);
   int ink = 0;
   for (int i = 0; i < BilevelStride(64) * 64; ++i) ink += PopCount8(map[i]);
   EXPECT_EQ(ink, 0);
   std::free(map);
   for (int y = 20; y < 44; ++y)
     for (int x = 20; x < 44; ++x) grey[y * 64 + x] = 10;
-  ASSERT_EQ(Card_EdgeMap(grey.data(), 64, 64, {0, 0, 63, 63}, &map), 0);
+  ASSERT_EQ(Card_EdgeMap(scratch, grey.data(), 64, 64, {0, 0, 63, 63}, &map), 0);
   EXPECT_TRUE(BitAt(map, BilevelStride(64), 20, 32) || BitAt(map, BilevelStride(64), 19, 32));
   EXPECT_FALSE(BitAt(map, BilevelStride(64), 32, 32));
   std::free(map);
@@ -109,7 +110,8 @@ struct Block {
   int Threshold(int* uniform, int* value) {
     int32_t ink = 0;
     const CardBox box{0, 0, static_cast<int16_t>(w - 1), static_cast<int16_t>(h - 1)};
-    EXPECT_EQ(Card_ThresholdBlock(grey.data(), w, h, box, mask.data(), rec.data(), BilevelStride(w), box,
+    CardScratch scratch;
+    EXPECT_EQ(Card_ThresholdBlock(scratch, grey.data(), w, h, box, mask.data(), rec.data(), BilevelStride(w), box,
                                   uniform, value, &ink),
               0);
     return ink;

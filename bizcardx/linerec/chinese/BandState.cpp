@@ -3,10 +3,6 @@
 #include <new>
 
 #include "LineRecords.h"
-#include "bizcardx/Card50.h"
-
-thread_local ChineseBandState* Card_Band = nullptr;
-thread_local int Card_BitmapStride = 0;
 
 namespace {
 
@@ -18,10 +14,11 @@ bool Take(std::unique_ptr<T[]>& p, int n) {
 
 }  // namespace
 
-int32_t Card_AllocLineBuffers() {
-  Card_FreeLineBuffers();
-  auto* band = new (std::nothrow) ChineseBandState{};
-  if (band == nullptr) return kCardNoMemory;
+ChineseBandState::~ChineseBandState() = default;
+
+std::unique_ptr<ChineseBandState> Card_MakeBand() {
+  std::unique_ptr<ChineseBandState> band(new (std::nothrow) ChineseBandState{});
+  if (!band) return nullptr;
   band->direction = 'H';
   const bool ok = Take(band->records, kBandRecordRoom) && Take(band->labels, 64 * 64) &&
                   Take(band->ColInk, kBandColumnRoom) && Take(band->ColExtent, kBandColumnRoom) &&
@@ -31,16 +28,6 @@ int32_t Card_AllocLineBuffers() {
                   Take(band->RunBottom, kRunRoom) && Take(band->RunWidth, kRunRoom) &&
                   Take(band->RunHeight, kRunRoom) && Take(band->RunGap, kRunRoom) &&
                   Take(band->RunMark, kRunRoom);
-  if (!ok) {
-    delete band;
-    return kCardNoMemory;
-  }
-  Card_Band = band;
-  return 0;
-}
-
-int32_t Card_FreeLineBuffers() {
-  delete Card_Band;
-  Card_Band = nullptr;
-  return 0;
+  if (!ok) return nullptr;
+  return band;
 }

@@ -1,6 +1,7 @@
 // The Chinese recogniser's band state and work buffers: the band being read,
 // its profiles and column runs, the search statistics, the current glyph and
-// candidates. Set up once per card run.
+// candidates. Made once per card run by the line recognition and handed
+// down to every step that reads a band.
 #pragma once
 
 #include <cstdint>
@@ -60,17 +61,12 @@ struct ChineseBandState {
   // Rescoring ring: three slots of ten candidates.
   int ringCodes[3][10], ringRaw[3][10], ringScores[3][10], ringBonus[3][10];
   int previousSlotValid;
+
+  ~ChineseBandState();
 };
 
-// The calling thread's; null outside Card_AllocLineBuffers .. Card_FreeLineBuffers.
-extern thread_local ChineseBandState* Card_Band;
-// Bytes a row of the bitmap that Card_ExtractBitsToBytes reads, one a thread.
-extern thread_local int Card_BitmapStride;
-
-// 0, or 0x80000001 (nothing held then).
-int32_t Card_AllocLineBuffers();
-// Safe when nothing is held.
-int32_t Card_FreeLineBuffers();
+// A band state with all its arrays, or null when they cannot be had.
+std::unique_ptr<ChineseBandState> Card_MakeBand();
 
 // Whether pixel (x, y) of the band copy is ink.
 inline bool Card_BandInk(const ChineseBandState& b, int x, int y) {

@@ -223,17 +223,15 @@ uint16_t Scaled(uint16_t d, int num, int den) { return Saturate(static_cast<int6
 
 }  // namespace
 
-int Card_SymbolVerdict(int w, int h, int y) {
+int Card_SymbolVerdict(ChineseBandState& band, int w, int h, int y) {
   if (w < 1 || h < 1) return -1;
-  ChineseBandState* band = Card_Band;
-  if (band == nullptr) return -1;
   GlyphFeature feature{};
-  Card_GlyphFeature(band->glyph, &feature);
-  CandidateSet& cs = band->candidates;
+  Card_GlyphFeature(band.glyph, &feature);
+  CandidateSet& cs = band.candidates;
   Card_ClassifySymbol(feature, cs.codes, cs.distances);
   uint16_t& c0 = cs.codes[0];
   uint16_t* d = cs.distances;
-  if (band->direction != 'V') {
+  if (band.direction != 'V') {
     const bool bracket = c0 == AsciiClass('(') || c0 == AsciiClass(')') || c0 == AsciiClass('*');
     if ((bracket && 2 * w > 5 * h) || (c0 == AsciiClass('+') && w > 5 * h)) c0 = AsciiClass('-');
   }
@@ -253,6 +251,6 @@ int Card_SymbolVerdict(int w, int h, int y) {
   int verdict = 0;
   if (10 * static_cast<int>(d[1]) > 12 * static_cast<int>(d[0]) && d[0] < 230)
     verdict = SymbolChars[c0 - kAsciiFirstClass];
-  if (c0 == AsciiClass('L') && band->height - y > 10 && 3 * h < 2 * band->height) verdict = 0;
+  if (c0 == AsciiClass('L') && band.height - y > 10 && 3 * h < 2 * band.height) verdict = 0;
   return verdict;
 }

@@ -25,6 +25,6 @@ int Card_ClassifyGlyph(const GlyphFeature& feature, CandidateSet* out);
 int32_t Card_ClassifySymbol(const GlyphFeature& feature, uint16_t* codes, uint16_t* distances);
 bool Card_IsConfusablePair(uint16_t first, uint16_t second);
 // On the band's glyph and candidates: the character, 0, or -1.
-int Card_SymbolVerdict(int width, int height, int position);
+int Card_SymbolVerdict(ChineseBandState& band, int width, int height, int position);
 int Card_PartitionByDistance(uint16_t* keys, uint16_t* companions, int lo, int end);
 void Card_QuickSortByDistance(uint16_t* keys, uint16_t* companions, int lo, int hi);

@@ -8,14 +8,11 @@
 
 namespace {
 
-ChineseBandState& B() { return *Card_Band; }
-
-bool Inked(int x) { return B().ColInk[x] >= 1; }
+bool Inked(const ChineseBandState& b, int x) { return b.ColInk[x] >= 1; }
 
 }  // namespace
 
-void Card_CleanBandNoise(int width, int height) {
-  ChineseBandState& b = B();
+void Card_CleanBandNoise(ChineseBandState& b, int width, int height) {
   if ((width < 3 && height < 3) || width >= 4000 || height >= 200) return;
   const size_t bytes = static_cast<size_t>(b.stride) * height;
   std::unique_ptr<uint8_t[]> was(new (std::nothrow) uint8_t[bytes]);
@@ -46,8 +43,7 @@ void Card_CleanBandNoise(int width, int height) {
   if (ink(0, y) && static_cast<int>(ink(0, y - 1)) + ink(1, y - 1) + ink(1, y) < 2) clear(0, y);
 }
 
-void Card_RowProfile(int height) {
-  ChineseBandState& b = B();
+void Card_RowProfile(ChineseBandState& b, int height) {
   b.textTop = -1;
   b.textBottom = -1;
   for (int y = 0; y < height; ++y) {
@@ -66,8 +62,7 @@ void Card_RowProfile(int height) {
   b.textHeight = b.textBottom - b.textTop + 1;
 }
 
-void Card_ColumnInkCounts(int width, int height) {
-  ChineseBandState& b = B();
+void Card_ColumnInkCounts(ChineseBandState& b, int width, int height) {
   for (int x = 0; x < width; ++x) {
     int n = 0;
     for (int y = 0; y < height; ++y) n += Card_BandInk(b, x, y);
@@ -75,8 +70,7 @@ void Card_ColumnInkCounts(int width, int height) {
   }
 }
 
-void Card_ColumnExtents(int width) {
-  ChineseBandState& b = B();
+void Card_ColumnExtents(ChineseBandState& b, int width) {
   for (int x = 0; x < width; ++x) {
     int top = 0, bottom = 0;
     for (int y = 0; y < b.height; ++y)
@@ -95,8 +89,7 @@ void Card_ColumnExtents(int width) {
   }
 }
 
-void Card_InkColumnRange(int width) {
-  ChineseBandState& b = B();
+void Card_InkColumnRange(ChineseBandState& b, int width) {
   b.inkLeft = -1;
   b.inkRight = -1;
   for (int x = 0; x < width; ++x)
@@ -111,17 +104,16 @@ void Card_InkColumnRange(int width) {
   b.inkWidth = b.inkRight - b.inkLeft + 1;
 }
 
-void Card_FindColumnRuns(int width) {
-  ChineseBandState& b = B();
+void Card_FindColumnRuns(ChineseBandState& b, int width) {
   int n = 0, gap = 0;
   for (int x = 0; x < width && n < kMaxRuns;) {
-    if (!Inked(x)) {
+    if (!Inked(b, x)) {
       ++gap;
       ++x;
       continue;
     }
     int e = x;
-    while (e + 1 < width && Inked(e + 1)) ++e;
+    while (e + 1 < width && Inked(b, e + 1)) ++e;
     b.RunStart[n] = x;
     b.RunEnd[n] = e;
     b.RunWidth[n] = e - x + 1;
@@ -144,8 +136,7 @@ void Card_FindColumnRuns(int width) {
   for (int k = 0; k < kRunRoom; ++k) b.RunTop[k] = b.RunBottom[k] = 0;
 }
 
-void Card_RemoveThinLinks(int width) {
-  ChineseBandState& b = B();
+void Card_RemoveThinLinks(ChineseBandState& b, int width) {
   int wide = 0, narrow = 0;
   for (int k = 1; k < b.runCount; ++k) {
     if (b.RunGap[k] >= 3) ++wide;
@@ -162,11 +153,10 @@ void Card_RemoveThinLinks(int width) {
         c[x] = 0;
     }
   }
-  Card_FindColumnRuns(width);
+  Card_FindColumnRuns(b, width);
 }
 
-void Card_CutWideRuns(int width) {
-  ChineseBandState& b = B();
+void Card_CutWideRuns(ChineseBandState& b, int width) {
   uint16_t* c = b.ColInk.get();
   bool cut = false;
   for (int k = 0; k < b.runCount; ++k) {
@@ -178,20 +168,19 @@ void Card_CutWideRuns(int width) {
       if (c[x - 2] < 1 || c[x - 1] < 1 || c[x + 1] < 1 || c[x + 2] < 1) continue;
       const int t = b.ColTop[x], bo = b.ColBottom[x];
       if (b.ColBottom[x + 1] < t || b.ColBottom[x - 1] < t ||
-          Card_ColumnRangeEmpty(t - 1, x + 1, b.bitmap, bo + 1) ||
-          Card_ColumnRangeEmpty(t - 1, x - 1, b.bitmap, bo + 1) ||
-          Card_ColumnRangeEmpty(t - 1, x - 2, b.bitmap, bo + 1) ||
-          Card_ColumnRangeEmpty(t - 1, x + 2, b.bitmap, bo + 1)) {
+          Card_ColumnRangeEmpty(b, t - 1, x + 1, b.bitmap, bo + 1) ||
+          Card_ColumnRangeEmpty(b, t - 1, x - 1, b.bitmap, bo + 1) ||
+          Card_ColumnRangeEmpty(b, t - 1, x - 2, b.bitmap, bo + 1) ||
+          Card_ColumnRangeEmpty(b, t - 1, x + 2, b.bitmap, bo + 1)) {
         c[x] = 0;
         cut = true;
       }
     }
   }
-  if (cut) Card_FindColumnRuns(width);
+  if (cut) Card_FindColumnRuns(b, width);
 }
 
-int Card_ColumnRangeEmpty(int first, int column, const uint8_t* bitmap, int last) {
-  const ChineseBandState& b = B();
+int Card_ColumnRangeEmpty(const ChineseBandState& b, int first, int column, const uint8_t* bitmap, int last) {
   if (first > last || last < 1) return 0;
   first = std::max(first, 0);
   last = std::min(last, b.height - 1);
@@ -200,8 +189,7 @@ int Card_ColumnRangeEmpty(int first, int column, const uint8_t* bitmap, int last
   return 1;
 }
 
-int Card_RunVerticalExtent(int last, int first, int run) {
-  ChineseBandState& b = B();
+int Card_RunVerticalExtent(ChineseBandState& b, int last, int first, int run) {
   b.RunTop[run] = b.RunBottom[run] = 0;
   b.RunHeight[run] = 1;
   auto rowInk = [&](int y) {

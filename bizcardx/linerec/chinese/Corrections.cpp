@@ -13,8 +13,6 @@ namespace {
 
 constexpr uint16_t kNone = 0xFFFF;
 
-ChineseBandState& B() { return *Card_Band; }
-
 uint16_t K(char16_t c) { return Card_ClassOfChar(c); }
 bool Is(uint16_t code, char16_t c) { return code != kNone && code == K(c); }
 bool In(uint16_t code, std::u16string_view s) { return Card_CodeIn(code, s); }
@@ -48,9 +46,9 @@ void SwapFirst(CandidateSet* cs, int k) {
   std::swap(cs->rawCodes[0], cs->rawCodes[k]);
 }
 
-int GlyphStrokes() {
+int GlyphStrokes(const ChineseBandState& b) {
   int profile[64];
-  Card_RowProfileOfGlyph(B().glyph, profile);
+  Card_RowProfileOfGlyph(b.glyph, profile);
   Card_SmoothRowProfile(profile);
   Card_SmoothRowProfile(profile);
   return Card_CountStrokePeaks(profile);
@@ -100,8 +98,7 @@ int Card_CountStrokePeaks(const int* p) {
   return strokes;
 }
 
-uint16_t Card_FixByGeometry(CandidateSet* cs, int W, int top, int bottom, int H) {
-  const ChineseBandState& b = B();
+uint16_t Card_FixByGeometry(const ChineseBandState& b, CandidateSet* cs, int W, int top, int bottom, int H) {
   const int Bh = b.height, t = b.textHeight, y = b.typicalHeight;
   const bool horizontal = b.direction != 'V';
   uint16_t* c = cs->codes;
@@ -180,14 +177,13 @@ uint16_t Card_FixByGeometry(CandidateSet* cs, int W, int top, int bottom, int H)
       c[0] = K(u'东');
       raw[0] = Card_SecondShape(K(u'东'));
     } else if (Is(c0, u'间')) {
-      if (GlyphStrokes() <= 3) cs->distances[0] = AddSat(cs->distances[0], 56);
+      if (GlyphStrokes(b) <= 3) cs->distances[0] = AddSat(cs->distances[0], 56);
     }
   }
   return c[0];
 }
 
-void Card_FixLetterCase(uint16_t* codes, int W, int H) {
-  const ChineseBandState& b = B();
+void Card_FixLetterCase(const ChineseBandState& b, uint16_t* codes, int W, int H) {
   const int s = b.smallHeight;
   const bool small = H <= 2 * s / 3 + 3 || 2 * H < b.textHeight;
   for (char up : {'C', 'S', 'U', 'V', 'W', 'X', 'Z', 'O'}) {
@@ -257,8 +253,7 @@ void Card_FixTriple(SegCharResult& pp, SegCharResult& p, SegCharResult& c) {
   }
 }
 
-bool Card_RulesAtEmission(SegCharResult& c, int y0, int y1) {
-  ChineseBandState& b = B();
+bool Card_RulesAtEmission(ChineseBandState& b, SegCharResult& c, int y0, int y1) {
   if (b.recordCount < 1) return true;
   SegCharResult& p = b.records[b.recordCount - 1];
   const uint16_t pc = p.codes[0], cc = c.codes[0];
@@ -310,7 +305,7 @@ bool Card_RulesAtEmission(SegCharResult& c, int y0, int y1) {
     Card_FixPairTable(p, c);
   }
   if (Card_IsSymbolCode(c.codes[0])) {
-    Card_FixLetterCase(c.codes, c.width, c.height);
+    Card_FixLetterCase(b, c.codes, c.width, c.height);
     c.rawCodes[0] = c.codes[0];
   }
   if (c.codes[0] == AsciiClass('.') && c.top < b.textHeight / 2 + 3) c.codes[0] = c.rawCodes[0] = AsciiClass('-');
@@ -322,8 +317,7 @@ bool Card_RulesAtEmission(SegCharResult& c, int y0, int y1) {
   return true;
 }
 
-void Card_FixSymbolContext() {
-  ChineseBandState& b = B();
+void Card_FixSymbolContext(ChineseBandState& b) {
   SegCharResult* r = b.records.get();
   const int n = b.recordCount;
   auto code = [&](int k) { return k >= 0 && k < n ? r[k].codes[0] : kNone; };
@@ -394,8 +388,7 @@ bool Card_FixListPairs(SegCharResult& p, SegCharResult& c) {
   return false;
 }
 
-void Card_FixBandPairs() {
-  ChineseBandState& b = B();
+void Card_FixBandPairs(ChineseBandState& b) {
   SegCharResult* r = b.records.get();
   const int n = b.recordCount;
   for (int k = 0; k < n; ++k)

@@ -275,40 +275,39 @@ int32_t Card_GlyphBox(GlyphBox* box, int height, int width, const uint8_t* image
   return 0;
 }
 
-int Card_ExtractBitsToBytes(int r0, int r1, const uint8_t* bits, int c0, int c1, int rowLength,
-                            uint8_t* out) {
+int Card_ExtractBitsToBytes(int r0, int r1, const uint8_t* bits, int stride, int c0, int c1,
+                            int rowLength, uint8_t* out) {
   if (bits == nullptr || out == nullptr || r1 < r0 || c1 < c0 || r0 < 0 || c0 < 0 ||
-      rowLength != c1 - c0 + 1 || Card_BitmapStride < (c1 + 8) / 8)
+      rowLength != c1 - c0 + 1 || stride < (c1 + 8) / 8)
     return 0;
   for (int r = r0; r <= r1; ++r) {
-    const uint8_t* row = bits + static_cast<ptrdiff_t>(r) * Card_BitmapStride;
+    const uint8_t* row = bits + static_cast<ptrdiff_t>(r) * stride;
     uint8_t* dst = out + static_cast<ptrdiff_t>(r - r0) * rowLength;
     for (int c = c0; c <= c1; ++c) dst[c - c0] = (row[c >> 3] & (0x80 >> (c & 7))) != 0 ? 1 : 0;
   }
   return 1;
 }
 
-int Card_PrepareSegmentGlyph(int x0, int x1, int yMin, int yMax, int* width, int* height) {
-  ChineseBandState* band = Card_Band;
-  if (band == nullptr || band->bitmap == nullptr || yMin == -1 || yMax == -1) return 0;
-  if (x0 < 0 || x1 < x0 || (x1 >> 3) >= band->stride) return 0;
+int Card_PrepareSegmentGlyph(ChineseBandState& band, int x0, int x1, int yMin, int yMax, int* width, int* height) {
+  if (band.bitmap == nullptr || yMin == -1 || yMax == -1) return 0;
+  if (x0 < 0 || x1 < x0 || (x1 >> 3) >= band.stride) return 0;
   int top = yMax;
   int bottom = yMin;
   for (int x = x0; x <= x1; ++x) {
     const uint8_t mask = static_cast<uint8_t>(0x80 >> (x & 7));
-    for (int y = 0; y < band->height; ++y)
-      if (band->bitmap[static_cast<ptrdiff_t>(y) * band->stride + (x >> 3)] & mask) {
+    for (int y = 0; y < band.height; ++y)
+      if (band.bitmap[static_cast<ptrdiff_t>(y) * band.stride + (x >> 3)] & mask) {
         top = std::min(top, y);
         break;
       }
-    for (int y = band->height - 1; y >= 0; --y)
-      if (band->bitmap[static_cast<ptrdiff_t>(y) * band->stride + (x >> 3)] & mask) {
+    for (int y = band.height - 1; y >= 0; --y)
+      if (band.bitmap[static_cast<ptrdiff_t>(y) * band.stride + (x >> 3)] & mask) {
         bottom = std::max(bottom, y);
         break;
       }
   }
   top = std::max(top, yMin);
-  bottom = std::min(bottom, std::min(yMax, band->height - 1));
+  bottom = std::min(bottom, std::min(yMax, band.height - 1));
   const int w = x1 - x0 + 1;
   const int h = bottom - top + 1;
   if (width != nullptr) *width = w;
@@ -316,17 +315,16 @@ int Card_PrepareSegmentGlyph(int x0, int x1, int yMin, int yMax, int* width, int
   if (h < 1) return 0;
   auto buffer = ByteBuffer(w, h);
   if (!buffer) return 0;
-  Card_BitmapStride = band->stride;
-  if (Card_ExtractBitsToBytes(top, bottom, band->bitmap, x0, x1, w, buffer.get()) == 0) return 0;
+  if (Card_ExtractBitsToBytes(top, bottom, band.bitmap, band.stride, x0, x1, w, buffer.get()) == 0) return 0;
   GlyphBox box{0, static_cast<int16_t>(w - 1), 0, static_cast<int16_t>(h - 1),
                static_cast<int16_t>(w), static_cast<int16_t>(h)};
   if (w > 256 || h > 256 || Card_GlyphBox(&box, h, w, buffer.get()) != 0) return 0;
-  if (Card_NormaliseGlyph(band->glyph, box, buffer.get(), w, h) != 0) return 0;
-  if (band->direction == 'V') {
+  if (Card_NormaliseGlyph(band.glyph, box, buffer.get(), w, h) != 0) return 0;
+  if (band.direction == 'V') {
     uint8_t turned[64 * 64];
     for (int y = 0; y < 64; ++y)
-      for (int x = 0; x < 64; ++x) turned[x * 64 + (63 - y)] = band->glyph[y * 64 + x];
-    std::memcpy(band->glyph, turned, sizeof turned);
+      for (int x = 0; x < 64; ++x) turned[x * 64 + (63 - y)] = band.glyph[y * 64 + x];
+    std::memcpy(band.glyph, turned, sizeof turned);
   }
   return 1;
 }
@@ -352,8 +350,7 @@ int32_t Card_PrepareGlyphFromBitmap(uint8_t* glyph, const uint8_t* bits, int byt
   const int h = bottom - top + 1;
   auto buffer = ByteBuffer(w, h);
   if (!buffer) return kCardNoMemory;
-  Card_BitmapStride = bytesPerRow;
-  Card_ExtractBitsToBytes(top, bottom, bits, x0, x1, w, buffer.get());
+  Card_ExtractBitsToBytes(top, bottom, bits, bytesPerRow, x0, x1, w, buffer.get());
   int l, t, r, b;
   if (int32_t rc = Card_InkBounds(h, w, buffer.get(), &l, &t, &r, &b); rc != 0) return rc;
   if (r - l + 1 > 256 || b - t + 1 > 256) return kGlyphUnusable;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct ChineseBandState;
+
 struct GlyphBox {
   int16_t left, right, top, bottom, width, height;
 };
@@ -40,12 +42,12 @@ int32_t Card_NormaliseGlyph(uint8_t* glyph, const GlyphBox& box, const uint8_t* 
 int32_t Card_InkBounds(int height, int width, const uint8_t* image, int* left, int* top, int* right,
                        int* bottom);
 int32_t Card_GlyphBox(GlyphBox* box, int height, int width, const uint8_t* image);
-// Rows r0..r1, columns c0..c1 of a 1-bit bitmap (Card_BitmapStride bytes a
-// row) as 0/1 bytes, rowLength a row. 1, or 0 for bad arguments.
-int Card_ExtractBitsToBytes(int r0, int r1, const uint8_t* bits, int c0, int c1, int rowLength,
-                            uint8_t* out);
+// Rows r0..r1, columns c0..c1 of a 1-bit bitmap (stride bytes a row) as 0/1
+// bytes, rowLength a row. 1, or 0 for bad arguments.
+int Card_ExtractBitsToBytes(int r0, int r1, const uint8_t* bits, int stride, int c0, int c1,
+                            int rowLength, uint8_t* out);
 // Columns x0..x1 of the current band, rows limited to yMin..yMax, into the
 // band's glyph image. 1 when the glyph is there, else 0.
-int Card_PrepareSegmentGlyph(int x0, int x1, int yMin, int yMax, int* width, int* height);
+int Card_PrepareSegmentGlyph(ChineseBandState& band, int x0, int x1, int yMin, int yMax, int* width, int* height);
 int32_t Card_PrepareGlyphFromBitmap(uint8_t* glyph, const uint8_t* bits, int bytesPerRow, int x0,
                                     int x1, int y0, int y1);

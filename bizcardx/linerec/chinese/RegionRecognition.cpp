@@ -71,53 +71,51 @@ int Card_SplitRegionIntoBands(const uint8_t* bitmap, int width, int height, Band
   return n;
 }
 
-int Card_RecogniseBand(int width, const uint8_t* bitmap, char direction, int top, int bottom) {
-  ChineseBandState* band = Card_Band;
+int Card_RecogniseBand(ChineseBandState& band, int width, const uint8_t* bitmap, char direction, int top, int bottom) {
   const int height = bottom - top + 1;
-  if (band == nullptr || width < 3 || width > 8000 || height < 3 || height > 499 || top < 0)
+  if (width < 3 || width > 8000 || height < 3 || height > 499 || top < 0)
     return 0;
   const int stride = (width + 7) / 8;
   std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[static_cast<size_t>(stride) * height]);
   if (!copy) return 0;
   std::memcpy(copy.get(), bitmap + static_cast<ptrdiff_t>(top) * stride,
               static_cast<size_t>(stride) * height);
-  band->bitmap = copy.get();
-  band->stride = stride;
-  band->width = width;
-  band->height = height;
-  band->direction = direction;
-  band->recordCount = 0;
-  band->runCount = 0;
-  std::fill_n(band->RunMark.get(), kRunRoom, 0);
-  Card_CleanBandNoise(width, height);
-  Card_RowProfile(height);
-  Card_ColumnInkCounts(width, height);
-  Card_ColumnExtents(width);
-  Card_InkColumnRange(width);
-  Card_FindColumnRuns(width);
-  Card_RemoveThinLinks(width);
-  Card_CutWideRuns(width);
-  for (int k = 0; k < band->runCount; ++k)
-    Card_RunVerticalExtent(band->RunEnd[k], band->RunStart[k], k);
-  Card_SegmentBand();
-  Card_RescoreBand();
-  Card_FixBandPairs();
-  band->bitmap = nullptr;
-  return band->recordCount;
+  band.bitmap = copy.get();
+  band.stride = stride;
+  band.width = width;
+  band.height = height;
+  band.direction = direction;
+  band.recordCount = 0;
+  band.runCount = 0;
+  std::fill_n(band.RunMark.get(), kRunRoom, 0);
+  Card_CleanBandNoise(band, width, height);
+  Card_RowProfile(band, height);
+  Card_ColumnInkCounts(band, width, height);
+  Card_ColumnExtents(band, width);
+  Card_InkColumnRange(band, width);
+  Card_FindColumnRuns(band, width);
+  Card_RemoveThinLinks(band, width);
+  Card_CutWideRuns(band, width);
+  for (int k = 0; k < band.runCount; ++k)
+    Card_RunVerticalExtent(band, band.RunEnd[k], band.RunStart[k], k);
+  Card_SegmentBand(band);
+  Card_RescoreBand(band);
+  Card_FixBandPairs(band);
+  band.bitmap = nullptr;
+  return band.recordCount;
 }
 
-int Card_RecogniseChineseRegion(int height, const uint8_t* bitmap, int width, SegCharResult* out,
-                                char direction) {
-  if (height < 3 || height > 499 || width < 3 || bitmap == nullptr || out == nullptr ||
-      Card_Band == nullptr)
+int Card_RecogniseChineseRegion(ChineseBandState* band, int height, const uint8_t* bitmap, int width,
+                                SegCharResult* out, char direction) {
+  if (band == nullptr || height < 3 || height > 499 || width < 3 || bitmap == nullptr || out == nullptr)
     return 0;
   BandRecord bands[kBandRoom];
   const int count = Card_SplitRegionIntoBands(bitmap, width, height, bands);
   if (count < 0) return 0;
   if (count == 0) return -1;
-  const SegCharResult* records = Card_Band->records.get();
+  const SegCharResult* records = band->records.get();
   if (count == 2) {
-    const int n = Card_RecogniseBand(width, bitmap, direction, 0, height - 1);
+    const int n = Card_RecogniseBand(*band, width, bitmap, direction, 0, height - 1);
     // A joint reading that finds nothing is read again band by band.
     if (n > 0 && std::all_of(records, records + n, Confident)) {
       for (int k = 0; k < n; ++k) {
@@ -131,7 +129,7 @@ int Card_RecogniseChineseRegion(int height, const uint8_t* bitmap, int width, Se
   }
   int total = 0, index = 0;
   for (int b = 0; b < count; ++b) {
-    const int n = Card_RecogniseBand(width, bitmap, direction, bands[b].top, bands[b].bottom);
+    const int n = Card_RecogniseBand(*band, width, bitmap, direction, bands[b].top, bands[b].bottom);
     if (n < 1) continue;
     if (total + n > kRegionResultRoom) break;
     for (int k = 0; k < n; ++k) {

@@ -16,8 +16,6 @@
 
 namespace {
 
-ChineseBandState& B() { return *Card_Band; }
-
 int ClassBias(int code) {
   const uint8_t* bias = Card_ModelSections[kSectionClassBias];
   if (bias == nullptr || code < 0 || code >= kClassBiasEntries) return 0;
@@ -33,8 +31,7 @@ int WordKey(int code) {
   return index >= 0 && index < kWordIndexEntries ? index : -1;
 }
 
-void WriteSlot(SegCharResult& r, int slot) {
-  const ChineseBandState& b = B();
+void WriteSlot(const ChineseBandState& b, SegCharResult& r, int slot) {
   for (int k = 0; k < 9; ++k) {
     const int c = b.ringCodes[slot][k];
     const bool end = c < 0;
@@ -77,8 +74,7 @@ void Card_SortByScore(int* codes, int* scores, int* rawCodes) {
       }
 }
 
-void Card_ApplyWordBonus(int p, int c) {
-  ChineseBandState& b = B();
+void Card_ApplyWordBonus(ChineseBandState& b, int p, int c) {
   const uint8_t* index = Card_ModelSections[kSectionWordIndex];
   const uint8_t* partners = Card_ModelSections[kSectionWordPartners];
   if (index == nullptr || partners == nullptr) return;
@@ -110,8 +106,7 @@ void Card_ApplyWordBonus(int p, int c) {
   }
 }
 
-void Card_PushRingSlot(const int* rawCodes, int n, const int* codes, const int* scores) {
-  ChineseBandState& b = B();
+void Card_PushRingSlot(ChineseBandState& b, const int* rawCodes, int n, const int* codes, const int* scores) {
   const int slot = n % 3;
   for (int k = 0; k < 10; ++k) {
     b.ringCodes[slot][k] = codes[k];
@@ -120,25 +115,24 @@ void Card_PushRingSlot(const int* rawCodes, int n, const int* codes, const int* 
     b.ringBonus[slot][k] = 0;
   }
   const int previous = (n + 2) % 3;
-  if (b.previousSlotValid) Card_ApplyWordBonus(previous, slot);
+  if (b.previousSlotValid) Card_ApplyWordBonus(b, previous, slot);
   b.previousSlotValid = 1;
   Card_SortByScore(b.ringCodes[slot], b.ringScores[slot], b.ringRaw[slot]);
   if (n >= 1) Card_SortByScore(b.ringCodes[previous], b.ringScores[previous], b.ringRaw[previous]);
 }
 
-void Card_ClassifyBox(int x0, int x1, int y0, int y1, BoxReading* out) {
-  ChineseBandState& b = B();
+void Card_ClassifyBox(ChineseBandState& b, int x0, int x1, int y0, int y1, BoxReading* out) {
   std::memset(out, 0, sizeof *out);
-  Card_SpanInkBox(x0, x1, y0, y1);
+  Card_SpanInkBox(b, x0, x1, y0, y1);
   const int l = b.spanLeft, r = b.spanRight, t = b.spanTop, bo = b.spanBottom;
   const SpanReaderTable& read = Card_SpanReaders();
-  if (t < 0 || l < 0 || !read.prepare(l, r, t, bo, false)) {
+  if (t < 0 || l < 0 || !read.prepare(b, l, r, t, bo, false)) {
     out->distances[0] = 300;
     out->score = 60;
     return;
   }
   CandidateSet cs{};
-  read.hanzi(l, r, t, bo, false, &cs);
+  read.hanzi(b, l, r, t, bo, false, &cs);
   std::copy_n(cs.codes, 10, out->codes);
   std::copy_n(cs.distances, 10, out->distances);
   std::copy_n(cs.rawCodes, 10, out->rawCodes);
@@ -149,8 +143,7 @@ void Card_ClassifyBox(int x0, int x1, int y0, int y1, BoxReading* out) {
   }
 }
 
-void Card_SplitVerticalGroup(int* index) {
-  ChineseBandState& b = B();
+void Card_SplitVerticalGroup(ChineseBandState& b, int* index) {
   const SegCharResult rec = b.records[*index];
   const int top = rec.top, H = rec.height, left = rec.left, right = rec.left + rec.width - 1;
   ++*index;
@@ -177,7 +170,7 @@ void Card_SplitVerticalGroup(int* index) {
   if (runs < 2) {
     count = 3;
     for (int k = 0; k < 3; ++k) {
-      Card_ClassifyBox(left, right, top + k * H / 3, std::min(top + (k + 1) * H / 3, top + H - 1),
+      Card_ClassifyBox(b, left, right, top + k * H / 3, std::min(top + (k + 1) * H / 3, top + H - 1),
                        &parts[k]);
       const uint16_t c = parts[k].codes[0];
       if (c < AsciiClass('0') || c > AsciiClass('9') || parts[k].score >= 100) return;
@@ -185,7 +178,7 @@ void Card_SplitVerticalGroup(int* index) {
   } else {
     count = runs;
     for (int k = 0; k < runs; ++k) {
-      Card_ClassifyBox(left, right, runTop[k], runBottom[k], &parts[k]);
+      Card_ClassifyBox(b, left, right, runTop[k], runBottom[k], &parts[k]);
       if (!Card_IsSymbolCode47(parts[k].codes[0]) || parts[k].score >= 100) return;
     }
   }
@@ -203,12 +196,11 @@ void Card_SplitVerticalGroup(int* index) {
   *index = r + count;
 }
 
-void Card_RescoreBand() {
-  ChineseBandState& b = B();
+void Card_RescoreBand(ChineseBandState& b) {
   b.previousSlotValid = 0;
   SegCharResult* recs = b.records.get();
   const int n = b.recordCount;
-  Card_AddWordPartners(recs, n);
+  Card_AddWordPartners(b, recs, n);
   for (int r = 0; r < n; ++r) {
     int codes[10], raws[10], scores[10];
     int k = 0;
@@ -222,11 +214,11 @@ void Card_RescoreBand() {
     for (; k < 10; ++k) codes[k] = raws[k] = -1, scores[k] = 0;
     Card_DedupeCandidates(codes, raws, scores);
     Card_SortByScore(codes, scores, raws);
-    Card_PushRingSlot(raws, r, codes, scores);
-    if (r > 0) WriteSlot(recs[r - 1], (r - 1) % 3);
+    Card_PushRingSlot(b, raws, r, codes, scores);
+    if (r > 0) WriteSlot(b, recs[r - 1], (r - 1) % 3);
   }
-  if (n > 0) WriteSlot(recs[n - 1], (n - 1) % 3);
-  Card_FixSymbolContext();
+  if (n > 0) WriteSlot(b, recs[n - 1], (n - 1) % 3);
+  Card_FixSymbolContext(b);
   if (b.direction == 'V') {
     for (int r = 0; r < b.recordCount;) {
       SegCharResult& rec = recs[r];
@@ -242,7 +234,7 @@ void Card_RescoreBand() {
                             (static_cast<int16_t>(rec.distances[0]) >= 81 ||
                              (r > 0 && r + 1 < b.recordCount && Card_CodeIs(recs[r + 1].codes[0], u'号')));
       if (asked || doubtful)
-        Card_SplitVerticalGroup(&r);
+        Card_SplitVerticalGroup(b, &r);
       else
         ++r;
     }

@@ -77,11 +77,11 @@ class Walk {
     if (!hasRead_[k]) {
       if (k == 0) {
         const int r = i_ + 1;
-        Card_RecogniseSpan(&read_[0], r, r, RS(r), RE(r), b_.RunTop[r], b_.RunBottom[r]);
+        Card_RecogniseSpan(b_, &read_[0], r, r, RS(r), RE(r), b_.RunTop[r], b_.RunBottom[r]);
       } else if (k == 1 && hasCarried_) {
         read_[1] = carried_;
       } else {
-        Card_RecogniseSpan(&read_[k], i_, i_ + k - 1, RS(i_), RE(i_ + k - 1), Top(k), Bottom(k));
+        Card_RecogniseSpan(b_, &read_[k], i_, i_ + k - 1, RS(i_), RE(i_ + k - 1), Top(k), Bottom(k));
       }
       hasRead_[k] = true;
     }
@@ -105,21 +105,21 @@ class Walk {
   }
   void Join(int k) {
     const SpanResult r = S(k);
-    Card_EmitSpanResult(r, i_, i_ + k - 1, RS(i_), RE(i_ + k - 1), Top(k), Bottom(k), &L_);
+    Card_EmitSpanResult(b_, r, i_, i_ + k - 1, RS(i_), RE(i_ + k - 1), Top(k), Bottom(k), &L_);
     Advance(k);
   }
   void JoinAtEmission(int k) {
-    Card_EmitSpan(i_, i_ + k - 1, RS(i_), RE(i_ + k - 1), Top(k), Bottom(k));
+    Card_EmitSpan(b_, i_, i_ + k - 1, RS(i_), RE(i_ + k - 1), Top(k), Bottom(k));
     Advance(k);
   }
   void Alone() {
     const SpanResult r = S(1);
-    Card_EmitSpanResult(r, i_, i_, RS(i_), RE(i_), b_.RunTop[i_], b_.RunBottom[i_], &L_);
+    Card_EmitSpanResult(b_, r, i_, i_, RS(i_), RE(i_), b_.RunTop[i_], b_.RunBottom[i_], &L_);
     Carry();
     ++i_;
   }
   void AloneAtEmission() {
-    Card_EmitSpan(i_, i_, RS(i_), RE(i_), b_.RunTop[i_], b_.RunBottom[i_]);
+    Card_EmitSpan(b_, i_, i_, RS(i_), RE(i_), b_.RunTop[i_], b_.RunBottom[i_]);
     Carry();
     ++i_;
   }
@@ -127,7 +127,7 @@ class Walk {
     Carry();
     ++i_;
   }
-  void Piece(int x0, int x1) { Card_EmitSpan(i_, -1, x0, x1, b_.RunTop[i_], b_.RunBottom[i_]); }
+  void Piece(int x0, int x1) { Card_EmitSpan(b_, i_, -1, x0, x1, b_.RunTop[i_], b_.RunBottom[i_]); }
   void EndSplit() {
     b_.RunMark[i_] = 1;
     Carry();
@@ -155,21 +155,21 @@ class Walk {
     b_.RunWidth[r] = RE(r) - x + 1;
     b_.cache[r] = SpanCacheEntry{};
   }
-  int Cut(int centre) { return Card_BestCutColumn(centre - 4, centre + 4); }
+  int Cut(int centre) { return Card_BestCutColumn(b_, centre - 4, centre + 4); }
   SpanResult ReadColumns(int x0, int x1, int k) {
     SpanResult r{};
-    Card_RecogniseSpan(&r, i_, -1, x0, x1, Top(k), Bottom(k));
+    Card_RecogniseSpan(b_, &r, i_, -1, x0, x1, Top(k), Bottom(k));
     return r;
   }
   SpanResult ReadPiece(int x0, int x1) {
     SpanResult r{};
-    Card_RecogniseSpan(&r, i_, -1, x0, x1, b_.RunTop[i_], b_.RunBottom[i_]);
+    Card_RecogniseSpan(b_, &r, i_, -1, x0, x1, b_.RunTop[i_], b_.RunBottom[i_]);
     return r;
   }
   int Verdict(int x0, int x1) {
     if (x1 < x0) return 0;
-    Card_SpanInkBox(x0, x1, b_.RunTop[i_], b_.RunBottom[i_]);
-    return Card_SymbolVerdictOfSpan(b_.RunTop[i_], b_.RunBottom[i_]);
+    Card_SpanInkBox(b_, x0, x1, b_.RunTop[i_], b_.RunBottom[i_]);
+    return Card_SymbolVerdictOfSpan(b_, b_.RunTop[i_], b_.RunBottom[i_]);
   }
   bool ClosingOutnumber() {
     int open = 0, close = 0;
@@ -356,7 +356,7 @@ bool Walk::ThreeRuns() {
     if (Has(4) && s < 100 && Is(c, u'广')) {
       const int r = i_ + 3;
       SpanResult zhou{};
-      Card_RecogniseSpan(&zhou, r, r, RS(r), RE(r), b_.RunTop[r], b_.RunBottom[r]);
+      Card_RecogniseSpan(b_, &zhou, r, r, RS(r), RE(r), b_.RunTop[r], b_.RunBottom[r]);
       if (Is(zhou.codes[0], u'州') && zhou.score < 100) {
         Join(3);
         carried_ = zhou;
@@ -479,7 +479,7 @@ bool Walk::MarkedRecut() {
       }
     }
     if (cut > RS(i_ + 1) && ((D.score < 61 && !Card_IsSymbolCode(D.codes[0])) || Is(D.codes[0], u'门'))) {
-      Card_EmitSpanResult(D, i_, i_ + 1, RS(i_), cut - 1, Top(2), Bottom(2), &L_);
+      Card_EmitSpanResult(b_, D, i_, i_ + 1, RS(i_), cut - 1, Top(2), Bottom(2), &L_);
       MoveStart(i_ + 1, cut + 1);
       Advance(1);
       return true;
@@ -493,13 +493,13 @@ bool Walk::Unmarked() {
   const int P2 = b_.pitch2;
   const int s1 = Sc(1);
   const uint16_t c1 = C(1);
-  F_ = small_ && wide_ && s1 < 75 && Card_IsSteadyHanzi(c1);
+  F_ = small_ && wide_ && s1 < 75 && Card_IsSteadyHanzi(c1, b_.direction);
   if (Card_IsDistinctiveLatinCode(c1) && s1 <= 30) return Alone(), true;
   if (Is(c1, '(') && s1 < 80 && ClosingOutnumber()) return Alone(), true;
   if (3 * h0 < w0 && h0 < 5) return Alone(), true;
   if (s1 < 60 && !Card_IsSymbolCode(c1) &&
       (5 * std::abs(w0 - P2) <= P2 + 5 || 5 * std::abs(w0 - L_) <= L_ + 5) &&
-      (std::abs(W(2) - P2) > std::abs(w0 - P2) || i_ == n_ - 1) && Card_IsSteadyHanzi(c1))
+      (std::abs(W(2) - P2) > std::abs(w0 - P2) || i_ == n_ - 1) && Card_IsSteadyHanzi(c1, b_.direction))
     return Alone(), true;
   if (F_ && Has(2) && std::abs(w0 - P()) < 4 && std::abs(w0 - P()) < std::abs(W(2) - P()) &&
       !Is(c1, u'支'))
@@ -534,7 +534,7 @@ bool Walk::Unmarked() {
       Alone();
       hasCarried_ = false;
       const SpanResult next = read_[0];
-      Card_EmitSpanResult(next, i_, i_, RS(i_), RE(i_), b_.RunTop[i_], b_.RunBottom[i_], &L_);
+      Card_EmitSpanResult(b_, next, i_, i_, RS(i_), RE(i_), b_.RunTop[i_], b_.RunBottom[i_], &L_);
       ++i_;
       return true;
     }
@@ -714,7 +714,7 @@ bool Walk::RecutAtPitch() {
     if (cut <= RS(last) || Card_IsSymbolCode(D.codes[0])) return false;
     const bool better = D.score + 5 < s1 && D.score + 5 < Sc(2);
     if (!(D.score < 80 || better || (spanRuns == 2 && Is(D.codes[0], u'门')))) return false;
-    Card_EmitSpanResult(D, i_, last, RS(i_), cut - 1, Top(spanRuns), Bottom(spanRuns), &L_);
+    Card_EmitSpanResult(b_, D, i_, last, RS(i_), cut - 1, Top(spanRuns), Bottom(spanRuns), &L_);
     MoveStart(last, cut + 1);
     Advance(last - i_);
     return true;
@@ -782,7 +782,7 @@ Walk::Next Walk::WideRun(bool* acted) {
       choice = kP;
     } else if (left.score < 50 && right.score < 50) {
       *acted = true;
-      Card_EmitSpanResult(left, i_, -1, RS(i_), cm, b_.RunTop[i_], b_.RunBottom[i_], &L_);
+      Card_EmitSpanResult(b_, left, i_, -1, RS(i_), cm, b_.RunTop[i_], b_.RunBottom[i_], &L_);
       return Restart(cm + 1, &right);
     } else {
       choice = kM;
@@ -793,13 +793,13 @@ Walk::Next Walk::WideRun(bool* acted) {
     const int cut = choice == kM ? cm : cp;
     const int S = part.score;
     if (((S < 85 && s1 > 90) || S < s1 - 20) &&
-        (RE(i_) - cut > 5 || Card_ColumnRangeInkHeight(RE(i_), cut + 1) > 5)) {
+        (RE(i_) - cut > 5 || Card_ColumnRangeInkHeight(b_, RE(i_), cut + 1) > 5)) {
       *acted = true;
       if (cut <= RS(i_)) {
         Drop();
         return Next::Step;
       }
-      Card_EmitSpanResult(part, i_, -1, RS(i_), cut, b_.RunTop[i_], b_.RunBottom[i_], &L_);
+      Card_EmitSpanResult(b_, part, i_, -1, RS(i_), cut, b_.RunTop[i_], b_.RunBottom[i_], &L_);
       return Restart(cut, choice == kM ? &right : nullptr);
     }
   }
@@ -828,7 +828,7 @@ Walk::Next Walk::EqualSplit(bool* acted) {
   int acc = k / 2 + r;
   int prev = RS(i_);
   for (int m = 1; m < k; ++m) {
-    const int c = std::clamp(Card_BestCutColumn(prev + w + acc / k - 4, prev + w + acc / k + 4),
+    const int c = std::clamp(Card_BestCutColumn(b_, prev + w + acc / k - 4, prev + w + acc / k + 4),
                              prev, RE(i_));
     acc += r;
     Piece(prev, c);
@@ -902,23 +902,21 @@ void Walk::LastResort() {
 
 }  // namespace
 
-void Card_SegmentBand() {
-  ChineseBandState* band = Card_Band;
-  if (band == nullptr) return;
-  const int n = band->runCount;
-  if (n < 1 || (n == 1 && band->RunWidth[0] > 2 * band->RunHeight[0])) return;
+void Card_SegmentBand(ChineseBandState& band) {
+  const int n = band.runCount;
+  if (n < 1 || (n == 1 && band.RunWidth[0] > 2 * band.RunHeight[0])) return;
   std::unique_ptr<SpanCacheEntry[]> cache(new (std::nothrow) SpanCacheEntry[static_cast<size_t>(n) + 3]());
   if (!cache) return;
-  band->cache = cache.get();
-  Card_EstimateGap(&band->gapEstimate, &band->gapsUnreliable);
-  Card_EstimateRunHeights();
-  Card_EstimatePitch(n);
-  if (band->gapsUnreliable && 10 * band->pitch >= 14 * band->textHeight)
-    band->pitch = band->textHeight;
-  if (10 * band->pitch * 17 < 100 * band->pitch2 && band->pitch2 > 50) band->gapsUnreliable = 1;
-  if (!(n >= 250 && band->pitch <= 10)) {
-    band->lastPitch = band->pitch;
-    Walk(*band).Run();
+  band.cache = cache.get();
+  Card_EstimateGap(band, &band.gapEstimate, &band.gapsUnreliable);
+  Card_EstimateRunHeights(band);
+  Card_EstimatePitch(band, n);
+  if (band.gapsUnreliable && 10 * band.pitch >= 14 * band.textHeight)
+    band.pitch = band.textHeight;
+  if (10 * band.pitch * 17 < 100 * band.pitch2 && band.pitch2 > 50) band.gapsUnreliable = 1;
+  if (!(n >= 250 && band.pitch <= 10)) {
+    band.lastPitch = band.pitch;
+    Walk(band).Run();
   }
-  band->cache = nullptr;
+  band.cache = nullptr;
 }

@@ -16,33 +16,29 @@
 
 namespace {
 
-ChineseBandState& B() { return *Card_Band; }
-
 uint16_t AddSat(uint16_t d, int add) {
   return static_cast<uint16_t>(std::min<int>(d + add, kDistanceCeiling));
 }
 
-bool DefaultPrepare(int x0, int x1, int y0, int y1, bool unturned) {
-  ChineseBandState& b = B();
+bool DefaultPrepare(ChineseBandState& b, int x0, int x1, int y0, int y1, bool unturned) {
   const char direction = b.direction;
   if (unturned) b.direction = 'H';
   int w = 0, h = 0;
-  const int ok = Card_PrepareSegmentGlyph(x0, x1, y0, y1, &w, &h);
+  const int ok = Card_PrepareSegmentGlyph(b, x0, x1, y0, y1, &w, &h);
   b.direction = direction;
   return ok != 0;
 }
 
-void DefaultHanzi(int, int, int, int, bool, CandidateSet* out) {
+void DefaultHanzi(ChineseBandState& b, int, int, int, int, bool, CandidateSet* out) {
   GlyphFeature feature{};
-  Card_GlyphFeature(B().glyph, &feature);
+  Card_GlyphFeature(b.glyph, &feature);
   Card_ClassifyGlyph(feature, out);
 }
 
-int DefaultSymbol(int, int, int, int, int w, int h, int position, bool unturned, CandidateSet* out) {
-  ChineseBandState& b = B();
+int DefaultSymbol(ChineseBandState& b, int, int, int, int, int w, int h, int position, bool unturned, CandidateSet* out) {
   const char direction = b.direction;
   if (unturned) b.direction = 'H';
-  const int v = Card_SymbolVerdict(w, h, position);
+  const int v = Card_SymbolVerdict(b, w, h, position);
   b.direction = direction;
   *out = b.candidates;
   for (int k = 0; k < 10; ++k) out->rawCodes[k] = out->codes[k];
@@ -74,9 +70,9 @@ void Unreadable(SpanResult* out, uint16_t state) {
 }
 
 // The hole tests of a span's reading.
-void HoleTests(CandidateSet& cs, int x0, int x1, int y0, int y1) {
+void HoleTests(ChineseBandState& b, CandidateSet& cs, int x0, int x1, int y0, int y1) {
   const SpanReaderTable& read = Card_SpanReaders();
-  auto holes = [&]() { return read.prepare(x0, x1, y0, y1, false) ? Card_CountHoles() : -1; };
+  auto holes = [&]() { return read.prepare(b, x0, x1, y0, y1, false) ? Card_CountHoles(b) : -1; };
   uint16_t* c = cs.codes;
   uint16_t* d = cs.distances;
   if (Card_CodeIs(c[0], u'品')) {
@@ -108,8 +104,7 @@ SpanReaderTable& Card_SpanReaders() {
   return table;
 }
 
-void Card_EstimateGap(int* gapEstimate, int* gapsUnreliable) {
-  const ChineseBandState& b = B();
+void Card_EstimateGap(const ChineseBandState& b, int* gapEstimate, int* gapsUnreliable) {
   const int n = b.runCount;
   *gapsUnreliable = 1;
   *gapEstimate = 0;
@@ -134,8 +129,7 @@ void Card_EstimateGap(int* gapEstimate, int* gapsUnreliable) {
   *gapsUnreliable = avg < 4 || 2 * count <= n ? 1 : 0;
 }
 
-void Card_EstimateRunHeights() {
-  ChineseBandState& b = B();
+void Card_EstimateRunHeights(ChineseBandState& b) {
   const int n = b.runCount;
   int mx = 0;
   for (int k = 1; k < n; ++k) mx = std::max(mx, b.RunHeight[k]);
@@ -165,14 +159,13 @@ void Card_EstimateRunHeights() {
   b.smallHeight = sum / count;
 }
 
-void Card_EstimatePitch(int n) {
-  ChineseBandState& b = B();
+void Card_EstimatePitch(ChineseBandState& b, int n) {
   const int t = b.textHeight;
   int hist[330] = {};
   int widestSquare = 0;
   for (int k = 0; k < n; ++k) {
     const int w = b.RunWidth[k], h = b.RunHeight[k];
-    if (4 * w <= 3 * t + 2 && 6 * h >= t + 3 && w < 24) b.RunMark[k] = Card_MarkNarrowRun(k, k);
+    if (4 * w <= 3 * t + 2 && 6 * h >= t + 3 && w < 24) b.RunMark[k] = Card_MarkNarrowRun(b, k, k);
     if (10 * w < 12 * h) widestSquare = std::max(widestSquare, w);
     if (2 * w <= h && w < 24) continue;
     if (w < 300 && b.RunMark[k] == 0) ++hist[w];
@@ -226,16 +219,15 @@ void Card_EstimatePitch(int n) {
   b.pitch = pitch;
 }
 
-int Card_MarkNarrowRun(int j, int i) {
-  ChineseBandState& b = B();
+int Card_MarkNarrowRun(ChineseBandState& b, int j, int i) {
   if (b.RunBottom[i] < b.RunTop[i]) return 0;
-  Card_SpanInkBox(b.RunStart[i], b.RunEnd[j], b.RunTop[i], b.RunBottom[i]);
+  Card_SpanInkBox(b, b.RunStart[i], b.RunEnd[j], b.RunTop[i], b.RunBottom[i]);
   const int l = b.spanLeft, r = b.spanRight, t = b.spanTop, bo = b.spanBottom;
   if (t < 0 || bo - t + 1 < 3 || r - l + 1 >= 129 || bo - t + 1 >= 129 || r <= l || bo <= t) return 0;
   const SpanReaderTable& read = Card_SpanReaders();
-  if (!read.prepare(l, r, t, bo, false)) return 0;
+  if (!read.prepare(b, l, r, t, bo, false)) return 0;
   CandidateSet cs{};
-  const int v = read.symbol(l, r, t, bo, r - l + 1, bo - t + 1, b.RunBottom[i], false, &cs);
+  const int v = read.symbol(b, l, r, t, bo, r - l + 1, bo - t + 1, b.RunBottom[i], false, &cs);
   if (i == j && b.cache != nullptr) {
     b.cache[i].candidates = cs;
     b.cache[i].state = kSpanSymbolMarked;
@@ -244,8 +236,7 @@ int Card_MarkNarrowRun(int j, int i) {
   return v < 0 ? 0 : v;
 }
 
-bool Card_SpanExtent(int x0, int x1, int y0, int y1, int* width, int* height) {
-  const ChineseBandState& b = B();
+bool Card_SpanExtent(const ChineseBandState& b, int x0, int x1, int y0, int y1, int* width, int* height) {
   if (y0 == -1 || y1 == -1) return false;
   x0 = std::max(x0, 0);
   x1 = std::min(x1, b.width - 1);
@@ -260,8 +251,7 @@ bool Card_SpanExtent(int x0, int x1, int y0, int y1, int* width, int* height) {
   return *height > 0 && *width > 0;
 }
 
-void Card_SpanInkBox(int x0, int x1, int y0, int y1) {
-  ChineseBandState& b = B();
+void Card_SpanInkBox(ChineseBandState& b, int x0, int x1, int y0, int y1) {
   b.spanTop = b.spanBottom = b.spanLeft = b.spanRight = -1;
   x0 = std::max(x0, 0);
   x1 = std::min(x1, b.width - 1);
@@ -287,8 +277,7 @@ void Card_SpanInkBox(int x0, int x1, int y0, int y1) {
   }
 }
 
-int Card_ColumnRangeInkHeight(int x1, int x0) {
-  const ChineseBandState& b = B();
+int Card_ColumnRangeInkHeight(const ChineseBandState& b, int x1, int x0) {
   if (x0 < 0 || x1 >= b.width || x1 < x0) return 0;
   int top = -1, bottom = -1;
   for (int y = 0; y < b.height; ++y)
@@ -301,8 +290,7 @@ int Card_ColumnRangeInkHeight(int x1, int x0) {
   return top < 0 ? 0 : bottom - top + 1;
 }
 
-int Card_BestCutColumn(int a, int b) {
-  const ChineseBandState& s = B();
+int Card_BestCutColumn(const ChineseBandState& s, int a, int b) {
   a = std::clamp(a, 0, std::max(s.inkRight, 0));
   b = std::clamp(b, 0, std::max(s.inkRight, 0));
   if (a >= b) return a;
@@ -322,21 +310,19 @@ int Card_BestCutColumn(int a, int b) {
   return choice;
 }
 
-int Card_SymbolVerdictOfSpan(int y0, int y1) {
-  ChineseBandState& b = B();
+int Card_SymbolVerdictOfSpan(ChineseBandState& b, int y0, int y1) {
   if (y1 <= y0 || b.spanTop < 0 || b.spanLeft < 0) return 0;
   const int l = b.spanLeft, r = b.spanRight, t = b.spanTop, bo = b.spanBottom;
   const int w = r - l + 1, h = bo - t + 1;
   const SpanReaderTable& read = Card_SpanReaders();
-  if (!read.prepare(l, r, t, bo, false)) return 0;
+  if (!read.prepare(b, l, r, t, bo, false)) return 0;
   if ((h < 3 && w < 8) || w > 256 || h > 256) return 0;
   CandidateSet cs{};
-  const int v = read.symbol(l, r, t, bo, w, h, y1, false, &cs);
+  const int v = read.symbol(b, l, r, t, bo, w, h, y1, false, &cs);
   return v < 0 ? 0 : v;
 }
 
-int Card_CountHoles() {
-  ChineseBandState& b = B();
+int Card_CountHoles(ChineseBandState& b) {
   int* lab = b.labels.get();
   for (int k = 0; k < 64 * 64; ++k) lab[k] = b.glyph[k] != 0 ? 1 : 0;
   for (int k = 0; k < 64; ++k) lab[k] = lab[63 * 64 + k] = lab[k * 64] = lab[k * 64 + 63] = -1;
@@ -404,13 +390,12 @@ uint16_t Card_SpanScore(uint16_t* code, uint16_t distance, int w, int h) {
   return score;
 }
 
-void Card_RecogniseSpan(SpanResult* out, int i, int j, int x0, int x1, int y0, int y1) {
-  ChineseBandState& b = B();
+void Card_RecogniseSpan(ChineseBandState& b, SpanResult* out, int i, int j, int x0, int x1, int y0, int y1) {
   const SpanReaderTable& read = Card_SpanReaders();
   ClearSet(b.candidates);
   ClearSet(b.scratch);
   int w = 0, h = 0;
-  if (!Card_SpanExtent(x0, x1, y0, y1, &w, &h)) return Unreadable(out, kSpanRead);
+  if (!Card_SpanExtent(b, x0, x1, y0, y1, &w, &h)) return Unreadable(out, kSpanRead);
   CandidateSet& cs = b.candidates;
   uint16_t turned = 0;
   int valid = 10;
@@ -420,16 +405,16 @@ void Card_RecogniseSpan(SpanResult* out, int i, int j, int x0, int x1, int y0, i
     turned = entry->turnedFlag;
     valid = 9;
   } else if (w < 11 || h < 12) {
-    if (!read.prepare(x0, x1, y0, y1, false)) return Unreadable(out, kSpanRead);
-    if (y1 < y0 || read.symbol(x0, x1, y0, y1, w, h, y1, false, &cs) == -1) {
+    if (!read.prepare(b, x0, x1, y0, y1, false)) return Unreadable(out, kSpanRead);
+    if (y1 < y0 || read.symbol(b, x0, x1, y0, y1, w, h, y1, false, &cs) == -1) {
       Unreadable(out, 0);
       out->distances[0] = 0;
       return;
     }
     if (b.direction == 'V' && cs.distances[0] > 300) {
       const CandidateSet turnedSet = cs;
-      if (read.prepare(x0, x1, y0, y1, true) &&
-          read.symbol(x0, x1, y0, y1, w, h, y1, true, &cs) != -1) {
+      if (read.prepare(b, x0, x1, y0, y1, true) &&
+          read.symbol(b, x0, x1, y0, y1, w, h, y1, true, &cs) != -1) {
         turned = 0x80;
         if (turnedSet.distances[0] < cs.distances[0] && turnedSet.distances[0] < 400) {
           cs = turnedSet;
@@ -440,10 +425,10 @@ void Card_RecogniseSpan(SpanResult* out, int i, int j, int x0, int x1, int y0, i
       }
     }
   } else {
-    if (!read.prepare(x0, x1, y0, y1, false)) return Unreadable(out, kSpanRead);
-    read.hanzi(x0, x1, y0, y1, false, &cs);
-    if (b.direction == 'V' && cs.distances[0] > 300 && read.prepare(x0, x1, y0, y1, true)) {
-      read.hanzi(x0, x1, y0, y1, true, &b.scratch);
+    if (!read.prepare(b, x0, x1, y0, y1, false)) return Unreadable(out, kSpanRead);
+    read.hanzi(b, x0, x1, y0, y1, false, &cs);
+    if (b.direction == 'V' && cs.distances[0] > 300 && read.prepare(b, x0, x1, y0, y1, true)) {
+      read.hanzi(b, x0, x1, y0, y1, true, &b.scratch);
       if (Card_IsSymbolCode47(b.scratch.codes[0]) && b.scratch.distances[0] < cs.distances[0] &&
           b.scratch.distances[0] < 400) {
         cs = b.scratch;
@@ -457,8 +442,8 @@ void Card_RecogniseSpan(SpanResult* out, int i, int j, int x0, int x1, int y0, i
     entry->turnedFlag = turned;
   }
   for (int k = valid; k < 10; ++k) cs.distances[k] = 4096;
-  HoleTests(cs, x0, x1, y0, y1);
-  Card_FixByGeometry(&cs, w, y0, y1, h);
+  HoleTests(b, cs, x0, x1, y0, y1);
+  Card_FixByGeometry(b, &cs, w, y0, y1, h);
   out->turnedFlag = turned;
   std::copy_n(cs.codes, 10, out->codes);
   std::copy_n(cs.distances, 10, out->distances);
@@ -467,12 +452,11 @@ void Card_RecogniseSpan(SpanResult* out, int i, int j, int x0, int x1, int y0, i
   out->state = kSpanRead;
 }
 
-void Card_EmitSpan(int i, int j, int x0, int x1, int y0, int y1) {
-  ChineseBandState& b = B();
+void Card_EmitSpan(ChineseBandState& b, int i, int j, int x0, int x1, int y0, int y1) {
   if (b.recordCount >= kBandRecordRoom - 1) return;
   SegCharResult& rec = b.records[b.recordCount];
   const bool preset = rec.preset == 1;
-  Card_SpanInkBox(x0, x1, y0, y1);
+  Card_SpanInkBox(b, x0, x1, y0, y1);
   int w = b.spanRight - b.spanLeft + 1, h = b.spanBottom - b.spanTop + 1;
   if (b.spanTop < 0 || b.spanLeft < 0 || b.spanBottom < 1 || w < 1 || h < 1 || x1 < x0 ||
       y1 < y0 || (h < 2 && w < 3)) {
@@ -499,7 +483,7 @@ void Card_EmitSpan(int i, int j, int x0, int x1, int y0, int y1) {
       valid = 9;
     } else {
       int ew = 0, eh = 0;
-      if (!Card_SpanExtent(l, r, t, bo, &ew, &eh)) {
+      if (!Card_SpanExtent(b, l, r, t, bo, &ew, &eh)) {
         rec = SegCharResult{};
         return;
       }
@@ -507,29 +491,29 @@ void Card_EmitSpan(int i, int j, int x0, int x1, int y0, int y1) {
       if (marked || (ew < 6 && eh < 6) || 7 * ew <= 2 * eh) {
         if (entry != nullptr && entry->state == kSpanSymbolMarked) {
           cs = entry->candidates;
-        } else if (!read.prepare(l, r, t, bo, false) || b.RunBottom[i] < b.RunTop[i] ||
-                   read.symbol(l, r, t, bo, ew, eh, b.RunBottom[i], false, &cs) == -1) {
+        } else if (!read.prepare(b, l, r, t, bo, false) || b.RunBottom[i] < b.RunTop[i] ||
+                   read.symbol(b, l, r, t, bo, ew, eh, b.RunBottom[i], false, &cs) == -1) {
           rec = SegCharResult{};
           return;
         }
         if (b.direction == 'V' && cs.distances[0] > 300) {
           CandidateSet other{};
-          if (read.prepare(l, r, t, bo, true) &&
-              read.symbol(l, r, t, bo, ew, eh, b.RunBottom[i], true, &other) != -1 &&
+          if (read.prepare(b, l, r, t, bo, true) &&
+              read.symbol(b, l, r, t, bo, ew, eh, b.RunBottom[i], true, &other) != -1 &&
               other.distances[0] <= cs.distances[0]) {
             cs = other;
             turned = 1;
           }
         }
       } else {
-        if (!read.prepare(l, r, t, bo, false)) {
+        if (!read.prepare(b, l, r, t, bo, false)) {
           rec = SegCharResult{};
           return;
         }
-        read.hanzi(l, r, t, bo, false, &cs);
-        if (b.direction == 'V' && cs.distances[0] > 400 && read.prepare(l, r, t, bo, true)) {
+        read.hanzi(b, l, r, t, bo, false, &cs);
+        if (b.direction == 'V' && cs.distances[0] > 400 && read.prepare(b, l, r, t, bo, true)) {
           CandidateSet other{};
-          read.hanzi(l, r, t, bo, true, &other);
+          read.hanzi(b, l, r, t, bo, true, &other);
           if (Card_IsSymbolCode47(other.codes[0]) && other.distances[0] < cs.distances[0] &&
               other.distances[0] < 400) {
             cs = other;
@@ -545,7 +529,7 @@ void Card_EmitSpan(int i, int j, int x0, int x1, int y0, int y1) {
     }
     for (int k = valid; k < 10; ++k) cs.distances[k] = 4096;
     if (w > 24 && h < 4) cs.codes[0] = cs.rawCodes[0] = Card_ClassOfChar(u'一');
-    Card_FixByGeometry(&cs, w, b.spanTop, b.spanBottom, h);
+    Card_FixByGeometry(b, &cs, w, b.spanTop, b.spanBottom, h);
     for (int k = 0; k < 9; ++k) {
       rec.codes[k] = cs.codes[k];
       rec.rawCodes[k] = cs.rawCodes[k];
@@ -557,16 +541,15 @@ void Card_EmitSpan(int i, int j, int x0, int x1, int y0, int y1) {
     rec.turnedFlag = turned;
   }
   rec.preset = 0;
-  if (!Card_RulesAtEmission(rec, y0, y1)) {
+  if (!Card_RulesAtEmission(b, rec, y0, y1)) {
     rec = SegCharResult{};
     return;
   }
   ++b.recordCount;
 }
 
-void Card_EmitSpanResult(const SpanResult& r, int i, int j, int x0, int x1, int y0, int y1,
+void Card_EmitSpanResult(ChineseBandState& b, const SpanResult& r, int i, int j, int x0, int x1, int y0, int y1,
                          int* lastPitch) {
-  ChineseBandState& b = B();
   if (b.recordCount >= kBandRecordRoom - 1) return;
   SegCharResult& rec = b.records[b.recordCount];
   rec = SegCharResult{};
@@ -579,7 +562,7 @@ void Card_EmitSpanResult(const SpanResult& r, int i, int j, int x0, int x1, int 
   rec.codes[9] = rec.rawCodes[9] = kNoCandidate;
   rec.runCount = j < 0 ? 1u : static_cast<uint32_t>(j - i + 1);
   rec.turnedFlag = r.turnedFlag;
-  Card_EmitSpan(i, j, x0, x1, y0, y1);
+  Card_EmitSpan(b, i, j, x0, x1, y0, y1);
   if (r.score < 60 && !Card_IsSymbolCode(r.codes[0])) {
     *lastPitch = x1 - x0 + 1;
     if (b.pitch2 < *lastPitch) b.pitch2 = *lastPitch;
@@ -590,9 +573,9 @@ bool Card_IsSplitProneHanzi(uint16_t c) {
   return Card_CodeIn(c, u"北部传访服股划化刊龙司台心真址州讯阳巾深笼济编湾淡新限村科祥枓锦馆");
 }
 bool Card_IsMergeableHanzi(uint16_t c) { return !Card_CodeIn(c, u"佃旧乱呻卵皿川豁删哪卜伊血"); }
-bool Card_IsSteadyHanzi(uint16_t c) {
+bool Card_IsSteadyHanzi(uint16_t c, char direction) {
   if (Card_CodeIn(c, u"由吝孑辛菩")) return false;
-  return !(Card_CodeIs(c, u'直') && B().direction == 'V');
+  return !(Card_CodeIs(c, u'直') && direction == 'V');
 }
 
 namespace {

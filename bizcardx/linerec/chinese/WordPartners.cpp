@@ -125,13 +125,12 @@ void Wanted(const PartnerIndex& x, const SegCharResult& rec, const SegCharResult
 
 }  // namespace
 
-void Card_AddWordPartners(SegCharResult* records, int count) {
+void Card_AddWordPartners(ChineseBandState& b, SegCharResult* records, int count) {
   const uint8_t* prototypes = Card_ModelSections[kSectionPrototypes];
   if (prototypes == nullptr || count < 2) return;
   const std::shared_ptr<const PartnerIndex> index = Index();
   if (!index) return;
   const PartnerIndex& x = *index;
-  ChineseBandState& b = *Card_Band;
   // The neighbours' own lists as they were read, before any is widened.
   const std::vector<SegCharResult> read(records, records + count);
   std::vector<uint16_t> wanted;
@@ -149,8 +148,8 @@ void Card_AddWordPartners(SegCharResult* records, int count) {
     std::sort(wanted.begin(), wanted.end());
     wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
     if (wanted.empty()) continue;
-    Card_SpanInkBox(rec.left, rec.left + rec.width - 1, rec.top, rec.top + rec.height - 1);
-    if (b.spanTop < 0 || !Card_SpanReaders().prepare(b.spanLeft, b.spanRight, b.spanTop, b.spanBottom, false))
+    Card_SpanInkBox(b, rec.left, rec.left + rec.width - 1, rec.top, rec.top + rec.height - 1);
+    if (b.spanTop < 0 || !Card_SpanReaders().prepare(b, b.spanLeft, b.spanRight, b.spanTop, b.spanBottom, false))
       continue;
     GlyphFeature feature{};
     Card_GlyphFeature(b.glyph, &feature);

@@ -24,4 +24,4 @@ inline constexpr int kPartnerMargin = 24;
 
 // Adds the missed partners to the records' candidate lists (at most nine
 // candidates a record, nearest first).
-void Card_AddWordPartners(SegCharResult* records, int count);
+void Card_AddWordPartners(ChineseBandState& band, SegCharResult* records, int count);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,12 +53,12 @@ inline const ScriptedReading* Find(int x0, int x1, bool symbol, int y0, bool unt
   return nullptr;
 }
 
-inline bool ScriptPrepare(int, int, int, int, bool) { return true; }
-inline void ScriptHanzi(int x0, int x1, int y0, int, bool unturned, CandidateSet* out) {
+inline bool ScriptPrepare(ChineseBandState&, int, int, int, int, bool) { return true; }
+inline void ScriptHanzi(ChineseBandState&, int x0, int x1, int y0, int, bool unturned, CandidateSet* out) {
   const ScriptedReading* r = Find(x0, x1, false, y0, unturned);
   *out = r != nullptr ? r->cs : Reading(u'嚷', 2000);
 }
-inline int ScriptSymbol(int x0, int x1, int y0, int, int, int, int, bool unturned,
+inline int ScriptSymbol(ChineseBandState&, int x0, int x1, int y0, int, int, int, int, bool unturned,
                         CandidateSet* out) {
   const ScriptedReading* r = Find(x0, x1, true, y0, unturned);
   if (r == nullptr) {
@@ -72,14 +73,13 @@ inline int ScriptSymbol(int x0, int x1, int y0, int, int, int, int, bool unturne
 class BandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(Card_AllocLineBuffers(), 0);
+    ASSERT_NE(owned_, nullptr);
     saved_ = Card_SpanReaders();
     Card_SpanReaders() = {&ScriptPrepare, &ScriptHanzi, &ScriptSymbol};
     Script().clear();
   }
   void TearDown() override {
     Card_SpanReaders() = saved_;
-    Card_FreeLineBuffers();
     Script().clear();
   }
   // A blank region of w x h.
@@ -98,16 +98,16 @@ class BandTest : public ::testing::Test {
   }
   // The band state over the drawn region, profiled.
   ChineseBandState& Profiled(char direction = 'H') {
-    ChineseBandState& b = *Card_Band;
+    ChineseBandState& b = band;
     b.bitmap = bits_.data();
     b.stride = (width_ + 7) / 8;
     b.width = width_;
     b.height = height_;
     b.direction = direction;
-    Card_RowProfile(height_);
-    Card_ColumnInkCounts(width_, height_);
-    Card_ColumnExtents(width_);
-    Card_InkColumnRange(width_);
+    Card_RowProfile(band, height_);
+    Card_ColumnInkCounts(band, width_, height_);
+    Card_ColumnExtents(band, width_);
+    Card_InkColumnRange(band, width_);
     return b;
   }
   // A record of the band with a box and a first character.
@@ -125,20 +125,20 @@ class BandTest : public ::testing::Test {
     return r;
   }
   // Records placed in the band's array.
-  static void Place(std::initializer_list<SegCharResult> records) {
-    ChineseBandState& b = *Card_Band;
+  void Place(std::initializer_list<SegCharResult> records) {
+    ChineseBandState& b = band;
     b.recordCount = 0;
     for (const SegCharResult& r : records) b.records[b.recordCount++] = r;
   }
-  static std::u16string Codes() {
+  std::u16string Codes() const {
     std::u16string s;
-    for (int k = 0; k < Card_Band->recordCount; ++k) s += Char(Card_Band->records[k].codes[0]);
+    for (int k = 0; k < band.recordCount; ++k) s += Char(band.records[k].codes[0]);
     return s;
   }
   // Reads the region; the records' first characters.
   std::u16string Read(char direction = 'H') {
     out_.assign(kSegResultRoom, SegCharResult{});
-    count_ = Card_RecogniseChineseRegion(height_, bits_.data(), width_, out_.data(), direction);
+    count_ = Card_RecogniseChineseRegion(owned_.get(), height_, bits_.data(), width_, out_.data(), direction);
     std::u16string text;
     for (int k = 0; k < count_; ++k) text += Char(out_[k].codes[0]);
     return text;
@@ -149,6 +149,8 @@ class BandTest : public ::testing::Test {
     return u'?';
   }
 
+  std::unique_ptr<ChineseBandState> owned_ = Card_MakeBand();
+  ChineseBandState& band = *owned_;
   int width_ = 0, height_ = 0, count_ = 0;
   std::vector<uint8_t> bits_;
   std::vector<SegCharResult> out_;

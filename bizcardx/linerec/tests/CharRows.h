@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "latin/PassState.h"
 #include "linerec/LatinWords.h"
 #include "seam/EngineState.h"
 #include "win/codepage.h"
@@ -172,16 +173,13 @@ inline std::vector<LatinScript> Word(const std::string& text, int x, int width, 
   return out;
 }
 
-// Keeps and restores the script words a test sets.
+// A run whose settings give the script mode, with the card's language word.
 struct ScriptWords {
-  int32_t mode = Card_ScriptMode, card = Card_CardScript;
-  ScriptWords(int32_t m, int32_t c) {
-    Card_ScriptMode = m;
-    Card_CardScript = c;
-  }
-  ~ScriptWords() {
-    Card_ScriptMode = mode;
-    Card_CardScript = card;
+  LatinRunContext latin;
+  CardRun run{latin};
+  ScriptWords(int32_t mode, int32_t script) {
+    run.settings.scriptMode = mode;
+    run.script = script;
   }
 };
 

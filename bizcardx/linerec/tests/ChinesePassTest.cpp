@@ -30,7 +30,7 @@ TEST_F(ChinesePass, LatinRegionRowIsOnePlaceholder) {
   Region(200, 30);
   Fill(10, 190, 8, 22);
   const ScriptRegion region{3, 20, 219, 32, 0, 0, 0, 16};
-  ASSERT_EQ(Card_ReadRegion(&work_, bits_.data(), width_, height_, 16, region, candidates_.data()), 0);
+  ASSERT_EQ(Card_ReadRegion(&band, &work_, bits_.data(), width_, height_, 16, region, candidates_.data()), 0);
   ASSERT_EQ(work_.count, 1);
   const CharRecord& r = work_.chars[0];
   EXPECT_EQ(work_.codes[0], 'i');

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "SyntheticModel.h"
@@ -251,9 +252,11 @@ TEST(Classifier, SymbolVerdictTable) {
       {'L', 'B', 40, 60, 20, 10, 5, 0},    // low L in a tall band
       {'1', 'I', 60, 62, 20, 20, 0, '1'},  // confusable: 135 vs 168
   };
-  ASSERT_EQ(Card_AllocLineBuffers(), 0);
-  Card_Band->height = 40;
-  Card_Band->direction = 'H';
+  const std::unique_ptr<ChineseBandState> owned = Card_MakeBand();
+  ASSERT_NE(owned, nullptr);
+  ChineseBandState& band = *owned;
+  band.height = 40;
+  band.direction = 'H';
   for (const Case& c : cases) {
     SyntheticModel m;
     const int a = SymbolIndex(c.first), b = SymbolIndex(c.second);
@@ -264,11 +267,10 @@ TEST(Classifier, SymbolVerdictTable) {
     std::memset(m.Symbol(b), 128, 64);
     m.Symbol(b)[0] = static_cast<uint8_t>(128 + c.diff2);
     ASSERT_TRUE(m.Bind());
-    std::memset(Card_Band->glyph, 0, sizeof Card_Band->glyph);  // projects to 128s
-    EXPECT_EQ(Card_SymbolVerdict(c.w, c.h, c.y), c.expected) << c.first;
+    std::memset(band.glyph, 0, sizeof band.glyph);  // projects to 128s
+    EXPECT_EQ(Card_SymbolVerdict(band, c.w, c.h, c.y), c.expected) << c.first;
   }
-  EXPECT_EQ(Card_SymbolVerdict(0, 5, 0), -1);
-  Card_FreeLineBuffers();
+  EXPECT_EQ(Card_SymbolVerdict(band, 0, 5, 0), -1);
 }
 
 TEST(ModelSections, BadSectionsAreRefused) {

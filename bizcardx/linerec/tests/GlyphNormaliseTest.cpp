@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "bizcardx/Card50.h"
@@ -116,9 +117,9 @@ TEST(GlyphNormalise, InkBoundsAndBitExtraction) {
   EXPECT_EQ(b, 3);
   const uint8_t bits[2] = {0x81, 0x40};  // one 16-pixel row
   uint8_t out[16];
-  Card_BitmapStride = 2;
-  EXPECT_EQ(Card_ExtractBitsToBytes(0, 0, bits, 0, 9, 9, out), 0);
-  ASSERT_EQ(Card_ExtractBitsToBytes(0, 0, bits, 0, 9, 10, out), 1);
+  EXPECT_EQ(Card_ExtractBitsToBytes(0, 0, bits, 2, 0, 9, 9, out), 0);
+  EXPECT_EQ(Card_ExtractBitsToBytes(0, 0, bits, 1, 0, 9, 10, out), 0);  // row too short
+  ASSERT_EQ(Card_ExtractBitsToBytes(0, 0, bits, 2, 0, 9, 10, out), 1);
   EXPECT_EQ(out[0], 1);
   EXPECT_EQ(out[7], 1);
   EXPECT_EQ(out[9], 1);
@@ -126,30 +127,32 @@ TEST(GlyphNormalise, InkBoundsAndBitExtraction) {
 }
 
 TEST(GlyphNormalise, VerticalSegmentsAreTurnedClockwise) {
-  ASSERT_EQ(Card_AllocLineBuffers(), 0);
+  const std::unique_ptr<ChineseBandState> owned = Card_MakeBand();
+  ASSERT_NE(owned, nullptr);
+  ChineseBandState& band = *owned;
   // An L-shaped mark in a 32 x 32 band.
-  std::vector<uint8_t> band(4 * 32, 0);
-  for (int y = 4; y < 28; ++y) band[y * 4 + 0] |= 0x30;
-  for (int x = 2; x < 20; ++x) band[27 * 4 + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-  Card_Band->bitmap = band.data();
-  Card_Band->stride = 4;
-  Card_Band->height = 32;
+  std::vector<uint8_t> bits(4 * 32, 0);
+  for (int y = 4; y < 28; ++y) bits[y * 4 + 0] |= 0x30;
+  for (int x = 2; x < 20; ++x) bits[27 * 4 + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+  band.bitmap = bits.data();
+  band.stride = 4;
+  band.height = 32;
   int w = 0, h = 0;
-  Card_Band->direction = 'H';
-  ASSERT_EQ(Card_PrepareSegmentGlyph(0, 25, 0, 31, &w, &h), 1);
+  band.direction = 'H';
+  ASSERT_EQ(Card_PrepareSegmentGlyph(band, 0, 25, 0, 31, &w, &h), 1);
   EXPECT_EQ(w, 26);
   EXPECT_EQ(h, 24);
-  std::vector<uint8_t> upright(Card_Band->glyph, Card_Band->glyph + 4096);
-  Card_Band->direction = 'V';
-  ASSERT_EQ(Card_PrepareSegmentGlyph(0, 25, 0, 31, &w, &h), 1);
+  std::vector<uint8_t> upright(band.glyph, band.glyph + 4096);
+  band.direction = 'V';
+  ASSERT_EQ(Card_PrepareSegmentGlyph(band, 0, 25, 0, 31, &w, &h), 1);
   for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) ASSERT_EQ(Card_Band->glyph[x * 64 + 63 - y], upright[y * 64 + x]);
+    for (int x = 0; x < 64; ++x) ASSERT_EQ(band.glyph[x * 64 + 63 - y], upright[y * 64 + x]);
   // Rows limited away from all ink, and the -1 marks, refuse.
-  EXPECT_EQ(Card_PrepareSegmentGlyph(0, 25, 29, 31, &w, &h), 0);
-  EXPECT_EQ(Card_PrepareSegmentGlyph(0, 25, -1, 31, &w, &h), 0);
-  Card_FreeLineBuffers();
-  Card_FreeLineBuffers();
-  EXPECT_EQ(Card_PrepareSegmentGlyph(0, 25, 0, 31, &w, &h), 0);
+  EXPECT_EQ(Card_PrepareSegmentGlyph(band, 0, 25, 29, 31, &w, &h), 0);
+  EXPECT_EQ(Card_PrepareSegmentGlyph(band, 0, 25, -1, 31, &w, &h), 0);
+  // A band without its copy of the rows has no glyph.
+  band.bitmap = nullptr;
+  EXPECT_EQ(Card_PrepareSegmentGlyph(band, 0, 25, 0, 31, &w, &h), 0);
 }
 
 TEST(GlyphNormalise, BitmapGlyphNeedsInkInItsColumns) {

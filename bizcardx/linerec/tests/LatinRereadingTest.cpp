@@ -194,7 +194,6 @@ void KeepWords(const CharBuffer*, const CharBuffer* latin, const LatinWordSpan*,
 }
 
 TEST(LatinRereading, NoHanziStretchOnALatinCard) {
-  LatinRunContext run;
   for (auto [mode, script, marked] : {std::tuple{0, 255, true}, std::tuple{16, 16, false}}) {
     ScriptWords words(mode, script);
     LatinChains chains;
@@ -208,7 +207,7 @@ TEST(LatinRereading, NoHanziStretchOnALatinCard) {
     chains.readings.push_back({digits});
     Card_LatinWordObserver().spansRead = KeepWords;
     std::vector<SegCharResult> candidates(kSegResultRoom);
-    const int32_t rc = Card_RereadLatinWords(run, card.get(), &line, length, thickness, work.get(), candidates.data());
+    const int32_t rc = Card_RereadLatinWords(words.run, nullptr, card.get(), &line, length, thickness, work.get(), candidates.data());
     Card_LatinWordObserver() = {};
     ASSERT_EQ(rc, 0);
     ASSERT_EQ(SeenWords().size(), 7u);
@@ -220,7 +219,6 @@ TEST(LatinRereading, NoHanziStretchOnALatinCard) {
 // The whole road of a Latin card's line: each row is a span, cut out
 // widened by a fifth of its height within the line, read, and merged.
 TEST(LatinRereading, LatinCardRowsAreCutOutReadAndMerged) {
-  LatinRunContext run;
   ScriptWords words(16, 16);
   LatinChains chains;
   const int length = 200, thickness = 60;
@@ -233,7 +231,7 @@ TEST(LatinRereading, LatinCardRowsAreCutOutReadAndMerged) {
   chains.readings.push_back({Word("Tel", 2, 12, 3)});
   chains.readings.push_back({});  // nothing read: the placeholder stays out
   std::vector<SegCharResult> candidates(kSegResultRoom);
-  ASSERT_EQ(Card_RereadLatinWords(run, card.get(), &line, length, thickness, work.get(), candidates.data()), 0);
+  ASSERT_EQ(Card_RereadLatinWords(words.run, nullptr, card.get(), &line, length, thickness, work.get(), candidates.data()), 0);
   ASSERT_EQ(chains.cutSizes.size(), 2u);
   EXPECT_EQ(chains.cutSizes[0], std::make_pair(length, 3 + 25 + 5));  // 3 rows above the row
   EXPECT_EQ(chains.cutSizes[1], std::make_pair(length, 20 + 4 + 4));
@@ -248,7 +246,6 @@ TEST(LatinRereading, LatinCardRowsAreCutOutReadAndMerged) {
 // A card buffer that fills inside a line keeps the rows completed before,
 // placed on the page.
 TEST(LatinRereading, RowsKeptBeforeAFullCardAreOnThePage) {
-  LatinRunContext run;
   ScriptWords words(16, 16);
   LatinChains chains;
   const int length = 200, thickness = 60, stride = (length + 7) / 8;
@@ -262,7 +259,7 @@ TEST(LatinRereading, RowsKeptBeforeAFullCardAreOnThePage) {
   card->count = 1016;
   std::vector<ScriptRegion> regions = {{0, 0, static_cast<int16_t>(length - 1), static_cast<int16_t>(thickness - 1), 0, 0, 0, 16}};
   std::vector<SegCharResult> candidates(kSegResultRoom);
-  EXPECT_EQ(Card_RecogniseLineRegions(run, card.get(), &line, length, thickness, regions.data(), 1, work.get(),
+  EXPECT_EQ(Card_RecogniseLineRegions(words.run, nullptr, card.get(), &line, length, thickness, regions.data(), 1, work.get(),
                                       candidates.data()),
             kCardNoCharacter);
   ASSERT_EQ(work->count, 2);

@@ -13,7 +13,6 @@ namespace {
 using linerectest::Buffer;
 using linerectest::Ch;
 using linerectest::Laid;
-using linerectest::ScriptWords;
 
 std::vector<Ch> Hanzi(const std::string& text, int x, int gap = 4) {
   std::vector<std::string> cs;
@@ -30,18 +29,19 @@ struct Spotted {
   std::vector<LatinWordSpan> spans = std::vector<LatinWordSpan>(kSpanRoom);
   int count = -1;
   int32_t rc = 0;
-  explicit Spotted(Buffer& b, int vertical = 0) { rc = Card_FindLatinWords(spans.data(), &count, b.get(), vertical); }
+  // Script: the line recognition's language word, undecided unless given.
+  explicit Spotted(Buffer& b, int vertical = 0, int32_t script = 255) {
+    rc = Card_FindLatinWords(spans.data(), &count, b.get(), vertical, script);
+  }
 };
 
 TEST(LatinWordSpotting, WholeRowsAndRowsWithoutWords) {
-  ScriptWords words(0, 255);
   {
     // A card judged Latin: each horizontal row is one span.
-    ScriptWords latin(16, 16);
     Buffer b;
     b.Row(Join(Hanzi("北京", 0), Laid({"a", "b"}, 70, 14, 20, 3)));
     b.Row(Laid({"x", "y", "z"}, 0, 14, 20, 3), 40);
-    const Spotted s(b);
+    const Spotted s(b, 0, 16);
     ASSERT_EQ(s.count, 2);
     EXPECT_EQ(s.spans[0].firstIndex, 0);
     EXPECT_EQ(s.spans[0].lastIndex, 3);
@@ -76,7 +76,6 @@ TEST(LatinWordSpotting, WholeRowsAndRowsWithoutWords) {
 // 号 after a digit is a unit word: marked, and the digits' word stops
 // before it.
 TEST(LatinWordSpotting, UnitWordStopsTheDigits) {
-  ScriptWords words(0, 255);
   Buffer b;
   std::vector<Ch> row = Hanzi("北京市海淀区", 0);
   int x = 6 * 34;
@@ -100,7 +99,6 @@ TEST(LatinWordSpotting, UnitWordStopsTheDigits) {
 // A lone 1 between hanzi in a row of many accepted hanzi starts a word only
 // when it stands close to a neighbour (or a digit or colon two away).
 TEST(LatinWordSpotting, LoneDigitBetweenHanzi) {
-  ScriptWords words(0, 255);
   for (auto [gapBefore, spans] : {std::pair{2, 1}, std::pair{20, 0}}) {
     Buffer b;
     std::vector<Ch> row = Hanzi("中国电子", 0);
@@ -120,7 +118,6 @@ TEST(LatinWordSpotting, LoneDigitBetweenHanzi) {
 // Right growth that reaches a '.' as the row's second-last character takes
 // the last character too, however far it stands.
 TEST(LatinWordSpotting, DotBeforeTheLastCharacter) {
-  ScriptWords words(0, 255);
   for (auto [third, last] : {std::pair{".", 11}, std::pair{"c", 10}}) {
     Buffer b;
     std::vector<Ch> row = Hanzi("中国电子集团有限", 0);
@@ -137,7 +134,6 @@ TEST(LatinWordSpotting, DotBeforeTheLastCharacter) {
 // On a vertical line a row's spans stand only when turned single-byte
 // glyphs outnumber upright ones.
 TEST(LatinWordSpotting, VerticalRowsNeedTurnedGlyphs) {
-  ScriptWords words(0, 255);
   for (auto [flags, spans] : {std::pair{0, 0}, std::pair{1, 1}}) {
     Buffer b;
     std::vector<Ch> row = Laid({"T", "e", "l"}, 0, 14, 24, 3);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "latin/PassState.h"
@@ -41,20 +42,20 @@ struct Script {
   std::vector<std::vector<int16_t>> classes;
   int vote = 0;
   int lineCalls = 0;
-  int allocs = 0, frees = 0;
+  int bands = 0;
   std::vector<int> progress;
   int cancelAfter = -1;  // polls before the callback says stop
   int polls = 0;
 };
 Script* g = nullptr;
 
-int32_t ScriptedVote(LatinRunContext&, LineImage*, const int32_t*, int, LinePiece*, const LinePieceSpan*,
+int32_t ScriptedVote(CardRun&, LineImage*, const int32_t*, int, LinePiece*, const LinePieceSpan*,
                      uint8_t* orientation) {
   *orientation = static_cast<uint8_t>(g->vote);
   return 0;
 }
 
-int32_t ScriptedRegions(LatinRunContext&, CharBuffer* card, LineImage*, int, int, ScriptRegion*, int, CharBuffer*,
+int32_t ScriptedRegions(CardRun&, ChineseBandState*, CharBuffer* card, LineImage*, int, int, ScriptRegion*, int, CharBuffer*,
                         SegCharResult*) {
   const size_t k = static_cast<size_t>(g->lineCalls++);
   if (k >= g->text.size()) return 0;
@@ -74,18 +75,15 @@ int32_t ScriptedRegions(LatinRunContext&, CharBuffer* card, LineImage*, int, int
   return 0;
 }
 
-int32_t CountAlloc() {
-  ++g->allocs;
-  return 0;
-}
-int32_t CountFree() {
-  ++g->frees;
-  return 0;
+std::unique_ptr<ChineseBandState> CountBands() {
+  ++g->bands;
+  return Card_MakeBand();
 }
 
 class LineDriverTest : public ::testing::Test {
  protected:
-  LatinRunContext run;
+  LatinRunContext latin;
+  CardRun run{latin};
 
  protected:
   void SetUp() override {
@@ -93,19 +91,14 @@ class LineDriverTest : public ::testing::Test {
     saved_ = Card_LineStages();
     Card_LineStages().voteOrientation = ScriptedVote;
     Card_LineStages().recogniseLineRegions = ScriptedRegions;
-    Card_LineStages().allocLineBuffers = CountAlloc;
-    Card_LineStages().freeLineBuffers = CountFree;
-    Card_ProgressProc = [](int p) { g->progress.push_back(p); };
-    Card_CancelProc = [] { return g->cancelAfter >= 0 && g->polls++ >= g->cancelAfter ? 1 : 0; };
-    Card_ScriptMode = 0;
+    Card_LineStages().makeBand = CountBands;
+    run.settings.progress = [](int p) { g->progress.push_back(p); };
+    run.settings.cancel = [] { return g->cancelAfter >= 0 && g->polls++ >= g->cancelAfter ? 1 : 0; };
+    run.settings.scriptMode = 0;
   }
   void TearDown() override {
     Card_FreeCharBuffer(&out_);
     Card_LineStages() = saved_;
-    Card_ProgressProc = nullptr;
-    Card_CancelProc = nullptr;
-    Card_ScriptMode = 0;
-    Card_CardScript = 255;
     g = nullptr;
   }
   int32_t Run(ScriptedLines& lines) {
@@ -124,7 +117,7 @@ TEST_F(LineDriverTest, RefusesNoLinesAndLeavesTheBufferUntouched) {
   EXPECT_EQ(orientation_, 255);
   EXPECT_EQ(Run(none), kCardBadArgument);
   EXPECT_EQ(out_.chars, nullptr);
-  EXPECT_EQ(script_.allocs, 0);
+  EXPECT_EQ(script_.bands, 0);
 }
 
 TEST_F(LineDriverTest, ThreeLinesReportTheThirdsOfTheLoop) {
@@ -135,8 +128,7 @@ TEST_F(LineDriverTest, ThreeLinesReportTheThirdsOfTheLoop) {
   EXPECT_EQ(Run(lines), 0);
   EXPECT_THAT(script_.progress, ::testing::ElementsAre(60, 60, 70, 80, 90));
   EXPECT_EQ(out_.count, 3);
-  EXPECT_EQ(script_.allocs, 1);
-  EXPECT_EQ(script_.frees, 1);
+  EXPECT_EQ(script_.bands, 1);
   // Final codes: ASCII classes draw their byte twice, classes become 0.
   EXPECT_EQ(out_.chars[0].codeWord, 'A' | ('A' << 8));
   EXPECT_EQ(out_.chars[0].classWord, 0);
@@ -149,7 +141,6 @@ TEST_F(LineDriverTest, CancelAtTheFirstCheckLeavesAnEmptyAllocatedBuffer) {
   EXPECT_NE(out_.chars, nullptr);
   EXPECT_EQ(out_.count, 0);
   EXPECT_TRUE(script_.progress.empty());
-  EXPECT_EQ(script_.frees, 1);
 }
 
 TEST_F(LineDriverTest, CancelBetweenLinesKeepsWhatWasReadWithFinalCodes) {
@@ -171,19 +162,18 @@ TEST_F(LineDriverTest, VerticalFirstLineDecidesChineseAtOnce) {
   script_.marks = {"DD", "DD"};
   script_.classes = {{}, {}};
   EXPECT_EQ(Run(lines), 0);
-  EXPECT_EQ(Card_CardScript, 0);
+  EXPECT_EQ(run.script, 0);
 }
 
 TEST_F(LineDriverTest, LatinModeJudgesNothingAndSetsUpNoChineseBuffers) {
-  Card_ScriptMode = 16;
+  run.settings.scriptMode = 16;
   ScriptedLines lines(2);
   script_.text = {"\xB5\xE7\xB5\xE7\xB5\xE7\xB5\xE7\xB5\xE7\xB5\xE7", "x"};
   script_.marks = {"AAAAAA", "A"};
   script_.classes = {{}, {}};
   EXPECT_EQ(Run(lines), 0);
-  EXPECT_EQ(Card_CardScript, 16);
-  EXPECT_EQ(script_.allocs, 0);
-  EXPECT_EQ(script_.frees, 0);
+  EXPECT_EQ(run.script, 16);
+  EXPECT_EQ(script_.bands, 0);
 }
 
 TEST_F(LineDriverTest, SingleLineStandsUprightAndLinesOfOnePieceNeverVote) {

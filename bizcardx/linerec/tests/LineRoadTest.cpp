@@ -66,7 +66,7 @@ std::string Joined(const std::vector<std::string>& rows) {
 }
 
 // The Chinese-only road: whole lines as Chinese regions, no Latin reading.
-int32_t WholeLineChinese(ScriptRegion* regions, int* count, LineImage*, LinePiece*, const LinePieceSpan* span,
+int32_t WholeLineChinese(const CardRun&, ScriptRegion* regions, int* count, LineImage*, LinePiece*, const LinePieceSpan* span,
                          int length, int thickness, int vertical) {
   regions[0] = {0, 0, static_cast<int16_t>(length - 1), static_cast<int16_t>(thickness - 1),
                 static_cast<int16_t>(vertical), 0, static_cast<int16_t>(span->pieceCount - 1), 0};

@@ -88,22 +88,17 @@ struct DrawnLine {
 
 class OrientationVote : public ::testing::Test {
  protected:
-  LatinRunContext run;
+  LatinRunContext latin;
+  CardRun run{latin};
 
  protected:
   void SetUp() override {
     Card_OrientationClassifiers() = {&ScriptedHanzi, &ScriptedLatin};
-    savedMode = Card_ScriptMode;
-    savedScript = Card_CardScript;
-    Card_ScriptMode = 0;
-    Card_CardScript = 255;
+    run.settings.scriptMode = 0;
+    run.script = 255;
     g_hanziClass = 100;
   }
-  void TearDown() override {
-    Card_OrientationClassifiers() = Card_DefaultOrientationClassifiers();
-    Card_ScriptMode = savedMode;
-    Card_CardScript = savedScript;
-  }
+  void TearDown() override { Card_OrientationClassifiers() = Card_DefaultOrientationClassifiers(); }
   // The vote over the line and a second line without pieces.
   uint8_t Vote(DrawnLine& l) {
     std::vector<LineImage> lines = {l.line, l.line};
@@ -113,7 +108,6 @@ class OrientationVote : public ::testing::Test {
     EXPECT_EQ(Card_VoteOrientation(run, lines.data(), order, 2, l.pieces.data(), spans, &orientation), 0);
     return orientation;
   }
-  int32_t savedMode = 0, savedScript = 0;
 };
 
 TEST_F(OrientationVote, TwoConfidentReadingsDecideTheTurnTheyWereReadIn) {
@@ -166,13 +160,13 @@ TEST_F(OrientationVote, APieceThatCannotBeNormalisedIsSkipped) {
 }
 
 TEST_F(OrientationVote, VerticalLatinLineVotesThreeOrOne) {
-  Card_ScriptMode = 16;
+  run.settings.scriptMode = 16;
   DrawnLine upright({kTopLeft, kTopLeft, kTopLeft, kTopLeft}, 1);
   EXPECT_EQ(Vote(upright), 3);
   DrawnLine turned({kBottomRight, kBottomRight, kBottomRight, kBottomRight}, 1);
   EXPECT_EQ(Vote(turned), 1);
   // A Chinese reading of a turn-telling letter moves the line to the Latin classifier.
-  Card_ScriptMode = 0;
+  run.settings.scriptMode = 0;
   g_hanziClass = AsciiClass('R');
   DrawnLine letters({kTopLeft, kTopLeft, kTopLeft, kTopLeft}, 0);
   EXPECT_EQ(Vote(letters), 0);

@@ -23,15 +23,15 @@ TEST_F(BandTest, WordPairsGainAndListsEndAtNoCandidate) {
   model.SetU16(kSectionWordPartners, 1, 0xFFFF);
   model.Section(kSectionClassBias)[Card_ClassOfChar(u'京')] = 30;
   ASSERT_TRUE(model.Bind());
-  Card_Band->direction = 'H';
+  band.direction = 'H';
   SegCharResult a = Record(u'北', 0, 30, 200);
   SegCharResult b = Record(u'京', 35, 30, 200);
   SegCharResult c = Record(u'A', 70, 10, 200);  // single-byte codes have no words
   c.codes[1] = 0xFFFF;
   b.codes[2] = b.codes[0];  // a duplicate, kept once
   Place({a, b, c});
-  Card_RescoreBand();
-  const SegCharResult* r = Card_Band->records.get();
+  Card_RescoreBand(band);
+  const SegCharResult* r = band.records.get();
   EXPECT_EQ(r[0].distances[0], 50 - 8);
   EXPECT_EQ(r[1].distances[0], 50 - 10 - 8);
   EXPECT_EQ(r[1].codes[2], Card_ClassOfChar(u'了'));
@@ -58,16 +58,16 @@ TEST_F(BandTest, MissedWordPartnersAreMeasuredOnTheGlyph) {
   // Every glyph of the band is the one the prepared buffer holds: 北's
   // prototype is that glyph, 海's lies far from it.
   GlyphFeature f{};
-  Card_GlyphFeature(Card_Band->glyph, &f);
+  Card_GlyphFeature(band.glyph, &f);
   std::copy_n(f.dims, 64, model.Prototype(100));
   model.SetU16(kSectionPrototypeCodes, 100, Card_ClassOfChar(u'北'));
   for (int d = 0; d < 64; ++d) model.Prototype(101)[d] = static_cast<uint8_t>((f.dims[d] + 128) % 256);
   model.SetU16(kSectionPrototypeCodes, 101, Card_ClassOfChar(u'海'));
   ASSERT_TRUE(model.Bind());
   Place({Record(u'泵', 0, 30, 200), Record(u'京', 35, 30, 150), Record(u'泵', 70, 30, 200)});
-  Card_RescoreBand();
+  Card_RescoreBand(band);
   EXPECT_EQ(Codes(), u"北京泵");
-  const SegCharResult* r = Card_Band->records.get();
+  const SegCharResult* r = band.records.get();
   EXPECT_EQ(r[0].distances[0], 1);  // a score under ten with its word
   EXPECT_EQ(std::count(r[2].codes, r[2].codes + 10, Card_ClassOfChar(u'海')), 0);
   // The list stays nine long: the farthest reading dropped out.
@@ -87,14 +87,14 @@ TEST_F(BandTest, NoMissedPartnerWhereTheListHoldsAWord) {
   for (int x : {0, 35}) Fill(x, x + 29, 5, 34);
   Profiled('H');
   GlyphFeature f{};
-  Card_GlyphFeature(Card_Band->glyph, &f);
+  Card_GlyphFeature(band.glyph, &f);
   std::copy_n(f.dims, 64, model.Prototype(100));
   model.SetU16(kSectionPrototypeCodes, 100, Card_ClassOfChar(u'海'));
   ASSERT_TRUE(model.Bind());
   Place({Record(u'京', 0, 30, 150), Record(u'泵', 35, 30, 200)});
-  Card_RescoreBand();
+  Card_RescoreBand(band);
   EXPECT_EQ(Codes(), u"京泵");
-  EXPECT_EQ(std::count(Card_Band->records[1].codes, Card_Band->records[1].codes + 10, Card_ClassOfChar(u'海')), 0);
+  EXPECT_EQ(std::count(band.records[1].codes, band.records[1].codes + 10, Card_ClassOfChar(u'海')), 0);
 }
 
 TEST(Rescoring, DedupeAndExchangeSort) {
@@ -123,12 +123,12 @@ TEST_F(BandTest, VerticalStrokeIsACommaAndStackedDigitsSplit) {
   Say(10, 25, u'2', 100, false, 35);
   Say(10, 25, u'3', 100, false, 65);
   Place({stroke, group});
-  Card_RescoreBand();
+  Card_RescoreBand(band);
   EXPECT_EQ(Codes(), u",123");
-  EXPECT_EQ(Card_Band->records[3].top, 5);
-  EXPECT_EQ(Card_Band->records[3].height, 81);
-  EXPECT_EQ(Card_Band->records[3].indexInBand, 3);
-  Card_Band->bitmap = nullptr;
+  EXPECT_EQ(band.records[3].top, 5);
+  EXPECT_EQ(band.records[3].height, 81);
+  EXPECT_EQ(band.records[3].indexInBand, 3);
+  band.bitmap = nullptr;
 }
 
 }  // namespace

@@ -37,12 +37,12 @@ struct DrawnLine {
     }
     return x;
   }
-  int32_t Find(int densityOverride = -1) {
+  int32_t Find(const CardRun& run, int densityOverride = -1) {
     line = {0, 0, static_cast<int16_t>(length - 1), static_cast<int16_t>(thickness - 1), 0, 0, bits.data()};
     int32_t order = 0;
     EXPECT_GE(Card_CutLinesIntoPieces(pieces.data(), &order, &span, &line, 1), 0);
     if (densityOverride >= 0) span.density = static_cast<int16_t>(densityOverride);
-    return Card_FindScriptRegions(regions.data(), &count, &line, pieces.data(), &span, length, thickness, 0);
+    return Card_FindScriptRegions(run, regions.data(), &count, &line, pieces.data(), &span, length, thickness, 0);
   }
 };
 
@@ -62,7 +62,7 @@ TEST(ScriptRegions, WholeLineShortcuts) {
     ScriptWords words(c.mode, c.card);
     DrawnLine d(400, c.rows == 2 ? 80 : 40);
     for (int r = 0; r < c.rows; ++r) d.Run(10, {{14, 30}, {6, 30}, {14, 20}, {14, 20}, {14, 30}}, 3, 34 + 40 * r);
-    ASSERT_EQ(d.Find(c.density), 0);
+    ASSERT_EQ(d.Find(words.run, c.density), 0);
     ASSERT_EQ(d.count, 1) << c.density;
     EXPECT_EQ(d.regions[0].kind, c.kind) << c.mode << " " << c.density;
     EXPECT_EQ(d.regions[0].right, 399);
@@ -80,7 +80,7 @@ TEST(ScriptRegions, AllLatinDenseLineIsChinese) {
   for (auto [density, kind] : {std::pair{250, kRegionChinese}, std::pair{150, kRegionLatin}}) {
     DrawnLine d(300, 30);
     d.Run(10, {{9, 10}, {8, 10}, {9, 10}, {8, 10}, {9, 10}}, 2, 20);
-    ASSERT_EQ(d.Find(density), 0);
+    ASSERT_EQ(d.Find(words.run, density), 0);
     ASSERT_EQ(d.count, 1);
     EXPECT_EQ(d.regions[0].kind, kind) << density;
   }
@@ -99,7 +99,7 @@ TEST(ScriptRegions, LabelColonAndNumberJudgedApart) {
   const int digitsLeft = x;
   d.Run(x, {{16, 30}, {7, 30}, {16, 30}, {10, 3}, {16, 30}, {16, 30}, {17, 30}, {16, 30}, {16, 30}, {7, 30}, {16, 30}, {16, 30}},
         4, 34);
-  ASSERT_EQ(d.Find(), 0);
+  ASSERT_EQ(d.Find(words.run), 0);
   ASSERT_EQ(d.count, 2);
   EXPECT_EQ(d.regions[0].kind, kRegionChinese);
   EXPECT_EQ(d.regions[0].right, colonRight);

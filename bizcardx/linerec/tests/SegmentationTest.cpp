@@ -40,17 +40,17 @@ TEST_F(BandTest, ProfilesRunsAndExtentsOfACleanedBand) {
   Set(10, 12);  // a bump on the block's right edge: gone before the profiles
   Set(20, 7);   // a run of one pixel
   Fill(30, 35, 5, 24);
-  ChineseBandState& b = *Card_Band;
+  ChineseBandState& b = band;
   b.bitmap = bits_.data();
   b.stride = 5;
   b.width = 40;
   b.height = 30;
-  Card_CleanBandNoise(40, 30);
-  Card_RowProfile(30);
-  Card_ColumnInkCounts(40, 30);
-  Card_ColumnExtents(40);
-  Card_InkColumnRange(40);
-  Card_FindColumnRuns(40);
+  Card_CleanBandNoise(band, 40, 30);
+  Card_RowProfile(band, 30);
+  Card_ColumnInkCounts(band, 40, 30);
+  Card_ColumnExtents(band, 40);
+  Card_InkColumnRange(band, 40);
+  Card_FindColumnRuns(band, 40);
   ASSERT_EQ(b.runCount, 3);
   EXPECT_EQ(b.ColInk[10], 0);
   EXPECT_EQ(b.textTop, 5);
@@ -61,13 +61,13 @@ TEST_F(BandTest, ProfilesRunsAndExtentsOfACleanedBand) {
   EXPECT_EQ(b.RunWidth[1], 1);
   EXPECT_EQ(b.RunWidth[3], 255);  // sentinels
   EXPECT_EQ(b.RunGap[5], 60);
-  EXPECT_EQ(Card_RunVerticalExtent(b.RunEnd[0], b.RunStart[0], 0), 20);
-  EXPECT_EQ(Card_RunVerticalExtent(20, 20, 1), 1);
+  EXPECT_EQ(Card_RunVerticalExtent(band, b.RunEnd[0], b.RunStart[0], 0), 20);
+  EXPECT_EQ(Card_RunVerticalExtent(band, 20, 20, 1), 1);
   EXPECT_EQ(b.RunTop[1], 0);
   EXPECT_EQ(b.RunBottom[1], 0);
-  EXPECT_EQ(Card_ColumnRangeEmpty(0, 20, b.bitmap, 6), 1);
-  EXPECT_EQ(Card_ColumnRangeEmpty(0, 20, b.bitmap, 7), 0);
-  EXPECT_EQ(Card_ColumnRangeEmpty(5, 20, b.bitmap, 4), 0);
+  EXPECT_EQ(Card_ColumnRangeEmpty(band, 0, 20, b.bitmap, 6), 1);
+  EXPECT_EQ(Card_ColumnRangeEmpty(band, 0, 20, b.bitmap, 7), 0);
+  EXPECT_EQ(Card_ColumnRangeEmpty(band, 5, 20, b.bitmap, 4), 0);
   b.bitmap = nullptr;
 }
 
@@ -79,12 +79,12 @@ TEST_F(BandTest, SpursAreJudgedOnTheBandAsItWas) {
   Set(5, 3);
   Set(6, 3);
   Set(10, 3);  // alone on the bar: cleared
-  ChineseBandState& b = *Card_Band;
+  ChineseBandState& b = band;
   b.bitmap = bits_.data();
   b.stride = 2;
   b.width = 16;
   b.height = 8;
-  Card_CleanBandNoise(16, 8);
+  Card_CleanBandNoise(band, 16, 8);
   EXPECT_NE(bits_[3 * 2] & (0x80 >> 5), 0);
   EXPECT_NE(bits_[3 * 2] & (0x80 >> 6), 0);
   EXPECT_EQ(bits_[3 * 2 + 1] & (0x80 >> 2), 0);
@@ -186,7 +186,7 @@ TEST_F(BandTest, EqualSplitOfAWideRunAtThePitch) {
   EXPECT_EQ(out_[2].left, 73);
   EXPECT_EQ(out_[3].left, 107);
   EXPECT_EQ(out_[3].left + out_[3].width - 1, 139);
-  EXPECT_EQ(Card_Band->lastPitch, 33);
+  EXPECT_EQ(band.lastPitch, 33);
 }
 
 TEST_F(BandTest, ThreeTouchingDigitsComeOutAsThree) {
@@ -236,52 +236,50 @@ TEST_F(BandTest, TwoBandsWhoseJointReadingIsNoiseAreReadOneByOne) {
 TEST_F(BandTest, WithoutBuffersTheRecogniserReadsNothing) {
   Region(130, 40);
   Fill(10, 39, kTop, kBottom);
-  Card_FreeLineBuffers();
-  EXPECT_EQ(Read(), u"");
-  EXPECT_EQ(count_, 0);
-  ASSERT_EQ(Card_AllocLineBuffers(), 0);
+  out_.assign(kSegResultRoom, SegCharResult{});
+  EXPECT_EQ(Card_RecogniseChineseRegion(nullptr, height_, bits_.data(), width_, out_.data(), 'H'), 0);
 }
 
 TEST_F(BandTest, SpanToolsMeasureAsTheSearchNeedsThem) {
   Region(80, 30);
   Fill(10, 49, 10, 14);  // 40 x 5
-  ChineseBandState& b = *Card_Band;
+  ChineseBandState& b = band;
   b.bitmap = bits_.data();
   b.stride = 10;
   b.width = 80;
   b.height = 30;
-  Card_RowProfile(30);
-  Card_ColumnInkCounts(80, 30);
-  Card_ColumnExtents(80);
-  Card_InkColumnRange(80);
+  Card_RowProfile(band, 30);
+  Card_ColumnInkCounts(band, 80, 30);
+  Card_ColumnExtents(band, 80);
+  Card_InkColumnRange(band, 80);
   uint16_t code = AsciiClass('-');
   EXPECT_EQ(Card_SpanScore(&code, 200, 40, 5), 6);
   code = AsciiClass('|');
   EXPECT_EQ(Card_SpanScore(&code, 200, 24, 5), 50 / 4);
   EXPECT_EQ(code, AsciiClass('_'));
   // Equal extents: the middle column.
-  EXPECT_EQ(Card_BestCutColumn(20, 28), 24);
+  EXPECT_EQ(Card_BestCutColumn(band, 20, 28), 24);
   int w = 0, h = 0;
-  EXPECT_TRUE(Card_SpanExtent(10, 49, 0, 29, &w, &h));
+  EXPECT_TRUE(Card_SpanExtent(band, 10, 49, 0, 29, &w, &h));
   EXPECT_EQ(h, 5);
-  EXPECT_FALSE(Card_SpanExtent(10, 49, -1, 29, &w, &h));
-  Card_SpanInkBox(0, 79, 0, 29);
+  EXPECT_FALSE(Card_SpanExtent(band, 10, 49, -1, 29, &w, &h));
+  Card_SpanInkBox(band, 0, 79, 0, 29);
   EXPECT_EQ(b.spanLeft, 10);
   EXPECT_EQ(b.spanBottom, 14);
-  EXPECT_EQ(Card_ColumnRangeInkHeight(60, 0), 5);
+  EXPECT_EQ(Card_ColumnRangeInkHeight(band, 60, 0), 5);
   b.bitmap = nullptr;
 }
 
 TEST_F(BandTest, HolesOfTheGlyph) {
-  uint8_t* g = Card_Band->glyph;
+  uint8_t* g = band.glyph;
   std::fill_n(g, 64 * 64, 0);
   // A frame split in three by two bars: three holes, and a one-pixel gap.
   for (int k = 10; k <= 50; ++k) g[10 * 64 + k] = g[50 * 64 + k] = g[k * 64 + 10] = g[k * 64 + 50] = 1;
   for (int k = 10; k <= 50; ++k) g[k * 64 + 23] = g[k * 64 + 36] = 1;
   g[60 * 64 + 60] = 1;
-  EXPECT_EQ(Card_CountHoles(), 3);
+  EXPECT_EQ(Card_CountHoles(band), 3);
   std::fill_n(g, 64 * 64, 0);
-  EXPECT_EQ(Card_CountHoles(), 0);
+  EXPECT_EQ(Card_CountHoles(band), 0);
 }
 
 // A glyph of n holes in a row.
@@ -300,18 +298,18 @@ TEST_F(BandTest, HoleTestsOfSpanReadings) {
   // touch it.
   SpanResult r{};
   Say(10, 39, u'品', 100);
-  DrawHoles(Card_Band->glyph, 5);
-  Card_RecogniseSpan(&r, 0, -1, 10, 39, kTop, kBottom);
+  DrawHoles(band.glyph, 5);
+  Card_RecogniseSpan(band, &r, 0, -1, 10, 39, kTop, kBottom);
   EXPECT_EQ(r.codes[0], Card_ClassOfChar(u'的'));
   EXPECT_EQ(r.codes[1], Card_ClassOfChar(u'品'));
   EXPECT_EQ(r.distances[1], 140 + 60);
   linerectest::Script().clear();
   Say(10, 39, u'自', 32760);
-  DrawHoles(Card_Band->glyph, 3);
-  Card_RecogniseSpan(&r, 0, -1, 10, 39, kTop, kBottom);
+  DrawHoles(band.glyph, 3);
+  Card_RecogniseSpan(band, &r, 0, -1, 10, 39, kTop, kBottom);
   EXPECT_EQ(r.codes[0], Card_ClassOfChar(u'自'));
   EXPECT_EQ(r.distances[1], 32767);  // pushed 80 behind, saturating
-  Card_Band->bitmap = nullptr;
+  band.bitmap = nullptr;
 }
 
 TEST_F(BandTest, VerticalTextTakesALatinSymbolFromTheUnturnedGlyph) {
@@ -324,15 +322,15 @@ TEST_F(BandTest, VerticalTextTakesALatinSymbolFromTheUnturnedGlyph) {
   say(u'嚷', 1400, 0);   // the turned glyph: farther than 300
   say(u'A', 1200, 1);    // unturned: a symbol, nearer, but not below 400
   SpanResult r{};
-  Card_RecogniseSpan(&r, 0, -1, 10, 39, kTop, kBottom);
+  Card_RecogniseSpan(band, &r, 0, -1, 10, 39, kTop, kBottom);
   EXPECT_EQ(r.turnedFlag, 0);
   linerectest::Script().clear();
   say(u'嚷', 1400, 0);
   say(u'A', 360, 1);
-  Card_RecogniseSpan(&r, 0, -1, 10, 39, kTop, kBottom);
+  Card_RecogniseSpan(band, &r, 0, -1, 10, 39, kTop, kBottom);
   EXPECT_EQ(r.codes[0], AsciiClass('A'));
   EXPECT_EQ(r.turnedFlag, 0x80);
-  Card_Band->bitmap = nullptr;
+  band.bitmap = nullptr;
 }
 
 TEST(CharacterPredicates, Lists) {
