@@ -632,10 +632,12 @@ bool ChooseByConfidence(Reader& vertical, const PagePicture& page, const std::ve
 // plain reading there is such a character, of the page's own script and at
 // least as sure as its own reading, takes it; characters the page's model
 // knows stay its own to read, so that the other script's forms never come
-// in. `votes` gets each cell's ideographs of the page's script that the
+// in. A character of the other script whose form in the page's script
+// (`form`) the page's model lacks is read as that form (輾 as 辗, 頡 as 颉
+// on a simplified page). `votes` gets each cell's ideographs of the page's script that the
 // renderings read one character a cell, for the page's vote; `lacking`
 // marks the cells that most renderings read as one such character.
-bool ChooseOtherScript(Reader& reader, Reader& other, OwnScript own, const PagePicture& page,
+bool ChooseOtherScript(Reader& reader, Reader& other, OwnScript own, ScriptForm form, const PagePicture& page,
                        const std::vector<ColumnCells>& cut, const std::vector<std::vector<Placed>>& lines,
                        const std::vector<size_t>& cellOf, std::vector<std::vector<Symbol>>& byCell,
                        std::vector<std::vector<Choice>>& votes, std::vector<bool>& lacking) {
@@ -656,8 +658,15 @@ bool ChooseOtherScript(Reader& reader, Reader& other, OwnScript own, const PageP
     if (!ReadPlaced(other, page, cut, upright, &bySlot, &oneEach, kRenderings[r])) return false;
     for (size_t i = 0; i < cells.size(); ++i) {
       if (!oneEach[i] || bySlot[i].size() != 1) continue;
-      const Choice o = bySlot[i].front().choices.front();
-      if (!IsIdeograph(o.utf8) || !own(o.utf8)) continue;
+      Choice o = bySlot[i].front().choices.front();
+      if (!IsIdeograph(o.utf8)) continue;
+      if (!own(o.utf8)) {
+        // The other script's form of a character the page's model cannot
+        // read (輾 for 辗 on a simplified page).
+        std::string mine = form != nullptr ? form(o.utf8) : std::string();
+        if (mine.empty() || !own(mine) || reader.Knows(mine)) continue;
+        o.utf8 = std::move(mine);
+      }
       votes[cells[i]].push_back(o);
       if (!reader.Knows(o.utf8)) unknown[i].push_back(o);
       std::vector<Symbol>& got = byCell[cells[i]];
@@ -780,7 +789,8 @@ struct BlockCells {
 
 // Cuts a block's columns into cells and reads them with the horizontal
 // models: the cells' readings before the vertical model's.
-bool ReadBlockCells(Reader& reader, Reader* other, OwnScript own, const PagePicture& page, BlockCells& block) {
+bool ReadBlockCells(Reader& reader, Reader* other, OwnScript own, ScriptForm form, const PagePicture& page,
+                    BlockCells& block) {
   const std::vector<Line>& columns = *block.columns;
   std::vector<ColumnCells>& cut = block.cut;
   std::vector<std::vector<Symbol>>& byCell = block.byCell;
@@ -848,7 +858,7 @@ bool ReadBlockCells(Reader& reader, Reader* other, OwnScript own, const PagePict
     for (size_t i = 0; i < againCell.size(); ++i) byCell[againCell[i]] = std::move(upright[i]);
   }
   return other == nullptr || own == nullptr ||
-         ChooseOtherScript(reader, *other, own, page, cut, lines, cellOf, byCell, readings, block.lacking);
+         ChooseOtherScript(reader, *other, own, form, page, cut, lines, cellOf, byCell, readings, block.lacking);
 }
 
 // Sets a block's columns' symbols from its cells' readings.
@@ -881,17 +891,17 @@ void EmitBlockCells(BlockCells& block) {
 
 }  // namespace
 
-bool ReadColumnsByCells(Reader& reader, Reader* vertical, Reader* other, OwnScript own, const PagePicture& page,
-                        std::vector<Line>& columns) {
-  return ReadBlocksByCells(reader, vertical, other, own, page, {&columns});
+bool ReadColumnsByCells(Reader& reader, Reader* vertical, Reader* other, OwnScript own, ScriptForm form,
+                        const PagePicture& page, std::vector<Line>& columns) {
+  return ReadBlocksByCells(reader, vertical, other, own, form, page, {&columns});
 }
 
-bool ReadBlocksByCells(Reader& reader, Reader* vertical, Reader* other, OwnScript own, const PagePicture& page,
-                       const std::vector<std::vector<Line>*>& blocks) {
+bool ReadBlocksByCells(Reader& reader, Reader* vertical, Reader* other, OwnScript own, ScriptForm form,
+                       const PagePicture& page, const std::vector<std::vector<Line>*>& blocks) {
   std::vector<BlockCells> read(blocks.size());
   for (size_t b = 0; b < blocks.size(); ++b) {
     read[b].columns = blocks[b];
-    if (!ReadBlockCells(reader, other, own, page, read[b])) return false;
+    if (!ReadBlockCells(reader, other, own, form, page, read[b])) return false;
   }
   if (vertical != nullptr) {
     // The page's cells, block after block: the copies of a glyph pool their

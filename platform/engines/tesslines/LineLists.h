@@ -8,6 +8,7 @@
 #include <string>
 
 #include "LatinRuns.h"
+#include "ScriptForms.h"
 #include "TessReader.h"
 #include "records/linerecords.h"
 #include "win/globalmem.h"
@@ -27,6 +28,8 @@ struct CjkModels {
   // horizontal model lacks.
   std::string otherScript{};
   OwnScript ownCells = nullptr;
+  // The page's script's form of the other script's characters.
+  ScriptForm ownForm = nullptr;
   // The model that reads the Latin runs inside horizontal lines again, and
   // the script those lines are in (see LatinRuns.h); none when the
   // horizontal model reads Latin well itself.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ColumnCells.h"
+#include "ScriptForms.h"
 #include "TessReader.h"
 
 namespace {
@@ -32,6 +33,20 @@ TEST(ScriptSets, TellTheFormsEachScriptPrints) {
     SCOPED_TRACE(c.character);
     EXPECT_EQ(tesslines::InSimplifiedSet(c.character), c.simplified);
     EXPECT_EQ(tesslines::InTraditionalSet(c.character), c.traditional);
+  }
+}
+
+TEST(ScriptSets, GiveACharactersFormInTheOtherScript) {
+  struct Case {
+    const char *character, *simplified, *traditional;
+  };
+  // 發 and 髮 are both 发; 窈 and 雎 are one form in both scripts.
+  for (const Case c : {Case{"輾", "辗", ""}, Case{"辗", "", "輾"}, Case{"關", "关", ""}, Case{"关", "", "關"},
+                       Case{"發", "发", ""}, Case{"髮", "发", ""}, Case{"发", "", ""}, Case{"窈", "", ""},
+                       Case{"雎", "", ""}, Case{"a", "", ""}, Case{"", "", ""}}) {
+    SCOPED_TRACE(c.character);
+    EXPECT_EQ(tesslines::SimplifiedForm(c.character), c.simplified);
+    EXPECT_EQ(tesslines::TraditionalForm(c.character), c.traditional);
   }
 }
 
@@ -82,8 +97,8 @@ TEST(ColumnCells, TakeThePageScriptsCharactersTheOtherModelKnows) {
   ASSERT_TRUE(traditional.Start());
   const auto read = [&](Reader* other) {
     std::vector<Line> columns{{70, 10, 130, column.height - 10, {}}};
-    EXPECT_TRUE(
-        tesslines::ReadColumnsByCells(simplified, &vertical, other, tesslines::InSimplifiedSet, page, columns));
+    EXPECT_TRUE(tesslines::ReadColumnsByCells(simplified, &vertical, other, tesslines::InSimplifiedSet, nullptr,
+                                              page, columns));
     QString got;
     for (const auto& s : columns.front().symbols) got += QString::fromStdString(s.choices.front().utf8);
     return got;
@@ -105,6 +120,41 @@ TEST(ColumnCells, TakeThePageScriptsCharactersTheOtherModelKnows) {
       EXPECT_EQ(both[i], text[i]);
     }
   }
+}
+
+TEST(ColumnCells, TakeTheOtherModelsFormsOfCharactersThePageModelLacks) {
+  // 闰, 饯, 铿, 锵, 颉, 辗 and 伫 are not in the simplified model's set, their
+  // traditional forms 閏, 餞, 鏗, 鏘, 頡, 輾 and 佇 are in the traditional one's.
+  const QString text = QString::fromUtf8("闰月饯行铿锵有声仓颉造字辗转难眠伫立良久");
+  const Column column(text);
+  const PagePicture page(column.bits.data(), Column::kWidth, column.height);
+  Reader simplified("chi_sim"), vertical("chi_sim_vert"), traditional("chi_tra");
+  ASSERT_TRUE(simplified.Start());
+  ASSERT_TRUE(traditional.Start());
+  const auto read = [&](tesslines::ScriptForm form) {
+    std::vector<Line> columns{{70, 10, 130, column.height - 10, {}}};
+    EXPECT_TRUE(tesslines::ReadColumnsByCells(simplified, &vertical, &traditional, tesslines::InSimplifiedSet, form,
+                                              page, columns));
+    QString got;
+    for (const auto& s : columns.front().symbols) got += QString::fromStdString(s.choices.front().utf8);
+    return got;
+  };
+  const QString without = read(nullptr), with = read(tesslines::SimplifiedForm);
+  std::printf("without the forms %s, with them %s\n", without.toUtf8().constData(), with.toUtf8().constData());
+  ASSERT_EQ(without.size(), text.size());
+  ASSERT_EQ(with.size(), text.size());
+  int gained = 0;
+  for (int i = 0; i < text.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::string c = QString(with[i]).toStdString();
+    EXPECT_TRUE(tesslines::InSimplifiedSet(c));  // never a traditional form
+    if (with[i] != without[i]) {
+      EXPECT_EQ(with[i], text[i]);
+      EXPECT_FALSE(simplified.Knows(c));
+      ++gained;
+    }
+  }
+  EXPECT_GE(gained, 3);
 }
 
 }  // namespace
