@@ -34,6 +34,7 @@ tesslines::CjkModels Models(bool traditional) {
                               .otherScript = traditional ? "chi_sim" : "chi_tra",
                               .ownCells = traditional ? tesslines::InTraditionalSet : tesslines::InSimplifiedSet,
                               .ownForm = traditional ? tesslines::TraditionalForm : tesslines::SimplifiedForm,
+                              .shapeFaces = tesslines::ReferenceFaces(traditional),
                               .fullWidthMarks = true};
 }
 

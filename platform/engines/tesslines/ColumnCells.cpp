@@ -2,6 +2,7 @@
 #include "ColumnCells.h"
 
 #include "GlyphAgreement.h"
+#include "GlyphShapes.h"
 
 #include <leptonica/allheaders.h>
 
@@ -730,6 +731,69 @@ void PoolRepeatedGlyphs(const PagePicture& page, const std::vector<ColumnCells>&
   PutAgreedFirst(AgreedReadings(page, votes), byCell);
 }
 
+// A cell whose readings name more than one ideograph takes the one whose
+// shape, drawn in the reference faces, is clearly likest its ink: the
+// models misread a glyph of an unseen face as a look-alike, often all of
+// them alike, but one reading of some model is mostly right (采 read 打 by
+// both horizontal models and 采 by the vertical one). Its reading so far
+// stays an alternate.
+void PreferLikestShapes(ShapeBank& shapes, const PagePicture& page, const std::vector<ColumnCells>& cut,
+                        const std::vector<GlyphVotes>& votes, const std::vector<bool>& ownReading,
+                        std::vector<std::vector<Symbol>>& byCell) {
+  constexpr float kMargin = 0.1f;
+  // Each cell's column neighbours, by their readings before any of this.
+  std::vector<std::string> before(byCell.size()), after(byCell.size());
+  size_t first = 0;
+  for (const ColumnCells& column : cut) {
+    const size_t n = column.cells.size();
+    for (size_t k = 0; k < n; ++k) {
+      const auto text = [&](size_t j) {
+        return byCell[j].size() == 1 ? byCell[j].front().choices.front().utf8 : std::string();
+      };
+      if (k > 0) before[first + k] = text(first + k - 1);
+      if (k + 1 < n) after[first + k] = text(first + k + 1);
+    }
+    first += n;
+  }
+  for (size_t i = 0; i < byCell.size(); ++i) {
+    if (!ownReading[i] || byCell[i].size() != 1 || votes[i].votes.empty()) continue;
+    std::vector<Choice>& choices = byCell[i].front().choices;
+    const std::string current = choices.front().utf8;
+    if (!IsIdeograph(current)) continue;
+    // A neighbour's character stands for a reading a cell out of place.
+    std::vector<Choice> candidates;
+    for (const GlyphVote& v : votes[i].votes) {
+      if (v.choice.utf8 == current || !IsIdeograph(v.choice.utf8)) continue;
+      if (v.choice.utf8 == before[i] || v.choice.utf8 == after[i]) continue;
+      auto it = std::find_if(candidates.begin(), candidates.end(),
+                             [&](const Choice& c) { return c.utf8 == v.choice.utf8; });
+      if (it == candidates.end()) {
+        candidates.push_back(v.choice);
+      } else {
+        it->confidence = std::max(it->confidence, v.choice.confidence);
+      }
+    }
+    if (candidates.empty()) continue;
+    const auto ink = ShapeBank::ShapeOf(page, votes[i].ink);
+    if (!ink) continue;
+    const auto own = shapes.Likeness(*ink, current);
+    if (!own) continue;
+    const Choice* best = nullptr;
+    float likest = *own + kMargin;
+    for (const Choice& c : candidates) {
+      const auto l = shapes.Likeness(*ink, c.utf8);
+      if (l && *l >= likest) {
+        likest = *l;
+        best = &c;
+      }
+    }
+    if (best == nullptr) continue;
+    const Choice chosen = *best;
+    std::erase_if(choices, [&](const Choice& c) { return c.utf8 == chosen.utf8; });
+    choices.insert(choices.begin(), chosen);
+  }
+}
+
 // Every reading of a cell votes once: the reading it has so far, each
 // rendering's reading with the page's model and with the other script's
 // (`readings`), and the vertical model's; the copies of its glyph on the
@@ -743,7 +807,8 @@ void PoolRepeatedGlyphs(const PagePicture& page, const std::vector<ColumnCells>&
 // lacks vote.
 void VoteOnPage(const Reader& reader, const PagePicture& page, const std::vector<ColumnCells>& cut,
                 const std::vector<std::vector<Choice>>& readings, const std::vector<Choice>& verticalOf,
-                const std::vector<bool>& lacking, std::vector<std::vector<Symbol>>& byCell) {
+                const std::vector<bool>& lacking, const std::vector<bool>& ownReading, ShapeBank* shapes,
+                std::vector<std::vector<Symbol>>& byCell) {
   const auto text = [&](size_t i) -> const std::string* {
     return byCell[i].size() == 1 ? &byCell[i].front().choices.front().utf8 : nullptr;
   };
@@ -769,6 +834,7 @@ void VoteOnPage(const Reader& reader, const PagePicture& page, const std::vector
       if (counts(verticalOf[i])) v.votes.push_back({verticalOf[i], 1.0f});
     }
   PutAgreedFirst(AgreedReadings(page, votes, true), byCell);
+  if (shapes != nullptr && !shapes->Empty()) PreferLikestShapes(*shapes, page, cut, votes, ownReading, byCell);
 }
 
 // One block's cells on their way through the reading, counted through its
@@ -892,12 +958,12 @@ void EmitBlockCells(BlockCells& block) {
 }  // namespace
 
 bool ReadColumnsByCells(Reader& reader, Reader* vertical, Reader* other, OwnScript own, ScriptForm form,
-                        const PagePicture& page, std::vector<Line>& columns) {
-  return ReadBlocksByCells(reader, vertical, other, own, form, page, {&columns});
+                        const PagePicture& page, std::vector<Line>& columns, ShapeBank* shapes) {
+  return ReadBlocksByCells(reader, vertical, other, own, form, page, {&columns}, shapes);
 }
 
 bool ReadBlocksByCells(Reader& reader, Reader* vertical, Reader* other, OwnScript own, ScriptForm form,
-                       const PagePicture& page, const std::vector<std::vector<Line>*>& blocks) {
+                       const PagePicture& page, const std::vector<std::vector<Line>*>& blocks, ShapeBank* shapes) {
   std::vector<BlockCells> read(blocks.size());
   for (size_t b = 0; b < blocks.size(); ++b) {
     read[b].columns = blocks[b];
@@ -911,7 +977,7 @@ bool ReadBlocksByCells(Reader& reader, Reader* vertical, Reader* other, OwnScrip
     std::vector<std::vector<Choice>> readings;
     std::vector<GlyphVotes> votes;
     std::vector<Choice> verticalOf;
-    std::vector<bool> lacking;
+    std::vector<bool> lacking, ownReading;
     for (BlockCells& block : read) {
       // The cells' own readings, before the vertical model's vote.
       const size_t first = byCell.size();
@@ -927,9 +993,10 @@ bool ReadBlocksByCells(Reader& reader, Reader* vertical, Reader* other, OwnScrip
       std::move(block.byCell.begin(), block.byCell.end(), std::back_inserter(byCell));
       std::move(block.readings.begin(), block.readings.end(), std::back_inserter(readings));
       lacking.insert(lacking.end(), block.lacking.begin(), block.lacking.end());
+      ownReading.insert(ownReading.end(), block.ownReading.begin(), block.ownReading.end());
     }
     PoolRepeatedGlyphs(page, cut, verticalOf, lacking, votes, byCell);
-    VoteOnPage(reader, page, cut, readings, verticalOf, lacking, byCell);
+    VoteOnPage(reader, page, cut, readings, verticalOf, lacking, ownReading, shapes, byCell);
     size_t first = 0;
     for (BlockCells& block : read) {
       std::move(byCell.begin() + first, byCell.begin() + first + block.byCell.size(), block.byCell.begin());

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "GlyphShapes.h"
 #include "LatinRuns.h"
 #include "ScriptForms.h"
 #include "TessReader.h"
@@ -39,13 +40,16 @@ ColumnCells CutCells(const PagePicture& page, const Box& column);
 // copies of one glyph on the page then pool the readings
 // (GlyphAgreement.h). Last, every reading of a cell (each rendering's with
 // either horizontal model, the vertical model's, and the reading so far)
-// votes alike, pooled over the glyph's copies. False when Tesseract fails.
+// votes alike, pooled over the glyph's copies; with `shapes`, a cell then
+// takes the reading whose drawn shape is clearly likest its ink. False when
+// Tesseract fails.
 bool ReadColumnsByCells(Reader& reader, Reader* vertical, Reader* other, OwnScript own, ScriptForm form,
-                        const PagePicture& page, std::vector<Line>& columns);
+                        const PagePicture& page, std::vector<Line>& columns, ShapeBank* shapes = nullptr);
 // The same for the blocks of one page (each its columns), read block by
 // block; the copies of a glyph pool their readings over all the blocks.
 bool ReadBlocksByCells(Reader& reader, Reader* vertical, Reader* other, OwnScript own, ScriptForm form,
-                       const PagePicture& page, const std::vector<std::vector<Line>*>& blocks);
+                       const PagePicture& page, const std::vector<std::vector<Line>*>& blocks,
+                       ShapeBank* shapes = nullptr);
 
 // Whether an ideograph is one of the characters simplified print sets (the
 // GB 2312 set), or traditional print (the Big5 set).

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "LatinRuns.h"
 #include "ScriptForms.h"
@@ -30,6 +31,9 @@ struct CjkModels {
   OwnScript ownCells = nullptr;
   // The page's script's form of the other script's characters.
   ScriptForm ownForm = nullptr;
+  // The reference faces whose drawn shapes choose among a cell's readings
+  // (see GlyphShapes.h); none for no such choice.
+  std::vector<std::string> shapeFaces{};
   // The model that reads the Latin runs inside horizontal lines again, and
   // the script those lines are in (see LatinRuns.h); none when the
   // horizontal model reads Latin well itself.
