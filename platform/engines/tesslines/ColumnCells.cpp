@@ -794,6 +794,51 @@ void PreferLikestShapes(ShapeBank& shapes, const PagePicture& page, const std::v
   }
 }
 
+// The characters of the page's script that its model lacks and no reading
+// gives (the rarer ideographs of classical texts are in neither Chinese
+// model's set): a cell read surely as its own whose ink is far likelier one
+// of them, drawn in the reference faces, than the character it was read as
+// takes it. Likeness here is the faces' mean, so that one face's way with a
+// glyph decides nothing alone. A cell that every reading (`readings`, the
+// vertical model's) reads as one character is one the models know: no
+// model reads a glyph it lacks the same way in every rendering. Its
+// reading stays an alternate.
+void TakeCharactersNoModelReads(ShapeBank& shapes, const Reader& reader, OwnScript own, const PagePicture& page,
+                                const std::vector<ColumnCells>& cut, const std::vector<bool>& ownReading,
+                                const std::vector<std::vector<Choice>>& readings,
+                                const std::vector<Choice>& verticalOf, std::vector<std::vector<Symbol>>& byCell) {
+  constexpr float kLeast = 0.6f, kMargin = 0.2f;
+  const std::vector<std::string>& pool = shapes.Pool(reader.Model(), [&] {
+    std::vector<std::string> lacking;
+    for (char32_t c = 0x4E00; c <= 0x9FFF; ++c) {
+      std::string u;
+      win::AppendUtf8(u, c);
+      if (own(u) && !reader.Knows(u)) lacking.push_back(std::move(u));
+    }
+    return lacking;
+  });
+  size_t i = 0;
+  for (const ColumnCells& column : cut)
+    for (const Box& box : column.cells) {
+      const size_t k = i++;
+      if (!ownReading[k] || byCell[k].size() != 1) continue;
+      std::vector<Choice>& choices = byCell[k].front().choices;
+      const std::string& text = choices.front().utf8;
+      if (!IsIdeograph(text)) continue;
+      const bool agreed = std::all_of(readings[k].begin(), readings[k].end(),
+                                      [&](const Choice& c) { return c.utf8 == text; }) &&
+                          readings[k].size() >= 2 && verticalOf[k].utf8 == text;
+      if (agreed) continue;
+      const auto ink = ShapeBank::ShapeOf(page, box);
+      if (!ink) continue;
+      const auto read = shapes.MeanLikeness(*ink, text);
+      if (!read || *read + kMargin > 1.0f) continue;
+      const auto likest = shapes.Likest(*ink, pool);
+      if (!likest || likest->confidence < std::max(kLeast, *read + kMargin)) continue;
+      choices.insert(choices.begin(), Choice{likest->utf8, 100.0f * likest->confidence});
+    }
+}
+
 // Every reading of a cell votes once: the reading it has so far, each
 // rendering's reading with the page's model and with the other script's
 // (`readings`), and the vertical model's; the copies of its glyph on the
@@ -997,6 +1042,8 @@ bool ReadBlocksByCells(Reader& reader, Reader* vertical, Reader* other, OwnScrip
     }
     PoolRepeatedGlyphs(page, cut, verticalOf, lacking, votes, byCell);
     VoteOnPage(reader, page, cut, readings, verticalOf, lacking, ownReading, shapes, byCell);
+    if (shapes != nullptr && !shapes->Empty() && own != nullptr)
+      TakeCharactersNoModelReads(*shapes, reader, own, page, cut, ownReading, readings, verticalOf, byCell);
     size_t first = 0;
     for (BlockCells& block : read) {
       std::move(byCell.begin() + first, byCell.begin() + first + block.byCell.size(), block.byCell.begin());

@@ -151,6 +151,24 @@ std::optional<float> ShapeBank::Likeness(const Shape& ink, const std::string& ut
   return best;
 }
 
+std::optional<float> ShapeBank::MeanLikeness(const Shape& ink, const std::string& utf8) {
+  const std::vector<Shape>& drawn = Drawn(utf8);
+  if (drawn.empty() || drawn.size() != faces_->faces.size()) return std::nullopt;
+  float sum = 0;
+  for (const Shape& s : drawn)
+    for (size_t i = 0; i < s.size(); ++i) sum += s[i] * ink[i];
+  return sum / static_cast<float>(drawn.size());
+}
+
+std::optional<Choice> ShapeBank::Likest(const Shape& ink, const std::vector<std::string>& pool) {
+  std::optional<Choice> best;
+  for (const std::string& c : pool) {
+    const auto l = MeanLikeness(ink, c);
+    if (l && (!best || *l > best->confidence)) best = Choice{c, *l};
+  }
+  return best;
+}
+
 std::optional<ShapeBank::Shape> ShapeBank::ShapeOf(const PagePicture& page, const Box& box) {
   if (page.get() == nullptr || box.Empty()) return std::nullopt;
   const Box b{std::max(box.left, 0), std::max(box.top, 0), std::min(box.right, page.Width() - 1),

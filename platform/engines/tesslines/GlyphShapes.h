@@ -33,6 +33,20 @@ class ShapeBank {
   // likest; none when no face draws it.
   std::optional<float> Likeness(const Shape& ink, const std::string& utf8);
 
+  // The mean over the faces of how alike `ink` is to `utf8`; none unless
+  // every face draws it. A face's own way with a glyph counts less so.
+  std::optional<float> MeanLikeness(const Shape& ink, const std::string& utf8);
+  // Of `pool`, the character whose drawn shapes are likest `ink` on the
+  // mean, and that likeness; none for an empty pool.
+  std::optional<Choice> Likest(const Shape& ink, const std::vector<std::string>& pool);
+  // The pool kept under `key`, made by `make()` on first use.
+  template <typename Make>
+  const std::vector<std::string>& Pool(const std::string& key, Make make) {
+    auto it = pools_.find(key);
+    if (it == pools_.end()) it = pools_.emplace(key, make()).first;
+    return it->second;
+  }
+
   // The shape of the ink of `box` on `page`; none for a box without ink.
   static std::optional<Shape> ShapeOf(const PagePicture& page, const Box& box);
 
@@ -42,6 +56,7 @@ class ShapeBank {
   struct Faces;
   std::unique_ptr<Faces> faces_;
   std::map<std::string, std::vector<Shape>> drawn_;
+  std::map<std::string, std::vector<std::string>> pools_;
 };
 
 // The reference faces for a page's script: a Song, a Hei and a Kai face.

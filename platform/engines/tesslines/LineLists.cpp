@@ -1,8 +1,6 @@
 // Result lists of the line engines (see LineLists.h).
 #include "LineLists.h"
 
-#include <optional>
-
 #include "ColumnCells.h"
 
 #include <algorithm>
@@ -213,10 +211,8 @@ _regioninfo* RecognizeCjk(ReaderSet& readers, const CjkModels& models, const _se
       // Without the vertical model's data the cells' reading stands alone.
       Reader* vertical = readers.Get(models.vertical);
       Reader* other = models.otherScript.empty() ? nullptr : readers.Get(models.otherScript);
-      std::optional<ShapeBank> shapes;
-      if (!models.shapeFaces.empty()) shapes.emplace(models.shapeFaces);
-      if (!ReadBlocksByCells(*reader, vertical, other, models.ownCells, models.ownForm, *page, cellBlocks,
-                             shapes ? &*shapes : nullptr))
+      ShapeBank* shapes = models.shapeFaces.empty() ? nullptr : &readers.Shapes(models.shapeFaces);
+      if (!ReadBlocksByCells(*reader, vertical, other, models.ownCells, models.ownForm, *page, cellBlocks, shapes))
         return nullptr;
     }
     std::unique_ptr<_regioninfo, RegionsDeleter> head;
