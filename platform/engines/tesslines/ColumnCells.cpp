@@ -808,7 +808,7 @@ void TakeCharactersNoModelReads(ShapeBank& shapes, const Reader& reader, OwnScri
                                 const std::vector<std::vector<Choice>>& readings,
                                 const std::vector<Choice>& verticalOf, std::vector<std::vector<Symbol>>& byCell) {
   constexpr float kLeast = 0.6f, kMargin = 0.2f;
-  const std::vector<std::string>& pool = shapes.Pool(reader.Model(), [&] {
+  shapes.KeepPool(reader.Model(), [&] {
     std::vector<std::string> lacking;
     for (char32_t c = 0x4E00; c <= 0x9FFF; ++c) {
       std::string u;
@@ -833,7 +833,7 @@ void TakeCharactersNoModelReads(ShapeBank& shapes, const Reader& reader, OwnScri
       if (!ink) continue;
       const auto read = shapes.MeanLikeness(*ink, text);
       if (!read || *read + kMargin > 1.0f) continue;
-      const auto likest = shapes.Likest(*ink, pool);
+      const auto likest = shapes.Likest(*ink, reader.Model());
       if (!likest || likest->confidence < std::max(kLeast, *read + kMargin)) continue;
       choices.insert(choices.begin(), Choice{likest->utf8, 100.0f * likest->confidence});
     }

@@ -69,6 +69,17 @@ std::optional<ShapeBank::Shape> ShapeOfInk(int w, int h, Inked inked) {
   return s;
 }
 
+// Eight sums side by side, so that the compiler can keep them in one
+// vector register.
+float Dot(const ShapeBank::Shape& a, const ShapeBank::Shape& b) {
+  std::array<float, 8> sums{};
+  for (size_t i = 0; i < a.size(); i += 8)
+    for (size_t j = 0; j < 8; ++j) sums[j] += a[i + j] * b[i + j];
+  float sum = 0;
+  for (float v : sums) sum += v;
+  return sum;
+}
+
 }  // namespace
 
 struct ShapeBank::Faces {
@@ -123,9 +134,8 @@ ShapeBank::~ShapeBank() = default;
 
 bool ShapeBank::Empty() const { return faces_->faces.empty(); }
 
-const std::vector<ShapeBank::Shape>& ShapeBank::Drawn(const std::string& utf8) {
-  if (auto it = drawn_.find(utf8); it != drawn_.end()) return it->second;
-  std::vector<Shape>& shapes = drawn_[utf8];
+std::vector<ShapeBank::Shape> ShapeBank::Draw(const std::string& utf8) const {
+  std::vector<Shape> shapes;
   const auto c = win::SoleCodePoint(utf8);
   if (!c) return shapes;
   for (FT_Face face : faces_->faces) {
@@ -141,11 +151,25 @@ const std::vector<ShapeBank::Shape>& ShapeBank::Drawn(const std::string& utf8) {
   return shapes;
 }
 
+const std::vector<ShapeBank::Shape>& ShapeBank::Drawn(const std::string& utf8) {
+  if (auto it = drawn_.find(utf8); it != drawn_.end()) return it->second;
+  return drawn_.emplace(utf8, Draw(utf8)).first->second;
+}
+
+void ShapeBank::SetPool(const std::string& key, const std::vector<std::string>& characters) {
+  Pool& pool = pools_[key];
+  for (const std::string& c : characters) {
+    std::vector<Shape> shapes = Draw(c);
+    if (shapes.empty() || shapes.size() != faces_->faces.size()) continue;
+    pool.characters.push_back(c);
+    pool.shapes.insert(pool.shapes.end(), shapes.begin(), shapes.end());
+  }
+}
+
 std::optional<float> ShapeBank::Likeness(const Shape& ink, const std::string& utf8) {
   std::optional<float> best;
   for (const Shape& s : Drawn(utf8)) {
-    float dot = 0;
-    for (size_t i = 0; i < s.size(); ++i) dot += s[i] * ink[i];
+    const float dot = Dot(s, ink);
     if (!best || dot > *best) best = dot;
   }
   return best;
@@ -155,18 +179,26 @@ std::optional<float> ShapeBank::MeanLikeness(const Shape& ink, const std::string
   const std::vector<Shape>& drawn = Drawn(utf8);
   if (drawn.empty() || drawn.size() != faces_->faces.size()) return std::nullopt;
   float sum = 0;
-  for (const Shape& s : drawn)
-    for (size_t i = 0; i < s.size(); ++i) sum += s[i] * ink[i];
+  for (const Shape& s : drawn) sum += Dot(s, ink);
   return sum / static_cast<float>(drawn.size());
 }
 
-std::optional<Choice> ShapeBank::Likest(const Shape& ink, const std::vector<std::string>& pool) {
-  std::optional<Choice> best;
-  for (const std::string& c : pool) {
-    const auto l = MeanLikeness(ink, c);
-    if (l && (!best || *l > best->confidence)) best = Choice{c, *l};
+std::optional<Choice> ShapeBank::Likest(const Shape& ink, const std::string& key) const {
+  const auto it = pools_.find(key);
+  if (it == pools_.end() || it->second.characters.empty()) return std::nullopt;
+  const Pool& pool = it->second;
+  const size_t faces = faces_->faces.size();
+  size_t best = 0;
+  float likest = -2.0f;
+  for (size_t c = 0; c < pool.characters.size(); ++c) {
+    float sum = 0;
+    for (size_t f = 0; f < faces; ++f) sum += Dot(pool.shapes[c * faces + f], ink);
+    if (sum > likest) {
+      likest = sum;
+      best = c;
+    }
   }
-  return best;
+  return Choice{pool.characters[best], likest / static_cast<float>(faces)};
 }
 
 std::optional<ShapeBank::Shape> ShapeBank::ShapeOf(const PagePicture& page, const Box& box) {

@@ -36,27 +36,35 @@ class ShapeBank {
   // The mean over the faces of how alike `ink` is to `utf8`; none unless
   // every face draws it. A face's own way with a glyph counts less so.
   std::optional<float> MeanLikeness(const Shape& ink, const std::string& utf8);
-  // Of `pool`, the character whose drawn shapes are likest `ink` on the
-  // mean, and that likeness; none for an empty pool.
-  std::optional<Choice> Likest(const Shape& ink, const std::vector<std::string>& pool);
-  // The pool kept under `key`, made by `make()` on first use.
+  // Keeps the characters `make()` gives, drawn in every face, as the pool
+  // `key`, on first use.
   template <typename Make>
-  const std::vector<std::string>& Pool(const std::string& key, Make make) {
-    auto it = pools_.find(key);
-    if (it == pools_.end()) it = pools_.emplace(key, make()).first;
-    return it->second;
+  void KeepPool(const std::string& key, Make make) {
+    if (pools_.find(key) == pools_.end()) SetPool(key, make());
   }
+  // Of the pool `key`, the character whose drawn shapes are likest `ink`
+  // on the faces' mean, and that likeness; none for an empty pool.
+  std::optional<Choice> Likest(const Shape& ink, const std::string& key) const;
 
   // The shape of the ink of `box` on `page`; none for a box without ink.
   static std::optional<Shape> ShapeOf(const PagePicture& page, const Box& box);
 
  private:
   const std::vector<Shape>& Drawn(const std::string& utf8);
+  std::vector<Shape> Draw(const std::string& utf8) const;
+  void SetPool(const std::string& key, const std::vector<std::string>& characters);
+
+  // A pool's characters and their shapes, one a face each, one after the
+  // other.
+  struct Pool {
+    std::vector<std::string> characters;
+    std::vector<Shape> shapes;
+  };
 
   struct Faces;
   std::unique_ptr<Faces> faces_;
   std::map<std::string, std::vector<Shape>> drawn_;
-  std::map<std::string, std::vector<std::string>> pools_;
+  std::map<std::string, Pool> pools_;
 };
 
 // The reference faces for a page's script: a Song, a Hei and a Kai face.

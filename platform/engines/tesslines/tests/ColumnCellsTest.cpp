@@ -66,12 +66,13 @@ TEST(Reader, KnowsItsModelsCharacters) {
 // one bit a pixel.
 struct Column {
   static constexpr int kSize = 48, kWidth = 200;
-  explicit Column(const QString& text) : height(kSize * 3 + text.size() * kSize * 21 / 20) {
+  explicit Column(const QString& text, const QString& family = "Noto Serif CJK SC")
+      : height(kSize * 3 + text.size() * kSize * 21 / 20) {
     QImage image(kWidth, height, QImage::Format_Grayscale8);
     image.fill(255);
     {
       QPainter p(&image);
-      QFont f("Noto Serif CJK SC");
+      QFont f(family);
       f.setPixelSize(kSize);
       p.setFont(f);
       for (int i = 0; i < text.size(); ++i)
@@ -155,6 +156,41 @@ TEST(ColumnCells, TakeTheOtherModelsFormsOfCharactersThePageModelLacks) {
     }
   }
   EXPECT_GE(gained, 3);
+}
+
+TEST(ColumnCells, TakeCharactersNoModelReadsByTheirDrawnShapes) {
+  // 耄, 耋, 踟, 蹰, 觊, 觎, 蹉 and 跎 are in neither Chinese model's set; the
+  // column is drawn in a Ming face the reference faces do not hold.
+  const QString text = QString::fromUtf8("耄耋之年踟蹰不前觊觎已久蹉跎岁月");
+  const Column column(text, "HanaMinA");
+  const PagePicture page(column.bits.data(), Column::kWidth, column.height);
+  Reader simplified("chi_sim"), vertical("chi_sim_vert"), traditional("chi_tra");
+  ASSERT_TRUE(simplified.Start());
+  ASSERT_TRUE(vertical.Start());
+  ASSERT_TRUE(traditional.Start());
+  tesslines::ShapeBank shapes(tesslines::ReferenceFaces(false));
+  ASSERT_FALSE(shapes.Empty());
+  const auto read = [&](tesslines::ShapeBank* bank) {
+    std::vector<Line> columns{{70, 10, 130, column.height - 10, {}}};
+    EXPECT_TRUE(tesslines::ReadColumnsByCells(simplified, &vertical, &traditional, tesslines::InSimplifiedSet,
+                                              tesslines::SimplifiedForm, page, columns, bank));
+    QString got;
+    for (const auto& s : columns.front().symbols) got += QString::fromStdString(s.choices.front().utf8);
+    return got;
+  };
+  const QString without = read(nullptr), with = read(&shapes);
+  std::printf("without the shapes %s, with them %s\n", without.toUtf8().constData(), with.toUtf8().constData());
+  ASSERT_EQ(without.size(), text.size());
+  ASSERT_EQ(with.size(), text.size());
+  int gained = 0;
+  for (int i = 0; i < text.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (without[i] == text[i]) {
+      EXPECT_EQ(with[i], text[i]);  // what the models read stays
+    }
+    if (with[i] != without[i] && with[i] == text[i]) ++gained;
+  }
+  EXPECT_GE(gained, 4);
 }
 
 }  // namespace
