@@ -62,6 +62,30 @@ TEST(GlyphShapes, AGlyphIsLikestItsOwnCharacter) {
   }
 }
 
+TEST(GlyphShapes, APoolGivesItsLikestCharacter) {
+  ShapeBank bank(tesslines::ReferenceFaces(true));
+  ASSERT_FALSE(bank.Empty());
+  bank.KeepPool("some", [] { return std::vector<std::string>{"打", "四", "采", "輾", "\xEE\x80\x80"}; });
+  // Kept once: a second pool under the same key is never made.
+  bank.KeepPool("some", [] { return std::vector<std::string>{"打"}; });
+  bank.KeepPool("none", [] { return std::vector<std::string>{}; });
+  for (const char* c : {"采", "輾"}) {
+    SCOPED_TRACE(c);
+    const Drawn drawn("cwTeXMing", QString::fromUtf8(c));
+    const PagePicture page(drawn.bits.data(), Drawn::kSide, Drawn::kSide);
+    const auto ink = ShapeBank::ShapeOf(page, {0, 0, Drawn::kSide - 1, Drawn::kSide - 1});
+    ASSERT_TRUE(ink);
+    const auto likest = bank.Likest(*ink, "some");
+    ASSERT_TRUE(likest);
+    EXPECT_EQ(likest->utf8, c);
+    const auto mean = bank.MeanLikeness(*ink, c);
+    ASSERT_TRUE(mean);
+    EXPECT_FLOAT_EQ(likest->confidence, *mean);
+    EXPECT_FALSE(bank.Likest(*ink, "none"));
+    EXPECT_FALSE(bank.Likest(*ink, "never kept"));
+  }
+}
+
 TEST(GlyphShapes, NothingToCompareGivesNoLikeness) {
   ShapeBank none({"No Such Face 42"});
   EXPECT_TRUE(none.Empty());
