@@ -177,10 +177,11 @@ TEST_F(BookPages, VerticalPoemsKeepTheirTitlesAndMiddleDots) {
                   face.traditional ? "traditional" : "simplified", family.toUtf8().constData(), shot.name, cer,
                   textpages::CountMiddleDots(got), page.middleDots, got.toUtf8().constData());
       // The poems' rarer characters (雎, 逑, 荇, 寤, 颉颃, 薜) are in neither
-      // Chinese model's character set (6 to 8 % of these pages), and both
-      // models misread others in these faces: 0.07 to 0.115 here, where the
-      // vertical models alone read worse.
-      EXPECT_LE(cer, 0.12);
+      // Chinese model's character set (6 to 8 % of these pages): they come
+      // from their drawn shapes alone, and not every time. 0.027 to 0.068
+      // flat and 0.031 to 0.088 photographed here, where the vertical
+      // models alone read far worse.
+      EXPECT_LE(cer, shot.photographed ? 0.095 : 0.075);
       EXPECT_EQ(textpages::CountMiddleDots(got), page.middleDots);
     }
   }

@@ -33,6 +33,8 @@ tesslines::CjkModels Models(bool traditional) {
                               .verticalByCells = true,
                               .otherScript = traditional ? "chi_sim" : "chi_tra",
                               .ownCells = traditional ? tesslines::InTraditionalSet : tesslines::InSimplifiedSet,
+                              .ownForm = traditional ? tesslines::TraditionalForm : tesslines::SimplifiedForm,
+                              .shapeFaces = tesslines::ReferenceFaces(traditional),
                               .fullWidthMarks = true};
 }
 

@@ -2,6 +2,7 @@
 #include "ColumnCells.h"
 
 #include "GlyphAgreement.h"
+#include "GlyphShapes.h"
 
 #include <leptonica/allheaders.h>
 
@@ -632,10 +633,12 @@ bool ChooseByConfidence(Reader& vertical, const PagePicture& page, const std::ve
 // plain reading there is such a character, of the page's own script and at
 // least as sure as its own reading, takes it; characters the page's model
 // knows stay its own to read, so that the other script's forms never come
-// in. `votes` gets each cell's ideographs of the page's script that the
+// in. A character of the other script whose form in the page's script
+// (`form`) the page's model lacks is read as that form (輾 as 辗, 頡 as 颉
+// on a simplified page). `votes` gets each cell's ideographs of the page's script that the
 // renderings read one character a cell, for the page's vote; `lacking`
 // marks the cells that most renderings read as one such character.
-bool ChooseOtherScript(Reader& reader, Reader& other, OwnScript own, const PagePicture& page,
+bool ChooseOtherScript(Reader& reader, Reader& other, OwnScript own, ScriptForm form, const PagePicture& page,
                        const std::vector<ColumnCells>& cut, const std::vector<std::vector<Placed>>& lines,
                        const std::vector<size_t>& cellOf, std::vector<std::vector<Symbol>>& byCell,
                        std::vector<std::vector<Choice>>& votes, std::vector<bool>& lacking) {
@@ -656,8 +659,15 @@ bool ChooseOtherScript(Reader& reader, Reader& other, OwnScript own, const PageP
     if (!ReadPlaced(other, page, cut, upright, &bySlot, &oneEach, kRenderings[r])) return false;
     for (size_t i = 0; i < cells.size(); ++i) {
       if (!oneEach[i] || bySlot[i].size() != 1) continue;
-      const Choice o = bySlot[i].front().choices.front();
-      if (!IsIdeograph(o.utf8) || !own(o.utf8)) continue;
+      Choice o = bySlot[i].front().choices.front();
+      if (!IsIdeograph(o.utf8)) continue;
+      if (!own(o.utf8)) {
+        // The other script's form of a character the page's model cannot
+        // read (輾 for 辗 on a simplified page).
+        std::string mine = form != nullptr ? form(o.utf8) : std::string();
+        if (mine.empty() || !own(mine) || reader.Knows(mine)) continue;
+        o.utf8 = std::move(mine);
+      }
       votes[cells[i]].push_back(o);
       if (!reader.Knows(o.utf8)) unknown[i].push_back(o);
       std::vector<Symbol>& got = byCell[cells[i]];
@@ -721,6 +731,114 @@ void PoolRepeatedGlyphs(const PagePicture& page, const std::vector<ColumnCells>&
   PutAgreedFirst(AgreedReadings(page, votes), byCell);
 }
 
+// A cell whose readings name more than one ideograph takes the one whose
+// shape, drawn in the reference faces, is clearly likest its ink: the
+// models misread a glyph of an unseen face as a look-alike, often all of
+// them alike, but one reading of some model is mostly right (采 read 打 by
+// both horizontal models and 采 by the vertical one). Its reading so far
+// stays an alternate.
+void PreferLikestShapes(ShapeBank& shapes, const PagePicture& page, const std::vector<ColumnCells>& cut,
+                        const std::vector<GlyphVotes>& votes, const std::vector<bool>& ownReading,
+                        std::vector<std::vector<Symbol>>& byCell) {
+  constexpr float kMargin = 0.1f;
+  // Each cell's column neighbours, by their readings before any of this.
+  std::vector<std::string> before(byCell.size()), after(byCell.size());
+  size_t first = 0;
+  for (const ColumnCells& column : cut) {
+    const size_t n = column.cells.size();
+    for (size_t k = 0; k < n; ++k) {
+      const auto text = [&](size_t j) {
+        return byCell[j].size() == 1 ? byCell[j].front().choices.front().utf8 : std::string();
+      };
+      if (k > 0) before[first + k] = text(first + k - 1);
+      if (k + 1 < n) after[first + k] = text(first + k + 1);
+    }
+    first += n;
+  }
+  for (size_t i = 0; i < byCell.size(); ++i) {
+    if (!ownReading[i] || byCell[i].size() != 1 || votes[i].votes.empty()) continue;
+    std::vector<Choice>& choices = byCell[i].front().choices;
+    const std::string current = choices.front().utf8;
+    if (!IsIdeograph(current)) continue;
+    // A neighbour's character stands for a reading a cell out of place.
+    std::vector<Choice> candidates;
+    for (const GlyphVote& v : votes[i].votes) {
+      if (v.choice.utf8 == current || !IsIdeograph(v.choice.utf8)) continue;
+      if (v.choice.utf8 == before[i] || v.choice.utf8 == after[i]) continue;
+      auto it = std::find_if(candidates.begin(), candidates.end(),
+                             [&](const Choice& c) { return c.utf8 == v.choice.utf8; });
+      if (it == candidates.end()) {
+        candidates.push_back(v.choice);
+      } else {
+        it->confidence = std::max(it->confidence, v.choice.confidence);
+      }
+    }
+    if (candidates.empty()) continue;
+    const auto ink = ShapeBank::ShapeOf(page, votes[i].ink);
+    if (!ink) continue;
+    const auto own = shapes.Likeness(*ink, current);
+    if (!own) continue;
+    const Choice* best = nullptr;
+    float likest = *own + kMargin;
+    for (const Choice& c : candidates) {
+      const auto l = shapes.Likeness(*ink, c.utf8);
+      if (l && *l >= likest) {
+        likest = *l;
+        best = &c;
+      }
+    }
+    if (best == nullptr) continue;
+    const Choice chosen = *best;
+    std::erase_if(choices, [&](const Choice& c) { return c.utf8 == chosen.utf8; });
+    choices.insert(choices.begin(), chosen);
+  }
+}
+
+// The characters of the page's script that its model lacks and no reading
+// gives (the rarer ideographs of classical texts are in neither Chinese
+// model's set): a cell read surely as its own whose ink is far likelier one
+// of them, drawn in the reference faces, than the character it was read as
+// takes it. Likeness here is the faces' mean, so that one face's way with a
+// glyph decides nothing alone. A cell that every reading (`readings`, the
+// vertical model's) reads as one character is one the models know: no
+// model reads a glyph it lacks the same way in every rendering. Its
+// reading stays an alternate.
+void TakeCharactersNoModelReads(ShapeBank& shapes, const Reader& reader, OwnScript own, const PagePicture& page,
+                                const std::vector<ColumnCells>& cut, const std::vector<bool>& ownReading,
+                                const std::vector<std::vector<Choice>>& readings,
+                                const std::vector<Choice>& verticalOf, std::vector<std::vector<Symbol>>& byCell) {
+  constexpr float kLeast = 0.6f, kMargin = 0.2f;
+  shapes.KeepPool(reader.Model(), [&] {
+    std::vector<std::string> lacking;
+    for (char32_t c = 0x4E00; c <= 0x9FFF; ++c) {
+      std::string u;
+      win::AppendUtf8(u, c);
+      if (own(u) && !reader.Knows(u)) lacking.push_back(std::move(u));
+    }
+    return lacking;
+  });
+  size_t i = 0;
+  for (const ColumnCells& column : cut)
+    for (const Box& box : column.cells) {
+      const size_t k = i++;
+      if (!ownReading[k] || byCell[k].size() != 1) continue;
+      std::vector<Choice>& choices = byCell[k].front().choices;
+      const std::string& text = choices.front().utf8;
+      if (!IsIdeograph(text)) continue;
+      const bool agreed = std::all_of(readings[k].begin(), readings[k].end(),
+                                      [&](const Choice& c) { return c.utf8 == text; }) &&
+                          readings[k].size() >= 2 && verticalOf[k].utf8 == text;
+      if (agreed) continue;
+      const auto ink = ShapeBank::ShapeOf(page, box);
+      if (!ink) continue;
+      const auto read = shapes.MeanLikeness(*ink, text);
+      if (!read || *read + kMargin > 1.0f) continue;
+      const auto likest = shapes.Likest(*ink, reader.Model());
+      if (!likest || likest->confidence < std::max(kLeast, *read + kMargin)) continue;
+      choices.insert(choices.begin(), Choice{likest->utf8, 100.0f * likest->confidence});
+    }
+}
+
 // Every reading of a cell votes once: the reading it has so far, each
 // rendering's reading with the page's model and with the other script's
 // (`readings`), and the vertical model's; the copies of its glyph on the
@@ -734,7 +852,8 @@ void PoolRepeatedGlyphs(const PagePicture& page, const std::vector<ColumnCells>&
 // lacks vote.
 void VoteOnPage(const Reader& reader, const PagePicture& page, const std::vector<ColumnCells>& cut,
                 const std::vector<std::vector<Choice>>& readings, const std::vector<Choice>& verticalOf,
-                const std::vector<bool>& lacking, std::vector<std::vector<Symbol>>& byCell) {
+                const std::vector<bool>& lacking, const std::vector<bool>& ownReading, ShapeBank* shapes,
+                std::vector<std::vector<Symbol>>& byCell) {
   const auto text = [&](size_t i) -> const std::string* {
     return byCell[i].size() == 1 ? &byCell[i].front().choices.front().utf8 : nullptr;
   };
@@ -760,6 +879,7 @@ void VoteOnPage(const Reader& reader, const PagePicture& page, const std::vector
       if (counts(verticalOf[i])) v.votes.push_back({verticalOf[i], 1.0f});
     }
   PutAgreedFirst(AgreedReadings(page, votes, true), byCell);
+  if (shapes != nullptr && !shapes->Empty()) PreferLikestShapes(*shapes, page, cut, votes, ownReading, byCell);
 }
 
 // One block's cells on their way through the reading, counted through its
@@ -780,7 +900,8 @@ struct BlockCells {
 
 // Cuts a block's columns into cells and reads them with the horizontal
 // models: the cells' readings before the vertical model's.
-bool ReadBlockCells(Reader& reader, Reader* other, OwnScript own, const PagePicture& page, BlockCells& block) {
+bool ReadBlockCells(Reader& reader, Reader* other, OwnScript own, ScriptForm form, const PagePicture& page,
+                    BlockCells& block) {
   const std::vector<Line>& columns = *block.columns;
   std::vector<ColumnCells>& cut = block.cut;
   std::vector<std::vector<Symbol>>& byCell = block.byCell;
@@ -848,7 +969,7 @@ bool ReadBlockCells(Reader& reader, Reader* other, OwnScript own, const PagePict
     for (size_t i = 0; i < againCell.size(); ++i) byCell[againCell[i]] = std::move(upright[i]);
   }
   return other == nullptr || own == nullptr ||
-         ChooseOtherScript(reader, *other, own, page, cut, lines, cellOf, byCell, readings, block.lacking);
+         ChooseOtherScript(reader, *other, own, form, page, cut, lines, cellOf, byCell, readings, block.lacking);
 }
 
 // Sets a block's columns' symbols from its cells' readings.
@@ -881,17 +1002,17 @@ void EmitBlockCells(BlockCells& block) {
 
 }  // namespace
 
-bool ReadColumnsByCells(Reader& reader, Reader* vertical, Reader* other, OwnScript own, const PagePicture& page,
-                        std::vector<Line>& columns) {
-  return ReadBlocksByCells(reader, vertical, other, own, page, {&columns});
+bool ReadColumnsByCells(Reader& reader, Reader* vertical, Reader* other, OwnScript own, ScriptForm form,
+                        const PagePicture& page, std::vector<Line>& columns, ShapeBank* shapes) {
+  return ReadBlocksByCells(reader, vertical, other, own, form, page, {&columns}, shapes);
 }
 
-bool ReadBlocksByCells(Reader& reader, Reader* vertical, Reader* other, OwnScript own, const PagePicture& page,
-                       const std::vector<std::vector<Line>*>& blocks) {
+bool ReadBlocksByCells(Reader& reader, Reader* vertical, Reader* other, OwnScript own, ScriptForm form,
+                       const PagePicture& page, const std::vector<std::vector<Line>*>& blocks, ShapeBank* shapes) {
   std::vector<BlockCells> read(blocks.size());
   for (size_t b = 0; b < blocks.size(); ++b) {
     read[b].columns = blocks[b];
-    if (!ReadBlockCells(reader, other, own, page, read[b])) return false;
+    if (!ReadBlockCells(reader, other, own, form, page, read[b])) return false;
   }
   if (vertical != nullptr) {
     // The page's cells, block after block: the copies of a glyph pool their
@@ -901,7 +1022,7 @@ bool ReadBlocksByCells(Reader& reader, Reader* vertical, Reader* other, OwnScrip
     std::vector<std::vector<Choice>> readings;
     std::vector<GlyphVotes> votes;
     std::vector<Choice> verticalOf;
-    std::vector<bool> lacking;
+    std::vector<bool> lacking, ownReading;
     for (BlockCells& block : read) {
       // The cells' own readings, before the vertical model's vote.
       const size_t first = byCell.size();
@@ -917,9 +1038,12 @@ bool ReadBlocksByCells(Reader& reader, Reader* vertical, Reader* other, OwnScrip
       std::move(block.byCell.begin(), block.byCell.end(), std::back_inserter(byCell));
       std::move(block.readings.begin(), block.readings.end(), std::back_inserter(readings));
       lacking.insert(lacking.end(), block.lacking.begin(), block.lacking.end());
+      ownReading.insert(ownReading.end(), block.ownReading.begin(), block.ownReading.end());
     }
     PoolRepeatedGlyphs(page, cut, verticalOf, lacking, votes, byCell);
-    VoteOnPage(reader, page, cut, readings, verticalOf, lacking, byCell);
+    VoteOnPage(reader, page, cut, readings, verticalOf, lacking, ownReading, shapes, byCell);
+    if (shapes != nullptr && !shapes->Empty() && own != nullptr)
+      TakeCharactersNoModelReads(*shapes, reader, own, page, cut, ownReading, readings, verticalOf, byCell);
     size_t first = 0;
     for (BlockCells& block : read) {
       std::move(byCell.begin() + first, byCell.begin() + first + block.byCell.size(), block.byCell.begin());

@@ -12,7 +12,9 @@
 
 #include <vector>
 
+#include "GlyphShapes.h"
 #include "LatinRuns.h"
+#include "ScriptForms.h"
 #include "TessReader.h"
 
 namespace tesslines {
@@ -31,18 +33,23 @@ ColumnCells CutCells(const PagePicture& page, const Box& column);
 // horizontal model) and `own` (the page's script), the cells are read with
 // it too, and a cell takes a character of the page's script that only it
 // knows (where most renderings read it so there, the page's model's
-// readings of the cell vote no more). With `vertical`, each column is read whole with it too, a
+// readings of the cell vote no more); with `form`, a character of the other
+// script whose form in the page's script the page's model lacks stands for
+// that form. With `vertical`, each column is read whole with it too, a
 // character both read as an ideograph takes the surer reading, and the
 // copies of one glyph on the page then pool the readings
 // (GlyphAgreement.h). Last, every reading of a cell (each rendering's with
 // either horizontal model, the vertical model's, and the reading so far)
-// votes alike, pooled over the glyph's copies. False when Tesseract fails.
-bool ReadColumnsByCells(Reader& reader, Reader* vertical, Reader* other, OwnScript own, const PagePicture& page,
-                        std::vector<Line>& columns);
+// votes alike, pooled over the glyph's copies; with `shapes`, a cell then
+// takes the reading whose drawn shape is clearly likest its ink. False when
+// Tesseract fails.
+bool ReadColumnsByCells(Reader& reader, Reader* vertical, Reader* other, OwnScript own, ScriptForm form,
+                        const PagePicture& page, std::vector<Line>& columns, ShapeBank* shapes = nullptr);
 // The same for the blocks of one page (each its columns), read block by
 // block; the copies of a glyph pool their readings over all the blocks.
-bool ReadBlocksByCells(Reader& reader, Reader* vertical, Reader* other, OwnScript own, const PagePicture& page,
-                       const std::vector<std::vector<Line>*>& blocks);
+bool ReadBlocksByCells(Reader& reader, Reader* vertical, Reader* other, OwnScript own, ScriptForm form,
+                       const PagePicture& page, const std::vector<std::vector<Line>*>& blocks,
+                       ShapeBank* shapes = nullptr);
 
 // Whether an ideograph is one of the characters simplified print sets (the
 // GB 2312 set), or traditional print (the Big5 set).

@@ -211,7 +211,9 @@ _regioninfo* RecognizeCjk(ReaderSet& readers, const CjkModels& models, const _se
       // Without the vertical model's data the cells' reading stands alone.
       Reader* vertical = readers.Get(models.vertical);
       Reader* other = models.otherScript.empty() ? nullptr : readers.Get(models.otherScript);
-      if (!ReadBlocksByCells(*reader, vertical, other, models.ownCells, *page, cellBlocks)) return nullptr;
+      ShapeBank* shapes = models.shapeFaces.empty() ? nullptr : &readers.Shapes(models.shapeFaces);
+      if (!ReadBlocksByCells(*reader, vertical, other, models.ownCells, models.ownForm, *page, cellBlocks, shapes))
+        return nullptr;
     }
     std::unique_ptr<_regioninfo, RegionsDeleter> head;
     _regioninfo** tail = nullptr;

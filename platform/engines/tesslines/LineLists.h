@@ -6,8 +6,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "LatinRuns.h"
+#include "ScriptForms.h"
 #include "TessReader.h"
 #include "records/linerecords.h"
 #include "win/globalmem.h"
@@ -27,6 +29,11 @@ struct CjkModels {
   // horizontal model lacks.
   std::string otherScript{};
   OwnScript ownCells = nullptr;
+  // The page's script's form of the other script's characters.
+  ScriptForm ownForm = nullptr;
+  // The reference faces whose drawn shapes choose among a cell's readings
+  // (see GlyphShapes.h); none for no such choice.
+  std::vector<std::string> shapeFaces{};
   // The model that reads the Latin runs inside horizontal lines again, and
   // the script those lines are in (see LatinRuns.h); none when the
   // horizontal model reads Latin well itself.

@@ -1,6 +1,8 @@
 // Tesseract behind the line engines (see TessReader.h).
 #include "TessReader.h"
 
+#include "GlyphShapes.h"
+
 #include <leptonica/allheaders.h>
 #include <omp.h>
 #include <tesseract/baseapi.h>
@@ -317,7 +319,17 @@ bool Reader::Collect(bool down, std::vector<Line>* lines) {
 
 ReaderSet::ReaderSet() = default;
 ReaderSet::~ReaderSet() = default;
-void ReaderSet::Clear() { readers_.clear(); }
+void ReaderSet::Clear() {
+  readers_.clear();
+  shapes_.clear();
+}
+
+ShapeBank& ReaderSet::Shapes(const std::vector<std::string>& families) {
+  for (auto& [kept, bank] : shapes_)
+    if (kept == families) return *bank;
+  shapes_.emplace_back(families, std::make_unique<ShapeBank>(families));
+  return *shapes_.back().second;
+}
 
 Reader* ReaderSet::Get(const std::string& model) {
   for (auto& r : readers_)

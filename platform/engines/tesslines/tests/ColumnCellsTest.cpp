@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ColumnCells.h"
+#include "ScriptForms.h"
 #include "TessReader.h"
 
 namespace {
@@ -35,6 +36,20 @@ TEST(ScriptSets, TellTheFormsEachScriptPrints) {
   }
 }
 
+TEST(ScriptSets, GiveACharactersFormInTheOtherScript) {
+  struct Case {
+    const char *character, *simplified, *traditional;
+  };
+  // 發 and 髮 are both 发; 窈 and 雎 are one form in both scripts.
+  for (const Case c : {Case{"輾", "辗", ""}, Case{"辗", "", "輾"}, Case{"關", "关", ""}, Case{"关", "", "關"},
+                       Case{"發", "发", ""}, Case{"髮", "发", ""}, Case{"发", "", ""}, Case{"窈", "", ""},
+                       Case{"雎", "", ""}, Case{"a", "", ""}, Case{"", "", ""}}) {
+    SCOPED_TRACE(c.character);
+    EXPECT_EQ(tesslines::SimplifiedForm(c.character), c.simplified);
+    EXPECT_EQ(tesslines::TraditionalForm(c.character), c.traditional);
+  }
+}
+
 TEST(Reader, KnowsItsModelsCharacters) {
   Reader simplified("chi_sim"), traditional("chi_tra");
   ASSERT_TRUE(simplified.Start());
@@ -51,12 +66,13 @@ TEST(Reader, KnowsItsModelsCharacters) {
 // one bit a pixel.
 struct Column {
   static constexpr int kSize = 48, kWidth = 200;
-  explicit Column(const QString& text) : height(kSize * 3 + text.size() * kSize * 21 / 20) {
+  explicit Column(const QString& text, const QString& family = "Noto Serif CJK SC")
+      : height(kSize * 3 + text.size() * kSize * 21 / 20) {
     QImage image(kWidth, height, QImage::Format_Grayscale8);
     image.fill(255);
     {
       QPainter p(&image);
-      QFont f("Noto Serif CJK SC");
+      QFont f(family);
       f.setPixelSize(kSize);
       p.setFont(f);
       for (int i = 0; i < text.size(); ++i)
@@ -82,8 +98,8 @@ TEST(ColumnCells, TakeThePageScriptsCharactersTheOtherModelKnows) {
   ASSERT_TRUE(traditional.Start());
   const auto read = [&](Reader* other) {
     std::vector<Line> columns{{70, 10, 130, column.height - 10, {}}};
-    EXPECT_TRUE(
-        tesslines::ReadColumnsByCells(simplified, &vertical, other, tesslines::InSimplifiedSet, page, columns));
+    EXPECT_TRUE(tesslines::ReadColumnsByCells(simplified, &vertical, other, tesslines::InSimplifiedSet, nullptr,
+                                              page, columns));
     QString got;
     for (const auto& s : columns.front().symbols) got += QString::fromStdString(s.choices.front().utf8);
     return got;
@@ -105,6 +121,76 @@ TEST(ColumnCells, TakeThePageScriptsCharactersTheOtherModelKnows) {
       EXPECT_EQ(both[i], text[i]);
     }
   }
+}
+
+TEST(ColumnCells, TakeTheOtherModelsFormsOfCharactersThePageModelLacks) {
+  // 闰, 饯, 铿, 锵, 颉, 辗 and 伫 are not in the simplified model's set, their
+  // traditional forms 閏, 餞, 鏗, 鏘, 頡, 輾 and 佇 are in the traditional one's.
+  const QString text = QString::fromUtf8("闰月饯行铿锵有声仓颉造字辗转难眠伫立良久");
+  const Column column(text);
+  const PagePicture page(column.bits.data(), Column::kWidth, column.height);
+  Reader simplified("chi_sim"), vertical("chi_sim_vert"), traditional("chi_tra");
+  ASSERT_TRUE(simplified.Start());
+  ASSERT_TRUE(traditional.Start());
+  const auto read = [&](tesslines::ScriptForm form) {
+    std::vector<Line> columns{{70, 10, 130, column.height - 10, {}}};
+    EXPECT_TRUE(tesslines::ReadColumnsByCells(simplified, &vertical, &traditional, tesslines::InSimplifiedSet, form,
+                                              page, columns));
+    QString got;
+    for (const auto& s : columns.front().symbols) got += QString::fromStdString(s.choices.front().utf8);
+    return got;
+  };
+  const QString without = read(nullptr), with = read(tesslines::SimplifiedForm);
+  std::printf("without the forms %s, with them %s\n", without.toUtf8().constData(), with.toUtf8().constData());
+  ASSERT_EQ(without.size(), text.size());
+  ASSERT_EQ(with.size(), text.size());
+  int gained = 0;
+  for (int i = 0; i < text.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::string c = QString(with[i]).toStdString();
+    EXPECT_TRUE(tesslines::InSimplifiedSet(c));  // never a traditional form
+    if (with[i] != without[i]) {
+      EXPECT_EQ(with[i], text[i]);
+      EXPECT_FALSE(simplified.Knows(c));
+      ++gained;
+    }
+  }
+  EXPECT_GE(gained, 3);
+}
+
+TEST(ColumnCells, TakeCharactersNoModelReadsByTheirDrawnShapes) {
+  // 耄, 耋, 踟, 蹰, 觊, 觎, 蹉 and 跎 are in neither Chinese model's set; the
+  // column is drawn in a Ming face the reference faces do not hold.
+  const QString text = QString::fromUtf8("耄耋之年踟蹰不前觊觎已久蹉跎岁月");
+  const Column column(text, "HanaMinA");
+  const PagePicture page(column.bits.data(), Column::kWidth, column.height);
+  Reader simplified("chi_sim"), vertical("chi_sim_vert"), traditional("chi_tra");
+  ASSERT_TRUE(simplified.Start());
+  ASSERT_TRUE(vertical.Start());
+  ASSERT_TRUE(traditional.Start());
+  tesslines::ShapeBank shapes(tesslines::ReferenceFaces(false));
+  ASSERT_FALSE(shapes.Empty());
+  const auto read = [&](tesslines::ShapeBank* bank) {
+    std::vector<Line> columns{{70, 10, 130, column.height - 10, {}}};
+    EXPECT_TRUE(tesslines::ReadColumnsByCells(simplified, &vertical, &traditional, tesslines::InSimplifiedSet,
+                                              tesslines::SimplifiedForm, page, columns, bank));
+    QString got;
+    for (const auto& s : columns.front().symbols) got += QString::fromStdString(s.choices.front().utf8);
+    return got;
+  };
+  const QString without = read(nullptr), with = read(&shapes);
+  std::printf("without the shapes %s, with them %s\n", without.toUtf8().constData(), with.toUtf8().constData());
+  ASSERT_EQ(without.size(), text.size());
+  ASSERT_EQ(with.size(), text.size());
+  int gained = 0;
+  for (int i = 0; i < text.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (without[i] == text[i]) {
+      EXPECT_EQ(with[i], text[i]);  // what the models read stays
+    }
+    if (with[i] != without[i] && with[i] == text[i]) ++gained;
+  }
+  EXPECT_GE(gained, 4);
 }
 
 }  // namespace
