@@ -156,9 +156,10 @@ void Latin_BuildWordsFromGaps(LatinWordSlot* line, LatinChar* chain, int regionL
   const int gapCap = std::max(estW, (line->bottom - line->top + 1) / 2);
   const int shrink = ratio > 0 ? static_cast<int>(meanH / (2 * ratio)) : 0;
 
-  // Median width of the figures other than '1'.
+  // Median width of the figures other than '1' (none when the list cannot
+  // be made: the stems keep the plain narrow-glyph correction).
   int figure = 0;
-  {
+  try {
     std::vector<int> widths;
     for (int k = 0; k < n; ++k)
       if (IsDigit(First(chars[k])) && First(chars[k]) != '1') widths.push_back(Width(chars[k]));
@@ -166,6 +167,8 @@ void Latin_BuildWordsFromGaps(LatinWordSlot* line, LatinChar* chain, int regionL
       std::nth_element(widths.begin(), widths.begin() + static_cast<long>(widths.size() / 2), widths.end());
       figure = widths[widths.size() / 2];
     }
+  } catch (const std::bad_alloc&) {
+    figure = 0;
   }
 
   int wide = 0;
