@@ -67,6 +67,9 @@ int Latin_AdjustedGap(const LatinChar* p, const LatinChar* k, int g, int lim, in
   const bool pStem = figures && IsStem(pc), kStem = figures && IsStem(kc);
   if (pStem) g -= std::clamp((figure - Width(p)) / 2, 0, lim);
   if (kStem) g -= std::clamp((figure - Width(k)) / 2, 0, lim);
+  // A label's colon before its number: the gap is the space before the value.
+  const bool labelColon = pc == ':' && (IsDigit(kc) || kc == '+' || kc == '(');
+  if (labelColon) return g;
   if (fewSlanted) {
     if (IsNarrow(pc) && !pStem) {
       g -= NarrowShrink(p, d, lim);

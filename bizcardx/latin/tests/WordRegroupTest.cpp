@@ -180,12 +180,20 @@ TEST_F(WordRegroupTest, StemsAmongFiguresGetTheSideRoomTheyLackOfAFigure) {
     EXPECT_EQ(Words(r->lines), c.want) << c.what;
   }
 
-  // A stem beside a letter keeps the narrow-glyph correction.
-  LatinChar* p = MakeChar({"a", 8, 0, 9, 19});
-  LatinChar* k = MakeChar({"1", 19, 0, 24, 19});
-  EXPECT_EQ(Latin_AdjustedGap(p, k, 10, 9, 0, 10, 6, 9), 5);
-  std::free(p);
-  std::free(k);
+  // A stem beside a letter keeps the narrow-glyph correction; a label's
+  // colon before its number loses none of the space after it, before a
+  // letter it is a narrow glyph as before.
+  const struct {
+    const char *p, *k;
+    int want;
+  } gaps[] = {{"a", "1", 5}, {":", "2", 10}, {":", "+", 10}, {":", "b", 7}};
+  for (const auto& c : gaps) {
+    LatinChar* p = MakeChar({c.p, 8, 0, 9, 19});
+    LatinChar* k = MakeChar({c.k, 19, 0, 24, 19});
+    EXPECT_EQ(Latin_AdjustedGap(p, k, 10, 9, 0, 10, 6, 9), c.want) << c.p << c.k;
+    std::free(p);
+    std::free(k);
+  }
 }
 
 // A 1-bit image w x h with the given boxes inked.
