@@ -125,11 +125,12 @@ void Latin_BuildWordsFromGaps(LatinWordSlot* line, LatinChar* chain, int regionL
   int n = 0;
   for (const LatinChar* c = chain; c != nullptr; c = c->next) ++n;
   const size_t entries = static_cast<size_t>(n) + 1;
-  std::vector<int> gapBlock, kindBlock;
+  std::vector<int> gapBlock, kindBlock, widths;
   std::vector<LatinChar*> charBlock;
   try {
     gapBlock.assign(entries, 0);
     kindBlock.assign(entries, 0);
+    widths.reserve(entries);
     charBlock.assign(entries, nullptr);
   } catch (const std::bad_alloc&) {
     FreeChain(chain);  // the line no longer holds it
@@ -159,19 +160,13 @@ void Latin_BuildWordsFromGaps(LatinWordSlot* line, LatinChar* chain, int regionL
   const int gapCap = std::max(estW, (line->bottom - line->top + 1) / 2);
   const int shrink = ratio > 0 ? static_cast<int>(meanH / (2 * ratio)) : 0;
 
-  // Median width of the figures other than '1' (none when the list cannot
-  // be made: the stems keep the plain narrow-glyph correction).
+  // Median width of the figures other than '1'.
   int figure = 0;
-  try {
-    std::vector<int> widths;
-    for (int k = 0; k < n; ++k)
-      if (IsDigit(First(chars[k])) && First(chars[k]) != '1') widths.push_back(Width(chars[k]));
-    if (widths.size() >= 2) {
-      std::nth_element(widths.begin(), widths.begin() + static_cast<long>(widths.size() / 2), widths.end());
-      figure = widths[widths.size() / 2];
-    }
-  } catch (const std::bad_alloc&) {
-    figure = 0;
+  for (int k = 0; k < n; ++k)
+    if (IsDigit(First(chars[k])) && First(chars[k]) != '1') widths.push_back(Width(chars[k]));
+  if (widths.size() >= 2) {
+    std::nth_element(widths.begin(), widths.begin() + static_cast<long>(widths.size() / 2), widths.end());
+    figure = widths[widths.size() / 2];
   }
 
   int wide = 0;
