@@ -4,6 +4,10 @@
 // lines and time per line; digits of the number lines on their own.
 //   build/bench/bizcardx_latin/bizcardx_latin_held_out_bench
 // VELLOX_BENCH_SHOW_LINES=1 also prints each line either reader got wrong.
+// To choose settings on training faces left out of a model:
+// VELLOX_BENCH_MODEL_DIR reads the models of that folder (ending in '/'),
+// VELLOX_BENCH_FACES ("file|file|...") those faces in place of the held-out
+// ones.
 #include <benchmark/benchmark.h>
 #include <tesseract/baseapi.h>
 
@@ -25,6 +29,16 @@ const std::vector<std::string> kLines = {
     "Steven Taylor",      "Sales Manager",        "Room 3819, 12/F",    "Tel: +852 2511 3819",
     "Fax: 2511 1212",     "Mobile: 9012 1718",    "www.example.com",    "steven.taylor@example.com",
     "Golden Gate Plaza",  "11 Queen's Road East", "Office 1107, 11/F",  "Managing Director"};
+
+std::vector<std::string> Faces() {
+  if (const char* asked = std::getenv("VELLOX_BENCH_FACES"); asked != nullptr) return testsupport::FaceList(asked);
+  return testsupport::HeldOutLatinFaces();
+}
+
+std::string ModelDir() {
+  const char* asked = std::getenv("VELLOX_BENCH_MODEL_DIR");
+  return asked != nullptr ? asked : latinbench::kProgramDir;
+}
 
 bool NumberLine(const std::string& line) {
   int digits = 0;
@@ -77,12 +91,12 @@ std::string Digits(const std::string& s) {
 }
 
 void Report() {
-  if (!latinbench::LoadModels(16) || Tesseract() == nullptr) return;
+  if (!latinbench::LoadModels(16, ModelDir()) || Tesseract() == nullptr) return;
   std::printf("%-28s %-6s %5s | %7s %6s %8s %7s | %7s %6s %8s %7s\n", "face", "input", "lines", "CER %", "exact",
               "ms/line", "digit %", "tess %", "exact", "ms/line", "digit %");
   const bool show = std::getenv("VELLOX_BENCH_SHOW_LINES") != nullptr;
   LatinRunContext run;
-  for (const std::string& face : testsupport::HeldOutLatinFaces())
+  for (const std::string& face : Faces())
     for (bool photo : {false, true}) {
       latinbench::Score ours, theirs, oursDigits, theirsDigits;
       int exactOurs = 0, exactTheirs = 0;
@@ -120,7 +134,7 @@ void Report() {
 // (range 1), through the given reader.
 template <typename Reader>
 void TimeLines(benchmark::State& state, Reader read) {
-  const std::vector<std::string> faces = testsupport::HeldOutLatinFaces();
+  const std::vector<std::string> faces = Faces();
   const std::string& face = faces[static_cast<size_t>(state.range(0)) % faces.size()];
   const std::vector<Line> lines = Lines(face, state.range(1) != 0);
   size_t i = 0;
@@ -132,7 +146,7 @@ void TimeLines(benchmark::State& state, Reader read) {
 }
 
 void BM_HeldOutLine(benchmark::State& state) {
-  if (!latinbench::LoadModels(16)) return state.SkipWithError("no model");
+  if (!latinbench::LoadModels(16, ModelDir())) return state.SkipWithError("no model");
   LatinRunContext run;
   TimeLines(state, [&run](const Line& l) { return latinbench::ReadLatin(run, l.bits, l.width, l.height, 0x7F); });
 }

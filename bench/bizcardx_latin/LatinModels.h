@@ -14,13 +14,14 @@ namespace latinbench {
 inline const std::string kProgramDir = BIZCARDX_PROGRAM_DIR;
 
 // Frees what an earlier load left, then loads the language's models and
-// word lists; false, after saying so, when they cannot be loaded.
-inline bool LoadModels(int language) {
+// word lists from `dir` (ending in '/'); false, after saying so, when they
+// cannot be loaded.
+inline bool LoadModels(int language, const std::string& dir = kProgramDir) {
   Card_FreeLatinDictionaries();
   LatinLangDesc request{};
-  Card_BuildLatinLangDesc(language, kProgramDir.c_str(), &request);
-  if (Card_LoadLatinDictionaries(kProgramDir.c_str(), request) == 0) return true;
-  std::fprintf(stderr, "cannot load the Latin models from %s\n", kProgramDir.c_str());
+  Card_BuildLatinLangDesc(language, dir.c_str(), &request);
+  if (Card_LoadLatinDictionaries(dir.c_str(), request) == 0) return true;
+  std::fprintf(stderr, "cannot load the Latin models from %s\n", dir.c_str());
   return false;
 }
 

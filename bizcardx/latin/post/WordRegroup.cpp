@@ -21,6 +21,7 @@ constexpr int kFixedSpace = 2;
 bool IsNarrow(uint16_t c) {
   return c == 'l' || c == 'i' || c == 'I' || c == '1' || c == ':' || c == '.' || c == ',' || c == kApostrophe;
 }
+bool IsStem(uint16_t c) { return c == 'l' || c == 'I' || c == '1'; }
 bool IsSmallPoint(uint16_t c) { return c == '1' || c == '.' || c == ',' || c == kApostrophe; }
 
 void FreeChain(LatinChar* c) {
@@ -53,18 +54,30 @@ int NarrowShrink(const LatinChar* c, int d, int& lim) {
 
 }  // namespace
 
-int Latin_AdjustedGap(const LatinChar* p, const LatinChar* k, int g, int lim, int slanted, int count, int digits) {
+int Latin_AdjustedGap(const LatinChar* p, const LatinChar* k, int g, int lim, int slanted, int count, int digits,
+                      int figure) {
   const uint16_t pc = First(p), kc = First(k);
   const bool fewSlanted = count > 3 * slanted;
   const int d = k->left - p->right;
+  // Beside a figure or another stem, on a line of figures, a stem is a '1'
+  // (or read for one) set in a figure's room: its side room is half of what
+  // its ink lacks of a figure's width, none for a footed '1' as wide as the
+  // others.
+  const bool figures = figure > 0 && (IsDigit(pc) || IsStem(pc)) && (IsDigit(kc) || IsStem(kc));
+  const bool pStem = figures && IsStem(pc), kStem = figures && IsStem(kc);
+  if (pStem) g -= std::clamp((figure - Width(p)) / 2, 0, lim);
+  if (kStem) g -= std::clamp((figure - Width(k)) / 2, 0, lim);
+  // A label's colon before its number: the gap is the space before the value.
+  const bool labelColon = pc == ':' && (IsDigit(kc) || kc == '+' || kc == '(');
+  if (labelColon) return g;
   if (fewSlanted) {
-    if (IsNarrow(pc)) {
+    if (IsNarrow(pc) && !pStem) {
       g -= NarrowShrink(p, d, lim);
     } else if (pc == '*' || pc == '+' || pc == '/') {
       lim = std::min(lim, Width(p));
       g -= (lim + 2) / 3;
     }
-    if (IsNarrow(kc)) {
+    if (IsNarrow(kc) && !kStem) {
       g -= NarrowShrink(k, d, lim);
     } else if (kc == ')' || kc == '*' || kc == '+' || kc == '/' || kc == ';') {
       lim = std::min(lim, Width(k));
@@ -72,11 +85,11 @@ int Latin_AdjustedGap(const LatinChar* p, const LatinChar* k, int g, int lim, in
     }
   }
   if (count < 2 * digits) {
-    if (kc == '1') {
+    if (kc == '1' && !kStem) {
       lim = std::min(lim, Width(k));
       g -= (lim + 2) / 3;
     }
-    if (pc == '1') {
+    if (pc == '1' && !pStem) {
       lim = std::min(lim, Width(p));
       g -= (lim + 1) / 2;
     }
@@ -112,11 +125,12 @@ void Latin_BuildWordsFromGaps(LatinWordSlot* line, LatinChar* chain, int regionL
   int n = 0;
   for (const LatinChar* c = chain; c != nullptr; c = c->next) ++n;
   const size_t entries = static_cast<size_t>(n) + 1;
-  std::vector<int> gapBlock, kindBlock;
+  std::vector<int> gapBlock, kindBlock, widths;
   std::vector<LatinChar*> charBlock;
   try {
     gapBlock.assign(entries, 0);
     kindBlock.assign(entries, 0);
+    widths.reserve(entries);
     charBlock.assign(entries, nullptr);
   } catch (const std::bad_alloc&) {
     FreeChain(chain);  // the line no longer holds it
@@ -146,12 +160,21 @@ void Latin_BuildWordsFromGaps(LatinWordSlot* line, LatinChar* chain, int regionL
   const int gapCap = std::max(estW, (line->bottom - line->top + 1) / 2);
   const int shrink = ratio > 0 ? static_cast<int>(meanH / (2 * ratio)) : 0;
 
+  // Median width of the figures other than '1'.
+  int figure = 0;
+  for (int k = 0; k < n; ++k)
+    if (IsDigit(First(chars[k])) && First(chars[k]) != '1') widths.push_back(Width(chars[k]));
+  if (widths.size() >= 2) {
+    std::nth_element(widths.begin(), widths.begin() + static_cast<long>(widths.size() / 2), widths.end());
+    figure = widths[widths.size() / 2];
+  }
+
   int wide = 0;
   double spread = 0;
   for (int k = 1; k < n; ++k) {
     const LatinChar* p = chars[k - 1];
     const LatinChar* c = chars[k];
-    int gap = Latin_AdjustedGap(p, c, c->left - p->right, shrink, slanted, n, digits);
+    int gap = Latin_AdjustedGap(p, c, c->left - p->right, shrink, slanted, n, digits, figure);
     gap = std::max(gap, 0);
     if (gap > gapCap) {
       if (gap > 2 * gapCap) {

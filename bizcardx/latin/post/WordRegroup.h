@@ -17,6 +17,8 @@ void Latin_BuildWordsFromGaps(LatinWordSlot* line, LatinChar* chain, int regionL
 
 // The raw gap between p and k corrected for narrow glyphs (l i I 1 : . , ')
 // and slanted letters. shrink: the largest correction; slanted, count and
-// digits: the line's slanted characters, characters and digits.
+// digits: the line's slanted characters, characters and digits; figure: the
+// median width of the line's figures other than '1' (0: fewer than two),
+// against which a stem (l I 1) among figures is given its side room.
 int Latin_AdjustedGap(const LatinChar* p, const LatinChar* k, int gap, int shrink, int slanted, int count,
-                      int digits);
+                      int digits, int figure = 0);

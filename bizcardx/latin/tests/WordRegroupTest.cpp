@@ -146,6 +146,56 @@ TEST_F(WordRegroupTest, AdjustedGapShrinksNarrowGlyphsOnlyWhenFewAreSlanted) {
   }
 }
 
+// Among figures, a '1' gets the side room it lacks of the line's figure
+// width: a footed '1' as wide as the figures none, so the space in a number
+// is kept; a bar '1' still loses its room, so "11" stays one word.
+TEST_F(WordRegroupTest, StemsAmongFiguresGetTheSideRoomTheyLackOfAFigure) {
+  struct Glyph {
+    char code;
+    int gapBefore, width;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Glyph> glyphs;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"footed 1 as wide as the figures",
+       {{'2', 0, 9}, {'5', 3, 9}, {'1', 4, 8}, {'1', 4, 8}, {'1', 9, 8}, {'2', 3, 9}, {'1', 4, 8}, {'2', 3, 9}},
+       "2511|1212"},
+      {"bar 1 in a figure's room",
+       {{'2', 0, 10}, {'5', 3, 11}, {'1', 5, 3}, {'1', 10, 3}, {'1', 17, 3}, {'2', 7, 10}, {'1', 6, 3}, {'2', 7, 10}},
+       "2511|1212"},
+  };
+  for (const Case& c : cases) {
+    std::vector<CharSpec> specs;
+    int x = 0;
+    for (const Glyph& g : c.glyphs) {
+      x += g.gapBefore;
+      specs.push_back({std::string(1, g.code), x, 0, x + g.width, 19});
+      x += g.width;
+    }
+    Region r = OneWordLine(specs);
+    Latin_RegroupLineWords(r.get());
+    EXPECT_EQ(Words(r->lines), c.want) << c.what;
+  }
+
+  // A stem beside a letter keeps the narrow-glyph correction; a label's
+  // colon before its number loses none of the space after it, before a
+  // letter it is a narrow glyph as before.
+  const struct {
+    const char *p, *k;
+    int want;
+  } gaps[] = {{"a", "1", 5}, {":", "2", 10}, {":", "+", 10}, {":", "b", 7}};
+  for (const auto& c : gaps) {
+    LatinChar* p = MakeChar({c.p, 8, 0, 9, 19});
+    LatinChar* k = MakeChar({c.k, 19, 0, 24, 19});
+    EXPECT_EQ(Latin_AdjustedGap(p, k, 10, 9, 0, 10, 6, 9), c.want) << c.p << c.k;
+    std::free(p);
+    std::free(k);
+  }
+}
+
 // A 1-bit image w x h with the given boxes inked.
 struct Image {
   int width, height;
