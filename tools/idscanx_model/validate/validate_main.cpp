@@ -4,7 +4,9 @@
 // faces (a validation split of the training faces), so that training
 // choices are made without looking at the held-out faces.
 //   idscanx-model-validate <model folder/> <font>...
-// (IDSCANX_VALIDATE_LINES=1 also prints each line read wrong.)
+// (IDSCANX_VALIDATE_LINES=1 also prints each line read wrong;
+// IDSCANX_VALIDATE_SLANT=<shift per unit of height> leans every line to the
+// right, as an oblique face would draw it.)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +49,25 @@ std::u16string Read(const fixture::FieldImage& img) {
   FreeTextRectResult(out);
   FreeRegionLines(&work);
   return s;
+}
+
+// The line sheared right by `slant` columns per row above its bottom.
+fixture::FieldImage Slanted(const fixture::FieldImage& in, double slant) {
+  if (slant <= 0) return in;
+  const int extra = int(slant * in.height + 0.5);
+  fixture::FieldImage out;
+  out.width = in.width + extra;
+  out.height = in.height;
+  const int inStride = (in.width + 7) / 8, outStride = (out.width + 7) / 8;
+  out.bits.assign(size_t(outStride) * size_t(out.height), 0);
+  for (int y = 0; y < in.height; ++y) {
+    const int shift = int(slant * (in.height - 1 - y) + 0.5);
+    const uint8_t* src = in.bits.data() + size_t(y) * size_t(inStride);
+    uint8_t* dst = out.bits.data() + size_t(y) * size_t(outStride);
+    for (int x = 0; x < in.width; ++x)
+      if (src[x >> 3] & (0x80 >> (x & 7))) dst[(x + shift) >> 3] |= uint8_t(0x80 >> ((x + shift) & 7));
+  }
+  return out;
 }
 
 struct Tally {
@@ -102,6 +123,8 @@ int main(int argc, char** argv) {
   }
   // IDSCANX_VALIDATE_LINES=1: every line read wrong, beside its text.
   const bool verbose = std::getenv("IDSCANX_VALIDATE_LINES") != nullptr;
+  const char* slantEnv = std::getenv("IDSCANX_VALIDATE_SLANT");
+  const double slant = slantEnv != nullptr ? std::atof(slantEnv) : 0.0;
   std::vector<int> hanzi;
   for (int c = 0; c < 6763; c += 7) hanzi.push_back(c);
   Tally all;
@@ -114,7 +137,7 @@ int main(int argc, char** argv) {
       for (const int size : {48, 64})
         for (const std::u32string& line : Lines()) {
           const fixture::FieldImage img =
-              fixture::RenderFieldText(line, {face, size, photo ? 1 : 0, photo ? 40 : 0, seed++});
+              Slanted(fixture::RenderFieldText(line, {face, size, photo ? 1 : 0, photo ? 40 : 0, seed++}), slant);
           const std::u16string want(line.begin(), line.end()), got = Read(img);
           if (verbose && want != got)
             std::printf("  %d %s: %s | %s\n", size, photo ? "photo" : "scan", win::Utf32ToUtf8(line).c_str(),
