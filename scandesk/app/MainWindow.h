@@ -37,7 +37,6 @@ class MainWindow : public SettingsHost,
   // Calls more than one role names: one implementation serves them all.
   QWidget* Window() override = 0;
   StoreBooks& Store() override = 0;
-  PagePasses& Passes() override = 0;
   void WriteLog(const std::u16string& line) override = 0;
   void AddToolTip(QWidget* control, const std::u16string& text) override = 0;
   void UpdateToolTipText(QWidget* control, const std::u16string& text) override = 0;
