@@ -46,6 +46,7 @@
 #include "roles/PageListHost.h"
 #include "roles/PreviewHost.h"
 #include "book/BookPanelActions.h"
+#include "book/PagePassActions.h"
 #include "book/BookPanels.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
@@ -69,9 +70,10 @@ class BenchWindow : public PreviewHost,
                     public PageListHost,
                     public CaptureIntakeHost,
                     public CameraHost,
-                    public BookPanelActions {
+                    public BookPanelActions,
+                    public PagePassActions {
  public:
-  explicit BenchWindow(CAppData& data) : BookPanelActions(tree, list), data_(data) {
+  explicit BenchWindow(CAppData& data) : BookPanelActions(tree, list), PagePassActions(preview), data_(data) {
     // Wired as the main dialog wires them: the flatten finds the capture's
     // file through the selection.
     list.SetSelection(&selection);
@@ -139,7 +141,6 @@ class BenchWindow : public PreviewHost,
   void ShowPreviewForNode(bool book) override { bookpanels::ShowPreviewForNode(preview, *this, book); }
   void HidePreview() override { bookpanels::HidePreview(preview); }
   void FrameFirstPage() override { bookpanels::FrameFirstPage(preview); }
-  PagePasses& Passes() override { return preview; }
   void ConfirmSaveViews() override { bookpanels::ConfirmSaveViews(preview); }
   void EmptyViews(bool single, bool left, bool right) override {
     bookpanels::EmptyViews(preview, single, left, right);

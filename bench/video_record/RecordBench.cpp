@@ -28,6 +28,7 @@
 #include "roles/CaptureIntakeHost.h"
 #include "roles/PageListHost.h"
 #include "book/BookPanelActions.h"
+#include "book/PagePassActions.h"
 #include "book/BookPanels.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
@@ -76,9 +77,10 @@ class BenchMain : public BookTreeHost,
                   public PageListHost,
                   public CaptureIntakeHost,
                   public CameraHost,
-                  public BookPanelActions {
+                  public BookPanelActions,
+                  public PagePassActions {
  public:
-  explicit BenchMain(const std::string& config) : BookPanelActions(tree, list) {
+  explicit BenchMain(const std::string& config) : BookPanelActions(tree, list), PagePassActions(preview) {
     data.Open(config);
     data.Settings().ResolutionIndex = u"0";  // 2592 x 1944
     list.SetSelection(&selection);
@@ -124,7 +126,6 @@ class BenchMain : public BookTreeHost,
   void ShowPreviewForNode(bool book) override { bookpanels::ShowPreviewForNode(preview, *this, book); }
   void HidePreview() override { bookpanels::HidePreview(preview); }
   void FrameFirstPage() override { bookpanels::FrameFirstPage(preview); }
-  PagePasses& Passes() override { return preview; }
   void ConfirmSaveViews() override { bookpanels::ConfirmSaveViews(preview); }
   void EmptyViews(bool single, bool left, bool right) override {
     bookpanels::EmptyViews(preview, single, left, right);

@@ -2,7 +2,8 @@
 // the panels take, which the main dialog implements. Only the names that
 // more than one role declares are taken up here, once each. No panel is
 // handed out: the roles ask for actions, and the tree's selection and the
-// page list's pages and files are passed on once (book/BookPanelActions.h).
+// page list's pages and files are passed on once (book/BookPanelActions.h),
+// the preview's flattens and passes likewise (book/PagePassActions.h).
 // The capture panels are reached through the host's actions and the roles
 // they implement.
 #pragma once
@@ -37,7 +38,6 @@ class MainWindow : public SettingsHost,
   // Calls more than one role names: one implementation serves them all.
   QWidget* Window() override = 0;
   StoreBooks& Store() override = 0;
-  PagePasses& Passes() override = 0;
   void WriteLog(const std::u16string& line) override = 0;
   void AddToolTip(QWidget* control, const std::u16string& text) override = 0;
   void UpdateToolTipText(QWidget* control, const std::u16string& text) override = 0;

@@ -37,6 +37,7 @@ CScanDeskDlg::CScanDeskDlg(QWidget* parent)
                           Qt::WindowMinMaxButtonsHint),
       ui::MessageTarget(this),
       BookPanelActions(m_dlgTree, m_dlgFileList),
+      PagePassActions(m_dlgPreview),
       m_hIcon(QString::fromStdString(controls::ResolveSkinPath(controls::SkinPath(u"logo.ico")))),
       m_btnClose(this, 1004),
       m_btnMin(this, 1003),

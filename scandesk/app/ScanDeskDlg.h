@@ -27,6 +27,7 @@
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
+#include "book/PagePassActions.h"
 #include "book/PageSelection.h"
 #include "capture/BtnSenseClient.h"
 #include "capture/CDlg_AutoScanPage.h"
@@ -51,7 +52,11 @@
 #include "jobs/VxocrClient.h"
 #include "ui/message.h"
 
-class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow, public BookPanelActions {
+class CScanDeskDlg : public QDialog,
+                     public ui::MessageTarget,
+                     public MainWindow,
+                     public BookPanelActions,
+                     public PagePassActions {
  public:
   static constexpr int IDD = 102;
   explicit CScanDeskDlg(QWidget* parent = nullptr);
@@ -203,7 +208,6 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
   void ShowPreviewForNode(bool book) override { bookpanels::ShowPreviewForNode(m_dlgPreview, *this, book); }
   void HidePreview() override { bookpanels::HidePreview(m_dlgPreview); }
   void FrameFirstPage() override { bookpanels::FrameFirstPage(m_dlgPreview); }
-  PagePasses& Passes() override { return m_dlgPreview; }
   void ConfirmSaveViews() override { bookpanels::ConfirmSaveViews(m_dlgPreview); }
   void EmptyViews(bool single, bool left, bool right) override {
     bookpanels::EmptyViews(m_dlgPreview, single, left, right);
@@ -218,7 +222,6 @@ class CScanDeskDlg : public QDialog, public ui::MessageTarget, public MainWindow
     return bookpanels::FilePicture(m_dlgFileList, image, node, folder, bookName);
   }
   void RefreshPageList() override { bookpanels::RefreshPageList(m_dlgFileList); }
-  PageRecord* CurrentPage() override { return bookpanels::CurrentPage(m_dlgFileList); }
   void SelectListItem(int index) override { bookpanels::SelectListItem(m_dlgFileList, index); }
   void DisableExportButtons(bool disable) override { bookpanels::DisableExportButtons(m_dlgFileList, disable); }
   void ShowHalves(const std::u16string& left, const std::u16string& right) override {

@@ -1,8 +1,8 @@
 // The tree's selection and the page list's pages and files as the hosts'
-// roles offer them (roles/SelectedBook.h, roles/ListedPages.h,
-// roles/PageFiling.h): passed on to the panels a host holds, written once for
-// the main window and the tests' hosts. A host inherits it beside its roles
-// and names its tree and page list.
+// roles offer them (roles/SelectedBook.h, roles/SelectedPage.h,
+// roles/ListedPages.h, roles/PageFiling.h): passed on to the panels a host
+// holds, written once for the main window and the tests' hosts. A host
+// inherits it beside its roles and names its tree and page list.
 #pragma once
 
 #include <string>

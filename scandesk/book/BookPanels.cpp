@@ -72,8 +72,6 @@ void RefreshPageList(CDlg_FileList& list) {
   list.UpdateMainButtonsForPages();
 }
 
-PageRecord* CurrentPage(const CDlg_FileList& list) { return list.GetCurrentPage(); }
-
 void SelectListItem(CDlg_FileList& list, int index) { list.List().SelectItem(index); }
 
 void DisableExportButtons(CDlg_FileList& list, bool disable) { list.EnableExportButtons(disable); }

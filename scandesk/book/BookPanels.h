@@ -13,7 +13,6 @@ class CDlg_ImgPreview;
 class CDlg_tree;
 class FrameControls;
 class QImage;
-struct PageRecord;
 
 namespace bookpanels {
 
@@ -40,7 +39,6 @@ bool ReleaseShownHalves(CDlg_ImgPreview& preview);
 int FilePicture(CDlg_FileList& list, const QImage& image, BookNode* node, const std::u16string& folder,
                 const std::u16string& bookName);
 void RefreshPageList(CDlg_FileList& list);
-PageRecord* CurrentPage(const CDlg_FileList& list);
 void SelectListItem(CDlg_FileList& list, int index);
 void DisableExportButtons(CDlg_FileList& list, bool disable);
 void ShowHalves(CDlg_ImgPreview& preview, const std::u16string& left, const std::u16string& right);

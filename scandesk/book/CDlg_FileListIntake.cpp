@@ -519,15 +519,14 @@ void CDlg_FileList::DeskewAndCropMulti(const std::u16string& file) {
 int CDlg_FileList::FlattenDirect(const std::u16string& file, bool doublePage, bool flatOption) {
   PageListHost* main = m_host;
   if (!main) return -1;
-  PagePasses& passes = main->Passes();
   // The selection and the views follow the capture on the GUI thread before
   // the flatten, which works on the capture's file, reads them.
   OnGuiThreadAndWait([&] {
-    passes.SetFlattenEndHandler([this](const FlattenEnd& e) { OnFlattenEnd(e); });
+    main->SetFlattenEndHandler([this](const FlattenEnd& e) { OnFlattenEnd(e); });
     if (m_selection) m_selection->Captured(file);
   });
-  return passes.AutoFlatCurrentPage(main->Store().IsRemoveFingerOn() ? 1 : 0, doublePage ? 1 : 0, 0,
-                                    flatOption ? 1 : 0, 0);
+  return main->AutoFlatCurrentPage(main->Store().IsRemoveFingerOn() ? 1 : 0, doublePage ? 1 : 0, 0,
+                                   flatOption ? 1 : 0, 0);
 }
 
 int CDlg_FileList::AutoFlatCapturedPage(const std::u16string& file, bool inBusyDialog, bool doublePage,
@@ -539,8 +538,7 @@ int CDlg_FileList::AutoFlatCapturedPage(const std::u16string& file, bool inBusyD
   // otherwise it runs as the busy dialog's job 0. Only the GUI thread opens
   // a busy dialog: a job already on a worker flattens there.
   if (inBusyDialog || QThread::currentThread() != thread()) return FlattenDirect(file, doublePage, flatOption);
-  PagePasses& passes = main->Passes();
-  passes.SetFlattenEndHandler([this](const FlattenEnd& e) { OnFlattenEnd(e); });
+  main->SetFlattenEndHandler([this](const FlattenEnd& e) { OnFlattenEnd(e); });
   if (m_selection) m_selection->Captured(file);  // the flatten works on the capture's file
   return main->RunBusyJob({0, static_cast<BYTE>(doublePage ? 1 : 0),
                            static_cast<BYTE>(main->Store().IsRemoveFingerOn() ? 1 : 0), 0,
@@ -564,7 +562,7 @@ int CDlg_FileList::FileCaptureFiles(const std::vector<std::u16string>& files, Bo
   StoreBooks& data = main->Store();
   const int afterPosition = mode == 2 ? node->pages.Find(reference) + 1 : -1;
   for (const std::u16string& file : files) {
-    const int started = main->Passes().StartedFlattens();
+    const int started = main->StartedFlattens();
     const int f = AutoFlatCapturedPage(file, inBusyDialog, v.doublePage, v.flatOption, 0);
     if (f == -1) {
       main->EmptyViews(true, false, false);
@@ -589,7 +587,7 @@ int CDlg_FileList::FileCaptureFiles(const std::vector<std::u16string>& files, Bo
     RebindAfterLoad(node);
     // A flatten that ended before returning (or none) leaves the page
     // finished now; a worker's end runs the test when it reports.
-    if (page && f == 0 && main->Passes().StartedFlattens() == started) {
+    if (page && f == 0 && main->StartedFlattens() == started) {
       const int id = page->id;
       OnGuiThread([this, node, id] {
         for (PageRecord* p : node->pages)
@@ -734,7 +732,7 @@ PageRecord* CDlg_FileList::ReplaceOne(PageRecord* target, const std::u16string& 
   }
   const bool hadHalves =
       Exists(WithSlash(main->GetSelectedNodeProcessedDir()) + target->baseName + u"_left.jpg");
-  const int started = main->Passes().StartedFlattens();
+  const int started = main->StartedFlattens();
   int f = 0;
   bool flattened = false;
   if (hadHalves || main->Store().IsAutoFlatOn()) {
@@ -751,7 +749,7 @@ PageRecord* CDlg_FileList::ReplaceOne(PageRecord* target, const std::u16string& 
   PageRecord* page = main->Store().InsertPageFile(file, node, position, bookName, v.doublePage, v.flatOption,
                                                   false, v.processType, v.colorCode);
   m_list.SetItems(&node->pages, CAppData::GetNodeFolderPath(node, main->BooksFolder()));
-  if (page && f == 0 && (!flattened || main->Passes().StartedFlattens() == started)) CheckBlankPageOf(node, page);
+  if (page && f == 0 && (!flattened || main->StartedFlattens() == started)) CheckBlankPageOf(node, page);
   return page;
 }
 

@@ -20,7 +20,6 @@
 #include "jobs/GuiThreadRunner.h"
 #include "book/CDlg_FileList.h"
 #include "roles/JobsHost.h"
-#include "roles/PagePasses.h"
 #include "roles/SelectedBook.h"
 #include "win/shell.h"
 #include "win/strings.h"
@@ -77,41 +76,41 @@ void PanelJobHost::ResetCurrentPageId() { CDlg_FileList::ResetCurrentPageId(); }
 
 PageRecord* PanelJobHost::CurrentPage() {
   PageRecord* page = nullptr;
-  gui_.RunOnGuiThread([&] { page = Panels().CurrentPage(); });
+  gui_.RunOnGuiThread([&] { page = Panels().GetCurrentPage(); });
   return page;
 }
 
 int PanelJobHost::AutoFlatCurrentPage(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e) {
-  return Panels().Passes().AutoFlatCurrentPage(a, b, c, d, e);
+  return Panels().AutoFlatCurrentPage(a, b, c, d, e);
 }
-int PanelJobHost::AutoCurveDots(BYTE spread) { return Panels().Passes().AutoCurveDots(spread); }
-int PanelJobHost::ReflattenCurrentPage(BYTE a, BYTE b, BYTE c) { return Panels().Passes().ReflattenCurrentPage(a, b, c); }
+int PanelJobHost::AutoCurveDots(BYTE spread) { return Panels().AutoCurveDots(spread); }
+int PanelJobHost::ReflattenCurrentPage(BYTE a, BYTE b, BYTE c) { return Panels().ReflattenCurrentPage(a, b, c); }
 int PanelJobHost::FlattenPreviewFiles(const std::u16string& source, const std::u16string& left,
                                       const std::u16string& right, BYTE p16, int p20, BYTE p24, BYTE p28, BYTE p32,
                                       BYTE p36) {
-  return Panels().Passes().FlattenPreviewFiles(source, left, right, p16, p20, p24, p28, p32, p36);
+  return Panels().FlattenPreviewFiles(source, left, right, p16, p20, p24, p28, p32, p36);
 }
 int PanelJobHost::FlattenPageLogged(const std::u16string& source, const std::u16string& left,
                                     const std::u16string& right, int format, BYTE a, BYTE b, BYTE c, BYTE d,
                                     BYTE e) {
-  return Panels().Passes().FlattenPageLogged(source, left, right, format, a, b, c, d, e);
+  return Panels().FlattenPageLogged(source, left, right, format, a, b, c, d, e);
 }
-int PanelJobHost::ChangeCurrentPageColorMode(int code) { return Panels().Passes().ChangeCurrentPageColorMode(code); }
+int PanelJobHost::ChangeCurrentPageColorMode(int code) { return Panels().ChangeCurrentPageColorMode(code); }
 int PanelJobHost::ChangePageColorMode(PageRecord* page, int code) {
-  return Panels().Passes().ChangePageColorMode(page, code);
+  return Panels().ChangePageColorMode(page, code);
 }
-void PanelJobHost::ApplyFilterToPage(PageRecord* page, int filter) { Panels().Passes().ApplyFilterToPage(page, filter); }
+void PanelJobHost::ApplyFilterToPage(PageRecord* page, int filter) { Panels().ApplyFilterToPage(page, filter); }
 void PanelJobHost::CropPageMargins(PageRecord* page, int kind, int left, int right, int top, int bottom) {
-  Panels().Passes().CropPageMargins(page, kind, left, right, top, bottom);
+  Panels().CropPageMargins(page, kind, left, right, top, bottom);
 }
 void PanelJobHost::ApplySaturationContrastSharpenToPage(PageRecord* page, int s, int c, int sharpen) {
-  Panels().Passes().ApplySaturationContrastSharpenToPage(page, s, c, sharpen);
+  Panels().ApplySaturationContrastSharpenToPage(page, s, c, sharpen);
 }
-void PanelJobHost::PreparePageSplitPaths(PageRecord* page) { Panels().Passes().PreparePageSplitPaths(page); }
+void PanelJobHost::PreparePageSplitPaths(PageRecord* page) { Panels().PreparePageSplitPaths(page); }
 int PanelJobHost::ApplyColorModeToFile(const std::u16string& path, int code) {
-  return Panels().Passes().ApplyColorPass(path, std::u16string(), code);
+  return Panels().ApplyColorPass(path, std::u16string(), code);
 }
-bool PanelJobHost::SaveThumbnail(const std::u16string& path, int code) { return Panels().Passes().SaveThumbnail(path, code); }
+bool PanelJobHost::SaveThumbnail(const std::u16string& path, int code) { return Panels().SaveThumbnail(path, code); }
 
 void PanelJobHost::SetPreviewHalves(const std::u16string& left, const std::u16string& right) {
   gui_.RunOnGuiThread([&] { Panels().ShowHalves(left, right); });

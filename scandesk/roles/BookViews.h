@@ -1,13 +1,12 @@
 // The main window's book panels as the tree and the page list reach each
 // other: the window itself (parent of the boxes they open), the book store,
-// the tree's selection, the preview's work on pages, and what the page list
-// asks of the preview's views. The main dialog implements it.
+// the tree's selection, and what the page list asks of the preview's views.
+// The main dialog implements it.
 #pragma once
 
 #include "roles/SelectedBook.h"
 #include "roles/StoreSettings.h"
 
-class PagePasses;
 class QWidget;
 class StoreBooks;
 
@@ -19,8 +18,6 @@ class BookViews : public virtual StoreSettings, public virtual SelectedBook {
   // The book store: saving it, the book tree, page files, the capture
   // flags. Settings() and UiTexts() for reading the settings.
   virtual StoreBooks& Store() = 0;
-  // The preview's flattens and passes on a page's files.
-  virtual PagePasses& Passes() = 0;
 
   // The preview's views. Each view asked to save its unsaved edits:
   virtual void ConfirmSaveViews() = 0;

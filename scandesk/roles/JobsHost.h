@@ -7,25 +7,28 @@
 
 #include <string>
 
+#include "roles/PagePasses.h"
 #include "roles/SelectedBook.h"
+#include "roles/SelectedPage.h"
 #include "roles/StoreSettings.h"
 
 class BookNode;
-class PagePasses;
-struct PageRecord;
 class QImage;
 class StoreBooks;
 class VxocrClient;
 
-class JobsHost : public virtual StoreSettings, public virtual SelectedBook {
+class JobsHost : public virtual StoreSettings,
+                 public virtual SelectedBook,
+                 public virtual SelectedPage,
+                 public virtual CurrentPageFlatten,
+                 public virtual PageFlattens,
+                 public virtual PageFilePasses {
  public:
   virtual ~JobsHost() = default;
 
   // The book store: saving it, the book tree, page files, the capture
   // flags. Settings() and UiTexts() for reading the settings.
   virtual StoreBooks& Store() = 0;
-  // The preview's flattens and passes on a page's files.
-  virtual PagePasses& Passes() = 0;
 
   // The page list, on the GUI thread but for FilePicture. Files the picture
   // as one or more pages at the end of the book from inside the busy dialog
@@ -34,8 +37,7 @@ class JobsHost : public virtual StoreSettings, public virtual SelectedBook {
                           const std::u16string& bookName) = 0;
   // Bound to its book again, redrawn, the main buttons set for its pages.
   virtual void RefreshPageList() = 0;
-  // The current page, or null; the list's item at the index selected.
-  virtual PageRecord* CurrentPage() = 0;
+  // The list's item at the index selected.
   virtual void SelectListItem(int index) = 0;
   // The export buttons greyed (true) or usable.
   virtual void DisableExportButtons(bool disable) = 0;

@@ -3,16 +3,16 @@
 // the list's window.
 #pragma once
 
+#include "roles/SelectedPage.h"
+
 class QWidget;
 struct PageRecord;
 
-class ListedPages {
+class ListedPages : public virtual SelectedPage {
  public:
   virtual ~ListedPages() = default;
 
   virtual int GetPageCount() const = 0;
-  // The current page, or null.
-  virtual PageRecord* GetCurrentPage() const = 0;
   virtual PageRecord* SelectPageAt(int index) = 0;
   // Makes the page the selection's (the views show it); null does nothing.
   virtual int ShowPage(PageRecord* page) = 0;

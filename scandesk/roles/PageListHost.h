@@ -1,6 +1,6 @@
 // What the page list needs of the main window beyond its capture intake: the
-// book panels and the frame's controls it sets for the shown page, hover
-// texts, the UI mode word (dialogbase/UiMode.h) around an import, the busy
+// book panels and the frame's controls it sets for the shown page, the
+// flatten of a capture and the news of its end, hover texts, the UI mode word (dialogbase/UiMode.h) around an import, the busy
 // dialog its imports, exports and flattens run in, and the panels and views
 // it opens or closes.
 #pragma once
@@ -10,8 +10,12 @@
 #include "roles/BookViews.h"
 #include "roles/BusyJobs.h"
 #include "roles/FrameControls.h"
+#include "roles/PagePasses.h"
 
-class PageListHost : public virtual BookViews, public virtual FrameControls, public virtual BusyJobs {
+class PageListHost : public virtual BookViews,
+                     public virtual FrameControls,
+                     public virtual BusyJobs,
+                     public virtual CurrentPageFlatten {
  public:
   // Adds or renews a control's hover text.
   virtual void AddToolTip(QWidget* control, const std::u16string& text) = 0;

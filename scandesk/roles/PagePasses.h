@@ -1,8 +1,10 @@
 // The page preview's work on a page's files as the intake and the busy
-// dialog's jobs ask for it, on the GUI thread or a worker: the flattens and
-// the news of their end, the curve dots, the colour modes, the filter,
-// margin crop and saturation passes, the split paths and the thumbnails. The
-// preview panel implements it.
+// dialog's jobs ask for it, on the GUI thread or a worker, in three groups:
+// the current page's flatten and the news of its end (the intake and the
+// jobs), the other flattens and the curve dots, and the passes on a page's
+// files (the jobs). The hosts' roles take the groups their callers use; the
+// preview panel implements them all (PagePasses), and the hosts pass them on
+// (book/PagePassActions.h).
 #pragma once
 
 #include <functional>
@@ -19,15 +21,25 @@ struct FlattenEnd {
   std::u16string source;          // the page's Source file
 };
 
-class PagePasses {
+// Flatten return codes: 0 success (or a worker started), -1 nothing to do or
+// the library failed, -2 a file copy failed, -3 no worker started, -4 a path
+// that cannot be used.
+class CurrentPageFlatten {
  public:
-  virtual ~PagePasses() = default;
+  virtual ~CurrentPageFlatten() = default;
 
-  // --- Flattens ---------------------------------------------------------------
-  // Return codes: 0 success (or a worker started), -1 nothing to do or the
-  // library failed, -2 a file copy failed, -3 no worker started, -4 a path
-  // that cannot be used.
   virtual int AutoFlatCurrentPage(BYTE a, BYTE b, BYTE c, BYTE d, BYTE e) = 0;
+  // Called on the GUI thread when a flatten worker ends.
+  virtual void SetFlattenEndHandler(std::function<void(const FlattenEnd&)> handler) = 0;
+  // Flatten workers started so far: a caller tells a flatten that goes on
+  // in a worker from one that ended before AutoFlatCurrentPage returned.
+  virtual int StartedFlattens() const = 0;
+};
+
+class PageFlattens {
+ public:
+  virtual ~PageFlattens() = default;
+
   virtual int FlattenPageLogged(const std::u16string& source, const std::u16string& left,
                                 const std::u16string& right, int format, BYTE a, BYTE b, BYTE c, BYTE d,
                                 BYTE e) = 0;
@@ -35,14 +47,13 @@ class PagePasses {
   virtual int FlattenPreviewFiles(const std::u16string& source, const std::u16string& left,
                                   const std::u16string& right, BYTE p16, int p20, BYTE p24, BYTE p28, BYTE p32,
                                   BYTE p36) = 0;
-  // Called on the GUI thread when a flatten worker ends.
-  virtual void SetFlattenEndHandler(std::function<void(const FlattenEnd&)> handler) = 0;
-  // Flatten workers started so far: a caller tells a flatten that goes on
-  // in a worker from one that ended before AutoFlatCurrentPage returned.
-  virtual int StartedFlattens() const = 0;
   virtual int AutoCurveDots(BYTE spread) = 0;
+};
 
-  // --- Passes on a page ---------------------------------------------------------
+class PageFilePasses {
+ public:
+  virtual ~PageFilePasses() = default;
+
   // 0 when the page's files are in the new mode (also when they already
   // were), -1 when a half could not be made.
   virtual int ChangeCurrentPageColorMode(int colorCode) = 0;
@@ -57,3 +68,6 @@ class PagePasses {
   virtual int ApplyColorPass(const std::u16string& left, const std::u16string& right, int colorCode) const = 0;
   virtual bool SaveThumbnail(const std::u16string& imagePath, int colorCode) = 0;
 };
+
+// All three, as the preview implements them.
+class PagePasses : public virtual CurrentPageFlatten, public virtual PageFlattens, public virtual PageFilePasses {};

@@ -24,6 +24,7 @@
 #include "dialogbase/tests/FrameFixture.h"
 #include "book/BookPanelActions.h"
 #include "book/BookPanels.h"
+#include "book/PagePassActions.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
@@ -42,9 +43,10 @@ class FakeMainWindow : public PreviewHost,
                        public CaptureIntakeHost,
                        public CameraHost,
                        public JobsHost,
-                       public BookPanelActions {
+                       public BookPanelActions,
+                       public PagePassActions {
  public:
-  explicit FakeMainWindow(CAppData& data) : BookPanelActions(tree, list), data_(data) {
+  explicit FakeMainWindow(CAppData& data) : BookPanelActions(tree, list), PagePassActions(preview), data_(data) {
     list.SetSelection(&selection);
     tree.SetSelection(&selection);
     tree.SetHost(this);
@@ -76,7 +78,6 @@ class FakeMainWindow : public PreviewHost,
   void ShowPreviewForNode(bool book) override { bookpanels::ShowPreviewForNode(preview, *this, book); }
   void HidePreview() override { bookpanels::HidePreview(preview); }
   void FrameFirstPage() override { bookpanels::FrameFirstPage(preview); }
-  PagePasses& Passes() override { return preview; }
   void ConfirmSaveViews() override { bookpanels::ConfirmSaveViews(preview); }
   void EmptyViews(bool single, bool left, bool right) override {
     bookpanels::EmptyViews(preview, single, left, right);
@@ -88,7 +89,6 @@ class FakeMainWindow : public PreviewHost,
     return bookpanels::FilePicture(list, image, node, folder, bookName);
   }
   void RefreshPageList() override { bookpanels::RefreshPageList(list); }
-  PageRecord* CurrentPage() override { return bookpanels::CurrentPage(list); }
   void SelectListItem(int index) override { bookpanels::SelectListItem(list, index); }
   void DisableExportButtons(bool disable) override { bookpanels::DisableExportButtons(list, disable); }
   void ShowHalves(const std::u16string& left, const std::u16string& right) override {

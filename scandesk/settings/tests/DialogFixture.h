@@ -15,6 +15,7 @@
 
 #include "dialogbase/tests/FrameFixture.h"
 #include "book/BookPanelActions.h"
+#include "book/PagePassActions.h"
 #include "book/BookPanels.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
@@ -42,9 +43,10 @@ class FakeMainWindow : public SettingsHost,
                        public CaptureIntakeHost,
                        public CameraHost,
                        public CaptureToolbarHost,
-                       public BookPanelActions {
+                       public BookPanelActions,
+                       public PagePassActions {
  public:
-  explicit FakeMainWindow(CAppData& data) : BookPanelActions(tree, list), data_(data) {
+  explicit FakeMainWindow(CAppData& data) : BookPanelActions(tree, list), PagePassActions(preview), data_(data) {
     list.SetSelection(&selection);
     tree.SetSelection(&selection);
     tree.SetHost(this);
@@ -118,7 +120,6 @@ class FakeMainWindow : public SettingsHost,
   void ShowPreviewForNode(bool book) override { bookpanels::ShowPreviewForNode(preview, *this, book); }
   void HidePreview() override { bookpanels::HidePreview(preview); }
   void FrameFirstPage() override { bookpanels::FrameFirstPage(preview); }
-  PagePasses& Passes() override { return preview; }
   void ConfirmSaveViews() override { bookpanels::ConfirmSaveViews(preview); }
   void EmptyViews(bool single, bool left, bool right) override {
     bookpanels::EmptyViews(preview, single, left, right);
