@@ -249,8 +249,8 @@ GreyImage Deskew(const GreyImage& src, int angle) {
     const int dy = y - H / 2;
     for (int x = 0; x < W; ++x) {
       const int dx = x - W / 2;
-      const int sx = std::clamp(int(dx * c + dy * s) + g.width / 2, 0, g.width - 1);
-      const int sy = std::clamp(int(dy * c - dx * s) + g.height / 2, 0, g.height - 1);
+      const int sx = std::clamp(int(std::lround(dx * c + dy * s)) + g.width / 2, 0, g.width - 1);
+      const int sy = std::clamp(int(std::lround(dy * c - dx * s)) + g.height / 2, 0, g.height - 1);
       out.px[size_t(y) * size_t(W) + size_t(x)] = g.At(sx, sy);
     }
   }

@@ -578,8 +578,8 @@ FieldCrop CropFieldDeskewed(const GreyImage& g, const CardRect& field, int skew)
     const int dy = y - ch / 2;
     for (int x = 0; x < cw; ++x) {
       const int dx = x - cw / 2;
-      const int sx = std::clamp(int(dx * C + dy * S) + cx, 0, src.width - 1);
-      const int sy = std::clamp(int(dy * C - dx * S) + cy, 0, src.height - 1);
+      const int sx = std::clamp(int(std::lround(dx * C + dy * S)) + cx, 0, src.width - 1);
+      const int sy = std::clamp(int(std::lround(dy * C - dx * S)) + cy, 0, src.height - 1);
       out.grey.At(x, y) = src.At(sx, sy);
     }
   }

@@ -80,7 +80,7 @@ std::vector<std::unique_ptr<FieldContext>> g_contexts;
 CardStageTable g_saved;
 
 int32_t CaptureContext(CharBuffer* result, CardField* fields, uint16_t* count, const CardBox* rect,
-                       int16_t width, int16_t height) {
+                       int16_t width, int16_t height, int32_t language) {
   if (result->chars != nullptr && result->count > 0) {
     CharBuffer copy{};
     copy.count = result->count;
@@ -91,13 +91,13 @@ int32_t CaptureContext(CharBuffer* result, CardField* fields, uint16_t* count, c
     std::memcpy(copy.codes, result->codes, 2u * copy.count);
     std::memcpy(copy.classes, result->classes, copy.count);
     auto ctx = std::make_unique<FieldContext>();
-    if (Card_SplitRecognisedLines(&copy) >= 0 && Card_BuildFieldContext(&copy, ctx.get(), rect, width, height) == 0)
+    if (Card_SplitRecognisedLines(&copy) >= 0 && Card_BuildFieldContext(&copy, ctx.get(), rect, width, height, language) == 0)
       g_contexts.push_back(std::move(ctx));
     std::free(copy.chars);
     std::free(copy.codes);
     std::free(copy.classes);
   }
-  return g_saved.classifyFields(result, fields, count, rect, width, height);
+  return g_saved.classifyFields(result, fields, count, rect, width, height, language);
 }
 
 std::vector<Record> RunCard(const cardtest::RenderedCard& card, bool truth) {

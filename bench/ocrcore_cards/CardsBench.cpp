@@ -448,14 +448,14 @@ Recognised* g_keep = nullptr;
 CardStageTable g_saved;
 
 int32_t KeepFieldInput(CharBuffer* result, CardField* fields, uint16_t* count, const CardBox* rect,
-                       int16_t width, int16_t height) {
+                       int16_t width, int16_t height, int32_t language) {
   g_keep->chars.assign(result->chars, result->chars + result->count);
   g_keep->codes.assign(result->codes, result->codes + 2 * result->count);
   g_keep->classes.assign(result->classes, result->classes + result->count);
   if (rect != nullptr) g_keep->rect = *rect;
   g_keep->width = width;
   g_keep->height = height;
-  return g_saved.classifyFields(result, fields, count, rect, width, height);
+  return g_saved.classifyFields(result, fields, count, rect, width, height, language);
 }
 
 std::vector<Recognised> RecognisedCards() {

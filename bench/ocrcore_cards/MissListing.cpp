@@ -26,14 +26,14 @@ CardStageTable& Saved() {
 }
 
 int32_t KeepRows(CharBuffer* result, CardField* fields, uint16_t* count, const CardBox* rect, int16_t width,
-                 int16_t height) {
+                 int16_t height, int32_t language) {
   for (int i = 0; result->chars != nullptr && i < result->count; ++i) {
     if (result->chars[i].indexInRow == 0 || Rows().empty()) Rows().emplace_back();
     const char b[2] = {static_cast<char>(result->codes[2 * i]), static_cast<char>(result->codes[2 * i + 1])};
     Rows().back() += win::FromUtf16(win::ToUtf16(std::string_view(b, b[1] ? 2 : 1), 936), CP_UTF8);
     if ((result->chars[i].flags & kCharSpaceAfter) != 0) Rows().back() += ' ';
   }
-  return Saved().classifyFields(result, fields, count, rect, width, height);
+  return Saved().classifyFields(result, fields, count, rect, width, height, language);
 }
 
 }  // namespace

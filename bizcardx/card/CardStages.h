@@ -14,6 +14,7 @@ int32_t Layout_FindTextBlocks(const uint8_t* map, int width, int height, int sca
 // Turns the block list into the list of text lines of the recognition image.
 int32_t Layout_BuildTextLines(const uint8_t* rec, int width, int height, int hint,
                               LayoutRegion** list, int16_t* count);
-// Typed field records from the recognised characters (at most 36).
+// Typed field records from the recognised characters (at most 36), in the
+// forms of the recognition language (1: traditional).
 int32_t Card_ClassifyFields(CharBuffer* result, CardField* fields, uint16_t* count,
-                            const CardBox* rect, int16_t width, int16_t height);
+                            const CardBox* rect, int16_t width, int16_t height, int32_t language);

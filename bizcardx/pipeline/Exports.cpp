@@ -225,8 +225,8 @@ int32_t Card50_RecogniseSingleCardN(CardField* fields, uint16_t* count, uint8_t*
   }
 
   uint16_t written = 0;
-  rc = Card_Stages().classifyFields(&scratch.chars, fields, &written, &box,
-                                    static_cast<int16_t>(W), static_cast<int16_t>(H));
+  rc = Card_Stages().classifyFields(&scratch.chars, fields, &written, &box, static_cast<int16_t>(W),
+                                    static_cast<int16_t>(H), run.Run().settings.languageCode);
   *count = written;
   if (rc < 0) return rc;
   Card_ApplyReleaseMarker(fields, *count);
@@ -280,7 +280,8 @@ int32_t Card50_RecogniseBlockN(CardField* fields, uint16_t* count, uint8_t* imag
   if (rc < 0 && rc != kCardNoCharacter) return rc;
 
   uint16_t written = 0;
-  rc = Card_Stages().classifyFields(&scratch.chars, fields, &written, &block, gw, gh);
+  rc = Card_Stages().classifyFields(&scratch.chars, fields, &written, &block, gw, gh,
+                                    run.Run().settings.languageCode);
   if (rc >= 0 && written == 0 && scratch.chars.count > 0 && scratch.chars.chars != nullptr) {
     Card_FillRecordFromChars(&fields[0], scratch.chars, 0, scratch.chars.count, run.Run().settings.languageCode);
     written = 1;

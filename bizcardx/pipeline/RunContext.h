@@ -1,8 +1,7 @@
 // The state of one recognition run: the Latin recogniser's context, the
 // run's settings and language word, and the image stages' work buffers,
 // which the export hands down the stages. Runs on different threads share
-// no state but the loaded models. The settings are bound to the calling
-// thread as well until the export returns, for the field stage.
+// no state but the loaded models.
 #pragma once
 
 #include <memory>
@@ -21,7 +20,6 @@ class CardRunScope {
   CardScratch& Scratch() { return scratch_; }
 
  private:
-  CardSettingsScope settings_;
   std::unique_ptr<LatinRunContext> latin_;
   CardRun run_;
   CardScratch scratch_;

@@ -9,22 +9,9 @@ OcrCancelProc Card_CancelProc = nullptr;
 uint8_t* ModelBlock = nullptr;
 size_t ModelBlockSize = 0;
 
-namespace {
-
-thread_local const CardRunSettings* t_settings = nullptr;
-
-}  // namespace
-
 CardRunSettings Card_RunSettings() {
-  if (t_settings != nullptr) return *t_settings;
   return {Card_LanguageCode, Card_ScriptMode, Card_ProgressProc, Card_CancelProc};
 }
-
-CardSettingsScope::CardSettingsScope() : settings_(Card_RunSettings()), previous_(t_settings) {
-  t_settings = &settings_;
-}
-
-CardSettingsScope::~CardSettingsScope() { t_settings = previous_; }
 
 bool CardRun::Cancelled() const { return settings.cancel != nullptr && settings.cancel() != 0; }
 

@@ -23,24 +23,8 @@ struct CardRunSettings {
   OcrCancelProc cancel;
 };
 
-// The calling thread's run settings: those a CardSettingsScope took, else
-// the engine's current ones. The field stage reads the language here: its
-// stage type has no room for the run.
+// The engine's current settings, which a run takes as it begins.
 CardRunSettings Card_RunSettings();
-
-// Takes the engine's current settings for the calling thread's run, until
-// the scope ends.
-class CardSettingsScope {
- public:
-  CardSettingsScope();
-  ~CardSettingsScope();
-  CardSettingsScope(const CardSettingsScope&) = delete;
-  CardSettingsScope& operator=(const CardSettingsScope&) = delete;
-
- private:
-  CardRunSettings settings_;
-  const CardRunSettings* previous_;
-};
 
 // The whole content of the model file, and its size.
 extern uint8_t* ModelBlock;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "angle_tables.h"
@@ -133,4 +134,27 @@ TEST(Prepare, WithoutModelTheProbesFail) {
   PreparedCard out;
   EXPECT_EQ(PrepareCardImage(card.data(), 300, 200, 0, 0, 299, 199, out), kErrNotInitialised);
   EXPECT_TRUE(out.grey.empty());
+}
+
+// A dark dot on each side of the centre lands where the turn puts it: the
+// source position of an output pixel is rounded, not cut towards the centre.
+TEST(Deskew, DotsLandWhereTheTurnPutsThem) {
+  constexpr int kW = 201, kH = 151, kAngle = 7;
+  const double c = CosDeg(kAngle), s = SinDeg(kAngle);
+  for (const auto& [u, v] : {std::pair{40, 30}, {-40, 30}, {40, -30}, {-40, -30}, {-6, -5}, {25, -45}}) {
+    GreyImage src(kW, kH, 220);
+    for (int y = -1; y <= 1; ++y)
+      for (int x = -1; x <= 1; ++x) src.At(kW / 2 + u + x, kH / 2 + v + y) = 0;
+    const GreyImage out = Deskew(src, kAngle);
+    const double ex = out.width / 2 + u * c - v * s, ey = out.height / 2 + u * s + v * c;
+    double sum = 0, sx = 0, sy = 0;
+    for (int y = int(ey) - 6; y <= int(ey) + 6; ++y)
+      for (int x = int(ex) - 6; x <= int(ex) + 6; ++x) {
+        const double ink = 220.0 - out.At(x, y);
+        sum += ink, sx += ink * x, sy += ink * y;
+      }
+    ASSERT_GT(sum, 0) << u << "," << v;
+    EXPECT_NEAR(sx / sum, ex, 0.5) << u << "," << v;
+    EXPECT_NEAR(sy / sum, ey, 0.5) << u << "," << v;
+  }
 }

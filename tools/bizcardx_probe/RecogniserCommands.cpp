@@ -153,7 +153,7 @@ CardStageTable g_saved;
 std::vector<std::string> g_rows;
 
 int32_t KeepRows(CharBuffer* result, CardField* fields, uint16_t* count, const CardBox* rect,
-                 int16_t width, int16_t height) {
+                 int16_t width, int16_t height, int32_t language) {
   g_rows.clear();
   for (int i = 0; result->chars != nullptr && i < result->count; ++i) {
     const CharRecord& c = result->chars[i];
@@ -162,7 +162,7 @@ int32_t KeepRows(CharBuffer* result, CardField* fields, uint16_t* count, const C
     const std::string_view bytes(b, b[1] == 0 ? 1 : 2);
     g_rows.back() += win::FromUtf16(win::ToUtf16(bytes, 936), CP_UTF8);
   }
-  return g_saved.classifyFields(result, fields, count, rect, width, height);
+  return g_saved.classifyFields(result, fields, count, rect, width, height, language);
 }
 
 std::string BufferText(const CharBuffer* b, int first, int n) {

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "EngineState.h"
 #include "bizcardx/Card50.h"
 #include "fields/AddressRecords.h"
 #include "fields/LineChecks.h"
@@ -187,7 +186,7 @@ class Joiner {
   }
 
   void WriteTo(FieldRecord* r) const {
-    const bool alt = Card_RunSettings().languageCode == 1;
+    const bool alt = ctx_.traditional;
     RecordTerminate(*r, 0);
     for (const JoinedChar& c : text_) {
       const uint8_t* code = alt ? c.alt : c.code;

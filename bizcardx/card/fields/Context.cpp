@@ -35,10 +35,11 @@ bool Card_IsTextLine(int n, const CharClassCounts& c) {
 }
 
 int32_t Card_BuildFieldContext(CharBuffer* result, FieldContext* ctx, const CardBox* rect,
-                               int16_t width, int16_t height) {
+                               int16_t width, int16_t height, int32_t language) {
   if (result == nullptr || ctx == nullptr || result->chars == nullptr || result->codes == nullptr)
     return kCardBadArgument;
   ctx->imageWidth = width;
+  ctx->traditional = language == 1;
   ctx->imageHeight = height;
   ctx->cardRect = rect != nullptr ? *rect : CardBox{0, 0, static_cast<int16_t>(width - 1),
                                                      static_cast<int16_t>(height - 1)};

@@ -89,6 +89,7 @@ struct FieldContext {
   int16_t imageHeight;
   uint8_t verticalMode;  // 0 none vertical, 1 all, 2 some
   uint8_t chineseCard;
+  bool traditional;  // language 1: the output takes altCodes
 };
 
 // Work record of the output stage; text and classes point into the

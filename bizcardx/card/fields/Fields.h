@@ -11,9 +11,9 @@ void Card_DropLeadingMarks(CharBuffer* result);
 // Line splitting on the recognition result (line bookkeeping only).
 int32_t Card_SplitRecognisedLines(CharBuffer* result);
 
-// Context building.
+// Context building; language 1 writes the traditional forms.
 int32_t Card_BuildFieldContext(CharBuffer* result, FieldContext* ctx, const CardBox* rect,
-                               int16_t width, int16_t height);
+                               int16_t width, int16_t height, int32_t language);
 
 // Line typing.
 int32_t Field_ScoreLines(FieldContext* ctx);

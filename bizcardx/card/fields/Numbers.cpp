@@ -4,7 +4,6 @@
 #include <initializer_list>
 #include <vector>
 
-#include "EngineState.h"
 #include "fields/TextCoding.h"
 
 namespace {
@@ -89,7 +88,7 @@ bool Is(const FieldRecord& r, int i, const uint8_t* code) {
 }  // namespace
 
 int32_t Field_MarkExtensions(RecordRun* run) {
-  const bool traditional = Card_RunSettings().languageCode == 1;
+  const bool traditional = run->traditional;
   return EachRecord(run, [traditional](FieldRecord& r) {
     const int n = RecordLength(r);
     for (int i = 0; i < n; ++i) {

@@ -38,6 +38,7 @@ struct RecordRun {
   FieldRecord* records;
   int first;
   int count;
+  bool traditional = false;  // language 1: traditional forms
   bool CanSplit() const { return first + count < kCardMaxFields; }
   FieldRecord& operator[](int k) { return records[first + k]; }
 };

@@ -3,13 +3,12 @@
 #include <memory>
 #include <new>
 
-#include "EngineState.h"
 #include "fields/Fields.h"
 #include "fields/RecordWriting.h"
 #include "fields/TextCoding.h"
 
 const uint8_t* Field_OutputCodes(const FieldContext& ctx) {
-  return Card_RunSettings().languageCode == 1 ? ctx.altCodes : ctx.codes;
+  return ctx.traditional ? ctx.altCodes : ctx.codes;
 }
 
 namespace {
@@ -125,7 +124,7 @@ int32_t Card_WriteCardFields(CardField* fields, uint16_t* count, FieldContext* c
         if (type == kFieldPhone && l.lineMark == 17) Field_AppendExtension(r, *ctx, l);
         else Field_CopyLineToRecord(r, *ctx, l, type);
       }
-      RecordRun run{work.get(), produced, 1};
+      RecordRun run{work.get(), produced, 1, ctx->traditional};
       code = Field_FinishRecord(&run);
       if (code >= 0) produced += run.count;
       // Address lines the block left over start a record of their own.

@@ -37,7 +37,7 @@ int32_t CapturingLoader(const char*, LatinLangDesc request) {
 }
 
 int32_t ScriptedClassifier(CharBuffer* result, CardField* fields, uint16_t* count, const CardBox*,
-                           int16_t, int16_t) {
+                           int16_t, int16_t, int32_t) {
   ++g_classifyCalls;
   *count = 0;
   for (const auto& [type, text] : g_records) {

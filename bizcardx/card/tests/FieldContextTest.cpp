@@ -15,7 +15,7 @@ TEST(FieldContext, AllNoiseLinesGiveNoRecord) {
   std::vector<CardField> fields(kCardMaxFields);
   uint16_t count = 9;
   const CardBox rect{0, 0, 999, 599};
-  EXPECT_EQ(Card_ClassifyFields(&r.buffer, fields.data(), &count, &rect, 1000, 600), kCardUnsupported);
+  EXPECT_EQ(Card_ClassifyFields(&r.buffer, fields.data(), &count, &rect, 1000, 600, 0), kCardUnsupported);
   EXPECT_EQ(count, 0);
   for (int i = 0; i < r.buffer.count; ++i) EXPECT_TRUE(r[i].flags & kCharNoiseLine);
 }
@@ -23,9 +23,9 @@ TEST(FieldContext, AllNoiseLinesGiveNoRecord) {
 TEST(FieldContext, RefusesMissingResultAndEmptyImage) {
   std::vector<CardField> fields(kCardMaxFields);
   uint16_t count = 7;
-  EXPECT_EQ(Card_ClassifyFields(nullptr, fields.data(), &count, nullptr, 10, 10), kCardBadArgument);
+  EXPECT_EQ(Card_ClassifyFields(nullptr, fields.data(), &count, nullptr, 10, 10, 0), kCardBadArgument);
   ScriptedResult r({{"Sales Office", 10, 10, 10, 20}});
-  EXPECT_EQ(Card_ClassifyFields(&r.buffer, fields.data(), &count, nullptr, 0, 10), kCardBadArgument);
+  EXPECT_EQ(Card_ClassifyFields(&r.buffer, fields.data(), &count, nullptr, 0, 10, 0), kCardBadArgument);
   EXPECT_EQ(count, 7);
 }
 

@@ -46,8 +46,9 @@ struct BuiltContext {
   ScriptedResult result;
   std::unique_ptr<FieldContext> ctx = std::make_unique<FieldContext>();
   int32_t code = 0;
+  int32_t language = 0;
   explicit BuiltContext(const std::vector<ScriptedLine>& lines) : result(lines) {}
-  void Build() { code = Card_BuildFieldContext(&result.buffer, ctx.get(), nullptr, 2000, 1200); }
+  void Build() { code = Card_BuildFieldContext(&result.buffer, ctx.get(), nullptr, 2000, 1200, language); }
   FieldLine& Line(int k) { return ctx->lines[static_cast<size_t>(k)]; }
   // The line's current characters as a byte string (GBK pairs kept).
   std::string Text(int k) {

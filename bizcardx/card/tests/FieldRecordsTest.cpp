@@ -188,9 +188,8 @@ TEST(FieldRecords, LongLineFitsAndConvertsTo255Units) {
 TEST(FieldRecords, TraditionalFormsForLanguageOne) {
   BuiltContext b(Lines({"\xD5\xC5\xB9\xFA"}));  // 张国, 国 drawn as 國
   b.result[1].codeWord = 0x87E5;
-  Card_LanguageCode = 1;
+  b.language = 1;
   Written w = WriteTyped(b, {0});
-  Card_LanguageCode = 0;
   ASSERT_EQ(w.count, 1);
   EXPECT_EQ(w.Text(0), "\xD5\xC5\xE5\x87");
   EXPECT_EQ(b.ctx->codes[2], 0xB9);

@@ -45,13 +45,13 @@ int32_t RecordLines(CardRun& run, CharBuffer* result, uint8_t* orientation, int 
 }
 
 int32_t RecordRows(CharBuffer* result, CardField* fields, uint16_t* count, const CardBox* rect,
-                   int16_t width, int16_t height) {
+                   int16_t width, int16_t height, int32_t language) {
   for (int i = 0; result->chars != nullptr && i < result->count; ++i) {
     const CharRecord& c = result->chars[i];
     if (c.row >= g_rows.size()) g_rows.resize(c.row + 1);
     g_rows[c.row].emplace_back(c.left, c.top, c.width, c.height);
   }
-  return g_saved.classifyFields(result, fields, count, rect, width, height);
+  return g_saved.classifyFields(result, fields, count, rect, width, height, language);
 }
 
 void KeepRecognition(const char* name, const uint8_t* pixels, int w, int h, int bits) {

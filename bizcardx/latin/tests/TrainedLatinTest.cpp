@@ -96,13 +96,13 @@ CardStageTable g_saved{};
 // Each row of the recognition stage's buffer, a blank after each character
 // marked as the last of its word.
 int32_t KeepRows(CharBuffer* result, CardField* fields, uint16_t* count, const CardBox* rect, int16_t width,
-                 int16_t height) {
+                 int16_t height, int32_t language) {
   for (int i = 0; result->chars != nullptr && i < result->count; ++i) {
     if (result->chars[i].indexInRow == 0) g_rows.emplace_back();
     g_rows.back() += static_cast<char>(result->codes[2 * i]);
     if ((result->chars[i].flags & kCharSpaceAfter) != 0) g_rows.back() += ' ';
   }
-  return g_saved.classifyFields(result, fields, count, rect, width, height);
+  return g_saved.classifyFields(result, fields, count, rect, width, height, language);
 }
 
 std::string Folded(const std::string& s, bool blanks) {

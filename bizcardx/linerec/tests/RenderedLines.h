@@ -101,7 +101,7 @@ inline CardStageTable& SavedStages() {
 }
 
 inline int32_t KeepRows(CharBuffer* result, CardField* fields, uint16_t* count, const CardBox* rect,
-                        int16_t width, int16_t height) {
+                        int16_t width, int16_t height, int32_t language) {
   for (int i = 0; result->chars != nullptr && i < result->count; ++i) {
     if (result->chars[i].indexInRow == 0 || ReadRows().empty()) ReadRows().emplace_back();
     const char b[2] = {static_cast<char>(result->codes[2 * i]),
@@ -109,7 +109,7 @@ inline int32_t KeepRows(CharBuffer* result, CardField* fields, uint16_t* count, 
     ReadRows().back() +=
         win::FromUtf16(win::ToUtf16(std::string_view(b, b[1] ? 2 : 1), 936), CP_UTF8);
   }
-  return SavedStages().classifyFields(result, fields, count, rect, width, height);
+  return SavedStages().classifyFields(result, fields, count, rect, width, height, language);
 }
 
 // The card's rows as read through the export; the status in *status.

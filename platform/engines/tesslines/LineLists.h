@@ -10,7 +10,7 @@
 
 #include "LatinRuns.h"
 #include "ScriptForms.h"
-#include "TessReader.h"
+#include "ReaderSet.h"
 #include "records/linerecords.h"
 #include "win/globalmem.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "TessReader.h"
+#include "ReaderSet.h"
 
 namespace tesslines {
 

@@ -1,7 +1,6 @@
 // Tesseract behind the line engines (see TessReader.h).
 #include "TessReader.h"
 
-#include "GlyphShapes.h"
 
 #include <leptonica/allheaders.h>
 #include <omp.h>
@@ -315,27 +314,6 @@ bool Reader::Collect(bool down, std::vector<Line>* lines) {
     }
   } while (it->Next(RIL_SYMBOL));
   return true;
-}
-
-ReaderSet::ReaderSet() = default;
-ReaderSet::~ReaderSet() = default;
-void ReaderSet::Clear() {
-  readers_.clear();
-  shapes_.clear();
-}
-
-ShapeBank& ReaderSet::Shapes(const std::vector<std::string>& families) {
-  for (auto& [kept, bank] : shapes_)
-    if (kept == families) return *bank;
-  shapes_.emplace_back(families, std::make_unique<ShapeBank>(families));
-  return *shapes_.back().second;
-}
-
-Reader* ReaderSet::Get(const std::string& model) {
-  for (auto& r : readers_)
-    if (r->Model() == model) return r->Start() ? r.get() : nullptr;
-  readers_.push_back(std::make_unique<Reader>(model));
-  return readers_.back()->Start() ? readers_.back().get() : nullptr;
 }
 
 std::string FoldedToAscii(const std::string& utf8) {

@@ -110,25 +110,6 @@ class Reader {
   std::vector<std::string> characters_;  // sorted
 };
 
-class ShapeBank;
-
-// The engines of one library, created on first use and kept until Clear.
-class ReaderSet {
- public:
-  // Null when the model's data is missing.
-  Reader* Get(const std::string& model);
-  // The reference faces `families` with the shapes drawn in them so far
-  // (see GlyphShapes.h).
-  ShapeBank& Shapes(const std::vector<std::string>& families);
-  void Clear();
-  ReaderSet();
-  ~ReaderSet();
-
- private:
-  std::vector<std::unique_ptr<Reader>> readers_;
-  std::vector<std::pair<std::vector<std::string>, std::unique_ptr<ShapeBank>>> shapes_;
-};
-
 // The distance the records carry for a Tesseract confidence (0 to 100):
 // the CJK engines' certainty classes are 'A' up to 80 and 'D' up to 150,
 // the English engine's 'A' up to 100 and 'D' up to 126. Confidence 90 and
