@@ -51,6 +51,7 @@ struct Recognised {
   std::vector<uint8_t> codes, classes;
   CardBox rect{};
   int16_t width = 0, height = 0;
+  int32_t language = 0;
 };
 
 struct BizSample {
@@ -455,6 +456,7 @@ int32_t KeepFieldInput(CharBuffer* result, CardField* fields, uint16_t* count, c
   if (rect != nullptr) g_keep->rect = *rect;
   g_keep->width = width;
   g_keep->height = height;
+  g_keep->language = language;
   return g_saved.classifyFields(result, fields, count, rect, width, height, language);
 }
 
@@ -490,7 +492,7 @@ void BM_ClassifyFields(benchmark::State& state) {
     if (!r.classes.empty()) std::memcpy(buffer.classes, r.classes.data(), r.classes.size());
     CardField fields[kCardMaxFields]{};
     uint16_t count = kCardMaxFields;
-    Card_ClassifyFields(&buffer, fields, &count, &r.rect, r.width, r.height);
+    Card_ClassifyFields(&buffer, fields, &count, &r.rect, r.width, r.height, r.language);
     records += count;
     Card_FreeCharBuffer(&buffer);
   }
