@@ -88,7 +88,7 @@ bool Is(const FieldRecord& r, int i, const uint8_t* code) {
 }  // namespace
 
 int32_t Field_MarkExtensions(RecordRun* run) {
-  const bool traditional = run->traditional;
+  const bool traditional = run != nullptr && run->traditional;
   return EachRecord(run, [traditional](FieldRecord& r) {
     const int n = RecordLength(r);
     for (int i = 0; i < n; ++i) {
