@@ -59,13 +59,22 @@ bool TestPair(CharRecord& a, CharRecord& b, std::array<bool, 10>& bonusA, std::a
 
 bool PairHolds(int prev, int x, int next) { return MayFollow(prev, x) || MayFollow(x, next); }
 
+// Of a record's `n` candidates, those from the first more than 20 behind
+// the best on are dropped.
+void DropFarCandidates(CharRecord& r, int n) {
+  for (int k = 1; k < n; ++k)
+    if (r.distances[k] > r.distances[0] + 20) {
+      for (int j = k; j < kMaxCandidates; ++j) r.codes[j] = kNoClass;
+      break;
+    }
+}
+
 // The classifier's candidates for columns x0..x1, rows y0..y1 of the line
 // (the 30-value block: classes, then distances from slot 20); their count.
 int ClassifyUnion(const uint8_t* image, int stride, int x0, int x1, int y0, int y1, uint16_t* block) {
   const int w = x1 - x0 + 1, h = y1 - y0 + 1;
   if (w < 1 || h < 1 || w > 256 || h > 256) return 0;
-  thread_local std::vector<uint8_t> glyph;
-  glyph.assign(size_t(w) * size_t(h), 0);
+  std::vector<uint8_t> glyph(size_t(w) * size_t(h));
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       glyph[size_t(y * w + x)] = image[size_t(y0 + y) * size_t(stride) + size_t(x0 + x)] != 0;
@@ -117,11 +126,7 @@ int JoinSplitCells(CharRecord* rec, int count, const uint8_t* image, int stride,
         r.codes[q] = q < n ? block[q] : kNoClass;
         r.distances[q] = q < n ? block[20 + q] : 0;
       }
-      for (int q = 1; q < n; ++q)
-        if (r.distances[q] > r.distances[0] + 20) {
-          for (int j = q; j < kMaxCandidates; ++j) r.codes[j] = kNoClass;
-          break;
-        }
+      DropFarCandidates(r, n);
       std::copy(rec + i + k + 1, rec + count, rec + i + 1);
       count -= k;
       break;
@@ -246,11 +251,7 @@ int ClassifyLineRecords(CharRecord* records, const uint8_t* image, int stride, i
     for (int k = n; k < 10; ++k) area[k] = kNoClass, dist[k] = 0;
     std::memcpy(r.codes, area, sizeof area);
     std::memcpy(r.distances, dist, sizeof dist);
-    for (int k = 1; k < n; ++k)
-      if (r.distances[k] > r.distances[0] + 20) {
-        for (int j = k; j < 10; ++j) r.codes[j] = kNoClass;
-        break;
-      }
+    DropFarCandidates(r, n);
   }
   if (mode != 0) return count;
   count = JoinSplitCells(records, count, image, stride, T, W);

@@ -142,7 +142,7 @@ JpegPlanes::JpegPlanes(int width, int height) : width_(std::max(width, 0)), heig
   lumaStride_ = (width_ + 15) / 16 * 16;
   chromaStride_ = lumaStride_ / 2;
   // Left unset: every sample is written by its band's conversion.
-  store_.reset(new unsigned char[static_cast<size_t>(Bands()) * BandBytes()]);
+  store_ = std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(Bands()) * BandBytes());
 }
 
 void JpegPlanes::Prefetch(int band) const {
@@ -162,7 +162,7 @@ void JpegPlanes::Convert(int band, const cv::Mat& bgr) {
   std::uint8_t* luma = store_.get() + static_cast<size_t>(band) * BandBytes();
   std::uint8_t* blue = luma + kBandRows * ls;
   std::uint8_t* red = blue + kBandRows / 2 * cs;
-  const auto full = std::make_unique<std::uint8_t[]>(4 * ls);  // two rows of each difference
+  const auto full = std::make_unique_for_overwrite<std::uint8_t[]>(4 * ls);  // two rows of each difference
   std::uint8_t* fullBlue[2] = {full.get(), full.get() + ls};
   std::uint8_t* fullRed[2] = {full.get() + 2 * ls, full.get() + 3 * ls};
   const int pairs = (rows + 1) / 2;
