@@ -122,9 +122,6 @@ class BenchMain : public BookTreeHost,
   void LayoutPreviewPanel() override {}
   void SetSwitchButtonImages(bool) override {}
   void SetTreeWidth(int) override {}
-  void LeavePreviewTools() override { bookpanels::LeavePreviewTools(preview, *this); }
-  void ShowPreviewForNode(bool book) override { bookpanels::ShowPreviewForNode(preview, *this, book); }
-  void HidePreview() override { bookpanels::HidePreview(preview); }
   void FrameFirstPage() override { bookpanels::FrameFirstPage(preview); }
   void ConfirmSaveViews() override { bookpanels::ConfirmSaveViews(preview); }
   void EmptyViews(bool single, bool left, bool right) override {

@@ -13,6 +13,7 @@
 #include "dialogbase/DialogFunctions.h"
 #include "app/MainLayout.h"
 #include "app/MainWindow.h"
+#include "book/FrameForNode.h"
 #include "capture/keys/HardwareKeyMessage.h"
 #include "dialogbase/PrivateMessages.h"
 #include "dialogbase/TextRules.h"
@@ -118,8 +119,10 @@ CScanDeskDlg::CScanDeskDlg(QWidget* parent)
 }
 
 void CScanDeskDlg::ConnectSelection() {
-  // The tree chooses the book and its first page; the page list follows
-  // first, then the preview and the tool panels.
+  // The tree chooses the node, with a book's first page. The frame leaves
+  // the old node first; the page list follows, then the preview and the
+  // tool panels, and the frame shows the new node last.
+  m_frameLeavesNode = book::FrameLeavesNode(m_selection, m_dlgPreview, *this);
   m_dlgTree.SetSelection(&m_selection);
   m_dlgFileList.SetSelection(&m_selection);
   m_dlgPreview.ObserveSelection(m_selection);
@@ -129,6 +132,7 @@ void CScanDeskDlg::ConnectSelection() {
     m_dlgSaturation.OnPageChanged();
     m_dlgWaterMark.ApplyWatermark();
   });
+  m_frameShowsNode = book::FrameShowsNode(m_selection, m_dlgPreview, *this, *this);
 }
 
 CScanDeskDlg::~CScanDeskDlg() {

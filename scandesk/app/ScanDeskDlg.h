@@ -204,9 +204,6 @@ class CScanDeskDlg : public QDialog,
   void ShowScanButtons(bool show) override;
   void ShowCapturePanels(bool show) override;
   void SetTreeWidth(int width) override { m_nTreeWidth = width; }
-  void LeavePreviewTools() override { bookpanels::LeavePreviewTools(m_dlgPreview, *this); }
-  void ShowPreviewForNode(bool book) override { bookpanels::ShowPreviewForNode(m_dlgPreview, *this, book); }
-  void HidePreview() override { bookpanels::HidePreview(m_dlgPreview); }
   void FrameFirstPage() override { bookpanels::FrameFirstPage(m_dlgPreview); }
   void ConfirmSaveViews() override { bookpanels::ConfirmSaveViews(m_dlgPreview); }
   void EmptyViews(bool single, bool left, bool right) override {
@@ -320,8 +317,9 @@ class CScanDeskDlg : public QDialog,
   int m_nGripHit = 0;
   controls::FStatic m_lblTitle;
   controls::FButton m_btnScan;
-  // The selected book and page: the page list changes it, the preview and
-  // the tool panels follow it (declared before them, so it outlives them).
+  // The chosen node, book and page: the tree and the page list change it,
+  // the preview, the tool panels and the frame follow it (declared before
+  // them, so it outlives them).
   book::PageSelection m_selection;
   CDlg_tree m_dlgTree;
   CDlg_FileList m_dlgFileList;
@@ -340,6 +338,9 @@ class CScanDeskDlg : public QDialog,
   CDlg_SaturationContrastSharpen m_dlgSaturation;
   CDlg_WaterMark m_dlgWaterMark;
   book::PageSelection::Subscription m_toolPanelsFollowSelection;
+  // The frame leaves the old node before the panels take a new one and
+  // shows the new one after them.
+  book::PageSelection::Subscription m_frameLeavesNode, m_frameShowsNode;
   CDlg_FillHole m_dlgFillHole;
   CDlg_BatchProcess m_dlgBatch;
   CDlg_CropParamSetting m_dlgCropParam;

@@ -1,7 +1,7 @@
 // The three book panels around a change of books folder: they let go of
 // the book tree before the store frees it, and show the new one after; and
-// what the tree, the page list and the jobs ask of the page list and the
-// preview (roles/BookTreeHost.h, roles/BookViews.h, roles/JobsHost.h),
+// what the page list, the batch menu and the jobs ask of the page list and
+// the preview (roles/BookViews.h, roles/BatchHost.h, roles/JobsHost.h),
 // written once for every host.
 #pragma once
 
@@ -11,7 +11,6 @@ class BookNode;
 class CDlg_FileList;
 class CDlg_ImgPreview;
 class CDlg_tree;
-class FrameControls;
 class QImage;
 
 namespace bookpanels {
@@ -21,13 +20,8 @@ void ReleaseBookTree(CDlg_tree& tree, CDlg_FileList& list, CDlg_ImgPreview& prev
 // The tree filled from the store anew, its selected node shown.
 void ReloadBookTree(CDlg_tree& tree);
 
-// What the tree's host does with the preview (roles/BookTreeHost.h).
-void LeavePreviewTools(CDlg_ImgPreview& preview, FrameControls& frame);
-void ShowPreviewForNode(CDlg_ImgPreview& preview, FrameControls& frame, bool book);
-void HidePreview(CDlg_ImgPreview& preview);
+// What the page list and the frame ask of the preview (roles/BookViews.h).
 void FrameFirstPage(CDlg_ImgPreview& preview);
-
-// What the page list asks of the preview (roles/BookViews.h).
 void ConfirmSaveViews(CDlg_ImgPreview& preview);
 void EmptyViews(CDlg_ImgPreview& preview, bool single, bool left, bool right);
 void ClearViewFrames(CDlg_ImgPreview& preview);

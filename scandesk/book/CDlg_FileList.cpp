@@ -281,15 +281,16 @@ void CDlg_FileList::SetSelection(book::PageSelection* selection) {
 }
 
 void CDlg_FileList::OnSelectionChanged(const book::PageSelection& selection, book::SelectionChange change) {
-  if (change == book::SelectionChange::kBook) {
+  using book::SelectionChange;
+  if (change == SelectionChange::kChosen || change == SelectionChange::kBook) {
     BindBook(selection.Book());
     // The list's own rebinds keep its buttons as they are.
     if (!m_bBindingBook) ShowButtonsForBook(selection.Book());
-    return;
   }
   // The list's own pages reach the selection through ShowPage; another
-  // panel's choice is selected here as a click on it would be.
-  if (change != book::SelectionChange::kPage || m_bWritingPage) return;
+  // panel's choice (a page, or a chosen book's first page) is selected here
+  // as a click on it would be.
+  if ((change != SelectionChange::kPage && change != SelectionChange::kChosen) || m_bWritingPage) return;
   PageRecord* page = selection.Page();
   if (!page) return;
   SelectPageAt(m_list.FindItemIndex(page));

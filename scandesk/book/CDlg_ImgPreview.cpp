@@ -206,8 +206,11 @@ void CDlg_ImgPreview::OnSelectionChanged(const book::PageSelection& selection, b
   using book::SelectionChange;
   const book::PageFilePaths& files = selection.Files();
   switch (change) {
+    case SelectionChange::kChosen:
     case SelectionChange::kBook:
-      // A book with pages shows its first page next; otherwise nothing is shown.
+      // A chosen book shows its first page; a book bound with pages shows one
+      // next; otherwise nothing is shown.
+      if (selection.Page()) return ShowSelectedPage(files);
       if (CAppData::GetNodeItemCount(selection.Book()) > 0) return;
       SetSingleImage(u"");
       SetLeftImage(u"");

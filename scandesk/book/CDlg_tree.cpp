@@ -273,72 +273,36 @@ void CDlg_tree::SetRootItemText() {
 
 void CDlg_tree::OnSelChanged(QTreeWidgetItem* current) {
   if (!m_bInitialised) return;
-  BookTreeHost* main = m_host;
-  if (main && current && current == RootItem()) {
-    ChooseBook(nullptr);
-    main->HidePreview();
-    main->ShowEditButtons(false);
-    main->SetToolbarState(1);
-    return;
-  }
+  // The root clicked leaves lastSelNode as it is.
+  if (m_host && current && current == RootItem()) return ChooseNode(book::ChosenNode::kRoot, nullptr);
   ShowSelectedNode();
 }
 
-void CDlg_tree::ChooseBook(BookNode* node) {
+void CDlg_tree::ChooseNode(book::ChosenNode kind, BookNode* book) {
   if (!m_selection || !m_host) return;
-  m_selection->SelectBook(node, CAppData::GetNodeFolderPath(node, m_host->BooksFolder()));
-}
-
-void CDlg_tree::ShowNoNode() {
-  BookTreeHost* main = m_host;
-  ChooseBook(nullptr);
-  main->ShowEditButtons(false);
-  main->SetToolbarState(1);
-  main->ShowScanButtons(true);
+  const PageRecord* first = CAppData::GetNodeItemCount(book) > 0 ? book->pages.GetAt(0) : nullptr;
+  m_selection->ChooseNode(kind, book, CAppData::GetNodeFolderPath(book, m_host->BooksFolder()), first);
 }
 
 void CDlg_tree::ShowSelectedNode() {
   BookTreeHost* main = m_host;
   if (!main) return;
   BookNode* node = GetSelectedNode();
-  if (!node) {
-    ShowNoNode();
-    return;
-  }
+  if (!node) return ChooseNode(book::ChosenNode::kNone, nullptr);
   main->Settings().lastSelNode = node->createTime;
-  main->LeavePreviewTools();
+  if (node->type != kBookNodeBook) return ChooseNode(book::ChosenNode::kCategory, nullptr);
   // A book with an unsafe name on its way is not opened: the page list,
-  // captures, imports and edits get no book to write into.
-  const bool unsafe = node->type == kBookNodeBook && !main->Store().FolderOperationAllowed(node);
-  if (unsafe && main->Store().WritableNodeFolder(node).empty()) ShowStoreNotices();
-  if (node->type != kBookNodeBook || unsafe) {
-    main->ShowPreviewForNode(false);
-    main->SetToolbarState(1);
-    main->ShowEditButtons(false);
-    ChooseBook(nullptr);
-    main->LeavePreviewTools();
+  // captures, imports and edits get no book to write into. The operator is
+  // told why once the frame shows it closed.
+  if (!main->Store().FolderOperationAllowed(node)) {
+    const bool refused = main->Store().WritableNodeFolder(node).empty();
+    ChooseNode(book::ChosenNode::kUnsafeBook, nullptr);
+    if (refused) ShowStoreNotices();
     return;
   }
-  main->ShowPreviewForNode(true);
   // Temporary files of writers killed in this book go before it is shown.
   main->Store().SweepBookFolders(node);
-  // The page list binds and shows the book's buttons; the preview empties
-  // its views for a book without pages.
-  ChooseBook(node);
-  if (CAppData::GetNodeItemCount(node) > 0) {
-    // The page list makes the first page current, the preview shows it.
-    PageRecord* page = node->pages.GetAt(0);
-    if (page && m_selection) m_selection->SelectPage(page);
-    main->FrameFirstPage();
-    main->HighlightColorMode(page ? page->ColorMode : 0);
-    main->UpdateCorrectionButton(page ? page->ScanPaperType : 0);
-    main->ShowEditButtons(true);
-    main->SetToolbarState(0);
-  } else {
-    main->ShowEditButtons(false);
-    main->ShowScanButtons(true);
-    main->SetToolbarState(1);
-  }
+  ChooseNode(book::ChosenNode::kBook, node);
 }
 
 // --- Creating -------------------------------------------------------------------------------
@@ -499,7 +463,7 @@ void CDlg_tree::OnDeleteNode() {
                            true, true) != IDOK)
     return;
   // The page list and the preview let go of the book's pages and files.
-  ChooseBook(nullptr);
+  if (m_selection) m_selection->SelectBook(nullptr, {});
   main->Store().DeleteNodeAndFolder(node, parent);
   // The item's subtree points at freed nodes: unbind it before the tree
   // moves the selection to a neighbour.

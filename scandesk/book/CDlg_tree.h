@@ -1,7 +1,8 @@
 // The book tree panel (dialog 131) at the left of the main window: the book
 // store as a tree of a root, its categories and their books. The selected
-// node is written into the shared page selection as its book (and its first
-// page), which the page list and the preview follow; a right-click menu
+// node is written into the shared page selection as what was chosen, with
+// an opened book and its first page, which the page list, the preview and
+// the main window's frame follow; a right-click menu
 // creates, renames, deletes and opens nodes. Folders move on disk at once
 // and Config.xml is saved right after each change, so the two never
 // disagree after a crash. The panel never owns a node: items carry
@@ -20,6 +21,7 @@ class BookNode;
 class BookTreeHost;
 namespace book {
 class PageSelection;
+enum class ChosenNode;
 }
 class QTreeWidgetItem;
 
@@ -32,8 +34,9 @@ class CDlg_tree : public ChildPanel, public SelectedBook {
   // The main window the tree works for; without one it shows nothing and
   // changes nothing.
   void SetHost(BookTreeHost* host) { m_host = host; }
-  // The selection the chosen book and its first page are written into;
-  // without one the page list and the preview are left as they are.
+  // The selection the chosen node, book and first page are written into;
+  // without one the page list, the preview and the frame are left as they
+  // are.
   void SetSelection(book::PageSelection* selection) { m_selection = selection; }
 
   // --- Queries ---------------------------------------------------------------
@@ -49,9 +52,10 @@ class CDlg_tree : public ChildPanel, public SelectedBook {
   // --- Filling and showing ------------------------------------------------------
   // Adds the items of the book store's tree; existing items stay.
   void FillFromBookStore();
-  // Writes the selected node's book and first page into the selection, which
-  // the page list and the preview follow, and sets the main window's controls
-  // and the preview's place for it.
+  // Writes the selected node (none, a category or the root, a book left
+  // closed, or an opened book with its first page) into the selection, which
+  // the page list, the preview and the main window's frame follow; the node
+  // becomes lastSelNode, and an opened book's folders are swept first.
   void ShowSelectedNode();
   // The root item's text from the UI texts: RootName, or "Books" when it is
   // empty (the root node keeps its own name).
@@ -117,9 +121,9 @@ class CDlg_tree : public ChildPanel, public SelectedBook {
  private:
   void AddNodeItems(BookNode* node, QTreeWidgetItem* parent);
   void OnSelChanged(QTreeWidgetItem* current);
-  void ShowNoNode();
-  // The node (null for none) is the selection's book.
-  void ChooseBook(BookNode* node);
+  // The kind of node chosen, with the book when it is opened, is the
+  // selection's.
+  void ChooseNode(book::ChosenNode kind, BookNode* book);
   // Saves Config.xml; tells the operator when that failed.
   void SaveStore();
   // Shows the store's gathered notices, one box each.

@@ -31,8 +31,8 @@ PageFilePaths FilesOfCapture(const std::u16string& folder, const std::u16string&
 }
 
 bool ShowsPageAfresh(const PageSelection& selection, SelectionChange change) {
-  const bool shown = change == SelectionChange::kPage || change == SelectionChange::kMoved ||
-                     change == SelectionChange::kDeleted;
+  const bool shown = change == SelectionChange::kChosen || change == SelectionChange::kPage ||
+                     change == SelectionChange::kMoved || change == SelectionChange::kDeleted;
   return shown && selection.Page() != nullptr;
 }
 
@@ -77,7 +77,16 @@ void PageSelection::SetPage(const PageRecord* page) {
   files_ = FilesOfPage(folder_, page);
 }
 
+void PageSelection::ChooseNode(ChosenNode node, BookNode* book, std::u16string folder, const PageRecord* page) {
+  chosen_ = node;
+  book_ = node == ChosenNode::kBook ? book : nullptr;
+  folder_ = book_ ? std::move(folder) : std::u16string();
+  SetPage(page);
+  Notify(SelectionChange::kChosen);
+}
+
 void PageSelection::SelectBook(BookNode* book, std::u16string folder) {
+  if (book != book_) chosen_ = book ? ChosenNode::kBook : ChosenNode::kNone;
   book_ = book;
   folder_ = book ? std::move(folder) : std::u16string();
   SetPage(nullptr);

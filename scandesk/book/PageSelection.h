@@ -1,8 +1,9 @@
-// The selection the book panels share, without Qt: the book chosen in the
-// tree with its folder, the page the views show and that page's files. The
-// tree chooses the book and its first page, the page list makes the other
-// changes; the page list, the preview and the tool panels observe them, and
-// every change reaches each observer once.
+// The selection the book panels share, without Qt: the node chosen in the
+// tree, its book with the book's folder, the page the views show and that
+// page's files. The tree chooses the node (with a book's first page), the
+// page list makes the other changes; the page list, the preview, the tool
+// panels and the main window's frame observe them, and every change reaches
+// each observer once.
 //
 // The page is held by id and resolved in the book when asked for, so a
 // removed page never leaves the selection pointing at a freed record.
@@ -31,8 +32,18 @@ struct PageFilePaths {
 PageFilePaths FilesOfPage(const std::u16string& folder, const PageRecord* page);
 PageFilePaths FilesOfCapture(const std::u16string& folder, const std::u16string& captureFile);
 
+// The kind of node chosen in the tree.
+enum class ChosenNode {
+  kNone,        // nothing is selected
+  kRoot,        // the root item, clicked
+  kCategory,    // a category, or the root as the tree shows its selection again
+  kUnsafeBook,  // a book left closed: its folder cannot be written safely
+  kBook,        // a book, opened
+};
+
 enum class SelectionChange {
-  kBook,      // another book (or none); no page is current
+  kChosen,    // the tree chose a node; an opened book comes with its first page
+  kBook,      // another book (or none) bound; no page is current
   kPage,      // a page of the book is shown
   kCaptured,  // a capture's file is on its way to becoming a page
   kDeleted,   // pages were removed; the next one (or none) is current
@@ -70,7 +81,11 @@ class PageSelection {
   [[nodiscard]] Subscription Observe(Observer observer);
 
   // Each change below tells every observer once.
-  // The book (null for none) and its folder; no page is current then.
+  // The node chosen in the tree. Only an opened book (kBook) is bound, with
+  // its folder and the page given (its first, or null) current.
+  void ChooseNode(ChosenNode node, BookNode* book, std::u16string folder, const PageRecord* page);
+  // The book (null for none) and its folder; no page is current then. The
+  // chosen node stays while the book does; else it follows the book.
   void SelectBook(BookNode* book, std::u16string folder);
   // A page of the book; another page (or null) leaves none current.
   void SelectPage(const PageRecord* page);
@@ -81,6 +96,7 @@ class PageSelection {
   // After the current page moved (it may be a new record of the same file).
   void Moved(const PageRecord* page);
 
+  ChosenNode Chosen() const { return chosen_; }
   BookNode* Book() const { return book_; }
   const std::u16string& Folder() const { return folder_; }
   // The current page while it is still in the book; else null.
@@ -92,6 +108,7 @@ class PageSelection {
   void SetPage(const PageRecord* page);
   void Notify(SelectionChange change);
 
+  ChosenNode chosen_ = ChosenNode::kNone;
   BookNode* book_ = nullptr;
   std::u16string folder_;
   int pageId_ = -1;

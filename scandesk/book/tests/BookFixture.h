@@ -1,8 +1,9 @@
 // The book panels on a fake of the roles they take (the tree's, the page
 // list's and its intake's, the preview's, the camera's and the jobs'): a
 // store opened on a private Config.xml with its books folder, the tree, the
-// page list and the preview created on a plain parent window, and the frame
-// calls recorded.
+// page list and the preview created on a plain parent window, the frame
+// following the chosen node as the main window's does, and the frame calls
+// recorded.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include "dialogbase/tests/FrameFixture.h"
 #include "book/BookPanelActions.h"
 #include "book/BookPanels.h"
+#include "book/FrameForNode.h"
 #include "book/PagePassActions.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
@@ -47,11 +49,15 @@ class FakeMainWindow : public PreviewHost,
                        public PagePassActions {
  public:
   explicit FakeMainWindow(CAppData& data) : BookPanelActions(tree, list), PagePassActions(preview), data_(data) {
+    // The main window's order: the frame leaves the old node, the panels
+    // follow, the frame shows the new node.
+    frameLeaves = book::FrameLeavesNode(selection, preview, *this);
     list.SetSelection(&selection);
     tree.SetSelection(&selection);
     tree.SetHost(this);
     list.SetHosts(*this, *this);
     preview.ObserveSelection(selection);
+    frameShows = book::FrameShowsNode(selection, preview, *this, *this);
     preview.SetHost(this);
     scanSettings.SetHost(this);
   }
@@ -63,21 +69,21 @@ class FakeMainWindow : public PreviewHost,
   const UiTextTable& UiTexts() override { return data_.UiTexts(); }
   std::u16string BooksFolder() override { return data_.GetOutputDir(); }
   bool IsPreviewMode() const override { return previewMode; }
-  void HighlightColorMode(int code) override { colorMode = code; }
-  void UpdateCorrectionButton(int type) override { correction = type; }
-  void ShowEditButtons(bool show) override { editButtons = show; }
-  void ShowSideButtons(bool show) override { sideButtons = show; }
-  void SetToolbarState(int state) override { toolbarState = state; }
-  void ShowScanButtons(bool show) override { scanButtons = show; }
-  void ShowCapturePanels(bool show) override { capturePanels = show; }
+  void HighlightColorMode(int code) override { Record("colour", colorMode = code); }
+  void UpdateCorrectionButton(int type) override { Record("correction", correction = type); }
+  void ShowEditButtons(bool show) override { Record("edit", editButtons = show); }
+  void ShowSideButtons(bool show) override { Record("side", sideButtons = show); }
+  void SetToolbarState(int state) override { Record("toolbar", toolbarState = state); }
+  void ShowScanButtons(bool show) override { Record("scan", scanButtons = show); }
+  void ShowCapturePanels(bool show) override { Record("capture", capturePanels = show); }
   void OnPrevPage() override { list.ShowPreviousPage(); }
   void OnNextPage() override { list.ShowNextPage(); }
   void SetSwitchButtonImages(bool shown) override { switchShown = shown; }
   void SetTreeWidth(int width) override { treeWidth = width; }
-  void LeavePreviewTools() override { bookpanels::LeavePreviewTools(preview, *this); }
-  void ShowPreviewForNode(bool book) override { bookpanels::ShowPreviewForNode(preview, *this, book); }
-  void HidePreview() override { bookpanels::HidePreview(preview); }
-  void FrameFirstPage() override { bookpanels::FrameFirstPage(preview); }
+  void FrameFirstPage() override {
+    Record("first page framed");
+    bookpanels::FrameFirstPage(preview);
+  }
   void ConfirmSaveViews() override { bookpanels::ConfirmSaveViews(preview); }
   void EmptyViews(bool single, bool left, bool right) override {
     bookpanels::EmptyViews(preview, single, left, right);
@@ -199,6 +205,7 @@ class FakeMainWindow : public PreviewHost,
   CDlg_FileList list;
   CDlg_tree tree;
   CDlg_ImgPreview preview;
+  book::PageSelection::Subscription frameLeaves, frameShows;
   CDlg_CameraSetting scanSettings;
   CDlg_Camera* camera = nullptr;  // none unless a test makes one
   std::function<void(const std::u16string&)> onLog;
@@ -210,8 +217,18 @@ class FakeMainWindow : public PreviewHost,
   std::vector<bool> busyCalls;
   int colorMode = -1, correction = -1, toolbarState = -1, treeWidth = 270, toolTips = 0;
   bool editButtons = false, sideButtons = false, scanButtons = false, capturePanels = false, switchShown = true;
+  // The frame's calls in order, as "edit 1", "toolbar 0", ..., and the
+  // page list's book at each.
+  std::vector<std::string> frameCalls;
+  std::vector<const BookNode*> listBookAtCall;
 
  private:
+  void Record(std::string call) {
+    frameCalls.push_back(std::move(call));
+    listBookAtCall.push_back(list.GetBookNode());
+  }
+  void Record(const char* call, int value) { Record(std::string(call) + " " + std::to_string(value)); }
+
   CAppData& data_;
 };
 

@@ -43,6 +43,7 @@ PageFilePaths FilesOf(const std::u16string& base) {
 // What one observer was told: the change and the selection at that moment.
 struct Told {
   SelectionChange change;
+  book::ChosenNode chosen;
   int pageId;
   PageFilePaths files;
 };
@@ -55,7 +56,7 @@ class Selection : public ::testing::Test {
     other_ = AddPage(bookB_, 1, u"q1");
     for (auto* seen : {&first_, &second_})
       subs_.push_back(selection_.Observe([seen](const PageSelection& s, SelectionChange c) {
-        seen->push_back({c, s.PageId(), s.Files()});
+        seen->push_back({c, s.Chosen(), s.PageId(), s.Files()});
       }));
   }
 
@@ -67,37 +68,48 @@ class Selection : public ::testing::Test {
 };
 
 TEST_F(Selection, EachChangeTellsEveryObserverOnceWithTheCurrentFiles) {
+  using book::ChosenNode;
   struct Case {
     const char* what;
     std::function<void()> act;
     SelectionChange change;
+    ChosenNode chosen;
     int pageId;
     PageFilePaths files;
   };
   const std::u16string capture = kFolder + u"/Source/scan.2024.jpg";
   PageFilePaths captured = FilesOf(u"scan.2024");
   const Case cases[] = {
-      {"book", [this] { selection_.SelectBook(&bookA_, kFolder); }, SelectionChange::kBook, -1, {}},
-      {"page", [this] { selection_.SelectPage(p2_); }, SelectionChange::kPage, 2, FilesOf(u"p2")},
+      {"book", [this] { selection_.SelectBook(&bookA_, kFolder); }, SelectionChange::kBook, ChosenNode::kBook, -1, {}},
+      {"page", [this] { selection_.SelectPage(p2_); }, SelectionChange::kPage, ChosenNode::kBook, 2, FilesOf(u"p2")},
       {"page of another book",
-       [this] { selection_.SelectPage(other_); }, SelectionChange::kPage, -1, {}},
-      {"capture", [&] { selection_.Captured(capture); }, SelectionChange::kCaptured, -1, captured},
-      {"move", [this] { selection_.Moved(p1_); }, SelectionChange::kMoved, 1, FilesOf(u"p1")},
+       [this] { selection_.SelectPage(other_); }, SelectionChange::kPage, ChosenNode::kBook, -1, {}},
+      {"capture", [&] { selection_.Captured(capture); }, SelectionChange::kCaptured, ChosenNode::kBook, -1, captured},
+      {"move", [this] { selection_.Moved(p1_); }, SelectionChange::kMoved, ChosenNode::kBook, 1, FilesOf(u"p1")},
+      // A closed node binds no book, whatever book it is given.
+      {"category chosen", [this] { selection_.ChooseNode(ChosenNode::kCategory, &bookA_, kFolder, p1_); },
+       SelectionChange::kChosen, ChosenNode::kCategory, -1, {}},
+      // No book bound again: the choice stays.
+      {"no book again", [this] { selection_.SelectBook(nullptr, kFolder); }, SelectionChange::kBook,
+       ChosenNode::kCategory, -1, {}},
+      {"book chosen with its first page", [this] { selection_.ChooseNode(ChosenNode::kBook, &bookA_, kFolder, p1_); },
+       SelectionChange::kChosen, ChosenNode::kBook, 1, FilesOf(u"p1")},
       {"delete with a next page",
        [this] {
          RemoveArrayItem(0, &bookA_.pages);
          delete p1_;
          selection_.Deleted(p2_);
        },
-       SelectionChange::kDeleted, 2, FilesOf(u"p2")},
+       SelectionChange::kDeleted, ChosenNode::kBook, 2, FilesOf(u"p2")},
       {"delete of the last page",
        [this] {
          RemoveArrayItem(0, &bookA_.pages);
          delete p2_;
          selection_.Deleted(nullptr);
        },
-       SelectionChange::kDeleted, -1, {}},
-      {"no book", [this] { selection_.SelectBook(nullptr, kFolder); }, SelectionChange::kBook, -1, {}},
+       SelectionChange::kDeleted, ChosenNode::kBook, -1, {}},
+      {"no book", [this] { selection_.SelectBook(nullptr, kFolder); }, SelectionChange::kBook, ChosenNode::kNone, -1,
+       {}},
   };
   size_t told = 0;
   for (const Case& c : cases) {
@@ -108,6 +120,7 @@ TEST_F(Selection, EachChangeTellsEveryObserverOnceWithTheCurrentFiles) {
     ASSERT_EQ(second_.size(), told);
     for (const Told& t : {first_.back(), second_.back()}) {
       EXPECT_EQ(t.change, c.change);
+      EXPECT_EQ(t.chosen, c.chosen);
       EXPECT_EQ(t.pageId, c.pageId);
       EXPECT_EQ(t.files, c.files);
     }
@@ -130,7 +143,8 @@ TEST_F(Selection, APageRemovedBehindItsBackIsNoLongerCurrent) {
 TEST_F(Selection, ToolPanelsRedrawOnlyWhenAPageIsShownAfresh) {
   selection_.SelectBook(&bookA_, kFolder);
   selection_.SelectPage(p2_);
-  for (auto [change, afresh] : {std::pair{SelectionChange::kPage, true}, std::pair{SelectionChange::kMoved, true},
+  for (auto [change, afresh] : {std::pair{SelectionChange::kChosen, true}, std::pair{SelectionChange::kPage, true},
+                                std::pair{SelectionChange::kMoved, true},
                                 std::pair{SelectionChange::kDeleted, true}, std::pair{SelectionChange::kBook, false},
                                 std::pair{SelectionChange::kCaptured, false}})
     EXPECT_EQ(book::ShowsPageAfresh(selection_, change), afresh) << static_cast<int>(change);

@@ -17,6 +17,7 @@
 #include "book/BookPanelActions.h"
 #include "book/PagePassActions.h"
 #include "book/BookPanels.h"
+#include "book/FrameForNode.h"
 #include "book/CDlg_FileList.h"
 #include "book/CDlg_ImgPreview.h"
 #include "book/CDlg_tree.h"
@@ -47,10 +48,12 @@ class FakeMainWindow : public SettingsHost,
                        public PagePassActions {
  public:
   explicit FakeMainWindow(CAppData& data) : BookPanelActions(tree, list), PagePassActions(preview), data_(data) {
+    frameLeaves = book::FrameLeavesNode(selection, preview, *this);
     list.SetSelection(&selection);
     tree.SetSelection(&selection);
     tree.SetHost(this);
     list.SetHosts(*this, *this);
+    frameShows = book::FrameShowsNode(selection, preview, *this, *this);
     camera.SetHost(this);
   }
 
@@ -116,9 +119,6 @@ class FakeMainWindow : public SettingsHost,
   void LayoutPreviewPanel() override {}
   void SetSwitchButtonImages(bool) override {}
   void SetTreeWidth(int) override {}
-  void LeavePreviewTools() override { bookpanels::LeavePreviewTools(preview, *this); }
-  void ShowPreviewForNode(bool book) override { bookpanels::ShowPreviewForNode(preview, *this, book); }
-  void HidePreview() override { bookpanels::HidePreview(preview); }
   void FrameFirstPage() override { bookpanels::FrameFirstPage(preview); }
   void ConfirmSaveViews() override { bookpanels::ConfirmSaveViews(preview); }
   void EmptyViews(bool single, bool left, bool right) override {
@@ -170,6 +170,7 @@ class FakeMainWindow : public SettingsHost,
   CDlg_FileList list;
   CDlg_tree tree;
   CDlg_ImgPreview preview;
+  book::PageSelection::Subscription frameLeaves, frameShows;
   CDlg_Camera camera;
   bool previewMode = true;
   int uiMode = 0;
