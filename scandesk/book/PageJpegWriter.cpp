@@ -227,9 +227,8 @@ struct PageJpegWriter::Encoder {
   // Each band is 0 until a thread starts on its blocks, 1 while it makes
   // them, 2 once they are made.
   std::unique_ptr<std::atomic<int>[]> bandState;
-  // During Commit() only, on the encoding thread.
-  Access libraryAccess = nullptr;
-  const std::function<bool(int)>* ready = nullptr;
+  Access libraryAccess = nullptr;  // the memory manager's own, which AccessBlocks ends in
+  const std::function<bool(int)>* ready = nullptr;  // during Commit() only, on the encoding thread
 
   ~Encoder() {
     if (created) jpeg_destroy_compress(&c);
@@ -545,8 +544,9 @@ class TurnHelpers {
   }
 
  private:
-  // The turn costs two to three times the encode: three helpers and the
-  // encoding thread's spare time keep ahead of it on a quiet machine.
+  // A band's turn, conversion and blocks cost several times its entropy
+  // coding: three helpers and the coding thread's spare time keep ahead of
+  // it on a quiet machine.
   TurnHelpers() {
     const int n = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0, 3);
     try {
