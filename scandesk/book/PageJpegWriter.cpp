@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <immintrin.h>
 #include <jpeglib.h>
+#include <jerror.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "book/PageJpegWriterDct.h"
 #include "imaging/core/DeskewDetector.h"
 #include "win/atomicfile.h"
 
@@ -145,11 +147,6 @@ JpegPlanes::JpegPlanes(int width, int height) : width_(std::max(width, 0)), heig
   store_ = std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(Bands()) * BandBytes());
 }
 
-void JpegPlanes::Prefetch(int band) const {
-  const unsigned char* first = Luma(band);
-  for (size_t at = 0; at < BandBytes(); at += 64) __builtin_prefetch(first + at, 0, 2);
-}
-
 // As libjpeg pads: a row by its last sample before the halving (to whole
 // macroblocks); a short band's odd last row by itself before the halving, and
 // then each plane by its last row made.
@@ -189,7 +186,25 @@ void JpegPlanes::Convert(int band, const cv::Mat& bgr) {
 // while the rest is encoded; or, for a target written in place (a device),
 // into a growing byte string written at Commit(). Nothing with a destructor
 // is made between a setjmp and the libjpeg calls after it.
+//
+// Blocks go into the encoder's own coefficient arrays, which it codes in
+// jpeg_finish_compress(). It reaches their rows only through the memory
+// manager's access_virt_barray, so that call, replaced, is where the
+// encoder waits for a band that is not made yet.
 struct PageJpegWriter::Encoder {
+  // One component's blocks (Input::kBlocks).
+  struct Component {
+    std::vector<JBLOCKROW> rows;  // every row of the array, from one access for writing
+    int wide = 0, high = 0;       // blocks that hold samples
+    int paddedWide = 0;           // blocks a row of the array has: whole MCUs
+    int bandRows = 0;             // block rows of one band
+    std::optional<DctDivisors> divisors;
+    // Where band `band`'s samples start in `planes`, and their stride.
+    const unsigned char* (JpegPlanes::*samples)(int band) const = nullptr;
+    int (JpegPlanes::*stride)() const = nullptr;
+  };
+  using Access = JBLOCKARRAY (*)(j_common_ptr, jvirt_barray_ptr, JDIMENSION, JDIMENSION, boolean);
+
   jpeg_compress_struct c{};
   ErrorManager err{};
   jpeg_destination_mgr dest{};
@@ -197,13 +212,26 @@ struct PageJpegWriter::Encoder {
   int fd = -1;  // the temporary file while the bytes stream into it
   std::string bytes;
   std::string path;
-  int width = 0;
-  bool planes = false;  // fed converted bands
+  int width = 0, height = 0;
+  Input input = Input::kRows;
   bool created = false;
   bool failed = false;
   bool writeFailed = false;
 
+  // Input::kBlocks. Set in the constructor and only read afterwards, by
+  // every thread that makes blocks.
+  bool blocksOpen = false;
+  int bands = 0;
+  Component components[3];
+  jvirt_barray_ptr arrays[3] = {};  // the list the encoder is given and keeps reading
+  // Each band is 0 until a thread starts on its blocks, 1 while it makes
+  // them, 2 once they are made.
+  std::unique_ptr<std::atomic<int>[]> bandState;
+  Access libraryAccess = nullptr;  // the memory manager's own, which AccessBlocks ends in
+  const std::function<bool(int)>* ready = nullptr;  // during Commit() only, on the encoding thread
+
   ~Encoder() {
+    if (created) jpeg_destroy_compress(&c);
     if (fd >= 0) close(fd);
   }
   static Encoder& Of(j_compress_ptr c) { return *static_cast<Encoder*>(c->client_data); }
@@ -238,6 +266,87 @@ struct PageJpegWriter::Encoder {
     c->dest->free_in_buffer = e.bytes.size() - used;
     return TRUE;
   }
+  // Requests the coefficient arrays, starts the stream with them and takes
+  // their rows for the threads that make blocks.
+  void OpenBlocks() {
+    // The defaults' YCbCr at 2 x 2, 1 x 1, 1 x 1: what JpegPlanes holds.
+    constexpr int kSampling[3] = {2, 1, 1};
+    if (c.num_components != 3) return;
+    for (int ci = 0; ci < 3; ++ci)
+      if (c.comp_info[ci].h_samp_factor != kSampling[ci] || c.comp_info[ci].v_samp_factor != kSampling[ci] ||
+          c.quant_tbl_ptrs[c.comp_info[ci].quant_tbl_no] == nullptr)
+        return;
+    j_common_ptr common = reinterpret_cast<j_common_ptr>(&c);
+    for (int ci = 0; ci < 3; ++ci) {
+      Component& k = components[ci];
+      const int f = kSampling[ci];
+      // As the encoder sizes a component: its share of the pixels in whole
+      // blocks, and the array in whole MCUs.
+      k.wide = (width * f + 15) / 16;
+      k.high = (height * f + 15) / 16;
+      k.paddedWide = (k.wide + f - 1) / f * f;
+      k.bandRows = f;
+      const JDIMENSION rows = static_cast<JDIMENSION>((k.high + f - 1) / f * f);
+      // Accessed whole, so the array is kept in memory.
+      arrays[ci] =
+          c.mem->request_virt_barray(common, JPOOL_IMAGE, FALSE, static_cast<JDIMENSION>(k.paddedWide), rows, rows);
+      k.samples = ci == 0 ? &JpegPlanes::Luma : ci == 1 ? &JpegPlanes::Blue : &JpegPlanes::Red;
+      k.stride = ci == 0 ? &JpegPlanes::LumaStride : &JpegPlanes::ChromaStride;
+    }
+    jpeg_write_coefficients(&c, arrays);
+    for (int ci = 0; ci < 3; ++ci) {
+      Component& k = components[ci];
+      const jpeg_component_info& info = c.comp_info[ci];
+      if (static_cast<int>(info.width_in_blocks) != k.wide || static_cast<int>(info.height_in_blocks) != k.high)
+        return;
+      const JDIMENSION rows = static_cast<JDIMENSION>((k.high + k.bandRows - 1) / k.bandRows * k.bandRows);
+      const JBLOCKARRAY all = c.mem->access_virt_barray(common, arrays[ci], 0, rows, TRUE);
+      k.rows.assign(all, all + rows);
+      k.divisors.emplace(c.quant_tbl_ptrs[info.quant_tbl_no]->quantval);
+    }
+    bands = (height + kBandRows - 1) / kBandRows;
+    bandState = std::make_unique<std::atomic<int>[]>(static_cast<size_t>(bands));
+    libraryAccess = c.mem->access_virt_barray;
+    c.mem->access_virt_barray = AccessBlocks;
+    blocksOpen = true;
+  }
+  // Band `band`'s blocks made, asking `ready` for them when they are not.
+  bool Made(int band) {
+    if (bandState[static_cast<size_t>(band)].load() == 2) return true;
+    bool asked = false;
+    try {
+      asked = ready && *ready && (*ready)(band);
+    } catch (...) {
+    }
+    return asked && bandState[static_cast<size_t>(band)].load() == 2;
+  }
+  // Starts band `band`'s blocks, made on another core, on their way into
+  // this one's cache.
+  void Prefetch(int band) const {
+    for (const Component& k : components)
+      for (int i = 0; i < k.bandRows; ++i) {
+        const char* row = reinterpret_cast<const char*>(k.rows[static_cast<size_t>(band * k.bandRows + i)]);
+        for (size_t at = 0; at < static_cast<size_t>(k.paddedWide) * sizeof(JBLOCK); at += 64)
+          __builtin_prefetch(row + at, 0, 2);
+      }
+  }
+  // The encoder's read of block rows: each band they reach is made first,
+  // and the luma's read starts the next band, if made, on its way.
+  static JBLOCKARRAY AccessBlocks(j_common_ptr common, jvirt_barray_ptr array, JDIMENSION first, JDIMENSION count,
+                                  boolean writable) {
+    Encoder& e = *static_cast<Encoder*>(common->client_data);
+    for (int ci = 0; ci < 3; ++ci) {
+      const Component& k = e.components[ci];
+      if (e.arrays[ci] != array || count == 0) continue;
+      const auto perBand = static_cast<JDIMENSION>(k.bandRows);
+      const int last = std::min(static_cast<int>((first + count - 1) / perBand), e.bands - 1);
+      for (int b = static_cast<int>(first / perBand); b <= last; ++b)
+        if (!e.Made(b)) ERREXIT(common, JERR_BAD_VIRTUAL_ACCESS);
+      if (ci == 0 && last + 1 < e.bands && e.bandState[static_cast<size_t>(last + 1)].load() == 2)
+        e.Prefetch(last + 1);
+    }
+    return e.libraryAccess(common, array, first, count, writable);
+  }
   static void Term(j_compress_ptr c) {
     Encoder& e = Of(c);
     const size_t used = e.bytes.size() - c->dest->free_in_buffer;
@@ -256,7 +365,8 @@ PageJpegWriter::PageJpegWriter(const std::string& path, int width, int height, i
   Encoder& e = *encoder_;
   e.path = path;
   e.width = width;
-  e.planes = input == Input::kPlanes;
+  e.height = height;
+  e.input = input;
   if (width <= 0 || height <= 0) {
     e.failed = true;
     return;
@@ -301,19 +411,22 @@ PageJpegWriter::PageJpegWriter(const std::string& path, int width, int height, i
     c.X_density = static_cast<UINT16>(std::clamp(dpiX, 1, 0xFFFF));
     c.Y_density = static_cast<UINT16>(std::clamp(dpiY, 1, 0xFFFF));
   }
+  if (input == Input::kBlocks) {
+    e.OpenBlocks();
+    e.failed = !e.blocksOpen;
+    return;
+  }
   // The defaults' YCbCr at 2 x 2, 1 x 1, 1 x 1: what JpegPlanes holds.
-  c.raw_data_in = e.planes ? TRUE : FALSE;
+  c.raw_data_in = input == Input::kPlanes ? TRUE : FALSE;
   jpeg_start_compress(&c, TRUE);
 }
 
-PageJpegWriter::~PageJpegWriter() {
-  if (encoder_->created) jpeg_destroy_compress(&encoder_->c);
-}
+PageJpegWriter::~PageJpegWriter() = default;
 
 bool PageJpegWriter::Write(const cv::Mat& rows) {
   Encoder& e = *encoder_;
   if (e.failed) return false;
-  if (e.planes || rows.type() != CV_8UC3 || rows.cols != e.width ||
+  if (e.input != Input::kRows || rows.type() != CV_8UC3 || rows.cols != e.width ||
       e.c.next_scanline + static_cast<JDIMENSION>(rows.rows) > e.c.image_height) {
     e.failed = true;
     return false;
@@ -334,7 +447,7 @@ bool PageJpegWriter::Write(const cv::Mat& rows) {
 bool PageJpegWriter::WriteBand(const JpegPlanes& planes, int band) {
   Encoder& e = *encoder_;
   if (e.failed) return false;
-  if (!e.planes || planes.Width() != e.width || planes.Height() != static_cast<int>(e.c.image_height) ||
+  if (e.input != Input::kPlanes || planes.Width() != e.width || planes.Height() != static_cast<int>(e.c.image_height) ||
       band < 0 || e.c.next_scanline != static_cast<JDIMENSION>(band) * kBandRows ||
       e.c.next_scanline >= e.c.image_height) {
     e.failed = true;
@@ -356,16 +469,47 @@ bool PageJpegWriter::WriteBand(const JpegPlanes& planes, int band) {
   return !e.failed;
 }
 
-bool PageJpegWriter::Commit() {
+bool PageJpegWriter::MakeBlocks(const JpegPlanes& planes, int band) {
   Encoder& e = *encoder_;
-  // A band of planes counts its padding rows as written.
-  if (e.failed || (e.planes ? e.c.next_scanline < e.c.image_height : e.c.next_scanline != e.c.image_height))
+  if (!e.blocksOpen || planes.Width() != e.width || planes.Height() != e.height || band < 0 || band >= e.bands)
     return false;
+  std::atomic<int>& state = e.bandState[static_cast<size_t>(band)];
+  if (int unmade = 0; !state.compare_exchange_strong(unmade, 1)) return false;
+  for (const Encoder::Component& k : e.components) {
+    const unsigned char* samples = (planes.*k.samples)(band);
+    const int stride = (planes.*k.stride)();
+    for (int i = 0; i < k.bandRows; ++i) {
+      const int row = band * k.bandRows + i;
+      JBLOCKROW blocks = k.rows[static_cast<size_t>(row)];
+      // The array's blocks past the samples are never coded: zeroed, so that
+      // no byte of it is left unset.
+      int made = 0;
+      if (row < k.high) {
+        QuantizeBlockRow(samples + static_cast<size_t>(8 * i) * stride, stride, k.wide, *k.divisors, blocks);
+        made = k.wide;
+      }
+      std::memset(blocks + made, 0, static_cast<size_t>(k.paddedWide - made) * sizeof(JBLOCK));
+    }
+  }
+  state.store(2);
+  return true;
+}
+
+bool PageJpegWriter::Commit(const std::function<bool(int band)>& ready) {
+  Encoder& e = *encoder_;
+  // A band of planes counts its padding rows as written; the blocks are
+  // checked band by band as the encoder reaches them.
+  if (e.failed || (e.input == Input::kRows && e.c.next_scanline != e.c.image_height) ||
+      (e.input == Input::kPlanes && e.c.next_scanline < e.c.image_height))
+    return false;
+  e.ready = &ready;
   if (setjmp(e.err.jump)) {
+    e.ready = nullptr;
     e.failed = true;
     return false;
   }
   jpeg_finish_compress(&e.c);
+  e.ready = nullptr;
   if (!e.file) return win::WriteFileAtomically(e.path, e.bytes).ok;
   const int fd = std::exchange(e.fd, -1);
   if (close(fd) != 0 || e.writeFailed) return false;
@@ -400,8 +544,9 @@ class TurnHelpers {
   }
 
  private:
-  // The turn costs two to three times the encode: three helpers and the
-  // encoding thread's spare time keep ahead of it on a quiet machine.
+  // A band's turn, conversion and blocks cost several times its entropy
+  // coding: three helpers and the coding thread's spare time keep ahead of
+  // it on a quiet machine.
   TurnHelpers() {
     const int n = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0, 3);
     try {
@@ -468,11 +613,16 @@ CutWrite WriteStraightCutJpeg(const scandesk::imaging::DeskewDetector& detector,
                               const int box[4], cv::Mat& cut, const std::string& path, int quality, int dpiX,
                               int dpiY) {
   std::optional<JpegPlanes> planes;
-  // Turns a band and converts it for the encoder.
+  std::optional<PageJpegWriter> writer;
+  // Turns a band, converts it and makes its blocks. A writer that takes no
+  // blocks fails the file at its Commit, not the cut.
   auto turn = [&](int first, int count) {
     try {
       const int r = detector.image_rotate_crop_rows(src, cut, angle, box[0], box[1], box[2], box[3], first, count);
-      if (r == 0 && count > 0) planes->Convert(first / kBandRows, cut.rowRange(first, first + count));
+      if (r == 0 && count > 0) {
+        planes->Convert(first / kBandRows, cut.rowRange(first, first + count));
+        writer->MakeBlocks(*planes, first / kBandRows);
+      }
       return r;
     } catch (const cv::Exception&) {
       return -1;
@@ -482,8 +632,9 @@ CutWrite WriteStraightCutJpeg(const scandesk::imaging::DeskewDetector& detector,
   };
   if (turn(0, 0) != 0) return CutWrite::kNotCut;
   planes.emplace(cut.cols, cut.rows);
+  writer.emplace(path, cut.cols, cut.rows, quality, dpiX, dpiY, PageJpegWriter::Input::kBlocks);
   // Bands are taken in order by whoever is free: the helpers, and this
-  // thread whenever the band it encodes next is not turned yet, so that it
+  // thread whenever the band it codes next is not made yet, so that it
   // never idles while a band is left to turn (on a loaded machine the
   // helpers may hardly run at all).
   const auto bands = std::make_shared<CutBands>((cut.rows + kBandRows - 1) / kBandRows);
@@ -496,24 +647,19 @@ CutWrite WriteStraightCutJpeg(const scandesk::imaging::DeskewDetector& detector,
       }
     }, helpers.Count());
 
-  PageJpegWriter writer(path, cut.cols, cut.rows, quality, dpiX, dpiY, PageJpegWriter::Input::kPlanes);
-  CutWrite result = CutWrite::kWritten;
-  for (int b = 0; b < bands->count && result == CutWrite::kWritten; ++b) {
-    if (bands->Await(b) != 1) {
-      result = CutWrite::kNotCut;
-      break;
-    }
-    // The next band, made on another core, comes in while this one encodes.
-    if (b + 1 < bands->count && bands->state[static_cast<size_t>(b + 1)].load() == 1) planes->Prefetch(b + 1);
-    if (!writer.WriteBand(*planes, b)) result = CutWrite::kNotWritten;
-  }
-  // No band is taken from here on (a write that failed leaves some); the
-  // ones taken already are waited for, so that nothing touches the cut or
-  // the capture once this returns.
+  bool turnFailed = false;
+  const bool written = writer->Commit([&](int b) {
+    if (bands->Await(b) == 1) return true;
+    turnFailed = true;
+    return false;
+  });
+  // No band is taken from here on (a file given up leaves some); the ones
+  // taken already are waited for, so that nothing touches the cut, the
+  // capture or the writer once this returns.
   const int taken = std::min(bands->next.exchange(bands->count), bands->count);
   for (int b = 0; b < taken; ++b) bands->state[static_cast<size_t>(b)].wait(0);
-  if (result == CutWrite::kWritten && !writer.Commit()) result = CutWrite::kNotWritten;
-  return result;
+  if (written) return CutWrite::kWritten;
+  return turnFailed ? CutWrite::kNotCut : CutWrite::kNotWritten;
 }
 
 }  // namespace pagefiles

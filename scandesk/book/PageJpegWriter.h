@@ -7,24 +7,28 @@
 //   WritePageJpeg       a whole BGR image
 //   JpegPlanes          a page in the encoder's own sample layout (YCbCr,
 //                       4:2:0, padded as the encoder pads), made band by band
-//                       on any thread, so that the encoding thread is left
-//                       with the DCT and the entropy coding
+//                       on any thread
+//   PageJpegWriter::MakeBlocks  a band of planes through the encoder's DCT
+//                       and quantisation (PageJpegWriterDct.h), on any thread,
+//                       so that the encoding thread is left with the entropy
+//                       coding alone
 //   WriteStraightCutJpeg  the straightened cut of a capture: helper threads
 //                       (started once, kept for the process) turn it band by
-//                       band and convert each band to JpegPlanes while the
-//                       calling thread encodes the bands in order, turning
-//                       the next ones itself whenever the band it needs is
-//                       not turned yet
+//                       band and make each band's blocks while the calling
+//                       thread entropy-codes the bands in order, turning the
+//                       next ones itself whenever the band it needs is not
+//                       made yet
 //
 // The encoder's settings are those of OpenCV's JPEG writer at the given
 // quality (baseline, 4:2:0, no optimised tables) and the JFIF density is the
 // resolution in dots per inch, so the bytes are those of cv::imencode
-// followed by pagefiles::StampJpegDensity.
+// followed by pagefiles::StampJpegDensity, whichever input the writer takes.
 #pragma once
 
 #include <opencv2/core.hpp>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -58,8 +62,6 @@ class JpegPlanes {
   const unsigned char* Luma(int band) const { return store_.get() + static_cast<size_t>(band) * BandBytes(); }
   const unsigned char* Blue(int band) const { return Luma(band) + static_cast<size_t>(kBandRows) * lumaStride_; }
   const unsigned char* Red(int band) const { return Blue(band) + static_cast<size_t>(kBandRows / 2) * chromaStride_; }
-  // Starts band `band` (converted) on its way into this core's cache.
-  void Prefetch(int band) const;
   int LumaStride() const { return lumaStride_; }
   int ChromaStride() const { return chromaStride_; }
 
@@ -73,8 +75,9 @@ class JpegPlanes {
 
 class PageJpegWriter {
  public:
-  // What the writer is given: BGR rows (Write) or converted bands (WriteBand).
-  enum class Input { kRows, kPlanes };
+  // What the writer is given: BGR rows (Write), converted bands (WriteBand),
+  // or converted bands made into blocks (MakeBlocks) for Commit to encode.
+  enum class Input { kRows, kPlanes, kBlocks };
   // dpiX or dpiY 0 or less: no density stamp.
   PageJpegWriter(const std::string& path, int width, int height, int quality, int dpiX, int dpiY,
                  Input input = Input::kRows);
@@ -86,9 +89,17 @@ class PageJpegWriter {
   bool Write(const cv::Mat& rows);
   // The next band of planes of the writer's size (Input::kPlanes), in order.
   bool WriteBand(const JpegPlanes& planes, int band);
-  // Every row written: ends the stream and replaces the file. Without it the
-  // file is left as it was.
-  bool Commit();
+  // The quantised blocks of band `band` of planes of the writer's size
+  // (Input::kBlocks): on any thread, bands in any order and several at once,
+  // each band once. False when the writer cannot take them.
+  bool MakeBlocks(const JpegPlanes& planes, int band);
+  // Every row written (or every band's blocks made): ends the stream and
+  // replaces the file. Without it the file is left as it was. For
+  // Input::kBlocks, a band whose blocks are not made when the encoder comes
+  // to it is first asked of `ready` (on this thread, in band order), which
+  // returns once they are made, or false to give the file up; without it
+  // such a band fails the file.
+  bool Commit(const std::function<bool(int band)>& ready = {});
 
  private:
   struct Encoder;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -383,10 +384,13 @@ TEST(PageJpegWriter, WritesTheBytesOfTheEncoderAndStamp) {
 }
 
 // Bands converted to planes (in any order, by any thread) encode to the
-// bytes of the same rows given to the encoder: noise reaches every rounding
-// of the conversion and the halving, odd sizes every padding (a row or a
-// column of one sample, a short last band of one row or of an odd count,
-// half a macroblock across), and quality 100 keeps every sample's change.
+// bytes of the same rows given to the encoder, whether the encoder takes
+// the planes or their blocks made here: noise reaches every rounding of the
+// conversion, the halving, the DCT and the quantisation, odd sizes every
+// padding (a row or a column of one sample, a short last band of one row or
+// of an odd count, half a macroblock across, an odd count of blocks across
+// or down, which the encoder fills out with blocks of its own), and quality
+// 100 keeps every sample's change.
 TEST(PageJpegWriter, PlanesEncodeToTheBytesOfTheirRows) {
   testsupport::TempDir dir;
   const std::string path = dir / "page.jpg";
@@ -401,6 +405,15 @@ TEST(PageJpegWriter, PlanesEncodeToTheBytesOfTheirRows) {
       {{15, 15}, false, 100},  {{16, 16}, false, 100},  {{17, 33}, false, 100},  {{33, 17}, false, 100},
       {{24, 40}, false, 100},  {{31, 47}, false, 100},  {{251, 173}, true, 90},  {{251, 173}, false, 100},
       {{640, 481}, false, 50}, {{1600, 1200}, false, 100}, {{1599, 1199}, false, 90}, {{1021, 767}, false, 100},
+      {{1, 1}, false, 90},     {{1, 1}, false, 50},     {{17, 9}, false, 100},   {{17, 9}, false, 90},
+      {{17, 9}, false, 50},    {{640, 481}, false, 100}, {{640, 481}, true, 90}, {{1599, 1199}, false, 100},
+      {{1599, 1199}, false, 50},
+  };
+  const auto kPlanes = pagefiles::PageJpegWriter::Input::kPlanes, kBlocks = pagefiles::PageJpegWriter::Input::kBlocks;
+  auto same = [](const std::string& got, const std::string& want) {
+    if (got == want) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "sizes " << got.size() << " and " << want.size() << ", first difference at "
+           << std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin();
   };
   cv::RNG rng(7);
   for (const Case& c : cases) {
@@ -420,21 +433,56 @@ TEST(PageJpegWriter, PlanesEncodeToTheBytesOfTheirRows) {
       const int first = b * pagefiles::JpegPlanes::kBandRows;
       planes.Convert(b, picture.rowRange(first, std::min(picture.rows, first + pagefiles::JpegPlanes::kBandRows)));
     }
-    pagefiles::PageJpegWriter writer(path, picture.cols, picture.rows, c.quality, 300, 300,
-                                     pagefiles::PageJpegWriter::Input::kPlanes);
+    pagefiles::PageJpegWriter writer(path, picture.cols, picture.rows, c.quality, 300, 300, kPlanes);
     for (int b = 0; b < planes.Bands(); ++b) ASSERT_TRUE(writer.WriteBand(planes, b));
     ASSERT_TRUE(writer.Commit());
-    const std::string got = testsupport::ReadFile(path);
-    EXPECT_TRUE(got == want) << "sizes " << got.size() << " and " << want.size() << ", first difference at "
-                             << std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin();
+    EXPECT_TRUE(same(testsupport::ReadFile(path), want)) << "planes";
+    // Blocks made from the last band up, and blocks the encoder asks for
+    // as it comes to them: every other band, in order.
+    pagefiles::PageJpegWriter blocks(path, picture.cols, picture.rows, c.quality, 300, 300, kBlocks);
+    for (int b = planes.Bands() - 1; b >= 0; b -= 2) ASSERT_TRUE(blocks.MakeBlocks(planes, b));
+    std::vector<int> asked, unmade;
+    for (int b = planes.Bands() % 2 == 0 ? 0 : 1; b < planes.Bands(); b += 2) unmade.push_back(b);
+    ASSERT_TRUE(blocks.Commit([&](int b) {
+      asked.push_back(b);
+      return blocks.MakeBlocks(planes, b);
+    }));
+    EXPECT_EQ(asked, unmade);
+    EXPECT_TRUE(same(testsupport::ReadFile(path), want)) << "blocks";
   }
-  // Bands out of order, too few of them, or rows to a planes writer leave
-  // the file as it was.
+  // Blocks made by four threads at once while the encoder codes the ones
+  // made already, waiting for the rest.
+  {
+    const cv::Mat picture = desk(cv::Rect(0, 0, 1599, 1199)).clone();
+    ASSERT_TRUE(pagefiles::WritePageJpeg(picture, path, 90, 300, 300));
+    const std::string want = testsupport::ReadFile(path);
+    pagefiles::JpegPlanes planes(picture.cols, picture.rows);
+    pagefiles::PageJpegWriter blocks(path, picture.cols, picture.rows, 90, 300, 300, kBlocks);
+    std::vector<std::atomic<int>> made(static_cast<size_t>(planes.Bands()));
+    std::atomic<int> next{0};
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < 4; ++t)
+      threads.emplace_back([&] {
+        for (int b; (b = next.fetch_add(1)) < planes.Bands();) {
+          const int first = b * pagefiles::JpegPlanes::kBandRows;
+          planes.Convert(b, picture.rowRange(first, std::min(picture.rows, first + pagefiles::JpegPlanes::kBandRows)));
+          made[static_cast<size_t>(b)] = blocks.MakeBlocks(planes, b) ? 1 : 2;
+          made[static_cast<size_t>(b)].notify_all();
+        }
+      });
+    ASSERT_TRUE(blocks.Commit([&](int b) {
+      made[static_cast<size_t>(b)].wait(0);
+      return made[static_cast<size_t>(b)] == 1;
+    }));
+    EXPECT_TRUE(same(testsupport::ReadFile(path), want)) << "blocks made on four threads";
+  }
+  // Bands out of order, too few of them, rows to a planes writer, bands
+  // whose blocks are not all made (or are made twice, or from other planes),
+  // or blocks the encoder is refused leave the file as it was.
   const std::string before = testsupport::ReadFile(path);
   cv::Mat picture(40, 24, CV_8UC3, cv::Scalar(10, 200, 90));
   pagefiles::JpegPlanes planes(picture.cols, picture.rows);
   for (int b = 0; b < planes.Bands(); ++b) planes.Convert(b, picture.rowRange(b * 16, std::min(40, b * 16 + 16)));
-  const auto kPlanes = pagefiles::PageJpegWriter::Input::kPlanes;
   pagefiles::PageJpegWriter skips(path, picture.cols, picture.rows, 90, 300, 300, kPlanes);
   EXPECT_FALSE(skips.WriteBand(planes, 1));
   EXPECT_FALSE(skips.Commit());
@@ -447,6 +495,22 @@ TEST(PageJpegWriter, PlanesEncodeToTheBytesOfTheirRows) {
   EXPECT_FALSE(rows.Commit());
   pagefiles::PageJpegWriter wrongSize(path, picture.cols + 1, picture.rows, 90, 300, 300, kPlanes);
   EXPECT_FALSE(wrongSize.WriteBand(planes, 0));
+  pagefiles::PageJpegWriter missing(path, picture.cols, picture.rows, 90, 300, 300, kBlocks);
+  ASSERT_TRUE(missing.MakeBlocks(planes, 0));
+  EXPECT_FALSE(missing.MakeBlocks(planes, 0));
+  EXPECT_FALSE(missing.MakeBlocks(planes, 3));
+  ASSERT_TRUE(missing.MakeBlocks(planes, 2));
+  EXPECT_FALSE(missing.WriteBand(planes, 1));
+  EXPECT_FALSE(missing.Write(picture));
+  EXPECT_FALSE(missing.Commit());
+  pagefiles::PageJpegWriter refused(path, picture.cols, picture.rows, 90, 300, 300, kBlocks);
+  for (int b = 0; b < planes.Bands(); b += 2) ASSERT_TRUE(refused.MakeBlocks(planes, b));
+  EXPECT_FALSE(refused.Commit([](int) { return false; }));
+  pagefiles::PageJpegWriter lied(path, picture.cols, picture.rows, 90, 300, 300, kBlocks);
+  EXPECT_FALSE(lied.Commit([](int) { return true; }));
+  pagefiles::PageJpegWriter otherPlanes(path, picture.cols + 1, picture.rows, 90, 300, 300, kBlocks);
+  EXPECT_FALSE(otherPlanes.MakeBlocks(planes, 0));
+  EXPECT_FALSE(rows.MakeBlocks(planes, 0));  // a planes writer
   EXPECT_EQ(testsupport::ReadFile(path), before);
 }
 
