@@ -86,21 +86,33 @@ TEST_F(TrainedModel, HeldOutAddressLinesReadTheirDigits) {
   EXPECT_GE(right, 24) << right << " of " << digits;
 }
 
-// Lines rendered in the held-out face whose file name holds `face`, at
-// 64 px, scanned (blur 0) or photo-like (blur 1 and noise), read whole as a
-// field (a line break makes a two-line field).
-struct HeldOutLine {
-  const char* face;
-  std::u32string line;
-  int blur;
-  uint32_t seed;
-};
-
-void ExpectReadWhole(const std::vector<HeldOutLine>& cases) {
-  for (const HeldOutLine& c : cases) {
+// Characters whose parts stand apart in a held-out face (a Kai 肥 and 圳,
+// Droid Sans Fallback's 科 and 深, a Song 圳 whose 川 reads as 9 beside an
+// unreadable part, a Kai 河 whose 氵 reads as a comma), which the
+// segmentation cuts into two or three records, read whole; and 市 read just
+// behind 巿 in the Kai face.
+TEST_F(TrainedModel, HeldOutSplitCharactersReadWhole) {
+  struct Case {
+    const char* face;
+    std::u32string line;
+    int blur;
+    uint32_t seed;
+  };
+  const std::vector<Case> cases = {
+      {"WenKai", U"安徽省合肥市蜀山区", 0, 15},
+      {"WenKai", U"广东省深圳市南山区\n科技园路十二号", 0, 10},
+      {"WenKai", U"广东省深圳市南山区\n科技园路十二号", 1, 10},
+      {"gbsn", U"广东省深圳市南山区\n科技园路十二号", 0, 10},
+      {"gbsn", U"广东省深圳市南山区\n科技园路十二号", 1, 10},
+      {"DroidSans", U"广东省深圳市南山区\n科技园路十二号", 0, 10},
+      {"DroidSans", U"广东省深圳市南山区\n科技园路十二号", 1, 10},
+      {"WenKai", U"北京市公安局朝阳分局", 0, 7},
+      {"WenKai", U"广州市公安局天河分局", 0, 9},
+  };
+  for (const Case& c : cases) {
     std::string font;
-    for (const std::string& f : testsupport::HeldOutCjkFaces())
-      if (f.find(c.face) != std::string::npos) font = f;
+    for (const std::string& face : testsupport::HeldOutCjkFaces())
+      if (face.find(c.face) != std::string::npos) font = face;
     ASSERT_FALSE(font.empty()) << c.face;
     const fixture::FieldImage img = fixture::RenderFieldText(c.line, {font, 64, c.blur, c.blur * 40, c.seed});
     const bool lines = c.line.find(U'\n') != std::u32string::npos;
@@ -118,24 +130,6 @@ void ExpectReadWhole(const std::vector<HeldOutLine>& cases) {
       if (ch != U'\n') want += char16_t(ch);
     EXPECT_EQ(got, want) << testsupport::FaceName(font) << (c.blur ? ", photo-like" : "");
   }
-}
-
-// Characters whose parts stand apart in a held-out face (a Kai 肥 and 圳,
-// Droid Sans Fallback's 科 and 深, a Song 圳 whose 川 reads as 9 beside an
-// unreadable part), which the segmentation cuts into two or three records,
-// read whole; and 市 read just behind 巿 in the Kai face.
-TEST_F(TrainedModel, HeldOutSplitCharactersReadWhole) {
-  ExpectReadWhole({
-      {"WenKai", U"安徽省合肥市蜀山区", 0, 15},
-      {"WenKai", U"广东省深圳市南山区\n科技园路十二号", 0, 10},
-      {"WenKai", U"广东省深圳市南山区\n科技园路十二号", 1, 10},
-      {"gbsn", U"广东省深圳市南山区\n科技园路十二号", 0, 10},
-      {"gbsn", U"广东省深圳市南山区\n科技园路十二号", 1, 10},
-      {"DroidSans", U"广东省深圳市南山区\n科技园路十二号", 0, 10},
-      {"DroidSans", U"广东省深圳市南山区\n科技园路十二号", 1, 10},
-      {"WenKai", U"北京市公安局朝阳分局", 0, 7},
-      {"WenKai", U"广州市公安局天河分局", 0, 9},
-  });
 }
 
 TEST_F(TrainedModel, ShapeAndListsFollowTheClasses) {
