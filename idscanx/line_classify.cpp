@@ -92,9 +92,19 @@ int ClassifyUnion(const uint8_t* image, int stride, int x0, int x1, int y0, int 
 // beside a part no class fits (over 100), so digit runs stay apart. The
 // limits were chosen on training faces left out of a model (45 to 90 read
 // them within a few characters, 10/10 of a cell lost some; 100 and 120 for
-// the unread part alike, no digit part at all lost 花 and 喻).
+// the unread part alike, no digit part at all lost 花 and 喻). A part read
+// as a comma or full stop yet three quarters of the characters' height high
+// is no mark (a Kai 氵 beside 可): it counts as unread, and the union may
+// read as far as 90.
 constexpr int kJoinedCellLimit = 65;
 constexpr int kUnreadPart = 100;
+constexpr int kBesideFalseMarkLimit = 90;
+
+bool IsLowMarkClass(int x) {
+  for (const char16_t* p = u".,\u3002\uFF0C\u3001\uFF0E"; *p; ++p)
+    if (x == ClassOfUnit(*p)) return true;
+  return false;
+}
 
 int JoinSplitCells(CharRecord* rec, int count, const uint8_t* image, int stride, int T, int W) {
   const int cell = std::max(T, W);
@@ -104,20 +114,24 @@ int JoinSplitCells(CharRecord* rec, int count, const uint8_t* image, int stride,
       const int x0 = rec[i].left, x1 = rec[i + k].left + rec[i + k].width - 1;
       if (10 * (x1 - x0 + 1) > 11 * cell) continue;
       int y0 = rec[i].top, y1 = rec[i].top + rec[i].height - 1, worst = 0;
-      bool parts = true, digit = false;
+      bool parts = true, digit = false, falseMark = false;
       for (int j = i; j <= i + k; ++j) {
         const CharRecord& r = rec[j];
         digit |= IsDigitClass(r.codes[0]);
         if (r.codes[0] == kNoClass || 4 * r.width > 3 * cell) parts = false;
         y0 = std::min<int>(y0, r.top);
         y1 = std::max<int>(y1, r.top + r.height - 1);
-        worst = std::max<int>(worst, r.distances[0]);
+        if (IsLowMarkClass(r.codes[0]) && 4 * r.height >= 3 * T)
+          falseMark = true, worst = 0xFFFF;
+        else
+          worst = std::max<int>(worst, r.distances[0]);
       }
       if (digit && worst <= kUnreadPart) continue;
       if (!parts || 3 * (y1 - y0 + 1) < 2 * T) continue;
       uint16_t block[30];
       const int n = ClassifyUnion(image, stride, x0, x1, y0, y1, block);
-      if (n <= 0 || block[0] >= kFirstSymbol || block[20] > kJoinedCellLimit || block[20] > worst) continue;
+      const int limit = falseMark ? kBesideFalseMarkLimit : kJoinedCellLimit;
+      if (n <= 0 || block[0] >= kFirstSymbol || block[20] > limit || block[20] > worst) continue;
       CharRecord& r = rec[i];
       r.top = uint16_t(y0);
       r.height = uint16_t(y1 - y0 + 1);

@@ -88,8 +88,9 @@ TEST_F(TrainedModel, HeldOutAddressLinesReadTheirDigits) {
 
 // Characters whose parts stand apart in a held-out face (a Kai 肥 and 圳,
 // Droid Sans Fallback's 科 and 深, a Song 圳 whose 川 reads as 9 beside an
-// unreadable part), which the segmentation cuts into two or three records,
-// read whole; and 市 read just behind 巿 in the Kai face.
+// unreadable part, a Kai 河 whose 氵 reads as a comma), which the
+// segmentation cuts into two or three records, read whole; and 市 read just
+// behind 巿 in the Kai face.
 TEST_F(TrainedModel, HeldOutSplitCharactersReadWhole) {
   struct Case {
     const char* face;
@@ -106,6 +107,7 @@ TEST_F(TrainedModel, HeldOutSplitCharactersReadWhole) {
       {"DroidSans", U"广东省深圳市南山区\n科技园路十二号", 0, 10},
       {"DroidSans", U"广东省深圳市南山区\n科技园路十二号", 1, 10},
       {"WenKai", U"北京市公安局朝阳分局", 0, 7},
+      {"WenKai", U"广州市公安局天河分局", 0, 9},
   };
   for (const Case& c : cases) {
     std::string font;

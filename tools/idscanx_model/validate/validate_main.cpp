@@ -6,7 +6,8 @@
 //   idscanx-model-validate <model folder/> <font>...
 // (IDSCANX_VALIDATE_LINES=1 also prints each line read wrong;
 // IDSCANX_VALIDATE_SLANT=<shift per unit of height> leans every line to the
-// right, as an oblique face would draw it.)
+// right, as an oblique face would draw it; IDSCANX_VALIDATE_WIDTH=<scale>
+// narrows it first, as a condensed face would.)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +50,23 @@ std::u16string Read(const fixture::FieldImage& img) {
   FreeTextRectResult(out);
   FreeRegionLines(&work);
   return s;
+}
+
+// The line scaled to `scale` of its width (nearest column).
+fixture::FieldImage Narrowed(const fixture::FieldImage& in, double scale) {
+  if (scale <= 0 || scale == 1) return in;
+  fixture::FieldImage out;
+  out.width = std::max(1, int(in.width * scale + 0.5));
+  out.height = in.height;
+  const int inStride = (in.width + 7) / 8, outStride = (out.width + 7) / 8;
+  out.bits.assign(size_t(outStride) * size_t(out.height), 0);
+  for (int y = 0; y < in.height; ++y)
+    for (int x = 0; x < out.width; ++x) {
+      const int sx = std::min(in.width - 1, int((x + 0.5) / scale));
+      if (in.bits[size_t(y * inStride + (sx >> 3))] & (0x80 >> (sx & 7)))
+        out.bits[size_t(y * outStride + (x >> 3))] |= uint8_t(0x80 >> (x & 7));
+    }
+  return out;
 }
 
 // The line sheared right by `slant` columns per row above its bottom.
@@ -125,6 +143,8 @@ int main(int argc, char** argv) {
   const bool verbose = std::getenv("IDSCANX_VALIDATE_LINES") != nullptr;
   const char* slantEnv = std::getenv("IDSCANX_VALIDATE_SLANT");
   const double slant = slantEnv != nullptr ? std::atof(slantEnv) : 0.0;
+  const char* widthEnv = std::getenv("IDSCANX_VALIDATE_WIDTH");
+  const double width = widthEnv != nullptr ? std::atof(widthEnv) : 1.0;
   std::vector<int> hanzi;
   for (int c = 0; c < 6763; c += 7) hanzi.push_back(c);
   Tally all;
@@ -137,7 +157,8 @@ int main(int argc, char** argv) {
       for (const int size : {48, 64})
         for (const std::u32string& line : Lines()) {
           const fixture::FieldImage img =
-              Slanted(fixture::RenderFieldText(line, {face, size, photo ? 1 : 0, photo ? 40 : 0, seed++}), slant);
+              Slanted(Narrowed(fixture::RenderFieldText(line, {face, size, photo ? 1 : 0, photo ? 40 : 0, seed++}), width),
+                      slant);
           const std::u16string want(line.begin(), line.end()), got = Read(img);
           if (verbose && want != got)
             std::printf("  %d %s: %s | %s\n", size, photo ? "photo" : "scan", win::Utf32ToUtf8(line).c_str(),
