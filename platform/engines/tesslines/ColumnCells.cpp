@@ -15,7 +15,6 @@
 #include "win/codepage.h"
 #include "win/strings.h"
 
-
 namespace tesslines {
 namespace {
 
@@ -803,8 +802,12 @@ const Choice* LikestOnTheMean(ShapeBank& shapes, const ShapeBank::Shape& ink, co
 // shape, drawn in the reference faces, is clearly likest its ink: the
 // models misread a glyph of an unseen face as a look-alike, often all of
 // them alike, but one reading of some model is mostly right (采 read 打 by
-// both horizontal models and 采 by the vertical one). Its reading so far
-// stays an alternate.
+// both horizontal models and 采 by the vertical one). Where none is clearly
+// likest in the face that draws it likest, the readings of the glyph's
+// copies on the page are candidates too, and one named at least twice that
+// is clearly likest on the faces' mean is taken (a Kai 兮, read 令 and 今
+// as often as 兮, that one face's 今 is as like as the best face's 兮). Its
+// reading so far stays an alternate.
 void PreferLikestShapes(ShapeBank& shapes, const PagePicture& page, const std::vector<ColumnCells>& cut,
                         const std::vector<GlyphVotes>& votes, const std::vector<bool>& ownReading,
                         std::vector<std::vector<Symbol>>& byCell) {
