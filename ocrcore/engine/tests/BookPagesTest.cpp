@@ -178,10 +178,10 @@ TEST_F(BookPages, VerticalPoemsKeepTheirTitlesAndMiddleDots) {
                   textpages::CountMiddleDots(got), page.middleDots, got.toUtf8().constData());
       // The poems' rarer characters (雎, 逑, 荇, 寤, 颉颃, 薜) are in neither
       // Chinese model's character set (6 to 8 % of these pages): they come
-      // from their drawn shapes alone, and not every time. 0.027 to 0.068
-      // flat and 0.031 to 0.088 photographed here, where the vertical
+      // from their drawn shapes alone, and not every time. 0.027 to 0.031
+      // flat and 0.031 to 0.074 photographed here, where the vertical
       // models alone read far worse.
-      EXPECT_LE(cer, shot.photographed ? 0.095 : 0.075);
+      EXPECT_LE(cer, shot.photographed ? 0.08 : 0.035);
       EXPECT_EQ(textpages::CountMiddleDots(got), page.middleDots);
     }
   }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -627,6 +628,43 @@ bool ChooseByConfidence(Reader& vertical, const PagePicture& page, const std::ve
   return true;
 }
 
+// A cell of a column whose line the plain picture read with a character for
+// each of its cells or more, but not one a cell, got the characters nearest
+// its slot: none, or several ideographs where one stands (a column read
+// short has cells without a character of their own: a glyph cut in two).
+// Where the vertical model's reading of such a cell is an ideograph that
+// another rendering, reading the line one character a cell, agrees on, it
+// takes that alone; the character of a neighbour read as one stands for a
+// reading a cell out of place.
+void TakeVerticalWhereRenderingsAgree(const std::vector<ColumnCells>& cut, const std::vector<Choice>& verticalOf,
+                                      const std::vector<std::vector<Choice>>& readings,
+                                      const std::vector<bool>& ownReading, std::vector<std::vector<Symbol>>& byCell) {
+  const auto reads = [&](size_t j, const std::string& c) {
+    return byCell[j].size() == 1 && byCell[j].front().choices.front().utf8 == c;
+  };
+  size_t i = 0;
+  for (const ColumnCells& column : cut) {
+    const size_t n = column.cells.size();
+    size_t symbols = 0;
+    for (size_t k = 0; k < n; ++k) symbols += byCell[i + k].size();
+    if (symbols < n) {
+      i += n;
+      continue;
+    }
+    for (size_t k = 0; k < n; ++k, ++i) {
+      const Choice& v = verticalOf[i];
+      const auto ideographs = std::count_if(byCell[i].begin(), byCell[i].end(),
+                                            [](const Symbol& s) { return IsIdeograph(s.choices.front().utf8); });
+      if (ownReading[i] || !IsIdeograph(v.utf8) || (!byCell[i].empty() && ideographs < 2)) continue;
+      if ((k > 0 && reads(i - 1, v.utf8)) || (k + 1 < n && reads(i + 1, v.utf8))) continue;
+      const auto agreed = std::find_if(readings[i].begin(), readings[i].end(),
+                                       [&](const Choice& c) { return c.utf8 == v.utf8; });
+      if (agreed == readings[i].end()) continue;
+      byCell[i] = {Symbol{{{v.utf8, std::max(v.confidence, agreed->confidence)}}}};
+    }
+  }
+}
+
 // The cells read again with the other script's model, in each rendering,
 // which knows characters the page's model lacks (窈 and 窕, which both
 // scripts print, are in the traditional model's set alone). A cell whose
@@ -731,12 +769,45 @@ void PoolRepeatedGlyphs(const PagePicture& page, const std::vector<ColumnCells>&
   PutAgreedFirst(AgreedReadings(page, votes), byCell);
 }
 
+// Of `candidates`, the one whose shape is likest `ink` on the reference
+// faces' mean, clearly ahead (kMargin) of the reading `current` and of every
+// other candidate, and named by at least two readings of the glyph's copies
+// (`named`); null when none is. A face that draws a look-alike much like
+// the ink sways the best face's likeness, not the mean's.
+const Choice* LikestOnTheMean(ShapeBank& shapes, const ShapeBank::Shape& ink, const std::string& current,
+                              const std::vector<Choice>& candidates, const std::map<std::string, int>& named) {
+  constexpr float kMargin = 0.1f;
+  constexpr int kNamed = 2;
+  const auto mine = shapes.MeanLikeness(ink, current);
+  if (!mine) return nullptr;
+  const Choice* best = nullptr;
+  float likest = -2.0f, runnerUp = *mine;
+  for (const Choice& c : candidates) {
+    const auto l = shapes.MeanLikeness(ink, c.utf8);
+    if (!l) continue;
+    if (*l > likest) {
+      runnerUp = std::max(runnerUp, likest);
+      likest = *l;
+      best = &c;
+    } else {
+      runnerUp = std::max(runnerUp, *l);
+    }
+  }
+  if (best == nullptr || likest < runnerUp + kMargin) return nullptr;
+  const auto it = named.find(best->utf8);
+  return it != named.end() && it->second >= kNamed ? best : nullptr;
+}
+
 // A cell whose readings name more than one ideograph takes the one whose
 // shape, drawn in the reference faces, is clearly likest its ink: the
 // models misread a glyph of an unseen face as a look-alike, often all of
 // them alike, but one reading of some model is mostly right (采 read 打 by
-// both horizontal models and 采 by the vertical one). Its reading so far
-// stays an alternate.
+// both horizontal models and 采 by the vertical one). Where none is clearly
+// likest in the face that draws it likest, the readings of the glyph's
+// copies on the page are candidates too, and one named at least twice that
+// is clearly likest on the faces' mean is taken (a Kai 兮, read 令 and 今
+// as often as 兮, that one face's 今 is as like as the best face's 兮). Its
+// reading so far stays an alternate.
 void PreferLikestShapes(ShapeBank& shapes, const PagePicture& page, const std::vector<ColumnCells>& cut,
                         const std::vector<GlyphVotes>& votes, const std::vector<bool>& ownReading,
                         std::vector<std::vector<Symbol>>& byCell) {
@@ -755,16 +826,24 @@ void PreferLikestShapes(ShapeBank& shapes, const PagePicture& page, const std::v
     }
     first += n;
   }
+  // How many readings of each glyph's copies name each ideograph.
+  const std::vector<size_t> group = GlyphGroups(page, votes);
+  std::map<size_t, std::map<std::string, int>> named;
+  for (size_t i = 0; i < votes.size(); ++i)
+    for (const GlyphVote& v : votes[i].votes)
+      if (IsIdeograph(v.choice.utf8)) ++named[group[i]][v.choice.utf8];
   for (size_t i = 0; i < byCell.size(); ++i) {
     if (!ownReading[i] || byCell[i].size() != 1 || votes[i].votes.empty()) continue;
     std::vector<Choice>& choices = byCell[i].front().choices;
     const std::string current = choices.front().utf8;
     if (!IsIdeograph(current)) continue;
     // A neighbour's character stands for a reading a cell out of place.
+    const auto candidate = [&](const std::string& c) {
+      return c != current && IsIdeograph(c) && c != before[i] && c != after[i];
+    };
     std::vector<Choice> candidates;
     for (const GlyphVote& v : votes[i].votes) {
-      if (v.choice.utf8 == current || !IsIdeograph(v.choice.utf8)) continue;
-      if (v.choice.utf8 == before[i] || v.choice.utf8 == after[i]) continue;
+      if (!candidate(v.choice.utf8)) continue;
       auto it = std::find_if(candidates.begin(), candidates.end(),
                              [&](const Choice& c) { return c.utf8 == v.choice.utf8; });
       if (it == candidates.end()) {
@@ -773,7 +852,16 @@ void PreferLikestShapes(ShapeBank& shapes, const PagePicture& page, const std::v
         it->confidence = std::max(it->confidence, v.choice.confidence);
       }
     }
-    if (candidates.empty()) continue;
+    // The readings of the glyph's copies elsewhere on the page.
+    std::vector<Choice> pooled = candidates;
+    for (size_t j = 0; j < votes.size(); ++j) {
+      if (j == i || group[j] != group[i]) continue;
+      for (const GlyphVote& v : votes[j].votes)
+        if (candidate(v.choice.utf8) && std::none_of(pooled.begin(), pooled.end(),
+                                                     [&](const Choice& c) { return c.utf8 == v.choice.utf8; }))
+          pooled.push_back(v.choice);
+    }
+    if (pooled.empty()) continue;
     const auto ink = ShapeBank::ShapeOf(page, votes[i].ink);
     if (!ink) continue;
     const auto own = shapes.Likeness(*ink, current);
@@ -787,6 +875,7 @@ void PreferLikestShapes(ShapeBank& shapes, const PagePicture& page, const std::v
         best = &c;
       }
     }
+    if (best == nullptr) best = LikestOnTheMean(shapes, *ink, current, pooled, named[group[i]]);
     if (best == nullptr) continue;
     const Choice chosen = *best;
     std::erase_if(choices, [&](const Choice& c) { return c.utf8 == chosen.utf8; });
@@ -1033,6 +1122,7 @@ bool ReadBlocksByCells(Reader& reader, Reader* vertical, Reader* other, OwnScrip
           votes[first + i].votes.push_back({block.byCell[i].front().choices.front(), 1.0f});
       std::vector<Choice> blockVertical;
       if (!ChooseByConfidence(*vertical, page, block.cut, *block.columns, block.byCell, blockVertical)) return false;
+      TakeVerticalWhereRenderingsAgree(block.cut, blockVertical, block.readings, block.ownReading, block.byCell);
       verticalOf.insert(verticalOf.end(), blockVertical.begin(), blockVertical.end());
       cut.insert(cut.end(), block.cut.begin(), block.cut.end());
       std::move(block.byCell.begin(), block.byCell.end(), std::back_inserter(byCell));

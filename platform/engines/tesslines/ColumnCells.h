@@ -36,9 +36,10 @@ ColumnCells CutCells(const PagePicture& page, const Box& column);
 // readings of the cell vote no more); with `form`, a character of the other
 // script whose form in the page's script the page's model lacks stands for
 // that form. With `vertical`, each column is read whole with it too, a
-// character both read as an ideograph takes the surer reading, and the
-// copies of one glyph on the page then pool the readings
-// (GlyphAgreement.h). Last, every reading of a cell (each rendering's with
+// character both read as an ideograph takes the surer reading (a cell that
+// a line read out of step left empty or crowded takes its reading where a
+// rendering bears it out), and the copies of one glyph on the page then
+// pool the readings (GlyphAgreement.h). Last, every reading of a cell (each rendering's with
 // either horizontal model, the vertical model's, and the reading so far)
 // votes alike, pooled over the glyph's copies; with `shapes`, a cell then
 // takes the reading whose drawn shape is clearly likest its ink. False when

@@ -67,6 +67,34 @@ bool Alike(const Glyph& a, const Glyph& b) {
   return best * 100 <= (a.count + b.count) / 2 * kMismatchPercent;
 }
 
+// The copies of each cell's glyph joined into groups: each cell's group is
+// named by one of its members. `inked` tells the cells with votes and ink.
+std::vector<size_t> Groups(const PagePicture& page, const std::vector<GlyphVotes>& cells, std::vector<bool>& inked) {
+  const size_t n = cells.size();
+  std::vector<size_t> group(n);
+  std::iota(group.begin(), group.end(), 0);
+  inked.assign(n, false);
+  if (page.get() == nullptr) return group;
+  const PixBits bits(page.get());
+  std::vector<Glyph> glyphs;
+  glyphs.reserve(n);
+  for (const GlyphVotes& c : cells)
+    glyphs.push_back(c.ink.Empty() || c.votes.empty() ? Glyph{} : GlyphOf(bits, c.ink));
+  const auto root = [&](size_t i) {
+    while (group[i] != i) i = group[i] = group[group[i]];
+    return i;
+  };
+  for (size_t i = 0; i < n; ++i) {
+    inked[i] = glyphs[i].count != 0;
+    if (!inked[i] || !Pooled(glyphs[i])) continue;
+    for (size_t j = i + 1; j < n; ++j)
+      if (glyphs[j].count != 0 && Pooled(glyphs[j]) && root(i) != root(j) && Alike(glyphs[i], glyphs[j]))
+        group[root(j)] = root(i);
+  }
+  for (size_t i = 0; i < n; ++i) group[i] = root(i);
+  return group;
+}
+
 }  // namespace
 
 bool SameGlyph(const PagePicture& page, const Box& a, const Box& b) {
@@ -76,28 +104,17 @@ bool SameGlyph(const PagePicture& page, const Box& a, const Box& b) {
   return Pooled(ga) && Pooled(gb) && Alike(ga, gb);
 }
 
+std::vector<size_t> GlyphGroups(const PagePicture& page, const std::vector<GlyphVotes>& cells) {
+  std::vector<bool> inked;
+  return Groups(page, cells, inked);
+}
+
 std::vector<Choice> AgreedReadings(const PagePicture& page, const std::vector<GlyphVotes>& cells, bool lone) {
   const size_t n = cells.size();
   std::vector<Choice> out(n, Choice{{}, 0.0f});
   if (page.get() == nullptr) return out;
-  const PixBits bits(page.get());
-  std::vector<Glyph> glyphs;
-  glyphs.reserve(n);
-  for (const GlyphVotes& c : cells)
-    glyphs.push_back(c.ink.Empty() || c.votes.empty() ? Glyph{} : GlyphOf(bits, c.ink));
-  // Copies joined into groups.
-  std::vector<size_t> group(n);
-  std::iota(group.begin(), group.end(), 0);
-  const auto root = [&](size_t i) {
-    while (group[i] != i) i = group[i] = group[group[i]];
-    return i;
-  };
-  for (size_t i = 0; i < n; ++i) {
-    if (glyphs[i].count == 0 || !Pooled(glyphs[i])) continue;
-    for (size_t j = i + 1; j < n; ++j)
-      if (glyphs[j].count != 0 && Pooled(glyphs[j]) && root(i) != root(j) && Alike(glyphs[i], glyphs[j]))
-        group[root(j)] = root(i);
-  }
+  std::vector<bool> inked;
+  const std::vector<size_t> group = Groups(page, cells, inked);
   // Each group's readings: weighted confidence summed, and the surest vote.
   struct Tally {
     float sum = 0, surest = 0;
@@ -105,17 +122,17 @@ std::vector<Choice> AgreedReadings(const PagePicture& page, const std::vector<Gl
   std::map<size_t, std::map<std::string, Tally>> tallies;
   std::map<size_t, int> members;
   for (size_t i = 0; i < n; ++i) {
-    if (glyphs[i].count == 0) continue;
-    ++members[root(i)];
+    if (!inked[i]) continue;
+    ++members[group[i]];
     for (const GlyphVote& v : cells[i].votes) {
-      Tally& t = tallies[root(i)][v.choice.utf8];
+      Tally& t = tallies[group[i]][v.choice.utf8];
       t.sum += v.weight * v.choice.confidence;
       t.surest = std::max(t.surest, v.choice.confidence);
     }
   }
   for (size_t i = 0; i < n; ++i) {
-    if (glyphs[i].count == 0 || (members[root(i)] < 2 && !lone)) continue;
-    const auto& readings = tallies[root(i)];
+    if (!inked[i] || (members[group[i]] < 2 && !lone)) continue;
+    const auto& readings = tallies[group[i]];
     if (readings.empty()) continue;
     const auto best = std::max_element(readings.begin(), readings.end(),
                                        [](const auto& x, const auto& y) { return x.second.sum < y.second.sum; });

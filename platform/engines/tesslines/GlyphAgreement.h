@@ -26,6 +26,10 @@ struct GlyphVotes {
 // the best shift of a pixel or so, few pixels that differ.
 bool SameGlyph(const PagePicture& page, const Box& a, const Box& b);
 
+// For each cell, its group of copies on the page, named by one of its
+// members (the cell itself when it has no copy, or no votes).
+std::vector<size_t> GlyphGroups(const PagePicture& page, const std::vector<GlyphVotes>& cells);
+
 // For each cell, the reading its copies agree on (the most weighted
 // confidence summed over the group, its confidence the surest vote's);
 // empty for a cell without votes, and, unless `lone`, for a cell without a

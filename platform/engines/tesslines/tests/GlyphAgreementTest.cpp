@@ -86,6 +86,13 @@ TEST(GlyphAgreement, AGroupTakesItsWeightiestReading) {
   }
   EXPECT_TRUE(agreed[3].utf8.empty());
   EXPECT_TRUE(agreed[4].utf8.empty());
+  // The groups: the copies one, each other cell its own.
+  const std::vector<size_t> groups = tesslines::GlyphGroups(page, cells);
+  ASSERT_EQ(groups.size(), cells.size());
+  EXPECT_EQ(groups[1], groups[0]);
+  EXPECT_EQ(groups[2], groups[0]);
+  EXPECT_EQ(groups[3], 3u);
+  EXPECT_EQ(groups[4], 4u);
 
   // A glyph without copies decides by its own votes when asked to; a cell
   // without votes still has no say.
