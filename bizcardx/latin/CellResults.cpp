@@ -118,7 +118,7 @@ int LatinCell_ToChars(LatinCell* cell, LatinChar* out) {
       ch.scores[i] = cell->distances[i];
     }
     if (count < 10) ch.codes[9] = cell->codes[9];
-    out[0] = ch;
+    out[0] = LatinChar(ch);
     return 1;
   }
   cell->candidateCount = 1;
@@ -126,7 +126,7 @@ int LatinCell_ToChars(LatinCell* cell, LatinChar* out) {
   ch.scores[0] = cell->distances[0];
   const int n = static_cast<int>(std::strlen(letters));
   for (int i = 0; i < n; ++i) {
-    out[i] = ch;
+    out[i] = LatinChar(ch);
     out[i].codes[0] = static_cast<uint8_t>(letters[i]);
   }
   return n;

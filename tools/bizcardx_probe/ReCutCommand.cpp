@@ -66,7 +66,7 @@ bool g_searched = false;
 
 std::string Reading(const LatinWordCand* w) {
   std::string text;
-  for (const LatinChar* c = w->chars; c != nullptr; c = c->next) text += Utf8(c->count > 0 ? c->codes[0] : '~');
+  for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) text += Utf8(c->count > 0 ? c->codes[0] : '~');
   return text;
 }
 
@@ -74,7 +74,7 @@ std::string Reading(const LatinWordCand* w) {
 // to re-cut).
 std::string Scores(const LatinWordCand* w) {
   std::string s;
-  for (const LatinChar* c = w->chars; c != nullptr; c = c->next) {
+  for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) {
     s += " " + Utf8(c->count > 0 ? c->codes[0] : '~') + ":" + std::to_string(c->scores[0]);
     if ((c->flags & kCharDoubtful) != 0) s += "D";
     if ((c->flags & kCharRecut) != 0) s += "R";
@@ -85,7 +85,7 @@ std::string Scores(const LatinWordCand* w) {
 std::string Code(const LatinCell* c) { return c != nullptr && c->candidateCount > 0 ? Utf8(c->codes[0]) : "-"; }
 
 bool HasLetter(const LatinWordCand* w) {
-  for (const LatinChar* c = w->chars; c != nullptr; c = c->next)
+  for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get())
     if ((c->codes[0] >= 'A' && c->codes[0] <= 'Z') || (c->codes[0] >= 'a' && c->codes[0] <= 'z')) return true;
   return false;
 }
@@ -126,9 +126,9 @@ int g_threshold = 0;
 
 void TracedPass(LatinRunContext& run, LatinLineResult* lines, LatinTextBlocks* blocks, const uint8_t* image, int width) {
   std::vector<std::pair<const LatinWordCand*, std::string>> words;
-  for (LatinLineResult* r = lines; r != nullptr; r = r->next)
-    for (LatinWordSlot* l = r->lines; l != nullptr; l = l->next)
-      for (LatinWordCand* w = l->words; w != nullptr; w = w->next) {
+  for (LatinLineResult* r = lines; r != nullptr; r = r->next.get())
+    for (LatinWordSlot* l = r->lines.get(); l != nullptr; l = l->next.get())
+      for (LatinWordCand* w = l->words.get(); w != nullptr; w = w->next.get()) {
         words.emplace_back(w, Reading(w));
         if ((w->flags & (kWordKnownWords | kWordExcluded)) == 0) continue;
         g_lookedAt.insert(w);
@@ -248,19 +248,18 @@ int RunReCut(int argc, char** argv) {
   const LatinPassStages saved = stages;
   stages.finalWordPass = TracedPass;
   g_tracing = true;
-  LatinLineResult* result =
+  LatinLineResults result =
       Latin_RecogniseLine(run, bits.data(), static_cast<int16_t>(img.cols), static_cast<int16_t>(img.rows), &whole);
   g_tracing = false;
   stages = saved;
-  for (const LatinLineResult* r = result; r != nullptr; r = r->next)
-    for (const LatinWordSlot* l = r->lines; l != nullptr; l = l->next) {
+  for (const LatinLineResult* r = result.get(); r != nullptr; r = r->next.get())
+    for (const LatinWordSlot* l = r->lines.get(); l != nullptr; l = l->next.get()) {
       std::string text;
-      for (const LatinWordCand* w = l->words; w != nullptr; w = w->next)
-        text += std::string(w == l->words ? "" : " ") + Reading(w);
+      for (const LatinWordCand* w = l->words.get(); w != nullptr; w = w->next.get())
+        text += std::string(w == l->words.get() ? "" : " ") + Reading(w);
       std::printf("line rows %d..%d: \"%s\"\n", l->top, l->bottom, text.c_str());
     }
   if (result == nullptr) std::printf("nothing read\n");
-  Latin_FreeCandidateList(result);
   Card_FreeLatinDictionaries();
   return 0;
 }

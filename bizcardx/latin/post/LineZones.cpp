@@ -244,7 +244,7 @@ int Latin_FillCharSlots(LatinRunContext& run, LatinWordCand* word, LatinCharSlot
   int n = 0;
   const LatinChar* p = nullptr;
   const bool umlauts = Latin_UmlautLanguageLoaded() != 0;
-  for (LatinChar* c = word->chars; c != nullptr; p = c, c = c->next) {
+  for (LatinChar* c = word->chars.get(); c != nullptr; p = c, c = c->next.get()) {
     LatinCharSlot& s = slots[n++];
     s.ch = c;
     s.top = c->top;

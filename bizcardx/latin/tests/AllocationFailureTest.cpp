@@ -72,8 +72,8 @@ void operator delete[](void* p, size_t) noexcept { std::free(p); }
 namespace {
 
 using namespace wordtest;
-using Region = std::unique_ptr<LatinLineResult, RegionDeleter>;
-using Word = std::unique_ptr<LatinWordCand, WordDeleter>;
+using Region = std::unique_ptr<LatinLineResult>;
+using Word = std::unique_ptr<LatinWordCand>;
 
 using AllocationFailure = latintest::EnglishWordsFixture;
 
@@ -111,8 +111,8 @@ TEST_F(AllocationFailure, FinalPassPutsItsSettingsBackOnEveryFailure) {
   EXPECT_GT(k, 10);
 }
 
-// The write-back of a new reading: on any failure the word keeps its own
-// characters and the result is 1.
+// The write-back of a new reading: any failure leaves for the export as
+// std::bad_alloc, and the word keeps its own characters.
 TEST_F(AllocationFailure, WriteBackLeavesTheWordOnFailure) {
   int k = 1;
   for (;; ++k) {
@@ -129,7 +129,7 @@ TEST_F(AllocationFailure, WriteBackLeavesTheWordOnFailure) {
       rn[i].top = 2;
       rn[i].bottom = 19;
     }
-    rn[0].next = &rn[1];
+    rn[0].sameWordNext = true;
     int result = 0;
     bool failed = false, thrown = false;
     {
@@ -142,10 +142,9 @@ TEST_F(AllocationFailure, WriteBackLeavesTheWordOnFailure) {
       failed = at.Failed();
     }
     SCOPED_TRACE(k);
-    if (!thrown) {
-      EXPECT_EQ(result, 1);
-    }
+    EXPECT_EQ(thrown, failed);
     if (!failed) {
+      EXPECT_EQ(result, 1);
       EXPECT_EQ(Text(w.get()), "arn");
       break;
     }
