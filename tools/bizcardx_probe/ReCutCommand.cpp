@@ -91,32 +91,35 @@ bool HasLetter(const LatinWordCand* w) {
 }
 
 // The path the search would take through the lattice as it stands: the
-// best decomposition, before any exchange of shared marks.
-void ShowPath(const LatinLattice* work, int last, const LatinCell* W) {
-  auto copy = std::make_unique<LatinLattice>(*work);
+// best decomposition, before any exchange of shared marks. The lattice gets
+// its tables back afterwards.
+void ShowPath(LatinLattice* work, int last, const LatinCell* W) {
+  const auto kept = std::make_unique<LatinLatticeTable>(*work);
   for (int i = 0; i < kLatticeCuts; ++i)
     for (int j = 0; j < kLatticeCuts; ++j) {
-      copy->S[i][j] = -2;
-      copy->N[i][j] = -2;
-      copy->B[i][j] = -2;
+      work->S[i][j] = -2;
+      work->N[i][j] = -2;
+      work->B[i][j] = -2;
     }
   uint8_t scratch[kLatticeCuts];
-  const int average = Latin_BestLatticePath(copy.get(), last, W, scratch);
+  const int average = Latin_BestLatticePath(work, last, W, scratch);
+  uint8_t marks[kLatticeCuts] = {};
+  if (average != -2) Latin_MarkLatticePath(work, marks, 0, last);
+  const auto found = std::make_unique<LatinLatticeTable>(*work);
+  static_cast<LatinLatticeTable&>(*work) = *kept;
   if (average == -2) {
     std::printf("      no path from cut 0 to cut %d\n", last);
     return;
   }
-  uint8_t marks[kLatticeCuts] = {};
-  Latin_MarkLatticePath(copy.get(), marks, 0, last);
   std::string path;
   int highest = 0;
   for (int i = 0; i < last;) {
     int j = i + 1;
-    while (j <= last && (marks[j] == 0 || copy->P[i][j] == nullptr)) ++j;
+    while (j <= last && (marks[j] == 0 || work->P[i][j] == nullptr)) ++j;
     if (j > last) break;
-    path += " " + std::to_string(i) + "-" + std::to_string(j) + " '" + Code(copy->P[i][j]) + "' " +
-            std::to_string(copy->C[i][j]);
-    highest = std::max<int>(highest, copy->C[i][j]);
+    path += " " + std::to_string(i) + "-" + std::to_string(j) + " '" + Code(work->P[i][j].get()) + "' " +
+            std::to_string(found->C[i][j]);
+    highest = std::max<int>(highest, found->C[i][j]);
     i = j;
   }
   std::printf("      best average %d, highest %d, path%s\n", average, highest, path.c_str());
@@ -222,11 +225,11 @@ void TracedPruneLatticeByContext(LatinRunContext& run, LatinLattice* work, int l
   std::printf("    threshold %d: candidates (cuts, reading, score, after the context rules)\n", g_threshold);
   for (int i = 0; i <= last; ++i)
     for (int j = i + 1; j <= last; ++j) {
-      const LatinCell* p = work->P[i][j];
+      const LatinCell* p = work->P[i][j].get();
       if (p == nullptr) continue;
       std::printf("      %d-%d '%s' %d", i, j, Code(p).c_str(), before[i * kLatticeCuts + j]);
       if (work->C[i][j] != before[i * kLatticeCuts + j]) std::printf(" -> %d", work->C[i][j]);
-      if (const LatinCell* v = work->P[j][i]; v != nullptr) {
+      if (const LatinCell* v = work->P[j][i].get(); v != nullptr) {
         std::printf("; without marks '%s' %d", Code(v).c_str(), before[j * kLatticeCuts + i]);
         if (work->C[j][i] != before[j * kLatticeCuts + i]) std::printf(" -> %d", work->C[j][i]);
       }

@@ -173,6 +173,18 @@ TEST_F(DictionaryChecksTest, ContinuationPastTwentyCharactersIsNotJoined) {
   EXPECT_EQ(shorter->charCount, 5);
 }
 
+// The joined word's "rn" across the hyphen ("r-" and "nodern" would make the
+// listed "modern") is no repair: the next line keeps its first letter.
+TEST_F(DictionaryChecksTest, PairAcrossTheHyphenJoinStaysApart) {
+  auto w = Word(Split("r-"));
+  auto next = Word(Split("nodern"));
+  EXPECT_EQ(Latin_CheckWord(w.get(), next.get(), 1), 0);
+  EXPECT_EQ(Text(w.get()), "r-");
+  EXPECT_EQ(w->charCount, 2);
+  EXPECT_EQ(Text(next.get()), "nodern");
+  EXPECT_EQ(next->charCount, 6);
+}
+
 TEST_F(DictionaryChecksTest, AlternativesAreTriedWithTheFirstAmbiguousLetterHighest) {
   // "cot": 01 gives "cat", 10 would give "oot"; both are listed.
   auto w = Word({"co", "oa", "t"});
