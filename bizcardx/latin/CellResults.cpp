@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "LetterClasses.h"
 #include "PassState.h"
@@ -203,8 +202,7 @@ int LatinCell_RightEdgeStraight(LatinCell* cell) {
   const int h = LatinCell_FindInkRows(cell);
   if (h < 6 || cell->bitmap == nullptr) return 0;
   const int width = CellWidth(cell);
-  std::unique_ptr<int[]> m(new (std::nothrow) int[h]);
-  if (!m) return 0;
+  const auto m = std::make_unique_for_overwrite<int[]>(h);
   for (int r = 0; r < h; ++r) {
     const uint8_t* row = cell->bitmap + static_cast<ptrdiff_t>(cell->firstInkRow + r) * width;
     int gap = width;

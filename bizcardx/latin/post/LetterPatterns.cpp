@@ -129,13 +129,9 @@ void Latin_RepairLetterPatterns(LatinRunContext& run, LatinWordCand* word) {
   if (word == nullptr || word->charCount < 2) return;
   std::vector<LatinChar*> ch;
   std::vector<uint8_t> t;
-  try {
-    for (LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) {
-      ch.push_back(c);
-      t.push_back(static_cast<uint8_t>(First(c)));
-    }
-  } catch (const std::bad_alloc&) {
-    return;
+  for (LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) {
+    ch.push_back(c);
+    t.push_back(static_cast<uint8_t>(First(c)));
   }
   if (ch.size() < 2) return;
   RepairText(t, ch);
@@ -265,11 +261,7 @@ void Latin_JoinPunctuationPairs(LatinRunContext& run, LatinWordCand* word, const
 void Latin_BalanceBrackets(LatinWordCand* word) {
   if (word == nullptr || word->chars == nullptr) return;
   std::vector<LatinChar*> ch;
-  try {
-    for (LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) ch.push_back(c);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
+  for (LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) ch.push_back(c);
   const int n = static_cast<int>(ch.size());
   auto opening = [](uint16_t c) { return c == '(' || c == '{' || c == '[' || c == '<'; };
   auto closing = [](uint16_t c) { return c == ')' || c == '}' || c == ']' || c == '>'; };

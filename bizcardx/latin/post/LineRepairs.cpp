@@ -625,23 +625,14 @@ void Latin_ValidateWordPunctuation(LatinRunContext& run, LatinWordSlot* line, La
   }
   if (longest < 2) return;
   LineMarks marks;
-  std::vector<int16_t> work;
-  try {
-    work.assign(static_cast<size_t>(longest), 0);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
+  std::vector<int16_t> work(static_cast<size_t>(longest), 0);
   marks.smallestComma = line->bottom - line->top;
-  try {
-    for (LatinWordCand* w = line->words.get(); w != nullptr; w = w->next.get()) {
-      int n = 0;
-      for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) ++n;
-      if (n < 2) continue;
-      if (Latin_GrowSlotTable(slots, n) == 0) return;
-      WordMarks(run, w, slots->data(), work.data(), marks, w->next == nullptr).Validate();
-    }
-  } catch (const std::bad_alloc&) {
-    return;
+  for (LatinWordCand* w = line->words.get(); w != nullptr; w = w->next.get()) {
+    int n = 0;
+    for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) ++n;
+    if (n < 2) continue;
+    if (Latin_GrowSlotTable(slots, n) == 0) return;
+    WordMarks(run, w, slots->data(), work.data(), marks, w->next == nullptr).Validate();
   }
   if (!marks.comma) return;
   const int tol = marks.tol;

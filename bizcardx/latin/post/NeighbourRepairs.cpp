@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <new>
+#include <memory>
 #include <vector>
 
 #include "LetterClasses.h"
@@ -584,33 +584,25 @@ int Decide(Work& wk, int k) {
 
 void Latin_RepairDigitWord(LatinWordCand* word) {
   if (word == nullptr || word->chars == nullptr) return;
-  try {
-    RepairDigitWordImpl(word);
-  } catch (const std::bad_alloc&) {
-  }
+  RepairDigitWordImpl(word);
 }
 
 void Latin_RepairByNeighbourClasses(LatinRunContext& run, LatinWordCand* word) {
   if (word == nullptr || word->chars == nullptr) return;
   Work wk;
   wk.word = word;
-  try {
-    size_t n = 0;
-    for (const LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) ++n;
-    // Room for every character to split once, so that no later insert
-    // needs memory.
-    wk.ch.reserve(2 * n);
-    wk.text.reserve(2 * n);
-    wk.height.reserve(2 * n);
-    wk.mark.reserve(2 * n);
-    for (LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) {
-      wk.ch.push_back(c);
-      wk.text.push_back(static_cast<uint8_t>(First(c)));
-      wk.height.push_back(Height(c) + 1);
-      wk.mark.push_back(0);
-    }
-  } catch (const std::bad_alloc&) {
-    return;
+  size_t n = 0;
+  for (const LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) ++n;
+  // Room for every character to split once.
+  wk.ch.reserve(2 * n);
+  wk.text.reserve(2 * n);
+  wk.height.reserve(2 * n);
+  wk.mark.reserve(2 * n);
+  for (LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) {
+    wk.ch.push_back(c);
+    wk.text.push_back(static_cast<uint8_t>(First(c)));
+    wk.height.push_back(Height(c) + 1);
+    wk.mark.push_back(0);
   }
   wk.wordHeight = word->bottom - word->top + 1;
   Slant(run, wk);

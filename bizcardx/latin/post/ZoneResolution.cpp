@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "Dictionaries.h"
 #include "LetterClasses.h"
@@ -481,8 +480,7 @@ void Latin_RepairNoZoneWord(LatinRunContext& run, LatinWordCand* word) {
     ++n;
   }
   if (n == 0) return;
-  std::unique_ptr<uint8_t[]> heights(new (std::nothrow) uint8_t[static_cast<size_t>(n)]);
-  if (heights == nullptr) return;
+  const auto heights = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(n));
   int m = 0, lCount = 0, oCount = 0;
   bool capitals = false, smalls = false, lShape = false;
   for (LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) {

@@ -168,7 +168,7 @@ TEST(TextBandsTest, ThresholdBands) {
     const int n = static_cast<int>(sorted.size());
     SelectKthShort(sorted.data(), n, n / 3, std::max(2 * (n / 3) - 1, n / 3));
     LatinTextBands list = Bands({{1, 2}});  // an old list is replaced
-    EXPECT_EQ(Latin_ThresholdBands(c.profile.data(), n, sorted.data(), &list), 0) << c.what;
+    Latin_ThresholdBands(c.profile.data(), n, sorted.data(), &list);
     EXPECT_EQ(SpansOf(list), c.bands) << c.what;
   }
 }
