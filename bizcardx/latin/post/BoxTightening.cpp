@@ -30,28 +30,27 @@ std::unique_ptr<LatinWordCand> CopyWord(const LatinWordCand& w) {
   return copy;
 }
 
-std::unique_ptr<LatinWordSlot> CopyLine(const LatinWordSlot& l) {
-  auto copy = std::make_unique<LatinWordSlot>(LatinWordSlot{.wordCount = l.wordCount,
-                                                            .words = nullptr,
-                                                            .top = l.top,
-                                                            .bottom = l.bottom,
-                                                            .left = l.left,
-                                                            .right = l.right,
-                                                            .next = nullptr});
-  CopyList(l.words.get(), &copy->words, CopyWord);
+// Copies a line or region record: its count and box, and its list through
+// copyChild.
+template <typename T, typename Child, typename CopyChild>
+std::unique_ptr<T> CopyBoxed(const T& from, int16_t T::*count, std::unique_ptr<Child> T::*children,
+                             CopyChild copyChild) {
+  auto copy = std::make_unique<T>();
+  copy.get()->*count = from.*count;
+  copy->top = from.top;
+  copy->bottom = from.bottom;
+  copy->left = from.left;
+  copy->right = from.right;
+  CopyList((from.*children).get(), &(copy.get()->*children), copyChild);
   return copy;
 }
 
+std::unique_ptr<LatinWordSlot> CopyLine(const LatinWordSlot& l) {
+  return CopyBoxed(l, &LatinWordSlot::wordCount, &LatinWordSlot::words, CopyWord);
+}
+
 std::unique_ptr<LatinLineResult> CopyRegion(const LatinLineResult& r) {
-  auto copy = std::make_unique<LatinLineResult>(LatinLineResult{.lineCount = r.lineCount,
-                                                                .lines = nullptr,
-                                                                .top = r.top,
-                                                                .bottom = r.bottom,
-                                                                .left = r.left,
-                                                                .right = r.right,
-                                                                .next = nullptr});
-  CopyList(r.lines.get(), &copy->lines, CopyLine);
-  return copy;
+  return CopyBoxed(r, &LatinLineResult::lineCount, &LatinLineResult::lines, CopyLine);
 }
 
 bool InkInRows(const uint8_t* image, int stride, int column, int r0, int r1) {
