@@ -94,9 +94,9 @@ void TimedFinalPass(LatinRunContext& run, LatinLineResult* lines, LatinTextBlock
   const auto t0 = std::chrono::steady_clock::now();
   Latin_FinalWordPass(run, lines, blocks, image, width);
   g_passSeconds += Seconds(t0);
-  for (const LatinLineResult* r = lines; r != nullptr; r = r->next)
-    for (const LatinWordSlot* s = r->lines; s != nullptr; s = s->next)
-      for (const LatinWordCand* w = s->words; w != nullptr; w = w->next)
+  for (const LatinLineResult* r = lines; r != nullptr; r = r->next.get())
+    for (const LatinWordSlot* s = r->lines.get(); s != nullptr; s = s->next.get())
+      for (const LatinWordCand* w = s->words.get(); w != nullptr; w = w->next.get())
         if ((w->flags & kWordResegmented) != 0) ++g_resegmented;
 }
 void StandInFinalPass(LatinRunContext& run, LatinLineResult*, LatinTextBlocks*, const uint8_t*, int) {

@@ -23,19 +23,18 @@ namespace latinbench {
 inline std::string ReadLatin(LatinRunContext& run, const std::vector<uint8_t>& bits, int width, int height,
                              uint16_t codeEnd) {
   LatinRegionNode node{0, static_cast<int16_t>(height - 1), 0, static_cast<int16_t>(width - 1), nullptr};
-  LatinLineResult* r =
+  LatinLineResults r =
       Latin_RecogniseLine(run, bits.data(), static_cast<int16_t>(width), static_cast<int16_t>(height), &node);
   std::string text;
-  for (LatinLineResult* x = r; x != nullptr; x = x->next)
-    for (LatinWordSlot* s = x->lines; s != nullptr; s = s->next)
-      for (LatinWordCand* w = s->words; w != nullptr; w = w->next) {
+  for (LatinLineResult* x = r.get(); x != nullptr; x = x->next.get())
+    for (LatinWordSlot* s = x->lines.get(); s != nullptr; s = s->next.get())
+      for (LatinWordCand* w = s->words.get(); w != nullptr; w = w->next.get()) {
         if (!text.empty()) text += ' ';
-        for (LatinChar* c = w->chars; c != nullptr; c = c->next) {
+        for (LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) {
           const uint16_t code = c->count > 0 ? c->codes[0] : '~';
           text += code >= 0x20 && code < codeEnd ? static_cast<char>(code) : '?';
         }
       }
-  Latin_FreeCandidateList(r);
   return text;
 }
 

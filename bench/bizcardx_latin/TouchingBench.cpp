@@ -121,7 +121,7 @@ struct Tally {
 struct Glyph {
   std::vector<uint8_t> item;
   LatinChar ch;
-  LatinWordCand word;
+  LatinWordCand word;  // its fields alone
 };
 std::vector<Glyph> g_glyphs;
 int g_whole = 0, g_split = 0, g_unread = 0;
@@ -141,7 +141,7 @@ int CountingReread(LatinRunContext& run, int k, const LatinChar* glyph, const La
   const size_t size = kPoolItemHeader + static_cast<size_t>((Latin_PoolItemWidth(item) + 7) / 8) *
                                             Latin_PoolItemHeight(item);
   const size_t total = size + 1 + Latin_PoolItemBits(item)[size - kPoolItemHeader];
-  g_glyphs.push_back({std::vector<uint8_t>(item, item + total), *glyph, *word});
+  g_glyphs.push_back({std::vector<uint8_t>(item, item + total), *glyph, Latin_WordFields(*word)});
   return n;
 }
 
@@ -309,7 +309,7 @@ void BM_CheckWord(benchmark::State& state) {
       default: return std::string(1, c);
     }
   };
-  std::vector<LatinWordCand*> words;
+  std::vector<std::unique_ptr<LatinWordCand>> words;
   for (const Confusion& c : kConfusions)
     for (const std::string& line : c.lines)
       for (size_t i = 0; i < line.size();) {
@@ -317,17 +317,16 @@ void BM_CheckWord(benchmark::State& state) {
         if (j == std::string::npos) j = line.size();
         std::vector<std::string> letters;
         for (size_t k = i; k < j; ++k) letters.push_back(alternatives(line[k]));
-        words.push_back(wordtest::Letters(letters, 0, 0, 19));
+        words.emplace_back(wordtest::Letters(letters, 0, 0, 19));
         i = j + 1;
       }
   size_t i = 0, known = 0, checks = 0;
   for (auto _ : state) {
-    known += Latin_CheckWord(words[i], nullptr, 1) > 0 ? 1 : 0;
+    known += Latin_CheckWord(words[i].get(), nullptr, 1) > 0 ? 1 : 0;
     ++checks;
     i = (i + 1) % words.size();
   }
   state.counters["known"] = checks > 0 ? static_cast<double>(known) / static_cast<double>(checks) : 0;
-  for (LatinWordCand* w : words) Latin_FreeWordCands(w);
 }
 BENCHMARK(BM_CheckWord)->Unit(benchmark::kMicrosecond);
 

@@ -99,11 +99,10 @@ int OpenCvComponents(const Sample& s) {
 
 std::vector<cardtest::RowSpan> LatinLines(const Sample& s) {
   LatinRegionNode whole{0, static_cast<int16_t>(s.ink.rows - 1), 0, static_cast<int16_t>(s.ink.cols - 1), nullptr};
-  LatinLineResult* r = Latin_SegmentRegions(&whole, s.bits.data(), s.ink.cols, s.ink.rows);
+  LatinLineResults r = Latin_SegmentRegions(&whole, s.bits.data(), s.ink.cols, s.ink.rows);
   std::vector<cardtest::RowSpan> out;
   if (r != nullptr)
-    for (const LatinWordSlot* l = r->lines; l != nullptr; l = l->next) out.push_back({l->top, l->bottom});
-  Latin_FreeCandidateList(r);
+    for (const LatinWordSlot* l = r->lines.get(); l != nullptr; l = l->next.get()) out.push_back({l->top, l->bottom});
   return out;
 }
 

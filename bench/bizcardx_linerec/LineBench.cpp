@@ -97,10 +97,10 @@ double Ms(std::chrono::steady_clock::duration d) {
 // The Latin recogniser timed as the re-reading calls it.
 LatinReaderTable g_readers;
 double g_latinMs = 0;
-LatinLineResult* TimedLatinRead(LatinRunContext& run, const uint8_t* image, int16_t width, int16_t height,
+LatinLineResults TimedLatinRead(LatinRunContext& run, const uint8_t* image, int16_t width, int16_t height,
                                 const LatinRegionNode* regions) {
   const auto t0 = std::chrono::steady_clock::now();
-  LatinLineResult* r = g_readers.recogniseLine(run, image, width, height, regions);
+  LatinLineResults r = g_readers.recogniseLine(run, image, width, height, regions);
   g_latinMs += Ms(std::chrono::steady_clock::now() - t0);
   return r;
 }

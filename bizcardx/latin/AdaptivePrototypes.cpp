@@ -22,7 +22,7 @@ int RecordsNeeded(const LatinCell* cell) {
 }
 
 void Chain(LatinChar* first, int n) {
-  for (int k = 0; k < n; ++k) first[k].next = k + 1 < n ? &first[k + 1] : nullptr;
+  for (int k = 0; k < n; ++k) first[k].sameWordNext = k + 1 < n;
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 #include "BandRecords.h"
 
 #include <algorithm>
-#include <new>
 #include <vector>
 
-int32_t Latin_ThresholdBands(const int16_t* profile, int32_t n, const int16_t* sorted, LatinTextBands* out) {
+void Latin_ThresholdBands(const int16_t* profile, int32_t n, const int16_t* sorted, LatinTextBands* out) {
   out->clear();
   int m = 0;
   if (n >= 3) {
@@ -28,26 +27,16 @@ int32_t Latin_ThresholdBands(const int16_t* profile, int32_t n, const int16_t* s
     return found;
   };
   std::vector<Run> kept;
-  try {
-    const std::vector<Run> strong = runs([t](int v) { return v > t; });
-    const std::vector<Run> faint = runs([t](int v) { return v > 1 && v <= t; });
-    size_t i = 0;
-    for (const Run& f : faint) {
-      while (i < strong.size() && strong[i].start < f.start) kept.push_back(strong[i++]);
-      const bool clearAbove = kept.empty() || f.start - kept.back().end >= 2;
-      const bool clearBelow = i == strong.size() || strong[i].start - f.end >= 2;
-      if (clearAbove && clearBelow) kept.push_back(f);
-    }
-    kept.insert(kept.end(), strong.begin() + static_cast<long>(i), strong.end());
-  } catch (const std::bad_alloc&) {
-    return kLatinBandNoMemory;
+  const std::vector<Run> strong = runs([t](int v) { return v > t; });
+  const std::vector<Run> faint = runs([t](int v) { return v > 1 && v <= t; });
+  size_t i = 0;
+  for (const Run& f : faint) {
+    while (i < strong.size() && strong[i].start < f.start) kept.push_back(strong[i++]);
+    const bool clearAbove = kept.empty() || f.start - kept.back().end >= 2;
+    const bool clearBelow = i == strong.size() || strong[i].start - f.end >= 2;
+    if (clearAbove && clearBelow) kept.push_back(f);
   }
-  try {
-    out->reserve(kept.size());
-    for (const Run& r : kept) out->push_back(LatinTextBand{r.start, r.end, -1, 0});
-  } catch (const std::bad_alloc&) {
-    out->clear();
-    return kLatinBandNoMemory;
-  }
-  return 0;
+  kept.insert(kept.end(), strong.begin() + static_cast<long>(i), strong.end());
+  out->reserve(kept.size());
+  for (const Run& r : kept) out->push_back(LatinTextBand{r.start, r.end, -1, 0});
 }

@@ -32,10 +32,8 @@ struct LatinTextBand {
 // A window's text bands, top to bottom.
 using LatinTextBands = std::vector<LatinTextBand>;
 
-inline constexpr int32_t kLatinBandNoMemory = -1004;
-
 // Runs of profile rows above a threshold taken from the middle third of
 // sortedProfile (a copy of profile with positions n / 3 .. 2 (n / 3) - 1 in
 // sorted place), with the faint runs that keep a blank row to both
-// neighbours. 0, or -1004 when memory runs out (no bands then).
-int32_t Latin_ThresholdBands(const int16_t* profile, int32_t rows, const int16_t* sortedProfile, LatinTextBands* out);
+// neighbours.
+void Latin_ThresholdBands(const int16_t* profile, int32_t rows, const int16_t* sortedProfile, LatinTextBands* out);

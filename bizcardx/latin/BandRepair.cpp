@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "BandMeasures.h"
 #include "BitRect.h"
@@ -16,11 +15,11 @@ int Rows(const LatinTextBand* b) { return b->end - b->start + 1; }
 int BoxHeight(const LatinBox* b) { return b->bottom - b->top + 1; }
 int BoxWidth(const LatinBox* b) { return b->right - b->left + 1; }
 
-// The estimate with a scratch buffer of its own; 40 when none can be had.
+// The estimate with a scratch buffer of its own.
 int Estimate(const LatinTextBands& bands) {
   const int32_t count = static_cast<int32_t>(bands.size());
-  std::unique_ptr<int16_t[]> scratch(new (std::nothrow) int16_t[std::max(count, 1)]);
-  return scratch ? Latin_BandHeightEstimate(bands, scratch.get(), count) : 40;
+  const auto scratch = std::make_unique_for_overwrite<int16_t[]>(std::max(count, 1));
+  return Latin_BandHeightEstimate(bands, scratch.get(), count);
 }
 
 // Follows the strokes that leave row r0 towards dir (-1 up, +1 down) for up
@@ -189,15 +188,13 @@ int Latin_MergeCloseBands(const LatinBandWindow* window, LatinTextBands* bands, 
 
 namespace {
 
-// Runs of a profile by the band threshold, over a sorted copy; false when
-// memory runs out.
-bool ProfileRuns(const int16_t* profile, int n, LatinTextBands* runs) {
+// Runs of a profile by the band threshold, over a sorted copy.
+void ProfileRuns(const int16_t* profile, int n, LatinTextBands* runs) {
   runs->clear();
-  std::unique_ptr<int16_t[]> sorted(new (std::nothrow) int16_t[n]);
-  if (!sorted) return false;
+  const auto sorted = std::make_unique_for_overwrite<int16_t[]>(n);
   std::copy(profile, profile + n, sorted.get());
   SelectKthShort(sorted.get(), n, n / 3, std::max(2 * (n / 3) - 1, n / 3));
-  return Latin_ThresholdBands(profile, n, sorted.get(), runs) == 0;
+  Latin_ThresholdBands(profile, n, sorted.get(), runs);
 }
 
 bool Overlaps(const LatinTextBand* r, int start, int end) { return r->start <= end && r->end >= start; }
@@ -208,9 +205,8 @@ int Latin_BandsFormOneLine(const LatinBandWindow* window, const LatinTextBand* u
                            int typical, const LatinBox* box) {
   const int w = BoxWidth(box), h = BoxHeight(box);
   if (w < 1 || h < 1) return 0;
-  std::unique_ptr<uint16_t[]> counts(new (std::nothrow) uint16_t[w]);
-  std::unique_ptr<int16_t[]> profile(new (std::nothrow) int16_t[std::max(w, h)]);
-  if (!counts || !profile) return 0;
+  const auto counts = std::make_unique_for_overwrite<uint16_t[]>(w);
+  const auto profile = std::make_unique_for_overwrite<int16_t[]>(std::max(w, h));
   const int rowTop = std::max(box->top + upper->start, 0);
   const int rowBottom = std::min(box->top + upper->end, window->height - 1);
   if (!Latin_ColumnCounts(window->image, window->width, Latin_PackPair(box->left, box->right),
@@ -218,7 +214,8 @@ int Latin_BandsFormOneLine(const LatinBandWindow* window, const LatinTextBand* u
     return 0;
   for (int i = 0; i < w; ++i) profile[i] = static_cast<int16_t>(std::min<int>(counts[i], INT16_MAX));
   LatinTextBands groups;
-  if (!ProfileRuns(profile.get(), w, &groups) || groups.empty()) return 0;
+  ProfileRuns(profile.get(), w, &groups);
+  if (groups.empty()) return 0;
   int answer = 0;
   for (const LatinTextBand& group : groups) {
     const LatinTextBand* g = &group;
@@ -230,7 +227,7 @@ int Latin_BandsFormOneLine(const LatinBandWindow* window, const LatinTextBand* u
     Latin_RowInkDensity(window, LatinPoint{static_cast<int16_t>(box->left + g->start), box->top},
                         LatinPoint{static_cast<int16_t>(box->left + g->end), box->bottom}, profile.get());
     LatinTextBands runs;
-    if (!ProfileRuns(profile.get(), h, &runs)) return 0;
+    ProfileRuns(profile.get(), h, &runs);
     int acrossLower = 0;
     const LatinTextBand* previous = upper;
     const LatinTextBand* below = nullptr;

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "LetterClasses.h"
 #include "PassState.h"
@@ -118,7 +117,7 @@ int LatinCell_ToChars(LatinCell* cell, LatinChar* out) {
       ch.scores[i] = cell->distances[i];
     }
     if (count < 10) ch.codes[9] = cell->codes[9];
-    out[0] = ch;
+    out[0] = LatinChar(ch);
     return 1;
   }
   cell->candidateCount = 1;
@@ -126,7 +125,7 @@ int LatinCell_ToChars(LatinCell* cell, LatinChar* out) {
   ch.scores[0] = cell->distances[0];
   const int n = static_cast<int>(std::strlen(letters));
   for (int i = 0; i < n; ++i) {
-    out[i] = ch;
+    out[i] = LatinChar(ch);
     out[i].codes[0] = static_cast<uint8_t>(letters[i]);
   }
   return n;
@@ -203,8 +202,7 @@ int LatinCell_RightEdgeStraight(LatinCell* cell) {
   const int h = LatinCell_FindInkRows(cell);
   if (h < 6 || cell->bitmap == nullptr) return 0;
   const int width = CellWidth(cell);
-  std::unique_ptr<int[]> m(new (std::nothrow) int[h]);
-  if (!m) return 0;
+  const auto m = std::make_unique_for_overwrite<int[]>(h);
   for (int r = 0; r < h; ++r) {
     const uint8_t* row = cell->bitmap + static_cast<ptrdiff_t>(cell->firstInkRow + r) * width;
     int gap = width;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <new>
 #include <vector>
 
 #include "CellResults.h"
@@ -26,7 +25,7 @@ struct CellRows {
 };
 
 // Measures up to maxRows ink rows; an empty row reads left W + emptyLeft
-// and right 0. False without a bitmap or when memory runs out.
+// and right 0. False without a bitmap.
 inline bool MeasureRows(LatinCell* cell, CellRows& rows, int emptyLeft = -1, int maxRows = 1 << 30) {
   if (cell->bitmap == nullptr) return false;
   rows.H = LatinCell_FindInkRows(cell);
@@ -34,13 +33,9 @@ inline bool MeasureRows(LatinCell* cell, CellRows& rows, int emptyLeft = -1, int
   rows.cell = cell;
   if (rows.W < 1 || rows.W > cell->rowWidth) return false;
   const int n = rows.H < maxRows ? rows.H : maxRows;
-  try {
-    rows.left.assign(static_cast<size_t>(n) + 1, rows.W + emptyLeft);
-    rows.right.assign(static_cast<size_t>(n) + 1, 0);
-    rows.blank.assign(static_cast<size_t>(n) + 1, 1);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  rows.left.assign(static_cast<size_t>(n) + 1, rows.W + emptyLeft);
+  rows.right.assign(static_cast<size_t>(n) + 1, 0);
+  rows.blank.assign(static_cast<size_t>(n) + 1, 1);
   for (int r = 0; r < n; ++r) {
     int first = -1, last = -1;
     for (int x = 0; x < rows.W; ++x)

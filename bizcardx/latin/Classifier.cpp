@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "CandidateTable.h"
@@ -19,7 +18,7 @@ constexpr int kClusterEarlyStop = 150;
 constexpr size_t kMinTable = 400;
 
 // The run's scratch tables, sized from the loaded models.
-bool SizeTables(LatinRunContext& run) {
+void SizeTables(LatinRunContext& run) {
   size_t shortlists = 0, clusters = 0;
   for (int m = 0; m < latinModelCount; ++m) {
     shortlists += static_cast<size_t>(latinModels[m].shortlistCount);
@@ -27,13 +26,8 @@ bool SizeTables(LatinRunContext& run) {
   }
   const size_t need = std::max({kMinTable, shortlists + kAdaptiveClasses,
                                 static_cast<size_t>(kClusterTake) + kAdaptiveClasses});
-  try {
-    if (run.candidates.size() < need) run.candidates.resize(need);
-    if (run.clusters.size() < std::max<size_t>(clusters, 1)) run.clusters.resize(std::max<size_t>(clusters, 1));
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
+  if (run.candidates.size() < need) run.candidates.resize(need);
+  if (run.clusters.size() < std::max<size_t>(clusters, 1)) run.clusters.resize(std::max<size_t>(clusters, 1));
 }
 
 const uint8_t* Prototype(const LatinModel& m, int i) { return m.prototypes + 64 * i; }
@@ -53,7 +47,7 @@ void Latin_GlyphFeatures(LatinFeatureGrids& grids, uint8_t* bits, int width, int
 int Latin_ClassifyGlyph(LatinRunContext& run, uint8_t* bits, int width, int height, LatinClassResult* resultOut,
                         int32_t* modelsOut, uint8_t* features) {
   resultOut->count = 0;
-  if (!SizeTables(run)) return 0;
+  SizeTables(run);
   int w = 0, h = 0;
   Latin_GlyphFeatures(run.grids, bits, width, height, features, &w, &h);
   std::vector<LatinTriple>& clusterTable = run.clusters;

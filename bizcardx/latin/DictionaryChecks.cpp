@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "Dictionaries.h"
@@ -63,30 +65,38 @@ int EntryCount(int k) { return k <= 5 ? 1 << k : 1 << std::min(k, 8); }
 
 int CountChain(const LatinChar* c) {
   int n = 0;
-  for (; c != nullptr; c = c->next) ++n;
+  for (; c != nullptr; c = c->next.get()) ++n;
   return n;
 }
 
-// The word's chain joined to a continuation in place of its final "-".
+// The word's chain joined to a continuation in place of its final "-"; the
+// continuation's characters are the word's until Undo gives them back.
 struct ContinuationJoin {
   LatinWordCand* word = nullptr;
   LatinWordCand* continuation = nullptr;
-  LatinChar* hyphen = nullptr;
+  LatinChar* continuationFirst = nullptr;
+  std::unique_ptr<LatinChar> hyphen;
+
+  ContinuationJoin() = default;
+  ContinuationJoin(const ContinuationJoin&) = delete;
+  ContinuationJoin& operator=(const ContinuationJoin&) = delete;
+  ~ContinuationJoin() { Undo(); }
 
   bool Make(LatinWordCand* w, LatinWordCand* cont) {
     if (cont == nullptr || cont->chars == nullptr || w->chars == nullptr) return true;
     LatinChar* before = nullptr;
-    LatinChar* last = w->chars;
+    LatinChar* last = w->chars.get();
     while (last->next != nullptr) {
       before = last;
-      last = last->next;
+      last = last->next.get();
     }
     if (First(last) != '-' || before == nullptr) return true;
     if (w->charCount + cont->charCount - 1 > kMaxCheckedChars) return false;
     word = w;
     continuation = cont;
-    hyphen = last;
-    before->next = cont->chars;
+    continuationFirst = cont->chars.get();
+    hyphen = std::move(before->next);
+    before->next = std::move(cont->chars);
     w->charCount = static_cast<int16_t>(w->charCount + cont->charCount - 1);
     return true;
   }
@@ -95,13 +105,12 @@ struct ContinuationJoin {
 
   void Undo() {
     if (hyphen == nullptr) return;
-    LatinChar* c = word->chars;
-    while (c->next != continuation->chars) c = c->next;
-    c->next = hyphen;
-    hyphen->next = nullptr;
-    word->charCount = static_cast<int16_t>(CountChain(word->chars));
-    continuation->charCount = static_cast<int16_t>(CountChain(continuation->chars));
-    hyphen = nullptr;
+    LatinChar* c = word->chars.get();
+    while (c->next.get() != continuationFirst) c = c->next.get();
+    continuation->chars = std::move(c->next);
+    c->next = std::move(hyphen);
+    word->charCount = static_cast<int16_t>(CountChain(word->chars.get()));
+    continuation->charCount = static_cast<int16_t>(CountChain(continuation->chars.get()));
   }
 };
 
@@ -114,10 +123,10 @@ void PutFirst(LatinChar* c, int index) {
 
 int CheckChars(LatinWordCand* w, int repair, int ownChars) {
   const int n = w->charCount;
-  LatinChar* c = w->chars;
+  LatinChar* c = w->chars.get();
   int i = 0;
   while (i < n && c != nullptr && !IsWordChar(First(c))) {
-    c = c->next;
+    c = c->next.get();
     ++i;
   }
   LatinChar* const start = c;
@@ -125,13 +134,13 @@ int CheckChars(LatinWordCand* w, int repair, int ownChars) {
   std::string text;
   bool letter = false;
   int joins = 0;
-  for (; i < n && c != nullptr; c = c->next, ++i) {
+  for (; i < n && c != nullptr; c = c->next.get(), ++i) {
     Latin_CollapseAlternatives(c);
     if (IsAmbiguous(c, w->flags)) ambiguous.push_back(c);
-    if (repair && i + 1 < ownChars && c->next != nullptr && IsJoinPair(c, c->next)) ++joins;
+    if (repair && i + 1 < ownChars && c->next != nullptr && IsJoinPair(c, c->next.get())) ++joins;
     text += Lower(First(c));
     letter = letter || IsLetter(First(c));
-    if (i + 1 < n && c->next != nullptr && !IsWordChar(First(c->next))) {
+    if (i + 1 < n && c->next != nullptr && !IsWordChar(First(c->next.get()))) {
       if (n - (i + 1) > 2) return 0;
       break;
     }
@@ -149,7 +158,7 @@ int CheckChars(LatinWordCand* w, int repair, int ownChars) {
       trial = text;
       bool valid = true;
       int at = 0, j = 0;
-      for (LatinChar* p = start; p != nullptr && at < length; p = p->next, ++at) {
+      for (LatinChar* p = start; p != nullptr && at < length; p = p->next.get(), ++at) {
         if (j >= k || ambiguous[static_cast<size_t>(j)] != p) continue;
         int index = Chooses(entry, j, k) ? 1 : 0;
         unsigned code = p->codes[index];
@@ -202,8 +211,9 @@ int Latin_CheckWord(LatinWordCand* word, LatinWordCand* continuation, int repair
   const int ownChars = word->charCount;
   ContinuationJoin join;
   if (!join.Make(word, continuation)) return 0;
-  const int hit = CheckChars(word, repair, ownChars);
   const bool joined = join.Joined();
+  // A pair across the join is no repair: the continuation keeps its first character.
+  const int hit = CheckChars(word, repair, joined ? ownChars - 1 : ownChars);
   join.Undo();
   if (hit > 0) {
     word->flags |= kWordInWordList;
@@ -213,13 +223,14 @@ int Latin_CheckWord(LatinWordCand* word, LatinWordCand* continuation, int repair
 }
 
 int Latin_JoinRnToM(LatinChar* first, LatinWordCand* word, int tries) {
-  LatinChar* before = nullptr;
-  for (LatinChar* p = word->chars; p != nullptr && p != first; p = p->next) before = p;
-  for (LatinChar* a = first; a != nullptr && a->next != nullptr && tries > 0; before = a, a = a->next) {
-    LatinChar* b = a->next;
+  for (LatinChar* a = first; a != nullptr && a->next != nullptr && tries > 0; a = a->next.get()) {
+    LatinChar* b = a->next.get();
     if (!IsJoinPair(a, b)) continue;
     --tries;
-    LatinChar m{};
+    // The word is checked with an 'm' in the pair's place: a reads it while b
+    // stands aside.
+    const LatinCharReading kept = *a;
+    LatinCharReading m{};
     m.count = 2;
     m.codes[0] = 'm';
     m.scores[0] = 10;
@@ -230,111 +241,104 @@ int Latin_JoinRnToM(LatinChar* first, LatinWordCand* word, int tries) {
     m.left = a->left;
     m.right = b->right;
     m.flags = a->flags;
-    m.next = b->next;
-    LatinChar** link = before != nullptr ? &before->next : &word->chars;
-    *link = &m;
+    std::unique_ptr<LatinChar> aside = std::move(a->next);
+    a->next = std::move(b->next);
+    a->SetReading(m);
     --word->charCount;
     const int hit = Latin_CheckWord(word, nullptr, 0);
     ++word->charCount;
-    *link = a;
-    if (hit <= 0) continue;
+    a->SetReading(kept);
+    if (hit <= 0) {
+      b->next = std::move(a->next);
+      a->next = std::move(aside);
+      continue;
+    }
     a->count = 1;
     a->codes[0] = 'm';
     a->scores[0] = 10;
     a->top = m.top;
     a->bottom = m.bottom;
-    a->right = b->right;
-    a->next = b->next;
-    Latin_DeleteChar(b);
-    return 1;
+    a->right = m.right;
+    return 1;  // aside frees b
   }
   return 0;
 }
 
 namespace {
 
-// Every "m" read as "r" and a split "n" after it; false when a split could
-// not be allocated (the splits made are taken back then).
+// Joins each split "n" back to the "r" before it as an "m".
 void JoinSplits(LatinWordCand* w, const std::vector<LatinChar*>& splits) {
-  for (LatinChar* r = w->chars; r != nullptr; r = r->next) {
-    LatinChar* n = r->next;
+  for (LatinChar* r = w->chars.get(); r != nullptr; r = r->next.get()) {
+    LatinChar* n = r->next.get();
     if (n == nullptr || std::find(splits.begin(), splits.end(), n) == splits.end()) continue;
     r->codes[0] = 'm';
-    r->next = n->next;
-    Latin_DeleteChar(n);
+    r->next = std::move(n->next);  // frees n
     --w->charCount;
   }
 }
 
-bool SplitEveryM(LatinWordCand* w, std::vector<LatinChar*>* splits) {
-  for (LatinChar* c = w->chars; c != nullptr; c = c->next) {
+// Every "m" read as "r" and a split "n" after it.
+void SplitEveryM(LatinWordCand* w, std::vector<LatinChar*>* splits) {
+  for (LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) {
     if (First(c) != 'm') continue;
-    auto* n = Latin_NewChar();
-    if (n == nullptr) {
-      JoinSplits(w, *splits);
-      splits->clear();
-      return false;
-    }
-    *n = *c;
+    auto split = std::make_unique<LatinChar>(*c);
+    LatinChar* n = split.get();
     n->count = 2;
     n->codes[0] = 'n';
     n->codes[1] = kSplitNSecondCode;
     n->scores[1] = n->scores[0];
-    n->next = c->next;
+    n->next = std::move(c->next);
     c->codes[0] = 'r';
-    c->next = n;
+    c->next = std::move(split);
     c = n;
     ++w->charCount;
     splits->push_back(n);
   }
-  return true;
 }
 
 bool HoldsM(const LatinWordCand* w) {
-  for (const LatinChar* c = w->chars; c != nullptr; c = c->next)
+  for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get())
     if (First(c) == 'm') return true;
   return false;
 }
 
 bool StartsLowerCase(const LatinWordCand* w) {
-  const unsigned c = w->chars != nullptr ? First(w->chars) : 0;
+  const unsigned c = w->chars != nullptr ? First(w->chars.get()) : 0;
   return c >= 'a' && c <= 'z';
 }
 
 bool EndsWithHyphen(const LatinWordCand* w) {
-  const LatinChar* c = w->chars;
-  while (c != nullptr && c->next != nullptr) c = c->next;
+  const LatinChar* c = w->chars.get();
+  while (c != nullptr && c->next != nullptr) c = c->next.get();
   return c != nullptr && First(c) == '-';
 }
 
-// false when a split could not be allocated.
-bool RepairWord(LatinWordCand* w, LatinWordCand* continuation) {
-  if (Latin_CheckWord(w, continuation, 1) > 0) return true;
-  if (w->charCount <= 3 || !HoldsM(w)) return true;
+void RepairWord(LatinWordCand* w, LatinWordCand* continuation) {
+  if (Latin_CheckWord(w, continuation, 1) > 0) return;
+  if (w->charCount <= 3 || !HoldsM(w)) return;
   std::vector<LatinChar*> splits;
-  if (!SplitEveryM(w, &splits)) return false;
+  SplitEveryM(w, &splits);
   if (Latin_CheckWord(w, continuation, 1) > 0) {
     for (LatinChar* n : splits) n->count = 1;
   } else {
     JoinSplits(w, splits);
   }
-  return true;
 }
 
 }  // namespace
 
 int Latin_RepairMAndRn(LatinLineResult* regions) {
-  for (LatinLineResult* region = regions; region != nullptr; region = region->next) {
-    for (LatinWordSlot* line = region->lines; line != nullptr; line = line->next) {
-      for (LatinWordCand* w = line->words; w != nullptr; w = w->next) {
-        if (w == line->words && (w->charCount == 3 || w->charCount == 4) && StartsLowerCase(w)) continue;
+  for (LatinLineResult* region = regions; region != nullptr; region = region->next.get()) {
+    for (LatinWordSlot* line = region->lines.get(); line != nullptr; line = line->next.get()) {
+      for (LatinWordCand* w = line->words.get(); w != nullptr; w = w->next.get()) {
+        if (w == line->words.get() && (w->charCount == 3 || w->charCount == 4) && StartsLowerCase(w)) continue;
         if ((w->flags & kWordInWordList) != 0) continue;
         LatinWordCand* continuation = nullptr;
         if (w->next == nullptr) {
-          if (w->charCount > 1 && line->next != nullptr && EndsWithHyphen(w)) continuation = line->next->words;
+          if (w->charCount > 1 && line->next != nullptr && EndsWithHyphen(w)) continuation = line->next->words.get();
           if (continuation == nullptr && (w->charCount == 3 || w->charCount == 4)) continue;
         }
-        if (!RepairWord(w, continuation)) return 0;
+        RepairWord(w, continuation);
       }
     }
   }
@@ -344,15 +348,15 @@ int Latin_RepairMAndRn(LatinLineResult* regions) {
 int Latin_SplitsIntoDictionaryWords(LatinWordCand* word) {
   if (word == nullptr || word->charCount < 2 || word->charCount > kMaxSplitChars) return 0;
   const int n = word->charCount;
-  LatinChar* c = word->chars;
+  LatinChar* c = word->chars.get();
   int skipped = 0;
   while (c != nullptr && skipped < n && !IsWordChar(First(c))) {
-    c = c->next;
+    c = c->next.get();
     ++skipped;
   }
   std::vector<LatinChar*> chars;
   std::string text;
-  for (int i = skipped; i < n && c != nullptr; ++i, c = c->next) {
+  for (int i = skipped; i < n && c != nullptr; ++i, c = c->next.get()) {
     Latin_CollapseAlternatives(c);
     chars.push_back(c);
     text += IsLetter(First(c)) ? Lower(First(c)) : static_cast<char>(First(c));

@@ -53,7 +53,7 @@ struct Pass {
 
 int Latin_WordReadsWell(const LatinWordCand* word) {
   int sum = 0, n = 0;
-  for (const LatinChar* c = word->chars; c != nullptr; c = c->next) {
+  for (const LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) {
     const bool alnum = IsLetterOrDigit(c->codes[0]);
     if (c->scores[0] == kHopelessScore && !alnum) return 0;
     if (alnum || c->scores[0] == kHopelessScore) {
@@ -79,18 +79,18 @@ void Latin_FinalWordPass(LatinRunContext& run, LatinLineResult* lines, LatinText
   size_t k = 0;
   auto blockAt = [blocks](size_t i) { return blocks != nullptr && i < blocks->size() ? &(*blocks)[i] : nullptr; };
   LatinTextBlock* block = blockAt(k);
-  for (LatinLineResult* r = lines; r != nullptr; r = r->next, block = blockAt(++k)) {
+  for (LatinLineResult* r = lines; r != nullptr; r = r->next.get(), block = blockAt(++k)) {
     StartBlock(run, block);
     int check = 0;
-    for (LatinWordSlot* line = r->lines; line != nullptr; line = line->next) {
+    for (LatinWordSlot* line = r->lines.get(); line != nullptr; line = line->next.get()) {
       LatinWordCand* prev = nullptr;
-      for (LatinWordCand* w = line->words; w != nullptr; prev = w, w = w->next) {
+      for (LatinWordCand* w = line->words.get(); w != nullptr; prev = w, w = w->next.get()) {
         if ((w->flags & kWordAttr1Majority) != 0) st.slant = 1;
-        LatinWordCand* follower = w->next == nullptr && line->next != nullptr ? line->next->words : nullptr;
+        LatinWordCand* follower = w->next == nullptr && line->next != nullptr ? line->next->words.get() : nullptr;
         bool good;
         if ((w->flags & (kWordKnownWords | kWordExcluded)) == 0 && Latin_NeedsResegmentation(w, follower) != 0) {
           // The metrics may be read from either neighbour.
-          const int need = std::max({ChainLength(prev), ChainLength(w), ChainLength(w->next)});
+          const int need = std::max({ChainLength(prev), ChainLength(w), ChainLength(w->next.get())});
           if (Latin_GrowSlotTable(&pass.slots, need) == 0) return;
           good = Latin_ResegmentWord(run, prev, w, pass.slots.data(), image, width) != 0;
           if (Latin_GrowSlotTable(&pass.slots, ChainLength(w)) == 0) return;
@@ -103,10 +103,10 @@ void Latin_FinalWordPass(LatinRunContext& run, LatinLineResult* lines, LatinText
         if (pass.TooManyBad()) {
           // Mostly bad text: no word is cut again; what is left is counted.
           Latin_RepairLine(run, line, &pass.slots, check);
-          for (LatinWordSlot* l = line; l != nullptr; l = l->next) CountCodes(l, block);
-          for (r = r->next, block = blockAt(++k); r != nullptr; r = r->next, block = blockAt(++k)) {
+          for (LatinWordSlot* l = line; l != nullptr; l = l->next.get()) CountCodes(l, block);
+          for (r = r->next.get(), block = blockAt(++k); r != nullptr; r = r->next.get(), block = blockAt(++k)) {
             StartBlock(run, block);
-            for (LatinWordSlot* l = r->lines; l != nullptr; l = l->next) CountCodes(l, block);
+            for (LatinWordSlot* l = r->lines.get(); l != nullptr; l = l->next.get()) CountCodes(l, block);
           }
           return;
         }

@@ -11,11 +11,11 @@ void Latin_LineGapProfiles(const LatinWordSlot* upperLine, int16_t* lowerProfile
                            const LatinWordSlot* lowerLine, int bottomLimit, int width) {
   std::fill(lowerProfile, lowerProfile + width, int16_t{0});
   std::fill(upperProfile, upperProfile + width, static_cast<int16_t>(bottomLimit - 1));
-  for (const LatinWordCand* w = upperLine ? upperLine->words : nullptr; w != nullptr; w = w->next)
-    for (const LatinChar* c = w->chars; c != nullptr; c = c->next)
+  for (const LatinWordCand* w = upperLine ? upperLine->words.get() : nullptr; w != nullptr; w = w->next.get())
+    for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get())
       for (int x = std::max<int>(c->left, 0); x <= std::min<int>(c->right, width - 1); ++x)
         lowerProfile[x] = std::max<int16_t>(lowerProfile[x], static_cast<int16_t>(c->bottom + 1));
-  for (const LatinWordCand* w = lowerLine ? lowerLine->words : nullptr; w != nullptr; w = w->next)
+  for (const LatinWordCand* w = lowerLine ? lowerLine->words.get() : nullptr; w != nullptr; w = w->next.get())
     for (int x = std::max<int>(w->left, 0); x <= std::min<int>(w->right, width - 1); ++x)
       upperProfile[x] = std::min<int16_t>(upperProfile[x], static_cast<int16_t>(w->top - 1));
 }
@@ -106,11 +106,11 @@ int Latin_ExtractLineImage(const uint8_t* image, int width, int height, const La
   f.out = out;
 
   std::vector<uint8_t> flags;
-  for (const LatinWordCand* w = firstWord; w != nullptr; w = w->next) {
+  for (const LatinWordCand* w = firstWord; w != nullptr; w = w->next.get()) {
     const int top = std::max<int>(w->top, f.outTop), bottom = std::min<int>(w->bottom, f.outBottom);
     const int left = std::max<int>(w->left, 0), right = std::min<int>(w->right, width - 1);
     if (top > bottom || left > right) continue;
-    LatinWordCand word = *w;
+    LatinWordCand word = Latin_WordFields(*w);
     word.top = static_cast<int16_t>(top);
     word.bottom = static_cast<int16_t>(bottom);
     word.left = static_cast<int16_t>(left);

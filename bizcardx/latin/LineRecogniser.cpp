@@ -26,15 +26,6 @@ void UnsetLines(LatinRunContext& run) {
   g.upperLine = g.meanLine = g.baseLine = g.descLine = -2;
 }
 
-LatinChar* CopyChar(const LatinChar& from) {
-  LatinChar* ch = Latin_NewChar();
-  if (ch != nullptr) {
-    *ch = from;
-    ch->next = nullptr;
-  }
-  return ch;
-}
-
 void MakeUnresolved(LatinChar* ch) {
   ch->count = 1;
   std::memset(ch->codes, 0, sizeof(ch->codes));
@@ -42,20 +33,6 @@ void MakeUnresolved(LatinChar* ch) {
   ch->codes[0] = '~';
   ch->scores[0] = 200;
 }
-
-struct RegionsFree {
-  void operator()(LatinLineResult* r) const { Latin_FreeCandidateList(r); }
-};
-
-// The words a line is read into, freed unless the line takes them.
-struct WordChain {
-  LatinWordCand* head = nullptr;
-  LatinWordCand* tail = nullptr;
-  WordChain() = default;
-  WordChain(const WordChain&) = delete;
-  WordChain& operator=(const WordChain&) = delete;
-  ~WordChain() { Latin_FreeWordCands(head); }
-};
 
 }  // namespace
 
@@ -72,11 +49,11 @@ void Latin_WordPostPass(LatinRunContext& run, LatinWordSlot* line, LatinWordCand
 
   int k = 0;
   LatinChar* before = nullptr;
-  for (LatinChar* ch = word->chars; ch != nullptr;) {
-    LatinChar* next = ch->next;
+  for (LatinChar* ch = word->chars.get(); ch != nullptr;) {
+    LatinChar* next = ch->next.get();
+    std::unique_ptr<LatinChar>& link = before != nullptr ? before->next : word->chars;
     if (ch->count == 2 && ch->codes[1] == 0) {
-      (before != nullptr ? before->next : word->chars) = next;
-      Latin_DeleteChar(ch);
+      link = std::move(ch->next);
       --word->charCount;
       ch = next;
       continue;
@@ -104,35 +81,23 @@ void Latin_WordPostPass(LatinRunContext& run, LatinWordSlot* line, LatinWordCand
     uint32_t firstFlag = ch->flags & 0x10, lastFlag = ch->flags & 0x20;
     if (before != nullptr && (before->flags & 0x20) != 0) firstFlag = 0x10;
     if (next != nullptr && (next->flags & 0x10) != 0) lastFlag = 0x20;
-    LatinChar* head = nullptr;
+    std::unique_ptr<LatinChar> head;
     LatinChar* tail = nullptr;
-    int made = 0;
     for (int i = 0; i < n; ++i) {
-      LatinChar copy = scratch[i];
-      copy.top = static_cast<int16_t>(copy.top + ch->top);
-      copy.bottom = static_cast<int16_t>(copy.bottom + ch->top);
-      copy.left = static_cast<int16_t>(copy.left + ch->left);
-      copy.right = static_cast<int16_t>(copy.right + ch->left);
-      if (i == 0) copy.flags = (copy.flags & ~0x10u) | firstFlag;
-      if (i == n - 1) copy.flags = (copy.flags & ~0x20u) | lastFlag;
-      LatinChar* c = CopyChar(copy);
-      if (c == nullptr) break;
-      (tail != nullptr ? tail->next : head) = c;
-      tail = c;
-      ++made;
+      auto c = std::make_unique<LatinChar>(scratch[i]);
+      c->top = static_cast<int16_t>(c->top + ch->top);
+      c->bottom = static_cast<int16_t>(c->bottom + ch->top);
+      c->left = static_cast<int16_t>(c->left + ch->left);
+      c->right = static_cast<int16_t>(c->right + ch->left);
+      if (i == 0) c->flags = (c->flags & ~0x10u) | firstFlag;
+      if (i == n - 1) c->flags = (c->flags & ~0x20u) | lastFlag;
+      tail = ((tail != nullptr ? tail->next : head) = std::move(c)).get();
     }
-    if (made == 0) {
-      MakeUnresolved(ch);
-      return;
-    }
-    tail->flags = (tail->flags & ~0x20u) | lastFlag;
-    tail->next = next;
-    (before != nullptr ? before->next : word->chars) = head;
-    Latin_DeleteChar(ch);
-    word->charCount = static_cast<int16_t>(word->charCount + made - 1);
+    tail->next = std::move(ch->next);
+    link = std::move(head);  // frees ch
+    word->charCount = static_cast<int16_t>(word->charCount + n - 1);
     before = tail;
     ch = next;
-    if (made < n) return;
   }
 }
 
@@ -152,13 +117,12 @@ int Latin_RecogniseTextLine(LatinRunContext& run, const uint8_t* image, int widt
     std::vector<int16_t> lower(static_cast<size_t>(width)), upper(static_cast<size_t>(width));
     Latin_LineGapProfiles(previousLine, lower.data(), upper.data(), line, rBottom + 1, width);
     if (rTop > rBottom || rLeft > rRight ||
-        Latin_ExtractLineImage(image, width, height, line->words, &lineImage, &outRows, &outColumns, lower.data(),
+        Latin_ExtractLineImage(image, width, height, line->words.get(), &lineImage, &outRows, &outColumns, lower.data(),
                                upper.data(), Latin_PackPair(lineTop, lineBottom), Latin_PackPair(lineLeft, lineRight),
                                Latin_PackPair(rTop, rBottom)) == 0)
       return 0;
   }
-  Latin_FreeWordCands(line->words);
-  line->words = nullptr;
+  line->words.reset();
   line->wordCount = 0;
 
   const int top = Latin_PairLow(outRows), bottom = Latin_PairHigh(outRows);
@@ -167,10 +131,10 @@ int Latin_RecogniseTextLine(LatinRunContext& run, const uint8_t* image, int widt
   const std::vector<LatinColumnBlock> blocks =
       Latin_SplitLineIntoBlocks(lineImage.data(), static_cast<int16_t>(lw), static_cast<int16_t>(lh));
   st.currentLine = line;
-  WordChain chain;
+  std::unique_ptr<LatinWordCand> chain;
+  LatinWordCand* chainTail = nullptr;
   int words = 0, total = 0;
-  bool stop = false;
-  for (auto block = blocks.begin(); block != blocks.end() && !stop; ++block) {
+  for (auto block = blocks.begin(); block != blocks.end(); ++block) {
     int start = block->left, end = block->right;
     const std::vector<uint8_t> cut = Latin_CutAlignedColumns(lineImage.data(), lw, lh, &start, &end);
     if (cut.empty()) continue;
@@ -183,8 +147,8 @@ int Latin_RecogniseTextLine(LatinRunContext& run, const uint8_t* image, int widt
     LatinBox ink{};
     const int n = Latin_RecogniseBlock(run, buffer.data(), cut.data(), end - start + 1, lh, &ink);
     if (n <= 0) continue;
-    auto* word = Latin_NewWordCand();
-    if (word == nullptr) break;
+    auto owned = std::make_unique<LatinWordCand>();
+    LatinWordCand* word = owned.get();
     word->spacesBefore = 1;
     word->top = static_cast<int16_t>(ink.top + top);
     word->bottom = static_cast<int16_t>(ink.bottom + top);
@@ -192,27 +156,20 @@ int Latin_RecogniseTextLine(LatinRunContext& run, const uint8_t* image, int widt
     word->right = block->right;
     LatinChar* last = nullptr;
     for (int i = 0; i < n; ++i) {
-      LatinChar shifted = buffer[static_cast<size_t>(i)];
-      shifted.top = static_cast<int16_t>(shifted.top + top);
-      shifted.bottom = static_cast<int16_t>(shifted.bottom + top);
-      shifted.left = static_cast<int16_t>(shifted.left + left + start);
-      shifted.right = static_cast<int16_t>(shifted.right + left + start);
-      LatinChar* ch = CopyChar(shifted);
-      if (ch == nullptr) {
-        stop = true;
-        break;
-      }
-      (last != nullptr ? last->next : word->chars) = ch;
-      last = ch;
+      auto ch = std::make_unique<LatinChar>(buffer[static_cast<size_t>(i)]);
+      ch->top = static_cast<int16_t>(ch->top + top);
+      ch->bottom = static_cast<int16_t>(ch->bottom + top);
+      ch->left = static_cast<int16_t>(ch->left + left + start);
+      ch->right = static_cast<int16_t>(ch->right + left + start);
+      last = ((last != nullptr ? last->next : word->chars) = std::move(ch)).get();
       ++word->charCount;
     }
-    (chain.tail != nullptr ? chain.tail->next : chain.head) = word;
-    chain.tail = word;
+    chainTail = ((chainTail != nullptr ? chainTail->next : chain) = std::move(owned)).get();
     ++words;
     Latin_WordPostPass(run, line, word, buffer.data());
     total += word->charCount;
   }
-  line->words = std::exchange(chain.head, nullptr);
+  line->words = std::move(chain);
   line->wordCount = static_cast<int16_t>(words);
   line->top = static_cast<int16_t>(std::max(top, 0));
   line->bottom = static_cast<int16_t>(std::min(bottom, height - 1));
@@ -228,9 +185,9 @@ int Latin_RecogniseAllLines(LatinRunContext& run, LatinLineResult* lines, const 
   Latin_SetOwnShapes(run);
   int total = 0;
   const LatinRegionNode* node = regions;
-  for (LatinLineResult* r = lines; r != nullptr && node != nullptr; r = r->next, node = node->next) {
+  for (LatinLineResult* r = lines; r != nullptr && node != nullptr; r = r->next.get(), node = node->next) {
     const LatinWordSlot* previous = nullptr;
-    for (LatinWordSlot* slot = r->lines; slot != nullptr; previous = slot, slot = slot->next) {
+    for (LatinWordSlot* slot = r->lines.get(); slot != nullptr; previous = slot, slot = slot->next.get()) {
       total +=
           Latin_RecogniseTextLine(run, image, width, height, slot, previous, Latin_PackPair(node->top, node->bottom),
                                   Latin_PackPair(node->left, node->right));
@@ -241,7 +198,7 @@ int Latin_RecogniseAllLines(LatinRunContext& run, LatinLineResult* lines, const 
       if (slot->words != nullptr) {
         slot->top = INT16_MAX;
         slot->bottom = INT16_MIN;
-        for (const LatinWordCand* w = slot->words; w != nullptr; w = w->next) {
+        for (const LatinWordCand* w = slot->words.get(); w != nullptr; w = w->next.get()) {
           slot->top = std::min(slot->top, w->top);
           slot->bottom = std::max(slot->bottom, w->bottom);
         }
@@ -251,7 +208,7 @@ int Latin_RecogniseAllLines(LatinRunContext& run, LatinLineResult* lines, const 
   return total;
 }
 
-LatinLineResult* Latin_RecogniseRegions(LatinRunContext& run, const uint8_t* image, int16_t width, int16_t height,
+LatinLineResults Latin_RecogniseRegions(LatinRunContext& run, const uint8_t* image, int16_t width, int16_t height,
                                         const LatinRegionNode* regions) {
   LatinPassState& st = run.pass;
   const LatinPassStages& stages = Latin_PassStages();
@@ -259,29 +216,21 @@ LatinLineResult* Latin_RecogniseRegions(LatinRunContext& run, const uint8_t* ima
   std::memset(run.adaptivePrototypes, 0, sizeof(run.adaptivePrototypes));
   std::memset(run.adaptiveCounts, 0, sizeof(run.adaptiveCounts));
   Latin_MakeWordImagePool(run);
-  std::unique_ptr<LatinLineResult, RegionsFree> owned(
-      regions != nullptr ? Latin_SegmentRegions(regions, image, width, height) : nullptr);
+  LatinLineResults owned = regions != nullptr ? Latin_SegmentRegions(regions, image, width, height) : nullptr;
   LatinLineResult* result = owned.get();
   if (result == nullptr) {
     Latin_FreeWordImagePool(run);
     return nullptr;
   }
   // The tallest line of each region stays; equal heights keep the first.
-  for (LatinLineResult* r = result; r != nullptr; r = r->next) {
+  for (LatinLineResult* r = result; r != nullptr; r = r->next.get()) {
     if (r->lineCount < 2 || r->lines == nullptr) continue;
-    LatinWordSlot* best = r->lines;
-    LatinWordSlot* beforeBest = nullptr;
-    LatinWordSlot* previous = nullptr;
-    for (LatinWordSlot* s = r->lines; s != nullptr; previous = s, s = s->next)
-      if (s->bottom - s->top > best->bottom - best->top) {
-        best = s;
-        beforeBest = previous;
-      }
-    if (beforeBest != nullptr) beforeBest->next = nullptr;
-    if (best != r->lines) Latin_FreeWordSlots(r->lines);
-    Latin_FreeWordSlots(best->next);
-    best->next = nullptr;
-    r->lines = best;
+    std::unique_ptr<LatinWordSlot>* best = &r->lines;
+    for (std::unique_ptr<LatinWordSlot>* s = &r->lines; *s != nullptr; s = &(*s)->next)
+      if ((*s)->bottom - (*s)->top > (*best)->bottom - (*best)->top) best = s;
+    std::unique_ptr<LatinWordSlot> kept = std::move(*best);
+    kept->next.reset();
+    r->lines = std::move(kept);
     r->lineCount = 1;
   }
   const int total = Latin_RecogniseAllLines(run, result, image, width, height, regions);
@@ -293,10 +242,10 @@ LatinLineResult* Latin_RecogniseRegions(LatinRunContext& run, const uint8_t* ima
   stages.repairMAndRn(run, result);
   stages.finalWordPass(run, result, &blocks, image, width);
   stages.clearWorkFlags(run, result);
-  return owned.release();
+  return owned;
 }
 
-LatinLineResult* Latin_RecogniseLine(LatinRunContext& run, const uint8_t* image, int16_t width, int16_t height,
+LatinLineResults Latin_RecogniseLine(LatinRunContext& run, const uint8_t* image, int16_t width, int16_t height,
                                      const LatinRegionNode* regions) {
   if (image == nullptr || width < 1 || height < 1 || regions == nullptr) return nullptr;
   LatinPassState& st = run.pass;

@@ -1,7 +1,7 @@
 // The Latin line recogniser's entry: one field image in, the text line of
 // each region found, cut into word blocks, each block recognised and its
 // unresolved glyphs re-read, then the word passes; out a LatinLineResult
-// chain (free it with Latin_FreeCandidateList).
+// chain.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +11,11 @@
 
 struct LatinRunContext;
 
-// Null for a null image, a side below 1, no region, nothing segmented, no
-// character recognised or memory run out; nothing is then left allocated.
-LatinLineResult* Latin_RecogniseLine(LatinRunContext& run, const uint8_t* image, int16_t width, int16_t height,
+// Null for a null image, a side below 1, no region, nothing segmented or no
+// character recognised; memory running out throws std::bad_alloc.
+LatinLineResults Latin_RecogniseLine(LatinRunContext& run, const uint8_t* image, int16_t width, int16_t height,
                                      const LatinRegionNode* regions);
-LatinLineResult* Latin_RecogniseRegions(LatinRunContext& run, const uint8_t* image, int16_t width, int16_t height,
+LatinLineResults Latin_RecogniseRegions(LatinRunContext& run, const uint8_t* image, int16_t width, int16_t height,
                                         const LatinRegionNode* regions);
 // The line passes over every line of every region; the character total.
 int Latin_RecogniseAllLines(LatinRunContext& run, LatinLineResult* lines, const uint8_t* image, int width, int height,

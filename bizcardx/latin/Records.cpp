@@ -1,7 +1,6 @@
 #include "Records.h"
 
 #include <cstring>
-#include <new>
 
 void LatinCell_Init(LatinCell* cell) {
   std::memset(cell->codes, 0, sizeof cell->codes);
@@ -71,50 +70,15 @@ int Latin_InitCutPath(LatinCutPath* path, int32_t rows) {
   return 1;
 }
 
-LatinChar* Latin_NewChar() { return new (std::nothrow) LatinChar{}; }
-void Latin_DeleteChar(LatinChar* ch) { delete ch; }
-LatinWordCand* Latin_NewWordCand() { return new (std::nothrow) LatinWordCand{}; }
-void Latin_DeleteWordCand(LatinWordCand* word) { delete word; }
-LatinWordSlot* Latin_NewWordSlot() { return new (std::nothrow) LatinWordSlot{}; }
-LatinLineResult* Latin_NewLineResult() { return new (std::nothrow) LatinLineResult{}; }
-
-void Latin_FreeCandidateList(LatinLineResult* list) {
-  while (list != nullptr) {
-    LatinLineResult* next = list->next;
-    Latin_FreeWordSlots(list->lines);
-    list->lines = nullptr;
-    delete list;
-    list = next;
-  }
-}
-
-void Latin_FreeWordSlots(LatinWordSlot* list) {
-  while (list != nullptr) {
-    LatinWordSlot* next = list->next;
-    Latin_FreeWordCands(list->words);
-    delete list;
-    list = next;
-  }
-}
-
-void Latin_FreeWordCands(LatinWordCand* list) {
-  while (list != nullptr) {
-    LatinWordCand* next = list->next;
-    if (list->chars != nullptr) {
-      Latin_TruncateAlternatives(list->chars);
-      delete list->chars;
-    }
-    delete list;
-    list = next;
-  }
-}
-
-void Latin_TruncateAlternatives(LatinChar* ch) {
-  if (ch == nullptr) return;
-  for (LatinChar* c = ch->next; c != nullptr;) {
-    LatinChar* next = c->next;
-    delete c;
-    c = next;
-  }
-  ch->next = nullptr;
+LatinWordCand Latin_WordFields(const LatinWordCand& word) {
+  return LatinWordCand{.charCount = word.charCount,
+                       .chars = nullptr,
+                       .attrMajority = word.attrMajority,
+                       .spacesBefore = word.spacesBefore,
+                       .flags = word.flags,
+                       .top = word.top,
+                       .bottom = word.bottom,
+                       .left = word.left,
+                       .right = word.right,
+                       .next = nullptr};
 }

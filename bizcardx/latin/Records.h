@@ -1,6 +1,7 @@
 // The Latin recogniser's records: the character cell, cut paths, the result
-// chain (line > text line > word > character) and text blocks, with their
-// initialisers and releases. Releases accept null.
+// chain (line > text line > word > character), each record owning what it
+// links, and text blocks; the cell's initialisers and releases (releases
+// accept null).
 #pragma once
 
 #include <cstdint>
@@ -94,8 +95,9 @@ inline bool LatinCell_OwnsBitmap(const LatinCell* cell) {
 // Gives the cell bytes pixels of its own (zeroed) and returns them.
 uint8_t* LatinCell_OwnBitmap(LatinCell* cell, size_t bytes);
 
-// One recognised character; codes below 32 are the classifier's own classes.
-struct LatinChar {
+// One recognised character's reading; codes below 32 are the classifier's
+// own classes.
+struct LatinCharReading {
   int16_t count;  // alternatives, 1..10
   uint16_t codes[10];
   uint16_t scores[10];
@@ -104,13 +106,28 @@ struct LatinChar {
   int16_t left;
   int16_t right;
   uint32_t flags;  // 0x10 joined to the one before, 0x20 to the one after
-  LatinChar* next;
 };
-static_assert(sizeof(LatinChar) == 64);
+
+// One character of a word, owning the characters after it, or one record of
+// a record buffer (a word's records side by side, next unused). A copy stands
+// alone; a character takes another's reading through SetReading and keeps
+// its place.
+struct LatinChar : LatinCharReading {
+  LatinChar() = default;
+  LatinChar(const LatinChar& other) : LatinCharReading(other) {}
+  LatinChar& operator=(const LatinChar&) = delete;
+  LatinChar(LatinChar&&) noexcept = default;
+  LatinChar& operator=(LatinChar&&) noexcept = default;
+  ~LatinChar() = default;
+  void SetReading(const LatinCharReading& reading) { static_cast<LatinCharReading&>(*this) = reading; }
+
+  std::unique_ptr<LatinChar> next;
+  bool sameWordNext = false;  // in a record buffer: the record after it belongs to the same word
+};
 
 struct LatinWordCand {
   int16_t charCount;
-  LatinChar* chars;
+  std::unique_ptr<LatinChar> chars;
   int16_t attrMajority;  // starts 0
   int16_t spacesBefore;  // starts 1
   uint32_t flags;        // 0x1000 accepted by the word list
@@ -118,30 +135,38 @@ struct LatinWordCand {
   int16_t bottom;
   int16_t left;
   int16_t right;
-  LatinWordCand* next;
+  std::unique_ptr<LatinWordCand> next;
 };
 
 inline constexpr uint32_t kWordInWordList = 0x1000;
 
+// A word record with the word's own fields, without its characters and the
+// words after it.
+LatinWordCand Latin_WordFields(const LatinWordCand& word);
+
 struct LatinWordSlot {
   int16_t wordCount;
-  LatinWordCand* words;
+  std::unique_ptr<LatinWordCand> words;
   int16_t top;
   int16_t bottom;
   int16_t left;
   int16_t right;
-  LatinWordSlot* next;
+  std::unique_ptr<LatinWordSlot> next;
 };
 
 struct LatinLineResult {
   int16_t lineCount;
-  LatinWordSlot* lines;
+  std::unique_ptr<LatinWordSlot> lines;
   int16_t top;
   int16_t bottom;
   int16_t left;
   int16_t right;
-  LatinLineResult* next;
+  std::unique_ptr<LatinLineResult> next;
 };
+
+// A region chain; each record owns what it links: a region its lines and the
+// regions after it, a line its words, a word its characters.
+using LatinLineResults = std::unique_ptr<LatinLineResult>;
 
 // Per-region statistics of the word post-processing, counted by first code.
 struct LatinTextBlock {
@@ -157,17 +182,3 @@ using LatinTextBlocks = std::vector<LatinTextBlock>;
 
 inline constexpr uint32_t kTextBlockAttrWords = 0x4;
 
-// The result chain's records are made (zeroed) and deleted only through
-// these; a null return means memory ran out. Each list owns the records it
-// links: a region its lines, a line its words, a word its characters.
-LatinChar* Latin_NewChar();
-void Latin_DeleteChar(LatinChar* ch);  // the record alone, not those it links
-LatinWordCand* Latin_NewWordCand();
-void Latin_DeleteWordCand(LatinWordCand* word);  // the record alone
-LatinWordSlot* Latin_NewWordSlot();
-LatinLineResult* Latin_NewLineResult();
-
-void Latin_FreeCandidateList(LatinLineResult* list);
-void Latin_FreeWordSlots(LatinWordSlot* list);
-void Latin_FreeWordCands(LatinWordCand* list);
-void Latin_TruncateAlternatives(LatinChar* ch);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -143,15 +142,14 @@ int Latin_FindTextBands(const LatinBandWindow* window, const LatinBox* box, Lati
   out->clear();
   const int n = box->bottom - box->top + 1;
   if (n < 1) return 1;
-  std::unique_ptr<int16_t[]> p(new (std::nothrow) int16_t[n + 1]);
-  std::unique_ptr<int16_t[]> q(new (std::nothrow) int16_t[n + 1]);
-  if (!p || !q) return 0;
+  const auto p = std::make_unique_for_overwrite<int16_t[]>(n + 1);
+  const auto q = std::make_unique_for_overwrite<int16_t[]>(n + 1);
   Latin_ThickInkProfile(window, LatinPoint{box->left, box->top}, LatinPoint{box->right, box->bottom}, p.get());
   p[n] = 0;
   std::copy(p.get(), p.get() + n + 1, q.get());
   SelectKthShort(q.get(), n, n / 3, std::max(2 * (n / 3) - 1, n / 3));
   LatinTextBands bands;
-  if (Latin_ThresholdBands(p.get(), n, q.get(), &bands) != 0) return 0;
+  Latin_ThresholdBands(p.get(), n, q.get(), &bands);
   Grow(bands, p.get(), n, false);
   int h = Latin_FindBandsInGaps(window, &bands, q.get(), box);
   Latin_MergeThinBands(window, &bands, std::min(h / 4, 8), box);

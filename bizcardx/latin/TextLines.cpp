@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <new>
+#include <memory>
 
 #include "BitRect.h"
 #include "LineClusters.h"
@@ -14,11 +14,6 @@ constexpr int kBandWidth = 200;
 constexpr int kBandWidening = 100;
 constexpr int kBandOverlap = 50;
 constexpr int kTypicalWithoutLines = 40;
-
-template <typename T>
-T* Allocate() {
-  return new (std::nothrow) T{};
-}
 
 // The strips of one band's text rows handed to the clusters.
 void AddBand(LatinLineClusters* clusters, const LatinBandWindow& w) {
@@ -69,55 +64,47 @@ void ClusterBands(LatinLineClusters* clusters, const uint8_t* image, int width, 
 // height of the clusters (0 when there is none).
 int BuildLines(const LatinLineClusters& clusters, LatinLineResult* r) {
   int largest = 0;
-  LatinWordSlot** tail = &r->lines;
+  std::unique_ptr<LatinWordSlot>* tail = &r->lines;
   for (const LatinLineCluster& cluster : clusters) {
     const LatinLineCluster* c = &cluster;
     if (c->strips.empty()) continue;
     int sum = 0;
     for (const LatinStrip& s : c->strips) sum += s.bottom - s.top;
     largest = std::max(largest, sum / static_cast<int>(c->strips.size()));
-    auto* slot = Allocate<LatinWordSlot>();
-    if (slot == nullptr) break;
+    *tail = std::make_unique<LatinWordSlot>();
+    LatinWordSlot* slot = tail->get();
+    tail = &slot->next;
     slot->top = c->box.top;
     slot->bottom = c->box.bottom;
     slot->left = r->left;
     slot->right = r->right;
-    *tail = slot;
-    tail = &slot->next;
     ++r->lineCount;
-    LatinWordCand** words = &slot->words;
-    bool full = false;
+    std::unique_ptr<LatinWordCand>* words = &slot->words;
     for (const LatinStrip& strip : c->strips) {
       const LatinStrip* s = &strip;
-      auto* word = Allocate<LatinWordCand>();
-      if (word == nullptr) {
-        full = true;
-        break;
-      }
+      *words = std::make_unique<LatinWordCand>();
+      LatinWordCand* word = words->get();
+      words = &word->next;
       word->flags = static_cast<uint32_t>(static_cast<int32_t>(s->centre));
       word->top = s->top;
       word->bottom = s->bottom;
       word->left = s->left;
       word->right = s->right;
-      *words = word;
-      words = &word->next;
       ++slot->wordCount;
     }
-    if (full) break;
   }
   return largest;
 }
 
 }  // namespace
 
-LatinLineResult* Latin_SegmentRegions(const LatinRegionNode* regions, const uint8_t* image, int width, int height) {
-  LatinLineResult* head = nullptr;
-  LatinLineResult** tail = &head;
+LatinLineResults Latin_SegmentRegions(const LatinRegionNode* regions, const uint8_t* image, int width, int height) {
+  LatinLineResults head;
+  LatinLineResults* tail = &head;
   int typical = kTypicalWithoutLines;
   for (const LatinRegionNode* node = regions; node != nullptr; node = node->next) {
-    auto* r = Allocate<LatinLineResult>();
-    if (r == nullptr) break;
-    *tail = r;
+    *tail = std::make_unique<LatinLineResult>();
+    LatinLineResult* r = tail->get();
     tail = &r->next;
     const int top = std::max<int>(node->top, 0), bottom = std::min<int>(node->bottom, height - 1);
     const int left = std::max<int>(node->left, 0), right = std::min<int>(node->right, width - 1);

@@ -17,11 +17,11 @@ struct LatinRegionNode {
   LatinRegionNode* next;
 };
 
-// One LatinLineResult per region, in order (null when the first cannot be
-// allocated). A line's strips are LatinWordCand records carrying the strip's
+// One LatinLineResult per region, in order (null for no region). A line's
+// strips are LatinWordCand records carrying the strip's
 // centre row in flags. Regions are clipped to the image; one with no ink
 // taller than 3 rows, or outside the image, gets a result without lines.
-LatinLineResult* Latin_SegmentRegions(const LatinRegionNode* regions, const uint8_t* image, int width, int height);
+LatinLineResults Latin_SegmentRegions(const LatinRegionNode* regions, const uint8_t* image, int width, int height);
 
 // Folds text lines much thinner than typical (accent and dot rows) into the
 // line whose rows hold them, in regions wider than 400 columns.

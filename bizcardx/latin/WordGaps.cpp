@@ -1,7 +1,6 @@
 #include "WordGaps.h"
 
 #include <cstddef>
-#include <new>
 #include <vector>
 
 namespace {
@@ -21,12 +20,7 @@ int Distinct(const int* gaps, int from, int end, int step, int g, int mean) {
 int Latin_ClassifyGaps(int* gaps, int* kinds, int n, int threshold) {
   if (n < 1) return 1;
   gaps[n] = gaps[n - 1];
-  std::vector<int> work;
-  try {
-    work.assign(static_cast<size_t>(n), 0);
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
+  std::vector<int> work(static_cast<size_t>(n), 0);
 
   long long total = 0;
   int counted = 0;

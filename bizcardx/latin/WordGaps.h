@@ -4,6 +4,6 @@
 
 // gaps holds n + 1 entries (entry n is written); kinds n entries, where 2
 // marks a gap fixed by the caller (never changed, never counted); the others
-// become 1 (word space) or 0 (letter gap). 1, or 0 when memory runs out; with
-// n < 1 nothing is written and the result is 1.
+// become 1 (word space) or 0 (letter gap). 1; with n < 1 nothing is
+// written.
 int Latin_ClassifyGaps(int* gaps, int* kinds, int n, int threshold);

@@ -122,7 +122,7 @@ class Votes {
 void Latin_WordGuideLines(LatinRunContext& run, LatinWordCand* word, LatinZoneGuess* metricsOut) {
   if (word == nullptr || metricsOut == nullptr) return;
   int count = 0;
-  for (const LatinChar* ch = word->chars; ch != nullptr; ch = ch->next) {
+  for (const LatinChar* ch = word->chars.get(); ch != nullptr; ch = ch->next.get()) {
     ++count;
     if ((ch->flags & kCharSlanted) != 0) run.pass.slant = 1;
   }

@@ -32,10 +32,10 @@ struct LineRooms {
 
 // Moves the boxes of a result chain by (dx, dy).
 void ShiftChain(LatinLineResult* result, int dx, int dy) {
-  for (LatinLineResult* r = result; r != nullptr; r = r->next)
-    for (LatinWordSlot* s = r->lines; s != nullptr; s = s->next)
-      for (LatinWordCand* w = s->words; w != nullptr; w = w->next)
-        for (LatinChar* ch = w->chars; ch != nullptr; ch = ch->next) {
+  for (LatinLineResult* r = result; r != nullptr; r = r->next.get())
+    for (LatinWordSlot* s = r->lines.get(); s != nullptr; s = s->next.get())
+      for (LatinWordCand* w = s->words.get(); w != nullptr; w = w->next.get())
+        for (LatinChar* ch = w->chars.get(); ch != nullptr; ch = ch->next.get()) {
           ch->top = static_cast<int16_t>(ch->top + dy);
           ch->bottom = static_cast<int16_t>(ch->bottom + dy);
           ch->left = static_cast<int16_t>(ch->left + dx);
@@ -137,7 +137,7 @@ int Card_MendLooseDigitParts(CharBuffer* latin, int first, int n, const uint8_t*
   return kept;
 }
 
-LatinReaderTable Card_DefaultLatinReaders() { return {&Latin_RecogniseLine, &Latin_FreeCandidateList}; }
+LatinReaderTable Card_DefaultLatinReaders() { return {&Latin_RecogniseLine}; }
 
 LatinReaderTable& Card_LatinReaders() {
   static LatinReaderTable table = Card_DefaultLatinReaders();
@@ -164,7 +164,7 @@ int Card_CountCharKinds(int* counts, const CharRecord* records, const uint8_t* m
 }
 
 int Card_AppendLatinWord(const CharBuffer* work, CharBuffer* latin, LatinWordSpan* span,
-                         LatinLineResult* result, char direction) {
+                         const LatinLineResult* result, char direction) {
   // The span's Chinese characters.
   int rowStart = -1, rowEnd = -1;
   for (int k = 0; k < work->count; k = Card_RowEnd(*work, k))
@@ -178,11 +178,11 @@ int Card_AppendLatinWord(const CharBuffer* work, CharBuffer* latin, LatinWordSpa
   const int cLast = rowStart >= 0 ? std::min(rowStart + span->lastIndex, rowEnd - 1) : -1;
   const int first = latin->count;
   bool full = false;
-  for (const LatinLineResult* r = result; r != nullptr && !full; r = r->next)
-    for (const LatinWordSlot* s = r->lines; s != nullptr && !full; s = s->next)
-      for (const LatinWordCand* w = s->words; w != nullptr && !full; w = w->next) {
+  for (const LatinLineResult* r = result; r != nullptr && !full; r = r->next.get())
+    for (const LatinWordSlot* s = r->lines.get(); s != nullptr && !full; s = s->next.get())
+      for (const LatinWordCand* w = s->words.get(); w != nullptr && !full; w = w->next.get()) {
         const LatinChar* prev = nullptr;
-        for (const LatinChar* ch = w->chars; ch != nullptr; prev = ch, ch = ch->next) {
+        for (const LatinChar* ch = w->chars.get(); ch != nullptr; prev = ch, ch = ch->next.get()) {
           if (latin->count >= kLatinBufferRoom) {
             full = true;
             break;
@@ -230,7 +230,7 @@ int Card_AppendLatinWord(const CharBuffer* work, CharBuffer* latin, LatinWordSpa
               auto weak = [](const LatinChar* x) {
                 return x == nullptr || (x->scores[0] > 100 && !DigitCode(x->codes[0]));
               };
-              if ((prevMarked || nextMarked) && weak(prev) && weak(ch->next) &&
+              if ((prevMarked || nextMarked) && weak(prev) && weak(ch->next.get()) &&
                   (cv.Accepted(c) || text == 'a' || text == 'i'))
                 for (int k = 0; k < ch->count && k < 10; ++k)
                   if (DigitCode(ch->codes[k])) {
@@ -246,7 +246,6 @@ int Card_AppendLatinWord(const CharBuffer* work, CharBuffer* latin, LatinWordSpa
           ++latin->count;
         }
       }
-  Card_LatinReaders().freeCandidateList(result);
   const int n = latin->count - first;
   if (n > 0) {
     span->latinFirst = static_cast<int16_t>(first);
@@ -298,16 +297,16 @@ int32_t Card_RereadLatinWords(CardRun& run, ChineseBandState* band, CharBuffer* 
     const int top = span.top - std::min(p, static_cast<int>(span.top));
     const int bottom = span.bottom + std::min(p, thickness - 1 - span.bottom);
     const Clip c = ClipToLine(span.left, top, span.right, bottom, length, thickness);
-    LatinLineResult* result = nullptr;
+    LatinLineResults result;
     if (!c.Empty()) {
       Card_CopyBitmapRect(cut, line->bits, length, c.left, c.right, c.top, c.bottom);
       const LatinRegionNode node{0, static_cast<int16_t>(c.Height() - 1), 0,
                                  static_cast<int16_t>(c.Width() - 1), nullptr};
       result = reader.recogniseLine(run.latin, cut, static_cast<int16_t>(c.Width()), static_cast<int16_t>(c.Height()), &node);
       // Boxes relative to the span's own top left.
-      ShiftChain(result, c.left - span.left, c.top - span.top);
+      ShiftChain(result.get(), c.left - span.left, c.top - span.top);
     }
-    int n = Card_AppendLatinWord(work, &latin, &span, result, letter);
+    int n = Card_AppendLatinWord(work, &latin, &span, result.get(), letter);
     if (vertical == 0 && n > 0 && cursor + n == latin.count) {
       n = Card_MendLooseDigitParts(&latin, cursor, n, line->bits, length, thickness);
       span.latinCount = static_cast<int16_t>(n);

@@ -35,7 +35,6 @@ static_assert(sizeof(LatinWordSpan) == 22);
 // result chains.
 struct LatinReaderTable {
   decltype(&Latin_RecogniseLine) recogniseLine;
-  decltype(&Latin_FreeCandidateList) freeCandidateList;
 };
 LatinReaderTable& Card_LatinReaders();
 LatinReaderTable Card_DefaultLatinReaders();
@@ -62,7 +61,7 @@ void Card_MarkUnitWords(CharRecord* records, const uint8_t* codes, int n);
 
 // Re-reading.
 int Card_AppendLatinWord(const CharBuffer* work, CharBuffer* latin, LatinWordSpan* span,
-                         LatinLineResult* result, char direction);
+                         const LatinLineResult* result, char direction);
 void Card_SplitWordAtGaps(CharRecord* records, int n);
 // Digits whose strokes came apart in the line bitmap (`bits`, packed rows
 // of `length` pixels), among the n characters a span appended from `first`

@@ -162,14 +162,14 @@ int Lines(char** argv) {
   std::vector<uint8_t> bits;
   if (!ReadBits(argv[2], img, bits)) return 1;
   LatinRegionNode whole{0, static_cast<int16_t>(img.rows - 1), 0, static_cast<int16_t>(img.cols - 1), nullptr};
-  LatinLineResult* regions = Latin_SegmentRegions(&whole, bits.data(), img.cols, img.rows);
+  LatinLineResults regions = Latin_SegmentRegions(&whole, bits.data(), img.cols, img.rows);
   int n = 0;
-  for (const LatinLineResult* r = regions; r != nullptr; r = r->next, ++n) {
+  for (const LatinLineResult* r = regions.get(); r != nullptr; r = r->next.get(), ++n) {
     std::printf("region %d: ink rows %d..%d columns %d..%d, %d lines\n", n, r->top, r->bottom, r->left, r->right,
                 r->lineCount);
-    for (const LatinWordSlot* l = r->lines; l != nullptr; l = l->next) {
+    for (const LatinWordSlot* l = r->lines.get(); l != nullptr; l = l->next.get()) {
       std::printf("  line rows %d..%d, %d strips\n", l->top, l->bottom, l->wordCount);
-      for (const LatinWordCand* s = l->words; s != nullptr; s = s->next)
+      for (const LatinWordCand* s = l->words.get(); s != nullptr; s = s->next.get())
         std::printf("    strip rows %d..%d columns %d..%d centre %d\n", s->top, s->bottom, s->left, s->right,
                     static_cast<int32_t>(s->flags));
       const int w = l->right - l->left + 1, h = l->bottom - l->top + 1;
@@ -184,7 +184,6 @@ int Lines(char** argv) {
     }
   }
   const bool found = regions != nullptr;
-  Latin_FreeCandidateList(regions);
   return found ? 0 : 1;
 }
 
@@ -253,14 +252,17 @@ std::map<const LatinWordCand*, WordNote> g_wordNotes;
 void (*g_clearWorkFlags)(LatinRunContext&, LatinLineResult*) = nullptr;
 
 void NoteWordsThenClear(LatinRunContext& run, LatinLineResult* regions) {
-  for (LatinLineResult* r = regions; r != nullptr; r = r->next)
-    for (LatinWordSlot* l = r->lines; l != nullptr; l = l->next)
-      for (LatinWordCand* w = l->words; w != nullptr; w = w->next) {
+  for (LatinLineResult* r = regions; r != nullptr; r = r->next.get())
+    for (LatinWordSlot* l = r->lines.get(); l != nullptr; l = l->next.get())
+      for (LatinWordCand* w = l->words.get(); w != nullptr; w = w->next.get()) {
         WordNote note{w->flags, 0, {}};
         size_t length = 0;
-        for (const LatinChar* c = w->chars; c != nullptr; c = c->next) ++length;
+        for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) ++length;
         std::vector<LatinCharSlot> slots(std::max<size_t>(length, 1));
-        LatinWordCand copy = *w;
+        // The passes below read the word's characters in a copy of its own
+        // fields, which they may change.
+        LatinWordCand copy = Latin_WordFields(*w);
+        copy.chars = std::move(w->chars);
         const int n = Latin_FillCharSlots(run, &copy, slots.data());
         Latin_SettleSlotZones(run, slots.data(), n);
         int tHeight = -1;
@@ -269,6 +271,7 @@ void NoteWordsThenClear(LatinRunContext& run, LatinLineResult* regions) {
           g.seen = 0;
         }
         Latin_EstimateWordZones(run, &copy, slots.data(), n, note.guesses, &note.count, &tHeight);
+        w->chars = std::move(copy.chars);
         g_wordNotes[w] = note;
       }
   g_clearWorkFlags(run, regions);
@@ -300,20 +303,20 @@ int Read(LatinRunContext& run, int argc, char** argv) {
   LatinPassStages& stages = Latin_PassStages();
   g_clearWorkFlags = stages.clearWorkFlags;
   stages.clearWorkFlags = NoteWordsThenClear;
-  LatinLineResult* result =
+  LatinLineResults result =
       Latin_RecogniseLine(run, bits.data(), static_cast<int16_t>(img.cols), static_cast<int16_t>(img.rows), &whole);
   stages.clearWorkFlags = g_clearWorkFlags;
   if (result == nullptr) std::printf("nothing read\n");
-  for (const LatinLineResult* r = result; r != nullptr; r = r->next)
-    for (const LatinWordSlot* l = r->lines; l != nullptr; l = l->next) {
+  for (const LatinLineResult* r = result.get(); r != nullptr; r = r->next.get())
+    for (const LatinWordSlot* l = r->lines.get(); l != nullptr; l = l->next.get()) {
       std::printf("line rows %d..%d columns %d..%d, %d words\n", l->top, l->bottom, l->left, l->right, l->wordCount);
-      for (const LatinWordCand* w = l->words; w != nullptr; w = w->next) {
+      for (const LatinWordCand* w = l->words.get(); w != nullptr; w = w->next.get()) {
         std::string text;
-        for (const LatinChar* c = w->chars; c != nullptr; c = c->next) text += Utf8(c->count > 0 ? c->codes[0] : '~');
+        for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) text += Utf8(c->count > 0 ? c->codes[0] : '~');
         std::printf("  word \"%s\" spacesBefore %d columns %d..%d\n", text.c_str(), w->spacesBefore, w->left,
                     w->right);
         PrintWordNote(w);
-        for (const LatinChar* c = w->chars; c != nullptr; c = c->next) {
+        for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) {
           std::printf("    box (%d, %d, %d, %d) flags 0x%X:", c->left, c->top, c->right, c->bottom, c->flags);
           for (int k = 0; k < c->count && k < 10; ++k)
             std::printf(" %s(%u) %u", Utf8(c->codes[k]).c_str(), c->codes[k], c->scores[k]);
@@ -321,7 +324,6 @@ int Read(LatinRunContext& run, int argc, char** argv) {
         }
       }
     }
-  Latin_FreeCandidateList(result);
   Card_FreeLatinDictionaries();
   return 0;
 }

@@ -66,7 +66,7 @@ bool g_searched = false;
 
 std::string Reading(const LatinWordCand* w) {
   std::string text;
-  for (const LatinChar* c = w->chars; c != nullptr; c = c->next) text += Utf8(c->count > 0 ? c->codes[0] : '~');
+  for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) text += Utf8(c->count > 0 ? c->codes[0] : '~');
   return text;
 }
 
@@ -74,7 +74,7 @@ std::string Reading(const LatinWordCand* w) {
 // to re-cut).
 std::string Scores(const LatinWordCand* w) {
   std::string s;
-  for (const LatinChar* c = w->chars; c != nullptr; c = c->next) {
+  for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) {
     s += " " + Utf8(c->count > 0 ? c->codes[0] : '~') + ":" + std::to_string(c->scores[0]);
     if ((c->flags & kCharDoubtful) != 0) s += "D";
     if ((c->flags & kCharRecut) != 0) s += "R";
@@ -85,38 +85,41 @@ std::string Scores(const LatinWordCand* w) {
 std::string Code(const LatinCell* c) { return c != nullptr && c->candidateCount > 0 ? Utf8(c->codes[0]) : "-"; }
 
 bool HasLetter(const LatinWordCand* w) {
-  for (const LatinChar* c = w->chars; c != nullptr; c = c->next)
+  for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get())
     if ((c->codes[0] >= 'A' && c->codes[0] <= 'Z') || (c->codes[0] >= 'a' && c->codes[0] <= 'z')) return true;
   return false;
 }
 
 // The path the search would take through the lattice as it stands: the
-// best decomposition, before any exchange of shared marks.
-void ShowPath(const LatinLattice* work, int last, const LatinCell* W) {
-  auto copy = std::make_unique<LatinLattice>(*work);
+// best decomposition, before any exchange of shared marks. The lattice gets
+// its tables back afterwards.
+void ShowPath(LatinLattice* work, int last, const LatinCell* W) {
+  const auto kept = std::make_unique<LatinLatticeTable>(*work);
   for (int i = 0; i < kLatticeCuts; ++i)
     for (int j = 0; j < kLatticeCuts; ++j) {
-      copy->S[i][j] = -2;
-      copy->N[i][j] = -2;
-      copy->B[i][j] = -2;
+      work->S[i][j] = -2;
+      work->N[i][j] = -2;
+      work->B[i][j] = -2;
     }
   uint8_t scratch[kLatticeCuts];
-  const int average = Latin_BestLatticePath(copy.get(), last, W, scratch);
+  const int average = Latin_BestLatticePath(work, last, W, scratch);
+  uint8_t marks[kLatticeCuts] = {};
+  if (average != -2) Latin_MarkLatticePath(work, marks, 0, last);
+  const auto found = std::make_unique<LatinLatticeTable>(*work);
+  static_cast<LatinLatticeTable&>(*work) = *kept;
   if (average == -2) {
     std::printf("      no path from cut 0 to cut %d\n", last);
     return;
   }
-  uint8_t marks[kLatticeCuts] = {};
-  Latin_MarkLatticePath(copy.get(), marks, 0, last);
   std::string path;
   int highest = 0;
   for (int i = 0; i < last;) {
     int j = i + 1;
-    while (j <= last && (marks[j] == 0 || copy->P[i][j] == nullptr)) ++j;
+    while (j <= last && (marks[j] == 0 || work->P[i][j] == nullptr)) ++j;
     if (j > last) break;
-    path += " " + std::to_string(i) + "-" + std::to_string(j) + " '" + Code(copy->P[i][j]) + "' " +
-            std::to_string(copy->C[i][j]);
-    highest = std::max<int>(highest, copy->C[i][j]);
+    path += " " + std::to_string(i) + "-" + std::to_string(j) + " '" + Code(work->P[i][j].get()) + "' " +
+            std::to_string(found->C[i][j]);
+    highest = std::max<int>(highest, found->C[i][j]);
     i = j;
   }
   std::printf("      best average %d, highest %d, path%s\n", average, highest, path.c_str());
@@ -126,9 +129,9 @@ int g_threshold = 0;
 
 void TracedPass(LatinRunContext& run, LatinLineResult* lines, LatinTextBlocks* blocks, const uint8_t* image, int width) {
   std::vector<std::pair<const LatinWordCand*, std::string>> words;
-  for (LatinLineResult* r = lines; r != nullptr; r = r->next)
-    for (LatinWordSlot* l = r->lines; l != nullptr; l = l->next)
-      for (LatinWordCand* w = l->words; w != nullptr; w = w->next) {
+  for (LatinLineResult* r = lines; r != nullptr; r = r->next.get())
+    for (LatinWordSlot* l = r->lines.get(); l != nullptr; l = l->next.get())
+      for (LatinWordCand* w = l->words.get(); w != nullptr; w = w->next.get()) {
         words.emplace_back(w, Reading(w));
         if ((w->flags & (kWordKnownWords | kWordExcluded)) == 0) continue;
         g_lookedAt.insert(w);
@@ -222,11 +225,11 @@ void TracedPruneLatticeByContext(LatinRunContext& run, LatinLattice* work, int l
   std::printf("    threshold %d: candidates (cuts, reading, score, after the context rules)\n", g_threshold);
   for (int i = 0; i <= last; ++i)
     for (int j = i + 1; j <= last; ++j) {
-      const LatinCell* p = work->P[i][j];
+      const LatinCell* p = work->P[i][j].get();
       if (p == nullptr) continue;
       std::printf("      %d-%d '%s' %d", i, j, Code(p).c_str(), before[i * kLatticeCuts + j]);
       if (work->C[i][j] != before[i * kLatticeCuts + j]) std::printf(" -> %d", work->C[i][j]);
-      if (const LatinCell* v = work->P[j][i]; v != nullptr) {
+      if (const LatinCell* v = work->P[j][i].get(); v != nullptr) {
         std::printf("; without marks '%s' %d", Code(v).c_str(), before[j * kLatticeCuts + i]);
         if (work->C[j][i] != before[j * kLatticeCuts + i]) std::printf(" -> %d", work->C[j][i]);
       }
@@ -248,19 +251,18 @@ int RunReCut(int argc, char** argv) {
   const LatinPassStages saved = stages;
   stages.finalWordPass = TracedPass;
   g_tracing = true;
-  LatinLineResult* result =
+  LatinLineResults result =
       Latin_RecogniseLine(run, bits.data(), static_cast<int16_t>(img.cols), static_cast<int16_t>(img.rows), &whole);
   g_tracing = false;
   stages = saved;
-  for (const LatinLineResult* r = result; r != nullptr; r = r->next)
-    for (const LatinWordSlot* l = r->lines; l != nullptr; l = l->next) {
+  for (const LatinLineResult* r = result.get(); r != nullptr; r = r->next.get())
+    for (const LatinWordSlot* l = r->lines.get(); l != nullptr; l = l->next.get()) {
       std::string text;
-      for (const LatinWordCand* w = l->words; w != nullptr; w = w->next)
-        text += std::string(w == l->words ? "" : " ") + Reading(w);
+      for (const LatinWordCand* w = l->words.get(); w != nullptr; w = w->next.get())
+        text += std::string(w == l->words.get() ? "" : " ") + Reading(w);
       std::printf("line rows %d..%d: \"%s\"\n", l->top, l->bottom, text.c_str());
     }
   if (result == nullptr) std::printf("nothing read\n");
-  Latin_FreeCandidateList(result);
   Card_FreeLatinDictionaries();
   return 0;
 }

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <new>
+#include <memory>
 
 #include "PassState.h"
 #include "post/WordFlags.h"
@@ -13,35 +13,45 @@
 
 namespace {
 
-template <typename T>
-T* CopyOf(const T* from) {
-  return new (std::nothrow) T(*from);
-}
-
-// Replaces *link by copies of the list from; children copies what a copied
-// record holds in place of the original's. false when memory runs out: the
-// copies made so far stay linked for the caller's release.
-template <typename T, typename Children>
-bool CopyList(const T* from, T** link, Children children) {
-  *link = nullptr;
-  for (; from != nullptr; from = from->next) {
-    T* copy = CopyOf(from);
-    if (copy == nullptr) return false;
-    copy->next = nullptr;
-    *link = copy;
-    link = &copy->next;
-    if (!children(copy)) return false;
+// Copies the list from into *link, each record through copy.
+template <typename T, typename Copy>
+void CopyList(const T* from, std::unique_ptr<T>* link, Copy copy) {
+  for (; from != nullptr; from = from->next.get()) {
+    *link = copy(*from);
+    link = &(*link)->next;
   }
-  return true;
 }
 
-bool CopyWords(LatinWordSlot* line) {
-  return CopyList(line->words, &line->words, [](LatinWordCand* w) {
-    return CopyList(w->chars, &w->chars, [](LatinChar*) { return true; });
-  });
+std::unique_ptr<LatinChar> CopyChar(const LatinChar& c) { return std::make_unique<LatinChar>(c); }
+
+std::unique_ptr<LatinWordCand> CopyWord(const LatinWordCand& w) {
+  auto copy = std::make_unique<LatinWordCand>(Latin_WordFields(w));
+  CopyList(w.chars.get(), &copy->chars, CopyChar);
+  return copy;
 }
 
-bool CopyLines(LatinLineResult* region) { return CopyList(region->lines, &region->lines, CopyWords); }
+// Copies a line or region record: its count and box, and its list through
+// copyChild.
+template <typename T, typename Child, typename CopyChild>
+std::unique_ptr<T> CopyBoxed(const T& from, int16_t T::*count, std::unique_ptr<Child> T::*children,
+                             CopyChild copyChild) {
+  auto copy = std::make_unique<T>();
+  copy.get()->*count = from.*count;
+  copy->top = from.top;
+  copy->bottom = from.bottom;
+  copy->left = from.left;
+  copy->right = from.right;
+  CopyList((from.*children).get(), &(copy.get()->*children), copyChild);
+  return copy;
+}
+
+std::unique_ptr<LatinWordSlot> CopyLine(const LatinWordSlot& l) {
+  return CopyBoxed(l, &LatinWordSlot::wordCount, &LatinWordSlot::words, CopyWord);
+}
+
+std::unique_ptr<LatinLineResult> CopyRegion(const LatinLineResult& r) {
+  return CopyBoxed(r, &LatinLineResult::lineCount, &LatinLineResult::lines, CopyLine);
+}
 
 bool InkInRows(const uint8_t* image, int stride, int column, int r0, int r1) {
   const uint8_t bit = static_cast<uint8_t>(0x80 >> (column & 7));
@@ -60,13 +70,13 @@ bool BodyAtBottom(uint16_t c) {
 // Pairs the characters of a line and of its copy in reading order, whatever
 // words hold them; the rest of the line stays when the copy runs out.
 void CopyBackLine(const LatinWordSlot* from, LatinWordSlot* to) {
-  const LatinWordCand* cw = from->words;
-  const LatinChar* cc = cw != nullptr ? cw->chars : nullptr;
-  for (LatinWordCand* w = to->words; w != nullptr; w = w->next)
-    for (LatinChar* c = w->chars; c != nullptr; c = c->next) {
+  const LatinWordCand* cw = from->words.get();
+  const LatinChar* cc = cw != nullptr ? cw->chars.get() : nullptr;
+  for (LatinWordCand* w = to->words.get(); w != nullptr; w = w->next.get())
+    for (LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) {
       while (cc == nullptr && cw != nullptr) {
-        cw = cw->next;
-        cc = cw != nullptr ? cw->chars : nullptr;
+        cw = cw->next.get();
+        cc = cw != nullptr ? cw->chars.get() : nullptr;
       }
       if (cc == nullptr) return;
       w->top = std::min(w->top, cc->top);
@@ -77,17 +87,16 @@ void CopyBackLine(const LatinWordSlot* from, LatinWordSlot* to) {
       c->bottom = cc->bottom;
       c->left = cc->left;
       c->right = cc->right;
-      cc = cc->next;
+      cc = cc->next.get();
     }
 }
 
 }  // namespace
 
-LatinLineResult* Latin_CopyRegions(const LatinLineResult* regions) {
-  LatinLineResult* first = nullptr;
-  if (CopyList(regions, &first, CopyLines)) return first;
-  Latin_FreeCandidateList(first);
-  return nullptr;
+LatinLineResults Latin_CopyRegions(const LatinLineResult* regions) {
+  LatinLineResults first;
+  CopyList(regions, &first, CopyRegion);
+  return first;
 }
 
 void Latin_TightenSlantedColumns(LatinRunContext& run, const uint8_t* image, int width, LatinLineResult* regions) {
@@ -96,10 +105,10 @@ void Latin_TightenSlantedColumns(LatinRunContext& run, const uint8_t* image, int
   // The run's field image also bounds the rows searched.
   const LatinPassState& st = run.pass;
   const int rows = image == st.currentImage && st.currentHeight > 0 ? st.currentHeight : INT_MAX;
-  for (LatinLineResult* r = regions; r != nullptr; r = r->next)
-    for (LatinWordSlot* s = r->lines; s != nullptr; s = s->next)
-      for (LatinWordCand* w = s->words; w != nullptr; w = w->next)
-        for (LatinChar* c = w->chars; c != nullptr; c = c->next) {
+  for (LatinLineResult* r = regions; r != nullptr; r = r->next.get())
+    for (LatinWordSlot* s = r->lines.get(); s != nullptr; s = s->next.get())
+      for (LatinWordCand* w = s->words.get(); w != nullptr; w = w->next.get())
+        for (LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) {
           const uint16_t code = c->codes[0];
           if ((c->flags & kCharSlanted) == 0 && code != 'f') continue;
           int r0 = c->top, r1 = c->bottom;
@@ -122,9 +131,9 @@ void Latin_TightenSlantedColumns(LatinRunContext& run, const uint8_t* image, int
 }
 
 void Latin_CopyBackCharBoxes(const LatinLineResult* copy, LatinLineResult* regions) {
-  for (LatinLineResult* r = regions; r != nullptr && copy != nullptr; r = r->next, copy = copy->next) {
-    const LatinWordSlot* cs = copy->lines;
-    for (LatinWordSlot* s = r->lines; s != nullptr && cs != nullptr; s = s->next, cs = cs->next) {
+  for (LatinLineResult* r = regions; r != nullptr && copy != nullptr; r = r->next.get(), copy = copy->next.get()) {
+    const LatinWordSlot* cs = copy->lines.get();
+    for (LatinWordSlot* s = r->lines.get(); s != nullptr && cs != nullptr; s = s->next.get(), cs = cs->next.get()) {
       CopyBackLine(cs, s);
       int words = 0, attrWords = 0;
       Latin_VoteWordAttributes(s, &words, &attrWords);
@@ -133,10 +142,9 @@ void Latin_CopyBackCharBoxes(const LatinLineResult* copy, LatinLineResult* regio
 }
 
 void Latin_TightenCharBoxes(LatinRunContext& run, LatinLineResult* regions, const uint8_t* image, int width) {
-  LatinLineResult* copy = Latin_CopyRegions(regions);
+  const LatinLineResults copy = Latin_CopyRegions(regions);
   if (copy == nullptr) return;
   Latin_TightenSlantedColumns(run, image, width, regions);
   Latin_RegroupLineWords(regions);
-  Latin_CopyBackCharBoxes(copy, regions);
-  Latin_FreeCandidateList(copy);
+  Latin_CopyBackCharBoxes(copy.get(), regions);
 }

@@ -15,9 +15,8 @@ struct LatinRunContext;
 // into words and the blanks before the words change.
 void Latin_TightenCharBoxes(LatinRunContext& run, LatinLineResult* regions, const uint8_t* image, int width);
 
-// A deep copy of the regions with all their lines, words and characters, or
-// null when memory runs out (nothing is left allocated then).
-LatinLineResult* Latin_CopyRegions(const LatinLineResult* regions);
+// A deep copy of the regions with all their lines, words and characters.
+LatinLineResults Latin_CopyRegions(const LatinLineResult* regions);
 
 // Narrows the columns of slanted characters and of 'f' to the ink of their
 // body rows.

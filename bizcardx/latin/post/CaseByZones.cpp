@@ -23,7 +23,7 @@ int TolS(const Lines& g) {
 }
 
 bool WordHasSmallLetter(const LatinWordCand* w) {
-  for (const LatinChar* c = w->chars; c != nullptr; c = c->next)
+  for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get())
     if (First(c) >= 'a' && First(c) <= 'z') return true;
   return false;
 }
@@ -268,7 +268,7 @@ void Latin_CasePairByZones(LatinCharSlot* slot, uint16_t capital, uint16_t small
     if (isCapital) {
       if (B > g.L + t && (g.L - g.U) - 2 < B - T) return SetCode(c, other);
     } else if (T < g.U - t && (g.L - g.U) - 2 < B - T) {
-      const bool nextDigit = c->next != nullptr && IsDigit(First(c->next));
+      const bool nextDigit = c->next != nullptr && IsDigit(First(c->next.get()));
       if (capital == '9' && !(nextDigit || (previous != nullptr && IsDigit(First(previous))))) return;
       return SetCode(c, other);
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <new>
+#include <utility>
 #include <vector>
 
 #include "Dictionaries.h"
@@ -25,13 +25,12 @@ bool IsVowelY(uint16_t c) { return In(c, "aeouyi"); }
 
 // B (the character after A) is joined into A with the code.
 void JoinNext(LatinWordCand* word, LatinChar* a, uint16_t code) {
-  LatinChar* b = a->next;
+  LatinChar* b = a->next.get();
   a->codes[0] = code;
   a->flags &= ~kDoubtMarks;
   a->flags |= b->flags & kCharJoinedNext;
   a->right = b->right;
-  a->next = b->next;
-  Latin_DeleteChar(b);
+  a->next = std::move(b->next);  // frees b
   --word->charCount;
 }
 
@@ -42,8 +41,7 @@ void WidenRows(LatinChar* a, const LatinChar* b) {
 
 // Unlinks and frees c (prev its predecessor, null for the first).
 void Unlink(LatinWordCand* word, LatinChar* prev, LatinChar* c) {
-  (prev != nullptr ? prev->next : word->chars) = c->next;
-  Latin_DeleteChar(c);
+  (prev != nullptr ? prev->next : word->chars) = std::move(c->next);
   --word->charCount;
 }
 
@@ -110,10 +108,10 @@ void RepairText(std::vector<uint8_t>& t, const std::vector<LatinChar*>& ch) {
 
 void Latin_JoinPercentSign(LatinRunContext& run, LatinWordCand* word) {
   if (word == nullptr) return;
-  for (LatinChar* p = word->chars; p != nullptr; p = p->next) {
-    LatinChar* slash = p->next;
+  for (LatinChar* p = word->chars.get(); p != nullptr; p = p->next.get()) {
+    LatinChar* slash = p->next.get();
     if (slash == nullptr || First(slash) != '/' || slash->next == nullptr) continue;
-    LatinChar* n = slash->next;
+    LatinChar* n = slash->next.get();
     if ((Latin_FamilyOf(run, First(p)) == 'o' || First(p) == 176) && Latin_FamilyOf(run, First(n)) == 'o' &&
         slash->left < p->right && n->left < slash->right && p->top + p->bottom < 2 * n->top) {
       p->codes[0] = '%';
@@ -121,9 +119,7 @@ void Latin_JoinPercentSign(LatinRunContext& run, LatinWordCand* word) {
       p->flags = (p->flags & ~kDoubtMarks) | (n->flags & kCharJoinedNext);
       p->right = n->right;
       p->bottom = n->bottom;
-      p->next = n->next;
-      Latin_DeleteChar(slash);
-      Latin_DeleteChar(n);
+      p->next = std::move(n->next);  // frees slash and n
       word->charCount = static_cast<int16_t>(word->charCount - 2);
     }
   }
@@ -133,13 +129,9 @@ void Latin_RepairLetterPatterns(LatinRunContext& run, LatinWordCand* word) {
   if (word == nullptr || word->charCount < 2) return;
   std::vector<LatinChar*> ch;
   std::vector<uint8_t> t;
-  try {
-    for (LatinChar* c = word->chars; c != nullptr; c = c->next) {
-      ch.push_back(c);
-      t.push_back(static_cast<uint8_t>(First(c)));
-    }
-  } catch (const std::bad_alloc&) {
-    return;
+  for (LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) {
+    ch.push_back(c);
+    t.push_back(static_cast<uint8_t>(First(c)));
   }
   if (ch.size() < 2) return;
   RepairText(t, ch);
@@ -147,8 +139,8 @@ void Latin_RepairLetterPatterns(LatinRunContext& run, LatinWordCand* word) {
   for (size_t k = 0; k < ch.size(); ++k) ch[k]->codes[0] = t[k];
 
   LatinChar* prev = nullptr;
-  for (LatinChar* c = word->chars; c != nullptr;) {
-    LatinChar* next = c->next;
+  for (LatinChar* c = word->chars.get(); c != nullptr;) {
+    LatinChar* next = c->next.get();
     const uint16_t x = First(c);
     const int w = Width(c), h = Height(c);
     if (x == 135 && (c->flags & kCharSlanted) != 0) {
@@ -170,7 +162,7 @@ void Latin_RepairLetterPatterns(LatinRunContext& run, LatinWordCand* word) {
 
   // Small marks by their place in the word.
   const int middle = (wt + wb) / 2;
-  for (LatinChar* c = word->chars; c != nullptr; c = c->next) {
+  for (LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) {
     const uint16_t x = First(c);
     if (x == ':' || x == ';' || x == ',' || 2 * Height(c) >= wh || Width(c) >= 5) continue;
     if (c->next == nullptr && c->top > middle)
@@ -187,15 +179,15 @@ void Latin_JoinPunctuationPairs(LatinRunContext& run, LatinWordCand* word, const
   // 1. '=' drawn narrow is ':'; apostrophe pairs are double quotes.
   LatinChar* pp = nullptr;
   LatinChar* p = nullptr;
-  for (LatinChar* c = word->chars; c != nullptr;) {
+  for (LatinChar* c = word->chars.get(); c != nullptr;) {
     if (First(c) == '=' && 2 * Width(c) < Height(c)) c->codes[0] = ':';
-    LatinChar* n = c->next;
+    LatinChar* n = c->next.get();
     const bool ppApos = pp != nullptr && First(pp) == kApostrophe;
     if (p != nullptr && First(p) == kApostrophe && First(c) == kApostrophe && !ppApos) {
       if (n == nullptr || First(n) != kApostrophe) {
         JoinNext(word, p, kDoubleQuote);
         c = p;
-      } else if (n->next == nullptr || First(n->next) != kApostrophe) {
+      } else if (n->next == nullptr || First(n->next.get()) != kApostrophe) {
         const int tol = (wh + 1) / 10 < 3 ? 2 : (wh + 1) / 10;
         if (c->top - wt < tol) {
           const int g1 = c->left - p->right, g2 = n->left - c->right, h1 = Height(c) + 1;
@@ -217,13 +209,13 @@ void Latin_JoinPunctuationPairs(LatinRunContext& run, LatinWordCand* word, const
     }
     pp = p;
     p = c;
-    c = c->next;
+    c = c->next.get();
   }
 
   // 2. Two dots stacked apart are a colon unless they sit like a letter's
   //    parts against a guess.
-  for (LatinChar* c = word->chars; c != nullptr && c->next != nullptr; c = c->next) {
-    LatinChar* n = c->next;
+  for (LatinChar* c = word->chars.get(); c != nullptr && c->next != nullptr; c = c->next.get()) {
+    LatinChar* n = c->next.get();
     const uint16_t a = First(c), b = First(n);
     if (Latin_FamilyOf(run, a) != '.' || Latin_FamilyOf(run, b) != '.' || a == '-' || a == '_' || b == '-' || b == '_')
       continue;
@@ -253,8 +245,8 @@ void Latin_JoinPunctuationPairs(LatinRunContext& run, LatinWordCand* word, const
   // 3. Language-pack pairs: low double quotes and guillemets.
   if (latinModelCount <= 1) return;
   const bool lowQuotes = latinLangLoaded[kGerman] != 0 || latinLangLoaded[kDutch] != 0;
-  for (LatinChar* c = word->chars; c != nullptr && c->next != nullptr; c = c->next) {
-    const LatinChar* n = c->next;
+  for (LatinChar* c = word->chars.get(); c != nullptr && c->next != nullptr; c = c->next.get()) {
+    const LatinChar* n = c->next.get();
     const uint16_t a = First(c), b = First(n);
     if (a != b) continue;
     if (a == ',' && lowQuotes) {
@@ -269,11 +261,7 @@ void Latin_JoinPunctuationPairs(LatinRunContext& run, LatinWordCand* word, const
 void Latin_BalanceBrackets(LatinWordCand* word) {
   if (word == nullptr || word->chars == nullptr) return;
   std::vector<LatinChar*> ch;
-  try {
-    for (LatinChar* c = word->chars; c != nullptr; c = c->next) ch.push_back(c);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
+  for (LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) ch.push_back(c);
   const int n = static_cast<int>(ch.size());
   auto opening = [](uint16_t c) { return c == '(' || c == '{' || c == '[' || c == '<'; };
   auto closing = [](uint16_t c) { return c == ')' || c == '}' || c == ']' || c == '>'; };

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <new>
 #include <vector>
 
 #include "LetterClasses.h"
@@ -31,8 +30,8 @@ bool LShaped(LatinRunContext& run, uint16_t c) { return Latin_FamilyOf(run, c) =
 bool UpperZone(uint16_t c) { return (Latin_ClassOf(Latin_ZoneMask, c, 2) & 1) != 0; }
 
 LatinChar* LastChar(LatinWordCand* w) {
-  LatinChar* c = w->chars;
-  while (c != nullptr && c->next != nullptr) c = c->next;
+  LatinChar* c = w->chars.get();
+  while (c != nullptr && c->next != nullptr) c = c->next.get();
   return c;
 }
 
@@ -41,7 +40,7 @@ LatinChar* LastChar(LatinWordCand* w) {
 // The class of a word by its first letter or digit: 1 digit, 2 small,
 // 3 capital, 0 none. digitHeight receives a digit's text height.
 int WordClass(const LatinWordCand* w, int* digitHeight) {
-  for (const LatinChar* c = w->chars; c != nullptr; c = c->next) {
+  for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) {
     const uint16_t x = First(c);
     if (IsDigit(x)) {
       if (digitHeight != nullptr) *digitHeight = Height(c) + 1;
@@ -55,7 +54,7 @@ int WordClass(const LatinWordCand* w, int* digitHeight) {
 
 // Step 1: a word of undecided case before a word of capitals is capitals.
 void CapitalsBeforeCapitals(LatinWordCand* w) {
-  for (LatinChar* c = w->chars; c != nullptr; c = c->next) {
+  for (LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) {
     const uint16_t x = First(c);
     if (x == 'l' || x == '1' || x == 'i') {
       c->codes[0] = 'I';
@@ -74,13 +73,13 @@ void CapitalsBeforeCapitals(LatinWordCand* w) {
 // Step 3: a word of l-shapes and o-shapes is a number when the words
 // around are numbers. Returns true when it was read as digits.
 bool ReadAsDigits(LatinRunContext& run, LatinWordCand* w, const LatinWordCand* pw, const LatinWordCand* ppw) {
-  for (const LatinChar* c = w->chars; c != nullptr; c = c->next) {
+  for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) {
     const uint16_t x = First(c);
     if ((IsLetter(x) || IsDigit(x)) && (!LShaped(run, x) || x == 'L') && x != 'o' && x != 'O' && x != '0') return false;
   }
   int hd = 0;
   int following = 0;
-  for (const LatinWordCand* n = w->next; n != nullptr && following == 0; n = n->next) following = WordClass(n, &hd);
+  for (const LatinWordCand* n = w->next.get(); n != nullptr && following == 0; n = n->next.get()) following = WordClass(n, &hd);
   int hdAfter = hd;
   hd = 0;
   const int before = pw != nullptr ? WordClass(pw, &hd) : 0;
@@ -94,8 +93,8 @@ bool ReadAsDigits(LatinRunContext& run, LatinWordCand* w, const LatinWordCand* p
     hd = hdAfter;
   }
   if (!digits) return false;
-  LatinChar* first = w->chars;
-  if (w->charCount == 2 && First(first) == kDoubleQuote && first->next != nullptr && First(first->next) == 'I')
+  LatinChar* first = w->chars.get();
+  if (w->charCount == 2 && First(first) == kDoubleQuote && first->next != nullptr && First(first->next.get()) == 'I')
     return false;
   if (w->charCount == 1 && Height(first) + 1 - hd < 2)
     for (int i = 1; i < first->count; ++i)
@@ -103,7 +102,7 @@ bool ReadAsDigits(LatinRunContext& run, LatinWordCand* w, const LatinWordCand* p
         first->codes[0] = '1';
         return true;
       }
-  for (LatinChar* c = w->chars; c != nullptr; c = c->next) {
+  for (LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) {
     const uint16_t x = First(c);
     if (x == 'o' || x == 'O')
       c->codes[0] = '0';
@@ -117,7 +116,7 @@ bool ReadAsDigits(LatinRunContext& run, LatinWordCand* w, const LatinWordCand* p
 void LetterHeights(std::initializer_list<const LatinWordCand*> words, int& xh, int& th) {
   for (const LatinWordCand* w : words) {
     if (w == nullptr) continue;
-    for (const LatinChar* c = w->chars; c != nullptr; c = c->next) {
+    for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) {
       const uint16_t x = First(c);
       const int mark = Latin_MarkHeight(c);
       if (mark == 0 && Latin_ClassOf(Latin_HasMark, x) != 0) continue;
@@ -131,12 +130,12 @@ void LetterHeights(std::initializer_list<const LatinWordCand*> words, int& xh, i
 
 // Step 4: capital or small by the letter heights of the words around.
 void CaseByNeighbourHeights(LatinRunContext& run, LatinWordCand* w, const LatinWordCand* pw, const LatinWordCand* ppw) {
-  const LatinWordCand* nw = w->next;
+  const LatinWordCand* nw = w->next.get();
   int xh = 0, th = 0;
   LetterHeights({nw, pw}, xh, th);
-  if (xh == 0 && th == 0) LetterHeights({nw != nullptr ? nw->next : nullptr, ppw}, xh, th);
+  if (xh == 0 && th == 0) LetterHeights({nw != nullptr ? nw->next.get() : nullptr, ppw}, xh, th);
   bool capital = false;
-  for (LatinChar* c = w->chars; c != nullptr; c = c->next) {
+  for (LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) {
     const uint16_t x = First(c);
     const int mark = Latin_MarkHeight(c);
     const int height = c->bottom - (c->top + mark) + 1;
@@ -282,11 +281,7 @@ void WordMarks::SetMarks() {
 
 void WordMarks::Remove(int i) {
   LatinChar* c = At(i);
-  if (i > 0)
-    slots_[i - 1].ch->next = c->next;
-  else
-    word_->chars = c->next;
-  Latin_DeleteChar(c);
+  (i > 0 ? slots_[i - 1].ch->next : word_->chars) = std::move(c->next);  // frees c
   --word_->charCount;
   for (int j = i; j + 1 < n_; ++j) {
     slots_[j] = slots_[j + 1];
@@ -490,7 +485,7 @@ int WordMarks::WideUnderscore(int i) {
 void WordMarks::Validate() {
   LatinRunContext& run = run_;
   n_ = 0;
-  for (LatinChar* c = word_->chars; c != nullptr; c = c->next) slots_[n_++].ch = c;
+  for (LatinChar* c = word_->chars.get(); c != nullptr; c = c->next.get()) slots_[n_++].ch = c;
   SetMarks();
   bool any = false;
   for (int i = 0; i < n_ && !any; ++i) any = marks_[i] < 0;
@@ -540,27 +535,27 @@ void WordMarks::Validate() {
 
 void Latin_LineInitialI(LatinRunContext& run, LatinWordSlot* line) {
   if (line == nullptr || line->words == nullptr || line->words->next == nullptr) return;
-  for (const LatinWordCand* w = line->words; w != nullptr; w = w->next) {
-    for (const LatinChar* c = w->chars; c != nullptr; c = c->next)
+  for (const LatinWordCand* w = line->words.get(); w != nullptr; w = w->next.get()) {
+    for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get())
       if (First(c) == kAtSign) return;
     if (w->charCount < 2 || w->chars == nullptr) continue;
-    const uint16_t x = First(w->chars);
+    const uint16_t x = First(w->chars.get());
     if (x != 'l' && !IsUpper(x) && !IsDigit(x)) return;
   }
-  for (LatinWordCand* w = line->words; w != nullptr; w = w->next)
-    if (w->charCount >= 2 && w->chars != nullptr && First(w->chars) == 'l' && Touchable(run, w)) Become(w->chars, 'I');
+  for (LatinWordCand* w = line->words.get(); w != nullptr; w = w->next.get())
+    if (w->charCount >= 2 && w->chars != nullptr && First(w->chars.get()) == 'l' && Touchable(run, w)) Become(w->chars.get(), 'I');
 }
 
 void Latin_RepairWordsByLineContext(LatinRunContext& run, LatinWordSlot* line) {
   if (line == nullptr || line->words == nullptr || line->words->next == nullptr) return;
   LatinWordCand* pw = nullptr;
   LatinWordCand* ppw = nullptr;
-  for (LatinWordCand* w = line->words; w != nullptr; pw = w, w = w->next) {
+  for (LatinWordCand* w = line->words.get(); w != nullptr; pw = w, w = w->next.get()) {
     if (!Touchable(run, w)) continue;
-    const LatinWordCand* nw = w->next;
+    const LatinWordCand* nw = w->next.get();
     if ((w->flags & kWordStyleInitial) != 0 && nw != nullptr && (nw->flags & kWordStyleCapitals) != 0)
       CapitalsBeforeCapitals(w);
-    const uint16_t only = w->chars != nullptr ? First(w->chars) : 0;
+    const uint16_t only = w->chars != nullptr ? First(w->chars.get()) : 0;
     if (w->chars == nullptr || (w->charCount == 1 && Latin_FamilyOf(run, only) != 'o' && only != '[' && only != ']')) {
       ppw = pw;
       continue;
@@ -573,11 +568,11 @@ void Latin_RepairWordsByLineContext(LatinRunContext& run, LatinWordSlot* line) {
 void Latin_CapitalIAfterSentenceEnd(LatinRunContext& run, LatinWordSlot* line) {
   if (line == nullptr) return;
   const LatinWordCand* before = nullptr;
-  for (LatinWordCand* w = line->words; w != nullptr; w = w->next) {
+  for (LatinWordCand* w = line->words.get(); w != nullptr; w = w->next.get()) {
     if (w->chars == nullptr) continue;
-    if (before != nullptr && Touchable(run, w) && First(w->chars) == 'l' && HasAlternative(w->chars, 'I')) {
+    if (before != nullptr && Touchable(run, w) && First(w->chars.get()) == 'l' && HasAlternative(w->chars.get(), 'I')) {
       const uint16_t end = First(LastChar(const_cast<LatinWordCand*>(before)));
-      if (end == '.' || end == '!' || end == '?') Become(w->chars, 'I');
+      if (end == '.' || end == '!' || end == '?') Become(w->chars.get(), 'I');
     }
     before = w;
   }
@@ -585,17 +580,16 @@ void Latin_CapitalIAfterSentenceEnd(LatinRunContext& run, LatinWordSlot* line) {
 
 void Latin_JoinQuotePairs(LatinRunContext& run, LatinWordSlot* line) {
   if (line == nullptr) return;
-  for (LatinWordCand* w = line->words; w != nullptr; w = w->next) {
+  for (LatinWordCand* w = line->words.get(); w != nullptr; w = w->next.get()) {
     if (!Touchable(run, w)) continue;
     LatinChar* p = nullptr;
-    for (LatinChar* c = w->chars; c != nullptr; p = c, c = c->next) {
-      LatinChar* n = c->next;
+    for (LatinChar* c = w->chars.get(); c != nullptr; p = c, c = c->next.get()) {
+      LatinChar* n = c->next.get();
       if (First(c) != kApostrophe || n == nullptr || First(n) != kApostrophe) continue;
-      if ((p != nullptr && First(p) == kApostrophe) || (n->next != nullptr && First(n->next) == kApostrophe)) continue;
+      if ((p != nullptr && First(p) == kApostrophe) || (n->next != nullptr && First(n->next.get()) == kApostrophe)) continue;
       c->codes[0] = kDoubleQuote;
       c->right = n->right;
-      c->next = n->next;
-      Latin_DeleteChar(n);
+      c->next = std::move(n->next);  // frees n
       --w->charCount;
     }
   }
@@ -604,8 +598,8 @@ void Latin_JoinQuotePairs(LatinRunContext& run, LatinWordSlot* line) {
 void Latin_MarkDoubtfulCharacters(LatinRunContext& run, LatinWordSlot* line) {
   if (line == nullptr) return;
   const bool final = FinalPass(run);
-  for (LatinWordCand* w = line->words; w != nullptr; w = w->next)
-    for (LatinChar* c = w->chars; c != nullptr; c = c->next) {
+  for (LatinWordCand* w = line->words.get(); w != nullptr; w = w->next.get())
+    for (LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) {
       if (c->count < 1) continue;
       const uint16_t x = First(c);
       const int s = c->scores[0];
@@ -624,30 +618,21 @@ void Latin_MarkDoubtfulCharacters(LatinRunContext& run, LatinWordSlot* line) {
 void Latin_ValidateWordPunctuation(LatinRunContext& run, LatinWordSlot* line, LatinSlotTable* slots) {
   if (line == nullptr || slots == nullptr) return;
   int longest = 0;
-  for (const LatinWordCand* w = line->words; w != nullptr; w = w->next) {
+  for (const LatinWordCand* w = line->words.get(); w != nullptr; w = w->next.get()) {
     int n = 0;
-    for (const LatinChar* c = w->chars; c != nullptr; c = c->next) ++n;
+    for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) ++n;
     longest = std::max(longest, n);
   }
   if (longest < 2) return;
   LineMarks marks;
-  std::vector<int16_t> work;
-  try {
-    work.assign(static_cast<size_t>(longest), 0);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
+  std::vector<int16_t> work(static_cast<size_t>(longest), 0);
   marks.smallestComma = line->bottom - line->top;
-  try {
-    for (LatinWordCand* w = line->words; w != nullptr; w = w->next) {
-      int n = 0;
-      for (const LatinChar* c = w->chars; c != nullptr; c = c->next) ++n;
-      if (n < 2) continue;
-      if (Latin_GrowSlotTable(slots, n) == 0) return;
-      WordMarks(run, w, slots->data(), work.data(), marks, w->next == nullptr).Validate();
-    }
-  } catch (const std::bad_alloc&) {
-    return;
+  for (LatinWordCand* w = line->words.get(); w != nullptr; w = w->next.get()) {
+    int n = 0;
+    for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) ++n;
+    if (n < 2) continue;
+    if (Latin_GrowSlotTable(slots, n) == 0) return;
+    WordMarks(run, w, slots->data(), work.data(), marks, w->next == nullptr).Validate();
   }
   if (!marks.comma) return;
   const int tol = marks.tol;
@@ -663,8 +648,8 @@ void Latin_ValidateWordPunctuation(LatinRunContext& run, LatinWordSlot* line, La
     }
   }
   const int avg = count > 0 ? static_cast<int>(sum / count) : 0;
-  for (LatinWordCand* w = line->words; w != nullptr; w = w->next)
-    for (LatinChar* c = w->chars; c != nullptr; c = c->next)
+  for (LatinWordCand* w = line->words.get(); w != nullptr; w = w->next.get())
+    for (LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get())
       if (c->count > 0 && First(c) == ',' && (3 * (Height(c) + 1) < 2 * avg || 2 * (Height(c) + 1) < 3 * largestDot))
         c->codes[0] = '.';
 }

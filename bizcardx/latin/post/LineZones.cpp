@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "Dictionaries.h"
 #include "LetterClasses.h"
@@ -244,7 +243,7 @@ int Latin_FillCharSlots(LatinRunContext& run, LatinWordCand* word, LatinCharSlot
   int n = 0;
   const LatinChar* p = nullptr;
   const bool umlauts = Latin_UmlautLanguageLoaded() != 0;
-  for (LatinChar* c = word->chars; c != nullptr; p = c, c = c->next) {
+  for (LatinChar* c = word->chars.get(); c != nullptr; p = c, c = c->next.get()) {
     LatinCharSlot& s = slots[n++];
     s.ch = c;
     s.top = c->top;
@@ -382,9 +381,8 @@ int Latin_OldStyleNumberTest(LatinCharSlot* slots, int n) {
 
 void Latin_SettleSlotZones(LatinRunContext& run, LatinCharSlot* slots, int n) {
   if (n <= 1) return;
-  std::unique_ptr<LatinCharSlot[]> work(new (std::nothrow) LatinCharSlot[static_cast<size_t>(n)]);
-  std::unique_ptr<int[]> from(new (std::nothrow) int[static_cast<size_t>(n)]);
-  if (work == nullptr || from == nullptr) return;
+  const auto work = std::make_unique_for_overwrite<LatinCharSlot[]>(static_cast<size_t>(n));
+  const auto from = std::make_unique_for_overwrite<int[]>(static_cast<size_t>(n));
   int k = 0;
   for (int i = 0; i < n; ++i)
     if (slots[i].zones != 0 && slots[i].ch->scores[0] < 101) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <new>
+#include <memory>
 #include <vector>
 
 #include "LetterClasses.h"
@@ -26,7 +26,7 @@ uint16_t Family(LatinRunContext& run, uint16_t c) { return Latin_FamilyOf(run, c
 
 void RepairDigitWordImpl(LatinWordCand* word) {
   std::vector<int> heights;
-  for (const LatinChar* c = word->chars; c != nullptr; c = c->next) {
+  for (const LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) {
     const uint16_t x = First(c);
     if (!IsLetter(x) && !IsDigit(x)) continue;
     if (IsLower(x) && x != 'l' && x != 'o' && Latin_ClassOf(Latin_CapitalOfSmall, x) == 0) return;
@@ -36,7 +36,7 @@ void RepairDigitWordImpl(LatinWordCand* word) {
   for (size_t i = 1; i < heights.size(); ++i)
     if (std::abs(heights[i] - heights[i - 1]) > 2) return;
   bool digit = false;
-  for (const LatinChar* c = word->chars; c != nullptr; c = c->next) {
+  for (const LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) {
     const uint16_t x = First(c);
     bool accepted = false;
     if (IsDigit(x)) {
@@ -58,7 +58,7 @@ void RepairDigitWordImpl(LatinWordCand* word) {
     if (!accepted) return;
   }
   if (!digit) return;
-  for (LatinChar* c = word->chars; c != nullptr; c = c->next) {
+  for (LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) {
     const uint16_t x = First(c);
     if (x == 'l' || x == 'I') {
       c->codes[0] = '1';
@@ -120,14 +120,13 @@ struct Work {
     if (k == lead + 1 && lead >= 0) leadCapital = false;
   }
 
-  // The character record after k is duplicated (two characters of the same
-  // box); false when memory is short.
-  bool Split(int k) {
+  // Character k is duplicated (two characters of the same box).
+  void Split(int k) {
     LatinChar* c = ch[static_cast<size_t>(k)];
-    auto* copy = Latin_NewChar();
-    if (copy == nullptr) return false;
-    std::memcpy(copy, c, sizeof(LatinChar));
-    c->next = copy;
+    auto owned = std::make_unique<LatinChar>(*c);
+    LatinChar* copy = owned.get();
+    copy->next = std::move(c->next);
+    c->next = std::move(owned);
     const size_t at = static_cast<size_t>(k) + 1;
     ch.insert(ch.begin() + static_cast<long>(at), copy);
     text.insert(text.begin() + static_cast<long>(at), text[at - 1]);
@@ -135,15 +134,12 @@ struct Work {
     mark.insert(mark.begin() + static_cast<long>(at), mark[at - 1]);
     ++word->charCount;
     if (lead > k) ++lead;
-    return true;
   }
 
   // Character k + 1 is unlinked and freed.
   void Remove(int k) {
     const size_t at = static_cast<size_t>(k) + 1;
-    LatinChar* gone = ch[at];
-    ch[at - 1]->next = gone->next;
-    Latin_DeleteChar(gone);
+    ch[at - 1]->next = std::move(ch[at]->next);  // frees character k + 1
     ch.erase(ch.begin() + static_cast<long>(at));
     text.erase(text.begin() + static_cast<long>(at));
     height.erase(height.begin() + static_cast<long>(at));
@@ -491,7 +487,8 @@ void UpperU(Work& wk, int k) {
       }
   if (!small) return;
   wk.Set(k, 'l');
-  if (wk.Split(k)) wk.mark[static_cast<size_t>(k) + 1] = kSmall;
+  wk.Split(k);
+  wk.mark[static_cast<size_t>(k) + 1] = kSmall;
 }
 
 void UpperH(Work& wk, int k) {
@@ -507,7 +504,8 @@ void UpperH(Work& wk, int k) {
   if (to == 0) return;
   wk.Set(k, to);
   wk.mark[static_cast<size_t>(k)] = to == 'l' ? kSmall : 0;
-  if (wk.Split(k)) wk.mark[static_cast<size_t>(k) + 1] = wk.mark[static_cast<size_t>(k)];
+  wk.Split(k);
+  wk.mark[static_cast<size_t>(k) + 1] = wk.mark[static_cast<size_t>(k)];
 }
 
 // Step 4 for character k. Returns the number of characters the step took
@@ -586,33 +584,25 @@ int Decide(Work& wk, int k) {
 
 void Latin_RepairDigitWord(LatinWordCand* word) {
   if (word == nullptr || word->chars == nullptr) return;
-  try {
-    RepairDigitWordImpl(word);
-  } catch (const std::bad_alloc&) {
-  }
+  RepairDigitWordImpl(word);
 }
 
 void Latin_RepairByNeighbourClasses(LatinRunContext& run, LatinWordCand* word) {
   if (word == nullptr || word->chars == nullptr) return;
   Work wk;
   wk.word = word;
-  try {
-    size_t n = 0;
-    for (const LatinChar* c = word->chars; c != nullptr; c = c->next) ++n;
-    // Room for every character to split once, so that no later insert
-    // needs memory.
-    wk.ch.reserve(2 * n);
-    wk.text.reserve(2 * n);
-    wk.height.reserve(2 * n);
-    wk.mark.reserve(2 * n);
-    for (LatinChar* c = word->chars; c != nullptr; c = c->next) {
-      wk.ch.push_back(c);
-      wk.text.push_back(static_cast<uint8_t>(First(c)));
-      wk.height.push_back(Height(c) + 1);
-      wk.mark.push_back(0);
-    }
-  } catch (const std::bad_alloc&) {
-    return;
+  size_t n = 0;
+  for (const LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) ++n;
+  // Room for every character to split once.
+  wk.ch.reserve(2 * n);
+  wk.text.reserve(2 * n);
+  wk.height.reserve(2 * n);
+  wk.mark.reserve(2 * n);
+  for (LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) {
+    wk.ch.push_back(c);
+    wk.text.push_back(static_cast<uint8_t>(First(c)));
+    wk.height.push_back(Height(c) + 1);
+    wk.mark.push_back(0);
   }
   wk.wordHeight = word->bottom - word->top + 1;
   Slant(run, wk);
@@ -653,13 +643,13 @@ void Latin_RepairDigitRuns(LatinWordCand* word) {
     if (Latin_PromoteDigitAlternative(c) == 0 && (x == 'e' || x == 'a' || x == 's')) c->codes[0] = '8';
   };
   LatinChar* p = nullptr;
-  for (LatinChar* c = word->chars; c != nullptr; p = c, c = c->next) {
+  for (LatinChar* c = word->chars.get(); c != nullptr; p = c, c = c->next.get()) {
     const uint16_t x = First(c);
     if (x != 'e' && x != 'a' && x != 's' && x != 'S' && x != 'D') continue;
     if (p != nullptr && (IsDigit(First(p)) || First(p) == 'l') && sameRows(c, p)) {
       promote(c);
       if (First(p) == 'l') p->codes[0] = '1';
-    } else if (x != 'S' && x != 'D' && c->next != nullptr && IsDigit(First(c->next)) && sameRows(c, c->next)) {
+    } else if (x != 'S' && x != 'D' && c->next != nullptr && IsDigit(First(c->next.get())) && sameRows(c, c->next.get())) {
       promote(c);
     }
   }

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
+#include <memory>
+#include <utility>
 #include <cstdlib>
 
 #include "LetterClasses.h"
@@ -36,14 +37,14 @@ struct WordZones {
 int Height(const LatinWordCand* w) { return w->bottom - w->top + 1; }
 
 LatinChar* LastChar(LatinWordCand* w) {
-  LatinChar* c = w->chars;
-  while (c != nullptr && c->next != nullptr) c = c->next;
+  LatinChar* c = w->chars.get();
+  while (c != nullptr && c->next != nullptr) c = c->next.get();
   return c;
 }
 
 int ChainLength(const LatinWordCand* w) {
   int n = 0;
-  for (const LatinChar* c = w->chars; c != nullptr; c = c->next) ++n;
+  for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) ++n;
   return n;
 }
 
@@ -83,8 +84,8 @@ bool JoinsNext(LatinRunContext& run, const LatinWordCand* w, const LatinWordCand
   if (n == nullptr || n->chars == nullptr || w->chars == nullptr) return false;
   const int h = std::max(Height(w), Height(n));
   if (n->left - w->right >= 2 * h) return false;
-  const bool loneW = w->charCount == 1 && w->flags == 0 && Latin_FamilyOf(run, latinzones::First(w->chars)) != 'l';
-  const bool loneN = n->charCount == 1 && Latin_FamilyOf(run, latinzones::First(n->chars)) != 'l';
+  const bool loneW = w->charCount == 1 && w->flags == 0 && Latin_FamilyOf(run, latinzones::First(w->chars.get())) != 'l';
+  const bool loneN = n->charCount == 1 && Latin_FamilyOf(run, latinzones::First(n->chars.get())) != 'l';
   return loneW || loneN;
 }
 
@@ -96,7 +97,7 @@ void CarryCase(LatinRunContext& run, LatinWordCand* w, uint8_t previousStyle, co
   bool carry = previousStyle == kCaseStyleCapitals;
   if (!carry && keptCount != 0 && kept.seen == kSeenTall) {
     const int d = std::max(2, (kept.baseLine - kept.upperLine) / 8);
-    const LatinChar* c = w->chars;
+    const LatinChar* c = w->chars.get();
     carry = std::abs(c->bottom - kept.baseLine) <= d && c->top < kept.upperLine - d;
   }
   if (!carry) return;
@@ -116,21 +117,21 @@ int IndentHeight(const LatinChar* c, const LatinWordCand* w) {
 
 // Step 5: lines' rows and left edge, the indent of their first word.
 void SetLineSpacing(LatinLineResult* regions) {
-  for (LatinLineResult* r = regions; r != nullptr; r = r->next)
-    for (LatinWordSlot* line = r->lines; line != nullptr; line = line->next) {
-      LatinWordCand* first = line->words;
+  for (LatinLineResult* r = regions; r != nullptr; r = r->next.get())
+    for (LatinWordSlot* line = r->lines.get(); line != nullptr; line = line->next.get()) {
+      LatinWordCand* first = line->words.get();
       if (first == nullptr) continue;
       line->left = r->left;
       first->spacesBefore = 0;
       line->top = first->top;
       line->bottom = first->bottom;
-      for (const LatinWordCand* w = first->next; w != nullptr; w = w->next) {
+      for (const LatinWordCand* w = first->next.get(); w != nullptr; w = w->next.get()) {
         line->top = std::min(line->top, w->top);
         line->bottom = std::max(line->bottom, w->bottom);
       }
       if (first->left < line->left + 4) continue;
       int sum = 0, n = 0;
-      for (const LatinChar* c = first->chars; c != nullptr; c = c->next, ++n) sum += IndentHeight(c, first);
+      for (const LatinChar* c = first->chars.get(); c != nullptr; c = c->next.get(), ++n) sum += IndentHeight(c, first);
       if (n == 0) continue;
       const int m = sum / n;
       if (m > 4) first->spacesBefore = static_cast<int16_t>(std::min(100, (first->left - line->left) / m));
@@ -153,21 +154,19 @@ bool SameBox(const LatinChar* a, const LatinChar* b) {
 }
 
 // Removes the character at *link from its word.
-void Unlink(LatinChar** link, LatinWordCand* w) {
-  LatinChar* c = *link;
-  *link = c->next;
-  Latin_DeleteChar(c);
+void Unlink(std::unique_ptr<LatinChar>* link, LatinWordCand* w) {
+  *link = std::move((*link)->next);
   --w->charCount;
 }
 
 // Characters of w1 and w2 that one holds inside the other: the inner one
 // goes; a box both hold goes from w2 (the later line).
 void DropSharedChars(LatinWordCand* w1, LatinWordCand* w2) {
-  for (LatinChar** l1 = &w1->chars; *l1 != nullptr;) {
-    LatinChar* c1 = *l1;
+  for (std::unique_ptr<LatinChar>* l1 = &w1->chars; *l1 != nullptr;) {
+    LatinChar* c1 = l1->get();
     bool dropped1 = false;
-    for (LatinChar** l2 = &w2->chars; *l2 != nullptr;) {
-      LatinChar* c2 = *l2;
+    for (std::unique_ptr<LatinChar>* l2 = &w2->chars; *l2 != nullptr;) {
+      LatinChar* c2 = l2->get();
       const bool c1First = !SameBox(c1, c2) && (c1->left < c2->left || (c1->left == c2->left && !Inside(c1, c2)));
       if (c1First || SameBox(c1, c2)) {
         if (Inside(c2, c1)) {
@@ -195,29 +194,25 @@ void Unite(Box* box, int16_t left, int16_t top, int16_t right, int16_t bottom, b
 
 // Frees empty words and lines; rebuilds word and line boxes.
 void RebuildBoxes(LatinLineResult* r) {
-  for (LatinWordSlot** ll = &r->lines; *ll != nullptr;) {
-    LatinWordSlot* line = *ll;
+  for (std::unique_ptr<LatinWordSlot>* ll = &r->lines; *ll != nullptr;) {
+    LatinWordSlot* line = ll->get();
     bool firstWord = true;
-    for (LatinWordCand** wl = &line->words; *wl != nullptr;) {
-      LatinWordCand* w = *wl;
+    for (std::unique_ptr<LatinWordCand>* wl = &line->words; *wl != nullptr;) {
+      LatinWordCand* w = wl->get();
       if (w->chars == nullptr) {
-        *wl = w->next;
-        w->next = nullptr;
-        Latin_FreeWordCands(w);
+        *wl = std::move(w->next);  // frees w
         --line->wordCount;
         continue;
       }
       bool firstChar = true;
-      for (const LatinChar* c = w->chars; c != nullptr; c = c->next, firstChar = false)
+      for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get(), firstChar = false)
         Unite(w, c->left, c->top, c->right, c->bottom, firstChar);
       Unite(line, w->left, w->top, w->right, w->bottom, firstWord);
       firstWord = false;
       wl = &w->next;
     }
     if (line->words == nullptr) {
-      *ll = line->next;
-      line->next = nullptr;
-      Latin_FreeWordSlots(line);
+      *ll = std::move(line->next);  // frees line
       --r->lineCount;
       continue;
     }
@@ -230,46 +225,39 @@ void RebuildBoxes(LatinLineResult* r) {
 LatinTextBlocks Latin_PostProcessWords(LatinRunContext& run, LatinLineResult* regions) {
   LatinSlotTable slots(kSlotTableStep, LatinCharSlot{});
   size_t regionCount = 0;
-  for (const LatinLineResult* r = regions; r != nullptr; r = r->next) ++regionCount;
+  for (const LatinLineResult* r = regions; r != nullptr; r = r->next.get()) ++regionCount;
   LatinTextBlocks blocks(regionCount, LatinTextBlock{});
 
   LatinPassState& st = run.pass;
   WordZones z;
   auto block = blocks.begin();
-  for (LatinLineResult* r = regions; r != nullptr; r = r->next, ++block) {
+  for (LatinLineResult* r = regions; r != nullptr; r = r->next.get(), ++block) {
     int words = 0, attrWords = 0;
-    for (LatinWordSlot* line = r->lines; line != nullptr; line = line->next) {
+    for (LatinWordSlot* line = r->lines.get(); line != nullptr; line = line->next.get()) {
       st.currentLine = line;
       uint8_t previousStyle = kCaseStyleLower;
-      for (LatinWordCand* w = line->words; w != nullptr;) {
+      for (LatinWordCand* w = line->words.get(); w != nullptr;) {
         st.numericWord = 0;  // W1
-        LatinWordCand* n = w->next;
+        LatinWordCand* n = w->next.get();
         const bool joined = JoinsNext(run, w, n);  // W2
         Latin_JoinPercentSign(run, w);             // W3
         LatinChar* ownLast = LastChar(w);
         const int16_t ownCount = w->charCount;
         const int ownLength = ChainLength(w);
-        if (joined) {  // W4
-          ownLast->next = n->chars;
+        if (joined) {  // W4: N's characters are W's until the split
+          ownLast->next = std::move(n->chars);
           w->charCount = static_cast<int16_t>(ownCount + n->charCount);
         }
         const LatinZoneGuess kept = z.guesses[0];  // W5
-        const int keptCount = w == line->words ? 0 : z.count;
+        const int keptCount = w == line->words.get() ? 0 : z.count;
         z.Reset();
         auto split = [&] {  // W10
           if (!joined) return;
           n->flags |= w->flags;
           w->charCount = ownCount;
-          ownLast->next = nullptr;
+          n->chars = std::move(ownLast->next);
         };
-        int grown = 0;
-        try {
-          grown = Latin_GrowSlotTable(&slots, ChainLength(w));  // W6
-        } catch (const std::bad_alloc&) {
-          split();  // each word owns its own characters again
-          throw;
-        }
-        if (grown == 0) {
+        if (Latin_GrowSlotTable(&slots, ChainLength(w)) == 0) {  // W6
           split();
           return blocks;
         }
@@ -286,7 +274,7 @@ LatinTextBlocks Latin_PostProcessWords(LatinRunContext& run, LatinLineResult* re
         RepairCharacters(run, w, slots.data(), ownLength, z);
         if (joined) RepairCharacters(run, n, slots.data() + ownLength, filled - ownLength, z);
         previousStyle = run.pass.wordCaseStyle;  // W12
-        w = joined ? n->next : n;
+        w = joined ? n->next.get() : n;
       }
       RepairLineAsWhole(run, line, &slots);  // L1
       Latin_CountLineCodes(line, &*block);            // L2
@@ -312,22 +300,22 @@ void Latin_RepairLine(LatinRunContext& run, LatinWordSlot* line, LatinSlotTable*
   if (line == nullptr) return;
   if (rerun != 0) {
     run.pass.currentLine = line;
-    for (LatinWordCand* w = line->words; w != nullptr; w = w->next)
+    for (LatinWordCand* w = line->words.get(); w != nullptr; w = w->next.get())
       if ((w->flags & kWordRerepair) != 0 && Latin_GrowSlotTable(slots, ChainLength(w)) != 0)
         Latin_RepairWord(run, w, slots->data());
     RepairLineAsWhole(run, line, slots);
     int words = 0, attrWords = 0;
     Latin_VoteWordAttributes(line, &words, &attrWords);
   }
-  for (const LatinWordCand* w = line->words; w != nullptr; w = w->next) {
+  for (const LatinWordCand* w = line->words.get(); w != nullptr; w = w->next.get()) {
     line->top = std::min(line->top, w->top);
     line->bottom = std::max(line->bottom, w->bottom);
   }
 }
 
 void Latin_CountLineCodes(const LatinWordSlot* line, LatinTextBlock* block) {
-  for (const LatinWordCand* w = line->words; w != nullptr; w = w->next)
-    for (const LatinChar* ch = w->chars; ch != nullptr; ch = ch->next) {
+  for (const LatinWordCand* w = line->words.get(); w != nullptr; w = w->next.get())
+    for (const LatinChar* ch = w->chars.get(); ch != nullptr; ch = ch->next.get()) {
       if (ch->count <= 0 || ch->codes[0] > 255) continue;
       const uint8_t c = static_cast<uint8_t>(ch->codes[0]);
       const int height = ch->bottom - ch->top + 1;
@@ -339,9 +327,9 @@ void Latin_CountLineCodes(const LatinWordSlot* line, LatinTextBlock* block) {
 }
 
 void Latin_VoteWordAttributes(LatinWordSlot* line, int* words, int* attrWords) {
-  for (LatinWordCand* w = line->words; w != nullptr; w = w->next) {
+  for (LatinWordCand* w = line->words.get(); w != nullptr; w = w->next.get()) {
     int count = 0, count1 = 0, count2 = 0, count4 = 0;
-    for (LatinChar* ch = w->chars; ch != nullptr; ch = ch->next) {
+    for (LatinChar* ch = w->chars.get(); ch != nullptr; ch = ch->next.get()) {
       ++count;
       count1 += (ch->flags & kCharSlanted) != 0;
       count2 += (ch->flags & kCharAttr2) != 0;
@@ -363,12 +351,12 @@ void Latin_VoteWordAttributes(LatinWordSlot* line, int* words, int* attrWords) {
 }
 
 void Latin_DropOverlapDuplicates(LatinLineResult* regions) {
-  for (LatinLineResult* r = regions; r != nullptr; r = r->next) {
-    for (LatinWordSlot* l1 = r->lines; l1 != nullptr && l1->next != nullptr; l1 = l1->next) {
-      LatinWordSlot* l2 = l1->next;
+  for (LatinLineResult* r = regions; r != nullptr; r = r->next.get()) {
+    for (LatinWordSlot* l1 = r->lines.get(); l1 != nullptr && l1->next != nullptr; l1 = l1->next.get()) {
+      LatinWordSlot* l2 = l1->next.get();
       if (!BoxesOverlap(l1, l2)) continue;
-      for (LatinWordCand* w1 = l1->words; w1 != nullptr; w1 = w1->next)
-        for (LatinWordCand* w2 = l2->words; w2 != nullptr; w2 = w2->next)
+      for (LatinWordCand* w1 = l1->words.get(); w1 != nullptr; w1 = w1->next.get())
+        for (LatinWordCand* w2 = l2->words.get(); w2 != nullptr; w2 = w2->next.get())
           if (BoxesOverlap(w1, w2)) DropSharedChars(w1, w2);
     }
     RebuildBoxes(r);
@@ -376,10 +364,10 @@ void Latin_DropOverlapDuplicates(LatinLineResult* regions) {
 }
 
 void Latin_ClearWorkFlags(LatinLineResult* regions) {
-  for (LatinLineResult* r = regions; r != nullptr; r = r->next)
-    for (LatinWordSlot* s = r->lines; s != nullptr; s = s->next)
-      for (LatinWordCand* w = s->words; w != nullptr; w = w->next) {
+  for (LatinLineResult* r = regions; r != nullptr; r = r->next.get())
+    for (LatinWordSlot* s = r->lines.get(); s != nullptr; s = s->next.get())
+      for (LatinWordCand* w = s->words.get(); w != nullptr; w = w->next.get()) {
         w->flags &= kWordAttr1Majority | kWordAttr2Majority;
-        for (LatinChar* ch = w->chars; ch != nullptr; ch = ch->next) ch->flags &= kCharSlanted | kCharAttr2 | kCharAttr4;
+        for (LatinChar* ch = w->chars.get(); ch != nullptr; ch = ch->next.get()) ch->flags &= kCharSlanted | kCharAttr2 | kCharAttr4;
       }
 }

@@ -10,8 +10,7 @@
 
 struct LatinRunContext;
 
-// Returns one text block per region (the caller frees the chain with
-// Latin_FreeTextBlocks), or null when memory is short at the start.
+// One text block per region.
 LatinTextBlocks Latin_PostProcessWords(LatinRunContext& run, LatinLineResult* regions);
 // Zones, resolution and repairs of one word; slots has room for its characters.
 void Latin_RepairWord(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slots);

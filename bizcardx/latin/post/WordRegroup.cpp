@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
+#include <utility>
 #include <vector>
 
 #include "WordGaps.h"
@@ -24,23 +24,16 @@ bool IsNarrow(uint16_t c) {
 bool IsStem(uint16_t c) { return c == 'l' || c == 'I' || c == '1'; }
 bool IsSmallPoint(uint16_t c) { return c == '1' || c == '.' || c == ',' || c == kApostrophe; }
 
-void FreeChain(LatinChar* c) {
-  while (c != nullptr) {
-    LatinChar* next = c->next;
-    Latin_DeleteChar(c);
-    c = next;
-  }
-}
-
-LatinWordCand* NewWord(LatinChar* first) {
-  auto* w = Latin_NewWordCand();
-  if (w == nullptr) return nullptr;
+// A word of one character that holds the characters linked after it.
+std::unique_ptr<LatinWordCand> NewWord(std::unique_ptr<LatinChar> chars) {
+  auto w = std::make_unique<LatinWordCand>();
+  const LatinChar* first = chars.get();
   w->charCount = 1;
-  w->chars = first;
   w->top = first->top;
   w->bottom = first->bottom;
   w->left = first->left;
   w->right = first->right;
+  w->chars = std::move(chars);
   return w;
 }
 
@@ -118,24 +111,16 @@ int Latin_AdjustedGap(const LatinChar* p, const LatinChar* k, int g, int lim, in
   return g;
 }
 
-void Latin_BuildWordsFromGaps(LatinWordSlot* line, LatinChar* chain, int regionLeft) {
+void Latin_BuildWordsFromGaps(LatinWordSlot* line, std::unique_ptr<LatinChar> chain, int regionLeft) {
   line->words = nullptr;
   line->wordCount = 0;
   if (chain == nullptr) return;
   int n = 0;
-  for (const LatinChar* c = chain; c != nullptr; c = c->next) ++n;
+  for (const LatinChar* c = chain.get(); c != nullptr; c = c->next.get()) ++n;
   const size_t entries = static_cast<size_t>(n) + 1;
-  std::vector<int> gapBlock, kindBlock, widths;
-  std::vector<LatinChar*> charBlock;
-  try {
-    gapBlock.assign(entries, 0);
-    kindBlock.assign(entries, 0);
-    widths.reserve(entries);
-    charBlock.assign(entries, nullptr);
-  } catch (const std::bad_alloc&) {
-    FreeChain(chain);  // the line no longer holds it
-    throw;
-  }
+  std::vector<int> gapBlock(entries, 0), kindBlock(entries, 0), widths;
+  widths.reserve(entries);
+  std::vector<LatinChar*> charBlock(entries, nullptr);
   int* gaps = gapBlock.data();
   int* kinds = kindBlock.data();
   LatinChar** chars = charBlock.data();
@@ -145,7 +130,7 @@ void Latin_BuildWordsFromGaps(LatinWordSlot* line, LatinChar* chain, int regionL
   long long sumW = 0, sumH = 0;
   {
     int i = 0;
-    for (LatinChar* c = chain; c != nullptr; c = c->next) {
+    for (LatinChar* c = chain.get(); c != nullptr; c = c->next.get()) {
       chars[i++] = c;
       if ((c->flags & kCharSlanted) != 0) ++slanted;
       if ((c->flags & kCharAttr4) != 0) ++attributed;
@@ -202,67 +187,49 @@ void Latin_BuildWordsFromGaps(LatinWordSlot* line, LatinChar* chain, int regionL
   int threshold = (meanH + 4) / 15;
   if (3 * attributed > n) threshold = (meanH + 1) / 14;
   if (3 * slanted > n) threshold = (meanH + 1) / 16;
-  if (Latin_ClassifyGaps(gaps, kinds, n, threshold) == 0) {
-    FreeChain(chain);
-    return;
-  }
+  if (Latin_ClassifyGaps(gaps, kinds, n, threshold) == 0) return;
   int minSpace = -1;
   for (int k = 1; k < n; ++k)
     if (kinds[k] == kWordSpace || kinds[k] == kFixedSpace) minSpace = minSpace < 0 ? gaps[k] : std::min(minSpace, gaps[k]);
   if (minSpace < 0) minSpace = static_cast<int>(std::min<long long>(sumW, INT32_MAX));
 
-  for (int k = 0; k < n; ++k) chars[k]->next = nullptr;
-  LatinWordCand* word = NewWord(chars[0]);
-  if (word == nullptr) {
-    for (int k = 0; k < n; ++k) Latin_DeleteChar(chars[k]);
-    return;
-  }
+  // A word starts at the first character and after each space: the chain is
+  // cut there.
+  line->words = NewWord(std::move(chain));
+  LatinWordCand* word = line->words.get();
   word->spacesBefore = static_cast<int16_t>(
       minSpace > 0 ? std::clamp((chars[0]->left - regionLeft) / minSpace, 0, 100) : 0);
-  line->words = word;
   line->wordCount = 1;
-  LatinChar* last = chars[0];
   for (int k = 1; k < n; ++k) {
     LatinChar* c = chars[k];
     if (kinds[k] == 0) {
-      last->next = c;
-      last = c;
       ++word->charCount;
       word->top = std::min(word->top, c->top);
       word->bottom = std::max(word->bottom, c->bottom);
       word->right = std::max(word->right, c->right);
       continue;
     }
-    LatinWordCand* next = NewWord(c);
-    if (next == nullptr) {
-      for (int j = k; j < n; ++j) Latin_DeleteChar(chars[j]);
-      return;
-    }
-    next->spacesBefore = static_cast<int16_t>(std::clamp((c->left - word->right) / (minSpace + 1), 1, 100));
-    word->next = next;
-    word = next;
-    last = c;
+    word->next = NewWord(std::move(chars[k - 1]->next));
+    word->next->spacesBefore = static_cast<int16_t>(std::clamp((c->left - word->right) / (minSpace + 1), 1, 100));
+    word = word->next.get();
     ++line->wordCount;
   }
 }
 
 void Latin_RegroupLineWords(LatinLineResult* regions) {
-  for (LatinLineResult* r = regions; r != nullptr; r = r->next)
-    for (LatinWordSlot* line = r->lines; line != nullptr; line = line->next) {
+  for (LatinLineResult* r = regions; r != nullptr; r = r->next.get())
+    for (LatinWordSlot* line = r->lines.get(); line != nullptr; line = line->next.get()) {
       if (line->words == nullptr || line->bottom - line->top >= 501) continue;
       const int16_t firstBlanks = line->words->spacesBefore;
-      LatinChar* chain = nullptr;
-      LatinChar** tail = &chain;
-      for (LatinWordCand* w = line->words; w != nullptr;) {
-        LatinWordCand* next = w->next;
-        *tail = w->chars;
+      std::unique_ptr<LatinChar> chain;
+      std::unique_ptr<LatinChar>* tail = &chain;
+      for (LatinWordCand* w = line->words.get(); w != nullptr; w = w->next.get()) {
+        *tail = std::move(w->chars);
         while (*tail != nullptr) tail = &(*tail)->next;
-        Latin_DeleteWordCand(w);
-        w = next;
       }
       line->words = nullptr;
       line->wordCount = 0;
-      Latin_BuildWordsFromGaps(line, chain, r->left);
+      Latin_BuildWordsFromGaps(line, std::move(chain), r->left);
       if (line->words != nullptr) line->words->spacesBefore = firstBlanks;
     }
 }

@@ -10,10 +10,9 @@
 void Latin_RegroupLineWords(LatinLineResult* regions);
 
 // Builds the line's words from chain (characters in reading order, linked by
-// next); the line takes ownership of the chain. Its former word records must
-// already be released. Characters that cannot be placed are freed; an empty
-// chain leaves the line without words.
-void Latin_BuildWordsFromGaps(LatinWordSlot* line, LatinChar* chain, int regionLeft);
+// next) in place of its former words. Characters that cannot be placed are
+// freed; an empty chain leaves the line without words.
+void Latin_BuildWordsFromGaps(LatinWordSlot* line, std::unique_ptr<LatinChar> chain, int regionLeft);
 
 // The raw gap between p and k corrected for narrow glyphs (l i I 1 : . , ')
 // and slanted letters. shrink: the largest correction; slanted, count and

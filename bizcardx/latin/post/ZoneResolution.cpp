@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "Dictionaries.h"
 #include "LetterClasses.h"
@@ -69,7 +68,7 @@ void Stage1(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slots, int
       DropPunctuation(c);
     if (Unreadable(c)) {
       if (word->charCount <= 2) {
-        const LatinWordCand* next = word->next;
+        const LatinWordCand* next = word->next.get();
         if (next != nullptr && 2 * r.ch < next->bottom - next->top && r.cb < (next->top + next->bottom) / 2)
           SetCode(c, kApostrophe);
       } else if (2 * r.ch < w.Wh && r.cb < (w.Wt + w.Wb) / 2) {
@@ -102,12 +101,12 @@ bool IsApostrophe(const LatinChar* c) { return c != nullptr && c->count > 0 && F
 void Stage2(LatinWordCand* word) {
   const WordRows w(word);
   const LatinChar* p = nullptr;
-  for (LatinChar* c = word->chars; c != nullptr; p = c, c = c->next) {
+  for (LatinChar* c = word->chars.get(); c != nullptr; p = c, c = c->next.get()) {
     if (c->count <= 0) continue;
     const LatinChar* prev = p != nullptr ? p : c;
     const int ch = c->bottom - c->top;
     if (Unreadable(c) && ((IsApostrophe(prev) && std::abs(ch - (prev->bottom - prev->top)) < 3) ||
-                          (IsApostrophe(c->next) && std::abs(ch - (c->next->bottom - c->next->top)) < 3)))
+                          (IsApostrophe(c->next.get()) && std::abs(ch - (c->next->bottom - c->next->top)) < 3)))
       SetCode(c, kApostrophe);
     const uint16_t code = First(c);
     const int height = ch + 1, prevHeight = prev->bottom - prev->top + 1;
@@ -412,8 +411,8 @@ bool CapitalRows(const LatinChar* c, const LatinZoneGuess* guesses, int count) {
 
 // A backslash and a v, or a v and a trailing stroke, drawn as one w.
 void JoinW(LatinRunContext& run, LatinWordCand* word, const LatinZoneGuess* guesses, int count) {
-  for (LatinChar* c = word->chars; c != nullptr && c->count > 0; c = c->next) {
-    LatinChar* next = c->next;
+  for (LatinChar* c = word->chars.get(); c != nullptr && c->count > 0; c = c->next.get()) {
+    LatinChar* next = c->next.get();
     if (next == nullptr || next->count <= 0) break;
     const uint16_t code = First(c), nc = First(next);
     uint16_t w = 0;
@@ -428,15 +427,14 @@ void JoinW(LatinRunContext& run, LatinWordCand* word, const LatinZoneGuess* gues
     if (w == 0) continue;
     c->codes[0] = w;
     c->right = next->right;
-    c->next = next->next;
-    Latin_DeleteChar(next);
+    c->next = std::move(next->next);  // frees next
     --word->charCount;
   }
 }
 
 // Brackets standing for letters of the line's small or tall height.
 void BracketLetters(LatinWordCand* word, const LatinZoneGuess* guesses, int count) {
-  for (LatinChar* c = word->chars; c != nullptr; c = c->next) {
+  for (LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) {
     const uint16_t code = First(c);
     if (c->count <= 0 || (code != '{' && code != '}' && code != ']' && code != '[' && code != kBackslash)) continue;
     const int ch = c->bottom - c->top;
@@ -476,17 +474,16 @@ void Latin_ResolveByZones(LatinRunContext& run, LatinWordCand* word, LatinCharSl
 
 void Latin_RepairNoZoneWord(LatinRunContext& run, LatinWordCand* word) {
   int n = 0;
-  for (const LatinChar* c = word->chars; c != nullptr; c = c->next) {
+  for (const LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) {
     const uint16_t code = First(c);
     if ((code >= 224 && code <= 255) || code < 20 || (code >= 26 && code <= 30)) return;
     ++n;
   }
   if (n == 0) return;
-  std::unique_ptr<uint8_t[]> heights(new (std::nothrow) uint8_t[static_cast<size_t>(n)]);
-  if (heights == nullptr) return;
+  const auto heights = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(n));
   int m = 0, lCount = 0, oCount = 0;
   bool capitals = false, smalls = false, lShape = false;
-  for (LatinChar* c = word->chars; c != nullptr; c = c->next) {
+  for (LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) {
     const uint16_t code = First(c);
     if (Latin_FamilyOf(run, code) == 'l') {
       UniqueAlternatives(c);
@@ -503,10 +500,10 @@ void Latin_RepairNoZoneWord(LatinRunContext& run, LatinWordCand* word) {
   }
   for (int i = 1; i < m; ++i)
     if (std::abs(heights[i] - heights[i - 1]) > 2) return;
-  const uint16_t first = First(word->chars);
+  const uint16_t first = First(word->chars.get());
   if (m <= 1 || (m == oCount + lCount && oCount > 0) || (m == lCount + 1 && first >= 'A' && first <= 'Z')) return;
   if (lShape) {
-    for (LatinChar* c = word->chars; c != nullptr; c = c->next) {
+    for (LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) {
       const uint16_t code = First(c);
       const int capitalI = FindAlternative(c, 'I', 1);
       if ((code == 'l' || code == '1') && capitalI > 0) {
@@ -517,7 +514,7 @@ void Latin_RepairNoZoneWord(LatinRunContext& run, LatinWordCand* word) {
       }
     }
   } else if (capitals && smalls) {
-    for (LatinChar* c = word->chars; c != nullptr; c = c->next) {
+    for (LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) {
       const uint16_t code = First(c), s = Latin_ClassOf(Latin_SmallOfCapital, code);
       if (code >= 'A' && code <= 'Z' && s != 0) Replace(c, s);
     }

@@ -64,7 +64,7 @@ void DropRejected(LatinCutPathList* cuts) {
 void Latin_MarkComponentsToRecut(LatinWordCand* word, const LatinComponentList* components,
                                  const LatinComponentList* asides,
                                  uint32_t* componentMarks, uint32_t* asideMarks) {
-  for (const LatinChar* c = word->chars; c != nullptr; c = c->next) {
+  for (const LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) {
     if ((c->flags & kMarks) == 0) continue;
     const LatinBox b = Relative(c, word);
     for (int i = 0; i < Latin_Size(*components); ++i) {
@@ -88,7 +88,7 @@ int Latin_SpreadRecutToChars(LatinWordCand* word, const LatinComponentList* comp
   for (int i = 0; i < Latin_Size(*components); ++i) {
     if (componentMarks[i] == 0) continue;
     const LatinBox& k = At(components, i)->box;
-    for (LatinChar* c = word->chars; c != nullptr; c = c->next) {
+    for (LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) {
       if ((c->flags & kMarks) != 0) continue;
       const LatinBox b = Relative(c, word);
       if (Overlap({k.left, k.right}, {b.left, b.right}) && WithinColumns(k, b, c->flags)) {
@@ -117,7 +117,7 @@ int Latin_ClassifyCuts(LatinCell* cell, LatinWordCand* word) {
   if (cuts == nullptr) return -1005;
   DropRejected(cuts);
   std::vector<const LatinChar*> chars;
-  for (const LatinChar* c = word->chars; c != nullptr; c = c->next) chars.push_back(c);
+  for (const LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) chars.push_back(c);
   const int n = static_cast<int>(chars.size());
   auto marked = [&](int k) { return (chars[static_cast<size_t>(k)]->flags & kMarks) != 0; };
 

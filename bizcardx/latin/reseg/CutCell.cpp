@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "CellBitmap.h"
@@ -60,8 +59,7 @@ LatinCell* Latin_BuildCutCell(LatinRunContext& run, ComponentSet* set, LatinWord
   const int f = ReductionFactor(run, h);
   std::unique_ptr<uint8_t[]> reducedImage;
   if (f > 1) {
-    reducedImage.reset(new (std::nothrow) uint8_t[static_cast<size_t>(w + 1) * static_cast<size_t>(h)]);
-    if (reducedImage == nullptr) return nullptr;
+    reducedImage = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(w + 1) * static_cast<size_t>(h));
   }
 
   do {

@@ -8,17 +8,9 @@ void Latin_ClearLattice(LatinLattice* work) {
     std::fill_n(work->N[i], kLatticeCuts, int16_t{-2});
     std::fill_n(work->B[i], kLatticeCuts, int16_t{-2});
     std::fill_n(work->C[i], kLatticeCuts, int16_t{-2});
-    std::fill_n(work->P[i], kLatticeCuts, nullptr);
+    for (LatinCellPtr& cell : work->P[i]) cell.reset();
   }
   std::fill_n(work->F, kLatticeCuts, uint16_t{0});
   std::fill_n(work->pathMarks, kLatticeCuts, uint8_t{0});
   work->bestAverage = -2;
-}
-
-void Latin_FreeLatticeCells(LatinLattice* work) {
-  for (auto& row : work->P)
-    for (LatinCell*& cell : row) {
-      LatinCell_Free(cell);
-      cell = nullptr;
-    }
 }

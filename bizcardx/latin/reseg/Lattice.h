@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "CellLists.h"
 #include "Records.h"
 
 inline constexpr int kLatticeCuts = 100;
@@ -13,7 +14,7 @@ inline constexpr uint32_t kCutReachable = 0x4000;
 // S, N, B, C: -2 none. C[i][j] scores P[i][j], C[j][i] its variant P[j][i]
 // (the same span without the marks merged into P[i][j]). F: 0x1000 hard
 // right, 0x2000 hard left boundary reached. The lattice owns P's cells.
-struct LatinLattice {
+struct LatinLatticeTable {
   int32_t S[kLatticeCuts][kLatticeCuts];  // a path sums up to 99 scores of 32,767
   int16_t N[kLatticeCuts][kLatticeCuts];
   int16_t B[kLatticeCuts][kLatticeCuts];
@@ -21,7 +22,10 @@ struct LatinLattice {
   int16_t C[kLatticeCuts][kLatticeCuts];
   uint8_t pathMarks[kLatticeCuts];
   int16_t bestAverage;
-  LatinCell* P[kLatticeCuts][kLatticeCuts];
+};
+
+struct LatinLattice : LatinLatticeTable {
+  LatinCellPtr P[kLatticeCuts][kLatticeCuts];
 };
 
 // The counters of an 'm' reading: the piece's box, then each counter's
@@ -39,5 +43,5 @@ struct LatinMList {
   std::vector<LatinMCounters> records;
 };
 
+// Every table entry unset and every cell freed.
 void Latin_ClearLattice(LatinLattice* work);
-void Latin_FreeLatticeCells(LatinLattice* work);

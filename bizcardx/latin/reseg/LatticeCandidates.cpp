@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cctype>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "CellComponents.h"
 #include "CellRecognition.h"
@@ -118,11 +120,9 @@ bool DuplicateEnd(LatinRunContext& run, LatinCell* W, uint8_t* image, const Lati
   const int lj = CutLength(cj), lp = CutLength(cp);
   const int lo = std::min(lj, lp), hi = std::max(lj, lp);
   const bool alike = 5 * hi < 6 * lo;
-  LatinCell* sliver = LatinCell_CutBetweenPaths(run, W, image, prevEnd, j);
+  const LatinCellPtr sliver(LatinCell_CutBetweenPaths(run, W, image, prevEnd, j));
   if (sliver == nullptr) return alike;
-  const bool dup = Latin_IsDotSized(run, sliver) != 0 || (5 * InkHeight(sliver) < 6 * lo && alike);
-  LatinCell_Free(sliver);
-  return dup;
+  return Latin_IsDotSized(run, sliver.get()) != 0 || (5 * InkHeight(sliver.get()) < 6 * lo && alike);
 }
 
 bool TooWide(const LatinCell* p, int Hc, int H1, int H2) {
@@ -177,8 +177,8 @@ void Rescore(LatinRunContext& run, LatinLattice* work, LatinCell* W, LatinCell* 
     if (cand->hasMarks == 0 && main && j > i + 1) {
       const int mid = cand->box.top + (cand->firstInkRow + cand->lastInkRow) / 2;
       for (int m = i + 1; m < j && cand->hasMarks == 0; ++m) {
-        const LatinCell* a = work->P[i][m];
-        const LatinCell* b = work->P[m][j];
+        const LatinCell* a = work->P[i][m].get();
+        const LatinCell* b = work->P[m][j].get();
         if (a == nullptr || b == nullptr) continue;
         const int aTop = a->box.top + a->firstInkRow, aBottom = a->box.top + a->lastInkRow;
         const int bTop = b->box.top + b->firstInkRow, bBottom = b->box.top + b->lastInkRow;
@@ -240,16 +240,17 @@ void Latin_BuildLattice(LatinRunContext& run, LatinLattice* work, LatinMList* mL
       jLast = j;
       if (work->P[i][j] != nullptr || (fj & kCutRejected) != 0) continue;
       const bool dup = prev != nullptr && prev->score <= 50 && DuplicateEnd(run, W, image, prev, prevEnd, j);
-      LatinCell* piece = LatinCell_CutBetweenPaths(run, W, image, i, j);
+      LatinCellPtr owned(LatinCell_CutBetweenPaths(run, W, image, i, j));
+      LatinCell* piece = owned.get();
       if (piece == nullptr) continue;
       if (dup) {
         LatinCell_CopyResult(run, prev, piece);
-        work->P[i][j] = piece;
+        work->P[i][j] = std::move(owned);
         work->N[i][j] = 1;
-        if (const LatinCell* prevVariant = work->P[prevEnd][i]; prevVariant != nullptr) {
-          if (LatinCell* variant = LatinCell_CutBetweenPaths(run, W, image, i, j); variant != nullptr) {
-            LatinCell_CopyResult(run, prevVariant, variant);
-            work->P[j][i] = variant;
+        if (const LatinCell* prevVariant = work->P[prevEnd][i].get(); prevVariant != nullptr) {
+          if (LatinCellPtr variant(LatinCell_CutBetweenPaths(run, W, image, i, j)); variant != nullptr) {
+            LatinCell_CopyResult(run, prevVariant, variant.get());
+            work->P[j][i] = std::move(variant);
             work->N[j][i] = 1;
           }
         }
@@ -257,36 +258,25 @@ void Latin_BuildLattice(LatinRunContext& run, LatinLattice* work, LatinMList* mL
       }
       const LatinBox& strip = strips[j];
       if (j + 1 < n && (fj & kCutSeam) == 0 && !InkCut(W, j) && strip.top >= 0 &&
-          strip.right - strip.left + 1 <= Width(piece) / 8 && strip.bottom - strip.top + 1 <= Width(piece) / 8) {
-        LatinCell_Free(piece);
+          strip.right - strip.left + 1 <= Width(piece) / 8 && strip.bottom - strip.top + 1 <= Width(piece) / 8)
         continue;
-      }
-      if (TooWide(piece, Hc, H1, H2)) {
-        LatinCell_Free(piece);
-        break;
-      }
-      if (!IsEnd(W, j) && (fj & kCutSeam) == 0 && Latin_IsSmallLowMark(W, j, piece) != 0) {
-        LatinCell_Free(piece);
-        continue;
-      }
+      if (TooWide(piece, Hc, H1, H2)) break;
+      if (!IsEnd(W, j) && (fj & kCutSeam) == 0 && Latin_IsSmallLowMark(W, j, piece) != 0) continue;
       ClearResult(&plain.cell);
       Latin_RecogniseLatticeCell(run, piece, i, W, &plain.cell, j, strips);
-      if (Latin_StopExtension(prev, piece, T, w0, W, prevEnd) != 0) {
-        LatinCell_Free(piece);
-        break;
-      }
-      work->P[i][j] = piece;
+      if (Latin_StopExtension(prev, piece, T, w0, W, prevEnd) != 0) break;
+      work->P[i][j] = std::move(owned);
       work->N[i][j] = 1;
       if (First(piece) == 'm' && !MCovered(mList, piece))
         if (const std::optional<LatinMCounters> record = Latin_MeasureMCounters(piece))
           mList->records.push_back(*record);
       if (piece->hasMarks != 0) {
-        if (LatinCell* variant = LatinCell_CutBetweenPaths(run, W, image, i, j); variant != nullptr) {
+        if (LatinCellPtr variant(LatinCell_CutBetweenPaths(run, W, image, i, j)); variant != nullptr) {
           if (plain.cell.candidateCount >= 1)
-            LatinCell_MoveResult(variant, &plain.cell);
-          else if (!InkCut(W, i) && !InkCut(W, j) && std::min(Width(variant), InkHeight(variant)) < Hc / 2)
-            Latin_SplitterRules().recognise(run, variant, 0, 1);
-          work->P[j][i] = variant;
+            LatinCell_MoveResult(variant.get(), &plain.cell);
+          else if (!InkCut(W, i) && !InkCut(W, j) && std::min(Width(variant.get()), InkHeight(variant.get())) < Hc / 2)
+            Latin_SplitterRules().recognise(run, variant.get(), 0, 1);
+          work->P[j][i] = std::move(variant);
           work->N[j][i] = 1;
         }
       }
@@ -371,7 +361,7 @@ void Latin_ScoreLatticeCells(LatinRunContext& run, LatinLattice* work, LatinCell
   for (int j = i + 1; j <= lastEnd && j < kLatticeCuts; ++j) {
     for (int v = 0; v < 2; ++v) {
       const int r = v == 0 ? i : j, col = v == 0 ? j : i;
-      LatinCell* cand = work->P[r][col];
+      LatinCell* cand = work->P[r][col].get();
       if (cand == nullptr) continue;
       const bool done = work->C[r][col] != -2 || cand->score == -2;
       if (cand->candidateCount == 0) {
@@ -392,13 +382,13 @@ void Latin_ScoreLatticeCells(LatinRunContext& run, LatinLattice* work, LatinCell
 
 void Latin_DropInnerCuts(LatinRunContext& run, LatinLattice* work, LatinCell* W, int T, int i, int lastEnd) {
   for (int j = std::min(lastEnd, kLatticeCuts - 1); j > i; --j) {
-    const LatinCell* Wc = work->P[i][j];
+    const LatinCell* Wc = work->P[i][j].get();
     const LatinCutPath* cj = Latin_CutAt(W, j);
     if (Wc == nullptr || cj == nullptr || Wc->score >= T) continue;
     const uint16_t w = First(Wc);
     const bool plainW = (Wc->attributes[0] & 1) == 0;
     for (int m = j - 1; m > i; --m) {
-      const LatinCell* V = work->P[i][m];
+      const LatinCell* V = work->P[i][m].get();
       auto* cm = MutableCut(W, m);
       if (V == nullptr || cm == nullptr) continue;
       const uint16_t v = First(V);

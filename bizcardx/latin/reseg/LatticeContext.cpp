@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include "CellComponents.h"
 #include "CutPaths.h"
@@ -51,7 +52,7 @@ struct LatticeView {
   bool InnerBent(int b) const { return !End(b) && !Straight(b); }
   bool Ink(int b) const { return !End(b) && LatinCell_IsInkCut(word, b) != 0; }
   bool New(int a, int b) const { return work->N[a][b] != 0; }
-  LatinCell* At(int a, int b) const { return work->P[a][b]; }
+  LatinCell* At(int a, int b) const { return work->P[a][b].get(); }
 
   void Penalise(int a, int b, const LatinCell* cell) const {
     work->C[a][b] = static_cast<int16_t>(std::min(32767, std::max<int>(work->C[a][b], 2 * cell->score)));
@@ -382,7 +383,8 @@ void CandidateRules::UOpenAtRight() {
       const LatinCell* right = lat.At(j, m);
       int rightWidth = 0;
       if (right == nullptr) {
-        LatinCell* piece = LatinCell_CutBetweenPaths(run, lat.word, lat.image, j, m);
+        const LatinCellPtr owned(LatinCell_CutBetweenPaths(run, lat.word, lat.image, j, m));
+        const LatinCell* piece = owned.get();
         if (piece == nullptr) continue;
         rightWidth = Width(piece);
         int first = -1, lastRow = -1;
@@ -393,7 +395,6 @@ void CandidateRules::UOpenAtRight() {
               lastRow = r;
               break;
             }
-        LatinCell_Free(piece);
         if (2 * rightWidth < 3 * Width(c) && first >= 0 && 5 * (lastRow - first + 1) > 6 * InkHeight(c)) stopped = true;
       } else {
         rightWidth = Width(right);
@@ -520,7 +521,7 @@ void Latin_PruneLatticeByContext(LatinRunContext& run, LatinLattice* work, int l
   for (int i = 0; i < last; ++i)
     for (int j = i + 1; j <= last; ++j)
       for (auto [a, b] : {std::pair{i, j}, std::pair{j, i}}) {
-        LatinCell* c = work->P[a][b];
+        LatinCell* c = work->P[a][b].get();
         if (c == nullptr || c->candidateCount < 1) continue;
         CandidateRules(run, lat, c, i, j, work->N[a][b] != 0).Apply();
         work->C[a][b] = c->score == -2 ? int16_t{-2} : std::max(work->C[a][b], c->score);

@@ -26,7 +26,7 @@ bool IsAsciiLetter(uint16_t code) { return (code >= 'A' && code <= 'Z') || (code
 
 std::vector<LatinChar*> Chars(const LatinWordCand* word) {
   std::vector<LatinChar*> out;
-  for (LatinChar* c = word->chars; c != nullptr; c = c->next) out.push_back(c);
+  for (LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) out.push_back(c);
   return out;
 }
 
@@ -48,7 +48,7 @@ struct Judgement {
 
 Judgement Judge(const LatinChar* c) {
   Judgement j;
-  for (; c != nullptr; c = c->next) {
+  for (; c != nullptr; c = c->next.get()) {
     j.total += Score(c);
     if (c->codes[0] < 256 && Latin_PunctPosition[c->codes[0]] != 0) continue;
     ++j.judged;
@@ -58,10 +58,6 @@ Judgement Judge(const LatinChar* c) {
   return j;
 }
 
-struct WordsFree {
-  void operator()(LatinWordCand* w) const { Latin_FreeWordCands(w); }
-};
-
 }  // namespace
 
 int Latin_NeedsResegmentation(LatinWordCand* word, LatinWordCand* nextLineFirstWord) {
@@ -69,7 +65,7 @@ int Latin_NeedsResegmentation(LatinWordCand* word, LatinWordCand* nextLineFirstW
   bool letter = false;
   LatinChar* beforeHyphen = nullptr;
   LatinChar* hyphen = nullptr;
-  for (LatinChar *c = word->chars, *prev = nullptr; c != nullptr; prev = c, c = c->next) {
+  for (LatinChar *c = word->chars.get(), *prev = nullptr; c != nullptr; prev = c, c = c->next.get()) {
     if (nextLineFirstWord != nullptr && c->next == nullptr && c->codes[0] == '-' && word->charCount > 1) {
       beforeHyphen = prev;
       hyphen = c;
@@ -92,11 +88,14 @@ int Latin_NeedsResegmentation(LatinWordCand* word, LatinWordCand* nextLineFirstW
 
   int known;
   if (hyphen != nullptr && beforeHyphen != nullptr) {
+    // The next line's characters stand in for the hyphen while the word is tested.
     const int16_t count = word->charCount;
-    beforeHyphen->next = nextLineFirstWord->chars;
+    std::unique_ptr<LatinChar> aside = std::move(beforeHyphen->next);
+    beforeHyphen->next = std::move(nextLineFirstWord->chars);
     word->charCount = static_cast<int16_t>(count + nextLineFirstWord->charCount - 1);
     known = Latin_SplitsIntoDictionaryWords(word);
-    beforeHyphen->next = hyphen;
+    nextLineFirstWord->chars = std::move(beforeHyphen->next);
+    beforeHyphen->next = std::move(aside);
     word->charCount = count;
     if (known != 0) nextLineFirstWord->flags |= kWordKnownWords;
   } else {
@@ -145,70 +144,58 @@ int Latin_SpreadSuspectMarks(LatinWordCand* word) {
   return found ? 0 : 1;
 }
 
-int Latin_MergeResegmentedChars(const LatinWordCand* word, const LatinChar* run, int runLength,
-                                LatinWordCand* reading) {
-  LatinChar** tail = &reading->chars;
+void Latin_MergeResegmentedChars(const LatinWordCand* word, const LatinChar* run, int runLength,
+                                 LatinWordCand* reading) {
+  std::unique_ptr<LatinChar>* tail = &reading->chars;
   while (*tail != nullptr) tail = &(*tail)->next;
   const LatinChar* last = nullptr;  // the last copy, when it came from the run
   auto append = [&](const LatinChar* from) {
-    auto* copy = Latin_NewChar();
-    if (copy == nullptr) return false;
-    std::memcpy(copy, from, sizeof(LatinChar));
-    copy->next = nullptr;
-    *tail = copy;
-    tail = &copy->next;
+    *tail = std::make_unique<LatinChar>(*from);
+    tail = &(*tail)->next;
     ++reading->charCount;
-    return true;
   };
   int r = 0;
-  for (const LatinChar* old = word->chars; old != nullptr;) {
+  for (const LatinChar* old = word->chars.get(); old != nullptr;) {
     const bool runDone = r >= runLength;
     if ((last != nullptr && old->right <= last->right) || ((old->flags & kCharMarked) != 0 && runDone)) {
-      old = old->next;  // dropped
+      old = old->next.get();  // dropped
     } else if ((old->flags & kCharMarked) == 0 && (runDone || old->left < run[r].left)) {
-      if (!append(old)) return 0;
+      append(old);
       last = nullptr;
-      old = old->next;
+      old = old->next.get();
     } else {
-      if (!append(&run[r])) return 0;
+      append(&run[r]);
       last = &run[r++];
     }
   }
-  for (; r < runLength; ++r)
-    if (!append(&run[r])) return 0;
-  return 1;
+  for (; r < runLength; ++r) append(&run[r]);
 }
 
 int Latin_ApplyResegmentedWord(LatinWordCand* word, LatinChar* buffer, int count) {
   if (count <= 0) return 0;
-  std::unique_ptr<LatinWordCand, WordsFree> readings;
-  LatinWordCand** tail = nullptr;
+  std::unique_ptr<LatinWordCand> readings;
+  std::unique_ptr<LatinWordCand>* tail = &readings;
   for (int i = 0; i < count;) {
     int j = i;
-    while (j + 1 < count && buffer[j].next != nullptr) ++j;
-    auto* reading = Latin_NewWordCand();
-    if (reading == nullptr) return 1;
+    while (j + 1 < count && buffer[j].sameWordNext) ++j;
+    *tail = std::make_unique<LatinWordCand>();
+    LatinWordCand* reading = tail->get();
+    tail = &reading->next;
     reading->top = word->top;
     reading->bottom = word->bottom;
     reading->left = word->left;
     reading->right = word->right;
-    if (tail == nullptr) {
-      readings.reset(reading);
-    } else {
-      *tail = reading;
-    }
-    tail = &reading->next;
-    if (Latin_MergeResegmentedChars(word, buffer + i, j - i + 1, reading) == 0) return 1;
+    Latin_MergeResegmentedChars(word, buffer + i, j - i + 1, reading);
     i = j + 1;
   }
 
   LatinWordCand* first = readings.get();
-  const Judgement now = Judge(first->chars), before = Judge(word->chars);
+  const Judgement now = Judge(first->chars.get()), before = Judge(word->chars.get());
 
-  for (LatinWordCand* r = first; r != nullptr; r = r->next) {
+  for (LatinWordCand* r = first; r != nullptr; r = r->next.get()) {
     r->flags |= kWordResegmented;
     bool same = r->charCount == word->charCount;
-    for (const LatinChar *a = r->chars, *b = word->chars; same && a != nullptr && b != nullptr; a = a->next, b = b->next)
+    for (const LatinChar *a = r->chars.get(), *b = word->chars.get(); same && a != nullptr && b != nullptr; a = a->next.get(), b = b->next.get())
       same = a->codes[0] == b->codes[0];
     if (!same) r->flags |= kWordReadingChanged;
   }
@@ -235,7 +222,7 @@ int Latin_ResegmentWord(LatinRunContext& run, LatinWordCand* previousWord, Latin
   Latin_EstimateWordMetrics(run, word, slots, candidates, &found);
   if (found == 0) {
     if (previousWord != nullptr) Latin_EstimateWordMetrics(run, previousWord, slots, candidates, &found);
-    if (found == 0 && word->next != nullptr) Latin_EstimateWordMetrics(run, word->next, slots, candidates, &found);
+    if (found == 0 && word->next != nullptr) Latin_EstimateWordMetrics(run, word->next.get(), slots, candidates, &found);
     Latin_FillSlotsForMetrics(word, slots);
   }
   if (Latin_SpreadSuspectMarks(word) == 1) return 1;

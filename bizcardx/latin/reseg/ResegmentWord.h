@@ -25,7 +25,7 @@ int Latin_NeedsResegmentation(LatinWordCand* word, LatinWordCand* nextLineFirstW
 
 // Cuts the word again. slots holds at least as many slots as the word and its
 // neighbours have characters. 1 when the word is good afterwards (or nothing
-// was to be done, or memory ran out at the start), 0 when it stays poor.
+// was to be done), 0 when it stays poor.
 int Latin_ResegmentWord(LatinRunContext& run, LatinWordCand* previousWord, LatinWordCand* word, LatinCharSlot* slots,
                         const uint8_t* lineImage, int lineWidth);
 
@@ -33,11 +33,12 @@ int Latin_ResegmentWord(LatinRunContext& run, LatinWordCand* previousWord, Latin
 // 1 when the word holds no doubtful character.
 int Latin_SpreadSuspectMarks(LatinWordCand* word);
 
-// Writes the count characters of buffer back into the word (runs of linked
-// records are readings, the first one decides). 1 when the word is good.
+// Writes the count characters of buffer back into the word (runs of records
+// linked by sameWordNext are readings, the first one decides). 1 when the
+// word is good.
 int Latin_ApplyResegmentedWord(LatinWordCand* word, LatinChar* buffer, int count);
 
 // The word's characters with the run's records put in place of the re-cut
-// ones, as a new chain of reading; 1, or 0 when memory runs out.
-int Latin_MergeResegmentedChars(const LatinWordCand* word, const LatinChar* run, int runLength,
-                                LatinWordCand* reading);
+// ones, appended to the chain of reading.
+void Latin_MergeResegmentedChars(const LatinWordCand* word, const LatinChar* run, int runLength,
+                                 LatinWordCand* reading);

@@ -68,8 +68,8 @@ void WalkPath(const LatinLattice* work, const uint8_t* marks, int last, bool var
     int j = i + 1;
     while (j <= last && (marks[j] == 0 || work->P[i][j] == nullptr)) ++j;
     if (j > last) return;
-    LatinCell* c = work->P[i][j];
-    LatinCell* v = work->P[j][i];
+    LatinCell* c = work->P[i][j].get();
+    LatinCell* v = work->P[j][i].get();
     bool variant = false;
     if (variantRule && marks[i] == 2 && c->hasMarks == 0 && v != nullptr && v->hasMarks != 0) {
       c = v;
@@ -96,9 +96,9 @@ bool StandAloneRefused(const LatinCell* W, int i, int j, const LatinCell* c) {
 
 // A letter beside a dash that the direct reading already covers as one.
 bool DashSplitRefused(const LatinLattice* work, const LatinCell* W, int i, int m, int j) {
-  const LatinCell* d = work->P[i][j];
-  const LatinCell* a = work->P[i][m];
-  const LatinCell* b = work->P[m][j];
+  const LatinCell* d = work->P[i][j].get();
+  const LatinCell* a = work->P[i][m].get();
+  const LatinCell* b = work->P[m][j].get();
   if (d == nullptr || a == nullptr || b == nullptr || work->N[i][m] > 1 || work->N[m][j] > 1 || !InnerBent(W, m))
     return false;
   const LatinCell* x = nullptr;
@@ -122,12 +122,6 @@ struct Search {
   LatinMList mList;
   LatinWordCells chosen;  // cells of the lattice and of added
   LatinCellList added;
-  Search() = default;
-  ~Search() {
-    if (work) Latin_FreeLatticeCells(work.get());
-  }
-  Search(const Search&) = delete;
-  Search& operator=(const Search&) = delete;
 };
 
 int Run(LatinRunContext& run, LatinChar* out, LatinCell* W) {
@@ -136,23 +130,15 @@ int Run(LatinRunContext& run, LatinChar* out, LatinCell* W) {
   if (static_cast<unsigned>(n - 2) > 97u) return 0;
   const int last = n - 1;
   Search s;
-  s.work.reset(new (std::nothrow) LatinLattice);
-  if (!s.work) return 0;
+  s.work = std::make_unique_for_overwrite<LatinLattice>();
   LatinLattice* work = s.work.get();
   Latin_ClearLattice(work);
   const int height = W->box.bottom - W->box.top + 1;
   const size_t imageSize = static_cast<size_t>(std::max(1, Width(W->box))) * static_cast<size_t>(std::max(1, height));
-  std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[imageSize]);
-  std::vector<LatinBox> strips;
+  const auto image = std::make_unique_for_overwrite<uint8_t[]>(imageSize);
   const int comps = ComponentCount(run);
-  std::vector<uint32_t> used;
-  try {
-    strips.resize(static_cast<size_t>(n));
-    used.resize(static_cast<size_t>(comps));
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
-  if (!image) return 0;
+  std::vector<LatinBox> strips(static_cast<size_t>(n));
+  std::vector<uint32_t> used(static_cast<size_t>(comps));
 
   const LatinZoneGuess& g = run.lineMetrics;
   const bool base = g.baseLine != -2;
@@ -273,7 +259,7 @@ int Latin_BestLatticePath(LatinLattice* work, int last, const LatinCell* W, uint
       const int j = i + d;
       work->S[i][j] = work->C[i][j];
       work->N[i][j] = work->C[i][j] != -2 ? 1 : -2;
-      const LatinCell* direct = work->P[i][j];
+      const LatinCell* direct = work->P[i][j].get();
       if (work->N[i][j] == 1 && direct != nullptr && StandAloneRefused(W, i, j, direct)) {
         work->N[i][j] = 0;
         work->S[i][j] = -2;
@@ -317,7 +303,7 @@ void Latin_MarkLatticePath(const LatinLattice* work, uint8_t* marks, int start, 
   }
   if (marks[start] != 2) marks[start] = 1;
   marks[end] = 1;
-  const LatinCell* c = work->P[start][end];
+  const LatinCell* c = work->P[start][end].get();
   if (c != nullptr && c->hasMarks != 0) marks[start] = 2;
 }
 

@@ -206,7 +206,7 @@ bool InitialOverSmaller(const LatinCharSlot* slots, int n, const Candidates& c) 
 
 void Latin_FillSlotsForMetrics(LatinWordCand* word, LatinCharSlot* slots) {
   int n = 0;
-  for (LatinChar* c = word->chars; c != nullptr; c = c->next) {
+  for (LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) {
     LatinCharSlot& s = slots[n++];
     s.ch = c;
     s.top = c->top;
@@ -233,7 +233,7 @@ void Latin_FillSlotsForMetrics(LatinWordCand* word, LatinCharSlot* slots) {
 void Latin_EstimateWordMetrics(LatinRunContext& run, LatinWordCand* word, LatinCharSlot* slots,
                                LatinZoneGuess* candidates, int* count) {
   int n = 0;
-  for (const LatinChar* c = word->chars; c != nullptr; c = c->next) ++n;
+  for (const LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) ++n;
   Latin_FillSlotsForMetrics(word, slots);
   Latin_SettleSlotZones(run, slots, n);
 

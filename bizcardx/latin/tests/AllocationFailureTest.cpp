@@ -21,6 +21,7 @@
 #include "latin/LetterClasses.h"
 #include "latin/PassState.h"
 #include "latin/post/WordFlags.h"
+#include "latin/post/WordPostProcess.h"
 #include "latin/WordImagePool.h"
 #include "latin/reseg/ResegmentWord.h"
 
@@ -72,8 +73,8 @@ void operator delete[](void* p, size_t) noexcept { std::free(p); }
 namespace {
 
 using namespace wordtest;
-using Region = std::unique_ptr<LatinLineResult, RegionDeleter>;
-using Word = std::unique_ptr<LatinWordCand, WordDeleter>;
+using Region = std::unique_ptr<LatinLineResult>;
+using Word = std::unique_ptr<LatinWordCand>;
 
 using AllocationFailure = latintest::EnglishWordsFixture;
 
@@ -111,8 +112,8 @@ TEST_F(AllocationFailure, FinalPassPutsItsSettingsBackOnEveryFailure) {
   EXPECT_GT(k, 10);
 }
 
-// The write-back of a new reading: on any failure the word keeps its own
-// characters and the result is 1.
+// The write-back of a new reading: any failure leaves for the export as
+// std::bad_alloc, and the word keeps its own characters.
 TEST_F(AllocationFailure, WriteBackLeavesTheWordOnFailure) {
   int k = 1;
   for (;; ++k) {
@@ -129,7 +130,7 @@ TEST_F(AllocationFailure, WriteBackLeavesTheWordOnFailure) {
       rn[i].top = 2;
       rn[i].bottom = 19;
     }
-    rn[0].next = &rn[1];
+    rn[0].sameWordNext = true;
     int result = 0;
     bool failed = false, thrown = false;
     {
@@ -142,10 +143,9 @@ TEST_F(AllocationFailure, WriteBackLeavesTheWordOnFailure) {
       failed = at.Failed();
     }
     SCOPED_TRACE(k);
-    if (!thrown) {
-      EXPECT_EQ(result, 1);
-    }
+    EXPECT_EQ(thrown, failed);
     if (!failed) {
+      EXPECT_EQ(result, 1);
       EXPECT_EQ(Text(w.get()), "arn");
       break;
     }
@@ -154,6 +154,31 @@ TEST_F(AllocationFailure, WriteBackLeavesTheWordOnFailure) {
     EXPECT_EQ(w->flags & (kWordResegmented | kWordReadingChanged), 0u);
   }
   EXPECT_GT(k, 3);  // the reading and each of its three characters
+}
+
+// The word post-processing over a line whose words take the word and line
+// repairs: each allocation fails in turn, and every failure leaves for the
+// export as std::bad_alloc; none is taken for a repair left undone.
+TEST_F(AllocationFailure, WordPostProcessingLeavesEveryFailureForTheExport) {
+  int k = 1;
+  for (;; ++k) {
+    Region regions(MakeRegion({MakeLine({Scored("tbe", 60, 0), Scored("1O5", 60, 40), Scored("(ab]", 60, 80),
+                                         Scored("x,y.", 60, 130), Scored("''", 60, 180)})}));
+    bool failed = false, thrown = false;
+    {
+      FailAt at(k);
+      try {
+        const LatinTextBlocks blocks = Latin_PostProcessWords(run, regions.get());
+      } catch (const std::bad_alloc&) {
+        thrown = true;
+      }
+      failed = at.Failed();
+    }
+    SCOPED_TRACE(k);
+    EXPECT_EQ(thrown, failed);
+    if (!failed) break;
+  }
+  EXPECT_GT(k, 10);
 }
 
 // Block recognition over two bowls, a stem and a dot: each allocation fails

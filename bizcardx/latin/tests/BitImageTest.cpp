@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,18 +106,18 @@ TEST(BitRectTest, OccupancyFillsShortEmptyRuns) {
 }
 
 TEST(LineGapProfilesTest, CharactersAboveAndWordsBelow) {
-  LatinChar c1{}, c2{};
-  c1.left = 2, c1.right = 4, c1.bottom = 10;
-  c2.left = 4, c2.right = 6, c2.bottom = 12;
-  c1.next = &c2;
-  LatinWordCand upperWord{};
-  upperWord.chars = &c1;
   LatinWordSlot upper{};
-  upper.words = &upperWord;
-  LatinWordCand lowerWord{};
-  lowerWord.left = 5, lowerWord.right = 20, lowerWord.top = 30;
+  upper.words = std::make_unique<LatinWordCand>();
+  upper.words->chars = std::make_unique<LatinChar>();
+  LatinChar& c1 = *upper.words->chars;
+  c1.left = 2, c1.right = 4, c1.bottom = 10;
+  c1.next = std::make_unique<LatinChar>();
+  LatinChar& c2 = *c1.next;
+  c2.left = 4, c2.right = 6, c2.bottom = 12;
   LatinWordSlot lower{};
-  lower.words = &lowerWord;
+  lower.words = std::make_unique<LatinWordCand>();
+  LatinWordCand& lowerWord = *lower.words;
+  lowerWord.left = 5, lowerWord.right = 20, lowerWord.top = 30;
   int16_t lo[10], up[10];
   Latin_LineGapProfiles(&upper, lo, up, &lower, 50, 10);
   const int16_t wantLo[10] = {0, 0, 11, 11, 13, 13, 13, 0, 0, 0};

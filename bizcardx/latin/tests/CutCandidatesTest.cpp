@@ -13,7 +13,7 @@
 
 namespace {
 
-using WordPtr = std::unique_ptr<LatinWordCand, wordtest::WordDeleter>;
+using WordPtr = std::unique_ptr<LatinWordCand>;
 
 // Components with boxes only, as the mark exchange reads them.
 struct Boxes {

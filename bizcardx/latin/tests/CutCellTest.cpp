@@ -14,7 +14,7 @@
 
 namespace {
 
-using WordPtr = std::unique_ptr<LatinWordCand, wordtest::WordDeleter>;
+using WordPtr = std::unique_ptr<LatinWordCand>;
 
 // Three glyph rectangles a, b, c of the given height and a dot over a and
 // one over b, in a component set of the word image.

@@ -30,8 +30,8 @@ class DictionaryChecksTest : public ::testing::Test {
 
 // Letters of one code each (a second alternative where given), 8 wide with
 // gap 2, all on rows 0..19.
-std::unique_ptr<LatinWordCand, WordDeleter> Word(const std::vector<std::string>& alternatives) {
-  return std::unique_ptr<LatinWordCand, WordDeleter>(Letters(alternatives, 0, 0, 19));
+std::unique_ptr<LatinWordCand> Word(const std::vector<std::string>& alternatives) {
+  return std::unique_ptr<LatinWordCand>(Letters(alternatives, 0, 0, 19));
 }
 
 std::vector<std::string> Split(const std::string& s) {
@@ -42,10 +42,10 @@ std::vector<std::string> Split(const std::string& s) {
 
 TEST_F(DictionaryChecksTest, CollapseKeepsTheFirstDifferentAlternativeSecond) {
   auto w = Word({"ooca", "eee"});
-  Latin_CollapseAlternatives(w->chars);
-  EXPECT_EQ(Alternatives(w->chars), "ocoa");
+  Latin_CollapseAlternatives(w->chars.get());
+  EXPECT_EQ(Alternatives(w->chars.get()), "ocoa");
   EXPECT_EQ(w->chars->scores[1], 70);
-  Latin_CollapseAlternatives(w->chars->next);
+  Latin_CollapseAlternatives(w->chars->next.get());
   EXPECT_EQ(w->chars->next->count, 1);
 }
 
@@ -53,7 +53,7 @@ TEST_F(DictionaryChecksTest, CloseSecondAlternativeRepairsAConfusableLetter) {
   auto w = Word({"co", "n"});
   EXPECT_GT(Latin_CheckWord(w.get(), nullptr, 0), 0);
   EXPECT_EQ(Text(w.get()), "on");
-  EXPECT_EQ(Alternatives(w->chars), "oc");
+  EXPECT_EQ(Alternatives(w->chars.get()), "oc");
   EXPECT_TRUE(w->flags & kWordInWordList);
 
   // Not confusable ('x'), a second too far off, or a first choice of no
@@ -103,7 +103,7 @@ TEST_F(DictionaryChecksTest, RnJoinsIntoMWhenTheTopsLineUp) {
 }
 
 // Regions of lines of words, each word's letters one code each.
-std::unique_ptr<LatinLineResult, RegionDeleter> Region(const std::vector<std::vector<std::string>>& lines) {
+std::unique_ptr<LatinLineResult> Region(const std::vector<std::vector<std::string>>& lines) {
   std::vector<LatinWordSlot*> slots;
   int y = 0;
   for (const auto& line : lines) {
@@ -114,9 +114,9 @@ std::unique_ptr<LatinLineResult, RegionDeleter> Region(const std::vector<std::ve
       x += 10 * static_cast<int>(text.size()) + 20;
     }
     LatinWordSlot* slot = MakeLine({});
-    LatinWordCand** tail = &slot->words;
+    std::unique_ptr<LatinWordCand>* tail = &slot->words;
     for (LatinWordCand* w : words) {
-      *tail = w;
+      tail->reset(w);
       tail = &w->next;
       ++slot->wordCount;
     }
@@ -124,23 +124,23 @@ std::unique_ptr<LatinLineResult, RegionDeleter> Region(const std::vector<std::ve
     y += 30;
   }
   LatinLineResult* r = MakeRegion({});
-  LatinWordSlot** tail = &r->lines;
+  std::unique_ptr<LatinWordSlot>* tail = &r->lines;
   for (LatinWordSlot* s : slots) {
-    *tail = s;
+    tail->reset(s);
     tail = &s->next;
     ++r->lineCount;
   }
-  return std::unique_ptr<LatinLineResult, RegionDeleter>(r);
+  return std::unique_ptr<LatinLineResult>(r);
 }
 
 TEST_F(DictionaryChecksTest, MSplitIntoRnIsKeptWhenListedAndRestoredOtherwise) {
   auto r = Region({{"the", "leam", "foam", "dog"}});
   EXPECT_EQ(Latin_RepairMAndRn(r.get()), 0);
-  const LatinWordCand* learn = r->lines->words->next;
-  EXPECT_EQ(Text(r->lines), "the learn foam dog");
+  const LatinWordCand* learn = r->lines->words->next.get();
+  EXPECT_EQ(Text(r->lines.get()), "the learn foam dog");
   EXPECT_EQ(learn->charCount, 5);
   EXPECT_TRUE(learn->flags & kWordInWordList);
-  const LatinChar* n = learn->chars->next->next->next->next;
+  const LatinChar* n = learn->chars->next->next->next->next.get();
   EXPECT_EQ(n->count, 1);
   EXPECT_EQ(learn->next->charCount, 4);
   EXPECT_FALSE(learn->next->flags & kWordInWordList);
@@ -149,8 +149,8 @@ TEST_F(DictionaryChecksTest, MSplitIntoRnIsKeptWhenListedAndRestoredOtherwise) {
 TEST_F(DictionaryChecksTest, HyphenAtLineEndChecksTheWordJoinedWithTheNextLine) {
   auto r = Region({{"The", "exam-"}, {"ple", "dog"}});
   EXPECT_EQ(Latin_RepairMAndRn(r.get()), 0);
-  LatinWordCand* first = r->lines->words->next;
-  LatinWordCand* second = r->lines->next->words;
+  LatinWordCand* first = r->lines->words->next.get();
+  LatinWordCand* second = r->lines->next->words.get();
   EXPECT_TRUE(first->flags & kWordInWordList);
   EXPECT_TRUE(second->flags & kWordInWordList);
   EXPECT_EQ(Text(first), "exam-");
@@ -173,6 +173,18 @@ TEST_F(DictionaryChecksTest, ContinuationPastTwentyCharactersIsNotJoined) {
   EXPECT_EQ(shorter->charCount, 5);
 }
 
+// The joined word's "rn" across the hyphen ("r-" and "nodern" would make the
+// listed "modern") is no repair: the next line keeps its first letter.
+TEST_F(DictionaryChecksTest, PairAcrossTheHyphenJoinStaysApart) {
+  auto w = Word(Split("r-"));
+  auto next = Word(Split("nodern"));
+  EXPECT_EQ(Latin_CheckWord(w.get(), next.get(), 1), 0);
+  EXPECT_EQ(Text(w.get()), "r-");
+  EXPECT_EQ(w->charCount, 2);
+  EXPECT_EQ(Text(next.get()), "nodern");
+  EXPECT_EQ(next->charCount, 6);
+}
+
 TEST_F(DictionaryChecksTest, AlternativesAreTriedWithTheFirstAmbiguousLetterHighest) {
   // "cot": 01 gives "cat", 10 would give "oot"; both are listed.
   auto w = Word({"co", "oa", "t"});
@@ -182,7 +194,7 @@ TEST_F(DictionaryChecksTest, AlternativesAreTriedWithTheFirstAmbiguousLetterHigh
   auto six = Word({"lt", "oc", "co", "ae", "tl", "ae", "d"});
   EXPECT_GT(Latin_CheckWord(six.get(), nullptr, 0), 0);
   EXPECT_EQ(Text(six.get()), "located");
-  EXPECT_EQ(Alternatives(six->chars->next->next->next->next->next), "ea");
+  EXPECT_EQ(Alternatives(six->chars->next->next->next->next->next.get()), "ea");
 }
 
 TEST_F(DictionaryChecksTest, SplitsIntoWordsOnlyAtVisibleGapsOrPunctuation) {
@@ -200,7 +212,7 @@ TEST_F(DictionaryChecksTest, SplitsIntoWordsOnlyAtVisibleGapsOrPunctuation) {
     auto w = Word(Split(c.text));
     if (c.text.size() > 3) {
       const int shift = c.gapAfterThird - 2;
-      for (LatinChar* p = w->chars->next->next->next; p != nullptr; p = p->next) {
+      for (LatinChar* p = w->chars->next->next->next.get(); p != nullptr; p = p->next.get()) {
         p->left = static_cast<int16_t>(p->left + shift);
         p->right = static_cast<int16_t>(p->right + shift);
       }

@@ -18,8 +18,8 @@
 namespace {
 
 using namespace wordtest;
-using Region = std::unique_ptr<LatinLineResult, RegionDeleter>;
-using Word = std::unique_ptr<LatinWordCand, WordDeleter>;
+using Region = std::unique_ptr<LatinLineResult>;
+using Word = std::unique_ptr<LatinWordCand>;
 
 using FinalWordPass = latintest::EnglishWordsFixture;
 
@@ -46,7 +46,7 @@ TEST_F(FinalWordPass, WordsJudgedByTheirScores) {
   for (const Case& c : cases) {
     Word w(Scored(c.codes, 0, 0, c.flags));
     int i = 0;
-    for (LatinChar* ch = w->chars; ch != nullptr; ch = ch->next) ch->scores[0] = static_cast<uint16_t>(c.scores[i++]);
+    for (LatinChar* ch = w->chars.get(); ch != nullptr; ch = ch->next.get()) ch->scores[0] = static_cast<uint16_t>(c.scores[i++]);
     EXPECT_EQ(Latin_WordReadsWell(w.get()), c.good) << c.name;
   }
 }
@@ -64,18 +64,18 @@ TEST_F(FinalWordPass, StopsRecuttingOnMostlyBadText) {
   for (const Case& c : cases) {
     std::vector<LatinWordCand*> words;
     LatinWordSlot* line1 = MakeLine({});
-    LatinWordCand** tail = &line1->words;
+    std::unique_ptr<LatinWordCand>* tail = &line1->words;
     for (int i = 0; i < c.good + c.bad; ++i) {
-      *tail = Scored("ab", i < c.good ? 30 : 300, 30 * i, kWordKnownWords);
+      tail->reset(Scored("ab", i < c.good ? 30 : 300, 30 * i, kWordKnownWords));
       tail = &(*tail)->next;
       ++line1->wordCount;
     }
     LatinWordCand* doubtful = Scored("xy", 300, 0, 0, kCharDoubtful);
     LatinWordSlot* line2 = MakeLine({doubtful});
-    line1->next = line2;
+    line1->next.reset(line2);
     Region regions(MakeRegion({}));
-    regions->lines = line1;
-    regions->next = MakeRegion({MakeLine({Scored("cd", 30, 0)})});
+    regions->lines.reset(line1);
+    regions->next.reset(MakeRegion({MakeLine({Scored("cd", 30, 0)})}));
     LatinTextBlocks blocks(2, LatinTextBlock{});
     blocks[0].codeCount['a'] = blocks[1].codeCount['c'] = 77;  // counted before: counted afresh
 

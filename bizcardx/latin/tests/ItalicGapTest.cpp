@@ -20,10 +20,7 @@
 
 namespace {
 
-struct RegionDeleter {
-  void operator()(LatinLineResult* r) const { Latin_FreeCandidateList(r); }
-};
-using Region = std::unique_ptr<LatinLineResult, RegionDeleter>;
+using Region = std::unique_ptr<LatinLineResult>;
 
 // A line drawn upright and sheared right by shear rows per column above the
 // baseline, with each drawn character's ink box after the shear.
@@ -57,19 +54,20 @@ SlantedLine Render(const std::string& text, const std::string& face, int px, dou
 
 // The line's characters, all slanted, as one word of one line of a region.
 Region Lattice(const SlantedLine& s) {
-  auto* region = Latin_NewLineResult();
-  auto* line = Latin_NewWordSlot();
-  auto* word = Latin_NewWordCand();
-  region->lines = line;
+  auto region = std::make_unique<LatinLineResult>();
+  region->lines = std::make_unique<LatinWordSlot>();
+  LatinWordSlot* line = region->lines.get();
   region->lineCount = 1;
-  line->words = word;
+  line->words = std::make_unique<LatinWordCand>();
+  LatinWordCand* word = line->words.get();
   line->wordCount = 1;
   word->spacesBefore = 1;
-  LatinChar** tail = &word->chars;
+  std::unique_ptr<LatinChar>* tail = &word->chars;
   bool first = true;
   for (size_t i = 0; i < s.boxes.size(); ++i) {
     const cv::Rect& b = s.boxes[i];
-    auto* c = Latin_NewChar();
+    *tail = std::make_unique<LatinChar>();
+    LatinChar* c = tail->get();
     c->count = 1;
     c->codes[0] = static_cast<uint16_t>(s.codes[i]);
     c->scores[0] = 50;
@@ -81,7 +79,6 @@ Region Lattice(const SlantedLine& s) {
     if (first || c->top < line->top) line->top = c->top;
     if (first || c->bottom > line->bottom) line->bottom = c->bottom;
     first = false;
-    *tail = c;
     tail = &c->next;
     ++word->charCount;
   }
@@ -89,14 +86,14 @@ Region Lattice(const SlantedLine& s) {
   word->bottom = line->bottom;
   word->left = word->chars->left;
   word->right = s.boxes.back().x + s.boxes.back().width - 1;
-  return Region(region);
+  return region;
 }
 
 std::string Words(const LatinLineResult* r) {
   std::string s;
-  for (const LatinWordCand* w = r->lines->words; w != nullptr; w = w->next) {
+  for (const LatinWordCand* w = r->lines->words.get(); w != nullptr; w = w->next.get()) {
     if (!s.empty()) s += '|';
-    for (const LatinChar* c = w->chars; c != nullptr; c = c->next) s += static_cast<char>(c->codes[0]);
+    for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) s += static_cast<char>(c->codes[0]);
   }
   return s;
 }
@@ -122,9 +119,9 @@ TEST(ItalicGapTest, LeaningAscenderNoLongerClosesTheWordGap) {
       std::string want = text;
       want[want.find(' ')] = '|';
       ASSERT_EQ(Words(tight.get()), want) << px;
-      const LatinWordCand* first = tight->lines->words;
-      const LatinChar* dChar = first->chars;
-      for (size_t i = 0; i < d; ++i) dChar = dChar->next;
+      const LatinWordCand* first = tight->lines->words.get();
+      const LatinChar* dChar = first->chars.get();
+      for (size_t i = 0; i < d; ++i) dChar = dChar->next.get();
       EXPECT_EQ(dChar->left, s.boxes[d].x);
       EXPECT_EQ(dChar->right, s.boxes[d].x + s.boxes[d].width - 1);
       EXPECT_GE(first->right, dChar->right);

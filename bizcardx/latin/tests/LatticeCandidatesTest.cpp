@@ -55,7 +55,7 @@ TEST_F(LatticeCandidates, ScoresFromDistances) {
     SCOPED_TRACE(c.what);
     WordCell W(Blank(30, 10), {-1, 14, 29});
     Lattice lattice;
-    lattice->P[0][1] = Candidate(c.codes, c.distances, c.score);
+    lattice->P[0][1].reset(Candidate(c.codes, c.distances, c.score));
     for (size_t x = 0; x < c.codes.size(); ++x) lattice->P[0][1]->attributes[x] = c.bit0 ? 1 : 0;
     const uint8_t familyOfN = run.shapeFamily['n'];
     Latin_ScoreLatticeCells(run, lattice.work, W.get(), 0, 1, 50);
@@ -70,10 +70,10 @@ TEST_F(LatticeCandidates, ScoresFromDistances) {
 TEST_F(LatticeCandidates, ScoredCandidateStopsOnlyItself) {
   WordCell W(Blank(30, 10), {-1, 10, 20, 29});
   Lattice lattice;
-  lattice->P[0][1] = Candidate("ex", {20, 200}, 40);
+  lattice->P[0][1].reset(Candidate("ex", {20, 200}, 40));
   lattice->C[0][1] = 40;  // scored in an earlier pass
-  lattice->P[0][2] = Candidate("ex", {20, 200}, 40);
-  lattice->P[2][0] = Candidate("ex", {20, 200}, 40);
+  lattice->P[0][2].reset(Candidate("ex", {20, 200}, 40));
+  lattice->P[2][0].reset(Candidate("ex", {20, 200}, 40));
   Latin_ScoreLatticeCells(run, lattice.work, W.get(), 0, 2, 50);
   EXPECT_EQ(lattice->P[0][1]->score, 40);
   EXPECT_EQ(lattice->C[0][2], 21);
@@ -134,8 +134,8 @@ TEST_F(LatticeCandidates, DropsInnerCutsOfConfidentCandidates) {
     WordCell W(Blank(30, 10), {-1, 10, 29});
     if (c.bent) W.Cut(1)->minRightStart = 8;
     Lattice lattice;
-    lattice->P[0][1] = Candidate(std::string(1, static_cast<char>(c.inner)), {20}, 20);
-    lattice->P[0][2] = Candidate(std::string(1, static_cast<char>(c.whole)), {20}, 20);
+    lattice->P[0][1].reset(Candidate(std::string(1, static_cast<char>(c.inner)), {20}, 20));
+    lattice->P[0][2].reset(Candidate(std::string(1, static_cast<char>(c.whole)), {20}, 20));
     Latin_DropInnerCuts(run, lattice.work, W.get(), 50, 0, 2);
     EXPECT_EQ((W.Cut(1)->flags & kCutRejected) != 0, c.dropped);
   }

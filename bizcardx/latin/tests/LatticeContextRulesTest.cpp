@@ -78,7 +78,7 @@ class LatticeContextRules : public ::testing::Test {
       c->lastInkRow = static_cast<int16_t>(p.last);
       c->attributes[0] = p.attribute;
       c->hasMarks = p.marks ? 1 : 0;
-      work->P[p.i][p.j] = c;
+      work->P[p.i][p.j].reset(c);
       work->C[p.i][p.j] = static_cast<int16_t>(p.score);
       work->N[p.i][p.j] = p.isNew ? 1 : 0;
     }

@@ -30,7 +30,7 @@ class LatticeContext : public ::testing::Test {
     LatinCell* c = Candidate(code, {score}, score);
     c->firstInkRow = static_cast<int16_t>(firstRow);
     c->lastInkRow = static_cast<int16_t>(lastRow);
-    work->P[i][j] = c;
+    work->P[i][j].reset(c);
     work->C[i][j] = static_cast<int16_t>(score);
     work->N[i][j] = 1;
     return c;
@@ -79,7 +79,7 @@ TEST_F(LatticeContext, ColonWhoseGapIsMadeByAnInkCut) {
     InnerInk();
     W.Cut(1)->upperRow = static_cast<int16_t>(upper);
     W.Cut(1)->lowerRow = 8;
-    Latin_FreeLatticeCells(work.work);
+    Latin_ClearLattice(work.work);
     LatinCell* colon = Put(0, 1, ":", 30, 0, 8);
     Prune();
     EXPECT_EQ(colon->score, upper == 1 ? -2 : 30);

@@ -45,18 +45,16 @@ inline std::vector<std::string> Blank(int w, int h) {
   return std::vector<std::string>(static_cast<size_t>(h), std::string(static_cast<size_t>(w), '.'));
 }
 
-// A lattice on the heap (it is large), its cells freed at the end.
+// A lattice on the heap (it is large).
 struct Lattice {
   std::unique_ptr<LatinLattice> owned = std::make_unique<LatinLattice>();
   LatinLattice* work = owned.get();
   Lattice() { Latin_ClearLattice(work); }
-  ~Lattice() { Latin_FreeLatticeCells(work); }
-  Lattice(const Lattice&) = delete;
-  Lattice& operator=(const Lattice&) = delete;
   LatinLattice* operator->() { return work; }
 };
 
-// A read candidate of ink rows 0..h-1 and w columns.
+// A read candidate of ink rows 0..h-1 and w columns, new, for a lattice to
+// adopt.
 inline LatinCell* Candidate(const std::string& codes, const std::vector<int>& distances, int score, int w = 10, int h = 10) {
   auto* c = new LatinCell{};
   LatinCell_Init(c);

@@ -14,7 +14,7 @@
 namespace {
 
 using namespace wordtest;
-using Word = std::unique_ptr<LatinWordCand, WordDeleter>;
+using Word = std::unique_ptr<LatinWordCand>;
 
 class LetterPatternsTest : public ::testing::Test {
  protected:
@@ -44,7 +44,7 @@ class LetterPatternsTest : public ::testing::Test {
 // A word of letters of one height (rows 0..h-1), each with its alternatives.
 Word Spelled(const std::vector<std::string>& letters, int height = 20, int score = 50) {
   Word w(Letters(letters, 0, 0, height - 1));
-  for (LatinChar* c = w->chars; c != nullptr; c = c->next) c->scores[0] = static_cast<uint16_t>(score);
+  for (LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) c->scores[0] = static_cast<uint16_t>(score);
   return w;
 }
 
@@ -99,7 +99,7 @@ TEST_F(LetterPatternsTest, PercentSignFromTwoOsAndASlash) {
   w->chars->next->next->next->flags = 0x20;
   Latin_JoinPercentSign(run, w.get());
   ASSERT_EQ(w->charCount, 2);
-  const LatinChar* pct = w->chars->next;
+  const LatinChar* pct = w->chars->next.get();
   EXPECT_EQ(pct->codes[0], '%');
   EXPECT_EQ(pct->count, 1);
   EXPECT_EQ(pct->right, 24);

@@ -31,7 +31,7 @@ void Note(const std::string& name) { g_calls.push_back(name); }
 // Each stored glyph re-reads as one 'x' over the whole glyph.
 int ScriptedReread(LatinRunContext& run, int k, const LatinChar* glyph, const LatinWordCand*, LatinChar* out) {
   g_rereadK.push_back(k);
-  std::memset(out, 0, sizeof(LatinChar));
+  *out = LatinChar{};
   out->count = 1;
   out->codes[0] = 'x';
   out->scores[0] = 5;
@@ -87,16 +87,13 @@ struct Field {
   void Bars(int top, int bottom, int left, int count, int w) {
     for (int i = 0; i < count; ++i) Fill(top, bottom, left + 2 * i * w, left + 2 * i * w + w - 1);
   }
-  LatinLineResult* Read() {
+  LatinLineResults Read() {
     LatinRegionNode node{0, static_cast<int16_t>(height - 1), 0, static_cast<int16_t>(width - 1), nullptr};
     return Latin_RecogniseLine(run, bits.data(), static_cast<int16_t>(width), static_cast<int16_t>(height), &node);
   }
 };
 
-struct ResultFree {
-  void operator()(LatinLineResult* r) const { Latin_FreeCandidateList(r); }
-};
-using Result = std::unique_ptr<LatinLineResult, ResultFree>;
+using Result = LatinLineResults;
 
 TEST_F(LineRecogniserTest, RefusedInputGivesNullWithNothingAllocated) {
   Field f(run, 100, 40);
@@ -130,8 +127,8 @@ TEST_F(LineRecogniserTest, PassesRunOnceEachInOrderAroundTheWordPasses) {
   EXPECT_EQ(run.wordImagePool, nullptr);
   // Every unresolved run was read from its own stored glyph, k from 0 per word.
   int xs = 0;
-  for (LatinWordCand* w = r->lines->words; w != nullptr; w = w->next)
-    for (LatinChar* c = w->chars; c != nullptr; c = c->next) xs += c->codes[0] == 'x';
+  for (LatinWordCand* w = r->lines->words.get(); w != nullptr; w = w->next.get())
+    for (LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) xs += c->codes[0] == 'x';
   EXPECT_GT(xs, 0);
   for (int k : g_rereadK) EXPECT_EQ(k, 0);
 }
@@ -158,7 +155,8 @@ struct Word {
   LatinWordCand word{};
   std::vector<LatinChar*> chars;
   void Add(int alternatives, uint16_t second, int top, int bottom, int left) {
-    auto* c = Latin_NewChar();
+    auto owned = std::make_unique<LatinChar>();
+    LatinChar* c = owned.get();
     c->count = static_cast<int16_t>(alternatives);
     c->codes[0] = alternatives > 0 ? 'a' : 0;
     c->codes[1] = second;
@@ -166,21 +164,14 @@ struct Word {
     c->bottom = static_cast<int16_t>(bottom);
     c->left = static_cast<int16_t>(left);
     c->right = static_cast<int16_t>(left + 9);
-    (chars.empty() ? word.chars : chars.back()->next) = c;
+    (chars.empty() ? word.chars : chars.back()->next) = std::move(owned);
     chars.push_back(c);
     ++word.charCount;
   }
   std::string Codes() const {
     std::string s;
-    for (const LatinChar* c = word.chars; c != nullptr; c = c->next) s += static_cast<char>(c->codes[0]);
+    for (const LatinChar* c = word.chars.get(); c != nullptr; c = c->next.get()) s += static_cast<char>(c->codes[0]);
     return s;
-  }
-  ~Word() {
-    for (LatinChar* c = word.chars; c != nullptr;) {
-      LatinChar* n = c->next;
-      Latin_DeleteChar(c);
-      c = n;
-    }
   }
 };
 

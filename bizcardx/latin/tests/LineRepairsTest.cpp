@@ -16,10 +16,7 @@ namespace {
 
 using namespace wordtest;
 
-struct LineDeleter {
-  void operator()(LatinWordSlot* l) const { Latin_FreeWordSlots(l); }
-};
-using Line = std::unique_ptr<LatinWordSlot, LineDeleter>;
+using Line = std::unique_ptr<LatinWordSlot>;
 
 class LineRepairsTest : public ::testing::Test {
  protected:
@@ -51,9 +48,9 @@ Line Words(const std::vector<std::string>& words, uint32_t flags = 0) {
     built.push_back(MakeWord(specs, flags));
   }
   LatinWordSlot* line = MakeLine({});
-  LatinWordCand** tail = &line->words;
+  std::unique_ptr<LatinWordCand>* tail = &line->words;
   for (LatinWordCand* w : built) {
-    *tail = w;
+    tail->reset(w);
     tail = &w->next;
     ++line->wordCount;
   }
@@ -128,7 +125,7 @@ TEST_F(LineRepairsTest, DoubtfulCharacters) {
   };
   for (const Case& c : cases) {
     Line line = Words({"a"});
-    LatinChar* ch = line->words->chars;
+    LatinChar* ch = line->words->chars.get();
     ch->codes[0] = static_cast<uint8_t>(c.codes[0]);
     ch->right = static_cast<int16_t>(ch->left + c.w);
     ch->bottom = static_cast<int16_t>(ch->top + c.h);
@@ -140,7 +137,7 @@ TEST_F(LineRepairsTest, DoubtfulCharacters) {
   }
   // The second score is kept within 99 of the eased first.
   Line two = Words({"l"});
-  LatinChar* ch = two->words->chars;
+  LatinChar* ch = two->words->chars.get();
   ch->right = static_cast<int16_t>(ch->left + 2);
   ch->scores[0] = 400;
   ch->scores[1] = 500;
@@ -198,10 +195,10 @@ TEST_F(LineRepairsTest, FinalPassOnlyCollectsMarksOfWordsNotMarkedForRerepair) {
                           MarkedWord(40, {}, flags)}));
   };
   auto leadingDot = [](LatinWordSlot* l) {
-    LatinWordCand* w = l->words->next;
-    LatinChar* dot = MakeChar({".", 36, 15, 38, 17});
-    dot->next = w->chars;
-    w->chars = dot;
+    LatinWordCand* w = l->words->next.get();
+    std::unique_ptr<LatinChar> dot(MakeChar({".", 36, 15, 38, 17}));
+    dot->next = std::move(w->chars);
+    w->chars = std::move(dot);
     ++w->charCount;
   };
   run.pass.resegmenting = 1;

@@ -64,8 +64,8 @@ TEST_F(LineZones, FillTakesHeightClassAndItsExceptions) {
       {{"", 0, 0, 5, 19}, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    std::unique_ptr<LatinWordCand, wordtest::WordDeleter> w(MakeWord({c.spec}));
-    Latin_SetMarkHeight(w->chars, c.mark);
+    std::unique_ptr<LatinWordCand> w(MakeWord({c.spec}));
+    Latin_SetMarkHeight(w->chars.get(), c.mark);
     ASSERT_EQ(Latin_FillCharSlots(run, w.get(), slots.data()), 1);
     EXPECT_EQ(slots[0].zones, c.zones) << c.spec.codes;
     EXPECT_EQ(slots[0].top, c.top) << c.spec.codes;
@@ -74,7 +74,7 @@ TEST_F(LineZones, FillTakesHeightClassAndItsExceptions) {
 }
 
 TEST_F(LineZones, FillClearsRepeatedBoxAndUmlautShapes) {
-  std::unique_ptr<LatinWordCand, wordtest::WordDeleter> w(
+  std::unique_ptr<LatinWordCand> w(
       MakeWord({{"o", 0, 5, 7, 19}, {"l", 0, 5, 7, 19}, {"u", 10, 5, 17, 19}}));
   ASSERT_EQ(Latin_FillCharSlots(run, w.get(), slots.data()), 3);
   EXPECT_EQ(slots[1].zones, 0);  // same box as the 'o' before it
@@ -85,7 +85,7 @@ TEST_F(LineZones, FillClearsRepeatedBoxAndUmlautShapes) {
 }
 
 TEST_F(LineZones, SingleAlternativesTestOnlyWhileResegmenting) {
-  std::unique_ptr<LatinWordCand, wordtest::WordDeleter> w(MakeWord({{"H", 0, 0, 9, 19}, {"o", 12, 6, 20, 19}}));
+  std::unique_ptr<LatinWordCand> w(MakeWord({{"H", 0, 0, 9, 19}, {"o", 12, 6, 20, 19}}));
   ASSERT_EQ(Latin_FillCharSlots(run, w.get(), slots.data()), 2);
   EXPECT_EQ(Latin_PairZoneTest(run, &slots[1], &slots[0]), 0);
   EXPECT_EQ(slots[1].zones, 3);
@@ -111,10 +111,10 @@ TEST_F(LineZones, PairTestNarrowsAndKnowsItsWeakPairs) {
       {2, 2, 0, 10, 30, 40, 0, 2, 2},         // nothing fits: unchanged
   };
   for (const Case& c : cases) {
-    std::unique_ptr<LatinWordCand, wordtest::WordDeleter> w(
+    std::unique_ptr<LatinWordCand> w(
         MakeWord({{"xy", 0, c.aT, 9, c.aB}, {"xy", 12, c.bT, 20, c.bB}}));
-    LatinCharSlot a{w->chars, static_cast<int16_t>(c.aT), static_cast<int16_t>(c.aB), c.az, 0};
-    LatinCharSlot b{w->chars->next, static_cast<int16_t>(c.bT), static_cast<int16_t>(c.bB), c.bz, 0};
+    LatinCharSlot a{w->chars.get(), static_cast<int16_t>(c.aT), static_cast<int16_t>(c.aB), c.az, 0};
+    LatinCharSlot b{w->chars->next.get(), static_cast<int16_t>(c.bT), static_cast<int16_t>(c.bB), c.bz, 0};
     EXPECT_EQ(Latin_PairZoneTest(run, &a, &b), c.result) << int(c.az) << "/" << int(c.bz);
     EXPECT_EQ(a.zones, c.a) << int(c.az) << "/" << int(c.bz);
     EXPECT_EQ(b.zones, c.b) << int(c.az) << "/" << int(c.bz);
@@ -124,7 +124,7 @@ TEST_F(LineZones, PairTestNarrowsAndKnowsItsWeakPairs) {
 // The narrowing of the second slot carries on to the last one; the walk
 // stops at the end of the work array (one slot per character, all taken).
 TEST_F(LineZones, CapitalThenSmallLettersGiveOneGuessAndStyle) {
-  std::unique_ptr<LatinWordCand, wordtest::WordDeleter> w(
+  std::unique_ptr<LatinWordCand> w(
       MakeWord({{"Hh", 0, 0, 9, 19}, {"oO", 12, 6, 20, 19}, {"oO", 22, 6, 30, 19}}));
   ASSERT_EQ(Estimate(w.get()), 1);
   EXPECT_EQ(slots[1].zones, kZoneSmall);
@@ -139,7 +139,7 @@ TEST_F(LineZones, CapitalThenSmallLettersGiveOneGuessAndStyle) {
 }
 
 TEST_F(LineZones, SmallLetterOfLowerEvidenceKeepsStyle16) {
-  std::unique_ptr<LatinWordCand, wordtest::WordDeleter> w(
+  std::unique_ptr<LatinWordCand> w(
       MakeWord({{"Hh", 0, 0, 9, 19}, {"ec", 12, 6, 20, 19}, {"nm", 22, 6, 30, 19}}));
   ASSERT_EQ(Estimate(w.get()), 1);
   EXPECT_EQ(guesses[0].seen, 3);
@@ -148,7 +148,7 @@ TEST_F(LineZones, SmallLetterOfLowerEvidenceKeepsStyle16) {
 }
 
 TEST_F(LineZones, RaisedLetterEndsCapitalStyle) {
-  std::unique_ptr<LatinWordCand, wordtest::WordDeleter> w(
+  std::unique_ptr<LatinWordCand> w(
       MakeWord({{"Cc", 0, 0, 9, 16}, {"oO", 10, 5, 19, 16}, {"xX", 20, 5, 29, 16}, {"oO", 30, 2, 39, 13}}));
   n = Latin_FillCharSlots(run, w.get(), slots.data());
   const uint8_t zones[] = {kZoneTall, kZoneSmall, kZoneSmall, kZoneSmall};
@@ -165,7 +165,7 @@ TEST_F(LineZones, RaisedLetterEndsCapitalStyle) {
 }
 
 TEST_F(LineZones, OldStyleFigures) {
-  std::unique_ptr<LatinWordCand, wordtest::WordDeleter> w(
+  std::unique_ptr<LatinWordCand> w(
       MakeWord({{"2z", 0, 6, 9, 19}, {"3z", 10, 6, 19, 25}, {"7z", 20, 6, 29, 25}}));
   n = Latin_FillCharSlots(run, w.get(), slots.data());
   slots[0].zones = kZoneSmall;
@@ -175,7 +175,7 @@ TEST_F(LineZones, OldStyleFigures) {
 
   // A letter beside an 'o' refuses; the digits lose their small and
   // descending hypotheses, a digit narrowed to tall keeps tall.
-  std::unique_ptr<LatinWordCand, wordtest::WordDeleter> v(
+  std::unique_ptr<LatinWordCand> v(
       MakeWord({{"2z", 0, 6, 9, 19}, {"oO", 10, 6, 19, 19}, {"ab", 20, 6, 29, 19}, {"3z", 30, 0, 39, 19}}));
   n = Latin_FillCharSlots(run, v.get(), slots.data());
   slots[0].zones = kZoneSmall;
@@ -188,7 +188,7 @@ TEST_F(LineZones, OldStyleFigures) {
 TEST_F(LineZones, NineGuessesAtMost) {
   std::vector<CharSpec> specs;
   for (int i = 0; i < 10; ++i) specs.push_back({"oO", 12 * i, 20 * i, 12 * i + 9, 20 * i + 9});
-  std::unique_ptr<LatinWordCand, wordtest::WordDeleter> w(MakeWord(specs));
+  std::unique_ptr<LatinWordCand> w(MakeWord(specs));
   n = Latin_FillCharSlots(run, w.get(), slots.data());
   for (int i = 0; i < n; ++i) slots[i].zones = kZoneSmall;
   Latin_EstimateWordZones(run, w.get(), slots.data(), n, guesses, &count, &tHeight);
@@ -198,7 +198,7 @@ TEST_F(LineZones, NineGuessesAtMost) {
 }
 
 TEST_F(LineZones, FullHeightOnlyFallsBackToPairSearch) {
-  std::unique_ptr<LatinWordCand, wordtest::WordDeleter> w(
+  std::unique_ptr<LatinWordCand> w(
       MakeWord({{"(C", 0, 0, 5, 25}, {"Oo", 8, 0, 18, 19}, {")]", 20, 0, 25, 25}}));
   n = Latin_FillCharSlots(run, w.get(), slots.data());
   slots[0].zones = kZoneFull;
@@ -214,7 +214,7 @@ TEST_F(LineZones, FullHeightOnlyFallsBackToPairSearch) {
 }
 
 TEST_F(LineZones, HeightOfTIsRecorded) {
-  std::unique_ptr<LatinWordCand, wordtest::WordDeleter> w(MakeWord({{"tf", 0, 2, 5, 19}, {"oO", 8, 6, 18, 19}}));
+  std::unique_ptr<LatinWordCand> w(MakeWord({{"tf", 0, 2, 5, 19}, {"oO", 8, 6, 18, 19}}));
   Estimate(w.get());
   EXPECT_EQ(tHeight, 18);
 }

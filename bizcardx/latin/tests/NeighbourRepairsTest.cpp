@@ -13,7 +13,7 @@
 namespace {
 
 using namespace wordtest;
-using Word = std::unique_ptr<LatinWordCand, WordDeleter>;
+using Word = std::unique_ptr<LatinWordCand>;
 
 class NeighbourRepairsTest : public ::testing::Test {
  protected:
@@ -71,14 +71,14 @@ TEST_F(NeighbourRepairsTest, DigitRunsTakeTheirDigitAlternative) {
     Latin_RepairDigitRuns(w.get());
     EXPECT_EQ(Text(w.get()), c.want);
   }
-  LatinChar* ch = MakeChar({"ab7", 0, 0, 5, 5});
+  const std::unique_ptr<LatinChar> owned(MakeChar({"ab7", 0, 0, 5, 5}));
+  LatinChar* ch = owned.get();
   EXPECT_EQ(Latin_PromoteDigitAlternative(ch), 1);
   EXPECT_EQ(Alternatives(ch), "7ba");
   EXPECT_EQ(Latin_PromoteDigitAlternative(ch), 1);
   ch->codes[0] = 'x';
   ch->count = 1;
   EXPECT_EQ(Latin_PromoteDigitAlternative(ch), 0);
-  Latin_DeleteChar(ch);
 }
 
 TEST_F(NeighbourRepairsTest, ZeroAndCapitalOByTheirNeighbours) {
@@ -156,7 +156,7 @@ TEST_F(NeighbourRepairsTest, SplitsKeepTheWorkArraysInStepWithTheCharacters) {
   EXPECT_EQ(Text(w.get()), "xllllllllllll04");
   EXPECT_EQ(w->charCount, 15);
   int n = 0;
-  for (const LatinChar* c = w->chars; c != nullptr; c = c->next) ++n;
+  for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) ++n;
   EXPECT_EQ(n, 15);
 }
 
@@ -169,7 +169,7 @@ TEST_F(NeighbourRepairsTest, BracketPairTheSizeOfTheDigitsIsAZero) {
   Latin_RepairByNeighbourClasses(run, w.get());
   EXPECT_EQ(Text(w.get()), "205");
   ASSERT_EQ(w->charCount, 3);
-  const LatinChar* zero = w->chars->next;
+  const LatinChar* zero = w->chars->next.get();
   EXPECT_EQ(zero->left, 12);
   EXPECT_EQ(zero->right, 20);
   EXPECT_EQ(zero->count, 1);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "latin/ClassifyCache.h"
 #include "latin/Containers.h"
@@ -55,28 +56,32 @@ TEST(LatinCellTest, InitAndReleaseRespectBitmapOwnership) {
   LatinCell_Free(nullptr);
 }
 
-LatinChar* NewChar(LatinChar* next) {
-  auto* c = Latin_NewChar();
-  c->next = next;
-  return c;
-}
+TEST(ResultChainTest, ACopyStandsAloneAndAReadingKeepsItsPlace) {
+  LatinChar first{};
+  first.count = 1;
+  first.codes[0] = 'a';
+  first.flags = 0x20;
+  first.sameWordNext = true;
+  first.next = std::make_unique<LatinChar>();
+  first.next->codes[0] = 'b';
 
-TEST(ResultChainTest, ReleasesEveryLevel) {
-  auto* word = Latin_NewWordCand();
-  word->chars = NewChar(NewChar(NewChar(nullptr)));
-  word->next = Latin_NewWordCand();
-  auto* line = Latin_NewWordSlot();
-  line->words = word;
-  auto* region = Latin_NewLineResult();
-  region->lines = line;
-  region->next = Latin_NewLineResult();
-  Latin_FreeCandidateList(region);
+  const LatinChar copy(first);
+  EXPECT_EQ(copy.count, 1);
+  EXPECT_EQ(copy.codes[0], 'a');
+  EXPECT_EQ(copy.flags, 0x20u);
+  EXPECT_EQ(copy.next, nullptr);
+  EXPECT_FALSE(copy.sameWordNext);
 
-  LatinChar* kept = NewChar(NewChar(NewChar(nullptr)));
-  Latin_TruncateAlternatives(kept);
-  EXPECT_EQ(kept->next, nullptr);
-  Latin_DeleteChar(kept);
-  Latin_TruncateAlternatives(nullptr);
+  LatinCharReading other{};
+  other.count = 2;
+  other.codes[0] = 'c';
+  first.SetReading(other);
+  EXPECT_EQ(first.count, 2);
+  EXPECT_EQ(first.codes[0], 'c');
+  EXPECT_EQ(first.flags, 0u);
+  ASSERT_NE(first.next, nullptr);
+  EXPECT_EQ(first.next->codes[0], 'b');
+  EXPECT_TRUE(first.sameWordNext);
 }
 
 TEST(WordImagePoolTest, ResetShrinksAndFreeNullsThePointer) {

@@ -27,11 +27,10 @@ const std::vector<int> kSizes = {24, 36, 52};
 std::vector<RowSpan> Lines(const cv::Mat& grey) {
   const std::vector<uint8_t> bits = cardtest::PackInk(grey);
   LatinRegionNode whole{0, static_cast<int16_t>(grey.rows - 1), 0, static_cast<int16_t>(grey.cols - 1), nullptr};
-  LatinLineResult* r = Latin_SegmentRegions(&whole, bits.data(), grey.cols, grey.rows);
+  LatinLineResults r = Latin_SegmentRegions(&whole, bits.data(), grey.cols, grey.rows);
   std::vector<RowSpan> out;
   if (r != nullptr)
-    for (const LatinWordSlot* s = r->lines; s != nullptr; s = s->next) out.push_back({s->top, s->bottom});
-  Latin_FreeCandidateList(r);
+    for (const LatinWordSlot* s = r->lines.get(); s != nullptr; s = s->next.get()) out.push_back({s->top, s->bottom});
   return out;
 }
 
@@ -126,10 +125,9 @@ TEST(RenderedLinesTest, FrontLineImagesAreOneLineEach) {
     if (li.direction != 0) continue;
     const int w = li.right - li.left + 1, h = li.bottom - li.top + 1;
     LatinRegionNode whole{0, static_cast<int16_t>(h - 1), 0, static_cast<int16_t>(w - 1), nullptr};
-    LatinLineResult* r = Latin_SegmentRegions(&whole, li.bits, w, h);
+    LatinLineResults r = Latin_SegmentRegions(&whole, li.bits, w, h);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->lineCount, 1) << "line image " << i;
-    Latin_FreeCandidateList(r);
 
     // The drawn line this image holds, and its gaps in the image's columns.
     const cardtest::TruthLine* t = nullptr;

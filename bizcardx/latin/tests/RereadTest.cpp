@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,21 +88,22 @@ TEST(RereadUnresolvedTest, RefusedGlyphsReadNothing) {
 // A word of characters (code, top, bottom), each 10 columns wide.
 struct Word {
   LatinRunContext& run;
-  std::vector<LatinChar> chars;
+  std::vector<LatinChar*> chars;
   LatinWordCand word{};
-  explicit Word(LatinRunContext& context, const std::vector<std::vector<int>>& spec)
-      : run(context), chars(spec.size()) {
+  explicit Word(LatinRunContext& context, const std::vector<std::vector<int>>& spec) : run(context) {
+    std::unique_ptr<LatinChar>* tail = &word.chars;
     for (size_t i = 0; i < spec.size(); ++i) {
-      LatinChar& c = chars[i];
+      *tail = std::make_unique<LatinChar>();
+      LatinChar& c = **tail;
+      tail = &c.next;
+      chars.push_back(&c);
       c.count = 1;
       c.codes[0] = static_cast<uint16_t>(spec[i][0]);
       c.top = static_cast<int16_t>(spec[i][1]);
       c.bottom = static_cast<int16_t>(spec[i][2]);
       c.left = static_cast<int16_t>(12 * i);
       c.right = static_cast<int16_t>(12 * i + 9);
-      c.next = i + 1 < spec.size() ? &chars[i + 1] : nullptr;
     }
-    word.chars = chars.data();
     word.charCount = static_cast<int16_t>(spec.size());
   }
   LatinZoneGuess Lines() {
@@ -141,7 +143,7 @@ TEST(WordGuideLinesTest, SlantedReadingSetsTheSlantFlag) {
   run.ResetShapeFamilies();
   run.pass.slant = 0;
   Word w(run, {{'a', 20, 39}});
-  w.chars[0].flags = 1;
+  w.chars[0]->flags = 1;
   w.Lines();
   EXPECT_EQ(run.pass.slant, 1);
   run.pass.slant = 0;

@@ -16,7 +16,7 @@
 namespace {
 
 using namespace wordtest;
-using Word = std::unique_ptr<LatinWordCand, WordDeleter>;
+using Word = std::unique_ptr<LatinWordCand>;
 
 // Characters 8 wide with gap 2 on rows 0..19, one code each, given scores
 // and flags.
@@ -33,7 +33,7 @@ Word MakeScored(const std::string& codes, const std::vector<int>& scores, const 
 // 'R' for characters carrying 0x200, 'D' for 0x100 only, '.' for neither.
 std::string Marks(const LatinWordCand* w) {
   std::string s;
-  for (const LatinChar* c = w->chars; c != nullptr; c = c->next)
+  for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get())
     s += (c->flags & kCharRecut) != 0 ? 'R' : (c->flags & kCharDoubtful) != 0 ? 'D' : '.';
   return s;
 }
@@ -76,12 +76,12 @@ TEST_F(ResegmentWord, WhichWordsAreCutAgain) {
 TEST_F(ResegmentWord, LineEndHyphenJoinsTheNextLinesFirstWord) {
   Word w = MakeScored("exam-", {300, 300, 300, 300, 50});
   Word next = MakeScored("ple", {300, 300, 300});
-  const LatinChar* hyphen = w->chars->next->next->next->next;
+  const LatinChar* hyphen = w->chars->next->next->next->next.get();
   EXPECT_EQ(Latin_NeedsResegmentation(w.get(), next.get()), 0);
   EXPECT_TRUE(w->flags & kWordKnownWords);
   EXPECT_TRUE(next->flags & kWordKnownWords);
   EXPECT_EQ(w->charCount, 5);
-  EXPECT_EQ(w->chars->next->next->next->next, hyphen);
+  EXPECT_EQ(w->chars->next->next->next->next.get(), hyphen);
   EXPECT_EQ(hyphen->next, nullptr);
 
   // Without the next line the hyphen stays in the word, which is no word.
@@ -120,8 +120,8 @@ TEST_F(ResegmentWord, SuspectMarksSpreadToUnreliableNeighbours) {
 
   // Characters of the same box as the last one marked are marked too.
   Word same = MakeScored("abcd", {50, 300, 50, 50}, {0, D, 0, 0});
-  LatinChar* third = same->chars->next->next;
-  LatinChar* fourth = third->next;
+  LatinChar* third = same->chars->next->next.get();
+  LatinChar* fourth = third->next.get();
   fourth->left = third->left;
   fourth->right = third->right;
   Latin_SpreadSuspectMarks(same.get());
@@ -132,14 +132,13 @@ TEST_F(ResegmentWord, SuspectMarksSpreadToUnreliableNeighbours) {
 std::vector<LatinChar> RunRecords(const std::string& codes, const std::vector<std::pair<int, int>>& columns, int score = 40) {
   std::vector<LatinChar> run(codes.size());
   for (size_t i = 0; i < codes.size(); ++i) {
-    run[i] = {};
     run[i].count = 1;
     run[i].codes[0] = static_cast<uint8_t>(codes[i]);
     run[i].scores[0] = static_cast<uint16_t>(score);
     run[i].left = static_cast<int16_t>(columns[i].first);
     run[i].right = static_cast<int16_t>(columns[i].second);
     run[i].bottom = 19;
-    if (i + 1 < codes.size()) run[i].next = &run[i + 1];
+    run[i].sameWordNext = i + 1 < codes.size();
   }
   return run;
 }
@@ -151,16 +150,16 @@ TEST_F(ResegmentWord, MergeReplacesTheRecutCharacters) {
   std::vector<LatinChar> run = RunRecords("rn", {{10, 13}, {14, 17}});
   w->chars->next->left = 10;
   w->chars->next->right = 17;
-  Word reading(Latin_NewWordCand());
-  ASSERT_EQ(Latin_MergeResegmentedChars(w.get(), run.data(), 2, reading.get()), 1);
+  Word reading = std::make_unique<LatinWordCand>();
+  Latin_MergeResegmentedChars(w.get(), run.data(), 2, reading.get());
   EXPECT_EQ(Text(reading.get()), "arne");
   EXPECT_EQ(reading->charCount, 4);
 
   // A re-cut character reaching past the run's end goes once the run is used up.
   Word tail = MakeScored("ab", {50, 300}, {0, R});
   std::vector<LatinChar> one = RunRecords("h", {{2, 6}});
-  Word merged(Latin_NewWordCand());
-  ASSERT_EQ(Latin_MergeResegmentedChars(tail.get(), one.data(), 1, merged.get()), 1);
+  Word merged = std::make_unique<LatinWordCand>();
+  Latin_MergeResegmentedChars(tail.get(), one.data(), 1, merged.get());
   EXPECT_EQ(Text(merged.get()), "ah");
 }
 
@@ -168,10 +167,10 @@ TEST_F(ResegmentWord, WriteBackExchangesOnlyAChangedReadingThatScoresBetter) {
   constexpr uint32_t R = kCharRecut;
   // Same codes: 0x200 only, the chain stays.
   Word same = MakeScored("am", {50, 300}, {0, R});
-  const LatinChar* oldChain = same->chars;
+  const LatinChar* oldChain = same->chars.get();
   std::vector<LatinChar> m = RunRecords("m", {{10, 17}});
   EXPECT_EQ(Latin_ApplyResegmentedWord(same.get(), m.data(), 1), 1);
-  EXPECT_EQ(same->chars, oldChain);
+  EXPECT_EQ(same->chars.get(), oldChain);
   EXPECT_EQ(same->flags & (kWordResegmented | kWordReadingChanged), kWordResegmented);
 
   // New codes: the word takes the reading's chain, count and flags.
@@ -186,10 +185,10 @@ TEST_F(ResegmentWord, WriteBackExchangesOnlyAChangedReadingThatScoresBetter) {
   // New codes scoring worse than the word's: the word keeps its chain and
   // is judged by it ("ext" must not become "efi" at higher distances).
   Word worse = MakeScored("am", {20, 30}, {0, R});
-  const LatinChar* kept = worse->chars;
+  const LatinChar* kept = worse->chars.get();
   std::vector<LatinChar> poor = RunRecords("rn", {{10, 13}, {14, 17}}, 60);
   EXPECT_EQ(Latin_ApplyResegmentedWord(worse.get(), poor.data(), 2), 1);
-  EXPECT_EQ(worse->chars, kept);
+  EXPECT_EQ(worse->chars.get(), kept);
   EXPECT_EQ(Text(worse.get()), "am");
   EXPECT_EQ(worse->flags & (kWordResegmented | kWordReadingChanged), kWordResegmented);
   // More, smaller pieces at a lower average but a higher sum are no better

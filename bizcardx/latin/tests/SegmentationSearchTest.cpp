@@ -100,8 +100,8 @@ TEST_F(SegmentationSearch, PunctuationAloneOnlyBetweenStraightCuts) {
   for (uint32_t flags : {uint32_t{kCutSeam}, uint32_t{0}}) {
     WordCell W(Blank(20, 10), Columns(3), flags);
     Lattice work;
-    work->P[0][1] = Candidate("l", {40}, 40);
-    work->P[1][2] = Candidate(".", {30}, 30);
+    work->P[0][1].reset(Candidate("l", {40}, 40));
+    work->P[1][2].reset(Candidate(".", {30}, 30));
     work->C[0][1] = 40;
     work->C[1][2] = 30;
     uint8_t marks[kLatticeCuts];
@@ -118,18 +118,18 @@ TEST_F(SegmentationSearch, SharedMarkExchangesThenSettles) {
   Lattice work;
   const int scores[2][2] = {{40, 70}, {45, 80}};  // with the mark, without
   for (int i = 0; i < 2; ++i) {
-    work->P[i][i + 1] = Candidate("i", {scores[i][0]}, scores[i][0]);
-    work->P[i + 1][i] = Candidate("l", {scores[i][1]}, scores[i][1]);
-    Claim(work->P[i][i + 1], 0);
+    work->P[i][i + 1].reset(Candidate("i", {scores[i][0]}, scores[i][0]));
+    work->P[i + 1][i].reset(Candidate("l", {scores[i][1]}, scores[i][1]));
+    Claim(work->P[i][i + 1].get(), 0);
     work->C[i][i + 1] = static_cast<int16_t>(scores[i][0]);
     work->C[i + 1][i] = static_cast<int16_t>(scores[i][1]);
   }
-  LatinCell* first = work->P[0][1];
+  LatinCell* first = work->P[0][1].get();
   uint8_t marks[kLatticeCuts] = {1, 1, 1};
   EXPECT_EQ(Latin_ResolveSharedComponents(run, work.work, marks, 2), 0);
   // The first claimant gives the mark up; the second, exchanged on the walk,
   // is exchanged back because it shares no cut with the first.
-  EXPECT_EQ(work->P[1][0], first);
+  EXPECT_EQ(work->P[1][0].get(), first);
   EXPECT_EQ(work->C[0][1], 70);
   EXPECT_EQ(work->C[1][2], 45);
   EXPECT_EQ(Latin_ResolveSharedComponents(run, work.work, marks, 2), 1);
@@ -138,7 +138,7 @@ TEST_F(SegmentationSearch, SharedMarkExchangesThenSettles) {
 TEST_F(SegmentationSearch, MarkedPathFlagsCandidatesWithMarks) {
   WordCell W(Blank(20, 10), Columns(3));
   Lattice work;
-  work->P[0][1] = Candidate("i", {40}, 40);
+  work->P[0][1].reset(Candidate("i", {40}, 40));
   work->P[0][1]->hasMarks = 1;
   work->B[0][2] = 1;
   uint8_t marks[kLatticeCuts] = {};

@@ -83,14 +83,14 @@ TEST(AdaptivePrototypesTest, CellsToCharsStopsBeforeTheCellThatPasses128) {
   std::vector<LatinChar> out(kLatinBlockChars + 8);
   EXPECT_EQ(Latin_CellsToChars(run, line.words, out.data()), 128);
   EXPECT_EQ(run.pass.leftoverComponents, 1);
-  // Each word's records are chained, the last to null.
-  EXPECT_EQ(out[0].next, &out[1]);
-  EXPECT_EQ(out[1].next, nullptr);
+  // Each word's records are linked, the last not.
+  EXPECT_TRUE(out[0].sameWordNext);
+  EXPECT_FALSE(out[1].sameWordNext);
   EXPECT_EQ(out[2].codes[0], 'f');
   EXPECT_EQ(out[4].codes[0], 'l');
-  EXPECT_EQ(out[126].next, &out[127]);
+  EXPECT_TRUE(out[126].sameWordNext);
   EXPECT_EQ(out[127].codes[0], 'l');
-  EXPECT_EQ(out[127].next, nullptr);
+  EXPECT_FALSE(out[127].sameWordNext);
   // Re-segmentation counts no left-over components.
   run.pass.resegmenting = 1;
   Line small;

@@ -24,7 +24,7 @@
 namespace latinbaseline {
 
 inline void WordGuideLines(LatinRunContext& run, LatinWordCand* word) {
-  for (const LatinChar* ch = word->chars; ch != nullptr; ch = ch->next)
+  for (const LatinChar* ch = word->chars.get(); ch != nullptr; ch = ch->next.get())
     if ((ch->flags & 1) != 0) run.pass.slant = 1;
 }
 

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "latin/PassStages.h"
@@ -22,8 +24,8 @@ inline void RegroupLine(LatinWordSlot* line) {
   const int16_t firstCounter = line->words->spacesBefore;
   std::vector<LatinChar*> chars;
   long long heights = 0;
-  for (LatinWordCand* w = line->words; w != nullptr; w = w->next)
-    for (LatinChar* ch = w->chars; ch != nullptr; ch = ch->next) {
+  for (LatinWordCand* w = line->words.get(); w != nullptr; w = w->next.get())
+    for (LatinChar* ch = w->chars.get(); ch != nullptr; ch = ch->next.get()) {
       chars.push_back(ch);
       heights += ch->bottom - ch->top + 1;
     }
@@ -33,47 +35,44 @@ inline void RegroupLine(LatinWordSlot* line) {
   for (int i = 1; i < n; ++i) gaps[static_cast<size_t>(i)] = chars[i]->left - chars[i - 1]->right - 1;
   const int threshold = static_cast<int>((heights / n + 4) / 15);
   if (Latin_ClassifyGaps(gaps.data(), kinds.data(), n, threshold) == 0) return;
-  std::vector<LatinWordCand*> built;
+  // The line's characters as one chain, cut again where each word starts.
+  std::unique_ptr<LatinChar> chain;
+  std::unique_ptr<LatinChar>* tail = &chain;
+  for (LatinWordCand* w = line->words.get(); w != nullptr; w = w->next.get()) {
+    *tail = std::move(w->chars);
+    while (*tail != nullptr) tail = &(*tail)->next;
+  }
+  std::unique_ptr<LatinWordCand> words;
+  std::unique_ptr<LatinWordCand>* wordTail = &words;
+  int16_t built = 0;
   for (int i = 0; i < n;) {
     int j = i + 1;
     while (j < n && kinds[static_cast<size_t>(j)] != 1) ++j;
-    auto* w = Latin_NewWordCand();
-    if (w == nullptr) {
-      for (LatinWordCand* b : built) {
-        b->chars = nullptr;
-        Latin_DeleteWordCand(b);
-      }
-      return;
-    }
-    w->spacesBefore = built.empty() ? firstCounter : 1;
+    *wordTail = std::make_unique<LatinWordCand>();
+    LatinWordCand* w = wordTail->get();
+    wordTail = &w->next;
+    w->spacesBefore = built == 0 ? firstCounter : 1;
     w->top = w->left = INT16_MAX;
     w->bottom = w->right = INT16_MIN;
-    w->chars = chars[static_cast<size_t>(i)];
+    w->chars = std::move(i == 0 ? chain : chars[static_cast<size_t>(i) - 1]->next);
     for (int k = i; k < j; ++k) {
-      LatinChar* ch = chars[static_cast<size_t>(k)];
-      ch->next = k + 1 < j ? chars[static_cast<size_t>(k) + 1] : nullptr;
+      const LatinChar* ch = chars[static_cast<size_t>(k)];
       w->top = std::min(w->top, ch->top);
       w->bottom = std::max(w->bottom, ch->bottom);
       w->left = std::min(w->left, ch->left);
       w->right = std::max(w->right, ch->right);
     }
     w->charCount = static_cast<int16_t>(j - i);
-    built.push_back(w);
+    ++built;
     i = j;
   }
-  for (LatinWordCand* w = line->words; w != nullptr;) {
-    LatinWordCand* next = w->next;
-    Latin_DeleteWordCand(w);
-    w = next;
-  }
-  for (size_t i = 0; i + 1 < built.size(); ++i) built[i]->next = built[i + 1];
-  line->words = built.front();
-  line->wordCount = static_cast<int16_t>(built.size());
+  line->words = std::move(words);
+  line->wordCount = built;
 }
 
 inline void RegroupLineWords(LatinRunContext&, LatinLineResult* regions) {
-  for (LatinLineResult* r = regions; r != nullptr; r = r->next)
-    for (LatinWordSlot* s = r->lines; s != nullptr; s = s->next)
+  for (LatinLineResult* r = regions; r != nullptr; r = r->next.get())
+    for (LatinWordSlot* s = r->lines.get(); s != nullptr; s = s->next.get())
       if (s->words != nullptr && s->bottom - s->top < 501) RegroupLine(s);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,15 +61,15 @@ struct Region {
 
 std::vector<Region> Segment(const Image& img, std::vector<LatinRegionNode> nodes) {
   for (size_t i = 0; i + 1 < nodes.size(); ++i) nodes[i].next = &nodes[i + 1];
-  LatinLineResult* chain = Latin_SegmentRegions(nodes.data(), img.bits.data(), img.width, img.height);
+  const LatinLineResults chain = Latin_SegmentRegions(nodes.data(), img.bits.data(), img.width, img.height);
   std::vector<Region> out;
-  for (const LatinLineResult* r = chain; r != nullptr; r = r->next) {
+  for (const LatinLineResult* r = chain.get(); r != nullptr; r = r->next.get()) {
     Region g{r->top, r->bottom, r->left, r->right, {}};
     int lines = 0;
-    for (const LatinWordSlot* s = r->lines; s != nullptr; s = s->next, ++lines) {
+    for (const LatinWordSlot* s = r->lines.get(); s != nullptr; s = s->next.get(), ++lines) {
       Line l{s->top, s->bottom, {}};
       int words = 0;
-      for (const LatinWordCand* w = s->words; w != nullptr; w = w->next, ++words)
+      for (const LatinWordCand* w = s->words.get(); w != nullptr; w = w->next.get(), ++words)
         l.strips.push_back({w->top, w->bottom, w->left, w->right, static_cast<int32_t>(w->flags)});
       EXPECT_EQ(words, s->wordCount);
       EXPECT_EQ(s->left, r->left);
@@ -78,7 +79,6 @@ std::vector<Region> Segment(const Image& img, std::vector<LatinRegionNode> nodes
     EXPECT_EQ(lines, r->lineCount);
     out.push_back(g);
   }
-  Latin_FreeCandidateList(chain);
   return out;
 }
 
@@ -168,7 +168,7 @@ TEST(TextBandsTest, ThresholdBands) {
     const int n = static_cast<int>(sorted.size());
     SelectKthShort(sorted.data(), n, n / 3, std::max(2 * (n / 3) - 1, n / 3));
     LatinTextBands list = Bands({{1, 2}});  // an old list is replaced
-    EXPECT_EQ(Latin_ThresholdBands(c.profile.data(), n, sorted.data(), &list), 0) << c.what;
+    Latin_ThresholdBands(c.profile.data(), n, sorted.data(), &list);
     EXPECT_EQ(SpansOf(list), c.bands) << c.what;
   }
 }
@@ -361,37 +361,37 @@ TEST(BandRepairTest, ThinBandsJoinTheBandTheirStrokesReach) {
 
 namespace {
 
-LatinWordCand* Strips(const std::vector<Strip>& strips) {
-  LatinWordCand* head = nullptr;
-  LatinWordCand** tail = &head;
+std::unique_ptr<LatinWordCand> Strips(const std::vector<Strip>& strips) {
+  std::unique_ptr<LatinWordCand> head;
+  std::unique_ptr<LatinWordCand>* tail = &head;
   for (const Strip& s : strips) {
-    auto* w = Latin_NewWordCand();
+    *tail = std::make_unique<LatinWordCand>();
+    LatinWordCand* w = tail->get();
+    tail = &w->next;
     w->top = static_cast<int16_t>(s.top);
     w->bottom = static_cast<int16_t>(s.bottom);
     w->left = static_cast<int16_t>(s.left);
     w->right = static_cast<int16_t>(s.right);
     w->flags = static_cast<uint32_t>(s.centre);
-    *tail = w;
-    tail = &w->next;
   }
   return head;
 }
 
-LatinLineResult* RegionOf(int left, int right, const std::vector<Line>& lines) {
-  auto* r = Latin_NewLineResult();
+LatinLineResults RegionOf(int left, int right, const std::vector<Line>& lines) {
+  auto r = std::make_unique<LatinLineResult>();
   r->left = static_cast<int16_t>(left);
   r->right = static_cast<int16_t>(right);
-  LatinWordSlot** tail = &r->lines;
+  std::unique_ptr<LatinWordSlot>* tail = &r->lines;
   for (const Line& l : lines) {
-    auto* s = Latin_NewWordSlot();
+    *tail = std::make_unique<LatinWordSlot>();
+    LatinWordSlot* s = tail->get();
+    tail = &s->next;
     s->top = static_cast<int16_t>(l.top);
     s->bottom = static_cast<int16_t>(l.bottom);
     s->left = r->left;
     s->right = r->right;
     s->words = Strips(l.strips);
     s->wordCount = static_cast<int16_t>(l.strips.size());
-    *tail = s;
-    tail = &s->next;
     ++r->lineCount;
   }
   return r;
@@ -400,7 +400,7 @@ LatinLineResult* RegionOf(int left, int right, const std::vector<Line>& lines) {
 std::vector<std::pair<int, int>> RowsOf(const LatinLineResult* r) {
   std::vector<std::pair<int, int>> out;
   int n = 0;
-  for (const LatinWordSlot* s = r->lines; s != nullptr; s = s->next, ++n) out.emplace_back(s->top, s->bottom);
+  for (const LatinWordSlot* s = r->lines.get(); s != nullptr; s = s->next.get(), ++n) out.emplace_back(s->top, s->bottom);
   EXPECT_EQ(n, r->lineCount);
   return out;
 }
@@ -423,13 +423,12 @@ TEST(LineRepairTest, AccentLinesFoldIntoTheirLine) {
   };
   for (const Case& c : cases) {
     const Line accent{c.top, c.bottom, {{c.top, c.bottom, 150, 349, (c.top + c.bottom) / 2}}};
-    LatinLineResult* r = RegionOf(0, c.width - 1, {accent, text});
-    Latin_MergeAccentLines(r, 30);
-    EXPECT_EQ(RowsOf(r), c.rows) << c.what;
+    const LatinLineResults r = RegionOf(0, c.width - 1, {accent, text});
+    Latin_MergeAccentLines(r.get(), 30);
+    EXPECT_EQ(RowsOf(r.get()), c.rows) << c.what;
     if (r->lineCount == 1) {
       EXPECT_EQ(r->lines->words->next->top, 10) << "the strip of the same band took its rows";
     }
-    Latin_FreeCandidateList(r);
   }
 }
 
@@ -452,15 +451,13 @@ TEST(LineRepairTest, BrokenLinesJoin) {
     Line first{40, 50, {{40, 50, 0, 199, 45}}};
     if (c.strips == 2) first.strips.push_back({40, 50, 150, 349, 45});
     const Line second{52, c.bottom, {{52, c.bottom, 0, 199, 56}}};
-    LatinLineResult* r = RegionOf(0, 499, {reference, first, second});
-    Latin_JoinBrokenLines(r);
-    EXPECT_EQ(RowsOf(r), c.rows) << c.what;
-    Latin_FreeCandidateList(r);
+    const LatinLineResults r = RegionOf(0, 499, {reference, first, second});
+    Latin_JoinBrokenLines(r.get());
+    EXPECT_EQ(RowsOf(r.get()), c.rows) << c.what;
   }
   // A one-strip line as the reference joins nothing.
-  LatinLineResult* r = RegionOf(
+  const LatinLineResults r = RegionOf(
       0, 499, {{0, 20, {{0, 20, 0, 199, 10}}}, {40, 50, {{40, 50, 0, 199, 45}}}, {52, 60, {{52, 60, 0, 199, 56}}}});
-  Latin_JoinBrokenLines(r);
+  Latin_JoinBrokenLines(r.get());
   EXPECT_EQ(r->lineCount, 3);
-  Latin_FreeCandidateList(r);
 }

@@ -64,19 +64,18 @@ Packed Render(const std::string& text, const std::string& face, int px, bool deg
 // The words read, joined by their spaces.
 std::string Read(LatinRunContext& run, const Packed& p) {
   LatinRegionNode node{0, static_cast<int16_t>(p.height - 1), 0, static_cast<int16_t>(p.width - 1), nullptr};
-  LatinLineResult* r =
+  LatinLineResults r =
       Latin_RecogniseLine(run, p.bits.data(), static_cast<int16_t>(p.width), static_cast<int16_t>(p.height), &node);
   std::string text;
-  for (LatinLineResult* l = r; l != nullptr; l = l->next)
-    for (LatinWordSlot* s = l->lines; s != nullptr; s = s->next)
-      for (LatinWordCand* w = s->words; w != nullptr; w = w->next) {
+  for (LatinLineResult* l = r.get(); l != nullptr; l = l->next.get())
+    for (LatinWordSlot* s = l->lines.get(); s != nullptr; s = s->next.get())
+      for (LatinWordCand* w = s->words.get(); w != nullptr; w = w->next.get()) {
         if (!text.empty()) text += std::string(static_cast<size_t>(std::max<int>(w->spacesBefore, 1)), ' ');
-        for (LatinChar* c = w->chars; c != nullptr; c = c->next) {
+        for (LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) {
           const uint16_t code = c->count > 0 ? c->codes[0] : '~';
           text += code >= 0x20 && code < 0x7F ? static_cast<char>(code) : '?';
         }
       }
-  Latin_FreeCandidateList(r);
   return text;
 }
 
@@ -583,16 +582,15 @@ int WordsCutAgain(LatinRunContext& run, const Packed& p, int fromWord, int* from
   g_recutWords.clear();
   Latin_SplitterRules().recognise = RecogniseNoting;
   LatinRegionNode node{0, static_cast<int16_t>(p.height - 1), 0, static_cast<int16_t>(p.width - 1), nullptr};
-  LatinLineResult* r =
+  LatinLineResults r =
       Latin_RecogniseLine(run, p.bits.data(), static_cast<int16_t>(p.width), static_cast<int16_t>(p.height), &node);
   Latin_SplitterRules() = Latin_DefaultSplitterRules();
   int k = 0;
   *fromColumn = -1;
-  for (LatinLineResult* l = r; l != nullptr; l = l->next)
-    for (LatinWordSlot* s = l->lines; s != nullptr; s = s->next)
-      for (LatinWordCand* w = s->words; w != nullptr; w = w->next)
+  for (LatinLineResult* l = r.get(); l != nullptr; l = l->next.get())
+    for (LatinWordSlot* s = l->lines.get(); s != nullptr; s = s->next.get())
+      for (LatinWordCand* w = s->words.get(); w != nullptr; w = w->next.get())
         if (k++ == fromWord) *fromColumn = w->left;
-  Latin_FreeCandidateList(r);
   return static_cast<int>(g_recutWords.size());
 }
 

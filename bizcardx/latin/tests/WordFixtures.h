@@ -1,11 +1,13 @@
 // Result chains for the word post-processing tests: characters with their
-// alternatives and boxes, words, lines and regions, made through the
-// records' own constructors so that the recogniser's releases free them.
+// alternatives and boxes, words, lines and regions. A made word, line or
+// region is new and handed to whoever adopts it: a line, a region or a
+// std::unique_ptr of the test.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,8 +23,8 @@ struct CharSpec {
   uint32_t flags = 0;
 };
 
-inline LatinChar* MakeChar(const CharSpec& s) {
-  auto* c = Latin_NewChar();
+inline std::unique_ptr<LatinChar> MakeChar(const CharSpec& s) {
+  auto c = std::make_unique<LatinChar>();
   c->count = static_cast<int16_t>(s.codes.size());
   for (size_t i = 0; i < s.codes.size() && i < 10; ++i) {
     c->codes[i] = static_cast<uint8_t>(s.codes[i]);
@@ -38,7 +40,7 @@ inline LatinChar* MakeChar(const CharSpec& s) {
 
 inline void BoxOfChars(LatinWordCand* w) {
   bool first = true;
-  for (const LatinChar* c = w->chars; c != nullptr; c = c->next) {
+  for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) {
     if (first || c->top < w->top) w->top = c->top;
     if (first || c->bottom > w->bottom) w->bottom = c->bottom;
     if (first || c->left < w->left) w->left = c->left;
@@ -48,10 +50,10 @@ inline void BoxOfChars(LatinWordCand* w) {
 }
 
 inline LatinWordCand* MakeWord(const std::vector<CharSpec>& chars, uint32_t flags = 0) {
-  auto* w = Latin_NewWordCand();
+  auto* w = new LatinWordCand{};
   w->spacesBefore = 1;
   w->flags = flags;
-  LatinChar** tail = &w->chars;
+  std::unique_ptr<LatinChar>* tail = &w->chars;
   for (const CharSpec& s : chars) {
     *tail = MakeChar(s);
     tail = &(*tail)->next;
@@ -86,11 +88,11 @@ inline LatinWordCand* Scored(const std::string& codes, int score, int left, uint
 }
 
 inline LatinWordSlot* MakeLine(std::initializer_list<LatinWordCand*> words) {
-  auto* line = Latin_NewWordSlot();
-  LatinWordCand** tail = &line->words;
+  auto* line = new LatinWordSlot{};
+  std::unique_ptr<LatinWordCand>* tail = &line->words;
   bool first = true;
   for (LatinWordCand* w : words) {
-    *tail = w;
+    tail->reset(w);
     tail = &w->next;
     ++line->wordCount;
     if (first || w->top < line->top) line->top = w->top;
@@ -103,11 +105,11 @@ inline LatinWordSlot* MakeLine(std::initializer_list<LatinWordCand*> words) {
 }
 
 inline LatinLineResult* MakeRegion(std::initializer_list<LatinWordSlot*> lines) {
-  auto* r = Latin_NewLineResult();
-  LatinWordSlot** tail = &r->lines;
+  auto* r = new LatinLineResult{};
+  std::unique_ptr<LatinWordSlot>* tail = &r->lines;
   bool first = true;
   for (LatinWordSlot* l : lines) {
-    *tail = l;
+    tail->reset(l);
     tail = &l->next;
     ++r->lineCount;
     if (first || l->top < r->top) r->top = l->top;
@@ -122,14 +124,14 @@ inline LatinLineResult* MakeRegion(std::initializer_list<LatinWordSlot*> lines) 
 // The first codes of a word's characters.
 inline std::string Text(const LatinWordCand* w) {
   std::string s;
-  for (const LatinChar* c = w->chars; c != nullptr; c = c->next) s += c->count > 0 ? static_cast<char>(c->codes[0]) : '?';
+  for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) s += c->count > 0 ? static_cast<char>(c->codes[0]) : '?';
   return s;
 }
 
 // The words of a line joined by one blank.
 inline std::string Text(const LatinWordSlot* line) {
   std::string s;
-  for (const LatinWordCand* w = line->words; w != nullptr; w = w->next) s += (s.empty() ? "" : " ") + Text(w);
+  for (const LatinWordCand* w = line->words.get(); w != nullptr; w = w->next.get()) s += (s.empty() ? "" : " ") + Text(w);
   return s;
 }
 
@@ -139,11 +141,5 @@ inline std::string Alternatives(const LatinChar* c) {
   return s;
 }
 
-struct WordDeleter {
-  void operator()(LatinWordCand* w) const { Latin_FreeWordCands(w); }
-};
-struct RegionDeleter {
-  void operator()(LatinLineResult* r) const { Latin_FreeCandidateList(r); }
-};
 
 }  // namespace wordtest

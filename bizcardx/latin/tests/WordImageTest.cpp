@@ -14,7 +14,7 @@
 namespace {
 
 using namespace wordtest;
-using Word = std::unique_ptr<LatinWordCand, WordDeleter>;
+using Word = std::unique_ptr<LatinWordCand>;
 
 void SetMetrics(LatinRunContext& run, int upper, int mean, int base, uint8_t seen) {
   Latin_ResetLineMetrics(&run.lineMetrics);

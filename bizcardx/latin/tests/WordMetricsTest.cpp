@@ -14,7 +14,7 @@ namespace {
 
 using wordtest::CharSpec;
 using wordtest::MakeWord;
-using WordPtr = std::unique_ptr<LatinWordCand, wordtest::WordDeleter>;
+using WordPtr = std::unique_ptr<LatinWordCand>;
 
 class WordMetrics : public ::testing::Test {
  protected:
@@ -57,7 +57,7 @@ TEST_F(WordMetrics, SlotZonesByCode) {
   };
   for (const Case& c : cases) {
     WordPtr w(MakeWord({{c.code, 0, 0, 9, 19}}));
-    Latin_SetMarkHeight(w->chars, c.mark);
+    Latin_SetMarkHeight(w->chars.get(), c.mark);
     Latin_FillSlotsForMetrics(w.get(), slots.data());
     SCOPED_TRACE(c.code);
     EXPECT_EQ(slots[0].zones, c.zones);
@@ -92,7 +92,7 @@ TEST_F(WordMetrics, SmallLettersJoinTheCapitalsSet) {
 TEST_F(WordMetrics, OnlyFullHeightLettersFallBackToAPair) {
   // 'j' and 'f' make kind-8 sets only: they are dropped.
   WordPtr w(MakeWord({{"f", 0, 0, 7, 30}, {"j", 10, 0, 17, 30}}));
-  Latin_SetMarkHeight(w->chars->next, 3);  // 'j' measured: descending from below its dot
+  Latin_SetMarkHeight(w->chars->next.get(), 3);  // 'j' measured: descending from below its dot
   Estimate(w.get());
   for (int i = 0; i < count; ++i) EXPECT_NE(candidates[i].seen, kSeenFull);
 }

@@ -20,7 +20,7 @@ using wordtest::MakeRegion;
 using wordtest::MakeWord;
 using wordtest::Text;
 
-using Region = std::unique_ptr<LatinLineResult, wordtest::RegionDeleter>;
+using Region = std::unique_ptr<LatinLineResult>;
 
 class WordPostProcess : public ::testing::Test {
  protected:
@@ -37,7 +37,7 @@ class WordPostProcess : public ::testing::Test {
 
 TEST_F(WordPostProcess, RegionsWithoutLinesGetZeroedBlocks) {
   Region regions(MakeRegion({}));
-  regions->next = MakeRegion({});
+  regions->next.reset(MakeRegion({}));
   regions->left = 7;
   const LatinTextBlocks blocks = Latin_PostProcessWords(run, regions.get());
   ASSERT_EQ(blocks.size(), 2u);
@@ -63,13 +63,13 @@ TEST_F(WordPostProcess, LoneCharacterJoinsNextWordForItsZones) {
     LatinWordCand* n = MakeWord({{"Hh", 13, 0, 22, 19}, {"mn", 25, 6, 34, 19}, {"nm", 37, 6, 46, 19}});
     Region regions(MakeRegion({MakeLine({w, n})}));
     LatinTextBlocks blocks = Latin_PostProcessWords(run, regions.get());
-    LatinWordSlot* line = regions->lines;
+    LatinWordSlot* line = regions->lines.get();
     ASSERT_EQ(line->wordCount, 2);
     EXPECT_EQ(line->words->charCount, 1);
     EXPECT_EQ(line->words->chars->next, nullptr);
     EXPECT_EQ(line->words->chars->codes[0], c.want) << c.lone;
     EXPECT_EQ(line->words->next->charCount, 3);
-    EXPECT_EQ(Text(line->words->next), "Hmn");
+    EXPECT_EQ(Text(line->words->next.get()), "Hmn");
   }
 }
 
@@ -80,12 +80,12 @@ TEST_F(WordPostProcess, JoinedWordKeepsItsSlotsAfterTheFirstMerges) {
   LatinWordCand* n = MakeWord({{"Oo", 31, 6, 40, 19}});
   Region regions(MakeRegion({MakeLine({w, n})}));
   LatinTextBlocks blocks = Latin_PostProcessWords(run, regions.get());
-  const LatinWordSlot* line = regions->lines;
+  const LatinWordSlot* line = regions->lines.get();
   ASSERT_EQ(line->wordCount, 2);
-  EXPECT_EQ(Text(line->words), "Hw");
+  EXPECT_EQ(Text(line->words.get()), "Hw");
   EXPECT_EQ(line->words->charCount, 2);
   EXPECT_EQ(line->words->chars->next->right, 27);
-  EXPECT_EQ(Text(line->words->next), "o");
+  EXPECT_EQ(Text(line->words->next.get()), "o");
 }
 
 // A word read as initial capital after a word of capitals is taken as
@@ -119,7 +119,7 @@ TEST_F(WordPostProcess, FirstWordIndentByMeanLetterHeight) {
     Region regions(MakeRegion({MakeLine({first, second})}));
     regions->left = 0;
     LatinTextBlocks blocks = Latin_PostProcessWords(run, regions.get());
-    const LatinWordSlot* line = regions->lines;
+    const LatinWordSlot* line = regions->lines.get();
     EXPECT_EQ(line->left, 0);
     EXPECT_EQ(line->words->spacesBefore, c.spaces) << c.left;
     EXPECT_EQ(line->words->next->spacesBefore, 1);
@@ -134,13 +134,13 @@ TEST_F(WordPostProcess, AttributeWordsOverAQuarterMarkTheBlock) {
     for (int i = 0; i < 8; ++i) {
       LatinWordCand* w = Letters({"nm", "nm"}, 60 * i, 6, 19);
       if (i < attributed)
-        for (LatinChar* c = w->chars; c != nullptr; c = c->next) c->flags |= kCharAttr4;
+        for (LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) c->flags |= kCharAttr4;
       words.push_back(w);
     }
     LatinWordSlot* line = MakeLine({});
-    LatinWordCand** tail = &line->words;
+    std::unique_ptr<LatinWordCand>* tail = &line->words;
     for (LatinWordCand* w : words) {
-      *tail = w;
+      tail->reset(w);
       tail = &w->next;
       ++line->wordCount;
     }
@@ -160,13 +160,13 @@ TEST_F(WordPostProcess, VoteMakesAlternativesUniqueAndFoldsLigatures) {
   w->chars->next->codes[1] = 21;  // a ligature class takes the first code
   Region regions(MakeRegion({MakeLine({w})}));
   int words = 0, attrWords = 0;
-  Latin_VoteWordAttributes(regions->lines, &words, &attrWords);
-  const LatinChar* c = w->chars;
+  Latin_VoteWordAttributes(regions->lines.get(), &words, &attrWords);
+  const LatinChar* c = w->chars.get();
   EXPECT_EQ(wordtest::Alternatives(c), "eco");
   EXPECT_EQ(c->scores[2], 80);  // the 'o' kept its own score
   EXPECT_EQ(c->codes[3], 0);
   EXPECT_EQ(c->scores[3], 0);
-  EXPECT_EQ(wordtest::Alternatives(c->next), "x");
+  EXPECT_EQ(wordtest::Alternatives(c->next.get()), "x");
   EXPECT_EQ(words, 1);
   EXPECT_EQ(attrWords, 0);
   EXPECT_EQ(w->flags, kWordAttr1Majority);
@@ -179,7 +179,7 @@ TEST_F(WordPostProcess, CountLineCodes) {
                                {"H", 30, 0, 39, 20, 100, kCharMarkAttr}});
   Region regions(MakeRegion({MakeLine({w})}));
   LatinTextBlock block{};
-  Latin_CountLineCodes(regions->lines, &block);
+  Latin_CountLineCodes(regions->lines.get(), &block);
   EXPECT_EQ(block.codeCount['a'], 2);
   EXPECT_EQ(block.codeCount['H'], 2);
   EXPECT_EQ(block.weakTallCount['a'], 1);
@@ -197,18 +197,18 @@ TEST_F(WordPostProcess, OverlapDuplicatesLeaveTheFirstLine) {
   Latin_DropOverlapDuplicates(regions.get());
   ASSERT_EQ(regions->lineCount, 1);
   ASSERT_EQ(regions->lines->next, nullptr);
-  EXPECT_EQ(Text(regions->lines), "ab");
+  EXPECT_EQ(Text(regions->lines.get()), "ab");
 
   LatinWordCand* outer = MakeWord({{"o", 0, 0, 19, 19}, {"x", 30, 0, 39, 19}});
   LatinWordCand* inner = MakeWord({{"i", 2, 2, 8, 17}, {"X", 28, 0, 41, 20}, {"y", 50, 0, 59, 19}});
   Region nested(MakeRegion({MakeLine({outer}), MakeLine({inner})}));
   Latin_DropOverlapDuplicates(nested.get());
   ASSERT_EQ(nested->lineCount, 2);
-  EXPECT_EQ(Text(nested->lines), "o");  // its 'x' lay inside the later 'X'
+  EXPECT_EQ(Text(nested->lines.get()), "o");  // its 'x' lay inside the later 'X'
   EXPECT_EQ(nested->lines->words->charCount, 1);
   EXPECT_EQ(nested->lines->words->right, 19);
   EXPECT_EQ(nested->lines->right, 19);
-  const LatinWordCand* second = nested->lines->next->words;
+  const LatinWordCand* second = nested->lines->next->words.get();
   EXPECT_EQ(Text(second), "Xy");
   EXPECT_EQ(second->charCount, 2);
   EXPECT_EQ(second->left, 28);
@@ -251,7 +251,7 @@ TEST_F(WordPostProcess, RepairLineRerunsMarkedWordsAndWidensRows) {
   LatinWordCand* marked = MakeWord({{"Hh", 0, 0, 9, 19}, {"Oo", 12, 6, 21, 19}, {"Oo", 24, 6, 33, 19}}, kWordRerepair);
   LatinWordCand* plain = MakeWord({{"Hh", 40, 0, 49, 22}, {"Oo", 52, 6, 61, 22}, {"Oo", 64, 6, 73, 22}});
   Region regions(MakeRegion({MakeLine({marked, plain})}));
-  LatinWordSlot* line = regions->lines;
+  LatinWordSlot* line = regions->lines.get();
   line->top = 3;
   line->bottom = 12;
   LatinSlotTable slots(1, LatinCharSlot{});
@@ -260,8 +260,8 @@ TEST_F(WordPostProcess, RepairLineRerunsMarkedWordsAndWidensRows) {
   EXPECT_EQ(line->top, 0);
   EXPECT_EQ(line->bottom, 22);
   Latin_RepairLine(run, line, &slots, 1);
-  EXPECT_EQ(Text(line->words), "Hoo");
-  EXPECT_EQ(Text(line->words->next), "HOO");
+  EXPECT_EQ(Text(line->words.get()), "Hoo");
+  EXPECT_EQ(Text(line->words->next.get()), "HOO");
   EXPECT_EQ(Latin_Size(slots), 1 + kSlotTableStep);
 }
 

@@ -14,7 +14,7 @@
 namespace {
 
 using namespace wordtest;
-using Region = std::unique_ptr<LatinLineResult, RegionDeleter>;
+using Region = std::unique_ptr<LatinLineResult>;
 
 class WordRegroupTest : public ::testing::Test {
  protected:
@@ -41,7 +41,7 @@ Region OneWordLine(const std::vector<CharSpec>& specs, int blanks = 1) {
 
 std::string Words(const LatinWordSlot* line) {
   std::string s;
-  for (const LatinWordCand* w = line->words; w != nullptr; w = w->next)
+  for (const LatinWordCand* w = line->words.get(); w != nullptr; w = w->next.get())
     s += (s.empty() ? "" : "|") + Text(w);
   return s;
 }
@@ -65,18 +65,14 @@ TEST_F(WordRegroupTest, BlanksBeforeWordsFromTheSmallestSpace) {
   LatinWordSlot line{};
   line.top = 0;
   line.bottom = 19;
-  LatinWordCand* w = MakeWord(ThreeWords());
-  LatinChar* chain = w->chars;
-  w->chars = nullptr;
-  Latin_FreeWordCands(w);
-  Latin_BuildWordsFromGaps(&line, chain, 0);
+  const std::unique_ptr<LatinWordCand> w(MakeWord(ThreeWords()));
+  Latin_BuildWordsFromGaps(&line, std::move(w->chars), 0);
   ASSERT_EQ(line.wordCount, 3);
   EXPECT_EQ(Words(&line), "abc|def|ghi");
   EXPECT_EQ(line.words->spacesBefore, 5);  // 60 / 12
   EXPECT_EQ(line.words->next->spacesBefore, 1);
   EXPECT_EQ(line.words->next->left, line.words->next->chars->left);
   EXPECT_EQ(line.words->right, line.words->chars->next->next->right);
-  Latin_FreeWordCands(line.words);
 
   // The regrouping puts back the old first word's count.
   Region r = OneWordLine(ThreeWords(), 7);
@@ -91,13 +87,13 @@ TEST_F(WordRegroupTest, GapsOverTwiceTheCapAreSpacesUnlessThereAreMany) {
   // to the classification; over twice the cap it is a space all the same.
   Region one = OneWordLine(At({0, 28, 142, 170}));
   Latin_RegroupLineWords(one.get());
-  EXPECT_EQ(Words(one->lines), "ab|cd");
+  EXPECT_EQ(Words(one->lines.get()), "ab|cd");
 
   // Two such gaps among five are a tenth and more: the classification
   // alone decides.
   Region two = OneWordLine(At({0, 28, 142, 170, 284, 312}));
   Latin_RegroupLineWords(two.get());
-  EXPECT_EQ(Words(two->lines), "abcdef");
+  EXPECT_EQ(Words(two->lines.get()), "abcdef");
 }
 
 TEST_F(WordRegroupTest, TallLinesAndLinesWithoutCharactersKeepNoNewWords) {
@@ -137,12 +133,10 @@ TEST_F(WordRegroupTest, AdjustedGapShrinksNarrowGlyphsOnlyWhenFewAreSlanted) {
       {"f", 1, "b", 10, 9, 0, 10, 0, 11},  // slanted 'f' leans over the gap
   };
   for (const Case& c : cases) {
-    LatinChar* p = MakeChar({c.p, 8, 0, 9, 19, 50, c.pFlags});
-    LatinChar* k = MakeChar({c.k, 9 + c.gap, 0, 9 + c.gap + 5, 19});
-    EXPECT_EQ(Latin_AdjustedGap(p, k, c.gap, c.shrink, c.slanted, c.count, c.digits), c.want)
+    const std::unique_ptr<LatinChar> p = MakeChar({c.p, 8, 0, 9, 19, 50, c.pFlags});
+    const std::unique_ptr<LatinChar> k = MakeChar({c.k, 9 + c.gap, 0, 9 + c.gap + 5, 19});
+    EXPECT_EQ(Latin_AdjustedGap(p.get(), k.get(), c.gap, c.shrink, c.slanted, c.count, c.digits), c.want)
         << c.p << " " << c.k << " slanted " << c.slanted;
-    Latin_DeleteChar(p);
-    Latin_DeleteChar(k);
   }
 }
 
@@ -177,7 +171,7 @@ TEST_F(WordRegroupTest, StemsAmongFiguresGetTheSideRoomTheyLackOfAFigure) {
     }
     Region r = OneWordLine(specs);
     Latin_RegroupLineWords(r.get());
-    EXPECT_EQ(Words(r->lines), c.want) << c.what;
+    EXPECT_EQ(Words(r->lines.get()), c.want) << c.what;
   }
 
   // A stem beside a letter keeps the narrow-glyph correction; a label's
@@ -188,11 +182,9 @@ TEST_F(WordRegroupTest, StemsAmongFiguresGetTheSideRoomTheyLackOfAFigure) {
     int want;
   } gaps[] = {{"a", "1", 5}, {":", "2", 10}, {":", "+", 10}, {":", "b", 7}};
   for (const auto& c : gaps) {
-    LatinChar* p = MakeChar({c.p, 8, 0, 9, 19});
-    LatinChar* k = MakeChar({c.k, 19, 0, 24, 19});
-    EXPECT_EQ(Latin_AdjustedGap(p, k, 10, 9, 0, 10, 6, 9), c.want) << c.p << c.k;
-    std::free(p);
-    std::free(k);
+    const std::unique_ptr<LatinChar> p = MakeChar({c.p, 8, 0, 9, 19});
+    const std::unique_ptr<LatinChar> k = MakeChar({c.k, 19, 0, 24, 19});
+    EXPECT_EQ(Latin_AdjustedGap(p.get(), k.get(), 10, 9, 0, 10, 6, 9), c.want) << c.p << c.k;
   }
 }
 
@@ -225,22 +217,22 @@ TEST_F(WordRegroupTest, TighteningRegroupsByTheBodyAndGivesTheBoxesBack) {
   Region r = OneWordLine(specs);
   r->lines->bottom = 29;
   Latin_RegroupLineWords(r.get());
-  EXPECT_EQ(Words(r->lines), "andit") << "the leaning ascender closes the gap";
+  EXPECT_EQ(Words(r->lines.get()), "andit") << "the leaning ascender closes the gap";
 
   Region t = OneWordLine(specs);
   t->lines->bottom = 29;
   t->lines->words->flags = 0x80 | 0x1;
   Latin_TightenCharBoxes(run, t.get(), img.bits.data(), img.width);
-  ASSERT_EQ(Words(t->lines), "and|it");
-  const LatinWordCand* first = t->lines->words;
-  const LatinChar* d = first->chars->next->next;
+  ASSERT_EQ(Words(t->lines.get()), "and|it");
+  const LatinWordCand* first = t->lines->words.get();
+  const LatinChar* d = first->chars->next->next.get();
   EXPECT_EQ(d->left, 40);
   EXPECT_EQ(d->right, 64);
   EXPECT_EQ(first->right, 64);
   size_t k = 0;
-  for (const LatinWordCand* w = first; w != nullptr; w = w->next) {
+  for (const LatinWordCand* w = first; w != nullptr; w = w->next.get()) {
     EXPECT_EQ(w->flags & ~3u, 0u);
-    for (const LatinChar* c = w->chars; c != nullptr; c = c->next, ++k) {
+    for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get(), ++k) {
       EXPECT_EQ(c->left, specs[k].left);
       EXPECT_EQ(c->right, specs[k].right);
     }
@@ -252,7 +244,7 @@ TEST_F(WordRegroupTest, TighteningRegroupsByTheBodyAndGivesTheBoxesBack) {
   tall->lines->bottom = 501;
   tall->lines->words->flags = 0x80 | 0x1;
   Latin_TightenCharBoxes(run, tall.get(), img.bits.data(), img.width);
-  EXPECT_EQ(Words(tall->lines), "andit");
+  EXPECT_EQ(Words(tall->lines.get()), "andit");
   EXPECT_EQ(tall->lines->words->flags, 0x81u);
   EXPECT_EQ(tall->lines->words->chars->next->next->right, 64);
 }
@@ -263,7 +255,7 @@ TEST_F(WordRegroupTest, CopyOfTheLatticeIsDeep) {
   ASSERT_NE(copy, nullptr);
   ASSERT_NE(copy->lines, r->lines);
   ASSERT_NE(copy->lines->words->chars, r->lines->words->chars);
-  EXPECT_EQ(Words(copy->lines), Words(r->lines));
+  EXPECT_EQ(Words(copy->lines.get()), Words(r->lines.get()));
   EXPECT_EQ(Latin_CopyRegions(nullptr), nullptr);
 }
 

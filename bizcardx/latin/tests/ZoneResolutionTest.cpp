@@ -20,7 +20,7 @@ using wordtest::Alternatives;
 using wordtest::CharSpec;
 using wordtest::MakeWord;
 using wordtest::Text;
-using Word = std::unique_ptr<LatinWordCand, wordtest::WordDeleter>;
+using Word = std::unique_ptr<LatinWordCand>;
 
 LatinZoneGuess Guess(int U, int M, int L, int D) {
   LatinZoneGuess g{U, M, L, D, 0};
@@ -70,7 +70,7 @@ class ZoneResolution : public ::testing::Test {
 TEST_F(ZoneResolution, UnreadableBlobsHighInTheLineBecomeQuotes) {
   // Two blobs: judged against the next word's rows.
   Word pair(MakeWord({{"u", 0, 0, 5, 5, 400}, {"x", 8, 0, 13, 5, 400}}));
-  pair->next = MakeWord({{"H", 20, 0, 29, 19}});
+  pair->next.reset(MakeWord({{"H", 20, 0, 29, 19}}));
   auto slots = Slots(pair.get());
   Resolve(pair.get(), slots, {});
   EXPECT_EQ(Text(pair.get()), "''");
@@ -109,7 +109,7 @@ TEST_F(ZoneResolution, RulesAgainstOneTallGuess) {
     Word w(MakeWord({{c.codes, 0, c.top, c.right, c.bottom}}));
     auto slots = Slots(w.get(), {c.zones});
     Resolve(w.get(), slots, g);
-    EXPECT_EQ(Alternatives(w->chars), c.want) << c.codes << " " << c.top << ".." << c.bottom;
+    EXPECT_EQ(Alternatives(w->chars.get()), c.want) << c.codes << " " << c.top << ".." << c.bottom;
   }
   Word slash(MakeWord({{"/l", 0, 0, 5, 19}}));
   auto slots = Slots(slash.get());
@@ -194,14 +194,14 @@ TEST_F(ZoneResolution, CaseBySize) {
     Word w(MakeWord({{c.codes, 0, c.top, 9, 19}}));
     auto slots = Slots(w.get(), {c.zones});
     Latin_CaseBySize(run, w.get(), slots.data(), g.data(), 1);
-    EXPECT_EQ(Alternatives(w->chars), c.want) << c.codes << " " << c.top;
+    EXPECT_EQ(Alternatives(w->chars.get()), c.want) << c.codes << " " << c.top;
   }
   run.pass.numericWord = 1;
   run.pass.wordCaseStyle = kCaseStyleLower;
   Word o(MakeWord({{"O", 0, 6, 9, 19}}));
   auto slots = Slots(o.get(), {kZoneSmall});
   Latin_CaseBySize(run, o.get(), slots.data(), g.data(), 1);
-  EXPECT_EQ(Alternatives(o->chars), "0");
+  EXPECT_EQ(Alternatives(o->chars.get()), "0");
 }
 
 TEST_F(ZoneResolution, DescendingCasePairs) {
@@ -209,7 +209,7 @@ TEST_F(ZoneResolution, DescendingCasePairs) {
   Word p(MakeWord({{"Pp", 0, 6, 9, 25}}));
   auto slots = Slots(p.get(), {3});
   Latin_CasePairByZones(&slots[0], 'P', 'p', desc.data(), 1, nullptr);
-  EXPECT_EQ(Alternatives(p->chars), "p");
+  EXPECT_EQ(Alternatives(p->chars.get()), "p");
 
   // A 'g' above the capital line is a '9' only beside a digit.
   const std::vector<LatinZoneGuess> tall = {Guess(4, -2, 21, -2)};
@@ -217,7 +217,7 @@ TEST_F(ZoneResolution, DescendingCasePairs) {
     Word w(MakeWord({{"g9", 0, 0, 9, 19, 95}, {next, 12, 4, 21, 21}}));
     auto s = Slots(w.get(), {5});
     Latin_CasePairByZones(&s[0], '9', 'g', tall.data(), 1, nullptr);
-    EXPECT_EQ(Alternatives(w->chars), next[0] == '5' ? "9" : "g9") << next;
+    EXPECT_EQ(Alternatives(w->chars.get()), next[0] == '5' ? "9" : "g9") << next;
   }
 }
 
@@ -238,15 +238,15 @@ TEST_F(ZoneResolution, AccentedPairsAndUmlaut) {
     Word w(MakeWord({{c.codes, 0, c.top, 9, 19}}));
     const uint8_t capital = static_cast<uint8_t>(c.codes[0]) < 0xE0 ? static_cast<uint8_t>(c.codes[0])
                                                                         : static_cast<uint8_t>(c.codes[0] - 32);
-    Latin_AccentCaseByZones(w->chars, g.data(), capital, static_cast<uint16_t>(capital + 32), 1);
-    EXPECT_EQ(Alternatives(w->chars), c.want) << c.top;
+    Latin_AccentCaseByZones(w->chars.get(), g.data(), capital, static_cast<uint16_t>(capital + 32), 1);
+    EXPECT_EQ(Alternatives(w->chars.get()), c.want) << c.top;
   }
   Word u(MakeWord({{"uv", 0, 3, 9, 19}}));
-  Latin_UmlautByZones(run, u->chars, g.data(), 1);
-  EXPECT_EQ(Alternatives(u->chars), "uv");
+  Latin_UmlautByZones(run, u->chars.get(), g.data(), 1);
+  EXPECT_EQ(Alternatives(u->chars.get()), "uv");
   latinLangLoaded[104] = 1;
-  Latin_UmlautByZones(run, u->chars, g.data(), 1);
-  EXPECT_EQ(Alternatives(u->chars), "\xFC");
+  Latin_UmlautByZones(run, u->chars.get(), g.data(), 1);
+  EXPECT_EQ(Alternatives(u->chars.get()), "\xFC");
 }
 
 class GlyphPixels : public ::testing::Test {

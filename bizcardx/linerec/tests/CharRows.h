@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,22 +96,17 @@ struct LatinScript {
   int left, right, top = 2, bottom = 25;
 };
 
-// Chains handed out by the scripted reader, in order, and the frees seen.
+// Chains handed out by the scripted reader, in order.
 struct LatinChains {
   std::deque<std::vector<std::vector<LatinScript>>> readings;  // words of each call
   std::vector<std::pair<int, int>> cutSizes;
-  std::deque<LatinLineResult> results;
-  std::deque<LatinWordSlot> slots;
-  std::deque<LatinWordCand> words;
-  std::deque<LatinChar> chars;
-  int handed = 0, freed = 0;
   LatinReaderTable saved{};
 
   static LatinChains*& Current() {
     static LatinChains* c = nullptr;
     return c;
   }
-  static LatinLineResult* Read(LatinRunContext&, const uint8_t*, int16_t width, int16_t height,
+  static LatinLineResults Read(LatinRunContext&, const uint8_t*, int16_t width, int16_t height,
                                const LatinRegionNode*) {
     LatinChains& c = *Current();
     c.cutSizes.emplace_back(width, height);
@@ -118,21 +114,18 @@ struct LatinChains {
     const std::vector<std::vector<LatinScript>> ws = c.readings.front();
     c.readings.pop_front();
     if (ws.empty()) return nullptr;
-    LatinLineResult& r = c.results.emplace_back();
-    r = LatinLineResult{};
-    LatinWordSlot& s = c.slots.emplace_back();
-    s = LatinWordSlot{};
-    r.lines = &s;
-    LatinWordCand* prevWord = nullptr;
+    auto r = std::make_unique<LatinLineResult>();
+    r->lines = std::make_unique<LatinWordSlot>();
+    std::unique_ptr<LatinWordCand>* wordTail = &r->lines->words;
     for (const std::vector<LatinScript>& w : ws) {
-      LatinWordCand& wc = c.words.emplace_back();
-      wc = LatinWordCand{};
-      (prevWord != nullptr ? prevWord->next : s.words) = &wc;
-      prevWord = &wc;
-      LatinChar* prev = nullptr;
+      *wordTail = std::make_unique<LatinWordCand>();
+      LatinWordCand& wc = **wordTail;
+      wordTail = &wc.next;
+      std::unique_ptr<LatinChar>* charTail = &wc.chars;
       for (const LatinScript& l : w) {
-        LatinChar& ch = c.chars.emplace_back();
-        ch = LatinChar{};
+        *charTail = std::make_unique<LatinChar>();
+        LatinChar& ch = **charTail;
+        charTail = &ch.next;
         ch.count = static_cast<int16_t>(l.codes.size());
         for (size_t k = 0; k < l.codes.size() && k < 10; ++k) {
           ch.codes[k] = l.codes[k];
@@ -142,20 +135,14 @@ struct LatinChains {
         ch.right = static_cast<int16_t>(l.right);
         ch.top = static_cast<int16_t>(l.top);
         ch.bottom = static_cast<int16_t>(l.bottom);
-        (prev != nullptr ? prev->next : wc.chars) = &ch;
-        prev = &ch;
       }
     }
-    ++c.handed;
-    return &r;
-  }
-  static void Free(LatinLineResult* r) {
-    if (r != nullptr) ++Current()->freed;
+    return r;
   }
   LatinChains() {
     Current() = this;
     saved = Card_LatinReaders();
-    Card_LatinReaders() = {&Read, &Free};
+    Card_LatinReaders() = {&Read};
   }
   ~LatinChains() {
     Card_LatinReaders() = saved;

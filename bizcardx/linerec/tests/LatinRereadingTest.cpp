@@ -1,7 +1,6 @@
 // Latin re-reading with scripted result chains: the characters a reading
 // appends, their code words and text codes, the split at wide gaps, hanzi
-// stretches of unread runs and their merge back into the word, and the
-// chain freed on every path.
+// stretches of unread runs and their merge back into the word.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,9 +36,8 @@ TEST(LatinRereading, AppendedCharactersTakeCodesMarksAndCodeWords) {
   // ä (past ASCII) with a printable alternative, a ligature class without
   // one, a doubtful x, in two words.
   chains.readings.push_back({{{{0xE4, 'a'}, 50, 0, 12}, {{21, 0xE9}, 150, 14, 26}}, {{{'x'}, 150, 44, 56}}});
-  LatinLineResult* r = LatinChains::Read(run, nullptr, 70, 30, nullptr);
-  ASSERT_EQ(Card_AppendLatinWord(work.get(), latin.get(), &span, r, 'H'), 3);
-  EXPECT_EQ(chains.freed, 1);
+  const LatinLineResults r = LatinChains::Read(run, nullptr, 70, 30, nullptr);
+  ASSERT_EQ(Card_AppendLatinWord(work.get(), latin.get(), &span, r.get(), 'H'), 3);
   EXPECT_EQ(latin.Text(), "a~x");
   EXPECT_EQ(std::string(reinterpret_cast<char*>(latin->classes), 3), "ADD");
   EXPECT_EQ(latin->codes[1], 0);
@@ -69,14 +67,14 @@ TEST(LatinRereading, ChineseDigitBeforeAUnitWordWins) {
   work.Row({{"8", 0, 16, 30, 'A', 0xF002}, {"号", 20, 30, 30, 'A', 0xE002}});
   LatinWordSpan span = SpanOver(0, 0, 0, 0, 15);
   chains.readings.push_back({{{{'B'}, 40, 0, 15}}});
-  ASSERT_EQ(Card_AppendLatinWord(work.get(), latin.get(), &span, LatinChains::Read(run, nullptr, 16, 30, nullptr), 'H'),
+  ASSERT_EQ(Card_AppendLatinWord(work.get(), latin.get(), &span, LatinChains::Read(run, nullptr, 16, 30, nullptr).get(), 'H'),
             1);
   EXPECT_EQ(latin.Text(), "8");
   EXPECT_EQ(latin->classes[0], 'A');
 }
 
-// The Latin buffer stops at 256 characters and the chain is still freed.
-TEST(LatinRereading, FullLatinBufferFreesTheChain) {
+// The Latin buffer stops at 256 characters.
+TEST(LatinRereading, FullLatinBufferStopsTheWord) {
   LatinRunContext run;
   LatinChains chains;
   Buffer work, latin(kLatinBufferRoom);
@@ -84,9 +82,8 @@ TEST(LatinRereading, FullLatinBufferFreesTheChain) {
   LatinWordSpan span = SpanOver(0, 0, 0, 0, 2999);
   chains.readings.push_back({Word(std::string(300, 'e'), 0, 8, 2)});
   ASSERT_EQ(
-      Card_AppendLatinWord(work.get(), latin.get(), &span, LatinChains::Read(run, nullptr, 3000, 30, nullptr), 'H'),
+      Card_AppendLatinWord(work.get(), latin.get(), &span, LatinChains::Read(run, nullptr, 3000, 30, nullptr).get(), 'H'),
       kLatinBufferRoom);
-  EXPECT_EQ(chains.freed, 1);
   EXPECT_EQ(latin->count, kLatinBufferRoom);
   // A row's byte count holds 255: the last character goes on as a row of one.
   EXPECT_EQ(latin->chars[0].rowLength, 255);
@@ -235,7 +232,6 @@ TEST(LatinRereading, LatinCardRowsAreCutOutReadAndMerged) {
   ASSERT_EQ(chains.cutSizes.size(), 2u);
   EXPECT_EQ(chains.cutSizes[0], std::make_pair(length, 3 + 25 + 5));  // 3 rows above the row
   EXPECT_EQ(chains.cutSizes[1], std::make_pair(length, 20 + 4 + 4));
-  EXPECT_EQ(chains.freed, chains.handed);
   EXPECT_EQ(card.Text(), "Tel  ");
   EXPECT_EQ(card->chars[0].top, 2);  // row 2 of the cut-out, which starts at the line's top
   EXPECT_EQ(card->chars[0].rowLength, 3);
@@ -267,7 +263,6 @@ TEST(LatinRereading, RowsKeptBeforeAFullCardAreOnThePage) {
   EXPECT_EQ(card.Text(1016, 5), "abcde");
   EXPECT_EQ(card->chars[1016].left, 50 + 10);
   EXPECT_GE(card->chars[1016].top, 100);
-  EXPECT_EQ(chains.freed, chains.handed);
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ int32_t WholeLineChinese(const CardRun&, ScriptRegion* regions, int* count, Line
   *count = 1;
   return 0;
 }
-LatinLineResult* ReadNothing(LatinRunContext&, const uint8_t*, int16_t, int16_t, const LatinRegionNode*) {
+LatinLineResults ReadNothing(LatinRunContext&, const uint8_t*, int16_t, int16_t, const LatinRegionNode*) {
   return nullptr;
 }
 
