@@ -1,19 +1,28 @@
 #include "ModelFile.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "EngineState.h"
 
 const uint8_t* Card_ModelSections[8] = {};
 
+namespace {
+std::atomic<uint32_t> modelGeneration{0};
+}
+
 int Card_BindModelSections() {
   for (int i = 0; i < 8; ++i) Card_ModelSections[i] = ModelBlock + kCardSectionOffsets[i];
+  modelGeneration.fetch_add(1, std::memory_order_release);
   return static_cast<int>(kFieldModelOffset);
 }
 
 void Card_ClearModelSections() {
   for (auto& p : Card_ModelSections) p = nullptr;
+  modelGeneration.fetch_add(1, std::memory_order_release);
 }
+
+uint32_t Card_ModelGeneration() { return modelGeneration.load(std::memory_order_acquire); }
 
 const char kDictionaryNames[15][64] = {
     "tqmp40.db",   "tqmp40.db",   "tqwestrec.db", "tqfinn.db",   "tqfrn20.db",

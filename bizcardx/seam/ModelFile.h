@@ -21,6 +21,10 @@ extern const uint8_t* Card_ModelSections[8];
 // offset. Checks nothing.
 int Card_BindModelSections();
 void Card_ClearModelSections();
+// Changes whenever the sections are bound or cleared: what is derived from
+// a model is keyed by it, since a model loaded later may lie at the address
+// of one freed before.
+uint32_t Card_ModelGeneration();
 
 // Dictionary file names, 64-byte slots indexed by code - 99 (codes 99..113).
 inline constexpr int kFirstDictionaryCode = 99;

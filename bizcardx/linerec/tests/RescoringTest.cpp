@@ -75,6 +75,31 @@ TEST_F(BandTest, MissedWordPartnersAreMeasuredOnTheGlyph) {
   EXPECT_EQ(r[0].codes[9], 0xFFFF);
 }
 
+// The word index is taken from the model bound now, even one bound again
+// at the address of the one before: its missed partner 北 is found only
+// once its word sections say so.
+TEST_F(BandTest, AModelBoundAgainAtItsAddressIsIndexedAfresh) {
+  linerectest::SyntheticModel model;
+  Region(110, 40);
+  for (int x : {0, 35, 70}) Fill(x, x + 29, 5, 34);
+  Profiled('H');
+  GlyphFeature f{};
+  Card_GlyphFeature(band.glyph, &f);
+  std::copy_n(f.dims, 64, model.Prototype(100));
+  model.SetU16(kSectionPrototypeCodes, 100, Card_ClassOfChar(u'北'));
+  const auto read = [&] {
+    EXPECT_TRUE(model.Bind());
+    Place({Record(u'泵', 0, 30, 200), Record(u'京', 35, 30, 150), Record(u'泵', 70, 30, 200)});
+    Card_RescoreBand(band);
+    return Codes();
+  };
+  EXPECT_EQ(read(), u"泵京泵");
+  model.SetU16(kSectionWordIndex, Key(u'北'), 0);
+  model.SetU16(kSectionWordPartners, 0, static_cast<uint16_t>(Key(u'京')));
+  model.SetU16(kSectionWordPartners, 1, 0xFFFF);
+  EXPECT_EQ(read(), u"北京泵");
+}
+
 // A list that already holds a word with the neighbour (京的: 的 lies within
 // the window of 泵) takes no missed partner, however near.
 TEST_F(BandTest, NoMissedPartnerWhereTheListHoldsAWord) {

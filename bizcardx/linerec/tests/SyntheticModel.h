@@ -39,6 +39,7 @@ class SyntheticModel {
   // Checks and binds; false when the sections are refused.
   bool Bind() {
     if (Card_CheckRecogniserSectionsWith(file.data(), file.size(), ends) != 0) return false;
+    Card_ClearModelSections();  // a new model, wherever its bytes lie
     for (int i = 0; i < 8; ++i) Card_ModelSections[i] = file.data() + kCardSectionOffsets[i];
     return true;
   }
