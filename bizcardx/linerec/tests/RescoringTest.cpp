@@ -40,11 +40,31 @@ TEST_F(BandTest, WordPairsGainAndListsEndAtNoCandidate) {
   EXPECT_EQ(r[2].indexInBand, 2);
 }
 
+// Three like glyphs in a row read 泵京泵; every glyph of the band is the one
+// the prepared buffer holds, and the model's prototype 100, of 北, is that
+// glyph.
+class WordPartnerBand : public BandTest {
+ protected:
+  GlyphFeature ThreeLikeGlyphs(linerectest::SyntheticModel& model) {
+    Region(110, 40);
+    for (int x : {0, 35, 70}) Fill(x, x + 29, 5, 34);
+    Profiled('H');
+    GlyphFeature f{};
+    Card_GlyphFeature(band.glyph, &f);
+    std::copy_n(f.dims, 64, model.Prototype(100));
+    model.SetU16(kSectionPrototypeCodes, 100, Card_ClassOfChar(u'北'));
+    return f;
+  }
+  void PlaceTheirReading() {
+    Place({Record(u'泵', 0, 30, 200), Record(u'京', 35, 30, 150), Record(u'泵', 70, 30, 200)});
+  }
+};
+
 // The cluster search can miss a class whose prototype lies as near as the
 // best candidate's: a word partner of a neighbour's reading is measured on
 // the glyph itself, in either direction, and taken only when it comes out
 // near the best candidate.
-TEST_F(BandTest, MissedWordPartnersAreMeasuredOnTheGlyph) {
+TEST_F(WordPartnerBand, MissedWordPartnersAreMeasuredOnTheGlyph) {
   linerectest::SyntheticModel model;
   model.SetU16(kSectionWordIndex, Key(u'北'), 0);
   model.SetU16(kSectionWordPartners, 0, static_cast<uint16_t>(Key(u'京')));
@@ -52,19 +72,12 @@ TEST_F(BandTest, MissedWordPartnersAreMeasuredOnTheGlyph) {
   model.SetU16(kSectionWordIndex, Key(u'京'), 2);
   model.SetU16(kSectionWordPartners, 2, static_cast<uint16_t>(Key(u'海')));
   model.SetU16(kSectionWordPartners, 3, 0xFFFF);
-  Region(110, 40);
-  for (int x : {0, 35, 70}) Fill(x, x + 29, 5, 34);
-  Profiled('H');
-  // Every glyph of the band is the one the prepared buffer holds: 北's
-  // prototype is that glyph, 海's lies far from it.
-  GlyphFeature f{};
-  Card_GlyphFeature(band.glyph, &f);
-  std::copy_n(f.dims, 64, model.Prototype(100));
-  model.SetU16(kSectionPrototypeCodes, 100, Card_ClassOfChar(u'北'));
+  // 海's prototype lies far from the glyph.
+  const GlyphFeature f = ThreeLikeGlyphs(model);
   for (int d = 0; d < 64; ++d) model.Prototype(101)[d] = static_cast<uint8_t>((f.dims[d] + 128) % 256);
   model.SetU16(kSectionPrototypeCodes, 101, Card_ClassOfChar(u'海'));
   ASSERT_TRUE(model.Bind());
-  Place({Record(u'泵', 0, 30, 200), Record(u'京', 35, 30, 150), Record(u'泵', 70, 30, 200)});
+  PlaceTheirReading();
   Card_RescoreBand(band);
   EXPECT_EQ(Codes(), u"北京泵");
   const SegCharResult* r = band.records.get();
@@ -78,18 +91,12 @@ TEST_F(BandTest, MissedWordPartnersAreMeasuredOnTheGlyph) {
 // The word index is taken from the model bound now, even one bound again
 // at the address of the one before: its missed partner 北 is found only
 // once its word sections say so.
-TEST_F(BandTest, AModelBoundAgainAtItsAddressIsIndexedAfresh) {
+TEST_F(WordPartnerBand, AModelBoundAgainAtItsAddressIsIndexedAfresh) {
   linerectest::SyntheticModel model;
-  Region(110, 40);
-  for (int x : {0, 35, 70}) Fill(x, x + 29, 5, 34);
-  Profiled('H');
-  GlyphFeature f{};
-  Card_GlyphFeature(band.glyph, &f);
-  std::copy_n(f.dims, 64, model.Prototype(100));
-  model.SetU16(kSectionPrototypeCodes, 100, Card_ClassOfChar(u'北'));
+  ThreeLikeGlyphs(model);
   const auto read = [&] {
     EXPECT_TRUE(model.Bind());
-    Place({Record(u'泵', 0, 30, 200), Record(u'京', 35, 30, 150), Record(u'泵', 70, 30, 200)});
+    PlaceTheirReading();
     Card_RescoreBand(band);
     return Codes();
   };
