@@ -71,7 +71,10 @@ void DropFarCandidates(CharRecord& r, int n) {
 
 // The classifier's candidates for columns x0..x1, rows y0..y1 of the line
 // (the 30-value block: classes, then distances from slot 20); their count.
-int ClassifyUnion(const uint8_t* image, int stride, int x0, int x1, int y0, int y1, uint16_t* block) {
+// The narrow classifier places the piece by the line's rows and typical
+// height where given.
+int ClassifyUnion(const uint8_t* image, int stride, int x0, int x1, int y0, int y1, uint16_t* block,
+                  const CharRecord* line = nullptr, int T = 0) {
   const int w = x1 - x0 + 1, h = y1 - y0 + 1;
   if (w < 1 || h < 1 || w > 256 || h > 256) return 0;
   std::vector<uint8_t> glyph(size_t(w) * size_t(h));
@@ -81,6 +84,11 @@ int ClassifyUnion(const uint8_t* image, int stride, int x0, int x1, int y0, int 
   std::fill(block, block + 30, uint16_t(0));
   block[0] = block[2] = uint16_t(y0);
   block[1] = block[3] = uint16_t(y1);
+  if (line) {
+    block[0] = line->lineTop;
+    block[1] = uint16_t(line->lineTop + line->lineHeight - 1);
+    block[4] = uint16_t(T);
+  }
   return ClassifySingleBox(w, block, h, glyph.data());
 }
 
@@ -149,6 +157,117 @@ int JoinSplitCells(CharRecord* rec, int count, const uint8_t* image, int stride,
   return count;
 }
 
+// Whether record k reads as an address unit: 号 楼 室 房 栋 幢 层, or 单 before 元.
+bool IsUnitAt(const CharRecord* rec, int count, int k) {
+  if (k >= count) return false;
+  for (const char16_t* p = u"\u53F7\u697C\u5BA4\u623F\u680B\u5E62\u5C42"; *p; ++p)
+    if (rec[k].codes[0] == ClassOfUnit(*p)) return true;
+  return rec[k].codes[0] == ClassOfUnit(u'\u5355') && k + 1 < count &&
+         rec[k + 1].codes[0] == ClassOfUnit(u'\u5143');
+}
+
+// A digit, or the l or I the context rules read as 1 beside digits.
+bool DigitLike(int x) { return IsDigitClass(x) || x == ClassOf('l') || x == ClassOf('I'); }
+
+// Beside a digit, before an address unit, or after one (a number that runs
+// on to the next line: 28栋 at a line's end before 1133室).
+bool InDigitRun(const CharRecord* rec, int count, int i) {
+  const CharRecord& r = rec[i];
+  if (r.codes[0] == kNoClass || r.codes[0] < kFirstSymbol || DigitLike(r.codes[0])) return false;
+  const bool afterUnit = (i >= 1 && IsUnitAt(rec, count, i - 1)) ||
+                         (i >= 2 && IsUnitAt(rec, count, i - 2) && rec[i - 1].codes[0] == ClassOfUnit(u'\u5143'));
+  return (i > 0 && DigitLike(rec[i - 1].codes[0])) || (i + 1 < count && DigitLike(rec[i + 1].codes[0])) ||
+         IsUnitAt(rec, count, i + 1) || afterUnit;
+}
+
+constexpr int kPartDigitSlack = 10;
+
+// Whether column x of the record holds ink in its bottom quarter alone (a
+// serif's foot), none above: the bar of an H or the arch of an n is kept.
+bool InkOnlyLow(const uint8_t* image, int stride, const CharRecord& r, int x) {
+  for (int y = 0; 4 * y < 3 * r.height; ++y)
+    if (image[size_t(r.top + y) * size_t(stride) + size_t(r.left + x)]) return false;
+  return true;
+}
+
+// Strokes of one record in a digit run: a record read as no digit and no
+// hanzi in a Chinese line, in a digit run (above), whose columns fall into
+// two or three tall parts apart (blank, or a foot's ink alone between them)
+// reads as its parts when each reads as a digit: the strokes of an 11 or
+// 111 the cascade kept as one n, H, m or double bar. `capacity` records fit.
+int SplitStrokeDigits(CharRecord* rec, int count, int capacity, const uint8_t* image, int stride, int T) {
+  if (std::none_of(rec, rec + count, [](const CharRecord& r) { return r.codes[0] < kFirstSymbol; }))
+    return count;
+  for (int i = 0; i < count; ++i) {
+    if (!InDigitRun(rec, count, i)) continue;
+    const CharRecord r = rec[i];
+    const int w = r.width, h = r.height;
+    if (w < 5 || 4 * h < 3 * T) continue;
+    // Strokes: runs of columns holding more than a serif's ink. The parts
+    // are cut at the emptiest column between two strokes where that column
+    // is blank above a foot; strokes joined higher up (a 1's flag) stay one.
+    const int low = std::max(1, h / 6);
+    std::vector<int> ink(size_t(w), 0);
+    std::vector<std::pair<int, int>> strokes;
+    for (int x = 0; x < w; ++x) {
+      for (int y = 0; y < h; ++y)
+        ink[size_t(x)] += image[size_t(r.top + y) * size_t(stride) + size_t(r.left + x)] != 0;
+      if (ink[size_t(x)] <= low) continue;
+      if (!strokes.empty() && strokes.back().second == x - 1)
+        strokes.back().second = x;
+      else
+        strokes.emplace_back(x, x);
+    }
+    std::vector<std::pair<int, int>> parts;
+    int from = 0;
+    for (size_t k = 0; k + 1 < strokes.size(); ++k) {
+      const auto gap = std::min_element(ink.begin() + strokes[k].second + 1, ink.begin() + strokes[k + 1].first);
+      const int cut = int(gap - ink.begin());
+      if (!InkOnlyLow(image, stride, r, cut)) continue;
+      parts.emplace_back(from, cut - 1);
+      from = cut + 1;
+    }
+    parts.emplace_back(from, w - 1);
+    if (parts.size() < 2 || parts.size() > 3 || count + int(parts.size()) - 1 > capacity) continue;
+    std::vector<CharRecord> read;
+    for (auto [a, b] : parts) {
+      while (a < b && ink[size_t(a)] == 0) ++a;
+      while (b > a && ink[size_t(b)] == 0) --b;
+      const int x0 = r.left + a, x1 = r.left + b;
+      int y0 = r.top + h, y1 = r.top - 1;
+      for (int y = r.top; y < r.top + h; ++y)
+        for (int x = x0; x <= x1; ++x)
+          if (image[size_t(y) * size_t(stride) + size_t(x)]) y0 = std::min(y0, y), y1 = std::max(y1, y);
+      if (4 * (y1 - y0 + 1) < 3 * h) break;
+      uint16_t block[30];
+      const int n = ClassifyUnion(image, stride, x0, x1, y0, y1, block, &r, T);
+      // A digit at most 10 behind the best (a serif 1 read just behind l)
+      // leads, at the best's distance so that later re-sorts keep it first.
+      int digit = 0;
+      while (digit < n && !IsDigitClass(block[digit])) ++digit;
+      if (digit == n || block[20 + digit] > block[20] + kPartDigitSlack) break;
+      block[20 + digit] = block[20];
+      std::rotate(block, block + digit, block + digit + 1);
+      std::rotate(block + 20, block + 20 + digit, block + 21 + digit);
+      CharRecord p = r;
+      p.left = uint16_t(x0), p.width = uint16_t(x1 - x0 + 1);
+      p.top = uint16_t(y0), p.height = uint16_t(y1 - y0 + 1);
+      for (int q = 0; q < kMaxCandidates; ++q) {
+        p.codes[q] = q < n ? block[q] : kNoClass;
+        p.distances[q] = q < n ? block[20 + q] : 0;
+      }
+      DropFarCandidates(p, n);
+      read.push_back(p);
+    }
+    if (read.size() != parts.size()) continue;
+    std::copy_backward(rec + i + 1, rec + count, rec + count + int(read.size()) - 1);
+    std::copy(read.begin(), read.end(), rec + i);
+    count += int(read.size()) - 1;
+    i += int(read.size()) - 1;
+  }
+  return count;
+}
+
 }  // namespace
 
 bool MayFollow(int a, int b) {
@@ -212,7 +331,7 @@ uint16_t ApplyLetterCase(uint16_t x, int height, int width, int T) {
   return x;
 }
 
-int ClassifyLineRecords(CharRecord* records, const uint8_t* image, int stride, int count, int mode) {
+int ClassifyLineRecords(CharRecord* records, const uint8_t* image, int stride, int count, int mode, int capacity) {
   if (count <= 0 || records == nullptr) return -1;
   bool anyH = false, anyW = false;
   for (int i = 0; i < count; ++i) anyH |= records[i].height != 0, anyW |= records[i].width != 0;
@@ -269,6 +388,7 @@ int ClassifyLineRecords(CharRecord* records, const uint8_t* image, int stride, i
   }
   if (mode != 0) return count;
   count = JoinSplitCells(records, count, image, stride, T, W);
+  count = SplitStrokeDigits(records, count, std::max(capacity, count), image, stride, T);
   if (count < 128) RunPairPass(records, count);
   ApplyContextRules(records, count, T);
   return count;

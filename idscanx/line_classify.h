@@ -17,8 +17,10 @@ LineMetrics MeasureLineMetrics(const CharRecord* records, int count);
 
 // Classifies the records of one line image (0/1 bytes, `stride` per row) in
 // the recognition mode (0 general, 1..4 field lists). Returns count, or -1
-// for no records or all heights or all widths 0.
-int ClassifyLineRecords(CharRecord* records, const uint8_t* image, int stride, int count, int mode);
+// for no records or all heights or all widths 0. With room for more than
+// `count` records (`capacity`), a record may come back as several.
+int ClassifyLineRecords(CharRecord* records, const uint8_t* image, int stride, int count, int mode,
+                        int capacity = 0);
 
 // Mode 0 corrections (exposed for tests).
 void RunPairPass(CharRecord* records, int count);

@@ -54,7 +54,7 @@ int RecognizeLineImage(int height, SegmentWorkspace* ws, const uint8_t* bits, in
   const int mode = Engine().recognitionMode;
   const int count = SegmentLineImage(ws, bits, width, height, mode);
   if (count == 0) return 0;
-  const int n = ClassifyLineRecords(ws->records, ws->image.data(), ws->stride, count, mode);
+  const int n = ClassifyLineRecords(ws->records, ws->image.data(), ws->stride, count, mode, kMaxLineRecords);
   return std::max(n, 0);
 }
 

@@ -163,3 +163,27 @@ TEST_F(FieldLines, NarrowLettersFitNarrowGlyphsNotHanziParts) {
   EXPECT_LT(lettered * 20, runs);
   EXPECT_GT(found * 10, glyphs * 7);
 }
+
+TEST_F(FieldLines, StrokesOfOneInAddressNumbersReadAsDigits) {
+  // Two or three 1s the cascade keeps as one n, H or m read as digits;
+  // an H or m before 栋 and an n before 号 stay letters.
+  const char* serif = "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc";
+  const char* bold = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
+  struct Case {
+    const char* font;
+    int size, blur;
+    std::u32string line;
+  };
+  const std::vector<Case> cases = {
+      {serif, 48, 0, U"人民路11栋11层"},         {serif, 48, 1, U"人民路11栋11层"},
+      {serif, 48, 0, U"幸福路11号楼1单元111室"}, {serif, 48, 1, U"中山路211号"},
+      {bold, 48, 0, U"解放路1101房"},            {fixture::kWqyMicroHei, 64, 0, U"东区111室"},
+      {serif, 48, 0, U"新城28栋11"},             {serif, 48, 0, U"科技园H栋11层"},
+      {serif, 48, 0, U"东区m栋"},                {fixture::kWqyMicroHei, 48, 0, U"中山路n号"},
+  };
+  for (const Case& c : cases) {
+    const fixture::FieldImage img = fixture::RenderFieldText(c.line, {c.font, c.size, c.blur, c.blur * 20, 3});
+    EXPECT_EQ(Utf8(Joined(Read(img, 0, 1))), Utf8(U16(c.line)))
+        << c.font << " " << c.size << (c.blur ? ", blurred" : "");
+  }
+}
