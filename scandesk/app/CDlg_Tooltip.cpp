@@ -107,6 +107,12 @@ CDlg_TooltipBK::CDlg_TooltipBK(QWidget* parent, CAppData* store)
 
 CDlg_TooltipBK::~CDlg_TooltipBK() = default;
 
+void CDlg_TooltipBK::ShowWithTip(bool show) {
+  if (!show) m_dlgTip.hide();
+  setVisible(show);
+  if (show) m_dlgTip.show();
+}
+
 BOOL CDlg_TooltipBK::OnInitDialog() {
   m_dlgTip.Create();
   m_dlgTip.resize(FittedTipWidth(width(), m_dlgTip.width()), m_dlgTip.height());

@@ -54,10 +54,19 @@ class CDlg_TooltipBK : public SkinnedDialog {
   CDlg_TooltipBK(QWidget* parent, CAppData* store);
   ~CDlg_TooltipBK() override;
 
-  CDlg_Tooltip m_dlgTip;
+  // The bubble and its tip shown or hidden together.
+  void ShowWithTip(bool show);
+  // The tip acknowledged as if its check box were ticked.
+  void Acknowledge() { m_dlgTip.OnIKnow(); }
+  void ApplyTexts() { m_dlgTip.ApplyTexts(); }
+  CDlg_Tooltip& Tip() { return m_dlgTip; }
+  const CDlg_Tooltip& Tip() const { return m_dlgTip; }
 
  protected:
   BOOL OnInitDialog() override;
   void moveEvent(QMoveEvent* e) override;
   void showEvent(QShowEvent* e) override;
+
+ private:
+  CDlg_Tooltip m_dlgTip;
 };

@@ -261,8 +261,7 @@ void CScanDeskDlg::OnClose() {
   StopDeviceMonitors();
   RemoveInstanceMark();
   m_dlgCamera.StopAutoTurn();
-  m_dlgTooltipBK.m_dlgTip.hide();
-  m_dlgTooltipBK.hide();
+  m_dlgTooltipBK.ShowWithTip(false);
   done(IDCANCEL);
 }
 

@@ -79,7 +79,7 @@ void CScanDeskDlg::OnScan() {
     m_dlgPreview.ClearActiveViewModified();
   }
   if (!EnsureBookSelected()) return;
-  m_dlgTooltipBK.m_dlgTip.OnIKnow();
+  m_dlgTooltipBK.Acknowledge();
   if (!ShowCameraView()) return;
   m_btnScan.hide();
   m_lblScan.hide();

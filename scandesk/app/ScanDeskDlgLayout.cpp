@@ -431,8 +431,7 @@ void CScanDeskDlg::LayoutStartScanTip() {
   const RECT r = mainlayout::StartTipRect(ClientSize(*this), ToRECT(m_btnScan.geometry()), ClientSize(m_dlgTooltipBK));
   m_dlgTooltipBK.move(mapToGlobal(QPoint(r.left, r.top)));
   const bool show = !m_appData.GetStartScanTipShown() && isVisible();
-  m_dlgTooltipBK.setVisible(show);
-  m_dlgTooltipBK.m_dlgTip.setVisible(show);
+  m_dlgTooltipBK.ShowWithTip(show);
 }
 
 void CScanDeskDlg::LayoutBatchPanel() {

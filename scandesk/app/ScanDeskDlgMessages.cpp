@@ -143,7 +143,7 @@ void CScanDeskDlg::ApplyTitleTexts() {
 
 void CScanDeskDlg::UpdatePanelTexts() {
   m_dlgTree.SetRootItemText();
-  m_dlgTooltipBK.m_dlgTip.ApplyTexts();
+  m_dlgTooltipBK.ApplyTexts();
   m_dlgScanOperator.UpdateTexts();
   m_dlgCameraSetting.UpdateTexts();
   m_dlgPreview.UpdateCurvesBarTexts();

@@ -318,15 +318,15 @@ TEST_F(MainDialogTest, FirstUseTipShowsUntilAcknowledgedAndIsSavedOnceAtTheEnd) 
   {
     auto d = Start(true);
     EXPECT_TRUE(d->m_dlgTooltipBK.isVisible());
-    EXPECT_TRUE(d->m_dlgTooltipBK.m_dlgTip.isVisible());
+    EXPECT_TRUE(d->m_dlgTooltipBK.Tip().isVisible());
     // The bubble's bottom lies 3 pixels above the capture button.
     const QPoint bottom = d->mapFromGlobal(d->m_dlgTooltipBK.geometry().bottomRight());
     EXPECT_EQ(bottom.y() + 1, d->m_btnScan.y() - 3);
 
-    QTest::mouseClick(&d->m_dlgTooltipBK.m_dlgTip.CheckBox(), Qt::LeftButton);
+    QTest::mouseClick(&d->m_dlgTooltipBK.Tip().CheckBox(), Qt::LeftButton);
     EXPECT_TRUE(d->m_appData.GetStartScanTipShown());
     EXPECT_FALSE(d->m_dlgTooltipBK.isVisible());
-    EXPECT_FALSE(d->m_dlgTooltipBK.m_dlgTip.isVisible());
+    EXPECT_FALSE(d->m_dlgTooltipBK.Tip().isVisible());
 
     const std::string before = ConfigXml();
     d->OnClose();
@@ -338,7 +338,7 @@ TEST_F(MainDialogTest, FirstUseTipShowsUntilAcknowledgedAndIsSavedOnceAtTheEnd) 
   auto again = Start(true);
   EXPECT_FALSE(again->m_dlgTooltipBK.isVisible());
   again->OnMove();
-  EXPECT_FALSE(again->m_dlgTooltipBK.m_dlgTip.isVisible());
+  EXPECT_FALSE(again->m_dlgTooltipBK.Tip().isVisible());
 }
 
 // The bubble is cut to its picture's shape instead of relying on a
@@ -355,7 +355,7 @@ TEST_F(MainDialogTest, FirstUseTipIsCutToTheBubbleAndStaysInsideIt) {
 
   auto d = Start(true);
   const CDlg_TooltipBK& bubble = d->m_dlgTooltipBK;
-  const CDlg_Tooltip& tip = bubble.m_dlgTip;
+  const CDlg_Tooltip& tip = bubble.Tip();
   EXPECT_EQ(bubble.size(), QSize(308, 124));
   EXPECT_TRUE(bubble.mask().contains(QPoint(10, 10)));
   EXPECT_TRUE(bubble.mask().contains(QPoint(299, 99)));
@@ -377,7 +377,7 @@ TEST_F(MainDialogTest, FirstUseTipIsCutToTheBubbleAndStaysInsideIt) {
 TEST_F(MainDialogTest, FirstUseTipWithoutItsPictureShowsOnlyTheTip) {
   auto d = Start(true);
   const CDlg_TooltipBK& bubble = d->m_dlgTooltipBK;
-  const QRect tipInBubble(bubble.m_dlgTip.pos() - bubble.pos(), bubble.m_dlgTip.size());
+  const QRect tipInBubble(bubble.Tip().pos() - bubble.pos(), bubble.Tip().size());
   EXPECT_FALSE(bubble.mask().isEmpty());
   EXPECT_TRUE((bubble.mask() - QRegion(tipInBubble)).isEmpty()) << "the bubble shows beside the tip";
 }
