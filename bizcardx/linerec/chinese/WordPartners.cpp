@@ -19,10 +19,7 @@ namespace {
 // The prototypes of each class (a traditional variant's under its main
 // class) and both directions of the word sections by class, for one model.
 struct PartnerIndex {
-  uint32_t generation = 0;  // Card_ModelGeneration() when built
-  const uint8_t* prototypeCodes = nullptr;
-  const uint8_t* wordIndex = nullptr;
-  const uint8_t* wordPartners = nullptr;
+  uint32_t generation = 0;  // Card_ModelGeneration() of the model it was built from
   std::vector<uint32_t> protoStart;  // kClassCount + 1
   std::vector<uint16_t> protos;
   std::vector<std::vector<uint16_t>> following, preceding;  // by class
@@ -36,9 +33,6 @@ uint16_t MainClass(uint16_t raw) {
 std::shared_ptr<const PartnerIndex> BuildIndex(const uint8_t* codes, const uint8_t* index, const uint8_t* partners) {
   auto out = std::make_shared<PartnerIndex>();
   out->generation = Card_ModelGeneration();
-  out->prototypeCodes = codes;
-  out->wordIndex = index;
-  out->wordPartners = partners;
   std::vector<uint32_t> counts(kClassCount + 1, 0);
   for (int p = 0; p < kPrototypeCount; ++p) {
     const uint16_t c = MainClass(Card_ReadU16(codes, p));
@@ -78,7 +72,7 @@ std::shared_ptr<const PartnerIndex> BuildIndex(const uint8_t* codes, const uint8
   return out;
 }
 
-// The index of the model now loaded; built once a model (a model bound
+// The index of the model now bound; built once a binding (a model bound
 // again at the same address is a new model).
 std::shared_ptr<const PartnerIndex> Index() {
   const uint8_t* codes = Card_ModelSections[kSectionPrototypeCodes];
@@ -88,9 +82,7 @@ std::shared_ptr<const PartnerIndex> Index() {
   static std::mutex lock;
   static std::shared_ptr<const PartnerIndex> built;
   const std::lock_guard<std::mutex> hold(lock);
-  if (!built || built->generation != Card_ModelGeneration() || built->prototypeCodes != codes ||
-      built->wordIndex != index || built->wordPartners != partners)
-    built = BuildIndex(codes, index, partners);
+  if (!built || built->generation != Card_ModelGeneration()) built = BuildIndex(codes, index, partners);
   return built;
 }
 
