@@ -71,8 +71,9 @@ void DropFarCandidates(CharRecord& r, int n) {
 
 // The classifier's candidates for columns x0..x1, rows y0..y1 of the line
 // (the 30-value block: classes, then distances from slot 20); their count.
-// The narrow classifier places the piece by the line's rows and typical
-// height where given.
+// Given the line's record, the piece is placed by the line's rows and
+// typical height and read among the narrow prototypes (digits, letters and
+// marks).
 int ClassifyUnion(const uint8_t* image, int stride, int x0, int x1, int y0, int y1, uint16_t* block,
                   const CharRecord* line = nullptr, int T = 0) {
   const int w = x1 - x0 + 1, h = y1 - y0 + 1;
@@ -84,20 +85,40 @@ int ClassifyUnion(const uint8_t* image, int stride, int x0, int x1, int y0, int 
   std::fill(block, block + 30, uint16_t(0));
   block[0] = block[2] = uint16_t(y0);
   block[1] = block[3] = uint16_t(y1);
-  if (line) {
-    block[0] = line->lineTop;
-    block[1] = uint16_t(line->lineTop + line->lineHeight - 1);
-    block[4] = uint16_t(T);
-  }
-  return ClassifySingleBox(w, block, h, glyph.data());
+  if (!line) return ClassifySingleBox(w, block, h, glyph.data());
+  block[0] = line->lineTop;
+  block[1] = uint16_t(line->lineTop + line->lineHeight - 1);
+  block[4] = uint16_t(T);
+  CleanGlyph(glyph.data(), w, h);
+  return ClassifyNarrowGlyph(glyph.data(), w, h, block, block + 20);
+}
+
+// Whether record k reads as an address unit: 号 楼 室 房 栋 幢 层, or 单 before 元.
+bool IsUnitAt(const CharRecord* rec, int count, int k) {
+  if (k >= count) return false;
+  for (const char16_t* p = u"\u53F7\u697C\u5BA4\u623F\u680B\u5E62\u5C42"; *p; ++p)
+    if (rec[k].codes[0] == ClassOfUnit(*p)) return true;
+  return rec[k].codes[0] == ClassOfUnit(u'\u5355') && k + 1 < count &&
+         rec[k + 1].codes[0] == ClassOfUnit(u'\u5143');
+}
+
+// A digit, or the l or I the context rules read as 1 beside digits.
+bool DigitLike(int x) { return IsDigitClass(x) || x == ClassOf('l') || x == ClassOf('I'); }
+
+// Whether records first..last stand beside a digit run: a digit before or
+// after them, or an address unit after them.
+bool BesideDigits(const CharRecord* rec, int count, int first, int last) {
+  return (first > 0 && DigitLike(rec[first - 1].codes[0])) ||
+         (last + 1 < count && (DigitLike(rec[last + 1].codes[0]) || IsUnitAt(rec, count, last + 1)));
 }
 
 // Split cells: two or three records that together fill one character cell
 // (at most 11/10 of it wide, each part at most 3/4 of it) are one hanzi when
 // their union reads as one at a distance of 65 or less and no worse than its
 // worst-read part: the halves of a Kai 肥, 刘 or 都 and the three strokes of
-// 圳's 川 that the cascade took apart. A part read as a digit joins only
-// beside a part no class fits (over 100), so digit runs stay apart. The
+// 圳's 川 that the cascade took apart. A part read as a digit beside a digit
+// run joins only beside a part no class fits (over 100), so digit runs stay
+// apart; away from one it joins as any part does (a 氵 read as 7). The
 // limits were chosen on training faces left out of a model (45 to 90 read
 // them within a few characters, 10/10 of a cell lost some; 100 and 120 for
 // the unread part alike, no digit part at all lost 花 and 喻). A part read
@@ -107,6 +128,10 @@ int ClassifyUnion(const uint8_t* image, int stride, int x0, int x1, int y0, int 
 constexpr int kJoinedCellLimit = 65;
 constexpr int kUnreadPart = 100;
 constexpr int kBesideFalseMarkLimit = 90;
+// A union that reads as one hanzi far ahead of every other class (a
+// condensed 小 whose hook and dots stand apart) joins up to the unread
+// part's limit whatever its parts read.
+constexpr int kClearLead = 40;
 
 bool IsLowMarkClass(int x) {
   for (const char16_t* p = u".,\u3002\uFF0C\u3001\uFF0E"; *p; ++p)
@@ -134,12 +159,13 @@ int JoinSplitCells(CharRecord* rec, int count, const uint8_t* image, int stride,
         else
           worst = std::max<int>(worst, r.distances[0]);
       }
-      if (digit && worst <= kUnreadPart) continue;
+      if (digit && worst <= kUnreadPart && BesideDigits(rec, count, i, i + k)) continue;
       if (!parts || 3 * (y1 - y0 + 1) < 2 * T) continue;
       uint16_t block[30];
       const int n = ClassifyUnion(image, stride, x0, x1, y0, y1, block);
       const int limit = falseMark ? kBesideFalseMarkLimit : kJoinedCellLimit;
-      if (n <= 0 || block[0] >= kFirstSymbol || block[20] > limit || block[20] > worst) continue;
+      const bool clear = n > 1 && block[20] <= kUnreadPart && block[21] >= block[20] + kClearLead;
+      if (n <= 0 || block[0] >= kFirstSymbol || ((block[20] > limit || block[20] > worst) && !clear)) continue;
       CharRecord& r = rec[i];
       r.top = uint16_t(y0);
       r.height = uint16_t(y1 - y0 + 1);
@@ -157,18 +183,6 @@ int JoinSplitCells(CharRecord* rec, int count, const uint8_t* image, int stride,
   return count;
 }
 
-// Whether record k reads as an address unit: 号 楼 室 房 栋 幢 层, or 单 before 元.
-bool IsUnitAt(const CharRecord* rec, int count, int k) {
-  if (k >= count) return false;
-  for (const char16_t* p = u"\u53F7\u697C\u5BA4\u623F\u680B\u5E62\u5C42"; *p; ++p)
-    if (rec[k].codes[0] == ClassOfUnit(*p)) return true;
-  return rec[k].codes[0] == ClassOfUnit(u'\u5355') && k + 1 < count &&
-         rec[k + 1].codes[0] == ClassOfUnit(u'\u5143');
-}
-
-// A digit, or the l or I the context rules read as 1 beside digits.
-bool DigitLike(int x) { return IsDigitClass(x) || x == ClassOf('l') || x == ClassOf('I'); }
-
 // Beside a digit, before an address unit, or after one (a number that runs
 // on to the next line: 28栋 at a line's end before 1133室).
 bool InDigitRun(const CharRecord* rec, int count, int i) {
@@ -182,6 +196,14 @@ bool InDigitRun(const CharRecord* rec, int count, int i) {
 
 constexpr int kPartDigitSlack = 10;
 
+// A mark the digit runs read as a digit by its shape alone: O o Q ○ 〇, l I
+// i | !, Z z, S s, b G, B, g q.
+bool ShapeOfDigit(int x) {
+  for (const char16_t* p = u"OoQ\u25CB\u3007lIi|!ZzSsbGBgq"; *p; ++p)
+    if (x == ClassOfUnit(*p)) return true;
+  return false;
+}
+
 // Whether column x of the record holds ink in its bottom quarter alone (a
 // serif's foot), none above: the bar of an H or the arch of an n is kept.
 bool InkOnlyLow(const uint8_t* image, int stride, const CharRecord& r, int x) {
@@ -193,8 +215,12 @@ bool InkOnlyLow(const uint8_t* image, int stride, const CharRecord& r, int x) {
 // Strokes of one record in a digit run: a record read as no digit and no
 // hanzi in a Chinese line, in a digit run (above), whose columns fall into
 // two or three tall parts apart (blank, or a foot's ink alone between them)
-// reads as its parts when each reads as a digit: the strokes of an 11 or
-// 111 the cascade kept as one n, H, m or double bar. `capacity` records fit.
+// reads as its parts when each reads, among the narrow prototypes, as a
+// digit or as the l or I read as 1 beside digits: the strokes of an 11 or
+// 111 the cascade kept as one n, H, m or double bar. A record of one part
+// whose reading the digit runs would turn into a digit by its shape (a
+// z, an O) takes the digit it reads as that way, so that a 7 read as z
+// does not become 2. `capacity` records fit.
 int SplitStrokeDigits(CharRecord* rec, int count, int capacity, const uint8_t* image, int stride, int T) {
   if (std::none_of(rec, rec + count, [](const CharRecord& r) { return r.codes[0] < kFirstSymbol; }))
     return count;
@@ -228,7 +254,8 @@ int SplitStrokeDigits(CharRecord* rec, int count, int capacity, const uint8_t* i
       from = cut + 1;
     }
     parts.emplace_back(from, w - 1);
-    if (parts.size() < 2 || parts.size() > 3 || count + int(parts.size()) - 1 > capacity) continue;
+    if (parts.size() > 3 || count + int(parts.size()) - 1 > capacity) continue;
+    if (parts.size() == 1 && !ShapeOfDigit(r.codes[0])) continue;
     std::vector<CharRecord> read;
     for (auto [a, b] : parts) {
       while (a < b && ink[size_t(a)] == 0) ++a;
@@ -242,9 +269,11 @@ int SplitStrokeDigits(CharRecord* rec, int count, int capacity, const uint8_t* i
       uint16_t block[30];
       const int n = ClassifyUnion(image, stride, x0, x1, y0, y1, block, &r, T);
       // A digit at most 10 behind the best (a serif 1 read just behind l)
-      // leads, at the best's distance so that later re-sorts keep it first.
+      // leads, at the best's distance so that later re-sorts keep it first;
+      // an l or I leads as it is.
       int digit = 0;
       while (digit < n && !IsDigitClass(block[digit])) ++digit;
+      if (n > 0 && (ClassOf('l') == block[0] || ClassOf('I') == block[0])) digit = 0;
       if (digit == n || block[20 + digit] > block[20] + kPartDigitSlack) break;
       block[20 + digit] = block[20];
       std::rotate(block, block + digit, block + digit + 1);
@@ -426,6 +455,9 @@ void ApplyContextRules(CharRecord* rec, int count, int T) {
       uint16_t& x = r.codes[k];
       int d = r.distances[k];
       if (x == kNotEqual) x = kHanziZi;
+      // 巿 (fu) is the 市 of most faces but for a stroke through its top;
+      // no name or address holds it.
+      if (x == kHanziFu) x = kHanziShi;
       x = ApplyLetterCase(x, h, w, T);
       if (x == kIdeoFullStop && h >= (3 * T) / 4) d += 20, mark = true;
       // The bonus re-sorts a record it gave to a later candidate, so that a
