@@ -69,6 +69,18 @@ void DropFarCandidates(CharRecord& r, int n) {
     }
 }
 
+// Record r takes the box x0..x1, y0..y1 and the block's `n` candidates
+// (classes, then distances from slot 20), far ones dropped.
+void TakeReading(CharRecord& r, int x0, int x1, int y0, int y1, const uint16_t* block, int n) {
+  r.left = uint16_t(x0), r.width = uint16_t(x1 - x0 + 1);
+  r.top = uint16_t(y0), r.height = uint16_t(y1 - y0 + 1);
+  for (int q = 0; q < kMaxCandidates; ++q) {
+    r.codes[q] = q < n ? block[q] : kNoClass;
+    r.distances[q] = q < n ? block[20 + q] : 0;
+  }
+  DropFarCandidates(r, n);
+}
+
 // The classifier's candidates for columns x0..x1, rows y0..y1 of the line
 // (the 30-value block: classes, then distances from slot 20); their count.
 // Given the line's record, the piece is placed by the line's rows and
@@ -166,15 +178,7 @@ int JoinSplitCells(CharRecord* rec, int count, const uint8_t* image, int stride,
       const int limit = falseMark ? kBesideFalseMarkLimit : kJoinedCellLimit;
       const bool clear = n > 1 && block[20] <= kUnreadPart && block[21] >= block[20] + kClearLead;
       if (n <= 0 || block[0] >= kFirstSymbol || ((block[20] > limit || block[20] > worst) && !clear)) continue;
-      CharRecord& r = rec[i];
-      r.top = uint16_t(y0);
-      r.height = uint16_t(y1 - y0 + 1);
-      r.width = uint16_t(x1 - x0 + 1);
-      for (int q = 0; q < kMaxCandidates; ++q) {
-        r.codes[q] = q < n ? block[q] : kNoClass;
-        r.distances[q] = q < n ? block[20 + q] : 0;
-      }
-      DropFarCandidates(r, n);
+      TakeReading(rec[i], x0, x1, y0, y1, block, n);
       std::copy(rec + i + k + 1, rec + count, rec + i + 1);
       count -= k;
       break;
@@ -202,6 +206,21 @@ bool ShapeOfDigit(int x) {
   for (const char16_t* p = u"OoQ\u25CB\u3007lIi|!ZzSsbGBgq"; *p; ++p)
     if (x == ClassOfUnit(*p)) return true;
   return false;
+}
+
+// Whether a reading (the 30-value block, `n` candidates) is a digit's: a
+// digit at most 10 behind the best (a serif 1 read just behind l) leads, at
+// the best's distance so that later re-sorts keep it first; an l or I leads
+// as it is.
+bool LeadDigit(uint16_t* block, int n) {
+  int digit = 0;
+  while (digit < n && !IsDigitClass(block[digit])) ++digit;
+  if (n > 0 && (ClassOf('l') == block[0] || ClassOf('I') == block[0])) digit = 0;
+  if (digit == n || block[20 + digit] > block[20] + kPartDigitSlack) return false;
+  block[20 + digit] = block[20];
+  std::rotate(block, block + digit, block + digit + 1);
+  std::rotate(block + 20, block + 20 + digit, block + 21 + digit);
+  return true;
 }
 
 // Whether column x of the record holds ink in its bottom quarter alone (a
@@ -268,24 +287,9 @@ int SplitStrokeDigits(CharRecord* rec, int count, int capacity, const uint8_t* i
       if (4 * (y1 - y0 + 1) < 3 * h) break;
       uint16_t block[30];
       const int n = ClassifyUnion(image, stride, x0, x1, y0, y1, block, &r, T);
-      // A digit at most 10 behind the best (a serif 1 read just behind l)
-      // leads, at the best's distance so that later re-sorts keep it first;
-      // an l or I leads as it is.
-      int digit = 0;
-      while (digit < n && !IsDigitClass(block[digit])) ++digit;
-      if (n > 0 && (ClassOf('l') == block[0] || ClassOf('I') == block[0])) digit = 0;
-      if (digit == n || block[20 + digit] > block[20] + kPartDigitSlack) break;
-      block[20 + digit] = block[20];
-      std::rotate(block, block + digit, block + digit + 1);
-      std::rotate(block + 20, block + 20 + digit, block + 21 + digit);
+      if (!LeadDigit(block, n)) break;
       CharRecord p = r;
-      p.left = uint16_t(x0), p.width = uint16_t(x1 - x0 + 1);
-      p.top = uint16_t(y0), p.height = uint16_t(y1 - y0 + 1);
-      for (int q = 0; q < kMaxCandidates; ++q) {
-        p.codes[q] = q < n ? block[q] : kNoClass;
-        p.distances[q] = q < n ? block[20 + q] : 0;
-      }
-      DropFarCandidates(p, n);
+      TakeReading(p, x0, x1, y0, y1, block, n);
       read.push_back(p);
     }
     if (read.size() != parts.size()) continue;
@@ -293,6 +297,32 @@ int SplitStrokeDigits(CharRecord* rec, int count, int capacity, const uint8_t* i
     std::copy(read.begin(), read.end(), rec + i);
     count += int(read.size()) - 1;
     i += int(read.size()) - 1;
+  }
+  return count;
+}
+
+// Halves of a digit: two records read as marks (brackets, quotes) beside a
+// digit run that together are no wider than three quarters of a cell and
+// three quarters of the characters' height high read as one when their
+// union reads as a digit among the narrow prototypes: a photographed Song 0
+// the cascade cut into "(" and ")".
+int JoinDigitHalves(CharRecord* rec, int count, const uint8_t* image, int stride, int T, int W) {
+  const int cell = std::max(T, W);
+  auto mark = [](const CharRecord& r) {
+    return r.codes[0] != kNoClass && r.codes[0] >= kFirstSymbol && !DigitLike(r.codes[0]);
+  };
+  for (int i = 0; i + 1 < count; ++i) {
+    const CharRecord &a = rec[i], &b = rec[i + 1];
+    if (!mark(a) || !mark(b) || !BesideDigits(rec, count, i, i + 1)) continue;
+    const int x0 = std::min<int>(a.left, b.left), x1 = std::max(a.left + a.width, b.left + b.width) - 1;
+    const int y0 = std::min<int>(a.top, b.top), y1 = std::max(a.top + a.height, b.top + b.height) - 1;
+    if (4 * (x1 - x0 + 1) > 3 * cell || 4 * (y1 - y0 + 1) < 3 * T) continue;
+    uint16_t block[30];
+    const int n = ClassifyUnion(image, stride, x0, x1, y0, y1, block, &a, T);
+    if (n <= 0 || !LeadDigit(block, n) || !IsDigitClass(block[0])) continue;
+    TakeReading(rec[i], x0, x1, y0, y1, block, n);
+    std::copy(rec + i + 2, rec + count, rec + i + 1);
+    --count;
   }
   return count;
 }
@@ -417,6 +447,7 @@ int ClassifyLineRecords(CharRecord* records, const uint8_t* image, int stride, i
   }
   if (mode != 0) return count;
   count = JoinSplitCells(records, count, image, stride, T, W);
+  count = JoinDigitHalves(records, count, image, stride, T, W);
   count = SplitStrokeDigits(records, count, std::max(capacity, count), image, stride, T);
   if (count < 128) RunPairPass(records, count);
   ApplyContextRules(records, count, T);

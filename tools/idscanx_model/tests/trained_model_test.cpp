@@ -132,29 +132,34 @@ TEST_F(TrainedModel, HeldOutSplitCharactersReadWhole) {
   }
 }
 
-// Address numbers in the condensed oblique Smiley Sans, which the line's
-// slant correction leaves leaning: a 7 the line reads as z, and an 11 kept
-// as one record read as a product sign, read as their digits.
-TEST_F(TrainedModel, HeldOutObliqueAddressNumbersReadAsDigits) {
-  std::string font;
-  for (const std::string& face : testsupport::HeldOutCjkFaces())
-    if (face.find("SmileySans") != std::string::npos) font = face;
-  ASSERT_FALSE(font.empty());
+// Address numbers that the line cuts or reads amiss, read as their digits:
+// in the condensed oblique Smiley Sans, which the line's slant correction
+// leaves leaning, a 7 read as z and an 11 kept as one record read as a
+// product sign; in the photographed Song, a 0 cut into "(" and ")".
+TEST_F(TrainedModel, HeldOutAddressNumbersReadAsDigits) {
   struct Case {
+    const char* face;
     std::u32string line;
-    int size;
+    int size, blur;
+    uint32_t seed;
   };
   const std::vector<Case> cases = {
-      {U"建设村四组47号", 48}, {U"湖滨南路90号楼7层", 48}, {U"人民南路四段27号", 64},
-      {U"珞喻路1037号", 64},    {U"花园路56号3单元1102室", 48},
+      {"SmileySans", U"建设村四组47号", 48, 0, 3},      {"SmileySans", U"湖滨南路90号楼7层", 48, 0, 3},
+      {"SmileySans", U"人民南路四段27号", 64, 0, 3},    {"SmileySans", U"珞喻路1037号", 64, 0, 3},
+      {"SmileySans", U"花园路56号3单元1102室", 48, 0, 3}, {"gbsn", U"中山北路200号院8栋", 48, 1, 23},
+      {"gbsn", U"花园路56号3单元1102室", 48, 1, 25},    {"gbsn", U"湖滨南路90号楼7层", 48, 1, 26},
   };
   for (const Case& c : cases) {
+    std::string font;
+    for (const std::string& face : testsupport::HeldOutCjkFaces())
+      if (face.find(c.face) != std::string::npos) font = face;
+    ASSERT_FALSE(font.empty()) << c.face;
     std::string got, want;
-    for (char16_t ch : ReadField(fixture::RenderFieldText(c.line, {font, c.size, 0, 0, 3})))
+    for (char16_t ch : ReadField(fixture::RenderFieldText(c.line, {font, c.size, c.blur, c.blur * 40, c.seed})))
       if (ch >= u'0' && ch <= u'9') got += char(ch);
     for (char32_t ch : c.line)
       if (ch >= U'0' && ch <= U'9') want += char(ch);
-    EXPECT_EQ(got, want) << c.size;
+    EXPECT_EQ(got, want) << c.face << " " << c.size << (c.blur ? ", photo-like" : "");
   }
 }
 
