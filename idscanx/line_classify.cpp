@@ -327,6 +327,24 @@ int JoinDigitHalves(CharRecord* rec, int count, const uint8_t* image, int stride
   return count;
 }
 
+// 巿 (fu) is the 市 of most faces but for a stroke through its top, and no
+// name or address holds it: it reads as 市, in the earlier of the two slots
+// where the record holds both.
+void FoldRareShi(CharRecord& r) {
+  const int n = ValidCount(r);
+  const int fu = int(std::find(r.codes, r.codes + n, kHanziFu) - r.codes);
+  if (fu == n) return;
+  const int shi = int(std::find(r.codes, r.codes + n, kHanziShi) - r.codes);
+  if (shi == n) {
+    r.codes[fu] = kHanziShi;
+    return;
+  }
+  r.codes[std::min(fu, shi)] = kHanziShi;
+  std::copy(r.codes + std::max(fu, shi) + 1, r.codes + kMaxCandidates, r.codes + std::max(fu, shi));
+  std::copy(r.distances + std::max(fu, shi) + 1, r.distances + kMaxCandidates, r.distances + std::max(fu, shi));
+  r.codes[kMaxCandidates - 1] = kNoClass;
+}
+
 }  // namespace
 
 bool MayFollow(int a, int b) {
@@ -477,6 +495,7 @@ void RunPairPass(CharRecord* records, int count) {
 void ApplyContextRules(CharRecord* rec, int count, int T) {
   for (int i = 0; i < count; ++i) {
     CharRecord& r = rec[i];
+    FoldRareShi(r);
     const CharRecord* prev = i > 0 ? &rec[i - 1] : nullptr;
     const CharRecord* next = i + 1 < count ? &rec[i + 1] : nullptr;
     const bool last = next == nullptr;
@@ -486,9 +505,6 @@ void ApplyContextRules(CharRecord* rec, int count, int T) {
       uint16_t& x = r.codes[k];
       int d = r.distances[k];
       if (x == kNotEqual) x = kHanziZi;
-      // 巿 (fu) is the 市 of most faces but for a stroke through its top;
-      // no name or address holds it.
-      if (x == kHanziFu) x = kHanziShi;
       x = ApplyLetterCase(x, h, w, T);
       if (x == kIdeoFullStop && h >= (3 * T) / 4) d += 20, mark = true;
       // The bonus re-sorts a record it gave to a later candidate, so that a
