@@ -189,13 +189,17 @@ int JoinSplitCells(CharRecord* rec, int count, const uint8_t* image, int stride,
 
 // Beside a digit, before an address unit, or after one (a number that runs
 // on to the next line: 28栋 at a line's end before 1133室).
-bool InDigitRun(const CharRecord* rec, int count, int i) {
-  const CharRecord& r = rec[i];
-  if (r.codes[0] == kNoClass || r.codes[0] < kFirstSymbol || DigitLike(r.codes[0])) return false;
+bool NearDigitRun(const CharRecord* rec, int count, int i) {
   const bool afterUnit = (i >= 1 && IsUnitAt(rec, count, i - 1)) ||
                          (i >= 2 && IsUnitAt(rec, count, i - 2) && rec[i - 1].codes[0] == ClassOfUnit(u'\u5143'));
   return (i > 0 && DigitLike(rec[i - 1].codes[0])) || (i + 1 < count && DigitLike(rec[i + 1].codes[0])) ||
          IsUnitAt(rec, count, i + 1) || afterUnit;
+}
+
+// A record read as a mark or letter but no digit, near a digit run.
+bool InDigitRun(const CharRecord* rec, int count, int i) {
+  const int x = rec[i].codes[0];
+  return x != kNoClass && x >= kFirstSymbol && !DigitLike(x) && NearDigitRun(rec, count, i);
 }
 
 constexpr int kPartDigitSlack = 10;
@@ -237,16 +241,20 @@ bool InkOnlyLow(const uint8_t* image, int stride, const CharRecord& r, int x) {
 // reads as its parts when each reads, among the narrow prototypes, as a
 // digit or as the l or I read as 1 beside digits: the strokes of an 11 or
 // 111 the cascade kept as one n, H, m or double bar. A record of one part
-// whose reading the digit runs would turn into a digit by its shape (a
-// z, an O) takes the digit it reads as that way, so that a 7 read as z
-// does not become 2. `capacity` records fit.
-int SplitStrokeDigits(CharRecord* rec, int count, int capacity, const uint8_t* image, int stride, int T) {
+// read as a mark the digit runs would take for a digit by its shape (a z,
+// an O), or as a hanzi read poorly (past the joined cell's limit) and no
+// wider than two thirds of a cell, reads as the digit the narrow prototypes
+// find in it: a 7 read as z does not become 2, nor a footed 1 read as 工 or
+// 土 stay a hanzi. `capacity` records fit.
+int SplitStrokeDigits(CharRecord* rec, int count, int capacity, const uint8_t* image, int stride, int T, int W) {
   if (std::none_of(rec, rec + count, [](const CharRecord& r) { return r.codes[0] < kFirstSymbol; }))
     return count;
   for (int i = 0; i < count; ++i) {
-    if (!InDigitRun(rec, count, i)) continue;
     const CharRecord r = rec[i];
     const int w = r.width, h = r.height;
+    const bool poorHanzi = r.codes[0] < kFirstSymbol && r.distances[0] > kJoinedCellLimit &&
+                           3 * w <= 2 * std::max(T, W) && NearDigitRun(rec, count, i);
+    if (!InDigitRun(rec, count, i) && !poorHanzi) continue;
     if (w < 5 || 4 * h < 3 * T) continue;
     // Strokes: runs of columns holding more than a serif's ink. The parts
     // are cut at the emptiest column between two strokes where that column
@@ -274,7 +282,7 @@ int SplitStrokeDigits(CharRecord* rec, int count, int capacity, const uint8_t* i
     }
     parts.emplace_back(from, w - 1);
     if (parts.size() > 3 || count + int(parts.size()) - 1 > capacity) continue;
-    if (parts.size() == 1 && !ShapeOfDigit(r.codes[0])) continue;
+    if (parts.size() == 1 ? !ShapeOfDigit(r.codes[0]) && !poorHanzi : !InDigitRun(rec, count, i)) continue;
     std::vector<CharRecord> read;
     for (auto [a, b] : parts) {
       while (a < b && ink[size_t(a)] == 0) ++a;
@@ -466,7 +474,7 @@ int ClassifyLineRecords(CharRecord* records, const uint8_t* image, int stride, i
   if (mode != 0) return count;
   count = JoinSplitCells(records, count, image, stride, T, W);
   count = JoinDigitHalves(records, count, image, stride, T, W);
-  count = SplitStrokeDigits(records, count, std::max(capacity, count), image, stride, T);
+  count = SplitStrokeDigits(records, count, std::max(capacity, count), image, stride, T, W);
   if (count < 128) RunPairPass(records, count);
   ApplyContextRules(records, count, T);
   return count;
