@@ -41,6 +41,14 @@ std::u16string ReadField(const fixture::FieldImage& img, bool lines = false) {
   return got;
 }
 
+// The held-out face whose file name holds `part`, or "" without one.
+std::string HeldOutFace(const char* part) {
+  std::string font;
+  for (const std::string& face : testsupport::HeldOutCjkFaces())
+    if (face.find(part) != std::string::npos) font = face;
+  return font;
+}
+
 TEST_F(TrainedModel, HeldOutHanziAndDigitsReadWell) {
   std::vector<int> hanzi;
   for (int c = 0; c < 6763; c += 23) hanzi.push_back(c);
@@ -119,9 +127,7 @@ TEST_F(TrainedModel, HeldOutSplitCharactersReadWhole) {
       {"SmileySans", U"北京市公安局朝阳分局", 0, 7},
   };
   for (const Case& c : cases) {
-    std::string font;
-    for (const std::string& face : testsupport::HeldOutCjkFaces())
-      if (face.find(c.face) != std::string::npos) font = face;
+    const std::string font = HeldOutFace(c.face);
     ASSERT_FALSE(font.empty()) << c.face;
     const fixture::FieldImage img = fixture::RenderFieldText(c.line, {font, 64, c.blur, c.blur * 40, c.seed});
     const std::u16string got = ReadField(img, c.line.find(U'\n') != std::u32string::npos);
@@ -152,9 +158,7 @@ TEST_F(TrainedModel, HeldOutAddressNumbersReadAsDigits) {
       {"gbsn", U"珞喻路1037号", 44, 1, 76},
   };
   for (const Case& c : cases) {
-    std::string font;
-    for (const std::string& face : testsupport::HeldOutCjkFaces())
-      if (face.find(c.face) != std::string::npos) font = face;
+    const std::string font = HeldOutFace(c.face);
     ASSERT_FALSE(font.empty()) << c.face;
     std::string got, want;
     for (char16_t ch : ReadField(fixture::RenderFieldText(c.line, {font, c.size, c.blur, c.blur * 40, c.seed})))
