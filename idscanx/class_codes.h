@@ -50,6 +50,8 @@ inline constexpr uint16_t kHanziTen = 2457;   // 十
 inline constexpr uint16_t kHanziOne = 3222;   // 一
 inline constexpr uint16_t kHanziYue = 3410;   // 曰
 inline constexpr uint16_t kHanziZi = 3716;    // 子
+inline constexpr uint16_t kHanziFu = 7655;    // 巿, drawn as 市 in most faces
+inline constexpr uint16_t kHanziShi = 2491;   // 市
 inline constexpr uint16_t kDeLookalike1 = 8567;
 inline constexpr uint16_t kDeLookalike2 = 9540;
 

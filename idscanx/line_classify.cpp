@@ -69,10 +69,23 @@ void DropFarCandidates(CharRecord& r, int n) {
     }
 }
 
+// Record r takes the box x0..x1, y0..y1 and the block's `n` candidates
+// (classes, then distances from slot 20), far ones dropped.
+void TakeReading(CharRecord& r, int x0, int x1, int y0, int y1, const uint16_t* block, int n) {
+  r.left = uint16_t(x0), r.width = uint16_t(x1 - x0 + 1);
+  r.top = uint16_t(y0), r.height = uint16_t(y1 - y0 + 1);
+  for (int q = 0; q < kMaxCandidates; ++q) {
+    r.codes[q] = q < n ? block[q] : kNoClass;
+    r.distances[q] = q < n ? block[20 + q] : 0;
+  }
+  DropFarCandidates(r, n);
+}
+
 // The classifier's candidates for columns x0..x1, rows y0..y1 of the line
 // (the 30-value block: classes, then distances from slot 20); their count.
-// The narrow classifier places the piece by the line's rows and typical
-// height where given.
+// Given the line's record, the piece is placed by the line's rows and
+// typical height and read among the narrow prototypes (digits, letters and
+// marks).
 int ClassifyUnion(const uint8_t* image, int stride, int x0, int x1, int y0, int y1, uint16_t* block,
                   const CharRecord* line = nullptr, int T = 0) {
   const int w = x1 - x0 + 1, h = y1 - y0 + 1;
@@ -84,20 +97,40 @@ int ClassifyUnion(const uint8_t* image, int stride, int x0, int x1, int y0, int 
   std::fill(block, block + 30, uint16_t(0));
   block[0] = block[2] = uint16_t(y0);
   block[1] = block[3] = uint16_t(y1);
-  if (line) {
-    block[0] = line->lineTop;
-    block[1] = uint16_t(line->lineTop + line->lineHeight - 1);
-    block[4] = uint16_t(T);
-  }
-  return ClassifySingleBox(w, block, h, glyph.data());
+  if (!line) return ClassifySingleBox(w, block, h, glyph.data());
+  block[0] = line->lineTop;
+  block[1] = uint16_t(line->lineTop + line->lineHeight - 1);
+  block[4] = uint16_t(T);
+  CleanGlyph(glyph.data(), w, h);
+  return ClassifyNarrowGlyph(glyph.data(), w, h, block, block + 20);
+}
+
+// Whether record k reads as an address unit: 号 楼 室 房 栋 幢 层, or 单 before 元.
+bool IsUnitAt(const CharRecord* rec, int count, int k) {
+  if (k >= count) return false;
+  for (const char16_t* p = u"\u53F7\u697C\u5BA4\u623F\u680B\u5E62\u5C42"; *p; ++p)
+    if (rec[k].codes[0] == ClassOfUnit(*p)) return true;
+  return rec[k].codes[0] == ClassOfUnit(u'\u5355') && k + 1 < count &&
+         rec[k + 1].codes[0] == ClassOfUnit(u'\u5143');
+}
+
+// A digit, or the l or I the context rules read as 1 beside digits.
+bool DigitLike(int x) { return IsDigitClass(x) || x == ClassOf('l') || x == ClassOf('I'); }
+
+// Whether records first..last stand beside a digit run: a digit before or
+// after them, or an address unit after them.
+bool BesideDigits(const CharRecord* rec, int count, int first, int last) {
+  return (first > 0 && DigitLike(rec[first - 1].codes[0])) ||
+         (last + 1 < count && (DigitLike(rec[last + 1].codes[0]) || IsUnitAt(rec, count, last + 1)));
 }
 
 // Split cells: two or three records that together fill one character cell
 // (at most 11/10 of it wide, each part at most 3/4 of it) are one hanzi when
 // their union reads as one at a distance of 65 or less and no worse than its
 // worst-read part: the halves of a Kai 肥, 刘 or 都 and the three strokes of
-// 圳's 川 that the cascade took apart. A part read as a digit joins only
-// beside a part no class fits (over 100), so digit runs stay apart. The
+// 圳's 川 that the cascade took apart. A part read as a digit beside a digit
+// run joins only beside a part no class fits (over 100), so digit runs stay
+// apart; away from one it joins as any part does (a 氵 read as 7). The
 // limits were chosen on training faces left out of a model (45 to 90 read
 // them within a few characters, 10/10 of a cell lost some; 100 and 120 for
 // the unread part alike, no digit part at all lost 花 and 喻). A part read
@@ -107,6 +140,10 @@ int ClassifyUnion(const uint8_t* image, int stride, int x0, int x1, int y0, int 
 constexpr int kJoinedCellLimit = 65;
 constexpr int kUnreadPart = 100;
 constexpr int kBesideFalseMarkLimit = 90;
+// A union that reads as one hanzi far ahead of every other class (a
+// condensed 小 whose hook and dots stand apart) joins up to the unread
+// part's limit whatever its parts read.
+constexpr int kClearLead = 40;
 
 bool IsLowMarkClass(int x) {
   for (const char16_t* p = u".,\u3002\uFF0C\u3001\uFF0E"; *p; ++p)
@@ -134,21 +171,14 @@ int JoinSplitCells(CharRecord* rec, int count, const uint8_t* image, int stride,
         else
           worst = std::max<int>(worst, r.distances[0]);
       }
-      if (digit && worst <= kUnreadPart) continue;
+      if (digit && worst <= kUnreadPart && BesideDigits(rec, count, i, i + k)) continue;
       if (!parts || 3 * (y1 - y0 + 1) < 2 * T) continue;
       uint16_t block[30];
       const int n = ClassifyUnion(image, stride, x0, x1, y0, y1, block);
       const int limit = falseMark ? kBesideFalseMarkLimit : kJoinedCellLimit;
-      if (n <= 0 || block[0] >= kFirstSymbol || block[20] > limit || block[20] > worst) continue;
-      CharRecord& r = rec[i];
-      r.top = uint16_t(y0);
-      r.height = uint16_t(y1 - y0 + 1);
-      r.width = uint16_t(x1 - x0 + 1);
-      for (int q = 0; q < kMaxCandidates; ++q) {
-        r.codes[q] = q < n ? block[q] : kNoClass;
-        r.distances[q] = q < n ? block[20 + q] : 0;
-      }
-      DropFarCandidates(r, n);
+      const bool clear = n > 1 && block[20] <= kUnreadPart && block[21] >= block[20] + kClearLead;
+      if (n <= 0 || block[0] >= kFirstSymbol || ((block[20] > limit || block[20] > worst) && !clear)) continue;
+      TakeReading(rec[i], x0, x1, y0, y1, block, n);
       std::copy(rec + i + k + 1, rec + count, rec + i + 1);
       count -= k;
       break;
@@ -157,30 +187,45 @@ int JoinSplitCells(CharRecord* rec, int count, const uint8_t* image, int stride,
   return count;
 }
 
-// Whether record k reads as an address unit: 号 楼 室 房 栋 幢 层, or 单 before 元.
-bool IsUnitAt(const CharRecord* rec, int count, int k) {
-  if (k >= count) return false;
-  for (const char16_t* p = u"\u53F7\u697C\u5BA4\u623F\u680B\u5E62\u5C42"; *p; ++p)
-    if (rec[k].codes[0] == ClassOfUnit(*p)) return true;
-  return rec[k].codes[0] == ClassOfUnit(u'\u5355') && k + 1 < count &&
-         rec[k + 1].codes[0] == ClassOfUnit(u'\u5143');
-}
-
-// A digit, or the l or I the context rules read as 1 beside digits.
-bool DigitLike(int x) { return IsDigitClass(x) || x == ClassOf('l') || x == ClassOf('I'); }
-
 // Beside a digit, before an address unit, or after one (a number that runs
 // on to the next line: 28栋 at a line's end before 1133室).
-bool InDigitRun(const CharRecord* rec, int count, int i) {
-  const CharRecord& r = rec[i];
-  if (r.codes[0] == kNoClass || r.codes[0] < kFirstSymbol || DigitLike(r.codes[0])) return false;
+bool NearDigitRun(const CharRecord* rec, int count, int i) {
   const bool afterUnit = (i >= 1 && IsUnitAt(rec, count, i - 1)) ||
                          (i >= 2 && IsUnitAt(rec, count, i - 2) && rec[i - 1].codes[0] == ClassOfUnit(u'\u5143'));
   return (i > 0 && DigitLike(rec[i - 1].codes[0])) || (i + 1 < count && DigitLike(rec[i + 1].codes[0])) ||
          IsUnitAt(rec, count, i + 1) || afterUnit;
 }
 
+// A record read as a mark or letter but no digit, near a digit run.
+bool InDigitRun(const CharRecord* rec, int count, int i) {
+  const int x = rec[i].codes[0];
+  return x != kNoClass && x >= kFirstSymbol && !DigitLike(x) && NearDigitRun(rec, count, i);
+}
+
 constexpr int kPartDigitSlack = 10;
+
+// A mark the digit runs read as a digit by its shape alone: O o Q ○ 〇, l I
+// i | !, Z z, S s, b G, B, g q.
+bool ShapeOfDigit(int x) {
+  for (const char16_t* p = u"OoQ\u25CB\u3007lIi|!ZzSsbGBgq"; *p; ++p)
+    if (x == ClassOfUnit(*p)) return true;
+  return false;
+}
+
+// Whether a reading (the 30-value block, `n` candidates) is a digit's: a
+// digit at most 10 behind the best (a serif 1 read just behind l) leads, at
+// the best's distance so that later re-sorts keep it first; an l or I leads
+// as it is.
+bool LeadDigit(uint16_t* block, int n) {
+  int digit = 0;
+  while (digit < n && !IsDigitClass(block[digit])) ++digit;
+  if (n > 0 && (ClassOf('l') == block[0] || ClassOf('I') == block[0])) digit = 0;
+  if (digit == n || block[20 + digit] > block[20] + kPartDigitSlack) return false;
+  block[20 + digit] = block[20];
+  std::rotate(block, block + digit, block + digit + 1);
+  std::rotate(block + 20, block + 20 + digit, block + 21 + digit);
+  return true;
+}
 
 // Whether column x of the record holds ink in its bottom quarter alone (a
 // serif's foot), none above: the bar of an H or the arch of an n is kept.
@@ -193,15 +238,23 @@ bool InkOnlyLow(const uint8_t* image, int stride, const CharRecord& r, int x) {
 // Strokes of one record in a digit run: a record read as no digit and no
 // hanzi in a Chinese line, in a digit run (above), whose columns fall into
 // two or three tall parts apart (blank, or a foot's ink alone between them)
-// reads as its parts when each reads as a digit: the strokes of an 11 or
-// 111 the cascade kept as one n, H, m or double bar. `capacity` records fit.
-int SplitStrokeDigits(CharRecord* rec, int count, int capacity, const uint8_t* image, int stride, int T) {
+// reads as its parts when each reads, among the narrow prototypes, as a
+// digit or as the l or I read as 1 beside digits: the strokes of an 11 or
+// 111 the cascade kept as one n, H, m or double bar. A record of one part
+// read as a mark the digit runs would take for a digit by its shape (a z,
+// an O), or as a hanzi read poorly (past the joined cell's limit) and no
+// wider than two thirds of a cell, reads as the digit the narrow prototypes
+// find in it: a 7 read as z does not become 2, nor a footed 1 read as 工 or
+// 土 stay a hanzi. `capacity` records fit.
+int SplitStrokeDigits(CharRecord* rec, int count, int capacity, const uint8_t* image, int stride, int T, int W) {
   if (std::none_of(rec, rec + count, [](const CharRecord& r) { return r.codes[0] < kFirstSymbol; }))
     return count;
   for (int i = 0; i < count; ++i) {
-    if (!InDigitRun(rec, count, i)) continue;
     const CharRecord r = rec[i];
     const int w = r.width, h = r.height;
+    const bool poorHanzi = r.codes[0] < kFirstSymbol && r.distances[0] > kJoinedCellLimit &&
+                           3 * w <= 2 * std::max(T, W) && NearDigitRun(rec, count, i);
+    if (!InDigitRun(rec, count, i) && !poorHanzi) continue;
     if (w < 5 || 4 * h < 3 * T) continue;
     // Strokes: runs of columns holding more than a serif's ink. The parts
     // are cut at the emptiest column between two strokes where that column
@@ -228,7 +281,8 @@ int SplitStrokeDigits(CharRecord* rec, int count, int capacity, const uint8_t* i
       from = cut + 1;
     }
     parts.emplace_back(from, w - 1);
-    if (parts.size() < 2 || parts.size() > 3 || count + int(parts.size()) - 1 > capacity) continue;
+    if (parts.size() > 3 || count + int(parts.size()) - 1 > capacity) continue;
+    if (parts.size() == 1 ? !ShapeOfDigit(r.codes[0]) && !poorHanzi : !InDigitRun(rec, count, i)) continue;
     std::vector<CharRecord> read;
     for (auto [a, b] : parts) {
       while (a < b && ink[size_t(a)] == 0) ++a;
@@ -241,22 +295,9 @@ int SplitStrokeDigits(CharRecord* rec, int count, int capacity, const uint8_t* i
       if (4 * (y1 - y0 + 1) < 3 * h) break;
       uint16_t block[30];
       const int n = ClassifyUnion(image, stride, x0, x1, y0, y1, block, &r, T);
-      // A digit at most 10 behind the best (a serif 1 read just behind l)
-      // leads, at the best's distance so that later re-sorts keep it first.
-      int digit = 0;
-      while (digit < n && !IsDigitClass(block[digit])) ++digit;
-      if (digit == n || block[20 + digit] > block[20] + kPartDigitSlack) break;
-      block[20 + digit] = block[20];
-      std::rotate(block, block + digit, block + digit + 1);
-      std::rotate(block + 20, block + 20 + digit, block + 21 + digit);
+      if (!LeadDigit(block, n)) break;
       CharRecord p = r;
-      p.left = uint16_t(x0), p.width = uint16_t(x1 - x0 + 1);
-      p.top = uint16_t(y0), p.height = uint16_t(y1 - y0 + 1);
-      for (int q = 0; q < kMaxCandidates; ++q) {
-        p.codes[q] = q < n ? block[q] : kNoClass;
-        p.distances[q] = q < n ? block[20 + q] : 0;
-      }
-      DropFarCandidates(p, n);
+      TakeReading(p, x0, x1, y0, y1, block, n);
       read.push_back(p);
     }
     if (read.size() != parts.size()) continue;
@@ -266,6 +307,50 @@ int SplitStrokeDigits(CharRecord* rec, int count, int capacity, const uint8_t* i
     i += int(read.size()) - 1;
   }
   return count;
+}
+
+// Halves of a digit: two records read as marks (brackets, quotes) beside a
+// digit run that together are no wider than three quarters of a cell and
+// three quarters of the characters' height high read as one when their
+// union reads as a digit among the narrow prototypes: a photographed Song 0
+// the cascade cut into "(" and ")".
+int JoinDigitHalves(CharRecord* rec, int count, const uint8_t* image, int stride, int T, int W) {
+  const int cell = std::max(T, W);
+  auto mark = [](const CharRecord& r) {
+    return r.codes[0] != kNoClass && r.codes[0] >= kFirstSymbol && !DigitLike(r.codes[0]);
+  };
+  for (int i = 0; i + 1 < count; ++i) {
+    const CharRecord &a = rec[i], &b = rec[i + 1];
+    if (!mark(a) || !mark(b) || !BesideDigits(rec, count, i, i + 1)) continue;
+    const int x0 = std::min<int>(a.left, b.left), x1 = std::max(a.left + a.width, b.left + b.width) - 1;
+    const int y0 = std::min<int>(a.top, b.top), y1 = std::max(a.top + a.height, b.top + b.height) - 1;
+    if (4 * (x1 - x0 + 1) > 3 * cell || 4 * (y1 - y0 + 1) < 3 * T) continue;
+    uint16_t block[30];
+    const int n = ClassifyUnion(image, stride, x0, x1, y0, y1, block, &a, T);
+    if (n <= 0 || !LeadDigit(block, n) || !IsDigitClass(block[0])) continue;
+    TakeReading(rec[i], x0, x1, y0, y1, block, n);
+    std::copy(rec + i + 2, rec + count, rec + i + 1);
+    --count;
+  }
+  return count;
+}
+
+// 巿 (fu) is the 市 of most faces but for a stroke through its top, and no
+// name or address holds it: it reads as 市, in the earlier of the two slots
+// where the record holds both.
+void FoldRareShi(CharRecord& r) {
+  const int n = ValidCount(r);
+  const int fu = int(std::find(r.codes, r.codes + n, kHanziFu) - r.codes);
+  if (fu == n) return;
+  const int shi = int(std::find(r.codes, r.codes + n, kHanziShi) - r.codes);
+  if (shi == n) {
+    r.codes[fu] = kHanziShi;
+    return;
+  }
+  r.codes[std::min(fu, shi)] = kHanziShi;
+  std::copy(r.codes + std::max(fu, shi) + 1, r.codes + kMaxCandidates, r.codes + std::max(fu, shi));
+  std::copy(r.distances + std::max(fu, shi) + 1, r.distances + kMaxCandidates, r.distances + std::max(fu, shi));
+  r.codes[kMaxCandidates - 1] = kNoClass;
 }
 
 }  // namespace
@@ -388,7 +473,8 @@ int ClassifyLineRecords(CharRecord* records, const uint8_t* image, int stride, i
   }
   if (mode != 0) return count;
   count = JoinSplitCells(records, count, image, stride, T, W);
-  count = SplitStrokeDigits(records, count, std::max(capacity, count), image, stride, T);
+  count = JoinDigitHalves(records, count, image, stride, T, W);
+  count = SplitStrokeDigits(records, count, std::max(capacity, count), image, stride, T, W);
   if (count < 128) RunPairPass(records, count);
   ApplyContextRules(records, count, T);
   return count;
@@ -417,6 +503,7 @@ void RunPairPass(CharRecord* records, int count) {
 void ApplyContextRules(CharRecord* rec, int count, int T) {
   for (int i = 0; i < count; ++i) {
     CharRecord& r = rec[i];
+    FoldRareShi(r);
     const CharRecord* prev = i > 0 ? &rec[i - 1] : nullptr;
     const CharRecord* next = i + 1 < count ? &rec[i + 1] : nullptr;
     const bool last = next == nullptr;

@@ -187,3 +187,24 @@ TEST_F(FieldLines, StrokesOfOneInAddressNumbersReadAsDigits) {
         << c.font << " " << c.size << (c.blur ? ", blurred" : "");
   }
 }
+
+TEST_F(FieldLines, DigitPartsAwayFromNumbersJoinTheirHanzi) {
+  // A photographed Zen Hei 湖 whose 氵 the cascade cuts off and reads as 7
+  // reads whole; a 7 before 层 and the digits of a number stay digits.
+  const char* zenHei = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
+  struct Case {
+    std::u32string line;
+    int size;
+    uint32_t seed;
+  };
+  const std::vector<Case> cases = {
+      {U"湖北省武汉市洪山区珞喻路", 48, 18},
+      {U"福建省厦门市思明区湖滨南路", 64, 46},
+      {U"湖滨南路90号楼7层", 48, 26},
+      {U"珞喻路1037号", 48, 24},
+  };
+  for (const Case& c : cases) {
+    const fixture::FieldImage img = fixture::RenderFieldText(c.line, {zenHei, c.size, 1, 40, c.seed});
+    EXPECT_EQ(Utf8(Joined(Read(img, 0, 1))), Utf8(U16(c.line))) << c.size;
+  }
+}

@@ -171,17 +171,31 @@ TEST_F(LineClassification, ContextRules) {
     EXPECT_EQ(r.distances[1], 35);
   }
   // The bonus re-sorts a record it gave to a later candidate: 市 (2491) 42
-  // behind 巿 (7655, no handicap) 33 comes first at 22; one that stays
-  // behind keeps its place.
+  // behind 中 33 comes first at 22; one that stays behind keeps its place.
   {
-    CharRecord r[2] = {Record(0, 0, 20, 20, {7655, 2491}, {33, 42}),
+    CharRecord r[2] = {Record(0, 0, 20, 20, {kZhong, 2491}, {33, 42}),
                        Record(30, 0, 20, 20, {kZhong, 2491}, {10, 40})};
     ApplyContextRules(r, 2, 22);
     EXPECT_EQ(r[0].codes[0], 2491);
     EXPECT_EQ(r[0].distances[0], 22);
-    EXPECT_EQ(r[0].codes[1], 7655);
+    EXPECT_EQ(r[0].codes[1], kZhong);
     EXPECT_EQ(r[1].codes[0], kZhong);
     EXPECT_EQ(r[1].distances[1], 20);
+  }
+  // 巿 (7655) reads as the 市 it is drawn like, address bonus included; a
+  // record holding both keeps one 市, in the earlier slot.
+  {
+    CharRecord r = Record(0, 0, 20, 20, {7655, kZhong}, {33, 45});
+    ApplyContextRules(&r, 1, 22);
+    EXPECT_EQ(r.codes[0], 2491);
+    EXPECT_EQ(r.distances[0], 13);
+    EXPECT_EQ(r.codes[1], kZhong);
+    CharRecord both = Record(0, 0, 20, 20, {7655, kZhong, 2491}, {33, 40, 45});
+    ApplyContextRules(&both, 1, 22);
+    EXPECT_EQ(both.codes[0], 2491);
+    EXPECT_EQ(both.distances[0], 13);
+    EXPECT_EQ(both.codes[1], kZhong);
+    EXPECT_EQ(both.codes[2], kNoClass);
   }
 }
 

@@ -26,6 +26,29 @@ class TrainedModel : public ::testing::Test {
   static void TearDownTestSuite() { TQOCR_IdScanXExit(); }
 };
 
+// The text the line engine reads in a field image (one line, or lines).
+std::u16string ReadField(const fixture::FieldImage& img, bool lines = false) {
+  RegionDesc work{};
+  TextRectResult* out = nullptr;
+  RecognizeFieldText(&work, &out, img.height, img.bits.data(), img.width, 0, 0, img.width - 1, img.height - 1, 0,
+                     lines ? 0 : 1, 0, 0);
+  std::u16string got;
+  for (int i = 0; out && i < out->lineCount; ++i)
+    for (int k = 0; k < out->lines[i].count; ++k)
+      if (out->lines[i].codes[k] != u' ') got += char16_t(out->lines[i].codes[k]);
+  FreeTextRectResult(out);
+  FreeRegionLines(&work);
+  return got;
+}
+
+// The held-out face whose file name holds `part`, or "" without one.
+std::string HeldOutFace(const char* part) {
+  std::string font;
+  for (const std::string& face : testsupport::HeldOutCjkFaces())
+    if (face.find(part) != std::string::npos) font = face;
+  return font;
+}
+
 TEST_F(TrainedModel, HeldOutHanziAndDigitsReadWell) {
   std::vector<int> hanzi;
   for (int c = 0; c < 6763; c += 23) hanzi.push_back(c);
@@ -62,17 +85,7 @@ TEST_F(TrainedModel, HeldOutAddressLinesReadTheirDigits) {
   for (const std::string& face : testsupport::HeldOutCjkFaces()) {
     if (face.find("WenKai") == std::string::npos && face.find("gbsn") == std::string::npos) continue;
     for (int blur : {0, 1}) {
-      const fixture::FieldImage img = fixture::RenderFieldText(line, {face, 64, blur, blur * 20, 9});
-      RegionDesc work{};
-      TextRectResult* out = nullptr;
-      RecognizeFieldText(&work, &out, img.height, img.bits.data(), img.width, 0, 0, img.width - 1, img.height - 1, 0,
-                         1, 0, 0);
-      std::u16string got;
-      for (int i = 0; out && i < out->lineCount; ++i)
-        for (int c = 0; c < out->lines[i].count; ++c)
-          if (out->lines[i].codes[c] != u' ') got += char16_t(out->lines[i].codes[c]);
-      FreeTextRectResult(out);
-      FreeRegionLines(&work);
+      const std::u16string got = ReadField(fixture::RenderFieldText(line, {face, 64, blur, blur * 20, 9}));
       std::u16string ascii;
       for (char16_t c : got)
         if (c < 0x80) ascii += c;
@@ -88,9 +101,10 @@ TEST_F(TrainedModel, HeldOutAddressLinesReadTheirDigits) {
 
 // Characters whose parts stand apart in a held-out face (a Kai 肥 and 圳,
 // Droid Sans Fallback's 科 and 深, a Song 圳 whose 川 reads as 9 beside an
-// unreadable part, a Kai 河 whose 氵 reads as a comma), which the
+// unreadable part, a Kai 河 whose 氵 reads as a comma, the condensed
+// oblique Smiley Sans 小 whose hook and dots stand apart), which the
 // segmentation cuts into two or three records, read whole; and 市 read just
-// behind 巿 in the Kai face.
+// behind or as 巿 in the Kai and the condensed oblique face.
 TEST_F(TrainedModel, HeldOutSplitCharactersReadWhole) {
   struct Case {
     const char* face;
@@ -108,27 +122,50 @@ TEST_F(TrainedModel, HeldOutSplitCharactersReadWhole) {
       {"DroidSans", U"广东省深圳市南山区\n科技园路十二号", 1, 10},
       {"WenKai", U"北京市公安局朝阳分局", 0, 7},
       {"WenKai", U"广州市公安局天河分局", 0, 9},
+      {"SmileySans", U"黄小红", 0, 10},
+      {"SmileySans", U"杭州市公安局西湖分局", 0, 11},
+      {"SmileySans", U"北京市公安局朝阳分局", 0, 7},
   };
   for (const Case& c : cases) {
-    std::string font;
-    for (const std::string& face : testsupport::HeldOutCjkFaces())
-      if (face.find(c.face) != std::string::npos) font = face;
+    const std::string font = HeldOutFace(c.face);
     ASSERT_FALSE(font.empty()) << c.face;
     const fixture::FieldImage img = fixture::RenderFieldText(c.line, {font, 64, c.blur, c.blur * 40, c.seed});
-    const bool lines = c.line.find(U'\n') != std::u32string::npos;
-    RegionDesc work{};
-    TextRectResult* out = nullptr;
-    RecognizeFieldText(&work, &out, img.height, img.bits.data(), img.width, 0, 0, img.width - 1, img.height - 1, 0,
-                       lines ? 0 : 1, 0, 0);
-    std::u16string got, want;
-    for (int i = 0; out && i < out->lineCount; ++i)
-      for (int k = 0; k < out->lines[i].count; ++k)
-        if (out->lines[i].codes[k] != u' ') got += char16_t(out->lines[i].codes[k]);
-    FreeTextRectResult(out);
-    FreeRegionLines(&work);
+    const std::u16string got = ReadField(img, c.line.find(U'\n') != std::u32string::npos);
+    std::u16string want;
     for (char32_t ch : c.line)
       if (ch != U'\n') want += char16_t(ch);
     EXPECT_EQ(got, want) << testsupport::FaceName(font) << (c.blur ? ", photo-like" : "");
+  }
+}
+
+// Address numbers that the line cuts or reads amiss, read as their digits:
+// in the condensed oblique Smiley Sans, which the line's slant correction
+// leaves leaning, a 7 read as z and an 11 kept as one record read as a
+// product sign; in the photographed Song, a 0 cut into "(" and ")" and a 7
+// read as the hanzi 笁.
+TEST_F(TrainedModel, HeldOutAddressNumbersReadAsDigits) {
+  struct Case {
+    const char* face;
+    std::u32string line;
+    int size, blur;
+    uint32_t seed;
+  };
+  const std::vector<Case> cases = {
+      {"SmileySans", U"建设村四组47号", 48, 0, 3},      {"SmileySans", U"湖滨南路90号楼7层", 48, 0, 3},
+      {"SmileySans", U"人民南路四段27号", 64, 0, 3},    {"SmileySans", U"珞喻路1037号", 64, 0, 3},
+      {"SmileySans", U"花园路56号3单元1102室", 48, 0, 3}, {"gbsn", U"中山北路200号院8栋", 48, 1, 23},
+      {"gbsn", U"花园路56号3单元1102室", 48, 1, 25},    {"gbsn", U"湖滨南路90号楼7层", 48, 1, 26},
+      {"gbsn", U"珞喻路1037号", 44, 1, 76},
+  };
+  for (const Case& c : cases) {
+    const std::string font = HeldOutFace(c.face);
+    ASSERT_FALSE(font.empty()) << c.face;
+    std::string got, want;
+    for (char16_t ch : ReadField(fixture::RenderFieldText(c.line, {font, c.size, c.blur, c.blur * 40, c.seed})))
+      if (ch >= u'0' && ch <= u'9') got += char(ch);
+    for (char32_t ch : c.line)
+      if (ch >= U'0' && ch <= U'9') want += char(ch);
+    EXPECT_EQ(got, want) << c.face << " " << c.size << (c.blur ? ", photo-like" : "");
   }
 }
 
