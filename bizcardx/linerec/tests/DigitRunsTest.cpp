@@ -46,6 +46,25 @@ TEST(DigitRunsTest, LookAlikesBetweenDigitsOrBeforeAUnitReadAsDigits) {
       {u"3D打印中心", u"3D打印中心"},          // D stands for no digit
       {u"Room 1O", u"Room 1O"},               // no hanzi in the row
       {u"电话1o^2", u"电话1o2"},              // an x-height 'o' is a letter
+      {u"手机l3912345678", u"手机13912345678"},  // a 1 at either end of a number
+      {u"分机802l", u"分机8021"},
+      {u"传真:02I-5566", u"传真:021-5566"},
+      {u"分机l2", u"分机l2"},                 // one digit is no number
+      {u"国道G15", u"国道G15"},               // only a mark like a 1 reads at an end
+      {u"楼la3", u"楼la3"},                   // a letter inside the run
+  };
+  for (const auto& c : cases) EXPECT_EQ(Read(c.read), c.want) << std::string(c.read.begin(), c.read.end());
+}
+
+TEST(DigitRunsTest, InARowWithoutHanziOnlyAOneBetweenDigitsReadsAsOne) {
+  const struct {
+    std::u16string read, want;
+  } cases[] = {
+      {u"+862l55667788", u"+862155667788"},
+      {u"Tel01065432I00", u"Tel01065432100"},
+      {u"Tel010", u"Tel010"},      // the 'l' of a word
+      {u"Fax l00", u"Fax l00"},    // a digit on one side only
+      {u"2O0", u"2O0"},            // only a 1 reads so
   };
   for (const auto& c : cases) EXPECT_EQ(Read(c.read), c.want) << std::string(c.read.begin(), c.read.end());
 }
