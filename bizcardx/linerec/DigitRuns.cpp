@@ -62,11 +62,13 @@ int ReadRow(LineMark* m, int end) {
       continue;
     }
     int b = a;
-    int tallest = 0, digits = 0;
+    int tallest = 0, digits = 0, letters = 0;
     while (b < end && RunMark(m[b].value)) {
       if (Digit(m[b].value)) {
         tallest = std::max(tallest, m[b].height);
         ++digits;
+      } else if (!OneLike(m[b].value)) {
+        ++letters;
       }
       ++b;
     }
@@ -84,7 +86,7 @@ int ReadRow(LineMark* m, int end) {
       const bool before = std::any_of(m + a, m + i, [](const LineMark& k) { return Digit(k.value); });
       const bool after = std::any_of(m + i + 1, m + b, [](const LineMark& k) { return Digit(k.value); });
       // A 1 read as 'l' or 'I' at either end of a number ("l39", "802l").
-      const bool endOfNumber = (i == a || i == b - 1) && digits >= 2 && digits == b - a - 1 && OneLike(c);
+      const bool endOfNumber = (i == a || i == b - 1) && digits >= 2 && letters == 0 && OneLike(c);
       if ((before && after) || (unitAfter && i >= convertibleFrom) || endOfNumber) {
         m[i].value = to;
         ++changed;

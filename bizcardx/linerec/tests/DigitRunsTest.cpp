@@ -46,7 +46,7 @@ TEST(DigitRunsTest, LookAlikesBetweenDigitsOrBeforeAUnitReadAsDigits) {
       {u"3D打印中心", u"3D打印中心"},          // D stands for no digit
       {u"Room 1O", u"Room 1O"},               // no hanzi in the row
       {u"电话1o^2", u"电话1o2"},              // an x-height 'o' is a letter
-      {u"手机l3912345678", u"手机13912345678"},  // a 1 at either end of a number
+      {u"手机l39l2345678", u"手机13912345678"},  // a 1 at either end of a number
       {u"分机802l", u"分机8021"},
       {u"传真:02I-5566", u"传真:021-5566"},
       {u"分机l2", u"分机l2"},                 // one digit is no number
