@@ -38,7 +38,8 @@ bool UnitAt(const LineMark* m, int k, int end) {
   }
 }
 
-bool OneLike(char16_t c) { return LookAlike(c) == u'1'; }
+// A letter or mark a 1 is misread as; not '|', which also parts numbers.
+bool OneLike(char16_t c) { return c != u'|' && LookAlike(c) == u'1'; }
 
 // A row without hanzi (a number, an address in Latin letters): only a mark
 // like a 1 with a digit on either side, as an 'l' or an 'I' never stands

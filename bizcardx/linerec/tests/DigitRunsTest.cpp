@@ -1,7 +1,10 @@
 // Digits inside Chinese rows: look-alike marks between digits or before an
-// address unit read as digits; everything else stays as read.
+// address unit, and a 1 read as a letter at an end of a number, read as
+// digits; in rows without hanzi only a 1 between digits; everything else
+// stays as read.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -31,10 +34,15 @@ std::u16string Read(const std::u16string& text, const std::u16string& alternativ
   return out;
 }
 
+struct Case {
+  std::u16string read, want;
+};
+void ExpectReadings(std::initializer_list<Case> cases) {
+  for (const Case& c : cases) EXPECT_EQ(Read(c.read), c.want) << std::string(c.read.begin(), c.read.end());
+}
+
 TEST(DigitRunsTest, LookAlikesBetweenDigitsOrBeforeAUnitReadAsDigits) {
-  const struct {
-    std::u16string read, want;
-  } cases[] = {
+  ExpectReadings({
       {u"朝阳路1O号楼2单元9○4号", u"朝阳路10号楼2单元904号"},
       {u"国贸大厦3OOS房", u"国贸大厦3005房"},
       {u"建国路l号院", u"建国路1号院"},
@@ -52,21 +60,19 @@ TEST(DigitRunsTest, LookAlikesBetweenDigitsOrBeforeAUnitReadAsDigits) {
       {u"分机l2", u"分机l2"},                 // one digit is no number
       {u"国道G15", u"国道G15"},               // only a mark like a 1 reads at an end
       {u"楼la3", u"楼la3"},                   // a letter inside the run
-  };
-  for (const auto& c : cases) EXPECT_EQ(Read(c.read), c.want) << std::string(c.read.begin(), c.read.end());
+      {u"电话|01065432100", u"电话|01065432100"},  // a bar parts a label from its number
+  });
 }
 
 TEST(DigitRunsTest, InARowWithoutHanziOnlyAOneBetweenDigitsReadsAsOne) {
-  const struct {
-    std::u16string read, want;
-  } cases[] = {
+  ExpectReadings({
       {u"+862l55667788", u"+862155667788"},
       {u"Tel01065432I00", u"Tel01065432100"},
       {u"Tel010", u"Tel010"},      // the 'l' of a word
       {u"Fax l00", u"Fax l00"},    // a digit on one side only
       {u"2O0", u"2O0"},            // only a 1 reads so
-  };
-  for (const auto& c : cases) EXPECT_EQ(Read(c.read), c.want) << std::string(c.read.begin(), c.read.end());
+      {u"010|6543", u"010|6543"},  // a bar between two numbers
+  });
 }
 
 TEST(DigitRunsTest, TheMarksOwnDigitCandidateComesFirstAndRowsStayApart) {
