@@ -38,8 +38,24 @@ bool UnitAt(const LineMark* m, int k, int end) {
   }
 }
 
+// A letter or mark a 1 is misread as; not '|', which also parts numbers.
+bool OneLike(char16_t c) { return c != u'|' && LookAlike(c) == u'1'; }
+
+// A row without hanzi (a number, an address in Latin letters): only a mark
+// like a 1 with a digit on either side, as an 'l' or an 'I' never stands
+// inside a number.
+int ReadLatinRow(LineMark* m, int end) {
+  int changed = 0;
+  for (int i = 1; i + 1 < end; ++i)
+    if (OneLike(m[i].value) && Digit(m[i - 1].value) && Digit(m[i + 1].value)) {
+      m[i].value = u'1';
+      ++changed;
+    }
+  return changed;
+}
+
 int ReadRow(LineMark* m, int end) {
-  if (std::none_of(m, m + end, [](const LineMark& k) { return Hanzi(k.value); })) return 0;
+  if (std::none_of(m, m + end, [](const LineMark& k) { return Hanzi(k.value); })) return ReadLatinRow(m, end);
   int changed = 0;
   for (int a = 0; a < end;) {
     if (!RunMark(m[a].value)) {
@@ -47,9 +63,14 @@ int ReadRow(LineMark* m, int end) {
       continue;
     }
     int b = a;
-    int tallest = 0;
+    int tallest = 0, digits = 0, letters = 0;
     while (b < end && RunMark(m[b].value)) {
-      if (Digit(m[b].value)) tallest = std::max(tallest, m[b].height);
+      if (Digit(m[b].value)) {
+        tallest = std::max(tallest, m[b].height);
+        ++digits;
+      } else if (!OneLike(m[b].value)) {
+        ++letters;
+      }
       ++b;
     }
     const bool unitAfter = UnitAt(m, b, end);
@@ -65,7 +86,9 @@ int ReadRow(LineMark* m, int end) {
       if (to == 0 || 4 * m[i].height < 3 * tallest) continue;
       const bool before = std::any_of(m + a, m + i, [](const LineMark& k) { return Digit(k.value); });
       const bool after = std::any_of(m + i + 1, m + b, [](const LineMark& k) { return Digit(k.value); });
-      if ((before && after) || (unitAfter && i >= convertibleFrom)) {
+      // A 1 read as 'l' or 'I' at either end of a number ("l39", "802l").
+      const bool endOfNumber = (i == a || i == b - 1) && digits >= 2 && letters == 0 && OneLike(c);
+      if ((before && after) || (unitAfter && i >= convertibleFrom) || endOfNumber) {
         m[i].value = to;
         ++changed;
       }
