@@ -11,9 +11,15 @@ namespace win {
 
 bool ClaimableJob::Claim() {
   if (int queued = kQueued; !state_.compare_exchange_strong(queued, kRunning)) return false;
+  // Done however the work ends, so that no waiter is left asleep.
+  struct Done {
+    std::atomic<int>& state;
+    ~Done() {
+      state.store(kDone);
+      state.notify_all();
+    }
+  } const done{state_};
   work_();
-  state_.store(kDone);
-  state_.notify_all();
   return true;
 }
 
@@ -91,7 +97,11 @@ class Workers {
     for (;;) {
       const unsigned seen = posts_.load();
       if (Node* n = TakeOne()) {
-        n->job->Claim();
+        try {
+          n->job->Claim();
+        } catch (...) {
+          // Left to the job's owner, which finds it done.
+        }
         delete n;
         continue;
       }

@@ -16,7 +16,8 @@ namespace win {
 
 class VX_EXPORT ClaimableJob {
  public:
-  // `work` must not throw.
+  // What `work` throws leaves the job done: a worker drops the exception,
+  // a waiter that runs the work gets it.
   explicit ClaimableJob(std::function<void()> work) : work_(std::move(work)) {}
   ClaimableJob(const ClaimableJob&) = delete;
   ClaimableJob& operator=(const ClaimableJob&) = delete;

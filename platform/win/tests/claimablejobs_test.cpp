@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -28,6 +29,15 @@ TEST(ClaimableJobs, TheWaiterRunsAJobNoWorkerBegan) {
   job.Drop();
   job.Finish();
   EXPECT_EQ(runs, 1);
+}
+
+// Work that throws ends the job: its waiter gets the exception, and later
+// waits return.
+TEST(ClaimableJobs, WorkThatThrowsLeavesTheJobDone) {
+  ClaimableJob job([] { throw std::runtime_error("no flush"); });
+  EXPECT_THROW(job.Finish(), std::runtime_error);
+  job.Finish();
+  job.Drop();
 }
 
 TEST(ClaimableJobs, ADroppedJobNeverRuns) {
