@@ -15,10 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
-#include <thread>
+#include <memory>
 #include <utility>
 #include <vector>
+
+#include "win/claimablejobs.h"
 
 namespace win {
 namespace {
@@ -313,12 +314,11 @@ AtomicWriteResult FlushTemporary(const std::string& temp, int mode) {
 
 }  // namespace
 
+// The flush StartFlush() began: on a kept worker, or on the thread that
+// commits when no worker took it first.
 struct AtomicFileReplacer::Flush {
   AtomicWriteResult result;
-  std::thread thread;
-  ~Flush() {
-    if (thread.joinable()) thread.join();
-  }
+  std::shared_ptr<ClaimableJob> job;
 };
 
 AtomicFileReplacer::AtomicFileReplacer(const std::string& path) : target_(FinalTarget(path)) {
@@ -360,7 +360,7 @@ AtomicFileReplacer::AtomicFileReplacer(const std::string& path) : target_(FinalT
 }
 
 AtomicFileReplacer::~AtomicFileReplacer() {
-  flush_.reset();  // waits for a flush still running
+  if (flush_) flush_->job->Drop();  // waits for a flush still running
   if (!committed_ && !inPlace_ && !temp_.empty()) unlink(temp_.c_str());
   if (folderLock_ >= 0) close(folderLock_);
 }
@@ -368,12 +368,10 @@ AtomicFileReplacer::~AtomicFileReplacer() {
 void AtomicFileReplacer::StartFlush() {
   if (inPlace_ || temp_.empty() || !refusal_.message.empty() || flush_) return;
   auto flush = std::make_unique<Flush>();
-  try {
-    flush->thread = std::thread([f = flush.get(), temp = temp_, mode = mode_] { f->result = FlushTemporary(temp, mode); });
-  } catch (const std::system_error&) {
-    return;  // Commit() flushes
-  }
+  flush->job = std::make_shared<ClaimableJob>(
+      [f = flush.get(), temp = temp_, mode = mode_] { f->result = FlushTemporary(temp, mode); });
   flush_ = std::move(flush);
+  PostToWorkers(flush_->job);
 }
 
 AtomicWriteResult AtomicFileReplacer::Commit() {
@@ -384,7 +382,7 @@ AtomicWriteResult AtomicFileReplacer::Commit() {
   if (!refusal_.message.empty()) return refusal_;
   if (temp_.empty()) return Fail("create temporary file");
   if (flush_) {
-    flush_->thread.join();
+    flush_->job->Finish();
     const AtomicWriteResult flushed = std::exchange(flush_, nullptr)->result;
     if (!flushed.ok) return flushed;
   } else if (AtomicWriteResult flushed = FlushTemporary(temp_, mode_); !flushed.ok) {
@@ -450,17 +448,23 @@ void SyncDeferredFolders() {
   std::vector<std::string> folders;
   folders.swap(t_deferred.folders);
   if (folders.empty()) return;
-  // One flush of the disk can serve several syncs that wait at once.
-  std::vector<std::thread> others;
-  for (size_t i = 1; i < folders.size(); ++i) {
-    try {
-      others.emplace_back([&f = folders[i]] { SyncFolder(f); });
-    } catch (const std::system_error&) {
-      SyncFolder(folders[i]);
+  // One flush of the disk can serve several syncs that wait at once: the
+  // workers take some, this thread the ones none has begun, and it waits
+  // only for those a worker is still on.
+  std::vector<std::shared_ptr<ClaimableJob>> syncs;
+  struct Finished {
+    std::vector<std::shared_ptr<ClaimableJob>>& syncs;
+    ~Finished() {
+      for (const std::shared_ptr<ClaimableJob>& s : syncs) s->Finish();
     }
+  } const finished{syncs};
+  syncs.reserve(folders.size());
+  for (size_t i = 1; i < folders.size(); ++i) {
+    syncs.push_back(std::make_shared<ClaimableJob>([&f = folders[i]] { SyncFolder(f); }));
+    PostToWorkers(syncs.back());
   }
   SyncFolder(folders[0]);
-  for (std::thread& t : others) t.join();
+  for (const std::shared_ptr<ClaimableJob>& s : syncs) s->Claim();
 }
 
 void StartWriteback(int fd) {

@@ -68,8 +68,9 @@ class VX_EXPORT AtomicFileReplacer {
   // The target is a character device or a FIFO, written in place.
   bool InPlace() const { return inPlace_; }
   const std::string& TargetPath() const { return target_; }
-  // The temporary file is complete: its flush to disk starts now on another
-  // thread, and Commit() waits for that flush instead of making its own.
+  // The temporary file is complete: its flush to disk is handed to the kept
+  // workers (win/claimablejobs.h), and Commit() waits for that flush instead
+  // of making its own, or makes it itself when no worker has begun it.
   // Nothing may write the temporary file after it.
   void StartFlush();
   // fsyncs the temporary file, renames it over the target, fsyncs the folder.

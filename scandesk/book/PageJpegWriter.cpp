@@ -9,25 +9,21 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <utility>
-#include <system_error>
-#include <stop_token>
 #include <thread>
 #include <vector>
 
 #include "book/PageJpegWriterDct.h"
 #include "imaging/core/DeskewDetector.h"
 #include "win/atomicfile.h"
+#include "win/claimablejobs.h"
 
 namespace pagefiles {
 
@@ -523,57 +519,15 @@ bool WritePageJpeg(const cv::Mat& bgr, const std::string& path, int quality, int
 
 namespace {
 
-// Threads that turn bands for every cut, started at the first cut and kept
-// for the process: a cut waits neither for them to start nor to end, only
-// for a band one of them is half-way through. Each job is run by one idle
-// thread; jobs left when a cut is done find nothing to turn and end.
-class TurnHelpers {
- public:
-  static TurnHelpers& Get() {
-    static TurnHelpers helpers;
-    return helpers;
-  }
-  // How many threads run jobs (0 when none could be started).
-  int Count() const { return static_cast<int>(threads_.size()); }
-  void Post(std::function<void()> job, int copies) {
-    {
-      const std::lock_guard lock(mutex_);
-      for (int i = 0; i < copies; ++i) jobs_.push_back(job);
-    }
-    wake_.notify_all();
-  }
-
- private:
-  // A band's turn, conversion and blocks cost several times its entropy
-  // coding: three helpers and the coding thread's spare time keep ahead of
-  // it on a quiet machine.
-  TurnHelpers() {
-    const int n = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0, 3);
-    try {
-      for (int i = 0; i < n; ++i) threads_.emplace_back([this](std::stop_token stop) { Serve(stop); });
-    } catch (const std::system_error&) {
-    }
-  }
-  ~TurnHelpers() {
-    for (std::jthread& t : threads_) t.request_stop();
-    wake_.notify_all();
-  }
-  void Serve(std::stop_token stop) {
-    std::unique_lock lock(mutex_);
-    while (wake_.wait(lock, stop, [this] { return !jobs_.empty(); })) {
-      const std::function<void()> job = std::move(jobs_.front());
-      jobs_.pop_front();
-      lock.unlock();
-      job();
-      lock.lock();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable_any wake_;
-  std::deque<std::function<void()>> jobs_;
-  std::vector<std::jthread> threads_;  // last: stopped and joined first
-};
+// How many kept workers turn bands beside the coding thread: a band's turn,
+// conversion and blocks cost several times its entropy coding, so three and
+// the coding thread's spare time keep ahead of it on a quiet machine. A job
+// no worker takes before the cut is done finds no band left and ends.
+int TurnHelperCount() {
+  static const int count =
+      std::min(win::WorkerCount(), std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0, 3));
+  return count;
+}
 
 // The bands of one cut, shared with the helpers, which may still hold it
 // after the cut is written (they then find no band left).
@@ -640,12 +594,15 @@ CutWrite WriteStraightCutJpeg(const scandesk::imaging::DeskewDetector& detector,
   const auto bands = std::make_shared<CutBands>((cut.rows + kBandRows - 1) / kBandRows);
   bands->turn = turn;
   bands->rows = cut.rows;
-  TurnHelpers& helpers = TurnHelpers::Get();
-  if (helpers.Count() > 0)
-    helpers.Post([bands] {
-      while (bands->TurnNext()) {
-      }
-    }, helpers.Count());
+  try {
+    for (int i = 0; i < TurnHelperCount(); ++i)
+      win::PostToWorkers(std::make_shared<win::ClaimableJob>([bands] {
+        while (bands->TurnNext()) {
+        }
+      }));
+  } catch (const std::bad_alloc&) {
+    // Fewer helpers: this thread turns what they leave.
+  }
 
   bool turnFailed = false;
   const bool written = writer->Commit([&](int b) {

@@ -12,8 +12,8 @@
 //                       and quantisation (PageJpegWriterDct.h), on any thread,
 //                       so that the encoding thread is left with the entropy
 //                       coding alone
-//   WriteStraightCutJpeg  the straightened cut of a capture: helper threads
-//                       (started once, kept for the process) turn it band by
+//   WriteStraightCutJpeg  the straightened cut of a capture: workers kept
+//                       for the process (win/claimablejobs.h) turn it band by
 //                       band and make each band's blocks while the calling
 //                       thread entropy-codes the bands in order, turning the
 //                       next ones itself whenever the band it needs is not

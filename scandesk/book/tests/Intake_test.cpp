@@ -206,6 +206,9 @@ TEST_F(IntakeTest, KeepPictureWithDeskewAndFlattenFilesOneStraightPage) {
 // book and the test folder by a mark. The digests were taken from the intake
 // that saved first and copied its files; a changed output byte shows here.
 TEST_F(IntakeTest, EveryRoadLeavesTheSameBytes) {
+  // The spread's desk noise comes from OpenCV's generator of this thread:
+  // started afresh, so that the bytes do not depend on the tests run before.
+  cv::theRNG() = cv::RNG();
   struct Case {
     const char* road;
     int processType;
