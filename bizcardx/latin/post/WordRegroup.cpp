@@ -63,6 +63,11 @@ int Latin_AdjustedGap(const LatinChar* p, const LatinChar* k, int g, int lim, in
   // A label's colon before its number: the gap is the space before the value.
   const bool labelColon = pc == ':' && (IsDigit(kc) || kc == '+' || kc == '(');
   if (labelColon) return g;
+  // A comma or stop before a figure ("3819, 12/F"): its side room is part of
+  // the raw gap already, so the narrow-glyph shrinks would take the blank
+  // after it away; a thousands comma or decimal stop sits at its figures.
+  const bool pointBeforeFigure = (pc == ',' || pc == '.') && IsDigit(kc) && d > 1;
+  if (pointBeforeFigure) return g;
   if (fewSlanted) {
     if (IsNarrow(pc) && !pStem) {
       g -= NarrowShrink(p, d, lim);

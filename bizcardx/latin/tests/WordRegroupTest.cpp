@@ -160,6 +160,11 @@ TEST_F(WordRegroupTest, StemsAmongFiguresGetTheSideRoomTheyLackOfAFigure) {
       {"bar 1 in a figure's room",
        {{'2', 0, 10}, {'5', 3, 11}, {'1', 5, 3}, {'1', 10, 3}, {'1', 17, 3}, {'2', 7, 10}, {'1', 6, 3}, {'2', 7, 10}},
        "2511|1212"},
+      {"a comma and a blank before a figure", {{'3', 0, 9}, {'8', 3, 9}, {'1', 3, 9}, {'9', 3, 9}, {',', 1, 2},
+        {'1', 9, 9}, {'2', 3, 9}, {'/', 3, 7}, {'F', 3, 9}}, "3819,|12/F"},
+      {"a stop and a blank before a bar 1", {{'9', 0, 9}, {'.', 2, 2}, {'1', 10, 3}, {'2', 6, 9}}, "9.|12"},
+      {"a thousands comma", {{'3', 0, 9}, {',', 1, 2}, {'8', 3, 9}, {'1', 3, 9}, {'9', 3, 9}}, "3,819"},
+      {"a decimal stop", {{'1', 0, 3}, {'2', 6, 9}, {'.', 1, 2}, {'5', 2, 9}}, "12.5"},
   };
   for (const Case& c : cases) {
     std::vector<CharSpec> specs;
@@ -175,12 +180,14 @@ TEST_F(WordRegroupTest, StemsAmongFiguresGetTheSideRoomTheyLackOfAFigure) {
   }
 
   // A stem beside a letter keeps the narrow-glyph correction; a label's
-  // colon before its number loses none of the space after it, before a
-  // letter it is a narrow glyph as before.
+  // colon before its number, and a comma or stop before a figure, lose
+  // none of the space after them; before a letter they are narrow glyphs as
+  // before.
   const struct {
     const char *p, *k;
     int want;
-  } gaps[] = {{"a", "1", 5}, {":", "2", 10}, {":", "+", 10}, {":", "b", 7}};
+  } gaps[] = {{"a", "1", 5}, {":", "2", 10}, {":", "+", 10}, {":", "b", 7},
+              {",", "1", 10}, {".", "2", 10}, {",", "b", 7}};
   for (const auto& c : gaps) {
     const std::unique_ptr<LatinChar> p = MakeChar({c.p, 8, 0, 9, 19});
     const std::unique_ptr<LatinChar> k = MakeChar({c.k, 19, 0, 24, 19});
