@@ -8,10 +8,10 @@
 #include "card_words.h"
 #include "class_codes.h"
 #include "engine_state.h"
+#include "field_line_reader.h"
 #include "field_line_renderer.h"
 #include "heldout_eval.h"
 #include "idscanx/idscanx.h"
-#include "line_driver.h"
 #include "testsupport/EditDistance.h"
 #include "testsupport/HeldOutFaces.h"
 
@@ -25,21 +25,6 @@ class TrainedModel : public ::testing::Test {
   static void SetUpTestSuite() { ASSERT_EQ(TQOCR_IdScanXInit(IDSCANX_MODEL_FOLDER), 0); }
   static void TearDownTestSuite() { TQOCR_IdScanXExit(); }
 };
-
-// The text the line engine reads in a field image (one line, or lines).
-std::u16string ReadField(const fixture::FieldImage& img, bool lines = false) {
-  RegionDesc work{};
-  TextRectResult* out = nullptr;
-  RecognizeFieldText(&work, &out, img.height, img.bits.data(), img.width, 0, 0, img.width - 1, img.height - 1, 0,
-                     lines ? 0 : 1, 0, 0);
-  std::u16string got;
-  for (int i = 0; out && i < out->lineCount; ++i)
-    for (int k = 0; k < out->lines[i].count; ++k)
-      if (out->lines[i].codes[k] != u' ') got += char16_t(out->lines[i].codes[k]);
-  FreeTextRectResult(out);
-  FreeRegionLines(&work);
-  return got;
-}
 
 // The held-out face whose file name holds `part`, or "" without one.
 std::string HeldOutFace(const char* part) {
@@ -85,7 +70,7 @@ TEST_F(TrainedModel, HeldOutAddressLinesReadTheirDigits) {
   for (const std::string& face : testsupport::HeldOutCjkFaces()) {
     if (face.find("WenKai") == std::string::npos && face.find("gbsn") == std::string::npos) continue;
     for (int blur : {0, 1}) {
-      const std::u16string got = ReadField(fixture::RenderFieldText(line, {face, 64, blur, blur * 20, 9}));
+      const std::u16string got = fixture::ReadFieldText(fixture::RenderFieldText(line, {face, 64, blur, blur * 20, 9}));
       std::u16string ascii;
       for (char16_t c : got)
         if (c < 0x80) ascii += c;
@@ -130,7 +115,7 @@ TEST_F(TrainedModel, HeldOutSplitCharactersReadWhole) {
     const std::string font = HeldOutFace(c.face);
     ASSERT_FALSE(font.empty()) << c.face;
     const fixture::FieldImage img = fixture::RenderFieldText(c.line, {font, 64, c.blur, c.blur * 40, c.seed});
-    const std::u16string got = ReadField(img, c.line.find(U'\n') != std::u32string::npos);
+    const std::u16string got = fixture::ReadFieldText(img, c.line.find(U'\n') != std::u32string::npos);
     std::u16string want;
     for (char32_t ch : c.line)
       if (ch != U'\n') want += char16_t(ch);
@@ -161,7 +146,7 @@ TEST_F(TrainedModel, HeldOutAddressNumbersReadAsDigits) {
     const std::string font = HeldOutFace(c.face);
     ASSERT_FALSE(font.empty()) << c.face;
     std::string got, want;
-    for (char16_t ch : ReadField(fixture::RenderFieldText(c.line, {font, c.size, c.blur, c.blur * 40, c.seed})))
+    for (char16_t ch : fixture::ReadFieldText(fixture::RenderFieldText(c.line, {font, c.size, c.blur, c.blur * 40, c.seed})))
       if (ch >= u'0' && ch <= u'9') got += char(ch);
     for (char32_t ch : c.line)
       if (ch >= U'0' && ch <= U'9') want += char(ch);

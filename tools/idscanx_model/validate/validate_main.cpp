@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "class_codes.h"
+#include "field_line_reader.h"
 #include "field_line_renderer.h"
 #include "heldout_eval.h"
 #include "idscanx/idscanx.h"
-#include "line_driver.h"
 #include "win/strings.h"
 
 using namespace idscanx;
@@ -36,20 +36,6 @@ const std::vector<std::u32string>& Lines() {
       U"文三路138号6幢1单元502室", U"人民南路四段27号", U"中山北路200号院8栋", U"珞喻路1037号",
       U"花园路56号3单元1102室", U"湖滨南路90号楼7层", U"幸福小区西区15号", U"建设村四组47号"};
   return lines;
-}
-
-std::u16string Read(const fixture::FieldImage& img) {
-  RegionDesc work{};
-  TextRectResult* out = nullptr;
-  RecognizeFieldText(&work, &out, img.height, img.bits.data(), img.width, 0, 0, img.width - 1, img.height - 1, 0,
-                     1, 0, 0);
-  std::u16string s;
-  for (int i = 0; out && i < out->lineCount; ++i)
-    for (int c = 0; c < out->lines[i].count; ++c)
-      if (out->lines[i].codes[c] != u' ') s += char16_t(out->lines[i].codes[c]);
-  FreeTextRectResult(out);
-  FreeRegionLines(&work);
-  return s;
 }
 
 // The line scaled to `scale` of its width (nearest column).
@@ -159,7 +145,7 @@ int main(int argc, char** argv) {
           const fixture::FieldImage img =
               Slanted(Narrowed(fixture::RenderFieldText(line, {face, size, photo ? 1 : 0, photo ? 40 : 0, seed++}), width),
                       slant);
-          const std::u16string want(line.begin(), line.end()), got = Read(img);
+          const std::u16string want(line.begin(), line.end()), got = fixture::ReadFieldText(img);
           if (verbose && want != got)
             std::printf("  %d %s: %s | %s\n", size, photo ? "photo" : "scan", win::Utf32ToUtf8(line).c_str(),
                         win::Utf32ToUtf8(std::u32string(got.begin(), got.end())).c_str());
