@@ -197,6 +197,44 @@ TEST(TrainedLineTest, HeldOutFacesReadFlaggedOnesAndGeometricLetters) {
   }
 }
 
+// Figures a held-out face draws like letters: a plain-stem '1' and a '9'
+// with a straight tail (Adventor), old-style figures of x-height with joined
+// serifs ("11" one cell) and descenders (EB Garamond), read as drawn; the
+// small letters of a word before a postcode and of an address stay letters.
+TEST(TrainedLineTest, FiguresDrawnLikeLettersReadAsFigures) {
+  ASSERT_TRUE(Load(16));
+  LatinRunContext run;
+  const struct {
+    std::string face;
+    std::vector<std::string> numbers, words;
+  } cases[] = {
+      {HeldOutFace("texgyreadventor"),
+       {"Tel: +852 2511 3819", "Mobile: 9012 1718", "Office 1107, 11/F", "11 Queen's Road East"},
+       {"Illinois 60601", "Oslo 0150", "lily@example.com"}},
+      {HeldOutFace("EBGaramond"),
+       {"Fax: 2511 1212", "Room 3819, 12/F", "Office 1107, 11/F"},
+       {"Illinois 60601", "Oslo 0150", "lily@example.com"}},
+  };
+  auto figures = [](std::string s) {
+    std::erase_if(s, [](char ch) { return ch < '0' || ch > '9'; });
+    return s;
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.face.empty());
+    for (int px : {24, 32}) {
+      const std::string where = testsupport::FaceName(c.face) + " " + std::to_string(px) + " px: ";
+      for (const std::string& line : c.numbers) {
+        const std::string got = Read(run, Render(line, c.face, px, false, 0));
+        EXPECT_EQ(figures(got), figures(line)) << where << got;
+      }
+      for (const std::string& line : c.words) {
+        const std::string got = Read(run, Render(line, c.face, px, false, 0));
+        EXPECT_EQ(figures(got.substr(0, got.find(' '))), "") << where << got;
+      }
+    }
+  }
+}
+
 // Card lines by kind through the word passes and through the stand-ins
 // they replaced: better on every kind and on the whole set.
 struct LineKind {
