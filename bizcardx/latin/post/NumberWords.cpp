@@ -282,6 +282,21 @@ struct Line {
   }
 };
 
+// A stop after a figure that has a word space and a figure after it is a
+// comma when it reaches below the figure ("3819, 12/F" blurred): no decimal
+// point stands before a space, and a full stop sits on the line.
+void CommasBetweenFigureGroups(LatinWordSlot* slot) {
+  for (LatinWordCand* w = slot->words.get(); w != nullptr && w->next != nullptr; w = w->next.get()) {
+    const LatinChar* next = w->next->chars.get();
+    if (next == nullptr || !IsDigit(First(next))) continue;
+    LatinChar* figure = nullptr;
+    LatinChar* stop = w->chars.get();
+    for (; stop != nullptr && stop->next != nullptr; stop = stop->next.get()) figure = stop;
+    if (figure == nullptr || First(stop) != '.' || !IsDigit(First(figure))) continue;
+    if (stop->bottom > figure->bottom) PutFirst(stop, ',');
+  }
+}
+
 }  // namespace
 
 void Latin_ReadNumberWords(LatinRunContext& run, LatinLineResult* regions) {
@@ -290,5 +305,6 @@ void Latin_ReadNumberWords(LatinRunContext& run, LatinLineResult* regions) {
     for (LatinWordSlot* slot = r->lines.get(); slot != nullptr; slot = slot->next.get()) {
       Line line{run, slot, {}};
       line.Read();
+      CommasBetweenFigureGroups(slot);
     }
 }
