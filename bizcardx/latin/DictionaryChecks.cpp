@@ -16,6 +16,9 @@ namespace {
 
 constexpr int kMaxCheckedChars = 20;
 constexpr int kMaxSplitChars = 64;
+// Alternatives of a letter within this score of its first, up to the third.
+constexpr int kCloseScore = 12;
+constexpr int kCloseAlternatives = 3;
 
 bool IsLetter(unsigned c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsWordChar(unsigned c) { return IsLetter(c) || c == '0' || c == '1'; }
@@ -353,11 +356,37 @@ void LowerInnerCapitalI(LatinWordCand* w) {
   }
 }
 
+// A word of letters that the word list knows with one letter read as one of
+// its close alternatives (an old-style 't' read "r", "c" or "t" at nearly
+// one distance): that letter becomes the alternative. Beyond the second
+// alternative, which the word check tries already.
+int TakeCloseAlternative(LatinWordCand* w) {
+  std::string text;
+  for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) {
+    if (!IsLetter(First(c))) return 0;
+    text += Lower(First(c));
+  }
+  if (text.size() < 3 || text.size() > kMaxCheckedChars) return 0;
+  size_t at = 0;
+  for (LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get(), ++at)
+    for (int i = 2; i < c->count && i <= kCloseAlternatives; ++i) {
+      if (!IsLetter(c->codes[i]) || c->scores[i] > c->scores[0] + kCloseScore) continue;
+      std::string trial = text;
+      trial[at] = Lower(c->codes[i]);
+      if (Latin_IsKnownWord(trial.data(), static_cast<int>(trial.size())) <= 0) continue;
+      PutFirst(c, i);
+      w->flags |= kWordInWordList;
+      return 1;
+    }
+  return 0;
+}
+
 void RepairWord(LatinWordCand* w, LatinWordCand* continuation) {
   if (Latin_CheckWord(w, continuation, 1) > 0) {
     LowerInnerCapitalI(w);
     return;
   }
+  if (TakeCloseAlternative(w) > 0) return;
   if (w->charCount <= 3 || !HoldsM(w)) return;
   std::vector<LatinChar*> splits;
   SplitEveryM(w, &splits);
