@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kMaxCheckedChars = 20;
 constexpr int kMaxSplitChars = 64;
-// Alternatives of a letter within this score of its first, up to the third.
+// Alternatives of a letter within this score of its first, the third and fourth.
 constexpr int kCloseScore = 12;
 constexpr int kCloseAlternatives = 3;
 
