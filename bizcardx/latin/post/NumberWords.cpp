@@ -30,7 +30,7 @@ bool Stem(uint16_t c) { return c == 'l' || c == 'I' || c == 'i' || c == '|' || c
 
 // The digit a letter is the twin of, 0 when none.
 uint16_t TwinDigit(uint16_t c) {
-  if (Stem(c)) return '1';
+  if (Stem(c) || c == ',' || c == '.' || c == kApostrophe) return '1';
   switch (c) {
     case 'O': case 'o': case 'Q': case 'D': return '0';
     case 'z': case 'Z': return '2';
@@ -42,6 +42,20 @@ uint16_t TwinDigit(uint16_t c) {
   }
 }
 bool RunChar(uint16_t c) { return IsAsciiAlnum(c) || c == '|' || c == '!'; }
+bool DigitLike(const LatinChar* c) { return IsDigit(First(c)) || LooksLikeDigit(First(c)); }
+
+// A comma, stop or apostrophe between figures that reaches up to the top of
+// the lower of them and is most of its height: a figure of x-height (an
+// old-style '1') read as a mark. A comma of "1,000" stays far below its
+// figures' tops, an apostrophe far above their foot.
+bool TallMark(const LatinChar* before, const LatinChar* c) {
+  const uint16_t x = First(c);
+  if ((x != ',' && x != '.' && x != kApostrophe) || before == nullptr || c->next == nullptr) return false;
+  const LatinChar* after = c->next.get();
+  if (!DigitLike(before) || !DigitLike(after)) return false;
+  const int shorter = std::min(Height(before), Height(after)) + 1;
+  return 5 * (c->top - std::max(before->top, after->top)) <= Height(c) + 1 && 5 * (Height(c) + 1) >= 3 * shorter;
+}
 
 constexpr std::array<std::string_view, 17> kNumberLabels = {
     "tel", "fax", "mobile", "mob", "phone", "ph", "cell", "hp", "room", "rm",
@@ -61,7 +75,7 @@ struct Run {
       const uint16_t x = First(c);
       if (IsDigit(x))
         ++digits;
-      else if (LooksLikeDigit(x))
+      else if (LooksLikeDigit(x) || !RunChar(x))  // a letter or a tall mark
         ++lookAlikes;
       else
         ++others;
@@ -92,8 +106,8 @@ bool NumberLabel(const LatinWordCand* w) {
   return std::find(kNumberLabels.begin(), kNumberLabels.end(), letters) != kNumberLabels.end();
 }
 
-// A word of the word list; a single letter or a run of stems is none ("ll",
-// "Il" and "ii" are in the list as stems of words).
+// A word of the word list; a single letter or a run of stems is none (the
+// list holds "il" and "ii").
 bool KnownWord(const Run& r) {
   if (r.chars.size() < 2 || r.Stems()) return false;
   std::string s;
@@ -151,8 +165,9 @@ struct Line {
     int index = 0;
     for (LatinWordCand* w = slot->words.get(); w != nullptr; w = w->next.get(), ++index) {
       Run r{w, index, {}};
-      for (LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) {
-        if (RunChar(First(c))) {
+      const LatinChar* before = nullptr;
+      for (LatinChar* c = w->chars.get(); c != nullptr; before = c, c = c->next.get()) {
+        if (RunChar(First(c)) || TallMark(before, c)) {
           r.chars.push_back(c);
           continue;
         }
