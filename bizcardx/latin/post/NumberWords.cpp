@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AddressWords.h"
+#include "BitRect.h"
 #include "DigitReading.h"
 #include "KnownWord.h"
 #include "PassState.h"
@@ -257,26 +258,24 @@ struct Line {
 
   // The emptiest column of the cell's middle third, and both sides read.
   void TrySplit(const LatinChar* c, LatinDigitReading& left, LatinDigitReading& right, int& cut) const {
-    const int w = c->right - c->left + 1;
-    if (w < 6) return;
     const LatinPassState& st = run.pass;
-    const int stride = (st.currentWidth + 7) / 8;
-    int best = -1, bestInk = 1 << 30;
-    const int middle = c->left + w / 2;
-    for (int x = c->left + w / 3; x <= c->right - w / 3; ++x) {
-      if (x < 0 || x >= st.currentWidth) continue;
-      int ink = 0;
-      for (int y = std::max<int>(c->top, 0); y <= std::min<int>(c->bottom, st.currentHeight - 1); ++y)
-        ink += (st.currentImage[static_cast<size_t>(y) * stride + x / 8] & (0x80 >> (x % 8))) != 0;
-      if (ink < bestInk || (ink == bestInk && std::abs(x - middle) < std::abs(best - middle))) {
-        bestInk = ink;
+    const int l = std::max<int>(c->left, 0), r = std::min<int>(c->right, st.currentWidth - 1);
+    const int top = std::max<int>(c->top, 0), bottom = std::min<int>(c->bottom, st.currentHeight - 1);
+    const int w = r - l + 1;
+    if (w < 6 || bottom < top) return;
+    std::vector<uint16_t> ink(static_cast<size_t>(w));
+    if (Latin_ColumnCounts(st.currentImage, st.currentWidth, Latin_PackPair(l, r), Latin_PackPair(top, bottom),
+                           ink.data()) == 0)
+      return;
+    const int middle = w / 2;
+    int best = w / 3;
+    for (int x = w / 3; x < w - w / 3; ++x)
+      if (ink[static_cast<size_t>(x)] < ink[static_cast<size_t>(best)] ||
+          (ink[static_cast<size_t>(x)] == ink[static_cast<size_t>(best)] && std::abs(x - middle) < std::abs(best - middle)))
         best = x;
-      }
-    }
-    if (best < 0) return;
-    left = Latin_ReadAsDigit(run, c->left, c->top, best - 1, c->bottom);
-    right = Latin_ReadAsDigit(run, best + 1, c->top, c->right, c->bottom);
-    cut = best;
+    cut = l + best;
+    left = Latin_ReadAsDigit(run, l, top, cut - 1, bottom);
+    right = Latin_ReadAsDigit(run, cut + 1, top, r, bottom);
   }
 
   // Run by run until none changes: a run read as figures may give its

@@ -3,8 +3,10 @@
 // letter that looks like a digit ('l', 'q', 'z', ...) is read again among
 // the digit classes of the models, and kept as the digit when the classifier
 // finds the digit about as near as any class; a cell like "n" or "u" that
-// splits into two digit-wide stems reads as two digits. E-mail and web
-// addresses and words of the word list are left alone.
+// splits into two digit-wide stems reads as two digits, and so does a mark
+// between figures as high as they are. E-mail and web addresses and words of
+// the word list are left alone. A stop between two groups of figures that
+// reaches below them is their comma.
 #pragma once
 
 #include "Records.h"
