@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "AddressWords.h"
 #include "Dictionaries.h"
 #include "KnownWord.h"
 #include "WordTrie.h"
@@ -15,6 +16,9 @@ namespace {
 
 constexpr int kMaxCheckedChars = 20;
 constexpr int kMaxSplitChars = 64;
+// Alternatives of a letter within this score of its first, the third and fourth.
+constexpr int kCloseScore = 12;
+constexpr int kCloseAlternatives = 3;
 
 bool IsLetter(unsigned c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsWordChar(unsigned c) { return IsLetter(c) || c == '0' || c == '1'; }
@@ -222,6 +226,20 @@ int Latin_CheckWord(LatinWordCand* word, LatinWordCand* continuation, int repair
   return hit;
 }
 
+namespace {
+
+// a becomes the 'm' that a and b make together; b is the caller's to drop.
+void MakeM(LatinChar* a, const LatinChar& b) {
+  a->count = 1;
+  a->codes[0] = 'm';
+  a->scores[0] = 10;
+  a->top = std::min(a->top, b.top);
+  a->bottom = std::max(a->bottom, b.bottom);
+  a->right = b.right;
+}
+
+}  // namespace
+
 int Latin_JoinRnToM(LatinChar* first, LatinWordCand* word, int tries) {
   for (LatinChar* a = first; a != nullptr && a->next != nullptr && tries > 0; a = a->next.get()) {
     LatinChar* b = a->next.get();
@@ -253,12 +271,7 @@ int Latin_JoinRnToM(LatinChar* first, LatinWordCand* word, int tries) {
       a->next = std::move(aside);
       continue;
     }
-    a->count = 1;
-    a->codes[0] = 'm';
-    a->scores[0] = 10;
-    a->top = m.top;
-    a->bottom = m.bottom;
-    a->right = m.right;
+    MakeM(a, *b);
     return 1;  // aside frees b
   }
   return 0;
@@ -313,15 +326,136 @@ bool EndsWithHyphen(const LatinWordCand* w) {
   return c != nullptr && First(c) == '-';
 }
 
+// A word the word list knows in small letters, whose letters after the
+// first are small but for some 'I': each such 'I' is an 'i' ("MobIle",
+// "DIrector"), its dot lost in the stem.
+void LowerInnerCapitalI(LatinWordCand* w) {
+  std::vector<LatinChar*> inner;
+  bool first = true, small = false;
+  for (LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) {
+    const unsigned x = First(c);
+    if (!IsLetter(x)) continue;
+    if (first) {
+      first = false;
+    } else if (x == 'I') {
+      inner.push_back(c);
+    } else if (x >= 'A' && x <= 'Z') {
+      return;
+    } else {
+      small = true;
+    }
+  }
+  if (!small) return;
+  for (LatinChar* c : inner) {
+    int i = 1;
+    while (i < c->count && c->codes[i] != 'i') ++i;
+    if (i < c->count)
+      PutFirst(c, i);
+    else
+      c->codes[0] = 'i';
+  }
+}
+
+// A word of letters that the word list knows with one letter read as one of
+// its close alternatives (an old-style 't' read "r", "c" or "t" at nearly
+// one distance): that letter becomes the alternative. Beyond the second
+// alternative, which the word check tries already.
+int TakeCloseAlternative(LatinWordCand* w) {
+  std::string text;
+  for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) {
+    if (!IsLetter(First(c))) return 0;
+    text += Lower(First(c));
+  }
+  if (text.size() < 3 || text.size() > kMaxCheckedChars) return 0;
+  size_t at = 0;
+  for (LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get(), ++at)
+    for (int i = 2; i < c->count && i <= kCloseAlternatives; ++i) {
+      if (!IsLetter(c->codes[i]) || c->scores[i] > c->scores[0] + kCloseScore) continue;
+      std::string trial = text;
+      trial[at] = Lower(c->codes[i]);
+      if (Latin_IsKnownWord(trial.data(), static_cast<int>(trial.size())) <= 0) continue;
+      PutFirst(c, i);
+      w->flags |= kWordInWordList;
+      return 1;
+    }
+  return 0;
+}
+
 void RepairWord(LatinWordCand* w, LatinWordCand* continuation) {
-  if (Latin_CheckWord(w, continuation, 1) > 0) return;
+  if (Latin_CheckWord(w, continuation, 1) > 0) {
+    LowerInnerCapitalI(w);
+    return;
+  }
+  if (TakeCloseAlternative(w) > 0) return;
   if (w->charCount <= 3 || !HoldsM(w)) return;
   std::vector<LatinChar*> splits;
   SplitEveryM(w, &splits);
   if (Latin_CheckWord(w, continuation, 1) > 0) {
     for (LatinChar* n : splits) n->count = 1;
+    LowerInnerCapitalI(w);
   } else {
     JoinSplits(w, splits);
+  }
+}
+
+bool AddressStop(unsigned c) { return c == '.' || c == '@'; }
+constexpr int kMinAddressPart = 4;
+
+// Common top-level domains with an 'm' in them.
+bool IsDomainWithM(const std::string& s) { return s == "com" || s == "mil" || s == "name" || s == "mobi"; }
+
+// The last part of an address: an "rn" that joins into the 'm' of a common
+// top-level domain (".corn" for ".com"; "corn" is a word) is one 'm'.
+int JoinDomainRn(LatinWordCand* part) {
+  std::string text;
+  for (const LatinChar* c = part->chars.get(); c != nullptr; c = c->next.get()) text += Lower(First(c));
+  if (IsDomainWithM(text)) return 0;
+  int at = 0;
+  for (LatinChar* a = part->chars.get(); a != nullptr && a->next != nullptr; a = a->next.get(), ++at) {
+    LatinChar* b = a->next.get();
+    if (First(a) != 'r' || First(b) != 'n' || !IsJoinPair(a, b)) continue;
+    std::string joined = text;
+    joined.replace(static_cast<size_t>(at), 2, "m");
+    if (!IsDomainWithM(joined)) continue;
+    MakeM(a, *b);
+    a->next = std::move(b->next);  // frees b
+    --part->charCount;
+    return 1;
+  }
+  return 0;
+}
+
+// Each part of an address between its stops and '@' checked as a word of
+// its own, so that an "rn" in it may join into an 'm' ("exarnple"); the
+// last part also against the top-level domains.
+void RepairAddressParts(LatinWordCand* w) {
+  if (Latin_IsAddressWord(w) == 0) return;
+  std::unique_ptr<LatinChar>* link = &w->chars;
+  while (*link != nullptr) {
+    if (AddressStop(First(link->get()))) {
+      link = &(*link)->next;
+      continue;
+    }
+    int length = 1;
+    LatinChar* last = link->get();
+    while (last->next != nullptr && !AddressStop(First(last->next.get()))) {
+      last = last->next.get();
+      ++length;
+    }
+    const bool final = last->next == nullptr;
+    LatinWordCand part = Latin_WordFields(*w);
+    std::unique_ptr<LatinChar> tail = std::move(last->next);
+    part.chars = std::move(*link);
+    part.charCount = static_cast<int16_t>(length);
+    part.flags &= ~kWordInWordList;
+    // A short part ("www", "com", a word cut short by a gap) is no word to check.
+    if ((!final || JoinDomainRn(&part) == 0) && length >= kMinAddressPart) Latin_CheckWord(&part, nullptr, 1);
+    LatinChar* end = part.chars.get();
+    while (end->next != nullptr) end = end->next.get();
+    end->next = std::move(tail);
+    *link = std::move(part.chars);
+    w->charCount = static_cast<int16_t>(w->charCount + part.charCount - length);
+    link = &end->next;
   }
 }
 
@@ -339,6 +473,7 @@ int Latin_RepairMAndRn(LatinLineResult* regions) {
           if (continuation == nullptr && (w->charCount == 3 || w->charCount == 4)) continue;
         }
         RepairWord(w, continuation);
+        if ((w->flags & kWordInWordList) == 0) RepairAddressParts(w);
       }
     }
   }

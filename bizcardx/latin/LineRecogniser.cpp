@@ -241,6 +241,7 @@ LatinLineResults Latin_RecogniseRegions(LatinRunContext& run, const uint8_t* ima
   if (total == 0) return nullptr;
   stages.repairMAndRn(run, result);
   stages.finalWordPass(run, result, &blocks, image, width);
+  stages.readNumberWords(run, result);
   stages.clearWorkFlags(run, result);
   return owned;
 }

@@ -11,6 +11,7 @@
 #include "WordGuideLines.h"
 #include "post/BoxTightening.h"
 #include "post/GlyphPixels.h"
+#include "post/NumberWords.h"
 #include "post/WordPostProcess.h"
 #include "post/WordRegroup.h"
 
@@ -38,7 +39,8 @@ int TopJoinsLeft(LatinRunContext& run, const LatinBox* box) {
 
 constexpr LatinPassStages kDefaults{WordGuideLines,         RereadUnresolved,       RegroupLineWords,
                                     Latin_PostProcessWords, Latin_TightenCharBoxes, RepairMAndRn,
-                                    Latin_FinalWordPass,    ClearWorkFlags,         TopJoinsLeft};
+                                    Latin_FinalWordPass,    Latin_ReadNumberWords,  ClearWorkFlags,
+                                    TopJoinsLeft};
 LatinPassStages g_stages = kDefaults;
 
 }  // namespace

@@ -23,6 +23,8 @@ struct LatinPassStages {
   void (*repairMAndRn)(LatinRunContext& run, LatinLineResult* lines);
   void (*finalWordPass)(LatinRunContext& run, LatinLineResult* lines, LatinTextBlocks* blocks, const uint8_t* image,
                         int width);
+  // Letters read in numbers become the digits they look like.
+  void (*readNumberWords)(LatinRunContext& run, LatinLineResult* lines);
   void (*clearWorkFlags)(LatinRunContext& run, LatinLineResult* lines);
   // 1 when the top of the ink box (field-image coordinates) joins the glyph
   // on its left.

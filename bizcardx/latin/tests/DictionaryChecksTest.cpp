@@ -19,7 +19,8 @@ class DictionaryChecksTest : public ::testing::Test {
   void SetUp() override {
     latintest::WriteModel(dir_ / "tqwestrec.db", latintest::TinyModel("tqwestrec.db", "aeo"));
     latintest::WriteWords(dir_ / "ENWList.db", {"on", "the", "cat", "dog", "learn", "modern", "example",
-                                                "abcdefghijklmnopqrst", "abcdefghijklmnopqrstu", "oot", "located"});
+                                                "abcdefghijklmnopqrst", "abcdefghijklmnopqrstu", "oot", "located",
+                                                "mobile", "director", "corn"});
     LatinLangDesc d{};
     const std::string folder = dir_.path() + "/";
     ASSERT_EQ(Card_LoadLatinDictionaries(folder.c_str(), d), 0);
@@ -144,6 +145,50 @@ TEST_F(DictionaryChecksTest, MSplitIntoRnIsKeptWhenListedAndRestoredOtherwise) {
   EXPECT_EQ(n->count, 1);
   EXPECT_EQ(learn->next->charCount, 4);
   EXPECT_FALSE(learn->next->flags & kWordInWordList);
+}
+
+TEST_F(DictionaryChecksTest, CapitalIInsideAListedSmallWordIsAnI) {
+  // Known in small letters: the 'I' after the first letter is an 'i'; in
+  // capitals or in an unlisted word it stays.
+  auto r = Region({{"MobIle", "DIrector", "MOBILE", "MobIlx"}});
+  EXPECT_EQ(Latin_RepairMAndRn(r.get()), 0);
+  EXPECT_EQ(Text(r->lines.get()), "Mobile Director MOBILE MobIlx");
+}
+
+TEST_F(DictionaryChecksTest, ThirdAlternativeAtNearlyTheFirstsScoreMakesAListedWord) {
+  // "crt" whose 'r' was read r / c / a at 70 / 76 / 70 + third: "cat" when
+  // the 'a' is close; a far one, or a word with a mark in it, stays.
+  const struct {
+    std::string text;
+    int third;
+    std::string want;
+  } cases[] = {{"crt", 77, "cat"}, {"crt", 95, "crt"}, {"crt-", 77, "crt-"}};
+  for (const auto& c : cases) {
+    std::vector<CharSpec> specs;
+    for (size_t i = 0; i < c.text.size(); ++i)
+      specs.push_back({i == 1 ? "rca" : std::string(1, c.text[i]), static_cast<int>(10 * i), 0,
+                       static_cast<int>(10 * i) + 7, 19});
+    auto* w = MakeWord(specs);
+    LatinChar* r = w->chars->next.get();
+    r->scores[0] = 70;
+    r->scores[1] = 76;
+    r->scores[2] = static_cast<uint16_t>(c.third);
+    LatinWordSlot* line = MakeLine({Scored("the", 50, 0), w, Scored("dog", 50, 100)});
+    std::unique_ptr<LatinLineResult> region(MakeRegion({line}));
+    EXPECT_EQ(Latin_RepairMAndRn(region.get()), 0);
+    EXPECT_EQ(Text(region->lines->words->next.get()), c.want) << c.text << " " << c.third;
+  }
+}
+
+TEST_F(DictionaryChecksTest, AddressPartsJoinRnIntoMAsWordsAndAsTheDomain) {
+  auto r = Region({{"steven@exarnple.corn", "www.exarnple.corn", "corn", "lcarn.org", "x.exarnple"}});
+  EXPECT_EQ(Latin_RepairMAndRn(r.get()), 0);
+  EXPECT_EQ(Text(r->lines.get()), "steven@example.com www.example.com corn lcarn.org x.example");
+  const LatinWordCand* mail = r->lines->words.get();
+  EXPECT_EQ(mail->charCount, 18);
+  int chain = 0;
+  for (const LatinChar* c = mail->chars.get(); c != nullptr; c = c->next.get()) ++chain;
+  EXPECT_EQ(chain, mail->charCount);
 }
 
 TEST_F(DictionaryChecksTest, HyphenAtLineEndChecksTheWordJoinedWithTheNextLine) {

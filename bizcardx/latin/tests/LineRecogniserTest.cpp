@@ -68,6 +68,7 @@ class LineRecogniserTest : public ::testing::Test {
     s.finalWordPass = [](LatinRunContext& run, LatinLineResult*, LatinTextBlocks*, const uint8_t*, int) {
       Note(run.shapeFamily[static_cast<uint8_t>('f')] == 't' ? "final-alias" : "final-own");
     };
+    s.readNumberWords = [](LatinRunContext& run, LatinLineResult*) { Note("numbers"); };
     s.clearWorkFlags = [](LatinRunContext& run, LatinLineResult*) { Note("clear"); };
   }
   void TearDown() override { Latin_PassStages() = Latin_DefaultPassStages(); }
@@ -116,11 +117,12 @@ TEST_F(LineRecogniserTest, PassesRunOnceEachInOrderAroundTheWordPasses) {
   f.Bars(15, 44, 150, 3, 5);
   Result r(f.Read());
   ASSERT_NE(r, nullptr);
-  const std::vector<std::string> tail{"regroup", "post", "tighten", "repair", "final-alias", "clear"};
+  const std::vector<std::string> tail{"regroup", "post", "tighten", "repair", "final-alias", "numbers", "clear"};
   ASSERT_GE(g_calls.size(), tail.size());
-  EXPECT_EQ(std::vector<std::string>(g_calls.end() - 6, g_calls.end()), tail);
-  for (size_t i = 0; i + 6 < g_calls.size(); ++i) EXPECT_EQ(g_calls[i], "guide");
-  EXPECT_EQ(g_calls.size() - 6, static_cast<size_t>(r->lines->wordCount));
+  const auto passes = static_cast<std::ptrdiff_t>(tail.size());
+  EXPECT_EQ(std::vector<std::string>(g_calls.end() - passes, g_calls.end()), tail);
+  for (size_t i = 0; i + tail.size() < g_calls.size(); ++i) EXPECT_EQ(g_calls[i], "guide");
+  EXPECT_EQ(g_calls.size() - tail.size(), static_cast<size_t>(r->lines->wordCount));
   // The word pass sees unset lines, and the run leaves no pool behind.
   EXPECT_EQ(g_metricsAtGuide.baseLine, -2);
   EXPECT_EQ(g_metricsAtGuide.seen, 0);

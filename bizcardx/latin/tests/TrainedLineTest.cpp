@@ -31,6 +31,7 @@
 #include "latin/PassState.h"
 #include "latin/PieceReader.h"
 #include "latin/WordImagePool.h"
+#include "latin/post/NumberWords.h"
 #include "latin/split/SplitterRules.h"
 #include "seam/ModelFile.h"
 #include "seam/RecognitionSeam.h"
@@ -194,6 +195,80 @@ TEST(TrainedLineTest, HeldOutFacesReadFlaggedOnesAndGeometricLetters) {
           std::erase_if(*t, [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)) && ch != '/'; });
         EXPECT_EQ(got, want) << testsupport::FaceName(c.face) << " " << px << " px" << (photo ? ", photo" : "");
       }
+  }
+}
+
+// Figures a held-out face draws like letters: a plain-stem '1' and a '9'
+// with a straight tail (Adventor), old-style figures of x-height with joined
+// serifs ("11" one cell) and descenders (EB Garamond), read as drawn; the
+// small letters of a word before a postcode and of an address stay letters.
+TEST(TrainedLineTest, FiguresDrawnLikeLettersReadAsFigures) {
+  ASSERT_TRUE(Load(16));
+  LatinRunContext run;
+  const struct {
+    std::string face;
+    std::vector<std::string> numbers, words;
+  } cases[] = {
+      {HeldOutFace("texgyreadventor"),
+       {"Tel: +852 2511 3819", "Mobile: 9012 1718", "Office 1107, 11/F", "11 Queen's Road East"},
+       {"Illinois 60601", "Oslo 0150", "lily@example.com"}},
+      {HeldOutFace("EBGaramond"),
+       {"Fax: 2511 1212", "Room 3819, 12/F", "Office 1107, 11/F"},
+       {"Illinois 60601", "Oslo 0150", "lily@example.com"}},
+  };
+  auto figures = [](std::string s) {
+    std::erase_if(s, [](char ch) { return ch < '0' || ch > '9'; });
+    return s;
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.face.empty());
+    for (int px : {24, 32}) {
+      const std::string where = testsupport::FaceName(c.face) + " " + std::to_string(px) + " px: ";
+      for (const std::string& line : c.numbers) {
+        const std::string got = Read(run, Render(line, c.face, px, false, 0));
+        EXPECT_EQ(figures(got), figures(line)) << where << got;
+      }
+      for (const std::string& line : c.words) {
+        const std::string got = Read(run, Render(line, c.face, px, false, 0));
+        EXPECT_EQ(figures(got.substr(0, got.find(' '))), "") << where << got;
+      }
+    }
+  }
+}
+
+// A figure read as a comma or stop, as a blurred old-style '1' is: between
+// figures and up to the top of the lower one it is read again as a figure;
+// the comma of "1,000" set in lining figures stays.
+TEST(TrainedLineTest, MarkBetweenFiguresAsHighAsTheyAreReadsAsAFigure) {
+  ASSERT_TRUE(Load(16));
+  LatinRunContext run;
+  const struct {
+    std::string text, face;
+    size_t markAt;  // the character of the last word read as a mark
+    std::string want;
+  } cases[] = {
+      {"Fax: 9012", HeldOutFace("EBGaramond"), 2, "9012"},
+      {"9012", HeldOutFace("Carlito"), 2, "9012"},
+      {"1,000", HeldOutFace("Carlito"), 1, "1,000"},
+  };
+  for (const auto& c : cases) {
+    const Packed p = Render(c.text, c.face, 32, false, 0);
+    LatinRegionNode node{0, static_cast<int16_t>(p.height - 1), 0, static_cast<int16_t>(p.width - 1), nullptr};
+    LatinLineResults r =
+        Latin_RecogniseLine(run, p.bits.data(), static_cast<int16_t>(p.width), static_cast<int16_t>(p.height), &node);
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(r->lines->words, nullptr);
+    LatinWordCand* w = r->lines->words.get();
+    while (w->next != nullptr) w = w->next.get();
+    LatinChar* mark = w->chars.get();
+    for (size_t i = 0; i < c.markAt && mark != nullptr; ++i) mark = mark->next.get();
+    ASSERT_NE(mark, nullptr);
+    mark->count = 1;
+    mark->codes[0] = ',';
+    Latin_ReadNumberWords(run, r.get());
+    std::string got;
+    for (const LatinChar* ch = w->chars.get(); ch != nullptr; ch = ch->next.get()) got += static_cast<char>(ch->codes[0]);
+    EXPECT_EQ(got, c.want) << testsupport::FaceName(c.face);
   }
 }
 

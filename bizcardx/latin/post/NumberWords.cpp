@@ -1,0 +1,324 @@
+#include "post/NumberWords.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "AddressWords.h"
+#include "BitRect.h"
+#include "DigitReading.h"
+#include "KnownWord.h"
+#include "PassState.h"
+#include "post/CharTests.h"
+
+using namespace latinpost;
+
+namespace {
+
+// Letters whose shapes a digit takes in some face.
+bool LooksLikeDigit(uint16_t c) { return c != 0 && c < 128 && std::strchr("lIi|!OoQDzZsSbGBgqnuU", c) != nullptr; }
+// Letters that are one cell of two figures ("11" with joined serifs).
+bool PairShape(uint16_t c) { return c == 'n' || c == 'u' || c == 'U' || c == 'H'; }
+// Letters of a bare stem, as a '1' of many faces is.
+bool Stem(uint16_t c) { return c == 'l' || c == 'I' || c == 'i' || c == '|' || c == '!'; }
+
+// The digit a letter is the twin of, 0 when none.
+uint16_t TwinDigit(uint16_t c) {
+  if (Stem(c) || c == ',' || c == '.' || c == kApostrophe) return '1';
+  switch (c) {
+    case 'O': case 'o': case 'Q': case 'D': return '0';
+    case 'z': case 'Z': return '2';
+    case 's': case 'S': return '5';
+    case 'b': case 'G': return '6';
+    case 'B': return '8';
+    case 'g': case 'q': return '9';
+    default: return 0;
+  }
+}
+bool RunChar(uint16_t c) { return IsAsciiAlnum(c) || c == '|' || c == '!'; }
+bool DigitLike(const LatinChar* c) { return IsDigit(First(c)) || LooksLikeDigit(First(c)); }
+
+// A comma, stop or apostrophe between figures that reaches up to the top of
+// the lower of them and is most of its height: a figure of x-height (an
+// old-style '1') read as a mark. A comma of "1,000" stays far below its
+// figures' tops, an apostrophe far above their foot.
+bool TallMark(const LatinChar* before, const LatinChar* c) {
+  const uint16_t x = First(c);
+  if ((x != ',' && x != '.' && x != kApostrophe) || before == nullptr || c->next == nullptr) return false;
+  const LatinChar* after = c->next.get();
+  if (!DigitLike(before) || !DigitLike(after)) return false;
+  const int shorter = std::min(Height(before), Height(after)) + 1;
+  return 5 * (c->top - std::max(before->top, after->top)) <= Height(c) + 1 && 5 * (Height(c) + 1) >= 3 * shorter;
+}
+
+constexpr std::array<std::string_view, 17> kNumberLabels = {
+    "tel", "fax", "mobile", "mob", "phone", "ph", "cell", "hp", "room", "rm",
+    "office", "suite", "unit", "flat", "floor", "no", "tower"};
+
+constexpr int32_t kNearFigure = 125;
+
+// A run of letters and figures inside one word.
+struct Run {
+  LatinWordCand* word;
+  int wordIndex;
+  std::vector<LatinChar*> chars;
+  int digits = 0, lookAlikes = 0, others = 0;
+  void Count() {
+    digits = lookAlikes = others = 0;
+    for (const LatinChar* c : chars) {
+      const uint16_t x = First(c);
+      if (IsDigit(x))
+        ++digits;
+      else if (LooksLikeDigit(x) || !RunChar(x))  // a letter or a tall mark
+        ++lookAlikes;
+      else
+        ++others;
+    }
+  }
+  bool Figures() const { return !chars.empty() && digits == static_cast<int>(chars.size()); }
+  // Figures the run may stand for: a cell of a pair shape counts two.
+  int Places() const {
+    int n = 0;
+    for (const LatinChar* c : chars) n += PairShape(First(c)) ? 2 : 1;
+    return n;
+  }
+  bool Stems() const {
+    return std::all_of(chars.begin(), chars.end(), [](const LatinChar* c) { return Stem(First(c)); });
+  }
+  bool Candidate() const { return others == 0 && lookAlikes > 0; }
+};
+
+bool NumberLabel(const LatinWordCand* w) {
+  std::string letters;
+  for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) {
+    const uint16_t x = First(c);
+    if (IsLetter(x) && x < 128)
+      letters += static_cast<char>(std::tolower(x));
+    else if (x != ':' && x != '.')
+      return false;
+  }
+  return std::find(kNumberLabels.begin(), kNumberLabels.end(), letters) != kNumberLabels.end();
+}
+
+// A word of the word list; a single letter or a run of stems is none (the
+// list holds "il" and "ii").
+bool KnownWord(const Run& r) {
+  if (r.chars.size() < 2 || r.Stems()) return false;
+  std::string s;
+  for (const LatinChar* c : r.chars) s += static_cast<char>(std::tolower(First(c)));
+  return Latin_IsKnownWord(s.data(), static_cast<int>(s.size())) > 0;
+}
+
+// The digit is about as near as the nearest class of any kind, or near
+// enough for a figure of a face whose figures the models lack (old-style
+// figures of x-height).
+bool Acceptable(const LatinDigitReading& r) {
+  return r.digit != 0 && (r.distance <= r.nearest + r.nearest / 2 + 20 || r.distance <= kNearFigure);
+}
+
+// The code goes first among the alternatives with the score of the cell's
+// reading (the shape read as well as before); the others move down.
+void PutFirst(LatinChar* c, uint16_t code) {
+  const uint16_t score = c->scores[0];
+  int from = FindAlternative(c, code);
+  if (from < 0) from = std::min<int>(c->count, 9);
+  if (from >= c->count) c->count = static_cast<int16_t>(std::min(c->count + 1, 10));
+  for (int i = from; i > 0; --i) {
+    c->codes[i] = c->codes[i - 1];
+    c->scores[i] = c->scores[i - 1];
+  }
+  c->codes[0] = code;
+  c->scores[0] = score;
+}
+
+// The letter's twin digit, else the first digit among the cell's own
+// candidates, in place of the nearest digit when it is nearly as near: a
+// thin old-style '2' is nearest to a '1'.
+void PreferOwnDigit(LatinDigitReading& r, const LatinChar* c) {
+  uint16_t own[2] = {TwinDigit(First(c)), 0};
+  for (int i = 1; i < c->count && i < 10 && own[1] == 0; ++i)
+    if (IsDigit(c->codes[i])) own[1] = c->codes[i];
+  for (uint16_t d : own) {
+    if (d == 0 || r.digit == 0) continue;
+    if (d == r.digit) return;
+    if (r.byDigit[d - '0'] <= r.distance + r.distance / 4 + 10) {
+      r.digit = d;
+      r.distance = r.byDigit[d - '0'];
+      return;
+    }
+  }
+}
+
+struct Line {
+  LatinRunContext& run;
+  LatinWordSlot* slot;
+  std::vector<Run> runs;
+
+  void Collect() {
+    runs.clear();
+    int index = 0;
+    for (LatinWordCand* w = slot->words.get(); w != nullptr; w = w->next.get(), ++index) {
+      Run r{w, index, {}};
+      const LatinChar* before = nullptr;
+      for (LatinChar* c = w->chars.get(); c != nullptr; before = c, c = c->next.get()) {
+        if (RunChar(First(c)) || TallMark(before, c)) {
+          r.chars.push_back(c);
+          continue;
+        }
+        if (!r.chars.empty()) runs.push_back(r);
+        r.chars.clear();
+      }
+      if (!r.chars.empty()) runs.push_back(r);
+    }
+    for (Run& r : runs) r.Count();
+  }
+
+  bool InNumberContext(size_t k) const {
+    const Run& r = runs[k];
+    if (!r.Candidate() || Latin_IsAddressWord(r.word) != 0) return false;
+    if (r.digits > 0 && 2 * r.digits >= r.lookAlikes) return true;
+    if (r.Places() < 2 || KnownWord(r)) return false;
+    const bool firstOfWord = k == 0 || runs[k - 1].word != r.word;
+    if (firstOfWord && r.wordIndex > 0) {
+      const LatinWordCand* before = slot->words.get();
+      for (int i = 1; i < r.wordIndex; ++i) before = before->next.get();
+      if (NumberLabel(before)) return true;
+    }
+    // Beside a group of figures of the same word or the next word, and no
+    // lower than its lowest figure: an "Oslo" or "Illinois" before a
+    // postcode keeps its small letters.
+    auto besideFigures = [&](size_t j) {
+      const Run& f = runs[j];
+      if (!f.Figures() || (f.word != r.word && f.wordIndex + 1 != r.wordIndex && r.wordIndex + 1 != f.wordIndex))
+        return false;
+      int lowest = INT32_MAX;
+      for (const LatinChar* c : f.chars) lowest = std::min(lowest, Height(c) + 1);
+      return std::all_of(r.chars.begin(), r.chars.end(),
+                         [lowest](const LatinChar* c) { return 5 * (Height(c) + 1) >= 4 * lowest; });
+    };
+    if ((k > 0 && besideFigures(k - 1)) || (k + 1 < runs.size() && besideFigures(k + 1))) return true;
+    // A house number opening an address line: a word of its own, of stems
+    // or pairs of them, before a capitalised word.
+    const LatinWordCand* next = r.word->next.get();
+    return k == 0 && static_cast<int>(r.chars.size()) == r.word->charCount && next != nullptr &&
+           next->chars != nullptr && IsUpper(First(next->chars.get())) &&
+           std::all_of(r.chars.begin(), r.chars.end(),
+                       [](const LatinChar* c) { return Stem(First(c)) || PairShape(First(c)); });
+  }
+
+  // Reads the run's letters as digits; false when one of them is no digit.
+  bool ReadAsDigits(Run& r) {
+    struct Plan {
+      LatinChar* c;
+      LatinDigitReading whole, left, right;
+      int cut = -1;
+    };
+    std::vector<Plan> plans;
+    for (LatinChar* c : r.chars) {
+      if (IsDigit(First(c))) continue;
+      Plan p{c, Latin_ReadAsDigit(run, c->left, c->top, c->right, c->bottom), {}, {}};
+      PreferOwnDigit(p.whole, c);
+      if (PairShape(First(c))) TrySplit(p.c, p.left, p.right, p.cut);
+      const bool whole = Acceptable(p.whole);
+      const bool pair = p.cut >= 0 && Acceptable(p.left) && Acceptable(p.right);
+      if (pair && (!whole || std::max(p.left.distance, p.right.distance) < p.whole.distance)) {
+        plans.push_back(p);
+      } else if (whole) {
+        p.cut = -1;
+        plans.push_back(p);
+      } else {
+        return false;
+      }
+    }
+    for (Plan& p : plans) {
+      if (p.cut < 0) {
+        PutFirst(p.c, p.whole.digit);
+        continue;
+      }
+      auto second = std::make_unique<LatinChar>(*p.c);
+      second->next = std::move(p.c->next);
+      second->left = static_cast<int16_t>(p.cut + 1);
+      second->count = 1;
+      second->codes[0] = p.right.digit;
+      p.c->right = static_cast<int16_t>(p.cut - 1);
+      p.c->count = 1;
+      p.c->codes[0] = p.left.digit;
+      p.c->next = std::move(second);
+      ++r.word->charCount;
+    }
+    return true;
+  }
+
+  // The emptiest column of the cell's middle third, and both sides read.
+  void TrySplit(const LatinChar* c, LatinDigitReading& left, LatinDigitReading& right, int& cut) const {
+    const LatinPassState& st = run.pass;
+    const int l = std::max<int>(c->left, 0), r = std::min<int>(c->right, st.currentWidth - 1);
+    const int top = std::max<int>(c->top, 0), bottom = std::min<int>(c->bottom, st.currentHeight - 1);
+    const int w = r - l + 1;
+    if (w < 6 || bottom < top) return;
+    std::vector<uint16_t> ink(static_cast<size_t>(w));
+    if (Latin_ColumnCounts(st.currentImage, st.currentWidth, Latin_PackPair(l, r), Latin_PackPair(top, bottom),
+                           ink.data()) == 0)
+      return;
+    const int middle = w / 2;
+    int best = w / 3;
+    for (int x = w / 3; x < w - w / 3; ++x)
+      if (ink[static_cast<size_t>(x)] < ink[static_cast<size_t>(best)] ||
+          (ink[static_cast<size_t>(x)] == ink[static_cast<size_t>(best)] && std::abs(x - middle) < std::abs(best - middle)))
+        best = x;
+    cut = l + best;
+    left = Latin_ReadAsDigit(run, l, top, cut - 1, bottom);
+    right = Latin_ReadAsDigit(run, cut + 1, top, r, bottom);
+  }
+
+  // Run by run until none changes: a run read as figures may give its
+  // neighbour the context. A run refused (by its first cell) is not read
+  // again.
+  void Read() {
+    std::vector<const LatinChar*> refused;
+    for (bool changed = true; changed;) {
+      changed = false;
+      Collect();
+      for (size_t k = 0; k < runs.size() && !changed; ++k) {
+        const LatinChar* first = runs[k].chars.front();
+        if (std::find(refused.begin(), refused.end(), first) != refused.end() || !InNumberContext(k)) continue;
+        changed = ReadAsDigits(runs[k]);
+        if (!changed) refused.push_back(first);
+      }
+    }
+  }
+};
+
+// A stop after a figure that has a word space and a figure after it is a
+// comma when it reaches below the figure ("3819, 12/F" blurred): no decimal
+// point stands before a space, and a full stop sits on the line.
+void CommasBetweenFigureGroups(LatinWordSlot* slot) {
+  for (LatinWordCand* w = slot->words.get(); w != nullptr && w->next != nullptr; w = w->next.get()) {
+    const LatinChar* next = w->next->chars.get();
+    if (next == nullptr || !IsDigit(First(next))) continue;
+    LatinChar* figure = nullptr;
+    LatinChar* stop = w->chars.get();
+    for (; stop != nullptr && stop->next != nullptr; stop = stop->next.get()) figure = stop;
+    if (figure == nullptr || First(stop) != '.' || !IsDigit(First(figure))) continue;
+    if (stop->bottom > figure->bottom) PutFirst(stop, ',');
+  }
+}
+
+}  // namespace
+
+void Latin_ReadNumberWords(LatinRunContext& run, LatinLineResult* regions) {
+  if (run.pass.currentImage == nullptr) return;
+  for (LatinLineResult* r = regions; r != nullptr; r = r->next.get())
+    for (LatinWordSlot* slot = r->lines.get(); slot != nullptr; slot = slot->next.get()) {
+      Line line{run, slot, {}};
+      line.Read();
+      CommasBetweenFigureGroups(slot);
+    }
+}

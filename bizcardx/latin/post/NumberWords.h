@@ -1,0 +1,17 @@
+// Numbers read with letters in them: inside a word made mostly of figures,
+// after a number label (Tel, Fax, Room, ...) or beside a group of figures, a
+// letter that looks like a digit ('l', 'q', 'z', ...) is read again among
+// the digit classes of the models, and kept as the digit when the classifier
+// finds the digit about as near as any class; a cell like "n" or "u" that
+// splits into two digit-wide stems reads as two digits, and so does a mark
+// between figures as high as they are. E-mail and web addresses and words of
+// the word list are left alone. A stop between two groups of figures that
+// reaches below them is their comma.
+#pragma once
+
+#include "Records.h"
+
+struct LatinRunContext;
+
+// Every line of every region; the run's field image must be set.
+void Latin_ReadNumberWords(LatinRunContext& run, LatinLineResult* regions);

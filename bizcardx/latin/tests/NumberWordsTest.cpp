@@ -1,0 +1,55 @@
+// The reading of numbers at the end of a run on hand-made lines; the
+// figures read again among the digit classes are tested on rendered lines
+// (TrainedLineTest).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "WordFixtures.h"
+#include "latin/PassState.h"
+#include "latin/post/NumberWords.h"
+
+namespace {
+
+using namespace wordtest;
+
+// A word of figures and marks on rows 10..29 from left, 10 columns a
+// character; a '.' or ',' on rows 26..stopBottom.
+LatinWordCand* Word(const std::string& text, int left, int stopBottom) {
+  std::vector<CharSpec> specs;
+  for (char c : text) {
+    const bool stop = c == '.' || c == ',';
+    specs.push_back({std::string(1, c), left, stop ? 26 : 10, left + (stop ? 3 : 7), stop ? stopBottom : 29});
+    left += 10;
+  }
+  return MakeWord(specs);
+}
+
+TEST(NumberWordsTest, StopBetweenFigureGroupsReachingBelowTheFiguresIsAComma) {
+  // A blank field: no cell reads as a digit, only the stops are looked at.
+  std::vector<uint8_t> blank(40 * 40, 0);
+  LatinRunContext run;
+  run.pass.currentImage = blank.data();
+  run.pass.currentWidth = 320;
+  run.pass.currentHeight = 40;
+  const struct {
+    std::string first, second;
+    int stopBottom;
+    std::string want;
+  } cases[] = {
+      {"3819.", "12/F", 31, "3819, 12/F"},  // blurred comma
+      {"3819.", "12/F", 29, "3819. 12/F"},  // a stop on the line
+      {"Co.", "12", 31, "Co. 12"},          // after a letter
+      {"3819.", "Road", 31, "3819. Road"},  // before a letter
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<LatinLineResult> r(
+        MakeRegion({MakeLine({Word(c.first, 0, c.stopBottom), Word(c.second, 80, c.stopBottom)})}));
+    Latin_ReadNumberWords(run, r.get());
+    EXPECT_EQ(Text(r->lines.get()), c.want) << c.first << " " << c.second << ", stop to row " << c.stopBottom;
+  }
+}
+
+}  // namespace
