@@ -161,11 +161,15 @@ void Card_EstimateRunHeights(ChineseBandState& b) {
 
 void Card_EstimatePitch(ChineseBandState& b, int n) {
   const int t = b.textHeight;
+  // Narrow runs are measured against the characters' height, not the
+  // band's, which a rolled line makes taller; a condensed face's hanzi stand
+  // at about three quarters of it and are no narrow runs.
+  const int glyphHeight = std::min(t, b.typicalHeight);
   int hist[330] = {};
   int widestSquare = 0;
   for (int k = 0; k < n; ++k) {
     const int w = b.RunWidth[k], h = b.RunHeight[k];
-    if (4 * w <= 3 * t + 2 && 6 * h >= t + 3 && w < 24) b.RunMark[k] = Card_MarkNarrowRun(b, k, k);
+    if (10 * w <= 7 * glyphHeight + 2 && 6 * h >= t + 3 && w < 24) b.RunMark[k] = Card_MarkNarrowRun(b, k, k);
     if (10 * w < 12 * h) widestSquare = std::max(widestSquare, w);
     if (2 * w <= h && w < 24) continue;
     if (w < 300 && b.RunMark[k] == 0) ++hist[w];
