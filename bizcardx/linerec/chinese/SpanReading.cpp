@@ -161,10 +161,10 @@ void Card_EstimateRunHeights(ChineseBandState& b) {
 
 void Card_EstimatePitch(ChineseBandState& b, int n) {
   const int t = b.textHeight;
-  // Narrow runs are measured against the characters' height, not the
-  // band's, which a rolled line makes taller; a condensed face's hanzi stand
-  // at about three quarters of it and are no narrow runs.
-  const int glyphHeight = std::min(t, b.typicalHeight);
+  // Narrow runs are measured against the tallest run rather than the band,
+  // which a rolled line makes taller than its characters; a condensed
+  // face's hanzi stand at about three quarters of it and are no narrow runs.
+  const int glyphHeight = std::min(t, b.maxRunHeight);
   int hist[330] = {};
   int widestSquare = 0;
   for (int k = 0; k < n; ++k) {
