@@ -125,9 +125,9 @@ std::string ReadRolledLine(const std::string& line, GlyphRenderer& r, int pixels
   return all;
 }
 
-// Hanzi of a condensed face are barely wider than three quarters of their
-// height, and a rolled line's band is taller than its characters: neither
-// makes them symbols (大 read 't', 科 '#').
+// Hanzi of a condensed face stand at about three quarters of their height,
+// and a rolled line's band is taller than its characters: neither makes
+// them symbols (大 read 't', 科 '#', 营 'g', 址 'U').
 TEST_F(TrainedModel, CondensedHanziOnLevelAndRolledLinesReadAsHanzi) {
   GlyphRenderer r;
   ASSERT_TRUE(r.AddFont({HeldOutFace("SmileySans"), ""}));
@@ -135,7 +135,7 @@ TEST_F(TrainedModel, CondensedHanziOnLevelAndRolledLinesReadAsHanzi) {
     const char* line;
     double roll;
   } cases[] = {{"北京市海淀区中关村大街", 0}, {"北京市海淀区中关村大街", 2}, {"大厦3005房", 0},
-               {"科技园南区", 0}, {"科技园南区", 2}};
+               {"科技园南区", 0}, {"科技园南区", 2}, {"市场营销", 0}, {"中山路地址", 0}};
   for (const auto& c : cases)
     EXPECT_EQ(linerectest::Comparable(ReadRolledLine(c.line, r, 28, c.roll)), linerectest::Comparable(c.line))
         << c.line << " rolled " << c.roll;
