@@ -188,7 +188,7 @@ void Card_EstimatePitch(ChineseBandState& b, int n) {
     const int w = b.RunWidth[k], h = b.RunHeight[k];
     if (10 * w <= 7 * glyphHeight + 2 && 6 * h >= t + 3 && w < 24) {
       b.RunMark[k] = Card_MarkNarrowRun(b, k, k);
-      if (b.RunMark[k] > 1 && 20 * w > 13 * glyphHeight + 4 && ReadsBetterAsHanzi(b, k)) {
+      if (b.RunMark[k] > 1 && b.cache != nullptr && 20 * w > 13 * glyphHeight + 4 && ReadsBetterAsHanzi(b, k)) {
         b.RunMark[k] = 0;
         b.cache[k] = SpanCacheEntry{};
       }
