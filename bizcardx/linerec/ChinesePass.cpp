@@ -257,6 +257,7 @@ int32_t Card_RecogniseLineRegions(CardRun& run, ChineseBandState* band, CharBuff
   if (status >= 0 && work->count > 0) {
     if (productive > 1) status = Card_JoinRegionRows(work, productive);
     if (status >= 0) status = Card_RereadLatinWords(run, band, card, line, length, thickness, work, candidates);
+    if (status >= 0 && line->direction == 0) Card_MendColons(card, before, line->bits, length, thickness);
     // Rows kept before a full card buffer are placed on the page too.
     if (card->count > before)
       Card_ToPageCoordinates(card->chars + before, card->count - before, *line, line->direction != 0);

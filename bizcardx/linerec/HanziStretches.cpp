@@ -99,6 +99,9 @@ int Card_FindHanziStretches(CharRecord* records, const uint8_t* codes, const uin
   auto odd = [&](int i) {
     const int w = v.Width(i), h = v.Height(i);
     if (10 * w > 9 * mh || v.Is(i, '~') || (!v.Digit(i) && 9 * h > 10 * mh && !Bracket(v, i))) return true;
+    // A doubtful digit standing taller than the sure ones is a hanzi part
+    // (转 read "59").
+    if (v.Digit(i) && v.Doubtful(i) && 9 * h > 10 * mh) return true;
     if (v.Digit(i) || Bracket(v, i) || i == n - 1) return false;
     // With the characters touching it on the right.
     int j = i, top = v.records[i].top, bottom = top + h - 1;

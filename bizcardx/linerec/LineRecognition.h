@@ -44,6 +44,10 @@ int32_t Card_JoinRegionRows(CharBuffer* work, int productiveRegions);
 int32_t Card_RereadLatinWords(CardRun& run, ChineseBandState* band, CharBuffer* card, LineImage* line, int length, int thickness,
                               CharBuffer* work, SegCharResult* candidates);
 void Card_PostCorrectLine(CharBuffer* card, int n, CharBuffer* work);
+// The ';' among a horizontal line's characters from first on (line-bitmap
+// coordinates; `bits` packed rows of `length` pixels) whose ink is two
+// parts of about one height become ':'.
+void Card_MendColons(CharBuffer* card, int first, const uint8_t* bits, int length, int thickness);
 // Records in line-bitmap coordinates to page coordinates.
 void Card_ToPageCoordinates(CharRecord* records, int n, const LineImage& line, int vertical);
 

@@ -136,7 +136,7 @@ int32_t Card_JudgeRunScript(int* kind, int* twOut, int* thOut, LinePiece* pieces
   const int small = std::max(5, std::min(tw, th) / 2 + 1);
   int W = 0, squares = 0, squareH = 0, squareW = 0, counted = 0, countedW = 0;
   int widthMatches = 0, widthMatchH = 0, heightMatches = 0, heightMatchW = 0, narrow = 0;
-  int latinCount = 0, latinH = 0;
+  int latinCount = 0, latinH = 0, plainLatinCount = 0, plainLatinH = 0;
   for (int i = first; i <= last; ++i) {
     LinePiece& p = pieces[i];
     W += p.width;
@@ -180,6 +180,14 @@ int32_t Card_JudgeRunScript(int* kind, int* twOut, int* thOut, LinePiece* pieces
     if (p.kind == kRegionLatin) {
       latinH += p.height;
       ++latinCount;
+      // Beside narrow typical glyphs (digits), a square piece a quarter
+      // taller than they are is a hanzi, no Latin height.
+      const bool hanziShaped = 5 * std::abs(p.width - p.height) <= std::max(p.width, p.height) &&
+                               4 * p.height >= 5 * th;
+      if (!(7 * tw < 5 * th && hanziShaped)) {
+        plainLatinH += p.height;
+        ++plainLatinCount;
+      }
     }
   }
   auto mean = [](int sum, int count) { return count > 0 ? sum / count : 0; };
@@ -187,6 +195,7 @@ int32_t Card_JudgeRunScript(int* kind, int* twOut, int* thOut, LinePiece* pieces
   const int avgHeightMatchW = mean(heightMatchW, heightMatches);
   const int avgSquareH = mean(squareH, squares);
   const int avgLatinH = mean(latinH, latinCount);
+  const int avgPlainLatinH = mean(plainLatinH, plainLatinCount);
   const int heightMatchWidths = avgHeightMatchW * heightMatches;
   *twOut = tw;
   *thOut = th;
@@ -202,7 +211,7 @@ int32_t Card_JudgeRunScript(int* kind, int* twOut, int* thOut, LinePiece* pieces
     if (3 * counted <= 4 * (t + narrow + widthMatches) ||
         counted - narrow <= 2 * (squares + widthMatches) || counted - narrow <= 2 * t ||
         W < 2 * squareW) {
-      const bool chinese = 4 * avgLatinH + 4 <= 5 * avgSquareH &&
+      const bool chinese = 4 * avgPlainLatinH + 4 <= 5 * avgSquareH &&
                            (4 * avgWidthMatchH + 4 <= 5 * th + 2 || 4 * avgHeightMatchW <= 5 * tw + 2);
       *kind = chinese ? kRegionChinese : kRegionLatin;
       return 0;

@@ -159,13 +159,40 @@ void Card_EstimateRunHeights(ChineseBandState& b) {
   b.smallHeight = sum / count;
 }
 
+namespace {
+
+// A run too wide to be told narrow by its shape alone, marked by its symbol
+// reading (its ink box and candidates just set by the marking): whether it
+// reads better as a hanzi, by the scores the segmentation search weighs.
+bool ReadsBetterAsHanzi(ChineseBandState& b, int k) {
+  const uint16_t symbolScore = static_cast<uint16_t>(b.cache[k].candidates.distances[0] / 5);
+  const int l = b.spanLeft, r = b.spanRight, t = b.spanTop, bo = b.spanBottom;
+  const SpanReaderTable& read = Card_SpanReaders();
+  if (!read.prepare(b, l, r, t, bo, false)) return false;
+  CandidateSet cs{};
+  read.hanzi(b, l, r, t, bo, false, &cs);
+  return !Card_IsSymbolCode(cs.codes[0]) && cs.codes[0] < kClassCount && cs.distances[0] / 4 < symbolScore;
+}
+
+}  // namespace
+
 void Card_EstimatePitch(ChineseBandState& b, int n) {
   const int t = b.textHeight;
+  // Narrow runs are measured against the tallest run rather than the band,
+  // which a rolled line makes taller than its characters; a condensed
+  // face's hanzi stand at about three quarters of it and are no narrow runs.
+  const int glyphHeight = std::min(t, b.maxRunHeight);
   int hist[330] = {};
   int widestSquare = 0;
   for (int k = 0; k < n; ++k) {
     const int w = b.RunWidth[k], h = b.RunHeight[k];
-    if (4 * w <= 3 * t + 2 && 6 * h >= t + 3 && w < 24) b.RunMark[k] = Card_MarkNarrowRun(b, k, k);
+    if (10 * w <= 7 * glyphHeight + 2 && 6 * h >= t + 3 && w < 24) {
+      b.RunMark[k] = Card_MarkNarrowRun(b, k, k);
+      if (b.RunMark[k] > 1 && b.cache != nullptr && 20 * w > 13 * glyphHeight + 4 && ReadsBetterAsHanzi(b, k)) {
+        b.RunMark[k] = 0;
+        b.cache[k] = SpanCacheEntry{};
+      }
+    }
     if (10 * w < 12 * h) widestSquare = std::max(widestSquare, w);
     if (2 * w <= h && w < 24) continue;
     if (w < 300 && b.RunMark[k] == 0) ++hist[w];

@@ -126,6 +126,28 @@ TEST(LatinRereading, HanziStretchesOfUnreadRuns) {
     EXPECT_EQ(b->chars[6].codeWord, kStretchMarker);
   }
   {
+    // A hanzi read as two doubtful digits standing taller than the sure
+    // digits (转 read "59" between "2100" and "806" on a photo): both are
+    // one stretch, ended by the sure digits beside them. Sure digits of
+    // that height, or doubtful ones of the digits' height, start none.
+    for (const auto& [mark, height, stretches] :
+         {std::tuple{'D', 25, 1}, std::tuple{'A', 25, 0}, std::tuple{'D', 21, 0}}) {
+      Buffer b;
+      std::vector<Ch> row = Laid({"2", "1", "0", "0"}, 0, 12, 20, 7);
+      row.push_back({"5", 76, 11, height, mark});
+      row.push_back({"9", 87, 15, height - 1, mark});
+      for (const Ch& c : Laid({"8", "0", "6"}, 122, 12, 20, 7)) row.push_back(c);
+      b.Row(row);
+      ASSERT_EQ(Card_FindHanziStretches(b->chars, b->codes, b->classes, 9, st.data(), 0), stretches)
+          << mark << " " << height;
+      if (stretches == 0) continue;
+      EXPECT_EQ(st[0].firstIndex, 4);
+      EXPECT_EQ(st[0].lastIndex, 5);
+      EXPECT_EQ(st[0].left, 76);
+      EXPECT_EQ(st[0].right, 101);
+    }
+  }
+  {
     // A '(' 8 wide and 32 high, accepted and touching nothing, is not odd.
     Buffer b;
     std::vector<Ch> row = Laid({"1", "2", "3", "(", "4", "5", "6"}, 0, 16, 30, 4);

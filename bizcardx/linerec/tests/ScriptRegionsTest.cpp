@@ -111,6 +111,38 @@ TEST(ScriptRegions, LabelColonAndNumberJudgedApart) {
   EXPECT_EQ(d.regions[1].right, 459);
 }
 
+// 分机 8021 on a photo: two hanzi beside four digits, the typical glyph
+// a digit and one digit grown by the blur past matching it. The hanzi,
+// square and a third taller than the digits, do not make the run Latin;
+// tall pieces that are not square still do.
+TEST(ScriptRegions, HanziBesideMoreDigitsKeepTheRunChinese) {
+  const struct {
+    std::vector<std::pair<int, int>> sizes;  // width, height
+    int kind;
+  } cases[] = {
+      {{{36, 35}, {37, 36}, {17, 30}, {18, 26}, {17, 27}, {14, 27}}, kRegionChinese},
+      {{{22, 35}, {24, 36}, {17, 30}, {18, 26}, {17, 27}, {14, 27}}, kRegionLatin},
+  };
+  for (const auto& c : cases) {
+    std::vector<LinePiece> pieces;
+    int x = 80;
+    for (auto [w, h] : c.sizes) {
+      LinePiece p{};
+      p.left = static_cast<int16_t>(x);
+      p.right = static_cast<int16_t>(x + w - 1);
+      p.bottom = 76;
+      p.top = static_cast<int16_t>(77 - h);
+      p.width = static_cast<int16_t>(w);
+      p.height = static_cast<int16_t>(h);
+      pieces.push_back(p);
+      x += w + 9;
+    }
+    int kind = -1, tw = 0, th = 0;
+    ASSERT_EQ(Card_JudgeRunScript(&kind, &tw, &th, pieces.data(), 0, static_cast<int>(pieces.size()) - 1), 0);
+    EXPECT_EQ(kind, c.kind) << c.sizes[0].first;
+  }
+}
+
 // A last phrase narrower than twice its height joins the one before.
 TEST(ScriptRegions, ShortLastPhraseJoins) {
   for (int tail : {1, 3}) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/imgproc.hpp>
+
 #include "GlyphRender.h"
 #include "RenderedLines.h"
 #include "bizcardx/Card50.h"
@@ -100,6 +102,43 @@ TEST_F(TrainedModel, HeldOutFacesReadNamesRoomsAndPhoneNumbers) {
     EXPECT_EQ(linerectest::Comparable(s.best[0]), linerectest::Comparable(c.line))
         << testsupport::FaceName(c.face) << ": " << s.best[0];
   }
+}
+
+// One line set on its baseline, turned by roll degrees, read as one block
+// through the card export: its rows joined.
+std::string ReadRolledLine(const std::string& line, GlyphRenderer& r, int pixels, double roll) {
+  cv::Mat img(pixels * 3, pixels * static_cast<int>(linerectest::U32(line).size()) + 4 * pixels, CV_8UC1,
+              cv::Scalar(245));
+  linerectest::SetLine(img, line, r, 0, pixels, 2 * pixels, pixels);
+  const cv::Mat turn = cv::getRotationMatrix2D(cv::Point2f(img.cols / 2.0f, img.rows / 2.0f), roll, 1.0);
+  cv::warpAffine(img, img, turn, img.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(245));
+  linerectest::ReadRows().clear();
+  linerectest::SavedStages() = Card_Stages();
+  Card_Stages().classifyFields = linerectest::KeepRows;
+  std::vector<CardField> fields(kCardMaxFields);
+  uint16_t count = 0;
+  const CardBlockRect rect{0, static_cast<uint32_t>(img.cols - 1) | (static_cast<uint32_t>(img.rows - 1) << 16)};
+  Card50_RecogniseBlockN(fields.data(), &count, img.data, img.cols, img.rows, 1, rect);
+  Card_Stages() = linerectest::SavedStages();
+  std::string all;
+  for (const std::string& row : linerectest::ReadRows()) all += row;
+  return all;
+}
+
+// Hanzi of a condensed face stand at about three quarters of their height,
+// and a rolled line's band is taller than its characters: neither makes
+// them symbols (大 read 't', 科 '#', 营 'g', 址 'U').
+TEST_F(TrainedModel, CondensedHanziOnLevelAndRolledLinesReadAsHanzi) {
+  GlyphRenderer r;
+  ASSERT_TRUE(r.AddFont({HeldOutFace("SmileySans"), ""}));
+  const struct {
+    const char* line;
+    double roll;
+  } cases[] = {{"北京市海淀区中关村大街", 0}, {"北京市海淀区中关村大街", 2}, {"大厦3005房", 0},
+               {"科技园南区", 0}, {"科技园南区", 2}, {"市场营销", 0}, {"中山路地址", 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(linerectest::Comparable(ReadRolledLine(c.line, r, 28, c.roll)), linerectest::Comparable(c.line))
+        << c.line << " rolled " << c.roll;
 }
 
 TEST_F(TrainedModel, RenderedCardReadsItsLines) {
