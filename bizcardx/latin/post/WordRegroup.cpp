@@ -45,6 +45,36 @@ int NarrowShrink(const LatinChar* c, int d, int& lim) {
   return (c->flags & kCharAttr4) != 0 && (x == 'l' || x == 'I') ? (lim + 1) / 2 : (lim + 2) / 3;
 }
 
+// The median of the values (at least one).
+int Median(std::vector<int> v) {
+  std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+// Figures are set at one pitch and one gap: between two figures a gap wider
+// than the line's typical figure gap, or a step from left edge to left edge
+// longer than its typical one, by half a figure's width is a word space
+// ("9012 1718"), though the narrow-glyph shrinks left it a letter gap. A
+// '1' sits anywhere in its cell, so either measure alone may hide the space.
+void SpacesBetweenFigureGroups(LatinChar* const* chars, int* kinds, int n, int figure) {
+  if (figure <= 0) return;
+  std::vector<int> gaps, steps;
+  for (int k = 1; k < n; ++k)
+    if (IsDigit(First(chars[k - 1])) && IsDigit(First(chars[k]))) {
+      gaps.push_back(chars[k]->left - chars[k - 1]->right);
+      steps.push_back(chars[k]->left - chars[k - 1]->left);
+    }
+  if (gaps.size() < 3) return;
+  const int gap = Median(gaps), step = Median(steps), wider = std::max(2, (figure + 1) / 2);
+  for (int k = 1; k < n; ++k) {
+    const LatinChar* p = chars[k - 1];
+    const LatinChar* c = chars[k];
+    if (kinds[k] != 0 || !IsDigit(First(p)) || !IsDigit(First(c))) continue;
+    const int g = c->left - p->right;
+    if (g - gap >= wider || (g > gap && c->left - p->left - step >= wider)) kinds[k] = kWordSpace;
+  }
+}
+
 }  // namespace
 
 int Latin_AdjustedGap(const LatinChar* p, const LatinChar* k, int g, int lim, int slanted, int count, int digits,
@@ -197,6 +227,8 @@ void Latin_BuildWordsFromGaps(LatinWordSlot* line, std::unique_ptr<LatinChar> ch
   for (int k = 1; k < n; ++k)
     if (kinds[k] == kWordSpace || kinds[k] == kFixedSpace) minSpace = minSpace < 0 ? gaps[k] : std::min(minSpace, gaps[k]);
   if (minSpace < 0) minSpace = static_cast<int>(std::min<long long>(sumW, INT32_MAX));
+  // After the blank's width is taken: a narrow one among figures counts one blank.
+  SpacesBetweenFigureGroups(chars, kinds, n, figure);
 
   // A word starts at the first character and after each space: the chain is
   // cut there.

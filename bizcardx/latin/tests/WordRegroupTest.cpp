@@ -165,6 +165,14 @@ TEST_F(WordRegroupTest, StemsAmongFiguresGetTheSideRoomTheyLackOfAFigure) {
       {"a stop and a blank before a bar 1", {{'9', 0, 9}, {'.', 2, 2}, {'1', 10, 3}, {'2', 6, 9}}, "9.|12"},
       {"a thousands comma", {{'3', 0, 9}, {',', 1, 2}, {'8', 3, 9}, {'1', 3, 9}, {'9', 3, 9}}, "3,819"},
       {"a decimal stop", {{'1', 0, 3}, {'2', 6, 9}, {'.', 1, 2}, {'5', 2, 9}}, "12.5"},
+      {"flagged 1 at the left of its cell",
+       {{'9', 0, 8}, {'0', 4, 8}, {'1', 4, 5}, {'2', 7, 9}, {'1', 9, 5}, {'7', 7, 9}, {'1', 3, 5}, {'8', 7, 8}},
+       "9012|1718"},
+      {"old-style figures set closer than the label's letters",
+       {{'M', 0, 18}, {'o', 4, 9}, {'b', 3, 9}, {':', 3, 1}, {'9', 9, 8}, {'0', 3, 9}, {'1', 3, 4}, {'2', 3, 8},
+        {'1', 7, 4}, {'7', 3, 8}, {'1', 3, 4}, {'8', 4, 7}},
+       "Mob:|9012|1718"},
+      {"one group with a flagged 1", {{'1', 0, 5}, {'1', 7, 5}, {'0', 7, 8}, {'7', 4, 9}, {'1', 7, 5}}, "11071"},
   };
   for (const Case& c : cases) {
     std::vector<CharSpec> specs;
