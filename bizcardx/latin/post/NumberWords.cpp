@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "AddressWords.h"
@@ -311,12 +312,86 @@ void CommasBetweenFigureGroups(LatinWordSlot* slot) {
   }
 }
 
+// The ink rows of the image's columns left..right between top and bottom,
+// as runs of rows with ink: (first, last) pairs.
+std::vector<std::pair<int, int>> InkRowRuns(const LatinPassState& st, int left, int right, int top, int bottom) {
+  std::vector<std::pair<int, int>> runs;
+  const int stride = Latin_BytesPerRow(st.currentWidth);
+  for (int y = top; y <= bottom; ++y) {
+    const uint8_t* row = st.currentImage + static_cast<size_t>(y) * static_cast<size_t>(stride);
+    bool ink = false;
+    for (int x = left; x <= right && !ink; ++x) ink = Latin_BitAt(row, x);
+    if (!ink) continue;
+    if (!runs.empty() && runs.back().second == y - 1)
+      runs.back().second = y;
+    else
+      runs.emplace_back(y, y);
+  }
+  return runs;
+}
+
+// A label's last letter read with its colon as one cell ("Tel:" read
+// "TeL"): the cell's ink right of its last empty column is two dots one
+// above the other, the lower on the letter's foot and the upper well below
+// its top, the ink left of them is a stem and the cell has a stem letter
+// among its alternatives. The cell
+// becomes that letter and a colon after it.
+void SplitLabelColon(LatinRunContext& run, LatinWordCand* w) {
+  const LatinPassState& st = run.pass;
+  LatinChar* c = w->chars.get();
+  if (c == nullptr) return;
+  while (c->next != nullptr) c = c->next.get();
+  const LatinChar* value = w->next != nullptr ? w->next->chars.get() : nullptr;
+  if (value == nullptr || !(IsDigit(First(value)) || First(value) == '+' || First(value) == '(')) return;
+  if (!IsLetter(First(c)) || w->charCount < 2) return;
+  int stem = -1;
+  for (uint16_t code : {'l', 'I'}) {
+    const int i = FindAlternative(c, code, 1);
+    if (i > 0 && (stem < 0 || i < stem)) stem = i;
+  }
+  if (stem < 0) return;
+  const int l = std::max<int>(c->left, 0), r = std::min<int>(c->right, st.currentWidth - 1);
+  const int top = std::max<int>(c->top, 0), bottom = std::min<int>(c->bottom, st.currentHeight - 1);
+  const int w0 = r - l + 1, h = bottom - top + 1;
+  if (w0 < 4 || h < 8) return;
+  std::vector<uint16_t> ink(static_cast<size_t>(w0));
+  if (Latin_ColumnCounts(st.currentImage, st.currentWidth, Latin_PackPair(l, r), Latin_PackPair(top, bottom),
+                         ink.data()) == 0)
+    return;
+  int gap = w0 - 1;
+  while (gap > 0 && ink[static_cast<size_t>(gap)] != 0) --gap;
+  int stemEnd = gap;
+  while (stemEnd > 0 && ink[static_cast<size_t>(stemEnd)] == 0) --stemEnd;
+  // The letter left of the dots is a stem, not an 'L' with its foot.
+  if (gap <= 0 || stemEnd <= 0 || ink[static_cast<size_t>(stemEnd)] == 0 || 2 * (stemEnd + 1) > h) return;
+  const int dotsLeft = l + gap + 1;
+  const std::vector<std::pair<int, int>> dots = InkRowRuns(st, dotsLeft, r, top, bottom);
+  if (dots.size() != 2) return;
+  const int dotWidth = r - dotsLeft + 1;
+  const int upper = dots[0].second - dots[0].first + 1, lower = dots[1].second - dots[1].first + 1;
+  const bool dotShaped = upper <= 2 * dotWidth && lower <= 2 * dotWidth && 2 * dotWidth <= 3 * std::max(upper, lower);
+  const bool placed = bottom - dots[1].second <= h / 8 && dots[0].first - top >= h / 4;
+  if (!dotShaped || !placed) return;
+  auto colon = std::make_unique<LatinChar>(*c);
+  colon->count = 1;
+  colon->codes[0] = ':';
+  colon->left = static_cast<int16_t>(dotsLeft);
+  colon->top = static_cast<int16_t>(dots[0].first);
+  colon->bottom = static_cast<int16_t>(dots[1].second);
+  SwapToFirst(c, stem);
+  c->right = static_cast<int16_t>(l + stemEnd);
+  c->next = std::move(colon);
+  ++w->charCount;
+}
+
 }  // namespace
 
 void Latin_ReadNumberWords(LatinRunContext& run, LatinLineResult* regions) {
   if (run.pass.currentImage == nullptr) return;
   for (LatinLineResult* r = regions; r != nullptr; r = r->next.get())
     for (LatinWordSlot* slot = r->lines.get(); slot != nullptr; slot = slot->next.get()) {
+      for (LatinWordCand* w = slot->words.get(); w != nullptr; w = w->next.get())
+        SplitLabelColon(run, w);
       Line line{run, slot, {}};
       line.Read();
       CommasBetweenFigureGroups(slot);

@@ -6,7 +6,8 @@
 // splits into two digit-wide stems reads as two digits, and so does a mark
 // between figures as high as they are. E-mail and web addresses and words of
 // the word list are left alone. A stop between two groups of figures that
-// reaches below them is their comma.
+// reaches below them is their comma. A word's last letter read with its
+// colon as one cell before a number is read apart from the colon.
 #pragma once
 
 #include "Records.h"

@@ -198,6 +198,28 @@ TEST(TrainedLineTest, HeldOutFacesReadFlaggedOnesAndGeometricLetters) {
   }
 }
 
+// A label's last letter and its colon read as one cell (an 'L' of the stem
+// and the lower dot) in faces whose colon sits close: the stem and the dots
+// are read apart; an 'L' before its colon stays a capital.
+TEST(TrainedLineTest, LabelLetterJoinedToItsColonReadsApart) {
+  ASSERT_TRUE(Load(16));
+  LatinRunContext run;
+  const struct {
+    std::string text, face, want;
+  } cases[] = {
+      {"Tel: +852 2511 3819", HeldOutFace("URWBookman"), "Tel:"},
+      {"Tel: +852 2511 3819", HeldOutFace("RobotoSlab"), "Tel:"},
+      {"Tel: 2511 1212", HeldOutFace("URWBookman"), "Tel:"},
+      {"TEL: 2511 1212", HeldOutFace("URWBookman"), "TEL:"},
+      {"TEL: 2511 1212", HeldOutFace("RobotoSlab"), "TEL:"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.face.empty()) << c.text;
+    const std::string got = Read(run, Render(c.text, c.face, 24, false, 0));
+    EXPECT_EQ(got.substr(0, got.find(' ')), c.want) << testsupport::FaceName(c.face) << ": " << got;
+  }
+}
+
 // Figures a held-out face draws like letters: a plain-stem '1' and a '9'
 // with a straight tail (Adventor), old-style figures of x-height with joined
 // serifs ("11" one cell) and descenders (EB Garamond), read as drawn; the
