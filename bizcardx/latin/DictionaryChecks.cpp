@@ -470,7 +470,6 @@ int Latin_RepairMAndRn(LatinLineResult* regions) {
         LatinWordCand* continuation = nullptr;
         if (w->next == nullptr) {
           if (w->charCount > 1 && line->next != nullptr && EndsWithHyphen(w)) continuation = line->next->words.get();
-          if (continuation == nullptr && (w->charCount == 3 || w->charCount == 4)) continue;
         }
         RepairWord(w, continuation);
         if ((w->flags & kWordInWordList) == 0) RepairAddressParts(w);

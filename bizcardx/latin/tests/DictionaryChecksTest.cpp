@@ -180,6 +180,26 @@ TEST_F(DictionaryChecksTest, ThirdAlternativeAtNearlyTheFirstsScoreMakesAListedW
   }
 }
 
+TEST_F(DictionaryChecksTest, ShortLastWordOfALineIsCheckedToo) {
+  // A line's last word of three or four letters ("Road Easr") is checked as
+  // any other; a short first word in small letters is left as read.
+  const struct {
+    std::vector<std::string> first, last;
+    std::string want;
+  } cases[] = {
+      {{"t", "h", "e"}, {"d", "co", "g"}, "the dog"},
+      {{"t", "h", "e"}, {"d", "co", "g", "s"}, "the dogs"},
+      {{"t", "h", "e"}, {"d", "co", "g", "."}, "the dog."},
+      {{"d", "co", "g"}, {"t", "h", "e"}, "dcg the"},
+  };
+  for (const auto& c : cases) {
+    LatinWordSlot* line = MakeLine({Letters(c.first, 0, 0, 19), Letters(c.last, 50, 0, 19)});
+    std::unique_ptr<LatinLineResult> region(MakeRegion({line}));
+    EXPECT_EQ(Latin_RepairMAndRn(region.get()), 0);
+    EXPECT_EQ(Text(region->lines.get()), c.want);
+  }
+}
+
 TEST_F(DictionaryChecksTest, AddressPartsJoinRnIntoMAsWordsAndAsTheDomain) {
   auto r = Region({{"steven@exarnple.corn", "www.exarnple.corn", "corn", "lcarn.org", "x.exarnple"}});
   EXPECT_EQ(Latin_RepairMAndRn(r.get()), 0);
