@@ -98,14 +98,19 @@ int Latin_AdjustedGap(const LatinChar* p, const LatinChar* k, int g, int lim, in
   // after it away; a thousands comma or decimal stop sits at its figures.
   const bool pointBeforeFigure = (pc == ',' || pc == '.') && IsDigit(kc) && d > 1;
   if (pointBeforeFigure) return g;
+  // Beside a letter, a glyph of a narrow code drawn at least half a letter
+  // wide (a '1' with its flag and foot read 'l') has no narrow glyph's side
+  // room; beside a stem, a mark or a figure it keeps the shrink ("11").
+  const bool pWide = IsLetter(kc) && !IsNarrow(kc) && Width(p) >= lim;
+  const bool kWide = IsLetter(pc) && !IsNarrow(pc) && Width(k) >= lim;
   if (fewSlanted) {
-    if (IsNarrow(pc) && !pStem) {
+    if (IsNarrow(pc) && !pStem && !pWide) {
       g -= NarrowShrink(p, d, lim);
     } else if (pc == '*' || pc == '+' || pc == '/') {
       lim = std::min(lim, Width(p));
       g -= (lim + 2) / 3;
     }
-    if (IsNarrow(kc) && !kStem) {
+    if (IsNarrow(kc) && !kStem && !kWide) {
       g -= NarrowShrink(k, d, lim);
     } else if (kc == ')' || kc == '*' || kc == '+' || kc == '/' || kc == ';') {
       lim = std::min(lim, Width(k));

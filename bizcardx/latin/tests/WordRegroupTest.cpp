@@ -140,6 +140,29 @@ TEST_F(WordRegroupTest, AdjustedGapShrinksNarrowGlyphsOnlyWhenFewAreSlanted) {
   }
 }
 
+// A '1' with its flag and foot read as 'l' is half a letter wide and more:
+// beside a letter it has no narrow glyph's side room ("11 Queen's" keeps its
+// space, so does "Office 1107"); a thin 'l', or two such glyphs side by side
+// ("11"), still lose theirs.
+TEST_F(WordRegroupTest, GlyphOfANarrowCodeDrawnWideKeepsItsGapBesideALetter) {
+  const struct {
+    const char* p;
+    int pLeft, pRight;
+    const char* k;
+    int kLeft, kRight, want;
+  } cases[] = {
+      {"l", 0, 8, "Q", 18, 30, 10},
+      {"e", 0, 8, "1", 18, 24, 10},
+      {"l", 7, 8, "Q", 18, 30, 8},
+      {"l", 0, 8, "l", 18, 26, 6},
+  };
+  for (const auto& c : cases) {
+    const std::unique_ptr<LatinChar> p = MakeChar({c.p, c.pLeft, 0, c.pRight, 19});
+    const std::unique_ptr<LatinChar> k = MakeChar({c.k, c.kLeft, 0, c.kRight, 19});
+    EXPECT_EQ(Latin_AdjustedGap(p.get(), k.get(), 10, 4, 0, 10, 0), c.want) << c.p << c.pLeft << " " << c.k;
+  }
+}
+
 // Among figures, a '1' gets the side room it lacks of the line's figure
 // width: a footed '1' as wide as the figures none, so the space in a number
 // is kept; a bar '1' still loses its room, so "11" stays one word.
