@@ -381,12 +381,65 @@ int TakeCloseAlternative(LatinWordCand* w) {
   return 0;
 }
 
+// Pairs of small letters that touch into the shape of one letter.
+struct MergedPair {
+  char one;
+  const char* pairs[3];
+};
+constexpr MergedPair kMergedPairs[] = {
+    {'h', {"in", "te", "li"}}, {'b', {"te", "le", "lo"}}, {'d', {"ct", "cl", nullptr}},
+    {'w', {"ev", "ve", nullptr}}, {'k', {"le", "lc", "ic"}}, {'m', {"an", "en", "ni"}},
+};
+
+// A word of letters the word list lacks, with one small letter that two
+// touching letters make ("Managhg", "Diredor", "Saks"): when the word with
+// that letter read as the pair is listed, the letter's cell becomes the
+// pair, each half of it.
+int SplitMergedPair(LatinWordCand* w) {
+  std::string text;
+  for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) {
+    if (!IsLetter(First(c))) return 0;
+    text += Lower(First(c));
+  }
+  if (text.size() < 3 || text.size() + 1 > kMaxCheckedChars) return 0;
+  size_t at = 0;
+  for (LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get(), ++at) {
+    const unsigned x = First(c);
+    const MergedPair* entry = nullptr;
+    for (const MergedPair& m : kMergedPairs)
+      if (m.one == static_cast<char>(x)) entry = &m;
+    if (entry == nullptr || c->right - c->left < 3) continue;
+    for (const char* pair : entry->pairs) {
+      if (pair == nullptr) continue;
+      std::string trial = text;
+      trial.replace(at, 1, pair);
+      if (Latin_IsKnownWord(trial.data(), static_cast<int>(trial.size())) <= 0) continue;
+      auto second = std::make_unique<LatinChar>(*c);
+      const int middle = (c->left + c->right) / 2;
+      c->count = second->count = 1;
+      c->codes[0] = static_cast<uint16_t>(pair[0]);
+      second->codes[0] = static_cast<uint16_t>(pair[1]);
+      c->right = static_cast<int16_t>(middle);
+      second->left = static_cast<int16_t>(middle + 1);
+      second->flags &= ~0x20u;
+      c->flags &= ~0x10u;
+      second->next = std::move(c->next);
+      c->next = std::move(second);
+      ++w->charCount;
+      w->flags |= kWordInWordList;
+      return 1;
+    }
+  }
+  return 0;
+}
+
 void RepairWord(LatinWordCand* w, LatinWordCand* continuation) {
   if (Latin_CheckWord(w, continuation, 1) > 0) {
     LowerInnerCapitalI(w);
     return;
   }
   if (TakeCloseAlternative(w) > 0) return;
+  if (SplitMergedPair(w) > 0) return;
   if (w->charCount <= 3 || !HoldsM(w)) return;
   std::vector<LatinChar*> splits;
   SplitEveryM(w, &splits);

@@ -200,6 +200,31 @@ TEST_F(DictionaryChecksTest, ShortLastWordOfALineIsCheckedToo) {
   }
 }
 
+TEST_F(DictionaryChecksTest, LetterTwoTouchingLettersMakeSplitsWhenThePairMakesAListedWord) {
+  // "ct" read 'd', "le" read 'k': the cell becomes the pair, each half of
+  // it; a word the pair leaves unlisted stays as read.
+  const struct {
+    std::string text, want;
+  } cases[] = {{"Diredor", "Director"}, {"Mobik", "Mobile"}, {"Diredox", "Diredox"}, {"thc", "thc"}};
+  for (const auto& c : cases) {
+    LatinWordSlot* line = MakeLine({Scored("the", 50, 0), Letters(Split(c.text), 40, 0, 19)});
+    std::unique_ptr<LatinLineResult> region(MakeRegion({line}));
+    EXPECT_EQ(Latin_RepairMAndRn(region.get()), 0);
+    const LatinWordCand* w = region->lines->words->next.get();
+    EXPECT_EQ(Text(w), c.want);
+    int chain = 0;
+    for (const LatinChar* ch = w->chars.get(); ch != nullptr; ch = ch->next.get()) ++chain;
+    EXPECT_EQ(chain, w->charCount) << c.text;
+  }
+  auto r = Region({{"the", "Diredor"}});
+  Latin_RepairMAndRn(r.get());
+  const LatinChar* e = r->lines->words->next->chars->next->next->next.get();
+  const LatinChar* ch = e->next.get();
+  EXPECT_EQ(ch->left, e->right + 3);  // the fixture's letter gap
+  EXPECT_EQ(ch->next->left, ch->right + 1);
+  EXPECT_EQ(ch->next->right - ch->left, 7);
+}
+
 TEST_F(DictionaryChecksTest, AddressPartsJoinRnIntoMAsWordsAndAsTheDomain) {
   auto r = Region({{"steven@exarnple.corn", "www.exarnple.corn", "corn", "lcarn.org", "x.exarnple"}});
   EXPECT_EQ(Latin_RepairMAndRn(r.get()), 0);
