@@ -1,5 +1,6 @@
 // Word-list checks of recognised words and the repairs they allow: a close
-// second candidate, "rn" read as "m" and "m" read as "rn".
+// second candidate, "rn" read as "m" and "m" read as "rn", a pair of touching
+// letters read as one.
 #pragma once
 
 #include "Records.h"
