@@ -24,7 +24,7 @@ using namespace latinpost;
 namespace {
 
 // Letters whose shapes a digit takes in some face.
-bool LooksLikeDigit(uint16_t c) { return c != 0 && c < 128 && std::strchr("lIi|!OoQDzZsSbGBgqnuU", c) != nullptr; }
+bool LooksLikeDigit(uint16_t c) { return c != 0 && c < 128 && std::strchr("lIi|!tOoQDzZsSbGBgqnuU", c) != nullptr; }
 // Letters that are one cell of two figures ("11" with joined serifs).
 bool PairShape(uint16_t c) { return c == 'n' || c == 'u' || c == 'U' || c == 'H'; }
 // Letters of a bare stem, as a '1' of many faces is.
@@ -32,7 +32,8 @@ bool Stem(uint16_t c) { return c == 'l' || c == 'I' || c == 'i' || c == '|' || c
 
 // The digit a letter is the twin of, 0 when none.
 uint16_t TwinDigit(uint16_t c) {
-  if (Stem(c) || c == ',' || c == '.' || c == kApostrophe) return '1';
+  // An old-style '1' of x-height with its serif flag is a 't'.
+  if (Stem(c) || c == 't' || c == ',' || c == '.' || c == kApostrophe) return '1';
   switch (c) {
     case 'O': case 'o': case 'Q': case 'D': return '0';
     case 'z': case 'Z': return '2';
@@ -71,23 +72,36 @@ struct Run {
   int wordIndex;
   std::vector<LatinChar*> chars;
   int digits = 0, lookAlikes = 0, others = 0;
-  void Count() {
+  int pitch = 0;  // the line's figure pitch, 0 unknown
+  void Count(int linePitch) {
+    pitch = linePitch;
     digits = lookAlikes = others = 0;
     for (const LatinChar* c : chars) {
       const uint16_t x = First(c);
       if (IsDigit(x))
         ++digits;
-      else if (LooksLikeDigit(x) || !RunChar(x))  // a letter or a tall mark
+      else if (LooksLikeDigit(x) || !RunChar(x) || FiguresWide(c) > 1)  // a letter, a tall mark, touching figures
         ++lookAlikes;
       else
         ++others;
     }
   }
   bool Figures() const { return !chars.empty() && digits == static_cast<int>(chars.size()); }
-  // Figures the run may stand for: a cell of a pair shape counts two.
+  // The figures a letter's cell is as wide as at the line's pitch (touching
+  // figures read as one letter, "121" read 'm'); 1 when no pitch is known.
+  // Only a small letter at least 1.7 pitches wide counts, and not one whose
+  // box a neighbour shares (one cell read as two letters).
+  int FiguresWide(const LatinChar* c) const {
+    if (pitch <= 0 || !IsLower(First(c)) || 10 * (Width(c) + 2) < 17 * pitch) return 1;
+    auto same = [c](const LatinChar* o) { return o != nullptr && o != c && o->left == c->left && o->right == c->right; };
+    if (same(c->next.get()) || std::any_of(chars.begin(), chars.end(), same)) return 1;
+    return (Width(c) + 2 + pitch / 2) / pitch;
+  }
+  // Figures the run may stand for: a cell of a pair shape counts two, a
+  // wide cell the figures it is as wide as.
   int Places() const {
     int n = 0;
-    for (const LatinChar* c : chars) n += PairShape(First(c)) ? 2 : 1;
+    for (const LatinChar* c : chars) n += std::max(PairShape(First(c)) ? 2 : 1, FiguresWide(c));
     return n;
   }
   bool Stems() const {
@@ -178,7 +192,22 @@ struct Line {
       }
       if (!r.chars.empty()) runs.push_back(r);
     }
-    for (Run& r : runs) r.Count();
+    const int linePitch = FigurePitch();
+    for (Run& r : runs) r.Count(linePitch);
+  }
+
+  // The median step from a figure's left edge to the next one's within a
+  // word, once the line has two such steps; 0 otherwise.
+  int FigurePitch() const {
+    std::vector<int> steps;
+    for (const LatinWordCand* w = slot->words.get(); w != nullptr; w = w->next.get())
+      for (const LatinChar* c = w->chars.get(); c != nullptr && c->next != nullptr; c = c->next.get()) {
+        const LatinChar* n = c->next.get();
+        if (IsDigit(First(c)) && IsDigit(First(n)) && n->left > c->left) steps.push_back(n->left - c->left);
+      }
+    if (steps.size() < 2) return 0;
+    std::nth_element(steps.begin(), steps.begin() + static_cast<long>(steps.size() / 2), steps.end());
+    return steps[steps.size() / 2];
   }
 
   bool InNumberContext(size_t k) const {
@@ -218,65 +247,97 @@ struct Line {
   bool ReadAsDigits(Run& r) {
     struct Plan {
       LatinChar* c;
-      LatinDigitReading whole, left, right;
-      int cut = -1;
+      LatinDigitReading whole;
+      std::vector<LatinDigitReading> parts;  // two or more when the cell is cut
+      std::vector<int> cuts;                 // the cut columns between the parts
     };
     std::vector<Plan> plans;
     for (LatinChar* c : r.chars) {
       if (IsDigit(First(c))) continue;
       Plan p{c, Latin_ReadAsDigit(run, c->left, c->top, c->right, c->bottom), {}, {}};
       PreferOwnDigit(p.whole, c);
-      if (PairShape(First(c))) TrySplit(p.c, p.left, p.right, p.cut);
-      const bool whole = Acceptable(p.whole);
-      const bool pair = p.cut >= 0 && Acceptable(p.left) && Acceptable(p.right);
-      if (pair && (!whole || std::max(p.left.distance, p.right.distance) < p.whole.distance)) {
-        plans.push_back(p);
+      const int wide = r.FiguresWide(c);
+      if (wide > 1)
+        TrySplit(p.c, wide, p.parts, p.cuts);
+      else if (PairShape(First(c)))
+        TrySplit(p.c, 2, p.parts, p.cuts);
+      const bool whole = Acceptable(p.whole) && wide == 1;
+      int worst = 0;
+      bool split = !p.parts.empty();
+      for (const LatinDigitReading& d : p.parts) {
+        split = split && Acceptable(d);
+        worst = std::max(worst, d.distance);
+      }
+      if (split && (!whole || worst < p.whole.distance)) {
+        plans.push_back(std::move(p));
       } else if (whole) {
-        p.cut = -1;
-        plans.push_back(p);
+        p.parts.clear();
+        plans.push_back(std::move(p));
       } else {
         return false;
       }
     }
     for (Plan& p : plans) {
-      if (p.cut < 0) {
+      if (p.parts.empty()) {
         PutFirst(p.c, p.whole.digit);
         continue;
       }
-      auto second = std::make_unique<LatinChar>(*p.c);
-      second->next = std::move(p.c->next);
-      second->left = static_cast<int16_t>(p.cut + 1);
-      second->count = 1;
-      second->codes[0] = p.right.digit;
-      p.c->right = static_cast<int16_t>(p.cut - 1);
+      // The cell keeps the first part; each further part follows it.
+      LatinChar* at = p.c;
+      const int16_t right = p.c->right;
+      for (size_t i = 1; i < p.parts.size(); ++i) {
+        auto next = std::make_unique<LatinChar>(*p.c);
+        next->next = std::move(at->next);
+        next->left = static_cast<int16_t>(p.cuts[i - 1] + 1);
+        next->right = i + 1 < p.parts.size() ? static_cast<int16_t>(p.cuts[i] - 1) : right;
+        next->count = 1;
+        next->codes[0] = p.parts[i].digit;
+        at->next = std::move(next);
+        at = at->next.get();
+        ++r.word->charCount;
+      }
+      p.c->right = static_cast<int16_t>(p.cuts[0] - 1);
       p.c->count = 1;
-      p.c->codes[0] = p.left.digit;
-      p.c->next = std::move(second);
-      ++r.word->charCount;
+      p.c->codes[0] = p.parts[0].digit;
     }
     return true;
   }
 
-  // The emptiest column of the cell's middle third, and both sides read.
-  void TrySplit(const LatinChar* c, LatinDigitReading& left, LatinDigitReading& right, int& cut) const {
+  // The cell cut into n parts, each at the emptiest column of the middle
+  // third of an n-th of the cell around its place, and every part read;
+  // nothing when the cell is too narrow for the parts.
+  void TrySplit(const LatinChar* c, int n, std::vector<LatinDigitReading>& parts, std::vector<int>& cuts) const {
     const LatinPassState& st = run.pass;
     const int l = std::max<int>(c->left, 0), r = std::min<int>(c->right, st.currentWidth - 1);
     const int top = std::max<int>(c->top, 0), bottom = std::min<int>(c->bottom, st.currentHeight - 1);
     const int w = r - l + 1;
-    if (w < 6 || bottom < top) return;
+    if (w < 3 * n || bottom < top) return;
     std::vector<uint16_t> ink(static_cast<size_t>(w));
     if (Latin_ColumnCounts(st.currentImage, st.currentWidth, Latin_PackPair(l, r), Latin_PackPair(top, bottom),
                            ink.data()) == 0)
       return;
-    const int middle = w / 2;
-    int best = w / 3;
-    for (int x = w / 3; x < w - w / 3; ++x)
-      if (ink[static_cast<size_t>(x)] < ink[static_cast<size_t>(best)] ||
-          (ink[static_cast<size_t>(x)] == ink[static_cast<size_t>(best)] && std::abs(x - middle) < std::abs(best - middle)))
-        best = x;
-    cut = l + best;
-    left = Latin_ReadAsDigit(run, l, top, cut - 1, bottom);
-    right = Latin_ReadAsDigit(run, cut + 1, top, r, bottom);
+    const int share = w / n;
+    for (int k = 1; k < n; ++k) {
+      const int middle = k * w / n;
+      const int from = std::max(middle - share / 3, cuts.empty() ? 1 : cuts.back() - l + 2);
+      const int to = std::min(middle + share / 3, w - 2);
+      if (from > to) {
+        cuts.clear();
+        return;
+      }
+      int best = from;
+      for (int x = from; x <= to; ++x)
+        if (ink[static_cast<size_t>(x)] < ink[static_cast<size_t>(best)] ||
+            (ink[static_cast<size_t>(x)] == ink[static_cast<size_t>(best)] && std::abs(x - middle) < std::abs(best - middle)))
+          best = x;
+      cuts.push_back(l + best);
+    }
+    int left = l;
+    for (int k = 0; k < n; ++k) {
+      const int right = k + 1 < n ? cuts[static_cast<size_t>(k)] - 1 : r;
+      parts.push_back(Latin_ReadAsDigit(run, left, top, right, bottom));
+      if (k + 1 < n) left = cuts[static_cast<size_t>(k)] + 1;
+    }
   }
 
   // Run by run until none changes: a run read as figures may give its

@@ -17,6 +17,7 @@
 #include "SpacedLine.h"
 #include "StandInReread.h"
 #include "StandInStages.h"
+#include "bench/PhotoLike.h"
 #include "latin/BlockRecognition.h"
 #include "latin/CellBitmap.h"
 #include "latin/CellContours.h"
@@ -255,6 +256,40 @@ TEST(TrainedLineTest, FiguresDrawnLikeLettersReadAsFigures) {
         EXPECT_EQ(figures(got.substr(0, got.find(' '))), "") << where << got;
       }
     }
+  }
+}
+
+// Old-style figures on photo-like lines as the held-out bench makes them: a
+// flagged '1' of x-height read 't' ("9012" read "gotz") and figures that
+// touch into one small letter ("121" read 'm') are read as the figures, a
+// wide cell cut at the line's figure pitch.
+TEST(TrainedLineTest, PhotoLikeOldStyleFiguresReadAsFigures) {
+  ASSERT_TRUE(Load(16));
+  LatinRunContext run;
+  const struct {
+    std::string text;
+    unsigned seed;
+    size_t word;
+    std::string want;
+  } cases[] = {
+      {"Fax: 2511 1212", 27, 2, "1212"},
+      {"Mobile: 9012 1718", 28, 1, "9012"},
+  };
+  const std::string face = HeldOutFace("EBGaramond");
+  ASSERT_FALSE(face.empty());
+  for (const auto& c : cases) {
+    cardtest::RenderedField f = cardtest::RenderField({c.text}, face, 32);
+    bench::PhotoLike(f.grey, c.seed);
+    f.grey = bench::InkOfPhoto(f.grey);
+    const std::string got = Read(run, {f.grey.cols, f.grey.rows, cardtest::PackInk(f.grey)});
+    std::vector<std::string> words;
+    for (size_t i = 0; i < got.size();) {
+      const size_t j = std::min(got.find(' ', i), got.size());
+      if (j > i) words.push_back(got.substr(i, j - i));
+      i = j + 1;
+    }
+    ASSERT_GT(words.size(), c.word) << got;
+    EXPECT_EQ(words[c.word], c.want) << got;
   }
 }
 
