@@ -37,10 +37,18 @@ bool IsConfusable(unsigned c, uint32_t wordFlags) {
   }
 }
 
+// The same letter in the other case.
+bool CaseTwins(unsigned a, unsigned b) { return IsLetter(a) && IsLetter(b) && a != b && Lower(a) == Lower(b); }
+
+// The alternative the word check tries for the letter: the second, or the
+// third when the second is the first in the other case ("c", "C", "e" for
+// an 'e' whose eye closed), which reads no other word.
+int Rival(const LatinChar* c) { return c->count > 2 && CaseTwins(c->codes[0], c->codes[1]) ? 2 : 1; }
+
 bool IsAmbiguous(const LatinChar* c, uint32_t wordFlags) {
   if (c->count < 2 || c->codes[1] == c->codes[0] || !IsConfusable(c->codes[0], wordFlags)) return false;
-  // A second closer than twice the first is the more ambiguous, not less.
-  return c->scores[1] / 2 < c->scores[0] + 100;
+  // A rival closer than twice the first is the more ambiguous, not less.
+  return c->scores[Rival(c)] / 2 < c->scores[0] + 100;
 }
 
 bool IsSplitN(const LatinChar* c) { return c->count == 2 && c->codes[0] == 'n' && c->codes[1] == kSplitNSecondCode; }
@@ -164,7 +172,7 @@ int CheckChars(LatinWordCand* w, int repair, int ownChars) {
       int at = 0, j = 0;
       for (LatinChar* p = start; p != nullptr && at < length; p = p->next.get(), ++at) {
         if (j >= k || ambiguous[static_cast<size_t>(j)] != p) continue;
-        int index = Chooses(entry, j, k) ? 1 : 0;
+        int index = Chooses(entry, j, k) ? Rival(p) : 0;
         unsigned code = p->codes[index];
         if (code >= 128) return 0;
         if (!IsLetter(code)) {
@@ -530,6 +538,13 @@ int Latin_RepairMAndRn(LatinLineResult* regions) {
     }
   }
   return 0;
+}
+
+void Latin_RecheckWord(LatinWordCand* word) {
+  if (word == nullptr) return;
+  word->flags &= ~kWordInWordList;
+  RepairWord(word, nullptr);
+  if ((word->flags & kWordInWordList) == 0) RepairAddressParts(word);
 }
 
 int Latin_SplitsIntoDictionaryWords(LatinWordCand* word) {

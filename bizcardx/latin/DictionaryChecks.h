@@ -21,6 +21,9 @@ int Latin_CheckWord(LatinWordCand* word, LatinWordCand* continuation, int repair
 int Latin_JoinRnToM(LatinChar* first, LatinWordCand* word, int tries);
 // The dictionary check and m/rn repair of every word of every line; 0.
 int Latin_RepairMAndRn(LatinLineResult* regions);
+// The word checked and repaired afresh, as the pass over all lines does, once
+// it was read again: its word-list flag is set anew.
+void Latin_RecheckWord(LatinWordCand* word);
 // 1 when the word is a sequence of word-list words separated by punctuation
 // or visible gaps, else 0.
 int Latin_SplitsIntoDictionaryWords(LatinWordCand* word);

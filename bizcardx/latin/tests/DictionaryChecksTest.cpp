@@ -225,6 +225,39 @@ TEST_F(DictionaryChecksTest, LetterTwoTouchingLettersMakeSplitsWhenThePairMakesA
   EXPECT_EQ(ch->next->right - ch->left, 7);
 }
 
+TEST_F(DictionaryChecksTest, SecondInTheOtherCaseLetsTheThirdAlternativeBeTried) {
+  // An 'e' whose eye closed reads c / C / e: the 'C' reads no other word,
+  // so the check tries the 'e'; a plain second still goes first.
+  const struct {
+    std::vector<std::string> letters;
+    std::string want;
+  } cases[] = {
+      {{"cCe", "x", "a", "m", "p", "l", "cCe"}, "example"},
+      {{"d", "cCo", "g"}, "dog"},
+      {{"d", "coC", "g"}, "dog"},
+      {{"d", "cCx", "g"}, "dcg"},
+  };
+  for (const auto& c : cases) {
+    LatinWordSlot* line = MakeLine({Scored("the", 50, 0), Letters(c.letters, 40, 0, 19)});
+    std::unique_ptr<LatinLineResult> region(MakeRegion({line}));
+    EXPECT_EQ(Latin_RepairMAndRn(region.get()), 0);
+    EXPECT_EQ(Text(region->lines->words->next.get()), c.want);
+  }
+}
+
+TEST_F(DictionaryChecksTest, RecheckOfAWordReadAgainSetsItsFlagAnew) {
+  auto listed = Word({"d", "co", "g"});
+  listed->flags |= kWordInWordList;
+  Latin_RecheckWord(listed.get());
+  EXPECT_EQ(Text(listed.get()), "dog");
+  EXPECT_TRUE(listed->flags & kWordInWordList);
+  auto unlisted = Word({"d", "cx", "g"});
+  unlisted->flags |= kWordInWordList;
+  Latin_RecheckWord(unlisted.get());
+  EXPECT_EQ(Text(unlisted.get()), "dcg");
+  EXPECT_FALSE(unlisted->flags & kWordInWordList);
+}
+
 TEST_F(DictionaryChecksTest, AddressPartsJoinRnIntoMAsWordsAndAsTheDomain) {
   auto r = Region({{"steven@exarnple.corn", "www.exarnple.corn", "corn", "lcarn.org", "x.exarnple"}});
   EXPECT_EQ(Latin_RepairMAndRn(r.get()), 0);
