@@ -16,9 +16,9 @@ namespace {
 
 constexpr int kMaxCheckedChars = 20;
 constexpr int kMaxSplitChars = 64;
-// Alternatives of a letter within this score of its first, the third and fourth.
+// Alternatives of a letter within this score of its first, up to the fifth.
 constexpr int kCloseScore = 12;
-constexpr int kCloseAlternatives = 3;
+constexpr int kCloseAlternatives = 4;
 
 bool IsLetter(unsigned c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsWordChar(unsigned c) { return IsLetter(c) || c == '0' || c == '1'; }
@@ -364,21 +364,29 @@ void LowerInnerCapitalI(LatinWordCand* w) {
   }
 }
 
-// A word of letters that the word list knows with one letter read as one of
-// its close alternatives (an old-style 't' read "r", "c" or "t" at nearly
-// one distance): that letter becomes the alternative. Beyond the second
-// alternative, which the word check tries already.
+// The possessive ending of a word: an apostrophe and an 's' after it.
+bool Possessive(const LatinChar* c) {
+  return c != nullptr && First(c) == '\'' && c->next != nullptr && Lower(First(c->next.get())) == 's' &&
+         c->next->next == nullptr;
+}
+
+// A word of letters, or of letters and a possessive "'s", that the word list
+// knows with one letter read as one of its close alternatives (an old-style
+// 't' read "r", "c" or "t" at nearly one distance, a blurred 'Q' read 'g'
+// just before 'Q'): that letter becomes the alternative. Close is within
+// an eighth of the first's score, and at least kCloseScore.
 int TakeCloseAlternative(LatinWordCand* w) {
   std::string text;
-  for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) {
+  for (const LatinChar* c = w->chars.get(); c != nullptr && !Possessive(c); c = c->next.get()) {
     if (!IsLetter(First(c))) return 0;
     text += Lower(First(c));
   }
   if (text.size() < 3 || text.size() > kMaxCheckedChars) return 0;
   size_t at = 0;
-  for (LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get(), ++at)
-    for (int i = 2; i < c->count && i <= kCloseAlternatives; ++i) {
-      if (!IsLetter(c->codes[i]) || c->scores[i] > c->scores[0] + kCloseScore) continue;
+  for (LatinChar* c = w->chars.get(); c != nullptr && at < text.size(); c = c->next.get(), ++at)
+    for (int i = 1; i < c->count && i <= kCloseAlternatives; ++i) {
+      const int close = std::max<int>(kCloseScore, c->scores[0] / 8);
+      if (!IsLetter(c->codes[i]) || c->scores[i] > c->scores[0] + close) continue;
       std::string trial = text;
       trial[at] = Lower(c->codes[i]);
       if (Latin_IsKnownWord(trial.data(), static_cast<int>(trial.size())) <= 0) continue;

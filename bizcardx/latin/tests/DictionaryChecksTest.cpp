@@ -258,6 +258,39 @@ TEST_F(DictionaryChecksTest, RecheckOfAWordReadAgainSetsItsFlagAnew) {
   EXPECT_FALSE(unlisted->flags & kWordInWordList);
 }
 
+TEST_F(DictionaryChecksTest, CloseAlternativeOfAnyLetterUpToTheFifthMakesAListedWord) {
+  // The 'g' of "doq" read q / g (no letter the word check tries), the 'a' of
+  // "crt" fifth: close is within an eighth of the first's score and at
+  // least 12; a possessive "'s" may follow.
+  const struct {
+    std::string text;
+    size_t at;
+    std::string codes;
+    int first, alternative;
+    std::string want;
+  } cases[] = {
+      {"doq", 2, "qg", 70, 80, "dog"},       {"doq", 2, "qg", 70, 85, "doq"},
+      {"doq", 2, "qg", 160, 178, "dog"},     {"doq", 2, "qg", 160, 185, "doq"},
+      {"doq's", 2, "qg", 70, 80, "dog's"},   {"doq-s", 2, "qg", 70, 80, "doq-s"},
+      {"crt", 1, "rxyza", 70, 80, "cat"},
+  };
+  for (const auto& c : cases) {
+    std::vector<CharSpec> specs;
+    for (size_t i = 0; i < c.text.size(); ++i)
+      specs.push_back({i == c.at ? c.codes : std::string(1, c.text[i]), static_cast<int>(10 * i), 0,
+                       static_cast<int>(10 * i) + 7, 19});
+    auto* w = MakeWord(specs);
+    LatinChar* x = w->chars.get();
+    for (size_t i = 0; i < c.at; ++i) x = x->next.get();
+    for (int i = 0; i < x->count; ++i) x->scores[i] = static_cast<uint16_t>(c.first + 40 * i);
+    x->scores[x->count - 1] = static_cast<uint16_t>(c.alternative);
+    LatinWordSlot* line = MakeLine({Scored("the", 50, 0), w, Scored("dog", 50, 100)});
+    std::unique_ptr<LatinLineResult> region(MakeRegion({line}));
+    EXPECT_EQ(Latin_RepairMAndRn(region.get()), 0);
+    EXPECT_EQ(Text(region->lines->words->next.get()), c.want) << c.text << " " << c.first << "/" << c.alternative;
+  }
+}
+
 TEST_F(DictionaryChecksTest, AddressPartsJoinRnIntoMAsWordsAndAsTheDomain) {
   auto r = Region({{"steven@exarnple.corn", "www.exarnple.corn", "corn", "lcarn.org", "x.exarnple"}});
   EXPECT_EQ(Latin_RepairMAndRn(r.get()), 0);
