@@ -126,6 +126,13 @@ struct ContinuationJoin {
   }
 };
 
+// Index of the first alternative with the code, -1 when none.
+int FindCode(const LatinChar* c, unsigned code) {
+  for (int i = 0; i < c->count && i < 10; ++i)
+    if (c->codes[i] == code) return i;
+  return -1;
+}
+
 // The rewrite after a hit: the chosen alternative becomes the first code,
 // the old first code takes its place.
 void PutFirst(LatinChar* c, int index) {
@@ -449,13 +456,54 @@ int SplitMergedPair(LatinWordCand* w) {
   return 0;
 }
 
+// Small letters that another one's shape takes when its dot, bar or eye is
+// lost or closed: 'i' read 'l', 'e' read 'c', 'a' read 'd', 't' read 'r'.
+struct LookAlike {
+  char read, drawn;
+};
+constexpr LookAlike kLookAlikes[] = {{'l', 'i'}, {'c', 'e'}, {'c', 't'}, {'d', 'a'}, {'r', 't'}, {'z', 'a'}};
+
+// A word of four letters or more the word list lacks, with a possessive 's'
+// after it or none, that one letter read as its look-alike makes a listed
+// word ("Offlce"): the letter becomes the look-alike.
+int TakeLookAlike(LatinWordCand* w) {
+  std::string text;
+  for (const LatinChar* c = w->chars.get(); c != nullptr && !Possessive(c); c = c->next.get()) {
+    if (!IsLetter(First(c))) return 0;
+    text += Lower(First(c));
+  }
+  if (text.size() < 4 || text.size() > kMaxCheckedChars) return 0;
+  size_t at = 0;
+  for (LatinChar* c = w->chars.get(); c != nullptr && at < text.size(); c = c->next.get(), ++at)
+    for (const LookAlike& l : kLookAlikes) {
+      if (First(c) != static_cast<unsigned>(l.read)) continue;
+      std::string trial = text;
+      trial[at] = l.drawn;
+      if (Latin_IsKnownWord(trial.data(), static_cast<int>(trial.size())) <= 0) continue;
+      const int i = FindCode(c, static_cast<unsigned>(l.drawn));
+      if (i > 0) {
+        PutFirst(c, i);
+      } else {
+        c->codes[0] = static_cast<uint16_t>(l.drawn);
+      }
+      w->flags |= kWordInWordList;
+      return 1;
+    }
+  return 0;
+}
+
+// The repairs after the plain word check, in turn, until one makes the word
+// listed.
+int RepairUnlisted(LatinWordCand* w) {
+  return TakeCloseAlternative(w) > 0 || SplitMergedPair(w) > 0 || TakeLookAlike(w) > 0 ? 1 : 0;
+}
+
 void RepairWord(LatinWordCand* w, LatinWordCand* continuation) {
   if (Latin_CheckWord(w, continuation, 1) > 0) {
     LowerInnerCapitalI(w);
     return;
   }
-  if (TakeCloseAlternative(w) > 0) return;
-  if (SplitMergedPair(w) > 0) return;
+  if (RepairUnlisted(w) > 0) return;
   if (w->charCount <= 3 || !HoldsM(w)) return;
   std::vector<LatinChar*> splits;
   SplitEveryM(w, &splits);
@@ -518,7 +566,8 @@ void RepairAddressParts(LatinWordCand* w) {
     part.charCount = static_cast<int16_t>(length);
     part.flags &= ~kWordInWordList;
     // A short part ("www", "com", a word cut short by a gap) is no word to check.
-    if ((!final || JoinDomainRn(&part) == 0) && length >= kMinAddressPart) Latin_CheckWord(&part, nullptr, 1);
+    if ((!final || JoinDomainRn(&part) == 0) && length >= kMinAddressPart && Latin_CheckWord(&part, nullptr, 1) <= 0)
+      RepairUnlisted(&part);
     LatinChar* end = part.chars.get();
     while (end->next != nullptr) end = end->next.get();
     end->next = std::move(tail);

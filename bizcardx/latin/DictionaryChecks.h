@@ -1,6 +1,7 @@
 // Word-list checks of recognised words and the repairs they allow: a close
 // second candidate, "rn" read as "m" and "m" read as "rn", a pair of touching
-// letters read as one.
+// letters read as one, a letter read as its look-alike; the parts of an
+// address are checked as words.
 #pragma once
 
 #include "Records.h"

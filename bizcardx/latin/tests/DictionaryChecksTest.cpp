@@ -291,10 +291,26 @@ TEST_F(DictionaryChecksTest, CloseAlternativeOfAnyLetterUpToTheFifthMakesAListed
   }
 }
 
+TEST_F(DictionaryChecksTest, LetterReadAsItsLookAlikeInAnUnlistedWordOfFourOrMore) {
+  // 'i' read 'l' (its dot lost), 'e' read 'c', 'a' read 'd', 't' read 'r':
+  // one such letter, in a word of four letters or more.
+  const struct {
+    std::string text, want;
+  } cases[] = {{"mobllc", "mobllc"}, {"moblle", "mobile"}, {"lcarn", "learn"}, {"locdted", "located"},
+               {"dirccror", "dirccror"}, {"Dlrector's", "Director's"}, {"cdt", "cdt"}, {"dxg", "dxg"}};
+  for (const auto& c : cases) {
+    auto r = Region({{"the", c.text}});
+    EXPECT_EQ(Latin_RepairMAndRn(r.get()), 0);
+    EXPECT_EQ(Text(r->lines->words->next.get()), c.want);
+  }
+}
+
 TEST_F(DictionaryChecksTest, AddressPartsJoinRnIntoMAsWordsAndAsTheDomain) {
-  auto r = Region({{"steven@exarnple.corn", "www.exarnple.corn", "corn", "lcarn.org", "x.exarnple"}});
+  // An "rn" no listed word or domain holds as 'm' stays ("lxarn"); the
+  // parts get the word repairs ('e' read 'c' in "lcarn").
+  auto r = Region({{"steven@exarnple.corn", "www.exarnple.corn", "corn", "lxarn.org", "x.exarnple", "lcarn.org"}});
   EXPECT_EQ(Latin_RepairMAndRn(r.get()), 0);
-  EXPECT_EQ(Text(r->lines.get()), "steven@example.com www.example.com corn lcarn.org x.example");
+  EXPECT_EQ(Text(r->lines.get()), "steven@example.com www.example.com corn lxarn.org x.example learn.org");
   const LatinWordCand* mail = r->lines->words.get();
   EXPECT_EQ(mail->charCount, 18);
   int chain = 0;
