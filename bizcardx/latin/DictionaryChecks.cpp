@@ -414,6 +414,22 @@ constexpr MergedPair kMergedPairs[] = {
     {'w', {"ev", "ve", nullptr}}, {'k', {"le", "lc", "ic"}}, {'m', {"an", "en", "ni"}},
 };
 
+// The letter's cell becomes the pair, each half of it.
+void SplitIntoPair(LatinWordCand* w, LatinChar* c, const char* pair) {
+  auto second = std::make_unique<LatinChar>(*c);
+  const int middle = (c->left + c->right) / 2;
+  c->count = second->count = 1;
+  c->codes[0] = static_cast<uint16_t>(pair[0]);
+  second->codes[0] = static_cast<uint16_t>(pair[1]);
+  c->right = static_cast<int16_t>(middle);
+  second->left = static_cast<int16_t>(middle + 1);
+  second->flags &= ~0x20u;
+  c->flags &= ~0x10u;
+  second->next = std::move(c->next);
+  c->next = std::move(second);
+  ++w->charCount;
+}
+
 // A word of letters the word list lacks, with one small letter that two
 // touching letters make ("Managhg", "Diredor", "Saks"): when the word with
 // that letter read as the pair is listed, the letter's cell becomes the
@@ -437,18 +453,7 @@ int SplitMergedPair(LatinWordCand* w) {
       std::string trial = text;
       trial.replace(at, 1, pair);
       if (Latin_IsKnownWord(trial.data(), static_cast<int>(trial.size())) <= 0) continue;
-      auto second = std::make_unique<LatinChar>(*c);
-      const int middle = (c->left + c->right) / 2;
-      c->count = second->count = 1;
-      c->codes[0] = static_cast<uint16_t>(pair[0]);
-      second->codes[0] = static_cast<uint16_t>(pair[1]);
-      c->right = static_cast<int16_t>(middle);
-      second->left = static_cast<int16_t>(middle + 1);
-      second->flags &= ~0x20u;
-      c->flags &= ~0x10u;
-      second->next = std::move(c->next);
-      c->next = std::move(second);
-      ++w->charCount;
+      SplitIntoPair(w, c, pair);
       w->flags |= kWordInWordList;
       return 1;
     }
@@ -462,6 +467,15 @@ struct LookAlike {
   char read, drawn;
 };
 constexpr LookAlike kLookAlikes[] = {{'l', 'i'}, {'c', 'e'}, {'c', 't'}, {'d', 'a'}, {'r', 't'}, {'z', 'a'}};
+
+// The letter taking its look-alike's code.
+void BecomeLookAlike(LatinChar* c, char drawn) {
+  const int i = FindCode(c, static_cast<unsigned>(drawn));
+  if (i > 0)
+    PutFirst(c, i);
+  else
+    c->codes[0] = static_cast<uint16_t>(drawn);
+}
 
 // A word of four letters or more the word list lacks, with a possessive 's'
 // after it or none, that one letter read as its look-alike makes a listed
@@ -480,22 +494,70 @@ int TakeLookAlike(LatinWordCand* w) {
       std::string trial = text;
       trial[at] = l.drawn;
       if (Latin_IsKnownWord(trial.data(), static_cast<int>(trial.size())) <= 0) continue;
-      const int i = FindCode(c, static_cast<unsigned>(l.drawn));
-      if (i > 0) {
-        PutFirst(c, i);
-      } else {
-        c->codes[0] = static_cast<uint16_t>(l.drawn);
-      }
+      BecomeLookAlike(c, l.drawn);
       w->flags |= kWordInWordList;
       return 1;
     }
   return 0;
 }
 
+// What a small letter's cell may hold instead: its look-alikes, and the
+// pairs that touch into its shape when it is wide enough for two.
+std::vector<std::string> Changes(const LatinChar* c) {
+  std::vector<std::string> out;
+  const unsigned x = First(c);
+  for (const LookAlike& l : kLookAlikes)
+    if (x == static_cast<unsigned>(l.read)) out.emplace_back(1, l.drawn);
+  if (c->right - c->left >= 3)
+    for (const MergedPair& m : kMergedPairs)
+      if (x == static_cast<unsigned>(m.one))
+        for (const char* pair : m.pairs)
+          if (pair != nullptr) out.emplace_back(pair);
+  return out;
+}
+
+// A word of five letters or more the word list lacks that two such changes
+// make listed ("Stcwn" for "Steven", "Dircccor" for "Director"): both are
+// made. A possessive 's' may follow.
+int TakeTwoChanges(LatinWordCand* w) {
+  std::vector<LatinChar*> letters;
+  std::string text;
+  for (LatinChar* c = w->chars.get(); c != nullptr && !Possessive(c); c = c->next.get()) {
+    if (!IsLetter(First(c))) return 0;
+    letters.push_back(c);
+    text += Lower(First(c));
+  }
+  if (text.size() < 5 || text.size() + 2 > kMaxCheckedChars) return 0;
+  std::vector<std::vector<std::string>> changes;
+  for (const LatinChar* c : letters) changes.push_back(Changes(c));
+  for (size_t i = 0; i < letters.size(); ++i)
+    for (size_t j = i + 1; j < letters.size(); ++j)
+      for (const std::string& a : changes[i])
+        for (const std::string& b : changes[j]) {
+          std::string trial = text;
+          trial.replace(j, 1, b);
+          trial.replace(i, 1, a);
+          if (Latin_IsKnownWord(trial.data(), static_cast<int>(trial.size())) <= 0) continue;
+          for (const auto& [c, with] : {std::pair{letters[j], b}, std::pair{letters[i], a}}) {
+            if (with.size() == 2)
+              SplitIntoPair(w, c, with.c_str());
+            else
+              BecomeLookAlike(c, with[0]);
+          }
+          w->flags |= kWordInWordList;
+          return 1;
+        }
+  return 0;
+}
+
 // The repairs after the plain word check, in turn, until one makes the word
-// listed.
-int RepairUnlisted(LatinWordCand* w) {
-  return TakeCloseAlternative(w) > 0 || SplitMergedPair(w) > 0 || TakeLookAlike(w) > 0 ? 1 : 0;
+// listed; two changes only when asked (not in the parts of an address,
+// whose word the final pass may cut again).
+int RepairUnlisted(LatinWordCand* w, bool twoChanges) {
+  return TakeCloseAlternative(w) > 0 || SplitMergedPair(w) > 0 || TakeLookAlike(w) > 0 ||
+                 (twoChanges && TakeTwoChanges(w) > 0)
+             ? 1
+             : 0;
 }
 
 void RepairWord(LatinWordCand* w, LatinWordCand* continuation) {
@@ -503,7 +565,7 @@ void RepairWord(LatinWordCand* w, LatinWordCand* continuation) {
     LowerInnerCapitalI(w);
     return;
   }
-  if (RepairUnlisted(w) > 0) return;
+  if (RepairUnlisted(w, true) > 0) return;
   if (w->charCount <= 3 || !HoldsM(w)) return;
   std::vector<LatinChar*> splits;
   SplitEveryM(w, &splits);
@@ -567,7 +629,7 @@ void RepairAddressParts(LatinWordCand* w) {
     part.flags &= ~kWordInWordList;
     // A short part ("www", "com", a word cut short by a gap) is no word to check.
     if ((!final || JoinDomainRn(&part) == 0) && length >= kMinAddressPart && Latin_CheckWord(&part, nullptr, 1) <= 0)
-      RepairUnlisted(&part);
+      RepairUnlisted(&part, false);
     LatinChar* end = part.chars.get();
     while (end->next != nullptr) end = end->next.get();
     end->next = std::move(tail);

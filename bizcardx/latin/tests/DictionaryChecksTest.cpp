@@ -291,13 +291,16 @@ TEST_F(DictionaryChecksTest, CloseAlternativeOfAnyLetterUpToTheFifthMakesAListed
   }
 }
 
-TEST_F(DictionaryChecksTest, LetterReadAsItsLookAlikeInAnUnlistedWordOfFourOrMore) {
+TEST_F(DictionaryChecksTest, LettersReadAsTheirLookAlikesInAnUnlistedWord) {
   // 'i' read 'l' (its dot lost), 'e' read 'c', 'a' read 'd', 't' read 'r':
-  // one such letter, in a word of four letters or more.
+  // one such letter in a word of four letters or more, two in a word of
+  // five or more, also with a touching pair read as one letter.
   const struct {
     std::string text, want;
-  } cases[] = {{"mobllc", "mobllc"}, {"moblle", "mobile"}, {"lcarn", "learn"}, {"locdted", "located"},
-               {"dirccror", "dirccror"}, {"Dlrector's", "Director's"}, {"cdt", "cdt"}, {"dxg", "dxg"}};
+  } cases[] = {{"moblle", "mobile"},     {"lcarn", "learn"},         {"locdted", "located"},
+               {"Dlrector's", "Director's"}, {"mobllc", "mobile"},   {"dirccror", "director"},
+               {"Dlredor", "Director"},  {"mxbllc", "mxbllc"},       {"cdt", "cdt"},
+               {"dxg", "dxg"}};
   for (const auto& c : cases) {
     auto r = Region({{"the", c.text}});
     EXPECT_EQ(Latin_RepairMAndRn(r.get()), 0);
