@@ -277,6 +277,15 @@ TEST_F(WordRegroupTest, TighteningRegroupsByTheBodyAndGivesTheBoxesBack) {
   }
   EXPECT_EQ(first->flags & 1u, 1u) << "the vote marks a slanted word again";
 
+  // One glyph of an upright line taken for slanted keeps its columns: the
+  // line is grouped as read.
+  std::vector<CharSpec> upright = specs;
+  for (CharSpec& c : upright) c.flags = &c == &upright[2] ? 1u : 0u;
+  Region u = OneWordLine(upright);
+  u->lines->bottom = 29;
+  Latin_TightenCharBoxes(run, u.get(), img.bits.data(), img.width);
+  EXPECT_EQ(Words(u->lines.get()), "andit");
+
   // A line of 501 rows keeps its words and their flags.
   Region tall = OneWordLine(specs);
   tall->lines->bottom = 501;
