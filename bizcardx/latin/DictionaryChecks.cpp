@@ -371,20 +371,23 @@ void LowerInnerCapitalI(LatinWordCand* w) {
   }
 }
 
-// The possessive ending of a word: an apostrophe and an 's' after it.
-bool Possessive(const LatinChar* c) {
-  return c != nullptr && First(c) == '\'' && c->next != nullptr && Lower(First(c->next.get())) == 's' &&
-         c->next->next == nullptr;
+// The ending a word of letters may have: a possessive "'s", or one stop,
+// comma, colon or semicolon ("Mobile:").
+bool Ending(const LatinChar* c) {
+  if (c == nullptr) return false;
+  const unsigned x = First(c);
+  if (c->next == nullptr) return x == '.' || x == ',' || x == ':' || x == ';';
+  return x == '\'' && Lower(First(c->next.get())) == 's' && c->next->next == nullptr;
 }
 
-// A word of letters, or of letters and a possessive "'s", that the word list
+// A word of letters, with an ending or none, that the word list
 // knows with one letter read as one of its close alternatives (an old-style
 // 't' read "r", "c" or "t" at nearly one distance, a blurred 'Q' read 'g'
 // just before 'Q'): that letter becomes the alternative. Close is within
 // an eighth of the first's score, and at least kCloseScore.
 int TakeCloseAlternative(LatinWordCand* w) {
   std::string text;
-  for (const LatinChar* c = w->chars.get(); c != nullptr && !Possessive(c); c = c->next.get()) {
+  for (const LatinChar* c = w->chars.get(); c != nullptr && !Ending(c); c = c->next.get()) {
     if (!IsLetter(First(c))) return 0;
     text += Lower(First(c));
   }
@@ -436,13 +439,13 @@ void SplitIntoPair(LatinWordCand* w, LatinChar* c, const char* pair) {
 // pair, each half of it.
 int SplitMergedPair(LatinWordCand* w) {
   std::string text;
-  for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) {
+  for (const LatinChar* c = w->chars.get(); c != nullptr && !Ending(c); c = c->next.get()) {
     if (!IsLetter(First(c))) return 0;
     text += Lower(First(c));
   }
   if (text.size() < 3 || text.size() + 1 > kMaxCheckedChars) return 0;
   size_t at = 0;
-  for (LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get(), ++at) {
+  for (LatinChar* c = w->chars.get(); c != nullptr && at < text.size(); c = c->next.get(), ++at) {
     const unsigned x = First(c);
     const MergedPair* entry = nullptr;
     for (const MergedPair& m : kMergedPairs)
@@ -477,12 +480,12 @@ void BecomeLookAlike(LatinChar* c, char drawn) {
     c->codes[0] = static_cast<uint16_t>(drawn);
 }
 
-// A word of four letters or more the word list lacks, with a possessive 's'
-// after it or none, that one letter read as its look-alike makes a listed
+// A word of four letters or more the word list lacks, with an ending or
+// none, that one letter read as its look-alike makes a listed
 // word ("Offlce"): the letter becomes the look-alike.
 int TakeLookAlike(LatinWordCand* w) {
   std::string text;
-  for (const LatinChar* c = w->chars.get(); c != nullptr && !Possessive(c); c = c->next.get()) {
+  for (const LatinChar* c = w->chars.get(); c != nullptr && !Ending(c); c = c->next.get()) {
     if (!IsLetter(First(c))) return 0;
     text += Lower(First(c));
   }
@@ -518,11 +521,11 @@ std::vector<std::string> Changes(const LatinChar* c) {
 
 // A word of five letters or more the word list lacks that two such changes
 // make listed ("Stcwn" for "Steven", "Dircccor" for "Director"): both are
-// made. A possessive 's' may follow.
+// made. An ending may follow.
 int TakeTwoChanges(LatinWordCand* w) {
   std::vector<LatinChar*> letters;
   std::string text;
-  for (LatinChar* c = w->chars.get(); c != nullptr && !Possessive(c); c = c->next.get()) {
+  for (LatinChar* c = w->chars.get(); c != nullptr && !Ending(c); c = c->next.get()) {
     if (!IsLetter(First(c))) return 0;
     letters.push_back(c);
     text += Lower(First(c));

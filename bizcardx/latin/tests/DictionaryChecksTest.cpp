@@ -202,10 +202,12 @@ TEST_F(DictionaryChecksTest, ShortLastWordOfALineIsCheckedToo) {
 
 TEST_F(DictionaryChecksTest, LetterTwoTouchingLettersMakeSplitsWhenThePairMakesAListedWord) {
   // "ct" read 'd', "le" read 'k': the cell becomes the pair, each half of
-  // it; a word the pair leaves unlisted stays as read.
+  // it, also before a label's colon; a word the pair leaves unlisted, or one
+  // with another mark after it, stays as read.
   const struct {
     std::string text, want;
-  } cases[] = {{"Diredor", "Director"}, {"Mobik", "Mobile"}, {"Diredox", "Diredox"}, {"thc", "thc"}};
+  } cases[] = {{"Diredor", "Director"}, {"Mobik", "Mobile"}, {"Mobik:", "Mobile:"}, {"Mobik-", "Mobik-"},
+               {"Diredox", "Diredox"}, {"thc", "thc"}};
   for (const auto& c : cases) {
     LatinWordSlot* line = MakeLine({Scored("the", 50, 0), Letters(Split(c.text), 40, 0, 19)});
     std::unique_ptr<LatinLineResult> region(MakeRegion({line}));
