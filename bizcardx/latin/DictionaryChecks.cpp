@@ -383,18 +383,22 @@ bool Ending(const LatinChar* c) {
 // A word of letters, with an ending or none, that the word list
 // knows with one letter read as one of its close alternatives (an old-style
 // 't' read "r", "c" or "t" at nearly one distance, a blurred 'Q' read 'g'
-// just before 'Q'): that letter becomes the alternative. Close is within
+// just before 'Q', an 'l' read '+'): that letter becomes the alternative. Close is within
 // an eighth of the first's score, and at least kCloseScore.
 int TakeCloseAlternative(LatinWordCand* w) {
   std::string text;
+  int marks = 0;
   for (const LatinChar* c = w->chars.get(); c != nullptr && !Ending(c); c = c->next.get()) {
-    if (!IsLetter(First(c))) return 0;
-    text += Lower(First(c));
+    const unsigned x = First(c);
+    // One mark among the letters may be a letter read as a mark ("Tay+or").
+    if (!IsLetter(x) && (x < 0x21 || x >= 127 || (x >= '0' && x <= '9') || ++marks > 1)) return 0;
+    text += Lower(x);
   }
   if (text.size() < 3 || text.size() > kMaxCheckedChars) return 0;
   size_t at = 0;
   for (LatinChar* c = w->chars.get(); c != nullptr && at < text.size(); c = c->next.get(), ++at)
     for (int i = 1; i < c->count && i <= kCloseAlternatives; ++i) {
+      if (marks > 0 && IsLetter(First(c))) break;  // the mark is what reads wrong
       const int close = std::max<int>(kCloseScore, c->scores[0] / 8);
       if (!IsLetter(c->codes[i]) || c->scores[i] > c->scores[0] + close) continue;
       std::string trial = text;

@@ -262,8 +262,9 @@ TEST_F(DictionaryChecksTest, RecheckOfAWordReadAgainSetsItsFlagAnew) {
 
 TEST_F(DictionaryChecksTest, CloseAlternativeOfAnyLetterUpToTheFifthMakesAListedWord) {
   // The 'g' of "doq" read q / g (no letter the word check tries), the 'a' of
-  // "crt" fifth: close is within an eighth of the first's score and at
-  // least 12; a possessive "'s" may follow.
+  // "crt" fifth, an 'a' read '+': close is within an eighth of the first's
+  // score and at least 12; a possessive "'s" may follow. A figure, or a
+  // second mark, is no letter read wrong.
   const struct {
     std::string text;
     size_t at;
@@ -275,6 +276,8 @@ TEST_F(DictionaryChecksTest, CloseAlternativeOfAnyLetterUpToTheFifthMakesAListed
       {"doq", 2, "qg", 160, 178, "dog"},     {"doq", 2, "qg", 160, 185, "doq"},
       {"doq's", 2, "qg", 70, 80, "dog's"},   {"doq-s", 2, "qg", 70, 80, "doq-s"},
       {"crt", 1, "rxyza", 70, 80, "cat"},
+      {"c+t", 1, "+a", 70, 80, "cat"},       {"c4t", 1, "4a", 70, 80, "c4t"},
+      {"c+t+", 1, "+a", 70, 80, "c+t+"},
   };
   for (const auto& c : cases) {
     std::vector<CharSpec> specs;
