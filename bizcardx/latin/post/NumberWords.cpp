@@ -47,17 +47,23 @@ uint16_t TwinDigit(uint16_t c) {
 bool RunChar(uint16_t c) { return IsAsciiAlnum(c) || c == '|' || c == '!'; }
 bool DigitLike(const LatinChar* c) { return IsDigit(First(c)) || LooksLikeDigit(First(c)); }
 
-// A comma, stop or apostrophe between figures that reaches up to the top of
-// the lower of them and is most of its height: a figure of x-height (an
-// old-style '1') read as a mark. A comma of "1,000" stays far below its
-// figures' tops, an apostrophe far above their foot.
+// A comma, stop or apostrophe between figures, or first or last in its word
+// beside one, that reaches up to the top of the lower of them and is most
+// of its height: a figure of x-height (an old-style '1') read as a mark. A
+// comma of "1,000" or "3819," stays far below its figures' tops, an
+// apostrophe far above their foot.
 bool TallMark(const LatinChar* before, const LatinChar* c) {
   const uint16_t x = First(c);
-  if ((x != ',' && x != '.' && x != kApostrophe) || before == nullptr || c->next == nullptr) return false;
   const LatinChar* after = c->next.get();
-  if (!DigitLike(before) || !DigitLike(after)) return false;
-  const int shorter = std::min(Height(before), Height(after)) + 1;
-  return 5 * (c->top - std::max(before->top, after->top)) <= Height(c) + 1 && 5 * (Height(c) + 1) >= 3 * shorter;
+  if ((x != ',' && x != '.' && x != kApostrophe) || (before == nullptr && after == nullptr)) return false;
+  int shorter = INT32_MAX, top = INT32_MIN;
+  for (const LatinChar* n : {before, after}) {
+    if (n == nullptr) continue;
+    if (!DigitLike(n)) return false;
+    shorter = std::min(shorter, Height(n) + 1);
+    top = std::max<int>(top, n->top);
+  }
+  return 5 * (c->top - top) <= Height(c) + 1 && 5 * (Height(c) + 1) >= 3 * shorter;
 }
 
 constexpr std::array<std::string_view, 17> kNumberLabels = {
@@ -197,17 +203,25 @@ struct Line {
   }
 
   // The median step from a figure's left edge to the next one's within a
-  // word, once the line has two such steps; 0 otherwise.
+  // word, once the line has two such steps, and no less than the median
+  // width of its figures other than '1' and a gap (a narrow '1' shortens
+  // the steps beside it); 0 when the line has fewer steps.
   int FigurePitch() const {
-    std::vector<int> steps;
+    std::vector<int> steps, widths;
     for (const LatinWordCand* w = slot->words.get(); w != nullptr; w = w->next.get())
-      for (const LatinChar* c = w->chars.get(); c != nullptr && c->next != nullptr; c = c->next.get()) {
+      for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) {
+        if (!IsDigit(First(c))) continue;
+        if (First(c) != '1') widths.push_back(Width(c) + 3);
         const LatinChar* n = c->next.get();
-        if (IsDigit(First(c)) && IsDigit(First(n)) && n->left > c->left) steps.push_back(n->left - c->left);
+        if (n != nullptr && IsDigit(First(n)) && n->left > c->left) steps.push_back(n->left - c->left);
       }
     if (steps.size() < 2) return 0;
-    std::nth_element(steps.begin(), steps.begin() + static_cast<long>(steps.size() / 2), steps.end());
-    return steps[steps.size() / 2];
+    auto median = [](std::vector<int>& v) {  // the lower of two middles
+      const auto middle = v.begin() + static_cast<long>((v.size() - 1) / 2);
+      std::nth_element(v.begin(), middle, v.end());
+      return *middle;
+    };
+    return std::max(median(steps), widths.empty() ? 0 : median(widths));
   }
 
   bool InNumberContext(size_t k) const {

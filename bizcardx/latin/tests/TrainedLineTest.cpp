@@ -260,25 +260,29 @@ TEST(TrainedLineTest, FiguresDrawnLikeLettersReadAsFigures) {
 }
 
 // Old-style figures on photo-like lines as the held-out bench makes them: a
-// flagged '1' of x-height read 't' ("9012" read "gotz") and figures that
-// touch into one small letter ("121" read 'm') are read as the figures, a
-// wide cell cut at the line's figure pitch.
+// flagged '1' of x-height read 't' ("9012" read "gotz") or read as a comma
+// first in its word (",z/F"), and figures that touch into one small letter
+// ("121" read 'm') are read as the figures, a wide cell cut at the line's
+// figure pitch.
 TEST(TrainedLineTest, PhotoLikeOldStyleFiguresReadAsFigures) {
   ASSERT_TRUE(Load(16));
   LatinRunContext run;
   const struct {
     std::string text;
+    int px;
     unsigned seed;
-    size_t word;
+    int word;  // from the end when negative
     std::string want;
   } cases[] = {
-      {"Fax: 2511 1212", 27, 2, "1212"},
-      {"Mobile: 9012 1718", 28, 1, "9012"},
+      {"Fax: 2511 1212", 32, 27, -1, "1212"},
+      {"Mobile: 9012 1718", 32, 28, 1, "9012"},
+      {"Room 3819, 12/F", 32, 25, -1, "12/F"},
+      {"Mobile: 9012 1718", 24, 16, -1, "1718"},
   };
   const std::string face = HeldOutFace("EBGaramond");
   ASSERT_FALSE(face.empty());
   for (const auto& c : cases) {
-    cardtest::RenderedField f = cardtest::RenderField({c.text}, face, 32);
+    cardtest::RenderedField f = cardtest::RenderField({c.text}, face, c.px);
     bench::PhotoLike(f.grey, c.seed);
     f.grey = bench::InkOfPhoto(f.grey);
     const std::string got = Read(run, {f.grey.cols, f.grey.rows, cardtest::PackInk(f.grey)});
@@ -288,8 +292,9 @@ TEST(TrainedLineTest, PhotoLikeOldStyleFiguresReadAsFigures) {
       if (j > i) words.push_back(got.substr(i, j - i));
       i = j + 1;
     }
-    ASSERT_GT(words.size(), c.word) << got;
-    EXPECT_EQ(words[c.word], c.want) << got;
+    const int at = c.word < 0 ? static_cast<int>(words.size()) + c.word : c.word;
+    ASSERT_TRUE(at >= 0 && at < static_cast<int>(words.size())) << got;
+    EXPECT_EQ(words[static_cast<size_t>(at)], c.want) << got;
   }
 }
 
