@@ -23,8 +23,6 @@ using namespace latinpost;
 
 namespace {
 
-// Letters whose shapes a digit takes in some face.
-bool LooksLikeDigit(uint16_t c) { return c != 0 && c < 128 && std::strchr("lIi|!tOoQDzZsSbGBgqnuU", c) != nullptr; }
 // Letters that are one cell of two figures ("11" with joined serifs).
 bool PairShape(uint16_t c) { return c == 'n' || c == 'u' || c == 'U' || c == 'H'; }
 // Letters of a bare stem, as a '1' of many faces is.

@@ -90,13 +90,18 @@ int Latin_AdjustedGap(const LatinChar* p, const LatinChar* k, int g, int lim, in
   const bool pStem = figures && IsStem(pc), kStem = figures && IsStem(kc);
   if (pStem) g -= std::clamp((figure - Width(p)) / 2, 0, lim);
   if (kStem) g -= std::clamp((figure - Width(k)) / 2, 0, lim);
+  // A figure after the gap, or a letter a figure looks like with another
+  // such before it ("Fax: z6n" of old-style figures).
+  const LatinChar* afterK = k->next.get();
+  const bool figureAhead = IsDigit(kc) || (LooksLikeDigit(kc) && afterK != nullptr &&
+                                           (IsDigit(First(afterK)) || LooksLikeDigit(First(afterK))));
   // A label's colon before its number: the gap is the space before the value.
-  const bool labelColon = pc == ':' && (IsDigit(kc) || kc == '+' || kc == '(');
+  const bool labelColon = pc == ':' && (figureAhead || kc == '+' || kc == '(');
   if (labelColon) return g;
   // A comma or stop before a figure ("3819, 12/F"): its side room is part of
   // the raw gap already, so the narrow-glyph shrinks would take the blank
   // after it away; a thousands comma or decimal stop sits at its figures.
-  const bool pointBeforeFigure = (pc == ',' || pc == '.') && IsDigit(kc) && d > 1;
+  const bool pointBeforeFigure = (pc == ',' || pc == '.') && figureAhead && d > 1;
   if (pointBeforeFigure) return g;
   // Beside a letter, a glyph of a narrow code drawn at least half a letter
   // wide (a '1' with its flag and foot read 'l') has no narrow glyph's side

@@ -224,6 +224,20 @@ TEST_F(WordRegroupTest, StemsAmongFiguresGetTheSideRoomTheyLackOfAFigure) {
     const std::unique_ptr<LatinChar> k = MakeChar({c.k, 19, 0, 24, 19});
     EXPECT_EQ(Latin_AdjustedGap(p.get(), k.get(), 10, 9, 0, 10, 6, 9), c.want) << c.p << c.k;
   }
+
+  // Old-style figures read as letters after the colon or comma: a letter a
+  // figure looks like with another such after it is a figure ahead ("Fax:
+  // z6", "3819, iz/F"); one before a plain letter is a letter.
+  const struct {
+    const char *p, *k, *after;
+    int want;
+  } ahead[] = {{":", "z", "6", 10}, {",", "i", "z", 10}, {":", "b", "y", 7}, {",", "i", "x", 4}};
+  for (const auto& c : ahead) {
+    const std::unique_ptr<LatinChar> p = MakeChar({c.p, 8, 0, 9, 19});
+    const std::unique_ptr<LatinChar> k = MakeChar({c.k, 19, 0, 24, 19});
+    k->next = MakeChar({c.after, 27, 0, 32, 19});
+    EXPECT_EQ(Latin_AdjustedGap(p.get(), k.get(), 10, 9, 0, 10, 6, 9), c.want) << c.p << c.k << c.after;
+  }
 }
 
 // A 1-bit image w x h with the given boxes inked.
