@@ -523,9 +523,8 @@ std::vector<std::string> Changes(const LatinChar* c) {
   return out;
 }
 
-// A word of five letters or more the word list lacks that two such changes
-// make listed ("Stcwn" for "Steven", "Dircccor" for "Director"): both are
-// made. An ending may follow.
+// A word of four letters or more the word list lacks that two such changes
+// make listed ("Stcwn" for "Steven", "Gzre" for "Gate"): both are made. An ending may follow.
 int TakeTwoChanges(LatinWordCand* w) {
   std::vector<LatinChar*> letters;
   std::string text;
@@ -534,7 +533,7 @@ int TakeTwoChanges(LatinWordCand* w) {
     letters.push_back(c);
     text += Lower(First(c));
   }
-  if (text.size() < 5 || text.size() + 2 > kMaxCheckedChars) return 0;
+  if (text.size() < 4 || text.size() + 2 > kMaxCheckedChars) return 0;
   std::vector<std::vector<std::string>> changes;
   for (const LatinChar* c : letters) changes.push_back(Changes(c));
   for (size_t i = 0; i < letters.size(); ++i)

@@ -20,7 +20,7 @@ class DictionaryChecksTest : public ::testing::Test {
     latintest::WriteModel(dir_ / "tqwestrec.db", latintest::TinyModel("tqwestrec.db", "aeo"));
     latintest::WriteWords(dir_ / "ENWList.db", {"on", "the", "cat", "dog", "learn", "modern", "example",
                                                 "abcdefghijklmnopqrst", "abcdefghijklmnopqrstu", "oot", "located",
-                                                "mobile", "director", "corn"});
+                                                "mobile", "director", "corn", "gate"});
     LatinLangDesc d{};
     const std::string folder = dir_.path() + "/";
     ASSERT_EQ(Card_LoadLatinDictionaries(folder.c_str(), d), 0);
@@ -298,13 +298,14 @@ TEST_F(DictionaryChecksTest, CloseAlternativeOfAnyLetterUpToTheFifthMakesAListed
 
 TEST_F(DictionaryChecksTest, LettersReadAsTheirLookAlikesInAnUnlistedWord) {
   // 'i' read 'l' (its dot lost), 'e' read 'c', 'a' read 'd', 't' read 'r':
-  // one such letter in a word of four letters or more, two in a word of
-  // five or more, also with a touching pair read as one letter.
+  // one or two such letters in a word of four letters or more, also with a
+  // touching pair read as one letter.
   const struct {
     std::string text, want;
   } cases[] = {{"moblle", "mobile"},     {"lcarn", "learn"},         {"locdted", "located"},
                {"Dlrector's", "Director's"}, {"mobllc", "mobile"},   {"dirccror", "director"},
-               {"Dlredor", "Director"},  {"mxbllc", "mxbllc"},       {"cdt", "cdt"},
+               {"Dlredor", "Director"},  {"mxbllc", "mxbllc"},       {"Gzre", "Gate"},
+               {"zre", "zre"},           {"cdt", "cdt"},
                {"dxg", "dxg"}};
   for (const auto& c : cases) {
     auto r = Region({{"the", c.text}});
