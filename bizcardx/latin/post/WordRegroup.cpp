@@ -87,7 +87,11 @@ int Latin_AdjustedGap(const LatinChar* p, const LatinChar* k, int g, int lim, in
   // its ink lacks of a figure's width, none for a footed '1' as wide as the
   // others.
   const bool figures = figure > 0 && (IsDigit(pc) || IsStem(pc)) && (IsDigit(kc) || IsStem(kc));
-  const bool pStem = figures && IsStem(pc), kStem = figures && IsStem(kc);
+  // A '1' read as a figure has that room beside a slash or bracket too
+  // ("11/F"); beside a comma, stop or colon the raw gap is the blank.
+  auto mark = [](uint16_t c) { return c == '/' || c == '-' || c == ')' || c == '('; };
+  const bool pStem = (figures && IsStem(pc)) || (figure > 0 && pc == '1' && mark(kc));
+  const bool kStem = (figures && IsStem(kc)) || (figure > 0 && kc == '1' && mark(pc));
   if (pStem) g -= std::clamp((figure - Width(p)) / 2, 0, lim);
   if (kStem) g -= std::clamp((figure - Width(k)) / 2, 0, lim);
   // A figure after the gap, or a letter a figure looks like with another

@@ -225,6 +225,14 @@ TEST_F(WordRegroupTest, StemsAmongFiguresGetTheSideRoomTheyLackOfAFigure) {
     EXPECT_EQ(Latin_AdjustedGap(p.get(), k.get(), 10, 9, 0, 10, 6, 9), c.want) << c.p << c.k;
   }
 
+  // A bar '1' before a slash on a line of letters and figures ("11/F") has
+  // its figure's room taken off as beside a figure: 11 - 5 - 5 / 3.
+  {
+    const std::unique_ptr<LatinChar> p = MakeChar({"1", 0, 0, 5, 19});
+    const std::unique_ptr<LatinChar> k = MakeChar({"/", 16, 0, 26, 19});
+    EXPECT_EQ(Latin_AdjustedGap(p.get(), k.get(), 11, 5, 0, 20, 6, 15), 5);
+  }
+
   // Old-style figures read as letters after the colon or comma: a letter a
   // figure looks like with another such after it is a figure ahead ("Fax:
   // z6", "3819, iz/F"); one before a plain letter is a letter.
