@@ -414,10 +414,10 @@ int TakeCloseAlternative(LatinWordCand* w) {
 // Pairs of small letters that touch into the shape of one letter.
 struct MergedPair {
   char one;
-  const char* pairs[3];
+  const char* pairs[4];
 };
 constexpr MergedPair kMergedPairs[] = {
-    {'h', {"in", "te", "li"}}, {'b', {"te", "le", "lo"}}, {'d', {"ct", "cl", nullptr}},
+    {'h', {"in", "te", "li", "fi"}}, {'b', {"te", "le", "lo"}}, {'d', {"ct", "cl", nullptr}},
     {'w', {"ev", "ve", nullptr}}, {'k', {"le", "lc", "ic"}}, {'m', {"an", "en", "ni"}},
 };
 
@@ -469,11 +469,13 @@ int SplitMergedPair(LatinWordCand* w) {
 }
 
 // Small letters that another one's shape takes when its dot, bar or eye is
-// lost or closed: 'i' read 'l', 'e' read 'c', 'a' read 'd', 't' read 'r'.
+// lost or closed: 'i' read 'l', 'e' read 'c', 'a' read 'd', 't' read 'r',
+// 'f' read 't'.
 struct LookAlike {
   char read, drawn;
 };
-constexpr LookAlike kLookAlikes[] = {{'l', 'i'}, {'c', 'e'}, {'c', 't'}, {'d', 'a'}, {'r', 't'}, {'z', 'a'}};
+constexpr LookAlike kLookAlikes[] = {{'l', 'i'}, {'c', 'e'}, {'c', 't'}, {'d', 'a'},
+                                     {'r', 't'}, {'z', 'a'}, {'t', 'f'}};
 
 // The letter taking its look-alike's code.
 void BecomeLookAlike(LatinChar* c, char drawn) {

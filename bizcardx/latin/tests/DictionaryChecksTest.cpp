@@ -20,7 +20,7 @@ class DictionaryChecksTest : public ::testing::Test {
     latintest::WriteModel(dir_ / "tqwestrec.db", latintest::TinyModel("tqwestrec.db", "aeo"));
     latintest::WriteWords(dir_ / "ENWList.db", {"on", "the", "cat", "dog", "learn", "modern", "example",
                                                 "abcdefghijklmnopqrst", "abcdefghijklmnopqrstu", "oot", "located",
-                                                "mobile", "director", "corn", "gate"});
+                                                "mobile", "director", "corn", "gate", "office"});
     LatinLangDesc d{};
     const std::string folder = dir_.path() + "/";
     ASSERT_EQ(Card_LoadLatinDictionaries(folder.c_str(), d), 0);
@@ -305,7 +305,7 @@ TEST_F(DictionaryChecksTest, LettersReadAsTheirLookAlikesInAnUnlistedWord) {
   } cases[] = {{"moblle", "mobile"},     {"lcarn", "learn"},         {"locdted", "located"},
                {"Dlrector's", "Director's"}, {"mobllc", "mobile"},   {"dirccror", "director"},
                {"Dlredor", "Director"},  {"mxbllc", "mxbllc"},       {"Gzre", "Gate"},
-               {"zre", "zre"},           {"cdt", "cdt"},
+               {"zre", "zre"},           {"Othce", "Office"},        {"cdt", "cdt"},
                {"dxg", "dxg"}};
   for (const auto& c : cases) {
     auto r = Region({{"the", c.text}});
