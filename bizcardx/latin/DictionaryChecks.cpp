@@ -592,7 +592,8 @@ constexpr int kMinAddressPart = 4;
 bool IsDomainWithM(const std::string& s) { return s == "com" || s == "mil" || s == "name" || s == "mobi"; }
 
 // The last part of an address: an "rn" that joins into the 'm' of a common
-// top-level domain (".corn" for ".com"; "corn" is a word) is one 'm'.
+// top-level domain (".corn" for ".com"; "corn" is a word) is one 'm', and so
+// is an 'n' after a mark read for its 'r'.
 int JoinDomainRn(LatinWordCand* part) {
   std::string text;
   for (const LatinChar* c = part->chars.get(); c != nullptr; c = c->next.get()) text += Lower(First(c));
@@ -600,7 +601,12 @@ int JoinDomainRn(LatinWordCand* part) {
   int at = 0;
   for (LatinChar* a = part->chars.get(); a != nullptr && a->next != nullptr; a = a->next.get(), ++at) {
     LatinChar* b = a->next.get();
-    if (First(a) != 'r' || First(b) != 'n' || !IsJoinPair(a, b)) continue;
+    // The 'r' may be read as a mark as tall as the 'n' with 'r' among its
+    // alternatives (".co'n").
+    const bool markR = !IsLetter(First(a)) && FindCode(a, 'r') > 0 && 4 * Height(a) >= 3 * Height(b) &&
+                       4 * std::abs(a->top - b->top) < Height(b);
+    if ((First(a) != 'r' || !IsJoinPair(a, b)) && !(markR && First(b) == 'n')) continue;
+    if (First(b) != 'n') continue;
     std::string joined = text;
     joined.replace(static_cast<size_t>(at), 2, "m");
     if (!IsDomainWithM(joined)) continue;

@@ -327,6 +327,20 @@ TEST_F(DictionaryChecksTest, AddressPartsJoinRnIntoMAsWordsAndAsTheDomain) {
   EXPECT_EQ(chain, mail->charCount);
 }
 
+TEST_F(DictionaryChecksTest, MarkReadForTheROfADomainsMJoinsTheN) {
+  // ".co'n": an apostrophe as tall as the 'n' with 'r' among its
+  // alternatives, however far, is the 'm''s first stroke; a short one is an
+  // apostrophe.
+  for (const auto& [markBottom, want] : {std::pair{19, "x.com"}, std::pair{5, "x.co'n"}}) {
+    const std::vector<CharSpec> specs = {{"x", 0, 0, 7, 19},  {".", 10, 17, 11, 19}, {"c", 14, 0, 21, 19},
+                                         {"o", 24, 0, 31, 19}, {"'xyzr", 34, 0, 35, markBottom}, {"n", 36, 0, 43, 19}};
+    LatinWordSlot* line = MakeLine({Scored("the", 50, 0), MakeWord(specs)});
+    std::unique_ptr<LatinLineResult> region(MakeRegion({line}));
+    EXPECT_EQ(Latin_RepairMAndRn(region.get()), 0);
+    EXPECT_EQ(Text(region->lines->words->next.get()), want);
+  }
+}
+
 TEST_F(DictionaryChecksTest, HyphenAtLineEndChecksTheWordJoinedWithTheNextLine) {
   auto r = Region({{"The", "exam-"}, {"ple", "dog"}});
   EXPECT_EQ(Latin_RepairMAndRn(r.get()), 0);
