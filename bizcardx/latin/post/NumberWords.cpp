@@ -246,10 +246,13 @@ struct Line {
                          [lowest](const LatinChar* c) { return 5 * (Height(c) + 1) >= 4 * lowest; });
     };
     if ((k > 0 && besideFigures(k - 1)) || (k + 1 < runs.size() && besideFigures(k + 1))) return true;
-    // A house number opening an address line: a word of its own, of stems
-    // or pairs of them, before a capitalised word.
+    // A house number opening an address line: a word of its own (a stray
+    // mark beside it aside), of stems or pairs of them, before a capitalised
+    // word.
     const LatinWordCand* next = r.word->next.get();
-    return k == 0 && static_cast<int>(r.chars.size()) == r.word->charCount && next != nullptr &&
+    int wordRunChars = 0;
+    for (const LatinChar* c = r.word->chars.get(); c != nullptr; c = c->next.get()) wordRunChars += RunChar(First(c));
+    return k == 0 && static_cast<int>(r.chars.size()) == wordRunChars && next != nullptr &&
            next->chars != nullptr && IsUpper(First(next->chars.get())) &&
            std::all_of(r.chars.begin(), r.chars.end(),
                        [](const LatinChar* c) { return Stem(First(c)) || PairShape(First(c)); });

@@ -268,20 +268,22 @@ TEST(TrainedLineTest, PhotoLikeOldStyleFiguresReadAsFigures) {
   ASSERT_TRUE(Load(16));
   LatinRunContext run;
   const struct {
-    std::string text;
+    std::string face, text;
     int px;
     unsigned seed;
     int word;  // from the end when negative
     std::string want;
   } cases[] = {
-      {"Fax: 2511 1212", 32, 27, -1, "1212"},
-      {"Mobile: 9012 1718", 32, 28, 1, "9012"},
-      {"Room 3819, 12/F", 32, 25, -1, "12/F"},
-      {"Mobile: 9012 1718", 24, 16, -1, "1718"},
+      {"EBGaramond", "Fax: 2511 1212", 32, 27, -1, "1212"},
+      {"EBGaramond", "Mobile: 9012 1718", 32, 28, 1, "9012"},
+      {"EBGaramond", "Room 3819, 12/F", 32, 25, -1, "12/F"},
+      {"EBGaramond", "Mobile: 9012 1718", 24, 16, -1, "1718"},
+      // A house number with a stray mark before it.
+      {"texgyreadventor", "11 Queen's Road East", 32, 32, 0, "'11"},
   };
-  const std::string face = HeldOutFace("EBGaramond");
-  ASSERT_FALSE(face.empty());
   for (const auto& c : cases) {
+    const std::string face = HeldOutFace(c.face);
+    ASSERT_FALSE(face.empty()) << c.face;
     cardtest::RenderedField f = cardtest::RenderField({c.text}, face, c.px);
     bench::PhotoLike(f.grey, c.seed);
     f.grey = bench::InkOfPhoto(f.grey);
