@@ -16,9 +16,9 @@ namespace {
 
 constexpr int kMaxCheckedChars = 20;
 constexpr int kMaxSplitChars = 64;
-// Alternatives of a letter within this score of its first, the third and fourth.
+// Alternatives of a letter within this score of its first, up to the fifth.
 constexpr int kCloseScore = 12;
-constexpr int kCloseAlternatives = 3;
+constexpr int kCloseAlternatives = 4;
 
 bool IsLetter(unsigned c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsWordChar(unsigned c) { return IsLetter(c) || c == '0' || c == '1'; }
@@ -37,10 +37,18 @@ bool IsConfusable(unsigned c, uint32_t wordFlags) {
   }
 }
 
+// The same letter in the other case.
+bool CaseTwins(unsigned a, unsigned b) { return IsLetter(a) && IsLetter(b) && a != b && Lower(a) == Lower(b); }
+
+// The alternative the word check tries for the letter: the second, or the
+// third when the second is the first in the other case ("c", "C", "e" for
+// an 'e' whose eye closed), which reads no other word.
+int Rival(const LatinChar* c) { return c->count > 2 && CaseTwins(c->codes[0], c->codes[1]) ? 2 : 1; }
+
 bool IsAmbiguous(const LatinChar* c, uint32_t wordFlags) {
   if (c->count < 2 || c->codes[1] == c->codes[0] || !IsConfusable(c->codes[0], wordFlags)) return false;
-  // A second closer than twice the first is the more ambiguous, not less.
-  return c->scores[1] / 2 < c->scores[0] + 100;
+  // A rival closer than twice the first is the more ambiguous, not less.
+  return c->scores[Rival(c)] / 2 < c->scores[0] + 100;
 }
 
 bool IsSplitN(const LatinChar* c) { return c->count == 2 && c->codes[0] == 'n' && c->codes[1] == kSplitNSecondCode; }
@@ -118,6 +126,13 @@ struct ContinuationJoin {
   }
 };
 
+// Index of the first alternative with the code, -1 when none.
+int FindCode(const LatinChar* c, unsigned code) {
+  for (int i = 0; i < c->count && i < 10; ++i)
+    if (c->codes[i] == code) return i;
+  return -1;
+}
+
 // The rewrite after a hit: the chosen alternative becomes the first code,
 // the old first code takes its place.
 void PutFirst(LatinChar* c, int index) {
@@ -164,7 +179,7 @@ int CheckChars(LatinWordCand* w, int repair, int ownChars) {
       int at = 0, j = 0;
       for (LatinChar* p = start; p != nullptr && at < length; p = p->next.get(), ++at) {
         if (j >= k || ambiguous[static_cast<size_t>(j)] != p) continue;
-        int index = Chooses(entry, j, k) ? 1 : 0;
+        int index = Chooses(entry, j, k) ? Rival(p) : 0;
         unsigned code = p->codes[index];
         if (code >= 128) return 0;
         if (!IsLetter(code)) {
@@ -356,21 +371,36 @@ void LowerInnerCapitalI(LatinWordCand* w) {
   }
 }
 
-// A word of letters that the word list knows with one letter read as one of
-// its close alternatives (an old-style 't' read "r", "c" or "t" at nearly
-// one distance): that letter becomes the alternative. Beyond the second
-// alternative, which the word check tries already.
+// The ending a word of letters may have: a possessive "'s", or one stop,
+// comma, colon or semicolon ("Mobile:").
+bool Ending(const LatinChar* c) {
+  if (c == nullptr) return false;
+  const unsigned x = First(c);
+  if (c->next == nullptr) return x == '.' || x == ',' || x == ':' || x == ';';
+  return x == '\'' && Lower(First(c->next.get())) == 's' && c->next->next == nullptr;
+}
+
+// A word of letters, with an ending or none, that the word list
+// knows with one letter read as one of its close alternatives (an old-style
+// 't' read "r", "c" or "t" at nearly one distance, a blurred 'Q' read 'g'
+// just before 'Q', an 'l' read '+'): that letter becomes the alternative. Close is within
+// an eighth of the first's score, and at least kCloseScore.
 int TakeCloseAlternative(LatinWordCand* w) {
   std::string text;
-  for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) {
-    if (!IsLetter(First(c))) return 0;
-    text += Lower(First(c));
+  int marks = 0;
+  for (const LatinChar* c = w->chars.get(); c != nullptr && !Ending(c); c = c->next.get()) {
+    const unsigned x = First(c);
+    // One mark among the letters may be a letter read as a mark ("Tay+or").
+    if (!IsLetter(x) && (x < 0x21 || x >= 127 || (x >= '0' && x <= '9') || ++marks > 1)) return 0;
+    text += Lower(x);
   }
   if (text.size() < 3 || text.size() > kMaxCheckedChars) return 0;
   size_t at = 0;
-  for (LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get(), ++at)
-    for (int i = 2; i < c->count && i <= kCloseAlternatives; ++i) {
-      if (!IsLetter(c->codes[i]) || c->scores[i] > c->scores[0] + kCloseScore) continue;
+  for (LatinChar* c = w->chars.get(); c != nullptr && at < text.size(); c = c->next.get(), ++at)
+    for (int i = 1; i < c->count && i <= kCloseAlternatives; ++i) {
+      if (marks > 0 && IsLetter(First(c))) break;  // the mark is what reads wrong
+      const int close = std::max<int>(kCloseScore, c->scores[0] / 8);
+      if (!IsLetter(c->codes[i]) || c->scores[i] > c->scores[0] + close) continue;
       std::string trial = text;
       trial[at] = Lower(c->codes[i]);
       if (Latin_IsKnownWord(trial.data(), static_cast<int>(trial.size())) <= 0) continue;
@@ -381,12 +411,169 @@ int TakeCloseAlternative(LatinWordCand* w) {
   return 0;
 }
 
+// Pairs of small letters that touch into the shape of one letter.
+struct MergedPair {
+  char one;
+  const char* pairs[4];
+};
+constexpr MergedPair kMergedPairs[] = {
+    {'h', {"in", "te", "li", "fi"}}, {'b', {"te", "le", "lo"}}, {'d', {"ct", "cl", nullptr}},
+    {'w', {"ev", "ve", nullptr}}, {'k', {"le", "lc", "ic"}}, {'m', {"an", "en", "ni"}},
+};
+
+// The letter's cell becomes the pair, each half of it.
+void SplitIntoPair(LatinWordCand* w, LatinChar* c, const char* pair) {
+  auto second = std::make_unique<LatinChar>(*c);
+  const int middle = (c->left + c->right) / 2;
+  c->count = second->count = 1;
+  c->codes[0] = static_cast<uint16_t>(pair[0]);
+  second->codes[0] = static_cast<uint16_t>(pair[1]);
+  c->right = static_cast<int16_t>(middle);
+  second->left = static_cast<int16_t>(middle + 1);
+  second->flags &= ~0x20u;
+  c->flags &= ~0x10u;
+  second->next = std::move(c->next);
+  c->next = std::move(second);
+  ++w->charCount;
+}
+
+// A word of letters the word list lacks, with one small letter that two
+// touching letters make ("Managhg", "Diredor", "Saks"): when the word with
+// that letter read as the pair is listed, the letter's cell becomes the
+// pair, each half of it.
+int SplitMergedPair(LatinWordCand* w) {
+  std::string text;
+  for (const LatinChar* c = w->chars.get(); c != nullptr && !Ending(c); c = c->next.get()) {
+    if (!IsLetter(First(c))) return 0;
+    text += Lower(First(c));
+  }
+  if (text.size() < 3 || text.size() + 1 > kMaxCheckedChars) return 0;
+  size_t at = 0;
+  for (LatinChar* c = w->chars.get(); c != nullptr && at < text.size(); c = c->next.get(), ++at) {
+    const unsigned x = First(c);
+    const MergedPair* entry = nullptr;
+    for (const MergedPair& m : kMergedPairs)
+      if (m.one == static_cast<char>(x)) entry = &m;
+    if (entry == nullptr || c->right - c->left < 3) continue;
+    for (const char* pair : entry->pairs) {
+      if (pair == nullptr) continue;
+      std::string trial = text;
+      trial.replace(at, 1, pair);
+      if (Latin_IsKnownWord(trial.data(), static_cast<int>(trial.size())) <= 0) continue;
+      SplitIntoPair(w, c, pair);
+      w->flags |= kWordInWordList;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// Small letters that another one's shape takes when its dot, bar or eye is
+// lost or closed: 'i' read 'l', 'e' read 'c', 'a' read 'd', 't' read 'r',
+// 'f' read 't'.
+struct LookAlike {
+  char read, drawn;
+};
+constexpr LookAlike kLookAlikes[] = {{'l', 'i'}, {'c', 'e'}, {'c', 't'}, {'d', 'a'},
+                                     {'r', 't'}, {'z', 'a'}, {'t', 'f'}};
+
+// The letter taking its look-alike's code.
+void BecomeLookAlike(LatinChar* c, char drawn) {
+  const int i = FindCode(c, static_cast<unsigned>(drawn));
+  if (i > 0)
+    PutFirst(c, i);
+  else
+    c->codes[0] = static_cast<uint16_t>(drawn);
+}
+
+// A word of four letters or more the word list lacks, with an ending or
+// none, that one letter read as its look-alike makes a listed
+// word ("Offlce"): the letter becomes the look-alike.
+int TakeLookAlike(LatinWordCand* w) {
+  std::string text;
+  for (const LatinChar* c = w->chars.get(); c != nullptr && !Ending(c); c = c->next.get()) {
+    if (!IsLetter(First(c))) return 0;
+    text += Lower(First(c));
+  }
+  if (text.size() < 4 || text.size() > kMaxCheckedChars) return 0;
+  size_t at = 0;
+  for (LatinChar* c = w->chars.get(); c != nullptr && at < text.size(); c = c->next.get(), ++at)
+    for (const LookAlike& l : kLookAlikes) {
+      if (First(c) != static_cast<unsigned>(l.read)) continue;
+      std::string trial = text;
+      trial[at] = l.drawn;
+      if (Latin_IsKnownWord(trial.data(), static_cast<int>(trial.size())) <= 0) continue;
+      BecomeLookAlike(c, l.drawn);
+      w->flags |= kWordInWordList;
+      return 1;
+    }
+  return 0;
+}
+
+// What a small letter's cell may hold instead: its look-alikes, and the
+// pairs that touch into its shape when it is wide enough for two.
+std::vector<std::string> Changes(const LatinChar* c) {
+  std::vector<std::string> out;
+  const unsigned x = First(c);
+  for (const LookAlike& l : kLookAlikes)
+    if (x == static_cast<unsigned>(l.read)) out.emplace_back(1, l.drawn);
+  if (c->right - c->left >= 3)
+    for (const MergedPair& m : kMergedPairs)
+      if (x == static_cast<unsigned>(m.one))
+        for (const char* pair : m.pairs)
+          if (pair != nullptr) out.emplace_back(pair);
+  return out;
+}
+
+// A word of four letters or more the word list lacks that two such changes
+// make listed ("Stcwn" for "Steven", "Gzre" for "Gate"): both are made. An ending may follow.
+int TakeTwoChanges(LatinWordCand* w) {
+  std::vector<LatinChar*> letters;
+  std::string text;
+  for (LatinChar* c = w->chars.get(); c != nullptr && !Ending(c); c = c->next.get()) {
+    if (!IsLetter(First(c))) return 0;
+    letters.push_back(c);
+    text += Lower(First(c));
+  }
+  if (text.size() < 4 || text.size() + 2 > kMaxCheckedChars) return 0;
+  std::vector<std::vector<std::string>> changes;
+  for (const LatinChar* c : letters) changes.push_back(Changes(c));
+  for (size_t i = 0; i < letters.size(); ++i)
+    for (size_t j = i + 1; j < letters.size(); ++j)
+      for (const std::string& a : changes[i])
+        for (const std::string& b : changes[j]) {
+          std::string trial = text;
+          trial.replace(j, 1, b);
+          trial.replace(i, 1, a);
+          if (Latin_IsKnownWord(trial.data(), static_cast<int>(trial.size())) <= 0) continue;
+          for (const auto& [c, with] : {std::pair{letters[j], b}, std::pair{letters[i], a}}) {
+            if (with.size() == 2)
+              SplitIntoPair(w, c, with.c_str());
+            else
+              BecomeLookAlike(c, with[0]);
+          }
+          w->flags |= kWordInWordList;
+          return 1;
+        }
+  return 0;
+}
+
+// The repairs after the plain word check, in turn, until one makes the word
+// listed; two changes only when asked (not in the parts of an address,
+// whose word the final pass may cut again).
+int RepairUnlisted(LatinWordCand* w, bool twoChanges) {
+  return TakeCloseAlternative(w) > 0 || SplitMergedPair(w) > 0 || TakeLookAlike(w) > 0 ||
+                 (twoChanges && TakeTwoChanges(w) > 0)
+             ? 1
+             : 0;
+}
+
 void RepairWord(LatinWordCand* w, LatinWordCand* continuation) {
   if (Latin_CheckWord(w, continuation, 1) > 0) {
     LowerInnerCapitalI(w);
     return;
   }
-  if (TakeCloseAlternative(w) > 0) return;
+  if (RepairUnlisted(w, true) > 0) return;
   if (w->charCount <= 3 || !HoldsM(w)) return;
   std::vector<LatinChar*> splits;
   SplitEveryM(w, &splits);
@@ -405,7 +592,8 @@ constexpr int kMinAddressPart = 4;
 bool IsDomainWithM(const std::string& s) { return s == "com" || s == "mil" || s == "name" || s == "mobi"; }
 
 // The last part of an address: an "rn" that joins into the 'm' of a common
-// top-level domain (".corn" for ".com"; "corn" is a word) is one 'm'.
+// top-level domain (".corn" for ".com"; "corn" is a word) is one 'm', and so
+// is an 'n' after a mark read for its 'r'.
 int JoinDomainRn(LatinWordCand* part) {
   std::string text;
   for (const LatinChar* c = part->chars.get(); c != nullptr; c = c->next.get()) text += Lower(First(c));
@@ -413,7 +601,12 @@ int JoinDomainRn(LatinWordCand* part) {
   int at = 0;
   for (LatinChar* a = part->chars.get(); a != nullptr && a->next != nullptr; a = a->next.get(), ++at) {
     LatinChar* b = a->next.get();
-    if (First(a) != 'r' || First(b) != 'n' || !IsJoinPair(a, b)) continue;
+    // The 'r' may be read as a mark as tall as the 'n' with 'r' among its
+    // alternatives (".co'n").
+    const bool markR = !IsLetter(First(a)) && FindCode(a, 'r') > 0 && 4 * Height(a) >= 3 * Height(b) &&
+                       4 * std::abs(a->top - b->top) < Height(b);
+    if ((First(a) != 'r' || !IsJoinPair(a, b)) && !(markR && First(b) == 'n')) continue;
+    if (First(b) != 'n') continue;
     std::string joined = text;
     joined.replace(static_cast<size_t>(at), 2, "m");
     if (!IsDomainWithM(joined)) continue;
@@ -449,7 +642,8 @@ void RepairAddressParts(LatinWordCand* w) {
     part.charCount = static_cast<int16_t>(length);
     part.flags &= ~kWordInWordList;
     // A short part ("www", "com", a word cut short by a gap) is no word to check.
-    if ((!final || JoinDomainRn(&part) == 0) && length >= kMinAddressPart) Latin_CheckWord(&part, nullptr, 1);
+    if ((!final || JoinDomainRn(&part) == 0) && length >= kMinAddressPart && Latin_CheckWord(&part, nullptr, 1) <= 0)
+      RepairUnlisted(&part, false);
     LatinChar* end = part.chars.get();
     while (end->next != nullptr) end = end->next.get();
     end->next = std::move(tail);
@@ -470,7 +664,6 @@ int Latin_RepairMAndRn(LatinLineResult* regions) {
         LatinWordCand* continuation = nullptr;
         if (w->next == nullptr) {
           if (w->charCount > 1 && line->next != nullptr && EndsWithHyphen(w)) continuation = line->next->words.get();
-          if (continuation == nullptr && (w->charCount == 3 || w->charCount == 4)) continue;
         }
         RepairWord(w, continuation);
         if ((w->flags & kWordInWordList) == 0) RepairAddressParts(w);
@@ -478,6 +671,13 @@ int Latin_RepairMAndRn(LatinLineResult* regions) {
     }
   }
   return 0;
+}
+
+void Latin_RecheckWord(LatinWordCand* word) {
+  if (word == nullptr) return;
+  word->flags &= ~kWordInWordList;
+  RepairWord(word, nullptr);
+  if ((word->flags & kWordInWordList) == 0) RepairAddressParts(word);
 }
 
 int Latin_SplitsIntoDictionaryWords(LatinWordCand* word) {

@@ -1,5 +1,7 @@
 // Word-list checks of recognised words and the repairs they allow: a close
-// second candidate, "rn" read as "m" and "m" read as "rn".
+// second candidate, "rn" read as "m" and "m" read as "rn", a pair of touching
+// letters read as one, a letter read as its look-alike; the parts of an
+// address are checked as words.
 #pragma once
 
 #include "Records.h"
@@ -20,6 +22,9 @@ int Latin_CheckWord(LatinWordCand* word, LatinWordCand* continuation, int repair
 int Latin_JoinRnToM(LatinChar* first, LatinWordCand* word, int tries);
 // The dictionary check and m/rn repair of every word of every line; 0.
 int Latin_RepairMAndRn(LatinLineResult* regions);
+// The word checked and repaired afresh, as the pass over all lines does, once
+// it was read again: its word-list flag is set anew.
+void Latin_RecheckWord(LatinWordCand* word);
 // 1 when the word is a sequence of word-list words separated by punctuation
 // or visible gaps, else 0.
 int Latin_SplitsIntoDictionaryWords(LatinWordCand* word);

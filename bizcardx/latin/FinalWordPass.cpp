@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "DictionaryChecks.h"
 #include "LetterClasses.h"
 #include "PassState.h"
 #include "post/WordFlags.h"
@@ -35,6 +36,13 @@ void StartBlock(LatinRunContext& run, LatinTextBlock* block) {
 
 void CountCodes(const LatinWordSlot* line, LatinTextBlock* block) {
   if (block != nullptr) Latin_CountLineCodes(line, block);
+}
+
+// The words cut again into a new reading are checked against the word list
+// once more: the checks before the pass saw the old reading.
+void RecheckChangedWords(LatinWordSlot* line) {
+  for (LatinWordCand* w = line->words.get(); w != nullptr; w = w->next.get())
+    if ((w->flags & kWordReadingChanged) != 0) Latin_RecheckWord(w);
 }
 
 struct Pass {
@@ -103,6 +111,7 @@ void Latin_FinalWordPass(LatinRunContext& run, LatinLineResult* lines, LatinText
         if (pass.TooManyBad()) {
           // Mostly bad text: no word is cut again; what is left is counted.
           Latin_RepairLine(run, line, &pass.slots, check);
+          RecheckChangedWords(line);
           for (LatinWordSlot* l = line; l != nullptr; l = l->next.get()) CountCodes(l, block);
           for (r = r->next.get(), block = blockAt(++k); r != nullptr; r = r->next.get(), block = blockAt(++k)) {
             StartBlock(run, block);
@@ -112,6 +121,7 @@ void Latin_FinalWordPass(LatinRunContext& run, LatinLineResult* lines, LatinText
         }
       }
       Latin_RepairLine(run, line, &pass.slots, check);
+      RecheckChangedWords(line);
       CountCodes(line, block);
     }
   }

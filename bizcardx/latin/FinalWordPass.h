@@ -1,7 +1,8 @@
 // The last pass over a run's words: doubtful words are cut again, the others
 // judged by their scores; once the run proves to be mostly bad text no word
-// is cut again. Every line is repaired once more and its codes counted into
-// its region's text block.
+// is cut again. Every line is repaired once more, the words read anew are
+// checked against the word list again, and its codes are counted into its
+// region's text block.
 #pragma once
 
 #include <cstdint>

@@ -106,11 +106,20 @@ void Latin_TightenSlantedColumns(LatinRunContext& run, const uint8_t* image, int
   const LatinPassState& st = run.pass;
   const int rows = image == st.currentImage && st.currentHeight > 0 ? st.currentHeight : INT_MAX;
   for (LatinLineResult* r = regions; r != nullptr; r = r->next.get())
-    for (LatinWordSlot* s = r->lines.get(); s != nullptr; s = s->next.get())
+    for (LatinWordSlot* s = r->lines.get(); s != nullptr; s = s->next.get()) {
+      // A line of upright glyphs with a few taken for slanted (the diagonals
+      // of an 'M') keeps their serifs: only a slanted line leans over its gaps.
+      int chars = 0, slanted = 0;
+      for (const LatinWordCand* w = s->words.get(); w != nullptr; w = w->next.get())
+        for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) {
+          ++chars;
+          slanted += (c->flags & kCharSlanted) != 0;
+        }
+      const bool slantedLine = 3 * slanted > chars;
       for (LatinWordCand* w = s->words.get(); w != nullptr; w = w->next.get())
         for (LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) {
           const uint16_t code = c->codes[0];
-          if ((c->flags & kCharSlanted) == 0 && code != 'f') continue;
+          if (((c->flags & kCharSlanted) == 0 || !slantedLine) && code != 'f') continue;
           int r0 = c->top, r1 = c->bottom;
           const int q = (r1 - r0 - 1) / 4;
           if (BodyAtTop(code)) r0 += q;
@@ -128,6 +137,7 @@ void Latin_TightenSlantedColumns(LatinRunContext& run, const uint8_t* image, int
           c->left = static_cast<int16_t>(newLeft);
           c->right = static_cast<int16_t>(newRight);
         }
+    }
 }
 
 void Latin_CopyBackCharBoxes(const LatinLineResult* copy, LatinLineResult* regions) {

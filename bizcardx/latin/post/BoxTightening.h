@@ -18,8 +18,8 @@ void Latin_TightenCharBoxes(LatinRunContext& run, LatinLineResult* regions, cons
 // A deep copy of the regions with all their lines, words and characters.
 LatinLineResults Latin_CopyRegions(const LatinLineResult* regions);
 
-// Narrows the columns of slanted characters and of 'f' to the ink of their
-// body rows.
+// Narrows the columns of slanted characters of lines where over a third are
+// slanted, and of 'f', to the ink of their body rows.
 void Latin_TightenSlantedColumns(LatinRunContext& run, const uint8_t* image, int width, LatinLineResult* regions);
 
 // Gives the characters of regions the boxes of their counterparts in copy

@@ -21,6 +21,14 @@ inline bool IsLetter(uint16_t c) { return IsUpper(c) || IsLower(c) || (c >= 192 
 inline bool IsAsciiAlnum(uint16_t c) { return IsUpper(c) || IsLower(c) || IsDigit(c); }
 
 inline uint16_t First(const LatinChar* c) { return c->codes[0]; }
+
+// Letters whose shapes a digit takes in some face.
+inline bool LooksLikeDigit(uint16_t c) {
+  constexpr char kLetters[] = "lIi|!tOoQDzZsSbGBgqnuU";
+  for (const char* p = kLetters; *p != '\0'; ++p)
+    if (c == static_cast<uint16_t>(*p)) return true;
+  return false;
+}
 inline int Height(const LatinChar* c) { return c->bottom - c->top; }
 inline int Width(const LatinChar* c) { return c->right - c->left; }
 

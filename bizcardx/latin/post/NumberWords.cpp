@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "AddressWords.h"
@@ -22,8 +23,6 @@ using namespace latinpost;
 
 namespace {
 
-// Letters whose shapes a digit takes in some face.
-bool LooksLikeDigit(uint16_t c) { return c != 0 && c < 128 && std::strchr("lIi|!OoQDzZsSbGBgqnuU", c) != nullptr; }
 // Letters that are one cell of two figures ("11" with joined serifs).
 bool PairShape(uint16_t c) { return c == 'n' || c == 'u' || c == 'U' || c == 'H'; }
 // Letters of a bare stem, as a '1' of many faces is.
@@ -31,7 +30,8 @@ bool Stem(uint16_t c) { return c == 'l' || c == 'I' || c == 'i' || c == '|' || c
 
 // The digit a letter is the twin of, 0 when none.
 uint16_t TwinDigit(uint16_t c) {
-  if (Stem(c) || c == ',' || c == '.' || c == kApostrophe) return '1';
+  // An old-style '1' of x-height with its serif flag is a 't'.
+  if (Stem(c) || c == 't' || c == ',' || c == '.' || c == kApostrophe) return '1';
   switch (c) {
     case 'O': case 'o': case 'Q': case 'D': return '0';
     case 'z': case 'Z': return '2';
@@ -45,17 +45,23 @@ uint16_t TwinDigit(uint16_t c) {
 bool RunChar(uint16_t c) { return IsAsciiAlnum(c) || c == '|' || c == '!'; }
 bool DigitLike(const LatinChar* c) { return IsDigit(First(c)) || LooksLikeDigit(First(c)); }
 
-// A comma, stop or apostrophe between figures that reaches up to the top of
-// the lower of them and is most of its height: a figure of x-height (an
-// old-style '1') read as a mark. A comma of "1,000" stays far below its
-// figures' tops, an apostrophe far above their foot.
+// A comma, stop or apostrophe between figures, or first or last in its word
+// beside one, that reaches up to the top of the lower of them and is most
+// of its height: a figure of x-height (an old-style '1') read as a mark. A
+// comma of "1,000" or "3819," stays far below its figures' tops, an
+// apostrophe far above their foot.
 bool TallMark(const LatinChar* before, const LatinChar* c) {
   const uint16_t x = First(c);
-  if ((x != ',' && x != '.' && x != kApostrophe) || before == nullptr || c->next == nullptr) return false;
   const LatinChar* after = c->next.get();
-  if (!DigitLike(before) || !DigitLike(after)) return false;
-  const int shorter = std::min(Height(before), Height(after)) + 1;
-  return 5 * (c->top - std::max(before->top, after->top)) <= Height(c) + 1 && 5 * (Height(c) + 1) >= 3 * shorter;
+  if ((x != ',' && x != '.' && x != kApostrophe) || (before == nullptr && after == nullptr)) return false;
+  int shorter = INT32_MAX, top = INT32_MIN;
+  for (const LatinChar* n : {before, after}) {
+    if (n == nullptr) continue;
+    if (!DigitLike(n)) return false;
+    shorter = std::min(shorter, Height(n) + 1);
+    top = std::max<int>(top, n->top);
+  }
+  return 5 * (c->top - top) <= Height(c) + 1 && 5 * (Height(c) + 1) >= 3 * shorter;
 }
 
 constexpr std::array<std::string_view, 17> kNumberLabels = {
@@ -70,23 +76,36 @@ struct Run {
   int wordIndex;
   std::vector<LatinChar*> chars;
   int digits = 0, lookAlikes = 0, others = 0;
-  void Count() {
+  int pitch = 0;  // the line's figure pitch, 0 unknown
+  void Count(int linePitch) {
+    pitch = linePitch;
     digits = lookAlikes = others = 0;
     for (const LatinChar* c : chars) {
       const uint16_t x = First(c);
       if (IsDigit(x))
         ++digits;
-      else if (LooksLikeDigit(x) || !RunChar(x))  // a letter or a tall mark
+      else if (LooksLikeDigit(x) || !RunChar(x) || FiguresWide(c) > 1)  // a letter, a tall mark, touching figures
         ++lookAlikes;
       else
         ++others;
     }
   }
   bool Figures() const { return !chars.empty() && digits == static_cast<int>(chars.size()); }
-  // Figures the run may stand for: a cell of a pair shape counts two.
+  // The figures a letter's cell is as wide as at the line's pitch (touching
+  // figures read as one letter, "121" read 'm'); 1 when no pitch is known.
+  // Only a small letter at least 1.7 pitches wide counts, and not one whose
+  // box a neighbour shares (one cell read as two letters).
+  int FiguresWide(const LatinChar* c) const {
+    if (pitch <= 0 || !IsLower(First(c)) || 10 * (Width(c) + 2) < 17 * pitch) return 1;
+    auto same = [c](const LatinChar* o) { return o != nullptr && o != c && o->left == c->left && o->right == c->right; };
+    if (same(c->next.get()) || std::any_of(chars.begin(), chars.end(), same)) return 1;
+    return (Width(c) + 2 + pitch / 2) / pitch;
+  }
+  // Figures the run may stand for: a cell of a pair shape counts two, a
+  // wide cell the figures it is as wide as.
   int Places() const {
     int n = 0;
-    for (const LatinChar* c : chars) n += PairShape(First(c)) ? 2 : 1;
+    for (const LatinChar* c : chars) n += std::max(PairShape(First(c)) ? 2 : 1, FiguresWide(c));
     return n;
   }
   bool Stems() const {
@@ -177,7 +196,30 @@ struct Line {
       }
       if (!r.chars.empty()) runs.push_back(r);
     }
-    for (Run& r : runs) r.Count();
+    const int linePitch = FigurePitch();
+    for (Run& r : runs) r.Count(linePitch);
+  }
+
+  // The median step from a figure's left edge to the next one's within a
+  // word, once the line has two such steps, and no less than the median
+  // width of its figures other than '1' and a gap (a narrow '1' shortens
+  // the steps beside it); 0 when the line has fewer steps.
+  int FigurePitch() const {
+    std::vector<int> steps, widths;
+    for (const LatinWordCand* w = slot->words.get(); w != nullptr; w = w->next.get())
+      for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) {
+        if (!IsDigit(First(c))) continue;
+        if (First(c) != '1') widths.push_back(Width(c) + 3);
+        const LatinChar* n = c->next.get();
+        if (n != nullptr && IsDigit(First(n)) && n->left > c->left) steps.push_back(n->left - c->left);
+      }
+    if (steps.size() < 2) return 0;
+    auto median = [](std::vector<int>& v) {  // the lower of two middles
+      const auto middle = v.begin() + static_cast<long>((v.size() - 1) / 2);
+      std::nth_element(v.begin(), middle, v.end());
+      return *middle;
+    };
+    return std::max(median(steps), widths.empty() ? 0 : median(widths));
   }
 
   bool InNumberContext(size_t k) const {
@@ -204,10 +246,13 @@ struct Line {
                          [lowest](const LatinChar* c) { return 5 * (Height(c) + 1) >= 4 * lowest; });
     };
     if ((k > 0 && besideFigures(k - 1)) || (k + 1 < runs.size() && besideFigures(k + 1))) return true;
-    // A house number opening an address line: a word of its own, of stems
-    // or pairs of them, before a capitalised word.
+    // A house number opening an address line: a word of its own (a stray
+    // mark beside it aside), of stems or pairs of them, before a capitalised
+    // word.
     const LatinWordCand* next = r.word->next.get();
-    return k == 0 && static_cast<int>(r.chars.size()) == r.word->charCount && next != nullptr &&
+    int wordRunChars = 0;
+    for (const LatinChar* c = r.word->chars.get(); c != nullptr; c = c->next.get()) wordRunChars += RunChar(First(c));
+    return k == 0 && static_cast<int>(r.chars.size()) == wordRunChars && next != nullptr &&
            next->chars != nullptr && IsUpper(First(next->chars.get())) &&
            std::all_of(r.chars.begin(), r.chars.end(),
                        [](const LatinChar* c) { return Stem(First(c)) || PairShape(First(c)); });
@@ -217,65 +262,97 @@ struct Line {
   bool ReadAsDigits(Run& r) {
     struct Plan {
       LatinChar* c;
-      LatinDigitReading whole, left, right;
-      int cut = -1;
+      LatinDigitReading whole;
+      std::vector<LatinDigitReading> parts;  // two or more when the cell is cut
+      std::vector<int> cuts;                 // the cut columns between the parts
     };
     std::vector<Plan> plans;
     for (LatinChar* c : r.chars) {
       if (IsDigit(First(c))) continue;
       Plan p{c, Latin_ReadAsDigit(run, c->left, c->top, c->right, c->bottom), {}, {}};
       PreferOwnDigit(p.whole, c);
-      if (PairShape(First(c))) TrySplit(p.c, p.left, p.right, p.cut);
-      const bool whole = Acceptable(p.whole);
-      const bool pair = p.cut >= 0 && Acceptable(p.left) && Acceptable(p.right);
-      if (pair && (!whole || std::max(p.left.distance, p.right.distance) < p.whole.distance)) {
-        plans.push_back(p);
+      const int wide = r.FiguresWide(c);
+      if (wide > 1)
+        TrySplit(p.c, wide, p.parts, p.cuts);
+      else if (PairShape(First(c)))
+        TrySplit(p.c, 2, p.parts, p.cuts);
+      const bool whole = Acceptable(p.whole) && wide == 1;
+      int worst = 0;
+      bool split = !p.parts.empty();
+      for (const LatinDigitReading& d : p.parts) {
+        split = split && Acceptable(d);
+        worst = std::max(worst, d.distance);
+      }
+      if (split && (!whole || worst < p.whole.distance)) {
+        plans.push_back(std::move(p));
       } else if (whole) {
-        p.cut = -1;
-        plans.push_back(p);
+        p.parts.clear();
+        plans.push_back(std::move(p));
       } else {
         return false;
       }
     }
     for (Plan& p : plans) {
-      if (p.cut < 0) {
+      if (p.parts.empty()) {
         PutFirst(p.c, p.whole.digit);
         continue;
       }
-      auto second = std::make_unique<LatinChar>(*p.c);
-      second->next = std::move(p.c->next);
-      second->left = static_cast<int16_t>(p.cut + 1);
-      second->count = 1;
-      second->codes[0] = p.right.digit;
-      p.c->right = static_cast<int16_t>(p.cut - 1);
+      // The cell keeps the first part; each further part follows it.
+      LatinChar* at = p.c;
+      const int16_t right = p.c->right;
+      for (size_t i = 1; i < p.parts.size(); ++i) {
+        auto next = std::make_unique<LatinChar>(*p.c);
+        next->next = std::move(at->next);
+        next->left = static_cast<int16_t>(p.cuts[i - 1] + 1);
+        next->right = i + 1 < p.parts.size() ? static_cast<int16_t>(p.cuts[i] - 1) : right;
+        next->count = 1;
+        next->codes[0] = p.parts[i].digit;
+        at->next = std::move(next);
+        at = at->next.get();
+        ++r.word->charCount;
+      }
+      p.c->right = static_cast<int16_t>(p.cuts[0] - 1);
       p.c->count = 1;
-      p.c->codes[0] = p.left.digit;
-      p.c->next = std::move(second);
-      ++r.word->charCount;
+      p.c->codes[0] = p.parts[0].digit;
     }
     return true;
   }
 
-  // The emptiest column of the cell's middle third, and both sides read.
-  void TrySplit(const LatinChar* c, LatinDigitReading& left, LatinDigitReading& right, int& cut) const {
+  // The cell cut into n parts, each at the emptiest column of the middle
+  // third of an n-th of the cell around its place, and every part read;
+  // nothing when the cell is too narrow for the parts.
+  void TrySplit(const LatinChar* c, int n, std::vector<LatinDigitReading>& parts, std::vector<int>& cuts) const {
     const LatinPassState& st = run.pass;
     const int l = std::max<int>(c->left, 0), r = std::min<int>(c->right, st.currentWidth - 1);
     const int top = std::max<int>(c->top, 0), bottom = std::min<int>(c->bottom, st.currentHeight - 1);
     const int w = r - l + 1;
-    if (w < 6 || bottom < top) return;
+    if (w < 3 * n || bottom < top) return;
     std::vector<uint16_t> ink(static_cast<size_t>(w));
     if (Latin_ColumnCounts(st.currentImage, st.currentWidth, Latin_PackPair(l, r), Latin_PackPair(top, bottom),
                            ink.data()) == 0)
       return;
-    const int middle = w / 2;
-    int best = w / 3;
-    for (int x = w / 3; x < w - w / 3; ++x)
-      if (ink[static_cast<size_t>(x)] < ink[static_cast<size_t>(best)] ||
-          (ink[static_cast<size_t>(x)] == ink[static_cast<size_t>(best)] && std::abs(x - middle) < std::abs(best - middle)))
-        best = x;
-    cut = l + best;
-    left = Latin_ReadAsDigit(run, l, top, cut - 1, bottom);
-    right = Latin_ReadAsDigit(run, cut + 1, top, r, bottom);
+    const int share = w / n;
+    for (int k = 1; k < n; ++k) {
+      const int middle = k * w / n;
+      const int from = std::max(middle - share / 3, cuts.empty() ? 1 : cuts.back() - l + 2);
+      const int to = std::min(middle + share / 3, w - 2);
+      if (from > to) {
+        cuts.clear();
+        return;
+      }
+      int best = from;
+      for (int x = from; x <= to; ++x)
+        if (ink[static_cast<size_t>(x)] < ink[static_cast<size_t>(best)] ||
+            (ink[static_cast<size_t>(x)] == ink[static_cast<size_t>(best)] && std::abs(x - middle) < std::abs(best - middle)))
+          best = x;
+      cuts.push_back(l + best);
+    }
+    int left = l;
+    for (int k = 0; k < n; ++k) {
+      const int right = k + 1 < n ? cuts[static_cast<size_t>(k)] - 1 : r;
+      parts.push_back(Latin_ReadAsDigit(run, left, top, right, bottom));
+      if (k + 1 < n) left = cuts[static_cast<size_t>(k)] + 1;
+    }
   }
 
   // Run by run until none changes: a run read as figures may give its
@@ -311,12 +388,86 @@ void CommasBetweenFigureGroups(LatinWordSlot* slot) {
   }
 }
 
+// The ink rows of the image's columns left..right between top and bottom,
+// as runs of rows with ink: (first, last) pairs.
+std::vector<std::pair<int, int>> InkRowRuns(const LatinPassState& st, int left, int right, int top, int bottom) {
+  std::vector<std::pair<int, int>> runs;
+  const int stride = Latin_BytesPerRow(st.currentWidth);
+  for (int y = top; y <= bottom; ++y) {
+    const uint8_t* row = st.currentImage + static_cast<size_t>(y) * static_cast<size_t>(stride);
+    bool ink = false;
+    for (int x = left; x <= right && !ink; ++x) ink = Latin_BitAt(row, x);
+    if (!ink) continue;
+    if (!runs.empty() && runs.back().second == y - 1)
+      runs.back().second = y;
+    else
+      runs.emplace_back(y, y);
+  }
+  return runs;
+}
+
+// A label's last letter read with its colon as one cell ("Tel:" read
+// "TeL"): the cell's ink right of its last empty column is two dots one
+// above the other, the lower on the letter's foot and the upper well below
+// its top, the ink left of them is a stem and the cell has a stem letter
+// among its alternatives. The cell
+// becomes that letter and a colon after it.
+void SplitLabelColon(LatinRunContext& run, LatinWordCand* w) {
+  const LatinPassState& st = run.pass;
+  LatinChar* c = w->chars.get();
+  if (c == nullptr) return;
+  while (c->next != nullptr) c = c->next.get();
+  const LatinChar* value = w->next != nullptr ? w->next->chars.get() : nullptr;
+  if (value == nullptr || !(IsDigit(First(value)) || First(value) == '+' || First(value) == '(')) return;
+  if (!IsLetter(First(c)) || w->charCount < 2) return;
+  int stem = -1;
+  for (uint16_t code : {'l', 'I'}) {
+    const int i = FindAlternative(c, code, 1);
+    if (i > 0 && (stem < 0 || i < stem)) stem = i;
+  }
+  if (stem < 0) return;
+  const int l = std::max<int>(c->left, 0), r = std::min<int>(c->right, st.currentWidth - 1);
+  const int top = std::max<int>(c->top, 0), bottom = std::min<int>(c->bottom, st.currentHeight - 1);
+  const int w0 = r - l + 1, h = bottom - top + 1;
+  if (w0 < 4 || h < 8) return;
+  std::vector<uint16_t> ink(static_cast<size_t>(w0));
+  if (Latin_ColumnCounts(st.currentImage, st.currentWidth, Latin_PackPair(l, r), Latin_PackPair(top, bottom),
+                         ink.data()) == 0)
+    return;
+  int gap = w0 - 1;
+  while (gap > 0 && ink[static_cast<size_t>(gap)] != 0) --gap;
+  int stemEnd = gap;
+  while (stemEnd > 0 && ink[static_cast<size_t>(stemEnd)] == 0) --stemEnd;
+  // The letter left of the dots is a stem, not an 'L' with its foot.
+  if (gap <= 0 || stemEnd <= 0 || ink[static_cast<size_t>(stemEnd)] == 0 || 2 * (stemEnd + 1) > h) return;
+  const int dotsLeft = l + gap + 1;
+  const std::vector<std::pair<int, int>> dots = InkRowRuns(st, dotsLeft, r, top, bottom);
+  if (dots.size() != 2) return;
+  const int dotWidth = r - dotsLeft + 1;
+  const int upper = dots[0].second - dots[0].first + 1, lower = dots[1].second - dots[1].first + 1;
+  const bool dotShaped = upper <= 2 * dotWidth && lower <= 2 * dotWidth && 2 * dotWidth <= 3 * std::max(upper, lower);
+  const bool placed = bottom - dots[1].second <= h / 8 && dots[0].first - top >= h / 4;
+  if (!dotShaped || !placed) return;
+  auto colon = std::make_unique<LatinChar>(*c);
+  colon->count = 1;
+  colon->codes[0] = ':';
+  colon->left = static_cast<int16_t>(dotsLeft);
+  colon->top = static_cast<int16_t>(dots[0].first);
+  colon->bottom = static_cast<int16_t>(dots[1].second);
+  SwapToFirst(c, stem);
+  c->right = static_cast<int16_t>(l + stemEnd);
+  c->next = std::move(colon);
+  ++w->charCount;
+}
+
 }  // namespace
 
 void Latin_ReadNumberWords(LatinRunContext& run, LatinLineResult* regions) {
   if (run.pass.currentImage == nullptr) return;
   for (LatinLineResult* r = regions; r != nullptr; r = r->next.get())
     for (LatinWordSlot* slot = r->lines.get(); slot != nullptr; slot = slot->next.get()) {
+      for (LatinWordCand* w = slot->words.get(); w != nullptr; w = w->next.get())
+        SplitLabelColon(run, w);
       Line line{run, slot, {}};
       line.Read();
       CommasBetweenFigureGroups(slot);

@@ -45,6 +45,36 @@ int NarrowShrink(const LatinChar* c, int d, int& lim) {
   return (c->flags & kCharAttr4) != 0 && (x == 'l' || x == 'I') ? (lim + 1) / 2 : (lim + 2) / 3;
 }
 
+// The median of the values (at least one).
+int Median(std::vector<int> v) {
+  std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+// Figures are set at one pitch and one gap: between two figures a gap wider
+// than the line's typical figure gap, or a step from left edge to left edge
+// longer than its typical one, by half a figure's width is a word space
+// ("9012 1718"), though the narrow-glyph shrinks left it a letter gap. A
+// '1' sits anywhere in its cell, so either measure alone may hide the space.
+void SpacesBetweenFigureGroups(LatinChar* const* chars, int* kinds, int n, int figure) {
+  if (figure <= 0) return;
+  std::vector<int> gaps, steps;
+  for (int k = 1; k < n; ++k)
+    if (IsDigit(First(chars[k - 1])) && IsDigit(First(chars[k]))) {
+      gaps.push_back(chars[k]->left - chars[k - 1]->right);
+      steps.push_back(chars[k]->left - chars[k - 1]->left);
+    }
+  if (gaps.size() < 3) return;
+  const int gap = Median(gaps), step = Median(steps), wider = std::max(2, (figure + 1) / 2);
+  for (int k = 1; k < n; ++k) {
+    const LatinChar* p = chars[k - 1];
+    const LatinChar* c = chars[k];
+    if (kinds[k] != 0 || !IsDigit(First(p)) || !IsDigit(First(c))) continue;
+    const int g = c->left - p->right;
+    if (g - gap >= wider || (g > gap && c->left - p->left - step >= wider)) kinds[k] = kWordSpace;
+  }
+}
+
 }  // namespace
 
 int Latin_AdjustedGap(const LatinChar* p, const LatinChar* k, int g, int lim, int slanted, int count, int digits,
@@ -57,25 +87,39 @@ int Latin_AdjustedGap(const LatinChar* p, const LatinChar* k, int g, int lim, in
   // its ink lacks of a figure's width, none for a footed '1' as wide as the
   // others.
   const bool figures = figure > 0 && (IsDigit(pc) || IsStem(pc)) && (IsDigit(kc) || IsStem(kc));
-  const bool pStem = figures && IsStem(pc), kStem = figures && IsStem(kc);
+  // A '1' read as a figure has that room beside a slash or bracket too
+  // ("11/F"); beside a comma, stop or colon the raw gap is the blank.
+  auto mark = [](uint16_t c) { return c == '/' || c == '-' || c == ')' || c == '('; };
+  const bool pStem = (figures && IsStem(pc)) || (figure > 0 && pc == '1' && mark(kc));
+  const bool kStem = (figures && IsStem(kc)) || (figure > 0 && kc == '1' && mark(pc));
   if (pStem) g -= std::clamp((figure - Width(p)) / 2, 0, lim);
   if (kStem) g -= std::clamp((figure - Width(k)) / 2, 0, lim);
+  // A figure after the gap, or a letter a figure looks like with another
+  // such before it ("Fax: z6n" of old-style figures).
+  const LatinChar* afterK = k->next.get();
+  const bool figureAhead = IsDigit(kc) || (LooksLikeDigit(kc) && afterK != nullptr &&
+                                           (IsDigit(First(afterK)) || LooksLikeDigit(First(afterK))));
   // A label's colon before its number: the gap is the space before the value.
-  const bool labelColon = pc == ':' && (IsDigit(kc) || kc == '+' || kc == '(');
+  const bool labelColon = pc == ':' && (figureAhead || kc == '+' || kc == '(');
   if (labelColon) return g;
   // A comma or stop before a figure ("3819, 12/F"): its side room is part of
   // the raw gap already, so the narrow-glyph shrinks would take the blank
   // after it away; a thousands comma or decimal stop sits at its figures.
-  const bool pointBeforeFigure = (pc == ',' || pc == '.') && IsDigit(kc) && d > 1;
+  const bool pointBeforeFigure = (pc == ',' || pc == '.') && figureAhead && d > 1;
   if (pointBeforeFigure) return g;
+  // Beside a letter, a glyph of a narrow code drawn at least half a letter
+  // wide (a '1' with its flag and foot read 'l') has no narrow glyph's side
+  // room; beside a stem, a mark or a figure it keeps the shrink ("11").
+  const bool pWide = IsLetter(kc) && !IsNarrow(kc) && Width(p) >= lim;
+  const bool kWide = IsLetter(pc) && !IsNarrow(pc) && Width(k) >= lim;
   if (fewSlanted) {
-    if (IsNarrow(pc) && !pStem) {
+    if (IsNarrow(pc) && !pStem && !pWide) {
       g -= NarrowShrink(p, d, lim);
     } else if (pc == '*' || pc == '+' || pc == '/') {
       lim = std::min(lim, Width(p));
       g -= (lim + 2) / 3;
     }
-    if (IsNarrow(kc) && !kStem) {
+    if (IsNarrow(kc) && !kStem && !kWide) {
       g -= NarrowShrink(k, d, lim);
     } else if (kc == ')' || kc == '*' || kc == '+' || kc == '/' || kc == ';') {
       lim = std::min(lim, Width(k));
@@ -197,6 +241,8 @@ void Latin_BuildWordsFromGaps(LatinWordSlot* line, std::unique_ptr<LatinChar> ch
   for (int k = 1; k < n; ++k)
     if (kinds[k] == kWordSpace || kinds[k] == kFixedSpace) minSpace = minSpace < 0 ? gaps[k] : std::min(minSpace, gaps[k]);
   if (minSpace < 0) minSpace = static_cast<int>(std::min<long long>(sumW, INT32_MAX));
+  // After the blank's width is taken: a narrow one among figures counts one blank.
+  SpacesBetweenFigureGroups(chars, kinds, n, figure);
 
   // A word starts at the first character and after each space: the chain is
   // cut there.

@@ -20,7 +20,7 @@ class DictionaryChecksTest : public ::testing::Test {
     latintest::WriteModel(dir_ / "tqwestrec.db", latintest::TinyModel("tqwestrec.db", "aeo"));
     latintest::WriteWords(dir_ / "ENWList.db", {"on", "the", "cat", "dog", "learn", "modern", "example",
                                                 "abcdefghijklmnopqrst", "abcdefghijklmnopqrstu", "oot", "located",
-                                                "mobile", "director", "corn"});
+                                                "mobile", "director", "corn", "gate", "office"});
     LatinLangDesc d{};
     const std::string folder = dir_.path() + "/";
     ASSERT_EQ(Card_LoadLatinDictionaries(folder.c_str(), d), 0);
@@ -180,15 +180,165 @@ TEST_F(DictionaryChecksTest, ThirdAlternativeAtNearlyTheFirstsScoreMakesAListedW
   }
 }
 
+TEST_F(DictionaryChecksTest, ShortLastWordOfALineIsCheckedToo) {
+  // A line's last word of three or four letters ("Road Easr") is checked as
+  // any other; a short first word in small letters is left as read.
+  const struct {
+    std::vector<std::string> first, last;
+    std::string want;
+  } cases[] = {
+      {{"t", "h", "e"}, {"d", "co", "g"}, "the dog"},
+      {{"t", "h", "e"}, {"d", "co", "g", "s"}, "the dogs"},
+      {{"t", "h", "e"}, {"d", "co", "g", "."}, "the dog."},
+      {{"d", "co", "g"}, {"t", "h", "e"}, "dcg the"},
+  };
+  for (const auto& c : cases) {
+    LatinWordSlot* line = MakeLine({Letters(c.first, 0, 0, 19), Letters(c.last, 50, 0, 19)});
+    std::unique_ptr<LatinLineResult> region(MakeRegion({line}));
+    EXPECT_EQ(Latin_RepairMAndRn(region.get()), 0);
+    EXPECT_EQ(Text(region->lines.get()), c.want);
+  }
+}
+
+TEST_F(DictionaryChecksTest, LetterTwoTouchingLettersMakeSplitsWhenThePairMakesAListedWord) {
+  // "ct" read 'd', "le" read 'k': the cell becomes the pair, each half of
+  // it, also before a label's colon; a word the pair leaves unlisted, or one
+  // with another mark after it, stays as read.
+  const struct {
+    std::string text, want;
+  } cases[] = {{"Diredor", "Director"}, {"Mobik", "Mobile"}, {"Mobik:", "Mobile:"}, {"Mobik-", "Mobik-"},
+               {"Diredox", "Diredox"}, {"thc", "thc"}};
+  for (const auto& c : cases) {
+    LatinWordSlot* line = MakeLine({Scored("the", 50, 0), Letters(Split(c.text), 40, 0, 19)});
+    std::unique_ptr<LatinLineResult> region(MakeRegion({line}));
+    EXPECT_EQ(Latin_RepairMAndRn(region.get()), 0);
+    const LatinWordCand* w = region->lines->words->next.get();
+    EXPECT_EQ(Text(w), c.want);
+    int chain = 0;
+    for (const LatinChar* ch = w->chars.get(); ch != nullptr; ch = ch->next.get()) ++chain;
+    EXPECT_EQ(chain, w->charCount) << c.text;
+  }
+  auto r = Region({{"the", "Diredor"}});
+  Latin_RepairMAndRn(r.get());
+  const LatinChar* e = r->lines->words->next->chars->next->next->next.get();
+  const LatinChar* ch = e->next.get();
+  EXPECT_EQ(ch->left, e->right + 3);  // the fixture's letter gap
+  EXPECT_EQ(ch->next->left, ch->right + 1);
+  EXPECT_EQ(ch->next->right - ch->left, 7);
+}
+
+TEST_F(DictionaryChecksTest, SecondInTheOtherCaseLetsTheThirdAlternativeBeTried) {
+  // An 'e' whose eye closed reads c / C / e: the 'C' reads no other word,
+  // so the check tries the 'e'; a plain second still goes first.
+  const struct {
+    std::vector<std::string> letters;
+    std::string want;
+  } cases[] = {
+      {{"cCe", "x", "a", "m", "p", "l", "cCe"}, "example"},
+      {{"d", "cCo", "g"}, "dog"},
+      {{"d", "coC", "g"}, "dog"},
+      {{"d", "cCx", "g"}, "dcg"},
+  };
+  for (const auto& c : cases) {
+    LatinWordSlot* line = MakeLine({Scored("the", 50, 0), Letters(c.letters, 40, 0, 19)});
+    std::unique_ptr<LatinLineResult> region(MakeRegion({line}));
+    EXPECT_EQ(Latin_RepairMAndRn(region.get()), 0);
+    EXPECT_EQ(Text(region->lines->words->next.get()), c.want);
+  }
+}
+
+TEST_F(DictionaryChecksTest, RecheckOfAWordReadAgainSetsItsFlagAnew) {
+  auto listed = Word({"d", "co", "g"});
+  listed->flags |= kWordInWordList;
+  Latin_RecheckWord(listed.get());
+  EXPECT_EQ(Text(listed.get()), "dog");
+  EXPECT_TRUE(listed->flags & kWordInWordList);
+  auto unlisted = Word({"d", "cx", "g"});
+  unlisted->flags |= kWordInWordList;
+  Latin_RecheckWord(unlisted.get());
+  EXPECT_EQ(Text(unlisted.get()), "dcg");
+  EXPECT_FALSE(unlisted->flags & kWordInWordList);
+}
+
+TEST_F(DictionaryChecksTest, CloseAlternativeOfAnyLetterUpToTheFifthMakesAListedWord) {
+  // The 'g' of "doq" read q / g (no letter the word check tries), the 'a' of
+  // "crt" fifth, an 'a' read '+': close is within an eighth of the first's
+  // score and at least 12; a possessive "'s" may follow. A figure, or a
+  // second mark, is no letter read wrong.
+  const struct {
+    std::string text;
+    size_t at;
+    std::string codes;
+    int first, alternative;
+    std::string want;
+  } cases[] = {
+      {"doq", 2, "qg", 70, 80, "dog"},       {"doq", 2, "qg", 70, 85, "doq"},
+      {"doq", 2, "qg", 160, 178, "dog"},     {"doq", 2, "qg", 160, 185, "doq"},
+      {"doq's", 2, "qg", 70, 80, "dog's"},   {"doq-s", 2, "qg", 70, 80, "doq-s"},
+      {"crt", 1, "rxyza", 70, 80, "cat"},
+      {"c+t", 1, "+a", 70, 80, "cat"},       {"c4t", 1, "4a", 70, 80, "c4t"},
+      {"c+t+", 1, "+a", 70, 80, "c+t+"},
+  };
+  for (const auto& c : cases) {
+    std::vector<CharSpec> specs;
+    for (size_t i = 0; i < c.text.size(); ++i)
+      specs.push_back({i == c.at ? c.codes : std::string(1, c.text[i]), static_cast<int>(10 * i), 0,
+                       static_cast<int>(10 * i) + 7, 19});
+    auto* w = MakeWord(specs);
+    LatinChar* x = w->chars.get();
+    for (size_t i = 0; i < c.at; ++i) x = x->next.get();
+    for (int i = 0; i < x->count; ++i) x->scores[i] = static_cast<uint16_t>(c.first + 40 * i);
+    x->scores[x->count - 1] = static_cast<uint16_t>(c.alternative);
+    LatinWordSlot* line = MakeLine({Scored("the", 50, 0), w, Scored("dog", 50, 100)});
+    std::unique_ptr<LatinLineResult> region(MakeRegion({line}));
+    EXPECT_EQ(Latin_RepairMAndRn(region.get()), 0);
+    EXPECT_EQ(Text(region->lines->words->next.get()), c.want) << c.text << " " << c.first << "/" << c.alternative;
+  }
+}
+
+TEST_F(DictionaryChecksTest, LettersReadAsTheirLookAlikesInAnUnlistedWord) {
+  // 'i' read 'l' (its dot lost), 'e' read 'c', 'a' read 'd', 't' read 'r':
+  // one or two such letters in a word of four letters or more, also with a
+  // touching pair read as one letter.
+  const struct {
+    std::string text, want;
+  } cases[] = {{"moblle", "mobile"},     {"lcarn", "learn"},         {"locdted", "located"},
+               {"Dlrector's", "Director's"}, {"mobllc", "mobile"},   {"dirccror", "director"},
+               {"Dlredor", "Director"},  {"mxbllc", "mxbllc"},       {"Gzre", "Gate"},
+               {"zre", "zre"},           {"Othce", "Office"},        {"cdt", "cdt"},
+               {"dxg", "dxg"}};
+  for (const auto& c : cases) {
+    auto r = Region({{"the", c.text}});
+    EXPECT_EQ(Latin_RepairMAndRn(r.get()), 0);
+    EXPECT_EQ(Text(r->lines->words->next.get()), c.want);
+  }
+}
+
 TEST_F(DictionaryChecksTest, AddressPartsJoinRnIntoMAsWordsAndAsTheDomain) {
-  auto r = Region({{"steven@exarnple.corn", "www.exarnple.corn", "corn", "lcarn.org", "x.exarnple"}});
+  // An "rn" no listed word or domain holds as 'm' stays ("lxarn"); the
+  // parts get the word repairs ('e' read 'c' in "lcarn").
+  auto r = Region({{"steven@exarnple.corn", "www.exarnple.corn", "corn", "lxarn.org", "x.exarnple", "lcarn.org"}});
   EXPECT_EQ(Latin_RepairMAndRn(r.get()), 0);
-  EXPECT_EQ(Text(r->lines.get()), "steven@example.com www.example.com corn lcarn.org x.example");
+  EXPECT_EQ(Text(r->lines.get()), "steven@example.com www.example.com corn lxarn.org x.example learn.org");
   const LatinWordCand* mail = r->lines->words.get();
   EXPECT_EQ(mail->charCount, 18);
   int chain = 0;
   for (const LatinChar* c = mail->chars.get(); c != nullptr; c = c->next.get()) ++chain;
   EXPECT_EQ(chain, mail->charCount);
+}
+
+TEST_F(DictionaryChecksTest, MarkReadForTheROfADomainsMJoinsTheN) {
+  // ".co'n": an apostrophe as tall as the 'n' with 'r' among its
+  // alternatives, however far, is the 'm''s first stroke; a short one is an
+  // apostrophe.
+  for (const auto& [markBottom, want] : {std::pair{19, "x.com"}, std::pair{5, "x.co'n"}}) {
+    const std::vector<CharSpec> specs = {{"x", 0, 0, 7, 19},  {".", 10, 17, 11, 19}, {"c", 14, 0, 21, 19},
+                                         {"o", 24, 0, 31, 19}, {"'xyzr", 34, 0, 35, markBottom}, {"n", 36, 0, 43, 19}};
+    LatinWordSlot* line = MakeLine({Scored("the", 50, 0), MakeWord(specs)});
+    std::unique_ptr<LatinLineResult> region(MakeRegion({line}));
+    EXPECT_EQ(Latin_RepairMAndRn(region.get()), 0);
+    EXPECT_EQ(Text(region->lines->words->next.get()), want);
+  }
 }
 
 TEST_F(DictionaryChecksTest, HyphenAtLineEndChecksTheWordJoinedWithTheNextLine) {

@@ -17,6 +17,7 @@
 #include "SpacedLine.h"
 #include "StandInReread.h"
 #include "StandInStages.h"
+#include "bench/PhotoLike.h"
 #include "latin/BlockRecognition.h"
 #include "latin/CellBitmap.h"
 #include "latin/CellContours.h"
@@ -198,6 +199,28 @@ TEST(TrainedLineTest, HeldOutFacesReadFlaggedOnesAndGeometricLetters) {
   }
 }
 
+// A label's last letter and its colon read as one cell (an 'L' of the stem
+// and the lower dot) in faces whose colon sits close: the stem and the dots
+// are read apart; an 'L' before its colon stays a capital.
+TEST(TrainedLineTest, LabelLetterJoinedToItsColonReadsApart) {
+  ASSERT_TRUE(Load(16));
+  LatinRunContext run;
+  const struct {
+    std::string text, face, want;
+  } cases[] = {
+      {"Tel: +852 2511 3819", HeldOutFace("URWBookman"), "Tel:"},
+      {"Tel: +852 2511 3819", HeldOutFace("RobotoSlab"), "Tel:"},
+      {"Tel: 2511 1212", HeldOutFace("URWBookman"), "Tel:"},
+      {"TEL: 2511 1212", HeldOutFace("URWBookman"), "TEL:"},
+      {"TEL: 2511 1212", HeldOutFace("RobotoSlab"), "TEL:"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.face.empty()) << c.text;
+    const std::string got = Read(run, Render(c.text, c.face, 24, false, 0));
+    EXPECT_EQ(got.substr(0, got.find(' ')), c.want) << testsupport::FaceName(c.face) << ": " << got;
+  }
+}
+
 // Figures a held-out face draws like letters: a plain-stem '1' and a '9'
 // with a straight tail (Adventor), old-style figures of x-height with joined
 // serifs ("11" one cell) and descenders (EB Garamond), read as drawn; the
@@ -233,6 +256,47 @@ TEST(TrainedLineTest, FiguresDrawnLikeLettersReadAsFigures) {
         EXPECT_EQ(figures(got.substr(0, got.find(' '))), "") << where << got;
       }
     }
+  }
+}
+
+// Old-style figures on photo-like lines as the held-out bench makes them: a
+// flagged '1' of x-height read 't' ("9012" read "gotz") or read as a comma
+// first in its word (",z/F"), and figures that touch into one small letter
+// ("121" read 'm') are read as the figures, a wide cell cut at the line's
+// figure pitch.
+TEST(TrainedLineTest, PhotoLikeOldStyleFiguresReadAsFigures) {
+  ASSERT_TRUE(Load(16));
+  LatinRunContext run;
+  const struct {
+    std::string face, text;
+    int px;
+    unsigned seed;
+    int word;  // from the end when negative
+    std::string want;
+  } cases[] = {
+      {"EBGaramond", "Fax: 2511 1212", 32, 27, -1, "1212"},
+      {"EBGaramond", "Mobile: 9012 1718", 32, 28, 1, "9012"},
+      {"EBGaramond", "Room 3819, 12/F", 32, 25, -1, "12/F"},
+      {"EBGaramond", "Mobile: 9012 1718", 24, 16, -1, "1718"},
+      // A house number with a stray mark before it.
+      {"texgyreadventor", "11 Queen's Road East", 32, 32, 0, "'11"},
+  };
+  for (const auto& c : cases) {
+    const std::string face = HeldOutFace(c.face);
+    ASSERT_FALSE(face.empty()) << c.face;
+    cardtest::RenderedField f = cardtest::RenderField({c.text}, face, c.px);
+    bench::PhotoLike(f.grey, c.seed);
+    f.grey = bench::InkOfPhoto(f.grey);
+    const std::string got = Read(run, {f.grey.cols, f.grey.rows, cardtest::PackInk(f.grey)});
+    std::vector<std::string> words;
+    for (size_t i = 0; i < got.size();) {
+      const size_t j = std::min(got.find(' ', i), got.size());
+      if (j > i) words.push_back(got.substr(i, j - i));
+      i = j + 1;
+    }
+    const int at = c.word < 0 ? static_cast<int>(words.size()) + c.word : c.word;
+    ASSERT_TRUE(at >= 0 && at < static_cast<int>(words.size())) << got;
+    EXPECT_EQ(words[static_cast<size_t>(at)], c.want) << got;
   }
 }
 

@@ -140,6 +140,29 @@ TEST_F(WordRegroupTest, AdjustedGapShrinksNarrowGlyphsOnlyWhenFewAreSlanted) {
   }
 }
 
+// A '1' with its flag and foot read as 'l' is half a letter wide and more:
+// beside a letter it has no narrow glyph's side room ("11 Queen's" keeps its
+// space, so does "Office 1107"); a thin 'l', or two such glyphs side by side
+// ("11"), still lose theirs.
+TEST_F(WordRegroupTest, GlyphOfANarrowCodeDrawnWideKeepsItsGapBesideALetter) {
+  const struct {
+    const char* p;
+    int pLeft, pRight;
+    const char* k;
+    int kLeft, kRight, want;
+  } cases[] = {
+      {"l", 0, 8, "Q", 18, 30, 10},
+      {"e", 0, 8, "1", 18, 24, 10},
+      {"l", 7, 8, "Q", 18, 30, 8},
+      {"l", 0, 8, "l", 18, 26, 6},
+  };
+  for (const auto& c : cases) {
+    const std::unique_ptr<LatinChar> p = MakeChar({c.p, c.pLeft, 0, c.pRight, 19});
+    const std::unique_ptr<LatinChar> k = MakeChar({c.k, c.kLeft, 0, c.kRight, 19});
+    EXPECT_EQ(Latin_AdjustedGap(p.get(), k.get(), 10, 4, 0, 10, 0), c.want) << c.p << c.pLeft << " " << c.k;
+  }
+}
+
 // Among figures, a '1' gets the side room it lacks of the line's figure
 // width: a footed '1' as wide as the figures none, so the space in a number
 // is kept; a bar '1' still loses its room, so "11" stays one word.
@@ -165,6 +188,14 @@ TEST_F(WordRegroupTest, StemsAmongFiguresGetTheSideRoomTheyLackOfAFigure) {
       {"a stop and a blank before a bar 1", {{'9', 0, 9}, {'.', 2, 2}, {'1', 10, 3}, {'2', 6, 9}}, "9.|12"},
       {"a thousands comma", {{'3', 0, 9}, {',', 1, 2}, {'8', 3, 9}, {'1', 3, 9}, {'9', 3, 9}}, "3,819"},
       {"a decimal stop", {{'1', 0, 3}, {'2', 6, 9}, {'.', 1, 2}, {'5', 2, 9}}, "12.5"},
+      {"flagged 1 at the left of its cell",
+       {{'9', 0, 8}, {'0', 4, 8}, {'1', 4, 5}, {'2', 7, 9}, {'1', 9, 5}, {'7', 7, 9}, {'1', 3, 5}, {'8', 7, 8}},
+       "9012|1718"},
+      {"old-style figures set closer than the label's letters",
+       {{'M', 0, 18}, {'o', 4, 9}, {'b', 3, 9}, {':', 3, 1}, {'9', 9, 8}, {'0', 3, 9}, {'1', 3, 4}, {'2', 3, 8},
+        {'1', 7, 4}, {'7', 3, 8}, {'1', 3, 4}, {'8', 4, 7}},
+       "Mob:|9012|1718"},
+      {"one group with a flagged 1", {{'1', 0, 5}, {'1', 7, 5}, {'0', 7, 8}, {'7', 4, 9}, {'1', 7, 5}}, "11071"},
   };
   for (const Case& c : cases) {
     std::vector<CharSpec> specs;
@@ -192,6 +223,28 @@ TEST_F(WordRegroupTest, StemsAmongFiguresGetTheSideRoomTheyLackOfAFigure) {
     const std::unique_ptr<LatinChar> p = MakeChar({c.p, 8, 0, 9, 19});
     const std::unique_ptr<LatinChar> k = MakeChar({c.k, 19, 0, 24, 19});
     EXPECT_EQ(Latin_AdjustedGap(p.get(), k.get(), 10, 9, 0, 10, 6, 9), c.want) << c.p << c.k;
+  }
+
+  // A bar '1' before a slash on a line of letters and figures ("11/F") has
+  // its figure's room taken off as beside a figure: 11 - 5 - 5 / 3.
+  {
+    const std::unique_ptr<LatinChar> p = MakeChar({"1", 0, 0, 5, 19});
+    const std::unique_ptr<LatinChar> k = MakeChar({"/", 16, 0, 26, 19});
+    EXPECT_EQ(Latin_AdjustedGap(p.get(), k.get(), 11, 5, 0, 20, 6, 15), 5);
+  }
+
+  // Old-style figures read as letters after the colon or comma: a letter a
+  // figure looks like with another such after it is a figure ahead ("Fax:
+  // z6", "3819, iz/F"); one before a plain letter is a letter.
+  const struct {
+    const char *p, *k, *after;
+    int want;
+  } ahead[] = {{":", "z", "6", 10}, {",", "i", "z", 10}, {":", "b", "y", 7}, {",", "i", "x", 4}};
+  for (const auto& c : ahead) {
+    const std::unique_ptr<LatinChar> p = MakeChar({c.p, 8, 0, 9, 19});
+    const std::unique_ptr<LatinChar> k = MakeChar({c.k, 19, 0, 24, 19});
+    k->next = MakeChar({c.after, 27, 0, 32, 19});
+    EXPECT_EQ(Latin_AdjustedGap(p.get(), k.get(), 10, 9, 0, 10, 6, 9), c.want) << c.p << c.k << c.after;
   }
 }
 
@@ -245,6 +298,15 @@ TEST_F(WordRegroupTest, TighteningRegroupsByTheBodyAndGivesTheBoxesBack) {
     }
   }
   EXPECT_EQ(first->flags & 1u, 1u) << "the vote marks a slanted word again";
+
+  // One glyph of an upright line taken for slanted keeps its columns: the
+  // line is grouped as read.
+  std::vector<CharSpec> upright = specs;
+  for (CharSpec& c : upright) c.flags = &c == &upright[2] ? 1u : 0u;
+  Region u = OneWordLine(upright);
+  u->lines->bottom = 29;
+  Latin_TightenCharBoxes(run, u.get(), img.bits.data(), img.width);
+  EXPECT_EQ(Words(u->lines.get()), "andit");
 
   // A line of 501 rows keeps its words and their flags.
   Region tall = OneWordLine(specs);
