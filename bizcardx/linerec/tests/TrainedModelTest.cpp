@@ -70,8 +70,8 @@ TEST_F(TrainedModel, HeldOutGlyphsReadBack) {
     allTried += tried;
     allRight += right;
   }
-  // Measured when built: 95.0 % (the oblique condensed Hei 82.5 %, the others
-  // 98.9 to 99.4 %).
+  // Measured when built: 97.6 % (the oblique condensed Hei 92.4 %, the others
+  // 99.3 %).
   EXPECT_GT(allRight, allTried * 94 / 100) << allRight << " of " << allTried;
 }
 
