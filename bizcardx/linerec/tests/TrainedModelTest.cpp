@@ -141,6 +141,23 @@ TEST_F(TrainedModel, CondensedHanziOnLevelAndRolledLinesReadAsHanzi) {
         << c.line << " rolled " << c.roll;
 }
 
+// A condensed face's hanzi are narrower than any face the model draws its
+// prototypes from: read as those hanzi, not as their wider look-alikes or
+// as symbols (贸 read 质, 朝阳 帮佣, 限 段, 办 '》I'; the colon after 地址
+// lost).
+TEST_F(TrainedModel, CondensedHanziReadAsTheirOwnClasses) {
+  GlyphRenderer r;
+  ASSERT_TRUE(r.AddFont({HeldOutFace("SmileySans"), ""}));
+  const struct {
+    const char* line;
+    int pixels;
+  } cases[] = {{"总经理办公室", 28}, {"国贸大厦3005房", 28}, {"朝阳路10号楼2单元904号", 28},
+               {"限时传真", 40}, {"地址：中山路88号", 40}};
+  for (const auto& c : cases)
+    EXPECT_EQ(linerectest::Comparable(ReadRolledLine(c.line, r, c.pixels, 0)), linerectest::Comparable(c.line))
+        << c.line << " at " << c.pixels << " px";
+}
+
 TEST_F(TrainedModel, RenderedCardReadsItsLines) {
   cardtest::CardScene scene;
   scene.lines = {"电话", "传真", "中国电子集团"};
