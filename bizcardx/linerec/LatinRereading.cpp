@@ -137,6 +137,34 @@ int Card_MendLooseDigitParts(CharBuffer* latin, int first, int n, const uint8_t*
   return kept;
 }
 
+void Card_ReadDigitWords(CharBuffer* latin, int first, int n) {
+  CharRecord* r = latin->chars + first;
+  uint8_t* codes = latin->codes + 2 * first;
+  auto digitOf = [&](int k) -> uint8_t {
+    if (codes[2 * k + 1] != 0) return 0;
+    const uint8_t c = codes[2 * k];
+    if (DigitCode(c)) return c;
+    return c == 'o' || c == 'O' ? '0' : c == 'i' || c == 'l' || c == 'I' ? '1' : 0;
+  };
+  for (int start = 0; start < n;) {
+    int end = start;
+    while (end + 1 < n && (r[end].flags & kCharSpaceAfter) == 0) ++end;
+    bool number = true, sure = false;
+    for (int k = start; k <= end && number; ++k) {
+      number = digitOf(k) != 0;
+      sure = sure || DigitCode(codes[2 * k]);
+    }
+    if (number && sure && end > start)
+      for (int k = start; k <= end; ++k) {
+        const uint8_t d = digitOf(k);
+        codes[2 * k] = d;
+        r[k].classWord = static_cast<int16_t>(AsciiClass(static_cast<char>(d)));
+        r[k].digitCode = d;
+      }
+    start = end + 1;
+  }
+}
+
 LatinReaderTable Card_DefaultLatinReaders() { return {&Latin_RecogniseLine}; }
 
 LatinReaderTable& Card_LatinReaders() {
@@ -309,6 +337,7 @@ int32_t Card_RereadLatinWords(CardRun& run, ChineseBandState* band, CharBuffer* 
     int n = Card_AppendLatinWord(work, &latin, &span, result.get(), letter);
     if (vertical == 0 && n > 0 && cursor + n == latin.count) {
       n = Card_MendLooseDigitParts(&latin, cursor, n, line->bits, length, thickness);
+      Card_ReadDigitWords(&latin, cursor, n);
       span.latinCount = static_cast<int16_t>(n);
       if (n == 0) span.latinFirst = -1;
     }

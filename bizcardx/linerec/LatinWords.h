@@ -71,6 +71,11 @@ void Card_SplitWordAtGaps(CharRecord* records, int n);
 // it and goes. Returns the characters left.
 int Card_MendLooseDigitParts(CharBuffer* latin, int first, int n, const uint8_t* bits, int length,
                              int thickness);
+// Words among the n characters from `first` whose characters are all
+// digits or letters drawn like digits (o and O like 0, i, l and I like 1),
+// at least one a digit: a number the Latin recogniser read partly as
+// letters, read as digits ("iooo8o" is 100080).
+void Card_ReadDigitWords(CharBuffer* latin, int first, int n);
 int Card_FindUnreadRun(LatinWordSpan* stretches, const uint8_t* codes, const uint8_t* marks,
                        CharRecord* records, int n);
 int Card_FindHanziStretches(CharRecord* records, const uint8_t* codes, const uint8_t* marks, int n,
