@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "CharKinds.h"
@@ -146,22 +147,33 @@ void Card_ReadDigitWords(CharBuffer* latin, int first, int n) {
     if (DigitCode(c)) return c;
     return c == 'o' || c == 'O' ? '0' : c == 'i' || c == 'l' || c == 'I' ? '1' : 0;
   };
+  // The words, each as its first and last character and its kind.
+  enum Kind { kOther, kShaped, kNumber };
+  std::vector<std::pair<int, int>> words;
+  std::vector<Kind> kinds;
   for (int start = 0; start < n;) {
     int end = start;
     while (end + 1 < n && (r[end].flags & kCharSpaceAfter) == 0) ++end;
-    bool number = true, sure = false;
-    for (int k = start; k <= end && number; ++k) {
-      number = digitOf(k) != 0;
+    bool shaped = true, sure = false;
+    for (int k = start; k <= end && shaped; ++k) {
+      shaped = digitOf(k) != 0;
       sure = sure || DigitCode(codes[2 * k]);
     }
-    if (number && sure && end > start)
-      for (int k = start; k <= end; ++k) {
-        const uint8_t d = digitOf(k);
-        codes[2 * k] = d;
-        r[k].classWord = static_cast<int16_t>(AsciiClass(static_cast<char>(d)));
-        r[k].digitCode = d;
-      }
+    words.emplace_back(start, end);
+    kinds.push_back(!shaped || end == start ? kOther : sure ? kNumber : kShaped);
     start = end + 1;
+  }
+  auto read = [&](size_t w) {
+    for (int k = words[w].first; k <= words[w].second; ++k) {
+      const uint8_t d = digitOf(k);
+      codes[2 * k] = d;
+      r[k].classWord = static_cast<int16_t>(AsciiClass(static_cast<char>(d)));
+      r[k].digitCode = d;
+    }
+  };
+  for (size_t w = 0; w < words.size(); ++w) {
+    const bool besideNumber = (w > 0 && kinds[w - 1] == kNumber) || (w + 1 < words.size() && kinds[w + 1] == kNumber);
+    if (kinds[w] == kNumber || (kinds[w] == kShaped && besideNumber)) read(w);
   }
 }
 

@@ -330,14 +330,16 @@ TEST(LatinRereading, LooseDigitPartsAreMended) {
   }
 }
 
-// A word of digits and letters drawn like them, one of them a sure digit,
-// is a number; a word without a digit, or with another letter, stays; each
-// word is judged alone. Words are "|"-separated.
+// A word of digits and letters drawn like them, one of them a sure digit
+// or the word beside it such a number, is a number; a word with another
+// letter, one of one character or one beside no number stays. Words are
+// "|"-separated.
 TEST(LatinRereading, WordsOfDigitsAndDigitShapedLettersReadAsNumbers) {
   const struct {
     const char* words;
     const char* want;
-  } cases[] = {{"iooo8o", "100080"}, {"Tel|0l0", "Tel010"}, {"lo|io8x", "loio8x"}, {"o|8", "o8"}};
+  } cases[] = {{"iooo8o", "100080"}, {"Tel|0l0", "Tel010"}, {"io|0080", "100080"}, {"lo|io8x", "loio8x"},
+               {"o|8", "o8"}, {"lo|Il", "loIl"}};
   for (const auto& c : cases) {
     std::vector<Ch> chars;
     int x = 10;
