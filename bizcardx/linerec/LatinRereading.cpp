@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "CharKinds.h"
@@ -135,6 +136,45 @@ int Card_MendLooseDigitParts(CharBuffer* latin, int first, int n, const uint8_t*
     Card_NumberRow(r, kept);
   }
   return kept;
+}
+
+void Card_ReadDigitWords(CharBuffer* latin, int first, int n) {
+  CharRecord* r = latin->chars + first;
+  uint8_t* codes = latin->codes + 2 * first;
+  auto digitOf = [&](int k) -> uint8_t {
+    if (codes[2 * k + 1] != 0) return 0;
+    const uint8_t c = codes[2 * k];
+    if (DigitCode(c)) return c;
+    return c == 'o' || c == 'O' ? '0' : c == 'i' || c == 'l' || c == 'I' ? '1' : 0;
+  };
+  // The words, each as its first and last character and its kind.
+  enum Kind { kOther, kShaped, kNumber };
+  std::vector<std::pair<int, int>> words;
+  std::vector<Kind> kinds;
+  for (int start = 0; start < n;) {
+    int end = start;
+    while (end + 1 < n && (r[end].flags & kCharSpaceAfter) == 0) ++end;
+    bool shaped = true, sure = false;
+    for (int k = start; k <= end && shaped; ++k) {
+      shaped = digitOf(k) != 0;
+      sure = sure || DigitCode(codes[2 * k]);
+    }
+    words.emplace_back(start, end);
+    kinds.push_back(!shaped || end == start ? kOther : sure ? kNumber : kShaped);
+    start = end + 1;
+  }
+  auto read = [&](size_t w) {
+    for (int k = words[w].first; k <= words[w].second; ++k) {
+      const uint8_t d = digitOf(k);
+      codes[2 * k] = d;
+      r[k].classWord = static_cast<int16_t>(AsciiClass(static_cast<char>(d)));
+      r[k].digitCode = d;
+    }
+  };
+  for (size_t w = 0; w < words.size(); ++w) {
+    const bool besideNumber = (w > 0 && kinds[w - 1] == kNumber) || (w + 1 < words.size() && kinds[w + 1] == kNumber);
+    if (kinds[w] == kNumber || (kinds[w] == kShaped && besideNumber)) read(w);
+  }
 }
 
 LatinReaderTable Card_DefaultLatinReaders() { return {&Latin_RecogniseLine}; }
@@ -309,6 +349,7 @@ int32_t Card_RereadLatinWords(CardRun& run, ChineseBandState* band, CharBuffer* 
     int n = Card_AppendLatinWord(work, &latin, &span, result.get(), letter);
     if (vertical == 0 && n > 0 && cursor + n == latin.count) {
       n = Card_MendLooseDigitParts(&latin, cursor, n, line->bits, length, thickness);
+      Card_ReadDigitWords(&latin, cursor, n);
       span.latinCount = static_cast<int16_t>(n);
       if (n == 0) span.latinFirst = -1;
     }

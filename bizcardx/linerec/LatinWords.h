@@ -71,6 +71,12 @@ void Card_SplitWordAtGaps(CharRecord* records, int n);
 // it and goes. Returns the characters left.
 int Card_MendLooseDigitParts(CharBuffer* latin, int first, int n, const uint8_t* bits, int length,
                              int thickness);
+// Words among the n characters from `first` of two or more characters,
+// all digits or letters drawn like digits (o and O like 0, i, l and I like
+// 1), at least one a digit or the next or last word such a number: a number
+// the Latin recogniser read partly as letters, read as digits ("iooo8o" is
+// 100080, "io 0080" 10 0080).
+void Card_ReadDigitWords(CharBuffer* latin, int first, int n);
 int Card_FindUnreadRun(LatinWordSpan* stretches, const uint8_t* codes, const uint8_t* marks,
                        CharRecord* records, int n);
 int Card_FindHanziStretches(CharRecord* records, const uint8_t* codes, const uint8_t* marks, int n,

@@ -161,33 +161,62 @@ bool DegradedCopy(const GreyGlyph& g, std::mt19937& rng, BitGlyph* out) {
   return ink;
 }
 
-// Every sample of a class in one face: the clean copies, then the
-// degraded ones (their randomness fixed by class, face and copy), each
-// with its flag in `clean`. ASCII and symbol classes take clean copies
-// only: degraded ones match the halves and strokes of hanzi, which the
-// segmentation search then reads as letters.
+// Kinds of sample. Condensed copies shape the projection, which learns to
+// weigh a face's width little, but not the prototypes, which stay those of
+// the faces as drawn.
+constexpr uint8_t kDegraded = 0, kClean = 1, kCondensed = 2;
+
+// A copy of a glyph's coverage narrowed to `width` of its width and cut at
+// mid grey. False when no ink is left.
+bool CondensedCopy(const GreyGlyph& g, double width, BitGlyph* out) {
+  cv::Mat narrow;
+  cv::resize(cv::Mat(g.height, g.width, CV_8U, const_cast<uint8_t*>(g.coverage.data())), narrow,
+             cv::Size(std::max(1, static_cast<int>(std::lround(g.width * width))), g.height), 0, 0, cv::INTER_AREA);
+  out->width = narrow.cols;
+  out->height = narrow.rows;
+  out->stride = (narrow.cols + 7) / 8;
+  out->bits.assign(static_cast<size_t>(out->stride) * narrow.rows, 0);
+  bool ink = false;
+  for (int y = 0; y < narrow.rows; ++y)
+    for (int x = 0; x < narrow.cols; ++x)
+      if (narrow.at<uint8_t>(y, x) >= 128) {
+        out->bits[static_cast<size_t>(y) * out->stride + (x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
+        ink = true;
+      }
+  return ink;
+}
+
+// Every sample of a class in one face: the clean copies, then a hanzi's
+// condensed and degraded ones (the latter's randomness fixed by class, face
+// and copy), each with its kind in `clean` (kClean, kDegraded, kCondensed).
+// ASCII and symbol classes take clean copies only: degraded ones match the
+// halves and strokes of hanzi, which the segmentation search then reads as
+// letters.
 void RenderClass(const GlyphRenderer& r, int font, int cls, const TrainingOptions& o, std::vector<uint8_t>& raw,
                  std::vector<uint8_t>& clean) {
   const char32_t ch = ClassCharacter(cls);
   if (ch == 0 || !r.HasChar(font, ch)) return;
   uint8_t glyph[64 * 64];
   BitGlyph bits;
-  auto add = [&](bool plain) {
+  auto add = [&](uint8_t kind) {
     if (!GlyphOf(bits, glyph)) return;
     raw.resize(raw.size() + kRawFeatureBytes);
     RawFeatureOf(glyph, raw.data() + raw.size() - kRawFeatureBytes);
-    clean.push_back(plain ? 1 : 0);
+    clean.push_back(kind);
   };
   for (int size : o.sizes)
     for (int t : o.thresholds)
-      if (r.Render(font, ch, size, t, &bits)) add(true);
-  if (o.degradedSizes.empty() || cls >= kAsciiFirstClass) return;
+      if (r.Render(font, ch, size, t, &bits)) add(kClean);
+  if (cls >= kAsciiFirstClass) return;
   GreyGlyph grey;
+  for (int size : o.condensedSizes)
+    if (r.RenderGrey(font, ch, size, 2, &grey) && CondensedCopy(grey, o.condensedWidth, &bits)) add(kCondensed);
+  if (o.degradedSizes.empty()) return;
   for (int k = 0; k < o.degradedCopies; ++k) {
     std::mt19937 rng(static_cast<uint32_t>(cls) * 7919u + static_cast<uint32_t>(font) * 104729u +
                      static_cast<uint32_t>(k) * 15485863u + 1u);
     const int size = o.degradedSizes[(static_cast<size_t>(k) + cls + font) % o.degradedSizes.size()];
-    if (r.RenderGrey(font, ch, size, 4, &grey) && DegradedCopy(grey, rng, &bits)) add(false);
+    if (r.RenderGrey(font, ch, size, 4, &grey) && DegradedCopy(grey, rng, &bits)) add(kDegraded);
   }
 }
 
@@ -467,13 +496,13 @@ bool TrainRecogniser(const std::vector<FontSpec>& fonts, const CardWords& words,
   auto medianOwnDistance = [&]() {
     std::vector<double> classMean(static_cast<size_t>(kClassCount) * 64, 0.0);
     std::vector<int> cleanCount(kClassCount, 0);
-    for (size_t i = 0; i < N; ++i) cleanCount[label[i]] += clean[i];
+    for (size_t i = 0; i < N; ++i) cleanCount[label[i]] += clean[i] == kClean;
     for (size_t i = 0; i < N; ++i)
-      for (int d = 0; d < 64 && clean[i] != 0; ++d)
+      for (int d = 0; d < 64 && clean[i] == kClean; ++d)
         classMean[label[i] * 64 + d] += feat[i * 64 + d] / static_cast<double>(cleanCount[label[i]]);
     std::vector<double> dist;
     for (size_t i = 0, k = 0; i < N; ++i) {
-      if (clean[i] == 0 || k++ % 5 != 0) continue;
+      if (clean[i] != kClean || k++ % 5 != 0) continue;
       double s = 0;
       for (int d = 0; d < 64; ++d) {
         const double v = feat[i * 64 + d] - classMean[label[i] * 64 + d];
@@ -512,7 +541,8 @@ bool TrainRecogniser(const std::vector<FontSpec>& fonts, const CardWords& words,
   std::vector<ClassProtos> protos(kClassCount);
   for (int c = 0; c < kClassCount; ++c) {
     std::vector<const float*> rows;
-    for (uint32_t i : samplesOf[c]) rows.push_back(featF.data() + static_cast<size_t>(i) * 64);
+    for (uint32_t i : samplesOf[c])
+      if (clean[i] != kCondensed) rows.push_back(featF.data() + static_cast<size_t>(i) * 64);
     if (rows.empty()) {
       // A class no font draws keeps a neutral prototype far from any glyph.
       protos[c].centres.push_back(std::vector<float>(64, 0.f));

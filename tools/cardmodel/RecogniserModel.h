@@ -21,6 +21,17 @@ struct TrainingOptions {
   // Clean copies of each class in each face: every size at every threshold.
   std::vector<int> sizes{24, 40};
   std::vector<int> thresholds{90, 170};
+  // Condensed copies of each hanzi in each face, at these sizes: its
+  // coverage narrowed to condensedWidth of its width, as a narrow face draws
+  // it. They shape the projection, not the prototypes (see RenderClass).
+  // With copies at 0.85 at 28 and 40 px the oblique condensed held-out Hei
+  // reads its card lines at 2.0 and 5.8 % character errors (scans, photos)
+  // against 3.8 and 9.6 % without, the other held-out faces within a few
+  // characters of before; narrower copies (0.72) let the halves of hanzi
+  // score nearly as well as whole ones, and the segmentation search cuts
+  // whole characters in the other faces.
+  std::vector<int> condensedSizes{28, 40};
+  double condensedWidth = 0.85;
   // Degraded copies of each class in each face, at sizes a card scanned at
   // 300 dpi or photographed at 12 to 20 MP gives a glyph: slight roll and
   // slant, resolution loss, blur, JPEG, noise, thin and thick strokes. None

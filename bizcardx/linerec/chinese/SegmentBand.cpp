@@ -388,6 +388,9 @@ bool Walk::RoundPair() {
   const int left = Verdict(RS(i_), c - 1), right = Verdict(c + 1, RE(i_));
   if (Card_IsRoundChar(left) && Card_IsRoundChar(right) && !(left == 'E' && right == 'E') &&
       !(left == '#' && right == '#')) {
+    // A run that reads well as one hanzi is no pair of round letters or
+    // digits, however round its halves (蜀 read "$目").
+    if (C(1) < kAsciiFirstClass && Sc(1) <= kOneCellScore) return false;
     Piece(RS(i_), c);
     Piece(c + 1, RE(i_));
     EndSplit();
@@ -748,7 +751,9 @@ bool Walk::ByScore() {
     return Alone(), true;
   if (s1 < s2 - 5 && (Card_IsSymbolCode47(c2) || (!Card_IsSymbolCode(c2) && !Card_IsSymbolCode(c1))))
     return Alone(), true;
-  if (s1 < 85 && Is(c1, ')')) return Alone(), true;
+  // A ')' stands alone, but not a left part that reads worse as one than
+  // with the next run as a hanzi (氵 of 湖 read as ')').
+  if (s1 < 85 && Is(c1, ')') && !(c2 < kAsciiFirstClass && s2 < s1)) return Alone(), true;
   return false;
 }
 

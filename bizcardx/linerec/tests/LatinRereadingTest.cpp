@@ -329,3 +329,29 @@ TEST(LatinRereading, LooseDigitPartsAreMended) {
     EXPECT_EQ(latin->chars[2].flags & kCharSpaceAfter, kCharSpaceAfter);
   }
 }
+
+// A word of digits and letters drawn like them, one of them a sure digit
+// or the word beside it such a number, is a number; a word with another
+// letter, one of one character or one beside no number stays. Words are
+// "|"-separated.
+TEST(LatinRereading, WordsOfDigitsAndDigitShapedLettersReadAsNumbers) {
+  const struct {
+    const char* words;
+    const char* want;
+  } cases[] = {{"iooo8o", "100080"}, {"Tel|0l0", "Tel010"}, {"io|0080", "100080"}, {"lo|io8x", "loio8x"},
+               {"o|8", "o8"}, {"lo|Il", "loIl"}};
+  for (const auto& c : cases) {
+    std::vector<Ch> chars;
+    int x = 10;
+    for (const char* p = c.words; *p != 0; ++p) {
+      if (*p == '|') continue;
+      const bool last = p[1] == 0 || p[1] == '|';
+      chars.push_back({std::string(1, *p), x, 10, 18, 'A', 2, -1, last ? kCharSpaceAfter : uint8_t{0}});
+      x += 14;
+    }
+    Buffer latin(kLatinBufferRoom);
+    latin.Row(chars, 5, 30);
+    Card_ReadDigitWords(latin.get(), 0, latin->count);
+    EXPECT_EQ(latin.Text(), c.want) << c.words;
+  }
+}

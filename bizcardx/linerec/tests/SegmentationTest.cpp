@@ -144,6 +144,55 @@ TEST_F(BandTest, HalvesThatFillOneCellJoinWhenThePairReadsWell) {
   }
 }
 
+// A run whose halves both read as round letters or digits is cut in two,
+// unless the whole run reads well as one hanzi.
+TEST_F(BandTest, RoundHalvesSplitARunOnlyWhenItReadsAsNoHanzi) {
+  for (const int wholeDistance : {100, 200}) {  // scores 25 and 50
+    Region(130, 40);
+    Fill(10, 39, kTop, kBottom);
+    Fill(50, 63, kTop, kBottom);
+    Fill(64, 65, 19, 20);  // the waist the cut goes through
+    Fill(66, 79, kTop, kBottom);
+    Fill(90, 119, kTop, kBottom);
+    linerectest::Script().clear();
+    Say(10, 39, u'有', 80);
+    Say(50, 64, u'0', 60, true);
+    Say(66, 79, u'0', 60, true);
+    Say(50, 79, u'蜀', wholeDistance);
+    Say(90, 119, u'公', 80);
+    const std::u16string text = Read();
+    if (wholeDistance == 100) {
+      EXPECT_EQ(text, u"有蜀公");
+    } else {
+      ASSERT_EQ(count_, 4);
+      EXPECT_EQ(out_[1].left, 50);
+      EXPECT_EQ(out_[2].left, 66);
+    }
+  }
+}
+
+// A left part read as ')' stands alone, unless it reads better with the
+// next run as one hanzi (the 氵 of 湖).
+TEST_F(BandTest, APartReadAsAClosingBracketJoinsTheHanziItReadsBetterIn) {
+  struct Case {
+    int pairDistance;
+    const char16_t* want;
+  } cases[] = {{128, u"有湖公"}, {400, u"有)嚷公"}};  // pair scores 32 and 100, ')' 47
+  for (const Case& c : cases) {
+    Region(130, 40);
+    Fill(10, 39, kTop, kBottom);
+    Fill(50, 61, kTop, kBottom);
+    Fill(64, 79, kTop, kBottom);
+    Fill(90, 119, kTop, kBottom);
+    linerectest::Script().clear();
+    Say(10, 39, u'有', 80);
+    Say(50, 61, u')', 235);
+    Say(50, 79, u'湖', c.pairDistance);
+    Say(90, 119, u'公', 80);
+    EXPECT_EQ(Read(), c.want) << c.pairDistance;
+  }
+}
+
 TEST_F(BandTest, ThreeRunCharacterIsEmittedAndTheNextReadingCarried) {
   Region(130, 40);
   Fill(10, 17, kTop, kBottom);

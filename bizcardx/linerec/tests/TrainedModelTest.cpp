@@ -70,14 +70,15 @@ TEST_F(TrainedModel, HeldOutGlyphsReadBack) {
     allTried += tried;
     allRight += right;
   }
-  // Measured when built: 95.0 % (the oblique condensed Hei 82.5 %, the others
-  // 98.9 to 99.4 %).
+  // Measured when built: 97.6 % (the oblique condensed Hei 92.4 %, the others
+  // 99.3 %).
   EXPECT_GT(allRight, allTried * 94 / 100) << allRight << " of " << allTried;
 }
 
 // Lines whose misreadings cost most on cards in faces no model saw: a name
-// in a Kai face, room and building numbers before their units and a phone
-// number with an extension (in the faces that draw Latin: Droid Sans
+// in a Kai face, room and building numbers before their units, a phone
+// number with an extension and a postcode whose 1 and 0s the Latin
+// recogniser reads as letters (in the faces that draw Latin: Droid Sans
 // Fallback has none), through the card export.
 TEST_F(TrainedModel, HeldOutFacesReadNamesRoomsAndPhoneNumbers) {
   const struct {
@@ -89,6 +90,7 @@ TEST_F(TrainedModel, HeldOutFacesReadNamesRoomsAndPhoneNumbers) {
       {"朝阳路10号楼2单元904号", HeldOutFace("gbsn00lp"), 44},
       {"朝阳路10号楼2单元904号", HeldOutFace("LXGWWenKai"), 44},
       {"电话：(010) 6543 2100 转 806", HeldOutFace("LXGWWenKai"), 44},
+      {"邮编 100080", HeldOutFace("gbsn00lp"), 28},
   };
   for (const auto& c : cases) {
     GlyphRenderer r;
@@ -139,6 +141,23 @@ TEST_F(TrainedModel, CondensedHanziOnLevelAndRolledLinesReadAsHanzi) {
   for (const auto& c : cases)
     EXPECT_EQ(linerectest::Comparable(ReadRolledLine(c.line, r, 28, c.roll)), linerectest::Comparable(c.line))
         << c.line << " rolled " << c.roll;
+}
+
+// A condensed face's hanzi are narrower than any face the model draws its
+// prototypes from: read as those hanzi, not as their wider look-alikes or
+// as symbols (贸 read 质, 朝阳 帮佣, 限 段, 办 '》I'; the colon after 地址
+// lost).
+TEST_F(TrainedModel, CondensedHanziReadAsTheirOwnClasses) {
+  GlyphRenderer r;
+  ASSERT_TRUE(r.AddFont({HeldOutFace("SmileySans"), ""}));
+  const struct {
+    const char* line;
+    int pixels;
+  } cases[] = {{"总经理办公室", 28}, {"国贸大厦3005房", 28}, {"朝阳路10号楼2单元904号", 28},
+               {"限时传真", 40}, {"地址：中山路88号", 40}};
+  for (const auto& c : cases)
+    EXPECT_EQ(linerectest::Comparable(ReadRolledLine(c.line, r, c.pixels, 0)), linerectest::Comparable(c.line))
+        << c.line << " at " << c.pixels << " px";
 }
 
 TEST_F(TrainedModel, RenderedCardReadsItsLines) {
