@@ -406,6 +406,83 @@ std::vector<std::pair<int, int>> InkRowRuns(const LatinPassState& st, int left, 
   return runs;
 }
 
+// Columns left..right between top and bottom hold one thin stroke that
+// leans right: each inked row's ink spans under half the width, and the
+// ink's middle climbs from the lower left to the upper right across at
+// least half the width (a 'V' or 'U' keeps its middle).
+bool SlashShaped(const LatinPassState& st, int left, int right, int top, int bottom) {
+  const int w = right - left + 1, h = bottom - top + 1;
+  if (w < 4 || h < 8) return false;
+  const int stride = Latin_BytesPerRow(st.currentWidth);
+  std::vector<int> middles;  // twice the ink's middle column, bottom row first
+  for (int y = bottom; y >= top; --y) {
+    const uint8_t* row = st.currentImage + static_cast<size_t>(y) * static_cast<size_t>(stride);
+    int first = -1, last = -1;
+    for (int x = left; x <= right; ++x)
+      if (Latin_BitAt(row, x)) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    if (first < 0) continue;
+    if (2 * (last - first + 1) > w) return false;
+    middles.push_back(first + last);
+  }
+  if (2 * static_cast<int>(middles.size()) < h) return false;
+  const size_t q = middles.size() / 4;
+  auto mean = [&](size_t from, size_t to) {
+    long sum = 0;
+    for (size_t i = from; i < to; ++i) sum += middles[i];
+    return sum / static_cast<long>(to - from);
+  };
+  const long low = mean(0, q + 1), mid = mean(q, middles.size() - q), high = mean(middles.size() - q - 1, middles.size());
+  return low < mid && mid < high && high - low >= w;
+}
+
+// A slash after a figure read as a letter ("12/F" read "12VF"): the letter
+// after a figure, before a letter or last, whose ink right of the figure is
+// one leaning stroke becomes the '/'; a cell of the figure and the slash
+// ("11/F" read "1UF") whose left part reads as a figure and right part is
+// the stroke becomes both.
+void SlashesAfterFigures(LatinRunContext& run, LatinWordCand* w) {
+  const LatinPassState& st = run.pass;
+  if (w->chars == nullptr || !IsDigit(First(w->chars.get()))) return;
+  for (LatinChar *p = w->chars.get(), *c = p->next.get(); c != nullptr; p = c, c = c->next.get()) {
+    if (!IsDigit(First(p)) || !IsLetter(First(c)) || IsDigit(TwinDigit(First(c)))) continue;
+    const LatinChar* after = c->next.get();
+    if (after != nullptr && !IsLetter(First(after))) continue;
+    const int l = std::max({static_cast<int>(c->left), p->right + 1, 0});
+    const int r = std::min<int>(c->right, st.currentWidth - 1);
+    const int top = std::max<int>(c->top, 0), bottom = std::min<int>(c->bottom, st.currentHeight - 1);
+    if (SlashShaped(st, l, r, top, bottom)) {
+      PutFirst(c, '/');
+      continue;
+    }
+    // Figure and slash: cut at the emptiest column of the middle third.
+    const int wide = r - l + 1;
+    if (wide < 8) continue;
+    std::vector<uint16_t> ink(static_cast<size_t>(wide));
+    if (Latin_ColumnCounts(st.currentImage, st.currentWidth, Latin_PackPair(l, r), Latin_PackPair(top, bottom),
+                           ink.data()) == 0)
+      continue;
+    int cut = wide / 3;
+    for (int x = wide / 3; x <= 2 * wide / 3; ++x)
+      if (ink[static_cast<size_t>(x)] < ink[static_cast<size_t>(cut)]) cut = x;
+    const LatinDigitReading figure = Latin_ReadAsDigit(run, l, top, l + cut - 1, bottom);
+    if (!Acceptable(figure) || !SlashShaped(st, l + cut + 1, r, top, bottom)) continue;
+    auto slash = std::make_unique<LatinChar>(*c);
+    slash->next = std::move(c->next);
+    slash->left = static_cast<int16_t>(l + cut + 1);
+    slash->count = 1;
+    slash->codes[0] = '/';
+    c->right = static_cast<int16_t>(l + cut - 1);
+    c->count = 1;
+    c->codes[0] = figure.digit;
+    c->next = std::move(slash);
+    ++w->charCount;
+    c = c->next.get();
+  }
+}
+
 // A label's last letter read with its colon as one cell ("Tel:" read
 // "TeL"): the cell's ink right of its last empty column is two dots one
 // above the other, the lower on the letter's foot and the upper well below
@@ -470,6 +547,7 @@ void Latin_ReadNumberWords(LatinRunContext& run, LatinLineResult* regions) {
         SplitLabelColon(run, w);
       Line line{run, slot, {}};
       line.Read();
+      for (LatinWordCand* w = slot->words.get(); w != nullptr; w = w->next.get()) SlashesAfterFigures(run, w);
       CommasBetweenFigureGroups(slot);
     }
 }

@@ -300,6 +300,48 @@ TEST(TrainedLineTest, PhotoLikeOldStyleFiguresReadAsFigures) {
   }
 }
 
+// A slash after a figure on a slab face read as a letter ("12/F" read
+// "12VF") or joined with the figure into one ("11/F" read "1UF"), scanned
+// and photo-like as the held-out bench makes them, reads as the figure and
+// the slash; a letter after figures that is drawn stays a letter.
+TEST(TrainedLineTest, SlashAfterAFigureReadsAsASlash) {
+  ASSERT_TRUE(Load(16));
+  LatinRunContext run;
+  const struct {
+    std::string text;
+    bool photo;
+    unsigned seed;
+    int word;  // from the end when negative
+    std::string want;
+  } cases[] = {
+      {"Office 1107, 11/F", false, 0, -1, "11/F"},
+      {"Room 3819, 12/F", true, 13, -1, "12/F"},
+      {"Room 3819, 12/F", false, 0, -1, "12/F"},
+      {"Input 12V DC", false, 0, 1, "12V"},
+      {"Leeds LS1 4AB", false, 0, -1, "4AB"},
+      {"Suite 7A, 3/F", true, 5, -1, "3/F"},
+  };
+  const std::string face = HeldOutFace("RobotoSlab");
+  ASSERT_FALSE(face.empty());
+  for (const auto& c : cases) {
+    cardtest::RenderedField f = cardtest::RenderField({c.text}, face, 24);
+    if (c.photo) {
+      bench::PhotoLike(f.grey, c.seed);
+      f.grey = bench::InkOfPhoto(f.grey);
+    }
+    const std::string got = Read(run, {f.grey.cols, f.grey.rows, cardtest::PackInk(f.grey)});
+    std::vector<std::string> words;
+    for (size_t i = 0; i < got.size();) {
+      const size_t j = std::min(got.find(' ', i), got.size());
+      if (j > i) words.push_back(got.substr(i, j - i));
+      i = j + 1;
+    }
+    const int at = c.word < 0 ? static_cast<int>(words.size()) + c.word : c.word;
+    ASSERT_TRUE(at >= 0 && at < static_cast<int>(words.size())) << got;
+    EXPECT_EQ(words[static_cast<size_t>(at)], c.want) << c.text << (c.photo ? ", photo: " : ": ") << got;
+  }
+}
+
 // A figure read as a comma or stop, as a blurred old-style '1' is: between
 // figures and up to the top of the lower one it is read again as a figure;
 // the comma of "1,000" set in lining figures stays.
