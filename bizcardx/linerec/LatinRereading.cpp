@@ -147,20 +147,33 @@ void Card_ReadDigitWords(CharBuffer* latin, int first, int n) {
     if (DigitCode(c)) return c;
     return c == 'o' || c == 'O' ? '0' : c == 'i' || c == 'l' || c == 'I' ? '1' : 0;
   };
-  // The words, each as its first and last character and its kind.
+  auto is = [&](int k, char c) { return codes[2 * k + 1] == 0 && codes[2 * k] == static_cast<uint8_t>(c); };
+  // The words, each as the first and last character of its figures (inside
+  // its brackets, an area code's "(010)") and its kind.
   enum Kind { kOther, kShaped, kNumber };
   std::vector<std::pair<int, int>> words;
   std::vector<Kind> kinds;
   for (int start = 0; start < n;) {
     int end = start;
     while (end + 1 < n && (r[end].flags & kCharSpaceAfter) == 0) ++end;
+    int first = start, last = end;
+    const bool bracketed = end - start >= 2 && is(start, '(') && (is(end, ')') || is(end, '('));
+    if (bracketed) {
+      ++first;
+      --last;
+    }
     bool shaped = true, sure = false;
-    for (int k = start; k <= end && shaped; ++k) {
+    for (int k = first; k <= last && shaped; ++k) {
       shaped = digitOf(k) != 0;
       sure = sure || DigitCode(codes[2 * k]);
     }
-    words.emplace_back(start, end);
-    kinds.push_back(!shaped || end == start ? kOther : sure ? kNumber : kShaped);
+    // Brackets around figures: the second one, read turned, closes them.
+    if (bracketed && shaped && is(end, '(')) {
+      codes[2 * end] = ')';
+      r[end].classWord = static_cast<int16_t>(AsciiClass(')'));
+    }
+    words.emplace_back(first, last);
+    kinds.push_back(!shaped || last == first ? kOther : sure ? kNumber : kShaped);
     start = end + 1;
   }
   auto read = [&](size_t w) {

@@ -75,7 +75,8 @@ int Card_MendLooseDigitParts(CharBuffer* latin, int first, int n, const uint8_t*
 // all digits or letters drawn like digits (o and O like 0, i, l and I like
 // 1), at least one a digit or the next or last word such a number: a number
 // the Latin recogniser read partly as letters, read as digits ("iooo8o" is
-// 100080, "io 0080" 10 0080).
+// 100080, "io 0080" 10 0080, "(oio) 6543" (010) 6543: a word's brackets
+// are not its figures).
 void Card_ReadDigitWords(CharBuffer* latin, int first, int n);
 int Card_FindUnreadRun(LatinWordSpan* stretches, const uint8_t* codes, const uint8_t* marks,
                        CharRecord* records, int n);

@@ -331,15 +331,18 @@ TEST(LatinRereading, LooseDigitPartsAreMended) {
 }
 
 // A word of digits and letters drawn like them, one of them a sure digit
-// or the word beside it such a number, is a number; a word with another
-// letter, one of one character or one beside no number stays. Words are
-// "|"-separated.
+// or the word beside it such a number, is a number, inside its brackets
+// too (an area code, its closing bracket read turned or not); a word with
+// another letter, one of one character or one beside no number stays.
+// Words are "|"-separated.
 TEST(LatinRereading, WordsOfDigitsAndDigitShapedLettersReadAsNumbers) {
   const struct {
     const char* words;
     const char* want;
   } cases[] = {{"iooo8o", "100080"}, {"Tel|0l0", "Tel010"}, {"io|0080", "100080"}, {"lo|io8x", "loio8x"},
-               {"o|8", "o8"}, {"lo|Il", "loIl"}};
+               {"o|8", "o8"}, {"lo|Il", "loIl"}, {"(oio)|6543", "(010)6543"}, {"(ol0)", "(010)"},
+               {"(oio)|Tel", "(oio)Tel"}, {"(o)|8", "(o)8"}, {"(oio|6543", "(oio6543"},
+               {"(010(|6543", "(010)6543"}, {"(oxo(", "(oxo("}};
   for (const auto& c : cases) {
     std::vector<Ch> chars;
     int x = 10;
