@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "bizcardx/Card50.h"
 #include "chinese/ClassTables.h"
 #include "chinese/RegionRecognition.h"
+#include "win/codepage.h"
 
 namespace {
 
@@ -62,6 +65,27 @@ bool Ink(const uint8_t* bits, int length, int x, int y) {
 bool RowInk(const uint8_t* bits, int length, int y, int left, int right) {
   for (int x = std::max(left, 0); x <= std::min(right, length - 1); ++x)
     if (Ink(bits, length, x, y)) return true;
+  return false;
+}
+
+// Whether the span follows a phone label (电话, 传真, 手机, 分机), its colon
+// between them or not.
+bool AfterPhoneLabel(const CharBuffer& work, const LatinWordSpan& span) {
+  static const std::vector<std::string> labels = [] {
+    std::vector<std::string> out;
+    for (const char16_t* w : {u"电话", u"传真", u"手机", u"分机"})
+      out.push_back(win::FromUtf16(std::u16string_view(w), 936));
+    return out;
+  }();
+  for (int k = 0; k < work.count; k = Card_RowEnd(work, k)) {
+    if (work.chars[k].row != span.row) continue;
+    const CharView v{work.chars + k, work.codes + 2 * k, work.classes + k, Card_RowEnd(work, k) - k};
+    int i = span.firstIndex - 1;
+    if (i >= 0 && v.Is(i, ':')) --i;
+    if (i < 1 || !v.DoubleByte(i) || !v.DoubleByte(i - 1)) return false;
+    const std::string label(reinterpret_cast<const char*>(v.codes + 2 * (i - 1)), 4);
+    return std::find(labels.begin(), labels.end(), label) != labels.end();
+  }
   return false;
 }
 
@@ -138,7 +162,7 @@ int Card_MendLooseDigitParts(CharBuffer* latin, int first, int n, const uint8_t*
   return kept;
 }
 
-void Card_ReadDigitWords(CharBuffer* latin, int first, int n) {
+void Card_ReadDigitWords(CharBuffer* latin, int first, int n, bool afterPhoneLabel) {
   CharRecord* r = latin->chars + first;
   uint8_t* codes = latin->codes + 2 * first;
   auto digitOf = [&](int k) -> uint8_t {
@@ -185,7 +209,8 @@ void Card_ReadDigitWords(CharBuffer* latin, int first, int n) {
     }
   };
   for (size_t w = 0; w < words.size(); ++w) {
-    const bool besideNumber = (w > 0 && kinds[w - 1] == kNumber) || (w + 1 < words.size() && kinds[w + 1] == kNumber);
+    const bool besideNumber = (w > 0 && kinds[w - 1] == kNumber) ||
+                              (w + 1 < words.size() && kinds[w + 1] == kNumber) || (w == 0 && afterPhoneLabel);
     if (kinds[w] == kNumber || (kinds[w] == kShaped && besideNumber)) read(w);
   }
 }
@@ -362,7 +387,7 @@ int32_t Card_RereadLatinWords(CardRun& run, ChineseBandState* band, CharBuffer* 
     int n = Card_AppendLatinWord(work, &latin, &span, result.get(), letter);
     if (vertical == 0 && n > 0 && cursor + n == latin.count) {
       n = Card_MendLooseDigitParts(&latin, cursor, n, line->bits, length, thickness);
-      Card_ReadDigitWords(&latin, cursor, n);
+      Card_ReadDigitWords(&latin, cursor, n, AfterPhoneLabel(*work, span));
       span.latinCount = static_cast<int16_t>(n);
       if (n == 0) span.latinFirst = -1;
     }

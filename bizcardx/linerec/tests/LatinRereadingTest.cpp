@@ -333,16 +333,19 @@ TEST(LatinRereading, LooseDigitPartsAreMended) {
 // A word of digits and letters drawn like them, one of them a sure digit
 // or the word beside it such a number, is a number, inside its brackets
 // too (an area code, its closing bracket read turned or not); a word with
-// another letter, one of one character or one beside no number stays.
-// Words are "|"-separated.
+// another letter, one of one character or one beside no number stays; the
+// first word after a phone label is read as beside a number. Words are
+// "|"-separated.
 TEST(LatinRereading, WordsOfDigitsAndDigitShapedLettersReadAsNumbers) {
   const struct {
     const char* words;
     const char* want;
+    bool afterPhoneLabel = false;
   } cases[] = {{"iooo8o", "100080"}, {"Tel|0l0", "Tel010"}, {"io|0080", "100080"}, {"lo|io8x", "loio8x"},
                {"o|8", "o8"}, {"lo|Il", "loIl"}, {"(oio)|6543", "(010)6543"}, {"(ol0)", "(010)"},
                {"(oio)|Tel", "(oio)Tel"}, {"(o)|8", "(o)8"}, {"(oio|6543", "(oio6543"},
-               {"(010(|6543", "(010)6543"}, {"(oxo(", "(oxo("}};
+               {"(010(|6543", "(010)6543"}, {"(oxo(", "(oxo("},
+               {"(oio)", "(010)", true}, {"oio|Tel", "010Tel", true}, {"Tel|oio", "Teloio", true}};
   for (const auto& c : cases) {
     std::vector<Ch> chars;
     int x = 10;
@@ -354,7 +357,7 @@ TEST(LatinRereading, WordsOfDigitsAndDigitShapedLettersReadAsNumbers) {
     }
     Buffer latin(kLatinBufferRoom);
     latin.Row(chars, 5, 30);
-    Card_ReadDigitWords(latin.get(), 0, latin->count);
-    EXPECT_EQ(latin.Text(), c.want) << c.words;
+    Card_ReadDigitWords(latin.get(), 0, latin->count, c.afterPhoneLabel);
+    EXPECT_EQ(latin.Text(), c.want) << c.words << (c.afterPhoneLabel ? " after a phone label" : "");
   }
 }
