@@ -295,6 +295,19 @@ int Card_AppendLatinWord(const CharBuffer* work, CharBuffer* latin, LatinWordSpa
               rec.digitCode = ch->codes[k];
               break;
             }
+          // A reading of part of an accepted Chinese digit's glyph, whose
+          // stroke came apart (a 7's stem read '/', a 5's bowl '0'), is
+          // that digit.
+          if (c >= 0 && cv.Accepted(c) && cv.Digit(c) && text != cv.First(c) && cv.Width(c) <= cv.Height(c)) {
+            const CharRecord& d = work->chars[c];
+            const int slack = std::max(1, d.height / 10);
+            const bool inside = rec.left + slack >= d.left && rec.left + rec.width <= d.left + d.width + slack &&
+                                rec.top + slack >= d.top && rec.top + rec.height <= d.top + d.height + slack;
+            if (inside && 4 * rec.height <= 3 * d.height && 2 * rec.height >= d.height) {
+              text = cv.First(c);
+              mark = 'A';
+            }
+          }
           // The Chinese reading of a digit wins.
           if (c >= 0 && cv.WordMarked(c) && cv.Digit(c) && !DigitCode(text)) {
             int j = c + 1;

@@ -73,6 +73,32 @@ TEST(LatinRereading, ChineseDigitBeforeAUnitWordWins) {
   EXPECT_EQ(latin->classes[0], 'A');
 }
 
+// A Latin reading of part of an accepted Chinese digit's glyph, its stroke
+// come apart in a photo, is that digit (a 7's stem read '/', a 5's bowl
+// '0'); one of the whole glyph or of a dot in it stays.
+TEST(LatinRereading, ReadingOfPartOfAChineseDigitIsThatDigit) {
+  const struct {
+    const char* digit;
+    LatinScript read;
+    const char* want;
+  } cases[] = {{"7", {{'/'}, 150, 3, 7, 12, 23}, "7"},
+               {"5", {{'0'}, 40, 0, 12, 13, 24}, "5"},
+               {"1", {{'l'}, 40, 2, 9, 6, 23}, "l"},
+               {"5", {{'.'}, 150, 4, 7, 20, 23}, "."}};
+  for (const auto& c : cases) {
+    LatinRunContext run;
+    LatinChains chains;
+    Buffer work, latin(kLatinBufferRoom);
+    work.Row({{c.digit, 0, 12, 18, 'A', 1, 6}, {"栋", 20, 27, 27, 'A', 0xE001, 1}});
+    LatinWordSpan span = SpanOver(0, 0, 0, 0, 11);
+    chains.readings.push_back({{c.read}});
+    ASSERT_EQ(Card_AppendLatinWord(work.get(), latin.get(), &span, LatinChains::Read(run, nullptr, 12, 30, nullptr).get(),
+                                   'H'),
+              1);
+    EXPECT_EQ(latin.Text(), c.want) << c.digit << " read " << static_cast<char>(c.read.codes[0]);
+  }
+}
+
 // The Latin buffer stops at 256 characters.
 TEST(LatinRereading, FullLatinBufferStopsTheWord) {
   LatinRunContext run;
