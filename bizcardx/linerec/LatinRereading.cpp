@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "bizcardx/Card50.h"
 #include "chinese/ClassTables.h"
 #include "chinese/RegionRecognition.h"
+#include "win/codepage.h"
 
 namespace {
 
@@ -62,6 +65,27 @@ bool Ink(const uint8_t* bits, int length, int x, int y) {
 bool RowInk(const uint8_t* bits, int length, int y, int left, int right) {
   for (int x = std::max(left, 0); x <= std::min(right, length - 1); ++x)
     if (Ink(bits, length, x, y)) return true;
+  return false;
+}
+
+// Whether the span follows a phone label (电话, 传真, 手机, 分机), its colon
+// between them or not.
+bool AfterPhoneLabel(const CharBuffer& work, const LatinWordSpan& span) {
+  static const std::vector<std::string> labels = [] {
+    std::vector<std::string> out;
+    for (const char16_t* w : {u"电话", u"传真", u"手机", u"分机"})
+      out.push_back(win::FromUtf16(std::u16string_view(w), 936));
+    return out;
+  }();
+  for (int k = 0; k < work.count; k = Card_RowEnd(work, k)) {
+    if (work.chars[k].row != span.row) continue;
+    const CharView v{work.chars + k, work.codes + 2 * k, work.classes + k, Card_RowEnd(work, k) - k};
+    int i = span.firstIndex - 1;
+    if (i >= 0 && v.Is(i, ':')) --i;
+    if (i < 1 || !v.DoubleByte(i) || !v.DoubleByte(i - 1)) return false;
+    const std::string label(reinterpret_cast<const char*>(v.codes + 2 * (i - 1)), 4);
+    return std::find(labels.begin(), labels.end(), label) != labels.end();
+  }
   return false;
 }
 
@@ -138,7 +162,7 @@ int Card_MendLooseDigitParts(CharBuffer* latin, int first, int n, const uint8_t*
   return kept;
 }
 
-void Card_ReadDigitWords(CharBuffer* latin, int first, int n) {
+void Card_ReadDigitWords(CharBuffer* latin, int first, int n, bool afterPhoneLabel) {
   CharRecord* r = latin->chars + first;
   uint8_t* codes = latin->codes + 2 * first;
   auto digitOf = [&](int k) -> uint8_t {
@@ -147,20 +171,33 @@ void Card_ReadDigitWords(CharBuffer* latin, int first, int n) {
     if (DigitCode(c)) return c;
     return c == 'o' || c == 'O' ? '0' : c == 'i' || c == 'l' || c == 'I' ? '1' : 0;
   };
-  // The words, each as its first and last character and its kind.
+  auto is = [&](int k, char c) { return codes[2 * k + 1] == 0 && codes[2 * k] == static_cast<uint8_t>(c); };
+  // The words, each as the first and last character of its figures (inside
+  // its brackets, an area code's "(010)") and its kind.
   enum Kind { kOther, kShaped, kNumber };
   std::vector<std::pair<int, int>> words;
   std::vector<Kind> kinds;
   for (int start = 0; start < n;) {
     int end = start;
     while (end + 1 < n && (r[end].flags & kCharSpaceAfter) == 0) ++end;
+    int first = start, last = end;
+    const bool bracketed = end - start >= 2 && is(start, '(') && (is(end, ')') || is(end, '('));
+    if (bracketed) {
+      ++first;
+      --last;
+    }
     bool shaped = true, sure = false;
-    for (int k = start; k <= end && shaped; ++k) {
+    for (int k = first; k <= last && shaped; ++k) {
       shaped = digitOf(k) != 0;
       sure = sure || DigitCode(codes[2 * k]);
     }
-    words.emplace_back(start, end);
-    kinds.push_back(!shaped || end == start ? kOther : sure ? kNumber : kShaped);
+    // Brackets around figures: the second one, read turned, closes them.
+    if (bracketed && shaped && is(end, '(')) {
+      codes[2 * end] = ')';
+      r[end].classWord = static_cast<int16_t>(AsciiClass(')'));
+    }
+    words.emplace_back(first, last);
+    kinds.push_back(!shaped || last == first ? kOther : sure ? kNumber : kShaped);
     start = end + 1;
   }
   auto read = [&](size_t w) {
@@ -172,7 +209,8 @@ void Card_ReadDigitWords(CharBuffer* latin, int first, int n) {
     }
   };
   for (size_t w = 0; w < words.size(); ++w) {
-    const bool besideNumber = (w > 0 && kinds[w - 1] == kNumber) || (w + 1 < words.size() && kinds[w + 1] == kNumber);
+    const bool besideNumber = (w > 0 && kinds[w - 1] == kNumber) ||
+                              (w + 1 < words.size() && kinds[w + 1] == kNumber) || (w == 0 && afterPhoneLabel);
     if (kinds[w] == kNumber || (kinds[w] == kShaped && besideNumber)) read(w);
   }
 }
@@ -257,6 +295,19 @@ int Card_AppendLatinWord(const CharBuffer* work, CharBuffer* latin, LatinWordSpa
               rec.digitCode = ch->codes[k];
               break;
             }
+          // A reading of part of an accepted Chinese digit's glyph, whose
+          // stroke came apart (a 7's stem read '/', a 5's bowl '0'), is
+          // that digit.
+          if (c >= 0 && cv.Accepted(c) && cv.Digit(c) && text != cv.First(c) && cv.Width(c) <= cv.Height(c)) {
+            const CharRecord& d = work->chars[c];
+            const int slack = std::max(1, d.height / 10);
+            const bool inside = rec.left + slack >= d.left && rec.left + rec.width <= d.left + d.width + slack &&
+                                rec.top + slack >= d.top && rec.top + rec.height <= d.top + d.height + slack;
+            if (inside && 4 * rec.height <= 3 * d.height && 2 * rec.height >= d.height) {
+              text = cv.First(c);
+              mark = 'A';
+            }
+          }
           // The Chinese reading of a digit wins.
           if (c >= 0 && cv.WordMarked(c) && cv.Digit(c) && !DigitCode(text)) {
             int j = c + 1;
@@ -349,7 +400,7 @@ int32_t Card_RereadLatinWords(CardRun& run, ChineseBandState* band, CharBuffer* 
     int n = Card_AppendLatinWord(work, &latin, &span, result.get(), letter);
     if (vertical == 0 && n > 0 && cursor + n == latin.count) {
       n = Card_MendLooseDigitParts(&latin, cursor, n, line->bits, length, thickness);
-      Card_ReadDigitWords(&latin, cursor, n);
+      Card_ReadDigitWords(&latin, cursor, n, AfterPhoneLabel(*work, span));
       span.latinCount = static_cast<int16_t>(n);
       if (n == 0) span.latinFirst = -1;
     }

@@ -473,7 +473,11 @@ int Card_SpotWordsInRow(LatinWordSpan* spans, int spansSoFar, CharRecord* record
       from = p + 1;
       continue;
     }
-    const int f = rs.GrowLeft(p, s);
+    int f = rs.GrowLeft(p, s);
+    // A label's colon before the word stays the Chinese reading: cut with
+    // the bracket after it, the Latin recogniser reads the pair as one
+    // letter ("：(" read 'K').
+    if (vertical == 0 && f < p && v.Is(f, ':') && (f == 0 || v.DoubleByte(f - 1))) ++f;
     const int l = std::max(rs.GrowRight(p), f);
     // A word right after the row's previous span, or one character on,
     // extends it.

@@ -73,10 +73,12 @@ int Card_MendLooseDigitParts(CharBuffer* latin, int first, int n, const uint8_t*
                              int thickness);
 // Words among the n characters from `first` of two or more characters,
 // all digits or letters drawn like digits (o and O like 0, i, l and I like
-// 1), at least one a digit or the next or last word such a number: a number
+// 1), at least one a digit, the next or last word such a number or, for the
+// first word, the span after a phone label: a number
 // the Latin recogniser read partly as letters, read as digits ("iooo8o" is
-// 100080, "io 0080" 10 0080).
-void Card_ReadDigitWords(CharBuffer* latin, int first, int n);
+// 100080, "io 0080" 10 0080, "(oio) 6543" (010) 6543: a word's brackets
+// are not its figures).
+void Card_ReadDigitWords(CharBuffer* latin, int first, int n, bool afterPhoneLabel);
 int Card_FindUnreadRun(LatinWordSpan* stretches, const uint8_t* codes, const uint8_t* marks,
                        CharRecord* records, int n);
 int Card_FindHanziStretches(CharRecord* records, const uint8_t* codes, const uint8_t* marks, int n,

@@ -73,6 +73,32 @@ TEST(LatinRereading, ChineseDigitBeforeAUnitWordWins) {
   EXPECT_EQ(latin->classes[0], 'A');
 }
 
+// A Latin reading of part of an accepted Chinese digit's glyph, its stroke
+// come apart in a photo, is that digit (a 7's stem read '/', a 5's bowl
+// '0'); one of the whole glyph or of a dot in it stays.
+TEST(LatinRereading, ReadingOfPartOfAChineseDigitIsThatDigit) {
+  const struct {
+    const char* digit;
+    LatinScript read;
+    const char* want;
+  } cases[] = {{"7", {{'/'}, 150, 3, 7, 12, 23}, "7"},
+               {"5", {{'0'}, 40, 0, 12, 13, 24}, "5"},
+               {"1", {{'l'}, 40, 2, 9, 6, 23}, "l"},
+               {"5", {{'.'}, 150, 4, 7, 20, 23}, "."}};
+  for (const auto& c : cases) {
+    LatinRunContext run;
+    LatinChains chains;
+    Buffer work, latin(kLatinBufferRoom);
+    work.Row({{c.digit, 0, 12, 18, 'A', 1, 6}, {"栋", 20, 27, 27, 'A', 0xE001, 1}});
+    LatinWordSpan span = SpanOver(0, 0, 0, 0, 11);
+    chains.readings.push_back({{c.read}});
+    ASSERT_EQ(Card_AppendLatinWord(work.get(), latin.get(), &span, LatinChains::Read(run, nullptr, 12, 30, nullptr).get(),
+                                   'H'),
+              1);
+    EXPECT_EQ(latin.Text(), c.want) << c.digit << " read " << static_cast<char>(c.read.codes[0]);
+  }
+}
+
 // The Latin buffer stops at 256 characters.
 TEST(LatinRereading, FullLatinBufferStopsTheWord) {
   LatinRunContext run;
@@ -331,15 +357,21 @@ TEST(LatinRereading, LooseDigitPartsAreMended) {
 }
 
 // A word of digits and letters drawn like them, one of them a sure digit
-// or the word beside it such a number, is a number; a word with another
-// letter, one of one character or one beside no number stays. Words are
+// or the word beside it such a number, is a number, inside its brackets
+// too (an area code, its closing bracket read turned or not); a word with
+// another letter, one of one character or one beside no number stays; the
+// first word after a phone label is read as beside a number. Words are
 // "|"-separated.
 TEST(LatinRereading, WordsOfDigitsAndDigitShapedLettersReadAsNumbers) {
   const struct {
     const char* words;
     const char* want;
+    bool afterPhoneLabel = false;
   } cases[] = {{"iooo8o", "100080"}, {"Tel|0l0", "Tel010"}, {"io|0080", "100080"}, {"lo|io8x", "loio8x"},
-               {"o|8", "o8"}, {"lo|Il", "loIl"}};
+               {"o|8", "o8"}, {"lo|Il", "loIl"}, {"(oio)|6543", "(010)6543"}, {"(ol0)", "(010)"},
+               {"(oio)|Tel", "(oio)Tel"}, {"(o)|8", "(o)8"}, {"(oio|6543", "(oio6543"},
+               {"(010(|6543", "(010)6543"}, {"(oxo(", "(oxo("},
+               {"(oio)", "(010)", true}, {"oio|Tel", "010Tel", true}, {"Tel|oio", "Teloio", true}};
   for (const auto& c : cases) {
     std::vector<Ch> chars;
     int x = 10;
@@ -351,7 +383,7 @@ TEST(LatinRereading, WordsOfDigitsAndDigitShapedLettersReadAsNumbers) {
     }
     Buffer latin(kLatinBufferRoom);
     latin.Row(chars, 5, 30);
-    Card_ReadDigitWords(latin.get(), 0, latin->count);
-    EXPECT_EQ(latin.Text(), c.want) << c.words;
+    Card_ReadDigitWords(latin.get(), 0, latin->count, c.afterPhoneLabel);
+    EXPECT_EQ(latin.Text(), c.want) << c.words << (c.afterPhoneLabel ? " after a phone label" : "");
   }
 }

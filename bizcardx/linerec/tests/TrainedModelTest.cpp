@@ -77,7 +77,8 @@ TEST_F(TrainedModel, HeldOutGlyphsReadBack) {
 
 // Lines whose misreadings cost most on cards in faces no model saw: a name
 // in a Kai face, room and building numbers before their units, a phone
-// number with an extension and a postcode whose 1 and 0s the Latin
+// number with an extension and its area code bracketed after the label's
+// colon (which the Song face sets close to the bracket) and a postcode whose 1 and 0s the Latin
 // recogniser reads as letters (in the faces that draw Latin: Droid Sans
 // Fallback has none), through the card export.
 TEST_F(TrainedModel, HeldOutFacesReadNamesRoomsAndPhoneNumbers) {
@@ -90,6 +91,7 @@ TEST_F(TrainedModel, HeldOutFacesReadNamesRoomsAndPhoneNumbers) {
       {"朝阳路10号楼2单元904号", HeldOutFace("gbsn00lp"), 44},
       {"朝阳路10号楼2单元904号", HeldOutFace("LXGWWenKai"), 44},
       {"电话：(010) 6543 2100 转 806", HeldOutFace("LXGWWenKai"), 44},
+      {"电话：(010) 6543 2100 转 806", HeldOutFace("gbsn00lp"), 44},
       {"邮编 100080", HeldOutFace("gbsn00lp"), 28},
   };
   for (const auto& c : cases) {
