@@ -81,6 +81,19 @@ std::string Read(LatinRunContext& run, const Packed& p) {
   return text;
 }
 
+// The word of the text at the index, counted from the end when negative;
+// "<none>" when there is no such word.
+std::string WordOf(const std::string& text, int index) {
+  std::vector<std::string> words;
+  for (size_t i = 0; i < text.size();) {
+    const size_t j = std::min(text.find(' ', i), text.size());
+    if (j > i) words.push_back(text.substr(i, j - i));
+    i = j + 1;
+  }
+  const int at = index < 0 ? static_cast<int>(words.size()) + index : index;
+  return at >= 0 && at < static_cast<int>(words.size()) ? words[static_cast<size_t>(at)] : "<none>";
+}
+
 struct Tally {
   size_t errors = 0, chars = 0, words = 0, wordsRight = 0;
   void Add(const std::string& want, const std::string& got) {
@@ -288,15 +301,7 @@ TEST(TrainedLineTest, PhotoLikeOldStyleFiguresReadAsFigures) {
     bench::PhotoLike(f.grey, c.seed);
     f.grey = bench::InkOfPhoto(f.grey);
     const std::string got = Read(run, {f.grey.cols, f.grey.rows, cardtest::PackInk(f.grey)});
-    std::vector<std::string> words;
-    for (size_t i = 0; i < got.size();) {
-      const size_t j = std::min(got.find(' ', i), got.size());
-      if (j > i) words.push_back(got.substr(i, j - i));
-      i = j + 1;
-    }
-    const int at = c.word < 0 ? static_cast<int>(words.size()) + c.word : c.word;
-    ASSERT_TRUE(at >= 0 && at < static_cast<int>(words.size())) << got;
-    EXPECT_EQ(words[static_cast<size_t>(at)], c.want) << got;
+    EXPECT_EQ(WordOf(got, c.word), c.want) << got;
   }
 }
 
@@ -330,15 +335,7 @@ TEST(TrainedLineTest, SlashAfterAFigureReadsAsASlash) {
       f.grey = bench::InkOfPhoto(f.grey);
     }
     const std::string got = Read(run, {f.grey.cols, f.grey.rows, cardtest::PackInk(f.grey)});
-    std::vector<std::string> words;
-    for (size_t i = 0; i < got.size();) {
-      const size_t j = std::min(got.find(' ', i), got.size());
-      if (j > i) words.push_back(got.substr(i, j - i));
-      i = j + 1;
-    }
-    const int at = c.word < 0 ? static_cast<int>(words.size()) + c.word : c.word;
-    ASSERT_TRUE(at >= 0 && at < static_cast<int>(words.size())) << got;
-    EXPECT_EQ(words[static_cast<size_t>(at)], c.want) << c.text << (c.photo ? ", photo: " : ": ") << got;
+    EXPECT_EQ(WordOf(got, c.word), c.want) << c.text << (c.photo ? ", photo: " : ": ") << got;
   }
 }
 
