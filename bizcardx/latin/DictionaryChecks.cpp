@@ -11,6 +11,7 @@
 #include "Dictionaries.h"
 #include "KnownWord.h"
 #include "WordTrie.h"
+#include "post/CharTests.h"
 
 namespace {
 
@@ -125,13 +126,6 @@ struct ContinuationJoin {
     continuation->charCount = static_cast<int16_t>(CountChain(continuation->chars.get()));
   }
 };
-
-// Index of the first alternative with the code, -1 when none.
-int FindCode(const LatinChar* c, unsigned code) {
-  for (int i = 0; i < c->count && i < 10; ++i)
-    if (c->codes[i] == code) return i;
-  return -1;
-}
 
 // The rewrite after a hit: the chosen alternative becomes the first code,
 // the old first code takes its place.
@@ -423,18 +417,12 @@ constexpr MergedPair kMergedPairs[] = {
 
 // The letter's cell becomes the pair, each half of it.
 void SplitIntoPair(LatinWordCand* w, LatinChar* c, const char* pair) {
-  auto second = std::make_unique<LatinChar>(*c);
   const int middle = (c->left + c->right) / 2;
-  c->count = second->count = 1;
+  LatinChar* second = latinpost::SplitOff(w, c, middle, middle + 1, static_cast<uint16_t>(pair[1]));
+  c->count = 1;
   c->codes[0] = static_cast<uint16_t>(pair[0]);
-  second->codes[0] = static_cast<uint16_t>(pair[1]);
-  c->right = static_cast<int16_t>(middle);
-  second->left = static_cast<int16_t>(middle + 1);
   second->flags &= ~0x20u;
   c->flags &= ~0x10u;
-  second->next = std::move(c->next);
-  c->next = std::move(second);
-  ++w->charCount;
 }
 
 // A word of letters the word list lacks, with one small letter that two
@@ -479,7 +467,7 @@ constexpr LookAlike kLookAlikes[] = {{'l', 'i'}, {'c', 'e'}, {'c', 't'}, {'d', '
 
 // The letter taking its look-alike's code.
 void BecomeLookAlike(LatinChar* c, char drawn) {
-  const int i = FindCode(c, static_cast<unsigned>(drawn));
+  const int i = latinpost::FindAlternative(c, static_cast<uint16_t>(drawn));
   if (i > 0)
     PutFirst(c, i);
   else
@@ -603,7 +591,7 @@ int JoinDomainRn(LatinWordCand* part) {
     LatinChar* b = a->next.get();
     // The 'r' may be read as a mark as tall as the 'n' with 'r' among its
     // alternatives (".co'n").
-    const bool markR = !IsLetter(First(a)) && FindCode(a, 'r') > 0 && 4 * Height(a) >= 3 * Height(b) &&
+    const bool markR = !IsLetter(First(a)) && latinpost::FindAlternative(a, 'r') > 0 && 4 * Height(a) >= 3 * Height(b) &&
                        4 * std::abs(a->top - b->top) < Height(b);
     if ((First(a) != 'r' || !IsJoinPair(a, b)) && !(markR && First(b) == 'n')) continue;
     if (First(b) != 'n') continue;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "Records.h"
 
@@ -58,6 +59,21 @@ inline void Become(LatinChar* c, uint16_t code) {
     SwapToFirst(c, i);
   else
     c->codes[0] = code;
+}
+
+// Cuts the word's character in two: it keeps its columns up to `end`, and
+// a copy of it after it, holding the one code `code`, takes the columns from
+// `start` to the character's right. Returns the copy.
+inline LatinChar* SplitOff(LatinWordCand* w, LatinChar* c, int end, int start, uint16_t code) {
+  auto copy = std::make_unique<LatinChar>(*c);
+  copy->next = std::move(c->next);
+  copy->left = static_cast<int16_t>(start);
+  copy->count = 1;
+  copy->codes[0] = code;
+  c->right = static_cast<int16_t>(end);
+  c->next = std::move(copy);
+  ++w->charCount;
+  return c->next.get();
 }
 
 }  // namespace latinpost

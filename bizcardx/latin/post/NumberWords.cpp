@@ -299,19 +299,8 @@ struct Line {
       }
       // The cell keeps the first part; each further part follows it.
       LatinChar* at = p.c;
-      const int16_t right = p.c->right;
-      for (size_t i = 1; i < p.parts.size(); ++i) {
-        auto next = std::make_unique<LatinChar>(*p.c);
-        next->next = std::move(at->next);
-        next->left = static_cast<int16_t>(p.cuts[i - 1] + 1);
-        next->right = i + 1 < p.parts.size() ? static_cast<int16_t>(p.cuts[i] - 1) : right;
-        next->count = 1;
-        next->codes[0] = p.parts[i].digit;
-        at->next = std::move(next);
-        at = at->next.get();
-        ++r.word->charCount;
-      }
-      p.c->right = static_cast<int16_t>(p.cuts[0] - 1);
+      for (size_t i = 1; i < p.parts.size(); ++i)
+        at = SplitOff(r.word, at, p.cuts[i - 1] - 1, p.cuts[i - 1] + 1, p.parts[i].digit);
       p.c->count = 1;
       p.c->codes[0] = p.parts[0].digit;
     }
@@ -469,17 +458,9 @@ void SlashesAfterFigures(LatinRunContext& run, LatinWordCand* w) {
       if (ink[static_cast<size_t>(x)] < ink[static_cast<size_t>(cut)]) cut = x;
     const LatinDigitReading figure = Latin_ReadAsDigit(run, l, top, l + cut - 1, bottom);
     if (!Acceptable(figure) || !SlashShaped(st, l + cut + 1, r, top, bottom)) continue;
-    auto slash = std::make_unique<LatinChar>(*c);
-    slash->next = std::move(c->next);
-    slash->left = static_cast<int16_t>(l + cut + 1);
-    slash->count = 1;
-    slash->codes[0] = '/';
-    c->right = static_cast<int16_t>(l + cut - 1);
     c->count = 1;
     c->codes[0] = figure.digit;
-    c->next = std::move(slash);
-    ++w->charCount;
-    c = c->next.get();
+    c = SplitOff(w, c, l + cut - 1, l + cut + 1, '/');
   }
 }
 
@@ -525,16 +506,10 @@ void SplitLabelColon(LatinRunContext& run, LatinWordCand* w) {
   const bool dotShaped = upper <= 2 * dotWidth && lower <= 2 * dotWidth && 2 * dotWidth <= 3 * std::max(upper, lower);
   const bool placed = bottom - dots[1].second <= h / 8 && dots[0].first - top >= h / 4;
   if (!dotShaped || !placed) return;
-  auto colon = std::make_unique<LatinChar>(*c);
-  colon->count = 1;
-  colon->codes[0] = ':';
-  colon->left = static_cast<int16_t>(dotsLeft);
+  LatinChar* colon = SplitOff(w, c, l + stemEnd, dotsLeft, ':');
   colon->top = static_cast<int16_t>(dots[0].first);
   colon->bottom = static_cast<int16_t>(dots[1].second);
   SwapToFirst(c, stem);
-  c->right = static_cast<int16_t>(l + stemEnd);
-  c->next = std::move(colon);
-  ++w->charCount;
 }
 
 }  // namespace
