@@ -8,6 +8,7 @@
 
 #include "class_codes.h"
 #include "classifier.h"
+#include "dotted_lookalikes.h"
 #include "engine_state.h"
 #include "glyph_features.h"
 #include "glyph_rules.h"
@@ -475,6 +476,7 @@ int ClassifyLineRecords(CharRecord* records, const uint8_t* image, int stride, i
   count = JoinSplitCells(records, count, image, stride, T, W);
   count = JoinDigitHalves(records, count, image, stride, T, W);
   count = SplitStrokeDigits(records, count, std::max(capacity, count), image, stride, T, W);
+  ReadDottedLookAlikes(records, count, image, stride);
   if (count < 128) RunPairPass(records, count);
   ApplyContextRules(records, count, T);
   return count;
