@@ -196,6 +196,14 @@ TEST_F(LineClassification, ContextRules) {
     EXPECT_EQ(both.distances[0], 13);
     EXPECT_EQ(both.codes[1], kZhong);
     EXPECT_EQ(both.codes[2], kNoClass);
+    // So does the radical 疒 as the 广 it is drawn like, 厂 kept behind it.
+    const uint16_t chan = uint16_t(ClassOfUnit(u'\u5382')), guang = uint16_t(ClassOfUnit(u'\u5E7F'));
+    CharRecord radical = Record(0, 0, 20, 20, {uint16_t(ClassOfUnit(u'\u7592')), chan, guang}, {56, 62, 67});
+    ApplyContextRules(&radical, 1, 22);
+    EXPECT_EQ(radical.codes[0], guang);
+    EXPECT_EQ(radical.distances[0], 56);
+    EXPECT_EQ(radical.codes[1], chan);
+    EXPECT_EQ(radical.codes[2], kNoClass);
   }
 }
 

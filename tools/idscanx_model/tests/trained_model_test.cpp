@@ -156,8 +156,9 @@ TEST_F(TrainedModel, HeldOutAddressNumbersReadAsDigits) {
 
 // Characters drawn as a look-alike with a dot over its top bar, in the
 // condensed oblique Smiley Sans, which joins the dot to the bar so that the
-// classifier reads 广 as 厂, read with their dot, scanned and photo-like;
-// the plain look-alikes in the same face and a thin Song stay plain.
+// classifier reads 广 as 厂 or as the radical 疒, read with their dot,
+// scanned and photo-like; the plain look-alikes in the same face and a thin
+// Song stay plain.
 TEST_F(TrainedModel, HeldOutDotsJoinedToTheirBarStayDots) {
   struct Case {
     const char* face;
@@ -167,15 +168,20 @@ TEST_F(TrainedModel, HeldOutDotsJoinedToTheirBarStayDots) {
   };
   const std::vector<Case> cases = {
       {"SmileySans", U"广州市公安局天河分局", 0, 9}, {"SmileySans", U"广州市公安局天河分局", 1, 9},
-      {"SmileySans", U"广东省深圳市南山区", 0, 10},   {"SmileySans", U"白云区方庄路", 0, 4},
+      {"SmileySans", U"广东省深圳市南山区", 0, 10},   {"SmileySans", U"广东省深圳市南山区\n科技园路十二号", 1, 10},
+      {"SmileySans", U"白云区方庄路", 0, 4},
       {"SmileySans", U"厂前路日照市王府井", 0, 5},    {"SmileySans", U"厂前路日照市王府井", 1, 5},
       {"gbsn", U"厂前路日照市王府井", 0, 5},          {"gbsn", U"白云区方庄路", 0, 4},
   };
   for (const Case& c : cases) {
     const std::string font = HeldOutFace(c.face);
     ASSERT_FALSE(font.empty()) << c.face;
-    const std::u16string got = fixture::ReadFieldText(fixture::RenderFieldText(c.line, {font, 64, c.blur, c.blur * 40, c.seed}));
-    EXPECT_EQ(got, std::u16string(c.line.begin(), c.line.end())) << testsupport::FaceName(font) << (c.blur ? ", photo-like" : "");
+    const bool lines = c.line.find(U'\n') != std::u32string::npos;
+    const std::u16string got = fixture::ReadFieldText(fixture::RenderFieldText(c.line, {font, 64, c.blur, c.blur * 40, c.seed}), lines);
+    std::u16string want;
+    for (char32_t ch : c.line)
+      if (ch != U'\n') want += char16_t(ch);
+    EXPECT_EQ(got, want) << testsupport::FaceName(font) << (c.blur ? ", photo-like" : "");
   }
 }
 
