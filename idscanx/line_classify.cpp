@@ -25,6 +25,11 @@ bool IsAddressClass(int x) {
 }
 bool IsRoundCode(uint16_t code) { return code == 48 || code == 81 || code == 97 || code == 111; }
 bool IsDigitClass(int x) { return x >= kFirstDigit && x <= kFirstDigit + 9; }
+// 「 」 『 』
+bool IsCornerBracket(int x) {
+  static const int open = ClassOfUnit(u'\u300C'), close = ClassOfUnit(u'\u300D');
+  return x == open || x == close || x == kCornerOpen || x == kCornerClose;
+}
 
 int ValidCount(const CharRecord& r) {
   int n = 0;
@@ -540,6 +545,9 @@ void ApplyContextRules(CharRecord* rec, int count, int T) {
         if (last && prev && prev->codes[0] < kFirstSymbol && 3 * h < T) d += 20, mark = true;
       }
       if ((x == kLenticularClose || x == kCornerClose) && h <= (11 * w) / 10) d += 20, mark = true;
+      // A corner bracket two thirds as wide as the characters are high is a
+      // hanzi drawn like it (a condensed 厂 read 「).
+      if (IsCornerBracket(x) && 3 * w >= 2 * T) d += 20, mark = true;
       if (x == kBraceClose && h <= 3 * w) d += 14, mark = true;
       r.distances[k] = uint16_t(std::min(d, 0xFFFF));
     }

@@ -170,6 +170,19 @@ TEST_F(LineClassification, ContextRules) {
     EXPECT_EQ(r.codes[1], 4000);
     EXPECT_EQ(r.distances[1], 35);
   }
+  // A corner bracket as wide as two thirds of the characters' height gains
+  // 20 and goes behind the hanzi it is drawn like; a narrower one keeps its
+  // place.
+  {
+    const uint16_t bracket = uint16_t(ClassOfUnit(u'\u300C')), chan = uint16_t(ClassOfUnit(u'\u5382'));
+    CharRecord r[2] = {Record(0, 0, 16, 22, {bracket, chan}, {50, 63}),
+                       Record(30, 0, 12, 22, {bracket, chan}, {50, 63})};
+    ApplyContextRules(r, 2, 22);
+    EXPECT_EQ(r[0].codes[0], chan);
+    EXPECT_EQ(r[0].distances[1], 70);
+    EXPECT_EQ(r[1].codes[0], bracket);
+    EXPECT_EQ(r[1].distances[0], 50);
+  }
   // The bonus re-sorts a record it gave to a later candidate: 市 (2491) 42
   // behind 中 33 comes first at 22; one that stays behind keeps its place.
   {

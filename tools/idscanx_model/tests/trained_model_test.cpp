@@ -185,6 +185,23 @@ TEST_F(TrainedModel, HeldOutDotsJoinedToTheirBarStayDots) {
   }
 }
 
+// A photographed condensed oblique 厂, which the classifier reads as the
+// corner bracket 「 it is drawn like, reads as 厂 at 44 to 56 pixels.
+TEST_F(TrainedModel, HeldOutHanziDrawnLikeCornerBracketsReadAsHanzi) {
+  const std::string font = HeldOutFace("SmileySans");
+  ASSERT_FALSE(font.empty());
+  struct Case {
+    std::u32string line;
+    int size;
+    uint32_t seed;
+  };
+  const std::vector<Case> cases = {{U"厂东省深圳市", 44, 4}, {U"厂东省深圳市", 56, 4}, {U"厂前路尸体目录犬舍太平洋", 48, 3}};
+  for (const Case& c : cases) {
+    const std::u16string got = fixture::ReadFieldText(fixture::RenderFieldText(c.line, {font, c.size, 1, 40, c.seed}));
+    EXPECT_EQ(got, std::u16string(c.line.begin(), c.line.end())) << c.size;
+  }
+}
+
 TEST_F(TrainedModel, ShapeAndListsFollowTheClasses) {
   const ModelSections& m = Engine().model;
   EXPECT_GT(m.prototypeCount, 2 * 9576);
