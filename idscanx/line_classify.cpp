@@ -4,10 +4,12 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "class_codes.h"
 #include "classifier.h"
+#include "dotted_lookalikes.h"
 #include "engine_state.h"
 #include "glyph_features.h"
 #include "glyph_rules.h"
@@ -23,6 +25,11 @@ bool IsAddressClass(int x) {
 }
 bool IsRoundCode(uint16_t code) { return code == 48 || code == 81 || code == 97 || code == 111; }
 bool IsDigitClass(int x) { return x >= kFirstDigit && x <= kFirstDigit + 9; }
+// 「 」 『 』
+bool IsCornerBracket(int x) {
+  static const int open = ClassOfUnit(u'\u300C'), close = ClassOfUnit(u'\u300D');
+  return x == open || x == close || x == kCornerOpen || x == kCornerClose;
+}
 
 int ValidCount(const CharRecord& r) {
   int n = 0;
@@ -335,22 +342,29 @@ int JoinDigitHalves(CharRecord* rec, int count, const uint8_t* image, int stride
   return count;
 }
 
-// 巿 (fu) is the 市 of most faces but for a stroke through its top, and no
-// name or address holds it: it reads as 市, in the earlier of the two slots
-// where the record holds both.
-void FoldRareShi(CharRecord& r) {
-  const int n = ValidCount(r);
-  const int fu = int(std::find(r.codes, r.codes + n, kHanziFu) - r.codes);
-  if (fu == n) return;
-  const int shi = int(std::find(r.codes, r.codes + n, kHanziShi) - r.codes);
-  if (shi == n) {
-    r.codes[fu] = kHanziShi;
-    return;
+// Rare characters drawn as a common one with a stroke more, which no name,
+// address or authority holds, read as the common one, in the earlier of the
+// two slots where the record holds both: 巿 (fu), the 市 of most faces but
+// for a stroke through its top, and the radical 疒, a 广 with two ticks down
+// its left, which stands alone in no text.
+void FoldRareLookAlikes(CharRecord& r) {
+  static const std::array<std::pair<int, int>, 2> kFolds = {
+      {{kHanziFu, kHanziShi}, {ClassOfUnit(u'\u7592'), ClassOfUnit(u'\u5E7F')}}};
+  for (const auto& [rare, common] : kFolds) {
+    const int n = ValidCount(r);
+    const int at = int(std::find(r.codes, r.codes + n, rare) - r.codes);
+    if (at == n) continue;
+    const int other = int(std::find(r.codes, r.codes + n, common) - r.codes);
+    if (other == n) {
+      r.codes[at] = uint16_t(common);
+      continue;
+    }
+    const int later = std::max(at, other);
+    r.codes[std::min(at, other)] = uint16_t(common);
+    std::copy(r.codes + later + 1, r.codes + kMaxCandidates, r.codes + later);
+    std::copy(r.distances + later + 1, r.distances + kMaxCandidates, r.distances + later);
+    r.codes[kMaxCandidates - 1] = kNoClass;
   }
-  r.codes[std::min(fu, shi)] = kHanziShi;
-  std::copy(r.codes + std::max(fu, shi) + 1, r.codes + kMaxCandidates, r.codes + std::max(fu, shi));
-  std::copy(r.distances + std::max(fu, shi) + 1, r.distances + kMaxCandidates, r.distances + std::max(fu, shi));
-  r.codes[kMaxCandidates - 1] = kNoClass;
 }
 
 }  // namespace
@@ -475,6 +489,7 @@ int ClassifyLineRecords(CharRecord* records, const uint8_t* image, int stride, i
   count = JoinSplitCells(records, count, image, stride, T, W);
   count = JoinDigitHalves(records, count, image, stride, T, W);
   count = SplitStrokeDigits(records, count, std::max(capacity, count), image, stride, T, W);
+  ReadDottedLookAlikes(records, count, image, stride);
   if (count < 128) RunPairPass(records, count);
   ApplyContextRules(records, count, T);
   return count;
@@ -503,7 +518,7 @@ void RunPairPass(CharRecord* records, int count) {
 void ApplyContextRules(CharRecord* rec, int count, int T) {
   for (int i = 0; i < count; ++i) {
     CharRecord& r = rec[i];
-    FoldRareShi(r);
+    FoldRareLookAlikes(r);
     const CharRecord* prev = i > 0 ? &rec[i - 1] : nullptr;
     const CharRecord* next = i + 1 < count ? &rec[i + 1] : nullptr;
     const bool last = next == nullptr;
@@ -530,6 +545,9 @@ void ApplyContextRules(CharRecord* rec, int count, int T) {
         if (last && prev && prev->codes[0] < kFirstSymbol && 3 * h < T) d += 20, mark = true;
       }
       if ((x == kLenticularClose || x == kCornerClose) && h <= (11 * w) / 10) d += 20, mark = true;
+      // A corner bracket two thirds as wide as the characters are high is a
+      // hanzi drawn like it (a condensed 厂 read 「).
+      if (IsCornerBracket(x) && 3 * w >= 2 * T) d += 20, mark = true;
       if (x == kBraceClose && h <= 3 * w) d += 14, mark = true;
       r.distances[k] = uint16_t(std::min(d, 0xFFFF));
     }

@@ -170,6 +170,19 @@ TEST_F(LineClassification, ContextRules) {
     EXPECT_EQ(r.codes[1], 4000);
     EXPECT_EQ(r.distances[1], 35);
   }
+  // A corner bracket as wide as two thirds of the characters' height gains
+  // 20 and goes behind the hanzi it is drawn like; a narrower one keeps its
+  // place.
+  {
+    const uint16_t bracket = uint16_t(ClassOfUnit(u'\u300C')), chan = uint16_t(ClassOfUnit(u'\u5382'));
+    CharRecord r[2] = {Record(0, 0, 16, 22, {bracket, chan}, {50, 63}),
+                       Record(30, 0, 12, 22, {bracket, chan}, {50, 63})};
+    ApplyContextRules(r, 2, 22);
+    EXPECT_EQ(r[0].codes[0], chan);
+    EXPECT_EQ(r[0].distances[1], 70);
+    EXPECT_EQ(r[1].codes[0], bracket);
+    EXPECT_EQ(r[1].distances[0], 50);
+  }
   // The bonus re-sorts a record it gave to a later candidate: 市 (2491) 42
   // behind 中 33 comes first at 22; one that stays behind keeps its place.
   {
@@ -196,6 +209,14 @@ TEST_F(LineClassification, ContextRules) {
     EXPECT_EQ(both.distances[0], 13);
     EXPECT_EQ(both.codes[1], kZhong);
     EXPECT_EQ(both.codes[2], kNoClass);
+    // So does the radical 疒 as the 广 it is drawn like, 厂 kept behind it.
+    const uint16_t chan = uint16_t(ClassOfUnit(u'\u5382')), guang = uint16_t(ClassOfUnit(u'\u5E7F'));
+    CharRecord radical = Record(0, 0, 20, 20, {uint16_t(ClassOfUnit(u'\u7592')), chan, guang}, {56, 62, 67});
+    ApplyContextRules(&radical, 1, 22);
+    EXPECT_EQ(radical.codes[0], guang);
+    EXPECT_EQ(radical.distances[0], 56);
+    EXPECT_EQ(radical.codes[1], chan);
+    EXPECT_EQ(radical.codes[2], kNoClass);
   }
 }
 

@@ -117,6 +117,30 @@ TEST(FixDigitRuns, LookAlikesBeforeAUnitOrBetweenDigitsTakeTheirDigit) {
   EXPECT_EQ(letters.Text(), u"三里屯SOHO中心");
 }
 
+TEST(FixDigitRuns, AStrayBracketBesideADigitTakesItsDigitCandidate) {
+  // The bracket's second candidate is 1; a pair of brackets, or a stray one
+  // without a digit candidate, stays.
+  struct Case {
+    std::u16string row;
+    size_t bracket;
+    bool digitCandidate;
+    std::u16string want;
+  };
+  const Case cases[] = {{u"朝阳路]0号楼", 3, true, u"朝阳路10号楼"},
+                        {u"珞喻路103[号", 6, true, u"珞喻路1031号"},
+                        {u"路(2)号", 3, true, u"路(2)号"},
+                        {u"路(2)号", 1, true, u"路(2)号"},
+                        {u"朝阳路]0号楼", 3, false, u"朝阳路]0号楼"}};
+  for (const Case& c : cases) {
+    Block b(Row(c.row, 20, 30, 3));
+    CharNode* n = b.block.chars;
+    for (size_t i = 0; i < c.bracket; ++i) n = n->next;
+    if (c.digitCandidate) n->rec.codes[1] = Cls(u'1');
+    FixDigitRuns(b.block.chars);
+    EXPECT_EQ(b.Text(), c.want) << c.bracket;
+  }
+}
+
 TEST(FixLatinCase, CaseFollowsTheReferenceBands) {
   Block b({{Cls(u'H'), 0, 0, 20, 30}, {Cls(u'n'), 24, 10, 16, 20}, {Cls(u'o'), 44, 0, 20, 30},
            {Cls(u'S'), 68, 10, 14, 20}});

@@ -127,7 +127,7 @@ TEST_F(TrainedModel, HeldOutSplitCharactersReadWhole) {
 // in the condensed oblique Smiley Sans, which the line's slant correction
 // leaves leaning, a 7 read as z and an 11 kept as one record read as a
 // product sign; in the photographed Song, a 0 cut into "(" and ")" and a 7
-// read as the hanzi 笁.
+// read as the hanzi 笁; in the photographed Kai, a 1 read as ']'.
 TEST_F(TrainedModel, HeldOutAddressNumbersReadAsDigits) {
   struct Case {
     const char* face;
@@ -140,7 +140,8 @@ TEST_F(TrainedModel, HeldOutAddressNumbersReadAsDigits) {
       {"SmileySans", U"人民南路四段27号", 64, 0, 3},    {"SmileySans", U"珞喻路1037号", 64, 0, 3},
       {"SmileySans", U"花园路56号3单元1102室", 48, 0, 3}, {"gbsn", U"中山北路200号院8栋", 48, 1, 23},
       {"gbsn", U"花园路56号3单元1102室", 48, 1, 25},    {"gbsn", U"湖滨南路90号楼7层", 48, 1, 26},
-      {"gbsn", U"珞喻路1037号", 44, 1, 76},
+      {"gbsn", U"珞喻路1037号", 44, 1, 76},         {"WenKai", U"朝阳路10号楼2单元904号", 44, 1, 2},
+      {"WenKai", U"珞喻路1037号", 48, 1, 1},
   };
   for (const Case& c : cases) {
     const std::string font = HeldOutFace(c.face);
@@ -151,6 +152,54 @@ TEST_F(TrainedModel, HeldOutAddressNumbersReadAsDigits) {
     for (char32_t ch : c.line)
       if (ch >= U'0' && ch <= U'9') want += char(ch);
     EXPECT_EQ(got, want) << c.face << " " << c.size << (c.blur ? ", photo-like" : "");
+  }
+}
+
+// Characters drawn as a look-alike with a dot over its top bar, in the
+// condensed oblique Smiley Sans, which joins the dot to the bar so that the
+// classifier reads 广 as 厂 or as the radical 疒, read with their dot,
+// scanned and photo-like; the plain look-alikes in the same face and a thin
+// Song stay plain.
+TEST_F(TrainedModel, HeldOutDotsJoinedToTheirBarStayDots) {
+  struct Case {
+    const char* face;
+    std::u32string line;
+    int blur;
+    uint32_t seed;
+  };
+  const std::vector<Case> cases = {
+      {"SmileySans", U"广州市公安局天河分局", 0, 9}, {"SmileySans", U"广州市公安局天河分局", 1, 9},
+      {"SmileySans", U"广东省深圳市南山区", 0, 10},   {"SmileySans", U"广东省深圳市南山区\n科技园路十二号", 1, 10},
+      {"SmileySans", U"白云区方庄路", 0, 4},
+      {"SmileySans", U"厂前路日照市王府井", 0, 5},    {"SmileySans", U"厂前路日照市王府井", 1, 5},
+      {"gbsn", U"厂前路日照市王府井", 0, 5},          {"gbsn", U"白云区方庄路", 0, 4},
+  };
+  for (const Case& c : cases) {
+    const std::string font = HeldOutFace(c.face);
+    ASSERT_FALSE(font.empty()) << c.face;
+    const bool lines = c.line.find(U'\n') != std::u32string::npos;
+    const std::u16string got = fixture::ReadFieldText(fixture::RenderFieldText(c.line, {font, 64, c.blur, c.blur * 40, c.seed}), lines);
+    std::u16string want;
+    for (char32_t ch : c.line)
+      if (ch != U'\n') want += char16_t(ch);
+    EXPECT_EQ(got, want) << testsupport::FaceName(font) << (c.blur ? ", photo-like" : "");
+  }
+}
+
+// A photographed condensed oblique 厂, which the classifier reads as the
+// corner bracket 「 it is drawn like, reads as 厂 at 44 to 56 pixels.
+TEST_F(TrainedModel, HeldOutHanziDrawnLikeCornerBracketsReadAsHanzi) {
+  const std::string font = HeldOutFace("SmileySans");
+  ASSERT_FALSE(font.empty());
+  struct Case {
+    std::u32string line;
+    int size;
+    uint32_t seed;
+  };
+  const std::vector<Case> cases = {{U"厂东省深圳市", 44, 4}, {U"厂东省深圳市", 56, 4}, {U"厂前路尸体目录犬舍太平洋", 48, 3}};
+  for (const Case& c : cases) {
+    const std::u16string got = fixture::ReadFieldText(fixture::RenderFieldText(c.line, {font, c.size, 1, 40, c.seed}));
+    EXPECT_EQ(got, std::u16string(c.line.begin(), c.line.end())) << c.size;
   }
 }
 
