@@ -274,9 +274,10 @@ TEST(TrainedLineTest, FiguresDrawnLikeLettersReadAsFigures) {
 
 // Old-style figures on photo-like lines as the held-out bench makes them: a
 // flagged '1' of x-height read 't' ("9012" read "gotz") or read as a comma
-// first in its word (",z/F"), and figures that touch into one small letter
-// ("121" read 'm') are read as the figures, a wide cell cut at the line's
-// figure pitch.
+// first in its word (",z/F"), figures that touch into one small letter
+// ("121" read 'm', or "rn" of one cell), a '2' cut through its foot into
+// dots (":," or "2.") and two stems apart read as one 'n' are read as the
+// figures, a wide cell cut at the line's figure pitch.
 TEST(TrainedLineTest, PhotoLikeOldStyleFiguresReadAsFigures) {
   ASSERT_TRUE(Load(16));
   LatinRunContext run;
@@ -291,6 +292,11 @@ TEST(TrainedLineTest, PhotoLikeOldStyleFiguresReadAsFigures) {
       {"EBGaramond", "Mobile: 9012 1718", 32, 28, 1, "9012"},
       {"EBGaramond", "Room 3819, 12/F", 32, 25, -1, "12/F"},
       {"EBGaramond", "Mobile: 9012 1718", 24, 16, -1, "1718"},
+      {"EBGaramond", "Tel: +852 2511 3819", 24, 14, 1, "+852"},
+      {"EBGaramond", "Tel: +852 2511 3819", 24, 14, 2, "2511"},
+      // "11 1" read as one 'm' across the word space, split "rn".
+      {"RobotoSlab", "Fax: 2511 1212", 32, 27, 1, "2511"},
+      {"RobotoSlab", "Fax: 2511 1212", 32, 27, -1, "1212"},
       // A house number with a stray mark before it.
       {"texgyreadventor", "11 Queen's Road East", 32, 32, 0, "'11"},
   };
