@@ -345,6 +345,17 @@ TEST(TrainedLineTest, SlashAfterAFigureReadsAsASlash) {
   }
 }
 
+// The host of a web address on a geometric face, its w's touching at their
+// tops and cut between their strokes ("vwwv"), as the held-out bench renders
+// it, reads "www".
+TEST(TrainedLineTest, HostOfTouchingWsReadsWww) {
+  ASSERT_TRUE(Load(16));
+  LatinRunContext run;
+  const std::string face = HeldOutFace("texgyreadventor");
+  ASSERT_FALSE(face.empty());
+  EXPECT_EQ(Read(run, Render("www.example.com", face, 24, false, 0)), "www.example.com");
+}
+
 // A figure read as a comma or stop, as a blurred old-style '1' is: between
 // figures and up to the top of the lower one it is read again as a figure;
 // the comma of "1,000" set in lining figures stays.
