@@ -195,6 +195,7 @@ struct Line {
   LatinRunContext& run;
   LatinWordSlot* slot;
   std::vector<Run> runs;
+  int oneWidth = 0;  // the median width of the line's '1's, 0 when it has none
 
   void Collect() {
     runs.clear();
@@ -214,6 +215,33 @@ struct Line {
     }
     const int linePitch = FigurePitch();
     for (Run& r : runs) r.Count(linePitch);
+    oneWidth = OneWidth();
+  }
+
+  int OneWidth() const {
+    std::vector<int> widths;
+    for (const LatinWordCand* w = slot->words.get(); w != nullptr; w = w->next.get())
+      for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get())
+        if (First(c) == '1') widths.push_back(Width(c) + 1);
+    if (widths.empty()) return 0;
+    const auto middle = widths.begin() + static_cast<long>((widths.size() - 1) / 2);
+    std::nth_element(widths.begin(), middle, widths.end());
+    return *middle;
+  }
+
+  // A part read '1' though half as wide again as the line's '1's is the
+  // next nearest digit when that is near enough: an old-style '2' of
+  // x-height lies nearest to a '1' of the models.
+  LatinDigitReading NoWideOne(LatinDigitReading r, int width) const {
+    if (r.digit != '1' || oneWidth <= 0 || 2 * width < 3 * oneWidth) return r;
+    LatinDigitReading other = r;
+    other.digit = 0;
+    for (int d = 0; d < 10; ++d)
+      if (d != 1 && r.byDigit[d] != INT32_MAX && (other.digit == 0 || r.byDigit[d] < other.distance)) {
+        other.digit = static_cast<uint16_t>('0' + d);
+        other.distance = r.byDigit[d];
+      }
+    return Acceptable(other) ? other : r;
   }
 
   // The median step from a figure's left edge to the next one's within a
@@ -400,7 +428,7 @@ struct Line {
     int left = l;
     for (int k = 0; k < n; ++k) {
       const int right = k + 1 < n ? cuts[static_cast<size_t>(k)] - 1 : r;
-      parts.push_back(Latin_ReadAsDigit(run, left, top, right, bottom));
+      parts.push_back(NoWideOne(Latin_ReadAsDigit(run, left, top, right, bottom), right - left + 1));
       if (k + 1 < n) left = cuts[static_cast<size_t>(k)] + 1;
     }
     return apart;

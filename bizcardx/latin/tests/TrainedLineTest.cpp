@@ -311,6 +311,25 @@ TEST(TrainedLineTest, PhotoLikeOldStyleFiguresReadAsFigures) {
   }
 }
 
+// Old-style figures of one cell ("1212" on a photo-like line read as one
+// letter) cut at the line's figure pitch: a part half as wide again as the
+// line's '1's is read as some other figure, a narrow one stays a '1'.
+TEST(TrainedLineTest, PartOfACellWiderThanTheLinesOnesIsNoOne) {
+  ASSERT_TRUE(Load(16));
+  LatinRunContext run;
+  const std::string face = HeldOutFace("EBGaramond");
+  ASSERT_FALSE(face.empty());
+  cardtest::RenderedField f = cardtest::RenderField({"Fax: 2511 1212"}, face, 24);
+  bench::PhotoLike(f.grey, 15);
+  f.grey = bench::InkOfPhoto(f.grey);
+  const std::string got = WordOf(Read(run, {f.grey.cols, f.grey.rows, cardtest::PackInk(f.grey)}), -1);
+  ASSERT_EQ(got.size(), 4u) << got;
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(got[i]))) << got;
+    EXPECT_EQ(got[i] == '1', i % 2 == 0) << got;
+  }
+}
+
 // A slash after a figure on a slab face read as a letter ("12/F" read
 // "12VF") or joined with the figure into one ("11/F" read "1UF"), scanned
 // and photo-like as the held-out bench makes them, reads as the figure and
