@@ -44,13 +44,13 @@ uint16_t TwinDigit(uint16_t c) {
 }
 bool RunChar(uint16_t c) { return IsAsciiAlnum(c) || c == '|' || c == '!'; }
 bool DigitLike(const LatinChar* c) { return IsDigit(First(c)) || LooksLikeDigit(First(c)); }
+bool StopLike(uint16_t x) { return x == ',' || x == '.' || x == kApostrophe; }
 
 // A comma, stop or apostrophe between figures, or first or last in its word
 // beside one, that reaches up to the top of the lower of them and is most
 // of its height: a figure of x-height (an old-style '1') read as a mark. A
 // comma of "1,000" or "3819," stays far below its figures' tops, an
 // apostrophe far above their foot.
-bool StopLike(uint16_t x) { return x == ',' || x == '.' || x == kApostrophe; }
 bool TallMark(const LatinChar* before, const LatinChar* c) {
   const uint16_t x = First(c);
   const LatinChar* after = c->next.get();
@@ -85,8 +85,7 @@ struct Run {
     digits = lookAlikes = others = 0;
     for (const LatinChar* c : chars) {
       const uint16_t x = First(c);
-      if (Tail(c))
-        continue;
+      if (Tail(c)) continue;
       if (IsDigit(x))
         ++digits;
       else if (LooksLikeDigit(x) || !RunChar(x) || FiguresWide(c) > 1)  // a letter, a tall mark, touching figures
@@ -186,6 +185,29 @@ void PreferOwnDigit(LatinDigitReading& r, const LatinChar* c) {
     if (r.byDigit[d - '0'] <= r.distance + r.distance / 4 + 10) {
       r.digit = d;
       r.distance = r.byDigit[d - '0'];
+      return;
+    }
+  }
+}
+
+// The word of the line holding c ends before it; c starts a new word after
+// it.
+void BreakWordBefore(LatinWordSlot* slot, const LatinChar* c) {
+  for (LatinWordCand* w = slot->words.get(); w != nullptr; w = w->next.get()) {
+    int kept = 1;
+    for (LatinChar* p = w->chars.get(); p != nullptr && p->next != nullptr; p = p->next.get(), ++kept) {
+      if (p->next.get() != c) continue;
+      auto after = std::make_unique<LatinWordCand>(Latin_WordFields(*w));
+      after->chars = std::move(p->next);
+      after->charCount = static_cast<int16_t>(w->charCount - kept);
+      after->spacesBefore = 1;
+      after->flags &= ~kWordInWordList;
+      after->left = c->left;
+      after->next = std::move(w->next);
+      w->charCount = static_cast<int16_t>(kept);
+      w->right = p->right;
+      w->next = std::move(after);
+      ++slot->wordCount;
       return;
     }
   }
@@ -360,30 +382,8 @@ struct Line {
       p.c->count = 1;
       p.c->codes[0] = p.parts[0].digit;
     }
-    for (const LatinChar* c : wordStarts) BreakWordBefore(c);
+    for (const LatinChar* c : wordStarts) BreakWordBefore(slot, c);
     return true;
-  }
-
-  // The word holding c ends before it; c starts a new word after it.
-  void BreakWordBefore(const LatinChar* c) {
-    for (LatinWordCand* w = slot->words.get(); w != nullptr; w = w->next.get()) {
-      int kept = 1;
-      for (LatinChar* p = w->chars.get(); p != nullptr && p->next != nullptr; p = p->next.get(), ++kept) {
-        if (p->next.get() != c) continue;
-        auto after = std::make_unique<LatinWordCand>(Latin_WordFields(*w));
-        after->chars = std::move(p->next);
-        after->charCount = static_cast<int16_t>(w->charCount - kept);
-        after->spacesBefore = 1;
-        after->flags &= ~kWordInWordList;
-        after->left = c->left;
-        after->next = std::move(w->next);
-        w->charCount = static_cast<int16_t>(kept);
-        w->right = p->right;
-        w->next = std::move(after);
-        ++slot->wordCount;
-        return;
-      }
-    }
   }
 
   // The cell cut into n parts, each at the emptiest column of the middle
@@ -419,11 +419,12 @@ struct Line {
             (ink[static_cast<size_t>(x)] == ink[static_cast<size_t>(best)] && std::abs(x - middle) < std::abs(best - middle)))
           best = x;
       cuts.push_back(l + best);
-      apart = apart && ink[static_cast<size_t>(best)] == 0;
-      int from0 = best, to0 = best;
-      while (ink[static_cast<size_t>(best)] == 0 && from0 > 0 && ink[static_cast<size_t>(from0 - 1)] == 0) --from0;
-      while (ink[static_cast<size_t>(best)] == 0 && to0 + 1 < w && ink[static_cast<size_t>(to0 + 1)] == 0) ++to0;
-      blanks.push_back(ink[static_cast<size_t>(best)] == 0 ? to0 - from0 + 1 : 0);
+      auto blank = [&ink](int x) { return ink[static_cast<size_t>(x)] == 0; };
+      apart = apart && blank(best);
+      int first = best, last = best;
+      while (blank(best) && first > 0 && blank(first - 1)) --first;
+      while (blank(best) && last + 1 < w && blank(last + 1)) ++last;
+      blanks.push_back(blank(best) ? last - first + 1 : 0);
     }
     int left = l;
     for (int k = 0; k < n; ++k) {
@@ -472,9 +473,8 @@ bool InkAcross(const LatinPassState& st, int x, int top, int bottom) {
 // or "2." on an old-style face, its foot's end cut off): in a word holding
 // a figure, a stop, colon or comma whose ink touches the cell before it,
 // itself a figure, a letter drawn like one or another dot, and lies on its
-// lower half, joins that cell
-// when the cell alone or the two together read as a digit; the nearer
-// reading is the figure.
+// lower half, joins that cell when the cell alone or the two together read
+// as a digit; the nearer reading is the figure.
 void JoinFigurePieces(LatinRunContext& run, LatinWordCand* w) {
   const LatinPassState& st = run.pass;
   bool figure = false;
@@ -505,6 +505,29 @@ void JoinFigurePieces(LatinRunContext& run, LatinWordCand* w) {
     p->next = std::move(c->next);  // frees c
     --w->charCount;
     PutFirst(p, best.digit);
+  }
+}
+
+// A stop or comma after a figure in a word, reaching below the foot of the
+// figures before it, with a figure after it beyond a blank half as wide as
+// the figure before: a comma and the word space after it ("3819.12/F" for
+// "3819, 12/F" when the space closed); a comma of "1,000" sits close to the
+// figure after it. The foot is the highest bottom of those figures, as an
+// old-style '9' reaches below the line.
+void SpacesAfterLowStops(LatinWordSlot* slot) {
+  for (LatinWordCand* w = slot->words.get(); w != nullptr; w = w->next.get()) {
+    int foot = INT32_MAX;
+    for (LatinChar* p = w->chars.get(); p != nullptr && p->next != nullptr; p = p->next.get()) {
+      if (IsDigit(First(p))) foot = std::min<int>(foot, p->bottom);
+      LatinChar* stop = p->next.get();
+      const LatinChar* after = stop->next.get();
+      if (!IsDigit(First(p)) || (First(stop) != '.' && First(stop) != ',') || after == nullptr ||
+          !IsDigit(First(after)) || stop->bottom <= foot || 2 * (after->left - stop->right - 1) < Width(p) + 1)
+        continue;
+      PutFirst(stop, ',');
+      BreakWordBefore(slot, after);
+      break;
+    }
   }
 }
 
@@ -671,6 +694,7 @@ void Latin_ReadNumberWords(LatinRunContext& run, LatinLineResult* regions) {
       Line line{run, slot, {}};
       line.Read();
       for (LatinWordCand* w = slot->words.get(); w != nullptr; w = w->next.get()) SlashesAfterFigures(run, w);
+      SpacesAfterLowStops(slot);
       CommasBetweenFigureGroups(slot);
     }
 }

@@ -277,7 +277,8 @@ TEST(TrainedLineTest, FiguresDrawnLikeLettersReadAsFigures) {
 // first in its word (",z/F"), figures that touch into one small letter
 // ("121" read 'm', or "rn" of one cell), a '2' cut through its foot into
 // dots (":," or "2.") and two stems apart read as one 'n' are read as the
-// figures, a wide cell cut at the line's figure pitch.
+// figures, a wide cell cut at the line's figure pitch; a comma reaching
+// below the figures before a wide blank keeps its word space.
 TEST(TrainedLineTest, PhotoLikeOldStyleFiguresReadAsFigures) {
   ASSERT_TRUE(Load(16));
   LatinRunContext run;
@@ -294,6 +295,9 @@ TEST(TrainedLineTest, PhotoLikeOldStyleFiguresReadAsFigures) {
       {"EBGaramond", "Mobile: 9012 1718", 24, 16, -1, "1718"},
       {"EBGaramond", "Tel: +852 2511 3819", 24, 14, 1, "+852"},
       {"EBGaramond", "Tel: +852 2511 3819", 24, 14, 2, "2511"},
+      // The old-style '2' cut into ":." and the space after a blurred comma closed.
+      {"EBGaramond", "Room 3819, 12/F", 24, 13, 1, "3819,"},
+      {"EBGaramond", "Room 3819, 12/F", 24, 13, -1, "12/F"},
       // "11 1" read as one 'm' across the word space, split "rn".
       {"RobotoSlab", "Fax: 2511 1212", 32, 27, 1, "2511"},
       {"RobotoSlab", "Fax: 2511 1212", 32, 27, -1, "1212"},
