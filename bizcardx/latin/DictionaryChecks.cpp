@@ -606,9 +606,47 @@ int JoinDomainRn(LatinWordCand* part) {
   return 0;
 }
 
+// The first part of a web address read as 'v's and 'w's whose V strokes,
+// one a 'v' and two a 'w', make six ("vwwv" for touching w's cut between
+// their strokes): the "www" of the host, the three letters sharing the
+// part's columns evenly.
+int RegroupWww(LatinWordCand* part) {
+  int strokes = 0, letters = 0;
+  for (const LatinChar* c = part->chars.get(); c != nullptr; c = c->next.get(), ++letters) {
+    const unsigned x = First(c);
+    if (x != 'v' && x != 'w') return 0;
+    strokes += x == 'w' ? 2 : 1;
+  }
+  if (strokes != 6 || letters == 3) return 0;
+  LatinChar* first = part->chars.get();
+  int left = first->left, right = first->right, top = first->top, bottom = first->bottom;
+  for (const LatinChar* c = first; c != nullptr; c = c->next.get()) {
+    right = std::max<int>(right, c->right);
+    top = std::min<int>(top, c->top);
+    bottom = std::max<int>(bottom, c->bottom);
+  }
+  first->next.reset();
+  LatinChar* at = first;
+  for (int k = 0; k < 3; ++k) {
+    if (k > 0) {
+      at->next = std::make_unique<LatinChar>(*first);
+      at = at->next.get();
+    }
+    at->count = 1;
+    at->codes[0] = 'w';
+    at->top = static_cast<int16_t>(top);
+    at->bottom = static_cast<int16_t>(bottom);
+    at->left = static_cast<int16_t>(left + k * (right - left + 1) / 3);
+    at->right = static_cast<int16_t>(left + (k + 1) * (right - left + 1) / 3 - 1);
+  }
+  part->charCount = 3;
+  return 1;
+}
+
 // Each part of an address between its stops and '@' checked as a word of
 // its own, so that an "rn" in it may join into an 'm' ("exarnple"); the
-// last part also against the top-level domains.
+// last part also against the top-level domains, the first before a stop
+// against the host's "www".
 void RepairAddressParts(LatinWordCand* w) {
   if (Latin_IsAddressWord(w) == 0) return;
   std::unique_ptr<LatinChar>* link = &w->chars;
@@ -624,13 +662,16 @@ void RepairAddressParts(LatinWordCand* w) {
       ++length;
     }
     const bool final = last->next == nullptr;
+    const bool host = link == &w->chars && !final && First(last->next.get()) == '.';
     LatinWordCand part = Latin_WordFields(*w);
     std::unique_ptr<LatinChar> tail = std::move(last->next);
     part.chars = std::move(*link);
     part.charCount = static_cast<int16_t>(length);
     part.flags &= ~kWordInWordList;
     // A short part ("www", "com", a word cut short by a gap) is no word to check.
-    if ((!final || JoinDomainRn(&part) == 0) && length >= kMinAddressPart && Latin_CheckWord(&part, nullptr, 1) <= 0)
+    const bool www = host && RegroupWww(&part) > 0;
+    if (!www && (!final || JoinDomainRn(&part) == 0) && length >= kMinAddressPart &&
+        Latin_CheckWord(&part, nullptr, 1) <= 0)
       RepairUnlisted(&part, false);
     LatinChar* end = part.chars.get();
     while (end->next != nullptr) end = end->next.get();

@@ -44,6 +44,7 @@ uint16_t TwinDigit(uint16_t c) {
 }
 bool RunChar(uint16_t c) { return IsAsciiAlnum(c) || c == '|' || c == '!'; }
 bool DigitLike(const LatinChar* c) { return IsDigit(First(c)) || LooksLikeDigit(First(c)); }
+bool StopLike(uint16_t x) { return x == ',' || x == '.' || x == kApostrophe; }
 
 // A comma, stop or apostrophe between figures, or first or last in its word
 // beside one, that reaches up to the top of the lower of them and is most
@@ -53,15 +54,17 @@ bool DigitLike(const LatinChar* c) { return IsDigit(First(c)) || LooksLikeDigit(
 bool TallMark(const LatinChar* before, const LatinChar* c) {
   const uint16_t x = First(c);
   const LatinChar* after = c->next.get();
-  if ((x != ',' && x != '.' && x != kApostrophe) || (before == nullptr && after == nullptr)) return false;
+  if (!StopLike(x) || (before == nullptr && after == nullptr)) return false;
   int shorter = INT32_MAX, top = INT32_MIN;
   for (const LatinChar* n : {before, after}) {
-    if (n == nullptr) continue;
+    // A stop beside it is passed over ("3819., 12": the comma of the group
+    // before, blurred into a stop).
+    if (n == nullptr || (StopLike(First(n)) && n->top > c->top)) continue;
     if (!DigitLike(n)) return false;
     shorter = std::min(shorter, Height(n) + 1);
     top = std::max<int>(top, n->top);
   }
-  return 5 * (c->top - top) <= Height(c) + 1 && 5 * (Height(c) + 1) >= 3 * shorter;
+  return shorter != INT32_MAX && 5 * (c->top - top) <= Height(c) + 1 && 5 * (Height(c) + 1) >= 3 * shorter;
 }
 
 constexpr std::array<std::string_view, 17> kNumberLabels = {
@@ -82,6 +85,7 @@ struct Run {
     digits = lookAlikes = others = 0;
     for (const LatinChar* c : chars) {
       const uint16_t x = First(c);
+      if (Tail(c)) continue;
       if (IsDigit(x))
         ++digits;
       else if (LooksLikeDigit(x) || !RunChar(x) || FiguresWide(c) > 1)  // a letter, a tall mark, touching figures
@@ -91,22 +95,33 @@ struct Run {
     }
   }
   bool Figures() const { return !chars.empty() && digits == static_cast<int>(chars.size()); }
+  // A letter read from the same cell as the run's letter before it ("rn"
+  // of one 'm' split by the word checks): the cell counts once, by its
+  // first letter.
+  bool Tail(const LatinChar* c) const {
+    const auto at = std::find(chars.begin(), chars.end(), c);
+    return at != chars.begin() && at != chars.end() && SameBox(*(at - 1), c);
+  }
+  static bool SameBox(const LatinChar* a, const LatinChar* b) { return a->left == b->left && a->right == b->right; }
+  bool HasTail(const LatinChar* c) const { return c->next != nullptr && SameBox(c, c->next.get()); }
   // The figures a letter's cell is as wide as at the line's pitch (touching
-  // figures read as one letter, "121" read 'm'); 1 when no pitch is known.
-  // Only a small letter at least 1.7 pitches wide counts, and not one whose
-  // box a neighbour shares (one cell read as two letters).
+  // figures read as one letter, "121" read 'm' or "rn"); 1 when no pitch is
+  // known. Only a small letter at least 1.7 pitches wide counts.
   int FiguresWide(const LatinChar* c) const {
     if (pitch <= 0 || !IsLower(First(c)) || 10 * (Width(c) + 2) < 17 * pitch) return 1;
-    auto same = [c](const LatinChar* o) { return o != nullptr && o != c && o->left == c->left && o->right == c->right; };
-    if (same(c->next.get()) || std::any_of(chars.begin(), chars.end(), same)) return 1;
     return (Width(c) + 2 + pitch / 2) / pitch;
   }
   // Figures the run may stand for: a cell of a pair shape counts two, a
   // wide cell the figures it is as wide as.
   int Places() const {
     int n = 0;
-    for (const LatinChar* c : chars) n += std::max(PairShape(First(c)) ? 2 : 1, FiguresWide(c));
+    for (const LatinChar* c : chars)
+      if (!Tail(c)) n += std::max(PairShape(First(c)) ? 2 : 1, FiguresWide(c));
     return n;
+  }
+  // A cell read as letters that is as wide as several figures.
+  bool WideCellOfLetters() const {
+    return std::any_of(chars.begin(), chars.end(), [this](const LatinChar* c) { return HasTail(c) && FiguresWide(c) > 1; });
   }
   bool Stems() const {
     return std::all_of(chars.begin(), chars.end(), [](const LatinChar* c) { return Stem(First(c)); });
@@ -129,7 +144,7 @@ bool NumberLabel(const LatinWordCand* w) {
 // A word of the word list; a single letter or a run of stems is none (the
 // list holds "il" and "ii").
 bool KnownWord(const Run& r) {
-  if (r.chars.size() < 2 || r.Stems()) return false;
+  if (r.chars.size() < 2 || r.Stems() || r.WideCellOfLetters()) return false;
   std::string s;
   for (const LatinChar* c : r.chars) s += static_cast<char>(std::tolower(First(c)));
   return Latin_IsKnownWord(s.data(), static_cast<int>(s.size())) > 0;
@@ -175,10 +190,34 @@ void PreferOwnDigit(LatinDigitReading& r, const LatinChar* c) {
   }
 }
 
+// The word of the line holding c ends before it; c starts a new word after
+// it.
+void BreakWordBefore(LatinWordSlot* slot, const LatinChar* c) {
+  for (LatinWordCand* w = slot->words.get(); w != nullptr; w = w->next.get()) {
+    int kept = 1;
+    for (LatinChar* p = w->chars.get(); p != nullptr && p->next != nullptr; p = p->next.get(), ++kept) {
+      if (p->next.get() != c) continue;
+      auto after = std::make_unique<LatinWordCand>(Latin_WordFields(*w));
+      after->chars = std::move(p->next);
+      after->charCount = static_cast<int16_t>(w->charCount - kept);
+      after->spacesBefore = 1;
+      after->flags &= ~kWordInWordList;
+      after->left = c->left;
+      after->next = std::move(w->next);
+      w->charCount = static_cast<int16_t>(kept);
+      w->right = p->right;
+      w->next = std::move(after);
+      ++slot->wordCount;
+      return;
+    }
+  }
+}
+
 struct Line {
   LatinRunContext& run;
   LatinWordSlot* slot;
   std::vector<Run> runs;
+  int oneWidth = 0;  // the median width of the line's '1's, 0 when it has none
 
   void Collect() {
     runs.clear();
@@ -198,6 +237,33 @@ struct Line {
     }
     const int linePitch = FigurePitch();
     for (Run& r : runs) r.Count(linePitch);
+    oneWidth = OneWidth();
+  }
+
+  int OneWidth() const {
+    std::vector<int> widths;
+    for (const LatinWordCand* w = slot->words.get(); w != nullptr; w = w->next.get())
+      for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get())
+        if (First(c) == '1') widths.push_back(Width(c) + 1);
+    if (widths.empty()) return 0;
+    const auto middle = widths.begin() + static_cast<long>((widths.size() - 1) / 2);
+    std::nth_element(widths.begin(), middle, widths.end());
+    return *middle;
+  }
+
+  // A part read '1' though half as wide again as the line's '1's is the
+  // next nearest digit when that is near enough: an old-style '2' of
+  // x-height lies nearest to a '1' of the models.
+  LatinDigitReading NoWideOne(LatinDigitReading r, int width) const {
+    if (r.digit != '1' || oneWidth <= 0 || 2 * width < 3 * oneWidth) return r;
+    LatinDigitReading other = r;
+    other.digit = 0;
+    for (int d = 0; d < 10; ++d)
+      if (d != 1 && r.byDigit[d] != INT32_MAX && (other.digit == 0 || r.byDigit[d] < other.distance)) {
+        other.digit = static_cast<uint16_t>('0' + d);
+        other.distance = r.byDigit[d];
+      }
+    return Acceptable(other) ? other : r;
   }
 
   // The median step from a figure's left edge to the next one's within a
@@ -265,18 +331,20 @@ struct Line {
       LatinDigitReading whole;
       std::vector<LatinDigitReading> parts;  // two or more when the cell is cut
       std::vector<int> cuts;                 // the cut columns between the parts
+      std::vector<int> blanks;               // the blank columns through each cut
     };
     std::vector<Plan> plans;
     for (LatinChar* c : r.chars) {
-      if (IsDigit(First(c))) continue;
-      Plan p{c, Latin_ReadAsDigit(run, c->left, c->top, c->right, c->bottom), {}, {}};
+      if (IsDigit(First(c)) || r.Tail(c)) continue;
+      Plan p{c, Latin_ReadAsDigit(run, c->left, c->top, c->right, c->bottom), {}, {}, {}};
       PreferOwnDigit(p.whole, c);
       const int wide = r.FiguresWide(c);
+      bool apart = false;  // every cut runs through a blank column
       if (wide > 1)
-        TrySplit(p.c, wide, p.parts, p.cuts);
+        apart = TrySplit(p.c, wide, p.parts, p.cuts, p.blanks);
       else if (PairShape(First(c)))
-        TrySplit(p.c, 2, p.parts, p.cuts);
-      const bool whole = Acceptable(p.whole) && wide == 1;
+        apart = TrySplit(p.c, 2, p.parts, p.cuts, p.blanks);
+      const bool whole = Acceptable(p.whole) && wide == 1 && !apart;
       int worst = 0;
       bool split = !p.parts.empty();
       for (const LatinDigitReading& d : p.parts) {
@@ -292,42 +360,58 @@ struct Line {
         return false;
       }
     }
+    std::vector<const LatinChar*> wordStarts;
     for (Plan& p : plans) {
+      // The cell's further letters go; its digits take their place.
+      while (p.c->next != nullptr && Run::SameBox(p.c, p.c->next.get())) {
+        p.c->next = std::move(p.c->next->next);
+        --r.word->charCount;
+      }
       if (p.parts.empty()) {
         PutFirst(p.c, p.whole.digit);
         continue;
       }
       // The cell keeps the first part; each further part follows it.
+      // A part as far from the one before as half the figure pitch is the
+      // first of a word ("11 1" read as one 'm' across the space).
       LatinChar* at = p.c;
-      for (size_t i = 1; i < p.parts.size(); ++i)
+      for (size_t i = 1; i < p.parts.size(); ++i) {
         at = SplitOff(r.word, at, p.cuts[i - 1] - 1, p.cuts[i - 1] + 1, p.parts[i].digit);
+        if (r.pitch > 0 && 2 * p.blanks[i - 1] >= r.pitch) wordStarts.push_back(at);
+      }
       p.c->count = 1;
       p.c->codes[0] = p.parts[0].digit;
     }
+    for (const LatinChar* c : wordStarts) BreakWordBefore(slot, c);
     return true;
   }
 
   // The cell cut into n parts, each at the emptiest column of the middle
   // third of an n-th of the cell around its place, and every part read;
-  // nothing when the cell is too narrow for the parts.
-  void TrySplit(const LatinChar* c, int n, std::vector<LatinDigitReading>& parts, std::vector<int>& cuts) const {
+  // nothing when the cell is too narrow for the parts. Each cut's run of
+  // blank columns goes to blanks (0 through ink). True when every cut column
+  // is blank: the parts are glyphs apart.
+  bool TrySplit(const LatinChar* c, int n, std::vector<LatinDigitReading>& parts, std::vector<int>& cuts,
+                std::vector<int>& blanks) const {
     const LatinPassState& st = run.pass;
     const int l = std::max<int>(c->left, 0), r = std::min<int>(c->right, st.currentWidth - 1);
     const int top = std::max<int>(c->top, 0), bottom = std::min<int>(c->bottom, st.currentHeight - 1);
     const int w = r - l + 1;
-    if (w < 3 * n || bottom < top) return;
+    if (w < 3 * n || bottom < top) return false;
     std::vector<uint16_t> ink(static_cast<size_t>(w));
     if (Latin_ColumnCounts(st.currentImage, st.currentWidth, Latin_PackPair(l, r), Latin_PackPair(top, bottom),
                            ink.data()) == 0)
-      return;
+      return false;
     const int share = w / n;
+    bool apart = true;
     for (int k = 1; k < n; ++k) {
       const int middle = k * w / n;
       const int from = std::max(middle - share / 3, cuts.empty() ? 1 : cuts.back() - l + 2);
       const int to = std::min(middle + share / 3, w - 2);
       if (from > to) {
         cuts.clear();
-        return;
+        blanks.clear();
+        return false;
       }
       int best = from;
       for (int x = from; x <= to; ++x)
@@ -335,13 +419,20 @@ struct Line {
             (ink[static_cast<size_t>(x)] == ink[static_cast<size_t>(best)] && std::abs(x - middle) < std::abs(best - middle)))
           best = x;
       cuts.push_back(l + best);
+      auto blank = [&ink](int x) { return ink[static_cast<size_t>(x)] == 0; };
+      apart = apart && blank(best);
+      int first = best, last = best;
+      while (blank(best) && first > 0 && blank(first - 1)) --first;
+      while (blank(best) && last + 1 < w && blank(last + 1)) ++last;
+      blanks.push_back(blank(best) ? last - first + 1 : 0);
     }
     int left = l;
     for (int k = 0; k < n; ++k) {
       const int right = k + 1 < n ? cuts[static_cast<size_t>(k)] - 1 : r;
-      parts.push_back(Latin_ReadAsDigit(run, left, top, right, bottom));
+      parts.push_back(NoWideOne(Latin_ReadAsDigit(run, left, top, right, bottom), right - left + 1));
       if (k + 1 < n) left = cuts[static_cast<size_t>(k)] + 1;
     }
+    return apart;
   }
 
   // Run by run until none changes: a run read as figures may give its
@@ -361,6 +452,84 @@ struct Line {
     }
   }
 };
+
+bool Dot(uint16_t x) { return StopLike(x) || x == ':' || x == ';' || x == '`'; }
+
+// The ink of the column `x` and of the column after it touch (in one row
+// or diagonally) between rows top and bottom.
+bool InkAcross(const LatinPassState& st, int x, int top, int bottom) {
+  if (x < 0 || x + 1 >= st.currentWidth) return false;
+  const int stride = Latin_BytesPerRow(st.currentWidth);
+  auto at = [&](int cx, int y) {
+    return y >= 0 && y < st.currentHeight &&
+           Latin_BitAt(st.currentImage + static_cast<size_t>(y) * static_cast<size_t>(stride), cx);
+  };
+  for (int y = std::max(top, 0); y <= std::min(bottom, st.currentHeight - 1); ++y)
+    if (at(x, y) && (at(x + 1, y - 1) || at(x + 1, y) || at(x + 1, y + 1))) return true;
+  return false;
+}
+
+// A figure cut through its ink into a dot and what is left ("2" read ":,"
+// or "2." on an old-style face, its foot's end cut off): in a word holding
+// a figure, a stop, colon or comma whose ink touches the cell before it,
+// itself a figure, a letter drawn like one or another dot, and lies on its
+// lower half, joins that cell when the cell alone or the two together read
+// as a digit; the nearer reading is the figure.
+void JoinFigurePieces(LatinRunContext& run, LatinWordCand* w) {
+  const LatinPassState& st = run.pass;
+  bool figure = false;
+  for (const LatinChar* c = w->chars.get(); c != nullptr && !figure; c = c->next.get()) figure = IsDigit(First(c));
+  if (!figure) return;
+  for (LatinChar* p = w->chars.get(); p != nullptr && p->next != nullptr;) {
+    LatinChar* c = p->next.get();
+    const bool piece = DigitLike(p) || Dot(First(p));
+    // The dot is the end of a stroke on the cell's lower half, no wider than it.
+    const bool foot = 2 * (c->top - p->top) >= Height(p) && Width(c) <= Width(p);
+    if (!piece || !Dot(First(c)) || !foot || c->left != p->right + 1 ||
+        !InkAcross(st, p->right, std::max(p->top, c->top) - 1, std::min(p->bottom, c->bottom) + 1)) {
+      p = c;
+      continue;
+    }
+    const int top = std::min(p->top, c->top), bottom = std::max(p->bottom, c->bottom);
+    const LatinDigitReading both = Latin_ReadAsDigit(run, p->left, top, c->right, bottom);
+    LatinDigitReading alone = Latin_ReadAsDigit(run, p->left, p->top, p->right, p->bottom);
+    PreferOwnDigit(alone, p);
+    const LatinDigitReading& best = Acceptable(alone) && alone.distance <= both.distance ? alone : both;
+    if (!Acceptable(best) || (IsDigit(First(p)) && &best == &both && both.distance >= alone.distance)) {
+      p = c;
+      continue;
+    }
+    p->right = c->right;
+    p->top = static_cast<int16_t>(top);
+    p->bottom = static_cast<int16_t>(bottom);
+    p->next = std::move(c->next);  // frees c
+    --w->charCount;
+    PutFirst(p, best.digit);
+  }
+}
+
+// A stop or comma after a figure in a word, reaching below the foot of the
+// figures before it, with a figure after it beyond a blank half as wide as
+// the figure before: a comma and the word space after it ("3819.12/F" for
+// "3819, 12/F" when the space closed); a comma of "1,000" sits close to the
+// figure after it. The foot is the highest bottom of those figures, as an
+// old-style '9' reaches below the line.
+void SpacesAfterLowStops(LatinWordSlot* slot) {
+  for (LatinWordCand* w = slot->words.get(); w != nullptr; w = w->next.get()) {
+    int foot = INT32_MAX;
+    for (LatinChar* p = w->chars.get(); p != nullptr && p->next != nullptr; p = p->next.get()) {
+      if (IsDigit(First(p))) foot = std::min<int>(foot, p->bottom);
+      LatinChar* stop = p->next.get();
+      const LatinChar* after = stop->next.get();
+      if (!IsDigit(First(p)) || (First(stop) != '.' && First(stop) != ',') || after == nullptr ||
+          !IsDigit(First(after)) || stop->bottom <= foot || 2 * (after->left - stop->right - 1) < Width(p) + 1)
+        continue;
+      PutFirst(stop, ',');
+      BreakWordBefore(slot, after);
+      break;
+    }
+  }
+}
 
 // A stop after a figure that has a word space and a figure after it is a
 // comma when it reaches below the figure ("3819, 12/F" blurred): no decimal
@@ -518,11 +687,14 @@ void Latin_ReadNumberWords(LatinRunContext& run, LatinLineResult* regions) {
   if (run.pass.currentImage == nullptr) return;
   for (LatinLineResult* r = regions; r != nullptr; r = r->next.get())
     for (LatinWordSlot* slot = r->lines.get(); slot != nullptr; slot = slot->next.get()) {
-      for (LatinWordCand* w = slot->words.get(); w != nullptr; w = w->next.get())
+      for (LatinWordCand* w = slot->words.get(); w != nullptr; w = w->next.get()) {
         SplitLabelColon(run, w);
+        JoinFigurePieces(run, w);
+      }
       Line line{run, slot, {}};
       line.Read();
       for (LatinWordCand* w = slot->words.get(); w != nullptr; w = w->next.get()) SlashesAfterFigures(run, w);
+      SpacesAfterLowStops(slot);
       CommasBetweenFigureGroups(slot);
     }
 }

@@ -52,4 +52,37 @@ TEST(NumberWordsTest, StopBetweenFigureGroupsReachingBelowTheFiguresIsAComma) {
   }
 }
 
+// One word of figures and a stop or comma reaching below them: a wide blank
+// after the mark is the word space the comma stands before; a comma close
+// to the next figure ("1,000") or a stop on the line keeps its word whole.
+TEST(NumberWordsTest, LowStopBeforeAWideBlankInAFigureWordEndsTheWord) {
+  std::vector<uint8_t> blank(40 * 40, 0);
+  LatinRunContext run;
+  run.pass.currentImage = blank.data();
+  run.pass.currentWidth = 320;
+  run.pass.currentHeight = 40;
+  const struct {
+    std::string text;
+    int stopBottom, blankAfter;  // the stop's last row, blank columns after it
+    std::string want;
+  } cases[] = {
+      {"3819.12", 31, 6, "3819, 12"},
+      {"3819,12", 31, 6, "3819, 12"},
+      {"1,000", 31, 2, "1,000"},
+      {"3819.12", 29, 6, "3819.12"},
+  };
+  for (const auto& c : cases) {
+    std::vector<CharSpec> specs;
+    int left = 0;
+    for (char ch : c.text) {
+      const bool stop = ch == '.' || ch == ',';
+      specs.push_back({std::string(1, ch), left, stop ? 26 : 10, left + (stop ? 3 : 7), stop ? c.stopBottom : 29});
+      left += stop ? 4 + c.blankAfter : 10;
+    }
+    std::unique_ptr<LatinLineResult> r(MakeRegion({MakeLine({MakeWord(specs)})}));
+    Latin_ReadNumberWords(run, r.get());
+    EXPECT_EQ(Text(r->lines.get()), c.want) << c.text << ", stop to row " << c.stopBottom;
+  }
+}
+
 }  // namespace

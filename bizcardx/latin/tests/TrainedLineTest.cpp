@@ -274,9 +274,11 @@ TEST(TrainedLineTest, FiguresDrawnLikeLettersReadAsFigures) {
 
 // Old-style figures on photo-like lines as the held-out bench makes them: a
 // flagged '1' of x-height read 't' ("9012" read "gotz") or read as a comma
-// first in its word (",z/F"), and figures that touch into one small letter
-// ("121" read 'm') are read as the figures, a wide cell cut at the line's
-// figure pitch.
+// first in its word (",z/F"), figures that touch into one small letter
+// ("121" read 'm', or "rn" of one cell), a '2' cut through its foot into
+// dots (":," or "2.") and two stems apart read as one 'n' are read as the
+// figures, a wide cell cut at the line's figure pitch; a comma reaching
+// below the figures before a wide blank keeps its word space.
 TEST(TrainedLineTest, PhotoLikeOldStyleFiguresReadAsFigures) {
   ASSERT_TRUE(Load(16));
   LatinRunContext run;
@@ -291,6 +293,14 @@ TEST(TrainedLineTest, PhotoLikeOldStyleFiguresReadAsFigures) {
       {"EBGaramond", "Mobile: 9012 1718", 32, 28, 1, "9012"},
       {"EBGaramond", "Room 3819, 12/F", 32, 25, -1, "12/F"},
       {"EBGaramond", "Mobile: 9012 1718", 24, 16, -1, "1718"},
+      {"EBGaramond", "Tel: +852 2511 3819", 24, 14, 1, "+852"},
+      {"EBGaramond", "Tel: +852 2511 3819", 24, 14, 2, "2511"},
+      // The old-style '2' cut into ":." and the space after a blurred comma closed.
+      {"EBGaramond", "Room 3819, 12/F", 24, 13, 1, "3819,"},
+      {"EBGaramond", "Room 3819, 12/F", 24, 13, -1, "12/F"},
+      // "11 1" read as one 'm' across the word space, split "rn".
+      {"RobotoSlab", "Fax: 2511 1212", 32, 27, 1, "2511"},
+      {"RobotoSlab", "Fax: 2511 1212", 32, 27, -1, "1212"},
       // A house number with a stray mark before it.
       {"texgyreadventor", "11 Queen's Road East", 32, 32, 0, "'11"},
   };
@@ -302,6 +312,25 @@ TEST(TrainedLineTest, PhotoLikeOldStyleFiguresReadAsFigures) {
     f.grey = bench::InkOfPhoto(f.grey);
     const std::string got = Read(run, {f.grey.cols, f.grey.rows, cardtest::PackInk(f.grey)});
     EXPECT_EQ(WordOf(got, c.word), c.want) << got;
+  }
+}
+
+// Old-style figures of one cell ("1212" on a photo-like line read as one
+// letter) cut at the line's figure pitch: a part half as wide again as the
+// line's '1's is read as some other figure, a narrow one stays a '1'.
+TEST(TrainedLineTest, PartOfACellWiderThanTheLinesOnesIsNoOne) {
+  ASSERT_TRUE(Load(16));
+  LatinRunContext run;
+  const std::string face = HeldOutFace("EBGaramond");
+  ASSERT_FALSE(face.empty());
+  cardtest::RenderedField f = cardtest::RenderField({"Fax: 2511 1212"}, face, 24);
+  bench::PhotoLike(f.grey, 15);
+  f.grey = bench::InkOfPhoto(f.grey);
+  const std::string got = WordOf(Read(run, {f.grey.cols, f.grey.rows, cardtest::PackInk(f.grey)}), -1);
+  ASSERT_EQ(got.size(), 4u) << got;
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(got[i]))) << got;
+    EXPECT_EQ(got[i] == '1', i % 2 == 0) << got;
   }
 }
 
@@ -337,6 +366,17 @@ TEST(TrainedLineTest, SlashAfterAFigureReadsAsASlash) {
     const std::string got = Read(run, {f.grey.cols, f.grey.rows, cardtest::PackInk(f.grey)});
     EXPECT_EQ(WordOf(got, c.word), c.want) << c.text << (c.photo ? ", photo: " : ": ") << got;
   }
+}
+
+// The host of a web address on a geometric face, its w's touching at their
+// tops and cut between their strokes ("vwwv"), as the held-out bench renders
+// it, reads "www".
+TEST(TrainedLineTest, HostOfTouchingWsReadsWww) {
+  ASSERT_TRUE(Load(16));
+  LatinRunContext run;
+  const std::string face = HeldOutFace("texgyreadventor");
+  ASSERT_FALSE(face.empty());
+  EXPECT_EQ(Read(run, Render("www.example.com", face, 24, false, 0)), "www.example.com");
 }
 
 // A figure read as a comma or stop, as a blurred old-style '1' is: between
