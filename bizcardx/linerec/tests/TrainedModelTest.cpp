@@ -13,6 +13,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "GlyphRender.h"
+#include "bench/PhotoLike.h"
 #include "RenderedLines.h"
 #include "bizcardx/Card50.h"
 #include "linerec/chinese/ClassTables.h"
@@ -108,14 +109,16 @@ TEST_F(TrainedModel, HeldOutFacesReadNamesRoomsAndPhoneNumbers) {
   }
 }
 
-// One line set on its baseline, turned by roll degrees, read as one block
-// through the card export: its rows joined.
-std::string ReadRolledLine(const std::string& line, GlyphRenderer& r, int pixels, double roll) {
+// One line set on its baseline, turned by roll degrees (or, with a seed,
+// made photo-like), read as one block through the card export: its rows
+// joined.
+std::string ReadRolledLine(const std::string& line, GlyphRenderer& r, int pixels, double roll, unsigned photoSeed = 0) {
   cv::Mat img(pixels * 3, pixels * static_cast<int>(linerectest::U32(line).size()) + 4 * pixels, CV_8UC1,
               cv::Scalar(245));
   linerectest::SetLine(img, line, r, 0, pixels, 2 * pixels, pixels);
   const cv::Mat turn = cv::getRotationMatrix2D(cv::Point2f(img.cols / 2.0f, img.rows / 2.0f), roll, 1.0);
   cv::warpAffine(img, img, turn, img.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(245));
+  if (photoSeed != 0) bench::PhotoLike(img, photoSeed);
   linerectest::ReadRows().clear();
   linerectest::SavedStages() = Card_Stages();
   Card_Stages().classifyFields = linerectest::KeepRows;
@@ -160,6 +163,31 @@ TEST_F(TrainedModel, CondensedHanziReadAsTheirOwnClasses) {
   for (const auto& c : cases)
     EXPECT_EQ(linerectest::Comparable(ReadRolledLine(c.line, r, c.pixels, 0)), linerectest::Comparable(c.line))
         << c.line << " at " << c.pixels << " px";
+}
+
+// Latin lines photographed in the faces no model saw (Droid Sans Fallback
+// sets its Latin in Carlito): letters read as look-alikes the word list
+// mends ('$ales', 'exampie', 'examp!e', an 'm' split into 'rn'), and a
+// country code's plus read as a letter ('F86').
+TEST_F(TrainedModel, PhotographedLatinLinesReadTheirWordsAndPlusSigns) {
+  const struct {
+    const char* line;
+    std::string face;
+    int pixels;
+    unsigned seed;
+  } cases[] = {{"Sales Director", HeldOutFace("DroidSans"), 28, 42},
+               {"li.ming@example.com", HeldOutFace("DroidSans"), 40, 67},
+               {"www.example.com.cn", HeldOutFace("SmileySans"), 28, 74},
+               {"+86 21 5566 7788", HeldOutFace("LXGWWenKai"), 28, 106},
+               {"+86 21 5566 7788", HeldOutFace("DroidSans"), 28, 106}};
+  for (const auto& c : cases) {
+    GlyphRenderer r;
+    ASSERT_TRUE(r.AddFont({c.face, ""})) << c.face;
+    for (const std::string& latin : testsupport::HeldOutLatinFaces())
+      if (testsupport::FaceName(latin).rfind("Carlito", 0) == 0) r.AddFont({latin, ""});
+    EXPECT_EQ(linerectest::Comparable(ReadRolledLine(c.line, r, c.pixels, 0, c.seed)), linerectest::Comparable(c.line))
+        << testsupport::FaceName(c.face) << " at " << c.pixels << " px";
+  }
 }
 
 TEST_F(TrainedModel, RenderedCardReadsItsLines) {
