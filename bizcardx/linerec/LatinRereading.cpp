@@ -381,11 +381,18 @@ void Card_ReadDigitWords(CharBuffer* latin, int first, int n, bool afterPhoneLab
       ++first;
       --last;
     }
+    // Inside the brackets a bracket no taller than a figure is a 1.
+    auto oneInBrackets = [&](int k) {
+      return bracketed && (is(k, ')') || is(k, '(') || is(k, '|')) && 5 * r[k].height < 4 * r[start].height;
+    };
     bool shaped = true, sure = false;
     for (int k = first; k <= last && shaped; ++k) {
-      shaped = digitOf(k) != 0;
+      shaped = digitOf(k) != 0 || oneInBrackets(k);
       sure = sure || DigitCode(codes[2 * k]);
     }
+    if (shaped)
+      for (int k = first; k <= last; ++k)
+        if (oneInBrackets(k)) codes[2 * k] = '1';
     // Brackets around figures: the second one, read turned, closes them.
     if (bracketed && shaped && is(end, '(')) {
       codes[2 * end] = ')';

@@ -77,7 +77,8 @@ int Card_MendLooseDigitParts(CharBuffer* latin, int first, int n, const uint8_t*
 // first word, the span after a phone label: a number
 // the Latin recogniser read partly as letters, read as digits ("iooo8o" is
 // 100080, "io 0080" 10 0080, "(oio) 6543" (010) 6543: a word's brackets
-// are not its figures).
+// are not its figures; a bracket inside them no taller than a figure is
+// a 1, "(0)0(" (010)).
 void Card_ReadDigitWords(CharBuffer* latin, int first, int n, bool afterPhoneLabel);
 // A word of figures among the n characters from `first` led by one or two
 // marks lower than the figures and clear of their top, taller than a

@@ -79,7 +79,8 @@ TEST_F(TrainedModel, HeldOutGlyphsReadBack) {
 // Lines whose misreadings cost most on cards in faces no model saw: a name
 // in a Kai face, room and building numbers before their units, a phone
 // number with an extension and its area code bracketed after the label's
-// colon (which the Song face sets close to the bracket) and a postcode whose 1 and 0s the Latin
+// colon (which the Song face sets close to the bracket; the 1 of its area
+// code read as a bracket at 48 px) and a postcode whose 1 and 0s the Latin
 // recogniser reads as letters (in the faces that draw Latin: Droid Sans
 // Fallback has none), through the card export.
 TEST_F(TrainedModel, HeldOutFacesReadNamesRoomsAndPhoneNumbers) {
@@ -93,6 +94,7 @@ TEST_F(TrainedModel, HeldOutFacesReadNamesRoomsAndPhoneNumbers) {
       {"朝阳路10号楼2单元904号", HeldOutFace("LXGWWenKai"), 44},
       {"电话：(010) 6543 2100 转 806", HeldOutFace("LXGWWenKai"), 44},
       {"电话：(010) 6543 2100 转 806", HeldOutFace("gbsn00lp"), 44},
+      {"电话：(010) 6543 2100 转 806", HeldOutFace("gbsn00lp"), 48},
       {"邮编 100080", HeldOutFace("gbsn00lp"), 28},
   };
   for (const auto& c : cases) {
@@ -151,7 +153,8 @@ TEST_F(TrainedModel, CondensedHanziOnLevelAndRolledLinesReadAsHanzi) {
 // A condensed face's hanzi are narrower than any face the model draws its
 // prototypes from: read as those hanzi, not as their wider look-alikes or
 // as symbols (贸 read 质, 朝阳 帮佣, 限 段, 办 '》I'; the colon after 地址
-// lost).
+// lost), nor as the Latin reading of a digit's stretch (元 before 904 read
+// '1').
 TEST_F(TrainedModel, CondensedHanziReadAsTheirOwnClasses) {
   GlyphRenderer r;
   ASSERT_TRUE(r.AddFont({HeldOutFace("SmileySans"), ""}));
@@ -159,7 +162,7 @@ TEST_F(TrainedModel, CondensedHanziReadAsTheirOwnClasses) {
     const char* line;
     int pixels;
   } cases[] = {{"总经理办公室", 28}, {"国贸大厦3005房", 28}, {"朝阳路10号楼2单元904号", 28},
-               {"限时传真", 40}, {"地址：中山路88号", 40}};
+               {"朝阳路10号楼2单元904号", 40}, {"限时传真", 40}, {"地址：中山路88号", 40}};
   for (const auto& c : cases)
     EXPECT_EQ(linerectest::Comparable(ReadRolledLine(c.line, r, c.pixels, 0)), linerectest::Comparable(c.line))
         << c.line << " at " << c.pixels << " px";
