@@ -12,10 +12,12 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "CharRows.h"
 #include "GlyphRender.h"
 #include "bench/PhotoLike.h"
 #include "RenderedLines.h"
 #include "bizcardx/Card50.h"
+#include "linerec/LatinWords.h"
 #include "linerec/chinese/ClassTables.h"
 #include "linerec/chinese/Classifier.h"
 #include "linerec/chinese/GlyphFeature.h"
@@ -190,6 +192,37 @@ TEST_F(TrainedModel, PhotographedLatinLinesReadTheirWordsAndPlusSigns) {
       if (testsupport::FaceName(latin).rfind("Carlito", 0) == 0) r.AddFont({latin, ""});
     EXPECT_EQ(linerectest::Comparable(ReadRolledLine(c.line, r, c.pixels, 0, c.seed)), linerectest::Comparable(c.line))
         << testsupport::FaceName(c.face) << " at " << c.pixels << " px";
+  }
+}
+
+// Against the word list the build made: an 'r' and 'n' split from one box
+// join into an 'm' unless the split spells a word ("corn" stays), and so do
+// an 'r' and 'n' side by side when the 'm' lists the word, and a mark for
+// its letter; a listed word ("mail", not "mall") or one no change lists
+// stays.
+TEST_F(TrainedModel, LatinWordPiecesTakeTheLookAlikeTheWordListNames) {
+  const struct {
+    std::vector<std::pair<const char*, int>> chars;  // text and left; a shared left shares a box
+    const char* want;
+  } cases[] = {{{{"e", 0}, {"x", 14}, {"a", 28}, {"r", 42}, {"n", 42}, {"p", 62}, {"l", 76}, {"e", 90}}, "example"},
+               {{{"e", 0}, {"x", 14}, {"a", 28}, {"r", 42}, {"n", 50}, {"p", 62}, {"l", 76}, {"e", 90}}, "example"},
+               {{{"c", 0}, {"o", 14}, {"r", 28}, {"n", 28}}, "corn"},
+               {{{"$", 0}, {"a", 14}, {"l", 28}, {"e", 42}, {"s", 56}}, "Sales"},
+               {{{"m", 0}, {"a", 14}, {"i", 28}, {"l", 42}}, "mail"},
+               {{{"x", 0}, {"q", 14}, {"i", 28}, {"z", 42}, {"k", 56}}, "xqizk"}};
+  for (const auto& c : cases) {
+    std::vector<linerectest::Ch> chars;
+    for (size_t k = 0; k < c.chars.size(); ++k) {
+      const bool shared = k + 1 < c.chars.size() && c.chars[k + 1].second == c.chars[k].second;
+      const bool sharing = k > 0 && c.chars[k - 1].second == c.chars[k].second;
+      chars.push_back({c.chars[k].first, c.chars[k].second, shared || sharing ? 18 : 10, 14, 'A', 2, 8,
+                       k + 1 == c.chars.size() ? kCharSpaceAfter : uint8_t{0}});
+    }
+    linerectest::Buffer latin(kLatinBufferRoom);
+    latin.Row(chars, 5, 30);
+    const int n = Card_RepairLatinWords(latin.get(), 0, latin->count);
+    EXPECT_EQ(latin.Text(0, n), c.want);
+    EXPECT_EQ(latin->count, n);
   }
 }
 
