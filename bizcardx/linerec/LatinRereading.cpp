@@ -168,6 +168,15 @@ int Card_RepairLatinWords(CharBuffer* latin, int first, int n) {
   auto joined = [&](int k) {
     return (r[k].flags & kCharSpaceAfter) == 0 || r[k + 1].left - (r[k].left + r[k].width) <= wordGap;
   };
+  // An e-mail or web address is set in lower case: its 'I' is an 'l'
+  // drawn alike.
+  const bool address = std::any_of(codes, codes + 2 * n, [](uint8_t c) { return c == '@'; }) ||
+                       (n > 4 && Lower(code(0)) == 'w' && Lower(code(1)) == 'w' && Lower(code(2)) == 'w' && code(3) == '.');
+  for (int k = 0; address && k < n; ++k)
+    if (code(k) == 'I') {
+      codes[2 * k] = 'l';
+      r[k].classWord = static_cast<int16_t>(AsciiClass('l'));
+    }
   std::vector<bool> gone(static_cast<size_t>(n), false);
   for (int a = 0; a < n;) {
     if (!wordChar(a)) {

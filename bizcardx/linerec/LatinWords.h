@@ -90,8 +90,9 @@ int Card_ReadPlusSigns(CharBuffer* latin, int first, int n);
 // piece of four or more not listed takes the look-alike change that lists
 // it ('$' for S, '!' and '|' for l, i and l for each other, rn for m, vv
 // for w); an 'r' and 'n' the Latin recogniser split from one box join into
-// the 'm' they were unless the split spells a listed word. Returns the
-// characters left.
+// the 'm' they were unless the split spells a listed word. In an e-mail
+// or web address (an '@', or "www." first) every 'I' is an 'l'. Returns
+// the characters left.
 int Card_RepairLatinWords(CharBuffer* latin, int first, int n);
 int Card_FindUnreadRun(LatinWordSpan* stretches, const uint8_t* codes, const uint8_t* marks,
                        CharRecord* records, int n);

@@ -171,11 +171,12 @@ TEST_F(TrainedModel, CondensedHanziReadAsTheirOwnClasses) {
         << c.line << " at " << c.pixels << " px";
 }
 
-// Latin lines photographed in the faces no model saw (Droid Sans Fallback
-// sets its Latin in Carlito): letters read as look-alikes the word list
-// mends ('$ales', 'exampie', 'examp!e', an 'm' split into 'rn'), and a
-// country code's plus read as a letter ('F86').
-TEST_F(TrainedModel, PhotographedLatinLinesReadTheirWordsAndPlusSigns) {
+// Latin lines photographed (seed not 0) or scanned in the faces no model
+// saw (Droid Sans Fallback sets its Latin in Carlito): letters read as
+// look-alikes the word list mends ('$ales', 'exampie', 'examp!e'), an
+// address's l read 'I' ('Ii.ming'), and a country code's plus read as a
+// letter ('F86').
+TEST_F(TrainedModel, LatinLinesReadTheirWordsAndPlusSigns) {
   const struct {
     const char* line;
     std::string face;
@@ -184,6 +185,7 @@ TEST_F(TrainedModel, PhotographedLatinLinesReadTheirWordsAndPlusSigns) {
   } cases[] = {{"Sales Director", HeldOutFace("DroidSans"), 28, 42},
                {"li.ming@example.com", HeldOutFace("DroidSans"), 40, 67},
                {"www.example.com.cn", HeldOutFace("SmileySans"), 28, 74},
+               {"li.ming@example.com", HeldOutFace("SmileySans"), 40, 0},
                {"+86 21 5566 7788", HeldOutFace("LXGWWenKai"), 28, 106},
                {"+86 21 5566 7788", HeldOutFace("DroidSans"), 28, 106}};
   for (const auto& c : cases) {
