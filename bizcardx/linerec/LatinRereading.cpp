@@ -178,6 +178,27 @@ int Card_RepairLatinWords(CharBuffer* latin, int first, int n) {
       r[k].classWord = static_cast<int16_t>(AsciiClass('l'));
     }
   std::vector<bool> gone(static_cast<size_t>(n), false);
+  // A comma between two letters of a word with no space about it is part
+  // of the letter before it come apart ("Direct,or"), when the letters
+  // without it spell a listed word.
+  for (int k = 1; k + 1 < n; ++k) {
+    if (code(k) != ',' || !LetterCode(code(k - 1)) || !LetterCode(code(k + 1)) ||
+        (r[k - 1].flags & kCharSpaceAfter) != 0 || (r[k].flags & kCharSpaceAfter) != 0)
+      continue;
+    int a = k - 1, b = k + 1;
+    while (a > 0 && LetterCode(code(a - 1)) && (r[a - 1].flags & kCharSpaceAfter) == 0) --a;
+    while (b + 1 < n && LetterCode(code(b + 1)) && (r[b].flags & kCharSpaceAfter) == 0) ++b;
+    std::string word;
+    for (int j = a; j <= b; ++j)
+      if (j != k) word += static_cast<char>(Lower(code(j)));
+    if (!Listed(word)) continue;
+    CharRecord& into = r[k - 1];
+    const int right = std::max(into.left + into.width, r[k].left + r[k].width);
+    const int bottom = std::max(into.top + into.height, r[k].top + r[k].height);
+    into.width = static_cast<int16_t>(right - into.left);
+    into.height = static_cast<int16_t>(bottom - into.top);
+    gone[static_cast<size_t>(k)] = true;
+  }
   for (int a = 0; a < n;) {
     if (!wordChar(a)) {
       ++a;

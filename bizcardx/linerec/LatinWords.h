@@ -86,13 +86,14 @@ void Card_ReadDigitWords(CharBuffer* latin, int first, int n, bool afterPhoneLab
 // over their boxes ("F86" is +86). Returns the characters left.
 int Card_ReadPlusSigns(CharBuffer* latin, int first, int n);
 // The letters of the n characters from `first`, piece by piece between
-// figures, marks and word ends wider than the gaps inside words, checked against the English word list: a
-// piece of four or more not listed takes the look-alike change that lists
-// it ('$' for S, '!' and '|' for l, i and l for each other, rn for m, vv
-// for w); an 'r' and 'n' the Latin recogniser split from one box join into
-// the 'm' they were unless the split spells a listed word. In an e-mail
-// or web address (an '@', or "www." first) every 'I' is an 'l'. Returns
-// the characters left.
+// figures, marks and word ends wider than the gaps inside words, checked
+// against the English word list: a piece of four or more not listed takes
+// the look-alike change that lists it ('$' for S, '!' and '|' for l, i and
+// l for each other, rn for m, vv for w); an 'r' and 'n' the Latin
+// recogniser split from one box join into the 'm' they were unless the
+// split spells a listed word; a comma inside a word goes when the letters
+// without it spell one. In an e-mail or web address (an '@', or "www."
+// first) every 'I' is an 'l'. Returns the characters left.
 int Card_RepairLatinWords(CharBuffer* latin, int first, int n);
 int Card_FindUnreadRun(LatinWordSpan* stretches, const uint8_t* codes, const uint8_t* marks,
                        CharRecord* records, int n);

@@ -173,9 +173,9 @@ TEST_F(TrainedModel, CondensedHanziReadAsTheirOwnClasses) {
 
 // Latin lines photographed (seed not 0) or scanned in the faces no model
 // saw (Droid Sans Fallback sets its Latin in Carlito): letters read as
-// look-alikes the word list mends ('$ales', 'exampie', 'examp!e'), an
-// address's l read 'I' ('Ii.ming'), and a country code's plus read as a
-// letter ('F86').
+// look-alikes the word list mends ('$ales', 'exampie', 'examp!e'), a t's
+// foot read as a comma ('Direct,or'), an address's l read 'I' ('Ii.ming'),
+// and a country code's plus read as a letter ('F86').
 TEST_F(TrainedModel, LatinLinesReadTheirWordsAndPlusSigns) {
   const struct {
     const char* line;
@@ -186,6 +186,7 @@ TEST_F(TrainedModel, LatinLinesReadTheirWordsAndPlusSigns) {
                {"li.ming@example.com", HeldOutFace("DroidSans"), 40, 67},
                {"www.example.com.cn", HeldOutFace("SmileySans"), 28, 74},
                {"li.ming@example.com", HeldOutFace("SmileySans"), 40, 0},
+               {"Sales Director", HeldOutFace("gbsn00lp"), 40, 0},
                {"+86 21 5566 7788", HeldOutFace("LXGWWenKai"), 28, 106},
                {"+86 21 5566 7788", HeldOutFace("DroidSans"), 28, 106}};
   for (const auto& c : cases) {
