@@ -185,9 +185,12 @@ bool RowBuild::KeepChinese(int ci, int j, int g, const PartStats& p, const Latin
   const bool unreadable = !readable && cw > 12 &&
                           ((7 * cw < 10 * ch && 5 * cw + 5 > 4 * ch) ||
                            (5 * cw > 4 * P && 4 * cw < 5 * P && 5 * ch > 4 * H && 4 * ch < 5 * H));
+  // Close before an accepted hanzi of its size: a word of hanzi (分 of 分机).
+  const bool closeBeforeHanzi = ci + 1 < R && C.DoubleByte(ci + 1) && C.Accepted(ci + 1) &&
+                                2 * gapAfter + 2 < cw && 5 * C.Width(ci + 1) > 4 * cw && 5 * cw > 4 * C.Width(ci + 1);
   return keepInWord || capHeight ||
          ((split || shape || unreadable) &&
-          (apart || close || (p.DW && digitLike == ones) || (!p.LW && !p.DW && !p.LM)));
+          (apart || close || closeBeforeHanzi || (p.DW && digitLike == ones) || (!p.LW && !p.DW && !p.LM)));
 }
 
 }  // namespace

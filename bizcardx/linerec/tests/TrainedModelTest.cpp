@@ -156,18 +156,22 @@ TEST_F(TrainedModel, CondensedHanziOnLevelAndRolledLinesReadAsHanzi) {
 // prototypes from: read as those hanzi, not as their wider look-alikes or
 // as symbols (贸 read 质, 朝阳 帮佣, 限 段, 办 '》I'; the colon after 地址
 // lost), nor as the Latin reading of a digit's stretch (元 before 904 read
-// '1'); a department's 部 after 营销 or 新闻 is read for the word (not 静).
+// '1'); a department's 部 after 营销 or 新闻 is read for the word (not 静);
+// a hanzi close before another keeps its reading over a doubtful Latin
+// one (分 of 分机 read '3-J' in a photo).
 TEST_F(TrainedModel, CondensedHanziReadAsTheirOwnClasses) {
   GlyphRenderer r;
   ASSERT_TRUE(r.AddFont({HeldOutFace("SmileySans"), ""}));
   const struct {
     const char* line;
     int pixels;
+    unsigned photoSeed = 0;
   } cases[] = {{"总经理办公室", 28}, {"国贸大厦3005房", 28}, {"朝阳路10号楼2单元904号", 28},
                {"朝阳路10号楼2单元904号", 40}, {"限时传真", 40}, {"地址：中山路88号", 40},
-               {"市场营销部经理", 28}, {"新闻部", 28}};
+               {"市场营销部经理", 28}, {"新闻部", 28}, {"分机 8021", 40, 100}};
   for (const auto& c : cases)
-    EXPECT_EQ(linerectest::Comparable(ReadRolledLine(c.line, r, c.pixels, 0)), linerectest::Comparable(c.line))
+    EXPECT_EQ(linerectest::Comparable(ReadRolledLine(c.line, r, c.pixels, 0, c.photoSeed)),
+              linerectest::Comparable(c.line))
         << c.line << " at " << c.pixels << " px";
 }
 
