@@ -13,6 +13,7 @@
 
 #include "CharKinds.h"
 #include "EngineState.h"
+#include "KnownWord.h"
 #include "LatinWords.h"
 #include "bizcardx/Card50.h"
 #include "chinese/ClassTables.h"
@@ -94,7 +95,231 @@ int MedianOf(std::vector<int> v) {
   return v[v.size() / 2];
 }
 
+bool LetterCode(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The letter a mark inside a word stands for ('$' an S, '!' and '|' an l).
+uint8_t LetterOfMark(uint8_t c) { return c == '$' ? 's' : c == '!' || c == '|' ? 'l' : 0; }
+
+uint8_t Lower(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c; }
+
+bool Listed(const std::string& word) {
+  return Latin_IsKnownWord(word.data(), static_cast<int>(word.size())) > 0;
+}
+
+// One change of a piece of a word: `length` characters from `at` become `to`.
+struct LetterChange {
+  int at, length;
+  uint8_t to;
+};
+
+// The letters of a piece (indices into the word) with the changes made.
+std::string Spelled(const uint8_t* codes, const std::vector<int>& piece, const std::vector<LetterChange>& changes) {
+  std::string out;
+  for (size_t k = 0; k < piece.size();) {
+    const auto hit = std::find_if(changes.begin(), changes.end(),
+                                  [&](const LetterChange& c) { return c.at == static_cast<int>(k); });
+    if (hit != changes.end()) {
+      out += static_cast<char>(hit->to);
+      k += static_cast<size_t>(hit->length);
+    } else {
+      out += static_cast<char>(Lower(codes[2 * piece[k]]));
+      ++k;
+    }
+  }
+  return out;
+}
+
+// Drops the characters marked gone among the n from first (the last ones
+// of the buffer) and numbers the rest as one row; returns how many are left.
+int DropGone(CharBuffer* latin, int first, int n, const std::vector<bool>& gone) {
+  CharRecord* r = latin->chars + first;
+  uint8_t* codes = latin->codes + 2 * first;
+  int kept = 0;
+  for (int k = 0; k < n; ++k) {
+    if (gone[static_cast<size_t>(k)]) continue;
+    if (kept != k) {
+      r[kept] = r[k];
+      codes[2 * kept] = codes[2 * k];
+      codes[2 * kept + 1] = codes[2 * k + 1];
+      latin->classes[first + kept] = latin->classes[first + k];
+    }
+    ++kept;
+  }
+  if (kept != n) {
+    latin->count = static_cast<uint16_t>(latin->count - (n - kept));
+    Card_NumberRow(r, kept);
+  }
+  return kept;
+}
+
 }  // namespace
+
+int Card_RepairLatinWords(CharBuffer* latin, int first, int n) {
+  CharRecord* r = latin->chars + first;
+  uint8_t* codes = latin->codes + 2 * first;
+  auto code = [&](int k) { return codes[2 * k + 1] == 0 ? codes[2 * k] : uint8_t{0}; };
+  auto wordChar = [&](int k) { return LetterCode(code(k)) || LetterOfMark(code(k)) != 0; };
+  // A word end no wider than the gaps inside words is no space: the
+  // recogniser may end a word at every letter of a tightly set address.
+  std::vector<int> gaps;
+  for (int k = 0; k + 1 < n; ++k)
+    if ((r[k].flags & kCharSpaceAfter) == 0) gaps.push_back(r[k + 1].left - (r[k].left + r[k].width));
+  const int wordGap = gaps.empty() ? 0 : 3 * MedianOf(gaps) / 2 + 1;
+  auto joined = [&](int k) {
+    return (r[k].flags & kCharSpaceAfter) == 0 || r[k + 1].left - (r[k].left + r[k].width) <= wordGap;
+  };
+  // An e-mail or web address is set in lower case: its 'I' is an 'l'
+  // drawn alike.
+  const bool address = std::any_of(codes, codes + 2 * n, [](uint8_t c) { return c == '@'; }) ||
+                       (n > 4 && Lower(code(0)) == 'w' && Lower(code(1)) == 'w' && Lower(code(2)) == 'w' && code(3) == '.');
+  for (int k = 0; address && k < n; ++k)
+    if (code(k) == 'I') {
+      codes[2 * k] = 'l';
+      r[k].classWord = static_cast<int16_t>(AsciiClass('l'));
+    }
+  std::vector<bool> gone(static_cast<size_t>(n), false);
+  // A comma between two letters of a word with no space about it is part
+  // of the letter before it come apart ("Direct,or"), when the letters
+  // without it spell a listed word.
+  for (int k = 1; k + 1 < n; ++k) {
+    if (code(k) != ',' || !LetterCode(code(k - 1)) || !LetterCode(code(k + 1)) ||
+        (r[k - 1].flags & kCharSpaceAfter) != 0 || (r[k].flags & kCharSpaceAfter) != 0)
+      continue;
+    int a = k - 1, b = k + 1;
+    while (a > 0 && LetterCode(code(a - 1)) && (r[a - 1].flags & kCharSpaceAfter) == 0) --a;
+    while (b + 1 < n && LetterCode(code(b + 1)) && (r[b].flags & kCharSpaceAfter) == 0) ++b;
+    std::string word;
+    for (int j = a; j <= b; ++j)
+      if (j != k) word += static_cast<char>(Lower(code(j)));
+    if (!Listed(word)) continue;
+    CharRecord& into = r[k - 1];
+    const int right = std::max(into.left + into.width, r[k].left + r[k].width);
+    const int bottom = std::max(into.top + into.height, r[k].top + r[k].height);
+    into.width = static_cast<int16_t>(right - into.left);
+    into.height = static_cast<int16_t>(bottom - into.top);
+    gone[static_cast<size_t>(k)] = true;
+  }
+  for (int a = 0; a < n;) {
+    if (!wordChar(a)) {
+      ++a;
+      continue;
+    }
+    std::vector<int> piece{a};
+    while (piece.back() + 1 < n && joined(piece.back()) && wordChar(piece.back() + 1))
+      piece.push_back(piece.back() + 1);
+    a = piece.back() + 1;
+    const int len = static_cast<int>(piece.size());
+    // An 'r' and an 'n' in one box are an 'm' the recogniser split; the
+    // split stands only when it spells a listed word.
+    std::vector<LetterChange> joins;
+    for (int k = 0; k + 1 < len; ++k) {
+      const CharRecord &x = r[piece[k]], &y = r[piece[k + 1]];
+      if (code(piece[k]) == 'r' && code(piece[k + 1]) == 'n' && x.left == y.left && x.width == y.width)
+        joins.push_back({k, 2, 'm'});
+    }
+    if (len < 4 || Listed(Spelled(codes, piece, {}))) continue;
+    std::vector<LetterChange> best = joins;
+    if (!Listed(Spelled(codes, piece, joins))) {
+      // One look-alike more: a mark for its letter, i and l for each other,
+      // I for l, rn for m, vv for w.
+      std::vector<LetterChange> tries;
+      for (int k = 0; k < len; ++k) {
+        const uint8_t c = code(piece[k]);
+        if (const uint8_t l = LetterOfMark(c); l != 0) tries.push_back({k, 1, l});
+        if (c == 'i' || c == 'I') tries.push_back({k, 1, 'l'});
+        if (c == 'l') tries.push_back({k, 1, 'i'});
+        if (k + 1 < len && c == 'r' && code(piece[k + 1]) == 'n') tries.push_back({k, 2, 'm'});
+        if (k + 1 < len && c == 'v' && code(piece[k + 1]) == 'v') tries.push_back({k, 2, 'w'});
+      }
+      for (const LetterChange& t : tries) {
+        std::vector<LetterChange> trial;
+        for (const LetterChange& j : joins)
+          if (j.at + j.length <= t.at || t.at + t.length <= j.at) trial.push_back(j);
+        trial.push_back(t);
+        if (static_cast<int>(Spelled(codes, piece, trial).size()) >= 4 && Listed(Spelled(codes, piece, trial))) {
+          best = std::move(trial);
+          break;
+        }
+      }
+    }
+    for (const LetterChange& c : best) {
+      const int k = piece[c.at];
+      // A mark for a letter first in its word is a capital ('$ales').
+      const bool capital = c.at == 0 && LetterOfMark(code(k)) != 0;
+      const uint8_t to = capital ? static_cast<uint8_t>(c.to - 32) : c.to;
+      CharRecord& into = r[k];
+      for (int j = 1; j < c.length; ++j) {
+        const CharRecord& other = r[piece[c.at + j]];
+        const int right = std::max(into.left + into.width, other.left + other.width);
+        const int bottom = std::max(into.top + into.height, other.top + other.height);
+        into.left = std::min(into.left, other.left);
+        into.top = std::min(into.top, other.top);
+        into.width = static_cast<int16_t>(right - into.left);
+        into.height = static_cast<int16_t>(bottom - into.top);
+        into.flags = static_cast<uint8_t>(into.flags | (other.flags & kCharSpaceAfter));
+        gone[static_cast<size_t>(piece[c.at + j])] = true;
+      }
+      codes[2 * k] = to;
+      into.classWord = static_cast<int16_t>(AsciiClass(static_cast<char>(to)));
+      latin->classes[first + k] = 'A';
+    }
+  }
+  return DropGone(latin, first, n, gone);
+}
+
+int Card_ReadPlusSigns(CharBuffer* latin, int first, int n) {
+  CharRecord* r = latin->chars + first;
+  uint8_t* codes = latin->codes + 2 * first;
+  auto code = [&](int k) { return codes[2 * k + 1] == 0 ? codes[2 * k] : uint8_t{0}; };
+  auto digit = [&](int k) { return DigitCode(code(k)); };
+  // Readings of a plus sign's cross, whole or as its two strokes.
+  auto crossLike = [&](int k) {
+    const uint8_t c = code(k);
+    return c == 'F' || c == 'E' || c == 'T' || c == 't' || c == 'f' || c == '*' || c == '-' || c == '+';
+  };
+  std::vector<bool> gone(static_cast<size_t>(n), false);
+  for (int start = 0; start < n;) {
+    int end = start;
+    while (end + 1 < n && (r[end].flags & kCharSpaceAfter) == 0) ++end;
+    const int w = start;
+    start = end + 1;
+    int lead = w;
+    while (lead <= end && lead - w < 2 && !digit(lead) && crossLike(lead)) ++lead;
+    if (lead == w || lead > end || !digit(lead) || end - lead < 1) continue;
+    bool figures = true;
+    std::vector<int> tops, bottoms;
+    for (int k = lead; k <= end && figures; ++k) {
+      figures = digit(k);
+      tops.push_back(r[k].top);
+      bottoms.push_back(r[k].top + r[k].height - 1);
+    }
+    if (!figures) continue;
+    const int dTop = MedianOf(tops), dBottom = MedianOf(bottoms), dh = dBottom - dTop + 1;
+    int top = r[w].top, bottom = r[w].top + r[w].height - 1, left = r[w].left, right = r[w].left + r[w].width - 1;
+    for (int k = w + 1; k < lead; ++k) {
+      top = std::min<int>(top, r[k].top);
+      bottom = std::max(bottom, r[k].top + r[k].height - 1);
+      left = std::min<int>(left, r[k].left);
+      right = std::max(right, r[k].left + r[k].width - 1);
+    }
+    const int h = bottom - top + 1;
+    // Lower than a figure and clear of the figures' top, taller than a
+    // hyphen: a letter or a star there is the plus of a country code.
+    if (dh < 8 || 4 * h > 3 * dh || 3 * h < dh || 5 * (top - dTop) < dh || bottom > dBottom + dh / 8) continue;
+    if (lead - w == 1 && code(w) == '-') continue;
+    CharRecord& plus = r[w];
+    plus.left = static_cast<int16_t>(left);
+    plus.top = static_cast<int16_t>(top);
+    plus.width = static_cast<int16_t>(right - left + 1);
+    plus.height = static_cast<int16_t>(h);
+    codes[2 * w] = '+';
+    plus.classWord = static_cast<int16_t>(AsciiClass('+'));
+    latin->classes[first + w] = 'A';
+    for (int k = w + 1; k < lead; ++k) gone[static_cast<size_t>(k)] = true;
+  }
+  return DropGone(latin, first, n, gone);
+}
+
 
 int Card_MendLooseDigitParts(CharBuffer* latin, int first, int n, const uint8_t* bits, int length,
                              int thickness) {
@@ -186,11 +411,18 @@ void Card_ReadDigitWords(CharBuffer* latin, int first, int n, bool afterPhoneLab
       ++first;
       --last;
     }
+    // Inside the brackets a bracket no taller than a figure is a 1.
+    auto oneInBrackets = [&](int k) {
+      return bracketed && (is(k, ')') || is(k, '(') || is(k, '|')) && 5 * r[k].height < 4 * r[start].height;
+    };
     bool shaped = true, sure = false;
     for (int k = first; k <= last && shaped; ++k) {
-      shaped = digitOf(k) != 0;
+      shaped = digitOf(k) != 0 || oneInBrackets(k);
       sure = sure || DigitCode(codes[2 * k]);
     }
+    if (shaped)
+      for (int k = first; k <= last; ++k)
+        if (oneInBrackets(k)) codes[2 * k] = '1';
     // Brackets around figures: the second one, read turned, closes them.
     if (bracketed && shaped && is(end, '(')) {
       codes[2 * end] = ')';
@@ -400,7 +632,9 @@ int32_t Card_RereadLatinWords(CardRun& run, ChineseBandState* band, CharBuffer* 
     int n = Card_AppendLatinWord(work, &latin, &span, result.get(), letter);
     if (vertical == 0 && n > 0 && cursor + n == latin.count) {
       n = Card_MendLooseDigitParts(&latin, cursor, n, line->bits, length, thickness);
+      n = Card_ReadPlusSigns(&latin, cursor, n);
       Card_ReadDigitWords(&latin, cursor, n, AfterPhoneLabel(*work, span));
+      n = Card_RepairLatinWords(&latin, cursor, n);
       span.latinCount = static_cast<int16_t>(n);
       if (n == 0) span.latinFirst = -1;
     }

@@ -77,8 +77,24 @@ int Card_MendLooseDigitParts(CharBuffer* latin, int first, int n, const uint8_t*
 // first word, the span after a phone label: a number
 // the Latin recogniser read partly as letters, read as digits ("iooo8o" is
 // 100080, "io 0080" 10 0080, "(oio) 6543" (010) 6543: a word's brackets
-// are not its figures).
+// are not its figures; a bracket inside them no taller than a figure is
+// a 1, "(0)0(" (010)).
 void Card_ReadDigitWords(CharBuffer* latin, int first, int n, bool afterPhoneLabel);
+// A word of figures among the n characters from `first` led by one or two
+// marks lower than the figures and clear of their top, taller than a
+// hyphen, read as a plus sign's cross (F, E, T, t, f, '*', '-'): one '+'
+// over their boxes ("F86" is +86). Returns the characters left.
+int Card_ReadPlusSigns(CharBuffer* latin, int first, int n);
+// The letters of the n characters from `first`, piece by piece between
+// figures, marks and word ends wider than the gaps inside words, checked
+// against the English word list: a piece of four or more not listed takes
+// the look-alike change that lists it ('$' for S, '!' and '|' for l, i and
+// l for each other, rn for m, vv for w); an 'r' and 'n' the Latin
+// recogniser split from one box join into the 'm' they were unless the
+// split spells a listed word; a comma inside a word goes when the letters
+// without it spell one. In an e-mail or web address (an '@', or "www."
+// first) every 'I' is an 'l'. Returns the characters left.
+int Card_RepairLatinWords(CharBuffer* latin, int first, int n);
 int Card_FindUnreadRun(LatinWordSpan* stretches, const uint8_t* codes, const uint8_t* marks,
                        CharRecord* records, int n);
 int Card_FindHanziStretches(CharRecord* records, const uint8_t* codes, const uint8_t* marks, int n,

@@ -2,6 +2,7 @@
 // as read, rows with spans rebuilt, each Chinese character of a span weighed
 // against the Latin characters over it.
 #include <algorithm>
+#include <vector>
 
 #include "CharKinds.h"
 #include "LatinWords.h"
@@ -14,6 +15,7 @@ bool Matches(int h, int m) { return 9 * m < 10 * (h + 1) && 9 * h < 10 * (m + 1)
 // Counts and mean heights of one part of a Latin reading.
 struct PartStats {
   int nd = 0, nl = 0, ng = 0, caps = 0, capMean = 0, digitMean = 0, xs = 0, xMean = 0;
+  int medianWidth = 0;
   bool LW = false, DW = false, LM = false, CW = false;
 };
 
@@ -35,6 +37,10 @@ PartStats Measure(const CharView& L, int from, int to, int R) {
       xSum += L.Height(j);
     }
   }
+  std::vector<int> widths;
+  for (int j = from; j < to; ++j) widths.push_back(L.Width(j));
+  std::nth_element(widths.begin(), widths.begin() + static_cast<long>(widths.size() / 2), widths.end());
+  p.medianWidth = widths.empty() ? 0 : widths[widths.size() / 2];
   p.capMean = p.caps > 0 ? capSum / p.caps : 0;
   p.xMean = p.xs > 0 ? xSum / p.xs : 0;
   p.LW = (p.nl >= 10 || 2 * p.nl > R) && 2 * p.ng > p.nl && p.nl + 5 > 2 * p.nd;
@@ -150,6 +156,12 @@ bool RowBuild::KeepChinese(int ci, int j, int g, const PartStats& p, const Latin
   const bool cMarked = C.WordMarked(ci);
   // The override: no gap after a single-byte character.
   if (gapBefore <= 0 && !lastDouble) return false;
+  // A one-stroke figure or letter as wide as the accepted hanzi under it,
+  // and wider by half than its part's characters, is that hanzi (元 read '1').
+  if (k == 1 && C.DoubleByte(ci) && C.Accepted(ci) && 3 * L.Width(j) > 2 * L.Height(j) &&
+      (L.Is(j, '1') || L.Is(j, 'l') || L.Is(j, 'I') || L.Is(j, 'i') || L.Is(j, '|') || L.Is(j, '!')) &&
+      4 * L.Width(j) > 3 * cw && 2 * L.Width(j) > 3 * p.medianWidth)
+    return true;
   if (!p.CW && (p.LW || (p.LM && p.xs > 1)) && k == 1 && L.XHeight(j) && p.xMean > 0 &&
       4 * p.capMean > 5 * p.xMean + 5 && 6 * L.Height(j) < 5 * p.capMean + 5)
     return false;
@@ -173,9 +185,12 @@ bool RowBuild::KeepChinese(int ci, int j, int g, const PartStats& p, const Latin
   const bool unreadable = !readable && cw > 12 &&
                           ((7 * cw < 10 * ch && 5 * cw + 5 > 4 * ch) ||
                            (5 * cw > 4 * P && 4 * cw < 5 * P && 5 * ch > 4 * H && 4 * ch < 5 * H));
+  // Close before an accepted hanzi of its size: a word of hanzi (分 of 分机).
+  const bool closeBeforeHanzi = ci + 1 < R && C.DoubleByte(ci + 1) && C.Accepted(ci + 1) &&
+                                2 * gapAfter + 2 < cw && 5 * C.Width(ci + 1) > 4 * cw && 5 * cw > 4 * C.Width(ci + 1);
   return keepInWord || capHeight ||
          ((split || shape || unreadable) &&
-          (apart || close || (p.DW && digitLike == ones) || (!p.LW && !p.DW && !p.LM)));
+          (apart || close || closeBeforeHanzi || (p.DW && digitLike == ones) || (!p.LW && !p.DW && !p.LM)));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ constexpr ResizingCorrection kResizing[] = {
     {u"vwvw", 0, 4, u"www"},    {u"wvwv", 0, 4, u"www"},   {u"httpy", 4, 1, u"://"},
     {u"mo'oile", 2, 2, u"b"},   {u"ww'n", 2, 2, u"w"},     {u"fah", 2, 1, u"x"},
     {u"rnail", 0, 2, u"m"},     {u"fa)c", 2, 2, u"x"},     {u"lu话:", 0, 2, u"电"},
-    {u"o.bax", 3, 1, u"o"},     {u"td:", 1, 1, u"el"},
+    {u"o.bax", 3, 1, u"o"},     {u"td:", 1, 1, u"el"},     {u"'vww.", 0, 2, u"w"},
 };
 
 }  // namespace

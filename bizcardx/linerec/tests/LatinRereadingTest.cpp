@@ -387,3 +387,32 @@ TEST(LatinRereading, WordsOfDigitsAndDigitShapedLettersReadAsNumbers) {
     EXPECT_EQ(latin.Text(), c.want) << c.words << (c.afterPhoneLabel ? " after a phone label" : "");
   }
 }
+
+// A word of figures led by a mark lower than the figures and clear of their
+// top reads it as a plus sign, one mark or a star and a hyphen (its two
+// strokes); a mark as tall as the figures, a lone hyphen, or a word with a
+// letter after the lead stays.
+TEST(LatinRereading, LowMarkBeforeFiguresReadsAsPlus) {
+  const struct {
+    std::vector<Ch> lead;
+    const char* tail;
+    const char* want;
+  } cases[] = {{{{"F", 10, 8, 13, 'D', 2, 14}}, "86", "+86"},
+               {{{"*", 10, 5, 11, 'D', 2, 15}, {"-", 15, 4, 3, 'A', 2, 19}}, "86", "+86"},
+               {{{"F", 10, 8, 20, 'A', 2, 10}}, "86", "F86"},
+               {{{"-", 10, 8, 3, 'A', 2, 18}}, "86", "-86"},
+               {{{"F", 10, 8, 13, 'D', 2, 14}}, "8x", "F8x"}};
+  for (const auto& c : cases) {
+    std::vector<Ch> chars = c.lead;
+    int x = 24;
+    for (const char* p = c.tail; *p != 0; ++p, x += 14)
+      chars.push_back({std::string(1, *p), x, 12, 20, 'A', 2, 10, p[1] == 0 ? kCharSpaceAfter : uint8_t{0}});
+    chars.push_back({"2", x + 20, 12, 20, 'A', 2, 10, kCharSpaceAfter});
+    Buffer latin(kLatinBufferRoom);
+    latin.Row(chars, 5, 30);
+    const int n = Card_ReadPlusSigns(latin.get(), 0, latin->count);
+    EXPECT_EQ(latin.Text(0, n), std::string(c.want) + "2") << c.want;
+    EXPECT_EQ(latin->count, n);
+    EXPECT_EQ(latin->chars[n - 1].indexInRow, n - 1);
+  }
+}

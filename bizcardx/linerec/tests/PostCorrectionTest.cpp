@@ -95,6 +95,7 @@ TEST(PostCorrectLine, KnownMisreadings) {
       {u"1晾", u"北京", "AA"},
       {u"电话二010", u"电话:010", "DDADDD"},
       {u"wvvw", u"www", "DAD"},
+      {u"'vww.", u"www.", "ADDD"},          // a w's first stroke read as a mark
       {u"http y", u"http y", "DDDDDD"},  // a space breaks the pattern
       {u"httpy", u"http://", "DDDDAAA"},
       {u"Tc|l:", u"Tcl:", "DDDD"},          // a pattern over two rows is left alone

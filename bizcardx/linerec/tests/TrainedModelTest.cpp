@@ -12,9 +12,12 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "CharRows.h"
 #include "GlyphRender.h"
+#include "bench/PhotoLike.h"
 #include "RenderedLines.h"
 #include "bizcardx/Card50.h"
+#include "linerec/LatinWords.h"
 #include "linerec/chinese/ClassTables.h"
 #include "linerec/chinese/Classifier.h"
 #include "linerec/chinese/GlyphFeature.h"
@@ -78,7 +81,8 @@ TEST_F(TrainedModel, HeldOutGlyphsReadBack) {
 // Lines whose misreadings cost most on cards in faces no model saw: a name
 // in a Kai face, room and building numbers before their units, a phone
 // number with an extension and its area code bracketed after the label's
-// colon (which the Song face sets close to the bracket) and a postcode whose 1 and 0s the Latin
+// colon (which the Song face sets close to the bracket; the 1 of its area
+// code read as a bracket at 48 px) and a postcode whose 1 and 0s the Latin
 // recogniser reads as letters (in the faces that draw Latin: Droid Sans
 // Fallback has none), through the card export.
 TEST_F(TrainedModel, HeldOutFacesReadNamesRoomsAndPhoneNumbers) {
@@ -92,6 +96,7 @@ TEST_F(TrainedModel, HeldOutFacesReadNamesRoomsAndPhoneNumbers) {
       {"朝阳路10号楼2单元904号", HeldOutFace("LXGWWenKai"), 44},
       {"电话：(010) 6543 2100 转 806", HeldOutFace("LXGWWenKai"), 44},
       {"电话：(010) 6543 2100 转 806", HeldOutFace("gbsn00lp"), 44},
+      {"电话：(010) 6543 2100 转 806", HeldOutFace("gbsn00lp"), 48},
       {"邮编 100080", HeldOutFace("gbsn00lp"), 28},
   };
   for (const auto& c : cases) {
@@ -108,14 +113,16 @@ TEST_F(TrainedModel, HeldOutFacesReadNamesRoomsAndPhoneNumbers) {
   }
 }
 
-// One line set on its baseline, turned by roll degrees, read as one block
-// through the card export: its rows joined.
-std::string ReadRolledLine(const std::string& line, GlyphRenderer& r, int pixels, double roll) {
+// One line set on its baseline, turned by roll degrees (or, with a seed,
+// made photo-like), read as one block through the card export: its rows
+// joined.
+std::string ReadRolledLine(const std::string& line, GlyphRenderer& r, int pixels, double roll, unsigned photoSeed = 0) {
   cv::Mat img(pixels * 3, pixels * static_cast<int>(linerectest::U32(line).size()) + 4 * pixels, CV_8UC1,
               cv::Scalar(245));
   linerectest::SetLine(img, line, r, 0, pixels, 2 * pixels, pixels);
   const cv::Mat turn = cv::getRotationMatrix2D(cv::Point2f(img.cols / 2.0f, img.rows / 2.0f), roll, 1.0);
   cv::warpAffine(img, img, turn, img.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(245));
+  if (photoSeed != 0) bench::PhotoLike(img, photoSeed);
   linerectest::ReadRows().clear();
   linerectest::SavedStages() = Card_Stages();
   Card_Stages().classifyFields = linerectest::KeepRows;
@@ -148,18 +155,83 @@ TEST_F(TrainedModel, CondensedHanziOnLevelAndRolledLinesReadAsHanzi) {
 // A condensed face's hanzi are narrower than any face the model draws its
 // prototypes from: read as those hanzi, not as their wider look-alikes or
 // as symbols (贸 read 质, 朝阳 帮佣, 限 段, 办 '》I'; the colon after 地址
-// lost).
+// lost), nor as the Latin reading of a digit's stretch (元 before 904 read
+// '1'); a department's 部 after 营销 or 新闻 is read for the word (not 静);
+// a hanzi close before another keeps its reading over a doubtful Latin
+// one (分 of 分机 read '3-J' in a photo).
 TEST_F(TrainedModel, CondensedHanziReadAsTheirOwnClasses) {
   GlyphRenderer r;
   ASSERT_TRUE(r.AddFont({HeldOutFace("SmileySans"), ""}));
   const struct {
     const char* line;
     int pixels;
+    unsigned photoSeed = 0;
   } cases[] = {{"总经理办公室", 28}, {"国贸大厦3005房", 28}, {"朝阳路10号楼2单元904号", 28},
-               {"限时传真", 40}, {"地址：中山路88号", 40}};
+               {"朝阳路10号楼2单元904号", 40}, {"限时传真", 40}, {"地址：中山路88号", 40},
+               {"市场营销部经理", 28}, {"新闻部", 28}, {"分机 8021", 40, 100}};
   for (const auto& c : cases)
-    EXPECT_EQ(linerectest::Comparable(ReadRolledLine(c.line, r, c.pixels, 0)), linerectest::Comparable(c.line))
+    EXPECT_EQ(linerectest::Comparable(ReadRolledLine(c.line, r, c.pixels, 0, c.photoSeed)),
+              linerectest::Comparable(c.line))
         << c.line << " at " << c.pixels << " px";
+}
+
+// Latin lines photographed (seed not 0) or scanned in the faces no model
+// saw (Droid Sans Fallback sets its Latin in Carlito): letters read as
+// look-alikes the word list mends ('$ales', 'exampie', 'examp!e'), a t's
+// foot read as a comma ('Direct,or'), an address's l read 'I' ('Ii.ming'),
+// and a country code's plus read as a letter ('F86').
+TEST_F(TrainedModel, LatinLinesReadTheirWordsAndPlusSigns) {
+  const struct {
+    const char* line;
+    std::string face;
+    int pixels;
+    unsigned seed;
+  } cases[] = {{"Sales Director", HeldOutFace("DroidSans"), 28, 42},
+               {"li.ming@example.com", HeldOutFace("DroidSans"), 40, 67},
+               {"www.example.com.cn", HeldOutFace("SmileySans"), 28, 74},
+               {"li.ming@example.com", HeldOutFace("SmileySans"), 40, 0},
+               {"Sales Director", HeldOutFace("gbsn00lp"), 40, 0},
+               {"+86 21 5566 7788", HeldOutFace("LXGWWenKai"), 28, 106},
+               {"+86 21 5566 7788", HeldOutFace("DroidSans"), 28, 106}};
+  for (const auto& c : cases) {
+    GlyphRenderer r;
+    ASSERT_TRUE(r.AddFont({c.face, ""})) << c.face;
+    for (const std::string& latin : testsupport::HeldOutLatinFaces())
+      if (testsupport::FaceName(latin).rfind("Carlito", 0) == 0) r.AddFont({latin, ""});
+    EXPECT_EQ(linerectest::Comparable(ReadRolledLine(c.line, r, c.pixels, 0, c.seed)), linerectest::Comparable(c.line))
+        << testsupport::FaceName(c.face) << " at " << c.pixels << " px";
+  }
+}
+
+// Against the word list the build made: an 'r' and 'n' split from one box
+// join into an 'm' unless the split spells a word ("corn" stays), and so do
+// an 'r' and 'n' side by side when the 'm' lists the word, and a mark for
+// its letter; a listed word ("mail", not "mall") or one no change lists
+// stays.
+TEST_F(TrainedModel, LatinWordPiecesTakeTheLookAlikeTheWordListNames) {
+  const struct {
+    std::vector<std::pair<const char*, int>> chars;  // text and left; a shared left shares a box
+    const char* want;
+  } cases[] = {{{{"e", 0}, {"x", 14}, {"a", 28}, {"r", 42}, {"n", 42}, {"p", 62}, {"l", 76}, {"e", 90}}, "example"},
+               {{{"e", 0}, {"x", 14}, {"a", 28}, {"r", 42}, {"n", 50}, {"p", 62}, {"l", 76}, {"e", 90}}, "example"},
+               {{{"c", 0}, {"o", 14}, {"r", 28}, {"n", 28}}, "corn"},
+               {{{"$", 0}, {"a", 14}, {"l", 28}, {"e", 42}, {"s", 56}}, "Sales"},
+               {{{"m", 0}, {"a", 14}, {"i", 28}, {"l", 42}}, "mail"},
+               {{{"x", 0}, {"q", 14}, {"i", 28}, {"z", 42}, {"k", 56}}, "xqizk"}};
+  for (const auto& c : cases) {
+    std::vector<linerectest::Ch> chars;
+    for (size_t k = 0; k < c.chars.size(); ++k) {
+      const bool shared = k + 1 < c.chars.size() && c.chars[k + 1].second == c.chars[k].second;
+      const bool sharing = k > 0 && c.chars[k - 1].second == c.chars[k].second;
+      chars.push_back({c.chars[k].first, c.chars[k].second, shared || sharing ? 18 : 10, 14, 'A', 2, 8,
+                       k + 1 == c.chars.size() ? kCharSpaceAfter : uint8_t{0}});
+    }
+    linerectest::Buffer latin(kLatinBufferRoom);
+    latin.Row(chars, 5, 30);
+    const int n = Card_RepairLatinWords(latin.get(), 0, latin->count);
+    EXPECT_EQ(latin.Text(0, n), c.want);
+    EXPECT_EQ(latin->count, n);
+  }
 }
 
 TEST_F(TrainedModel, RenderedCardReadsItsLines) {
