@@ -362,29 +362,21 @@ int Card_MendLooseDigitParts(CharBuffer* latin, int first, int n, const uint8_t*
     r[k].classWord = static_cast<int16_t>(AsciiClass('5'));
     r[k].digitCode = '5';
   }
-  int kept = 0;
+  std::vector<bool> gone(static_cast<size_t>(n), false);
+  int last = -1;  // the last character kept so far
   for (int k = 0; k < n; ++k) {
     const uint8_t c = code(k);
     const bool loose = (c == '\'' || c == '`' || c == ',') && digit(k - 1) && digit(k + 1) &&
                        2 * r[k].height <= dh && 2 * (r[k].top - dTop) < dh &&
                        r[k + 1].left - (r[k].left + r[k].width) <= std::max(2, dh / 6);
-    if (loose) {
-      if (kept > 0) r[kept - 1].flags = static_cast<uint8_t>(r[kept - 1].flags | (r[k].flags & kCharSpaceAfter));
+    if (!loose) {
+      last = k;
       continue;
     }
-    if (kept != k) {
-      r[kept] = r[k];
-      codes[2 * kept] = codes[2 * k];
-      codes[2 * kept + 1] = codes[2 * k + 1];
-      latin->classes[first + kept] = latin->classes[first + k];
-    }
-    ++kept;
+    gone[static_cast<size_t>(k)] = true;
+    if (last >= 0) r[last].flags = static_cast<uint8_t>(r[last].flags | (r[k].flags & kCharSpaceAfter));
   }
-  if (kept != n) {
-    latin->count = static_cast<uint16_t>(latin->count - (n - kept));
-    Card_NumberRow(r, kept);
-  }
-  return kept;
+  return DropGone(latin, first, n, gone);
 }
 
 void Card_ReadDigitWords(CharBuffer* latin, int first, int n, bool afterPhoneLabel) {
