@@ -27,13 +27,21 @@ LatinWordCand* Word(const std::string& text, int left, int stopBottom) {
   return MakeWord(specs);
 }
 
-TEST(NumberWordsTest, StopBetweenFigureGroupsReachingBelowTheFiguresIsAComma) {
-  // A blank field: no cell reads as a digit, only the stops are looked at.
-  std::vector<uint8_t> blank(40 * 40, 0);
+// A blank field of 320 x 40 (a bit a pixel): no cell reads as a digit, only
+// the stops are looked at.
+struct BlankField {
+  std::vector<uint8_t> bits = std::vector<uint8_t>(40 * 40, 0);
   LatinRunContext run;
-  run.pass.currentImage = blank.data();
-  run.pass.currentWidth = 320;
-  run.pass.currentHeight = 40;
+  BlankField() {
+    run.pass.currentImage = bits.data();
+    run.pass.currentWidth = 320;
+    run.pass.currentHeight = 40;
+  }
+};
+
+TEST(NumberWordsTest, StopBetweenFigureGroupsReachingBelowTheFiguresIsAComma) {
+  BlankField field;
+  LatinRunContext& run = field.run;
   const struct {
     std::string first, second;
     int stopBottom;
@@ -56,11 +64,8 @@ TEST(NumberWordsTest, StopBetweenFigureGroupsReachingBelowTheFiguresIsAComma) {
 // after the mark is the word space the comma stands before; a comma close
 // to the next figure ("1,000") or a stop on the line keeps its word whole.
 TEST(NumberWordsTest, LowStopBeforeAWideBlankInAFigureWordEndsTheWord) {
-  std::vector<uint8_t> blank(40 * 40, 0);
-  LatinRunContext run;
-  run.pass.currentImage = blank.data();
-  run.pass.currentWidth = 320;
-  run.pass.currentHeight = 40;
+  BlankField field;
+  LatinRunContext& run = field.run;
   const struct {
     std::string text;
     int stopBottom, blankAfter;  // the stop's last row, blank columns after it

@@ -34,6 +34,20 @@ std::string HeldOutFace(const char* part) {
   return font;
 }
 
+// The line rendered in `font` at 64 px (photo-like with blur) and read back
+// as one field, and the line as written; a '\n' in it starts a second row.
+struct WholeReading {
+  std::u16string got, want;
+};
+WholeReading ReadLineWhole(const std::string& font, const std::u32string& line, int blur, uint32_t seed) {
+  WholeReading r;
+  r.got = fixture::ReadFieldText(fixture::RenderFieldText(line, {font, 64, blur, blur * 40, seed}),
+                                 line.find(U'\n') != std::u32string::npos);
+  for (char32_t ch : line)
+    if (ch != U'\n') r.want += char16_t(ch);
+  return r;
+}
+
 TEST_F(TrainedModel, HeldOutHanziAndDigitsReadWell) {
   std::vector<int> hanzi;
   for (int c = 0; c < 6763; c += 23) hanzi.push_back(c);
@@ -114,12 +128,8 @@ TEST_F(TrainedModel, HeldOutSplitCharactersReadWhole) {
   for (const Case& c : cases) {
     const std::string font = HeldOutFace(c.face);
     ASSERT_FALSE(font.empty()) << c.face;
-    const fixture::FieldImage img = fixture::RenderFieldText(c.line, {font, 64, c.blur, c.blur * 40, c.seed});
-    const std::u16string got = fixture::ReadFieldText(img, c.line.find(U'\n') != std::u32string::npos);
-    std::u16string want;
-    for (char32_t ch : c.line)
-      if (ch != U'\n') want += char16_t(ch);
-    EXPECT_EQ(got, want) << testsupport::FaceName(font) << (c.blur ? ", photo-like" : "");
+    const WholeReading r = ReadLineWhole(font, c.line, c.blur, c.seed);
+    EXPECT_EQ(r.got, r.want) << testsupport::FaceName(font) << (c.blur ? ", photo-like" : "");
   }
 }
 
@@ -177,12 +187,8 @@ TEST_F(TrainedModel, HeldOutDotsJoinedToTheirBarStayDots) {
   for (const Case& c : cases) {
     const std::string font = HeldOutFace(c.face);
     ASSERT_FALSE(font.empty()) << c.face;
-    const bool lines = c.line.find(U'\n') != std::u32string::npos;
-    const std::u16string got = fixture::ReadFieldText(fixture::RenderFieldText(c.line, {font, 64, c.blur, c.blur * 40, c.seed}), lines);
-    std::u16string want;
-    for (char32_t ch : c.line)
-      if (ch != U'\n') want += char16_t(ch);
-    EXPECT_EQ(got, want) << testsupport::FaceName(font) << (c.blur ? ", photo-like" : "");
+    const WholeReading r = ReadLineWhole(font, c.line, c.blur, c.seed);
+    EXPECT_EQ(r.got, r.want) << testsupport::FaceName(font) << (c.blur ? ", photo-like" : "");
   }
 }
 
