@@ -52,10 +52,31 @@ struct Line {
   std::vector<uint8_t> bits;
 };
 
+// VELLOX_BENCH_SEED (first photo seed) and VELLOX_BENCH_PX (sizes, comma
+// separated) read the same lines under other photos and sizes.
+unsigned FirstSeed() {
+  const char* asked = std::getenv("VELLOX_BENCH_SEED");
+  return asked != nullptr ? static_cast<unsigned>(std::strtoul(asked, nullptr, 10)) : 11u;
+}
+
+std::vector<int> Sizes() {
+  std::vector<int> sizes;
+  if (const char* asked = std::getenv("VELLOX_BENCH_PX"); asked != nullptr)
+    for (const char* p = asked; *p != '\0';) {
+      char* end = nullptr;
+      const long px = std::strtol(p, &end, 10);
+      if (end == p) break;
+      if (px >= 8 && px <= 200) sizes.push_back(static_cast<int>(px));
+      p = *end == ',' ? end + 1 : end;
+    }
+  if (sizes.empty()) sizes = {24, 32};
+  return sizes;
+}
+
 std::vector<Line> Lines(const std::string& face, bool photo) {
   std::vector<Line> out;
-  unsigned seed = 11;
-  for (int px : {24, 32})
+  unsigned seed = FirstSeed();
+  for (int px : Sizes())
     for (const std::string& text : kLines) {
       cardtest::RenderedField f = cardtest::RenderField({text}, face, px);
       if (photo) {
