@@ -213,24 +213,30 @@ TEST(TrainedLineTest, HeldOutFacesReadFlaggedOnesAndGeometricLetters) {
 }
 
 // A label's last letter and its colon read as one cell (an 'L' of the stem
-// and the lower dot) in faces whose colon sits close: the stem and the dots
-// are read apart; an 'L' before its colon stays a capital.
+// and the lower dot, or an 'h' or 'k' of the stem and both dots, with no
+// stem among its alternatives) in faces whose colon sits close: the stem and
+// the dots are read apart, also when the number was joined to the cell
+// ("Teh+852"); an 'L' before its colon stays a capital.
 TEST(TrainedLineTest, LabelLetterJoinedToItsColonReadsApart) {
   ASSERT_TRUE(Load(16));
   LatinRunContext run;
   const struct {
     std::string text, face, want;
+    int px;
   } cases[] = {
-      {"Tel: +852 2511 3819", HeldOutFace("URWBookman"), "Tel:"},
-      {"Tel: +852 2511 3819", HeldOutFace("RobotoSlab"), "Tel:"},
-      {"Tel: 2511 1212", HeldOutFace("URWBookman"), "Tel:"},
-      {"TEL: 2511 1212", HeldOutFace("URWBookman"), "TEL:"},
-      {"TEL: 2511 1212", HeldOutFace("RobotoSlab"), "TEL:"},
+      {"Tel: +852 2511 3819", HeldOutFace("URWBookman"), "Tel:", 24},
+      {"Tel: +852 2511 3819", HeldOutFace("RobotoSlab"), "Tel:", 24},
+      {"Tel: 2511 1212", HeldOutFace("URWBookman"), "Tel:", 24},
+      {"TEL: 2511 1212", HeldOutFace("URWBookman"), "TEL:", 24},
+      {"TEL: 2511 1212", HeldOutFace("RobotoSlab"), "TEL:", 24},
+      {"Tel: +852 2511 3819", HeldOutFace("Carlito"), "Tel:", 20},
+      {"Tel: +852 2511 3819", HeldOutFace("Carlito"), "Tel:", 28},
+      {"Tel: +852 2511 3819", HeldOutFace("Carlito"), "Tel:", 36},
   };
   for (const auto& c : cases) {
     ASSERT_FALSE(c.face.empty()) << c.text;
-    const std::string got = Read(run, Render(c.text, c.face, 24, false, 0));
-    EXPECT_EQ(got.substr(0, got.find(' ')), c.want) << testsupport::FaceName(c.face) << ": " << got;
+    const std::string got = Read(run, Render(c.text, c.face, c.px, false, 0));
+    EXPECT_EQ(got.substr(0, got.find(' ')), c.want) << testsupport::FaceName(c.face) << " " << c.px << " px: " << got;
   }
 }
 
