@@ -244,19 +244,24 @@ TEST(TrainedLineTest, LabelLetterJoinedToItsColonReadsApart) {
 // with a straight tail (Adventor), old-style figures of x-height with joined
 // serifs ("11" one cell) and descenders (EB Garamond), read as drawn; the
 // small letters of a word before a postcode and of an address stay letters.
+// At large sizes the flag of Adventor's '1' is cut off its stem and stays
+// with it.
 TEST(TrainedLineTest, FiguresDrawnLikeLettersReadAsFigures) {
   ASSERT_TRUE(Load(16));
   LatinRunContext run;
   const struct {
     std::string face;
     std::vector<std::string> numbers, words;
+    std::vector<int> sizes;
   } cases[] = {
       {HeldOutFace("texgyreadventor"),
        {"Tel: +852 2511 3819", "Mobile: 9012 1718", "Office 1107, 11/F", "11 Queen's Road East"},
-       {"Illinois 60601", "Oslo 0150", "lily@example.com"}},
+       {"Illinois 60601", "Oslo 0150", "lily@example.com"},
+       {24, 32, 36, 40}},
       {HeldOutFace("EBGaramond"),
        {"Fax: 2511 1212", "Room 3819, 12/F", "Office 1107, 11/F"},
-       {"Illinois 60601", "Oslo 0150", "lily@example.com"}},
+       {"Illinois 60601", "Oslo 0150", "lily@example.com"},
+       {24, 32}},
   };
   auto figures = [](std::string s) {
     std::erase_if(s, [](char ch) { return ch < '0' || ch > '9'; });
@@ -264,7 +269,7 @@ TEST(TrainedLineTest, FiguresDrawnLikeLettersReadAsFigures) {
   };
   for (const auto& c : cases) {
     ASSERT_FALSE(c.face.empty());
-    for (int px : {24, 32}) {
+    for (int px : c.sizes) {
       const std::string where = testsupport::FaceName(c.face) + " " + std::to_string(px) + " px: ";
       for (const std::string& line : c.numbers) {
         const std::string got = Read(run, Render(line, c.face, px, false, 0));
@@ -307,8 +312,8 @@ TEST(TrainedLineTest, PhotoLikeOldStyleFiguresReadAsFigures) {
       // "11 1" read as one 'm' across the word space, split "rn".
       {"RobotoSlab", "Fax: 2511 1212", 32, 27, 1, "2511"},
       {"RobotoSlab", "Fax: 2511 1212", 32, 27, -1, "1212"},
-      // A house number with a stray mark before it.
-      {"texgyreadventor", "11 Queen's Road East", 32, 32, 0, "'11"},
+      // A house number whose first '1' had its flag cut off.
+      {"texgyreadventor", "11 Queen's Road East", 32, 32, 0, "11"},
   };
   for (const auto& c : cases) {
     const std::string face = HeldOutFace(c.face);
