@@ -379,15 +379,27 @@ TEST(TrainedLineTest, SlashAfterAFigureReadsAsASlash) {
   }
 }
 
-// The host of a web address on a geometric face, its w's touching at their
-// tops and cut between their strokes ("vwwv"), as the held-out bench renders
-// it, reads "www".
+// The host of a web address whose w's touch at their tops: on a geometric
+// face cut between their strokes ("vwwv"), on serif faces at any size cut
+// inside the w's and read as pieces of them ("vmnv", "Mnrnv", "MrMrMr"), as
+// the held-out bench renders it; the host reads "www" and the rest of the
+// address is left as read.
 TEST(TrainedLineTest, HostOfTouchingWsReadsWww) {
   ASSERT_TRUE(Load(16));
   LatinRunContext run;
-  const std::string face = HeldOutFace("texgyreadventor");
-  ASSERT_FALSE(face.empty());
-  EXPECT_EQ(Read(run, Render("www.example.com", face, 24, false, 0)), "www.example.com");
+  const struct {
+    std::string face;
+    int px;
+    bool whole;  // the whole address, or its host
+  } cases[] = {{"texgyreadventor", 24, true}, {"URWBookman", 20, true},  {"URWBookman", 28, true},
+               {"URWBookman", 36, true},      {"URWBookman", 48, false}, {"EBGaramond", 40, false}};
+  for (const auto& c : cases) {
+    const std::string face = HeldOutFace(c.face);
+    ASSERT_FALSE(face.empty()) << c.face;
+    const std::string got = Read(run, Render("www.example.com", face, c.px, false, 0));
+    EXPECT_EQ(c.whole ? got : got.substr(0, got.find('.')), c.whole ? "www.example.com" : "www")
+        << c.face << " " << c.px << " px";
+  }
 }
 
 // A figure read as a comma or stop, as a blurred old-style '1' is: between
