@@ -379,6 +379,18 @@ TEST(TrainedLineTest, SlashAfterAFigureReadsAsASlash) {
   }
 }
 
+// Bookman's 't' at 36 px, the end of its curled foot cut off and read as a
+// stop inside the word ("St.even", "Direct.or"): the piece rejoins the 't';
+// the stops of an address, apart from their letters, stay.
+TEST(TrainedLineTest, FootCutOffALetterIsNoStop) {
+  ASSERT_TRUE(Load(16));
+  LatinRunContext run;
+  const std::string face = HeldOutFace("URWBookman");
+  ASSERT_FALSE(face.empty());
+  for (const std::string line : {"Steven Taylor", "Managing Director", "steven.taylor@example.com"})
+    EXPECT_EQ(Read(run, Render(line, face, 36, false, 0)), line);
+}
+
 // The host of a web address whose w's touch at their tops: on a geometric
 // face cut between their strokes ("vwwv"), on serif faces at any size cut
 // inside the w's and read as pieces of them ("vmnv", "Mnrnv", "MrMrMr"), as
