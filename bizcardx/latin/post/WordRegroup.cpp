@@ -262,9 +262,11 @@ void Latin_BuildWordsFromGaps(LatinWordSlot* line, std::unique_ptr<LatinChar> ch
   if (Latin_ClassifyGaps(gaps, kinds, n, threshold) == 0) return;
   // The gaps are weighed against each other: on a line without a word space
   // the widest letter gaps would stand out. A blank narrower than a third of
-  // the characters' height is no word space at any size ("exa m ple").
-  for (int k = 1; k < n; ++k)
-    if (kinds[k] == kWordSpace && 3 * (chars[k]->left - chars[k - 1]->right) < meanH) kinds[k] = 0;
+  // the characters' height is no word space at any size ("exa m ple"); the
+  // boxes of a slanted line lean over its blanks and do not show their width.
+  if (3 * slanted <= n)
+    for (int k = 1; k < n; ++k)
+      if (kinds[k] == kWordSpace && 3 * (chars[k]->left - chars[k - 1]->right) < meanH) kinds[k] = 0;
   int minSpace = -1;
   for (int k = 1; k < n; ++k)
     if (kinds[k] == kWordSpace || kinds[k] == kFixedSpace) minSpace = minSpace < 0 ? gaps[k] : std::min(minSpace, gaps[k]);
