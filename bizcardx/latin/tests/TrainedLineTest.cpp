@@ -391,6 +391,17 @@ TEST(TrainedLineTest, FootCutOffALetterIsNoStop) {
     EXPECT_EQ(Read(run, Render(line, face, 36, false, 0)), line);
 }
 
+// The stops of an address on Adventor at 20 px, thinned to a sliver of one
+// column that no class reads, are stops on the base line, not blanks.
+TEST(TrainedLineTest, StopThinnedToASliverReadsAsAStop) {
+  ASSERT_TRUE(Load(16));
+  LatinRunContext run;
+  const std::string face = HeldOutFace("texgyreadventor");
+  ASSERT_FALSE(face.empty());
+  for (const std::string line : {"www.example.com", "steven.taylor@example.com"})
+    EXPECT_EQ(Read(run, Render(line, face, 20, false, 0)), line);
+}
+
 // The host of a web address whose w's touch at their tops: on a geometric
 // face cut between their strokes ("vwwv"), on serif faces at any size cut
 // inside the w's and read as pieces of them ("vmnv", "Mnrnv", "MrMrMr"), as
