@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <string>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "AddressWords.h"
+#include "BitRect.h"
 #include "Dictionaries.h"
 #include "KnownWord.h"
 #include "WordTrie.h"
@@ -606,6 +610,8 @@ int JoinDomainRn(LatinWordCand* part) {
   return 0;
 }
 
+void MakeWww(LatinWordCand* part);
+
 // The first part of a web address read as 'v's and 'w's whose V strokes,
 // one a 'v' and two a 'w', make six ("vwwv" for touching w's cut between
 // their strokes): the "www" of the host, the three letters sharing the
@@ -618,6 +624,12 @@ int RegroupWww(LatinWordCand* part) {
     strokes += x == 'w' ? 2 : 1;
   }
   if (strokes != 6 || letters == 3) return 0;
+  MakeWww(part);
+  return 1;
+}
+
+// The part's characters become three w's sharing its columns evenly.
+void MakeWww(LatinWordCand* part) {
   LatinChar* first = part->chars.get();
   int left = first->left, right = first->right, top = first->top, bottom = first->bottom;
   for (const LatinChar* c = first; c != nullptr; c = c->next.get()) {
@@ -640,6 +652,60 @@ int RegroupWww(LatinWordCand* part) {
     at->right = static_cast<int16_t>(left + (k + 1) * (right - left + 1) / 3 - 1);
   }
   part->charCount = 3;
+}
+
+// The line's packed 1-bit image, null when the caller has none.
+struct LineInk {
+  const uint8_t* bits;
+  int width, height;
+};
+
+// The ink runs of row y between columns left and right.
+int RowRuns(const LineInk& ink, int y, int left, int right) {
+  const uint8_t* row = ink.bits + static_cast<size_t>(y) * static_cast<size_t>(Latin_BytesPerRow(ink.width));
+  int runs = 0;
+  bool inside = false;
+  for (int x = left; x <= right; ++x) {
+    const bool on = Latin_BitAt(row, x);
+    runs += on && !inside;
+    inside = on;
+  }
+  return runs;
+}
+
+// The fewest ink runs of the rows from..to.
+int FewestRuns(const LineInk& ink, int from, int to, int left, int right) {
+  int fewest = INT32_MAX;
+  for (int y = from; y <= to; ++y) fewest = std::min(fewest, RowRuns(ink, y, left, right));
+  return fewest;
+}
+
+// The first part of a web address drawn as six V strokes, read as pieces of
+// them (touching serifs of "www" cut inside the w's, read "vmnv" or
+// "Mnrnv"): six runs of ink low in the x-height, where the strokes meet, and
+// from three to four for each w in its middle, where they stand apart, are
+// the "www" of the host.
+int RegroupWwwByInk(const LineInk& ink, LatinWordCand* part) {
+  if (ink.bits == nullptr || part->chars == nullptr) return 0;
+  int left = INT32_MAX, right = -1, top = INT32_MAX, bottom = -1, letters = 0;
+  for (const LatinChar* c = part->chars.get(); c != nullptr; c = c->next.get(), ++letters) {
+    const uint16_t x = First(c);
+    if (x >= 128 || std::strchr("vwmnrMNVW,'.", static_cast<char>(x)) == nullptr) return 0;
+    left = std::min<int>(left, c->left);
+    right = std::max<int>(right, c->right);
+    top = std::min<int>(top, c->top);
+    bottom = std::max<int>(bottom, c->bottom);
+  }
+  left = std::max(left, 0);
+  right = std::min(right, ink.width - 1);
+  top = std::max(top, 0);
+  bottom = std::min(bottom, ink.height - 1);
+  const int h = bottom - top + 1;
+  if (letters < 2 || h < 6 || right - left + 1 < 2 * h) return 0;
+  const int low = FewestRuns(ink, bottom - h / 4, bottom - h / 8, left, right);
+  const int middle = FewestRuns(ink, top + (2 * h) / 5, top + (3 * h) / 5, left, right);
+  if (low != 6 || middle < 9 || middle > 12) return 0;
+  MakeWww(part);
   return 1;
 }
 
@@ -647,7 +713,7 @@ int RegroupWww(LatinWordCand* part) {
 // its own, so that an "rn" in it may join into an 'm' ("exarnple"); the
 // last part also against the top-level domains, the first before a stop
 // against the host's "www".
-void RepairAddressParts(LatinWordCand* w) {
+void RepairAddressParts(const LineInk& ink, LatinWordCand* w) {
   if (Latin_IsAddressWord(w) == 0) return;
   std::unique_ptr<LatinChar>* link = &w->chars;
   while (*link != nullptr) {
@@ -669,7 +735,7 @@ void RepairAddressParts(LatinWordCand* w) {
     part.charCount = static_cast<int16_t>(length);
     part.flags &= ~kWordInWordList;
     // A short part ("www", "com", a word cut short by a gap) is no word to check.
-    const bool www = host && RegroupWww(&part) > 0;
+    const bool www = host && (RegroupWww(&part) > 0 || RegroupWwwByInk(ink, &part) > 0);
     if (!www && (!final || JoinDomainRn(&part) == 0) && length >= kMinAddressPart &&
         Latin_CheckWord(&part, nullptr, 1) <= 0)
       RepairUnlisted(&part, false);
@@ -684,7 +750,8 @@ void RepairAddressParts(LatinWordCand* w) {
 
 }  // namespace
 
-int Latin_RepairMAndRn(LatinLineResult* regions) {
+int Latin_RepairMAndRn(LatinLineResult* regions, const uint8_t* image, int width, int height) {
+  const LineInk ink{image, width, height};
   for (LatinLineResult* region = regions; region != nullptr; region = region->next.get()) {
     for (LatinWordSlot* line = region->lines.get(); line != nullptr; line = line->next.get()) {
       for (LatinWordCand* w = line->words.get(); w != nullptr; w = w->next.get()) {
@@ -695,7 +762,7 @@ int Latin_RepairMAndRn(LatinLineResult* regions) {
           if (w->charCount > 1 && line->next != nullptr && EndsWithHyphen(w)) continuation = line->next->words.get();
         }
         RepairWord(w, continuation);
-        if ((w->flags & kWordInWordList) == 0) RepairAddressParts(w);
+        if ((w->flags & kWordInWordList) == 0) RepairAddressParts(ink, w);
       }
     }
   }
@@ -706,7 +773,7 @@ void Latin_RecheckWord(LatinWordCand* word) {
   if (word == nullptr) return;
   word->flags &= ~kWordInWordList;
   RepairWord(word, nullptr);
-  if ((word->flags & kWordInWordList) == 0) RepairAddressParts(word);
+  if ((word->flags & kWordInWordList) == 0) RepairAddressParts(LineInk{nullptr, 0, 0}, word);
 }
 
 int Latin_SplitsIntoDictionaryWords(LatinWordCand* word) {

@@ -20,8 +20,10 @@ int Latin_CheckWord(LatinWordCand* word, LatinWordCand* continuation, int repair
 // "m" made the word known (the pair is then one character; the caller lowers
 // the count).
 int Latin_JoinRnToM(LatinChar* first, LatinWordCand* word, int tries);
-// The dictionary check and m/rn repair of every word of every line; 0.
-int Latin_RepairMAndRn(LatinLineResult* regions);
+// The dictionary check and m/rn repair of every word of every line; 0. The
+// line's packed 1-bit image, when given, lets the host of a web address be
+// read from its strokes.
+int Latin_RepairMAndRn(LatinLineResult* regions, const uint8_t* image = nullptr, int width = 0, int height = 0);
 // The word checked and repaired afresh, as the pass over all lines does, once
 // it was read again: its word-list flag is set anew.
 void Latin_RecheckWord(LatinWordCand* word);

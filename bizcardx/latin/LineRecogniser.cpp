@@ -34,6 +34,24 @@ void MakeUnresolved(LatinChar* ch) {
   ch->scores[0] = 200;
 }
 
+// A piece no reading was found for that is a dot on the base line, no
+// wider or taller than a third of the x-height (a stop thinned to a sliver
+// at small sizes), reads as a stop.
+bool StopOnBaseLine(const LatinZoneGuess& g, const LatinChar* ch) {
+  if (g.baseLine == -2 || g.meanLine == -2) return false;
+  const int xHeight = g.baseLine - g.meanLine + 1;
+  const int w = ch->right - ch->left + 1, h = ch->bottom - ch->top + 1;
+  return xHeight >= 6 && 3 * w <= xHeight && 3 * h <= xHeight && std::abs(ch->bottom - g.baseLine) <= xHeight / 8;
+}
+
+void MakeStop(LatinChar* ch) {
+  ch->count = 1;
+  std::memset(ch->codes, 0, sizeof(ch->codes));
+  std::memset(ch->scores, 0, sizeof(ch->scores));
+  ch->codes[0] = '.';
+  ch->scores[0] = 2;
+}
+
 }  // namespace
 
 void Latin_WordPostPass(LatinRunContext& run, LatinWordSlot* line, LatinWordCand* word, LatinChar* scratch) {
@@ -73,7 +91,10 @@ void Latin_WordPostPass(LatinRunContext& run, LatinWordSlot* line, LatinWordCand
       if (stored) n = stages.rereadUnresolved(run, index, ch, word, scratch);
     }
     if (n <= 0) {
-      MakeUnresolved(ch);
+      if (StopOnBaseLine(run.lineMetrics, ch))
+        MakeStop(ch);
+      else
+        MakeUnresolved(ch);
       before = ch;
       ch = next;
       continue;

@@ -29,7 +29,10 @@ int RereadUnresolved(LatinRunContext& run, int k, const LatinChar* glyph, const 
 
 void RegroupLineWords(LatinRunContext&, LatinLineResult* lines) { Latin_RegroupLineWords(lines); }
 
-void RepairMAndRn(LatinRunContext&, LatinLineResult* lines) { Latin_RepairMAndRn(lines); }
+void RepairMAndRn(LatinRunContext& run, LatinLineResult* lines) {
+  const LatinPassState& st = run.pass;
+  Latin_RepairMAndRn(lines, st.currentImage, st.currentWidth, st.currentHeight);
+}
 
 void ClearWorkFlags(LatinRunContext&, LatinLineResult* lines) { Latin_ClearWorkFlags(lines); }
 

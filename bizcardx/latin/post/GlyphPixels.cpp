@@ -64,3 +64,9 @@ int Latin_IsRShape(LatinRunContext& run, const LatinChar* ch) {
   if (!InkColumns(run, ch, ch->top, middle, tl, tr) || !InkColumns(run, ch, middle, ch->bottom + 1, bl, br)) return 0;
   return br - bl < tr - tl && br < tr && bl + 2 < tl ? 1 : 0;
 }
+
+int Latin_InkJoinsAcross(LatinRunContext& run, int x, int top, int bottom) {
+  for (int y = top; y <= bottom; ++y)
+    if (Ink(run, x, y) && (Ink(run, x + 1, y - 1) || Ink(run, x + 1, y) || Ink(run, x + 1, y + 1))) return 1;
+  return 0;
+}

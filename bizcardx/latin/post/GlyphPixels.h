@@ -17,3 +17,6 @@ int Latin_TopJoinsLeft(LatinRunContext& run, int left, int top, int right, int b
 // 1 when the glyph looks like an 'r': a top wider than its foot and reaching
 // further right, or joined to its right neighbour at the top.
 int Latin_IsRShape(LatinRunContext& run, const LatinChar* ch);
+// 1 when ink of column x touches ink of column x + 1 (in one row or
+// diagonally) between rows top and bottom.
+int Latin_InkJoinsAcross(LatinRunContext& run, int x, int top, int bottom);

@@ -9,6 +9,7 @@
 #include "LetterClasses.h"
 #include "PassState.h"
 #include "post/CharTests.h"
+#include "post/GlyphPixels.h"
 #include "post/NeighbourRepairs.h"
 #include "post/SlotTable.h"
 #include "post/WordFlags.h"
@@ -576,6 +577,27 @@ void Latin_CapitalIAfterSentenceEnd(LatinRunContext& run, LatinWordSlot* line) {
     }
     before = w;
   }
+}
+
+void Latin_JoinGluedStops(LatinRunContext& run, LatinWordSlot* line) {
+  if (line == nullptr || run.pass.currentImage == nullptr) return;
+  for (LatinWordCand* w = line->words.get(); w != nullptr; w = w->next.get())
+    for (LatinChar* p = w->chars.get(); p != nullptr && p->next != nullptr;) {
+      LatinChar* c = p->next.get();
+      const LatinChar* n = c->next.get();
+      const bool stop = c->count > 0 && (First(c) == '.' || First(c) == ',');
+      const bool between = IsLetter(First(p)) && n != nullptr && IsLetter(First(n));
+      const bool low = 2 * (c->top - p->top) >= Height(p) && 2 * Width(c) <= Width(p);
+      if (!stop || !between || !low || c->left > p->right + 1 ||
+          Latin_InkJoinsAcross(run, c->left - 1, c->top - 1, c->bottom + 1) == 0) {
+        p = c;
+        continue;
+      }
+      p->right = std::max(p->right, c->right);
+      p->bottom = std::max(p->bottom, c->bottom);
+      p->next = std::move(c->next);  // frees c
+      --w->charCount;
+    }
 }
 
 void Latin_JoinQuotePairs(LatinRunContext& run, LatinWordSlot* line) {

@@ -27,6 +27,11 @@ void Latin_ValidateWordPunctuation(LatinRunContext& run, LatinWordSlot* line, La
 
 void Latin_JoinQuotePairs(LatinRunContext& run, LatinWordSlot* line);
 
+// A stop or comma between two letters of a word, on the lower half of the
+// letter before it and joined to its ink (the end of a stroke cut off, as a
+// 't' of "St.even"), is part of that letter again.
+void Latin_JoinGluedStops(LatinRunContext& run, LatinWordSlot* line);
+
 // Eases the scores of tall narrow strokes and marks, and flags characters
 // with poor scores as doubtful (0x100 | 0x200).
 void Latin_MarkDoubtfulCharacters(LatinRunContext& run, LatinWordSlot* line);

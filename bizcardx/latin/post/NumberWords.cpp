@@ -634,25 +634,30 @@ void SlashesAfterFigures(LatinRunContext& run, LatinWordCand* w) {
 }
 
 // A label's last letter read with its colon as one cell ("Tel:" read
-// "TeL"): the cell's ink right of its last empty column is two dots one
-// above the other, the lower on the letter's foot and the upper well below
-// its top, the ink left of them is a stem and the cell has a stem letter
-// among its alternatives. The cell
-// becomes that letter and a colon after it.
-void SplitLabelColon(LatinRunContext& run, LatinWordCand* w) {
+// "TeL" or "Teh"), last in its word before a number or with the number
+// joined after it ("Teh+852"): the cell's ink right of its last empty column
+// is two dots one above the other, the lower on the letter's foot and the
+// upper well below its top, and the ink left of them is a stem. The cell
+// becomes the stem letter among its alternatives ('l' after a small letter,
+// 'I' otherwise, when it has none) and a colon after it; a number joined
+// after it starts a word of its own.
+void SplitLabelColon(LatinRunContext& run, LatinWordSlot* slot, LatinWordCand* w) {
   const LatinPassState& st = run.pass;
+  auto isValue = [](const LatinChar* v) {
+    return v != nullptr && (IsDigit(First(v)) || First(v) == '+' || First(v) == '(');
+  };
+  LatinChar* before = nullptr;
   LatinChar* c = w->chars.get();
   if (c == nullptr) return;
-  while (c->next != nullptr) c = c->next.get();
-  const LatinChar* value = w->next != nullptr ? w->next->chars.get() : nullptr;
-  if (value == nullptr || !(IsDigit(First(value)) || First(value) == '+' || First(value) == '(')) return;
-  if (!IsLetter(First(c)) || w->charCount < 2) return;
+  while (c->next != nullptr && !isValue(c->next.get())) before = c, c = c->next.get();
+  LatinChar* joined = c->next.get();
+  if (joined == nullptr && !isValue(w->next != nullptr ? w->next->chars.get() : nullptr)) return;
+  if (!IsLetter(First(c)) || before == nullptr || !IsLetter(First(before))) return;
   int stem = -1;
   for (uint16_t code : {'l', 'I'}) {
     const int i = FindAlternative(c, code, 1);
     if (i > 0 && (stem < 0 || i < stem)) stem = i;
   }
-  if (stem < 0) return;
   const int l = std::max<int>(c->left, 0), r = std::min<int>(c->right, st.currentWidth - 1);
   const int top = std::max<int>(c->top, 0), bottom = std::min<int>(c->bottom, st.currentHeight - 1);
   const int w0 = r - l + 1, h = bottom - top + 1;
@@ -678,7 +683,11 @@ void SplitLabelColon(LatinRunContext& run, LatinWordCand* w) {
   LatinChar* colon = SplitOff(w, c, l + stemEnd, dotsLeft, ':');
   colon->top = static_cast<int16_t>(dots[0].first);
   colon->bottom = static_cast<int16_t>(dots[1].second);
-  SwapToFirst(c, stem);
+  if (stem > 0)
+    SwapToFirst(c, stem);
+  else
+    PutFirst(c, First(before) >= 'a' && First(before) <= 'z' ? 'l' : 'I');
+  if (joined != nullptr) BreakWordBefore(slot, joined);
 }
 
 }  // namespace
@@ -688,7 +697,7 @@ void Latin_ReadNumberWords(LatinRunContext& run, LatinLineResult* regions) {
   for (LatinLineResult* r = regions; r != nullptr; r = r->next.get())
     for (LatinWordSlot* slot = r->lines.get(); slot != nullptr; slot = slot->next.get()) {
       for (LatinWordCand* w = slot->words.get(); w != nullptr; w = w->next.get()) {
-        SplitLabelColon(run, w);
+        SplitLabelColon(run, slot, w);
         JoinFigurePieces(run, w);
       }
       Line line{run, slot, {}};

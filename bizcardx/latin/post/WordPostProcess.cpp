@@ -74,6 +74,7 @@ void RepairLineAsWhole(LatinRunContext& run, LatinWordSlot* line, LatinSlotTable
   Latin_LineInitialI(run, line);
   Latin_RepairWordsByLineContext(run, line);
   Latin_CapitalIAfterSentenceEnd(run, line);
+  Latin_JoinGluedStops(run, line);
   Latin_ValidateWordPunctuation(run, line, slots);
   Latin_JoinQuotePairs(run, line);
   Latin_MarkDoubtfulCharacters(run, line);

@@ -75,6 +75,29 @@ void SpacesBetweenFigureGroups(LatinChar* const* chars, int* kinds, int n, int f
   }
 }
 
+// Tabular figures: where the steps from left edge to left edge between the
+// figures of a group agree to within an eighth of a step, also beside a '1',
+// the figures are set at one pitch, and a blank between two figures whose
+// step is that pitch is the room of a narrow figure, no word space ("381 9"
+// for "3819" of a narrow face whose '1' stands off its next figure).
+void TabularFiguresKeepTogether(LatinChar* const* chars, int* kinds, int n) {
+  std::vector<int> steps;
+  bool one = false;
+  auto figures = [&](int k) { return IsDigit(First(chars[k - 1])) && IsDigit(First(chars[k])); };
+  for (int k = 1; k < n; ++k)
+    if (kinds[k] == 0 && figures(k)) {
+      steps.push_back(chars[k]->left - chars[k - 1]->left);
+      one = one || First(chars[k - 1]) == '1' || First(chars[k]) == '1';
+    }
+  if (steps.size() < 2 || !one) return;
+  const auto [low, high] = std::minmax_element(steps.begin(), steps.end());
+  const int pitch = Median(steps), slack = std::max(1, pitch / 8);
+  if (*high - *low > slack) return;
+  for (int k = 1; k < n; ++k)
+    if (kinds[k] == kWordSpace && figures(k) && std::abs(chars[k]->left - chars[k - 1]->left - pitch) <= slack)
+      kinds[k] = 0;
+}
+
 }  // namespace
 
 int Latin_AdjustedGap(const LatinChar* p, const LatinChar* k, int g, int lim, int slanted, int count, int digits,
@@ -237,10 +260,18 @@ void Latin_BuildWordsFromGaps(LatinWordSlot* line, std::unique_ptr<LatinChar> ch
   if (3 * attributed > n) threshold = (meanH + 1) / 14;
   if (3 * slanted > n) threshold = (meanH + 1) / 16;
   if (Latin_ClassifyGaps(gaps, kinds, n, threshold) == 0) return;
+  // The gaps are weighed against each other: on a line without a word space
+  // the widest letter gaps would stand out. A blank narrower than a third of
+  // the characters' height is no word space at any size ("exa m ple"); the
+  // boxes of a slanted line lean over its blanks and do not show their width.
+  if (3 * slanted <= n)
+    for (int k = 1; k < n; ++k)
+      if (kinds[k] == kWordSpace && 3 * (chars[k]->left - chars[k - 1]->right) < meanH) kinds[k] = 0;
   int minSpace = -1;
   for (int k = 1; k < n; ++k)
     if (kinds[k] == kWordSpace || kinds[k] == kFixedSpace) minSpace = minSpace < 0 ? gaps[k] : std::min(minSpace, gaps[k]);
   if (minSpace < 0) minSpace = static_cast<int>(std::min<long long>(sumW, INT32_MAX));
+  TabularFiguresKeepTogether(chars, kinds, n);
   // After the blank's width is taken: a narrow one among figures counts one blank.
   SpacesBetweenFigureGroups(chars, kinds, n, figure);
 

@@ -268,7 +268,10 @@ void Latin_MergeForcedRuns(LatinRunContext& run, LatinCell* W, LatinCellList* ou
       const LatinCell* nb = chars.At(last + 1);
       const uint16_t c = First(nb);
       const int b = chars.Right(last);
-      if (Punct(c) && c != '/' && c != '-' && nb->box.left - chars.At(last)->box.right < 4 && (ink(b) || once)) ++last;
+      const bool close = nb->box.left - chars.At(last)->box.right < 4;
+      // A stroke cut off the run (the flag of a '1') reads with it.
+      if ((Punct(c) && c != '/' && c != '-' && close && (ink(b) || once)) || (Shape(run, c) == 'l' && ink(b)))
+        ++last;
     }
     const int left = chars.Left(first), right = chars.Right(last);
     CellPtr piece(LatinCell_CutBetweenPaths(run, W, buffer, left, right));

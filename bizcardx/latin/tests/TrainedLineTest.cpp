@@ -213,24 +213,30 @@ TEST(TrainedLineTest, HeldOutFacesReadFlaggedOnesAndGeometricLetters) {
 }
 
 // A label's last letter and its colon read as one cell (an 'L' of the stem
-// and the lower dot) in faces whose colon sits close: the stem and the dots
-// are read apart; an 'L' before its colon stays a capital.
+// and the lower dot, or an 'h' or 'k' of the stem and both dots, with no
+// stem among its alternatives) in faces whose colon sits close: the stem and
+// the dots are read apart, also when the number was joined to the cell
+// ("Teh+852"); an 'L' before its colon stays a capital.
 TEST(TrainedLineTest, LabelLetterJoinedToItsColonReadsApart) {
   ASSERT_TRUE(Load(16));
   LatinRunContext run;
   const struct {
     std::string text, face, want;
+    int px;
   } cases[] = {
-      {"Tel: +852 2511 3819", HeldOutFace("URWBookman"), "Tel:"},
-      {"Tel: +852 2511 3819", HeldOutFace("RobotoSlab"), "Tel:"},
-      {"Tel: 2511 1212", HeldOutFace("URWBookman"), "Tel:"},
-      {"TEL: 2511 1212", HeldOutFace("URWBookman"), "TEL:"},
-      {"TEL: 2511 1212", HeldOutFace("RobotoSlab"), "TEL:"},
+      {"Tel: +852 2511 3819", HeldOutFace("URWBookman"), "Tel:", 24},
+      {"Tel: +852 2511 3819", HeldOutFace("RobotoSlab"), "Tel:", 24},
+      {"Tel: 2511 1212", HeldOutFace("URWBookman"), "Tel:", 24},
+      {"TEL: 2511 1212", HeldOutFace("URWBookman"), "TEL:", 24},
+      {"TEL: 2511 1212", HeldOutFace("RobotoSlab"), "TEL:", 24},
+      {"Tel: +852 2511 3819", HeldOutFace("Carlito"), "Tel:", 20},
+      {"Tel: +852 2511 3819", HeldOutFace("Carlito"), "Tel:", 28},
+      {"Tel: +852 2511 3819", HeldOutFace("Carlito"), "Tel:", 36},
   };
   for (const auto& c : cases) {
     ASSERT_FALSE(c.face.empty()) << c.text;
-    const std::string got = Read(run, Render(c.text, c.face, 24, false, 0));
-    EXPECT_EQ(got.substr(0, got.find(' ')), c.want) << testsupport::FaceName(c.face) << ": " << got;
+    const std::string got = Read(run, Render(c.text, c.face, c.px, false, 0));
+    EXPECT_EQ(got.substr(0, got.find(' ')), c.want) << testsupport::FaceName(c.face) << " " << c.px << " px: " << got;
   }
 }
 
@@ -238,19 +244,24 @@ TEST(TrainedLineTest, LabelLetterJoinedToItsColonReadsApart) {
 // with a straight tail (Adventor), old-style figures of x-height with joined
 // serifs ("11" one cell) and descenders (EB Garamond), read as drawn; the
 // small letters of a word before a postcode and of an address stay letters.
+// At large sizes the flag of Adventor's '1' is cut off its stem and stays
+// with it.
 TEST(TrainedLineTest, FiguresDrawnLikeLettersReadAsFigures) {
   ASSERT_TRUE(Load(16));
   LatinRunContext run;
   const struct {
     std::string face;
     std::vector<std::string> numbers, words;
+    std::vector<int> sizes;
   } cases[] = {
       {HeldOutFace("texgyreadventor"),
        {"Tel: +852 2511 3819", "Mobile: 9012 1718", "Office 1107, 11/F", "11 Queen's Road East"},
-       {"Illinois 60601", "Oslo 0150", "lily@example.com"}},
+       {"Illinois 60601", "Oslo 0150", "lily@example.com"},
+       {24, 32, 36, 40}},
       {HeldOutFace("EBGaramond"),
        {"Fax: 2511 1212", "Room 3819, 12/F", "Office 1107, 11/F"},
-       {"Illinois 60601", "Oslo 0150", "lily@example.com"}},
+       {"Illinois 60601", "Oslo 0150", "lily@example.com"},
+       {24, 32}},
   };
   auto figures = [](std::string s) {
     std::erase_if(s, [](char ch) { return ch < '0' || ch > '9'; });
@@ -258,7 +269,7 @@ TEST(TrainedLineTest, FiguresDrawnLikeLettersReadAsFigures) {
   };
   for (const auto& c : cases) {
     ASSERT_FALSE(c.face.empty());
-    for (int px : {24, 32}) {
+    for (int px : c.sizes) {
       const std::string where = testsupport::FaceName(c.face) + " " + std::to_string(px) + " px: ";
       for (const std::string& line : c.numbers) {
         const std::string got = Read(run, Render(line, c.face, px, false, 0));
@@ -301,8 +312,8 @@ TEST(TrainedLineTest, PhotoLikeOldStyleFiguresReadAsFigures) {
       // "11 1" read as one 'm' across the word space, split "rn".
       {"RobotoSlab", "Fax: 2511 1212", 32, 27, 1, "2511"},
       {"RobotoSlab", "Fax: 2511 1212", 32, 27, -1, "1212"},
-      // A house number with a stray mark before it.
-      {"texgyreadventor", "11 Queen's Road East", 32, 32, 0, "'11"},
+      // A house number whose first '1' had its flag cut off.
+      {"texgyreadventor", "11 Queen's Road East", 32, 32, 0, "11"},
   };
   for (const auto& c : cases) {
     const std::string face = HeldOutFace(c.face);
@@ -368,15 +379,50 @@ TEST(TrainedLineTest, SlashAfterAFigureReadsAsASlash) {
   }
 }
 
-// The host of a web address on a geometric face, its w's touching at their
-// tops and cut between their strokes ("vwwv"), as the held-out bench renders
-// it, reads "www".
-TEST(TrainedLineTest, HostOfTouchingWsReadsWww) {
+// Bookman's 't' at 36 px, the end of its curled foot cut off and read as a
+// stop inside the word ("St.even", "Direct.or"): the piece rejoins the 't';
+// the stops of an address, apart from their letters, stay.
+TEST(TrainedLineTest, FootCutOffALetterIsNoStop) {
+  ASSERT_TRUE(Load(16));
+  LatinRunContext run;
+  const std::string face = HeldOutFace("URWBookman");
+  ASSERT_FALSE(face.empty());
+  for (const std::string line : {"Steven Taylor", "Managing Director", "steven.taylor@example.com"})
+    EXPECT_EQ(Read(run, Render(line, face, 36, false, 0)), line);
+}
+
+// The stops of an address on Adventor at 20 px, thinned to a sliver of one
+// column that no class reads, are stops on the base line, not blanks.
+TEST(TrainedLineTest, StopThinnedToASliverReadsAsAStop) {
   ASSERT_TRUE(Load(16));
   LatinRunContext run;
   const std::string face = HeldOutFace("texgyreadventor");
   ASSERT_FALSE(face.empty());
-  EXPECT_EQ(Read(run, Render("www.example.com", face, 24, false, 0)), "www.example.com");
+  for (const std::string line : {"www.example.com", "steven.taylor@example.com"})
+    EXPECT_EQ(Read(run, Render(line, face, 20, false, 0)), line);
+}
+
+// The host of a web address whose w's touch at their tops: on a geometric
+// face cut between their strokes ("vwwv"), on serif faces at any size cut
+// inside the w's and read as pieces of them ("vmnv", "Mnrnv", "MrMrMr"), as
+// the held-out bench renders it; the host reads "www" and the rest of the
+// address is left as read.
+TEST(TrainedLineTest, HostOfTouchingWsReadsWww) {
+  ASSERT_TRUE(Load(16));
+  LatinRunContext run;
+  const struct {
+    std::string face;
+    int px;
+    bool whole;  // the whole address, or its host
+  } cases[] = {{"texgyreadventor", 24, true}, {"URWBookman", 20, true},  {"URWBookman", 28, true},
+               {"URWBookman", 36, true},      {"URWBookman", 48, false}, {"EBGaramond", 40, false}};
+  for (const auto& c : cases) {
+    const std::string face = HeldOutFace(c.face);
+    ASSERT_FALSE(face.empty()) << c.face;
+    const std::string got = Read(run, Render("www.example.com", face, c.px, false, 0));
+    EXPECT_EQ(c.whole ? got : got.substr(0, got.find('.')), c.whole ? "www.example.com" : "www")
+        << c.face << " " << c.px << " px";
+  }
 }
 
 // A figure read as a comma or stop, as a blurred old-style '1' is: between

@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "WordFixtures.h"
@@ -196,6 +198,10 @@ TEST_F(WordRegroupTest, StemsAmongFiguresGetTheSideRoomTheyLackOfAFigure) {
         {'1', 7, 4}, {'7', 3, 8}, {'1', 3, 4}, {'8', 4, 7}},
        "Mob:|9012|1718"},
       {"one group with a flagged 1", {{'1', 0, 5}, {'1', 7, 5}, {'0', 7, 8}, {'7', 4, 9}, {'1', 7, 5}}, "11071"},
+      {"tabular figures, a 1 standing off the figure after it",
+       {{'3', 0, 13}, {'8', 5, 13}, {'1', 5, 8}, {'9', 10, 13}, {',', 4, 3}, {'1', 13, 8}, {'2', 10, 13},
+        {'/', 3, 7}, {'F', 3, 11}},
+       "3819,|12/F"},
   };
   for (const Case& c : cases) {
     std::vector<CharSpec> specs;
@@ -245,6 +251,25 @@ TEST_F(WordRegroupTest, StemsAmongFiguresGetTheSideRoomTheyLackOfAFigure) {
     const std::unique_ptr<LatinChar> k = MakeChar({c.k, 19, 0, 24, 19});
     k->next = MakeChar({c.after, 27, 0, 32, 19});
     EXPECT_EQ(Latin_AdjustedGap(p.get(), k.get(), 10, 9, 0, 10, 6, 9), c.want) << c.p << c.k << c.after;
+  }
+}
+
+// On a line without a word space the widest letter gaps stand out among the
+// others; under a third of the characters' height they are no word spaces
+// (a large "example" read "exa m ple"); wider ones still are.
+TEST_F(WordRegroupTest, LetterGapsUnderAThirdOfTheHeightAreNoSpaces) {
+  for (const auto& [wide, want] : {std::pair{6, "example"}, std::pair{10, "exa|m|ple"}}) {
+    std::vector<CharSpec> specs;
+    int x = 0;
+    for (const auto& [code, gap, width] : std::vector<std::tuple<char, int, int>>{
+             {'e', 0, 12}, {'x', 3, 12}, {'a', 3, 11}, {'m', wide, 20}, {'p', wide, 12}, {'l', 3, 3}, {'e', 3, 12}}) {
+      x += gap;
+      specs.push_back({std::string(1, code), x, 0, x + width, 19});
+      x += width;
+    }
+    Region r = OneWordLine(specs);
+    Latin_RegroupLineWords(r.get());
+    EXPECT_EQ(Words(r->lines.get()), want) << "gaps of " << wide;
   }
 }
 
