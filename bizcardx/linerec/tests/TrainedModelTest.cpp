@@ -179,6 +179,16 @@ TEST_F(TrainedModel, CondensedHanziReadAsTheirOwnClasses) {
         << c.line << " at " << c.pixels << " px";
 }
 
+// Large glyphs score higher than the sizes the search was tuned at: a
+// left-hand radical that stands apart still joins its hanzi (海 read ")每",
+// 湖北 ")咖" at 56 px).
+TEST_F(TrainedModel, LargeLeftHandRadicalsJoinTheirHanzi) {
+  GlyphRenderer r;
+  ASSERT_TRUE(r.AddFont({"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", "Zen Hei"}));
+  for (const char* line : {"上海浦东新区世纪大道", "北京市海淀区中关村大街", "湖北鄂州"})
+    EXPECT_EQ(linerectest::Comparable(ReadRolledLine(line, r, 56, 0)), linerectest::Comparable(line)) << line;
+}
+
 // Latin lines photographed (seed not 0) or scanned in the faces no model
 // saw (Droid Sans Fallback sets its Latin in Carlito): letters read as
 // look-alikes the word list mends ('$ales', 'exampie', 'examp!e'), a t's
