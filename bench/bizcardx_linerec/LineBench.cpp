@@ -10,7 +10,9 @@
 // wrong beside what Tesseract read. For choosing settings on training faces
 // left out of a model: VELLOX_BENCH_MODEL_DIR reads that model's program
 // folder, and VELLOX_BENCH_FACES ("file|family part|file|...", "-" for a
-// file's first face) takes the place of the held-out faces.
+// file's first face) takes the place of the held-out faces. VELLOX_BENCH_SEED
+// (each set's first photo seed, the size when unset) and VELLOX_BENCH_PX
+// (sizes, comma separated) read the same lines under other photos and sizes.
 #include <tesseract/baseapi.h>
 
 #include <algorithm>
@@ -88,7 +90,33 @@ const char* ModelDir() {
   const char* asked = std::getenv("VELLOX_BENCH_MODEL_DIR");
   return asked != nullptr ? asked : BIZCARDX_MODEL_DIR;
 }
-const int kSizes[] = {28, 40};
+
+std::vector<int> Sizes() {
+  std::vector<int> sizes;
+  if (const char* asked = std::getenv("VELLOX_BENCH_PX"); asked != nullptr)
+    for (const char* p = asked; *p != '\0';) {
+      char* end = nullptr;
+      const long px = std::strtol(p, &end, 10);
+      if (end == p) break;
+      if (px >= 8 && px <= 200) sizes.push_back(static_cast<int>(px));
+      p = *end == ',' ? end + 1 : end;
+    }
+  if (sizes.empty()) sizes = {28, 40};
+  return sizes;
+}
+
+unsigned FirstSeed(int px) {
+  const char* asked = std::getenv("VELLOX_BENCH_SEED");
+  return asked != nullptr ? static_cast<unsigned>(std::strtoul(asked, nullptr, 10)) : static_cast<unsigned>(px);
+}
+
+// The figures of a comparable text, in order.
+std::u32string Digits(const std::u32string& text) {
+  std::u32string out;
+  for (char32_t c : text)
+    if (c >= U'0' && c <= U'9') out += c;
+  return out;
+}
 
 double Ms(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
@@ -207,6 +235,7 @@ void ReportLines() {
   // Per face and input: characters, then errors of ours, chi_sim, chi_sim+eng.
   struct Tally {
     int chars = 0, ours = 0, chi = 0, chiEng = 0;
+    int digits = 0, digitErrors = 0;  // figures in lines with hanzi
   };
   std::map<std::pair<std::string, bool>, Tally> byFace;
   std::vector<std::string> faceOrder;
@@ -224,7 +253,7 @@ void ReportLines() {
     std::printf("scores (distance / 4) in %s at 40 px:\n", face.name.c_str());
     ReportScores(r, 0, 40);
     for (bool photo : {false, true})
-    for (int px : kSizes) {
+    for (int px : Sizes()) {
       for (const LineSet& set : Sets()) {
         int chars = 0, errors = 0, chiErrors = 0, chiEngErrors = 0;
         double ms = 0, chiMs = 0, chiEngMs = 0;
@@ -233,7 +262,7 @@ void ReportLines() {
           cv::Mat img(px * 3, px * static_cast<int>(linerectest::U32(line).size()) + 4 * px, CV_8UC1,
                       cv::Scalar(245));
           linerectest::SetLine(img, line, r, 0, px, 2 * px, px);
-          if (photo) bench::PhotoLike(img, static_cast<unsigned>(chars + px));
+          if (photo) bench::PhotoLike(img, FirstSeed(px) + static_cast<unsigned>(chars));
           const std::u32string want = Comparable(line);
           chars += static_cast<int>(want.size());
           std::vector<CardField> fields(kCardMaxFields);
@@ -261,6 +290,12 @@ void ReportLines() {
           t.ours += e;
           t.chi += ce;
           t.chiEng += cee;
+          if (std::any_of(want.begin(), want.end(), [](char32_t c) { return c >= 0x4E00 && c <= 0x9FFF; })) {
+            const std::u32string wantDigits = Digits(want);
+            t.digits += static_cast<int>(wantDigits.size());
+            t.digitErrors += std::min<int>(static_cast<int>(wantDigits.size()),
+                                           EditDistance(wantDigits, Digits(Comparable(ours))));
+          }
           if (showLines && e > 0)
             std::printf("  %s %s %d: \"%s\" read \"%s\" (chi_sim \"%s\", +eng \"%s\")\n", face.name.c_str(),
                         photo ? "photo" : "scan", px, line.c_str(), ours.c_str(), chiText.c_str(), chiEngText.c_str());
@@ -274,14 +309,17 @@ void ReportLines() {
       }
     }
   }
-  std::printf("character error rate of each face's lines (all sets and sizes), ours / chi_sim / chi_sim+eng\n");
-  std::printf("%-26s %-5s %5s %8s %8s %8s\n", "face", "input", "chars", "ours", "chi_sim", "+eng");
+  std::printf("character error rate of each face's lines (all sets and sizes), ours / chi_sim / chi_sim+eng,\n"
+              "and ours on the figures of lines with hanzi\n");
+  std::printf("%-26s %-5s %5s %8s %8s %8s %7s %8s\n", "face", "input", "chars", "ours", "chi_sim", "+eng", "digits",
+              "ours");
   for (const std::string& name : faceOrder)
     for (bool photo : {false, true}) {
       const Tally& t = byFace[{name, photo}];
       auto cer = [&](int e) { return t.chars > 0 ? 100.0 * e / t.chars : 0.0; };
-      std::printf("%-26s %-5s %5d %7.1f%% %7.1f%% %7.1f%%\n", name.c_str(), photo ? "photo" : "scan", t.chars,
-                  cer(t.ours), chi.ready ? cer(t.chi) : -1.0, chiEng.ready ? cer(t.chiEng) : -1.0);
+      std::printf("%-26s %-5s %5d %7.1f%% %7.1f%% %7.1f%% %7d %7.1f%%\n", name.c_str(), photo ? "photo" : "scan",
+                  t.chars, cer(t.ours), chi.ready ? cer(t.chi) : -1.0, chiEng.ready ? cer(t.chiEng) : -1.0, t.digits,
+                  t.digits > 0 ? 100.0 * t.digitErrors / t.digits : 0.0);
     }
   Card_LatinReaders() = g_readers;
   std::fflush(stdout);

@@ -11,7 +11,8 @@ bool Hanzi(char16_t c) { return c >= 0x4E00 && c <= 0x9FFF; }
 char16_t LookAlike(char16_t c) {
   switch (c) {
     case u'O': case u'o': case u'Q': case u'\u25CB': case u'\u3007': case u'\uFF2F': return u'0';
-    case u'l': case u'I': case u'i': case u'|': case u'!': case u'\uFF29': case u'\uFF4C': return u'1';
+    case u'l': case u'I': case u'i': case u'|': case u'!': case u']': case u'[': case u'\uFF29': case u'\uFF4C':
+      return u'1';
     case u'Z': case u'z': return u'2';
     case u'S': case u's': return u'5';
     case u'b': case u'G': return u'6';

@@ -272,10 +272,12 @@ int Card_ReadPlusSigns(CharBuffer* latin, int first, int n) {
   uint8_t* codes = latin->codes + 2 * first;
   auto code = [&](int k) { return codes[2 * k + 1] == 0 ? codes[2 * k] : uint8_t{0}; };
   auto digit = [&](int k) { return DigitCode(code(k)); };
-  // Readings of a plus sign's cross, whole or as its two strokes.
+  // Readings of a plus sign's cross, whole or as its two strokes ('r' its
+  // stem and the bar's left arm).
   auto crossLike = [&](int k) {
     const uint8_t c = code(k);
-    return c == 'F' || c == 'E' || c == 'T' || c == 't' || c == 'f' || c == '*' || c == '-' || c == '+';
+    return c == 'F' || c == 'E' || c == 'T' || c == 't' || c == 'f' || c == 'r' || c == '*' || c == '-' ||
+           c == '+';
   };
   std::vector<bool> gone(static_cast<size_t>(n), false);
   for (int start = 0; start < n;) {

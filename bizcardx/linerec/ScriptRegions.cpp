@@ -48,6 +48,17 @@ ScriptRegion Phrase(int left, int right, const Band& band, int vertical, int fir
           static_cast<int16_t>(first), static_cast<int16_t>(last), kind};
 }
 
+bool Square(int w, int h) { return 5 * std::abs(w - h) <= std::max(w, h); }
+
+// Pieces k and k + 1 of [first, last], each a quarter taller than th,
+// whose joint box is square.
+bool TallSquarePair(const LinePiece* pieces, int first, int last, int k, int th) {
+  if (k < first || k + 1 > last) return false;
+  const LinePiece &a = pieces[k], &b = pieces[k + 1];
+  const int w = b.right - a.left + 1, h = std::max(a.bottom, b.bottom) - std::min(a.top, b.top) + 1;
+  return 4 * a.height >= 5 * th && 4 * b.height >= 5 * th && Square(w, h);
+}
+
 bool NarrowTall(const LinePiece& p) { return p.width <= 8 && 3 * p.width < 2 * p.height; }
 
 // The smoothed peak of a histogram over [from, to], ties to the value
@@ -181,10 +192,12 @@ int32_t Card_JudgeRunScript(int* kind, int* twOut, int* thOut, LinePiece* pieces
       latinH += p.height;
       ++latinCount;
       // Beside narrow typical glyphs (digits), a square piece a quarter
-      // taller than they are is a hanzi, no Latin height.
-      const bool hanziShaped = 5 * std::abs(p.width - p.height) <= std::max(p.width, p.height) &&
-                               4 * p.height >= 5 * th;
-      if (!(7 * tw < 5 * th && hanziShaped)) {
+      // taller than they are is a hanzi, and so are two such pieces that
+      // together fill a square (邮 in two); no Latin height.
+      const bool hanziShaped = (Square(p.width, p.height) && 4 * p.height >= 5 * th) ||
+                               TallSquarePair(pieces, first, last, i - 1, th) ||
+                               TallSquarePair(pieces, first, last, i, th);
+      if (!(5 * tw < 4 * th && hanziShaped)) {
         plainLatinH += p.height;
         ++plainLatinCount;
       }

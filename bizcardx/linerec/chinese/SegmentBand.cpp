@@ -18,6 +18,10 @@ constexpr int kFar = 10000;
 // neighbours read as one span 45 and more (chosen on training faces left
 // out of a model; 25 to 35 read them alike).
 constexpr int kOneCellScore = 30;
+// Under this a pair that fills one cell still joins when its first run
+// reads worse as a mark or letter: the larger the glyphs, the higher the
+// scores (the 氵 and 每 of a 56 px 海 read 32 together, the 氵 ')' 42).
+constexpr int kGoodScore = 40;
 
 bool Is(uint16_t code, char c) { return code == AsciiClass(c); }
 bool Is(uint16_t code, char16_t c) { return Card_CodeIs(code, c); }
@@ -414,7 +418,10 @@ bool Walk::OneCellPair() {
   const bool wasRead = hasRead_[2];
   const SpanResult& pair = S(2);
   const uint16_t c2 = pair.codes[0];
-  if (c2 < kAsciiFirstClass && Card_IsMergeableHanzi(c2) && pair.score <= kOneCellScore) return Join(2), true;
+  if (c2 < kAsciiFirstClass && Card_IsMergeableHanzi(c2) &&
+      (pair.score <= kOneCellScore ||
+       (pair.score <= kGoodScore && C(1) >= kAsciiFirstClass && pair.score < Sc(1))))
+    return Join(2), true;
   hasRead_[2] = wasRead;
   return false;
 }
@@ -555,6 +562,11 @@ bool Walk::PairTest() {
   const bool bb = n_ <= 7 && std::abs(H2 - W2) <= 4;
   const bool c = i_ == 0 && 10 * W2 <= 13 * H2 + 20 && W2 <= 69;
   if (!a && !bb && !c) return false;
+  // A run that reads well as a hanzi of its own is no half of a pair far
+  // wider than a character cell (a condensed face's 电话 read as one).
+  if (c1 < kAsciiFirstClass && !Card_IsSymbolCode(c1) && Sc(1) <= kOneCellScore &&
+      3 * W2 > 4 * std::max(P(), L_))
+    return false;
   const int s2 = Sc(2);
   const uint16_t c2 = C(2);
   bool stepTwo = false;

@@ -47,6 +47,8 @@ TEST(DigitRunsTest, LookAlikesBetweenDigitsOrBeforeAUnitReadAsDigits) {
       {u"国贸大厦3OOS房", u"国贸大厦3005房"},
       {u"建国路l号院", u"建国路1号院"},
       {u"中关村IO2l室", u"中关村1021室"},
+      {u"朝阳路]0号楼", u"朝阳路10号楼"},      // a 1 with a foot read as a bracket
+      {u"7栋]2层", u"7栋12层"},
       {u"A座12B3层", u"A座1283层"},
       {u"三里屯SOHO中心", u"三里屯SOHO中心"},  // no digit, no unit
       {u"B座", u"B座"},                       // 座 after a lone letter that reads no digit

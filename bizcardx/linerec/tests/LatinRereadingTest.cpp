@@ -389,8 +389,8 @@ TEST(LatinRereading, WordsOfDigitsAndDigitShapedLettersReadAsNumbers) {
 }
 
 // A word of figures led by a mark lower than the figures and clear of their
-// top reads it as a plus sign, one mark or a star and a hyphen (its two
-// strokes); a mark as tall as the figures, a lone hyphen, or a word with a
+// top reads it as a plus sign, one mark or a star or an 'r' and a hyphen
+// (its two strokes); a mark as tall as the figures, a lone hyphen, or a word with a
 // letter after the lead stays.
 TEST(LatinRereading, LowMarkBeforeFiguresReadsAsPlus) {
   const struct {
@@ -399,6 +399,7 @@ TEST(LatinRereading, LowMarkBeforeFiguresReadsAsPlus) {
     const char* want;
   } cases[] = {{{{"F", 10, 8, 13, 'D', 2, 14}}, "86", "+86"},
                {{{"*", 10, 5, 11, 'D', 2, 15}, {"-", 15, 4, 3, 'A', 2, 19}}, "86", "+86"},
+               {{{"r", 10, 5, 13, 'D', 2, 14}, {"-", 15, 4, 3, 'A', 2, 19}}, "86", "+86"},
                {{{"F", 10, 8, 20, 'A', 2, 10}}, "86", "F86"},
                {{{"-", 10, 8, 3, 'A', 2, 18}}, "86", "-86"},
                {{{"F", 10, 8, 13, 'D', 2, 14}}, "8x", "F8x"}};

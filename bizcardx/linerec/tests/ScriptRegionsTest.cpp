@@ -113,15 +113,18 @@ TEST(ScriptRegions, LabelColonAndNumberJudgedApart) {
 
 // 分机 8021 on a photo: two hanzi beside four digits, the typical glyph
 // a digit and one digit grown by the blur past matching it. The hanzi,
-// square and a third taller than the digits, do not make the run Latin;
-// tall pieces that are not square still do.
+// square and a third taller than the digits, do not make the run Latin,
+// nor does one in two pieces that together fill a square (邮 of 邮编
+// 100080 in a Song face); tall pieces that are not square still do.
 TEST(ScriptRegions, HanziBesideMoreDigitsKeepTheRunChinese) {
   const struct {
     std::vector<std::pair<int, int>> sizes;  // width, height
+    int gap;
     int kind;
   } cases[] = {
-      {{{36, 35}, {37, 36}, {17, 30}, {18, 26}, {17, 27}, {14, 27}}, kRegionChinese},
-      {{{22, 35}, {24, 36}, {17, 30}, {18, 26}, {17, 27}, {14, 27}}, kRegionLatin},
+      {{{36, 35}, {37, 36}, {17, 30}, {18, 26}, {17, 27}, {14, 27}}, 9, kRegionChinese},
+      {{{22, 35}, {24, 36}, {17, 30}, {18, 26}, {17, 27}, {14, 27}}, 9, kRegionLatin},
+      {{{15, 24}, {10, 24}, {26, 27}, {8, 19}, {13, 18}, {14, 18}, {14, 18}, {14, 18}, {13, 19}}, 2, kRegionChinese},
   };
   for (const auto& c : cases) {
     std::vector<LinePiece> pieces;
@@ -135,7 +138,7 @@ TEST(ScriptRegions, HanziBesideMoreDigitsKeepTheRunChinese) {
       p.width = static_cast<int16_t>(w);
       p.height = static_cast<int16_t>(h);
       pieces.push_back(p);
-      x += w + 9;
+      x += w + c.gap;
     }
     int kind = -1, tw = 0, th = 0;
     ASSERT_EQ(Card_JudgeRunScript(&kind, &tw, &th, pieces.data(), 0, static_cast<int>(pieces.size()) - 1), 0);

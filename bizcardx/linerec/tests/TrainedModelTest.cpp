@@ -82,7 +82,8 @@ TEST_F(TrainedModel, HeldOutGlyphsReadBack) {
 // in a Kai face, room and building numbers before their units, a phone
 // number with an extension and its area code bracketed after the label's
 // colon (which the Song face sets close to the bracket; the 1 of its area
-// code read as a bracket at 48 px) and a postcode whose 1 and 0s the Latin
+// code read as a bracket at 48 px; so is the Kai face's footed 1 before a
+// unit) and a postcode whose 1 and 0s the Latin
 // recogniser reads as letters (in the faces that draw Latin: Droid Sans
 // Fallback has none), through the card export.
 TEST_F(TrainedModel, HeldOutFacesReadNamesRoomsAndPhoneNumbers) {
@@ -98,6 +99,8 @@ TEST_F(TrainedModel, HeldOutFacesReadNamesRoomsAndPhoneNumbers) {
       {"电话：(010) 6543 2100 转 806", HeldOutFace("gbsn00lp"), 44},
       {"电话：(010) 6543 2100 转 806", HeldOutFace("gbsn00lp"), 48},
       {"邮编 100080", HeldOutFace("gbsn00lp"), 28},
+      {"科技园南区7栋12层", HeldOutFace("LXGWWenKai"), 48},
+      {"朝阳路10号楼2单元904号", HeldOutFace("LXGWWenKai"), 56},
   };
   for (const auto& c : cases) {
     GlyphRenderer r;
@@ -158,7 +161,8 @@ TEST_F(TrainedModel, CondensedHanziOnLevelAndRolledLinesReadAsHanzi) {
 // lost), nor as the Latin reading of a digit's stretch (元 before 904 read
 // '1'); a department's 部 after 营销 or 新闻 is read for the word (not 静);
 // a hanzi close before another keeps its reading over a doubtful Latin
-// one (分 of 分机 read '3-J' in a photo).
+// one (分 of 分机 read '3-J' in a photo); a label's two hanzi, together
+// little wider than a cell, are no one glyph (电话 read "@L").
 TEST_F(TrainedModel, CondensedHanziReadAsTheirOwnClasses) {
   GlyphRenderer r;
   ASSERT_TRUE(r.AddFont({HeldOutFace("SmileySans"), ""}));
@@ -168,11 +172,21 @@ TEST_F(TrainedModel, CondensedHanziReadAsTheirOwnClasses) {
     unsigned photoSeed = 0;
   } cases[] = {{"总经理办公室", 28}, {"国贸大厦3005房", 28}, {"朝阳路10号楼2单元904号", 28},
                {"朝阳路10号楼2单元904号", 40}, {"限时传真", 40}, {"地址：中山路88号", 40},
-               {"市场营销部经理", 28}, {"新闻部", 28}, {"分机 8021", 40, 100}};
+               {"市场营销部经理", 28}, {"新闻部", 28}, {"分机 8021", 40, 100}, {"电话：010-6543 2100", 28}};
   for (const auto& c : cases)
     EXPECT_EQ(linerectest::Comparable(ReadRolledLine(c.line, r, c.pixels, 0, c.photoSeed)),
               linerectest::Comparable(c.line))
         << c.line << " at " << c.pixels << " px";
+}
+
+// Large glyphs score higher than the sizes the search was tuned at: a
+// left-hand radical that stands apart still joins its hanzi (海 read ")每",
+// 湖北 ")咖" at 56 px).
+TEST_F(TrainedModel, LargeLeftHandRadicalsJoinTheirHanzi) {
+  GlyphRenderer r;
+  ASSERT_TRUE(r.AddFont({"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", "Zen Hei"}));
+  for (const char* line : {"上海浦东新区世纪大道", "北京市海淀区中关村大街", "湖北鄂州"})
+    EXPECT_EQ(linerectest::Comparable(ReadRolledLine(line, r, 56, 0)), linerectest::Comparable(line)) << line;
 }
 
 // Latin lines photographed (seed not 0) or scanned in the faces no model
