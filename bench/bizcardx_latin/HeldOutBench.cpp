@@ -1,7 +1,8 @@
 // The Latin line recogniser on card lines set in the faces no model is
 // trained on, scanned and photo-like, beside Tesseract 5 (eng, single-line
-// mode) on the same 1-bit images: per face the character error rate, exact
-// lines and time per line; digits of the number lines on their own.
+// mode) on the same 1-bit images, at sizes from small card print to a
+// close photo: per face the character error rate, exact lines and time per
+// line; digits of the number lines on their own.
 //   build/bench/bizcardx_latin/bizcardx_latin_held_out_bench
 // VELLOX_BENCH_SHOW_LINES=1 also prints each line either reader got wrong.
 // To choose settings on training faces left out of a model:
@@ -69,7 +70,7 @@ std::vector<int> Sizes() {
       if (px >= 8 && px <= 200) sizes.push_back(static_cast<int>(px));
       p = *end == ',' ? end + 1 : end;
     }
-  if (sizes.empty()) sizes = {24, 32};
+  if (sizes.empty()) sizes = {20, 24, 28, 32, 40, 48};
   return sizes;
 }
 
