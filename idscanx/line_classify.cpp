@@ -365,6 +365,25 @@ int JoinDigitHalves(CharRecord* rec, int count, const uint8_t* image, int stride
   return count;
 }
 
+// Digits standing too tall: a record read as a digit in a line with hanzi,
+// as high as the characters and at least 5/4 as high as the digit beside
+// it, is read again as a whole glyph and takes the reading when a hanzi
+// leads it within the unread part's limit: a photographed Song 号 whose
+// box the blur took, read as the 2 or 0 its lower strokes look like.
+void ReadTallDigitsAsHanzi(CharRecord* rec, int count, const uint8_t* image, int stride, int T) {
+  if (std::none_of(rec, rec + count, [](const CharRecord& r) { return r.codes[0] < kFirstSymbol; })) return;
+  for (int i = 0; i < count; ++i) {
+    CharRecord& r = rec[i];
+    if (!IsDigitClass(r.codes[0]) || 10 * r.height < 9 * T) continue;
+    const int beside = DigitHeightBeside(rec, count, i, i, 0);
+    if (beside == 0 || 4 * r.height < 5 * beside) continue;
+    uint16_t block[30];
+    const int n = ClassifyUnion(image, stride, r.left, r.left + r.width - 1, r.top, r.top + r.height - 1, block);
+    if (n <= 0 || block[0] >= kFirstSymbol || block[20] > kUnreadPart) continue;
+    TakeReading(r, r.left, r.left + r.width - 1, r.top, r.top + r.height - 1, block, n);
+  }
+}
+
 // Rare characters drawn as a common one with a stroke more, which no name,
 // address or authority holds, read as the common one, in the earlier of the
 // two slots where the record holds both: 巿 (fu), the 市 of most faces but
@@ -511,6 +530,7 @@ int ClassifyLineRecords(CharRecord* records, const uint8_t* image, int stride, i
   if (mode != 0) return count;
   count = JoinSplitCells(records, count, image, stride, T, W);
   count = JoinDigitHalves(records, count, image, stride, T, W);
+  ReadTallDigitsAsHanzi(records, count, image, stride, T);
   count = SplitStrokeDigits(records, count, std::max(capacity, count), image, stride, T, W);
   ReadDottedLookAlikes(records, count, image, stride);
   if (count < 128) RunPairPass(records, count);
