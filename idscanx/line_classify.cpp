@@ -316,22 +316,45 @@ int SplitStrokeDigits(CharRecord* rec, int count, int capacity, const uint8_t* i
   return count;
 }
 
+// A digit, or a mark the digit runs read as one (an O beside the halves of
+// a 0 before it is read 0 there).
+bool DigitOrShape(int x) { return DigitLike(x) || ShapeOfDigit(x); }
+
+// Whether records first..last stand beside a digit or a digit's shape, or
+// before an address unit.
+bool BesideDigitShapes(const CharRecord* rec, int count, int first, int last) {
+  return (first > 0 && DigitOrShape(rec[first - 1].codes[0])) ||
+         (last + 1 < count && (DigitOrShape(rec[last + 1].codes[0]) || IsUnitAt(rec, count, last + 1)));
+}
+
+// The height of the digit beside records first..last (the one before them,
+// else after), else the characters' typical height `T`: a Song's digits
+// stand well below its hanzi.
+int DigitHeightBeside(const CharRecord* rec, int count, int first, int last, int T) {
+  if (first > 0 && DigitOrShape(rec[first - 1].codes[0])) return rec[first - 1].height;
+  if (last + 1 < count && DigitOrShape(rec[last + 1].codes[0])) return rec[last + 1].height;
+  return T;
+}
+
 // Halves of a digit: two records read as marks (brackets, quotes) beside a
 // digit run that together are no wider than three quarters of a cell and
-// three quarters of the characters' height high read as one when their
-// union reads as a digit among the narrow prototypes: a photographed Song 0
-// the cascade cut into "(" and ")".
+// three quarters as high as the digit beside them (else the characters)
+// read as one when their union reads as a digit among the narrow
+// prototypes: a photographed Song 0 the cascade cut into "(" and ")". Pairs
+// are taken from the line's end, so that a digit joined makes the pair
+// before it stand beside digits (a thin 3 and 0 both cut apart).
 int JoinDigitHalves(CharRecord* rec, int count, const uint8_t* image, int stride, int T, int W) {
   const int cell = std::max(T, W);
   auto mark = [](const CharRecord& r) {
     return r.codes[0] != kNoClass && r.codes[0] >= kFirstSymbol && !DigitLike(r.codes[0]);
   };
-  for (int i = 0; i + 1 < count; ++i) {
+  for (int i = count - 2; i >= 0; --i) {
     const CharRecord &a = rec[i], &b = rec[i + 1];
-    if (!mark(a) || !mark(b) || !BesideDigits(rec, count, i, i + 1)) continue;
+    if (!mark(a) || !mark(b) || !BesideDigitShapes(rec, count, i, i + 1)) continue;
     const int x0 = std::min<int>(a.left, b.left), x1 = std::max(a.left + a.width, b.left + b.width) - 1;
     const int y0 = std::min<int>(a.top, b.top), y1 = std::max(a.top + a.height, b.top + b.height) - 1;
-    if (4 * (x1 - x0 + 1) > 3 * cell || 4 * (y1 - y0 + 1) < 3 * T) continue;
+    const int high = std::min(T, DigitHeightBeside(rec, count, i, i + 1, T));
+    if (4 * (x1 - x0 + 1) > 3 * cell || 4 * (y1 - y0 + 1) < 3 * high) continue;
     uint16_t block[30];
     const int n = ClassifyUnion(image, stride, x0, x1, y0, y1, block, &a, T);
     if (n <= 0 || !LeadDigit(block, n) || !IsDigitClass(block[0])) continue;
@@ -340,6 +363,25 @@ int JoinDigitHalves(CharRecord* rec, int count, const uint8_t* image, int stride
     --count;
   }
   return count;
+}
+
+// Digits standing too tall: a record read as a digit in a line with hanzi,
+// as high as the characters and at least 5/4 as high as the digit beside
+// it, is read again as a whole glyph and takes the reading when a hanzi
+// leads it within the unread part's limit: a photographed Song 号 whose
+// box the blur took, read as the 2 or 0 its lower strokes look like.
+void ReadTallDigitsAsHanzi(CharRecord* rec, int count, const uint8_t* image, int stride, int T) {
+  if (std::none_of(rec, rec + count, [](const CharRecord& r) { return r.codes[0] < kFirstSymbol; })) return;
+  for (int i = 0; i < count; ++i) {
+    CharRecord& r = rec[i];
+    if (!IsDigitClass(r.codes[0]) || 10 * r.height < 9 * T) continue;
+    const int beside = DigitHeightBeside(rec, count, i, i, 0);
+    if (beside == 0 || 4 * r.height < 5 * beside) continue;
+    uint16_t block[30];
+    const int n = ClassifyUnion(image, stride, r.left, r.left + r.width - 1, r.top, r.top + r.height - 1, block);
+    if (n <= 0 || block[0] >= kFirstSymbol || block[20] > kUnreadPart) continue;
+    TakeReading(r, r.left, r.left + r.width - 1, r.top, r.top + r.height - 1, block, n);
+  }
 }
 
 // Rare characters drawn as a common one with a stroke more, which no name,
@@ -488,6 +530,7 @@ int ClassifyLineRecords(CharRecord* records, const uint8_t* image, int stride, i
   if (mode != 0) return count;
   count = JoinSplitCells(records, count, image, stride, T, W);
   count = JoinDigitHalves(records, count, image, stride, T, W);
+  ReadTallDigitsAsHanzi(records, count, image, stride, T);
   count = SplitStrokeDigits(records, count, std::max(capacity, count), image, stride, T, W);
   ReadDottedLookAlikes(records, count, image, stride);
   if (count < 128) RunPairPass(records, count);

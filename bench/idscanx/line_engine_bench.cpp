@@ -5,7 +5,10 @@
 // line, character accuracy and exact lines, digits of the addresses on their
 // own; and the segmentation alone. VELLOX_BENCH_SHOW_LINES=1 also prints
 // each held-out line the engine read wrong, with every character's first
-// three candidates and their distances.
+// three candidates and their distances. VELLOX_BENCH_SEED (first photo
+// seed) and VELLOX_BENCH_PX (sizes, comma separated) read the held-out lines
+// under other photos and at other sizes; a summary then gives each face and
+// kind over all of them.
 //   build/bench/idscanx/idscanx_line_bench
 #include <benchmark/benchmark.h>
 #include <tesseract/baseapi.h>
@@ -15,7 +18,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +67,26 @@ const std::vector<Kind>& Kinds() {
        {U"朝阳路10号楼2单元904号", U"建国路88号院3005房", U"安徽省合肥市蜀山区", U"科技园南区7栋12层"}},
   };
   return kinds;
+}
+
+// The held-out lines' first seed and sizes: the kind's own unless asked.
+std::optional<uint32_t> AskedSeed() {
+  const char* asked = std::getenv("VELLOX_BENCH_SEED");
+  if (asked == nullptr || *asked == '\0') return std::nullopt;
+  return uint32_t(std::strtoul(asked, nullptr, 10));
+}
+
+std::vector<int> AskedSizes() {
+  std::vector<int> sizes;
+  if (const char* asked = std::getenv("VELLOX_BENCH_PX"); asked != nullptr)
+    for (const char* p = asked; *p != '\0';) {
+      char* end = nullptr;
+      const long px = std::strtol(p, &end, 10);
+      if (end == p) break;
+      if (px >= 8 && px <= 200) sizes.push_back(int(px));
+      p = *end == ',' ? end + 1 : end;
+    }
+  return sizes;
 }
 
 std::vector<FieldImage> Images(const Kind& k) {
@@ -163,6 +188,7 @@ KindScore Score(const Kind& k, const char* label = nullptr) {
   KindScore s;
   const std::vector<FieldImage> imgs = Images(k);
   s.lines = imgs.size();
+  const std::string where = label ? std::string(label) + " " + std::to_string(k.style.pixelSize) + "px" : "";
   for (size_t i = 0; i < imgs.size(); ++i) {
     const std::u16string want = Want(k.texts[i]);
     auto t0 = std::chrono::steady_clock::now();
@@ -179,7 +205,7 @@ KindScore Score(const Kind& k, const char* label = nullptr) {
     if (show && label && e != want) {
       std::string cands;
       ReadEngine(imgs[i], k, &cands);
-      std::printf("  %s %s: %s | %s |%s\n", label, k.name, win::Utf16ToUtf8(want).c_str(), win::Utf16ToUtf8(e).c_str(),
+      std::printf("  %s %s: %s | %s |%s\n", where.c_str(), k.name, win::Utf16ToUtf8(want).c_str(), win::Utf16ToUtf8(e).c_str(),
                   cands.c_str());
     }
     const std::u16string wd = DigitsOf(want);
@@ -208,24 +234,46 @@ void Report() {
                 s.msT / std::max(s.msE, 1e-9));
   }
   // The name, authority and address kinds in each held-out face.
-  std::printf("\n%-26s %-6s %-14s %5s %9s %7s %7s %9s %7s %7s %9s %9s\n", "face", "input", "kind", "lines",
+  const std::optional<uint32_t> seed = AskedSeed();
+  std::vector<int> sizes = AskedSizes();
+  if (sizes.empty()) sizes = {0};  // the kind's own
+  std::printf("\n%-26s %-6s %3s %-14s %5s %9s %7s %7s %9s %7s %7s %9s %9s\n", "face", "input", "px", "kind", "lines",
               "engine", "exact", "digits", "tesseract", "exact", "digits", "ms/line", "tess ms");
+  std::map<std::pair<std::string, std::string>, KindScore> totals;  // by face and kind
   for (const std::string& face : testsupport::HeldOutCjkFaces())
     for (bool photo : {false, true})
-      for (const Kind& base : Kinds()) {
-        if (base.mode != 0) continue;
-        Kind k = base;
-        k.style.font = face;
-        k.style.blur = photo ? 1 : 0;
-        k.style.noisePerMille = photo ? 40 : 0;
-        const std::string label = testsupport::FaceName(face) + (photo ? " photo" : " scan");
-        const KindScore s = Score(k, label.c_str());
-        const double n = double(s.lines);
-        std::printf("%-26s %-6s %-14s %5zu %9.3f %4d/%-2zu %3d/%-3d %9.3f %4d/%-2zu %3d/%-3d %9.2f %9.2f\n",
-                    testsupport::FaceName(face).c_str(), photo ? "photo" : "scan", k.name, s.lines, s.accE / n,
-                    s.exactE, s.lines, s.digitsE, s.digits, s.accT / n, s.exactT, s.lines, s.digitsT, s.digits,
-                    s.msE / n, s.msT / n);
-      }
+      for (int px : sizes)
+        for (const Kind& base : Kinds()) {
+          if (base.mode != 0) continue;
+          Kind k = base;
+          k.style.font = face;
+          k.style.blur = photo ? 1 : 0;
+          k.style.noisePerMille = photo ? 40 : 0;
+          if (px > 0) k.style.pixelSize = px;
+          if (seed) k.style.seed = *seed;
+          const std::string label = testsupport::FaceName(face) + (photo ? " photo" : " scan");
+          const KindScore s = Score(k, label.c_str());
+          const double n = double(s.lines);
+          std::printf("%-26s %-6s %3d %-14s %5zu %9.3f %4d/%-2zu %3d/%-3d %9.3f %4d/%-2zu %3d/%-3d %9.2f %9.2f\n",
+                      testsupport::FaceName(face).c_str(), photo ? "photo" : "scan", k.style.pixelSize, k.name,
+                      s.lines, s.accE / n, s.exactE, s.lines, s.digitsE, s.digits, s.accT / n, s.exactT, s.lines,
+                      s.digitsT, s.digits, s.msE / n, s.msT / n);
+          KindScore& t = totals[{testsupport::FaceName(face), k.name}];
+          t.lines += s.lines;
+          t.accE += s.accE, t.accT += s.accT;
+          t.exactE += s.exactE, t.exactT += s.exactT;
+          t.digits += s.digits, t.digitsE += s.digitsE, t.digitsT += s.digitsT;
+        }
+  if (sizes.size() > 1) {
+    std::printf("\n%-26s %-14s %5s %9s %8s %9s %9s %8s %9s\n", "face (all sizes)", "kind", "lines", "engine",
+                "exact", "digits", "tesseract", "exact", "digits");
+    for (const auto& [key, t] : totals) {
+      const double n = double(t.lines);
+      std::printf("%-26s %-14s %5zu %9.3f %4d/%-3zu %4d/%-4d %9.3f %4d/%-3zu %4d/%-4d\n", key.first.c_str(),
+                  key.second.c_str(), t.lines, t.accE / n, t.exactE, t.lines, t.digitsE, t.digits, t.accT / n,
+                  t.exactT, t.lines, t.digitsT, t.digits);
+    }
+  }
   std::fflush(stdout);
 }
 

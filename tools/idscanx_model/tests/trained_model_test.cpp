@@ -136,8 +136,11 @@ TEST_F(TrainedModel, HeldOutSplitCharactersReadWhole) {
 // Address numbers that the line cuts or reads amiss, read as their digits:
 // in the condensed oblique Smiley Sans, which the line's slant correction
 // leaves leaning, a 7 read as z and an 11 kept as one record read as a
-// product sign; in the photographed Song, a 0 cut into "(" and ")" and a 7
-// read as the hanzi 笁; in the photographed Kai, a 1 read as ']'.
+// product sign; in the photographed Song, a 0 cut into "(" and ")" (also
+// beside an O the digit runs read 0, and where the Song's digits stand well
+// below three quarters of its hanzi), a 3 cut in two before it, a 7 read
+// as the hanzi 笁 and a 号 whose box the blur took read as 0; in the
+// photographed Kai, a 1 read as ']'.
 TEST_F(TrainedModel, HeldOutAddressNumbersReadAsDigits) {
   struct Case {
     const char* face;
@@ -151,7 +154,8 @@ TEST_F(TrainedModel, HeldOutAddressNumbersReadAsDigits) {
       {"SmileySans", U"花园路56号3单元1102室", 48, 0, 3}, {"gbsn", U"中山北路200号院8栋", 48, 1, 23},
       {"gbsn", U"花园路56号3单元1102室", 48, 1, 25},    {"gbsn", U"湖滨南路90号楼7层", 48, 1, 26},
       {"gbsn", U"珞喻路1037号", 44, 1, 76},         {"WenKai", U"朝阳路10号楼2单元904号", 44, 1, 2},
-      {"WenKai", U"珞喻路1037号", 48, 1, 1},
+      {"WenKai", U"珞喻路1037号", 48, 1, 1},          {"gbsn", U"建国路88号院3005房", 48, 1, 203},
+      {"gbsn", U"建国路88号院3005房", 44, 1, 102},  {"gbsn", U"湖滨南路90号楼7层", 40, 1, 14},
   };
   for (const Case& c : cases) {
     const std::string font = HeldOutFace(c.face);
