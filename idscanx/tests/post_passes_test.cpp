@@ -118,8 +118,8 @@ TEST(FixDigitRuns, LookAlikesBeforeAUnitOrBetweenDigitsTakeTheirDigit) {
 }
 
 TEST(FixDigitRuns, AStrayBracketBesideADigitTakesItsDigitCandidate) {
-  // The bracket's second candidate is 1; a pair of brackets, or a stray one
-  // without a digit candidate, stays.
+  // The bracket's second candidate is 1; a pair of brackets stays. A stray
+  // one without a digit candidate is still 1's look-alike before a figure.
   struct Case {
     std::u16string row;
     size_t bracket;
@@ -130,7 +130,7 @@ TEST(FixDigitRuns, AStrayBracketBesideADigitTakesItsDigitCandidate) {
                         {u"珞喻路103[号", 6, true, u"珞喻路1031号"},
                         {u"路(2)号", 3, true, u"路(2)号"},
                         {u"路(2)号", 1, true, u"路(2)号"},
-                        {u"朝阳路]0号楼", 3, false, u"朝阳路]0号楼"}};
+                        {u"朝阳路]0号楼", 3, false, u"朝阳路10号楼"}};
   for (const Case& c : cases) {
     Block b(Row(c.row, 20, 30, 3));
     CharNode* n = b.block.chars;
