@@ -20,6 +20,7 @@
 
 #include "LatinModels.h"
 #include "LineReading.h"
+#include "bench/AskedLines.h"
 #include "bench/PhotoLike.h"
 #include "testsupport/HeldOutFaces.h"
 #include "testsupport/RenderedField.h"
@@ -53,30 +54,16 @@ struct Line {
   std::vector<uint8_t> bits;
 };
 
-// VELLOX_BENCH_SEED (first photo seed) and VELLOX_BENCH_PX (sizes, comma
-// separated) read the same lines under other photos and sizes.
-unsigned FirstSeed() {
-  const char* asked = std::getenv("VELLOX_BENCH_SEED");
-  return asked != nullptr ? static_cast<unsigned>(std::strtoul(asked, nullptr, 10)) : 11u;
-}
-
+// Six sizes from small card print to a close photo, unless asked.
 std::vector<int> Sizes() {
-  std::vector<int> sizes;
-  if (const char* asked = std::getenv("VELLOX_BENCH_PX"); asked != nullptr)
-    for (const char* p = asked; *p != '\0';) {
-      char* end = nullptr;
-      const long px = std::strtol(p, &end, 10);
-      if (end == p) break;
-      if (px >= 8 && px <= 200) sizes.push_back(static_cast<int>(px));
-      p = *end == ',' ? end + 1 : end;
-    }
+  std::vector<int> sizes = bench::AskedSizes();
   if (sizes.empty()) sizes = {20, 24, 28, 32, 40, 48};
   return sizes;
 }
 
 std::vector<Line> Lines(const std::string& face, bool photo) {
   std::vector<Line> out;
-  unsigned seed = FirstSeed();
+  unsigned seed = bench::AskedSeed().value_or(11u);
   for (int px : Sizes())
     for (const std::string& text : kLines) {
       cardtest::RenderedField f = cardtest::RenderField({text}, face, px);

@@ -28,6 +28,7 @@
 
 #include "GlyphRender.h"
 #include "RenderedLines.h"
+#include "bench/AskedLines.h"
 #include "bench/PhotoLike.h"
 #include "bizcardx/Card50.h"
 #include "linerec/LatinWords.h"
@@ -92,23 +93,12 @@ const char* ModelDir() {
 }
 
 std::vector<int> Sizes() {
-  std::vector<int> sizes;
-  if (const char* asked = std::getenv("VELLOX_BENCH_PX"); asked != nullptr)
-    for (const char* p = asked; *p != '\0';) {
-      char* end = nullptr;
-      const long px = std::strtol(p, &end, 10);
-      if (end == p) break;
-      if (px >= 8 && px <= 200) sizes.push_back(static_cast<int>(px));
-      p = *end == ',' ? end + 1 : end;
-    }
+  std::vector<int> sizes = bench::AskedSizes();
   if (sizes.empty()) sizes = {28, 40};
   return sizes;
 }
 
-unsigned FirstSeed(int px) {
-  const char* asked = std::getenv("VELLOX_BENCH_SEED");
-  return asked != nullptr ? static_cast<unsigned>(std::strtoul(asked, nullptr, 10)) : static_cast<unsigned>(px);
-}
+unsigned FirstSeed(int px) { return bench::AskedSeed().value_or(static_cast<unsigned>(px)); }
 
 // The figures of a comparable text, in order.
 std::u32string Digits(const std::u32string& text) {

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/AskedLines.h"
 #include "engine_state.h"
 #include "field_line_renderer.h"
 #include "idscanx/idscanx.h"
@@ -67,26 +68,6 @@ const std::vector<Kind>& Kinds() {
        {U"朝阳路10号楼2单元904号", U"建国路88号院3005房", U"安徽省合肥市蜀山区", U"科技园南区7栋12层"}},
   };
   return kinds;
-}
-
-// The held-out lines' first seed and sizes: the kind's own unless asked.
-std::optional<uint32_t> AskedSeed() {
-  const char* asked = std::getenv("VELLOX_BENCH_SEED");
-  if (asked == nullptr || *asked == '\0') return std::nullopt;
-  return uint32_t(std::strtoul(asked, nullptr, 10));
-}
-
-std::vector<int> AskedSizes() {
-  std::vector<int> sizes;
-  if (const char* asked = std::getenv("VELLOX_BENCH_PX"); asked != nullptr)
-    for (const char* p = asked; *p != '\0';) {
-      char* end = nullptr;
-      const long px = std::strtol(p, &end, 10);
-      if (end == p) break;
-      if (px >= 8 && px <= 200) sizes.push_back(int(px));
-      p = *end == ',' ? end + 1 : end;
-    }
-  return sizes;
 }
 
 std::vector<FieldImage> Images(const Kind& k) {
@@ -234,8 +215,8 @@ void Report() {
                 s.msT / std::max(s.msE, 1e-9));
   }
   // The name, authority and address kinds in each held-out face.
-  const std::optional<uint32_t> seed = AskedSeed();
-  std::vector<int> sizes = AskedSizes();
+  const std::optional<uint32_t> seed = bench::AskedSeed();
+  std::vector<int> sizes = bench::AskedSizes();
   if (sizes.empty()) sizes = {0};  // the kind's own
   std::printf("\n%-26s %-6s %3s %-14s %5s %9s %7s %7s %9s %7s %7s %9s %9s\n", "face", "input", "px", "kind", "lines",
               "engine", "exact", "digits", "tesseract", "exact", "digits", "ms/line", "tess ms");
