@@ -124,11 +124,11 @@ bool IsUnitAt(const CharRecord* rec, int count, int k) {
 // A digit, or the l or I the context rules read as 1 beside digits.
 bool DigitLike(int x) { return IsDigitClass(x) || x == ClassOf('l') || x == ClassOf('I'); }
 
-// Whether records first..last stand beside a digit run: a digit before or
-// after them, or an address unit after them.
-bool BesideDigits(const CharRecord* rec, int count, int first, int last) {
-  return (first > 0 && DigitLike(rec[first - 1].codes[0])) ||
-         (last + 1 < count && (DigitLike(rec[last + 1].codes[0]) || IsUnitAt(rec, count, last + 1)));
+// Whether records first..last stand beside a digit run: a digit (as
+// `digit` tells) before or after them, or an address unit after them.
+bool BesideDigits(const CharRecord* rec, int count, int first, int last, bool (*digit)(int) = DigitLike) {
+  return (first > 0 && digit(rec[first - 1].codes[0])) ||
+         (last + 1 < count && (digit(rec[last + 1].codes[0]) || IsUnitAt(rec, count, last + 1)));
 }
 
 // Split cells: two or three records that together fill one character cell
@@ -320,13 +320,6 @@ int SplitStrokeDigits(CharRecord* rec, int count, int capacity, const uint8_t* i
 // a 0 before it is read 0 there).
 bool DigitOrShape(int x) { return DigitLike(x) || ShapeOfDigit(x); }
 
-// Whether records first..last stand beside a digit or a digit's shape, or
-// before an address unit.
-bool BesideDigitShapes(const CharRecord* rec, int count, int first, int last) {
-  return (first > 0 && DigitOrShape(rec[first - 1].codes[0])) ||
-         (last + 1 < count && (DigitOrShape(rec[last + 1].codes[0]) || IsUnitAt(rec, count, last + 1)));
-}
-
 // The height of the digit beside records first..last (the one before them,
 // else after), else the characters' typical height `T`: a Song's digits
 // stand well below its hanzi.
@@ -350,7 +343,7 @@ int JoinDigitHalves(CharRecord* rec, int count, const uint8_t* image, int stride
   };
   for (int i = count - 2; i >= 0; --i) {
     const CharRecord &a = rec[i], &b = rec[i + 1];
-    if (!mark(a) || !mark(b) || !BesideDigitShapes(rec, count, i, i + 1)) continue;
+    if (!mark(a) || !mark(b) || !BesideDigits(rec, count, i, i + 1, DigitOrShape)) continue;
     const int x0 = std::min<int>(a.left, b.left), x1 = std::max(a.left + a.width, b.left + b.width) - 1;
     const int y0 = std::min<int>(a.top, b.top), y1 = std::max(a.top + a.height, b.top + b.height) - 1;
     const int high = std::min(T, DigitHeightBeside(rec, count, i, i + 1, T));

@@ -26,12 +26,13 @@ void UnsetLines(LatinRunContext& run) {
   g.upperLine = g.meanLine = g.baseLine = g.descLine = -2;
 }
 
-void MakeUnresolved(LatinChar* ch) {
+// The piece's one reading.
+void MakeOnly(LatinChar* ch, uint16_t code, int score) {
   ch->count = 1;
   std::memset(ch->codes, 0, sizeof(ch->codes));
   std::memset(ch->scores, 0, sizeof(ch->scores));
-  ch->codes[0] = '~';
-  ch->scores[0] = 200;
+  ch->codes[0] = code;
+  ch->scores[0] = static_cast<uint16_t>(score);
 }
 
 // A piece no reading was found for that is a dot on the base line, no
@@ -42,14 +43,6 @@ bool StopOnBaseLine(const LatinZoneGuess& g, const LatinChar* ch) {
   const int xHeight = g.baseLine - g.meanLine + 1;
   const int w = ch->right - ch->left + 1, h = ch->bottom - ch->top + 1;
   return xHeight >= 6 && 3 * w <= xHeight && 3 * h <= xHeight && std::abs(ch->bottom - g.baseLine) <= xHeight / 8;
-}
-
-void MakeStop(LatinChar* ch) {
-  ch->count = 1;
-  std::memset(ch->codes, 0, sizeof(ch->codes));
-  std::memset(ch->scores, 0, sizeof(ch->scores));
-  ch->codes[0] = '.';
-  ch->scores[0] = 2;
 }
 
 }  // namespace
@@ -92,9 +85,9 @@ void Latin_WordPostPass(LatinRunContext& run, LatinWordSlot* line, LatinWordCand
     }
     if (n <= 0) {
       if (StopOnBaseLine(run.lineMetrics, ch))
-        MakeStop(ch);
+        MakeOnly(ch, '.', 2);
       else
-        MakeUnresolved(ch);
+        MakeOnly(ch, '~', 200);
       before = ch;
       ch = next;
       continue;
