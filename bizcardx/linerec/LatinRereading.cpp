@@ -59,6 +59,15 @@ Clip ClipToLine(int left, int top, int right, int bottom, int length, int thickn
   return {std::max(left, 0), std::max(top, 0), std::min(right, length - 1), std::min(bottom, thickness - 1)};
 }
 
+// The span's right edge moved right by up to `room` columns, short of the
+// first glyph of the line's reading beyond it.
+int TrailingRoom(const CharBuffer& work, const LatinWordSpan& span, int room) {
+  int right = span.right + room;
+  for (int i = 0; i < work.count; ++i)
+    if (work.chars[i].left > span.right) right = std::min(right, work.chars[i].left - 1);
+  return std::max<int>(right, span.right);
+}
+
 bool Ink(const uint8_t* bits, int length, int x, int y) {
   return (bits[static_cast<size_t>(y) * ((length + 7) / 8) + (x >> 3)] & (0x80 >> (x & 7))) != 0;
 }
@@ -609,11 +618,14 @@ int32_t Card_RereadLatinWords(CardRun& run, ChineseBandState* band, CharBuffer* 
   for (int s = 0; s < count; ++s) {
     LatinWordSpan& span = spans[s];
     const int cursor = latin.count;
-    // Widened by a fifth of its height, within the line.
+    // Widened by a fifth of its height, within the line; on a horizontal
+    // line also to the right by half its height, short of the next glyph
+    // read: a closing stop the line's reading passed over ("Ltd.") is read.
     const int p = (span.bottom - span.top + 1) / 5;
     const int top = span.top - std::min(p, static_cast<int>(span.top));
     const int bottom = span.bottom + std::min(p, thickness - 1 - span.bottom);
-    const Clip c = ClipToLine(span.left, top, span.right, bottom, length, thickness);
+    const int right = vertical == 0 ? TrailingRoom(*work, span, (span.bottom - span.top + 1) / 2) : span.right;
+    const Clip c = ClipToLine(span.left, top, right, bottom, length, thickness);
     LatinLineResults result;
     if (!c.Empty()) {
       Card_CopyBitmapRect(cut, line->bits, length, c.left, c.right, c.top, c.bottom);

@@ -304,7 +304,14 @@ int32_t Card_MergeLineIntoCard(CharBuffer* card, const CharBuffer* work, const C
           }
         }
         if (j < partEnd) {
-          // The span's Chinese characters ran out first.
+          // The span's Chinese characters ran out first. The Latin reading
+          // right of all that is written is the word's end the line's
+          // reading passed over (the stop of "Ltd."); it stays.
+          for (int t = j; t < spanEnd; ++t) {
+            const uint16_t word = rb.w > 0 ? rb.LastWritten().codeWord : 0;
+            if ((rb.w == 0 || L.Left(t) >= rb.LastWritten().left + rb.LastWritten().width) && !rb.PutLatin(t, word))
+              return kCardNoCharacter;
+          }
           chineseOut = true;
           break;
         }

@@ -162,11 +162,13 @@ int32_t Card_PrepareCard(CardRunScope& run, const uint8_t* grey, int16_t width, 
                                     &blockCount);
   deskewed.reset();
   if (rc != 0) return rc;
+  // A working pixel stands for s x s pixels of the page: a block ends at
+  // the last of its last pixel's, or the ink there (a closing stop) is cut.
   for (LayoutRegion* b = blocks.head; b != nullptr; b = b->next) {
     b->left = static_cast<int16_t>(b->left * s);
     b->top = static_cast<int16_t>(b->top * s);
-    b->right = static_cast<int16_t>(b->right * s);
-    b->bottom = static_cast<int16_t>(b->bottom * s);
+    b->right = static_cast<int16_t>(b->right * s + s - 1);
+    b->bottom = static_cast<int16_t>(b->bottom * s + s - 1);
   }
   if ((rc = run.Run().Progress(35)) != 0) return rc;
 

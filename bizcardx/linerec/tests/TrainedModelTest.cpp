@@ -23,6 +23,7 @@
 #include "linerec/chinese/GlyphFeature.h"
 #include "pipeline/Stages.h"
 #include "seam/ModelFile.h"
+#include "testsupport/CardCaptures.h"
 #include "testsupport/CardRenderer.h"
 #include "testsupport/HeldOutFaces.h"
 #include "testsupport/TempDir.h"
@@ -259,6 +260,28 @@ TEST_F(TrainedModel, RenderedCardReadsItsLines) {
   EXPECT_NE(all.find("电话"), std::string::npos) << all;
   EXPECT_NE(all.find("传真"), std::string::npos) << all;
   EXPECT_NE(all.find("中国电子集团"), std::string::npos) << all;
+}
+
+// A Latin company line on a Chinese card keeps its closing stop ("Co.,
+// Ltd."): where the line's reading passed over the stop, where the Latin
+// reading has it beyond the line's last hanzi-sized glyph, and where it
+// stands in the last columns of its text block's working pixels.
+TEST_F(TrainedModel, LatinCompanyLineKeepsItsClosingStop) {
+  const std::vector<cardtest::CardDesign> designs = cardtest::CardDesigns(48);
+  for (const int design : {9, 27, 45})
+    for (const auto kind : {cardtest::CaptureKind::TightScan, cardtest::CaptureKind::LooseScan}) {
+      cardtest::CaptureOptions options;
+      options.kind = kind;
+      options.roll = -1;
+      const cardtest::RenderedCard card = cardtest::CaptureCard(designs[design], design, options);
+      int32_t rc = 0;
+      std::string company;
+      for (const std::string& row : linerectest::ReadCard(card.image, &rc))
+        if (row.find("Co.,") != std::string::npos || row.find("Electronics") != std::string::npos) company = row;
+      EXPECT_EQ(rc, 0);
+      EXPECT_TRUE(!company.empty() && company.back() == '.')
+          << "design " << design << " " << cardtest::CaptureName(kind) << ": " << company;
+    }
 }
 
 // Unspaced lines rich in left-right characters, in a face the builder
