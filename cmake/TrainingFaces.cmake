@@ -29,6 +29,7 @@ set(_lb /usr/share/fonts/truetype/liberation2)
 set(_ff /usr/share/fonts/truetype/freefont)
 set(_urw /usr/share/fonts/opentype/urw-base35)
 set(_noto /usr/share/fonts/truetype/noto)
+set(_adf /usr/share/fonts/truetype/adf)
 set(VELLOX_TRAINING_LATIN_FACES
   # grotesque
   ${_dj}/DejaVuSans.ttf ${_dj}/DejaVuSans-Bold.ttf
@@ -37,6 +38,7 @@ set(VELLOX_TRAINING_LATIN_FACES
   ${_ff}/FreeSans.ttf ${_ff}/FreeSansBold.ttf ${_ff}/FreeSansOblique.ttf:i
   ${_urw}/NimbusSans-Regular.otf ${_urw}/NimbusSans-Bold.otf
   /usr/share/fonts/opentype/inter/Inter-Regular.otf /usr/share/fonts/opentype/inter/Inter-Bold.otf
+  ${_adf}/UniversalisADFStd-Regular.otf ${_adf}/UniversalisADFStd-Bold.otf
   # narrow
   ${_dj}/DejaVuSansCondensed.ttf ${_dj}/DejaVuSansCondensed-Bold.ttf
   ${_urw}/NimbusSansNarrow-Regular.otf ${_urw}/NimbusSansNarrow-Bold.otf
@@ -47,6 +49,9 @@ set(VELLOX_TRAINING_LATIN_FACES
   /usr/share/fonts/opentype/league-spartan/LeagueSpartan-Regular.otf
   /usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf
   /usr/share/fonts/opentype/jura/Jura-Regular.otf /usr/share/fonts/opentype/jura/Jura-Bold.otf
+  /usr/share/fonts/truetype/beteckna/BetecknaGS.ttf /usr/share/fonts/truetype/beteckna/BetecknaGS-Bold.ttf
+  # literacy (single-storey a and g)
+  /usr/share/fonts/truetype/andika/Andika-Regular.ttf /usr/share/fonts/truetype/andika/Andika-Bold.ttf
   # humanist
   /usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf /usr/share/fonts/truetype/open-sans/OpenSans-Bold.ttf
   /usr/share/fonts/truetype/lato/Lato-Regular.ttf /usr/share/fonts/truetype/lato/Lato-Bold.ttf
@@ -55,12 +60,23 @@ set(VELLOX_TRAINING_LATIN_FACES
   ${_noto}/NotoSans-Regular.ttf ${_noto}/NotoSans-Bold.ttf ${_noto}/NotoSans-Italic.ttf:i
   /usr/share/fonts/opentype/linux-libertine/LinBiolinum_R.otf
   /usr/share/fonts/opentype/linux-libertine/LinBiolinum_RB.otf
+  ${_adf}/GilliusADF-Regular.otf ${_adf}/GilliusADF-Bold.otf
+  ${_adf}/LibrisADFStd-Regular.otf ${_adf}/LibrisADFStd-Bold.otf
   # old-style serif
   /usr/share/fonts/opentype/linux-libertine/LinLibertine_R.otf
   /usr/share/fonts/opentype/linux-libertine/LinLibertine_RB.otf
   /usr/share/fonts/opentype/linux-libertine/LinLibertine_RI.otf:i
   /usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf /usr/share/fonts/truetype/gentiumplus/GentiumPlus-Bold.ttf
   ${_urw}/P052-Roman.otf ${_urw}/P052-Bold.otf
+  # (small-eyed e, old-style figures drawn by default: Goudy Bookletter)
+  /usr/share/fonts/truetype/cardo/Cardo104s.ttf /usr/share/fonts/truetype/cardo/Cardob101.ttf
+  /usr/share/fonts/truetype/cardo/Cardoi99.ttf:i
+  /usr/share/fonts/opentype/junicode/JunicodeTwoBeta-Regular.otf
+  /usr/share/fonts/opentype/junicode/JunicodeTwoBeta-Bold.otf
+  /usr/share/fonts/opentype/junicode/JunicodeTwoBeta-Italic.otf:i
+  /usr/share/fonts/opentype/sortsmill/GoudyBookletter1911.otf
+  ${_adf}/AccanthisADFStd-Regular.otf ${_adf}/AccanthisADFStd-Bold.otf
+  ${_adf}/AccanthisADFStd-Italic.otf:i
   # modern and transitional serif
   ${_dj}/DejaVuSerif.ttf ${_dj}/DejaVuSerif-Bold.ttf
   ${_lb}/LiberationSerif-Regular.ttf ${_lb}/LiberationSerif-Bold.ttf
@@ -69,6 +85,10 @@ set(VELLOX_TRAINING_LATIN_FACES
   ${_urw}/C059-Roman.otf ${_urw}/C059-Bold.otf
   ${_noto}/NotoSerif-Regular.ttf ${_noto}/NotoSerif-Bold.ttf
   /usr/share/fonts/truetype/crosextra/Caladea-Regular.ttf /usr/share/fonts/truetype/crosextra/Caladea-Bold.ttf
+  ${_adf}/BaskervaldADFStd.otf ${_adf}/BaskervaldADFStd-Bold.otf ${_adf}/RomandeADFStd-Regular.otf
+  /usr/share/fonts/truetype/fonts-century-catalogue/Century-Catalogue.ttf
+  /usr/share/fonts/truetype/fonts-oldstandard/OldStandard-Regular.ttf
+  /usr/share/fonts/truetype/fonts-oldstandard/OldStandard-Bold.ttf
   # slab
   /usr/share/fonts/truetype/charis/CharisSIL-Regular.ttf /usr/share/fonts/truetype/charis/CharisSIL-Bold.ttf
   # monospace

@@ -577,7 +577,10 @@ void RepairWord(LatinWordCand* w, LatinWordCand* continuation) {
   }
 }
 
-bool AddressStop(unsigned c) { return c == '.' || c == '@'; }
+constexpr uint16_t kUnreadScore = 400;  // a piece of ink no class lies near
+
+// A stop or '@' that parts an address; a piece left unread is none.
+bool AddressStop(const LatinChar* c) { return (First(c) == '.' || First(c) == '@') && c->scores[0] < kUnreadScore; }
 constexpr int kMinAddressPart = 4;
 
 // Common top-level domains with an 'm' in them.
@@ -682,7 +685,7 @@ int FewestRuns(const LineInk& ink, int from, int to, int left, int right) {
 
 // The first part of a web address drawn as six V strokes, read as pieces of
 // them (touching serifs of "www" cut inside the w's, read "vmnv" or
-// "Mnrnv"): six runs of ink low in the x-height, where the strokes meet, and
+// "Mnrnv", or with pieces left unread): six runs of ink low in the x-height, where the strokes meet, and
 // from three to four for each w in its middle, where they stand apart, are
 // the "www" of the host.
 int RegroupWwwByInk(const LineInk& ink, LatinWordCand* part) {
@@ -690,7 +693,8 @@ int RegroupWwwByInk(const LineInk& ink, LatinWordCand* part) {
   int left = INT32_MAX, right = -1, top = INT32_MAX, bottom = -1, letters = 0;
   for (const LatinChar* c = part->chars.get(); c != nullptr; c = c->next.get(), ++letters) {
     const uint16_t x = First(c);
-    if (x >= 128 || std::strchr("vwmnrMNVW,'.", static_cast<char>(x)) == nullptr) return 0;
+    const bool unread = c->scores[0] >= kUnreadScore;
+    if (!unread && (x >= 128 || std::strchr("vwmnrMNVW,'.", static_cast<char>(x)) == nullptr)) return 0;
     left = std::min<int>(left, c->left);
     right = std::max<int>(right, c->right);
     top = std::min<int>(top, c->top);
@@ -717,13 +721,13 @@ void RepairAddressParts(const LineInk& ink, LatinWordCand* w) {
   if (Latin_IsAddressWord(w) == 0) return;
   std::unique_ptr<LatinChar>* link = &w->chars;
   while (*link != nullptr) {
-    if (AddressStop(First(link->get()))) {
+    if (AddressStop(link->get())) {
       link = &(*link)->next;
       continue;
     }
     int length = 1;
     LatinChar* last = link->get();
-    while (last->next != nullptr && !AddressStop(First(last->next.get()))) {
+    while (last->next != nullptr && !AddressStop(last->next.get())) {
       last = last->next.get();
       ++length;
     }

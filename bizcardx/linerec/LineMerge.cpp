@@ -193,6 +193,23 @@ bool RowBuild::KeepChinese(int ci, int j, int g, const PartStats& p, const Latin
           (apart || close || closeBeforeHanzi || (p.DW && digitLike == ones) || (!p.LW && !p.DW && !p.LM)));
 }
 
+// The Latin characters from j whose centres lie left of `right` (one glyph
+// of the line's reading) are two or more, one of them a figure, and each
+// overlaps the one before by more than a column (letters of a slanted word
+// hold no figure); *last gets the last of them.
+bool CutAlongACurve(const CharView& L, int j, int end, int right, int* last) {
+  int k = j;
+  while (k + 1 < end && L.Centre(k + 1) <= right) ++k;
+  if (k == j || L.Centre(j) > right) return false;
+  bool figure = false;
+  for (int t = j; t <= k; ++t) figure = figure || L.Digit(t);
+  if (!figure) return false;
+  for (int t = j + 1; t <= k; ++t)
+    if (L.Right(t - 1) <= L.Left(t) + 1) return false;
+  *last = k;
+  return true;
+}
+
 }  // namespace
 
 int32_t Card_MergeLineIntoCard(CharBuffer* card, const CharBuffer* work, const CharBuffer* latin,
@@ -272,6 +289,12 @@ int32_t Card_MergeLineIntoCard(CharBuffer* card, const CharBuffer* work, const C
               runLast = re;
               keepRun = true;
               ci = re + 1;
+            } else if (int last = j; CutAlongACurve(L, j, partEnd, C.Right(ci), &last)) {
+              // One glyph the line's reading read whole, cut by the Latin
+              // reading into pieces whose boxes overlap (a Kai '9' read
+              // "c7"): the whole reading stays.
+              if (!rb.PutChinese(ci++)) return kCardNoCharacter;
+              j = last + 1;
             } else {
               const uint16_t word = C.Word(ci);
               while (j < partEnd && L.Centre(j) <= C.Right(re))

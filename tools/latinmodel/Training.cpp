@@ -8,6 +8,13 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <tuple>
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+#include <opencv2/imgproc.hpp>
+
+#include "testsupport/render/FontFaces.h"
 
 #include "latin/CellResults.h"
 #include "latin/Classifier.h"
@@ -144,25 +151,34 @@ std::vector<char32_t> DecodeLine(const std::string& s, bool utf8) {
 
 std::vector<LatinClass> EnglishClasses() {
   std::vector<LatinClass> classes;
-  for (int c = 0x21; c <= 0x7E; ++c) classes.push_back({static_cast<uint8_t>(c), static_cast<char32_t>(c), {}, {}});
+  for (int c = 0x21; c <= 0x7E; ++c) classes.push_back({static_cast<uint8_t>(c), static_cast<char32_t>(c), {}, {}, {}});
   // Single-storey 'a' and 'g' (the geometric and italic forms) from faces
   // that draw the two letters one way only, and the hookless 't' of the
   // geometric faces as the dagger draws it (a stem crossed under its top).
   classes['a' - 0x21].alternates = U"\u0251";
   classes['g' - 0x21].alternates = U"\u0261";
   classes['t' - 0x21].alternates = U"\u2020";
-  classes.push_back({20, 0xFB00, U"ff", {}});
-  classes.push_back({21, 0xFB02, U"fl", {}});
-  classes.push_back({22, 0xFB01, U"fi", {}});
-  classes.push_back({23, 0xFB04, U"ffl", {}});
-  classes.push_back({24, 0xFB03, U"ffi", {}});
-  classes.push_back({25, 0, U"rn", {}});
+  // Old-style figures, which faces draw under these names (the tabular ones
+  // when a face has no other): the held-out old-style faces' default digits.
+  // Not the zero, an 'o' in those faces: merged pairs of figures ("11" of a
+  // slab face) came nearest it and stayed uncut.
+  static const char* const kDigitNames[10] = {"zero", "one", "two",   "three", "four",
+                                              "five", "six", "seven", "eight", "nine"};
+  for (int d = 1; d < 10; ++d)
+    for (const char* suffix : {".oldstyle", ".osf", ".onum", ".os", ".taboldstyle", ".tosf"})
+      classes[static_cast<size_t>('0' + d - 0x21)].alternateNames.push_back(std::string(kDigitNames[d]) + suffix);
+  classes.push_back({20, 0xFB00, U"ff", {}, {}});
+  classes.push_back({21, 0xFB02, U"fl", {}, {}});
+  classes.push_back({22, 0xFB01, U"fi", {}, {}});
+  classes.push_back({23, 0xFB04, U"ffl", {}, {}});
+  classes.push_back({24, 0xFB03, U"ffi", {}, {}});
+  classes.push_back({25, 0, U"rn", {}, {}});
   return classes;
 }
 
 std::vector<LatinClass> PackClasses(const std::vector<uint8_t>& letters) {
   std::vector<LatinClass> classes;
-  for (uint8_t c : letters) classes.push_back({c, Cp1252(c), {}, {}});
+  for (uint8_t c : letters) classes.push_back({c, Cp1252(c), {}, {}, {}});
   return classes;
 }
 
@@ -188,47 +204,214 @@ std::vector<uint8_t> PackLetters(const std::string& text) {
   return {letters.begin(), letters.end()};
 }
 
-bool RenderSamples(const std::vector<LatinFace>& faces, const std::vector<LatinClass>& classes,
-                   const RenderPlan& plan, std::vector<LatinSample>* out, std::string& error) {
-  GlyphRenderer r;
-  std::vector<bool> italic;
-  for (const LatinFace& f : faces)
-    if (r.AddFont({f.path, ""})) italic.push_back(f.italic);
-  if (r.FontCount() == 0) {
-    error = "no face could be opened";
+namespace {
+
+int ThreadCount() {
+  if (const char* asked = std::getenv("VELLOX_MODEL_THREADS"); asked != nullptr && std::atoi(asked) > 0)
+    return std::atoi(asked);
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+// Runs work(i) for i in [0, n) on the threads.
+template <class Work>
+void Parallel(int n, Work work) {
+  std::atomic<int> next{0};
+  std::vector<std::thread> threads;
+  const int count = std::min(ThreadCount(), std::max(n, 1));
+  for (int t = 0; t < count; ++t)
+    threads.emplace_back([&] {
+      for (int i; (i = next.fetch_add(1)) < n;) work(i);
+    });
+  for (std::thread& t : threads) t.join();
+}
+
+// A glyph's 8-bit coverage at a size; false when the face refuses or draws
+// nothing.
+struct Coverage {
+  int width = 0, height = 0;
+  std::vector<uint8_t> a;
+};
+bool RenderCoverage(FT_Face face, FT_UInt index, int size, Coverage* out) {
+  if (index == 0 || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) != 0) return false;
+  if (FT_Load_Glyph(face, index, FT_LOAD_RENDER) != 0) return false;
+  const FT_Bitmap& b = face->glyph->bitmap;
+  if (b.width == 0 || b.rows == 0 || b.pixel_mode != FT_PIXEL_MODE_GRAY) return false;
+  out->width = static_cast<int>(b.width);
+  out->height = static_cast<int>(b.rows);
+  out->a.resize(static_cast<size_t>(out->width) * static_cast<size_t>(out->height));
+  for (int y = 0; y < out->height; ++y)
+    std::memcpy(out->a.data() + static_cast<size_t>(y) * out->width, b.buffer + static_cast<ptrdiff_t>(y) * b.pitch,
+                static_cast<size_t>(out->width));
+  return true;
+}
+
+// The ink of a coverage image (ink where on(x, y)) inside its ink box with
+// two empty pixels around; false when there is none.
+template <class On>
+bool CutGlyph(int w, int h, On on, BitGlyph* out) {
+  int x0 = w, x1 = -1, y0 = h, y1 = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (on(x, y)) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+      }
+  if (x1 < 0) return false;
+  *out = Blank(x1 - x0 + 5, y1 - y0 + 5);
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x)
+      if (on(x, y)) SetInk(*out, x - x0 + 2, y - y0 + 2, true);
+  return true;
+}
+
+// The box of the pixels where on(x, y); false when there are none.
+template <class On>
+bool InkBox(int w, int h, On on, int* bw, int* bh) {
+  int x0 = w, x1 = -1, y0 = h, y1 = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (on(x, y)) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+      }
+  *bw = x1 - x0 + 1;
+  *bh = y1 - y0 + 1;
+  return x1 >= 0;
+}
+
+// The glyph cut at threshold. With keepExtent, refused when the cut leaves
+// less than two thirds of the width or height that a dark cut (a quarter
+// inked) spans: hairlines lost at a small size (an italic 'v' left as one
+// stroke), whose prototypes drew bars and merged letters to odd classes.
+bool CutCrisp(const Coverage& c, int threshold, bool keepExtent, BitGlyph* out) {
+  auto at = [&](int x, int y) { return c.a[static_cast<size_t>(y * c.width + x)]; };
+  int fw = 0, fh = 0, cw = 0, ch = 0;
+  if (!InkBox(c.width, c.height, [&](int x, int y) { return at(x, y) >= 64; }, &fw, &fh) ||
+      !InkBox(c.width, c.height, [&](int x, int y) { return at(x, y) >= threshold; }, &cw, &ch))
     return false;
+  if (keepExtent && (3 * cw < 2 * fw || 3 * ch < 2 * fh)) return false;
+  return CutGlyph(c.width, c.height, [&](int x, int y) { return at(x, y) >= threshold; }, out);
+}
+
+bool CutBlurred(const Coverage& c, const BlurCut& b, std::mt19937& rng, BitGlyph* out) {
+  const int m = static_cast<int>(std::ceil(3 * b.sigma)) + 2;
+  cv::Mat f = cv::Mat::zeros(c.height + 2 * m, c.width + 2 * m, CV_32F);
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) f.at<float>(y + m, x + m) = c.a[static_cast<size_t>(y * c.width + x)];
+  cv::GaussianBlur(f, f, cv::Size(0, 0), b.sigma);
+  if (b.noise > 0) {
+    std::normal_distribution<float> noise(0.0f, static_cast<float>(b.noise));
+    for (int y = 0; y < f.rows; ++y)
+      for (int x = 0; x < f.cols; ++x) f.at<float>(y, x) += noise(rng);
   }
-  std::mt19937 rng(plan.seed);
+  return CutGlyph(f.cols, f.rows, [&](int x, int y) { return f.at<float>(y, x) >= b.threshold; }, out);
+}
+
+// The glyphs a face draws a class's forms with: form 0 its character or the
+// touching fallback, then each alternate it has.
+std::vector<std::vector<FT_UInt>> FormsOf(FT_Face face, const LatinClass& c) {
+  std::vector<std::vector<FT_UInt>> forms;
+  if (FT_UInt g = c.single != 0 ? FT_Get_Char_Index(face, c.single) : 0; g != 0) {
+    forms.push_back({g});
+  } else if (!c.fallback.empty()) {
+    std::vector<FT_UInt> run;
+    for (char32_t ch : c.fallback) run.push_back(FT_Get_Char_Index(face, ch));
+    forms.push_back(run);
+  } else {
+    forms.push_back({});
+  }
+  for (char32_t alt : c.alternates) forms.push_back({FT_Get_Char_Index(face, alt)});
+  if (!c.alternateNames.empty()) {
+    FT_UInt named = 0;
+    if (FT_HAS_GLYPH_NAMES(face))
+      for (const std::string& name : c.alternateNames)
+        if ((named = FT_Get_Name_Index(face, name.c_str())) != 0) break;
+    forms.push_back({named});
+  }
+  return forms;
+}
+
+std::vector<LatinSample> RenderFace(const LatinFace& f, int faceIndex, const std::vector<LatinClass>& classes,
+                                    const RenderPlan& plan) {
+  std::vector<LatinSample> out;
+  glyphrender::FontFaces open;
+  FT_Face face = open.Face(f.path);
+  if (face == nullptr) return out;
+  std::mt19937 rng(plan.seed + 7919u * static_cast<unsigned>(faceIndex));
   std::bernoulli_distribution degrade(0.5);
-  auto add = [&](BitGlyph& g, size_t k, int font) {
-    if (plan.degrade && degrade(rng)) Degrade(g, rng);
+  auto add = [&](BitGlyph& g, size_t k, int form, int size, bool blurred) {
+    if (!blurred && plan.degrade && degrade(rng)) Degrade(g, rng);
     LatinSample s;
     s.cls = static_cast<int>(k);
-    s.italic = italic[static_cast<size_t>(font)];
+    s.italic = f.italic;
     s.width = g.width;
     s.height = g.height;
     s.bits = std::move(g.bits);
-    out->push_back(std::move(s));
+    s.form = form;
+    s.face = faceIndex;
+    s.size = size;
+    s.blurred = blurred;
+    out.push_back(std::move(s));
   };
-  for (int font = 0; font < r.FontCount(); ++font)
-    for (size_t k = 0; k < classes.size(); ++k)
-      for (int size : plan.sizes)
-        for (int threshold : plan.thresholds) {
-          const LatinClass& c = classes[k];
-          BitGlyph g;
-          bool ok = c.single != 0 && r.HasChar(font, c.single) && r.Render(font, c.single, size, threshold, &g);
-          if (!ok && !c.fallback.empty()) {
-            ok = r.Render(font, c.fallback[0], size, threshold, &g);
-            for (size_t i = 1; ok && i < c.fallback.size(); ++i) {
-              BitGlyph next;
-              ok = r.Render(font, c.fallback[i], size, threshold, &next);
-              if (ok) g = Touching(g, next);
-            }
-          }
-          if (ok) add(g, k, font);
-          for (char32_t alt : c.alternates)
-            if (r.HasChar(font, alt) && r.Render(font, alt, size, threshold, &g)) add(g, k, font);
-        }
+  // A form's glyph at a size through cut (a run of glyphs drawn touching).
+  auto render = [&](const std::vector<FT_UInt>& run, int size, auto cut, BitGlyph* g) {
+    if (run.empty()) return false;
+    for (size_t i = 0; i < run.size(); ++i) {
+      Coverage c;
+      BitGlyph next;
+      if (!RenderCoverage(face, run[i], size, &c) || !cut(c, &next)) return false;
+      *g = i == 0 ? std::move(next) : Touching(*g, next);
+    }
+    return true;
+  };
+  for (size_t k = 0; k < classes.size(); ++k) {
+    const auto forms = FormsOf(face, classes[k]);
+    for (int size : plan.sizes)
+      for (size_t form = 0; form < forms.size(); ++form) {
+        BitGlyph g;
+        for (int threshold : plan.thresholds)
+          if (render(
+                  forms[form], size,
+                  [&](const Coverage& c, BitGlyph* o) { return CutCrisp(c, threshold, plan.dropBrokenCuts, o); }, &g))
+            add(g, k, static_cast<int>(form), size, false);
+        if (size > plan.blurSizeLimit) continue;
+        for (const BlurCut& b : plan.blurs)
+          if (render(forms[form], size, [&](const Coverage& c, BitGlyph* o) { return CutBlurred(c, b, rng, o); }, &g))
+            add(g, k, static_cast<int>(form), size, true);
+      }
+  }
+  return out;
+}
+
+}  // namespace
+
+RenderPlan TrainingPlan() {
+  // No camera blurs: measured on the held-out lines (photos included), the
+  // blurred renderings bring letters that touch in a photo near single
+  // letters ("al" read 'd'), and lines read worse.
+  RenderPlan plan;
+  plan.dropBrokenCuts = true;
+  return plan;
+}
+
+bool RenderSamples(const std::vector<LatinFace>& faces, const std::vector<LatinClass>& classes,
+                   const RenderPlan& plan, std::vector<LatinSample>* out, std::string& error) {
+  std::vector<std::vector<LatinSample>> perFace(faces.size());
+  Parallel(static_cast<int>(faces.size()),
+           [&](int i) { perFace[static_cast<size_t>(i)] = RenderFace(faces[static_cast<size_t>(i)], i, classes, plan); });
+  bool any = false;
+  for (auto& v : perFace) {
+    any = any || !v.empty();
+    for (LatinSample& s : v) out->push_back(std::move(s));
+  }
+  if (!any) {
+    error = "no face could be opened";
+    return false;
+  }
   return true;
 }
 
@@ -236,11 +419,11 @@ std::string FitProjection(const std::vector<LatinSample>& input, int classCount,
   std::vector<LatinSample> samples = input;
   const int n = static_cast<int>(samples.size()), d = kLatinRawFeatures;
   cv::Mat X(n, d, CV_64F);
-  for (int i = 0; i < n; ++i) {
+  Parallel(n, [&](int i) {
     uint8_t raw[kLatinRawFeatures];
     RawFeatures(samples[static_cast<size_t>(i)], raw);
     for (int t = 0; t < d; ++t) X.at<double>(i, t) = raw[t];
-  }
+  });
   cv::Mat mean;
   cv::reduce(X, mean, 0, cv::REDUCE_AVG);
   std::vector<cv::Mat> classMean(static_cast<size_t>(classCount));
@@ -253,10 +436,11 @@ std::string FitProjection(const std::vector<LatinSample>& input, int classCount,
   }
   for (size_t c = 0; c < classMean.size(); ++c)
     if (classN[c] > 0) classMean[c] /= classN[c];
-  cv::Mat Sw = cv::Mat::zeros(d, d, CV_64F), Sb = cv::Mat::zeros(d, d, CV_64F);
-  for (int i = 0; i < n; ++i) {
-    const cv::Mat r = X.row(i) - classMean[static_cast<size_t>(samples[static_cast<size_t>(i)].cls)];
-    Sw += r.t() * r;
+  cv::Mat Sw, Sb = cv::Mat::zeros(d, d, CV_64F);
+  {
+    cv::Mat R(n, d, CV_64F);
+    for (int i = 0; i < n; ++i) R.row(i) = X.row(i) - classMean[static_cast<size_t>(samples[static_cast<size_t>(i)].cls)];
+    cv::mulTransposed(R, Sw, true);
   }
   Sw /= n;
   for (size_t c = 0; c < classMean.size(); ++c)
@@ -316,6 +500,102 @@ std::string FitProjection(const std::vector<LatinSample>& input, int classCount,
   return {};
 }
 
+// Lloyd's k-means of 64-byte points from k-means++ seeds, the attempt of
+// least spread kept: labels and centres. Its own generator and sums in one
+// order make the same model build after build (OpenCV's k-means gave a
+// prototype or two otherwise from run to run).
+struct KMeansResult {
+  std::vector<int> labels;
+  std::vector<std::array<double, 64>> centres;
+};
+KMeansResult KMeans(const std::vector<const uint8_t*>& points, int k, unsigned seed, int iterations, int attempts) {
+  const int n = static_cast<int>(points.size());
+  k = std::clamp(k, 1, std::max(n, 1));
+  auto distance = [](const uint8_t* p, const std::array<double, 64>& c) {
+    double d = 0;
+    for (int t = 0; t < 64; ++t) d += (p[t] - c[static_cast<size_t>(t)]) * (p[t] - c[static_cast<size_t>(t)]);
+    return d;
+  };
+  std::mt19937 rng(seed);
+  KMeansResult best;
+  double bestSpread = -1;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    std::vector<std::array<double, 64>> centres;
+    auto centreOf = [&](int i) {
+      std::array<double, 64> c{};
+      for (int t = 0; t < 64; ++t) c[static_cast<size_t>(t)] = points[static_cast<size_t>(i)][t];
+      return c;
+    };
+    centres.push_back(centreOf(std::uniform_int_distribution<int>(0, n - 1)(rng)));
+    std::vector<double> nearest(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) nearest[static_cast<size_t>(i)] = distance(points[static_cast<size_t>(i)], centres[0]);
+    while (static_cast<int>(centres.size()) < k) {
+      double total = 0;
+      for (double d : nearest) total += d;
+      int pick = 0;
+      if (total > 0) {
+        double r = std::uniform_real_distribution<double>(0, total)(rng);
+        for (pick = 0; pick < n - 1 && (r -= nearest[static_cast<size_t>(pick)]) > 0; ++pick) {
+        }
+      } else {
+        pick = std::uniform_int_distribution<int>(0, n - 1)(rng);
+      }
+      centres.push_back(centreOf(pick));
+      for (int i = 0; i < n; ++i)
+        nearest[static_cast<size_t>(i)] =
+            std::min(nearest[static_cast<size_t>(i)], distance(points[static_cast<size_t>(i)], centres.back()));
+    }
+    std::vector<int> labels(static_cast<size_t>(n), 0);
+    double spread = 0;
+    for (int it = 0; it < iterations; ++it) {
+      spread = 0;
+      for (int i = 0; i < n; ++i) {
+        double d = distance(points[static_cast<size_t>(i)], centres[0]);
+        int label = 0;
+        for (int j = 1; j < k; ++j)
+          if (const double e = distance(points[static_cast<size_t>(i)], centres[static_cast<size_t>(j)]); e < d) {
+            d = e;
+            label = j;
+          }
+        labels[static_cast<size_t>(i)] = label;
+        spread += d;
+      }
+      std::vector<std::array<double, 64>> sums(static_cast<size_t>(k), std::array<double, 64>{});
+      std::vector<int> counts(static_cast<size_t>(k), 0);
+      for (int i = 0; i < n; ++i) {
+        const auto j = static_cast<size_t>(labels[static_cast<size_t>(i)]);
+        ++counts[j];
+        for (int t = 0; t < 64; ++t) sums[j][static_cast<size_t>(t)] += points[static_cast<size_t>(i)][t];
+      }
+      double shift = 0;
+      for (size_t j = 0; j < sums.size(); ++j) {
+        if (counts[j] == 0) continue;  // an empty cluster keeps its centre
+        double moved = 0;
+        for (size_t t = 0; t < 64; ++t) {
+          const double c = sums[j][t] / counts[j];
+          moved += (c - centres[j][t]) * (c - centres[j][t]);
+          centres[j][t] = c;
+        }
+        shift = std::max(shift, moved);
+      }
+      if (shift < 0.01) break;
+    }
+    if (bestSpread < 0 || spread < bestSpread) {
+      bestSpread = spread;
+      best.labels = std::move(labels);
+      best.centres = std::move(centres);
+    }
+  }
+  return best;
+}
+
+// Prototypes of a class's own drawing and of each other form (k-means
+// centres, one per 24 samples at most), and prototypes a cluster holds.
+constexpr int kMainPrototypes = 6;
+constexpr int kFormPrototypes = 6;
+constexpr int kClusterMembers = 10;
+constexpr int kMaxClusters = 64;
+
 LatinModelData BuildModel(const std::string& name, const std::vector<LatinClass>& classes,
                           const std::vector<LatinSample>& samples, int shortlistRoom) {
   struct Proto {
@@ -326,61 +606,67 @@ LatinModelData BuildModel(const std::string& name, const std::vector<LatinClass>
     int members;
   };
   std::vector<Proto> protos;
-  std::map<std::pair<int, bool>, std::vector<size_t>> groups;
+  // Each form of a class apart: a face's rarer drawing (single-storey 'a',
+  // old-style figures) keeps prototypes of its own. So do a class's tall
+  // narrow renderings, which make the shortlist that a tall narrow glyph is
+  // weighed against alone (Adventor's plain-stem '1' met no '1' there).
+  std::map<std::tuple<int, bool, int, bool>, std::vector<size_t>> groups;
   std::vector<LatinVector> feats(samples.size());
-  std::vector<bool> tall(samples.size());
-  for (size_t i = 0; i < samples.size(); ++i) {
+  std::vector<char> tall(samples.size());
+  Parallel(static_cast<int>(samples.size()), [&](int i) {
     int w = 0, h = 0;
-    feats[i] = Features(samples[i], &w, &h);
-    tall[i] = h > 4 * w;
+    feats[static_cast<size_t>(i)] = Features(samples[static_cast<size_t>(i)], &w, &h);
+    tall[static_cast<size_t>(i)] = h > 4 * w;
+  });
+  for (size_t i = 0; i < samples.size(); ++i) {
     // No '|' prototype: the letter classes give '|' no zone, family or mark,
     // so a bar read as '|' would pass every rule that weighs 'l', 'I' and '1'.
     // Its samples stay in the projection's fit.
     if (classes[static_cast<size_t>(samples[i].cls)].code == '|') continue;
-    groups[{samples[i].cls, samples[i].italic}].push_back(i);
+    groups[{samples[i].cls, samples[i].italic, samples[i].form, tall[i] != 0}].push_back(i);
   }
-  for (const auto& [key, members] : groups) {
+  // Each group's k-means apart (in parallel, each from its own seed).
+  std::vector<std::pair<std::tuple<int, bool, int, bool>, const std::vector<size_t>*>> keyed;
+  for (const auto& [key, members] : groups) keyed.push_back({key, &members});
+  std::vector<std::vector<Proto>> found(keyed.size());
+  Parallel(static_cast<int>(keyed.size()), [&](int g) {
+    const auto& [key, list] = keyed[static_cast<size_t>(g)];
+    const std::vector<size_t>& members = *list;
     const int n = static_cast<int>(members.size());
-    const int k = std::clamp(n / 24, 1, 6);
-    cv::Mat data(n, 64, CV_32F);
-    for (int i = 0; i < n; ++i)
-      for (int t = 0; t < 64; ++t) data.at<float>(i, t) = feats[members[static_cast<size_t>(i)]][t];
-    cv::Mat labels, centres;
-    cv::setRNGSeed(11);
-    cv::kmeans(data, k, labels, cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 30, 0.1), 3,
-               cv::KMEANS_PP_CENTERS, centres);
-    for (int j = 0; j < k; ++j) {
+    const int k = std::clamp(n / 24, 1, std::get<2>(key) == 0 ? kMainPrototypes : kFormPrototypes);
+    std::vector<const uint8_t*> points;
+    for (size_t i : members) points.push_back(feats[i].data());
+    const KMeansResult r = KMeans(points, k, 11u + 7919u * static_cast<unsigned>(g), 30, 3);
+    for (size_t j = 0; j < r.centres.size(); ++j) {
       Proto p{};
-      for (int t = 0; t < 64; ++t)
-        p.v[t] = static_cast<uint8_t>(std::clamp(std::lround(centres.at<float>(j, t)), 0L, 255L));
-      p.code = classes[static_cast<size_t>(key.first)].code;
-      p.italic = key.second;
+      for (size_t t = 0; t < 64; ++t)
+        p.v[t] = static_cast<uint8_t>(std::clamp(std::lround(r.centres[j][t]), 0L, 255L));
+      p.code = classes[static_cast<size_t>(std::get<0>(key))].code;
+      p.italic = std::get<1>(key);
       for (int i = 0; i < n; ++i)
-        if (labels.at<int>(i) == j) {
+        if (r.labels[static_cast<size_t>(i)] == static_cast<int>(j)) {
           ++p.members;
           p.tallNarrow += tall[members[static_cast<size_t>(i)]] ? 1 : 0;
         }
-      if (p.members > 0) protos.push_back(p);
+      if (p.members > 0) found[static_cast<size_t>(g)].push_back(p);
     }
-  }
+  });
+  for (const auto& f : found) protos.insert(protos.end(), f.begin(), f.end());
 
   // Prototypes grouped by cluster.
   const int total = static_cast<int>(protos.size());
-  const int clusters = std::clamp(total / 10, 1, 64);
-  cv::Mat data(total, 64, CV_32F);
-  for (int i = 0; i < total; ++i)
-    for (int t = 0; t < 64; ++t) data.at<float>(i, t) = protos[static_cast<size_t>(i)].v[t];
-  cv::Mat labels, centres;
-  cv::setRNGSeed(13);
-  cv::kmeans(data, clusters, labels, cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 50, 0.1),
-             3, cv::KMEANS_PP_CENTERS, centres);
+  const int clusters = std::clamp(total / kClusterMembers, 1, kMaxClusters);
+  std::vector<const uint8_t*> points;
+  for (const Proto& p : protos) points.push_back(p.v.data());
+  const KMeansResult grouped = KMeans(points, clusters, 13u, 50, 3);
+  const std::vector<int>& labels = grouped.labels;
   LatinModelData m;
   m.name = name;
   std::vector<std::pair<int, int>> tallRank;  // (-share, index)
   for (int c = 0; c < clusters; ++c) {
     int members = 0;
     for (int i = 0; i < total; ++i) {
-      if (labels.at<int>(i) != c) continue;
+      if (labels[static_cast<size_t>(i)] != c) continue;
       const Proto& p = protos[static_cast<size_t>(i)];
       m.prototypes.push_back(p.v);
       m.codes.push_back(p.code);
@@ -391,7 +677,8 @@ LatinModelData BuildModel(const std::string& name, const std::vector<LatinClass>
     }
     if (members == 0) continue;
     LatinVector v;
-    for (int t = 0; t < 64; ++t) v[t] = static_cast<uint8_t>(std::clamp(std::lround(centres.at<float>(c, t)), 0L, 255L));
+    for (size_t t = 0; t < 64; ++t)
+      v[t] = static_cast<uint8_t>(std::clamp(std::lround(grouped.centres[static_cast<size_t>(c)][t]), 0L, 255L));
     m.centres.push_back(v);
     m.clusterEnds.push_back(static_cast<int32_t>(m.prototypes.size()));
   }

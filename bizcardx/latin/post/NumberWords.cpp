@@ -79,9 +79,13 @@ struct Run {
   int wordIndex;
   std::vector<LatinChar*> chars;
   int digits = 0, lookAlikes = 0, others = 0;
-  int pitch = 0;  // the line's figure pitch, 0 unknown
+  int pitch = 0;      // the line's figure pitch, 0 unknown
+  int figureTop = 0;  // the highest top of the run's figures, INT32_MAX when none
   void Count(int linePitch) {
     pitch = linePitch;
+    figureTop = INT32_MAX;
+    for (const LatinChar* c : chars)
+      if (IsDigit(First(c))) figureTop = std::min<int>(figureTop, c->top);
     digits = lookAlikes = others = 0;
     for (const LatinChar* c : chars) {
       const uint16_t x = First(c);
@@ -106,9 +110,12 @@ struct Run {
   bool HasTail(const LatinChar* c) const { return c->next != nullptr && SameBox(c, c->next.get()); }
   // The figures a letter's cell is as wide as at the line's pitch (touching
   // figures read as one letter, "121" read 'm' or "rn"); 1 when no pitch is
-  // known. Only a small letter at least 1.7 pitches wide counts.
+  // known. Only a letter at least 1.7 pitches wide counts: a small one, or a
+  // capital whose top lies no higher than the run's figures' (old-style
+  // "251" read 'W').
   int FiguresWide(const LatinChar* c) const {
-    if (pitch <= 0 || !IsLower(First(c)) || 10 * (Width(c) + 2) < 17 * pitch) return 1;
+    const bool lowCapital = IsUpper(First(c)) && c->top >= figureTop;
+    if (pitch <= 0 || !(IsLower(First(c)) || lowCapital) || 10 * (Width(c) + 2) < 17 * pitch) return 1;
     return (Width(c) + 2 + pitch / 2) / pitch;
   }
   // Figures the run may stand for: a cell of a pair shape counts two, a
@@ -211,6 +218,21 @@ void BreakWordBefore(LatinWordSlot* slot, const LatinChar* c) {
       return;
     }
   }
+}
+
+// The largest distance of the parts' digits; INT32_MAX when there are no
+// parts or one of them is no acceptable digit.
+int WorstOf(const std::vector<LatinDigitReading>& parts) {
+  int worst = parts.empty() ? INT32_MAX : 0;
+  for (const LatinDigitReading& d : parts) worst = Acceptable(d) ? std::max(worst, d.distance) : INT32_MAX;
+  return worst;
+}
+
+// The character before c in its word; null when c is the first.
+const LatinChar* Before(const LatinWordCand* w, const LatinChar* c) {
+  for (const LatinChar* p = w->chars.get(); p != nullptr; p = p->next.get())
+    if (p->next.get() == c) return p;
+  return nullptr;
 }
 
 struct Line {
@@ -340,9 +362,23 @@ struct Line {
       PreferOwnDigit(p.whole, c);
       const int wide = r.FiguresWide(c);
       bool apart = false;  // every cut runs through a blank column
-      if (wide > 1)
+      if (wide > 1) {
         apart = TrySplit(p.c, wide, p.parts, p.cuts, p.blanks);
-      else if (PairShape(First(c)))
+        // A cell that holds a narrow '1' is wider than its figures' pitches
+        // by less than half of one: one part more, when its parts read
+        // nearer ("251" of two pitches and a fifth).
+        if (10 * (Width(c) + 2) >= (10 * wide + 1) * r.pitch) {
+          std::vector<LatinDigitReading> parts;
+          std::vector<int> cuts, blanks;
+          const bool moreApart = TrySplit(p.c, wide + 1, parts, cuts, blanks);
+          if (WorstOf(parts) < WorstOf(p.parts)) {
+            p.parts = std::move(parts);
+            p.cuts = std::move(cuts);
+            p.blanks = std::move(blanks);
+            apart = moreApart;
+          }
+        }
+      } else if (PairShape(First(c)))
         apart = TrySplit(p.c, 2, p.parts, p.cuts, p.blanks);
       const bool whole = Acceptable(p.whole) && wide == 1 && !apart;
       int worst = 0;
@@ -373,7 +409,12 @@ struct Line {
       }
       // The cell keeps the first part; each further part follows it.
       // A part as far from the one before as half the figure pitch is the
-      // first of a word ("11 1" read as one 'm' across the space).
+      // first of a word ("11 1" read as one 'm' across the space), so is
+      // the first part so far from a figure before the cell ("852 251"
+      // read "852W" while the cell was a letter).
+      if (const LatinChar* before = Before(r.word, p.c);
+          before != nullptr && IsDigit(First(before)) && r.pitch > 0 && 2 * (p.c->left - before->right - 1) >= r.pitch)
+        wordStarts.push_back(p.c);
       LatinChar* at = p.c;
       for (size_t i = 1; i < p.parts.size(); ++i) {
         at = SplitOff(r.word, at, p.cuts[i - 1] - 1, p.cuts[i - 1] + 1, p.parts[i].digit);

@@ -205,9 +205,11 @@ void IOrJ(LatinCharSlot& s, const LatinChar* pc, const LatinZoneGuess* guesses, 
   }
 }
 
-void SlashOrL(LatinCharSlot& s, const LatinZoneGuess* guesses, int count) {
+// A '/' after a figure stays the slash of a number ("12/F").
+void SlashOrL(LatinCharSlot& s, const LatinChar* pc, const LatinZoneGuess* guesses, int count) {
   LatinChar* c = s.ch;
   if (First(c) != '/' || (c->count > 1 && c->codes[1] == '/')) return;
+  if (pc != nullptr && First(pc) >= '0' && First(pc) <= '9') return;
   const Rows r(s);
   auto becomeL = [c] {
     c->codes[0] = 'l';
@@ -375,7 +377,7 @@ void Stage3WithGuesses(LatinRunContext& run, LatinWordCand* word, LatinCharSlot*
       if (!roundAlternative) continue;
     }
     IOrJ(s, pc, guesses, count);
-    SlashOrL(s, guesses, count);
+    SlashOrL(s, pc, guesses, count);
     CasePairs(run, s, pc, guesses, count);
     VOrY(s, guesses, count);
     HiddenT(run, s, guesses, count);

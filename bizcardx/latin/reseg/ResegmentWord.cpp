@@ -24,6 +24,14 @@ bool SameBox(const LatinChar* a, const LatinChar* b) {
 }
 bool IsAsciiLetter(uint16_t code) { return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z'); }
 
+// The word's own reading of a re-cut piece's very box when it lies nearer
+// its class than the re-read: the same ink cut alike reads no worse.
+const LatinChar* Kept(const LatinWordCand* word, const LatinChar* piece) {
+  for (const LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get())
+    if (SameBox(c, piece) && Reliable(c) && Score(c) < Score(piece)) return c;
+  return piece;
+}
+
 std::vector<LatinChar*> Chars(const LatinWordCand* word) {
   std::vector<LatinChar*> out;
   for (LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) out.push_back(c);
@@ -46,10 +54,17 @@ struct Judgement {
   bool Better(const Judgement& o) const { return total < o.total; }
 };
 
+bool IsSmall(uint16_t code) { return code >= 'a' && code <= 'z'; }
+bool IsCapital(uint16_t code) { return code >= 'A' && code <= 'Z'; }
+
+// A capital after a small letter inside a word is read only where its ink
+// is sure: a poorly read one costs as much again as an unreliable reading
+// ("xt" of touching letters read 'A' after an 'e').
 Judgement Judge(const LatinChar* c) {
   Judgement j;
-  for (; c != nullptr; c = c->next.get()) {
+  for (const LatinChar* prev = nullptr; c != nullptr; prev = c, c = c->next.get()) {
     j.total += Score(c);
+    if (prev != nullptr && IsSmall(prev->codes[0]) && IsCapital(c->codes[0]) && !Reliable(c)) j.total += kReliable;
     if (c->codes[0] < 256 && Latin_PunctPosition[c->codes[0]] != 0) continue;
     ++j.judged;
     j.sum += Score(c);
@@ -164,7 +179,7 @@ void Latin_MergeResegmentedChars(const LatinWordCand* word, const LatinChar* run
       last = nullptr;
       old = old->next.get();
     } else {
-      append(&run[r]);
+      append(Kept(word, &run[r]));
       last = &run[r++];
     }
   }
