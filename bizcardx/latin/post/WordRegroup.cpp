@@ -162,7 +162,10 @@ int Latin_AdjustedGap(const LatinChar* p, const LatinChar* k, int g, int lim, in
   if ((p->flags & kCharSlanted) != 0 && (pc == 'f' || pc == '(')) {
     lim = std::min(lim, Width(p));
     g += (lim + 1) / 2;
-  } else if ((p->flags & kCharSlanted) != 0 && pc == 'r') {
+  } else if ((p->flags & kCharSlanted) != 0 && pc == 'r' && !fewSlanted) {
+    // The arm of a slanted 'r' leans over the blank on a slanted line; on an
+    // upright one an 'r' read slanted is an upright 'r' with a wide arm
+    // nearest an italic face's ("Gener al").
     lim = std::min(lim, Width(p));
     g += (lim + 2) / 3;
   }

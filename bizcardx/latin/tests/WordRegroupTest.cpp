@@ -133,6 +133,8 @@ TEST_F(WordRegroupTest, AdjustedGapShrinksNarrowGlyphsOnlyWhenFewAreSlanted) {
       {".", 0, "b", 10, 9, 4, 10, 0, 7},   // ...but a point is (step 4)
       {"a", 0, "B", 10, 9, 4, 10, 0, 12},  // small then capital grows the gap
       {"f", 1, "b", 10, 9, 0, 10, 0, 11},  // slanted 'f' leans over the gap
+      {"r", 1, "b", 10, 9, 4, 10, 0, 11},  // so does a slanted 'r' on a slanted line
+      {"r", 1, "b", 10, 9, 0, 10, 0, 10},  // ...but not one among upright letters
   };
   for (const Case& c : cases) {
     const std::unique_ptr<LatinChar> p = MakeChar({c.p, 8, 0, 9, 19, 50, c.pFlags});
