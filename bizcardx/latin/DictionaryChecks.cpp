@@ -502,6 +502,46 @@ int TakeLookAlike(LatinWordCand* w) {
   return 0;
 }
 
+// Letters whose cell the cutter parts into two small letters side by side:
+// a 'p' its stem read 'r' or 'l' and its bowl 'o' ("examrole", "examlole").
+struct SplitLetter {
+  const char* pair;
+  char one;
+};
+constexpr SplitLetter kSplitLetters[] = {{"ro", 'p'}, {"lo", 'p'}};
+
+// A word of four letters or more the word list lacks, with an ending or
+// none, that two touching letters joined into the one they part make a
+// listed word: the two become that letter, in one cell.
+int JoinSplitLetter(LatinWordCand* w) {
+  std::string text;
+  for (const LatinChar* c = w->chars.get(); c != nullptr && !Ending(c); c = c->next.get()) {
+    if (!IsLetter(First(c))) return 0;
+    text += Lower(First(c));
+  }
+  if (text.size() < 4 || text.size() > kMaxCheckedChars) return 0;
+  size_t at = 0;
+  for (LatinChar* c = w->chars.get(); c != nullptr && c->next != nullptr && at + 1 < text.size();
+       c = c->next.get(), ++at)
+    for (const SplitLetter& l : kSplitLetters) {
+      LatinChar* n = c->next.get();
+      if (text.compare(at, 2, l.pair) != 0 || n->left - c->right - 1 > 2) continue;  // at most two blank columns
+      std::string trial = text;
+      trial.replace(at, 2, 1, l.one);
+      if (Latin_IsKnownWord(trial.data(), static_cast<int>(trial.size())) <= 0) continue;
+      c->right = std::max(c->right, n->right);
+      c->top = std::min(c->top, n->top);
+      c->bottom = std::max(c->bottom, n->bottom);
+      c->count = 1;
+      c->codes[0] = static_cast<uint16_t>(l.one);
+      c->next = std::move(n->next);  // frees n
+      --w->charCount;
+      w->flags |= kWordInWordList;
+      return 1;
+    }
+  return 0;
+}
+
 // What a small letter's cell may hold instead: its look-alikes, and the
 // pairs that touch into its shape when it is wide enough for two.
 std::vector<std::string> Changes(const LatinChar* c) {
@@ -554,7 +594,7 @@ int TakeTwoChanges(LatinWordCand* w) {
 // listed; two changes only when asked (not in the parts of an address,
 // whose word the final pass may cut again).
 int RepairUnlisted(LatinWordCand* w, bool twoChanges) {
-  return TakeCloseAlternative(w) > 0 || SplitMergedPair(w) > 0 || TakeLookAlike(w) > 0 ||
+  return TakeCloseAlternative(w) > 0 || SplitMergedPair(w) > 0 || TakeLookAlike(w) > 0 || JoinSplitLetter(w) > 0 ||
                  (twoChanges && TakeTwoChanges(w) > 0)
              ? 1
              : 0;

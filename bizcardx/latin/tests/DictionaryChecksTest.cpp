@@ -314,6 +314,20 @@ TEST_F(DictionaryChecksTest, LettersReadAsTheirLookAlikesInAnUnlistedWord) {
   }
 }
 
+TEST_F(DictionaryChecksTest, PReadAsItsStemAndBowlJoinsWhenThatMakesAListedWord) {
+  // A 'p' parted into its stem, read 'r' or 'l', and its bowl, read 'o':
+  // in a word and in an address part; a listed word or one no join makes
+  // listed keeps its letters.
+  auto r = Region({{"examrole", "examlole", "www.examrole.com.cn", "color", "xrox"}});
+  EXPECT_EQ(Latin_RepairMAndRn(r.get()), 0);
+  EXPECT_EQ(Text(r->lines.get()), "example example www.example.com.cn color xrox");
+  for (const LatinWordCand* w = r->lines->words.get(); w != nullptr; w = w->next.get()) {
+    int chain = 0;
+    for (const LatinChar* c = w->chars.get(); c != nullptr; c = c->next.get()) ++chain;
+    EXPECT_EQ(chain, w->charCount);
+  }
+}
+
 TEST_F(DictionaryChecksTest, AddressPartsJoinRnIntoMAsWordsAndAsTheDomain) {
   // An "rn" no listed word or domain holds as 'm' stays ("lxarn"); the
   // parts get the word repairs ('e' read 'c' in "lcarn").
