@@ -378,6 +378,17 @@ bool Ending(const LatinChar* c) {
   return x == '\'' && Lower(First(c->next.get())) == 's' && c->next->next == nullptr;
 }
 
+// The word's letters in small letters, up to its ending; empty when any
+// other character stands among them.
+std::string LetterText(const LatinWordCand* w) {
+  std::string text;
+  for (const LatinChar* c = w->chars.get(); c != nullptr && !Ending(c); c = c->next.get()) {
+    if (!IsLetter(First(c))) return {};
+    text += Lower(First(c));
+  }
+  return text;
+}
+
 // A word of letters, with an ending or none, that the word list
 // knows with one letter read as one of its close alternatives (an old-style
 // 't' read "r", "c" or "t" at nearly one distance, a blurred 'Q' read 'g'
@@ -434,11 +445,7 @@ void SplitIntoPair(LatinWordCand* w, LatinChar* c, const char* pair) {
 // that letter read as the pair is listed, the letter's cell becomes the
 // pair, each half of it.
 int SplitMergedPair(LatinWordCand* w) {
-  std::string text;
-  for (const LatinChar* c = w->chars.get(); c != nullptr && !Ending(c); c = c->next.get()) {
-    if (!IsLetter(First(c))) return 0;
-    text += Lower(First(c));
-  }
+  const std::string text = LetterText(w);
   if (text.size() < 3 || text.size() + 1 > kMaxCheckedChars) return 0;
   size_t at = 0;
   for (LatinChar* c = w->chars.get(); c != nullptr && at < text.size(); c = c->next.get(), ++at) {
@@ -482,11 +489,7 @@ void BecomeLookAlike(LatinChar* c, char drawn) {
 // none, that one letter read as its look-alike makes a listed
 // word ("Offlce"): the letter becomes the look-alike.
 int TakeLookAlike(LatinWordCand* w) {
-  std::string text;
-  for (const LatinChar* c = w->chars.get(); c != nullptr && !Ending(c); c = c->next.get()) {
-    if (!IsLetter(First(c))) return 0;
-    text += Lower(First(c));
-  }
+  const std::string text = LetterText(w);
   if (text.size() < 4 || text.size() > kMaxCheckedChars) return 0;
   size_t at = 0;
   for (LatinChar* c = w->chars.get(); c != nullptr && at < text.size(); c = c->next.get(), ++at)
@@ -514,11 +517,7 @@ constexpr SplitLetter kSplitLetters[] = {{"ro", 'p'}, {"lo", 'p'}};
 // none, that two touching letters joined into the one they part make a
 // listed word: the two become that letter, in one cell.
 int JoinSplitLetter(LatinWordCand* w) {
-  std::string text;
-  for (const LatinChar* c = w->chars.get(); c != nullptr && !Ending(c); c = c->next.get()) {
-    if (!IsLetter(First(c))) return 0;
-    text += Lower(First(c));
-  }
+  const std::string text = LetterText(w);
   if (text.size() < 4 || text.size() > kMaxCheckedChars) return 0;
   size_t at = 0;
   for (LatinChar* c = w->chars.get(); c != nullptr && c->next != nullptr && at + 1 < text.size();
