@@ -589,12 +589,109 @@ int TakeTwoChanges(LatinWordCand* w) {
   return 0;
 }
 
+// One way to read a letter of a word other than its first reading, and what
+// it costs: how much further the classifier put it, or a look-alike's cost.
+struct LetterOption {
+  char letter;
+  int cost;
+};
+
+constexpr int kMaxOptionCost = 160;  // further than this the cell is no such letter
+constexpr int kLookAlikeCost = 60;
+constexpr int kMaxListedCost = 240;  // over all the letters changed
+constexpr int kMaxListedChanges = 3;
+
+// The letters the classifier found near the cell and the look-alikes of its
+// first reading, nearest first; the first half of a cell read as two letters
+// ("rn" for a touching "en" or "in") may be either half of the pair.
+std::vector<LetterOption> Options(const LatinChar* c) {
+  std::vector<LetterOption> out;
+  const auto add = [&out, c](unsigned x, int cost) {
+    if (!IsLetter(x) || Lower(x) == Lower(First(c)) || cost > kMaxOptionCost) return;
+    for (const LetterOption& o : out)
+      if (o.letter == Lower(x)) return;
+    out.push_back({Lower(x), cost});
+  };
+  for (int i = 1; i < c->count; ++i) add(c->codes[i], std::max(0, c->scores[i] - c->scores[0]));
+  for (const LookAlike& l : kLookAlikes)
+    if (First(c) == static_cast<unsigned>(l.read)) add(static_cast<unsigned>(l.drawn), kLookAlikeCost);
+  const LatinChar* n = c->next.get();
+  if (First(c) == 'r' && n != nullptr && n->left == c->left && n->right == c->right)
+    for (char x : {'e', 'i', 'a'}) add(static_cast<unsigned>(x), kLookAlikeCost);
+  std::sort(out.begin(), out.end(), [](const LetterOption& a, const LetterOption& b) { return a.cost < b.cost; });
+  return out;
+}
+
+// The cheapest listed word that changing up to three letters of the reading
+// to their options makes; every mark or figure among the letters must change.
+struct ListedSearch {
+  std::string text;
+  std::vector<std::vector<LetterOption>> options;
+  std::vector<bool> mustChange;
+  std::string trial;
+  std::string best;
+  int bestCost = kMaxListedCost + 1;
+
+  void From(size_t at, int changes, int cost) {
+    if (cost >= bestCost) return;
+    if (at == text.size()) {
+      if (changes > 0 && Latin_IsKnownWord(trial.data(), static_cast<int>(trial.size())) > 0) {
+        best = trial;
+        bestCost = cost;
+      }
+      return;
+    }
+    if (!mustChange[at]) From(at + 1, changes, cost);
+    if (changes == kMaxListedChanges) return;
+    for (const LetterOption& o : options[at]) {
+      trial[at] = o.letter;
+      From(at + 1, changes + 1, cost + o.cost);
+    }
+    trial[at] = text[at];
+  }
+};
+
+// A word of five letters or more the word list lacks, with an ending or none,
+// that its letters' near readings make listed ("M8nagrng" for "Managing",
+// "Di'ector" for "Director"): the cheapest such reading, within a budget, with
+// at most one change in three letters and at most two marks or figures.
+int TakeListedReading(LatinWordCand* w) {
+  std::vector<LatinChar*> letters;
+  ListedSearch search;
+  int marks = 0;
+  for (LatinChar* c = w->chars.get(); c != nullptr && !Ending(c); c = c->next.get()) {
+    const unsigned x = First(c);
+    const bool letter = IsLetter(x);
+    if (!letter && (x < 0x21 || x >= 127 || ++marks > 2)) return 0;
+    letters.push_back(c);
+    search.text += letter ? Lower(x) : static_cast<char>(x);
+    search.mustChange.push_back(!letter);
+  }
+  const size_t n = search.text.size();
+  if (n < 5 || n > kMaxCheckedChars || 3 * static_cast<size_t>(marks) > n) return 0;
+  for (const LatinChar* c : letters) search.options.push_back(Options(c));
+  search.trial = search.text;
+  search.From(0, 0, 0);
+  if (search.best.empty()) return 0;
+  int changes = 0;
+  for (size_t i = 0; i < n; ++i) changes += search.best[i] != search.text[i];
+  if (3 * changes > static_cast<int>(n)) return 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (search.best[i] == search.text[i]) continue;
+    LatinChar* c = letters[i];
+    const bool capital = i == 0 && First(c) >= 'A' && First(c) <= 'Z';
+    BecomeLookAlike(c, capital ? static_cast<char>(search.best[i] - 'a' + 'A') : search.best[i]);
+  }
+  w->flags |= kWordInWordList;
+  return 1;
+}
+
 // The repairs after the plain word check, in turn, until one makes the word
 // listed; two changes only when asked (not in the parts of an address,
 // whose word the final pass may cut again).
 int RepairUnlisted(LatinWordCand* w, bool twoChanges) {
   return TakeCloseAlternative(w) > 0 || SplitMergedPair(w) > 0 || TakeLookAlike(w) > 0 || JoinSplitLetter(w) > 0 ||
-                 (twoChanges && TakeTwoChanges(w) > 0)
+                 (twoChanges && (TakeTwoChanges(w) > 0 || TakeListedReading(w) > 0))
              ? 1
              : 0;
 }
@@ -604,7 +701,10 @@ void RepairWord(LatinWordCand* w, LatinWordCand* continuation) {
     LowerInnerCapitalI(w);
     return;
   }
-  if (RepairUnlisted(w, true) > 0) return;
+  if (RepairUnlisted(w, true) > 0) {
+    LowerInnerCapitalI(w);
+    return;
+  }
   if (w->charCount <= 3 || !HoldsM(w)) return;
   std::vector<LatinChar*> splits;
   SplitEveryM(w, &splits);
@@ -752,6 +852,38 @@ int RegroupWwwByInk(const LineInk& ink, LatinWordCand* part) {
   return 1;
 }
 
+// The common top-level domains of three letters.
+bool IsCommonDomain(const std::string& s) {
+  return s == "com" || s == "net" || s == "org" || s == "edu" || s == "gov" || s == "biz";
+}
+
+// An address's last part of three letters that one letter read nearly
+// otherwise makes a common top-level domain ("eom" for "com"): that letter
+// becomes the other reading, the cheapest where several would.
+int TakeDomainReading(LatinWordCand* part) {
+  std::vector<LatinChar*> letters;
+  std::string text;
+  for (LatinChar* c = part->chars.get(); c != nullptr; c = c->next.get()) {
+    if (!IsLetter(First(c))) return 0;
+    letters.push_back(c);
+    text += Lower(First(c));
+  }
+  if (text.size() != 3 || IsCommonDomain(text)) return 0;
+  LatinChar* best = nullptr;
+  LetterOption taken{0, kMaxOptionCost + 1};
+  for (size_t i = 0; i < text.size(); ++i)
+    for (const LetterOption& o : Options(letters[i])) {
+      std::string trial = text;
+      trial[i] = o.letter;
+      if (!IsCommonDomain(trial) || o.cost >= taken.cost) continue;
+      best = letters[i];
+      taken = o;
+    }
+  if (best == nullptr) return 0;
+  BecomeLookAlike(best, taken.letter);
+  return 1;
+}
+
 // Each part of an address between its stops and '@' checked as a word of
 // its own, so that an "rn" in it may join into an 'm' ("exarnple"); the
 // last part also against the top-level domains, the first before a stop
@@ -779,6 +911,7 @@ void RepairAddressParts(const LineInk& ink, LatinWordCand* w) {
     part.flags &= ~kWordInWordList;
     // A short part ("www", "com", a word cut short by a gap) is no word to check.
     const bool www = host && (RegroupWww(&part) > 0 || RegroupWwwByInk(ink, &part) > 0);
+    if (final) TakeDomainReading(&part);
     if (!www && (!final || JoinDomainRn(&part) == 0) && length >= kMinAddressPart &&
         Latin_CheckWord(&part, nullptr, 1) <= 0)
       RepairUnlisted(&part, false);

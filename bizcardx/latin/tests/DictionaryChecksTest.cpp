@@ -20,7 +20,7 @@ class DictionaryChecksTest : public ::testing::Test {
     latintest::WriteModel(dir_ / "tqwestrec.db", latintest::TinyModel("tqwestrec.db", "aeo"));
     latintest::WriteWords(dir_ / "ENWList.db", {"on", "the", "cat", "dog", "learn", "modern", "example",
                                                 "abcdefghijklmnopqrst", "abcdefghijklmnopqrstu", "oot", "located",
-                                                "mobile", "director", "corn", "gate", "office"});
+                                                "mobile", "director", "corn", "gate", "office", "steven", "managing"});
     LatinLangDesc d{};
     const std::string folder = dir_.path() + "/";
     ASSERT_EQ(Card_LoadLatinDictionaries(folder.c_str(), d), 0);
@@ -312,6 +312,65 @@ TEST_F(DictionaryChecksTest, LettersReadAsTheirLookAlikesInAnUnlistedWord) {
     EXPECT_EQ(Latin_RepairMAndRn(r.get()), 0);
     EXPECT_EQ(Text(r->lines->words->next.get()), c.want);
   }
+}
+
+TEST_F(DictionaryChecksTest, NearReadingsOfUpToThreeLettersMakeAListedWord) {
+  // One code string a letter, first reading first; '*' before a letter puts
+  // that alternative 150 further than the first, past what the close
+  // alternative takes. A mark or figure among the letters must change; the
+  // cheapest listed reading wins, within budget and one change in three. A
+  // cell read "rn" may be a touching "en" or "in".
+  const struct {
+    std::vector<std::string> letters;
+    std::string want;
+  } cases[] = {
+      {{"M", "8*a", "n", "a", "g", "r", "n", "g"}, "Managing"},  // the "rn" of one cell, below
+      {{"D", "i", "'*r", "e", "c", "t", "o", "r"}, "Director"},
+      {{"D", "tI", "r", "e", "c", "lt", "o", "r"}, "Director"},  // 'I' stands for 'i'
+      {{"D", "t*I", "'*r", "e", "c", "l*t", "o", "r"}, "Dt'eclor"},  // over budget
+      {{"s", "t", "e", "v", "r", "n"}, "steven"},
+      {{"m", "o*x", "b", "i", "l", "e"}, "mobile"},              // listed: nothing to change
+      {{"m", "8", "b", "i", "l", "e"}, "m8bile"},                // the figure has no letter near
+      {{"m", "x*o", "x*b", "x*i", "l", "e"}, "mxxxle"},          // three changes in six letters
+      {{"X", "i", "a", "o", "m", "i", "n", "g"}, "Xiaoming"},
+  };
+  for (const auto& c : cases) {
+    std::vector<CharSpec> specs;
+    std::vector<int> far;
+    for (size_t i = 0; i < c.letters.size(); ++i) {
+      std::string codes = c.letters[i];
+      const size_t star = codes.find('*');
+      if (star != std::string::npos) codes.erase(star, 1);
+      far.push_back(star == std::string::npos ? -1 : static_cast<int>(star));
+      specs.push_back({codes, static_cast<int>(12 * i), 0, static_cast<int>(12 * i) + 9, 19});
+    }
+    auto* w = MakeWord(specs);
+    size_t i = 0;
+    for (LatinChar* x = w->chars.get(); x != nullptr; x = x->next.get(), ++i)
+      if (far[i] > 0) x->scores[far[i]] = static_cast<uint16_t>(x->scores[0] + 150);
+    // "rn" as one cell: both halves in the box of the two.
+    LatinChar* r = w->chars.get();
+    for (; r != nullptr && r->next != nullptr && !(r->codes[0] == 'r' && r->next->codes[0] == 'n'); r = r->next.get()) {
+    }
+    if (r != nullptr && r->next != nullptr) r->right = r->next->right, r->next->left = r->left;
+    LatinWordSlot* line = MakeLine({Scored("the", 50, 0), w});
+    std::unique_ptr<LatinLineResult> region(MakeRegion({line}));
+    EXPECT_EQ(Latin_RepairMAndRn(region.get()), 0);
+    EXPECT_EQ(Text(region->lines->words->next.get()), c.want);
+  }
+}
+
+TEST_F(DictionaryChecksTest, LastPartOfAnAddressTakesACommonDomainsLetter) {
+  // The 'c' of ".com" read 'e' with 'c' the alternative; no letter near, or
+  // a common domain already, stays.
+  auto r = Region({{"steven@example.eom", "example.net", "x.eom"}});
+  LatinChar* last = r->lines->words->chars.get();
+  while (last->next->next->next != nullptr) last = last->next.get();
+  last->count = 2;
+  last->codes[1] = 'c';
+  last->scores[1] = 90;
+  EXPECT_EQ(Latin_RepairMAndRn(r.get()), 0);
+  EXPECT_EQ(Text(r->lines.get()), "steven@example.com example.net x.eom");
 }
 
 TEST_F(DictionaryChecksTest, PReadAsItsStemAndBowlJoinsWhenThatMakesAListedWord) {
