@@ -952,6 +952,8 @@ void Latin_RecheckWord(LatinWordCand* word) {
   if ((word->flags & kWordInWordList) == 0) RepairAddressParts(LineInk{nullptr, 0, 0}, word);
 }
 
+int Latin_TakeListedReading(LatinWordCand* word) { return word != nullptr ? TakeListedReading(word) : 0; }
+
 int Latin_SplitsIntoDictionaryWords(LatinWordCand* word) {
   if (word == nullptr || word->charCount < 2 || word->charCount > kMaxSplitChars) return 0;
   const int n = word->charCount;

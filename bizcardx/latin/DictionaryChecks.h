@@ -27,6 +27,9 @@ int Latin_RepairMAndRn(LatinLineResult* regions, const uint8_t* image = nullptr,
 // The word checked and repaired afresh, as the pass over all lines does, once
 // it was read again: its word-list flag is set anew.
 void Latin_RecheckWord(LatinWordCand* word);
+// 1 when near readings of up to three of the word's letters make it a
+// listed word, which it then reads; else 0.
+int Latin_TakeListedReading(LatinWordCand* word);
 // 1 when the word is a sequence of word-list words separated by punctuation
 // or visible gaps, else 0.
 int Latin_SplitsIntoDictionaryWords(LatinWordCand* word);

@@ -8,6 +8,7 @@
 #include "LetterClasses.h"
 #include "PassState.h"
 #include "RereadUnresolved.h"
+#include "WideLetters.h"
 #include "WordGuideLines.h"
 #include "post/BoxTightening.h"
 #include "post/GlyphPixels.h"
@@ -32,6 +33,7 @@ void RegroupLineWords(LatinRunContext&, LatinLineResult* lines) { Latin_RegroupL
 void RepairMAndRn(LatinRunContext& run, LatinLineResult* lines) {
   const LatinPassState& st = run.pass;
   Latin_RepairMAndRn(lines, st.currentImage, st.currentWidth, st.currentHeight);
+  Latin_SplitWideLetters(run, lines, st.currentImage, st.currentWidth, st.currentHeight);
 }
 
 void ClearWorkFlags(LatinRunContext&, LatinLineResult* lines) { Latin_ClearWorkFlags(lines); }

@@ -326,6 +326,34 @@ TEST(TrainedLineTest, PhotoLikeOldStyleFiguresReadAsFigures) {
   }
 }
 
+// Two small letters touching into one cell wider than the letter it reads
+// as ("za" of "Plaza" read 'n', making the listed "Plan") are cut in two and
+// read apart, on photo-like lines as the held-out bench makes them; a word
+// whose letters are drawn as read keeps them.
+TEST(TrainedLineTest, LetterTooWideForItsReadingIsCutInTwo) {
+  ASSERT_TRUE(Load(16));
+  LatinRunContext run;
+  const struct {
+    std::string face, text;
+    int px;
+    unsigned seed;
+    std::string want;
+  } cases[] = {
+      {"URWBookman", "Golden Gate Plaza", 20, 19, "Plaza"},   {"texgyreadventor", "Golden Gate Plaza", 24, 31, "Plaza"},
+      {"RobotoSlab", "Golden Gate Plaza", 24, 31, "Plaza"},   {"EBGaramond", "Golden Gate Plaza", 28, 43, "Plaza"},
+      {"texgyreadventor", "Fax: 2511 1212", 24, 27, "Fax:"},  {"URWBookman", "Plan and Plaza", 20, 19, "Plan"},
+  };
+  for (const auto& c : cases) {
+    const std::string face = HeldOutFace(c.face);
+    ASSERT_FALSE(face.empty()) << c.face;
+    cardtest::RenderedField f = cardtest::RenderField({c.text}, face, c.px);
+    bench::PhotoLike(f.grey, c.seed);
+    f.grey = bench::InkOfPhoto(f.grey);
+    const std::string got = Read(run, {f.grey.cols, f.grey.rows, cardtest::PackInk(f.grey)});
+    EXPECT_EQ(WordOf(got, c.want == "Fax:" || c.want == "Plan" ? 0 : -1), c.want) << got;
+  }
+}
+
 // Old-style figures of one cell ("1212" on a photo-like line read as one
 // letter) cut at the line's figure pitch: a part half as wide again as the
 // line's '1's is read as some other figure, a narrow one stays a '1'.

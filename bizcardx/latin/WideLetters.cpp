@@ -1,0 +1,151 @@
+#include "WideLetters.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "BitRect.h"
+#include "Classifier.h"
+#include "DictionaryChecks.h"
+#include "PassState.h"
+
+namespace {
+
+constexpr int kSureHalf = 100;  // a half read further than its class than this is no letter
+
+// How wide a letter's box may be against its height, in eighths; 0 where
+// the letter may be any width.
+int MaxWidthEighths(uint16_t code) {
+  if (code == 0 || code >= 128) return 0;
+  if (std::strchr("acenorsuvxz", code) != nullptr) return 13;
+  if (std::strchr("tfr", code) != nullptr) return 8;
+  if (std::strchr("ijlI", code) != nullptr) return 5;
+  if (std::strchr("gpqy", code) != nullptr) return 7;
+  return 0;
+}
+
+bool TooWide(const LatinChar* c) {
+  const int eighths = c->count > 0 ? MaxWidthEighths(c->codes[0]) : 0;
+  const int w = c->right - c->left + 1, h = c->bottom - c->top + 1;
+  return eighths > 0 && w >= 6 && 8 * w > eighths * h;
+}
+
+bool IsSmallLetter(uint16_t c) { return c >= 'a' && c <= 'z'; }
+uint16_t Lower(uint16_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint16_t>(c + ('a' - 'A')) : c; }
+
+struct Ink {
+  const uint8_t* bits;
+  int width, height;
+};
+
+// The ink box of the rectangle; false when it holds no ink.
+bool InkBox(const Ink& ink, int left, int top, int right, int bottom, LatinChar* box) {
+  const int stride = Latin_BytesPerRow(ink.width);
+  int l = right + 1, r = left - 1, t = bottom + 1, b = top - 1;
+  for (int y = top; y <= bottom; ++y) {
+    const uint8_t* row = ink.bits + static_cast<size_t>(y) * static_cast<size_t>(stride);
+    for (int x = left; x <= right; ++x)
+      if (Latin_BitAt(row, x)) {
+        l = std::min(l, x);
+        r = std::max(r, x);
+        t = std::min(t, y);
+        b = std::max(b, y);
+      }
+  }
+  if (r < l) return false;
+  box->left = static_cast<int16_t>(l);
+  box->right = static_cast<int16_t>(r);
+  box->top = static_cast<int16_t>(t);
+  box->bottom = static_cast<int16_t>(b);
+  return true;
+}
+
+// The half's ink read on its own into half (its box set by InkBox): codes
+// small where the classifier gave a capital, as the cell was a small letter's.
+bool ReadHalf(LatinRunContext& run, const Ink& ink, LatinChar* half) {
+  const int w = half->right - half->left + 1, h = half->bottom - half->top + 1;
+  std::vector<uint8_t> bits(static_cast<size_t>(Latin_BytesPerRow(w)) * static_cast<size_t>(h));
+  Latin_RectToBits(ink.bits, Latin_BytesPerRow(ink.width), Latin_PackPair(half->top, half->bottom),
+                   Latin_PackPair(half->left, half->right), bits.data());
+  uint16_t codes[10], distances[10], attributes[10];
+  uint8_t features[64];
+  const int n = Latin_DecodeClassString(run, bits.data(), w, h, codes, distances, attributes, features);
+  if (n <= 0) return false;
+  half->count = static_cast<int16_t>(n);
+  for (int i = 0; i < n; ++i) {
+    half->codes[i] = Lower(codes[i]);
+    half->scores[i] = distances[i];
+  }
+  return IsSmallLetter(half->codes[0]) && half->scores[0] < kSureHalf;
+}
+
+// The column with the least ink in the middle two fifths of the box,
+// nearest the middle where several have as little.
+int ThinnestColumn(const Ink& ink, const LatinChar* c) {
+  const int w = c->right - c->left + 1;
+  std::vector<uint16_t> counts(static_cast<size_t>(w));
+  Latin_ColumnCounts(ink.bits, ink.width, Latin_PackPair(c->left, c->right), Latin_PackPair(c->top, c->bottom),
+                     counts.data());
+  const int from = (3 * w) / 10, to = (7 * w) / 10, middle = w / 2;
+  int best = middle;
+  for (int x = from; x <= to; ++x)
+    if (counts[static_cast<size_t>(x)] < counts[static_cast<size_t>(best)] ||
+        (counts[static_cast<size_t>(x)] == counts[static_cast<size_t>(best)] &&
+         std::abs(x - middle) < std::abs(best - middle)))
+      best = x;
+  return c->left + best;
+}
+
+// A copy of the word's characters, with c (one of them) replaced by the two halves.
+LatinWordCand WithHalves(const LatinWordCand& word, const LatinChar* c, const LatinChar& first,
+                         const LatinChar& second) {
+  LatinWordCand copy = Latin_WordFields(word);
+  std::unique_ptr<LatinChar>* tail = &copy.chars;
+  for (const LatinChar* x = word.chars.get(); x != nullptr; x = x->next.get()) {
+    for (const LatinChar* part : x == c ? std::vector<const LatinChar*>{&first, &second}
+                                        : std::vector<const LatinChar*>{x}) {
+      *tail = std::make_unique<LatinChar>(*part);
+      tail = &(*tail)->next;
+    }
+  }
+  copy.charCount = static_cast<int16_t>(word.charCount + 1);
+  copy.flags &= ~kWordInWordList;
+  return copy;
+}
+
+// The word with its first too-wide letter cut, when that makes it listed.
+bool SplitWord(LatinRunContext& run, const Ink& ink, LatinWordCand* word) {
+  for (LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) {
+    if (!TooWide(c)) continue;
+    const int cut = ThinnestColumn(ink, c);
+    LatinChar first(*c), second(*c);
+    first.flags = second.flags = 0;
+    if (!InkBox(ink, c->left, c->top, cut - 1, c->bottom, &first) ||
+        !InkBox(ink, cut, c->top, c->right, c->bottom, &second) || !ReadHalf(run, ink, &first) ||
+        !ReadHalf(run, ink, &second))
+      continue;
+    LatinWordCand trial = WithHalves(*word, c, first, second);
+    if (Latin_CheckWord(&trial, nullptr, 0) <= 0 && Latin_TakeListedReading(&trial) <= 0) continue;
+    std::swap(word->chars, trial.chars);
+    word->charCount = trial.charCount;
+    word->flags |= kWordInWordList;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void Latin_SplitWideLetters(LatinRunContext& run, LatinLineResult* lines, const uint8_t* image, int width,
+                            int height) {
+  if (image == nullptr || width < 1 || height < 1) return;
+  const Ink ink{image, width, height};
+  for (LatinLineResult* r = lines; r != nullptr; r = r->next.get())
+    for (LatinWordSlot* line = r->lines.get(); line != nullptr; line = line->next.get())
+      for (LatinWordCand* w = line->words.get(); w != nullptr; w = w->next.get()) {
+        if (w->right >= width || w->bottom >= height || w->left < 0 || w->top < 0) continue;
+        SplitWord(run, ink, w);
+      }
+}
