@@ -624,6 +624,7 @@ std::vector<LetterOption> Options(const LatinChar* c) {
 
 // The cheapest listed word that changing up to three letters of the reading
 // to their options makes; every mark or figure among the letters must change.
+// Two words at the cheapest cost are no reading.
 struct ListedSearch {
   std::string text;
   std::vector<std::vector<LetterOption>> options;
@@ -631,14 +632,15 @@ struct ListedSearch {
   std::string trial;
   std::string best;
   int bestCost = kMaxListedCost + 1;
+  bool tied = false;
 
   void From(size_t at, int changes, int cost) {
-    if (cost >= bestCost) return;
+    if (cost > bestCost) return;
     if (at == text.size()) {
-      if (changes > 0 && Latin_IsKnownWord(trial.data(), static_cast<int>(trial.size())) > 0) {
-        best = trial;
-        bestCost = cost;
-      }
+      if (changes == 0 || Latin_IsKnownWord(trial.data(), static_cast<int>(trial.size())) <= 0) return;
+      tied = cost == bestCost && trial != best;
+      if (cost < bestCost) best = trial;
+      bestCost = cost;
       return;
     }
     if (!mustChange[at]) From(at + 1, changes, cost);
@@ -651,10 +653,16 @@ struct ListedSearch {
   }
 };
 
-// A word of five letters or more the word list lacks, with an ending or none,
+// A mark or figure among letters may be any letter, at this cost where the
+// classifier found no letter near it.
+constexpr int kAnyLetterCost = 100;
+
+// A word of three letters or more the word list lacks, with an ending or none,
 // that its letters' near readings make listed ("M8nagrng" for "Managing",
-// "Di'ector" for "Director"): the cheapest such reading, within a budget, with
-// at most one change in three letters and at most two marks or figures.
+// "Di'ector" for "Director", "E,st" for "East"): the cheapest such reading,
+// within a budget, with at most one change in three letters and at most two
+// marks or figures. Below five letters only the marks change; a word's one
+// mark, but no figure, may be any letter.
 int TakeListedReading(LatinWordCand* w) {
   std::vector<LatinChar*> letters;
   ListedSearch search;
@@ -668,14 +676,25 @@ int TakeListedReading(LatinWordCand* w) {
     search.mustChange.push_back(!letter);
   }
   const size_t n = search.text.size();
-  if (n < 5 || n > kMaxCheckedChars || 3 * static_cast<size_t>(marks) > n) return 0;
-  for (const LatinChar* c : letters) search.options.push_back(Options(c));
+  if (n < 3 || n > kMaxCheckedChars || 3 * static_cast<size_t>(marks) > n || (n < 5 && marks == 0)) return 0;
+  for (size_t i = 0; i < n; ++i) {
+    search.options.push_back(Options(letters[i]));
+    const char x0 = search.text[i];
+    if (!search.mustChange[i] || n < 5 || marks > 1 || (x0 >= '0' && x0 <= '9')) continue;
+    for (char x = 'a'; x <= 'z'; ++x)
+      search.options[i].push_back({x, kAnyLetterCost});
+  }
   search.trial = search.text;
   search.From(0, 0, 0);
-  if (search.best.empty()) return 0;
+  if (search.best.empty() || search.tied) return 0;
   int changes = 0;
-  for (size_t i = 0; i < n; ++i) changes += search.best[i] != search.text[i];
-  if (3 * changes > static_cast<int>(n)) return 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (search.best[i] == search.text[i]) continue;
+    // A figure in a short word is no letter read wrong ("4th", "B2B").
+    if (n < 5 && (!search.mustChange[i] || (search.text[i] >= '0' && search.text[i] <= '9'))) return 0;
+    ++changes;
+  }
+  if (3 * changes > static_cast<int>(std::max<size_t>(n, 5))) return 0;
   for (size_t i = 0; i < n; ++i) {
     if (search.best[i] == search.text[i]) continue;
     LatinChar* c = letters[i];

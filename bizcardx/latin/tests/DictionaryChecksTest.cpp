@@ -20,7 +20,7 @@ class DictionaryChecksTest : public ::testing::Test {
     latintest::WriteModel(dir_ / "tqwestrec.db", latintest::TinyModel("tqwestrec.db", "aeo"));
     latintest::WriteWords(dir_ / "ENWList.db", {"on", "the", "cat", "dog", "learn", "modern", "example",
                                                 "abcdefghijklmnopqrst", "abcdefghijklmnopqrstu", "oot", "located",
-                                                "mobile", "director", "corn", "gate", "office", "steven", "managing"});
+                                                "mobile", "director", "corn", "gate", "office", "steven", "managing", "dig"});
     LatinLangDesc d{};
     const std::string folder = dir_.path() + "/";
     ASSERT_EQ(Card_LoadLatinDictionaries(folder.c_str(), d), 0);
@@ -333,21 +333,31 @@ TEST_F(DictionaryChecksTest, NearReadingsOfUpToThreeLettersMakeAListedWord) {
       {{"m", "8", "b", "i", "l", "e"}, "m8bile"},                // the figure has no letter near
       {{"m", "x*o", "x*b", "x*i", "l", "e"}, "mxxxle"},          // three changes in six letters
       {{"X", "i", "a", "o", "m", "i", "n", "g"}, "Xiaoming"},
+      // A word's one mark may be any letter, but in a short word only the
+      // letters near it, and a short word changes only its marks; two listed
+      // words at one cost are no reading.
+      {{"O", "f", "f", ",", "c", "e"}, "Office"},
+      {{"g", ",*a", "t", "e"}, "gate"},
+      {{"g", ",", "t", "e"}, "g,te"},
+      {{"g", "x*a", "t", "e"}, "gxte"},
+      {{"d", ",*o*i", "g"}, "d,g"},
   };
   for (const auto& c : cases) {
     std::vector<CharSpec> specs;
-    std::vector<int> far;
+    std::vector<std::vector<int>> far(c.letters.size());
     for (size_t i = 0; i < c.letters.size(); ++i) {
-      std::string codes = c.letters[i];
-      const size_t star = codes.find('*');
-      if (star != std::string::npos) codes.erase(star, 1);
-      far.push_back(star == std::string::npos ? -1 : static_cast<int>(star));
+      std::string codes;
+      for (char x : c.letters[i])
+        if (x == '*')
+          far[i].push_back(static_cast<int>(codes.size()));
+        else
+          codes += x;
       specs.push_back({codes, static_cast<int>(12 * i), 0, static_cast<int>(12 * i) + 9, 19});
     }
     auto* w = MakeWord(specs);
     size_t i = 0;
     for (LatinChar* x = w->chars.get(); x != nullptr; x = x->next.get(), ++i)
-      if (far[i] > 0) x->scores[far[i]] = static_cast<uint16_t>(x->scores[0] + 150);
+      for (int k : far[i]) x->scores[k] = static_cast<uint16_t>(x->scores[0] + 150);
     // "rn" as one cell: both halves in the box of the two.
     LatinChar* r = w->chars.get();
     for (; r != nullptr && r->next != nullptr && !(r->codes[0] == 'r' && r->next->codes[0] == 'n'); r = r->next.get()) {
