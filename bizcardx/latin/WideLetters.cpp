@@ -115,10 +115,43 @@ LatinWordCand WithHalves(const LatinWordCand& word, const LatinChar* c, const La
   return copy;
 }
 
-// The word with its first too-wide letter cut, when that makes it listed.
+// The word's x-line and base line: the median top and bottom of its small
+// letters of x-height; false with fewer than two.
+bool XZone(const LatinWordCand& word, int* xLine, int* baseLine) {
+  std::vector<int> tops, bottoms;
+  for (const LatinChar* c = word.chars.get(); c != nullptr; c = c->next.get())
+    if (c->count > 0 && c->codes[0] < 128 && c->codes[0] != 0 && std::strchr("acemnorsuvwxz", c->codes[0]) != nullptr) {
+      tops.push_back(c->top);
+      bottoms.push_back(c->bottom);
+    }
+  if (tops.size() < 2) return false;
+  std::nth_element(tops.begin(), tops.begin() + tops.size() / 2, tops.end());
+  std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
+  *xLine = tops[tops.size() / 2];
+  *baseLine = bottoms[bottoms.size() / 2];
+  return *baseLine > *xLine;
+}
+
+// A capital after a small letter that starts at the x-line and hangs below
+// the base line: a small letter touching one with a descender ("yu" read 'W').
+bool MisplacedCapital(const LatinChar* prev, const LatinChar* c, int xLine, int baseLine) {
+  const uint16_t code = c->count > 0 ? c->codes[0] : 0;
+  if (prev == nullptr || prev->count == 0 || !IsSmallLetter(prev->codes[0]) || code < 'A' || code > 'Z' ||
+      code == 'J' || code == 'Q')
+    return false;
+  const int x = baseLine - xLine + 1;
+  return 5 * std::abs(c->top - xLine) <= x && 4 * (c->bottom - baseLine) >= x && c->right - c->left + 1 >= 6;
+}
+
+// The word with its first too-wide letter or misplaced capital cut: where
+// that makes it listed, or where a capital was misplaced.
 bool SplitWord(LatinRunContext& run, const Ink& ink, LatinWordCand* word) {
-  for (LatinChar* c = word->chars.get(); c != nullptr; c = c->next.get()) {
-    if (!TooWide(c)) continue;
+  int xLine = 0, baseLine = 0;
+  const bool zone = XZone(*word, &xLine, &baseLine);
+  for (LatinChar *c = word->chars.get(), *prev = nullptr; c != nullptr; prev = c, c = c->next.get()) {
+    if (c->left < 0 || c->top < 0 || c->right >= ink.width || c->bottom >= ink.height) continue;
+    const bool misplaced = zone && MisplacedCapital(prev, c, xLine, baseLine);
+    if (!misplaced && !TooWide(c)) continue;
     const int cut = ThinnestColumn(ink, c);
     LatinChar first(*c), second(*c);
     first.flags = second.flags = 0;
@@ -127,10 +160,11 @@ bool SplitWord(LatinRunContext& run, const Ink& ink, LatinWordCand* word) {
         !ReadHalf(run, ink, &second))
       continue;
     LatinWordCand trial = WithHalves(*word, c, first, second);
-    if (Latin_CheckWord(&trial, nullptr, 0) <= 0 && Latin_TakeListedReading(&trial) <= 0) continue;
+    const bool listed = Latin_CheckWord(&trial, nullptr, 0) > 0 || Latin_TakeListedReading(&trial) > 0;
+    if (!listed && !misplaced) continue;
     std::swap(word->chars, trial.chars);
     word->charCount = trial.charCount;
-    word->flags |= kWordInWordList;
+    if (listed) word->flags |= kWordInWordList;
     return true;
   }
   return false;

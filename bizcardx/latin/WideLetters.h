@@ -1,7 +1,9 @@
-// Letters too wide for what they are read as: two touching letters read as
-// one ("za" of "Plaza" read 'n', "al" read 'i'). Such a cell is cut at its
-// thinnest column near the middle and each half read on its own; the halves
-// stand where they read surely and make the word a listed one.
+// Letters too wide for what they are read as, and capitals that start at
+// the x-line and hang below the base line among small letters: two touching
+// letters read as one ("za" of "Plaza" read 'n', "ry" read 'W'). Such a cell
+// is cut at its thinnest column near the middle and each half read on its
+// own; where both halves read surely as small letters they stand, for a too
+// wide letter only where they make the word a listed one.
 #pragma once
 
 #include <cstdint>

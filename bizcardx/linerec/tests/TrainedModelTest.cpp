@@ -284,6 +284,26 @@ TEST_F(TrainedModel, LatinCompanyLineKeepsItsClosingStop) {
     }
 }
 
+// A small letter touching one with a descender read as one capital that
+// starts at the x-line and hangs below the base line ("ry" of "Machinery"
+// read 'W') is cut in two and read apart, on the card's Latin company line.
+TEST_F(TrainedModel, CapitalHangingBelowTheBaseLineAmongSmallLettersIsCutInTwo) {
+  const std::vector<cardtest::CardDesign> designs = cardtest::CardDesigns(48);
+  const int design = 24;
+  for (const auto kind : {cardtest::CaptureKind::TightScan, cardtest::CaptureKind::LooseScan}) {
+    cardtest::CaptureOptions options;
+    options.kind = kind;
+    options.roll = -1;
+    const cardtest::RenderedCard card = cardtest::CaptureCard(designs[design], design, options);
+    int32_t rc = 0;
+    std::string company;
+    for (const std::string& row : linerectest::ReadCard(card.image, &rc))
+      if (row.find("Shenyang") != std::string::npos) company = row;
+    EXPECT_EQ(rc, 0);
+    EXPECT_NE(company.find("Machinery"), std::string::npos) << cardtest::CaptureName(kind) << ": " << company;
+  }
+}
+
 // Unspaced lines rich in left-right characters, in a face the builder
 // trained on and in held-out ones: the rows read against the text.
 TEST_F(TrainedModel, UnspacedLinesReadThroughTheCardExport) {
