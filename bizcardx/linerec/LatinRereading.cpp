@@ -15,6 +15,7 @@
 #include "EngineState.h"
 #include "KnownWord.h"
 #include "LatinWords.h"
+#include "ThinnedReading.h"
 #include "bizcardx/Card50.h"
 #include "chinese/ClassTables.h"
 #include "chinese/RegionRecognition.h"
@@ -66,6 +67,24 @@ int TrailingRoom(const CharBuffer& work, const LatinWordSpan& span, int room) {
   for (int i = 0; i < work.count; ++i)
     if (work.chars[i].left > span.right) right = std::min(right, work.chars[i].left - 1);
   return std::max<int>(right, span.right);
+}
+
+// The span's cut read by the Latin recogniser. A reading with words or
+// characters read poorly, in strokes a quarter of its x-height wide or
+// more, is read again from the cut with its strokes thinned: the card's
+// ink binarised bold joins the serifs and feet of neighbouring letters
+// ("ngz" read 'W'). The better reading stays.
+LatinLineResults ReadSpan(const LatinReaderTable& reader, LatinRunContext& run, const uint8_t* cut, int width,
+                          int height) {
+  const LatinRegionNode node{0, static_cast<int16_t>(height - 1), 0, static_cast<int16_t>(width - 1), nullptr};
+  const auto w = static_cast<int16_t>(width), h = static_cast<int16_t>(height);
+  LatinLineResults first = reader.recogniseLine(run, cut, w, h, &node);
+  const LatinReadingQuality q = Latin_MeasureReading(first.get());
+  if (q.chars == 0 || q.Clean() || q.xHeight == 0 || 4 * Latin_MedianRunLength(cut, width, height) < q.xHeight)
+    return first;
+  const std::vector<uint8_t> thinned = Latin_ThinBoldRuns(cut, width, height);
+  LatinLineResults second = reader.recogniseLine(run, thinned.data(), w, h, &node);
+  return Latin_ReadsBetter(Latin_MeasureReading(second.get()), q) ? std::move(second) : std::move(first);
 }
 
 bool Ink(const uint8_t* bits, int length, int x, int y) {
@@ -629,9 +648,7 @@ int32_t Card_RereadLatinWords(CardRun& run, ChineseBandState* band, CharBuffer* 
     LatinLineResults result;
     if (!c.Empty()) {
       Card_CopyBitmapRect(cut, line->bits, length, c.left, c.right, c.top, c.bottom);
-      const LatinRegionNode node{0, static_cast<int16_t>(c.Height() - 1), 0,
-                                 static_cast<int16_t>(c.Width() - 1), nullptr};
-      result = reader.recogniseLine(run.latin, cut, static_cast<int16_t>(c.Width()), static_cast<int16_t>(c.Height()), &node);
+      result = ReadSpan(reader, run.latin, cut, c.Width(), c.Height());
       // Boxes relative to the span's own top left.
       ShiftChain(result.get(), c.left - span.left, c.top - span.top);
     }

@@ -298,7 +298,8 @@ TEST(LatinRereading, RowsKeptBeforeAFullCardAreOnThePage) {
     for (int r = y; r < y + 20; ++r)
       for (int x = 10; x < 190; ++x) bits[r * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
   LineImage line{100, 50, static_cast<int16_t>(50 + length - 1), static_cast<int16_t>(100 + thickness - 1), 0, 0, bits.data()};
-  for (int k = 0; k < 2; ++k) chains.readings.push_back({Word("abcde", 10, 20, 10)});
+  // Each bar's unlisted word in strokes that bold is read twice, the second time thinned.
+  for (int k = 0; k < 4; ++k) chains.readings.push_back({Word("abcde", 10, 20, 10)});
   Buffer work, card;
   card->count = 1016;
   std::vector<ScriptRegion> regions = {{0, 0, static_cast<int16_t>(length - 1), static_cast<int16_t>(thickness - 1), 0, 0, 0, 16}};

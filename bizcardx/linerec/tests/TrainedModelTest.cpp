@@ -304,6 +304,30 @@ TEST_F(TrainedModel, CapitalHangingBelowTheBaseLineAmongSmallLettersIsCutInTwo) 
   }
 }
 
+// Latin lines of a Chinese card in a serif face whose binarised strokes are
+// bold enough to join neighbouring letters' feet ("Beijuig Huncin",
+// "Projea") are read again thinned, and that reading stays where it reads
+// more listed words.
+TEST_F(TrainedModel, BoldLatinLineOfAChineseCardReadsAgainThinned) {
+  const std::vector<cardtest::CardDesign> designs = cardtest::CardDesigns(48);
+  const struct {
+    int design;
+    std::string key, want;
+  } cases[] = {{47, "Technology", "BeijingHuaxin"}, {11, "Manager", "ProjectManager"}};
+  for (const auto& c : cases) {
+    cardtest::CaptureOptions options;
+    options.kind = cardtest::CaptureKind::LooseScan;
+    options.roll = -1;
+    const cardtest::RenderedCard card = cardtest::CaptureCard(designs[c.design], c.design, options);
+    int32_t rc = 0;
+    std::string line;
+    for (const std::string& row : linerectest::ReadCard(card.image, &rc))
+      if (row.find(c.key) != std::string::npos) line = row;
+    EXPECT_EQ(rc, 0);
+    EXPECT_NE(line.find(c.want), std::string::npos) << "design " << c.design << ": " << line;
+  }
+}
+
 // Unspaced lines rich in left-right characters, in a face the builder
 // trained on and in held-out ones: the rows read against the text.
 TEST_F(TrainedModel, UnspacedLinesReadThroughTheCardExport) {
