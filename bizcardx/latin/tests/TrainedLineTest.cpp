@@ -283,6 +283,16 @@ TEST(TrainedLineTest, FiguresDrawnLikeLettersReadAsFigures) {
   }
 }
 
+// The line rendered in the face and made photo-like from the seed, as the
+// held-out bench makes it, read.
+std::string ReadPhotoLike(LatinRunContext& run, const std::string& face, const std::string& text, int px,
+                          unsigned seed) {
+  cardtest::RenderedField f = cardtest::RenderField({text}, face, px);
+  bench::PhotoLike(f.grey, seed);
+  f.grey = bench::InkOfPhoto(f.grey);
+  return Read(run, {f.grey.cols, f.grey.rows, cardtest::PackInk(f.grey)});
+}
+
 // Old-style figures on photo-like lines as the held-out bench makes them: a
 // flagged '1' of x-height read 't' ("9012" read "gotz") or read as a comma
 // first in its word (",z/F"), figures that touch into one small letter
@@ -318,10 +328,7 @@ TEST(TrainedLineTest, PhotoLikeOldStyleFiguresReadAsFigures) {
   for (const auto& c : cases) {
     const std::string face = HeldOutFace(c.face);
     ASSERT_FALSE(face.empty()) << c.face;
-    cardtest::RenderedField f = cardtest::RenderField({c.text}, face, c.px);
-    bench::PhotoLike(f.grey, c.seed);
-    f.grey = bench::InkOfPhoto(f.grey);
-    const std::string got = Read(run, {f.grey.cols, f.grey.rows, cardtest::PackInk(f.grey)});
+    const std::string got = ReadPhotoLike(run, face, c.text, c.px, c.seed);
     EXPECT_EQ(WordOf(got, c.word), c.want) << got;
   }
 }
@@ -346,10 +353,7 @@ TEST(TrainedLineTest, LetterTooWideForItsReadingIsCutInTwo) {
   for (const auto& c : cases) {
     const std::string face = HeldOutFace(c.face);
     ASSERT_FALSE(face.empty()) << c.face;
-    cardtest::RenderedField f = cardtest::RenderField({c.text}, face, c.px);
-    bench::PhotoLike(f.grey, c.seed);
-    f.grey = bench::InkOfPhoto(f.grey);
-    const std::string got = Read(run, {f.grey.cols, f.grey.rows, cardtest::PackInk(f.grey)});
+    const std::string got = ReadPhotoLike(run, face, c.text, c.px, c.seed);
     EXPECT_EQ(WordOf(got, c.want == "Fax:" || c.want == "Plan" ? 0 : -1), c.want) << got;
   }
 }
@@ -362,10 +366,7 @@ TEST(TrainedLineTest, PartOfACellWiderThanTheLinesOnesIsNoOne) {
   LatinRunContext run;
   const std::string face = HeldOutFace("EBGaramond");
   ASSERT_FALSE(face.empty());
-  cardtest::RenderedField f = cardtest::RenderField({"Fax: 2511 1212"}, face, 24);
-  bench::PhotoLike(f.grey, 15);
-  f.grey = bench::InkOfPhoto(f.grey);
-  const std::string got = WordOf(Read(run, {f.grey.cols, f.grey.rows, cardtest::PackInk(f.grey)}), -1);
+  const std::string got = WordOf(ReadPhotoLike(run, face, "Fax: 2511 1212", 24, 15), -1);
   ASSERT_EQ(got.size(), 4u) << got;
   for (size_t i = 0; i < got.size(); ++i) {
     EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(got[i]))) << got;

@@ -262,22 +262,32 @@ TEST_F(TrainedModel, RenderedCardReadsItsLines) {
   EXPECT_NE(all.find("中国电子集团"), std::string::npos) << all;
 }
 
+// The last row holding one of the keys, read from a scan of a held-out
+// card design ("" when none); rc is the card call's.
+std::string CardRowWith(int design, cardtest::CaptureKind kind, const std::vector<std::string>& keys, int32_t* rc) {
+  static const std::vector<cardtest::CardDesign> designs = cardtest::CardDesigns(48);
+  cardtest::CaptureOptions options;
+  options.kind = kind;
+  options.roll = -1;
+  const cardtest::RenderedCard card = cardtest::CaptureCard(designs[static_cast<size_t>(design)], design, options);
+  std::string found;
+  for (const std::string& row : linerectest::ReadCard(card.image, rc))
+    for (const std::string& key : keys)
+      if (row.find(key) != std::string::npos) found = row;
+  return found;
+}
+
+constexpr cardtest::CaptureKind kScans[] = {cardtest::CaptureKind::TightScan, cardtest::CaptureKind::LooseScan};
+
 // A Latin company line on a Chinese card keeps its closing stop ("Co.,
 // Ltd."): where the line's reading passed over the stop, where the Latin
 // reading has it beyond the line's last hanzi-sized glyph, and where it
 // stands in the last columns of its text block's working pixels.
 TEST_F(TrainedModel, LatinCompanyLineKeepsItsClosingStop) {
-  const std::vector<cardtest::CardDesign> designs = cardtest::CardDesigns(48);
   for (const int design : {9, 27, 45})
-    for (const auto kind : {cardtest::CaptureKind::TightScan, cardtest::CaptureKind::LooseScan}) {
-      cardtest::CaptureOptions options;
-      options.kind = kind;
-      options.roll = -1;
-      const cardtest::RenderedCard card = cardtest::CaptureCard(designs[design], design, options);
+    for (const auto kind : kScans) {
       int32_t rc = 0;
-      std::string company;
-      for (const std::string& row : linerectest::ReadCard(card.image, &rc))
-        if (row.find("Co.,") != std::string::npos || row.find("Electronics") != std::string::npos) company = row;
+      const std::string company = CardRowWith(design, kind, {"Co.,", "Electronics"}, &rc);
       EXPECT_EQ(rc, 0);
       EXPECT_TRUE(!company.empty() && company.back() == '.')
           << "design " << design << " " << cardtest::CaptureName(kind) << ": " << company;
@@ -288,17 +298,9 @@ TEST_F(TrainedModel, LatinCompanyLineKeepsItsClosingStop) {
 // starts at the x-line and hangs below the base line ("ry" of "Machinery"
 // read 'W') is cut in two and read apart, on the card's Latin company line.
 TEST_F(TrainedModel, CapitalHangingBelowTheBaseLineAmongSmallLettersIsCutInTwo) {
-  const std::vector<cardtest::CardDesign> designs = cardtest::CardDesigns(48);
-  const int design = 24;
-  for (const auto kind : {cardtest::CaptureKind::TightScan, cardtest::CaptureKind::LooseScan}) {
-    cardtest::CaptureOptions options;
-    options.kind = kind;
-    options.roll = -1;
-    const cardtest::RenderedCard card = cardtest::CaptureCard(designs[design], design, options);
+  for (const auto kind : kScans) {
     int32_t rc = 0;
-    std::string company;
-    for (const std::string& row : linerectest::ReadCard(card.image, &rc))
-      if (row.find("Shenyang") != std::string::npos) company = row;
+    const std::string company = CardRowWith(24, kind, {"Shenyang"}, &rc);
     EXPECT_EQ(rc, 0);
     EXPECT_NE(company.find("Machinery"), std::string::npos) << cardtest::CaptureName(kind) << ": " << company;
   }
@@ -309,20 +311,13 @@ TEST_F(TrainedModel, CapitalHangingBelowTheBaseLineAmongSmallLettersIsCutInTwo) 
 // "Projea") are read again thinned, and that reading stays where it reads
 // more listed words.
 TEST_F(TrainedModel, BoldLatinLineOfAChineseCardReadsAgainThinned) {
-  const std::vector<cardtest::CardDesign> designs = cardtest::CardDesigns(48);
   const struct {
     int design;
     std::string key, want;
   } cases[] = {{47, "Technology", "BeijingHuaxin"}, {11, "Manager", "ProjectManager"}};
   for (const auto& c : cases) {
-    cardtest::CaptureOptions options;
-    options.kind = cardtest::CaptureKind::LooseScan;
-    options.roll = -1;
-    const cardtest::RenderedCard card = cardtest::CaptureCard(designs[c.design], c.design, options);
     int32_t rc = 0;
-    std::string line;
-    for (const std::string& row : linerectest::ReadCard(card.image, &rc))
-      if (row.find(c.key) != std::string::npos) line = row;
+    const std::string line = CardRowWith(c.design, cardtest::CaptureKind::LooseScan, {c.key}, &rc);
     EXPECT_EQ(rc, 0);
     EXPECT_NE(line.find(c.want), std::string::npos) << "design " << c.design << ": " << line;
   }
