@@ -310,10 +310,28 @@ struct Line {
     return std::max(median(steps), widths.empty() ? 0 : median(widths));
   }
 
+  // The line is a number opened by '+' ("+1 917 555 0110"): every run of
+  // its other words is figures.
+  bool PhoneLineBut(const Run& r) const {
+    const LatinWordCand* first = slot->words.get();
+    if (first == nullptr || first->chars == nullptr || First(first->chars.get()) != '+') return false;
+    int groups = 0;
+    for (const Run& o : runs) {
+      if (o.word == r.word) continue;
+      if (!o.Figures()) return false;
+      ++groups;
+    }
+    return groups >= 2;
+  }
+
   bool InNumberContext(size_t k) const {
     const Run& r = runs[k];
     if (!r.Candidate() || Latin_IsAddressWord(r.word) != 0) return false;
     if (r.digits > 0 && 2 * r.digits >= r.lookAlikes) return true;
+    // A group of old-style figures of x-height in a phone number ("ono" for
+    // "0110"), lower than the figures beside it that reach below the line,
+    // even where it spells a listed word.
+    if (r.Places() >= 2 && PhoneLineBut(r)) return true;
     if (r.Places() < 2 || KnownWord(r)) return false;
     const bool firstOfWord = k == 0 || runs[k - 1].word != r.word;
     if (firstOfWord && r.wordIndex > 0) {

@@ -358,6 +358,20 @@ TEST(TrainedLineTest, LetterTooWideForItsReadingIsCutInTwo) {
   }
 }
 
+// The last group of a phone number in old-style figures, all of x-height
+// ("0110" read "ono" or "ouo"), lower than the figures before it that reach
+// below the line, reads as figures.
+TEST(TrainedLineTest, OldStyleGroupOfAPhoneNumberReadsAsFigures) {
+  ASSERT_TRUE(Load(16));
+  LatinRunContext run;
+  const std::string face = HeldOutFace("EBGaramond");
+  ASSERT_FALSE(face.empty());
+  for (int px : {22, 24, 28, 30}) {
+    const std::string got = Read(run, Render("+1 917 555 0110", face, px, false, 0));
+    EXPECT_EQ(WordOf(got, -1), "0110") << px << ": " << got;
+  }
+}
+
 // Old-style figures of one cell ("1212" on a photo-like line read as one
 // letter) cut at the line's figure pitch: a part half as wide again as the
 // line's '1's is read as some other figure, a narrow one stays a '1'.
