@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "AddressWords.h"
 #include "LetterClasses.h"
 #include "PassState.h"
 #include "post/CharTests.h"
@@ -356,6 +357,7 @@ void LOneI(Work& wk, int k) {
   }
   bool decided = false;
   // b. Forward.
+  const bool address = Latin_IsAddressWord(wk.word) != 0;
   if (wk.MarkAt(k) != kCapital) {
     int firstLetter = -1;
     for (int j = 0; j < n && firstLetter < 0; ++j)
@@ -378,7 +380,10 @@ void LOneI(Work& wk, int k) {
         wk.text[static_cast<size_t>(k)] = static_cast<uint8_t>(First(c));
         continue;
       }
-      if (wk.MarkAt(j) == kSmall && wk.At(k - 1) != '.' && wk.At(k - 1) != ',') {
+      // After a stop or comma a stem may be a figure ("No.1st"), but not
+      // after the stop that parts an address ("www.lanhai56.com").
+      const bool afterStop = wk.At(k - 1) == '.' || wk.At(k - 1) == ',';
+      if (wk.MarkAt(j) == kSmall && (!afterStop || address)) {
         if ((k == 1 && wk.At(0) == kDoubleQuote) || (k == wk.lead && wk.At(k) != '1')) {
           decided = true;
           continue;

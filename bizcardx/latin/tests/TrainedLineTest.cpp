@@ -358,6 +358,18 @@ TEST(TrainedLineTest, LetterTooWideForItsReadingIsCutInTwo) {
   }
 }
 
+// A stem after the stop that parts an address, before small letters and
+// figures further on, is an 'l' ("www.lanhai56.com" read "www.1anhai56.com").
+TEST(TrainedLineTest, StemOpeningAnAddressPartWithFiguresIsALetter) {
+  ASSERT_TRUE(Load(16));
+  LatinRunContext run;
+  for (const std::string& face : testsupport::HeldOutLatinFaces())
+    for (const std::string text : {"www.lanhai56.com", "zq.liu@lanhai56.com"}) {
+      const std::string got = Read(run, Render(text, face, 28, false, 0));
+      EXPECT_EQ(got, text) << testsupport::FaceName(face);
+    }
+}
+
 // The last group of a phone number in old-style figures, all of x-height
 // ("0110" read "ono" or "ouo"), lower than the figures before it that reach
 // below the line, reads as figures.
