@@ -325,6 +325,7 @@ class CDlg_Camera : public ChildPanel, public CameraControls, public CaptureCame
   std::string m_strRecordingPath;
   // Automatic page scan.
   std::unique_ptr<capture::AutoPageScanner> m_autoPage;
+  std::atomic<capture::AutoPageScanner*> m_autoPageForFrames{nullptr};  // m_autoPage, read by the preview thread
   PageTurnDetector m_pageTurnDetector;
   std::function<void(int)> m_autoPageSleep;
   // Second screen.

@@ -34,6 +34,7 @@ void CDlg_Camera::StartAutoPage() {
     hooks.sleep = m_autoPageSleep;
     hooks.stopRequested = [this] { return m_bStopAutoTurn != 0; };
     m_autoPage = std::make_unique<capture::AutoPageScanner>(std::move(hooks));
+    m_autoPageForFrames = m_autoPage.get();
   }
   m_bStopAutoTurn = 0;
   m_autoPage->Start();
@@ -49,14 +50,16 @@ void CDlg_Camera::CloseAutoPage() {
   // A worker may be sending its capture to this thread: serve it while
   // waiting.
   m_autoPage->Close([] { QCoreApplication::sendPostedEvents(); });
-  m_autoPage.reset();
+  // The scanner itself lives on with the panel: a preview frame may be
+  // offering it a snapshot until the devices are stopped.
 }
 
 void CDlg_Camera::TakeSnapshotForAutoPage(const QImage& frame) {
-  if (!m_autoPage || !m_autoPage->WantsSnapshot() || m_bCaptureInProgress) return;
-  if (frame.format() != QImage::Format_BGR888) return m_autoPage->OfferSnapshot(SnapshotFromBitmap(frame));
-  cv::Mat snapshot = m_autoPage->TakeSpare();
+  capture::AutoPageScanner* scanner = m_autoPageForFrames.load();
+  if (!scanner || !scanner->WantsSnapshot() || m_bCaptureInProgress) return;
+  if (frame.format() != QImage::Format_BGR888) return scanner->OfferSnapshot(SnapshotFromBitmap(frame));
+  cv::Mat snapshot = scanner->TakeSpare();
   if (capture::CopySnapshotInto(frame.constBits(), frame.width(), frame.height(),
                                 static_cast<int>(frame.bytesPerLine()), 24, snapshot))
-    m_autoPage->OfferSnapshot(std::move(snapshot));
+    scanner->OfferSnapshot(std::move(snapshot));
 }
