@@ -638,9 +638,13 @@ struct ListedSearch {
     if (cost > bestCost) return;
     if (at == text.size()) {
       if (changes == 0 || Latin_IsKnownWord(trial.data(), static_cast<int>(trial.size())) <= 0) return;
-      tied = cost == bestCost && trial != best;
-      if (cost < bestCost) best = trial;
-      bestCost = cost;
+      if (cost < bestCost) {
+        best = trial;
+        bestCost = cost;
+        tied = false;
+      } else if (trial != best) {
+        tied = true;
+      }
       return;
     }
     if (!mustChange[at]) From(at + 1, changes, cost);
