@@ -143,21 +143,40 @@ bool MisplacedCapital(const LatinChar* prev, const LatinChar* c, int xLine, int 
   return 5 * std::abs(c->top - xLine) <= x && 4 * (c->bottom - baseLine) >= x && c->right - c->left + 1 >= 6;
 }
 
-// The word with its first too-wide letter or misplaced capital cut: where
-// that makes it listed, or where a capital was misplaced.
+// A 'w' or 'W' that rises above the x-line and hangs below the base line: a
+// letter with an ascender touching one with a descender ("ty" read 'w').
+bool TallW(const LatinChar* c, int xLine, int baseLine) {
+  if (c->count == 0 || (c->codes[0] != 'w' && c->codes[0] != 'W')) return false;
+  const int x = baseLine - xLine + 1;
+  return 5 * (xLine - c->top) >= x && 5 * (c->bottom - baseLine) >= x && c->right - c->left + 1 >= 6;
+}
+
+bool HasAscender(uint16_t c) { return c < 128 && c != 0 && std::strchr("bdfhklt", c) != nullptr; }
+bool HasDescender(uint16_t c) { return c < 128 && c != 0 && std::strchr("gjpqy", c) != nullptr; }
+
+// The halves of a tall 'w' are one letter with an ascender and one with a
+// descender.
+bool AscenderAndDescender(const LatinChar& first, const LatinChar& second) {
+  const uint16_t a = first.codes[0], b = second.codes[0];
+  return (HasAscender(a) && HasDescender(b)) || (HasDescender(a) && HasAscender(b));
+}
+
+// The word with its first too-wide letter, misplaced capital or tall 'w'
+// cut: where that makes it listed, or where the letter was misplaced.
 bool SplitWord(LatinRunContext& run, const Ink& ink, LatinWordCand* word) {
   int xLine = 0, baseLine = 0;
   const bool zone = XZone(*word, &xLine, &baseLine);
   for (LatinChar *c = word->chars.get(), *prev = nullptr; c != nullptr; prev = c, c = c->next.get()) {
     if (c->left < 0 || c->top < 0 || c->right >= ink.width || c->bottom >= ink.height) continue;
-    const bool misplaced = zone && MisplacedCapital(prev, c, xLine, baseLine);
+    const bool tallW = zone && TallW(c, xLine, baseLine);
+    const bool misplaced = tallW || (zone && MisplacedCapital(prev, c, xLine, baseLine));
     if (!misplaced && !TooWide(c)) continue;
     const int cut = ThinnestColumn(ink, c);
     LatinChar first(*c), second(*c);
     first.flags = second.flags = 0;
     if (!InkBox(ink, c->left, c->top, cut - 1, c->bottom, &first) ||
         !InkBox(ink, cut, c->top, c->right, c->bottom, &second) || !ReadHalf(run, ink, &first) ||
-        !ReadHalf(run, ink, &second))
+        !ReadHalf(run, ink, &second) || (tallW && !AscenderAndDescender(first, second)))
       continue;
     LatinWordCand trial = WithHalves(*word, c, first, second);
     const bool listed = Latin_CheckWord(&trial, nullptr, 0) > 0 || Latin_TakeListedReading(&trial) > 0;

@@ -306,6 +306,22 @@ TEST_F(TrainedModel, CapitalHangingBelowTheBaseLineAmongSmallLettersIsCutInTwo) 
   }
 }
 
+// A 't' touching the 'y' after it reads as one 'w' rising above the x-line
+// and hanging below the base line ("www.tyrj.cn" read "www.Wrj.cn"): the
+// cell is cut in two.
+TEST_F(TrainedModel, TouchingTAndYReadAsOneWAreCutApart) {
+  const struct {
+    std::string key, want;
+  } cases[] = {{"www.", "www.tyrj.cn"}, {"@", "meiling.he@tyrj.cn"}};
+  for (const auto kind : kScans)
+    for (const auto& c : cases) {
+      int32_t rc = 0;
+      const std::string row = CardRowWith(8, kind, {c.key}, &rc);
+      EXPECT_EQ(rc, 0);
+      EXPECT_NE(row.find(c.want), std::string::npos) << cardtest::CaptureName(kind) << ": " << row;
+    }
+}
+
 // Latin lines of a Chinese card in a serif face whose binarised strokes are
 // bold enough to join neighbouring letters' feet ("Beijuig Huncin",
 // "Projea") are read again thinned, and that reading stays where it reads
