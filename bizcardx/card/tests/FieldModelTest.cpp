@@ -97,7 +97,7 @@ TEST(FieldModel, CommittedListsCoverTheFieldWords) {
       {"012", 9, "住宅电话|home"},
       {"012", 14, "微信|qq,msn,skype"},
       {"012", 15, "编号|no."},
-      {"012", 1, "总经理,经理,主任,总监,董事长,工程师,教授,主管,助理|manager,director,president,engineer,consultant"},
+      {"012", 1, "总经理,经理,主任,总监,董事长,工程师,教授,主管,助理,顾问,会计师,分析师,专员,合伙人,创始人|manager,director,president,engineer,consultant"},
       {"012", 2, "博士,硕士,学士|ph.d,mba"},
       {"012", 3, "事业部,办事处|department,dept.,division"},
       {"1", 3, "部|"},
