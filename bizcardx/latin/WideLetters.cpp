@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "BitRect.h"
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr int kSureHalf = 100;  // a half read further than its class than this is no letter
+constexpr int kSureCellHalf = 140;  // nor one read as the whole cell was, further than this
 
 // How wide a letter's box may be against its height, in eighths; 0 where
 // the letter may be any width.
@@ -62,9 +64,16 @@ bool InkBox(const Ink& ink, int left, int top, int right, int bottom, LatinChar*
   return true;
 }
 
+bool Stem(uint16_t c) { return c != 0 && c < 128 && std::strchr("1|!Il[](){}", c) != nullptr; }
+
 // The half's ink read on its own into half (its box set by InkBox): codes
-// small where the classifier gave a capital, as the cell was a small letter's.
-bool ReadHalf(LatinRunContext& run, const Ink& ink, LatinChar* half) {
+// small where the classifier gave a capital, as the cell was a small
+// letter's, and a stem read as a figure or a mark ('1' or '{' for an 'i'
+// whose dot blurred into it) an 'l', for the word list to choose. A stem,
+// or a half read as the whole cell was (the letter a narrow one touched),
+// may lie further from its class. The first half of a capital's cell is
+// that capital.
+bool ReadHalf(LatinRunContext& run, const Ink& ink, uint16_t cell, bool capital, LatinChar* half) {
   const int w = half->right - half->left + 1, h = half->bottom - half->top + 1;
   std::vector<uint8_t> bits(static_cast<size_t>(Latin_BytesPerRow(w)) * static_cast<size_t>(h));
   Latin_RectToBits(ink.bits, Latin_BytesPerRow(ink.width), Latin_PackPair(half->top, half->bottom),
@@ -74,28 +83,61 @@ bool ReadHalf(LatinRunContext& run, const Ink& ink, LatinChar* half) {
   const int n = Latin_DecodeClassString(run, bits.data(), w, h, codes, distances, attributes, features);
   if (n <= 0) return false;
   half->count = static_cast<int16_t>(n);
+  const bool stem = !capital && Stem(codes[0]);
   for (int i = 0; i < n; ++i) {
-    half->codes[i] = Lower(codes[i]);
+    half->codes[i] = capital ? codes[i] : Stem(codes[i]) ? 'l' : Lower(codes[i]);
     half->scores[i] = distances[i];
   }
-  return IsSmallLetter(half->codes[0]) && half->scores[0] < kSureHalf;
+  const uint16_t c = half->codes[0];
+  return (capital ? c >= 'A' && c <= 'Z' : IsSmallLetter(c)) &&
+         half->scores[0] < (stem || c == Lower(cell) || c == cell ? kSureCellHalf : kSureHalf);
 }
 
-// The column with the least ink in the middle two fifths of the box,
-// nearest the middle where several have as little.
-int ThinnestColumn(const Ink& ink, const LatinChar* c) {
+// The columns to try a cut at, best first: those with the least ink in the
+// middle of the box, nearest the middle where several have as little. Off
+// centre (a letter touching a narrow one, "gi") the middle three fifths,
+// each part three columns or more; else the middle two fifths.
+std::vector<int> CutColumns(const Ink& ink, const LatinChar* c, bool offCentre) {
   const int w = c->right - c->left + 1;
   std::vector<uint16_t> counts(static_cast<size_t>(w));
   Latin_ColumnCounts(ink.bits, ink.width, Latin_PackPair(c->left, c->right), Latin_PackPair(c->top, c->bottom),
                      counts.data());
-  const int from = (3 * w) / 10, to = (7 * w) / 10, middle = w / 2;
-  int best = middle;
-  for (int x = from; x <= to; ++x)
-    if (counts[static_cast<size_t>(x)] < counts[static_cast<size_t>(best)] ||
-        (counts[static_cast<size_t>(x)] == counts[static_cast<size_t>(best)] &&
-         std::abs(x - middle) < std::abs(best - middle)))
-      best = x;
-  return c->left + best;
+  const int from = offCentre ? std::max(3, w / 5) : (3 * w) / 10;
+  const int to = offCentre ? std::min(w - 3, (4 * w) / 5) : (7 * w) / 10;
+  const int middle = w / 2;
+  std::vector<int> cuts;
+  for (int x = std::max(from, 1); x <= std::min(to, w - 1); ++x) cuts.push_back(x);
+  std::sort(cuts.begin(), cuts.end(), [&](int a, int b) {
+    const uint16_t ca = counts[static_cast<size_t>(a)], cb = counts[static_cast<size_t>(b)];
+    return ca != cb ? ca < cb : std::abs(a - middle) < std::abs(b - middle);
+  });
+  if (cuts.size() > (offCentre ? 3u : 1u)) cuts.resize(offCentre ? 3 : 1);
+  for (int& x : cuts) x += c->left;
+  return cuts;
+}
+
+struct Halves {
+  std::optional<LatinChar> first, second;
+};
+
+// The two halves of c read best apart, each a sure small letter or the first
+// a capital: cut at each of CutColumns in turn; none where no cut gives two.
+Halves BestHalves(LatinRunContext& run, const Ink& ink, const LatinChar* c, bool capital, bool offCentre) {
+  Halves out;
+  int best = -1;
+  for (int cut : CutColumns(ink, c, offCentre)) {
+    LatinChar a(*c), b(*c);
+    a.flags = b.flags = 0;
+    if (!InkBox(ink, c->left, c->top, cut - 1, c->bottom, &a) || !InkBox(ink, cut, c->top, c->right, c->bottom, &b) ||
+        !ReadHalf(run, ink, c->codes[0], capital, &a) || !ReadHalf(run, ink, c->codes[0], false, &b))
+      continue;
+    const int cost = a.scores[0] + b.scores[0];
+    if (best >= 0 && cost >= best) continue;
+    best = cost;
+    out.first.emplace(a);
+    out.second.emplace(b);
+  }
+  return out;
 }
 
 // A copy of the word's characters, with c (one of them) replaced by the two halves.
@@ -161,8 +203,19 @@ bool AscenderAndDescender(const LatinChar& first, const LatinChar& second) {
   return (HasAscender(a) && HasDescender(b)) || (HasDescender(a) && HasAscender(b));
 }
 
-// The word with its first too-wide letter, misplaced capital or tall 'w'
-// cut: where that makes it listed, or where the letter was misplaced.
+constexpr int kPoorCapital = 150;
+
+// A capital opening its word, read poorly, its box as wide as it is high:
+// a capital touching a narrow letter after it ("Di" read 'D').
+bool WideCapital(const LatinChar* prev, const LatinChar* c) {
+  const uint16_t code = c->count > 0 ? c->codes[0] : 0;
+  return prev == nullptr && code >= 'A' && code <= 'Z' && c->scores[0] >= kPoorCapital &&
+         c->right - c->left >= c->bottom - c->top;
+}
+
+// The word with its first too-wide letter, wide capital, misplaced capital
+// or tall 'w' cut: where that makes it listed, or where the letter was
+// misplaced.
 bool SplitWord(LatinRunContext& run, const Ink& ink, LatinWordCand* word) {
   int xLine = 0, baseLine = 0;
   const bool zone = XZone(*word, &xLine, &baseLine);
@@ -170,14 +223,12 @@ bool SplitWord(LatinRunContext& run, const Ink& ink, LatinWordCand* word) {
     if (c->left < 0 || c->top < 0 || c->right >= ink.width || c->bottom >= ink.height) continue;
     const bool tallW = zone && TallW(c, xLine, baseLine);
     const bool misplaced = tallW || (zone && MisplacedCapital(prev, c, xLine, baseLine));
-    if (!misplaced && !TooWide(c)) continue;
-    const int cut = ThinnestColumn(ink, c);
-    LatinChar first(*c), second(*c);
-    first.flags = second.flags = 0;
-    if (!InkBox(ink, c->left, c->top, cut - 1, c->bottom, &first) ||
-        !InkBox(ink, cut, c->top, c->right, c->bottom, &second) || !ReadHalf(run, ink, &first) ||
-        !ReadHalf(run, ink, &second) || (tallW && !AscenderAndDescender(first, second)))
-      continue;
+    const bool capital = !misplaced && WideCapital(prev, c);
+    if (!misplaced && !capital && !TooWide(c)) continue;
+    // Cut off centre only where the word list must take the halves.
+    const Halves halves = BestHalves(run, ink, c, capital, !misplaced);
+    if (!halves.first || (tallW && !AscenderAndDescender(*halves.first, *halves.second))) continue;
+    const LatinChar &first = *halves.first, &second = *halves.second;
     LatinWordCand trial = WithHalves(*word, c, first, second);
     const bool listed = Latin_CheckWord(&trial, nullptr, 0) > 0 || Latin_TakeListedReading(&trial) > 0;
     if (!listed && !misplaced) continue;

@@ -334,9 +334,10 @@ TEST(TrainedLineTest, PhotoLikeOldStyleFiguresReadAsFigures) {
 }
 
 // Two small letters touching into one cell wider than the letter it reads
-// as ("za" of "Plaza" read 'n', making the listed "Plan") are cut in two and
-// read apart, on photo-like lines as the held-out bench makes them; a word
-// whose letters are drawn as read keeps them.
+// as ("za" of "Plaza" read 'n', making the listed "Plan"; "gi" of "Managing"
+// read 'g' and "Di" read 'D', the 'i' off centre) are cut in two and read
+// apart, on photo-like lines as the held-out bench makes them; a word whose
+// letters are drawn as read keeps them.
 TEST(TrainedLineTest, LetterTooWideForItsReadingIsCutInTwo) {
   ASSERT_TRUE(Load(16));
   LatinRunContext run;
@@ -349,12 +350,14 @@ TEST(TrainedLineTest, LetterTooWideForItsReadingIsCutInTwo) {
       {"URWBookman", "Golden Gate Plaza", 20, 19, "Plaza"},   {"texgyreadventor", "Golden Gate Plaza", 24, 31, "Plaza"},
       {"RobotoSlab", "Golden Gate Plaza", 24, 31, "Plaza"},   {"EBGaramond", "Golden Gate Plaza", 28, 43, "Plaza"},
       {"texgyreadventor", "Fax: 2511 1212", 24, 27, "Fax:"},  {"URWBookman", "Plan and Plaza", 20, 19, "Plan"},
+      {"URWBookman", "Managing Director", 20, 22, "Managing"}, {"RobotoSlab", "Managing Director", 20, 22, "Managing"},
+      {"texgyreadventor", "Managing Director", 20, 22, "Director"},
   };
   for (const auto& c : cases) {
     const std::string face = HeldOutFace(c.face);
     ASSERT_FALSE(face.empty()) << c.face;
     const std::string got = ReadPhotoLike(run, face, c.text, c.px, c.seed);
-    EXPECT_EQ(WordOf(got, c.want == "Fax:" || c.want == "Plan" ? 0 : -1), c.want) << got;
+    EXPECT_EQ(WordOf(got, c.text.rfind(c.want, 0) == 0 ? 0 : -1), c.want) << got;
   }
 }
 
