@@ -779,16 +779,23 @@ void MakeWww(LatinWordCand* part);
 
 // The first part of a web address read as 'v's and 'w's whose V strokes,
 // one a 'v' and two a 'w', make six ("vwwv" for touching w's cut between
-// their strokes): the "www" of the host, the three letters sharing the
+// their strokes), or as three letters each a w or a look-alike of one
+// ("wwv", "Mvw"): the "www" of the host, the three letters sharing the
 // part's columns evenly.
 int RegroupWww(LatinWordCand* part) {
   int strokes = 0, letters = 0;
+  bool strokesOnly = true, wLike = true;
+  std::string text;
   for (const LatinChar* c = part->chars.get(); c != nullptr; c = c->next.get(), ++letters) {
     const unsigned x = First(c);
-    if (x != 'v' && x != 'w') return 0;
+    strokesOnly = strokesOnly && (x == 'v' || x == 'w');
+    wLike = wLike && (x == 'v' || x == 'w' || x == 'V' || x == 'W' || x == 'M');
     strokes += x == 'w' ? 2 : 1;
+    text += static_cast<char>(x);
   }
-  if (strokes != 6 || letters == 3) return 0;
+  const bool sixStrokes = strokesOnly && strokes == 6 && letters != 3;
+  const bool threeAlike = wLike && letters == 3 && text != "www";
+  if (!sixStrokes && !threeAlike) return 0;
   MakeWww(part);
   return 1;
 }

@@ -9,7 +9,9 @@
 
 #include "BitRect.h"
 #include "Classifier.h"
+#include "AddressWords.h"
 #include "DictionaryChecks.h"
+#include "KnownWord.h"
 #include "PassState.h"
 
 namespace {
@@ -213,6 +215,38 @@ bool WideCapital(const LatinChar* prev, const LatinChar* c) {
          c->right - c->left >= c->bottom - c->top;
 }
 
+// The part of an address around the halves (between its stops and '@'),
+// read as a listed word or made one by its letters' near readings ("ex"
+// read 'a' in "www.aample.com", its 'e' then read 'c'): the trial takes that
+// reading; false where the part is none.
+bool ListAddressPart(LatinWordCand* trial, const LatinChar& first) {
+  std::vector<LatinChar*> part;
+  bool holds = false;
+  for (LatinChar* c = trial->chars.get(); c != nullptr; c = c->next.get()) {
+    const uint16_t x = c->count > 0 ? c->codes[0] : 0;
+    if (x == '.' || x == '@') {
+      if (holds) break;
+      part.clear();
+      continue;
+    }
+    part.push_back(c);
+    holds = holds || (c->left == first.left && c->right == first.right && c->top == first.top);
+  }
+  if (!holds || part.size() < 4) return false;
+  LatinWordCand word = Latin_WordFields(*trial);
+  std::unique_ptr<LatinChar>* tail = &word.chars;
+  for (const LatinChar* c : part) {
+    *tail = std::make_unique<LatinChar>(*c);
+    tail = &(*tail)->next;
+  }
+  word.charCount = static_cast<int16_t>(part.size());
+  word.flags &= ~kWordInWordList;
+  if (Latin_CheckWord(&word, nullptr, 0) <= 0 && Latin_TakeListedReading(&word) <= 0) return false;
+  size_t i = 0;
+  for (const LatinChar* c = word.chars.get(); c != nullptr && i < part.size(); c = c->next.get()) part[i++]->SetReading(*c);
+  return true;
+}
+
 // The word with its first too-wide letter, wide capital, misplaced capital
 // or tall 'w' cut: where that makes it listed, or where the letter was
 // misplaced.
@@ -230,11 +264,13 @@ bool SplitWord(LatinRunContext& run, const Ink& ink, LatinWordCand* word) {
     if (!halves.first || (tallW && !AscenderAndDescender(*halves.first, *halves.second))) continue;
     const LatinChar &first = *halves.first, &second = *halves.second;
     LatinWordCand trial = WithHalves(*word, c, first, second);
-    const bool listed = Latin_CheckWord(&trial, nullptr, 0) > 0 || Latin_TakeListedReading(&trial) > 0;
+    const bool address = Latin_IsAddressWord(word) > 0;
+    const bool listed = address ? ListAddressPart(&trial, first)
+                                : Latin_CheckWord(&trial, nullptr, 0) > 0 || Latin_TakeListedReading(&trial) > 0;
     if (!listed && !misplaced) continue;
     std::swap(word->chars, trial.chars);
     word->charCount = trial.charCount;
-    if (listed) word->flags |= kWordInWordList;
+    if (listed && !address) word->flags |= kWordInWordList;
     return true;
   }
   return false;

@@ -483,6 +483,19 @@ TEST(TrainedLineTest, HostOfTouchingWsReadsWww) {
   }
 }
 
+// A web address on photo-like lines: a host of three w look-alikes ("Mvw",
+// "wwv") reads "www", and a part whose touching letters read as one ("ex"
+// read 'a', "aample") is cut where that makes it a listed word.
+TEST(TrainedLineTest, PhotoLikeWebAddressReadsItsHostAndListedParts) {
+  ASSERT_TRUE(Load(16));
+  LatinRunContext run;
+  for (const char* name : {"Carlito", "URWBookman"}) {
+    const std::string face = HeldOutFace(name);
+    ASSERT_FALSE(face.empty()) << name;
+    EXPECT_EQ(ReadPhotoLike(run, face, "www.example.com", 20, 17), "www.example.com") << name;
+  }
+}
+
 // A figure read as a comma or stop, as a blurred old-style '1' is: between
 // figures and up to the top of the lower one it is read again as a figure;
 // the comma of "1,000" set in lining figures stays.
