@@ -327,6 +327,35 @@ int NameConfirmed(const GreyImage& g, const CardRect& name, int skew, bool& ok) 
   return 0;
 }
 
+// The name box grown left where its first column cuts through ink: a face
+// set wider than the reference layout starts the name further left, and its
+// first character would lose its left part ("徐" read "余"). The box grows,
+// by up to a third of its height, to the blank column before that ink; with
+// none so near it stays as it is.
+int GrowNameLeft(const GreyImage& g, int skew, CardRect& name) {
+  CardRect wide = name;
+  wide.left = std::max(name.left - name.Height() / 3, 0);
+  if (wide.left >= name.left) return 0;
+  FieldCrop crop;
+  InkImage ink;
+  const int rc = FieldBilevel(g, wide, skew, 0, false, false, ink, crop);
+  if (rc != 0) return rc == -1001 ? 0 : rc;
+  const int top = std::clamp(crop.field.top, 0, ink.height - 1), bottom = std::clamp(crop.field.bottom, 0, ink.height - 1);
+  const auto blank = [&](int x) {
+    for (int y = top; y <= bottom; ++y)
+      if (ink.At(x, y) != 0) return false;
+    return true;
+  };
+  const int first = crop.field.left + (name.left - wide.left);
+  if (first < 0 || first >= ink.width || blank(first)) return 0;
+  for (int x = first - 1; x >= std::max(crop.field.left, 0); --x)
+    if (blank(x)) {
+      name.left = std::max(wide.left + (x - crop.field.left), 0);
+      return 0;
+    }
+  return 0;
+}
+
 // Re-anchors the fields on the birth line of the text region.
 int ReanchorOnBirthLine(const GreyImage& g, const CardRect& number, int skew, CardRect f[9]) {
   const CardRect region = MapReferenceBox(g, number, skew, kNumberRef, kTextRegionRef);
@@ -443,6 +472,8 @@ int LocateFrontFields(const GreyImage& g, const CardRect& /*card*/, CardRect f[9
   for (int i = 0; i < 9; ++i) f[i] = MapReferenceBox(g, number, skew, kNumberRef, kFrontRefs[i]);
   f[kNation] = WidenNation(f[kNation], g.width);
   f[kNumber] = WidenLineBox(g, number);
+  rc = GrowNameLeft(g, skew, f[kName]);
+  if (rc != 0) return rc;
   bool confirmed = false;
   rc = NameConfirmed(g, f[kName], skew, confirmed);
   if (rc != 0) return rc;

@@ -217,6 +217,20 @@ TEST_F(CardPhotos, BacksAreBacksAndNoCardIsNoSide) {
   }
 }
 
+// Scanned fronts whose name, in a held-out face, starts left of where the
+// layout places it keep its first character whole ("吴霞芳" read "霞芳",
+// "徐军静" read "余军静").
+TEST_F(CardPhotos, ScannedNameKeepsItsFirstCharacter) {
+  for (const int person : {1, 3, 15, 18})
+    for (const auto capture : {IdCardScene::Capture::TightScan, IdCardScene::Capture::LooseScan}) {
+      const IdCardScene scene = IdSetScene(person, false, capture);
+      int side = 0;
+      IdCardResult r{};
+      ASSERT_EQ(Read(RenderIdCard(scene), &side, &r), 0);
+      EXPECT_EQ(Field(r.name, r.nameLen), Utf16(scene.person.name)) << "person " << person << ", capture " << int(capture);
+    }
+}
+
 // A front whose sex and number cannot be read leaves them empty, read as
 // a front, and decides no side of its own: nothing is made up in their
 // place.
