@@ -413,6 +413,46 @@ int DecideSide(const GreyImage& g, int& side, bool& turned, CardRect& box, bool&
   return 0;
 }
 
+// The dark ground around a photographed card, where one lies round it, set
+// to the card's own level: a band of text that reaches past the card's
+// edge (a card turned or seen in perspective) would binarise against the
+// ground and lose its ink. The ground is what is darker than halfway to the
+// card's level and joins the picture's border.
+void FillGround(GreyImage& g) {
+  const int w = g.width, h = g.height;
+  if (w < 16 || h < 16) return;
+  std::vector<uint8_t> edge, middle;
+  for (int x = 0; x < w; ++x) edge.push_back(g.At(x, 0)), edge.push_back(g.At(x, h - 1));
+  for (int y = 0; y < h; ++y) edge.push_back(g.At(0, y)), edge.push_back(g.At(w - 1, y));
+  for (int y = h / 4; y < 3 * h / 4; y += 4)
+    for (int x = w / 4; x < 3 * w / 4; x += 4) middle.push_back(g.At(x, y));
+  std::nth_element(edge.begin(), edge.begin() + edge.size() / 2, edge.end());
+  std::nth_element(middle.begin(), middle.begin() + middle.size() / 2, middle.end());
+  const int ground = edge[edge.size() / 2], card = middle[middle.size() / 2];
+  if (5 * ground > 3 * card) return;  // no dark ground round the card
+  const int threshold = (ground + card) / 2;
+  std::vector<uint8_t> seen(size_t(w) * size_t(h), 0);
+  std::vector<int> stack;
+  const auto visit = [&](int x, int y) {
+    const size_t i = size_t(y) * size_t(w) + size_t(x);
+    if (seen[i] || g.px[i] >= threshold) return;
+    seen[i] = 1;
+    stack.push_back(int(i));
+  };
+  for (int x = 0; x < w; ++x) visit(x, 0), visit(x, h - 1);
+  for (int y = 0; y < h; ++y) visit(0, y), visit(w - 1, y);
+  while (!stack.empty()) {
+    const int i = stack.back();
+    stack.pop_back();
+    g.px[size_t(i)] = uint8_t(card);
+    const int x = i % w, y = i / w;
+    if (x > 0) visit(x - 1, y);
+    if (x + 1 < w) visit(x + 1, y);
+    if (y > 0) visit(x, y - 1);
+    if (y + 1 < h) visit(x, y + 1);
+  }
+}
+
 int PrepareCardImage(const uint8_t* bgr, int w, int h, int left, int top, int right, int bottom,
                      PreparedCard& out) {
   out = {};
@@ -449,6 +489,7 @@ int PrepareCardImage(const uint8_t* bgr, int w, int h, int left, int top, int ri
   if (rc != 0) return rc;
   grey = {};
   if (angle != 0) card = Deskew(card, angle);
+  FillGround(card);
 
   int side = 0;
   bool turned = false, haveBox = false;

@@ -231,6 +231,24 @@ TEST_F(CardPhotos, ScannedNameKeepsItsFirstCharacter) {
     }
 }
 
+// Photographed backs, turned and seen in perspective so that the validity
+// line's band reaches past the card's edge onto the dark ground: the
+// validity is read, and the authority at least from its bureau on (the
+// band had binarised blank and both came out empty or wrong throughout).
+TEST_F(CardPhotos, BackPhotoWhoseBandsCrossTheCardEdgeReadsItsFields) {
+  for (const int person : {9, 10}) {
+    const IdCardScene scene = IdSetScene(person, true, IdCardScene::Capture::Photo);
+    int side = 0;
+    IdCardResult r{};
+    ASSERT_EQ(Read(RenderIdCard(scene), &side, &r), 0);
+    EXPECT_EQ(side, 2);
+    const std::u16string authority = Field(r.authority, r.authorityLen), want = Utf16(scene.person.authority);
+    const std::u16string bureau = want.substr(want.find(u"公安局"));
+    EXPECT_TRUE(authority.size() >= bureau.size() && authority.ends_with(bureau)) << "person " << person;
+    EXPECT_EQ(Field(r.validity, r.validityLen), Utf16(scene.person.validity)) << "person " << person;
+  }
+}
+
 // A front whose sex and number cannot be read leaves them empty, read as
 // a front, and decides no side of its own: nothing is made up in their
 // place.
