@@ -417,7 +417,8 @@ int DecideSide(const GreyImage& g, int& side, bool& turned, CardRect& box, bool&
 // to the card's own level: a band of text that reaches past the card's
 // edge (a card turned or seen in perspective) would binarise against the
 // ground and lose its ink. The ground is what is darker than halfway to the
-// card's level and joins the picture's border.
+// card's level and joins the picture's border. The side is decided before,
+// on the picture as it came.
 void FillGround(GreyImage& g) {
   const int w = g.width, h = g.height;
   if (w < 16 || h < 16) return;
@@ -489,7 +490,6 @@ int PrepareCardImage(const uint8_t* bgr, int w, int h, int left, int top, int ri
   if (rc != 0) return rc;
   grey = {};
   if (angle != 0) card = Deskew(card, angle);
-  FillGround(card);
 
   int side = 0;
   bool turned = false, haveBox = false;
@@ -504,6 +504,7 @@ int PrepareCardImage(const uint8_t* bgr, int w, int h, int left, int top, int ri
     s.orientation = 2;
   }
   s.variant = variant;
+  FillGround(card);
   out.width = card.width;
   out.height = card.height;
   out.grey = std::move(card.px);

@@ -327,15 +327,15 @@ int NameConfirmed(const GreyImage& g, const CardRect& name, int skew, bool& ok) 
   return 0;
 }
 
-// The name box grown left where its first column cuts through ink: a face
-// set wider than the reference layout starts the name further left, and its
-// first character would lose its left part ("徐" read "余"). The box grows,
-// by up to a third of its height, to the blank column before that ink; with
-// none so near it stays as it is.
-int GrowNameLeft(const GreyImage& g, int skew, CardRect& name) {
-  CardRect wide = name;
-  wide.left = std::max(name.left - name.Height() / 3, 0);
-  if (wide.left >= name.left) return 0;
+// A field box grown left where its first column cuts through ink: a face
+// set wider than the reference layout starts the name or nation further
+// left, and its first character would lose its left part ("徐" read "余",
+// "满" read as nothing). The box grows, by up to a third of its height, to
+// the blank column before that ink; with none so near it stays as it is.
+int GrowLeftToBlank(const GreyImage& g, int skew, CardRect& box) {
+  CardRect wide = box;
+  wide.left = std::max(box.left - box.Height() / 3, 0);
+  if (wide.left >= box.left) return 0;
   FieldCrop crop;
   InkImage ink;
   const int rc = FieldBilevel(g, wide, skew, 0, false, false, ink, crop);
@@ -346,11 +346,11 @@ int GrowNameLeft(const GreyImage& g, int skew, CardRect& name) {
       if (ink.At(x, y) != 0) return false;
     return true;
   };
-  const int first = crop.field.left + (name.left - wide.left);
+  const int first = crop.field.left + (box.left - wide.left);
   if (first < 0 || first >= ink.width || blank(first)) return 0;
   for (int x = first - 1; x >= std::max(crop.field.left, 0); --x)
     if (blank(x)) {
-      name.left = std::max(wide.left + (x - crop.field.left), 0);
+      box.left = std::max(wide.left + (x - crop.field.left), 0);
       return 0;
     }
   return 0;
@@ -472,13 +472,14 @@ int LocateFrontFields(const GreyImage& g, const CardRect& /*card*/, CardRect f[9
   for (int i = 0; i < 9; ++i) f[i] = MapReferenceBox(g, number, skew, kNumberRef, kFrontRefs[i]);
   f[kNation] = WidenNation(f[kNation], g.width);
   f[kNumber] = WidenLineBox(g, number);
-  rc = GrowNameLeft(g, skew, f[kName]);
+  rc = GrowLeftToBlank(g, skew, f[kName]);
   if (rc != 0) return rc;
   bool confirmed = false;
   rc = NameConfirmed(g, f[kName], skew, confirmed);
   if (rc != 0) return rc;
   if (!confirmed) rc = ReanchorOnBirthLine(g, number, skew, f);
-  return rc;
+  if (rc != 0) return rc;
+  return GrowLeftToBlank(g, skew, f[kNation]);
 }
 
 namespace {

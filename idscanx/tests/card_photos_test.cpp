@@ -217,10 +217,10 @@ TEST_F(CardPhotos, BacksAreBacksAndNoCardIsNoSide) {
   }
 }
 
-// Scanned fronts whose name, in a held-out face, starts left of where the
+// Fronts whose name or nation, in a held-out face, starts left of where the
 // layout places it keep its first character whole ("吴霞芳" read "霞芳",
-// "徐军静" read "余军静").
-TEST_F(CardPhotos, ScannedNameKeepsItsFirstCharacter) {
+// "徐军静" read "余军静", "满" read as nothing).
+TEST_F(CardPhotos, NameAndNationKeepTheirFirstCharacter) {
   for (const int person : {1, 3, 15, 18})
     for (const auto capture : {IdCardScene::Capture::TightScan, IdCardScene::Capture::LooseScan}) {
       const IdCardScene scene = IdSetScene(person, false, capture);
@@ -229,6 +229,13 @@ TEST_F(CardPhotos, ScannedNameKeepsItsFirstCharacter) {
       ASSERT_EQ(Read(RenderIdCard(scene), &side, &r), 0);
       EXPECT_EQ(Field(r.name, r.nameLen), Utf16(scene.person.name)) << "person " << person << ", capture " << int(capture);
     }
+  for (const auto& [person, capture] : {std::pair{14, IdCardScene::Capture::TightScan}, std::pair{7, IdCardScene::Capture::Photo}}) {
+    const IdCardScene scene = IdSetScene(person, false, capture);
+    int side = 0;
+    IdCardResult r{};
+    ASSERT_EQ(Read(RenderIdCard(scene), &side, &r), 0);
+    EXPECT_EQ(Field(r.nation, r.nationLen), Utf16(scene.person.nation)) << "person " << person;
+  }
 }
 
 // Photographed backs, turned and seen in perspective so that the validity
