@@ -232,7 +232,13 @@ struct Builder {
     v.mark = label.mark;
     d.scene.items.push_back(v);
   }
+  // A column from y down, its characters set smaller where the column would
+  // otherwise run off the card.
   void Vertical(const std::string& text, int field, int x, int y, int px) {
+    int chars = 0;
+    for (const char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    const int room = kCardHeight - y - 40;
+    if (chars > 0 && chars * (px + px / 4) > room) px = room * 4 / (5 * chars);
     d.scene.items.push_back({text, field, x, y, Align::Left, px, px / 4, true});
   }
 };
