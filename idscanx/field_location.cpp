@@ -340,7 +340,8 @@ int GrowLeftToBlank(const GreyImage& g, int skew, CardRect& box) {
   InkImage ink;
   const int rc = FieldBilevel(g, wide, skew, 0, false, false, ink, crop);
   if (rc != 0) return rc == -1001 ? 0 : rc;
-  const int top = std::clamp(crop.field.top, 0, ink.height - 1), bottom = std::clamp(crop.field.bottom, 0, ink.height - 1);
+  const int top = std::clamp(crop.field.top, 0, ink.height - 1);
+  const int bottom = std::clamp(crop.field.bottom, 0, ink.height - 1);
   const auto blank = [&](int x) {
     for (int y = top; y <= bottom; ++y)
       if (ink.At(x, y) != 0) return false;

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "AddressWords.h"
 #include "BitRect.h"
 #include "Classifier.h"
-#include "AddressWords.h"
 #include "DictionaryChecks.h"
 #include "KnownWord.h"
 #include "PassState.h"
@@ -243,7 +243,8 @@ bool ListAddressPart(LatinWordCand* trial, const LatinChar& first) {
   word.flags &= ~kWordInWordList;
   if (Latin_CheckWord(&word, nullptr, 0) <= 0 && Latin_TakeListedReading(&word) <= 0) return false;
   size_t i = 0;
-  for (const LatinChar* c = word.chars.get(); c != nullptr && i < part.size(); c = c->next.get()) part[i++]->SetReading(*c);
+  for (const LatinChar* c = word.chars.get(); c != nullptr && i < part.size(); c = c->next.get())
+    part[i++]->SetReading(*c);
   return true;
 }
 

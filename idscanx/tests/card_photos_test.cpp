@@ -227,9 +227,11 @@ TEST_F(CardPhotos, NameAndNationKeepTheirFirstCharacter) {
       int side = 0;
       IdCardResult r{};
       ASSERT_EQ(Read(RenderIdCard(scene), &side, &r), 0);
-      EXPECT_EQ(Field(r.name, r.nameLen), Utf16(scene.person.name)) << "person " << person << ", capture " << int(capture);
+      EXPECT_EQ(Field(r.name, r.nameLen), Utf16(scene.person.name))
+          << "person " << person << ", capture " << int(capture);
     }
-  for (const auto& [person, capture] : {std::pair{14, IdCardScene::Capture::TightScan}, std::pair{7, IdCardScene::Capture::Photo}}) {
+  for (const auto& [person, capture] :
+       {std::pair{14, IdCardScene::Capture::TightScan}, std::pair{7, IdCardScene::Capture::Photo}}) {
     const IdCardScene scene = IdSetScene(person, false, capture);
     int side = 0;
     IdCardResult r{};
