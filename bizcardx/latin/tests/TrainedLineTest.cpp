@@ -293,6 +293,25 @@ std::string ReadPhotoLike(LatinRunContext& run, const std::string& face, const s
   return Read(run, {f.grey.cols, f.grey.rows, cardtest::PackInk(f.grey)});
 }
 
+// A word of a photo-like line, in a held-out face, and what it must read.
+struct PhotoLikeWord {
+  std::string face, text;
+  int px;
+  unsigned seed;
+  int word;  // from the end when negative
+  std::string want;
+};
+
+void ExpectPhotoLikeWords(const std::vector<PhotoLikeWord>& cases) {
+  LatinRunContext run;
+  for (const PhotoLikeWord& c : cases) {
+    const std::string face = HeldOutFace(c.face);
+    ASSERT_FALSE(face.empty()) << c.face;
+    const std::string got = ReadPhotoLike(run, face, c.text, c.px, c.seed);
+    EXPECT_EQ(WordOf(got, c.word), c.want) << got;
+  }
+}
+
 // Old-style figures on photo-like lines as the held-out bench makes them: a
 // flagged '1' of x-height read 't' ("9012" read "gotz") or read as a comma
 // first in its word (",z/F"), figures that touch into one small letter
@@ -302,14 +321,7 @@ std::string ReadPhotoLike(LatinRunContext& run, const std::string& face, const s
 // below the figures before a wide blank keeps its word space.
 TEST(TrainedLineTest, PhotoLikeOldStyleFiguresReadAsFigures) {
   ASSERT_TRUE(Load(16));
-  LatinRunContext run;
-  const struct {
-    std::string face, text;
-    int px;
-    unsigned seed;
-    int word;  // from the end when negative
-    std::string want;
-  } cases[] = {
+  ExpectPhotoLikeWords({
       {"EBGaramond", "Fax: 2511 1212", 32, 27, -1, "1212"},
       {"EBGaramond", "Mobile: 9012 1718", 32, 28, 1, "9012"},
       {"EBGaramond", "Room 3819, 12/F", 32, 25, -1, "12/F"},
@@ -324,13 +336,7 @@ TEST(TrainedLineTest, PhotoLikeOldStyleFiguresReadAsFigures) {
       {"RobotoSlab", "Fax: 2511 1212", 32, 27, -1, "1212"},
       // A house number whose first '1' had its flag cut off.
       {"texgyreadventor", "11 Queen's Road East", 32, 32, 0, "11"},
-  };
-  for (const auto& c : cases) {
-    const std::string face = HeldOutFace(c.face);
-    ASSERT_FALSE(face.empty()) << c.face;
-    const std::string got = ReadPhotoLike(run, face, c.text, c.px, c.seed);
-    EXPECT_EQ(WordOf(got, c.word), c.want) << got;
-  }
+  });
 }
 
 // Two small letters touching into one cell wider than the letter it reads
@@ -340,25 +346,17 @@ TEST(TrainedLineTest, PhotoLikeOldStyleFiguresReadAsFigures) {
 // letters are drawn as read keeps them.
 TEST(TrainedLineTest, LetterTooWideForItsReadingIsCutInTwo) {
   ASSERT_TRUE(Load(16));
-  LatinRunContext run;
-  const struct {
-    std::string face, text;
-    int px;
-    unsigned seed;
-    std::string want;
-  } cases[] = {
-      {"URWBookman", "Golden Gate Plaza", 20, 19, "Plaza"},   {"texgyreadventor", "Golden Gate Plaza", 24, 31, "Plaza"},
-      {"RobotoSlab", "Golden Gate Plaza", 24, 31, "Plaza"},   {"EBGaramond", "Golden Gate Plaza", 28, 43, "Plaza"},
-      {"texgyreadventor", "Fax: 2511 1212", 24, 27, "Fax:"},  {"URWBookman", "Plan and Plaza", 20, 19, "Plan"},
-      {"URWBookman", "Managing Director", 20, 22, "Managing"}, {"RobotoSlab", "Managing Director", 20, 22, "Managing"},
-      {"texgyreadventor", "Managing Director", 20, 22, "Director"},
-  };
-  for (const auto& c : cases) {
-    const std::string face = HeldOutFace(c.face);
-    ASSERT_FALSE(face.empty()) << c.face;
-    const std::string got = ReadPhotoLike(run, face, c.text, c.px, c.seed);
-    EXPECT_EQ(WordOf(got, c.text.rfind(c.want, 0) == 0 ? 0 : -1), c.want) << got;
-  }
+  ExpectPhotoLikeWords({
+      {"URWBookman", "Golden Gate Plaza", 20, 19, -1, "Plaza"},
+      {"texgyreadventor", "Golden Gate Plaza", 24, 31, -1, "Plaza"},
+      {"RobotoSlab", "Golden Gate Plaza", 24, 31, -1, "Plaza"},
+      {"EBGaramond", "Golden Gate Plaza", 28, 43, -1, "Plaza"},
+      {"texgyreadventor", "Fax: 2511 1212", 24, 27, 0, "Fax:"},
+      {"URWBookman", "Plan and Plaza", 20, 19, 0, "Plan"},
+      {"URWBookman", "Managing Director", 20, 22, 0, "Managing"},
+      {"RobotoSlab", "Managing Director", 20, 22, 0, "Managing"},
+      {"texgyreadventor", "Managing Director", 20, 22, -1, "Director"},
+  });
 }
 
 // A stem after the stop that parts an address, before small letters and
